@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# One entry point for the two things a developer does: `build.sh test` builds
+# everything and runs every test; `build.sh run [args]` builds the program and
+# starts it. Both install the Debian packages they need first.
+set -euo pipefail
+
+top=$(cd "$(dirname "$0")/.." && pwd)
+mode=${1:-test}
+shift || true
+build_dir=${PELARN_BUILD_DIR:-$top/build}
+jobs=${PELARN_JOBS:-$(nproc)}
+
+bash "$top/scripts/install-deps.sh"
+
+cmake -S "$top" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=${PELARN_BUILD_TYPE:-RelWithDebInfo}
+
+case "$mode" in
+  test)
+    cmake --build "$build_dir" -j "$jobs"
+    cd "$build_dir"
+    ctest --output-on-failure -j "$jobs" --timeout 600
+    ;;
+  run)
+    cmake --build "$build_dir" -j "$jobs" --target pelarn
+    exec "$build_dir/pelarn" "$@"
+    ;;
+  *)
+    echo "usage: build.sh test | run [program arguments]" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,4 @@
+// Precompiled for the window library.
+#pragma once
+#include "pch/headless.h"
+#include <wx/wx.h>

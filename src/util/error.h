@@ -1,0 +1,18 @@
+// The one way errors are raised: a standard exception whose text is
+// "<source file name>:<line>: <message>".
+#pragma once
+#include <string>
+
+namespace pelarn {
+
+// The file-name part of a source path: the text after the last "/", or, when
+// there is none, after the last "\"; the whole path when it holds neither.
+std::string source_file_name(const std::string& path);
+
+// "<source_file_name(file)>:<line>: <message>"
+std::string error_text(const char* file, int line, const std::string& message);
+
+} // namespace pelarn
+
+#define PELARN_ERROR_TEXT(message) ::pelarn::error_text(__FILE__, __LINE__, (message))
+#define PELARN_THROW(exception_class, message) throw exception_class(PELARN_ERROR_TEXT(message))

@@ -1,0 +1,35 @@
+// Entry of the window test programs: a real wx application under Xvfb, the tests
+// run from inside it once the toolkit is up.
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/image.h>
+#include <xercesc/util/PlatformUtils.hpp>
+
+namespace {
+
+class test_app : public wxApp {
+public:
+    bool OnInit() override
+    {
+        wxInitAllImageHandlers();
+        return true;
+    }
+    int OnRun() override { return result_ = RUN_ALL_TESTS(); }
+    int result() const { return result_; }
+
+private:
+    int result_ = 1;
+};
+
+} // namespace
+
+wxIMPLEMENT_APP_NO_MAIN(test_app);
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    xercesc::XMLPlatformUtils::Initialize();
+    const int result = wxEntry(argc, argv);
+    xercesc::XMLPlatformUtils::Terminate();
+    return result;
+}
