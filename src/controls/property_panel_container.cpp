@@ -1,0 +1,85 @@
+#include "controls/property_panel_container.h"
+
+#include <stdexcept>
+
+#include <wx/sizer.h>
+
+#include "controls/property_panel_interface.h"
+#include "core/object.h"
+#include "util/error.h"
+
+namespace pelarn {
+
+namespace {
+
+constexpr int scroll_rate = 16;
+
+// Detaches a panel's boxes before it goes out of sight.
+void hand_object(wxWindow* panel, object* o)
+{
+    if (auto* face = dynamic_cast<property_panel_interface*>(panel)) face->set_object(o);
+}
+
+} // namespace
+
+property_panel_container::property_panel_container(wxWindow* parent)
+    : wxScrolledWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL | wxHSCROLL,
+                       wxT("panel"))
+{
+    SetSizerAndFit(new wxBoxSizer(wxVERTICAL));
+    SetScrollRate(scroll_rate, scroll_rate);
+}
+
+property_panel_container::~property_panel_container() { panels_.clear(); }
+
+void property_panel_container::add_panel(wxWindow* panel, const std::string& class_name, bool expand,
+                                         bool stretch)
+{
+    if (!panel) PELARN_THROW(std::invalid_argument, "null panle");
+    if (!panels_.emplace(class_name, panel).second)
+        PELARN_THROW(std::invalid_argument, "already added classname's panel");
+    GetSizer()->Add(panel, stretch ? 1 : 0, expand ? wxEXPAND : 0, 0);
+    GetSizer()->Show(panel, false);
+    relayout();
+}
+
+void property_panel_container::show_panel(object* o)
+{
+    wxWindow* panel = nullptr;
+    const type_record* type = o ? o->type() : nullptr;
+    if (type && type->name) {
+        const auto found = panels_.find(type->name);
+        if (found != panels_.end()) panel = found->second;
+    }
+    if (panel != current_) {
+        if (current_) {
+            // A current panel that was removed meanwhile is no longer in the sizer;
+            // it must still go out of sight.
+            if (!GetSizer()->Show(current_, false)) current_->Hide();
+            hand_object(current_, nullptr);
+        }
+        current_ = panel;
+        if (current_) GetSizer()->Show(current_, true);
+        relayout();
+    }
+    if (current_) hand_object(current_, o);
+}
+
+void property_panel_container::remove_panel(const std::string& class_name)
+{
+    const auto found = panels_.find(class_name);
+    if (found == panels_.end()) PELARN_THROW(std::invalid_argument, "unknown classname");
+    wxWindow* panel = found->second;
+    panels_.erase(found);
+    GetSizer()->Detach(panel);
+    relayout();
+}
+
+void property_panel_container::relayout()
+{
+    GetSizer()->Layout();
+    // The scroll bars follow the virtual size.
+    SetVirtualSize(GetBestVirtualSize());
+}
+
+} // namespace pelarn

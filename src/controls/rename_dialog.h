@@ -1,0 +1,27 @@
+// Asks for a new name of a list item or tree node; opens with the old name selected.
+#pragma once
+#include <string>
+
+#include <wx/dialog.h>
+
+class wxTextCtrl;
+class wxInitDialogEvent;
+
+namespace pelarn {
+
+class rename_dialog : public wxDialog {
+public:
+    explicit rename_dialog(wxWindow* parent);
+
+    std::string name() const;
+    void set_name(const std::string& name);
+
+private:
+    void on_init_dialog(wxInitDialogEvent& event);
+
+    wxTextCtrl* name_field_ = nullptr;
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+} // namespace pelarn

@@ -1,0 +1,380 @@
+#include "core/document.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include <boost/core/demangle.hpp>
+#include <wx/filename.h>
+
+#include "core/document_data.h"
+#include "core/history.h"
+#include "core/pelarn_config.h"
+#include "io/file_handler.h"
+#include "util/error.h"
+#include "util/string_functions.h"
+
+namespace pelarn {
+
+PELARN_REGISTER_ABSTRACT_TYPE(document)
+
+namespace {
+
+const char* const native_file_type = "pelarn";
+constexpr int max_recent_file_count = 32;
+
+std::string file_type_of(const std::string& path)
+{
+    const std::string ext = extension_of(path);
+    return ext.empty() ? native_file_type : ext;
+}
+
+// Sets the progress back to 100 on every way out of a file operation.
+class progress_scope {
+public:
+    explicit progress_scope(document& d) : document_(d) { document_.set_io_progress(0); }
+    ~progress_scope()
+    {
+        try {
+            document_.set_io_progress(100);
+        } catch (...) {
+        }
+    }
+
+private:
+    document& document_;
+};
+
+std::string folder_of(const std::string& path)
+{
+    if (path.empty()) return std::string();
+    return to_std_string(wxFileName(to_wx_string(path)).GetPath(wxPATH_GET_VOLUME));
+}
+
+std::string make_relative(const std::string& path, const std::string& folder)
+{
+    wxFileName name(to_wx_string(path));
+    if (!name.MakeRelativeTo(to_wx_string(folder))) PELARN_THROW(std::runtime_error, "failed");
+    return to_std_string(name.GetFullPath());
+}
+
+std::string make_absolute(const std::string& path, const std::string& folder)
+{
+    wxFileName name(to_wx_string(path));
+    if (!name.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_TILDE | wxPATH_NORM_ABSOLUTE, to_wx_string(folder)))
+        PELARN_THROW(std::runtime_error, "failed");
+    return to_std_string(name.GetFullPath());
+}
+
+} // namespace
+
+namespace detail {
+
+void link_document_and_history()
+{
+    static bool linked = false;
+    if (linked) return;
+    linked = true;
+    document& d = document::instance();
+    history& h = history::instance();
+    // The relay bookkeeping must be the first listener of data_list_changed, so
+    // every later listener already sees the relay in place.
+    d.data_list_changed.connect([&d](const collection_changed_args<document_data*>& e) { d.on_data_list_changed(e); });
+    h.changed.connect([&d](event_args e) { d.on_history_changed(e); });
+    // Undo and redo change the document as much as an edit does: a saved document
+    // that is then undone must ask before it is closed.
+    h.undoen.connect([&d](event_args e) { d.on_history_changed(e); });
+    h.redoen.connect([&d](event_args e) { d.on_history_changed(e); });
+    d.initialized.connect([&h](event_args e) { h.on_document_reset(e); });
+    d.loaded.connect([&h](event_args e) { h.on_document_reset(e); });
+}
+
+} // namespace detail
+
+document& document::instance()
+{
+    static document d;
+    detail::link_document_and_history();
+    return d;
+}
+
+document::document() = default;
+
+document::~document()
+{
+    for (auto& relay : relays_) relay.second.disconnect();
+    for (file_handler* h : handlers_) delete h;
+}
+
+bool document::contains(document_data* item) const
+{
+    return std::find(data_.begin(), data_.end(), item) != data_.end();
+}
+
+void document::add_data(document_data* item)
+{
+    if (!item) PELARN_THROW(std::invalid_argument, "null data");
+    if (contains(item)) PELARN_THROW(std::invalid_argument, "already added data");
+    const collection_changed_args<document_data*> e(this, {{item, static_cast<int>(data_.size()), -1}});
+    data_list_changing(e);
+    data_.push_back(item);
+    if (!history::instance().is_suspended()) history::instance().add(new document_data_memento(item, true));
+    data_list_changed(e);
+}
+
+void document::remove_data(document_data* item)
+{
+    if (!item) PELARN_THROW(std::invalid_argument, "null data");
+    const auto it = std::find(data_.begin(), data_.end(), item);
+    if (it == data_.end()) PELARN_THROW(std::invalid_argument, "not added data");
+    const collection_changed_args<document_data*> e(this, {{item, -1, static_cast<int>(it - data_.begin())}});
+    data_list_changing(e);
+    data_.erase(std::find(data_.begin(), data_.end(), item));
+    data_list_changed(e);
+    if (!history::instance().is_suspended()) history::instance().add(new document_data_memento(item, false));
+}
+
+void document::clear_data()
+{
+    std::vector<collection_change<document_data*>> changes;
+    changes.reserve(data_.size());
+    for (document_data* item : data_) changes.push_back({item, -1, 0});
+    const collection_changed_args<document_data*> e(this, std::move(changes));
+    data_list_changing(e);
+    std::vector<document_data*> doomed;
+    doomed.swap(data_);
+    data_list_changed(e);
+    for (document_data* item : doomed) delete item;
+}
+
+void document::on_data_list_changed(const collection_changed_args<document_data*>& e)
+{
+    for (const auto& change : e.changes()) {
+        if (change.is_addition()) {
+            auto& slot = relays_[change.item];
+            slot.disconnect();
+            slot = change.item->property_changed.connect([this](property_event_args a) { relay(std::move(a)); });
+        } else {
+            const auto it = relays_.find(change.item);
+            if (it == relays_.end()) continue;
+            it->second.disconnect();
+            relays_.erase(it);
+        }
+    }
+}
+
+void document::relay(property_event_args e)
+{
+    data_property_changed(std::move(e));
+}
+
+void document::on_history_changed(event_args)
+{
+    modified_ = true;
+}
+
+void document::add_file_handler(file_handler* handler)
+{
+    if (!handler) PELARN_THROW(std::invalid_argument, "null handler");
+    if (std::find(handlers_.begin(), handlers_.end(), handler) != handlers_.end())
+        PELARN_THROW(std::invalid_argument, "already added");
+    handlers_.push_back(handler);
+}
+
+void document::remove_file_handler(file_handler* handler)
+{
+    const auto it = std::find(handlers_.begin(), handlers_.end(), handler);
+    if (it == handlers_.end()) PELARN_THROW(std::invalid_argument, "not added");
+    handlers_.erase(it);
+}
+
+file_handler* document::find_file_handler(const std::string& file_type, bool need_load, bool need_save) const
+{
+    std::string lowered = file_type;
+    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (file_handler* h : handlers_) {
+        if (h->file_type() != lowered) continue;
+        if (need_load && !h->load_supported()) continue;
+        if (need_save && !h->save_supported()) continue;
+        return h;
+    }
+    return nullptr;
+}
+
+void document::init()
+{
+    initializing(args());
+    clear_data();
+    filename_.clear();
+    initialized(args());
+    modified_ = false;
+}
+
+void document::load_file(const std::string& path, bool importing)
+{
+    file_handler* handler = find_file_handler(file_type_of(path), true, false);
+    if (!handler) PELARN_THROW(std::invalid_argument, "not supported file type");
+    const std::string absolute = pelarn::absolute_path(path);
+    loading_filename_ = absolute;
+    handler->load(absolute, importing);
+}
+
+void document::load(const std::string& path)
+{
+    try {
+        init();
+        const std::string absolute = pelarn::absolute_path(path);
+        {
+            progress_scope progress(*this);
+            load_file(absolute, false);
+        }
+        filename_ = extension_of(absolute) == native_file_type ? absolute : std::string();
+        add_recent_file(absolute, true);
+        loaded(args());
+        modified_ = false;
+    } catch (const std::exception&) {
+        set_io_progress(100);
+        init();
+        throw;
+    }
+}
+
+void document::save(const std::string& path)
+{
+    file_handler* handler = find_file_handler(file_type_of(path), false, true);
+    if (!handler) PELARN_THROW(std::invalid_argument, "not supported file type");
+    const std::string absolute = pelarn::absolute_path(path);
+    const std::string old_filename = filename_;
+    // Path conversions during writing work relative to the new file.
+    filename_ = absolute;
+    try {
+        progress_scope progress(*this);
+        handler->save(absolute);
+    } catch (const std::exception&) {
+        filename_ = old_filename;
+        throw;
+    }
+    add_recent_file(absolute, true);
+    saved(args());
+    modified_ = false;
+}
+
+void document::import_other_file(const std::string& path)
+{
+    history_grouping_scope group("Import another file");
+    progress_scope progress(*this);
+    load_file(path, true);
+}
+
+void document::save_native(const std::string& path, const std::vector<document_data*>& data,
+                           const std::vector<static_object*>& statics)
+{
+    auto* writer = dynamic_cast<object_list_writer*>(find_file_handler(native_file_type, true, true));
+    if (!writer) PELARN_THROW(std::runtime_error, "pelarn file handler not found!");
+    progress_scope progress(*this);
+    writer->save_objects(pelarn::absolute_path(path), data, statics);
+}
+
+void document::set_io_progress(int value)
+{
+    if (value == io_progress_) return;
+    const int old = io_progress_;
+    io_progress_ = value;
+    property_changed(property_event_args(this, "io_progress", old, value));
+}
+
+std::string document::folder() const
+{
+    return folder_of(filename_);
+}
+
+std::string document::loading_folder() const
+{
+    return folder_of(loading_filename_);
+}
+
+std::string document::relative_path(const std::string& path) const
+{
+    return make_relative(path, folder());
+}
+
+std::string document::absolute_path(const std::string& path) const
+{
+    return make_absolute(path, folder());
+}
+
+std::string document::relative_path_to_loading_file(const std::string& path) const
+{
+    return make_relative(path, loading_folder());
+}
+
+std::string document::absolute_path_from_loading_file(const std::string& path) const
+{
+    return make_absolute(path, loading_folder());
+}
+
+void document::set_recent_file_count(int count)
+{
+    if (count == recent_file_count_) return;
+    if (count < 0 || count > max_recent_file_count) PELARN_THROW(std::invalid_argument, "invalid recent file count");
+    const int old = recent_file_count_;
+    recent_file_count_ = count;
+    while (static_cast<int>(recent_.size()) > count) recent_.pop_back();
+    property_changed(property_event_args(this, "recent_file_count", old, count));
+}
+
+void document::add_recent_file(const std::string& path, bool to_front)
+{
+    recent_.erase(std::remove(recent_.begin(), recent_.end(), path), recent_.end());
+    if (to_front)
+        recent_.push_front(path);
+    else
+        recent_.push_back(path);
+    while (static_cast<int>(recent_.size()) > recent_file_count_) recent_.pop_back();
+}
+
+void document::load_recent_files()
+{
+    pelarn_config& config = pelarn_config::instance();
+    set_recent_file_count(config.get_int("recent_file_count", 8));
+    for (int i = 0; i < recent_file_count_; ++i) {
+        const std::string path = config.get_string("recent_file_" + std::to_string(i), "");
+        if (!path.empty()) add_recent_file(path, false);
+    }
+}
+
+void document::save_recent_files() const
+{
+    pelarn_config& config = pelarn_config::instance();
+    config.set_int("recent_file_count", recent_file_count_);
+    for (std::size_t i = 0; i < recent_.size(); ++i) {
+        if (!recent_[i].empty()) config.set_string("recent_file_" + std::to_string(i), recent_[i]);
+    }
+}
+
+document_data_memento::document_data_memento(document_data* data, bool added)
+    : data_(data), in_document_(added), was_added_(added)
+{
+}
+
+document_data_memento::~document_data_memento()
+{
+    if (!in_document_) delete data_;
+}
+
+void document_data_memento::toggle()
+{
+    if (in_document_)
+        document::instance().remove_data(data_);
+    else
+        document::instance().add_data(data_);
+    in_document_ = !in_document_;
+}
+
+std::string document_data_memento::description() const
+{
+    return std::string(was_added_ ? "Add data object " : "Remove data object ") + "id:" + std::to_string(data_->id()) +
+           " (" + boost::core::demangle(typeid(*data_).name()) + ")";
+}
+
+} // namespace pelarn

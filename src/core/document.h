@@ -1,0 +1,122 @@
+// The one open document: its items, file handlers, file name, recent files,
+// modified flag, file-operation progress and the signals that announce them.
+#pragma once
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/event_args.h"
+#include "core/memento.h"
+#include "core/object.h"
+
+namespace pelarn {
+
+class document_data;
+class file_handler;
+class static_object;
+
+namespace detail {
+// Connects the document and the history to each other once per process; both
+// accessors call it, whichever runs first.
+void link_document_and_history();
+} // namespace detail
+
+class document : public object {
+public:
+    PELARN_DECLARE_TYPE();
+
+    static document& instance();
+
+    document(const document&) = delete;
+    document& operator=(const document&) = delete;
+    ~document() override;
+
+    std::vector<document_data*> data_list() const { return data_; }
+    bool contains(document_data* item) const;
+    void add_data(document_data* item);
+    void remove_data(document_data* item);
+    void clear_data();
+
+    void add_file_handler(file_handler* handler);
+    void remove_file_handler(file_handler* handler);
+    const std::vector<file_handler*>& file_handlers() const { return handlers_; }
+    file_handler* find_file_handler(const std::string& file_type, bool need_load, bool need_save) const;
+
+    void init();
+    void load(const std::string& path);
+    void save(const std::string& path);
+    void import_other_file(const std::string& path);
+    void save_native(const std::string& path, const std::vector<document_data*>& data,
+                     const std::vector<static_object*>& statics);
+    void load_file(const std::string& path, bool importing);
+
+    const std::string& filename() const { return filename_; }
+    const std::string& loading_filename() const { return loading_filename_; }
+    int io_progress() const { return io_progress_; }
+    void set_io_progress(int value);
+    bool is_modified() const { return modified_; }
+    void set_modified(bool modified) { modified_ = modified; }
+
+    std::string folder() const;
+    std::string loading_folder() const;
+    std::string relative_path(const std::string& path) const;
+    std::string absolute_path(const std::string& path) const;
+    std::string relative_path_to_loading_file(const std::string& path) const;
+    std::string absolute_path_from_loading_file(const std::string& path) const;
+
+    int recent_file_count() const { return recent_file_count_; }
+    void set_recent_file_count(int count);
+    std::vector<std::string> recent_files() const { return {recent_.begin(), recent_.end()}; }
+    void add_recent_file(const std::string& path, bool to_front);
+    void load_recent_files();
+    void save_recent_files() const;
+
+    event_signal initializing;
+    event_signal initialized;
+    event_signal saved;
+    event_signal loaded;
+    collection_signal<document_data*> data_list_changing;
+    collection_signal<document_data*> data_list_changed;
+    property_signal data_property_changed;
+    property_signal property_changed;
+
+private:
+    friend void detail::link_document_and_history();
+    document();
+    event_args args() { return event_args(this); }
+    void on_data_list_changed(const collection_changed_args<document_data*>& e);
+    void on_history_changed(event_args);
+    void relay(property_event_args e);
+
+    std::vector<document_data*> data_;
+    std::vector<file_handler*> handlers_;
+    std::string filename_;
+    std::string loading_filename_;
+    int io_progress_ = 100;
+    bool modified_ = false;
+    int recent_file_count_ = 8;
+    std::deque<std::string> recent_;
+    std::map<document_data*, boost::signals2::connection> relays_;
+};
+
+// The undo record of adding or removing one item. While the item is out of the
+// document, the record owns it.
+class document_data_memento : public memento {
+public:
+    document_data_memento(document_data* data, bool added);
+    ~document_data_memento() override;
+
+    void undo() override { toggle(); }
+    void redo() override { toggle(); }
+    std::string description() const override;
+
+private:
+    void toggle();
+
+    document_data* data_;
+    bool in_document_;
+    bool was_added_;
+};
+
+} // namespace pelarn

@@ -1,0 +1,94 @@
+#include "core/document_data.h"
+
+#include <atomic>
+#include <stdexcept>
+
+#include "core/document.h"
+#include "core/static_object.h"
+#include "io/document_serializer.h"
+#include "util/error.h"
+
+namespace pelarn {
+
+PELARN_REGISTER_ABSTRACT_TYPE(document_data)
+
+namespace {
+
+// Ids are never reused within a process run: items read from files get fresh ones.
+std::atomic<unsigned int> id_counter{0};
+
+int next_id()
+{
+    const unsigned int id = ++id_counter;
+    if (id == 0) PELARN_THROW(std::runtime_error, "document data id generation overflow!");
+    return static_cast<int>(id);
+}
+
+} // namespace
+
+namespace detail {
+void set_document_data_id_counter(unsigned int value)
+{
+    id_counter = value;
+}
+} // namespace detail
+
+document_data::document_data() : id_(next_id()) {}
+
+document_data::document_data(const document_data& other)
+    : object(other), id_(next_id()), name_(other.name_), select_(other.select_)
+{
+}
+
+document_data& document_data::operator=(const document_data& other)
+{
+    name_ = other.name_;
+    select_ = other.select_;
+    return *this;
+}
+
+document_data::~document_data() = default;
+
+void document_data::set_name(const std::string& name)
+{
+    set_property(this, name_, name, "name", &document_data::name, &document_data::set_name);
+}
+
+void document_data::set_select(bool select)
+{
+    if (select == select_) return;
+    const bool old = select_;
+    select_ = select;
+    raise_property_changed("select", old, select_);
+}
+
+void document_data::serialize(document_serializer& s)
+{
+    s.property("name", name_, std::string("no name"));
+    s.property("select", select_, false);
+    if (s.is_deserializing()) raise_property_changed("all");
+}
+
+bool document_data::is_in_document() const
+{
+    if (dynamic_cast<const static_object*>(this)) return true;
+    return document::instance().contains(const_cast<document_data*>(this));
+}
+
+void document_data::raise_property_changed(const std::string& name, boost::any old_value, boost::any new_value)
+{
+    property_changed(property_event_args(static_cast<document_data*>(this), name, std::move(old_value),
+                                         std::move(new_value)));
+}
+
+void document_data::raise_property_changed(const std::string& name, boost::any new_value)
+{
+    property_changed(property_event_args(static_cast<document_data*>(this), name, std::move(new_value)));
+}
+
+void document_data::raise_property_changed(const std::string& name)
+{
+    property_changed(property_event_args(static_cast<document_data*>(this), name));
+}
+
+} // namespace pelarn

@@ -1,0 +1,26 @@
+// The template half of the property-setter protocol of document items.
+#pragma once
+#include "core/document_data.h"
+#include "core/history.h"
+#include "core/property_memento.h"
+
+namespace pelarn {
+
+template <class Owner, class Value>
+void document_data::set_property(Owner* owner, Value& member, const Value& value, const std::string& property_name,
+                                 Value (Owner::*getter)() const, void (Owner::*setter)(const Value&))
+{
+    if (member == value) return;
+    if (is_in_document()) {
+        // Built before the store, so the record saves the old value.
+        history::instance().add(new property_memento<Owner, Value>(
+            owner, [getter](const Owner* o) { return (o->*getter)(); },
+            [setter](Owner* o, const Value& v) { (o->*setter)(v); },
+            property_text<Owner>(property_name)));
+    }
+    Value old_value = member;
+    member = value;
+    raise_property_changed(property_name, boost::any(old_value), boost::any(member));
+}
+
+} // namespace pelarn

@@ -1,0 +1,100 @@
+// Argument types of the change signals, and the signal types that carry them.
+#pragma once
+#include <string>
+#include <vector>
+
+#include <boost/any.hpp>
+#include <boost/signals2/signal.hpp>
+
+namespace pelarn {
+
+// A plain event. The sender is a pointer to the firing object, typed as the class
+// that declares the signal (document items fire as `document_data*`).
+class event_args {
+public:
+    explicit event_args(boost::any sender) : sender_(std::move(sender)) {}
+
+    const boost::any& sender() const { return sender_; }
+
+private:
+    boost::any sender_;
+};
+
+// The change of a named property. Events without an old or new value hold the
+// int 0 there and clear the matching flag; the name "all" matches every name.
+class property_event_args {
+public:
+    property_event_args(boost::any sender, std::string name, boost::any old_value, boost::any new_value)
+        : sender_(std::move(sender)), name_(std::move(name)), old_value_(std::move(old_value)),
+          new_value_(std::move(new_value)), has_old_value_(true), has_new_value_(true),
+          is_all_(name_ == "all")
+    {
+    }
+    property_event_args(boost::any sender, std::string name, boost::any new_value)
+        : sender_(std::move(sender)), name_(std::move(name)), old_value_(0),
+          new_value_(std::move(new_value)), has_old_value_(false), has_new_value_(true),
+          is_all_(name_ == "all")
+    {
+    }
+    property_event_args(boost::any sender, std::string name)
+        : sender_(std::move(sender)), name_(std::move(name)), old_value_(0), new_value_(0),
+          has_old_value_(false), has_new_value_(false), is_all_(name_ == "all")
+    {
+    }
+
+    const boost::any& sender() const { return sender_; }
+    const std::string& name() const { return name_; }
+    const boost::any& old_value() const { return old_value_; }
+    const boost::any& new_value() const { return new_value_; }
+    bool has_old_value() const { return has_old_value_; }
+    bool has_new_value() const { return has_new_value_; }
+    bool is_all() const { return is_all_; }
+
+    // Every listener tests the names it cares about with this, so "all" reaches everyone.
+    bool matches(const std::string& name) const { return is_all_ || name == name_; }
+
+private:
+    boost::any sender_;
+    std::string name_;
+    boost::any old_value_;
+    boost::any new_value_;
+    bool has_old_value_;
+    bool has_new_value_;
+    bool is_all_;
+};
+
+template <class T>
+struct collection_change {
+    T item;
+    int new_index;  // index after an addition; -1 for a removal
+    int old_index;  // index before a removal; -1 for an addition
+
+    bool is_addition() const { return new_index >= 0 && old_index < 0; }
+    bool is_removal() const { return new_index < 0 && old_index >= 0; }
+};
+
+template <class T>
+class collection_changed_args {
+public:
+    using change = collection_change<T>;
+
+    collection_changed_args(boost::any sender, std::vector<change> changes)
+        : sender_(std::move(sender)), changes_(std::move(changes))
+    {
+    }
+
+    const boost::any& sender() const { return sender_; }
+    const std::vector<change>& changes() const { return changes_; }
+
+private:
+    boost::any sender_;
+    std::vector<change> changes_;
+};
+
+// Handlers run synchronously in connection order; a throwing handler ends the firing.
+using event_signal = boost::signals2::signal<void(event_args)>;
+using property_signal = boost::signals2::signal<void(property_event_args)>;
+template <class T>
+using collection_signal = boost::signals2::signal<void(const collection_changed_args<T>&)>;
+
+} // namespace pelarn

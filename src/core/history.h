@@ -1,0 +1,91 @@
+// The one undo/redo list of the process.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "core/event_args.h"
+#include "core/object.h"
+
+namespace pelarn {
+
+class memento;
+class group_memento;
+
+class history : public object {
+public:
+    PELARN_DECLARE_TYPE();
+
+    static history& instance();
+
+    history(const history&) = delete;
+    history& operator=(const history&) = delete;
+    ~history() override;
+
+    // Takes ownership: appends, adds to the open group, or deletes while suspended.
+    void add(memento* m);
+
+    void begin_grouping(const std::string& name);
+    void end_grouping();
+    void end_all_groupings();
+
+    void suspend();
+    void resume();
+
+    bool undo();
+    bool redo();
+    void set_index(int i);
+    void clear();
+
+    int capacity() const { return capacity_; }
+    void set_capacity(int n);
+    void load_capacity();
+    void save_capacity() const;
+
+    int index() const { return index_; }
+    int count() const { return static_cast<int>(entries_.size()); }
+    const memento* memento_at(int i) const;
+
+    bool is_grouping() const { return grouping_depth_ > 0; }
+    bool is_suspended() const { return suspend_count_ > 0; }
+    bool is_undoing_or_redoing() const { return undoing_or_redoing_; }
+
+    event_signal changed;
+    event_signal undoen;
+    event_signal redoen;
+
+    // Runs clear(); connected to the document's `initialized` and `loaded`.
+    void on_document_reset(event_args);
+
+private:
+    history();
+    void trim();
+    event_args args();
+
+    std::vector<memento*> entries_;
+    int index_ = -1;
+    int capacity_ = 30;
+    group_memento* current_group_ = nullptr;
+    int grouping_depth_ = 0;
+    int suspend_count_ = 0;
+    bool undoing_or_redoing_ = false;
+};
+
+// Opens a history group for its lifetime, closing it also while an exception unwinds.
+class history_grouping_scope {
+public:
+    explicit history_grouping_scope(const std::string& name);
+    ~history_grouping_scope();
+    history_grouping_scope(const history_grouping_scope&) = delete;
+    history_grouping_scope& operator=(const history_grouping_scope&) = delete;
+};
+
+// Suspends the history for its lifetime (view navigation, drags recorded at their end).
+class history_suspend_scope {
+public:
+    history_suspend_scope();
+    ~history_suspend_scope();
+    history_suspend_scope(const history_suspend_scope&) = delete;
+    history_suspend_scope& operator=(const history_suspend_scope&) = delete;
+};
+
+} // namespace pelarn

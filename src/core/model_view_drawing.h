@@ -1,0 +1,87 @@
+// The drawing context of one pass of a model view, as everything drawn into the view
+// sees it: models, editors and materials draw only through this face, so none of
+// them needs a window or GL header. The view's OpenGL implementation derives from it;
+// tests record the calls instead.
+#pragma once
+#include "core/color.h"
+#include "core/matrix.h"
+#include "core/vector.h"
+
+namespace pelarn {
+
+class object;
+
+class model_view_drawing {
+public:
+    // Primitive kinds, numbered as OpenGL numbers them so the GL side passes them on.
+    static constexpr int points = 0;
+    static constexpr int lines = 1;
+    static constexpr int line_loop = 2;
+    static constexpr int line_strip = 3;
+    static constexpr int triangles = 4;
+    static constexpr int quads = 7;
+
+    // Layers: the stencil reference of what is drawn and the first picking name. A
+    // lower layer is never overdrawn by a higher one and wins picking.
+    static constexpr int handle_layer = 0;
+    static constexpr int editor_layer = 1;
+    static constexpr int point_layer = 2;
+    static constexpr int line_layer = 3;
+    static constexpr int face_layer = 4;
+    static constexpr int plane_layer = 5;
+    static constexpr int default_layer = 255;
+
+    static constexpr int no_primitive = -1;
+
+    model_view_drawing() = default;
+    model_view_drawing(const model_view_drawing&) = delete;
+    model_view_drawing& operator=(const model_view_drawing&) = delete;
+    virtual ~model_view_drawing() = default;
+
+    // True in a picking pass, false in a display pass.
+    virtual bool is_picking() const = 0;
+
+    // The model matrix of what follows.
+    virtual void set_matrix(const matrix& m) = 0;
+
+    virtual void enable_depth_test(bool enabled) = 0;
+    virtual void enable_lighting(bool enabled) = 0;
+    virtual void enable_face_culling(bool enabled) = 0;
+    // Closes and reopens an open primitive around the change.
+    virtual void enable_texture(bool enabled) = 0;
+    // A shared texture id; closes and reopens an open primitive around the change.
+    virtual void bind_texture(unsigned int texture_id) = 0;
+
+    virtual void set_layer(int layer) = 0;
+    virtual int layer() const = 0;
+
+    // The picking names of what follows: (layer, the object's id in this pass,
+    // element). A display pass ignores it.
+    virtual void set_drawn_element(object* drawn, int element) = 0;
+
+    // An RGB colour; the current alpha is kept.
+    virtual void set_color(const color_t<float>& c) = 0;
+    virtual void set_line_width(float width) = 0;
+    virtual void set_point_size(float size) = 0;
+
+    // Opens a primitive of one of the kinds above; std::logic_error "alread begun"
+    // while one is open.
+    void begin(int kind);
+    // Closes the open primitive; std::logic_error "not begun" when none is.
+    void end();
+    bool in_primitive() const { return primitive_ != no_primitive; }
+    int primitive() const { return primitive_; }
+
+    // Inside a primitive: one point, and the normal of the points that follow.
+    virtual void vertex(const vector& p) = 0;
+    virtual void normal(const vector& n) = 0;
+
+protected:
+    virtual void begin_primitive(int kind) = 0;
+    virtual void end_primitive() = 0;
+
+private:
+    int primitive_ = no_primitive;
+};
+
+} // namespace pelarn

@@ -1,0 +1,206 @@
+#include "core/pelarn_config.h"
+
+#include "util/error.h"
+#include "util/xml_document.h"
+#include "util/xml_string.h"
+
+#include <iomanip>
+#include <locale>
+#include <sstream>
+#include <stdexcept>
+
+#include <xercesc/dom/DOMElement.hpp>
+
+namespace pelarn {
+namespace {
+
+// Identifies the file type; nothing reads it back.
+constexpr const char* config_namespace = "urn:pelarn:config";
+constexpr const char* config_file_name = "/config.xml";
+constexpr const char* root_name = "pelarn-config";
+constexpr const char* key_attribute = "name";
+// Significant digits of the text forms: a float round-trips exactly, a colour
+// stays short and readable.
+constexpr int float_digits = 9;
+constexpr int color_digits = 6;
+
+struct user_directory_state {
+    std::string directory;
+    bool store_built = false;
+};
+
+user_directory_state& user_directory()
+{
+    static user_directory_state state;
+    return state;
+}
+
+std::ostringstream text_stream()
+{
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    return out;
+}
+
+std::string format_int(int value)
+{
+    return std::to_string(value);
+}
+
+std::string format_float(float value)
+{
+    std::ostringstream out = text_stream();
+    out << std::setprecision(float_digits) << value;
+    return out.str();
+}
+
+std::string format_color(const color_t<float>& value)
+{
+    std::ostringstream out = text_stream();
+    out << std::setprecision(color_digits) << value.r << ' ' << value.g << ' ' << value.b;
+    return out.str();
+}
+
+// Numbers fill the whole text: no white space around them, nothing after them.
+template <class T>
+T parse_number(const std::string& text)
+{
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    T value{};
+    in >> std::noskipws >> value;
+    if (in.fail() || !in.eof()) PELARN_THROW(std::invalid_argument, "bad number \"" + text + "\"");
+    return value;
+}
+
+// White space may lead and separate; nothing, not even a blank, may follow.
+color_t<float> parse_color(const std::string& text)
+{
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    color_t<float> value;
+    in >> value.r >> value.g >> value.b;
+    if (in.fail() || !in.eof()) PELARN_THROW(std::invalid_argument, "bad colour \"" + text + "\"");
+    return value;
+}
+
+// The file of the program's store; from here on the user directory is fixed.
+std::string store_file_path()
+{
+    user_directory_state& state = user_directory();
+    state.store_built = true;
+    return state.directory.empty() ? std::string() : state.directory + config_file_name;
+}
+
+template <class T>
+T get_or_store(std::map<std::string, T>& table, const std::string& key, const T& default_value)
+{
+    return table.emplace(key, default_value).first->second;
+}
+
+template <class T, class Format>
+void append_entries(xercesc::DOMElement& root, const char* element_name,
+                    const std::map<std::string, T>& table, Format format)
+{
+    for (const auto& [key, value] : table) {
+        const std::string text = format(value);
+        // XML cannot carry control characters; such an entry alone stays out of
+        // the file rather than making the whole file unwritable.
+        if (!is_xml_text(key) || !is_xml_text(text)) continue;
+        xercesc::DOMElement& entry = append_element(root, element_name);
+        set_attribute(entry, key_attribute, key);
+        set_text(entry, text);
+    }
+}
+
+} // namespace
+
+pelarn_config& pelarn_config::instance()
+{
+    static pelarn_config store(store_file_path());
+    return store;
+}
+
+void pelarn_config::set_user_directory(const std::string& directory)
+{
+    user_directory_state& state = user_directory();
+    if (state.store_built) PELARN_THROW(std::logic_error, "configuration already loaded");
+    state.directory = directory;
+}
+
+pelarn_config::pelarn_config(const std::string& file_path)
+    : file_path_(file_path)
+{
+    load();
+}
+
+pelarn_config::~pelarn_config() = default;
+
+std::string pelarn_config::get_string(const std::string& key, const std::string& default_value)
+{
+    return get_or_store(strings_, key, default_value);
+}
+
+int pelarn_config::get_int(const std::string& key, int default_value)
+{
+    return get_or_store(ints_, key, default_value);
+}
+
+float pelarn_config::get_float(const std::string& key, float default_value)
+{
+    return get_or_store(floats_, key, default_value);
+}
+
+color_t<float> pelarn_config::get_color(const std::string& key, const color_t<float>& default_value)
+{
+    return get_or_store(colors_, key, default_value);
+}
+
+void pelarn_config::set_string(const std::string& key, const std::string& value) { strings_[key] = value; }
+void pelarn_config::set_int(const std::string& key, int value) { ints_[key] = value; }
+void pelarn_config::set_float(const std::string& key, float value) { floats_[key] = value; }
+void pelarn_config::set_color(const std::string& key, const color_t<float>& value) { colors_[key] = value; }
+
+bool pelarn_config::has_string(const std::string& key) const { return strings_.count(key) > 0; }
+bool pelarn_config::has_int(const std::string& key) const { return ints_.count(key) > 0; }
+bool pelarn_config::has_float(const std::string& key) const { return floats_.count(key) > 0; }
+bool pelarn_config::has_color(const std::string& key) const { return colors_.count(key) > 0; }
+
+void pelarn_config::load()
+{
+    if (file_path_.empty()) return;
+    try {
+        const xml_document document = xml_document::read_file(file_path_);
+        // Document order, so the later of two entries for one key wins.
+        for (xercesc::DOMElement* entry : child_elements(document.root())) {
+            const std::string kind = local_name_of(*entry);
+            const std::string key = attribute_of(*entry, key_attribute);
+            const std::string text = text_of(*entry);
+            try {
+                if (kind == "string") strings_[key] = text;
+                else if (kind == "int") ints_[key] = parse_number<int>(text);
+                else if (kind == "float") floats_[key] = parse_number<float>(text);
+                else if (kind == "color") colors_[key] = parse_color(text);
+            } catch (const std::invalid_argument&) {
+                // A value that does not convert loses only its own entry; the
+                // getter's default stands in for it.
+            }
+        }
+    } catch (const std::exception&) {
+        // A missing or malformed file leaves the built-in defaults.
+    }
+}
+
+void pelarn_config::save() const
+{
+    if (file_path_.empty()) PELARN_THROW(std::runtime_error, "no configuration file to save to");
+    xml_document document(config_namespace, root_name);
+    xercesc::DOMElement& root = document.root();
+    append_entries(root, "string", strings_, [](const std::string& v) { return v; });
+    append_entries(root, "int", ints_, format_int);
+    append_entries(root, "float", floats_, format_float);
+    append_entries(root, "color", colors_, format_color);
+    document.write_file(file_path_);
+}
+
+} // namespace pelarn

@@ -1,0 +1,63 @@
+// The one process-wide store of user settings: four typed tables (string, int,
+// float, colour) keyed by dotted lower-case names, filled from "config.xml" in the
+// per-user directory when first used and written back once at exit.
+#pragma once
+#include <map>
+#include <string>
+
+#include <boost/noncopyable.hpp>
+
+#include "core/color.h"
+
+namespace pelarn {
+
+class pelarn_config : private boost::noncopyable {
+public:
+    // The store of the program, built on first use from "config.xml" in the user
+    // directory. Without a user directory it lives in memory only.
+    static pelarn_config& instance();
+    // Names the per-user directory; only before the first `instance` call
+    // (std::logic_error afterwards).
+    static void set_user_directory(const std::string& directory);
+
+    // A store of its own on `file_path`, loaded at once; for tests and tools.
+    // An empty path gives a store that lives in memory only.
+    explicit pelarn_config(const std::string& file_path);
+    virtual ~pelarn_config();
+
+    // A missing key stores the default and returns it.
+    std::string get_string(const std::string& key, const std::string& default_value);
+    int get_int(const std::string& key, int default_value);
+    float get_float(const std::string& key, float default_value);
+    color_t<float> get_color(const std::string& key, const color_t<float>& default_value);
+
+    void set_string(const std::string& key, const std::string& value);
+    void set_int(const std::string& key, int value);
+    void set_float(const std::string& key, float value);
+    void set_color(const std::string& key, const color_t<float>& value);
+
+    // Store nothing.
+    bool has_string(const std::string& key) const;
+    bool has_int(const std::string& key) const;
+    bool has_float(const std::string& key) const;
+    bool has_color(const std::string& key) const;
+
+    // Adds the file's entries to the tables. Never throws: a missing or malformed
+    // file leaves the tables as they were, and an entry whose value does not
+    // convert is skipped alone.
+    void load();
+    // Replaces the file atomically with every entry. std::runtime_error when it
+    // cannot; the previous file then stays as it was. The exit handler logs it.
+    void save() const;
+
+    const std::string& file_path() const { return file_path_; }
+
+private:
+    std::map<std::string, std::string> strings_;
+    std::map<std::string, int> ints_;
+    std::map<std::string, float> floats_;
+    std::map<std::string, color_t<float>> colors_;
+    std::string file_path_;
+};
+
+} // namespace pelarn

@@ -1,0 +1,150 @@
+#include "io/document_serializer.h"
+
+#include <stdexcept>
+
+#include <xercesc/dom/DOM.hpp>
+
+#include "core/document_data.h"
+#include "io/pelarn_file_handler.h"
+#include "io/dom_nodes.h"
+#include "util/error.h"
+#include "util/xml_document.h"
+#include "util/xml_string.h"
+
+namespace pelarn {
+
+using namespace XERCES_CPP_NAMESPACE;
+
+namespace {
+
+const char* const property_tag = "property";
+const char* const reference_tag = "reference";
+const char* const list_tag = "list";
+const char* const reflist_tag = "reflist";
+const char* const sub_object_tag = "sub-object";
+const char* const sub_object_list_tag = "sub-object-list";
+const char* const name_attribute = "name";
+const char* const null_text = "null";
+
+} // namespace
+
+document_serializer::document_serializer(element_type* element, pelarn_file_handler* handler, bool writing)
+    : element_(element), handler_(handler), writing_(writing)
+{
+}
+
+bool document_serializer::is_importing() const
+{
+    return handler_ && handler_->is_importing();
+}
+
+void document_serializer::report_progress(int percent) const
+{
+    if (handler_) handler_->report_progress(percent);
+}
+
+DOMElement* document_serializer::create_element(const std::string& name, const std::string& tag) const
+{
+    if (!element_) PELARN_THROW(std::logic_error, "empty serializer");
+    if (!writing_) PELARN_THROW(std::logic_error, "not serializing");
+    DOMElement& e = append_element(*element_, tag);
+    set_attribute(e, name_attribute, name);
+    return &e;
+}
+
+DOMElement* document_serializer::find_element(const std::string& tag, const std::string& name) const
+{
+    if (!element_) return nullptr;
+    if (writing_) PELARN_THROW(std::logic_error, "not deserializing");
+    const xml_string wanted_tag(tag);
+    const xml_string wanted_name(name);
+    const xml_string name_key(name_attribute);
+    for (DOMNode* n = element_->getFirstChild(); n; n = n->getNextSibling()) {
+        if (n->getNodeType() != DOMNode::ELEMENT_NODE) continue;
+        auto* e = static_cast<DOMElement*>(n);
+        if (dom_nodes::has_tag(*e, wanted_tag.c_str()) &&
+            XMLString::equals(e->getAttribute(name_key.c_str()), wanted_name.c_str()))
+            return e;
+    }
+    return nullptr;
+}
+
+void document_serializer::write_text(const std::string& name, const std::string& tag, const std::string& text) const
+{
+    set_text(*create_element(name, tag), text);
+}
+
+std::string document_serializer::read_text(const std::string& tag, const std::string& name, bool& found) const
+{
+    const DOMElement* e = find_element(tag, name);
+    found = e != nullptr;
+    return e ? text_of(*e) : std::string();
+}
+
+std::string document_serializer::reference_text(const document_data* target)
+{
+    return target ? "id" + std::to_string(target->id()) : std::string(null_text);
+}
+
+void document_serializer::write_reference(const std::string& name, const document_data* target) const
+{
+    write_text(name, reference_tag, reference_text(target));
+}
+
+document_data* document_serializer::read_reference_data(const std::string& name) const
+{
+    bool found = false;
+    const std::string text = read_text(reference_tag, name, found);
+    if (!found || text == null_text || !handler_) return nullptr;
+    return handler_->resolve_id(text);
+}
+
+bool document_serializer::has_property(const std::string& name) const
+{
+    return find_element(property_tag, name) != nullptr;
+}
+
+bool document_serializer::has_reference(const std::string& name) const
+{
+    return find_element(reference_tag, name) != nullptr;
+}
+
+bool document_serializer::has_list(const std::string& name) const
+{
+    return find_element(list_tag, name) != nullptr;
+}
+
+bool document_serializer::has_reflist(const std::string& name) const
+{
+    return find_element(reflist_tag, name) != nullptr;
+}
+
+bool document_serializer::has_sub_object(const std::string& name) const
+{
+    return find_element(sub_object_tag, name) != nullptr;
+}
+
+bool document_serializer::has_sub_object_list(const std::string& name) const
+{
+    return find_element(sub_object_list_tag, name) != nullptr;
+}
+
+document_serializer document_serializer::sub_object(const std::string& name) const
+{
+    if (writing_) return document_serializer(create_element(name, sub_object_tag), handler_, true);
+    DOMElement* e = find_element(sub_object_tag, name);
+    if (!e) return document_serializer(nullptr, nullptr, false);
+    return document_serializer(e, handler_, false);
+}
+
+sub_object_list_serializer document_serializer::write_sub_object_list(const std::string& name) const
+{
+    return sub_object_list_serializer(create_element(name, sub_object_list_tag), handler_);
+}
+
+sub_object_list_serializer document_serializer::read_sub_object_list(const std::string& name) const
+{
+    return sub_object_list_serializer(find_element(sub_object_list_tag, name), handler_);
+}
+
+} // namespace pelarn

@@ -1,0 +1,172 @@
+// The archive through which every document object and static object writes itself
+// to, and reads itself back from, the native document file. One `serialize` body
+// serves both directions: it asks is_serializing and uses property / reference,
+// which write in write mode and read in read mode.
+#pragma once
+#include <string>
+
+#include <xercesc/util/XercesDefs.hpp>
+
+#include "io/data_cast.h"
+#include "io/value_text.h"
+
+XERCES_CPP_NAMESPACE_BEGIN
+class DOMElement;
+XERCES_CPP_NAMESPACE_END
+
+namespace pelarn {
+
+class document_data;
+class pelarn_file_handler;
+class sub_object_list_serializer;
+template <class T>
+class list_serializer;
+template <class T>
+class reflist_writer;
+template <class T>
+class reflist_reader;
+
+class document_serializer {
+public:
+    using element_type = XERCES_CPP_NAMESPACE::DOMElement;
+
+    // A null element makes an empty serializer: reads give their defaults, writes fail.
+    document_serializer(element_type* element, pelarn_file_handler* handler, bool writing);
+
+    bool is_serializing() const { return writing_; }
+    bool is_deserializing() const { return !writing_; }
+    // Whether the load under way merges a file into the open document.
+    bool is_importing() const;
+    // How far the current object has got, 0 to 100.
+    void report_progress(int percent) const;
+
+    // Appends a new child with the tag and the attribute name (write mode only).
+    element_type* create_element(const std::string& name, const std::string& tag) const;
+    // The first direct child with the tag and the name, or null (read mode only).
+    element_type* find_element(const std::string& tag, const std::string& name) const;
+
+    template <class T>
+    void write_property(const std::string& name, const T& value) const
+    {
+        write_text(name, "property", value_text<T>::format(value));
+    }
+
+    // The stored value, or the default when it is absent or holds no value.
+    template <class T>
+    T read_property(const std::string& name, const T& default_value) const
+    {
+        bool found = false;
+        const std::string text = read_text("property", name, found);
+        if (!found || (text.empty() && !value_text<T>::keeps_empty)) return default_value;
+        T value = value_text<T>::start();
+        if (!value_text<T>::parse(text, value) && is_scalar_text<T>()) return default_value;
+        return value;
+    }
+
+    template <class T>
+    void property(const std::string& name, T& member, const T& default_value) const
+    {
+        if (writing_)
+            write_property(name, member);
+        else
+            member = read_property(name, default_value);
+    }
+
+    void write_reference(const std::string& name, const document_data* target) const;
+
+    // Null when absent, "null", unresolvable or of another class.
+    template <class T>
+    T* read_reference(const std::string& name) const
+    {
+        return data_cast<T>(read_reference_data(name));
+    }
+
+    template <class T>
+    void reference(const std::string& name, T*& member) const
+    {
+        if (writing_)
+            write_reference(name, member);
+        else
+            member = read_reference<T>(name);
+    }
+
+    bool has_property(const std::string& name) const;
+    bool has_reference(const std::string& name) const;
+    bool has_list(const std::string& name) const;
+    bool has_reflist(const std::string& name) const;
+    bool has_sub_object(const std::string& name) const;
+    bool has_sub_object_list(const std::string& name) const;
+
+    // Write mode: a serializer on a new nested element. Read mode: one on the
+    // existing element, or an empty one when there is none.
+    document_serializer sub_object(const std::string& name) const;
+
+    template <class T>
+    list_serializer<T> write_list(const std::string& name) const;
+    template <class T>
+    list_serializer<T> read_list(const std::string& name) const;
+    // Without a class given, items are plain document objects.
+    template <class T = document_data>
+    reflist_writer<T> write_reflist(const std::string& name) const;
+    template <class T = document_data>
+    reflist_reader<T> read_reflist(const std::string& name) const;
+    sub_object_list_serializer write_sub_object_list(const std::string& name) const;
+    sub_object_list_serializer read_sub_object_list(const std::string& name) const;
+
+    element_type* element() const { return element_; }
+    pelarn_file_handler* handler() const { return handler_; }
+
+    // The text that names an object in a file: "id<document id>", or "null".
+    static std::string reference_text(const document_data* target);
+
+private:
+    // Scalars that do not parse fall back to the default; composites keep the
+    // numbers read before the first one that does not parse.
+    template <class T>
+    static constexpr bool is_scalar_text()
+    {
+        return std::is_arithmetic_v<T> || std::is_enum_v<T>;
+    }
+
+    void write_text(const std::string& name, const std::string& tag, const std::string& text) const;
+    std::string read_text(const std::string& tag, const std::string& name, bool& found) const;
+    document_data* read_reference_data(const std::string& name) const;
+
+    element_type* element_;
+    pelarn_file_handler* handler_;
+    bool writing_;
+};
+
+} // namespace pelarn
+
+#include "io/list_serializer.h"
+#include "io/reflist_serializer.h"
+#include "io/sub_object_list_serializer.h"
+
+namespace pelarn {
+
+template <class T>
+list_serializer<T> document_serializer::write_list(const std::string& name) const
+{
+    return list_serializer<T>(create_element(name, "list"));
+}
+
+template <class T>
+list_serializer<T> document_serializer::read_list(const std::string& name) const
+{
+    return list_serializer<T>(find_element("list", name));
+}
+
+template <class T>
+reflist_writer<T> document_serializer::write_reflist(const std::string& name) const
+{
+    return reflist_writer<T>(create_element(name, "reflist"));
+}
+
+template <class T>
+reflist_reader<T> document_serializer::read_reflist(const std::string& name) const
+{
+    return reflist_reader<T>(handler_, find_element("reflist", name));
+}
+
+} // namespace pelarn

@@ -1,0 +1,35 @@
+// One document file format, owned by the document once registered.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace pelarn {
+
+class document_data;
+class static_object;
+
+class file_handler {
+public:
+    virtual ~file_handler() = default;
+
+    // The lower-case extension handled, compared exactly.
+    virtual std::string file_type() const = 0;
+    // The text shown in file dialogs.
+    virtual std::string file_type_for_user() const = 0;
+    virtual bool load_supported() const = 0;
+    virtual bool save_supported() const = 0;
+    // Writes the whole document to an absolute path.
+    virtual void save(const std::string& path) = 0;
+    // Reads a file and adds what it holds to the document.
+    virtual void load(const std::string& path, bool importing) = 0;
+};
+
+// The native format's extra face: writes exactly the given objects as one file.
+class object_list_writer {
+public:
+    virtual ~object_list_writer() = default;
+    virtual void save_objects(const std::string& path, const std::vector<document_data*>& data,
+                              const std::vector<static_object*>& statics) = 0;
+};
+
+} // namespace pelarn

@@ -1,0 +1,239 @@
+#include "io/pelarn_file_handler.h"
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+
+#include <xercesc/dom/DOM.hpp>
+#include <xercesc/util/OutOfMemoryException.hpp>
+#include <xercesc/util/XMLException.hpp>
+
+#include "core/document.h"
+#include "core/document_data.h"
+#include "core/object.h"
+#include "core/static_object.h"
+#include "core/static_object_registry.h"
+#include "io/document_serializer.h"
+#include "io/dom_nodes.h"
+#include "io/parsed_native_document.h"
+#include "util/error.h"
+#include "util/xml_document.h"
+#include "util/xml_string.h"
+
+namespace pelarn {
+
+using namespace XERCES_CPP_NAMESPACE;
+
+namespace {
+
+// The program version written into every document; files never read it back.
+constexpr int version_major = 0;
+constexpr int version_minor = 3;
+constexpr int version_revision = 5;
+
+const char* const name_attribute = "name";
+const char* const classname_attribute = "classname";
+const char* const id_attribute = "id";
+const char* const version_attribute = "version";
+
+std::string version_text()
+{
+    return std::to_string(version_major) + "." + std::to_string(version_minor) + "."
+        + std::to_string(version_revision);
+}
+
+int clamp_percent(double value)
+{
+    return static_cast<int>(std::clamp(value, 0.0, 100.0));
+}
+
+// The message of any failure a save or load can meet: the XML library's own
+// exceptions are not standard exceptions.
+template <class Body>
+void run_reporting(Body body, std::string& failure)
+{
+    try {
+        body();
+    } catch (const XMLException& e) {
+        failure = to_utf8(e.getMessage());
+    } catch (const DOMException& e) {
+        failure = to_utf8(e.getMessage());
+    } catch (const OutOfMemoryException&) {
+        failure = "out of memory";
+    } catch (const std::exception& e) {
+        failure = e.what();
+        if (failure.empty()) failure = "unknown error";
+    }
+}
+
+} // namespace
+
+const char* const pelarn_file_handler::namespace_uri = "urn:pelarn:document";
+const char* const pelarn_file_handler::schema_file_name = "pelarn.xsd";
+
+pelarn_file_handler::pelarn_file_handler() : resource_directory_(PELARN_SOURCE_RESOURCE_DIR) {}
+
+pelarn_file_handler::~pelarn_file_handler() = default;
+
+void pelarn_file_handler::save(const std::string& path)
+{
+    save_objects(path, document::instance().data_list(), static_object_registry::instance().static_objects());
+}
+
+void pelarn_file_handler::save_objects(const std::string& path, const std::vector<document_data*>& data,
+                                       const std::vector<static_object*>& statics)
+{
+    std::string failure;
+    run_reporting(
+        [&] {
+            xml_document file(namespace_uri, parsed_native_document::root_tag);
+            DOMElement& root = file.root();
+            set_attribute(root, version_attribute, version_text());
+            for (static_object* s : statics) {
+                DOMElement& e = append_element(root, parsed_native_document::static_object_tag);
+                set_attribute(e, name_attribute, s->name());
+                document_serializer serializer(&e, this, true);
+                s->serialize(serializer);
+            }
+            total_ = static_cast<int>(data.size());
+            count_ = 0;
+            for (document_data* d : data) {
+                DOMElement& e = append_element(root, parsed_native_document::object_tag);
+                set_attribute(e, classname_attribute, d->type()->name);
+                set_attribute(e, id_attribute, document_serializer::reference_text(d));
+                document_serializer serializer(&e, this, true);
+                d->serialize(serializer);
+                document::instance().set_io_progress(clamp_percent((count_ + 1) * 100.0 / total_));
+                ++count_;
+            }
+            // Written beside the target and renamed over it once complete.
+            file.write_file(path);
+        },
+        failure);
+    if (!failure.empty()) PELARN_THROW(std::runtime_error, failure);
+}
+
+std::unique_ptr<parsed_native_document> pelarn_file_handler::read(const std::string& path) const
+{
+    const std::string schema_path = resource_directory_ + schema_file_name;
+    if (!std::ifstream(schema_path)) PELARN_THROW(std::runtime_error, "cannot find pelarn xml schema");
+    const xml_schema schema{namespace_uri, schema_path};
+    return std::make_unique<parsed_native_document>(parsed_native_document::read_file(path, schema));
+}
+
+void pelarn_file_handler::prepare_load(const std::string& path)
+{
+    prepared_.reset();
+    prepared_path_.clear();
+    std::string failure;
+    run_reporting([&] { prepared_ = read(path); }, failure);
+    if (!failure.empty()) PELARN_THROW(std::runtime_error, failure);
+    prepared_path_ = path;
+}
+
+void pelarn_file_handler::load(const std::string& path, bool importing)
+{
+    std::unique_ptr<parsed_native_document> parsed;
+    if (prepared_ && prepared_path_ == path) parsed = std::move(prepared_);
+    prepared_.reset();
+    prepared_path_.clear();
+
+    std::string failure;
+    run_reporting(
+        [&] {
+            importing_ = importing;
+            if (!parsed) parsed = read(path);
+            load_parsed(*parsed);
+        },
+        failure);
+    reset_load_state();
+    if (!failure.empty()) PELARN_THROW(std::runtime_error, failure);
+}
+
+void pelarn_file_handler::load_parsed(const parsed_native_document& parsed)
+{
+    loading_ = &parsed;
+    total_ = parsed.object_count();
+    count_ = 0;
+    const xml_string static_object_name(parsed_native_document::static_object_tag);
+    const xml_string object_name(parsed_native_document::object_tag);
+    for (DOMElement* e : parsed.top_elements()) {
+        if (dom_nodes::has_tag(*e, static_object_name.c_str())) {
+            // A static object this program does not have is skipped.
+            static_object* s = static_object_registry::instance().find_static_object(attribute_of(*e, name_attribute));
+            if (!s) continue;
+            document_serializer serializer(e, this, false);
+            s->serialize(serializer);
+        } else if (dom_nodes::has_tag(*e, object_name.c_str())) {
+            load_object(e);
+        }
+    }
+}
+
+void pelarn_file_handler::reset_load_state()
+{
+    loading_ = nullptr;
+    id_map_.clear();
+    ids_being_read_.clear();
+    importing_ = false;
+}
+
+document_data* pelarn_file_handler::resolve_id(const std::string& id)
+{
+    const auto known = id_map_.find(id);
+    if (known != id_map_.end()) return known->second;
+    if (ids_being_read_.count(id)) PELARN_THROW(std::runtime_error, "reference cycle through object \"" + id + "\"");
+    DOMElement* e = loading_ ? loading_->find_object(id) : nullptr;
+    if (!e) {
+        id_map_[id] = nullptr;
+        return nullptr;
+    }
+    return load_object(e);
+}
+
+document_data* pelarn_file_handler::load_object(DOMElement* element)
+{
+    const std::string id = attribute_of(*element, id_attribute);
+    if (id.empty()) return nullptr;
+    const auto known = id_map_.find(id);
+    if (known != id_map_.end()) return known->second;
+    // The cycle check of the parsed file keeps this from happening; the guard keeps
+    // a missed cycle from recursing without end.
+    if (ids_being_read_.count(id)) PELARN_THROW(std::runtime_error, "reference cycle through object \"" + id + "\"");
+
+    // Classes this program does not know, abstract classes and classes that are no
+    // document objects load nothing; references to them read as null.
+    const type_record* record = find_type(attribute_of(*element, classname_attribute));
+    if (!record || !record->factory) {
+        id_map_[id] = nullptr;
+        return nullptr;
+    }
+    std::unique_ptr<object> created(record->factory());
+    auto* data = dynamic_cast<document_data*>(created.get());
+    if (!data) {
+        id_map_[id] = nullptr;
+        return nullptr;
+    }
+    document::instance().add_data(data);
+    created.release();
+
+    ids_being_read_.insert(id);
+    document_serializer serializer(element, this, false);
+    data->serialize(serializer);
+    ids_being_read_.erase(id);
+
+    report_progress(100);
+    ++count_;
+    id_map_[id] = data;
+    return data;
+}
+
+void pelarn_file_handler::report_progress(int percent)
+{
+    if (total_ <= 0) return;
+    const double p = std::clamp(percent, 0, 100) / 100.0;
+    document::instance().set_io_progress(clamp_percent((count_ + p) * 100.0 / total_));
+}
+
+} // namespace pelarn

@@ -1,0 +1,39 @@
+// A list of nested parts inside a document object's element: `sub-object-list`
+// with unnamed `sub-object` children, each written and read by its own serializer.
+#pragma once
+#include <xercesc/util/XercesDefs.hpp>
+
+XERCES_CPP_NAMESPACE_BEGIN
+class DOMElement;
+class DOMNode;
+XERCES_CPP_NAMESPACE_END
+
+namespace pelarn {
+
+class document_serializer;
+class pelarn_file_handler;
+
+class sub_object_list_serializer {
+public:
+    sub_object_list_serializer(XERCES_CPP_NAMESPACE::DOMElement* list, pelarn_file_handler* handler)
+        : list_(list), handler_(handler)
+    {
+    }
+
+    // A writing serializer on a new item.
+    document_serializer add();
+
+    // The number of child nodes of the list.
+    int count() const;
+    // Whether another item element follows the current one.
+    bool has_more() const;
+    // A reading serializer on the next item; a failure leaves the reader where it stood.
+    document_serializer next();
+
+private:
+    XERCES_CPP_NAMESPACE::DOMElement* list_;
+    pelarn_file_handler* handler_;
+    XERCES_CPP_NAMESPACE::DOMNode* current_ = nullptr;
+};
+
+} // namespace pelarn

@@ -1,0 +1,10 @@
+// wxImage reads files only through registered format handlers; headless runs
+// (tests, --render) have no application start-up that registers them.
+#pragma once
+
+namespace pelarn {
+
+// Registers every wxImage format handler once; later calls do nothing.
+void ensure_image_handlers();
+
+} // namespace pelarn

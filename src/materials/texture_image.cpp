@@ -1,0 +1,247 @@
+#include "materials/texture_image.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include <wx/filename.h>
+#include <wx/log.h>
+
+#include "core/document.h"
+#include "io/document_serializer.h"
+#include "materials/empty_thumbnail.h"
+#include "materials/image_handlers.h"
+#include "materials/nearest_power_of_two.h"
+#include "materials/shared_texture_hooks.h"
+#include "util/error.h"
+#include "util/string_functions.h"
+
+namespace pelarn {
+
+PELARN_REGISTER_TYPE(texture_image)
+
+namespace {
+
+constexpr float byte_scale = 1.0f / 255.0f;
+
+} // namespace
+
+texture_image::texture_image() : thumbnail_(empty_thumbnail()) {}
+
+texture_image::texture_image(const std::string& filename) : texture_image()
+{
+    try {
+        load(filename);
+    } catch (const std::exception& e) {
+        mark_missing(absolute_path(filename), e.what());
+    }
+}
+
+texture_image::texture_image(const texture_image& other) : texture_source(other), thumbnail_(empty_thumbnail())
+{
+    load(other.filename_);
+}
+
+texture_image::~texture_image()
+{
+    release_gl_texture();
+}
+
+texture_image* texture_image::clone() const
+{
+    return new texture_image(*this);
+}
+
+wxImage texture_image::read_picture(const std::string& path)
+{
+    ensure_image_handlers();
+    wxImage picture;
+    {
+        // The decoder's own complaints would pop up dialogs in the GUI; the one
+        // error below says what failed.
+        wxLogNull quiet;
+        const wxString name = to_wx_string(path);
+        if (wxFileName::FileExists(name)) picture.LoadFile(name, wxBITMAP_TYPE_ANY);
+    }
+    if (!picture.IsOk() || picture.GetWidth() <= 0 || picture.GetHeight() <= 0)
+        PELARN_THROW(std::runtime_error, "failed to open the texture image '" + path + "'");
+    if (picture.GetWidth() > max_image_side || picture.GetHeight() > max_image_side)
+        PELARN_THROW(std::runtime_error, "the texture image '" + path + "' is too large (" +
+                                             std::to_string(picture.GetWidth()) + " x " +
+                                             std::to_string(picture.GetHeight()) + " pixels)");
+    return picture;
+}
+
+void texture_image::load(const std::string& filename)
+{
+    const std::string path = absolute_path(filename);
+    // Read before anything is dropped, so a failed read leaves the old picture.
+    const wxImage picture = read_picture(path);
+    adopt(path, picture);
+    raise_property_changed("filename", boost::any(filename_));
+    raise_property_changed("thumbnail");
+    raise_property_changed("large_thumbnail");
+}
+
+void texture_image::adopt(const std::string& path, const wxImage& picture)
+{
+    const int w = nearest_power_of_two(picture.GetWidth());
+    const int h = nearest_power_of_two(picture.GetHeight());
+    wxImage stored = picture.Mirror(false);
+    if (stored.GetWidth() != w || stored.GetHeight() != h) stored.Rescale(w, h, wxIMAGE_QUALITY_HIGH);
+    wxImage large = picture.Scale(large_thumbnail_size, large_thumbnail_size, wxIMAGE_QUALITY_HIGH);
+    wxImage small = large.Scale(thumbnail_size, thumbnail_size, wxIMAGE_QUALITY_HIGH);
+
+    release_gl_texture();
+    filename_ = path;
+    load_error_.clear();
+    image_ = stored;
+    pixels_ = image_.GetData();
+    width_ = w;
+    height_ = h;
+    large_thumbnail_ = large;
+    thumbnail_ = small;
+}
+
+void texture_image::reload()
+{
+    if (filename_.empty()) return;
+    load(filename_);
+}
+
+void texture_image::unload()
+{
+    release_gl_texture();
+    image_.Destroy();
+    pixels_ = nullptr;
+    width_ = 0;
+    height_ = 0;
+    thumbnail_ = empty_thumbnail();
+    large_thumbnail_ = empty_thumbnail();
+    filename_.clear();
+    load_error_.clear();
+}
+
+void texture_image::mark_missing(const std::string& path, const std::string& reason)
+{
+    unload();
+    filename_ = path;
+    load_error_ = reason;
+    wxLogWarning("%s", to_wx_string(reason));
+}
+
+void texture_image::serialize(document_serializer& s)
+{
+    if (s.is_serializing()) {
+        // A texture without a file writes an empty name, which no relative form exists for.
+        s.write_property("filename", filename_.empty() ? std::string() : document::instance().relative_path(filename_));
+    } else {
+        const std::string stored = s.read_property("filename", std::string());
+        if (!stored.empty()) {
+            std::string path = stored;
+            try {
+                path = document::instance().absolute_path_from_loading_file(stored);
+                load(path);
+            } catch (const std::exception& e) {
+                // The rest of the document still loads, and the path survives the next save.
+                mark_missing(path, e.what());
+            }
+        }
+    }
+    document_data::serialize(s);
+}
+
+void texture_image::release_gl_texture()
+{
+    shared_texture_hooks::instance().remove(texture_id_, texture_generation_);
+    texture_id_ = 0;
+    texture_attempted_ = false;
+}
+
+unsigned int texture_image::gl_texture_id() const
+{
+    const shared_texture_hooks& hooks = shared_texture_hooks::instance();
+    if (!ok() || !hooks.installed()) return 0;
+    if (texture_attempted_ && texture_generation_ == hooks.generation()) return texture_id_;
+    // One attempt per picture and view generation, so a failing driver is not asked
+    // again at every redraw.
+    texture_attempted_ = true;
+    texture_generation_ = hooks.generation();
+    texture_id_ = 0;
+    try {
+        texture_id_ = hooks.create(width_, height_, pixels_);
+    } catch (const std::exception& e) {
+        wxLogWarning("%s", to_wx_string(e.what()));
+    }
+    return texture_id_;
+}
+
+color_t<float> texture_image::color_at_position(const vector&) const
+{
+    PELARN_THROW(std::logic_error, "color picking by 3d pos isn't supported!");
+}
+
+void texture_image::differential_at_position(const vector&, color_t<float>&, color_t<float>&, color_t<float>&) const
+{
+    PELARN_THROW(std::logic_error, "color differential by 3d pos isn't supported!");
+}
+
+void texture_image::to_pixel(const uv& coord, float& px, float& py) const
+{
+    // A coordinate that is not a number would index outside the pixels.
+    const float u = std::isfinite(coord.u) ? coord.u : 0.0f;
+    const float v = std::isfinite(coord.v) ? coord.v : 0.0f;
+    const float w = static_cast<float>(width_);
+    const float h = static_cast<float>(height_);
+    px = w * (u - std::floor(u));
+    py = h * (v - std::floor(v));
+    if (!(px < w)) px = w - 1.0f;
+    if (!(py < h)) py = h - 1.0f;
+}
+
+color_t<float> texture_image::pixel(int x, int y) const
+{
+    const unsigned char* p = pixels_ + (static_cast<std::size_t>(y) * width_ + x) * 3;
+    return color_t<float>(p[0] * byte_scale, p[1] * byte_scale, p[2] * byte_scale);
+}
+
+color_t<float> texture_image::bilinear(float px, float py) const
+{
+    // The filter stops at the right and top edges rather than wrapping.
+    const int x0 = static_cast<int>(px);
+    const int y0 = static_cast<int>(py);
+    const int x1 = x0 + 1 == width_ ? x0 : x0 + 1;
+    const int y1 = y0 + 1 == height_ ? y0 : y0 + 1;
+    const float a = px - static_cast<float>(x0);
+    const float b = py - static_cast<float>(y0);
+    return (pixel(x0, y0) * (1.0f - a) + pixel(x1, y0) * a) * (1.0f - b) +
+           (pixel(x0, y1) * (1.0f - a) + pixel(x1, y1) * a) * b;
+}
+
+color_t<float> texture_image::color_at_uv(const uv& coord) const
+{
+    if (!ok()) return color_t<float>();
+    float px = 0.0f;
+    float py = 0.0f;
+    to_pixel(coord, px, py);
+    return bilinear(px, py);
+}
+
+void texture_image::differential_at_uv(const uv& coord, color_t<float>& du, color_t<float>& dv) const
+{
+    if (!ok()) {
+        du = color_t<float>();
+        dv = color_t<float>();
+        return;
+    }
+    float px = 0.0f;
+    float py = 0.0f;
+    to_pixel(coord, px, py);
+    // Forward differences per texture unit; 0 at the last column and the last row.
+    const float next_x = px + 1.0f < static_cast<float>(width_) ? px + 1.0f : px;
+    const float next_y = py + 1.0f < static_cast<float>(height_) ? py + 1.0f : py;
+    const color_t<float> here = bilinear(px, py);
+    du = (bilinear(next_x, py) - here) * static_cast<float>(width_);
+    dv = (bilinear(px, next_y) - here) * static_cast<float>(height_);
+}
+
+} // namespace pelarn

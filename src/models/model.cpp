@@ -1,0 +1,500 @@
+#include "models/model.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <unordered_set>
+
+#include <wx/image.h>
+
+#include "core/document.h"
+#include "core/history.h"
+#include "core/property_memento.h"
+#include "io/document_serializer.h"
+#include "models/model_child_memento.h"
+#include "models/root_model.h"
+#include "util/error.h"
+
+namespace pelarn {
+
+PELARN_REGISTER_ABSTRACT_TYPE(model)
+
+collection_signal<model*> model::tree_changed;
+property_signal model::model_property_changed;
+
+model::model()
+{
+    connect_signals();
+}
+
+model::model(const model& other)
+    : document_data(other), visible_(other.visible_), expand_(other.expand_),
+      transform_matrix_(other.globalization_matrix_), globalization_matrix_(other.globalization_matrix_),
+      localization_matrix_(other.localization_matrix_)
+{
+    connect_signals();
+}
+
+model::~model()
+{
+    connections_.disconnect_all();
+    for (model* child : children_) {
+        child->parent_ = nullptr;
+        child->prev_sibling_ = nullptr;
+        child->next_sibling_ = nullptr;
+        // A free model's local matrix is its global one.
+        child->transform_matrix_ = child->globalization_matrix_;
+    }
+    children_.clear();
+    unlink_silently();
+}
+
+void model::connect_signals()
+{
+    // First listener of the model's own events, so the class-wide signal hears every
+    // event before anyone else can react to it.
+    connections_.add(property_changed.connect([](property_event_args e) { model_property_changed(std::move(e)); }));
+
+    // One listener for all models, not one per model: the document announces a clear
+    // as one event holding every item, which a listener per model would walk once
+    // per model.
+    static const bool document_listener_connected = [] {
+        document::instance().data_list_changed.connect(&model::on_data_list_changed);
+        return true;
+    }();
+    (void)document_listener_connected;
+}
+
+void model::on_data_list_changed(const collection_changed_args<document_data*>& e)
+{
+    std::vector<model*> removed;
+    for (const auto& change : e.changes()) {
+        if (!change.is_removal()) continue;
+        model* m = dynamic_cast<model*>(change.item);
+        if (m && m->parent_) removed.push_back(m);
+    }
+    if (removed.size() > 1) {
+        // A clear removes every item at once. Unlinking each parent's children from
+        // the last one back never moves the children after them, which keeps a clear
+        // linear in the number of models however many children one parent has.
+        const std::unordered_set<const model*> doomed(removed.begin(), removed.end());
+        std::unordered_set<const model*> parents;
+        std::vector<model*> ordered;
+        ordered.reserve(removed.size());
+        for (const model* m : removed) {
+            if (!parents.insert(m->parent_).second) continue;
+            const auto& siblings = m->parent_->children_;
+            for (auto it = siblings.rbegin(); it != siblings.rend(); ++it) {
+                if (doomed.count(*it)) ordered.push_back(*it);
+            }
+        }
+        removed.swap(ordered);
+    }
+    // Each model is unlinked before the document deletes it.
+    for (model* m : removed) {
+        if (m->parent_) m->parent_->remove_child(m);
+    }
+}
+
+// --- virtual slots with base behaviour ---
+
+void model::serialize(document_serializer& s)
+{
+    s.property("visible", visible_, true);
+    s.property("expand", expand_, true);
+    if (s.is_serializing()) {
+        s.write_property("matrix", globalization_matrix_);
+        auto children = s.write_reflist<model>("children");
+        for (model* child : children_) children.add(child);
+    } else {
+        set_globalization_matrix(s.read_property("matrix", matrix()));
+        auto children = s.read_reflist<model>("children");
+        while (children.has_more()) {
+            if (model* child = children.next()) add_child(child);
+        }
+    }
+    document_data::serialize(s);
+}
+
+void model::reset_matrix()
+{
+    const matrix global = globalization_matrix_;
+    set_globalization_matrix(matrix());
+    for (model* child : children()) child->set_transform_matrix(global * child->transform_matrix_);
+}
+
+void model::begin_edit()
+{
+    being_edited_ = true;
+}
+
+void model::end_edit()
+{
+    being_edited_ = false;
+}
+
+void model::draw(model_view_drawing&) {}
+
+bool model::hit_test(const screen_point&, int, int, model_view&, int*, int*, float*)
+{
+    return false;
+}
+
+bool model::has_elements() const
+{
+    return false;
+}
+
+void model::select_element(int, bool) {}
+
+bool model::is_element_selected(int) const
+{
+    return false;
+}
+
+void model::select_all_elements(bool, int) {}
+
+void model::select_elements_in_region(const selection_region&, model_view&, bool, int) {}
+
+void model::invert_element_selection(int) {}
+
+vector model::element_position(int) const
+{
+    return vector();
+}
+
+void model::delete_selected_elements() {}
+
+vector model::selection_center(bool, int* count) const
+{
+    if (count) *count = 0;
+    return vector();
+}
+
+bounding_box model::bounding_box() const
+{
+    return pelarn::bounding_box();
+}
+
+vector model::selection_normal(int* count) const
+{
+    if (count) *count = 0;
+    return vector();
+}
+
+wxImage model::icon() const
+{
+    return wxImage();
+}
+
+// --- tree queries ---
+
+int model::child_index_of(const model* m) const
+{
+    const auto it = std::find(children_.begin(), children_.end(), m);
+    return it == children_.end() ? -1 : static_cast<int>(it - children_.begin());
+}
+
+bool model::is_descendant_of(const model* m) const
+{
+    if (!m) return false;
+    for (const model* a = parent_; a; a = a->parent_) {
+        if (a == m) return true;
+    }
+    return false;
+}
+
+bool model::is_ancestor_of(const model* m) const
+{
+    return m && m->is_descendant_of(this);
+}
+
+std::vector<model*> model::ancestors() const
+{
+    std::vector<model*> list;
+    for (model* a = parent_; a; a = a->parent_) list.push_back(a);
+    return list;
+}
+
+std::vector<model*> model::descendants() const
+{
+    std::vector<model*> list;
+    for (model* d = first_child(); d; d = next_descendant(d)) list.push_back(d);
+    return list;
+}
+
+model* model::next() const
+{
+    return children_.empty() ? next_except_descendants() : children_.front();
+}
+
+model* model::next_except_descendants() const
+{
+    for (const model* m = this; m; m = m->parent_) {
+        if (m->next_sibling_) return m->next_sibling_;
+    }
+    return nullptr;
+}
+
+model* model::prev() const
+{
+    if (!prev_sibling_) return parent_;
+    model* m = prev_sibling_;
+    while (!m->children_.empty()) m = m->children_.back();
+    return m;
+}
+
+model* model::next_selection() const
+{
+    model* m = next();
+    while (m && !m->select()) m = m->next();
+    return m;
+}
+
+model* model::next_selection_except_descendants() const
+{
+    model* m = next_except_descendants();
+    while (m && !m->select()) m = m->next();
+    return m;
+}
+
+model* model::next_descendant(const model* des) const
+{
+    if (!des) PELARN_THROW(std::invalid_argument, "null descendant");
+    if (!des->children_.empty()) return des->children_.front();
+    for (const model* m = des; m && m != this; m = m->parent_) {
+        if (m->next_sibling_) return m->next_sibling_;
+    }
+    return nullptr;
+}
+
+bool model::ancestor_visible() const
+{
+    for (const model* m = this; m; m = m->parent_) {
+        if (!m->visible_) return false;
+    }
+    return true;
+}
+
+bool model::ancestor_select() const
+{
+    for (const model* m = this; m; m = m->parent_) {
+        if (m->select()) return true;
+    }
+    return false;
+}
+
+// --- tree links ---
+
+void model::insert_child(int index, model* child)
+{
+    if (index < 0 || index > child_count()) PELARN_THROW(std::out_of_range, "invalid index");
+    if (!child) PELARN_THROW(std::invalid_argument, "null model");
+    // A model with any parent is linked already, inside the tree or in a free
+    // subtree; linking it twice would put it into two children lists.
+    if (child->parent_ || child == root()) PELARN_THROW(std::invalid_argument, "already inserted model");
+    if (child == this || child->is_ancestor_of(this))
+        PELARN_THROW(std::invalid_argument, "this is a descendant of the given model");
+    if (!child->is_in_document()) PELARN_THROW(std::invalid_argument, "a model not added to the document");
+
+    const matrix free_matrix = child->transform_matrix_;
+    const std::size_t at = static_cast<std::size_t>(index);
+    child->parent_ = this;
+    child->prev_sibling_ = index > 0 ? children_[at - 1] : nullptr;
+    child->next_sibling_ = at < children_.size() ? children_[at] : nullptr;
+    if (child->prev_sibling_) child->prev_sibling_->next_sibling_ = child;
+    if (child->next_sibling_) child->next_sibling_->prev_sibling_ = child;
+    children_.insert(children_.begin() + index, child);
+
+    // Keeps the child's place in global space.
+    child->apply_transform_matrix(localization_matrix_ * free_matrix);
+    if (is_in_document()) history::instance().add(new model_child_memento(child, this, index, true, free_matrix));
+    fire_children_changed(child, index, -1);
+}
+
+void model::add_child(model* child)
+{
+    insert_child(child_count(), child);
+}
+
+void model::remove_child(model* child)
+{
+    // Searched from the back: a clear unlinks the last children first.
+    const auto found = std::find(children_.rbegin(), children_.rend(), child);
+    if (!child || found == children_.rend()) PELARN_THROW(std::invalid_argument, "not a child of this model");
+    const int index = static_cast<int>(children_.rend() - found) - 1;
+
+    const matrix linked_matrix = child->transform_matrix_;
+    child->unlink_silently();
+    // Keeps the free model's place in global space.
+    child->apply_transform_matrix(child->globalization_matrix_);
+    if (is_in_document())
+        history::instance().add(new model_child_memento(child, this, index, false, linked_matrix));
+    fire_children_changed(child, -1, index);
+}
+
+void model::unlink_silently()
+{
+    if (!parent_) return;
+    if (prev_sibling_) prev_sibling_->next_sibling_ = next_sibling_;
+    if (next_sibling_) next_sibling_->prev_sibling_ = prev_sibling_;
+    auto& siblings = parent_->children_;
+    siblings.erase(std::find(siblings.rbegin(), siblings.rend(), this).base() - 1);
+    parent_ = nullptr;
+    prev_sibling_ = nullptr;
+    next_sibling_ = nullptr;
+}
+
+void model::fire_children_changed(model* child, int new_index, int old_index)
+{
+    const collection_changed_args<model*> e(this, {{child, new_index, old_index}});
+    children_changed(e);
+    tree_changed(e);
+}
+
+// --- properties ---
+
+void model::set_visible(const bool& visible)
+{
+    set_property(this, visible_, visible, "visible", &model::visible, &model::set_visible);
+}
+
+void model::set_expand(const bool& expand)
+{
+    if (expand == expand_) return;
+    expand_ = expand;
+    raise_property_changed("expand", !expand, expand);
+}
+
+void model::set_transform_matrix(const matrix& m)
+{
+    if (m == transform_matrix_) return;
+    if (!m.is_regular()) PELARN_THROW(std::invalid_argument, "not a regular matrix");
+    apply_transform_matrix(m);
+}
+
+void model::apply_transform_matrix(const matrix& m)
+{
+    if (m == transform_matrix_) return;
+    if (is_in_document()) {
+        // Made before the store, so the record keeps the old matrix.
+        history::instance().add(new property_memento<model, matrix>(
+            this, [](const model* o) { return o->transform_matrix(); },
+            [](model* o, const matrix& v) { o->set_transform_matrix(v); }, property_text<model>("transform_matrix")));
+    }
+    const matrix old = transform_matrix_;
+    transform_matrix_ = m;
+    recompute_matrices();
+    raise_property_changed("transform_matrix", old, m);
+}
+
+void model::set_globalization_matrix(const matrix& g)
+{
+    if (!g.is_regular()) PELARN_THROW(std::invalid_argument, "not a regular matrix");
+    set_transform_matrix(parent_ ? parent_->localization_matrix_ * g : g);
+}
+
+void model::set_localization_matrix(const matrix& l)
+{
+    if (!l.is_regular()) PELARN_THROW(std::invalid_argument, "not a regular matrix");
+    set_globalization_matrix(l.get_inverted());
+}
+
+void model::recompute_matrices()
+{
+    update_own_matrices();
+    for (model* d = first_child(); d; d = next_descendant(d)) d->update_own_matrices();
+}
+
+void model::update_own_matrices()
+{
+    const matrix old_global = globalization_matrix_;
+    const matrix old_local = localization_matrix_;
+    globalization_matrix_ = parent_ ? parent_->globalization_matrix_ * transform_matrix_ : transform_matrix_;
+    localization_matrix_ = globalization_matrix_.get_inverted();
+    raise_property_changed("globalize_matrix", old_global, globalization_matrix_);
+    raise_property_changed("localize_matrix", old_local, localization_matrix_);
+}
+
+// --- class-wide ---
+
+root_model* model::root()
+{
+    static root_model* const the_root = new root_model();
+    return the_root;
+}
+
+std::vector<model*> model::all()
+{
+    std::vector<model*> list;
+    for (model* m = root(); m; m = m->next()) list.push_back(m);
+    return list;
+}
+
+int model::count()
+{
+    int n = 0;
+    for (model* m = root(); m; m = m->next()) ++n;
+    return n;
+}
+
+model* model::first_selection()
+{
+    model* r = root();
+    return r->select() ? r : r->next_selection();
+}
+
+model* model::main_selection()
+{
+    model* m = first_selection();
+    return m ? m : root();
+}
+
+std::vector<model*> model::selections()
+{
+    std::vector<model*> list;
+    for (model* m = first_selection(); m; m = m->next_selection()) list.push_back(m);
+    return list;
+}
+
+std::vector<model*> model::selections_except_descendants()
+{
+    std::vector<model*> list;
+    model* m = root();
+    while (m) {
+        if (m->select()) {
+            list.push_back(m);
+            m = m->next_except_descendants();
+        } else {
+            m = m->next();
+        }
+    }
+    return list;
+}
+
+std::vector<model*> model::selections_with_descendants()
+{
+    std::vector<model*> list;
+    for (model* m : selections_except_descendants()) {
+        list.push_back(m);
+        for (model* d = m->first_child(); d; d = m->next_descendant(d)) list.push_back(d);
+    }
+    return list;
+}
+
+bounding_box bounding_box_of_models()
+{
+    bounding_box box;
+    bool first = true;
+    for (model* m = model::root(); m; m = m->next()) {
+        if (!m->has_elements()) continue;
+        if (first) {
+            box = m->bounding_box();
+            first = false;
+        } else {
+            box.merge(m->bounding_box());
+        }
+    }
+    return box;
+}
+
+} // namespace pelarn

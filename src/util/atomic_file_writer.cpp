@@ -1,0 +1,131 @@
+#include "util/atomic_file_writer.h"
+
+#include "util/error.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pelarn {
+namespace {
+
+// Name clashes with another writer's temporary file are retried this often.
+constexpr int temporary_name_attempts = 100;
+// Files are created with these bits, narrowed by the process's umask.
+constexpr mode_t new_file_mode = 0666;
+
+std::string system_error_text(const std::string& what, const std::string& path)
+{
+    return what + " \"" + path + "\": " + std::strerror(errno);
+}
+
+std::string folder_of(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// A symbolic link stays a link: the file it points to is the one replaced.
+std::string resolved_target(const std::string& path)
+{
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    char resolved[PATH_MAX];
+    if (!::realpath(path.c_str(), resolved)) return path;
+    return resolved;
+}
+
+} // namespace
+
+atomic_file_writer::atomic_file_writer(const std::string& target_path)
+    : target_path_(resolved_target(target_path))
+{
+    if (target_path_.empty()) PELARN_THROW(std::runtime_error, "cannot write a file without a name");
+    static std::atomic<unsigned> counter{0};
+    const std::string folder = folder_of(target_path_);
+    const std::string base = target_path_.substr(target_path_.rfind('/') + 1);
+    for (int attempt = 0; attempt < temporary_name_attempts && descriptor_ < 0; ++attempt) {
+        temporary_path_ = folder + "/." + base + ".tmp-" + std::to_string(::getpid()) + "-"
+            + std::to_string(counter++);
+        descriptor_ = ::open(temporary_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                             new_file_mode);
+        if (descriptor_ < 0 && errno != EEXIST) break;
+    }
+    if (descriptor_ < 0) {
+        PELARN_THROW(std::runtime_error, system_error_text("cannot create a temporary file for", target_path_));
+    }
+    // A replaced file keeps its permissions.
+    struct stat old_info {};
+    if (::stat(target_path_.c_str(), &old_info) == 0) ::fchmod(descriptor_, old_info.st_mode & 07777);
+}
+
+atomic_file_writer::~atomic_file_writer()
+{
+    if (!committed_) discard();
+}
+
+void atomic_file_writer::write(const void* data, std::size_t size)
+{
+    if (descriptor_ < 0) PELARN_THROW(std::logic_error, "file already committed");
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t written = ::write(descriptor_, bytes, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            PELARN_THROW(std::runtime_error, system_error_text("cannot write file", target_path_));
+        }
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+}
+
+void atomic_file_writer::commit()
+{
+    if (descriptor_ < 0) PELARN_THROW(std::logic_error, "file already committed");
+    // Every byte must be on the disk before the name points at it.
+    if (::fsync(descriptor_) != 0) {
+        PELARN_THROW(std::runtime_error, system_error_text("cannot write file", target_path_));
+    }
+    const int descriptor = descriptor_;
+    descriptor_ = -1;
+    if (::close(descriptor) != 0) {
+        PELARN_THROW(std::runtime_error, system_error_text("cannot write file", target_path_));
+    }
+    if (::rename(temporary_path_.c_str(), target_path_.c_str()) != 0) {
+        PELARN_THROW(std::runtime_error, system_error_text("cannot replace file", target_path_));
+    }
+    committed_ = true;
+    // Make the rename itself durable; the new file is in place either way.
+    const int folder = ::open(folder_of(target_path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+}
+
+void atomic_file_writer::write_file(const std::string& target_path, const std::string& bytes)
+{
+    atomic_file_writer writer(target_path);
+    writer.write(bytes.data(), bytes.size());
+    writer.commit();
+}
+
+void atomic_file_writer::discard() noexcept
+{
+    if (descriptor_ >= 0) {
+        ::close(descriptor_);
+        descriptor_ = -1;
+    }
+    if (!temporary_path_.empty()) ::unlink(temporary_path_.c_str());
+}
+
+} // namespace pelarn

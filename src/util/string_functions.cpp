@@ -1,0 +1,80 @@
+#include "util/string_functions.h"
+
+#include <istream>
+#include <ostream>
+
+#include <wx/filename.h>
+#include <wx/strconv.h>
+
+namespace pelarn {
+namespace {
+
+const wxMBConv& utf8_conversion()
+{
+    // Invalid bytes map to private-use characters and back, so no byte string is
+    // lost on its way through a wxString.
+    static const wxMBConvUTF8 conversion(wxMBConvUTF8::MAP_INVALID_UTF8_TO_PUA);
+    return conversion;
+}
+
+} // namespace
+
+wxString to_wx_string(const std::string& text)
+{
+    return to_wx_string(text, utf8_conversion());
+}
+
+std::string to_std_string(const wxString& text)
+{
+    return to_std_string(text, utf8_conversion());
+}
+
+wxString to_wx_string(const std::string& text, const wxMBConv& conversion)
+{
+    return wxString(text.data(), conversion, text.size());
+}
+
+std::string to_std_string(const wxString& text, const wxMBConv& conversion)
+{
+    const wxCharBuffer buffer = text.mb_str(conversion);
+    return std::string(buffer.data(), buffer.length());
+}
+
+std::string file_name_of(const std::string& path)
+{
+    return to_std_string(wxFileName(to_wx_string(path)).GetFullName());
+}
+
+std::string extension_of(const std::string& path)
+{
+    return to_std_string(extension_of(to_wx_string(path)));
+}
+
+wxString extension_of(const wxString& path)
+{
+    return wxFileName(path).GetExt().Lower();
+}
+
+std::string absolute_path(const std::string& path)
+{
+    wxFileName name(to_wx_string(path));
+    if (name.IsAbsolute()) return path;
+    // A failed normalisation leaves the name as far as it got; that is the answer.
+    name.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_TILDE | wxPATH_NORM_ABSOLUTE);
+    return to_std_string(name.GetFullPath());
+}
+
+std::istream& read_int_pair(std::istream& in, std::pair<int, int>& value)
+{
+    int first = 0;
+    int second = 0;
+    if (in >> first >> second) value = {first, second};
+    return in;
+}
+
+std::ostream& write_int_pair(std::ostream& out, const std::pair<int, int>& value)
+{
+    return out << value.first << ' ' << value.second;
+}
+
+} // namespace pelarn

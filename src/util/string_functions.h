@@ -1,0 +1,44 @@
+// String and path functions used throughout the program. Text crosses between
+// std::string and wxString as UTF-8 only, never through the locale's converter.
+// The error-text helper `source_file_name` lives in util/error.h.
+#pragma once
+#include <iosfwd>
+#include <string>
+#include <utility>
+
+#include <wx/string.h>
+
+class wxMBConv;
+
+namespace pelarn {
+
+// UTF-8 to wxString. Bytes that are not valid UTF-8 (a Latin-1 file name, say)
+// are kept as private-use characters and come back unchanged from
+// `to_std_string`, rather than emptying the whole string.
+wxString to_wx_string(const std::string& text);
+std::string to_std_string(const wxString& text);
+
+// The same pair with an explicit conversion, for files in a known legacy
+// encoding.
+wxString to_wx_string(const std::string& text, const wxMBConv& conversion);
+std::string to_std_string(const wxString& text, const wxMBConv& conversion);
+
+// The file name with its extension, without folders.
+std::string file_name_of(const std::string& path);
+
+// The text after the last dot of the file name, lower-cased; empty when there is
+// none. A leading dot alone (".profile") starts a name, not an extension.
+std::string extension_of(const std::string& path);
+wxString extension_of(const wxString& path);
+
+// The path itself when it is absolute (even holding ".."); otherwise "." and ".."
+// resolved, "~" expanded and made absolute against the working folder.
+std::string absolute_path(const std::string& path);
+
+// Points and sizes are stored as two integers separated by one blank ("40 40").
+// The reader skips white space before each number; on failure it sets the
+// stream's failbit and leaves `value` as it was.
+std::istream& read_int_pair(std::istream& in, std::pair<int, int>& value);
+std::ostream& write_int_pair(std::ostream& out, const std::pair<int, int>& value);
+
+} // namespace pelarn

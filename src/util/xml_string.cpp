@@ -1,0 +1,113 @@
+#include "util/xml_string.h"
+
+namespace pelarn {
+namespace {
+
+constexpr char32_t replacement_character = 0xFFFD;
+
+bool is_surrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+
+// Decodes one UTF-8 sequence at `i`, advancing it; malformed, overlong and
+// surrogate sequences give the replacement character and consume one byte.
+char32_t decode_utf8(const std::string& text, std::size_t& i)
+{
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    if (lead < 0x80) {
+        ++i;
+        return lead;
+    }
+    int length = 0;
+    char32_t c = 0;
+    char32_t minimum = 0;
+    if ((lead & 0xE0) == 0xC0) { length = 2; c = lead & 0x1F; minimum = 0x80; }
+    else if ((lead & 0xF0) == 0xE0) { length = 3; c = lead & 0x0F; minimum = 0x800; }
+    else if ((lead & 0xF8) == 0xF0) { length = 4; c = lead & 0x07; minimum = 0x10000; }
+    else {
+        ++i;
+        return replacement_character;
+    }
+    if (i + length > text.size()) {
+        ++i;
+        return replacement_character;
+    }
+    for (int k = 1; k < length; ++k) {
+        const unsigned char next = byte(i + k);
+        if ((next & 0xC0) != 0x80) {
+            ++i;
+            return replacement_character;
+        }
+        c = (c << 6) | (next & 0x3F);
+    }
+    if (c < minimum || c > 0x10FFFF || is_surrogate(c)) {
+        ++i;
+        return replacement_character;
+    }
+    i += length;
+    return c;
+}
+
+void append_utf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+} // namespace
+
+xml_string::xml_string(const std::string& utf8)
+{
+    text_.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        const char32_t c = decode_utf8(utf8, i);
+        if (c < 0x10000) {
+            text_ += static_cast<XMLCh>(c);
+        } else {
+            text_ += static_cast<XMLCh>(0xD800 + ((c - 0x10000) >> 10));
+            text_ += static_cast<XMLCh>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        }
+    }
+}
+
+bool is_xml_text(const std::string& utf8)
+{
+    for (std::size_t i = 0; i < utf8.size();) {
+        const char32_t c = decode_utf8(utf8, i);
+        const bool allowed = c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF)
+            || (c >= 0xE000 && c <= 0xFFFD) || c >= 0x10000;
+        if (!allowed) return false;
+    }
+    return true;
+}
+
+std::string to_utf8(const XMLCh* text)
+{
+    std::string out;
+    if (!text) return out;
+    for (const XMLCh* p = text; *p; ++p) {
+        char32_t c = *p;
+        if (c >= 0xD800 && c <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (p[1] - 0xDC00);
+            ++p;
+        } else if (is_surrogate(c)) {
+            c = replacement_character;
+        }
+        append_utf8(out, c);
+    }
+    return out;
+}
+
+} // namespace pelarn

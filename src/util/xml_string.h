@@ -1,0 +1,33 @@
+// UTF-8 text to and from Xerces' UTF-16 strings: the one place where XMLCh text is
+// converted. Works before and after the XML library is initialised.
+#pragma once
+#include <string>
+
+#include <xercesc/util/XercesDefs.hpp>
+
+namespace pelarn {
+
+// An XMLCh copy of a UTF-8 string, for passing to Xerces calls:
+// `element.getAttribute(xml_string("name").c_str())`. Invalid UTF-8 bytes become
+// U+FFFD, so a stray byte cannot make a whole file unwritable.
+class xml_string {
+public:
+    explicit xml_string(const std::string& utf8);
+
+    const XMLCh* c_str() const { return text_.c_str(); }
+    const std::basic_string<XMLCh>& str() const { return text_; }
+
+private:
+    std::basic_string<XMLCh> text_;
+};
+
+// Whether XML 1.0 can carry the text: no control characters other than tab,
+// line feed and carriage return, no U+FFFE or U+FFFF. The serializer refuses a
+// document holding any other.
+bool is_xml_text(const std::string& utf8);
+
+// UTF-8 copy of a null-terminated XMLCh string; empty for null. Unpaired
+// surrogates become U+FFFD.
+std::string to_utf8(const XMLCh* text);
+
+} // namespace pelarn

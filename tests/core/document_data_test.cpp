@@ -1,0 +1,152 @@
+#include "core/document_data.h"
+
+#include <gtest/gtest.h>
+
+#include "core/test_item.h"
+#include "support/test_helpers.h"
+
+namespace pelarn::test {
+namespace {
+
+class document_data_test : public core_test {
+protected:
+    void watch(document_data& item)
+    {
+        connection_ = item.property_changed.connect([this](property_event_args e) { events.push_back(e); });
+    }
+    std::vector<property_event_args> events;
+
+private:
+    boost::signals2::scoped_connection connection_;
+};
+
+TEST_F(document_data_test, ids_count_up_and_copies_take_a_fresh_one)
+{
+    test_item a;
+    test_item b;
+    EXPECT_EQ(b.id(), a.id() + 1);
+    a.set_name("box");
+    a.set_select(true);
+    test_item copy(a);
+    EXPECT_EQ(copy.id(), b.id() + 1);
+    EXPECT_EQ(copy.name(), "box");
+    EXPECT_TRUE(copy.select());
+}
+
+TEST_F(document_data_test, assignment_copies_name_and_selection_but_keeps_id_and_handlers)
+{
+    test_item a, b;
+    a.set_name("source");
+    int calls = 0;
+    boost::signals2::scoped_connection c = b.property_changed.connect([&](property_event_args) { ++calls; });
+    const int id = b.id();
+    b = a;
+    EXPECT_EQ(b.name(), "source");
+    EXPECT_EQ(b.id(), id);
+    b.set_name("after");
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(document_data_test, a_new_item_is_unnamed_and_unselected)
+{
+    test_item item;
+    EXPECT_EQ(item.name(), "no name");
+    EXPECT_FALSE(item.select());
+}
+
+TEST_F(document_data_test, renaming_to_the_same_name_does_nothing)
+{
+    auto* item = new test_item;
+    doc().add_data(item);
+    hist().clear();
+    watch(*item);
+    item->set_name("no name");
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(hist().count(), 0);
+}
+
+TEST_F(document_data_test, renaming_outside_the_document_fires_but_records_nothing)
+{
+    test_item item;
+    watch(item);
+    item.set_name("free");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].name(), "name");
+    EXPECT_EQ(boost::any_cast<std::string>(events[0].old_value()), "no name");
+    EXPECT_EQ(boost::any_cast<std::string>(events[0].new_value()), "free");
+    EXPECT_EQ(boost::any_cast<document_data*>(events[0].sender()), &item);
+    EXPECT_EQ(hist().count(), 0);
+}
+
+TEST_F(document_data_test, renaming_inside_the_document_records_one_property_change)
+{
+    auto* item = new test_item;
+    doc().add_data(item);
+    hist().clear();
+    watch(*item);
+    item->set_name("chair");
+    ASSERT_EQ(hist().count(), 1);
+    EXPECT_EQ(hist().memento_at(0)->description().rfind("Change property ", 0), 0u);
+    EXPECT_NE(hist().memento_at(0)->description().find("document_data::name"), std::string::npos);
+    hist().undo();
+    EXPECT_EQ(item->name(), "no name");
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(boost::any_cast<std::string>(events[1].new_value()), "no name");
+    EXPECT_EQ(hist().count(), 1);
+}
+
+TEST_F(document_data_test, renaming_while_suspended_fires_and_records_nothing)
+{
+    auto* item = new test_item;
+    doc().add_data(item);
+    hist().clear();
+    watch(*item);
+    {
+        history_suspend_scope suspended;
+        item->set_name("quiet");
+    }
+    EXPECT_EQ(events.size(), 1u);
+    EXPECT_EQ(hist().count(), 0);
+}
+
+TEST_F(document_data_test, selection_is_never_recorded)
+{
+    auto* item = new test_item;
+    doc().add_data(item);
+    hist().clear();
+    watch(*item);
+    item->set_select(true);
+    item->set_select(true);
+    EXPECT_EQ(hist().count(), 0);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].name(), "select");
+    EXPECT_FALSE(boost::any_cast<bool>(events[0].old_value()));
+    EXPECT_TRUE(boost::any_cast<bool>(events[0].new_value()));
+}
+
+TEST_F(document_data_test, clone_is_a_new_item_outside_the_document)
+{
+    auto* item = new test_item;
+    item->set_value(4.0f);
+    doc().add_data(item);
+    std::unique_ptr<document_data> copy(item->clone());
+    EXPECT_NE(copy->id(), item->id());
+    EXPECT_FALSE(copy->is_in_document());
+    EXPECT_TRUE(item->is_in_document());
+    EXPECT_EQ(static_cast<test_item*>(copy.get())->value(), 4.0f);
+}
+
+TEST_F(document_data_test, a_throwing_listener_stops_the_event_after_the_value_is_stored)
+{
+    auto* item = new test_item;
+    doc().add_data(item);
+    hist().clear();
+    boost::signals2::scoped_connection c =
+        item->property_changed.connect([](property_event_args) { throw std::runtime_error("listener failed"); });
+    EXPECT_THROW(item->set_value(9.0f), std::runtime_error);
+    EXPECT_EQ(item->value(), 9.0f);
+    EXPECT_EQ(hist().count(), 1);
+}
+
+} // namespace
+} // namespace pelarn::test

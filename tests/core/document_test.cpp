@@ -1,0 +1,359 @@
+#include "core/document.h"
+
+#include <gtest/gtest.h>
+
+#include "core/test_item.h"
+#include "io/file_handler.h"
+#include "support/test_helpers.h"
+
+namespace pelarn::test {
+namespace {
+
+// A file format that adds `items_to_add` new items and can be told to fail.
+class fake_handler : public file_handler {
+public:
+    explicit fake_handler(std::string type, bool can_load = true, bool can_save = true)
+        : type_(std::move(type)), can_load_(can_load), can_save_(can_save)
+    {
+    }
+    std::string file_type() const override { return type_; }
+    std::string file_type_for_user() const override { return type_ + " files"; }
+    bool load_supported() const override { return can_load_; }
+    bool save_supported() const override { return can_save_; }
+    void save(const std::string& path) override
+    {
+        saved_paths.push_back(path);
+        progress_seen.push_back(document::instance().io_progress());
+        if (fail) throw std::runtime_error("disk full");
+    }
+    void load(const std::string& path, bool importing) override
+    {
+        loaded_paths.push_back(path);
+        last_importing = importing;
+        progress_seen.push_back(document::instance().io_progress());
+        for (int i = 0; i < items_to_add; ++i) document::instance().add_data(new test_item);
+        if (fail) throw std::runtime_error("broken file");
+    }
+
+    std::vector<std::string> saved_paths;
+    std::vector<std::string> loaded_paths;
+    std::vector<int> progress_seen;
+    bool last_importing = false;
+    bool fail = false;
+    int items_to_add = 1;
+
+private:
+    std::string type_;
+    bool can_load_;
+    bool can_save_;
+};
+
+class document_test : public core_test {
+protected:
+    void SetUp() override
+    {
+        core_test::SetUp();
+        changing_ = doc().data_list_changing.connect([this](const collection_changed_args<document_data*>& e) {
+            changing.push_back(e.changes());
+            list_size_while_changing = static_cast<int>(doc().data_list().size());
+        });
+        changed_ = doc().data_list_changed.connect(
+            [this](const collection_changed_args<document_data*>& e) { changed.push_back(e.changes()); });
+    }
+    void TearDown() override
+    {
+        for (file_handler* h : added_handlers_) {
+            doc().remove_file_handler(h);
+            delete h;
+        }
+        core_test::TearDown();
+    }
+
+    fake_handler* add_handler(const std::string& type, bool can_load = true, bool can_save = true)
+    {
+        auto* h = new fake_handler(type, can_load, can_save);
+        doc().add_file_handler(h);
+        added_handlers_.push_back(h);
+        return h;
+    }
+
+    std::vector<std::vector<collection_change<document_data*>>> changing, changed;
+    int list_size_while_changing = -1;
+
+private:
+    boost::signals2::scoped_connection changing_, changed_;
+    std::vector<file_handler*> added_handlers_;
+};
+
+TEST_F(document_test, adding_fires_around_the_change_and_records_one_step)
+{
+    auto* item = new test_item;
+    doc().add_data(item);
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(changed[0][0].item, item);
+    EXPECT_EQ(changed[0][0].new_index, 0);
+    EXPECT_EQ(changed[0][0].old_index, -1);
+    EXPECT_EQ(list_size_while_changing, 0);
+    EXPECT_TRUE(doc().contains(item));
+    EXPECT_EQ(hist().count(), 1);
+    EXPECT_EQ(hist().memento_at(0)->description().rfind("Add data object id:" + std::to_string(item->id()) + " (", 0), 0u);
+}
+
+TEST_F(document_test, bad_additions_and_removals_change_nothing)
+{
+    auto* item = new test_item;
+    doc().add_data(item);
+    EXPECT_THROW_MESSAGE(doc().add_data(item), std::invalid_argument, "already added data");
+    EXPECT_THROW_MESSAGE(doc().add_data(nullptr), std::invalid_argument, "null data");
+    EXPECT_THROW_MESSAGE(doc().remove_data(nullptr), std::invalid_argument, "null data");
+    test_item outsider;
+    EXPECT_THROW_MESSAGE(doc().remove_data(&outsider), std::invalid_argument, "not added data");
+    EXPECT_EQ(doc().data_list().size(), 1u);
+    EXPECT_EQ(hist().count(), 1);
+}
+
+TEST_F(document_test, removing_the_middle_item_reports_its_old_index)
+{
+    auto* a = new test_item;
+    auto* b = new test_item;
+    auto* c = new test_item;
+    for (auto* i : {a, b, c}) doc().add_data(i);
+    changed.clear();
+    doc().remove_data(b);
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(changed[0][0].old_index, 1);
+    EXPECT_EQ(changed[0][0].new_index, -1);
+    EXPECT_EQ(doc().data_list(), (std::vector<document_data*>{a, c}));
+}
+
+TEST_F(document_test, undoing_a_removal_puts_the_item_back_at_the_end)
+{
+    auto* a = new test_item;
+    auto* b = new test_item;
+    doc().add_data(a);
+    doc().add_data(b);
+    doc().remove_data(a);
+    ASSERT_TRUE(hist().undo());
+    EXPECT_EQ(doc().data_list(), (std::vector<document_data*>{b, a}));
+    ASSERT_TRUE(hist().redo());
+    EXPECT_EQ(doc().data_list(), (std::vector<document_data*>{b}));
+}
+
+TEST_F(document_test, an_undone_addition_is_owned_and_deleted_by_its_record)
+{
+    const int live = test_item::live_count;
+    doc().add_data(new test_item);
+    ASSERT_TRUE(hist().undo());
+    EXPECT_TRUE(doc().data_list().empty());
+    EXPECT_EQ(test_item::live_count, live + 1);  // the record holds it
+    hist().clear();
+    EXPECT_EQ(test_item::live_count, live);
+}
+
+TEST_F(document_test, clearing_deletes_items_only_after_announcing_it)
+{
+    const int live = test_item::live_count;
+    doc().add_data(new test_item);
+    doc().add_data(new test_item);
+    int live_when_changed = -1;
+    boost::signals2::scoped_connection c = doc().data_list_changed.connect(
+        [&](const collection_changed_args<document_data*>&) { live_when_changed = test_item::live_count; });
+    changed.clear();
+    doc().clear_data();
+    ASSERT_EQ(changed.size(), 1u);
+    ASSERT_EQ(changed[0].size(), 2u);
+    for (const auto& change : changed[0]) EXPECT_EQ(change.old_index, 0);
+    EXPECT_EQ(live_when_changed, live + 2);
+    EXPECT_EQ(test_item::live_count, live);
+
+    changed.clear();
+    doc().clear_data();
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_TRUE(changed[0].empty());
+}
+
+TEST_F(document_test, item_events_are_relayed_until_the_item_leaves)
+{
+    auto* item = new test_item;
+    doc().add_data(item);
+    std::vector<std::string> relayed;
+    boost::signals2::scoped_connection c =
+        doc().data_property_changed.connect([&](property_event_args e) { relayed.push_back(e.name()); });
+    item->set_value(2.0f);
+    item->set_name("box");
+    ASSERT_EQ(relayed, (std::vector<std::string>{"value", "name"}));
+    {
+        history_suspend_scope suspended;
+        doc().remove_data(item);
+    }
+    item->set_value(3.0f);
+    EXPECT_EQ(relayed.size(), 2u);
+    delete item;
+}
+
+TEST_F(document_test, edits_undo_and_redo_mark_the_document_modified)
+{
+    auto* item = new test_item;
+    doc().add_data(item);
+    EXPECT_TRUE(doc().is_modified());
+    doc().set_modified(false);
+    item->set_value(1.0f);
+    EXPECT_TRUE(doc().is_modified());
+
+    // After a save, undoing changes the document again: closing must still ask.
+    doc().set_modified(false);
+    ASSERT_TRUE(hist().undo());
+    EXPECT_TRUE(doc().is_modified());
+    doc().set_modified(false);
+    ASSERT_TRUE(hist().redo());
+    EXPECT_TRUE(doc().is_modified());
+}
+
+TEST_F(document_test, init_clears_items_history_and_flag_in_order)
+{
+    std::vector<std::string> order;
+    boost::signals2::scoped_connection a =
+        doc().initializing.connect([&](event_args) { order.push_back("initializing " + std::to_string(doc().data_list().size())); });
+    boost::signals2::scoped_connection b =
+        doc().initialized.connect([&](event_args) { order.push_back("initialized " + std::to_string(doc().data_list().size())); });
+    doc().add_data(new test_item);
+    doc().init();
+    EXPECT_EQ(order, (std::vector<std::string>{"initializing 1", "initialized 0"}));
+    EXPECT_EQ(hist().count(), 0);
+    EXPECT_FALSE(doc().is_modified());
+    EXPECT_TRUE(doc().filename().empty());
+}
+
+TEST_F(document_test, file_handlers_are_chosen_by_lowered_type_and_capability)
+{
+    fake_handler* read_only = add_handler("obj", true, false);
+    fake_handler* writer = add_handler("obj", true, true);
+    EXPECT_EQ(doc().find_file_handler("OBJ", true, false), read_only);
+    EXPECT_EQ(doc().find_file_handler("obj", false, true), writer);
+    EXPECT_EQ(doc().find_file_handler("dxf", false, false), nullptr);
+    EXPECT_THROW_MESSAGE(doc().add_file_handler(writer), std::invalid_argument, "already added");
+    EXPECT_THROW_MESSAGE(doc().add_file_handler(nullptr), std::invalid_argument, "null handler");
+    fake_handler stranger("x");
+    EXPECT_THROW_MESSAGE(doc().remove_file_handler(&stranger), std::invalid_argument, "not added");
+}
+
+TEST_F(document_test, saving_without_extension_uses_the_native_handler)
+{
+    fake_handler* native = add_handler("pelarn");
+    doc().add_data(new test_item);
+    int saved_count = 0;
+    boost::signals2::scoped_connection c = doc().saved.connect([&](event_args) { ++saved_count; });
+    doc().save("/tmp/scene");
+    ASSERT_EQ(native->saved_paths, (std::vector<std::string>{"/tmp/scene"}));
+    EXPECT_EQ(native->progress_seen, (std::vector<int>{0}));
+    EXPECT_EQ(doc().io_progress(), 100);
+    EXPECT_EQ(doc().filename(), "/tmp/scene");
+    EXPECT_EQ(doc().recent_files().front(), "/tmp/scene");
+    EXPECT_EQ(saved_count, 1);
+    EXPECT_FALSE(doc().is_modified());
+}
+
+TEST_F(document_test, a_failed_save_keeps_the_file_name_and_the_flag)
+{
+    fake_handler* native = add_handler("pelarn");
+    native->fail = true;
+    doc().add_data(new test_item);
+    EXPECT_THROW(doc().save("/tmp/new.pelarn"), std::runtime_error);
+    EXPECT_TRUE(doc().filename().empty());
+    EXPECT_TRUE(doc().is_modified());
+    EXPECT_EQ(doc().io_progress(), 100);
+    EXPECT_TRUE(doc().recent_files().empty() || doc().recent_files().front() != "/tmp/new.pelarn");
+    EXPECT_THROW_MESSAGE(doc().save("/tmp/a.zzz"), std::invalid_argument, "not supported file type");
+}
+
+TEST_F(document_test, loading_a_foreign_format_leaves_the_file_name_empty)
+{
+    fake_handler* obj = add_handler("obj");
+    int loaded_count = 0;
+    boost::signals2::scoped_connection c = doc().loaded.connect([&](event_args) { ++loaded_count; });
+    doc().load("/tmp/Mesh.OBJ");
+    EXPECT_EQ(obj->loaded_paths, (std::vector<std::string>{"/tmp/Mesh.OBJ"}));
+    EXPECT_FALSE(obj->last_importing);
+    EXPECT_TRUE(doc().filename().empty());
+    EXPECT_EQ(doc().recent_files().front(), "/tmp/Mesh.OBJ");
+    EXPECT_EQ(doc().loading_filename(), "/tmp/Mesh.OBJ");
+    EXPECT_EQ(doc().data_list().size(), 1u);
+    EXPECT_EQ(hist().count(), 0);  // records made while reading are dropped
+    EXPECT_FALSE(doc().is_modified());
+    EXPECT_EQ(loaded_count, 1);
+}
+
+TEST_F(document_test, importing_is_one_undo_step)
+{
+    fake_handler* obj = add_handler("obj");
+    obj->items_to_add = 3;
+    doc().import_other_file("/tmp/parts.obj");
+    EXPECT_TRUE(obj->last_importing);
+    EXPECT_EQ(doc().data_list().size(), 3u);
+    ASSERT_EQ(hist().count(), 1);
+    EXPECT_EQ(hist().memento_at(0)->description(), "Import another file");
+    hist().undo();
+    EXPECT_TRUE(doc().data_list().empty());
+}
+
+TEST_F(document_test, a_failed_import_keeps_what_was_added_as_one_step)
+{
+    fake_handler* obj = add_handler("obj");
+    obj->items_to_add = 2;
+    obj->fail = true;
+    EXPECT_THROW(doc().import_other_file("/tmp/parts.obj"), std::runtime_error);
+    EXPECT_FALSE(hist().is_grouping());
+    EXPECT_EQ(doc().io_progress(), 100);
+    ASSERT_EQ(hist().count(), 1);
+    hist().undo();
+    EXPECT_TRUE(doc().data_list().empty());
+}
+
+TEST_F(document_test, progress_fires_only_on_change)
+{
+    std::vector<std::pair<int, int>> events;
+    boost::signals2::scoped_connection c = doc().property_changed.connect([&](property_event_args e) {
+        if (e.name() == "io_progress") events.emplace_back(boost::any_cast<int>(e.old_value()), boost::any_cast<int>(e.new_value()));
+    });
+    doc().set_io_progress(100);
+    doc().set_io_progress(40);
+    doc().set_io_progress(100);
+    EXPECT_EQ(events, (std::vector<std::pair<int, int>>{{100, 40}, {40, 100}}));
+}
+
+TEST_F(document_test, recent_files_keep_one_entry_per_path_within_the_count)
+{
+    doc().set_recent_file_count(0);  // start from an empty list, whatever earlier tests opened
+    doc().set_recent_file_count(8);
+    for (const char* p : {"/a", "/b", "/c", "/d", "/e"}) doc().add_recent_file(p, true);
+    doc().add_recent_file("/c", true);
+    EXPECT_EQ(doc().recent_files(), (std::vector<std::string>{"/c", "/e", "/d", "/b", "/a"}));
+
+    int events = 0;
+    boost::signals2::scoped_connection c = doc().property_changed.connect([&](property_event_args e) {
+        if (e.name() == "recent_file_count") ++events;
+    });
+    doc().set_recent_file_count(3);
+    EXPECT_EQ(doc().recent_files(), (std::vector<std::string>{"/c", "/e", "/d"}));
+    EXPECT_EQ(events, 1);
+    doc().set_recent_file_count(32);
+    EXPECT_THROW_MESSAGE(doc().set_recent_file_count(33), std::invalid_argument, "invalid recent file count");
+    EXPECT_THROW_MESSAGE(doc().set_recent_file_count(-1), std::invalid_argument, "invalid recent file count");
+    EXPECT_EQ(doc().recent_file_count(), 32);
+    doc().set_recent_file_count(8);
+}
+
+TEST_F(document_test, paths_convert_against_the_document_folder)
+{
+    fake_handler* native = add_handler("pelarn");
+    (void)native;
+    doc().save("/home/user/scenes/room.pelarn");
+    EXPECT_EQ(doc().folder(), "/home/user/scenes");
+    EXPECT_EQ(doc().relative_path("/home/user/scenes/textures/wood.png"), "textures/wood.png");
+    EXPECT_EQ(doc().relative_path("/home/user/other/a.png"), "../other/a.png");
+    EXPECT_EQ(doc().absolute_path("textures/../wood.png"), "/home/user/scenes/wood.png");
+    EXPECT_EQ(doc().absolute_path("/abs/x.png"), "/abs/x.png");
+}
+
+} // namespace
+} // namespace pelarn::test

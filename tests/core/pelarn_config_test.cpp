@@ -1,0 +1,235 @@
+#include "core/pelarn_config.h"
+
+#include "support/test_helpers.h"
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace pelarn {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+bool same_color(const color_t<float>& a, const color_t<float>& b)
+{
+    return a.r == b.r && a.g == b.g && a.b == b.b;
+}
+
+class pelarn_config_test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = test::make_temp_dir("pelarn_config_");
+        file_ = folder_ + "/config.xml";
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    void put(const std::string& bytes) const { std::ofstream(file_, std::ios::binary) << bytes; }
+    static std::string in_root(const std::string& entries)
+    {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<pelarn-config xmlns=\"urn:pelarn:config\">\n"
+            + entries + "</pelarn-config>\n";
+    }
+
+    std::string folder_;
+    std::string file_;
+};
+
+TEST_F(pelarn_config_test, first_start_stores_every_default_read_and_writes_them_grouped_and_sorted)
+{
+    pelarn_config config(file_);
+    EXPECT_EQ(config.get_int("view.click_select_range", 8), 8);
+    EXPECT_EQ(config.get_string("main_window.size", "800 600"), "800 600");
+    EXPECT_TRUE(same_color(config.get_color("color.grid", {0.7f, 0.7f, 0.7f}), {0.7f, 0.7f, 0.7f}));
+    EXPECT_EQ(config.get_float("model_view.grid_interval_pixels", 20.0f), 20.0f);
+    EXPECT_EQ(config.get_int("history_size", 30), 30);
+    EXPECT_EQ(config.get_string("main_window.pos", "40 40"), "40 40");
+    config.set_float("model_view.turn_camera_scale", 1.0f);
+    config.set_float("a.tenth", 0.1f);
+    config.set_color("color.back_ground", {0.6f, 0.6f, 0.6f});
+    // A stored key answers with its value, not with the new default.
+    EXPECT_EQ(config.get_int("history_size", 99), 30);
+    config.save();
+
+    EXPECT_EQ(test::read_file(file_),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>\n"
+              "<pelarn-config xmlns=\"urn:pelarn:config\">\n"
+              "  <string name=\"main_window.pos\">40 40</string>\n"
+              "  <string name=\"main_window.size\">800 600</string>\n"
+              "  <int name=\"history_size\">30</int>\n"
+              "  <int name=\"view.click_select_range\">8</int>\n"
+              "  <float name=\"a.tenth\">0.100000001</float>\n"
+              "  <float name=\"model_view.grid_interval_pixels\">20</float>\n"
+              "  <float name=\"model_view.turn_camera_scale\">1</float>\n"
+              "  <color name=\"color.back_ground\">0.6 0.6 0.6</color>\n"
+              "  <color name=\"color.grid\">0.7 0.7 0.7</color>\n"
+              "</pelarn-config>\n");
+}
+
+TEST_F(pelarn_config_test, values_come_back_from_the_file)
+{
+    const std::string text = "  spaced\tand \xe6\x97\xa5\xe6\x9c\xac <&>\n";
+    {
+        pelarn_config config(file_);
+        config.set_string("python_panel.auto_inserted_string", text);
+        config.set_string("empty", "");
+        config.set_int("negative", -2147483647 - 1);
+        config.set_float("tenth", 0.1f);
+        config.set_color("gray", {0.6f, 0.6f, 0.6f});
+        config.set_color("digits", {0.123456789f, 1.0f, 0.0f});
+        config.save();
+    }
+    pelarn_config config(file_);
+    EXPECT_EQ(config.get_string("python_panel.auto_inserted_string", ""), text);
+    EXPECT_TRUE(config.has_string("empty"));
+    EXPECT_EQ(config.get_int("negative", 0), -2147483647 - 1);
+    EXPECT_EQ(config.get_float("tenth", 0.0f), 0.1f);  // nine digits carry a float exactly
+    EXPECT_TRUE(same_color(config.get_color("gray", {}), {0.6f, 0.6f, 0.6f}));
+    EXPECT_TRUE(same_color(config.get_color("digits", {}), {0.123457f, 1.0f, 0.0f}));  // six digits
+}
+
+TEST_F(pelarn_config_test, tables_are_separate_and_has_stores_nothing)
+{
+    pelarn_config config(file_);
+    config.set_float("shared", 2.5f);
+    EXPECT_FALSE(config.has_int("shared"));
+    EXPECT_FALSE(config.has_int("locale"));
+    EXPECT_EQ(config.get_int("shared", 7), 7);
+    EXPECT_EQ(config.get_float("shared", 0.0f), 2.5f);
+    config.save();
+    pelarn_config reread(file_);
+    EXPECT_FALSE(reread.has_int("locale"));
+    EXPECT_EQ(reread.get_int("shared", 0), 7);
+    EXPECT_EQ(reread.get_float("shared", 0.0f), 2.5f);
+}
+
+TEST_F(pelarn_config_test, a_bad_entry_is_skipped_alone_and_every_valid_entry_stays)
+{
+    put(in_root(
+        "  <color name=\"first\">1 0.5 0</color>\n"
+        "  <int name=\"blank_before\"> 8</int>\n"
+        "  <int name=\"letters\">eight</int>\n"
+        "  <int name=\"trailing\">8x</int>\n"
+        "  <int name=\"too_big\">99999999999</int>\n"
+        "  <int name=\"after_bad_ints\">9</int>\n"
+        "  <float name=\"bad_float\">1.5 </float>\n"
+        "  <float name=\"good_float\">2.5</float>\n"
+        "  <color name=\"two_numbers\">1 2</color>\n"
+        "  <color name=\"trailing_blank\">1 2 3 </color>\n"
+        "  <color name=\"leading_blank\"> 0.5 0.25 1</color>\n"
+        "  <string name=\"text\">kept</string>\n"
+        "  <int name=\"twice\">1</int>\n"
+        "  <int name=\"twice\">2</int>\n"
+        "  <other name=\"ignored\">1</other>\n"
+        "  <group><int name=\"nested\">1</int></group>\n"
+        "  <int>5</int>\n"));
+    pelarn_config config(file_);
+    for (const char* bad : {"blank_before", "letters", "trailing", "too_big"}) EXPECT_FALSE(config.has_int(bad)) << bad;
+    EXPECT_FALSE(config.has_float("bad_float"));
+    EXPECT_FALSE(config.has_color("two_numbers"));
+    EXPECT_FALSE(config.has_color("trailing_blank"));
+    EXPECT_FALSE(config.has_int("nested"));
+    EXPECT_FALSE(config.has_int("ignored"));
+
+    EXPECT_TRUE(same_color(config.get_color("first", {}), {1.0f, 0.5f, 0.0f}));
+    EXPECT_EQ(config.get_int("after_bad_ints", 0), 9);
+    EXPECT_EQ(config.get_float("good_float", 0.0f), 2.5f);
+    EXPECT_TRUE(same_color(config.get_color("leading_blank", {}), {0.5f, 0.25f, 1.0f}));
+    EXPECT_EQ(config.get_string("text", ""), "kept");
+    EXPECT_EQ(config.get_int("twice", 0), 2);  // the later entry wins
+    EXPECT_EQ(config.get_int("", 0), 5);       // no name attribute: the empty key
+}
+
+struct broken_file_case {
+    const char* label;
+    std::string bytes;
+};
+
+void PrintTo(const broken_file_case& c, std::ostream* os) { *os << c.label; }
+
+class pelarn_config_broken_file : public pelarn_config_test,
+                                  public ::testing::WithParamInterface<broken_file_case> {};
+
+TEST_P(pelarn_config_broken_file, leaves_the_built_in_defaults)
+{
+    put(GetParam().bytes);
+    pelarn_config config(file_);
+    EXPECT_FALSE(config.has_int("history_size"));
+    EXPECT_EQ(config.get_int("history_size", 30), 30);
+}
+
+INSTANTIATE_TEST_SUITE_P(files, pelarn_config_broken_file, ::testing::Values(
+    broken_file_case{"cut_short", "<pelarn-config><int name=\"history_size\">50</int>"},
+    broken_file_case{"not_xml", "history_size = 50\n"},
+    broken_file_case{"empty", ""},
+    broken_file_case{"binary", std::string("\0\xff\xfe<", 4)},
+    broken_file_case{"external_entity",
+        "<!DOCTYPE pelarn-config [<!ENTITY e SYSTEM \"/etc/hostname\">]>"
+        "<pelarn-config><int name=\"history_size\">&e;</int></pelarn-config>"}));
+
+TEST_F(pelarn_config_test, a_missing_file_gives_an_empty_store)
+{
+    pelarn_config config(folder_ + "/absent/config.xml");
+    EXPECT_FALSE(config.has_string("recent_file_0"));
+}
+
+TEST_F(pelarn_config_test, a_failed_save_throws_naming_the_file)
+{
+    pelarn_config config(folder_ + "/missing/config.xml");
+    config.set_int("history_size", 10);
+    try {
+        config.save();
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_THAT(test::message_of(e), HasSubstr(folder_ + "/missing/config.xml"));
+    }
+}
+
+TEST_F(pelarn_config_test, a_failed_save_keeps_the_old_file)
+{
+    // A folder in the file's place cannot be replaced: the last step fails.
+    fs::create_directory(file_);
+    pelarn_config config(file_);
+    config.set_int("history_size", 10);
+    EXPECT_THROW(config.save(), std::runtime_error);
+    EXPECT_TRUE(fs::is_directory(file_));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
+}
+
+TEST_F(pelarn_config_test, an_entry_xml_cannot_carry_stays_out_of_the_file_alone)
+{
+    {
+        pelarn_config config(file_);
+        config.set_string("bell", "ding\x07");
+        config.set_string("fine", "kept");
+        config.set_int("control\x01key", 1);
+        config.save();
+    }
+    pelarn_config config(file_);
+    EXPECT_FALSE(config.has_string("bell"));
+    EXPECT_FALSE(config.has_int("control\x01key"));
+    EXPECT_EQ(config.get_string("fine", ""), "kept");
+}
+
+TEST(pelarn_config, a_store_without_file_lives_in_memory_and_cannot_be_saved)
+{
+    pelarn_config config("");
+    config.set_int("history_size", 12);
+    EXPECT_EQ(config.get_int("history_size", 30), 12);
+    EXPECT_THROW(config.save(), std::runtime_error);
+}
+
+TEST(pelarn_config, the_user_directory_is_fixed_once_the_store_exists)
+{
+    pelarn_config::instance();
+    EXPECT_THROW_MESSAGE(pelarn_config::set_user_directory("/tmp"), std::logic_error,
+                         "configuration already loaded");
+}
+
+} // namespace
+} // namespace pelarn

@@ -1,0 +1,425 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+
+#include "core/document.h"
+#include "core/history.h"
+#include "core/static_object_registry.h"
+#include "io/io_test_types.h"
+#include "io/pelarn_file_handler.h"
+#include "support/test_helpers.h"
+
+namespace pelarn {
+namespace detail {
+void set_document_data_id_counter(unsigned int value);
+}
+
+namespace test {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+std::string data_path(const std::string& name)
+{
+    return std::string(PELARN_TEST_DATA_DIR) + "/io/" + name;
+}
+
+void write_text_file(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+bool schema_accepts(const std::string& path)
+{
+    const std::string command = "xmllint --noout --schema " + std::string(PELARN_SOURCE_RESOURCE_DIR)
+        + "pelarn.xsd '" + path + "' >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+// Failures of a load or save reach the caller as one std::runtime_error whose text
+// carries the text of the error that caused it.
+template <class F>
+void expect_failure(F&& operation, const std::string& message_part)
+{
+    try {
+        operation();
+        ADD_FAILURE() << "no error; expected one containing \"" << message_part << "\"";
+    } catch (const std::runtime_error& e) {
+        EXPECT_THAT(e.what(), HasSubstr(message_part));
+    }
+}
+
+template <class T>
+T* nth(int index)
+{
+    const auto list = document::instance().data_list();
+    return index < static_cast<int>(list.size()) ? dynamic_cast<T*>(list[index]) : nullptr;
+}
+
+class pelarn_file_handler_test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        static_object_registry::instance().add_static_object(&statics_);
+        reset_document();
+        dir_ = make_temp_dir("pelarn_io_");
+    }
+
+    void TearDown() override
+    {
+        reset_document();
+        static_object_registry::instance().remove_static_object(&statics_);
+        fs::remove_all(dir_);
+    }
+
+    static void reset_document()
+    {
+        history& h = history::instance();
+        h.end_all_groupings();
+        while (h.is_suspended()) h.resume();
+        document::instance().init();
+        h.clear();
+    }
+
+    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+
+    io_node* add_node(const std::string& name)
+    {
+        auto* n = new io_node;
+        n->set_name(name);
+        document::instance().add_data(n);
+        return n;
+    }
+
+    // Objects in an order that loading recreates: the static object refers to a,
+    // a refers forward to b and c, c and d refer back to objects already read.
+    void build_document()
+    {
+        detail::set_document_data_id_counter(0);
+        io_node* a = add_node("alpha");
+        io_node* b = add_node("beta");
+        io_node* c = add_node("gamma");
+        io_node* d = add_node("delta <&> \"ä\"");
+        auto* e = new io_leaf;
+        document::instance().add_data(e);
+        a->weight = 0.1f;
+        a->count = -7;
+        a->position = vector(1.5f, -2, 1e-5f);
+        a->tint = color_t<float>(0.25f, 0.5f, 1);
+        a->transform(0, 3) = 10;
+        a->transform(1, 1) = -1;
+        a->joint = trs_transform(vector(1, 2, 3), quaternion(0.5f, 0.5f, 0.5f, 0.5f), vector(2, 2, 2));
+        a->shade = io_shade::dark;
+        a->note = "line one\nline two";
+        a->partner = b;
+        a->children = {b, c};
+        a->samples = {1, 2.5f, -3};
+        a->depth = 4;
+        a->parts = {7, 8};
+        a->set_select(true);
+        c->partner = b;
+        d->partner = a;
+        d->children = {e};
+        statics_.label = "scene";
+        statics_.roots = {a};
+    }
+
+    void check_document()
+    {
+        auto* a = nth<io_node>(0);
+        auto* b = nth<io_node>(1);
+        auto* c = nth<io_node>(2);
+        auto* d = nth<io_node>(3);
+        auto* e = nth<io_leaf>(4);
+        ASSERT_EQ(document::instance().data_list().size(), 5u);
+        ASSERT_TRUE(a && b && c && d && e);
+        EXPECT_EQ(a->name(), "alpha");
+        EXPECT_EQ(d->name(), "delta <&> \"ä\"");
+        EXPECT_TRUE(a->select());
+        EXPECT_FALSE(b->select());
+        EXPECT_EQ(a->weight, 0.1f);
+        EXPECT_EQ(a->count, -7);
+        EXPECT_EQ(a->position, vector(1.5f, -2, 1e-5f));
+        EXPECT_EQ(a->tint, color_t<float>(0.25f, 0.5f, 1));
+        EXPECT_EQ(a->transform(0, 3), 10);
+        EXPECT_EQ(a->transform(1, 1), -1);
+        EXPECT_EQ(a->joint, trs_transform(vector(1, 2, 3), quaternion(0.5f, 0.5f, 0.5f, 0.5f), vector(2, 2, 2)));
+        EXPECT_EQ(a->shade, io_shade::dark);
+        EXPECT_EQ(a->note, "line one\nline two");
+        EXPECT_EQ(a->partner, b);
+        EXPECT_EQ(a->children, (std::vector<document_data*>{b, c}));
+        EXPECT_EQ(a->samples, (std::vector<float>{1, 2.5f, -3}));
+        EXPECT_EQ(a->depth, 4);
+        EXPECT_EQ(a->parts, (std::vector<int>{7, 8}));
+        EXPECT_EQ(c->partner, b);
+        EXPECT_EQ(d->partner, a);
+        EXPECT_EQ(d->children, (std::vector<document_data*>{e}));
+        EXPECT_EQ(b->partner, nullptr);
+        EXPECT_EQ(statics_.label, "scene");
+        EXPECT_EQ(statics_.roots, (std::vector<document_data*>{a}));
+    }
+
+    io_static statics_;
+    pelarn_file_handler handler_;
+    std::string dir_;
+};
+
+TEST_F(pelarn_file_handler_test, a_saved_document_validates_loads_and_saves_identically)
+{
+    build_document();
+    handler_.save(path("first.pelarn"));
+    EXPECT_TRUE(schema_accepts(path("first.pelarn")));
+    const std::string first = read_file(path("first.pelarn"));
+    EXPECT_THAT(first, HasSubstr("<pelarn-document xmlns=\"urn:pelarn:document\" version=\"0.3.5\">"));
+    EXPECT_THAT(first, HasSubstr("<object classname=\"io_node\" id=\"id1\">"));
+    EXPECT_THAT(first, HasSubstr("<property name=\"weight\">0.100000001</property>"));
+
+    reset_document();
+    ASSERT_EQ(statics_.label, "unnamed");
+    detail::set_document_data_id_counter(0);
+    handler_.load(path("first.pelarn"), false);
+    check_document();
+
+    handler_.save(path("second.pelarn"));
+    EXPECT_EQ(read_file(path("second.pelarn")), first);
+}
+
+TEST_F(pelarn_file_handler_test, loaded_objects_get_new_ids)
+{
+    build_document();
+    handler_.save(path("doc.pelarn"));
+    const int first_id = nth<io_node>(0)->id();
+    reset_document();
+    handler_.load(path("doc.pelarn"), false);
+    check_document();
+    EXPECT_GT(nth<io_node>(0)->id(), first_id);
+}
+
+TEST_F(pelarn_file_handler_test, a_hand_written_document_loads_what_this_program_knows)
+{
+    ASSERT_TRUE(schema_accepts(data_path("valid_document.pelarn")));
+    handler_.load(data_path("valid_document.pelarn"), false);
+
+    // The static object's reference loads "second" first, which loads the leaf; the
+    // other objects follow in file order, each once; unknown classes load nothing.
+    const auto list = document::instance().data_list();
+    ASSERT_EQ(list.size(), 4u);
+    auto* second = nth<io_node>(0);
+    auto* leaf = nth<io_leaf>(1);
+    auto* first = nth<io_node>(2);
+    auto* wrong = nth<io_node>(3);
+    ASSERT_TRUE(second && leaf && first && wrong);
+    EXPECT_EQ(second->name(), "second");
+    EXPECT_TRUE(second->select());
+    EXPECT_EQ(second->children, (std::vector<document_data*>{leaf}));
+    EXPECT_EQ(second->partner, nullptr); // the leaf is no io_node
+    EXPECT_EQ(first->partner, second);
+    EXPECT_EQ(first->samples, (std::vector<float>{1, 2.5f}));
+    EXPECT_EQ(wrong->partner, nullptr);
+    EXPECT_EQ(statics_.label, "from file");
+    EXPECT_EQ(statics_.roots, (std::vector<document_data*>{second}));
+}
+
+TEST_F(pelarn_file_handler_test, import_adds_to_the_open_document)
+{
+    build_document();
+    handler_.save(path("doc.pelarn"));
+    statics_.label = "open";
+    io_node* a = nth<io_node>(0);
+
+    handler_.load(path("doc.pelarn"), true);
+    ASSERT_EQ(document::instance().data_list().size(), 10u);
+    EXPECT_EQ(statics_.label, "open");
+    ASSERT_EQ(statics_.roots.size(), 2u);
+    EXPECT_EQ(statics_.roots[0], a);
+    EXPECT_EQ(statics_.roots[1], nth<io_node>(5));
+    EXPECT_EQ(nth<io_node>(5)->partner, nth<io_node>(6));
+    EXPECT_FALSE(handler_.is_importing());
+}
+
+TEST_F(pelarn_file_handler_test, progress_is_reported_per_object)
+{
+    std::vector<int> reported;
+    const boost::signals2::scoped_connection watch = document::instance().property_changed.connect(
+        [&reported](property_event_args) { reported.push_back(document::instance().io_progress()); });
+    for (int i = 0; i < 4; ++i) add_node("n");
+    document::instance().set_io_progress(0);
+    reported.clear();
+    handler_.save(path("four.pelarn"));
+    EXPECT_EQ(reported, (std::vector<int>{25, 50, 75, 100}));
+
+    reset_document();
+    document::instance().set_io_progress(0);
+    reported.clear();
+    handler_.load(path("four.pelarn"), false);
+    EXPECT_EQ(reported, (std::vector<int>{25, 50, 75, 100}));
+
+    // Static objects only: nothing to report.
+    reset_document();
+    handler_.save(path("empty.pelarn"));
+    document::instance().set_io_progress(0);
+    reported.clear();
+    handler_.load(path("empty.pelarn"), false);
+    EXPECT_TRUE(reported.empty());
+}
+
+// --- files that must be refused, leaving the open document as it was ---
+
+struct bad_file_case {
+    const char* file;
+    const char* message_part;
+};
+
+void PrintTo(const bad_file_case& c, std::ostream* os) { *os << c.file; }
+
+class refused_file : public pelarn_file_handler_test, public ::testing::WithParamInterface<bad_file_case> {};
+
+TEST_P(refused_file, leaves_the_open_document_as_it_was)
+{
+    io_node* kept = add_node("keep me");
+    statics_.label = "kept";
+    statics_.roots = {kept};
+    const std::string file = data_path(GetParam().file);
+
+    expect_failure([&] { handler_.prepare_load(file); }, GetParam().message_part);
+    expect_failure([&] { handler_.load(file, false); }, GetParam().message_part);
+    EXPECT_EQ(document::instance().data_list(), (std::vector<document_data*>{kept}));
+    EXPECT_EQ(kept->name(), "keep me");
+    EXPECT_EQ(statics_.label, "kept");
+    EXPECT_EQ(statics_.roots, (std::vector<document_data*>{kept}));
+
+    // The handler is ready for the next file.
+    EXPECT_FALSE(handler_.is_importing());
+    handler_.load(data_path("valid_document.pelarn"), false);
+    EXPECT_EQ(document::instance().data_list().size(), 5u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    bad_files, refused_file,
+    ::testing::Values(
+        bad_file_case{"missing.pelarn", "cannot read file"},
+        bad_file_case{"empty.pelarn", "invalid document structure"},
+        bad_file_case{"not_well_formed.pelarn", "line 3, column 65: expected end of tag 'property'"},
+        bad_file_case{"truncated.pelarn", "input ended before all started tags were ended"},
+        bad_file_case{"no_namespace.pelarn", "grammar not found for namespace ''"},
+        bad_file_case{"other_namespace.pelarn", "grammar not found for namespace 'urn:somebody:else'"},
+        bad_file_case{"foreign_schema_location.pelarn", "no declaration found for element 'bogus'"},
+        bad_file_case{"wrong_root.pelarn", "no declaration found for element 'object'"},
+        bad_file_case{"unknown_element.pelarn", "no declaration found for element 'bogus'"},
+        bad_file_case{"foreign_list_item.pelarn", "no declaration found for element 'property'"},
+        bad_file_case{"text_between_elements.pelarn", "no character data is allowed"},
+        bad_file_case{"duplicate_id.pelarn", "ID value 'id1' is not unique"},
+        bad_file_case{"missing_id.pelarn", "missing required attribute 'id'"},
+        bad_file_case{"entity_expansion.pelarn", "more than '1000' entity expansions"},
+        bad_file_case{"external_entity.pelarn", "unable to open external entity"},
+        bad_file_case{"internal_doctype.pelarn", "has a document type declaration"},
+        bad_file_case{"reference_cycle.pelarn", "reference cycle through object \"id1\""},
+        bad_file_case{"self_reference.pelarn", "reference cycle through object \"id1\""},
+        bad_file_case{"comment_in_reflist.pelarn", "not a element node found in <reflist>"}),
+    [](const ::testing::TestParamInfo<bad_file_case>& info) {
+        std::string name = info.param.file;
+        return name.substr(0, name.find('.'));
+    });
+
+TEST_F(pelarn_file_handler_test, a_missing_schema_refuses_every_file)
+{
+    handler_.set_resource_directory(dir_ + "/");
+    expect_failure([&] { handler_.load(data_path("valid_document.pelarn"), false); },
+                   "cannot find pelarn xml schema");
+    EXPECT_TRUE(document::instance().data_list().empty());
+}
+
+// A chain of objects, each referring to the next one further down the file.
+std::string chain_document(int length)
+{
+    std::string text = "<?xml version=\"1.0\"?>\n<pelarn-document xmlns=\"urn:pelarn:document\">\n";
+    for (int i = 1; i <= length; ++i) {
+        text += "<object classname=\"io_node\" id=\"id" + std::to_string(i) + "\">";
+        if (i < length) text += "<reference name=\"partner\">id" + std::to_string(i + 1) + "</reference>";
+        text += "</object>\n";
+    }
+    return text + "</pelarn-document>\n";
+}
+
+TEST_F(pelarn_file_handler_test, reference_chains_have_a_depth_limit)
+{
+    write_text_file(path("deep.pelarn"), chain_document(1000));
+    handler_.load(path("deep.pelarn"), false);
+    ASSERT_EQ(document::instance().data_list().size(), 1000u);
+    EXPECT_EQ(nth<io_node>(0)->partner, nth<io_node>(1));
+
+    reset_document();
+    write_text_file(path("deeper.pelarn"), chain_document(1001));
+    expect_failure([&] { handler_.load(path("deeper.pelarn"), false); }, "references nested too deeply");
+    EXPECT_TRUE(document::instance().data_list().empty());
+}
+
+// --- saving ---
+
+TEST_F(pelarn_file_handler_test, a_failed_save_keeps_the_old_file)
+{
+    build_document();
+    const std::string target = path("doc.pelarn");
+    handler_.save(target);
+    const std::string old_bytes = read_file(target);
+
+    nth<io_node>(2)->fail_on_save = true;
+    nth<io_node>(0)->set_name("changed");
+    expect_failure([&] { handler_.save(target); }, "node refuses to be saved");
+    EXPECT_EQ(read_file(target), old_bytes);
+
+    // A name that XML cannot hold fails while writing, not while building.
+    nth<io_node>(2)->fail_on_save = false;
+    nth<io_node>(0)->set_name(std::string("bell\x07"));
+    EXPECT_THROW(handler_.save(target), std::runtime_error);
+    EXPECT_EQ(read_file(target), old_bytes);
+
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+    EXPECT_THROW(handler_.save(dir_ + "/no/such/folder/doc.pelarn"), std::runtime_error);
+}
+
+TEST_F(pelarn_file_handler_test, save_objects_writes_exactly_the_given_objects)
+{
+    build_document();
+    handler_.save_objects(path("part.pelarn"), {nth<io_node>(2)}, {});
+    reset_document();
+    handler_.load(path("part.pelarn"), false);
+    ASSERT_EQ(document::instance().data_list().size(), 1u);
+    EXPECT_EQ(nth<io_node>(0)->name(), "gamma");
+    // Its partner was not written: the reference reads as null.
+    EXPECT_EQ(nth<io_node>(0)->partner, nullptr);
+    EXPECT_EQ(statics_.label, "unnamed");
+}
+
+TEST_F(pelarn_file_handler_test, the_document_saves_and_opens_through_the_handler)
+{
+    auto* handler = new pelarn_file_handler;
+    document& doc = document::instance();
+    doc.add_file_handler(handler);
+    build_document();
+    try {
+        doc.save(path("doc.pelarn"));
+        EXPECT_EQ(doc.filename(), path("doc.pelarn"));
+        doc.save_native(path("part.pelarn"), {nth<io_node>(3)}, {});
+        doc.load(path("doc.pelarn"));
+        check_document();
+        doc.import_other_file(path("part.pelarn"));
+        ASSERT_EQ(doc.data_list().size(), 6u);
+        EXPECT_EQ(nth<io_node>(5)->name(), "delta <&> \"\u00e4\"");
+    } catch (...) {
+        doc.remove_file_handler(handler);
+        delete handler;
+        throw;
+    }
+    doc.remove_file_handler(handler);
+    delete handler;
+}
+
+} // namespace
+} // namespace test
+} // namespace pelarn

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "io/value_text.h"
+
+namespace pelarn {
+namespace {
+
+struct format_case {
+    const char* label;
+    std::string text;
+    std::string expected;
+};
+
+void PrintTo(const format_case& c, std::ostream* os) { *os << c.label; }
+
+class value_text_format : public ::testing::TestWithParam<format_case> {};
+
+TEST_P(value_text_format, writes_the_stored_text)
+{
+    EXPECT_EQ(GetParam().text, GetParam().expected);
+}
+
+matrix counting_matrix()
+{
+    matrix m;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) m(r, c) = static_cast<float>(4 * r + c);
+    return m;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    forms, value_text_format,
+    ::testing::Values(
+        format_case{"bool_true", value_text<bool>::format(true), "1"},
+        format_case{"bool_false", value_text<bool>::format(false), "0"},
+        format_case{"int_negative", value_text<int>::format(-2147483647 - 1), "-2147483648"},
+        format_case{"float_keeps_nine_digits", value_text<float>::format(0.1f), "0.100000001"},
+        format_case{"float_exponent_form", value_text<float>::format(1.5e-7f), "1.50000005e-07"},
+        format_case{"float_whole", value_text<float>::format(3.0f), "3"},
+        format_case{"vector_keeps_six_digits", value_text<vector>::format(vector(0.1f, -2.5f, 1e7f)),
+                    "0.1 -2.5 1e+07"},
+        format_case{"color", value_text<color_t<float>>::format(color_t<float>(1.0f, 0.5f, 0.25f)), "1 0.5 0.25"},
+        format_case{"matrix_column_by_column_each_followed_by_a_blank",
+                    value_text<matrix>::format(counting_matrix()),
+                    "0 4 8 12 1 5 9 13 2 6 10 14 3 7 11 15 "},
+        format_case{"trs_translation_rotation_scale",
+                    value_text<trs_transform>::format(trs_transform(
+                        vector(1, 2, 3), quaternion(0.5f, 0.25f, 0.125f, 1), vector(4, 5, 6))),
+                    "1 2 3 0.5 0.25 0.125 1 4 5 6"}),
+    [](const ::testing::TestParamInfo<format_case>& info) { return std::string(info.param.label); });
+
+template <class T>
+T parsed(const std::string& text)
+{
+    T v = value_text<T>::start();
+    value_text<T>::parse(text, v);
+    return v;
+}
+
+TEST(value_text, numbers_read_back_from_every_written_form)
+{
+    for (float f : {0.1f, -1.5e-7f, 3.4028235e38f, 1e-38f, 0.0f, 123456789.0f}) {
+        float back = 0;
+        ASSERT_TRUE(value_text<float>::parse(value_text<float>::format(f), back)) << f;
+        EXPECT_EQ(back, f);
+    }
+    float inf = 0;
+    ASSERT_TRUE(value_text<float>::parse(value_text<float>::format(-std::numeric_limits<float>::infinity()), inf));
+    EXPECT_EQ(inf, -std::numeric_limits<float>::infinity());
+    // Exponents of any number of digits, a leading plus, surrounding blanks.
+    EXPECT_EQ(parsed<float>(" 1.5e+007 "), 1.5e7f);
+    EXPECT_EQ(parsed<float>("+2.5E-1"), 0.25f);
+    EXPECT_EQ(parsed<int>("\n  -42  "), -42);
+}
+
+TEST(value_text, composites_keep_the_numbers_read_before_the_first_bad_one)
+{
+    EXPECT_EQ(parsed<vector>("1 2"), vector(1, 2, 0));
+    EXPECT_EQ(parsed<vector>("1 x 3"), vector(1, 0, 0));
+    EXPECT_EQ(parsed<vector>("1 2 3 trailing words"), vector(1, 2, 3));
+    EXPECT_EQ(parsed<color_t<float>>("\t0.5\n0.25"), color_t<float>(0.5f, 0.25f, 0));
+
+    const matrix twelve = parsed<matrix>("1 2 3 4 5 6 7 8 9 10 11 12");
+    EXPECT_EQ(twelve, matrix(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 0, 0, 0, 1));
+    EXPECT_EQ(parsed<matrix>(value_text<matrix>::format(counting_matrix())), counting_matrix());
+    // With or without the trailing blank.
+    std::string no_blank = value_text<matrix>::format(counting_matrix());
+    no_blank.pop_back();
+    EXPECT_EQ(parsed<matrix>(no_blank), counting_matrix());
+
+    const trs_transform partial = parsed<trs_transform>("1 2 3 0.5");
+    EXPECT_EQ(partial, trs_transform(vector(1, 2, 3), quaternion(0.5f, 0, 0, 0), vector(1, 1, 1)));
+}
+
+TEST(value_text, scalars_that_do_not_parse_are_refused)
+{
+    bool b = false;
+    int i = 7;
+    float f = 7;
+    EXPECT_FALSE(value_text<bool>::parse("2", b));
+    EXPECT_FALSE(value_text<bool>::parse("yes", b));
+    EXPECT_FALSE(value_text<int>::parse("99999999999", i));
+    EXPECT_FALSE(value_text<int>::parse("- 3", i));
+    EXPECT_FALSE(value_text<float>::parse("1e99", f));
+    EXPECT_FALSE(value_text<float>::parse("", f));
+    EXPECT_EQ(i, 7);
+    EXPECT_EQ(f, 7.0f);
+    EXPECT_TRUE(value_text<bool>::parse(" 1 ", b));
+    EXPECT_TRUE(b);
+}
+
+} // namespace
+} // namespace pelarn

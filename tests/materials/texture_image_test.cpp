@@ -1,0 +1,373 @@
+#include "materials/texture_image.h"
+
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <ostream>
+
+#include <gtest/gtest.h>
+
+#include "materials/empty_thumbnail.h"
+#include "materials/materials_test.h"
+#include "materials/shared_texture_hooks.h"
+#include "util/string_functions.h"
+
+namespace pelarn::test {
+namespace {
+
+// The fixture rgb_4x2.png, as rows of the picture from the top:
+//   (0,0,0)     (40,80,120) (80,160,240) (120,240,0)
+//   (255,0,0)   (0,255,0)   (0,0,255)    (255,255,255)
+// Stored upside down, so pixel row 0 is the bottom row and v grows upward.
+const std::string rgb_fixture = fixture_path("rgb_4x2.png");
+
+color_t<float> bytes(float r, float g, float b)
+{
+    return color_t<float>(r / 255.0f, g / 255.0f, b / 255.0f);
+}
+
+void expect_color(const color_t<float>& actual, const color_t<float>& expected)
+{
+    EXPECT_NEAR(actual.r, expected.r, 1e-5f);
+    EXPECT_NEAR(actual.g, expected.g, 1e-5f);
+    EXPECT_NEAR(actual.b, expected.b, 1e-5f);
+}
+
+void write_bytes(const std::string& path, const std::string& content)
+{
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+void write_png(const std::string& path, int w, int h)
+{
+    wxImage image(w, h);
+    ASSERT_TRUE(image.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
+}
+
+class texture_image_test : public materials_test {
+protected:
+    void TearDown() override
+    {
+        shared_texture_hooks::instance().uninstall();
+        materials_test::TearDown();
+    }
+};
+
+struct lookup_case {
+    const char* name;
+    uv coord;
+    color_t<float> expected;
+};
+
+void PrintTo(const lookup_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class texture_image_lookup : public texture_image_test, public ::testing::WithParamInterface<lookup_case> {};
+
+TEST_P(texture_image_lookup, filters_bilinearly_with_wrapping)
+{
+    texture_image t(rgb_fixture);
+    ASSERT_TRUE(t.ok());
+    expect_color(t.color_at_uv(GetParam().coord), GetParam().expected);
+}
+
+const float nan = std::numeric_limits<float>::quiet_NaN();
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, texture_image_lookup,
+    ::testing::Values(
+        lookup_case{"origin_is_the_bottom_left_pixel", uv(0.0f, 0.0f), bytes(255, 0, 0)},
+        lookup_case{"centre_of_four_pixels_averages_them", uv(0.125f, 0.25f), bytes(73.75f, 83.75f, 30)},
+        lookup_case{"coordinates_wrap_by_their_fraction", uv(1.125f, -0.75f), bytes(73.75f, 83.75f, 30)},
+        lookup_case{"halfway_along_the_bottom_row", uv(0.375f, 0.0f), bytes(0, 127.5f, 127.5f)},
+        lookup_case{"top_row_halfway_between_its_last_two", uv(0.625f, 0.5f), bytes(100, 200, 120)},
+        lookup_case{"last_column_does_not_blend_with_the_first", uv(0.9f, 0.0f), bytes(255, 255, 255)},
+        lookup_case{"top_row_does_not_blend_with_the_bottom", uv(0.25f, 0.75f), bytes(40, 80, 120)},
+        lookup_case{"a_coordinate_that_is_not_a_number_counts_as_0", uv(nan, 0.0f), bytes(255, 0, 0)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct gradient_case {
+    const char* name;
+    uv coord;
+    color_t<float> du;
+    color_t<float> dv;
+};
+
+void PrintTo(const gradient_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class texture_image_gradient : public texture_image_test, public ::testing::WithParamInterface<gradient_case> {};
+
+TEST_P(texture_image_gradient, takes_forward_differences_per_texture_unit)
+{
+    texture_image t(rgb_fixture);
+    color_t<float> du;
+    color_t<float> dv;
+    t.differential_at_uv(GetParam().coord, du, dv);
+    expect_color(du, GetParam().du);
+    expect_color(dv, GetParam().dv);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, texture_image_gradient,
+    ::testing::Values(
+        // F(1.5, 0) - F(0.5, 0) times the width 4; F(0.5, 1) - F(0.5, 0) times the height 2.
+        gradient_case{"inside", uv(0.125f, 0.0f), bytes(-510, 0, 510), bytes(-215, -175, 120)},
+        gradient_case{"last_column_has_no_u_change", uv(0.9f, 0.0f), color_t<float>(),
+                      bytes(-270, -30, -510)},
+        gradient_case{"top_row_has_no_v_change", uv(0.125f, 0.75f), bytes(160, 320, 480), color_t<float>()}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(texture_image_test, loading_stores_the_absolute_path_and_fires_in_order)
+{
+    texture_image t;
+    event_recorder events(t);
+    t.load(rgb_fixture);
+    EXPECT_TRUE(t.ok());
+    EXPECT_EQ(t.filename(), rgb_fixture);
+    EXPECT_EQ(t.width(), 4);
+    EXPECT_EQ(t.height(), 2);
+    EXPECT_EQ(events.names(), (std::vector<std::string>{"filename", "thumbnail", "large_thumbnail"}));
+    EXPECT_EQ(boost::any_cast<std::string>(events.events[0].new_value()), rgb_fixture);
+    EXPECT_EQ(t.thumbnail().GetSize(), wxSize(32, 32));
+    EXPECT_EQ(t.large_thumbnail().GetSize(), wxSize(96, 96));
+    // The thumbnails show the picture the right way up: red bottom-left, black top-left.
+    EXPECT_GT(t.large_thumbnail().GetRed(0, 95), 150);
+    EXPECT_LT(t.large_thumbnail().GetRed(0, 0), 50);
+}
+
+TEST_F(texture_image_test, pictures_are_stored_at_the_nearest_power_of_two_sizes)
+{
+    const std::string path = folder + "/300x200.png";
+    write_png(path, 300, 200);
+    texture_image t(path);
+    EXPECT_EQ(t.width(), 256);
+    EXPECT_EQ(t.height(), 256);
+    EXPECT_EQ(t.image().GetSize(), wxSize(256, 256));
+}
+
+TEST_F(texture_image_test, positional_lookups_are_refused)
+{
+    texture_image t(rgb_fixture);
+    color_t<float> a, b, c;
+    EXPECT_THROW_MESSAGE(t.color_at_position(vector()), std::logic_error, "color picking by 3d pos isn't supported!");
+    EXPECT_THROW_MESSAGE(t.differential_at_position(vector(), a, b, c), std::logic_error,
+                         "color differential by 3d pos isn't supported!");
+    EXPECT_TRUE(t.uses_uv());
+}
+
+TEST_F(texture_image_test, an_empty_texture_looks_up_black_and_shows_the_empty_thumbnails)
+{
+    texture_image t;
+    EXPECT_FALSE(t.ok());
+    expect_color(t.color_at_uv(uv(0.3f, 0.3f)), color_t<float>());
+    color_t<float> du(1, 1, 1), dv(1, 1, 1);
+    t.differential_at_uv(uv(0.3f, 0.3f), du, dv);
+    expect_color(du, color_t<float>());
+    expect_color(dv, color_t<float>());
+    EXPECT_EQ(t.thumbnail().GetSize(), wxSize(32, 32));
+}
+
+TEST_F(texture_image_test, unload_drops_everything_silently)
+{
+    texture_image t(rgb_fixture);
+    event_recorder events(t);
+    t.unload();
+    EXPECT_FALSE(t.ok());
+    EXPECT_EQ(t.filename(), "");
+    EXPECT_EQ(t.width(), 0);
+    EXPECT_EQ(t.thumbnail().GetSize(), wxSize(32, 32));
+    EXPECT_EQ(t.large_thumbnail().GetSize(), wxSize(32, 32));
+    EXPECT_TRUE(events.events.empty());
+}
+
+TEST_F(texture_image_test, unreadable_files_fail_with_a_clear_error)
+{
+    const std::string corrupt = folder + "/corrupt.png";
+    write_bytes(corrupt, "\x89PNG\r\n\x1a\n this is no picture");
+    const std::string missing = folder + "/missing.png";
+    const std::string huge = fixture_path("huge_header.png");
+    const std::string wide = fixture_path("too_wide.png");
+    for (const std::string& path : {corrupt, missing, huge, folder}) {
+        texture_image t;
+        EXPECT_THROW_MESSAGE(t.load(path), std::runtime_error, "failed to open the texture image '" + path + "'");
+        EXPECT_FALSE(t.ok());
+    }
+    texture_image t;
+    EXPECT_THROW_MESSAGE(t.load(wide), std::runtime_error,
+                         "the texture image '" + wide + "' is too large (16385 x 1 pixels)");
+}
+
+TEST_F(texture_image_test, a_failed_reload_keeps_the_old_picture)
+{
+    const std::string path = copy_into_folder(rgb_fixture, "tex.png");
+    texture_image t(path);
+    write_bytes(path, "garbage");
+    event_recorder events(t);
+    EXPECT_THROW_MESSAGE(t.reload(), std::runtime_error, "failed to open the texture image '" + path + "'");
+    EXPECT_TRUE(t.ok());
+    EXPECT_EQ(t.filename(), path);
+    expect_color(t.color_at_uv(uv(0, 0)), bytes(255, 0, 0));
+    EXPECT_TRUE(events.events.empty());
+
+    write_png(path, 2, 2);
+    t.reload();
+    EXPECT_EQ(t.width(), 2);
+    expect_color(t.color_at_uv(uv(0, 0)), color_t<float>());
+}
+
+TEST_F(texture_image_test, a_failed_load_of_another_file_keeps_the_old_picture)
+{
+    texture_image t(rgb_fixture);
+    EXPECT_THROW(t.load(folder + "/missing.png"), std::runtime_error);
+    EXPECT_TRUE(t.ok());
+    EXPECT_EQ(t.filename(), rgb_fixture);
+}
+
+TEST_F(texture_image_test, a_missing_file_at_construction_keeps_the_path_and_reports_it)
+{
+    const std::string path = folder + "/later.png";
+    texture_image t(path);
+    EXPECT_FALSE(t.ok());
+    EXPECT_EQ(t.filename(), path);
+    EXPECT_EQ(message_of(std::runtime_error(t.load_error())), "failed to open the texture image '" + path + "'");
+    expect_color(t.color_at_uv(uv(0, 0)), color_t<float>());
+
+    copy_into_folder(rgb_fixture, "later.png");
+    t.reload();
+    EXPECT_TRUE(t.ok());
+    EXPECT_EQ(t.load_error(), "");
+}
+
+TEST_F(texture_image_test, a_copy_reads_the_file_again)
+{
+    texture_image t(rgb_fixture);
+    t.set_name("bricks");
+    std::unique_ptr<texture_image> copy(t.clone());
+    EXPECT_NE(copy->id(), t.id());
+    EXPECT_EQ(copy->name(), "bricks");
+    EXPECT_EQ(copy->filename(), rgb_fixture);
+    expect_color(copy->color_at_uv(uv(0.125f, 0.25f)), t.color_at_uv(uv(0.125f, 0.25f)));
+
+    texture_image empty;
+    EXPECT_THROW_MESSAGE(empty.clone(), std::runtime_error,
+                         "failed to open the texture image '" + absolute_path("") + "'");
+}
+
+TEST_F(texture_image_test, is_usable_without_any_opengl_view)
+{
+    texture_image t(rgb_fixture);
+    EXPECT_TRUE(t.ok());
+    EXPECT_EQ(t.gl_texture_id(), 0u);
+}
+
+TEST_F(texture_image_test, makes_its_opengl_texture_on_first_use_while_a_view_exists)
+{
+    std::vector<std::pair<int, int>> made;
+    std::vector<unsigned int> deleted;
+    std::vector<unsigned char> first_pixel;
+    shared_texture_hooks::instance().install(
+        [&](int w, int h, const unsigned char* rgb) {
+            made.emplace_back(w, h);
+            first_pixel.assign(rgb, rgb + 3);
+            return static_cast<unsigned int>(made.size() + 10);
+        },
+        [&](unsigned int id) { deleted.push_back(id); });
+
+    texture_image t(rgb_fixture);
+    EXPECT_TRUE(made.empty());
+    EXPECT_EQ(t.gl_texture_id(), 11u);
+    EXPECT_EQ(t.gl_texture_id(), 11u);
+    EXPECT_EQ(made, (std::vector<std::pair<int, int>>{{4, 2}}));
+    EXPECT_EQ(first_pixel, (std::vector<unsigned char>{255, 0, 0}));
+
+    t.reload();  // new pixels: the old texture goes, a new one is made when asked
+    EXPECT_EQ(deleted, (std::vector<unsigned int>{11}));
+    EXPECT_EQ(t.gl_texture_id(), 12u);
+
+    // The last view closed: its names are dead and never deleted.
+    shared_texture_hooks::instance().uninstall();
+    EXPECT_EQ(t.gl_texture_id(), 0u);
+    t.unload();
+    EXPECT_EQ(deleted.size(), 1u);
+}
+
+TEST_F(texture_image_test, a_failing_opengl_texture_leaves_the_picture_usable_and_is_not_retried)
+{
+    int attempts = 0;
+    shared_texture_hooks::instance().install(
+        [&](int, int, const unsigned char*) -> unsigned int {
+            ++attempts;
+            throw std::logic_error("no shared_gl_window instance exists");
+        },
+        [](unsigned int) {});
+    texture_image t(rgb_fixture);
+    EXPECT_EQ(t.gl_texture_id(), 0u);
+    EXPECT_EQ(t.gl_texture_id(), 0u);
+    EXPECT_EQ(attempts, 1);
+    EXPECT_TRUE(t.ok());
+    expect_color(t.color_at_uv(uv(0, 0)), bytes(255, 0, 0));
+}
+
+TEST_F(texture_image_test, the_file_keeps_a_path_relative_to_the_document)
+{
+    wxFileName::Mkdir(wxString::FromUTF8(folder + "/images"));
+    const std::string image_path = copy_into_folder(rgb_fixture, "images/tex.png");
+    auto* t = new texture_image(image_path);
+    t->set_name("bricks");
+    doc().add_data(t);
+    sources().push_back(t);
+    doc().save(folder + "/scene.pelarn");
+    EXPECT_NE(read_file(folder + "/scene.pelarn").find(">images/tex.png<"), std::string::npos);
+
+    doc().load(folder + "/scene.pelarn");
+    ASSERT_EQ(sources().size(), 1);
+    auto* loaded = dynamic_cast<texture_image*>(sources().at(0));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->name(), "bricks");
+    EXPECT_EQ(loaded->filename(), image_path);
+    EXPECT_TRUE(loaded->ok());
+}
+
+TEST_F(texture_image_test, a_missing_image_at_open_keeps_its_path_through_the_next_save)
+{
+    wxFileName::Mkdir(wxString::FromUTF8(folder + "/images"));
+    const std::string image_path = copy_into_folder(rgb_fixture, "images/tex.png");
+    auto* t = new texture_image(image_path);
+    doc().add_data(t);
+    sources().push_back(t);
+    doc().save(folder + "/scene.pelarn");
+    wxRemoveFile(wxString::FromUTF8(image_path));
+
+    doc().load(folder + "/scene.pelarn");
+    ASSERT_EQ(sources().size(), 1);
+    auto* loaded = dynamic_cast<texture_image*>(sources().at(0));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_FALSE(loaded->ok());
+    EXPECT_EQ(loaded->filename(), image_path);
+    EXPECT_NE(loaded->load_error().find("failed to open the texture image"), std::string::npos);
+    expect_color(loaded->color_at_uv(uv(0, 0)), color_t<float>());
+
+    doc().save(folder + "/again.pelarn");
+    EXPECT_NE(read_file(folder + "/again.pelarn").find(">images/tex.png<"), std::string::npos);
+}
+
+TEST_F(texture_image_test, an_image_texture_without_a_file_can_be_saved)
+{
+    auto* t = new texture_image;
+    doc().add_data(t);
+    sources().push_back(t);
+    save_and_open();
+    ASSERT_EQ(sources().size(), 1);
+    auto* loaded = dynamic_cast<texture_image*>(sources().at(0));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->filename(), "");
+    EXPECT_EQ(loaded->load_error(), "");
+}
+
+} // namespace
+} // namespace pelarn::test

@@ -1,0 +1,107 @@
+#include "util/atomic_file_writer.h"
+
+#include "support/test_helpers.h"
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace pelarn {
+namespace {
+
+namespace fs = std::filesystem;
+
+class atomic_file_writer_test : public ::testing::Test {
+protected:
+    void SetUp() override { folder_ = test::make_temp_dir("pelarn_atomic_"); }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    std::string path(const std::string& name) const { return folder_ + "/" + name; }
+    static void put(const std::string& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
+    // Names in the folder: no temporary file may stay behind.
+    std::vector<std::string> names() const
+    {
+        std::vector<std::string> result;
+        for (const auto& entry : fs::directory_iterator(folder_)) result.push_back(entry.path().filename().string());
+        return result;
+    }
+
+    std::string folder_;
+};
+
+TEST_F(atomic_file_writer_test, creates_a_new_file)
+{
+    atomic_file_writer::write_file(path("config.xml"), "<new/>");
+    EXPECT_EQ(test::read_file(path("config.xml")), "<new/>");
+    EXPECT_THAT(names(), ::testing::ElementsAre("config.xml"));
+}
+
+TEST_F(atomic_file_writer_test, replaces_a_file_and_keeps_its_permissions)
+{
+    put(path("config.xml"), "old content that is longer");
+    fs::permissions(path("config.xml"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    atomic_file_writer::write_file(path("config.xml"), "new");
+    EXPECT_EQ(test::read_file(path("config.xml")), "new");
+    EXPECT_EQ(fs::status(path("config.xml")).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_THAT(names(), ::testing::ElementsAre("config.xml"));
+}
+
+TEST_F(atomic_file_writer_test, a_write_abandoned_before_commit_leaves_the_old_file)
+{
+    put(path("layout.xml"), "old");
+    {
+        atomic_file_writer writer(path("layout.xml"));
+        writer.write("partial", 7);
+        // Destroyed without commit, as when serialising throws half-way.
+    }
+    EXPECT_EQ(test::read_file(path("layout.xml")), "old");
+    EXPECT_THAT(names(), ::testing::ElementsAre("layout.xml"));
+}
+
+TEST_F(atomic_file_writer_test, a_failed_rename_throws_and_leaves_the_target)
+{
+    // A folder cannot be replaced by a file: the last step fails.
+    fs::create_directory(path("target"));
+    put(path("target/inside"), "kept");
+    EXPECT_THROW(atomic_file_writer::write_file(path("target"), "new"), std::runtime_error);
+    EXPECT_TRUE(fs::is_directory(path("target")));
+    EXPECT_EQ(test::read_file(path("target/inside")), "kept");
+    EXPECT_THAT(names(), ::testing::ElementsAre("target"));
+}
+
+TEST_F(atomic_file_writer_test, a_missing_folder_throws_with_the_path)
+{
+    try {
+        atomic_file_writer::write_file(path("missing/config.xml"), "x");
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_THAT(test::message_of(e), ::testing::HasSubstr(path("missing/config.xml")));
+    }
+    EXPECT_TRUE(names().empty());
+}
+
+TEST_F(atomic_file_writer_test, a_symbolic_link_stays_and_its_file_is_replaced)
+{
+    fs::create_directory(path("real"));
+    put(path("real/config.xml"), "old");
+    fs::create_symlink(path("real/config.xml"), path("config.xml"));
+    atomic_file_writer::write_file(path("config.xml"), "new");
+    EXPECT_TRUE(fs::is_symlink(path("config.xml")));
+    EXPECT_EQ(test::read_file(path("real/config.xml")), "new");
+}
+
+TEST_F(atomic_file_writer_test, writing_after_commit_is_refused)
+{
+    atomic_file_writer writer(path("a.txt"));
+    writer.write("a", 1);
+    writer.commit();
+    EXPECT_THROW_MESSAGE(writer.write("b", 1), std::logic_error, "file already committed");
+    EXPECT_EQ(test::read_file(path("a.txt")), "a");
+}
+
+} // namespace
+} // namespace pelarn

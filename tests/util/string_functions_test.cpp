@@ -1,0 +1,120 @@
+#include "util/string_functions.h"
+
+#include <cstdlib>
+#include <ostream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+#include <wx/filefn.h>
+
+namespace pelarn {
+namespace {
+
+struct text_case {
+    const char* label;
+    std::string bytes;
+};
+
+void PrintTo(const text_case& c, std::ostream* os) { *os << c.label; }
+
+class string_round_trip : public ::testing::TestWithParam<text_case> {};
+
+TEST_P(string_round_trip, comes_back_byte_for_byte)
+{
+    EXPECT_EQ(to_std_string(to_wx_string(GetParam().bytes)), GetParam().bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(texts, string_round_trip, ::testing::Values(
+    text_case{"empty", ""},
+    text_case{"ascii", "model_view.grid_shown"},
+    text_case{"japanese", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e"},
+    text_case{"latin1_file_name", "/home/user/caf\xe9.pelarn"},  // not valid UTF-8
+    text_case{"embedded_nul", std::string("a\0b", 3)}));
+
+TEST(string_conversion, is_utf8_whatever_the_locale)
+{
+    const wxString japanese = to_wx_string("\xe6\x97\xa5\xe6\x9c\xac");
+    ASSERT_EQ(japanese.length(), 2u);
+    EXPECT_EQ(japanese[0], wxUniChar(0x65E5));
+    EXPECT_EQ(to_std_string(wxString(wxUniChar(0xE9))), "\xc3\xa9");
+    // Invalid bytes are kept, not dropped together with the rest of the string.
+    EXPECT_EQ(to_wx_string("caf\xe9").length(), 4u);
+}
+
+struct path_case {
+    const char* path;
+    const char* file_name;
+    const char* extension;
+};
+
+void PrintTo(const path_case& c, std::ostream* os) { *os << '"' << c.path << '"'; }
+
+class path_parts : public ::testing::TestWithParam<path_case> {};
+
+TEST_P(path_parts, split_as_file_names_are)
+{
+    EXPECT_EQ(file_name_of(GetParam().path), GetParam().file_name);
+    EXPECT_EQ(extension_of(std::string(GetParam().path)), GetParam().extension);
+    EXPECT_EQ(extension_of(wxString::FromUTF8(GetParam().path)), wxString::FromUTF8(GetParam().extension));
+}
+
+INSTANTIATE_TEST_SUITE_P(paths, path_parts, ::testing::Values(
+    path_case{"/home/user/scene.pelarn", "scene.pelarn", "pelarn"},
+    path_case{"IMAGE.PNG", "IMAGE.PNG", "png"},
+    path_case{"textures/Wood.JpEg", "Wood.JpEg", "jpeg"},
+    path_case{"archive.tar.gz", "archive.tar.gz", "gz"},
+    path_case{"/data/README", "README", ""},
+    path_case{"/data.d/notes", "notes", ""},
+    path_case{"/home/user/.profile", ".profile", ""}));
+
+TEST(absolute_path, keeps_an_absolute_path_as_it_stands)
+{
+    EXPECT_EQ(absolute_path("/a/b/../c/./d.txt"), "/a/b/../c/./d.txt");
+}
+
+TEST(absolute_path, resolves_a_relative_path_against_the_working_folder)
+{
+    const std::string cwd = to_std_string(wxGetCwd());
+    EXPECT_EQ(absolute_path("sub/../scene.pelarn"), cwd + "/scene.pelarn");
+    EXPECT_EQ(absolute_path("./a/b.obj"), cwd + "/a/b.obj");
+}
+
+TEST(absolute_path, expands_the_home_folder)
+{
+    const char* home = std::getenv("HOME");
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(absolute_path("~/scene.pelarn"), std::string(home) + "/scene.pelarn");
+}
+
+TEST(int_pair, is_written_as_two_numbers_and_one_blank_and_read_back)
+{
+    std::ostringstream out;
+    write_int_pair(out, {10, 20});
+    EXPECT_EQ(out.str(), "10 20");
+
+    std::istringstream in(out.str());
+    std::pair<int, int> value;
+    EXPECT_TRUE(read_int_pair(in, value));
+    EXPECT_EQ(value, std::make_pair(10, 20));
+}
+
+TEST(int_pair, reader_skips_white_space_and_takes_negatives)
+{
+    std::istringstream in("  -40 \n 7");
+    std::pair<int, int> value;
+    EXPECT_TRUE(read_int_pair(in, value));
+    EXPECT_EQ(value, std::make_pair(-40, 7));
+}
+
+TEST(int_pair, reader_failure_leaves_the_value_alone)
+{
+    for (const char* text : {"", "12", "12 x", "x 12"}) {
+        std::istringstream in(text);
+        std::pair<int, int> value{800, 600};
+        EXPECT_FALSE(read_int_pair(in, value)) << '"' << text << '"';
+        EXPECT_EQ(value, std::make_pair(800, 600)) << '"' << text << '"';
+    }
+}
+
+} // namespace
+} // namespace pelarn
