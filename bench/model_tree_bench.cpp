@@ -1,6 +1,10 @@
 // Clearing a document full of models: every model leaves its parent on the one
 // document event that announces the clear, so the time must grow linearly with the
 // number of models. Compare the 10,000-model time with ten times the 1,000-model one.
+// The counter "event_ms" is the part spent while the document announces the clear
+// (where the models unlink themselves); the rest is the deletion of the items.
+#include <chrono>
+
 #include <benchmark/benchmark.h>
 
 #include "core/document.h"
@@ -51,29 +55,39 @@ void clear_document(benchmark::State& state, bool flat)
     matrix placed;
     placed.translate(vector(1, 2, 3));
     model::root()->set_transform_matrix(placed);
+    // Connected after the models' own listener, so it runs once they have unlinked.
+    std::chrono::steady_clock::time_point announced;
+    boost::signals2::scoped_connection c = document::instance().data_list_changed.connect(
+        [&](const pelarn::collection_changed_args<pelarn::document_data*>&) {
+            announced = std::chrono::steady_clock::now();
+        });
+    double event_ms = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         build(static_cast<int>(state.range(0)), flat);
         history::instance().clear();
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         document::instance().clear_data();
         state.PauseTiming();
+        event_ms += std::chrono::duration<double, std::milli>(announced - start).count();
         history::instance().clear();
         state.ResumeTiming();
     }
     state.SetComplexityN(state.range(0));
+    state.counters["event_ms"] = benchmark::Counter(event_ms / static_cast<double>(state.iterations()));
 }
 
 void clear_flat_document(benchmark::State& state)
 {
     clear_document(state, true);
 }
-BENCHMARK(clear_flat_document)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(clear_flat_document)->Arg(1000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity();
 
 void clear_nested_document(benchmark::State& state)
 {
     clear_document(state, false);
 }
-BENCHMARK(clear_nested_document)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(clear_nested_document)->Arg(1000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity();
 
 } // namespace

@@ -9,6 +9,8 @@ packages=(
   libgl-dev libglu1-mesa-dev libosmesa6-dev python3-dev pybind11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libxml2-utils
+  # exrheader, exrmaketiled and convert: the image-file tests check files against them
+  openexr imagemagick
 )
 
 missing=()

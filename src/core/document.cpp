@@ -1,6 +1,9 @@
 #include "core/document.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
 #include <stdexcept>
 
 #include <boost/core/demangle.hpp>
@@ -9,6 +12,7 @@
 #include "core/document_data.h"
 #include "core/history.h"
 #include "core/pelarn_config.h"
+#include "core/static_object_registry.h"
 #include "io/file_handler.h"
 #include "util/error.h"
 #include "util/string_functions.h"
@@ -43,6 +47,64 @@ public:
 private:
     document& document_;
 };
+
+} // namespace
+
+// A copy of the open document in a temporary native file, taken before a load
+// replaces it and put back when the load fails half-way. An empty document needs
+// no copy: a failed load leaves an empty one anyway.
+class document_backup {
+public:
+    explicit document_backup(document& d)
+        : document_(d), filename_(d.filename()), loading_filename_(d.loading_filename()), modified_(d.is_modified())
+    {
+        if (d.data_list().empty()) return;
+        if (!dynamic_cast<object_list_writer*>(d.find_file_handler(native_file_type, true, true))) return;
+        char pattern[] = "/tmp/pelarn-backup-XXXXXX.pelarn";
+        const int fd = mkstemps(pattern, 7);
+        if (fd < 0) return;
+        close(fd);
+        path_ = pattern;
+        try {
+            d.save_native(path_, d.data_list(), static_object_registry::instance().static_objects());
+        } catch (const std::exception&) {
+            std::remove(path_.c_str());
+            path_.clear();
+        }
+    }
+    ~document_backup()
+    {
+        if (!path_.empty()) std::remove(path_.c_str());
+    }
+    document_backup(const document_backup&) = delete;
+    document_backup& operator=(const document_backup&) = delete;
+
+    // Leaves the document as it was before the load, less its undo history.
+    void restore()
+    {
+        try {
+            document_.init();
+            if (!path_.empty()) {
+                document_.load_file(path_, false);
+                history::instance().clear();
+            }
+        } catch (const std::exception&) {
+            document_.init();
+        }
+        document_.filename_ = filename_;
+        document_.loading_filename_ = loading_filename_;
+        document_.modified_ = modified_;
+    }
+
+private:
+    document& document_;
+    std::string filename_;
+    std::string loading_filename_;
+    bool modified_;
+    std::string path_;
+};
+
+namespace {
 
 std::string folder_of(const std::string& path)
 {
@@ -107,7 +169,7 @@ document::~document()
 
 bool document::contains(document_data* item) const
 {
-    return std::find(data_.begin(), data_.end(), item) != data_.end();
+    return members_.count(item) != 0;
 }
 
 void document::add_data(document_data* item)
@@ -117,6 +179,7 @@ void document::add_data(document_data* item)
     const collection_changed_args<document_data*> e(this, {{item, static_cast<int>(data_.size()), -1}});
     data_list_changing(e);
     data_.push_back(item);
+    members_.insert(item);
     if (!history::instance().is_suspended()) history::instance().add(new document_data_memento(item, true));
     data_list_changed(e);
 }
@@ -129,6 +192,7 @@ void document::remove_data(document_data* item)
     const collection_changed_args<document_data*> e(this, {{item, -1, static_cast<int>(it - data_.begin())}});
     data_list_changing(e);
     data_.erase(std::find(data_.begin(), data_.end(), item));
+    members_.erase(item);
     data_list_changed(e);
     if (!history::instance().is_suspended()) history::instance().add(new document_data_memento(item, false));
 }
@@ -142,6 +206,7 @@ void document::clear_data()
     data_list_changing(e);
     std::vector<document_data*> doomed;
     doomed.swap(data_);
+    members_.clear();
     data_list_changed(e);
     for (document_data* item : doomed) delete item;
 }
@@ -221,9 +286,18 @@ void document::load_file(const std::string& path, bool importing)
 
 void document::load(const std::string& path)
 {
+    const std::string absolute = pelarn::absolute_path(path);
+    file_handler* handler = find_file_handler(file_type_of(absolute), true, false);
+    if (!handler) PELARN_THROW(std::invalid_argument, "not supported file type");
+    // A file that cannot be read, parsed or validated fails here, before the open
+    // document is touched.
+    handler->prepare_load(absolute);
+
+    // An object can still refuse its content while it reads itself; keep a copy of
+    // the open document to put back then.
+    document_backup backup(*this);
     try {
         init();
-        const std::string absolute = pelarn::absolute_path(path);
         {
             progress_scope progress(*this);
             load_file(absolute, false);
@@ -234,7 +308,7 @@ void document::load(const std::string& path)
         modified_ = false;
     } catch (const std::exception&) {
         set_io_progress(100);
-        init();
+        backup.restore();
         throw;
     }
 }

@@ -4,6 +4,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "core/event_args.h"
@@ -13,6 +14,7 @@
 namespace pelarn {
 
 class document_data;
+class document_backup;
 class file_handler;
 class static_object;
 
@@ -83,6 +85,7 @@ public:
 
 private:
     friend void detail::link_document_and_history();
+    friend class document_backup;
     document();
     event_args args() { return event_args(this); }
     void on_data_list_changed(const collection_changed_args<document_data*>& e);
@@ -90,6 +93,8 @@ private:
     void relay(property_event_args e);
 
     std::vector<document_data*> data_;
+    // Every undoable setter asks `contains`: keep that constant-time.
+    std::unordered_set<document_data*> members_;
     std::vector<file_handler*> handlers_;
     std::string filename_;
     std::string loading_filename_;

@@ -69,7 +69,8 @@ DOMElement* document_serializer::find_element(const std::string& tag, const std:
     return nullptr;
 }
 
-void document_serializer::write_text(const std::string& name, const std::string& tag, const std::string& text) const
+void document_serializer::write_text(const std::string& name, const std::string& tag,
+                                     const std::string& text) const
 {
     set_text(*create_element(name, tag), text);
 }

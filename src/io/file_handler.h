@@ -22,6 +22,10 @@ public:
     virtual void save(const std::string& path) = 0;
     // Reads a file and adds what it holds to the document.
     virtual void load(const std::string& path, bool importing) = 0;
+    // Reads and checks a whole file before the open document is emptied for it; a
+    // file that cannot be loaded fails here. The next `load` of the same path may
+    // reuse what it read.
+    virtual void prepare_load(const std::string& /*path*/) {}
 };
 
 // The native format's extra face: writes exactly the given objects as one file.

@@ -17,10 +17,11 @@ using namespace XERCES_CPP_NAMESPACE;
 namespace {
 
 // Loading follows a reference to an object not loaded yet at once, one level of
-// nesting per object in the chain. Files whose chains go deeper than this are
-// refused instead of running out of stack; real documents nest a few levels per
-// level of their model tree.
-constexpr int max_reference_depth = 1000;
+// call nesting per object in the chain. Files whose chains go deeper than this are
+// refused instead of running out of stack (a level takes about 1 KB of stack in an
+// optimised build and several times that with sanitizers). Real documents nest one
+// level per level of their model tree, plus a few for meshes, materials and textures.
+constexpr int max_reference_depth = 256;
 
 const char* const reference_tag = "reference";
 const char* const reflist_tag = "reflist";
@@ -55,17 +56,6 @@ const char* const parsed_native_document::object_tag = "object";
 parsed_native_document parsed_native_document::read_file(const std::string& path, const xml_schema& schema)
 {
     parsed_native_document parsed(xml_document::read_file(path, &schema), path);
-    parsed.check_root(schema.namespace_uri);
-    parsed.index_objects();
-    parsed.check_reflists();
-    parsed.check_reference_cycles();
-    return parsed;
-}
-
-parsed_native_document parsed_native_document::read_memory(const std::string& bytes, const std::string& source_name,
-                                                            const xml_schema& schema)
-{
-    parsed_native_document parsed(xml_document::read_memory(bytes, source_name, &schema), source_name);
     parsed.check_root(schema.namespace_uri);
     parsed.index_objects();
     parsed.check_reflists();

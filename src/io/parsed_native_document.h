@@ -20,8 +20,6 @@ public:
 
     // std::runtime_error for an unreadable, malformed, invalid or cyclic file.
     static parsed_native_document read_file(const std::string& path, const xml_schema& schema);
-    static parsed_native_document read_memory(const std::string& bytes, const std::string& source_name,
-                                              const xml_schema& schema);
 
     const xml_document& document() const { return document_; }
     // The static-object and object elements in file order.

@@ -90,14 +90,14 @@ void pelarn_file_handler::save_objects(const std::string& path, const std::vecto
             xml_document file(namespace_uri, parsed_native_document::root_tag);
             DOMElement& root = file.root();
             set_attribute(root, version_attribute, version_text());
+            total_ = static_cast<int>(data.size());
+            count_ = 0;
             for (static_object* s : statics) {
                 DOMElement& e = append_element(root, parsed_native_document::static_object_tag);
                 set_attribute(e, name_attribute, s->name());
                 document_serializer serializer(&e, this, true);
                 s->serialize(serializer);
             }
-            total_ = static_cast<int>(data.size());
-            count_ = 0;
             for (document_data* d : data) {
                 DOMElement& e = append_element(root, parsed_native_document::object_tag);
                 set_attribute(e, classname_attribute, d->type()->name);
@@ -161,7 +161,8 @@ void pelarn_file_handler::load_parsed(const parsed_native_document& parsed)
     for (DOMElement* e : parsed.top_elements()) {
         if (dom_nodes::has_tag(*e, static_object_name.c_str())) {
             // A static object this program does not have is skipped.
-            static_object* s = static_object_registry::instance().find_static_object(attribute_of(*e, name_attribute));
+            const std::string name = attribute_of(*e, name_attribute);
+            static_object* s = static_object_registry::instance().find_static_object(name);
             if (!s) continue;
             document_serializer serializer(e, this, false);
             s->serialize(serializer);
@@ -183,7 +184,6 @@ document_data* pelarn_file_handler::resolve_id(const std::string& id)
 {
     const auto known = id_map_.find(id);
     if (known != id_map_.end()) return known->second;
-    if (ids_being_read_.count(id)) PELARN_THROW(std::runtime_error, "reference cycle through object \"" + id + "\"");
     DOMElement* e = loading_ ? loading_->find_object(id) : nullptr;
     if (!e) {
         id_map_[id] = nullptr;
@@ -200,7 +200,8 @@ document_data* pelarn_file_handler::load_object(DOMElement* element)
     if (known != id_map_.end()) return known->second;
     // The cycle check of the parsed file keeps this from happening; the guard keeps
     // a missed cycle from recursing without end.
-    if (ids_being_read_.count(id)) PELARN_THROW(std::runtime_error, "reference cycle through object \"" + id + "\"");
+    if (ids_being_read_.count(id))
+        PELARN_THROW(std::runtime_error, "reference cycle through object \"" + id + "\"");
 
     // Classes this program does not know, abstract classes and classes that are no
     // document objects load nothing; references to them read as null.

@@ -39,7 +39,8 @@ document_data* reflist_reader_base::next_data()
     if (n->getNodeType() != DOMNode::ELEMENT_NODE)
         PELARN_THROW(std::runtime_error, "not a element node found in <reflist>");
     auto* e = static_cast<DOMElement*>(n);
-    if (!dom_nodes::has_tag(*e, xml_string(refitem_tag).c_str())) PELARN_THROW(std::runtime_error, "invalid element found");
+    if (!dom_nodes::has_tag(*e, xml_string(refitem_tag).c_str()))
+        PELARN_THROW(std::runtime_error, "invalid element found");
     const std::string text = text_of(*e);
     // The position moves only once the item has been read, also when loading the
     // object it names fails.

@@ -40,7 +40,8 @@ document_serializer sub_object_list_serializer::next()
     if (!list_) PELARN_THROW(std::logic_error, "no more item");
     DOMElement* e = dom_nodes::element_from(dom_nodes::node_after(list_, current_));
     if (!e) PELARN_THROW(std::logic_error, "no more item");
-    if (!dom_nodes::has_tag(*e, xml_string(sub_object_tag).c_str())) PELARN_THROW(std::runtime_error, "invalid element found");
+    if (!dom_nodes::has_tag(*e, xml_string(sub_object_tag).c_str()))
+        PELARN_THROW(std::runtime_error, "invalid element found");
     current_ = e;
     return document_serializer(e, handler_, false);
 }

@@ -12,10 +12,9 @@
 
 namespace pelarn {
 
+// Not registered by name: only its concrete kinds are made from files.
 class texture_source : public document_data {
 public:
-    PELARN_DECLARE_TYPE();
-
     texture_source() = default;
     texture_source(const texture_source&) = default;
     texture_source& operator=(const texture_source&) = delete;

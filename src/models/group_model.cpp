@@ -1,5 +1,9 @@
 #include "models/group_model.h"
 
+#include <wx/image.h>
+
+#include "models/light_icon.h"
+
 namespace pelarn {
 
 PELARN_REGISTER_TYPE(group_model)
@@ -7,6 +11,12 @@ PELARN_REGISTER_TYPE(group_model)
 model* group_model::clone() const
 {
     return new group_model(*this);
+}
+
+wxImage group_model::icon() const
+{
+    static const wxImage image = load_light_icon("group_model.png");
+    return image;
 }
 
 } // namespace pelarn

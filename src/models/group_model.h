@@ -13,6 +13,8 @@ public:
 
     // A free group model at the source's global placement, without children.
     model* clone() const override;
+    // "group_model.png" of the resource folder, read once.
+    wxImage icon() const override;
 };
 
 } // namespace pelarn

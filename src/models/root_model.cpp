@@ -2,7 +2,10 @@
 
 #include <stdexcept>
 
+#include <wx/image.h>
+
 #include "io/document_serializer.h"
+#include "models/light_icon.h"
 #include "util/error.h"
 
 namespace pelarn {
@@ -24,6 +27,12 @@ void root_model::serialize(document_serializer& s)
     while (children.has_more()) {
         if (model* child = children.next()) add_child(child);
     }
+}
+
+wxImage root_model::icon() const
+{
+    static const wxImage image = load_light_icon("root_model.png");
+    return image;
 }
 
 std::string root_model::name() const

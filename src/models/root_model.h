@@ -17,6 +17,8 @@ public:
     // An import adds the file's top-level models to the current tree and leaves the
     // root's own properties alone; otherwise the model file form.
     void serialize(document_serializer& s) override;
+    // "root_model.png" of the resource folder, read once.
+    wxImage icon() const override;
 
     // The static-object name "root_model"; `document_data::name` stays the item name.
     std::string name() const override;

@@ -78,6 +78,20 @@ public:
     document_data* clone() const override { return new io_leaf(*this); }
 };
 
+// Refuses its own content while it reads a file whose property "refuse" is 1: a
+// well-formed, valid file that still cannot be loaded.
+class io_refusing : public document_data {
+public:
+    PELARN_DECLARE_TYPE();
+    document_data* clone() const override { return new io_refusing(*this); }
+    void serialize(document_serializer& s) override
+    {
+        document_data::serialize(s);
+        if (s.is_deserializing() && s.read_property("refuse", false))
+            throw std::runtime_error("refused content");
+    }
+};
+
 // Registered without a factory: files may name it, but nothing is created.
 class io_abstract : public document_data {
 public:

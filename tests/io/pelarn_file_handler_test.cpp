@@ -348,13 +348,13 @@ std::string chain_document(int length)
 
 TEST_F(pelarn_file_handler_test, reference_chains_have_a_depth_limit)
 {
-    write_text_file(path("deep.pelarn"), chain_document(1000));
+    write_text_file(path("deep.pelarn"), chain_document(256));
     handler_.load(path("deep.pelarn"), false);
-    ASSERT_EQ(document::instance().data_list().size(), 1000u);
+    ASSERT_EQ(document::instance().data_list().size(), 256u);
     EXPECT_EQ(nth<io_node>(0)->partner, nth<io_node>(1));
 
     reset_document();
-    write_text_file(path("deeper.pelarn"), chain_document(1001));
+    write_text_file(path("deeper.pelarn"), chain_document(257));
     expect_failure([&] { handler_.load(path("deeper.pelarn"), false); }, "references nested too deeply");
     EXPECT_TRUE(document::instance().data_list().empty());
 }

@@ -21,7 +21,10 @@ matrix translation(float x)
 
 class model_serialize_test : public model_test {
 protected:
-    model_serialize_test() : file_("urn:pelarn:document", "pelarn-document"), element_(&append_element(file_.root(), "object")) {}
+    model_serialize_test()
+        : file_("urn:pelarn:document", "pelarn-document"), element_(&append_element(file_.root(), "object"))
+    {
+    }
 
     document_serializer writer() { return document_serializer(element_, nullptr, true); }
     document_serializer reader() { return document_serializer(element_, nullptr, false); }

@@ -427,7 +427,8 @@ TEST_F(model_base_test, clearing_the_document_unlinks_every_model_before_deletin
     tree_log log(root());
     doc().clear_data();
     EXPECT_EQ(root()->child_count(), 0);
-    EXPECT_EQ(log.own, (std::vector<std::string>{"a -1 0", "b -1 0"}));
+    // Last first, so no removal moves the children after it.
+    EXPECT_EQ(log.own, (std::vector<std::string>{"b -1 1", "a -1 0"}));
 }
 
 TEST_F(model_base_test, deleting_a_parent_leaves_its_children_free_instead_of_dangling)

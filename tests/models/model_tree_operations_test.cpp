@@ -134,6 +134,26 @@ TEST_F(model_operations_test, deleting_a_model_removes_the_deepest_first_and_und
     EXPECT_EQ(parent->child_index_of(m), 1);
 }
 
+// Nested small scales give global matrices whose determinant is below the regularity
+// threshold; keeping them in place while they are unlinked must not fail half-way.
+TEST_F(model_operations_test, deleting_and_restoring_models_of_tiny_scale_works)
+{
+    matrix tiny;
+    tiny.equally_scale(0.001f);
+    model* outer = add_group("outer", root(), tiny);
+    model* inner = add_group("inner", outer, tiny);
+    add_group("innermost", inner, tiny);
+    ASSERT_FALSE(inner->globalization_matrix().is_regular());
+    hist().clear();
+    const std::string before = tree_dump();
+    delete_model(outer);
+    EXPECT_EQ(root()->child_count(), 0);
+    hist().undo();
+    EXPECT_EQ(tree_dump(), before);
+    doc().clear_data();
+    EXPECT_EQ(root()->child_count(), 0);
+}
+
 TEST_F(model_operations_test, deleting_the_selection_deletes_each_selected_subtree_once)
 {
     model* a = add_group("a", root());

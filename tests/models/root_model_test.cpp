@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <wx/image.h>
-
 #include "core/object.h"
 #include "core/static_object_registry.h"
 #include "models/model_test_fixture.h"
@@ -103,13 +101,12 @@ TEST_F(root_model_test, a_group_copy_is_free_with_a_new_id_at_the_same_global_pl
     delete copy;
 }
 
-TEST_F(root_model_test, root_and_group_draw_nothing_and_have_no_elements)
+TEST_F(root_model_test, the_root_has_no_elements_and_counts_nothing)
 {
     EXPECT_FALSE(root()->has_elements());
     int count = 5;
     EXPECT_EQ(root()->selection_center(true, &count), vector());
     EXPECT_EQ(count, 0);
-    EXPECT_FALSE(root()->icon().IsOk());
 }
 
 } // namespace

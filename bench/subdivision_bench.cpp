@@ -1,0 +1,181 @@
+// Subdivision of the display mesh, levels 1 to 4, of a grid of 100 x 100 quads.
+// "subdivide" times the passes alone, each run into a new display mesh (a copy of the
+// mesh's arrays, then one pass per level), as a first rebuild does. "rebuild" times the
+// whole update of a mesh's display mesh with its normals, as every edit of a
+// subdivided mesh runs it again into the storage of the last one.
+//
+// Built a second time as subdivision_osd_bench where OpenSubdiv is installed: that
+// program also times OpenSubdiv's uniform Catmull-Clark refinement of the same mesh
+// to the same level (topology from the face list, then the positions of every level)
+// and prints the ratio of the two times per level. OpenSubdiv serves only as a yard
+// stick here; the program never links it.
+#include <memory>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "models/inner_mesh.h"
+#include "models/polygon_mesh.h"
+#include "models/primitive_generator_factories.h"
+
+#ifdef PELARN_COMPARE_OPENSUBDIV
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include <opensubdiv/far/primvarRefiner.h>
+#include <opensubdiv/far/topologyDescriptor.h>
+#endif
+
+namespace {
+
+constexpr int grid_cells = 100;  // per side: 10,000 quads
+constexpr int min_level = 1;
+constexpr int max_level = 4;
+
+const pelarn::polygon_mesh& grid()
+{
+    static const std::unique_ptr<pelarn::polygon_mesh> mesh = pelarn::new_rectangle_mesh(
+        pelarn::vector(), pelarn::vector(100.0f, 0.0f, 100.0f), grid_cells, grid_cells);
+    return *mesh;
+}
+
+void count_faces(benchmark::State& state, std::size_t faces_per_run)
+{
+    state.counters["faces"] = static_cast<double>(faces_per_run);
+    state.counters["faces/s"] = benchmark::Counter(static_cast<double>(faces_per_run) * state.iterations(),
+                                                   benchmark::Counter::kIsRate);
+}
+
+void subdivide(benchmark::State& state)
+{
+    const int level = static_cast<int>(state.range(0));
+    std::size_t faces = 0;
+    for (auto _ : state) {
+        pelarn::inner_mesh display;
+        display.copy_from(&grid());
+        for (int i = 0; i < level; ++i) display.subdivide();
+        benchmark::DoNotOptimize(display.faces().data());
+        faces = display.faces().size();
+    }
+    count_faces(state, faces);
+}
+BENCHMARK(subdivide)->DenseRange(min_level, max_level)->Unit(benchmark::kMillisecond);
+
+void rebuild(benchmark::State& state)
+{
+    pelarn::polygon_mesh mesh(grid());
+    mesh.set_subdiv_level(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        mesh.update_inner_mesh(pelarn::polygon_mesh::inner_all);
+        benchmark::DoNotOptimize(mesh.inner_mesh().faces().data());
+    }
+    count_faces(state, mesh.inner_mesh().faces().size());
+}
+BENCHMARK(rebuild)->DenseRange(min_level, max_level)->Unit(benchmark::kMillisecond);
+
+#ifdef PELARN_COMPARE_OPENSUBDIV
+
+namespace osd = OpenSubdiv::Far;
+namespace sdc = OpenSubdiv::Sdc;
+
+// A position as OpenSubdiv's primvar refiner wants it.
+struct point {
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+    void Clear(void* = nullptr) { x = y = z = 0.0f; }
+    void AddWithWeight(const point& p, float w)
+    {
+        x += w * p.x;
+        y += w * p.y;
+        z += w * p.z;
+    }
+};
+
+void opensubdiv_refine(benchmark::State& state)
+{
+    const int level = static_cast<int>(state.range(0));
+    const pelarn::polygon_mesh& mesh = grid();
+    std::vector<int> corner_counts;
+    std::vector<int> corners;
+    for (const pelarn::face& f : mesh.faces()) {
+        corner_counts.push_back(f.angle_count);
+        for (int k = 0; k < f.angle_count; ++k) corners.push_back(f.vertex_indices[k]);
+    }
+    std::vector<point> coarse;
+    for (const pelarn::vertex& v : mesh.vertices()) coarse.push_back({v.pos.x, v.pos.y, v.pos.z});
+
+    osd::TopologyDescriptor descriptor;
+    descriptor.numVertices = mesh.vertex_count();
+    descriptor.numFaces = mesh.face_count();
+    descriptor.numVertsPerFace = corner_counts.data();
+    descriptor.vertIndicesPerFace = corners.data();
+    sdc::Options options;
+    options.SetVtxBoundaryInterpolation(sdc::Options::VTX_BOUNDARY_EDGE_ONLY);
+    const osd::TopologyRefinerFactory<osd::TopologyDescriptor>::Options factory_options(sdc::SCHEME_CATMARK, options);
+
+    std::size_t faces = 0;
+    for (auto _ : state) {
+        std::unique_ptr<osd::TopologyRefiner> refiner(
+            osd::TopologyRefinerFactory<osd::TopologyDescriptor>::Create(descriptor, factory_options));
+        refiner->RefineUniform(osd::TopologyRefiner::UniformOptions(level));
+        std::vector<point> points(refiner->GetNumVerticesTotal());
+        std::copy(coarse.begin(), coarse.end(), points.begin());
+        osd::PrimvarRefiner primvars(*refiner);
+        point* source = points.data();
+        for (int l = 1; l <= level; ++l) {
+            point* target = source + refiner->GetLevel(l - 1).GetNumVertices();
+            primvars.Interpolate(l, source, target);
+            source = target;
+        }
+        benchmark::DoNotOptimize(points.data());
+        faces = static_cast<std::size_t>(refiner->GetLevel(level).GetNumFaces());
+    }
+    count_faces(state, faces);
+}
+BENCHMARK(opensubdiv_refine)->DenseRange(min_level, max_level)->Unit(benchmark::kMillisecond);
+
+// Prints the usual table, then per level the time of our passes over OpenSubdiv's.
+class ratio_reporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+        }
+    }
+
+    void print_ratios() const
+    {
+        std::printf("\nsubdivide / opensubdiv_refine (below 1: ours is faster)\n");
+        for (int level = min_level; level <= max_level; ++level) {
+            const auto ours = times_.find("subdivide/" + std::to_string(level));
+            const auto theirs = times_.find("opensubdiv_refine/" + std::to_string(level));
+            if (ours == times_.end() || theirs == times_.end()) continue;
+            std::printf("level %d: %.3f ms / %.3f ms = %.2f\n", level, ours->second, theirs->second,
+                        ours->second / theirs->second);
+        }
+    }
+
+private:
+    std::map<std::string, double> times_;
+};
+
+#endif
+
+} // namespace
+
+#ifdef PELARN_COMPARE_OPENSUBDIV
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    ratio_reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.print_ratios();
+    benchmark::Shutdown();
+    return 0;
+}
+#endif

@@ -1,0 +1,63 @@
+#include "models/inner_mesh.h"
+
+#include <stdexcept>
+
+#include "models/mesh_mirror.h"
+#include "models/mesh_normals.h"
+#include "models/mesh_subdivision.h"
+#include "models/mesh_thickness.h"
+#include "models/polygon_mesh.h"
+#include "util/error.h"
+
+namespace pelarn {
+
+void inner_mesh::copy_from(const polygon_mesh* mesh)
+{
+    vertices_.clear();
+    edges_.clear();
+    faces_.clear();
+    if (!mesh) return;
+    vertices_ = mesh->vertices();
+    edges_ = mesh->edges();
+    faces_ = mesh->faces();
+    // The back state belongs to the last view that asked and the face selection to the
+    // editable mesh; the display mesh shows every face the user has not hidden.
+    for (vertex& v : vertices_) {
+        if (v.visibility == visibility::back) v.visibility = visibility::shown;
+    }
+    for (face& f : faces_) f.select = false;
+}
+
+void inner_mesh::mirror(int direction, float position, float tolerance, bool interpolate)
+{
+    if (direction < static_cast<int>(mesh_mirror_dir::x) || direction > static_cast<int>(mesh_mirror_dir::z)) {
+        PELARN_THROW(std::invalid_argument, "invalid mesh_mirror_dir");
+    }
+    const int axis = direction - static_cast<int>(mesh_mirror_dir::x);
+    mirror_mesh_elements(vertices_, edges_, faces_, axis, position, tolerance, interpolate);
+}
+
+void inner_mesh::make_thickness(float thickness)
+{
+    thicken_mesh_elements(vertices_, edges_, faces_, thickness, crease_angle_);
+}
+
+void inner_mesh::subdivide()
+{
+    subdivide_mesh_elements(vertices_, edges_, faces_);
+}
+
+void inner_mesh::calc_normals()
+{
+    pelarn::calc_normals(vertices_, edges_, faces_, crease_angle_);
+}
+
+void inner_mesh::get_elements(std::vector<vertex>& vertices_out, std::vector<edge>& edges_out,
+                              std::vector<face>& faces_out) const
+{
+    vertices_out = vertices_;
+    edges_out = edges_;
+    faces_out = faces_;
+}
+
+} // namespace pelarn

@@ -1,0 +1,67 @@
+// The display mesh of a polygon mesh: a derived copy of its element arrays with the
+// modelling aids applied in a fixed order (mirror image, thickness shell, subdivision
+// passes). The editable arrays are never changed by it. Empty when no aid is active;
+// the views and the renderer then use the mesh's own arrays.
+//
+// Every step keeps each element at its index and appends new elements behind the old
+// ones, so an element of the mesh keeps its index in the display mesh until the
+// subdivision reuses the old range for its moved vertices and split edges.
+#pragma once
+#include <vector>
+
+#include "models/mesh_records.h"
+
+namespace pelarn {
+
+class polygon_mesh;
+
+class inner_mesh {
+public:
+    // The crease angle (degrees) before the first rebuild sets the mesh's own.
+    static constexpr float initial_crease_angle = 180.0f;
+
+    inner_mesh() = default;
+    inner_mesh(const inner_mesh&) = delete;
+    inner_mesh& operator=(const inner_mesh&) = delete;
+
+    // Empties the arrays; with a mesh, copies its vertices, edges and faces, turning
+    // back vertices into shown ones and clearing the face selection (both are view
+    // state of the editable mesh).
+    void copy_from(const polygon_mesh* mesh);
+    void clear() { copy_from(nullptr); }
+
+    // Appends the mirror image about the plane where the coordinate on the axis of
+    // `direction` (mesh_mirror_dir 1..3) equals `position`. Vertices within `tolerance`
+    // of the plane are snapped onto it and shared by both halves; `interpolate` bridges
+    // the open borders to their mirror images. Any other direction raises
+    // std::invalid_argument "invalid mesh_mirror_dir" before anything changes.
+    void mirror(int direction, float position, float tolerance, bool interpolate);
+    // Turns the arrays into a shell `thickness` thick around the surface, closing open
+    // borders with side faces.
+    void make_thickness(float thickness);
+    // One subdivision pass: every face becomes one quad per corner.
+    void subdivide();
+    // Normals and crease flags of the arrays with crease_angle().
+    void calc_normals();
+
+    // Copies the three arrays out.
+    void get_elements(std::vector<vertex>& vertices_out, std::vector<edge>& edges_out,
+                      std::vector<face>& faces_out) const;
+    bool has_elements() const { return !vertices_.empty(); }
+
+    const std::vector<vertex>& vertices() const { return vertices_; }
+    const std::vector<edge>& edges() const { return edges_; }
+    const std::vector<face>& faces() const { return faces_; }
+
+    // Degrees.
+    float crease_angle() const { return crease_angle_; }
+    void set_crease_angle(float degrees) { crease_angle_ = degrees; }
+
+private:
+    std::vector<vertex> vertices_;
+    std::vector<edge> edges_;
+    std::vector<face> faces_;
+    float crease_angle_ = initial_crease_angle;
+};
+
+} // namespace pelarn

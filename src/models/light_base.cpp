@@ -1,0 +1,372 @@
+#include "models/light_base.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "core/history.h"
+#include "core/model_view_drawing.h"
+#include "io/document_serializer.h"
+#include "models/light_drawing.h"
+#include "models/model_drawing_colors.h"
+#include "models/model_view_services.h"
+#include "models/mover.h"
+#include "models/selection_region.h"
+#include "rendering/light_visibility.h"
+#include "util/error.h"
+
+namespace pelarn {
+
+PELARN_REGISTER_ABSTRACT_TYPE(light_base)
+
+namespace {
+
+// The light symbol is 100 units across its circles and the arrow head 100 long.
+constexpr float symbol_radius = 100.0f;
+constexpr float arrow_radius = 50.0f;
+constexpr float arrow_length = 100.0f;
+constexpr float element_point_size = 5.0f;
+
+} // namespace
+
+light_base::light_base()
+{
+    connect_property_changed(this, &light_base::on_property_changed);
+}
+
+light_base::light_base(const light_base& other)
+    : model(other), model_view_light(other), rendering_light(other), photon_emittor(other), element_movable(other),
+      pos_local_(other.pos_local_), focus_local_(other.focus_local_), pos_select_(other.pos_select_),
+      focus_select_(other.focus_select_), color_(other.color_), intensity_(other.intensity_), shadow_(other.shadow_),
+      used_in_model_view_(other.used_in_model_view_), used_in_rendering_(other.used_in_rendering_)
+{
+    connect_property_changed(this, &light_base::on_property_changed);
+}
+
+// --- properties ---
+
+void light_base::set_pos_local(const vector& p)
+{
+    set_property(this, pos_local_, p, "pos_local", &light_base::pos_local, &light_base::set_pos_local);
+}
+
+vector light_base::pos() const
+{
+    return globalization_matrix() * pos_local_;
+}
+
+void light_base::set_pos(const vector& p)
+{
+    set_pos_local(localization_matrix() * p);
+}
+
+void light_base::set_focus_local(const vector& p)
+{
+    set_property(this, focus_local_, p, "focus_local", &light_base::focus_local, &light_base::set_focus_local);
+}
+
+vector light_base::focus() const
+{
+    return globalization_matrix() * focus_local_;
+}
+
+void light_base::set_focus(const vector& p)
+{
+    set_focus_local(localization_matrix() * p);
+}
+
+vector light_base::dir_local() const
+{
+    return (focus_local_ - pos_local_).get_normalized();
+}
+
+void light_base::set_dir_local(const vector& v)
+{
+    const float distance = (focus_local_ - pos_local_).length();
+    set_focus_local(pos_local_ + v.get_normalized() * distance);
+}
+
+vector light_base::dir() const
+{
+    return globalization_matrix().linear_transform(dir_local()).get_normalized();
+}
+
+void light_base::set_dir(const vector& v)
+{
+    set_dir_local(localization_matrix().linear_transform(v));
+}
+
+void light_base::set_pos_select(const bool& value)
+{
+    if (value == pos_select_) return;
+    pos_select_ = value;
+    raise_property_changed("pos_select", !value, value);
+}
+
+void light_base::set_focus_select(const bool& value)
+{
+    if (value == focus_select_) return;
+    focus_select_ = value;
+    raise_property_changed("focus_select", !value, value);
+}
+
+void light_base::set_color(const color_t<float>& c)
+{
+    set_property(this, color_, c, "color", &light_base::color, &light_base::set_color);
+}
+
+void light_base::set_intensity(const float& value)
+{
+    set_property(this, intensity_, value, "intensity", &light_base::intensity, &light_base::set_intensity);
+}
+
+void light_base::set_shadow(const float& value)
+{
+    set_property(this, shadow_, value, "shadow", &light_base::shadow, &light_base::set_shadow);
+}
+
+void light_base::set_used_in_model_view(const bool& value)
+{
+    set_property(this, used_in_model_view_, value, "used_in_model_view", &light_base::used_in_model_view,
+                 &light_base::set_used_in_model_view);
+}
+
+void light_base::set_used_in_rendering(const bool& value)
+{
+    set_property(this, used_in_rendering_, value, "used_in_rendering", &light_base::used_in_rendering,
+                 &light_base::set_used_in_rendering);
+}
+
+void light_base::on_property_changed(property_event_args e)
+{
+    const bool position = e.matches("pos_local");
+    const bool focus_point = e.matches("focus_local");
+    const bool matrix_changed = e.matches("transform_matrix");
+    if (position || matrix_changed) raise_property_changed("pos", pos());
+    if (focus_point || matrix_changed) raise_property_changed("focus", focus());
+    if (position || focus_point) raise_property_changed("dir_local", dir_local());
+    if (position || focus_point || matrix_changed) raise_property_changed("dir", dir());
+    if (e.matches("pos_select") || e.matches("focus_select")) raise_property_changed("element_selection");
+}
+
+// --- model slots ---
+
+void light_base::serialize(document_serializer& s)
+{
+    s.property("pos", pos_local_, pos_local_);
+    s.property("focus", focus_local_, focus_local_);
+    s.property("color", color_, color_);
+    s.property("intensity", intensity_, intensity_);
+    s.property("shadow", shadow_, shadow_);
+    s.property("used_in_model_view", used_in_model_view_, used_in_model_view_);
+    s.property("used_in_rendering", used_in_rendering_, used_in_rendering_);
+    model::serialize(s);
+}
+
+void light_base::reset_matrix()
+{
+    history_grouping_scope group("light_base::reset_matrix");
+    set_pos_local(pos());
+    set_focus_local(focus());
+    model::reset_matrix();
+}
+
+bool light_base::hit_test(const screen_point& point, int range, int, model_view& view, int* element_id, int* layer,
+                          float* depth)
+{
+    const vector p = pos();
+    const vector f = focus();
+    // Widened by the size of the symbol at each point, so the whole symbol picks.
+    const int pos_range = static_cast<int>(range + model_view_services::world_to_pixels(view, symbol_radius, p));
+    const int focus_range = static_cast<int>(range + model_view_services::world_to_pixels(view, symbol_radius, f));
+    float hit_depth = 0.0f;
+    int id = 0;
+    if (model_view_services::hit_test_point(view, point, pos_range, p, &hit_depth))
+        id = position_element;
+    else if (model_view_services::hit_test_segment(view, point, focus_range, p, f, &hit_depth))
+        id = focus_element;
+    else
+        return false;
+    if (element_id) *element_id = id;
+    if (layer) *layer = model_view_drawing::point_layer;
+    if (depth) *depth = hit_depth;
+    return true;
+}
+
+void light_base::check_element_id(int element_id) const
+{
+    if (element_id != position_element && element_id != focus_element)
+        PELARN_THROW(std::invalid_argument, "not an element id of this light");
+}
+
+void light_base::select_element(int element_id, bool value)
+{
+    check_element_id(element_id);
+    if (element_id == position_element)
+        set_pos_select(value);
+    else
+        set_focus_select(value);
+}
+
+bool light_base::is_element_selected(int element_id) const
+{
+    check_element_id(element_id);
+    return element_id == position_element ? pos_select_ : focus_select_;
+}
+
+void light_base::select_all_elements(bool value, int element_kinds)
+{
+    if (!(element_kinds & point_elements)) return;
+    set_pos_select(value);
+    set_focus_select(value);
+}
+
+void light_base::select_elements_in_region(const selection_region& region, model_view& view, bool value,
+                                           int element_kinds)
+{
+    if (!(element_kinds & point_elements)) return;
+    if (region.contains(model_view_services::window_position(view, pos()))) set_pos_select(value);
+    if (region.contains(model_view_services::window_position(view, focus()))) set_focus_select(value);
+}
+
+void light_base::invert_element_selection(int element_kinds)
+{
+    if (!(element_kinds & point_elements)) return;
+    set_pos_select(!pos_select_);
+    set_focus_select(!focus_select_);
+}
+
+vector light_base::element_position(int element_id) const
+{
+    check_element_id(element_id);
+    return element_id == position_element ? pos() : focus();
+}
+
+vector light_base::selection_center(bool elements, int* count) const
+{
+    vector sum;
+    int n = 0;
+    if (!elements || pos_select_) {
+        sum += pos();
+        ++n;
+    }
+    if (!elements || focus_select_) {
+        sum += focus();
+        ++n;
+    }
+    if (count) *count = n;
+    return n == 0 ? vector() : sum / static_cast<float>(n);
+}
+
+pelarn::bounding_box light_base::bounding_box() const
+{
+    const vector p = pos();
+    const vector f = focus();
+    pelarn::bounding_box box;
+    box.min_x = std::min(p.x, f.x);
+    box.min_y = std::min(p.y, f.y);
+    box.min_z = std::min(p.z, f.z);
+    box.max_x = std::max(p.x, f.x);
+    box.max_y = std::max(p.y, f.y);
+    box.max_z = std::max(p.z, f.z);
+    return box;
+}
+
+// --- moving ---
+
+void light_base::begin_move()
+{
+    move_start_pos_ = pos_local_;
+    move_start_focus_ = focus_local_;
+    if (!is_in_document()) return;
+    // The global points: the move editors suspend the history during the drag, so
+    // these two records are all that undoes the move.
+    history::instance().add(new property_memento<light_base, vector>(
+        this, [](const light_base* l) { return l->pos(); }, [](light_base* l, const vector& p) { l->set_pos(p); },
+        property_text<light_base>("pos")));
+    history::instance().add(new property_memento<light_base, vector>(
+        this, [](const light_base* l) { return l->focus(); }, [](light_base* l, const vector& p) { l->set_focus(p); },
+        property_text<light_base>("focus")));
+}
+
+void light_base::move_elements(mover& m, bool selected_only)
+{
+    if (!selected_only || pos_select_) set_pos_local(m.moved_position(move_start_pos_));
+    if (!selected_only || focus_select_) set_focus_local(m.moved_position(move_start_focus_));
+}
+
+// --- shared by the kinds ---
+
+color_t<float> light_base::pos_color() const
+{
+    return model_drawing_color(*this, pos_select_);
+}
+
+color_t<float> light_base::focus_color() const
+{
+    return model_drawing_color(*this, focus_select_);
+}
+
+void light_base::draw_light(model_view_drawing& d, int symbol_layer)
+{
+    const bool show_points = is_element_edit_target(*this);
+    const vector p = pos();
+    const vector f = focus();
+    const vector direction = dir();
+
+    d.set_matrix(matrix());
+    d.enable_depth_test(false);
+    d.set_layer(symbol_layer);
+    d.set_point_size(element_point_size);
+
+    d.set_drawn_element(this, position_element);
+    d.set_color(pos_color());
+    draw_light_rays(d, matrix().equally_scale(symbol_radius).translate(p), light_figure_divisions);
+    if (show_points) {
+        d.begin(model_view_drawing::points);
+        d.vertex(p);
+        d.end();
+    }
+
+    d.set_drawn_element(this, focus_element);
+    d.set_color(focus_color());
+    d.begin(model_view_drawing::lines);
+    d.vertex(p);
+    d.vertex(f);
+    d.end();
+    // A focus on the position gives the arrow head no direction: it is left out
+    // rather than drawn from undefined points.
+    if (direction != vector()) {
+        const matrix arrow = matrix()
+                                 .equally_scale(arrow_radius)
+                                 .scale(vector::y_dir(), arrow_length / arrow_radius)
+                                 .transform_of(vector::y_dir(), direction)
+                                 .translate(f - direction * arrow_length);
+        draw_cone(d, arrow, light_figure_divisions);
+    }
+    if (show_points) {
+        d.begin(model_view_drawing::points);
+        d.vertex(f);
+        d.end();
+    }
+}
+
+bool light_base::setup_light_colors(model_view_light_setting& setting) const
+{
+    if (!used_in_model_view_ || !ancestor_visible()) {
+        setting.set_skipped(true);
+        return false;
+    }
+    const color_t<float> c = color_ * intensity_;
+    setting.set_ambient(color_t<float>::black());
+    setting.set_diffuse(c);
+    setting.set_specular(c);
+    return true;
+}
+
+color_t<float> light_base::shadowed(const color_t<float>& l, rendering_scene& scene, const vector& x, const vector& wi,
+                                    const vector* target) const
+{
+    return attenuate_by_filter(l, trace_shadow_ray(scene, x, wi, target), shadow_);
+}
+
+} // namespace pelarn

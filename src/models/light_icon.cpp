@@ -1,0 +1,23 @@
+#include "models/light_icon.h"
+
+#include <wx/filename.h>
+#include <wx/log.h>
+
+#include "materials/image_handlers.h"
+#include "util/string_functions.h"
+
+namespace pelarn {
+
+wxImage load_light_icon(const std::string& file_name)
+{
+    ensure_image_handlers();
+    const wxString path = to_wx_string(std::string(PELARN_SOURCE_RESOURCE_DIR) + file_name);
+    wxImage image;
+    if (wxFileName::FileExists(path)) {
+        wxLogNull quiet; // a broken picture leaves the model without an icon, nothing more
+        image.LoadFile(path, wxBITMAP_TYPE_ANY);
+    }
+    return image;
+}
+
+} // namespace pelarn

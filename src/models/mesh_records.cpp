@@ -1,0 +1,54 @@
+#include "models/mesh_records.h"
+
+#include <utility>
+
+namespace pelarn {
+
+bool edge::is_visible(const std::vector<vertex>& vertices, bool strict) const
+{
+    for (int v : vertex_indices) {
+        const visibility state = vertices[v].visibility;
+        if (strict ? state != visibility::shown : state == visibility::hidden) return false;
+    }
+    return true;
+}
+
+face::face(int v0, int v1, int v2, pelarn::material* m, bool selected)
+    : angle_count(3), vertex_indices{{v0, v1, v2, 0}}, material(m), select(selected)
+{
+}
+
+face::face(int v0, int v1, int v2, int v3, pelarn::material* m, bool selected)
+    : angle_count(4), vertex_indices{{v0, v1, v2, v3}}, material(m), select(selected)
+{
+}
+
+face::face(int count, const int* vertex_indices_in, const int* edge_indices_in, const pelarn::uv* uvs,
+           pelarn::material* m, bool selected)
+    : angle_count(count), material(m), select(selected)
+{
+    for (int k = 0; k < count; ++k) {
+        vertex_indices[k] = vertex_indices_in[k];
+        edge_indices[k] = edge_indices_in[k];
+        uv_list[k].uv = uvs[k];
+    }
+}
+
+bool face::is_visible(const std::vector<vertex>& vertices, bool strict) const
+{
+    for (int k = 0; k < angle_count; ++k) {
+        const visibility state = vertices[vertex_indices[k]].visibility;
+        if (strict ? state != visibility::shown : state == visibility::hidden) return false;
+    }
+    return true;
+}
+
+void face::reverse()
+{
+    std::swap(vertex_indices[0], vertex_indices[2]);
+    std::swap(edge_indices[0], edge_indices[1]);
+    if (angle_count == 4) std::swap(edge_indices[2], edge_indices[3]);
+    std::swap(uv_list[0], uv_list[2]);
+}
+
+} // namespace pelarn

@@ -1,0 +1,106 @@
+// The fixed-size element records of a polygon mesh and of its display mesh. They are
+// plain values kept in contiguous vectors; element ids are offsets into those vectors.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "core/uv.h"
+#include "core/vector.h"
+
+namespace pelarn {
+
+class material;
+
+enum class visibility : std::int32_t {
+    hidden = 0,  // hidden by the user: never drawn, hit or region-selected
+    shown = 1,
+    back = 2,  // on the far side of the mesh as seen by the last view that asked
+};
+
+enum class mesh_mirror_dir : std::int32_t {
+    none = 0,
+    x = 1,
+    y = 2,
+    z = 3,
+};
+
+struct vertex {
+    vector pos;
+    // Where the skin deformation starts from; equals pos on an unbound mesh.
+    vector orgpos;
+    vector normal;
+    bool select = false;
+    // A fixed vertex stays where it is under the move tools.
+    bool fix = false;
+    pelarn::visibility visibility = pelarn::visibility::shown;
+
+    vertex() = default;
+    explicit vertex(const vector& p) : pos(p), orgpos(p) {}
+
+    // A back vertex counts as visible only when the view is not strict.
+    bool is_visible(bool strict) const
+    {
+        switch (visibility) {
+        case pelarn::visibility::hidden: return false;
+        case pelarn::visibility::back: return !strict;
+        default: return true;
+        }
+    }
+};
+
+struct edge {
+    std::array<int, 2> vertex_indices{{0, 0}};
+    vector normal;
+    bool select = false;
+    // Derived by calc_normals, never set by hand.
+    bool crease = false;
+
+    edge() = default;
+    edge(int v0, int v1) : vertex_indices{{v0, v1}} {}
+
+    // Strict: both ends shown; otherwise: neither end hidden.
+    bool is_visible(const std::vector<vertex>& vertices, bool strict) const;
+};
+
+struct uv_point {
+    pelarn::uv uv;
+    bool select = false;
+
+    uv_point() = default;
+    explicit uv_point(const pelarn::uv& t) : uv(t) {}
+};
+
+// Entries of the four-element arrays past angle_count carry no meaning: nothing reads
+// them and comparisons ignore them.
+struct face {
+    int angle_count = 3;
+    std::array<int, 4> vertex_indices{{0, 0, 0, 0}};
+    // Entry k is the edge from corner k to corner (k + 1) mod angle_count.
+    std::array<int, 4> edge_indices{{0, 0, 0, 0}};
+    std::array<uv_point, 4> uv_list{};
+    vector normal;
+    std::array<vector, 4> vertex_normals{};
+    // Not owned; null for none.
+    pelarn::material* material = nullptr;
+    bool select = false;
+
+    face() = default;
+    face(int v0, int v1, int v2, pelarn::material* m, bool selected);
+    face(int v0, int v1, int v2, int v3, pelarn::material* m, bool selected);
+    // Copies the first `count` entries of each array; uv selections stay false.
+    face(int count, const int* vertex_indices_in, const int* edge_indices_in, const pelarn::uv* uvs,
+         pelarn::material* m, bool selected);
+
+    bool is_quad() const { return angle_count == 4; }
+
+    // Strict: every corner shown; otherwise: no corner hidden.
+    bool is_visible(const std::vector<vertex>& vertices, bool strict) const;
+
+    // Turns the face over: corners 0 and 2 change places (vertex and uv point) and the
+    // edge indices follow, so entry k is still the edge leaving corner k. Normals are
+    // left for the enclosing edit to recompute.
+    void reverse();
+};
+
+} // namespace pelarn

@@ -1,0 +1,17 @@
+// The point mover that the move editors hand to `element_movable::move_elements`: it
+// maps a point of the moved model, in that model's local coordinates, to where the
+// current drag puts it.
+#pragma once
+#include "core/vector.h"
+
+namespace pelarn {
+
+class mover {
+public:
+    virtual ~mover() = default;
+
+    // The moved position of a start point; both in the moved model's local coordinates.
+    virtual vector moved_position(const vector& start) const = 0;
+};
+
+} // namespace pelarn

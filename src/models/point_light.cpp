@@ -1,0 +1,203 @@
+#include "models/point_light.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "core/model_view_drawing.h"
+#include "io/document_serializer.h"
+#include "models/light_drawing.h"
+#include "models/light_icon.h"
+#include "models/light_math.h"
+#include "rendering/ray_hit.h"
+#include "util/error.h"
+
+namespace pelarn {
+
+PELARN_REGISTER_TYPE(point_light)
+
+namespace {
+
+// OpenGL refuses spot cutoffs of 90 degrees and more other than 180.
+constexpr float max_gl_spot_cutoff = 89.999f;
+constexpr float no_spot_cutoff = 180.0f;
+constexpr float degrees_per_radian = 180.0f / light_pi;
+
+} // namespace
+
+point_light::point_light()
+{
+    connect_property_changed(this, &point_light::on_property_changed);
+}
+
+point_light::point_light(const point_light& other)
+    : light_base(other), is_spot_light_(other.is_spot_light_), spot_angle_(other.spot_angle_),
+      spot_softness_(other.spot_softness_)
+{
+    connect_property_changed(this, &point_light::on_property_changed);
+}
+
+model* point_light::clone() const
+{
+    return new point_light(*this);
+}
+
+void point_light::set_is_spot_light(const bool& value)
+{
+    set_property(this, is_spot_light_, value, "is_spot_light", &point_light::is_spot_light,
+                 &point_light::set_is_spot_light);
+}
+
+void point_light::set_spot_angle(const float& degrees)
+{
+    set_property(this, spot_angle_, degrees, "spot_angle", &point_light::spot_angle, &point_light::set_spot_angle);
+}
+
+void point_light::set_spot_softness(const float& value)
+{
+    set_property(this, spot_softness_, value, "spot_softness", &point_light::spot_softness,
+                 &point_light::set_spot_softness);
+}
+
+float point_light::radius() const
+{
+    return (focus() - pos()).length();
+}
+
+void point_light::set_radius(const float& r)
+{
+    set_focus(pos() + dir() * r);
+}
+
+float point_light::radius_local() const
+{
+    return (focus_local() - pos_local()).length();
+}
+
+void point_light::set_radius_local(const float& r)
+{
+    set_focus_local(pos_local() + dir_local() * r);
+}
+
+void point_light::on_property_changed(property_event_args e)
+{
+    if (e.matches("pos_local") || e.matches("focus_local") || e.matches("transform_matrix")) {
+        raise_property_changed("radius_local", radius_local());
+        raise_property_changed("radius", radius());
+    }
+}
+
+void point_light::serialize(document_serializer& s)
+{
+    s.property("is_spot_light", is_spot_light_, is_spot_light_);
+    s.property("spot_angle", spot_angle_, spot_angle_);
+    s.property("spot_softness", spot_softness_, spot_softness_);
+    light_base::serialize(s);
+}
+
+void point_light::draw(model_view_drawing& d)
+{
+    draw_light(d, model_view_drawing::line_layer);
+    const float r = radius();
+    const vector direction = dir();
+    // Without a direction (the focus on the position) the figure has no size either:
+    // it is left out rather than drawn from undefined points.
+    if (direction == vector()) return;
+    if (!is_spot_light_) {
+        const matrix sphere = matrix().equally_scale(r).transform_of(vector::y_dir(), direction).translate(pos());
+        draw_light_bulb(d, sphere, light_figure_divisions);
+        return;
+    }
+    const float h = spot_angle_ / degrees_per_radian * 0.5f;
+    const matrix cone = matrix()
+                            .translate(-vector::y_dir())
+                            .scale(vector::x_dir(), r * std::sin(h))
+                            .scale(vector::y_dir(), r * std::cos(h))
+                            .scale(vector::z_dir(), r * std::sin(h))
+                            .transform_of(-vector::y_dir(), direction)
+                            .translate(pos());
+    draw_cone(d, cone, light_figure_divisions);
+}
+
+wxImage point_light::icon() const
+{
+    static const wxImage image = load_light_icon("point_light.png");
+    return image;
+}
+
+void point_light::setup_light(model_view_light_setting& setting)
+{
+    if (!setup_light_colors(setting)) return;
+    setting.set_directional(false);
+    setting.set_pos(pos());
+    setting.set_range(radius());
+    if (is_spot_light_) {
+        setting.set_spot_cutoff(std::min(spot_angle_ * 0.5f, max_gl_spot_cutoff));
+        setting.set_spot_dir(dir());
+    } else {
+        setting.set_spot_cutoff(no_spot_cutoff);
+    }
+}
+
+int point_light::sampling_count() const
+{
+    PELARN_THROW(std::logic_error, "this is a delta light");
+}
+
+void point_light::prepare(rendering_scene&)
+{
+    render_pos_ = pos();
+    render_dir_ = dir();
+    const float r = radius();
+    radius_sq_ = r * r;
+}
+
+color_t<float> point_light::illuminate(const ray_hit& hit, rendering_scene& scene, vector& direction, float& pdf) const
+{
+    pdf = 0.0f;
+    const vector& x = hit.point;
+    const vector d = render_pos_ - x;
+    const float dist2 = d.length2();
+    direction = d / std::sqrt(dist2);
+    color_t<float> l = color() * ((radius_sq_ / dist2) * (intensity() * light_pi));
+    if (is_spot_light_) {
+        // Clamped: a cosine rounded past ±1 would make the angle undefined.
+        const float c = std::clamp(dot_product(direction, render_dir_), -1.0f, 1.0f);
+        const float a = std::acos(-c) * degrees_per_radian;
+        const float h = spot_angle_ * 0.5f;
+        if (a > h) return color_t<float>::black();
+        if (spot_softness_ != 0.0f) l = l * std::min((h - a) / (h * spot_softness_), 1.0f);
+    }
+    return shadowed(l, scene, x, direction, &render_pos_);
+}
+
+void point_light::prepare_emission(rendering_scene&)
+{
+    const float q = intensity() * light_pi;
+    photon_power_ = (color() * q) * radius_sq_;
+    photon_pdf_ = 1.0f / (4.0f * light_pi);
+}
+
+float point_light::emitted_power() const
+{
+    return light_luminance(color()) * intensity() * light_pi * (radius_sq_ * 4.0f * light_pi);
+}
+
+void point_light::emit_photon(rendering_scene& scene, vector& position, vector& direction, color_t<float>& power,
+                              float& pdf) const
+{
+    position = render_pos_;
+    vector v;
+    float l2 = 0.0f;
+    do {
+        v.z = signed_uniform(scene);
+        v.y = signed_uniform(scene);
+        v.x = signed_uniform(scene);
+        l2 = v.length2();
+    } while (!(l2 > 0.0f && l2 <= 1.0f));
+    direction = v / std::sqrt(l2);
+    power = photon_power_;
+    pdf = photon_pdf_;
+}
+
+} // namespace pelarn

@@ -1,0 +1,336 @@
+#include "models/polygon_mesh.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+#include "core/document.h"
+#include "core/history.h"
+#include "materials/displacement_material.h"
+#include "materials/material.h"
+#include "models/inner_mesh.h"
+#include "models/polygon_mesh_elements_memento.h"
+#include "util/error.h"
+
+namespace pelarn {
+
+PELARN_REGISTER_TYPE(polygon_mesh)
+
+polygon_mesh::polygon_mesh() : inner_mesh_(new pelarn::inner_mesh())
+{
+    connect_listeners();
+}
+
+polygon_mesh::polygon_mesh(const polygon_mesh& other)
+    : model(other), vertices_(other.vertices_), edges_(other.edges_), faces_(other.faces_),
+      inner_mesh_(new pelarn::inner_mesh()), subdiv_level_(other.subdiv_level_), mirror_pos_(other.mirror_pos_),
+      mirror_dir_(other.mirror_dir_), mirror_interpolate_(other.mirror_interpolate_),
+      thickness_(other.thickness_), crease_angle_(other.crease_angle_)
+{
+    connect_listeners();
+    update_inner_mesh(inner_all);
+}
+
+// The members release an open edit's record and the display mesh; the disconnector
+// cuts both listeners before anything else goes.
+polygon_mesh::~polygon_mesh()
+{
+    connections_.disconnect_all();
+}
+
+model* polygon_mesh::clone() const
+{
+    return new polygon_mesh(*this);
+}
+
+void polygon_mesh::connect_listeners()
+{
+    connections_.add(connect_property_changed(this, &polygon_mesh::on_property_changed));
+    connections_.add(document::instance().data_list_changing.connect(
+        [this](const collection_changed_args<document_data*>& e) { on_data_list_changing(e); }));
+}
+
+bool polygon_mesh::has_elements() const
+{
+    return !vertices_.empty();
+}
+
+uv_point& polygon_mesh::uv_point_of_id(int id)
+{
+    const int offset = id - (vertex_count() + edge_count() + face_count());
+    return faces_[offset / 4].uv_list[offset % 4];
+}
+
+const uv_point& polygon_mesh::uv_point_of_id(int id) const
+{
+    const int offset = id - (vertex_count() + edge_count() + face_count());
+    return faces_[offset / 4].uv_list[offset % 4];
+}
+
+// --- properties ---
+
+void polygon_mesh::set_subdiv_level(const int& level)
+{
+    const int clamped = std::clamp(level, 0, max_subdiv_level);
+    set_property(this, subdiv_level_, clamped, "subdiv_level", &polygon_mesh::subdiv_level,
+                 &polygon_mesh::set_subdiv_level);
+}
+
+void polygon_mesh::set_mirror_dir(const mesh_mirror_dir& dir)
+{
+    set_property(this, mirror_dir_, dir, "mirror_dir", &polygon_mesh::mirror_dir, &polygon_mesh::set_mirror_dir);
+}
+
+void polygon_mesh::set_mirror_pos(const float& pos)
+{
+    set_property(this, mirror_pos_, pos, "mirror_pos", &polygon_mesh::mirror_pos, &polygon_mesh::set_mirror_pos);
+}
+
+void polygon_mesh::set_mirror_interpolate(const bool& value)
+{
+    set_property(this, mirror_interpolate_, value, "mirror_interpolate", &polygon_mesh::mirror_interpolate,
+                 &polygon_mesh::set_mirror_interpolate);
+}
+
+void polygon_mesh::set_thickness(const float& value)
+{
+    set_property(this, thickness_, value, "thickness", &polygon_mesh::thickness, &polygon_mesh::set_thickness);
+}
+
+void polygon_mesh::set_crease_angle(const float& degrees)
+{
+    set_property(this, crease_angle_, degrees, "crease_angle", &polygon_mesh::crease_angle,
+                 &polygon_mesh::set_crease_angle);
+}
+
+void polygon_mesh::set_bound_skeleton(pelarn::skeleton* const& s)
+{
+    set_property(this, bound_skeleton_, s, "bound_skeleton", &polygon_mesh::bound_skeleton,
+                 &polygon_mesh::set_bound_skeleton);
+}
+
+void polygon_mesh::on_property_changed(property_event_args e)
+{
+    if (e.matches("subdiv_level") || e.matches("mirror_dir") || e.matches("mirror_pos") ||
+        e.matches("mirror_interpolate") || e.matches("thickness")) {
+        update_inner_mesh(inner_all);
+    }
+    if (e.matches("crease_angle")) {
+        calc_normals(vertices_, edges_, faces_, crease_angle_);
+        inner_mesh_->set_crease_angle(crease_angle_);
+        if (inner_mesh_->has_elements()) inner_mesh_->calc_normals();
+    }
+    // "globalize_matrix" and "bound_skeleton" reach the skin deformation, which only
+    // acts on a mesh bound to a skeleton.
+}
+
+void polygon_mesh::on_data_list_changing(const collection_changed_args<document_data*>& e)
+{
+    if (history::instance().is_undoing_or_redoing()) return;
+    for (const auto& change : e.changes()) {
+        if (!change.is_removal()) continue;
+        if (const auto* m = dynamic_cast<const pelarn::material*>(change.item)) clear_material(m);
+        if (change.item == this && bound_skeleton_) set_bound_skeleton(nullptr);
+    }
+}
+
+void polygon_mesh::clear_material(const pelarn::material* m)
+{
+    begin_edit();
+    for (face& f : faces_) {
+        if (f.material == m) f.material = nullptr;
+    }
+    end_edit(true);
+}
+
+// --- edits ---
+
+void polygon_mesh::begin_edit()
+{
+    // The snapshot is taken before the level counts, so a snapshot that fails leaves
+    // no level open.
+    if (edit_depth_ == 0) {
+        elements_memento_.reset(new polygon_mesh_elements_memento(this));
+        model::begin_edit();
+    }
+    ++edit_depth_;
+}
+
+void polygon_mesh::end_edit()
+{
+    end_edit(true);
+}
+
+void polygon_mesh::end_edit(bool record)
+{
+    if (edit_depth_ == 0) PELARN_THROW(std::logic_error, "not being edited");
+    if (--edit_depth_ > 0) return;
+    model::end_edit();
+
+    // The record leaves the mesh before anything can fail, so the mesh is closed
+    // whatever happens below.
+    std::unique_ptr<polygon_mesh_elements_memento> memento = std::move(elements_memento_);
+    if (!record) return;
+
+    const bool skip = skin_editing_;
+    // A skin table that no longer matches the vertices cannot deform them.
+    const bool unbind = bound_skeleton_ && vertex_count() != memento->saved_vertex_count();
+    memento->set_skip_orgpos_update(skip);
+    const bool changed = memento->set_diff();
+    if (changed && is_in_document()) history::instance().add(memento.release());
+    memento.reset();
+
+    if (changed) update_after_edit(skip);
+    if (unbind) set_bound_skeleton(nullptr);
+}
+
+void polygon_mesh::update_positions()
+{
+    calc_normals(vertices_, edges_, faces_, crease_angle_);
+    update_inner_mesh(inner_all);
+}
+
+void polygon_mesh::update_after_edit(bool /*skip_orgpos_update*/)
+{
+    // The orgpos update of a skinned mesh comes first once a skeleton can be bound.
+    calc_normals(vertices_, edges_, faces_, crease_angle_);
+    update_inner_mesh(inner_all);
+    raise_property_changed("vertex_count", boost::any(vertex_count()));
+    raise_property_changed("edge_count", boost::any(edge_count()));
+    raise_property_changed("face_count", boost::any(face_count()));
+    raise_property_changed("element_position");
+    raise_property_changed("element_structure");
+    raise_property_changed("uv_position");
+    raise_property_changed("uv_structure");
+    raise_property_changed("skin_weights");
+}
+
+void polygon_mesh::update_inner_mesh(int flags)
+{
+    const bool mirror = (flags & inner_mirror) && mirror_dir_ != mesh_mirror_dir::none;
+    const bool thick = (flags & inner_thickness) && thickness_ != 0.0f;
+    const bool subdivide = (flags & inner_subdivision) && subdiv_level_ > 0;
+    if (!mirror && !thick && !subdivide) {
+        inner_mesh_->clear();
+        return;
+    }
+    inner_mesh_->copy_from(this);
+    if (mirror) inner_mesh_->mirror(static_cast<int>(mirror_dir_), mirror_pos_, 1.0f, mirror_interpolate_);
+    if (thick) inner_mesh_->make_thickness(thickness_);
+    if (subdivide) {
+        for (int i = 0; i < subdiv_level_; ++i) inner_mesh_->subdivide();
+    }
+    inner_mesh_->set_crease_angle(crease_angle_);
+    inner_mesh_->calc_normals();
+}
+
+// --- mesh-wide computations ---
+
+void polygon_mesh::build_edges(const std::vector<edge>& extra_edges)
+{
+    const int old_count = edge_count();
+    edges_.clear();
+    // For every lower end vertex: (higher end vertex, edge index) of its edges.
+    std::vector<std::vector<std::pair<int, int>>> edges_at(vertices_.size());
+    for (face& f : faces_) {
+        const int n = f.angle_count;
+        for (int k = 0; k < n; ++k) {
+            const int a = f.vertex_indices[k];
+            const int b = f.vertex_indices[(k + 1) % n];
+            const int lo = std::min(a, b);
+            const int hi = std::max(a, b);
+            auto& list = edges_at[lo];
+            auto found = std::find_if(list.begin(), list.end(), [hi](const auto& p) { return p.first == hi; });
+            if (found != list.end()) {
+                f.edge_indices[k] = found->second;
+                continue;
+            }
+            const int e = edge_count();
+            edges_.emplace_back(lo, hi);
+            list.emplace_back(hi, e);
+            f.edge_indices[k] = e;
+        }
+    }
+    edges_.insert(edges_.end(), extra_edges.begin(), extra_edges.end());
+    if (edge_count() != old_count) raise_property_changed("edge_count", boost::any(old_count), boost::any(edge_count()));
+}
+
+void polygon_mesh::detached_edges(std::vector<edge>& out) const
+{
+    std::vector<bool> used(edges_.size(), false);
+    for (const face& f : faces_) {
+        for (int k = 0; k < f.angle_count; ++k) used[f.edge_indices[k]] = true;
+    }
+    out.clear();
+    for (std::size_t j = 0; j < edges_.size(); ++j) {
+        if (!used[j]) out.push_back(edges_[j]);
+    }
+}
+
+void polygon_mesh::update_back_vertices(const vector& eye, const vector& view_direction, bool orthogonal)
+{
+    const matrix local = localization_matrix();
+    const vector local_eye = local * eye;
+    const vector local_dir = local.linear_transform(view_direction);
+    for (vertex& v : vertices_) {
+        if (v.visibility != visibility::hidden) v.visibility = visibility::back;
+    }
+    std::vector<bool> used(vertices_.size(), false);
+    for (const face& f : faces_) {
+        const bool facing = orthogonal
+                                ? dot_product(f.normal, local_dir) < 0.0f
+                                : dot_product(local_eye - vertices_[f.vertex_indices[0]].pos, f.normal) >= 0.0f;
+        for (int k = 0; k < f.angle_count; ++k) {
+            const int vi = f.vertex_indices[k];
+            used[vi] = true;
+            if (facing && vertices_[vi].visibility != visibility::hidden) vertices_[vi].visibility = visibility::shown;
+        }
+    }
+    for (std::size_t i = 0; i < vertices_.size(); ++i) {
+        if (!used[i] && vertices_[i].visibility != visibility::hidden) vertices_[i].visibility = visibility::shown;
+    }
+}
+
+bool polygon_mesh::displace_vertices(std::vector<vertex>& vertices, const std::vector<face>& faces, bool selected_only)
+{
+    std::vector<float> sum(vertices.size(), 0.0f);
+    std::vector<int> count(vertices.size(), 0);
+    bool any = false;
+    for (const face& f : faces) {
+        const auto* d = dynamic_cast<const displacement_material*>(f.material);
+        if (!d) continue;
+        any = true;
+        for (int k = 0; k < f.angle_count; ++k) {
+            const int vi = f.vertex_indices[k];
+            sum[vi] += d->displacement(f.uv_list[k].uv, vertices[vi].pos);
+            ++count[vi];
+        }
+    }
+    if (!any) return false;
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        if (count[i] == 0 || (selected_only && !vertices[i].select)) continue;
+        vertices[i].pos += vertices[i].normal * (sum[i] / static_cast<float>(count[i]));
+    }
+    return true;
+}
+
+void polygon_mesh::reset_matrix()
+{
+    history_grouping_scope group("polygon_mesh::reset_matrix");
+    begin_edit();
+    const matrix global = globalization_matrix();
+    for (vertex& v : vertices_) v.pos = global * v.pos;
+    end_edit(true);
+    model::reset_matrix();
+}
+
+void polygon_mesh::reverse_faces(bool selected_only)
+{
+    begin_edit();
+    for (face& f : faces_) {
+        if (!selected_only || f.select) f.reverse();
+    }
+    end_edit(true);
+}
+
+} // namespace pelarn

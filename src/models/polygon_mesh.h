@@ -1,0 +1,197 @@
+// The editable mesh model of the scene: three plain vectors of fixed-size element
+// records with one integer id range over them, the mesh-wide properties that steer its
+// display mesh, and the binding to a skeleton.
+//
+// Every change of the arrays (other than of selection flags and of the back state of
+// vertices) happens inside an edit: begin_edit / end_edit, or the scoped
+// polygon_mesh_elements. The outermost end of an edit keeps one undo record of what
+// changed, recomputes the normals and the display mesh and fires the element events.
+//
+// The tools reach a mesh through the capability faces (element_movable.h,
+// knife_applyable.h, uv_editable.h, skin_model.h, ...); the mesh takes each face on
+// as a base once it implements its operations, so until then a run-time type check
+// for that face finds nothing and the tool skips the mesh.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/event_args.h"
+#include "models/mesh_normals.h"
+#include "models/mesh_records.h"
+#include "models/model.h"
+#include "util/disconnector.h"
+
+namespace pelarn {
+
+class document_data;
+class inner_mesh;
+class material;
+class polygon_mesh_elements_memento;
+class skeleton;
+
+// One entry per vertex: -1 keeps the vertex; an index t merges it into vertex t.
+using vertex_map = std::vector<int>;
+
+class polygon_mesh : public model {
+public:
+    PELARN_DECLARE_TYPE();
+
+    // Bits of update_inner_mesh: which modelling aids of the display mesh to apply.
+    static constexpr int inner_mirror = 1;
+    static constexpr int inner_thickness = 2;
+    static constexpr int inner_subdivision = 4;
+    static constexpr int inner_all = inner_mirror | inner_thickness | inner_subdivision;
+
+    static constexpr int max_subdiv_level = 4;
+    static constexpr float default_crease_angle = 89.0f;
+
+    polygon_mesh();
+    // Copies the model part, the arrays and the six display properties; the copy is
+    // unbound, carries no tool state and has its display mesh already built.
+    polygon_mesh(const polygon_mesh& other);
+    polygon_mesh& operator=(const polygon_mesh&) = delete;
+    ~polygon_mesh() override;
+
+    // --- model slots ---
+    model* clone() const override;
+    void serialize(document_serializer& s) override;
+    // Bakes the global matrix into the positions in one undo step.
+    void reset_matrix() override;
+    // Open and close an edit level of the mesh (see end_edit(bool)), keeping the
+    // model's edit flag as well; model::end_edit records.
+    void begin_edit() override;
+    void end_edit() override;
+    bool has_elements() const override;
+
+    // --- element arrays (read access; changes go through an edit) ---
+    const std::vector<vertex>& vertices() const { return vertices_; }
+    const std::vector<edge>& edges() const { return edges_; }
+    const std::vector<face>& faces() const { return faces_; }
+    int vertex_count() const { return static_cast<int>(vertices_.size()); }
+    int edge_count() const { return static_cast<int>(edges_.size()); }
+    int face_count() const { return static_cast<int>(faces_.size()); }
+
+    // Selection flags and the back state are view state: they change outside edits.
+    void set_vertex_select(int index, bool value) { vertices_[index].select = value; }
+    void set_edge_select(int index, bool value) { edges_[index].select = value; }
+    void set_face_select(int index, bool value) { faces_[index].select = value; }
+    void set_uv_select(int face_index, int corner, bool value) { faces_[face_index].uv_list[corner].select = value; }
+
+    // --- element ids: vertices, edges, faces, then four uv points per face ---
+    int edge_id(int edge_index) const { return vertex_count() + edge_index; }
+    int face_id(int face_index) const { return vertex_count() + edge_count() + face_index; }
+    int uv_id(int face_index, int corner) const
+    {
+        return vertex_count() + edge_count() + face_count() + 4 * face_index + corner;
+    }
+    bool is_vertex_id(int id) const { return id >= 0 && id < vertex_count(); }
+    bool is_edge_id(int id) const { return id >= vertex_count() && id < vertex_count() + edge_count(); }
+    bool is_face_id(int id) const
+    {
+        return id >= vertex_count() + edge_count() && id < vertex_count() + edge_count() + face_count();
+    }
+    bool is_uv_id(int id) const
+    {
+        const int first = vertex_count() + edge_count() + face_count();
+        return id >= first && id < first + 4 * face_count();
+    }
+    int edge_index_of_id(int id) const { return id - vertex_count(); }
+    int face_index_of_id(int id) const { return id - vertex_count() - edge_count(); }
+    // The caller tests the id first; these do not.
+    vertex& vertex_of_id(int id) { return vertices_[id]; }
+    const vertex& vertex_of_id(int id) const { return vertices_[id]; }
+    edge& edge_of_id(int id) { return edges_[edge_index_of_id(id)]; }
+    const edge& edge_of_id(int id) const { return edges_[edge_index_of_id(id)]; }
+    face& face_of_id(int id) { return faces_[face_index_of_id(id)]; }
+    const face& face_of_id(int id) const { return faces_[face_index_of_id(id)]; }
+    uv_point& uv_point_of_id(int id);
+    const uv_point& uv_point_of_id(int id) const;
+
+    // --- edits ---
+    // end_edit(record) closes one level; the outermost with `record` keeps the changes
+    // as one undo record (when in the document), updates and fires the element events;
+    // without `record` it drops the snapshot and does nothing else.
+    void end_edit(bool record);
+    bool is_editing() const { return edit_depth_ > 0; }
+    // Normals and display mesh after a position-only change inside an edit; no event.
+    void update_positions();
+    // The update after an edit and after every undo or redo of one.
+    void update_after_edit(bool skip_orgpos_update);
+    // Rebuilds the display mesh with the aids named by the bits (inner_mirror, ...).
+    void update_inner_mesh(int flags);
+
+    // --- mesh-wide computations (those that change the arrays run inside an edit) ---
+    // Rebuilds the edges from the faces in first-use order and appends extra_edges.
+    void build_edges(const std::vector<edge>& extra_edges);
+    // Copies of the edges no face uses, in index order.
+    void detached_edges(std::vector<edge>& out) const;
+    // Marks every vertex on the far side of the mesh as seen from the given eye (both
+    // in global coordinates) `back`, the others `shown`; hidden vertices stay hidden.
+    // The camera's eye, view direction and orthogonal flag decide.
+    void update_back_vertices(const vector& eye, const vector& view_direction, bool orthogonal);
+    // Moves vertices along their normals by their faces' displacement materials; false
+    // (and nothing moved) when no face has one.
+    static bool displace_vertices(std::vector<vertex>& vertices, const std::vector<face>& faces,
+                                  bool selected_only);
+    void reverse_faces(bool selected_only);
+    // Removes the merged vertices, renumbers the faces and the free edges, drops what
+    // became degenerate and duplicate, and rebuilds the edges; one nested edit.
+    void apply_vertex_map(const vertex_map& map);
+    void remove_duplicate_faces();
+
+    // --- properties ---
+    int subdiv_level() const { return subdiv_level_; }
+    // Clamped to 0..max_subdiv_level.
+    void set_subdiv_level(const int& level);
+    mesh_mirror_dir mirror_dir() const { return mirror_dir_; }
+    void set_mirror_dir(const mesh_mirror_dir& dir);
+    float mirror_pos() const { return mirror_pos_; }
+    void set_mirror_pos(const float& pos);
+    bool mirror_interpolate() const { return mirror_interpolate_; }
+    void set_mirror_interpolate(const bool& value);
+    float thickness() const { return thickness_; }
+    void set_thickness(const float& value);
+    // Degrees.
+    float crease_angle() const { return crease_angle_; }
+    void set_crease_angle(const float& degrees);
+
+    // The display mesh: empty when no aid is active. Never null.
+    pelarn::inner_mesh& inner_mesh() { return *inner_mesh_; }
+    const pelarn::inner_mesh& inner_mesh() const { return *inner_mesh_; }
+
+    // --- skin binding ---
+    pelarn::skeleton* bound_skeleton() const { return bound_skeleton_; }
+    void set_bound_skeleton(pelarn::skeleton* const& s);
+    bool is_skin_editing() const { return skin_editing_; }
+
+private:
+    friend class polygon_mesh_elements;
+    friend class polygon_mesh_elements_memento;
+
+    void connect_listeners();
+    void on_property_changed(property_event_args e);
+    void on_data_list_changing(const collection_changed_args<document_data*>& e);
+    void clear_material(const pelarn::material* m);
+
+    std::vector<vertex> vertices_;
+    std::vector<edge> edges_;
+    std::vector<face> faces_;
+    std::unique_ptr<pelarn::inner_mesh> inner_mesh_;
+    int subdiv_level_ = 0;
+    float mirror_pos_ = 0.0f;
+    mesh_mirror_dir mirror_dir_ = mesh_mirror_dir::none;
+    bool mirror_interpolate_ = false;
+    float thickness_ = 0.0f;
+    float crease_angle_ = default_crease_angle;
+    int edit_depth_ = 0;
+    // Non-null only inside an edit.
+    std::unique_ptr<polygon_mesh_elements_memento> elements_memento_;
+    disconnector connections_;
+    // Not owned.
+    pelarn::skeleton* bound_skeleton_ = nullptr;
+    // True while a skin edit runs: orgpos is then not recomputed from pos.
+    bool skin_editing_ = false;
+};
+
+} // namespace pelarn

@@ -1,0 +1,226 @@
+// The mesh's content in the native document file. The file holds positions, hidden
+// and fixed flags, faces with their uvs and materials, and the edges no face uses;
+// everything derived (the other edges, normals, the display mesh) is rebuilt on
+// reading.
+#include <charconv>
+#include <locale>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+#include "io/document_serializer.h"
+#include "materials/material.h"
+#include "models/polygon_mesh.h"
+#include "util/error.h"
+
+namespace pelarn {
+
+namespace {
+
+// Digits of the vertex coordinates and the uvs of a face.
+constexpr int coordinate_precision = 6;
+// Progress is reported once per this many vertices or faces.
+constexpr int progress_step = 1000;
+constexpr int max_angle_count = 4;
+constexpr int min_angle_count = 3;
+
+int progress_of(long long done, long long total)
+{
+    return total > 0 ? static_cast<int>(100 * done / total) : 0;
+}
+
+// Numbers of one list item in turn, independent of the locale; a number that is
+// missing or does not parse leaves the target as it was.
+class item_scanner {
+public:
+    // Reads from `text`, which must outlive the scanner.
+    explicit item_scanner(const std::string& text) : p_(text.data()), end_(text.data() + text.size()) {}
+
+    template <class T>
+    bool next(T& value)
+    {
+        while (p_ != end_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\n' || *p_ == '\r')) ++p_;
+        const char* start = p_;
+        if (start != end_ && *start == '+') ++start;
+        T parsed{};
+        const auto result = std::from_chars(start, end_, parsed);
+        if (result.ec != std::errc()) return false;
+        value = parsed;
+        p_ = result.ptr;
+        return true;
+    }
+
+private:
+    const char* p_;
+    const char* end_;
+};
+
+class item_writer {
+public:
+    item_writer()
+    {
+        out_.imbue(std::locale::classic());
+        out_.precision(coordinate_precision);
+    }
+    template <class T>
+    item_writer& operator<<(const T& v)
+    {
+        out_ << v;
+        return *this;
+    }
+    std::string text() const { return out_.str(); }
+
+private:
+    std::ostringstream out_;
+};
+
+// The file's indices name vertices; one that names none would make every later pass
+// read outside the vertex array.
+void check_vertex_index(int index, int vertex_count, const char* what)
+{
+    if (index < 0 || index >= vertex_count) PELARN_THROW(std::runtime_error, what);
+}
+
+} // namespace
+
+void polygon_mesh::serialize(document_serializer& s)
+{
+    if (s.is_serializing()) {
+        s.write_property("subdiv_level", subdiv_level_);
+        s.write_property("mirror_dir", mirror_dir_);
+        s.write_property("mirror_pos", mirror_pos_);
+        s.write_property("mirror_interpolate", mirror_interpolate_);
+        s.write_property("thickness", thickness_);
+        s.write_property("crease_angle", crease_angle_);
+        // The skeleton's reference, joint transforms and weights are written once
+        // skeletons exist as document objects.
+        s.write_reference("bound_skeleton", nullptr);
+
+        const long long total = static_cast<long long>(vertex_count()) + face_count();
+        auto positions = s.write_list<vector>("verteces");
+        auto visibilities = s.write_list<int>("vertex_visibilities");
+        auto fixes = s.write_list<int>("vertex_fix");
+        for (int i = 0; i < vertex_count(); ++i) {
+            const vertex& v = vertices_[i];
+            positions.add(v.pos);
+            visibilities.add(v.visibility == visibility::hidden ? 0 : 1);
+            fixes.add(v.fix ? 1 : 0);
+            if (i % progress_step == 0) s.report_progress(progress_of(i, total));
+        }
+
+        auto face_items = s.write_list<std::string>("faces");
+        auto uv_items = s.write_list<std::string>("face_uv");
+        auto materials = s.write_reflist<pelarn::material>("face_materials");
+        for (int j = 0; j < face_count(); ++j) {
+            const face& f = faces_[j];
+            item_writer corners;
+            item_writer uvs;
+            corners << f.angle_count << ' ';
+            for (int k = 0; k < f.angle_count; ++k) {
+                corners << f.vertex_indices[k] << ' ';
+                uvs << f.uv_list[k].uv.u << ' ' << f.uv_list[k].uv.v << ' ';
+            }
+            face_items.add(corners.text());
+            uv_items.add(uvs.text());
+            materials.add(f.material);
+            if (j % progress_step == 0) s.report_progress(progress_of(vertex_count() + j, total));
+        }
+
+        std::vector<edge> free_edges;
+        detached_edges(free_edges);
+        auto edge_items = s.write_list<std::string>("edges");
+        for (const edge& e : free_edges) {
+            item_writer ends;
+            ends << e.vertex_indices[0] << ' ' << e.vertex_indices[1];
+            edge_items.add(ends.text());
+        }
+    } else {
+        // Everything is read and checked into locals first, so a file that cannot be
+        // used leaves the mesh exactly as it was.
+        const int read_subdiv_level = s.read_property("subdiv_level", 0);
+        const mesh_mirror_dir read_mirror_dir = s.read_property("mirror_dir", mesh_mirror_dir::none);
+        // The display mesh cannot be rebuilt about an axis that does not exist.
+        if (read_mirror_dir < mesh_mirror_dir::none || read_mirror_dir > mesh_mirror_dir::z)
+            PELARN_THROW(std::runtime_error, "invalid mirror_dir");
+        const float read_mirror_pos = s.read_property("mirror_pos", 0.0f);
+        const bool read_mirror_interpolate = s.read_property("mirror_interpolate", false);
+        const float read_thickness = s.read_property("thickness", 0.0f);
+        const float read_crease_angle = s.read_property("crease_angle", default_crease_angle);
+
+        auto positions = s.read_list<vector>(s.has_list("vertices") ? "vertices" : "verteces");
+        auto visibilities = s.read_list<int>("vertex_visibilities");
+        auto fixes = s.read_list<std::string>("vertex_fix");
+        auto face_items = s.read_list<std::string>("faces");
+        auto uv_items = s.read_list<std::string>("face_uv");
+        auto materials = s.read_reflist<pelarn::material>("face_materials");
+        // Progress runs over the nodes of both lists; an absent list has none.
+        const long long total = static_cast<long long>(positions.has_more() ? positions.count() : 0) +
+                                (face_items.has_more() ? face_items.count() : 0);
+
+        std::vector<vertex> read_vertices;
+        while (positions.has_more()) {
+            vertex v(positions.next_value());
+            if (visibilities.has_more()) v.visibility = visibilities.next_value() != 0 ? visibility::shown : visibility::hidden;
+            if (fixes.has_more()) v.fix = fixes.next() == "1";
+            const int i = static_cast<int>(read_vertices.size());
+            read_vertices.push_back(v);
+            if (i % progress_step == 0) s.report_progress(progress_of(i, total));
+        }
+        const int vertex_total = static_cast<int>(read_vertices.size());
+
+        std::vector<face> read_faces;
+        while (face_items.has_more() && uv_items.has_more() && materials.has_more()) {
+            const std::string corner_text = face_items.next();
+            const std::string uv_text = uv_items.next();
+            item_scanner corners(corner_text);
+            item_scanner uvs(uv_text);
+            face f;
+            int n = 0;
+            corners.next(n);
+            // Only triangles and quadrangles are faces: anything else would leave
+            // the normals and the edges reading slots that carry no corner.
+            if (n < min_angle_count || n > max_angle_count) PELARN_THROW(std::runtime_error, "invalid face angle count");
+            f.angle_count = n;
+            for (int k = 0; k < n; ++k) {
+                corners.next(f.vertex_indices[k]);
+                check_vertex_index(f.vertex_indices[k], vertex_total, "face vertex index out of range");
+                uvs.next(f.uv_list[k].uv.u);
+                uvs.next(f.uv_list[k].uv.v);
+            }
+            f.material = materials.next();
+            const int j = static_cast<int>(read_faces.size());
+            read_faces.push_back(f);
+            if (j % progress_step == 0) s.report_progress(progress_of(vertex_total + j, total));
+        }
+
+        std::vector<edge> read_edges;
+        auto edge_items = s.read_list<std::string>("edges");
+        while (edge_items.has_more()) {
+            const std::string ends_text = edge_items.next();
+            item_scanner ends(ends_text);
+            edge e;
+            ends.next(e.vertex_indices[0]);
+            ends.next(e.vertex_indices[1]);
+            check_vertex_index(e.vertex_indices[0], vertex_total, "edge vertex index out of range");
+            check_vertex_index(e.vertex_indices[1], vertex_total, "edge vertex index out of range");
+            read_edges.push_back(e);
+        }
+
+        subdiv_level_ = read_subdiv_level;
+        mirror_dir_ = read_mirror_dir;
+        mirror_pos_ = read_mirror_pos;
+        mirror_interpolate_ = read_mirror_interpolate;
+        thickness_ = read_thickness;
+        crease_angle_ = read_crease_angle;
+        bound_skeleton_ = nullptr;
+        vertices_ = std::move(read_vertices);
+        faces_ = std::move(read_faces);
+        build_edges(read_edges);
+        calc_normals(vertices_, edges_, faces_, crease_angle_);
+        update_inner_mesh(inner_all);
+    }
+    model::serialize(s);
+}
+
+} // namespace pelarn

@@ -1,0 +1,125 @@
+// The shared renumbering step of the vertex merges: removes merged vertices,
+// renumbers faces and free edges, drops what became degenerate or duplicate and
+// rebuilds the edges.
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+
+#include "models/polygon_mesh.h"
+#include "models/polygon_mesh_elements.h"
+#include "util/error.h"
+
+namespace pelarn {
+
+namespace {
+
+constexpr int stays = -1;
+
+// The vertex each vertex ends up in. A chain of merges (a target that itself merges)
+// is followed to its end; a vertex whose chain never reaches a staying vertex (a
+// cycle, or a target outside the array) stays, so no index can dangle.
+std::vector<int> final_targets(const vertex_map& map)
+{
+    const int n = static_cast<int>(map.size());
+    auto is_staying = [&](int i) { return map[i] == stays || map[i] == i; };
+    std::vector<int> target(n);
+    for (int i = 0; i < n; ++i) {
+        int t = i;
+        int steps = 0;
+        while (!is_staying(t) && steps <= n) {
+            const int next = map[t];
+            if (next < 0 || next >= n) break;
+            t = next;
+            ++steps;
+        }
+        target[i] = is_staying(t) ? t : i;
+    }
+    return target;
+}
+
+struct face_signature {
+    int face_index;
+    std::array<int, 4> corners;
+};
+
+} // namespace
+
+void polygon_mesh::apply_vertex_map(const vertex_map& map)
+{
+    if (static_cast<int>(map.size()) != vertex_count())
+        PELARN_THROW(std::invalid_argument, "vertex map does not match the vertices");
+    polygon_mesh_elements edit(this);
+
+    std::vector<edge> free_edges;
+    detached_edges(free_edges);
+
+    const std::vector<int> target = final_targets(map);
+    const int n = vertex_count();
+    std::vector<int> new_index(n, -1);
+    int survivors = 0;
+    for (int i = 0; i < n; ++i) {
+        if (target[i] != i) continue;
+        vertices_[survivors] = vertices_[i];
+        new_index[i] = survivors++;
+    }
+    for (int i = 0; i < n; ++i) {
+        if (target[i] != i) new_index[i] = new_index[target[i]];
+    }
+    vertices_.resize(survivors);
+
+    std::size_t kept_faces = 0;
+    for (std::size_t fi = 0; fi < faces_.size(); ++fi) {
+        face f = faces_[fi];
+        // Each corner keeps its uv point: a corner that folds onto an earlier one
+        // disappears together with its texture coordinate.
+        int distinct = 0;
+        for (int k = 0; k < f.angle_count; ++k) {
+            const int v = new_index[f.vertex_indices[k]];
+            bool seen = false;
+            for (int m = 0; m < distinct; ++m) seen = seen || f.vertex_indices[m] == v;
+            if (seen) continue;
+            f.vertex_indices[distinct] = v;
+            f.uv_list[distinct] = f.uv_list[k];
+            ++distinct;
+        }
+        if (distinct < 3) continue;
+        f.angle_count = distinct;
+        faces_[kept_faces++] = f;
+    }
+    faces_.resize(kept_faces);
+
+    std::vector<edge> kept_edges;
+    for (edge e : free_edges) {
+        e.vertex_indices = {{new_index[e.vertex_indices[0]], new_index[e.vertex_indices[1]]}};
+        if (e.vertex_indices[0] != e.vertex_indices[1]) kept_edges.push_back(e);
+    }
+
+    remove_duplicate_faces();
+    build_edges(kept_edges);
+}
+
+void polygon_mesh::remove_duplicate_faces()
+{
+    std::vector<face_signature> signatures;
+    signatures.reserve(faces_.size());
+    for (std::size_t i = 0; i < faces_.size(); ++i) {
+        const face& f = faces_[i];
+        face_signature s{static_cast<int>(i), {{-1, -1, -1, -1}}};
+        for (int k = 0; k < f.angle_count; ++k) s.corners[k] = f.vertex_indices[k];
+        std::sort(s.corners.begin(), s.corners.end());
+        signatures.push_back(s);
+    }
+    // Stable, so that of several equal faces the first in face order survives.
+    std::stable_sort(signatures.begin(), signatures.end(),
+                     [](const face_signature& a, const face_signature& b) { return a.corners < b.corners; });
+    const auto end = std::unique(signatures.begin(), signatures.end(),
+                                 [](const face_signature& a, const face_signature& b) { return a.corners == b.corners; });
+    if (end == signatures.end()) return;
+
+    polygon_mesh_elements edit(this);
+    const std::vector<face> old_faces = faces_;
+    faces_.clear();
+    for (auto it = signatures.begin(); it != end; ++it) faces_.push_back(old_faces[it->face_index]);
+}
+
+} // namespace pelarn

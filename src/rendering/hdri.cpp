@@ -1,0 +1,227 @@
+#include "rendering/hdri.h"
+
+#include "materials/image_handlers.h"
+#include "rendering/exr_file.h"
+#include "rendering/rgbe_file.h"
+#include "rendering/tone_curve.h"
+#include "util/atomic_file_writer.h"
+#include "util/error.h"
+#include "util/string_functions.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+#include <type_traits>
+
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
+
+namespace pelarn {
+
+namespace {
+
+// The Radiance code reads and writes the pixels as a flat array of RGB floats.
+static_assert(sizeof(color_t<float>) == 3 * sizeof(float) && std::is_standard_layout_v<color_t<float>>,
+              "a colour must be three packed floats");
+
+constexpr float byte_scale = 255.0f;
+constexpr unsigned char max_byte = 255;
+
+// The integer part of c * 255, clamped to a byte; NaN gives 0. Clamping happens in
+// float, since converting an out-of-range float to an integer is undefined.
+unsigned char to_byte(float c)
+{
+    const float v = c * byte_scale;
+    if (!(v > 0.0f)) return 0;
+    if (v >= byte_scale) return max_byte;
+    return static_cast<unsigned char>(v);
+}
+
+struct file_closer {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using unique_file = std::unique_ptr<std::FILE, file_closer>;
+
+// The bytes of an in-memory stream, which the stream allocates and updates on every
+// flush and on close.
+struct memory_stream_bytes {
+    memory_stream_bytes() = default;
+    memory_stream_bytes(const memory_stream_bytes&) = delete;
+    memory_stream_bytes& operator=(const memory_stream_bytes&) = delete;
+    ~memory_stream_bytes() { std::free(data); }
+
+    char* data = nullptr;
+    std::size_t size = 0;
+};
+
+// The replacement of `path`, created before anything is encoded so that an
+// unwritable place fails early with the format's own message.
+std::unique_ptr<atomic_file_writer> open_replacement(const std::string& path, const std::string& failure)
+{
+    try {
+        return std::make_unique<atomic_file_writer>(path);
+    } catch (const std::runtime_error&) {
+        PELARN_THROW(std::runtime_error, failure);
+    }
+}
+
+} // namespace
+
+void hdri::load(const std::string& file_name)
+{
+    const std::string extension = extension_of(file_name);
+    if (extension == "exr") {
+        load_exr(file_name);
+    } else if (extension == "hdr") {
+        load_hdr(file_name);
+    } else {
+        load_image(file_name);
+    }
+}
+
+void hdri::save(const std::string& file_name, int quality, const tone_curve* curve) const
+{
+    const std::string extension = extension_of(file_name);
+    if (extension == "exr") {
+        save_exr(file_name);
+    } else if (extension == "hdr") {
+        save_hdr(file_name);
+    } else {
+        save_image(file_name, quality, curve);
+    }
+}
+
+void hdri::to_image(wxImage& image) const
+{
+    image.Destroy();
+    if (!has_pixels()) return;
+    const std::size_t count = static_cast<std::size_t>(pixel_count());
+    // wxImage takes the bytes over and releases them with free.
+    auto* bytes = static_cast<unsigned char*>(std::malloc(count * 3));
+    if (!bytes) PELARN_THROW(std::runtime_error, "malloc failed");
+    const color_t<float>* in = data();
+    for (std::size_t i = 0; i < count; ++i, ++in) {
+        bytes[3 * i] = to_byte(in->r);
+        bytes[3 * i + 1] = to_byte(in->g);
+        bytes[3 * i + 2] = to_byte(in->b);
+    }
+    image.SetData(bytes, width(), height());
+}
+
+void hdri::from_image(const wxImage& image)
+{
+    if (!image.IsOk()) {
+        clear();
+        return;
+    }
+    resize(image.GetWidth(), image.GetHeight());
+    const unsigned char* in = image.GetData();
+    color_t<float>* out = data();
+    for (int i = 0; i < pixel_count(); ++i, in += 3) {
+        out[i] = color_t<float>(in[0] / byte_scale, in[1] / byte_scale, in[2] / byte_scale);
+    }
+}
+
+void hdri::apply_tone_curve(const tone_curve& curve)
+{
+    color_t<float>* p = data();
+    for (int i = 0; i < pixel_count(); ++i) p[i] = curve.apply_to_color(p[i]);
+}
+
+void hdri::load_exr(const std::string& file_name)
+{
+    exr_file::read(file_name, *this);
+}
+
+void hdri::save_exr(const std::string& file_name) const
+{
+    exr_file::write(file_name, *this);
+}
+
+void hdri::load_hdr(const std::string& file_name)
+{
+    const unique_file stream(std::fopen(file_name.c_str(), "rb"));
+    if (!stream) PELARN_THROW(std::runtime_error, "failed to open '" + file_name + "'");
+    int w = 0;
+    int h = 0;
+    rgbe_header_info info;
+    if (rgbe_read_header(stream.get(), &w, &h, &info) != 0) {
+        PELARN_THROW(std::runtime_error, "failed to read radiance HDR file header");
+    }
+    // Refused before anything is allocated: the size line is the file's word alone.
+    if (w < 1 || h < 1 || w > max_image_dimension || h > max_image_dimension) {
+        PELARN_THROW(std::runtime_error, "radiance HDR image size out of range");
+    }
+    resize(w, h);
+    if (rgbe_read_pixels_rle(stream.get(), reinterpret_cast<float*>(data()), w, h) != 0) {
+        PELARN_THROW(std::runtime_error, "failed to read pixels from radiance HDR file");
+    }
+}
+
+void hdri::save_hdr(const std::string& file_name) const
+{
+    if (!has_pixels()) PELARN_THROW(std::runtime_error, "no pixel exists");
+    const std::string open_failure = "failed to open '" + file_name + "'";
+    const std::unique_ptr<atomic_file_writer> target = open_replacement(file_name, open_failure);
+    memory_stream_bytes encoded;
+    {
+        // Closed before the bytes are read; destroyed before `encoded` on a throw.
+        unique_file stream(open_memstream(&encoded.data, &encoded.size));
+        if (!stream) PELARN_THROW(std::runtime_error, open_failure);
+        if (rgbe_write_header(stream.get(), width(), height(), nullptr) != 0) {
+            PELARN_THROW(std::runtime_error, "failed to write radiance HDR file header");
+        }
+        // Flat pixels under the run-length header line: every reader accepts both.
+        if (rgbe_write_pixels(stream.get(), reinterpret_cast<const float*>(data()),
+                              static_cast<std::size_t>(pixel_count())) != 0
+            || std::fclose(stream.release()) != 0) {
+            PELARN_THROW(std::runtime_error, "failed to write pixels to radiance HDR file");
+        }
+    }
+    target->write(encoded.data, encoded.size);
+    target->commit();
+}
+
+void hdri::load_image(const std::string& file_name)
+{
+    ensure_image_handlers();
+    // Failures are reported by the exception alone, not also through wx's log.
+    const wxLogNull quiet;
+    wxImage image;
+    if (!image.LoadFile(to_wx_string(file_name), wxBITMAP_TYPE_ANY, -1)) {
+        PELARN_THROW(std::runtime_error, "failed to open '" + file_name + "'");
+    }
+    from_image(image);
+}
+
+void hdri::save_image(const std::string& file_name, int quality, const tone_curve* curve) const
+{
+    ensure_image_handlers();
+    const wxLogNull quiet;
+    wxImage image;
+    if (curve) {
+        hdri toned(*this);
+        toned.apply_tone_curve(*curve);
+        toned.to_image(image);
+    } else {
+        to_image(image);
+    }
+    if (quality >= 0) image.SetOption(wxIMAGE_OPTION_QUALITY, quality);
+    const std::string failure = "failed to save '" + file_name + "'";
+    // The format follows the extension, as wxImage::SaveFile (file name) picks it.
+    wxImageHandler* handler = wxImage::FindHandler(to_wx_string(extension_of(file_name)), wxBITMAP_TYPE_ANY);
+    if (!image.IsOk() || !handler) PELARN_THROW(std::runtime_error, failure);
+    const std::unique_ptr<atomic_file_writer> target = open_replacement(file_name, failure);
+    image.SetOption(wxIMAGE_OPTION_FILENAME, wxFileName(to_wx_string(file_name)).GetName());
+    wxMemoryOutputStream encoded;
+    if (!image.SaveFile(encoded, handler->GetType())) PELARN_THROW(std::runtime_error, failure);
+    std::string bytes(static_cast<std::size_t>(encoded.GetLength()), '\0');
+    encoded.CopyTo(&bytes[0], bytes.size());
+    target->write(bytes.data(), bytes.size());
+    target->commit();
+}
+
+} // namespace pelarn

@@ -1,0 +1,50 @@
+// A high-dynamic-range colour image in linear float RGB: the renderer's picture and
+// the background's environment image. Files are chosen by the lower-cased extension
+// of their name: "exr" is OpenEXR (half-float RGBA), "hdr" Radiance RGBE, anything
+// else an 8-bit format of wxImage.
+#pragma once
+#include <string>
+
+#include "core/color.h"
+#include "rendering/pixel_buffer.h"
+
+class wxImage;
+
+namespace pelarn {
+
+class tone_curve;
+
+class hdri : public pixel_buffer<color_t<float>> {
+public:
+    hdri() = default;
+    hdri(int w, int h) : pixel_buffer(w, h) {}
+    hdri(int w, int h, const color_t<float>& value) : pixel_buffer(w, h, value) {}
+
+    // Failures throw. A file that cannot be opened or identified leaves the image as
+    // it was; so does a failed 8-bit load. An OpenEXR reading error leaves it empty;
+    // a Radiance pixel error leaves it resized and partly read.
+    void load(const std::string& file_name);
+    // `quality` (JPEG) and `curve` apply to 8-bit formats only; a negative quality
+    // keeps the format's default. Existing files are replaced only by a complete new
+    // file, so a failed save leaves them as they were.
+    void save(const std::string& file_name, int quality = -1, const tone_curve* curve = nullptr) const;
+
+    // 8-bit RGB, each channel truncated from c * 255 and clamped to 0..255, without
+    // gamma. An empty image gives an image that is not Ok.
+    void to_image(wxImage& image) const;
+    // Channels become byte / 255; alpha is ignored; an image that is not Ok gives 0 x 0.
+    void from_image(const wxImage& image);
+
+    void apply_tone_curve(const tone_curve& curve);
+
+    void load_exr(const std::string& file_name);
+    void save_exr(const std::string& file_name) const;
+    void load_hdr(const std::string& file_name);
+    void save_hdr(const std::string& file_name) const;
+
+private:
+    void load_image(const std::string& file_name);
+    void save_image(const std::string& file_name, int quality, const tone_curve* curve) const;
+};
+
+} // namespace pelarn

@@ -1,0 +1,100 @@
+#include "rendering/irradiance_cache.h"
+
+#include <cfloat>
+
+#include "rendering/bounding_box_measures.h"
+#include "rendering/ray_hit.h"
+
+namespace pelarn {
+
+namespace {
+
+class read_guard {
+public:
+    explicit read_guard(read_write_lock& lock) : lock_(lock) { lock_.read_lock(); }
+    ~read_guard() { lock_.read_unlock(); }
+    read_guard(const read_guard&) = delete;
+    read_guard& operator=(const read_guard&) = delete;
+
+private:
+    read_write_lock& lock_;
+};
+
+class write_guard {
+public:
+    explicit write_guard(read_write_lock& lock) : lock_(lock) { lock_.write_lock(); }
+    ~write_guard() { lock_.write_unlock(); }
+    write_guard(const write_guard&) = delete;
+    write_guard& operator=(const write_guard&) = delete;
+
+private:
+    read_write_lock& lock_;
+};
+
+} // namespace
+
+irradiance_cache::irradiance_cache() : max_radius_(FLT_MAX) {}
+
+irradiance_cache::~irradiance_cache() = default;
+
+void irradiance_cache::reset(const bounding_box& box, float error)
+{
+    // The renderer resets the cache while no rendering thread runs; the lock only
+    // keeps a stray lookup from seeing the tree half replaced.
+    write_guard guard(lock_);
+    const float diagonal = box_diagonal(box);
+    min_radius_ = diagonal * min_radius_factor * error;
+    max_radius_ = diagonal * max_radius_factor * error;
+    error_ = error;
+    tree_ = std::make_unique<sample_tree>(box, octree_depth);
+}
+
+void irradiance_cache::clear()
+{
+    write_guard guard(lock_);
+    tree_.reset();
+}
+
+bool irradiance_cache::is_ready() const
+{
+    read_guard guard(lock_);
+    return tree_ != nullptr;
+}
+
+float irradiance_cache::sample_radius(float distance) const
+{
+    float r = error_ * distance;
+    // Written so that a NaN (error 0 times an infinite distance, or no distance at
+    // all) takes the smallest radius instead of slipping past both limits.
+    if (!(r >= min_radius_)) r = min_radius_;
+    if (r > max_radius_) r = max_radius_;
+    return r;
+}
+
+bool irradiance_cache::lookup(color_t<float>& irradiance, const ray_hit& hit) const
+{
+    read_guard guard(lock_);
+    if (!tree_) return false;
+    irradiance_process process(hit.normal);
+    tree_->find(hit.point, process);
+    // Weights that sum to 0 have no mean to give.
+    if (process.usable_count() < required_sample_count || !(process.weight_sum() > 0.0f)) return false;
+    irradiance = process.result();
+    return true;
+}
+
+void irradiance_cache::insert(const color_t<float>& irradiance, const vector& normal, const vector& point,
+                              float distance)
+{
+    write_guard guard(lock_);
+    if (!tree_) return;
+    irradiance_sample sample;
+    sample.irradiance = irradiance;
+    sample.normal = normal;
+    sample.position = point;
+    sample.radius = sample_radius(distance);
+    const vector half(sample.radius, sample.radius, sample.radius);
+    tree_->insert(sample, make_box(point - half, point + half));
+}
+
+} // namespace pelarn

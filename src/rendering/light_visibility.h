@@ -1,0 +1,22 @@
+// How much of a light reaches a point: the shadow test that every light's
+// `illuminate` applies, and the blend by the light's shadow strength.
+#pragma once
+#include "core/color.h"
+#include "core/vector.h"
+
+namespace pelarn {
+
+class rendering_scene;
+
+// The fraction of light, per channel, that arrives at `point` from a light in the
+// unit `direction`; `light_position` is null for a light at infinity. White when the
+// scene's shadows are off.
+color_t<float> trace_shadow_ray(rendering_scene& scene, const vector& point, const vector& direction,
+                                const vector* light_position);
+
+// colour x ((transmission - 1) x strength + 1) per channel: strength 0 ignores the
+// shadow, 1 applies it fully.
+color_t<float> attenuate_by_filter(const color_t<float>& colour, const color_t<float>& transmission,
+                                   float strength);
+
+} // namespace pelarn

@@ -1,0 +1,206 @@
+#include "rendering/ray_tracer.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+
+#include "materials/rendering_material.h"
+#include "rendering/ray_hit.h"
+#include "rendering/rendering_scene.h"
+#include "rendering/rendering_triangle.h"
+#include "rendering/triangles_kd_tree.h"
+
+namespace pelarn {
+
+namespace {
+
+using triangle_data = triangles_kd_tree::triangle_data;
+
+// Moller-Trumbore in single precision. det exactly 0 (a ray parallel to the plane, a
+// triangle without area) misses; so does any test whose numbers are not finite.
+[[gnu::always_inline]] inline bool hit_triangle(const triangle_data& tri, const vector& o, const vector& d, float& t, float& b1, float& b2)
+{
+    const vector p = cross_product(d, tri.edge2);
+    const float det = dot_product(tri.edge1, p);
+    if (det == 0.0f)
+        return false;
+    const float inv = 1.0f / det;
+    const vector s = o - tri.p0;
+    b1 = dot_product(s, p) * inv;
+    if (!(b1 >= 0.0f && b1 <= 1.0f))
+        return false;
+    const vector q = cross_product(s, tri.edge1);
+    b2 = dot_product(d, q) * inv;
+    if (!(b2 >= 0.0f && b2 <= 1.0f) || b1 + b2 > 1.0f)
+        return false;
+    t = dot_product(tri.edge2, q) * inv;
+    return true;
+}
+
+// Tested only for triangles the ray does hit: the side decides nothing for the rest.
+[[gnu::always_inline]] inline bool side_passes(const triangle_data& tri, const vector& d, int sides)
+{
+    if (sides == ray_tracer::both_faces)
+        return true;
+    const int side = dot_product(tri.face_normal, d) <= 0.0f ? ray_tracer::front_faces : ray_tracer::back_faces;
+    return (sides & side) != 0;
+}
+
+void fill_hit(ray_hit& hit, const rendering_triangle& tri, const vector& o, const vector& d, float t, float b1,
+              float b2, int sides)
+{
+    hit.triangle = &tri;
+    hit.point = o + d * t;
+    hit.direction = d;
+    const float b0 = 1.0f - b1 - b2;
+    hit.uv = tri.uvs[0] * b0 + tri.uvs[1] * b1 + tri.uvs[2] * b2;
+    hit.distance = t;
+    hit.b1 = b1;
+    hit.b2 = b2;
+    hit.sides = sides;
+}
+
+// The fields a query writes, to put back when a candidate turns out trimmed.
+struct hit_fields {
+    const rendering_triangle* triangle;
+    vector point;
+    vector direction;
+    pelarn::uv uv;
+    float distance;
+    float b1;
+    float b2;
+    int sides;
+
+    explicit hit_fields(const ray_hit& h)
+        : triangle(h.triangle), point(h.point), direction(h.direction), uv(h.uv), distance(h.distance), b1(h.b1),
+          b2(h.b2), sides(h.sides)
+    {
+    }
+    void restore(ray_hit& h) const
+    {
+        h.triangle = triangle;
+        h.point = point;
+        h.direction = direction;
+        h.uv = uv;
+        h.distance = distance;
+        h.b1 = b1;
+        h.b2 = b2;
+        h.sides = sides;
+    }
+};
+
+} // namespace
+
+ray_tracer::ray_tracer(const triangles_kd_tree& tree) : tree_(tree) {}
+
+ray_tracer::~ray_tracer() = default;
+
+bool ray_tracer::intersect(ray_hit& hit, const vector& origin, const vector& direction, int sides,
+                           rendering_scene& scene)
+{
+    (void)scene;
+    triangles_kd_tree::traversal state;
+    triangles_kd_tree::leaf_list leaf;
+    float best = hit.distance;
+    if (!tree_.first_leaf(state, origin, direction, best, leaf))
+        return false;
+    const hit_fields before(hit);
+    std::int64_t best_index = -1;
+    do {
+        for (std::uint32_t k = 0; k < leaf.count; ++k) {
+            const std::uint32_t i = leaf.indices[k];
+            const triangle_data& tri = tree_.data(i);
+            float t;
+            float b1;
+            float b2;
+            if (!hit_triangle(tri, origin, direction, t, b1, b2))
+                continue;
+            if (!(t > min_distance && t <= best))
+                continue;
+            // Of two at the same distance the later record wins, whichever leaf
+            // offered it first; the best one met again in a later leaf is skipped.
+            if (t == best && static_cast<std::int64_t>(i) <= best_index)
+                continue;
+            if (!side_passes(tri, direction, sides))
+                continue;
+            const rendering_triangle& record = tree_.triangle(i);
+            fill_hit(hit, record, origin, direction, t, b1, b2, sides);
+            if (record.material->is_trimmed(hit)) {
+                if (best_index < 0) {
+                    before.restore(hit);
+                } else {
+                    const auto kept = static_cast<std::uint32_t>(best_index);
+                    float kb1;
+                    float kb2;
+                    float kt;
+                    hit_triangle(tree_.data(kept), origin, direction, kt, kb1, kb2);
+                    fill_hit(hit, tree_.triangle(kept), origin, direction, kt, kb1, kb2, sides);
+                }
+                continue;
+            }
+            best = t;
+            best_index = i;
+        }
+    } while (tree_.next_leaf(state, best, leaf));
+    return best_index >= 0;
+}
+
+bool ray_tracer::trace(ray_hit& hit, const vector& origin, const vector& direction, int sides,
+                       rendering_scene& scene)
+{
+    hit.distance = ray_hit::no_distance;
+    if (!intersect(hit, origin, direction, sides, scene))
+        return false;
+    const rendering_triangle& tri = *hit.triangle;
+    const float b0 = 1.0f - hit.b1 - hit.b2;
+    hit.normal = (tri.normals[0] * b0 + tri.normals[1] * hit.b1 + tri.normals[2] * hit.b2).get_normalized();
+    return true;
+}
+
+template <class Blocks>
+bool ray_tracer::any_hit(const vector& origin, const vector& direction, int sides, float t_max, Blocks blocks)
+{
+    triangles_kd_tree::traversal state;
+    triangles_kd_tree::leaf_list leaf;
+    if (!tree_.first_leaf(state, origin, direction, t_max, leaf))
+        return false;
+    ray_hit candidate;
+    do {
+        for (std::uint32_t k = 0; k < leaf.count; ++k) {
+            const std::uint32_t i = leaf.indices[k];
+            const triangle_data& tri = tree_.data(i);
+            float t;
+            float b1;
+            float b2;
+            if (!hit_triangle(tri, origin, direction, t, b1, b2))
+                continue;
+            if (!(t > min_distance && t <= t_max) || !blocks(t) || !side_passes(tri, direction, sides))
+                continue;
+            const rendering_triangle& record = tree_.triangle(i);
+            fill_hit(candidate, record, origin, direction, t, b1, b2, sides);
+            if (!record.material->is_trimmed(candidate))
+                return true;
+        }
+    } while (tree_.next_leaf(state, t_max, leaf));
+    return false;
+}
+
+bool ray_tracer::is_visible(const vector& from, const vector& to, int sides, rendering_scene&)
+{
+    vector direction = to - from;
+    const float length = direction.length();
+    direction.normalize();
+    // The nearest surface hides `to` exactly when some surface does: a nearer hit
+    // only moves further from `to`. So any blocking surface ends the search.
+    // Only surfaces nearer than `to` can hide it.
+    return !any_hit(from, direction, sides, length, [length](float t) {
+        return !(length <= t || std::fabs(t - length) < visibility_tolerance);
+    });
+}
+
+bool ray_tracer::is_occluded(const vector& origin, const vector& direction, int sides, rendering_scene&)
+{
+    return any_hit(origin, direction, sides, ray_hit::no_distance, [](float) { return true; });
+}
+
+} // namespace pelarn

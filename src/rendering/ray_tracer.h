@@ -1,0 +1,62 @@
+// The nearest-hit and visibility queries of one rendering thread over the shared
+// kd-tree. Each `rendering_scene` owns one tracer; the tree is only read.
+//
+// A query finds the nearest triangle whose hit lies beyond `min_distance` and within
+// the hit record's distance; of two at exactly the same distance the later record
+// wins. The answer does not depend on how the tree happens to split the scene: a hit
+// found in one leaf is kept while nearer leaves may still hold a nearer one, and the
+// search ends only when every leaf left starts beyond it.
+#pragma once
+#include "core/vector.h"
+
+namespace pelarn {
+
+class ray_hit;
+class rendering_scene;
+class triangles_kd_tree;
+
+class ray_tracer {
+public:
+    // Side masks: front faces are met against their face normal
+    // (dot(face_normal, direction) <= 0), back faces along it.
+    static constexpr int front_faces = 1;
+    static constexpr int back_faces = 2;
+    static constexpr int both_faces = 3;
+    // Hits at or nearer than this are ignored, so a ray leaving a surface does not
+    // meet that surface again at its own start.
+    static constexpr float min_distance = 0.1f;
+    // A shadow test toward a point counts a surface this close to the point as the
+    // point's own.
+    static constexpr float visibility_tolerance = 0.01f;
+
+    explicit ray_tracer(const triangles_kd_tree& tree);
+    ray_tracer(const ray_tracer&) = delete;
+    ray_tracer& operator=(const ray_tracer&) = delete;
+    virtual ~ray_tracer();
+
+    const triangles_kd_tree& tree() const { return tree_; }
+
+    // The nearest hit up to `hit.distance` (the caller sets it; ray_hit::no_distance
+    // for an unbounded query) among the faces `sides` lets through; fills `hit` and
+    // returns true, or leaves `hit` as it was and returns false. A surface whose
+    // material trims it away at the hit point lets the ray pass.
+    bool intersect(ray_hit& hit, const vector& origin, const vector& direction, int sides,
+                   rendering_scene& scene);
+    // An unbounded `intersect` from a fresh distance; on a hit also the shading normal.
+    bool trace(ray_hit& hit, const vector& origin, const vector& direction, int sides, rendering_scene& scene);
+    // True when nothing lies between the two points, a surface within
+    // `visibility_tolerance` of `to` not counting.
+    bool is_visible(const vector& from, const vector& to, int sides, rendering_scene& scene);
+    // True when the ray meets any surface.
+    bool is_occluded(const vector& origin, const vector& direction, int sides, rendering_scene& scene);
+
+private:
+    // Whether any untrimmed surface lies along the ray at a distance for which
+    // `blocks` holds (distances beyond `t_max` are never looked at).
+    template <class Blocks>
+    bool any_hit(const vector& origin, const vector& direction, int sides, float t_max, Blocks blocks);
+
+    const triangles_kd_tree& tree_;
+};
+
+} // namespace pelarn

@@ -1,0 +1,122 @@
+// The per-thread context of a render: copies of the renderer's settings, pointers to
+// the shared scene data (read only while threads run), and the thread's own random
+// sources and counters. A scene belongs to one thread, so nothing here is locked.
+//
+// Every scene of a render draws its own random stream: its generator seed is mixed
+// from the render's base seed and the scene's stream index, and its quasi-random
+// sequences start at an offset of their own, so the noise of two threads never
+// correlates. A fixed base seed makes a render's numbers repeatable.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include <boost/random/mersenne_twister.hpp>
+#include <boost/random/uniform_01.hpp>
+
+#include "models/bounding_box.h"
+
+namespace pelarn {
+
+class pelarn_renderer;
+class rendering_camera;
+class rendering_light;
+
+class rendering_scene {
+public:
+    // The renderer's settings as they were when the scene was made.
+    struct settings_copy {
+        bool show_back = false;
+        bool show_shadow = false;
+        bool show_shadow_color = false;
+        bool use_gi = false;
+        bool toon_shading = false;
+        int anti_alias = 0;
+        int max_trace = 0;
+        int sampling_count = 0;
+    };
+
+    // A two-dimensional quasi-random sequence: the radical inverses of one index in
+    // two bases.
+    struct halton_2d_state {
+        int index = 1;
+        int first_base = 2;
+        int second_base = 3;
+    };
+
+    // Streams further apart than this share no quasi-random index until one of them
+    // has drawn this many points.
+    static constexpr int halton_stream_stride = 1 << 20;
+    // Stream indices wrap here so that every start index stays a positive int.
+    static constexpr int halton_stream_count = 1 << 10;
+
+    // `stream_index` tells the scenes of one render apart (the rendering thread's
+    // number); scenes with equal base seed and stream index draw equal numbers.
+    explicit rendering_scene(std::uint32_t base_seed, int stream_index = 0);
+    rendering_scene(const rendering_scene&) = delete;
+    rendering_scene& operator=(const rendering_scene&) = delete;
+    virtual ~rendering_scene();
+
+    // The low 32 bits of the calendar time in seconds: the base seed of a render
+    // whose numbers need not repeat.
+    static std::uint32_t clock_seed();
+    // The generator seed of one stream: the base seed and the stream index mixed so
+    // that neighbouring streams get unrelated seeds.
+    static std::uint32_t stream_seed(std::uint32_t base_seed, int stream_index);
+
+    int stream_index() const { return stream_index_; }
+
+    settings_copy& settings() { return settings_; }
+    const settings_copy& settings() const { return settings_; }
+
+    // The bounding box of all triangles of the render.
+    const pelarn::bounding_box& bounding_box() const { return bounding_box_; }
+    void set_bounding_box(const pelarn::bounding_box& box) { bounding_box_ = box; }
+
+    pelarn_renderer* renderer() const { return renderer_; }
+    void set_renderer(pelarn_renderer* renderer) { renderer_ = renderer; }
+    rendering_camera* camera() const { return camera_; }
+    void set_camera(rendering_camera* camera) { camera_ = camera; }
+    // The renderer's light list, read in order; null when the scene has none.
+    const std::vector<rendering_light*>* lights() const { return lights_; }
+    void set_lights(const std::vector<rendering_light*>* lights) { lights_ = lights; }
+
+    // The next number of the scene's generator, in [0, 1).
+    float uniform();
+
+    // The next point (s, t) of the two-dimensional sequence; the index then advances.
+    void next_halton_2d(float& s, float& t);
+    const halton_2d_state& halton_2d() const { return halton_2d_; }
+
+    // The next value of the one-dimensional sequence; the index then advances.
+    float next_sample_1d();
+    int sample_index() const { return sample_index_; }
+    int sample_base() const { return sample_base_; }
+
+    // Depth of specular recursion, raised and lowered by the integrators.
+    int trace_depth = 0;
+
+    // The stamp of a new ray: the counter advances and skips 0, which marks a
+    // triangle no ray of this scene has tested yet.
+    std::uint32_t next_ray_stamp();
+    std::uint32_t ray_stamp() const { return ray_stamp_; }
+
+private:
+    // The first index of a quasi-random sequence of this stream.
+    int first_sequence_index() const;
+
+    int stream_index_;
+    settings_copy settings_;
+    pelarn::bounding_box bounding_box_;
+    pelarn_renderer* renderer_ = nullptr;
+    rendering_camera* camera_ = nullptr;
+    const std::vector<rendering_light*>* lights_ = nullptr;
+
+    boost::random::mt19937 generator_;
+    boost::random::uniform_01<float> uniform_;
+    halton_2d_state halton_2d_;
+    int sample_index_;
+    int sample_base_ = 2;
+    std::uint32_t ray_stamp_ = 0;
+};
+
+} // namespace pelarn

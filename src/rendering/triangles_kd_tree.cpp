@@ -1,0 +1,236 @@
+#include "rendering/triangles_kd_tree.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <numeric>
+#include <stdexcept>
+
+#include "rendering/rendering_triangle.h"
+#include "util/error.h"
+
+namespace pelarn {
+
+namespace {
+
+// Node fields keep counts and child indices in 30 bits.
+constexpr std::size_t max_index = (std::size_t(1) << 30) - 1;
+// How much the clip box outgrows the tree's box, relative to the box's scale.
+constexpr float clip_margin = 3.8146973e-6f; // 2^-18
+// How far a triangle's part may reach beyond a cell, relative to the box's scale.
+constexpr float build_margin = 9.5367432e-7f; // 2^-20
+
+float box_min(const bounding_box& b, int axis)
+{
+    return axis == 0 ? b.min_x : axis == 1 ? b.min_y : b.min_z;
+}
+
+float box_max(const bounding_box& b, int axis)
+{
+    return axis == 0 ? b.max_x : axis == 1 ? b.max_y : b.max_z;
+}
+
+void set_box_min(bounding_box& b, int axis, float v)
+{
+    (axis == 0 ? b.min_x : axis == 1 ? b.min_y : b.min_z) = v;
+}
+
+void set_box_max(bounding_box& b, int axis, float v)
+{
+    (axis == 0 ? b.max_x : axis == 1 ? b.max_y : b.max_z) = v;
+}
+
+// x when its extent is strictly the largest, else y when it beats z, else z.
+int longest_axis(const bounding_box& b)
+{
+    const float ex = b.max_x - b.min_x;
+    const float ey = b.max_y - b.min_y;
+    const float ez = b.max_z - b.min_z;
+    if (ex > ey && ex > ez)
+        return 0;
+    return ey > ez ? 1 : 2;
+}
+
+template <class Reference>
+Reference narrowed(const Reference& whole, Reference part)
+{
+    for (int a = 0; a < 3; ++a) {
+        part.lo[a] = std::max(part.lo[a], whole.lo[a]);
+        part.hi[a] = std::min(part.hi[a], whole.hi[a]);
+    }
+    return part;
+}
+
+} // namespace
+
+// A triangle as the build sees it in one node: its index and the bounds of its part
+// inside the node (a little generous, never too small).
+struct triangles_kd_tree::reference {
+    std::uint32_t index;
+    float lo[3];
+    float hi[3];
+};
+
+void triangles_kd_tree::build(const std::vector<rendering_triangle>& triangles, const bounding_box& box,
+                              int leaf_size, int depth)
+{
+    clear();
+    const std::size_t n = triangles.size();
+    if (n > max_index)
+        PELARN_THROW(std::overflow_error, "too many triangles for the kd-tree");
+    box_ = box;
+    leaf_size_ = leaf_size;
+    triangles_ = triangles.data();
+    triangle_count_ = n;
+    if (depth <= 0)
+        depth = n == 0 ? 0 : static_cast<int>(8.0 + 1.3 * std::log(static_cast<double>(n)));
+    depth_ = std::min(depth, max_depth);
+
+    scale_ = 0.0f;
+    for (int a = 0; a < 3; ++a)
+        scale_ = std::max({scale_, std::fabs(box_min(box, a)), std::fabs(box_max(box, a))});
+    const float margin = scale_ > 0.0f ? scale_ * clip_margin : 1e-30f;
+    build_tolerance_ = scale_ * build_margin;
+    for (int a = 0; a < 3; ++a) {
+        clip_min_[a] = box_min(box, a) - margin;
+        clip_max_[a] = box_max(box, a) + margin;
+    }
+
+    data_.resize(n);
+    std::vector<reference> all(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const rendering_triangle& t = triangles[i];
+        data_[i] = triangle_data{t.positions[0], t.edge1, t.edge2, t.face_normal};
+        reference& r = all[i];
+        r.index = static_cast<std::uint32_t>(i);
+        for (int a = 0; a < 3; ++a) {
+            r.lo[a] = std::min({t.positions[0][a], t.positions[1][a], t.positions[2][a]});
+            r.hi[a] = std::max({t.positions[0][a], t.positions[1][a], t.positions[2][a]});
+        }
+    }
+    build_node(all, box, depth_, 0);
+    nodes_.shrink_to_fit();
+}
+
+void triangles_kd_tree::clear()
+{
+    nodes_.clear();
+    nodes_.shrink_to_fit();
+    data_.clear();
+    data_.shrink_to_fit();
+    triangles_ = nullptr;
+    triangle_count_ = 0;
+    references_ = 0;
+}
+
+void triangles_kd_tree::build_node(std::vector<reference>& list, const bounding_box& cell, int depth,
+                                   int unproductive)
+{
+    if (depth > 0 && list.size() > static_cast<std::size_t>(std::max(leaf_size_, 0))) {
+        const int axis = longest_axis(cell);
+        const float split = (box_min(cell, axis) + box_max(cell, axis)) / 2.0f;
+        bounding_box below_cell = cell;
+        set_box_max(below_cell, axis, split);
+        bounding_box above_cell = cell;
+        set_box_min(above_cell, axis, split);
+        std::vector<reference> above;
+        std::vector<reference> below;
+        for (const reference& r : list) {
+            if (r.lo[axis] >= split) {
+                above.push_back(r);
+            } else if (r.hi[axis] < split) {
+                below.push_back(r);
+            } else {
+                reference part;
+                if (clip(r.index, below_cell, part))
+                    below.push_back(narrowed(r, part));
+                if (clip(r.index, above_cell, part))
+                    above.push_back(narrowed(r, part));
+            }
+        }
+        const bool separates = above.size() < list.size() || below.size() < list.size();
+        const int next_unproductive = separates ? 0 : unproductive + 1;
+        if (next_unproductive <= max_unproductive_splits) {
+            std::vector<reference>().swap(list);
+            const std::size_t index = nodes_.size();
+            if (index >= max_index)
+                PELARN_THROW(std::overflow_error, "too many kd-tree nodes");
+            nodes_.push_back(node::interior(axis, split));
+            build_node(below, below_cell, depth - 1, next_unproductive);
+            nodes_[index].set_above_child(static_cast<std::uint32_t>(nodes_.size()));
+            build_node(above, above_cell, depth - 1, next_unproductive);
+            return;
+        }
+    }
+    make_leaf(list);
+}
+
+bool triangles_kd_tree::clip(std::uint32_t index, const bounding_box& cell, reference& part) const
+{
+    // Sutherland-Hodgman against the six faces: each face adds at most one corner.
+    vector buffers[2][9];
+    const rendering_triangle& t = triangles_[index];
+    int count = 3;
+    for (int i = 0; i < 3; ++i)
+        buffers[0][i] = t.positions[i];
+    int current = 0;
+    bool cut = false;
+    for (int axis = 0; axis < 3; ++axis) {
+        for (int upper = 0; upper < 2; ++upper) {
+            const float bound = upper ? box_max(cell, axis) + build_tolerance_ : box_min(cell, axis) - build_tolerance_;
+            const vector* in = buffers[current];
+            vector* out = buffers[1 - current];
+            auto inside = [&](const vector& p) { return upper ? p[axis] <= bound : p[axis] >= bound; };
+            int kept = 0;
+            for (int i = 0; i < count; ++i) {
+                const vector& a = in[i];
+                const vector& b = in[(i + 1) % count];
+                const bool a_in = inside(a);
+                if (a_in)
+                    out[kept++] = a;
+                else
+                    cut = true;
+                if (a_in != inside(b)) {
+                    vector p = a + (b - a) * ((bound - a[axis]) / (b[axis] - a[axis]));
+                    p[axis] = bound;
+                    out[kept++] = p;
+                }
+            }
+            count = kept;
+            current = 1 - current;
+            if (count == 0)
+                return false;
+        }
+    }
+    const vector* poly = buffers[current];
+    // A triangle left whole keeps its exact corner bounds; a cut one is widened by
+    // the tolerance against the rounding of the cut corners.
+    const float pad = cut ? build_tolerance_ : 0.0f;
+    for (int a = 0; a < 3; ++a) {
+        float lo = poly[0][a];
+        float hi = poly[0][a];
+        for (int i = 1; i < count; ++i) {
+            lo = std::min(lo, poly[i][a]);
+            hi = std::max(hi, poly[i][a]);
+        }
+        part.lo[a] = lo - pad;
+        part.hi[a] = hi + pad;
+    }
+    part.index = index;
+    return true;
+}
+
+void triangles_kd_tree::make_leaf(const std::vector<reference>& list)
+{
+    const std::size_t slots = list.size() < 2 ? 1 : 1 + (list.size() + 1) / 2;
+    if (nodes_.size() + slots > max_index)
+        PELARN_THROW(std::overflow_error, "too many kd-tree nodes");
+    const auto count = static_cast<std::uint32_t>(list.size());
+    references_ += count;
+    nodes_.push_back(node::leaf(count == 1 ? list[0].index : 0u, count));
+    if (count < 2)
+        return;
+    for (std::size_t i = 0; i < list.size(); i += 2)
+        nodes_.push_back(node::payload(list[i].index, i + 1 < list.size() ? list[i + 1].index : 0u));
+}
+
+} // namespace pelarn

@@ -1,0 +1,294 @@
+// The kd-tree over all triangles of a render: built once per render, then read by
+// every rendering thread at once without locks.
+//
+// Layout, chosen for the traversal's caches:
+// - nodes are 8 bytes in one array, depth first, so the child below a split is the
+//   next node and only the child above is stored;
+// - a leaf names its triangles by index, in the slots right after it (a single
+//   triangle sits in the leaf itself);
+// - what the ray test reads of a triangle (first corner, two edges, face normal) is
+//   copied into a compact array in record order, 48 bytes a triangle, so the test
+//   never touches the renderer's larger records.
+// Nothing here is written during traversal; the per-ray state lives in `traversal`.
+#pragma once
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "core/vector.h"
+#include "models/bounding_box.h"
+#include "rendering/rendering_triangle.h"
+
+namespace pelarn {
+
+class triangles_kd_tree {
+public:
+    // Deepest tree built whatever depth is asked for; also the bound of the
+    // traversal stack. The automatic depth stays far below it (about 36 for 2^31
+    // triangles).
+    static constexpr int max_depth = 64;
+    // Splits in a row that send every triangle of a node to both children before the
+    // node becomes a leaf all the same: each axis gets its chance, but a cluster of
+    // mutually overlapping triangles no longer doubles its references down to the
+    // depth limit.
+    static constexpr int max_unproductive_splits = 3;
+    static constexpr std::uint32_t leaf_axis = 3;
+
+    // One 8-byte slot of the node array. An interior node holds its split and axis;
+    // a leaf its triangle count, and then either the one triangle's index or, in the
+    // slots right after it, the indices of its triangles, two a slot, so that the
+    // leaf and its list usually share a cache line.
+    class node {
+    public:
+        static node interior(int axis, float split)
+        {
+            node n;
+            std::memcpy(&n.words_[0], &split, sizeof split);
+            n.words_[1] = static_cast<std::uint32_t>(axis);
+            return n;
+        }
+        static node leaf(std::uint32_t only_index, std::uint32_t count)
+        {
+            node n;
+            n.words_[0] = only_index;
+            n.words_[1] = leaf_axis | (count << 2);
+            return n;
+        }
+        static node payload(std::uint32_t first, std::uint32_t second)
+        {
+            node n;
+            n.words_[0] = first;
+            n.words_[1] = second;
+            return n;
+        }
+
+        bool is_leaf() const { return (words_[1] & 3u) == leaf_axis; }
+        // 0, 1 or 2 for a split, 3 for a leaf.
+        int axis() const { return static_cast<int>(words_[1] & 3u); }
+        float split() const
+        {
+            float f;
+            std::memcpy(&f, &words_[0], sizeof f);
+            return f;
+        }
+        // Interior nodes: the child below the split is the next node.
+        std::uint32_t above_child() const { return words_[1] >> 2; }
+        void set_above_child(std::uint32_t index) { words_[1] = (words_[1] & 3u) | (index << 2); }
+        // Leaves: the number of triangles and their indices.
+        std::uint32_t count() const { return words_[1] >> 2; }
+        const std::uint32_t* indices() const { return count() == 1 ? words_ : (this + 1)->words_; }
+
+    private:
+        std::uint32_t words_[2] = {0, 0};
+    };
+
+    // What the ray test reads of one triangle.
+    struct triangle_data {
+        vector p0;
+        vector edge1;
+        vector edge2;
+        vector face_normal;
+    };
+
+    // The triangles of one leaf.
+    struct leaf_list {
+        const std::uint32_t* indices = nullptr;
+        std::uint32_t count = 0;
+    };
+
+    // The state of one query: not shared, never allocated.
+    class traversal {
+    public:
+        // The ray parameter up to which the current leaf reaches.
+        float leaf_far() const { return leaf_far_; }
+
+    private:
+        friend class triangles_kd_tree;
+        struct entry {
+            std::uint32_t node;
+            float t_near;
+            float t_far;
+        };
+        float origin_[3];
+        float inverse_[3];
+        bool below_first_[3];
+        // How far, in ray parameter, a leaf's interval is stretched at each end: the
+        // rounding of split crossings and of the triangle test together stay below it,
+        // so a hit lying on a split plane is found from either side.
+        float slack_ = 0.0f;
+        float leaf_far_ = 0.0f;
+        int top_ = 0;
+        entry stack_[max_depth + 1];
+    };
+
+    triangles_kd_tree() = default;
+    triangles_kd_tree(const triangles_kd_tree&) = delete;
+    triangles_kd_tree& operator=(const triangles_kd_tree&) = delete;
+
+    // Builds over the records, which must neither move nor change until `clear`.
+    // depth <= 0 asks for the automatic depth, truncate(8 + 1.3 ln N). A node holding
+    // more than `leaf_size` triangles is split at the middle of its longest axis; a
+    // triangle goes to every child that its part inside the node reaches into (above
+    // only when that part lies on the split). Judging by the part inside the node,
+    // not by the whole triangle's corners, keeps a long diagonal triangle out of the
+    // many cells its bounding box crosses but it does not.
+    void build(const std::vector<rendering_triangle>& triangles, const bounding_box& box, int leaf_size,
+               int depth);
+    // Frees every node; the tree is then empty.
+    void clear();
+
+    // True before the first build and after `clear`.
+    bool empty() const { return nodes_.empty(); }
+    const bounding_box& box() const { return box_; }
+    int leaf_size() const { return leaf_size_; }
+    // The depth limit of the last build.
+    int depth() const { return depth_; }
+    std::size_t triangle_count() const { return triangle_count_; }
+    const rendering_triangle& triangle(std::uint32_t index) const { return triangles_[index]; }
+    const triangle_data& data(std::uint32_t index) const { return data_[index]; }
+    // Depth first, leaves followed by their index slots.
+    const std::vector<node>& nodes() const { return nodes_; }
+    // Leaf entries over all leaves: a triangle counts once per leaf it is listed in.
+    std::size_t reference_count() const { return references_; }
+
+    // The first leaf along the ray, or false when the ray misses the tree's box or the
+    // tree is empty. The ray is followed from parameter 0 up to `t_max`.
+    bool first_leaf(traversal& state, const vector& origin, const vector& direction, float t_max,
+                    leaf_list& leaf) const;
+    // The next leaf front to back whose interval starts at or before `t_limit` (the
+    // distance of the best hit so far); false when there is none.
+    bool next_leaf(traversal& state, float t_limit, leaf_list& leaf) const;
+
+private:
+    struct reference;
+
+    void build_node(std::vector<reference>& list, const bounding_box& cell, int depth, int unproductive);
+    void make_leaf(const std::vector<reference>& list);
+    // The part of a triangle inside `cell` grown by the build tolerance, as bounds
+    // grown by the same; false when nothing of it is inside.
+    bool clip(std::uint32_t index, const bounding_box& cell, reference& part) const;
+    void descend(traversal& state, std::uint32_t node_index, float t_near, float t_far, leaf_list& leaf) const;
+
+    bounding_box box_;
+    // The box the rays are clipped against: `box_` grown by a hair so that a ray
+    // grazing a face, or starting on it, still enters.
+    float clip_min_[3] = {0.0f, 0.0f, 0.0f};
+    float clip_max_[3] = {0.0f, 0.0f, 0.0f};
+    // The largest coordinate magnitude of the box: the scale of rounding errors.
+    float scale_ = 0.0f;
+    // How far the build lets a triangle's part reach beyond a cell: rounding in the
+    // clipping never drops a triangle from a cell it touches.
+    float build_tolerance_ = 0.0f;
+    int leaf_size_ = 0;
+    int depth_ = 0;
+    const rendering_triangle* triangles_ = nullptr;
+    std::size_t triangle_count_ = 0;
+    std::size_t references_ = 0;
+    std::vector<node> nodes_;
+    std::vector<triangle_data> data_;
+};
+
+// ---- traversal, inline: it runs for every ray ------------------------------------
+
+inline bool triangles_kd_tree::first_leaf(traversal& state, const vector& origin, const vector& direction,
+                                          float t_max, leaf_list& leaf) const
+{
+    if (nodes_.empty())
+        return false;
+    const float o[3] = {origin.x, origin.y, origin.z};
+    const float d[3] = {direction.x, direction.y, direction.z};
+    float t_near = 0.0f;
+    float t_far = t_max;
+    float origin_scale = scale_;
+    for (int a = 0; a < 3; ++a) {
+        state.origin_[a] = o[a];
+        state.inverse_[a] = 1.0f / d[a];
+        // A ray starting on a split plane belongs on the side it heads to; one lying in
+        // the plane belongs above, where the triangles in the plane are listed.
+        state.below_first_[a] = d[a] < 0.0f;
+        origin_scale = std::fmax(origin_scale, std::fabs(o[a]));
+        if (d[a] == 0.0f) {
+            if (!(o[a] >= clip_min_[a] && o[a] <= clip_max_[a]))
+                return false;
+            continue;
+        }
+        float t0 = (clip_min_[a] - o[a]) * state.inverse_[a];
+        float t1 = (clip_max_[a] - o[a]) * state.inverse_[a];
+        if (t0 > t1) {
+            const float t = t0;
+            t0 = t1;
+            t1 = t;
+        }
+        if (t0 > t_near)
+            t_near = t0;
+        if (t1 < t_far)
+            t_far = t1;
+    }
+    if (!(t_far >= t_near))
+        return false;
+    const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    // 2^-14 of the scene's scale, in units of the ray parameter.
+    state.slack_ = origin_scale * 6.1035156e-5f / length;
+    state.top_ = 0;
+    descend(state, 0, t_near, t_far, leaf);
+    return true;
+}
+
+inline bool triangles_kd_tree::next_leaf(traversal& state, float t_limit, leaf_list& leaf) const
+{
+    while (state.top_ > 0) {
+        const traversal::entry& e = state.stack_[--state.top_];
+        // Pending entries start roughly in order, so one beyond the best hit is
+        // dropped without ending the loop: a slightly nearer one may lie beneath it.
+        if (e.t_near > t_limit)
+            continue;
+        descend(state, e.node, e.t_near, e.t_far, leaf);
+        return true;
+    }
+    return false;
+}
+
+inline void triangles_kd_tree::descend(traversal& state, std::uint32_t node_index, float t_near, float t_far,
+                                       leaf_list& leaf) const
+{
+    const node* nodes = nodes_.data();
+    const float slack = state.slack_;
+    for (;;) {
+        const node& n = nodes[node_index];
+        const int axis = n.axis();
+        if (axis == static_cast<int>(leaf_axis)) {
+            state.leaf_far_ = t_far;
+            const std::uint32_t count = n.count();
+            leaf.count = count;
+            leaf.indices = n.indices();
+            return;
+        }
+        const float o = state.origin_[axis];
+        const float split = n.split();
+        const bool below_first = o < split || (o == split && state.below_first_[axis]);
+        const std::uint32_t below = node_index + 1;
+        const std::uint32_t above = n.above_child();
+        const std::uint32_t near_child = below_first ? below : above;
+        const std::uint32_t far_child = below_first ? above : below;
+        // Infinite when the ray runs parallel to the plane; not a number when it also
+        // lies in it, and then it never crosses.
+        const float t_split = (split - o) * state.inverse_[axis];
+        if (!(t_split > 0.0f) || t_split - slack > t_far) {
+            node_index = near_child;
+        } else if (t_split + slack < t_near) {
+            node_index = far_child;
+        } else {
+            traversal::entry& e = state.stack_[state.top_++];
+            e.node = far_child;
+            e.t_near = t_split - slack;
+            e.t_far = t_far;
+            if (t_split + slack < t_far)
+                t_far = t_split + slack;
+            node_index = near_child;
+        }
+    }
+}
+
+} // namespace pelarn

@@ -1,0 +1,117 @@
+// Opening a file that cannot be loaded leaves the open document as it was.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/document.h"
+#include "core/history.h"
+#include "io/io_test_types.h"
+#include "io/pelarn_file_handler.h"
+#include "support/test_helpers.h"
+
+namespace pelarn::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class document_load_test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        handler_ = new pelarn_file_handler;
+        doc().add_file_handler(handler_);
+        doc().init();
+        dir_ = make_temp_dir("pelarn_load_");
+    }
+    void TearDown() override
+    {
+        doc().init();
+        doc().remove_file_handler(handler_);
+        delete handler_;
+        fs::remove_all(dir_);
+    }
+
+    static document& doc() { return document::instance(); }
+    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+
+    // An open document with two named items, saved once and then changed.
+    void open_a_document()
+    {
+        for (const char* name : {"chair", "table"}) {
+            auto* leaf = new io_leaf;
+            leaf->set_name(name);
+            doc().add_data(leaf);
+        }
+        doc().save(path("room.pelarn"));
+        doc().data_list()[1]->set_name("desk");
+        ASSERT_TRUE(doc().is_modified());
+    }
+
+    std::vector<std::string> names() const
+    {
+        std::vector<std::string> result;
+        for (document_data* d : doc().data_list()) result.push_back(d->name());
+        return result;
+    }
+
+    void expect_document_untouched()
+    {
+        EXPECT_EQ(names(), (std::vector<std::string>{"chair", "desk"}));
+        EXPECT_EQ(doc().filename(), path("room.pelarn"));
+        EXPECT_TRUE(doc().is_modified());
+        EXPECT_EQ(doc().io_progress(), 100);
+        EXPECT_EQ(doc().recent_files().front(), path("room.pelarn"));
+    }
+
+    void write(const std::string& name, const std::string& text)
+    {
+        std::ofstream(path(name)) << text;
+    }
+
+private:
+    pelarn_file_handler* handler_ = nullptr;
+    std::string dir_;
+};
+
+TEST_F(document_load_test, a_malformed_file_fails_before_the_document_changes)
+{
+    open_a_document();
+    int initializing = 0;
+    boost::signals2::scoped_connection c = doc().initializing.connect([&](event_args) { ++initializing; });
+    write("broken.pelarn", "<pelarn-document xmlns=\"urn:pelarn:document\"><object");
+    EXPECT_THROW(doc().load(path("broken.pelarn")), std::runtime_error);
+    EXPECT_EQ(initializing, 0);
+    expect_document_untouched();
+    EXPECT_GT(history::instance().count(), 0);  // nothing was reset, the undo steps stay
+}
+
+TEST_F(document_load_test, a_missing_file_fails_before_the_document_changes)
+{
+    open_a_document();
+    EXPECT_THROW(doc().load(path("nowhere.pelarn")), std::runtime_error);
+    expect_document_untouched();
+}
+
+TEST_F(document_load_test, an_object_refusing_its_content_puts_the_old_document_back)
+{
+    open_a_document();
+    const std::string loading_before = doc().loading_filename();
+    write("refusing.pelarn",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+          "<pelarn-document xmlns=\"urn:pelarn:document\" version=\"0.3.5\">\n"
+          "  <object classname=\"io_leaf\" id=\"id1\"><property name=\"name\">first</property></object>\n"
+          "  <object classname=\"io_refusing\" id=\"id2\"><property name=\"refuse\">1</property></object>\n"
+          "</pelarn-document>\n");
+    try {
+        doc().load(path("refusing.pelarn"));
+        FAIL() << "the load should fail";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("refused content"), std::string::npos) << e.what();
+    }
+    expect_document_untouched();
+    EXPECT_EQ(doc().loading_filename(), loading_before);
+}
+
+} // namespace
+} // namespace pelarn::test

@@ -1,0 +1,126 @@
+#include "models/mesh_test_fixture.h"
+
+#include <iomanip>
+#include <sstream>
+
+#include "core/document.h"
+#include "core/history.h"
+#include "models/polygon_mesh_elements.h"
+
+namespace pelarn::test {
+
+PELARN_REGISTER_TYPE(plain_test_material)
+PELARN_REGISTER_TYPE(u_displacement_material)
+
+wxImage plain_test_material::thumbnail() const
+{
+    return wxImage();
+}
+
+polygon_mesh* make_mesh(const std::vector<vector>& positions, const std::vector<face>& faces,
+                                   const std::vector<edge>& extra_edges)
+{
+    auto* mesh = new polygon_mesh();
+    polygon_mesh_elements e(mesh);
+    for (const vector& p : positions) e.vertices().emplace_back(p);
+    e.faces() = faces;
+    mesh->build_edges(extra_edges);
+    return mesh;
+}
+
+polygon_mesh* add_mesh(const std::vector<vector>& positions, const std::vector<face>& faces,
+                                  const std::vector<edge>& extra_edges)
+{
+    polygon_mesh* mesh = make_mesh(positions, faces, extra_edges);
+    document::instance().add_data(mesh);
+    history::instance().clear();
+    return mesh;
+}
+
+std::vector<vector> cube_positions()
+{
+    return {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+}
+
+std::vector<face> cube_faces()
+{
+    return {face(0, 3, 2, 1, nullptr, false), face(4, 5, 6, 7, nullptr, false), face(0, 1, 5, 4, nullptr, false),
+            face(1, 2, 6, 5, nullptr, false), face(2, 3, 7, 6, nullptr, false), face(3, 0, 4, 7, nullptr, false)};
+}
+
+std::vector<vector> grid_positions(int n)
+{
+    std::vector<vector> positions;
+    for (int y = 0; y <= n; ++y) {
+        for (int x = 0; x <= n; ++x) positions.emplace_back(static_cast<float>(x), static_cast<float>(y), 0.0f);
+    }
+    return positions;
+}
+
+std::vector<face> grid_faces(int n)
+{
+    std::vector<face> faces;
+    const int row = n + 1;
+    for (int y = 0; y < n; ++y) {
+        for (int x = 0; x < n; ++x) {
+            const int v = y * row + x;
+            faces.emplace_back(v, v + 1, v + row + 1, v + row, nullptr, false);
+        }
+    }
+    return faces;
+}
+
+namespace {
+
+void put(std::ostream& out, const vector& v)
+{
+    out << v.x << ',' << v.y << ',' << v.z << ' ';
+}
+
+} // namespace
+
+std::string mesh_dump(const polygon_mesh& mesh)
+{
+    std::ostringstream out;
+    out << std::hexfloat;
+    out << "vertices " << mesh.vertex_count() << '\n';
+    for (const vertex& v : mesh.vertices()) {
+        put(out, v.pos);
+        put(out, v.orgpos);
+        put(out, v.normal);
+        out << v.select << v.fix << static_cast<int>(v.visibility) << '\n';
+    }
+    out << "edges " << mesh.edge_count() << '\n';
+    for (const edge& e : mesh.edges()) {
+        out << e.vertex_indices[0] << ',' << e.vertex_indices[1] << ' ';
+        put(out, e.normal);
+        out << e.select << e.crease << '\n';
+    }
+    out << "faces " << mesh.face_count() << '\n';
+    for (const face& f : mesh.faces()) {
+        out << f.angle_count << ' ';
+        for (int k = 0; k < f.angle_count; ++k) {
+            out << f.vertex_indices[k] << '/' << f.edge_indices[k] << '/' << f.uv_list[k].uv.u << ','
+                << f.uv_list[k].uv.v << '/' << f.uv_list[k].select << ' ';
+            put(out, f.vertex_normals[k]);
+        }
+        put(out, f.normal);
+        out << (f.material ? f.material->name() : std::string("-")) << ' ' << f.select << '\n';
+    }
+    return out.str();
+}
+
+event_log::event_log(polygon_mesh& mesh)
+    : connection_(mesh.property_changed.connect([this](property_event_args e) { names_.push_back(e.name()); }))
+{
+}
+
+const std::vector<std::string>& element_events()
+{
+    static const std::vector<std::string> names{"vertex_count",      "edge_count", "face_count",
+                                                "element_position",  "element_structure",
+                                                "uv_position",       "uv_structure", "skin_weights"};
+    return names;
+}
+
+} // namespace pelarn::test

@@ -1,0 +1,87 @@
+// Shared pieces of the polygon mesh tests: small meshes built through an edit, test
+// materials, an exact text of a mesh's arrays and an event recorder.
+#pragma once
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "materials/displacement_material.h"
+#include "materials/material.h"
+#include "models/model_test_fixture.h"
+#include "models/polygon_mesh.h"
+
+namespace pelarn::test {
+
+// A material that only names itself: no displacement.
+class plain_test_material : public material {
+public:
+    PELARN_DECLARE_TYPE();
+
+    plain_test_material* clone() const override { return new plain_test_material(*this); }
+    wxImage thumbnail() const override;
+    void set_gl_material(model_view_drawing&, bool) const override {}
+    color_t<float> radiance(ray_hit&, rendering_scene&) const override { return color_t<float>(); }
+    bsdf* make_bsdf(const ray_hit&, rendering_scene&) const override { return nullptr; }
+    bool is_trimmed(const ray_hit&) const override { return false; }
+};
+
+// A displacement material whose height at a corner is the corner's u coordinate.
+class u_displacement_material : public plain_test_material, public displacement_material {
+public:
+    PELARN_DECLARE_TYPE();
+
+    u_displacement_material* clone() const override { return new u_displacement_material(*this); }
+    float displacement(const uv& coord, const vector&) const override { return coord.u; }
+};
+
+// A mesh outside the document, filled through one edit and with its edges built.
+polygon_mesh* make_mesh(const std::vector<vector>& positions, const std::vector<face>& faces,
+                        const std::vector<edge>& extra_edges = {});
+// The same, then added to the document (the addition's own record is cleared).
+polygon_mesh* add_mesh(const std::vector<vector>& positions, const std::vector<face>& faces,
+                       const std::vector<edge>& extra_edges = {});
+// Unit cube [0,1]^3: eight vertices, six outward quads.
+std::vector<vector> cube_positions();
+std::vector<face> cube_faces();
+// An n x n grid of quads in the xy plane (outward normal +z), corners at integers.
+std::vector<vector> grid_positions(int n);
+std::vector<face> grid_faces(int n);
+
+// Every test starts from an empty document and history (see model_test). The
+// builders above are reachable as members too.
+class mesh_test : public model_test {
+public:
+    static polygon_mesh* make_mesh(const std::vector<vector>& positions, const std::vector<face>& faces,
+                                   const std::vector<edge>& extra_edges = {})
+    {
+        return test::make_mesh(positions, faces, extra_edges);
+    }
+    static polygon_mesh* add_mesh(const std::vector<vector>& positions, const std::vector<face>& faces,
+                                  const std::vector<edge>& extra_edges = {})
+    {
+        return test::add_mesh(positions, faces, extra_edges);
+    }
+};
+
+// Every field of every record, floats as exact hexadecimal, entries past a face's
+// corner count left out: two equal texts mean bit-equal arrays.
+std::string mesh_dump(const polygon_mesh& mesh);
+
+// The names of the property events a mesh fires, in order.
+class event_log {
+public:
+    explicit event_log(polygon_mesh& mesh);
+    ~event_log() { connection_.disconnect(); }
+    const std::vector<std::string>& names() const { return names_; }
+    void clear() { names_.clear(); }
+
+private:
+    boost::signals2::connection connection_;
+    std::vector<std::string> names_;
+};
+
+// The eight events of the end of an edit and of every undo or redo of one.
+const std::vector<std::string>& element_events();
+
+} // namespace pelarn::test

@@ -1,0 +1,374 @@
+// The colour image: conversion to and from 8-bit images, the choice of file format by
+// extension, Radiance files with their failures and ImageMagick's view of them, and
+// files that are replaced only by complete new ones.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <wx/image.h>
+
+#include "materials/image_handlers.h"
+#include "rendering/hdri.h"
+#include "rendering/rgbe_file.h"
+#include "rendering/tone_curve.h"
+#include "support/test_helpers.h"
+
+namespace pelarn::test {
+namespace {
+
+void write_file(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// ImageMagick with its Radiance coder; a stand-in `convert` without it does not count.
+bool image_magick_reads_hdr()
+{
+    return std::system("convert -list format 2>/dev/null | grep -q '^ *HDR'") == 0;
+}
+
+// A colour as it comes back from an RGBE file.
+color_t<float> through_rgbe(const color_t<float>& c)
+{
+    unsigned char rgbe[4];
+    float_to_rgbe(rgbe, c.r, c.g, c.b);
+    color_t<float> back;
+    rgbe_to_float(&back.r, &back.g, &back.b, rgbe);
+    return back;
+}
+
+// Channels in [0, 1] (so an 8-bit or 16-bit tool keeps them), differing per pixel.
+hdri gradient(int w, int h)
+{
+    hdri image(w, h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            image.at(x, y) = color_t<float>(static_cast<float>(x) / w, static_cast<float>(y) / h, x < w / 2 ? 0.75f : 0.1f);
+        }
+    }
+    return image;
+}
+
+class hdri_test : public ::testing::Test {
+protected:
+    void SetUp() override { folder_ = make_temp_dir("hdri_test"); }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    std::string path(const std::string& name) const { return folder_ + "/" + name; }
+
+    int regular_files() const
+    {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_)) count += entry.is_regular_file();
+        return count;
+    }
+
+    std::string folder_;
+};
+
+TEST(hdri_conversion_test, channels_become_truncated_clamped_bytes)
+{
+    hdri image(6, 1);
+    const float channels[] = {1.5f, -0.2f, 0.999f, NAN, 1e10f, 0.5f};
+    for (int x = 0; x < 6; ++x) image.at(x, 0) = color_t<float>(channels[x], 0.0f, 1.0f);
+    wxImage out;
+    image.to_image(out);
+    ASSERT_TRUE(out.IsOk());
+    const int expected[] = {255, 0, 254, 0, 255, 127};
+    for (int x = 0; x < 6; ++x) EXPECT_EQ(out.GetRed(x, 0), expected[x]) << "x = " << x;
+    EXPECT_EQ(out.GetBlue(5, 0), 255);
+}
+
+TEST(hdri_conversion_test, an_empty_image_gives_an_image_that_is_not_ok)
+{
+    wxImage out(3, 3);
+    hdri().to_image(out);
+    EXPECT_FALSE(out.IsOk());
+    hdri image(2, 2);
+    image.from_image(wxImage());
+    EXPECT_EQ(image.rect(), wxRect(0, 0, 0, 0));
+}
+
+TEST(hdri_conversion_test, bytes_become_channels_over_255)
+{
+    wxImage in(2, 1);
+    in.SetRGB(1, 0, 255, 51, 0);
+    hdri image;
+    image.from_image(in);
+    ASSERT_EQ(image.rect(), wxRect(0, 0, 2, 1));
+    EXPECT_EQ(image.at(1, 0), color_t<float>(1.0f, 0.2f, 0.0f));
+    EXPECT_EQ(image.at(0, 0), color_t<float>::black());
+}
+
+TEST(hdri_conversion_test, a_tone_curve_maps_every_pixel)
+{
+    hdri image(2, 1, color_t<float>(0.5f, 1.0f, 2.0f));
+    tone_curve halve({{0.0f, 0.0f}, {1.0f, 0.5f}});
+    halve.set_interpolation_type(tone_curve::linear);
+    image.apply_tone_curve(halve);
+    EXPECT_EQ(image.at(1, 0), color_t<float>(0.25f, 0.5f, 0.5f));
+}
+
+class hdri_lossless_format_test : public hdri_test, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(hdri_lossless_format_test, round_trips_through_wx_image)
+{
+    hdri image(3, 2);
+    image.at(2, 1) = color_t<float>(1.0f, 0.2f, 0.6f);
+    const std::string name = path(std::string("image.") + GetParam());
+    image.save(name);
+    hdri back;
+    back.load(name);
+    ASSERT_EQ(back.rect(), wxRect(0, 0, 3, 2));
+    EXPECT_EQ(back.at(2, 1), color_t<float>(1.0f, 0.2f, 0.6f));
+    EXPECT_EQ(back.at(0, 0), color_t<float>::black());
+}
+
+INSTANTIATE_TEST_SUITE_P(extensions, hdri_lossless_format_test, ::testing::Values("png", "bmp", "tif", "pcx"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
+
+TEST_F(hdri_test, saving_through_a_tone_curve_leaves_the_image_unchanged)
+{
+    hdri image(4, 4, color_t<float>(0.8f, 0.4f, 0.2f));
+    tone_curve halve({{0.0f, 0.0f}, {1.0f, 0.5f}});
+    halve.set_interpolation_type(tone_curve::linear);
+    image.save(path("toned.jpg"), 90, &halve);
+    image.save(path("toned.png"), -1, &halve);
+    EXPECT_EQ(image.at(3, 3), color_t<float>(0.8f, 0.4f, 0.2f));
+    hdri back;
+    back.load(path("toned.png"));
+    EXPECT_EQ(back.at(0, 0), color_t<float>(102 / 255.0f, 51 / 255.0f, 25 / 255.0f));
+    ensure_image_handlers();
+    EXPECT_TRUE(wxImage(path("toned.jpg"), wxBITMAP_TYPE_JPEG).IsOk());
+}
+
+TEST_F(hdri_test, the_jpeg_quality_reaches_the_writer)
+{
+    hdri noisy(64, 64);
+    for (int i = 0; i < noisy.pixel_count(); ++i) noisy.data()[i] = color_t<float>((i * 37 % 101) / 100.0f, 0.5f, 0.0f);
+    noisy.save(path("low.jpg"), 5);
+    noisy.save(path("high.jpg"), 100);
+    EXPECT_LT(read_file(path("low.jpg")).size(), read_file(path("high.jpg")).size());
+}
+
+TEST_F(hdri_test, the_extension_chooses_the_format_in_any_case)
+{
+    const hdri image(3, 2, color_t<float>(1.0f, 0.5f, 0.25f));
+    image.save(path("upper.HDR"));
+    EXPECT_EQ(read_file(path("upper.HDR")).substr(0, 7), "#?RGBE\n");
+    image.save(path("upper.EXR"));
+    EXPECT_EQ(read_file(path("upper.EXR")).substr(0, 4), "\x76\x2f\x31\x01");
+    hdri back;
+    back.load(path("upper.HDR"));
+    EXPECT_EQ(back.at(2, 1), color_t<float>(1.0f, 0.5f, 0.25f));
+}
+
+TEST_F(hdri_test, radiance_files_round_trip_at_rgbe_precision)
+{
+    hdri image = gradient(20, 3);
+    image.at(0, 0) = color_t<float>(1234.5f, 0.001f, 7.0f);
+    image.save(path("image.hdr"));
+    const std::string bytes = read_file(path("image.hdr"));
+    EXPECT_EQ(bytes.substr(0, bytes.find("+X")), "#?RGBE\nFORMAT=32-bit_rle_rgbe\n\n-Y 3 ");
+    // Flat pixels: the size line is followed by exactly four bytes per pixel.
+    EXPECT_EQ(bytes.size() - (bytes.find("+X 20\n") + 6), 20u * 3 * 4);
+    hdri back;
+    back.load(path("image.hdr"));
+    ASSERT_EQ(back.rect(), wxRect(0, 0, 20, 3));
+    for (int i = 0; i < image.pixel_count(); ++i) ASSERT_EQ(back.data()[i], through_rgbe(image.data()[i])) << i;
+}
+
+TEST_F(hdri_test, a_refused_radiance_header_leaves_the_image)
+{
+    write_file(path("crlf.hdr"), "#?RGBE\r\nFORMAT=32-bit_rle_rgbe\r\n\r\n-Y 1 +X 1\r\n\x80\x80\x80\x81");
+    hdri image(2, 2, color_t<float>::white());
+    EXPECT_THROW_MESSAGE(image.load(path("crlf.hdr")), std::runtime_error, "failed to read radiance HDR file header");
+    EXPECT_EQ(image.rect(), wxRect(0, 0, 2, 2));
+    EXPECT_EQ(image.at(1, 1), color_t<float>::white());
+}
+
+struct size_line_case {
+    const char* name;
+    const char* size_line;
+};
+
+void PrintTo(const size_line_case& c, std::ostream* os) { *os << c.name; }
+
+class hdri_size_line_test : public hdri_test, public ::testing::WithParamInterface<size_line_case> {};
+
+TEST_P(hdri_size_line_test, is_refused_before_anything_is_allocated)
+{
+    write_file(path("size.hdr"), std::string("#?RGBE\nFORMAT=32-bit_rle_rgbe\n\n") + GetParam().size_line + "\n");
+    hdri image(2, 2, color_t<float>::white());
+    EXPECT_THROW_MESSAGE(image.load(path("size.hdr")), std::runtime_error, "radiance HDR image size out of range");
+    EXPECT_EQ(image.at(1, 1), color_t<float>::white());
+}
+
+INSTANTIATE_TEST_SUITE_P(lines, hdri_size_line_test,
+                         ::testing::Values(size_line_case{"too_wide", "-Y 1 +X 10001"},
+                                           size_line_case{"too_tall", "-Y 10001 +X 1"},
+                                           size_line_case{"beyond_int", "-Y 99999999999 +X 99999999999"},
+                                           size_line_case{"product_beyond_int", "-Y 65536 +X 65536"},
+                                           size_line_case{"zero", "-Y 0 +X 5"},
+                                           size_line_case{"negative", "-Y 5 +X -3"}),
+                         [](const ::testing::TestParamInfo<size_line_case>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(hdri_test, the_largest_radiance_size_line_is_accepted)
+{
+    // Flat pixels of a 10000 x 1 image, all (1, 1, 1).
+    std::string bytes = "#?RGBE\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 10000\n";
+    for (int i = 0; i < max_image_dimension; ++i) bytes += "\x80\x80\x80\x81";
+    write_file(path("wide.hdr"), bytes);
+    hdri image;
+    image.load(path("wide.hdr"));
+    EXPECT_EQ(image.width(), max_image_dimension);
+    EXPECT_EQ(image.at(max_image_dimension - 1, 0), color_t<float>::white());
+}
+
+TEST_F(hdri_test, a_radiance_pixel_error_keeps_the_new_size_and_what_was_read)
+{
+    write_file(path("short.hdr"), "#?RGBE\nFORMAT=32-bit_rle_rgbe\n\n-Y 2 +X 3\n\x80\x80\x80\x81");
+    hdri image(1, 1);
+    EXPECT_THROW_MESSAGE(image.load(path("short.hdr")), std::runtime_error,
+                         "failed to read pixels from radiance HDR file");
+    EXPECT_EQ(image.rect(), wxRect(0, 0, 3, 2));
+    EXPECT_EQ(image.at(0, 0), color_t<float>::white());
+}
+
+TEST_F(hdri_test, missing_and_unreadable_files_say_so)
+{
+    hdri image(1, 1, color_t<float>::white());
+    EXPECT_THROW_MESSAGE(image.load(path("missing.hdr")), std::runtime_error,
+                         "failed to open '" + path("missing.hdr") + "'");
+    EXPECT_THROW_MESSAGE(image.load(path("missing.png")), std::runtime_error,
+                         "failed to open '" + path("missing.png") + "'");
+    write_file(path("text.png"), "not a picture");
+    EXPECT_THROW_MESSAGE(image.load(path("text.png")), std::runtime_error, "failed to open '" + path("text.png") + "'");
+    EXPECT_EQ(image.at(0, 0), color_t<float>::white());
+}
+
+TEST_F(hdri_test, an_empty_or_unwritable_save_fails_without_a_file)
+{
+    EXPECT_THROW_MESSAGE(hdri().save(path("empty.hdr")), std::runtime_error, "no pixel exists");
+    EXPECT_THROW_MESSAGE(hdri().save(path("empty.png")), std::runtime_error,
+                         "failed to save '" + path("empty.png") + "'");
+    const hdri image(2, 2);
+    EXPECT_THROW_MESSAGE(image.save(path("no/folder.hdr")), std::runtime_error,
+                         "failed to open '" + path("no/folder.hdr") + "'");
+    EXPECT_THROW_MESSAGE(image.save(path("unknown.format")), std::runtime_error,
+                         "failed to save '" + path("unknown.format") + "'");
+    EXPECT_THROW_MESSAGE(image.save(path("no/folder.png")), std::runtime_error,
+                         "failed to save '" + path("no/folder.png") + "'");
+    EXPECT_EQ(regular_files(), 0);
+}
+
+TEST_F(hdri_test, a_save_that_cannot_replace_its_target_keeps_it_and_leaves_no_temporary_file)
+{
+    // A folder in the target's place: everything is written, then the rename fails.
+    for (const std::string name : {"taken.hdr", "taken.exr", "taken.png"}) {
+        std::filesystem::create_directories(path(name) + "/inside");
+        EXPECT_THROW(hdri(2, 2).save(path(name)), std::runtime_error) << name;
+        EXPECT_TRUE(std::filesystem::is_directory(path(name) + "/inside")) << name;
+    }
+    EXPECT_EQ(regular_files(), 0);
+}
+
+TEST_F(hdri_test, a_save_replaces_an_existing_file_completely)
+{
+    gradient(40, 30).save(path("image.hdr"));
+    const hdri small(2, 1, color_t<float>(0.5f, 0.5f, 0.5f));
+    small.save(path("image.hdr"));
+    hdri back;
+    back.load(path("image.hdr"));
+    EXPECT_EQ(back.rect(), wxRect(0, 0, 2, 1));
+    EXPECT_EQ(regular_files(), 1);
+}
+
+// One step of the 8-bit mantissa of the brightest channel, plus 16-bit rounding.
+void expect_rgbe_near(const color_t<float>& got, const color_t<float>& written)
+{
+    const color_t<float> expected = through_rgbe(written);
+    const float step = std::max(expected.r, std::max(expected.g, expected.b)) / 128.0f + 1e-4f;
+    EXPECT_NEAR(got.r, expected.r, step);
+    EXPECT_NEAR(got.g, expected.g, step);
+    EXPECT_NEAR(got.b, expected.b, step);
+}
+
+TEST(hdri_fixture_test, a_run_length_file_of_image_magick_is_read)
+{
+    // ImageMagick's copy of gradient(16, 2) written here: extra header lines
+    // (GAMMA, PRIMARIES, a second "#?" line) and run-length scanlines.
+    hdri image;
+    image.load(std::string(PELARN_TEST_DATA_DIR) + "/rendering/imagemagick_rle.hdr");
+    const hdri written = gradient(16, 2);
+    ASSERT_EQ(image.rect(), written.rect());
+    for (int i = 0; i < image.pixel_count(); ++i) {
+        SCOPED_TRACE(i);
+        expect_rgbe_near(image.data()[i], written.data()[i]);
+    }
+}
+
+TEST_F(hdri_test, image_magick_reads_written_radiance_files_and_its_own_are_read_here)
+{
+    if (!image_magick_reads_hdr()) GTEST_SKIP() << "ImageMagick (Debian package imagemagick) is not installed";
+    const hdri image = gradient(24, 5);
+    image.save(path("ours.hdr"));
+    // ImageMagick decodes ours and writes its own file, run-length encoded.
+    ASSERT_EQ(std::system(("convert '" + path("ours.hdr") + "' '" + path("theirs.hdr") + "'").c_str()), 0);
+    const std::string theirs = read_file(path("theirs.hdr"));
+    const auto pixels = theirs.find("+X 24\n");
+    ASSERT_NE(pixels, std::string::npos) << theirs.substr(0, 200);
+    EXPECT_EQ(theirs.substr(pixels + 6, 4), std::string("\x02\x02\x00\x18", 4));
+    hdri back;
+    back.load(path("theirs.hdr"));
+    ASSERT_EQ(back.rect(), image.rect());
+    for (int i = 0; i < image.pixel_count(); ++i) {
+        SCOPED_TRACE(i);
+        expect_rgbe_near(back.data()[i], image.data()[i]);
+    }
+}
+
+TEST_F(hdri_test, image_magick_reads_run_length_scanlines_written_here)
+{
+    if (!image_magick_reads_hdr()) GTEST_SKIP() << "ImageMagick (Debian package imagemagick) is not installed";
+    const hdri image = gradient(16, 4);
+    {
+        std::FILE* f = std::fopen(path("rle.hdr").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(rgbe_write_header(f, 16, 4, nullptr), 0);
+        EXPECT_EQ(rgbe_write_pixels_rle(f, reinterpret_cast<const float*>(image.data()), 16, 4), 0);
+        std::fclose(f);
+    }
+    // A text dump of ImageMagick's reading: "x,y: (r,g,b) ..." in 16-bit values.
+    std::FILE* pipe = popen(("convert '" + path("rle.hdr") + "' -depth 16 txt:-").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char line[256];
+    int checked = 0;
+    while (std::fgets(line, sizeof(line), pipe)) {
+        int x = 0;
+        int y = 0;
+        double r = 0;
+        double g = 0;
+        double b = 0;
+        if (std::sscanf(line, "%d,%d: (%lf,%lf,%lf", &x, &y, &r, &g, &b) != 5) continue;
+        const color_t<float> expected = through_rgbe(image.at(x, y));
+        EXPECT_NEAR(r / 65535.0, expected.r, 1e-4) << line;
+        EXPECT_NEAR(g / 65535.0, expected.g, 1e-4) << line;
+        EXPECT_NEAR(b / 65535.0, expected.b, 1e-4) << line;
+        ++checked;
+    }
+    pclose(pipe);
+    EXPECT_EQ(checked, 16 * 4);
+}
+
+} // namespace
+} // namespace pelarn::test
