@@ -11,14 +11,15 @@
 #include <string>
 
 #include <OpenEXR/ImfHeader.h>
-#include <OpenEXR/ImfRgbaFile.h>
 
 #include "rendering/hdri.h"
 
 namespace {
 
-// As in the RGBE harness: larger pictures only cost time.
-constexpr long long max_fuzzed_pixels = 1 << 16;
+// Pictures up to the renderer's limit are refused or read by size alone (the unit
+// tests cover the limit); wider or taller ones only cost time that the search
+// spends better elsewhere.
+constexpr int max_fuzzed_dimension = 256;
 
 const std::string& scratch_path()
 {
@@ -26,19 +27,17 @@ const std::string& scratch_path()
     return path;
 }
 
-// The data window's pixel count, read with the limits the image code sets; -1 when
-// the library refuses the header.
-long long pixel_count_of(const std::string& path)
+// The image code sets the library's size limits once, on its first file; they are
+// narrowed after that, so the library refuses large pictures before allocating.
+void narrow_size_limits()
 {
-    try {
-        Imf::Header::setMaxImageSize(pelarn::max_image_dimension, pelarn::max_image_dimension);
-        Imf::Header::setMaxTileSize(pelarn::max_image_dimension, pelarn::max_image_dimension);
-        Imf::RgbaInputFile probe(path.c_str());
-        const Imath::Box2i w = probe.dataWindow();
-        return (static_cast<long long>(w.max.x) - w.min.x + 1) * (static_cast<long long>(w.max.y) - w.min.y + 1);
-    } catch (const std::exception&) {
-        return -1;
-    }
+    static const bool narrowed = [] {
+        pelarn::hdri(1, 1).save_exr(scratch_path());
+        Imf::Header::setMaxImageSize(max_fuzzed_dimension, max_fuzzed_dimension);
+        Imf::Header::setMaxTileSize(max_fuzzed_dimension, max_fuzzed_dimension);
+        return true;
+    }();
+    (void)narrowed;
 }
 
 } // namespace
@@ -46,11 +45,11 @@ long long pixel_count_of(const std::string& path)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using namespace pelarn;
+    narrow_size_limits();
     {
         std::ofstream out(scratch_path(), std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
-    if (pixel_count_of(scratch_path()) > max_fuzzed_pixels) return 0;
     hdri image(1, 1);
     try {
         image.load_exr(scratch_path());

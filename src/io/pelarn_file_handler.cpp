@@ -20,6 +20,7 @@
 #include "util/error.h"
 #include "util/xml_document.h"
 #include "util/xml_string.h"
+#include "core/app_directories.h"
 
 namespace pelarn {
 
@@ -27,21 +28,10 @@ using namespace XERCES_CPP_NAMESPACE;
 
 namespace {
 
-// The program version written into every document; files never read it back.
-constexpr int version_major = 0;
-constexpr int version_minor = 3;
-constexpr int version_revision = 5;
-
 const char* const name_attribute = "name";
 const char* const classname_attribute = "classname";
 const char* const id_attribute = "id";
 const char* const version_attribute = "version";
-
-std::string version_text()
-{
-    return std::to_string(version_major) + "." + std::to_string(version_minor) + "."
-        + std::to_string(version_revision);
-}
 
 int clamp_percent(double value)
 {
@@ -72,7 +62,7 @@ void run_reporting(Body body, std::string& failure)
 const char* const pelarn_file_handler::namespace_uri = "urn:pelarn:document";
 const char* const pelarn_file_handler::schema_file_name = "pelarn.xsd";
 
-pelarn_file_handler::pelarn_file_handler() : resource_directory_(PELARN_SOURCE_RESOURCE_DIR) {}
+pelarn_file_handler::pelarn_file_handler() : resource_directory_(pelarn::resource_directory()) {}
 
 pelarn_file_handler::~pelarn_file_handler() = default;
 

@@ -5,6 +5,7 @@
 
 #include "materials/image_handlers.h"
 #include "util/string_functions.h"
+#include "core/app_directories.h"
 
 namespace pelarn {
 
@@ -15,7 +16,7 @@ const char* const empty_image_file = "empty.png";
 wxImage load_empty_image(int size)
 {
     ensure_image_handlers();
-    const wxString path = to_wx_string(std::string(PELARN_SOURCE_RESOURCE_DIR) + empty_image_file);
+    const wxString path = to_wx_string(resource_directory() + empty_image_file);
     wxImage image;
     if (wxFileName::FileExists(path)) {
         wxLogNull quiet;  // a broken resource falls back to the blank picture

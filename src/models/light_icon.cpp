@@ -5,13 +5,14 @@
 
 #include "materials/image_handlers.h"
 #include "util/string_functions.h"
+#include "core/app_directories.h"
 
 namespace pelarn {
 
 wxImage load_light_icon(const std::string& file_name)
 {
     ensure_image_handlers();
-    const wxString path = to_wx_string(std::string(PELARN_SOURCE_RESOURCE_DIR) + file_name);
+    const wxString path = to_wx_string(resource_directory() + file_name);
     wxImage image;
     if (wxFileName::FileExists(path)) {
         wxLogNull quiet; // a broken picture leaves the model without an icon, nothing more

@@ -163,12 +163,37 @@ color_t<float> point_light::illuminate(const ray_hit& hit, rendering_scene& scen
     if (is_spot_light_) {
         // Clamped: a cosine rounded past ±1 would make the angle undefined.
         const float c = std::clamp(dot_product(direction, render_dir_), -1.0f, 1.0f);
-        const float a = std::acos(-c) * degrees_per_radian;
-        const float h = spot_angle_ * 0.5f;
-        if (a > h) return color_t<float>::black();
-        if (spot_softness_ != 0.0f) l = l * std::min((h - a) / (h * spot_softness_), 1.0f);
+        const float f = spot_factor(std::acos(-c) * degrees_per_radian);
+        if (f == 0.0f) return color_t<float>::black();
+        l = l * f;
     }
     return shadowed(l, scene, x, direction, &render_pos_);
+}
+
+// The spot's attenuation at angle a (degrees) from its axis: 1 inside the hard
+// core, ramping down to 0 at the half angle h over the soft rim.
+float point_light::spot_factor(float a) const
+{
+    const float h = spot_angle_ * 0.5f;
+    if (a > h) return 0.0f;
+    if (spot_softness_ == 0.0f) return 1.0f;
+    return std::min((h - a) / (h * spot_softness_), 1.0f);
+}
+
+// The fraction of the full sphere of directions that a spot light's cone sends out,
+// weighted by its soft rim: photons carry only the light that illuminate gives.
+float point_light::spot_sphere_fraction() const
+{
+    const float h = std::min(spot_angle_ * 0.5f, 180.0f) / degrees_per_radian;
+    if (!(h > 0.0f)) return 0.0f;
+    constexpr int steps = 512;
+    double sum = 0.0;
+    for (int i = 0; i < steps; ++i) {
+        const double a = (i + 0.5) * h / steps;
+        sum += spot_factor(static_cast<float>(a * degrees_per_radian)) * std::sin(a);
+    }
+    // 2π ∫ f(a) sin a da over the cone, divided by the sphere's 4π
+    return static_cast<float>(sum * h / steps * 0.5);
 }
 
 void point_light::prepare_emission(rendering_scene&)
@@ -176,17 +201,40 @@ void point_light::prepare_emission(rendering_scene&)
     const float q = intensity() * light_pi;
     photon_power_ = (color() * q) * radius_sq_;
     photon_pdf_ = 1.0f / (4.0f * light_pi);
+    if (is_spot_light_) {
+        const float h = std::min(spot_angle_ * 0.5f, 180.0f) / degrees_per_radian;
+        spot_cos_half_angle_ = std::cos(h);
+        const float solid_angle = 2.0f * light_pi * (1.0f - spot_cos_half_angle_);
+        photon_pdf_ = solid_angle > 0.0f ? 1.0f / solid_angle : 0.0f;
+    }
 }
 
 float point_light::emitted_power() const
 {
-    return light_luminance(color()) * intensity() * light_pi * (radius_sq_ * 4.0f * light_pi);
+    const float full = light_luminance(color()) * intensity() * light_pi * (radius_sq_ * 4.0f * light_pi);
+    return is_spot_light_ ? full * spot_sphere_fraction() : full;
 }
 
 void point_light::emit_photon(rendering_scene& scene, vector& position, vector& direction, color_t<float>& power,
                               float& pdf) const
 {
     position = render_pos_;
+    if (is_spot_light_) {
+        // Uniform over the cone around the axis; the soft rim weighs the power, so
+        // indirect light never comes from where the spot does not shine.
+        const float cos_t = 1.0f - scene.uniform() * (1.0f - spot_cos_half_angle_);
+        const float sin_t = std::sqrt(std::max(0.0f, 1.0f - cos_t * cos_t));
+        const float phi = 2.0f * light_pi * scene.uniform();
+        const vector axis = render_dir_.get_normalized();
+        const vector helper = std::fabs(axis.x) < 0.9f ? vector::x_dir() : vector::y_dir();
+        const vector u = cross_product(helper, axis).get_normalized();
+        const vector v = cross_product(axis, u);
+        direction = (u * (sin_t * std::cos(phi)) + v * (sin_t * std::sin(phi)) + axis * cos_t).get_normalized();
+        const float a = std::acos(std::clamp(cos_t, -1.0f, 1.0f)) * degrees_per_radian;
+        power = photon_power_ * spot_factor(a);
+        pdf = photon_pdf_;
+        return;
+    }
     vector v;
     float l2 = 0.0f;
     do {

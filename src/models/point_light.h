@@ -27,7 +27,7 @@ public:
     color_t<float> illuminate(const ray_hit& hit, rendering_scene& scene, vector& direction, float& pdf) const override;
     void prepare(rendering_scene& scene) override;
 
-    // Photons go out in every direction, also from a spot light.
+    // Photons go out in every direction; a spot light's only inside its cone.
     void prepare_emission(rendering_scene& scene) override;
     float emitted_power() const override;
     void emit_photon(rendering_scene& scene, vector& position, vector& direction, color_t<float>& power,
@@ -50,6 +50,8 @@ public:
     void set_radius_local(const float& r);
 
 private:
+    float spot_factor(float degrees_from_axis) const;
+    float spot_sphere_fraction() const;
     void on_property_changed(property_event_args e);
 
     bool is_spot_light_ = false;
@@ -58,6 +60,7 @@ private:
 
     vector render_pos_;
     vector render_dir_;
+    float spot_cos_half_angle_ = -1.0f;
     float radius_sq_ = 0.0f;
     color_t<float> photon_power_;
     float photon_pdf_ = 0.0f;

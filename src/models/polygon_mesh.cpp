@@ -136,6 +136,8 @@ void polygon_mesh::on_data_list_changing(const collection_changed_args<document_
 
 void polygon_mesh::clear_material(const pelarn::material* m)
 {
+    // A mesh that does not use the material has nothing to record; skip its snapshot.
+    if (std::none_of(faces_.begin(), faces_.end(), [m](const face& f) { return f.material == m; })) return;
     begin_edit();
     for (face& f : faces_) {
         if (f.material == m) f.material = nullptr;

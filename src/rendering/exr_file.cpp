@@ -21,6 +21,9 @@ namespace pelarn {
 
 namespace {
 
+// The longest attribute or type name the format allows (with its long-names flag).
+constexpr std::size_t max_attribute_name_length = 255;
+
 // The library checks every header it reads against these before it allocates
 // anything for the image, so a damaged size cannot make it reserve gigabytes.
 void limit_image_size()
@@ -39,6 +42,56 @@ bool has_exr_magic(const std::string& path)
     return in.read(magic, sizeof(magic)) && Imf::isImfMagic(magic);
 }
 
+// OpenEXR stores its integers in little-endian byte order.
+std::int32_t little_endian_int(const unsigned char bytes[4])
+{
+    const std::uint32_t u = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
+    return static_cast<std::int32_t>(u);
+}
+
+// The library reads a header attribute by allocating as many bytes as the file
+// says its value holds, before reading them: a damaged size would make it reserve
+// gigabytes for a file of a few bytes. Every attribute of every header must fit in
+// what is left of the file.
+bool attribute_sizes_fit(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(0, std::ios::end);
+    const std::streamoff file_size = in.tellg();
+    in.seekg(0);
+    unsigned char start[8];
+    if (!in.read(reinterpret_cast<char*>(start), sizeof(start))) return false;
+    const std::int32_t version = little_endian_int(start + 4);
+    auto read_name = [&in](std::string& name) {
+        name.clear();
+        for (;;) {
+            const int c = in.get();
+            if (c == EOF || (c != 0 && name.size() == max_attribute_name_length)) return false;
+            if (c == 0) return true;
+            name.push_back(static_cast<char>(c));
+        }
+    };
+    std::string name;
+    std::string type;
+    for (;;) {
+        // One header: attributes up to an empty name.
+        for (;;) {
+            if (!read_name(name)) return false;
+            if (name.empty()) break;
+            unsigned char size_bytes[4];
+            if (!read_name(type) || !in.read(reinterpret_cast<char*>(size_bytes), sizeof(size_bytes))) return false;
+            const std::int32_t size = little_endian_int(size_bytes);
+            if (size < 0 || size > file_size - in.tellg()) return false;
+            in.seekg(size, std::ios::cur);
+        }
+        // A multi-part file ends its list of headers with an empty one.
+        if (!Imf::isMultiPart(version)) return true;
+        const int next = in.peek();
+        if (next == EOF) return false;
+        if (next == 0) return true;
+    }
+}
+
 // Width or height of a data window edge pair, in a type that cannot overflow.
 std::int64_t extent(int min, int max)
 {
@@ -51,6 +104,10 @@ void exr_file::read(const std::string& path, hdri& image)
 {
     if (!has_exr_magic(path)) PELARN_THROW(std::invalid_argument, "not a OpenEXR file '" + path + "'");
     limit_image_size();
+    if (!attribute_sizes_fit(path)) {
+        image.clear();
+        PELARN_THROW(std::runtime_error, "error during OpenEXR reading");
+    }
     bool size_in_range = true;
     try {
         Imf::RgbaInputFile in(path.c_str(), Imf::globalThreadCount());

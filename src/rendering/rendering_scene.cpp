@@ -2,8 +2,13 @@
 
 #include <ctime>
 #include <limits>
+#include <stdexcept>
 
 #include "rendering/radical_inverse.h"
+#include "rendering/ray_tracer.h"
+#include "rendering/surface_integrator.h"
+#include "rendering/tone_curve.h"
+#include "util/error.h"
 
 namespace pelarn {
 
@@ -28,6 +33,43 @@ rendering_scene::rendering_scene(std::uint32_t base_seed, int stream_index)
 }
 
 rendering_scene::~rendering_scene() = default;
+
+void rendering_scene::set_ray_tracer(std::unique_ptr<pelarn::ray_tracer> tracer)
+{
+    ray_tracer_ = std::move(tracer);
+}
+
+void rendering_scene::set_integrator(std::unique_ptr<surface_integrator> integrator)
+{
+    integrator_ = std::move(integrator);
+}
+
+pelarn::ray_tracer& rendering_scene::tracer_or_throw() const
+{
+    if (!ray_tracer_)
+        PELARN_THROW(std::logic_error, "no ray tracer");
+    return *ray_tracer_;
+}
+
+bool rendering_scene::trace(ray_hit& hit, const vector& origin, const vector& direction, int sides)
+{
+    return tracer_or_throw().trace(hit, origin, direction, sides, *this);
+}
+
+bool rendering_scene::is_visible(const vector& from, const vector& to, int sides)
+{
+    return tracer_or_throw().is_visible(from, to, sides, *this);
+}
+
+bool rendering_scene::is_occluded(const vector& origin, const vector& direction, int sides)
+{
+    return tracer_or_throw().is_occluded(origin, direction, sides, *this);
+}
+
+float rendering_scene::toon(float x) const
+{
+    return toon_gradation_ ? toon_gradation_->value(x) : x;
+}
 
 std::uint32_t rendering_scene::clock_seed()
 {

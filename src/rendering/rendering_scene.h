@@ -8,18 +8,25 @@
 // correlates. A fixed base seed makes a render's numbers repeatable.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <boost/random/mersenne_twister.hpp>
 #include <boost/random/uniform_01.hpp>
 
+#include "core/vector.h"
 #include "models/bounding_box.h"
 
 namespace pelarn {
 
 class pelarn_renderer;
+class ray_hit;
+class ray_tracer;
+class rendering_back;
 class rendering_camera;
 class rendering_light;
+class surface_integrator;
+class tone_curve;
 
 class rendering_scene {
 public:
@@ -79,6 +86,26 @@ public:
     // The renderer's light list, read in order; null when the scene has none.
     const std::vector<rendering_light*>* lights() const { return lights_; }
     void set_lights(const std::vector<rendering_light*>* lights) { lights_ = lights; }
+    rendering_back* back() const { return back_; }
+    void set_back(rendering_back* back) { back_ = back; }
+    const tone_curve* toon_gradation() const { return toon_gradation_; }
+    void set_toon_gradation(const tone_curve* curve) { toon_gradation_ = curve; }
+
+    // The thread's own tracer over the render's kd-tree; owned. Null until set.
+    pelarn::ray_tracer* ray_tracer() const { return ray_tracer_.get(); }
+    void set_ray_tracer(std::unique_ptr<pelarn::ray_tracer> tracer);
+    // What the materials ask for the light leaving a hit; owned. Null until set.
+    surface_integrator* integrator() const { return integrator_.get(); }
+    void set_integrator(std::unique_ptr<surface_integrator> integrator);
+
+    // The queries of the scene's ray tracer, made with this scene; calling one before
+    // a tracer is set raises std::logic_error "no ray tracer".
+    bool trace(ray_hit& hit, const vector& origin, const vector& direction, int sides);
+    bool is_visible(const vector& from, const vector& to, int sides);
+    bool is_occluded(const vector& origin, const vector& direction, int sides);
+
+    // The toon gradation at x; x itself when the scene has no gradation.
+    float toon(float x) const;
 
     // The next number of the scene's generator, in [0, 1).
     float uniform();
@@ -103,6 +130,7 @@ public:
 private:
     // The first index of a quasi-random sequence of this stream.
     int first_sequence_index() const;
+    pelarn::ray_tracer& tracer_or_throw() const;
 
     int stream_index_;
     settings_copy settings_;
@@ -110,6 +138,10 @@ private:
     pelarn_renderer* renderer_ = nullptr;
     rendering_camera* camera_ = nullptr;
     const std::vector<rendering_light*>* lights_ = nullptr;
+    rendering_back* back_ = nullptr;
+    const tone_curve* toon_gradation_ = nullptr;
+    std::unique_ptr<pelarn::ray_tracer> ray_tracer_;
+    std::unique_ptr<surface_integrator> integrator_;
 
     boost::random::mt19937 generator_;
     boost::random::uniform_01<float> uniform_;

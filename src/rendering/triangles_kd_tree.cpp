@@ -12,8 +12,8 @@ namespace pelarn {
 
 namespace {
 
-// Node fields keep counts and child indices in 30 bits.
-constexpr std::size_t max_index = (std::size_t(1) << 30) - 1;
+// Node fields keep child indices in 28 bits.
+constexpr std::size_t max_index = (std::size_t(1) << 28) - 1;
 // How much the clip box outgrows the tree's box, relative to the box's scale.
 constexpr float clip_margin = 3.8146973e-6f; // 2^-18
 // How far a triangle's part may reach beyond a cell, relative to the box's scale.
@@ -156,8 +156,11 @@ void triangles_kd_tree::build_node(std::vector<reference>& list, const bounding_
                 PELARN_THROW(std::overflow_error, "too many kd-tree nodes");
             nodes_.push_back(node::interior(axis, split));
             build_node(below, below_cell, depth - 1, next_unproductive);
-            nodes_[index].set_above_child(static_cast<std::uint32_t>(nodes_.size()));
+            const bool below_empty = nodes_.size() == index + 2 && nodes_.back().is_leaf() && nodes_.back().count() == 0;
+            const auto above_index = static_cast<std::uint32_t>(nodes_.size());
             build_node(above, above_cell, depth - 1, next_unproductive);
+            const bool above_empty = nodes_.size() == above_index + 1u && nodes_.back().is_leaf() && nodes_.back().count() == 0;
+            nodes_[index].set_children(above_index, below_empty, above_empty);
             return;
         }
     }

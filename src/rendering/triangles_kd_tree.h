@@ -73,14 +73,24 @@ public:
             std::memcpy(&f, &words_[0], sizeof f);
             return f;
         }
-        // Interior nodes: the child below the split is the next node.
-        std::uint32_t above_child() const { return words_[1] >> 2; }
-        void set_above_child(std::uint32_t index) { words_[1] = (words_[1] & 3u) | (index << 2); }
+        // Interior nodes: the child below the split is the next node. A child that
+        // is an empty leaf is marked here too, so that the traversal skips it without
+        // fetching it.
+        std::uint32_t above_child() const { return words_[1] >> 4; }
+        bool below_empty() const { return (words_[1] & below_empty_bit) != 0; }
+        bool above_empty() const { return (words_[1] & above_empty_bit) != 0; }
+        void set_children(std::uint32_t above_index, bool below_is_empty, bool above_is_empty)
+        {
+            words_[1] = (words_[1] & 3u) | (below_is_empty ? below_empty_bit : 0u) |
+                        (above_is_empty ? above_empty_bit : 0u) | (above_index << 4);
+        }
         // Leaves: the number of triangles and their indices.
         std::uint32_t count() const { return words_[1] >> 2; }
         const std::uint32_t* indices() const { return count() == 1 ? words_ : (this + 1)->words_; }
 
     private:
+        static constexpr std::uint32_t below_empty_bit = 4u;
+        static constexpr std::uint32_t above_empty_bit = 8u;
         std::uint32_t words_[2] = {0, 0};
     };
 
@@ -169,7 +179,9 @@ private:
     // The part of a triangle inside `cell` grown by the build tolerance, as bounds
     // grown by the same; false when nothing of it is inside.
     bool clip(std::uint32_t index, const bounding_box& cell, reference& part) const;
-    void descend(traversal& state, std::uint32_t node_index, float t_near, float t_far, leaf_list& leaf) const;
+    // Down to the first leaf with triangles along the interval; false when only empty
+    // leaves lie there.
+    bool descend(traversal& state, std::uint32_t node_index, float t_near, float t_far, leaf_list& leaf) const;
 
     bounding_box box_;
     // The box the rays are clipped against: `box_` grown by a hair so that a ray
@@ -232,8 +244,7 @@ inline bool triangles_kd_tree::first_leaf(traversal& state, const vector& origin
     // 2^-14 of the scene's scale, in units of the ray parameter.
     state.slack_ = origin_scale * 6.1035156e-5f / length;
     state.top_ = 0;
-    descend(state, 0, t_near, t_far, leaf);
-    return true;
+    return descend(state, 0, t_near, t_far, leaf) || next_leaf(state, t_max, leaf);
 }
 
 inline bool triangles_kd_tree::next_leaf(traversal& state, float t_limit, leaf_list& leaf) const
@@ -244,13 +255,13 @@ inline bool triangles_kd_tree::next_leaf(traversal& state, float t_limit, leaf_l
         // dropped without ending the loop: a slightly nearer one may lie beneath it.
         if (e.t_near > t_limit)
             continue;
-        descend(state, e.node, e.t_near, e.t_far, leaf);
-        return true;
+        if (descend(state, e.node, e.t_near, e.t_far, leaf))
+            return true;
     }
     return false;
 }
 
-inline void triangles_kd_tree::descend(traversal& state, std::uint32_t node_index, float t_near, float t_far,
+inline bool triangles_kd_tree::descend(traversal& state, std::uint32_t node_index, float t_near, float t_far,
                                        leaf_list& leaf) const
 {
     const node* nodes = nodes_.data();
@@ -260,10 +271,9 @@ inline void triangles_kd_tree::descend(traversal& state, std::uint32_t node_inde
         const int axis = n.axis();
         if (axis == static_cast<int>(leaf_axis)) {
             state.leaf_far_ = t_far;
-            const std::uint32_t count = n.count();
-            leaf.count = count;
+            leaf.count = n.count();
             leaf.indices = n.indices();
-            return;
+            return leaf.count != 0;
         }
         const float o = state.origin_[axis];
         const float split = n.split();
@@ -272,22 +282,32 @@ inline void triangles_kd_tree::descend(traversal& state, std::uint32_t node_inde
         const std::uint32_t above = n.above_child();
         const std::uint32_t near_child = below_first ? below : above;
         const std::uint32_t far_child = below_first ? above : below;
+        const bool near_empty = below_first ? n.below_empty() : n.above_empty();
+        const bool far_empty = below_first ? n.above_empty() : n.below_empty();
         // Infinite when the ray runs parallel to the plane; not a number when it also
         // lies in it, and then it never crosses.
         const float t_split = (split - o) * state.inverse_[axis];
-        if (!(t_split > 0.0f) || t_split - slack > t_far) {
-            node_index = near_child;
-        } else if (t_split + slack < t_near) {
-            node_index = far_child;
-        } else {
-            traversal::entry& e = state.stack_[state.top_++];
-            e.node = far_child;
-            e.t_near = t_split - slack;
-            e.t_far = t_far;
-            if (t_split + slack < t_far)
-                t_far = t_split + slack;
-            node_index = near_child;
-        }
+        // Whether the ray reaches the far side within its interval, and whether it is
+        // there already.
+        const bool crosses = t_split > 0.0f && t_split - slack <= t_far;
+        const bool past = crosses && t_split + slack < t_near;
+        const bool visit_near = !past && !near_empty;
+        const bool visit_far = crosses && !far_empty;
+        if (!visit_near && !visit_far)
+            return false; // only empty space lies along the ray here
+        // Choices by selection rather than by branches, which the ray's course makes
+        // unpredictable: the far side is written to the stack every time but kept
+        // only when both sides are visited.
+        traversal::entry& e = state.stack_[state.top_];
+        e.node = far_child;
+        e.t_near = t_split - slack;
+        e.t_far = t_far;
+        state.top_ += static_cast<int>(visit_near & visit_far);
+        const float clipped_far = crosses && t_split + slack < t_far ? t_split + slack : t_far;
+        const float raised_near = t_split - slack > t_near ? t_split - slack : t_near;
+        t_far = visit_near ? clipped_far : t_far;
+        t_near = visit_near ? t_near : raised_near;
+        node_index = visit_near ? near_child : far_child;
     }
 }
 

@@ -475,9 +475,30 @@ model* strong_point()
     return light;
 }
 
+// Spot lights send photons only where they shine: the flux through the big sphere
+// and the photons' power agree also at a soft rim.
+model* hard_spot()
+{
+    auto* light = static_cast<point_light*>(strong_point());
+    light->set_is_spot_light(true);
+    light->set_spot_angle(60.0f);
+    light->set_spot_softness(0.0f);
+    return light;
+}
+
+model* soft_spot()
+{
+    auto* light = static_cast<point_light*>(strong_point());
+    light->set_is_spot_light(true);
+    light->set_spot_angle(120.0f);
+    light->set_spot_softness(0.5f);
+    return light;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     cases, photon_power_test,
     ::testing::Values(photon_case{"directional", coloured_directional}, photon_case{"point", strong_point},
+                      photon_case{"hard_spot", hard_spot}, photon_case{"soft_spot", soft_spot},
                       photon_case{"plane_one_side", turned_plane}, photon_case{"plane_both_sides", two_sided_plane},
                       photon_case{"line", tilted_line}),
     [](const ::testing::TestParamInfo<photon_case>& info) { return std::string(info.param.name); });
@@ -593,6 +614,23 @@ TEST_F(light_rendering_test, a_segment_without_length_shines_as_the_limit_of_a_s
     const float power = point.emitted_power();
     ASSERT_TRUE(std::isfinite(power));
     EXPECT_FLOAT_EQ(power, 4.0f * light_pi * light_pi * 1e6f);
+}
+
+TEST_F(light_rendering_test, spot_photons_stay_inside_the_cone)
+{
+    std::unique_ptr<model> m(hard_spot());
+    auto& spot = dynamic_cast<point_light&>(*m);
+    spot.prepare(scene_);
+    spot.prepare_emission(scene_);
+    const vector axis = spot.dir().get_normalized();
+    const float cos_half = std::cos(30.0f * pi / 180.0f);
+    for (int i = 0; i < 5000; ++i) {
+        vector position, direction;
+        color_t<float> power;
+        float pdf = 0.0f;
+        spot.emit_photon(scene_, position, direction, power, pdf);
+        ASSERT_GE(dot_product(direction, axis), cos_half - 1e-5f);
+    }
 }
 
 } // namespace

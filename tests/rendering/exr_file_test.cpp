@@ -2,7 +2,13 @@
 // limit, damaged files, and the files of the OpenEXR tools in both directions.
 #include <gtest/gtest.h>
 
+#include <OpenEXR/ImfChannelList.h>
+#include <OpenEXR/ImfFrameBuffer.h>
 #include <OpenEXR/ImfHeader.h>
+#include <OpenEXR/ImfMultiPartOutputFile.h>
+#include <OpenEXR/ImfOutputPart.h>
+#include <OpenEXR/ImfPartType.h>
+#include <OpenEXR/ImfStringAttribute.h>
 #include <OpenEXR/ImfRgbaFile.h>
 #include <OpenEXR/ImfTiledRgbaFile.h>
 #include <Imath/half.h>
@@ -190,6 +196,59 @@ TEST_F(exr_file_test, images_as_wide_as_the_renderer_limit_read_and_wider_ones_a
     write_file(path("huge.exr"), huge);
     EXPECT_THROW_MESSAGE(image.load(path("huge.exr")), std::runtime_error, "error during OpenEXR reading");
     EXPECT_FALSE(image.has_pixels());
+}
+
+TEST_F(exr_file_test, an_attribute_larger_than_the_file_is_refused_before_the_library_allocates_it)
+{
+    {
+        Imf::Header header(2, 2);
+        header.insert("comments", Imf::StringAttribute("made here"));
+        Imf::RgbaOutputFile out(path("comment.exr").c_str(), header, Imf::WRITE_RGBA);
+        const Imf::Rgba pixels[4];
+        out.setFrameBuffer(pixels, 1, 2);
+        out.writePixels(2);
+    }
+    std::string bytes = read_file(path("comment.exr"));
+    const std::string attribute("comments\0string\0", 16);
+    const auto at = bytes.find(attribute);
+    ASSERT_NE(at, std::string::npos);
+    // A value of 2 GiB - 1 bytes in a file of a few hundred.
+    bytes.replace(at + attribute.size(), 4, "\xff\xff\xff\x7f");
+    write_file(path("huge_comment.exr"), bytes);
+    hdri image(1, 1);
+    EXPECT_THROW_MESSAGE(image.load(path("huge_comment.exr")), std::runtime_error, "error during OpenEXR reading");
+    EXPECT_FALSE(image.has_pixels());
+}
+
+TEST_F(exr_file_test, the_first_part_of_a_multi_part_file_is_read)
+{
+    std::vector<Imf::Header> headers;
+    for (const char* name : {"beauty", "extra"}) {
+        Imf::Header header(2, 1);
+        header.setName(name);
+        header.setType(Imf::SCANLINEIMAGE);
+        for (const char* channel : {"R", "G", "B"}) header.channels().insert(channel, Imf::Channel(Imf::HALF));
+        headers.push_back(header);
+    }
+    {
+        Imf::MultiPartOutputFile out(path("parts.exr").c_str(), headers.data(), 2);
+        for (int part = 0; part < 2; ++part) {
+            const half values[2] = {half(part + 0.5f), half(part + 0.25f)};
+            Imf::FrameBuffer buffer;
+            for (const char* channel : {"R", "G", "B"}) {
+                buffer.insert(channel, Imf::Slice(Imf::HALF, const_cast<char*>(reinterpret_cast<const char*>(values)),
+                                                  sizeof(half), 0));
+            }
+            Imf::OutputPart writer(out, part);
+            writer.setFrameBuffer(buffer);
+            writer.writePixels(1);
+        }
+    }
+    hdri image;
+    image.load(path("parts.exr"));
+    ASSERT_EQ(image.rect(), wxRect(0, 0, 2, 1));
+    EXPECT_EQ(image.at(0, 0), color_t<float>(0.5f, 0.5f, 0.5f));
+    EXPECT_EQ(image.at(1, 0), color_t<float>(0.25f, 0.25f, 0.25f));
 }
 
 TEST_F(exr_file_test, an_empty_image_is_not_written)

@@ -60,7 +60,9 @@ TEST_P(irradiance_weight_test, weighs_a_sample_by_distance_and_normal)
     EXPECT_EQ(process.visited_count(), 1);
     EXPECT_EQ(process.usable_count(), c.usable ? 1 : 0);
     EXPECT_NEAR(process.weight_sum(), c.usable ? c.weight : 0.0f, 1e-5f);
-    if (c.usable) EXPECT_EQ(process.result(), color_t<float>(2, 4, 6));
+    if (c.usable) {
+        EXPECT_EQ(process.result(), color_t<float>(2, 4, 6));
+    }
 }
 
 const vector up(0, 1, 0);
@@ -159,7 +161,9 @@ TEST(irradiance_cache_test, answers_from_thirty_two_usable_samples)
         color_t<float> e;
         EXPECT_EQ(cache.lookup(e, hit_at(centre, up)), count == 32) << count;
         // All weights are 0.9, so the answer is the plain mean 0..31.
-        if (count == 32) EXPECT_NEAR(e.g, 15.5f, 1e-3f);
+        if (count == 32) {
+            EXPECT_NEAR(e.g, 15.5f, 1e-3f);
+        }
     }
 }
 

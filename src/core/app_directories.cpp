@@ -1,0 +1,91 @@
+#include "core/app_directories.h"
+
+#include <cstdlib>
+#include <mutex>
+
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/stdpaths.h>
+
+#include "util/string_functions.h"
+
+namespace pelarn {
+
+namespace {
+
+constexpr int version_major = 0;
+constexpr int version_minor = 3;
+constexpr int version_revision = 5;
+
+std::string with_separator(std::string path)
+{
+    if (path.empty() || path.back() != '/') path += '/';
+    return path;
+}
+
+std::string& resource_override()
+{
+    static std::string directory;
+    return directory;
+}
+
+} // namespace
+
+std::string app_directory()
+{
+    const wxFileName exe(wxStandardPaths::Get().GetExecutablePath());
+    return with_separator(to_std_string(exe.GetPath(wxPATH_GET_VOLUME)));
+}
+
+std::string resource_directory()
+{
+    if (!resource_override().empty()) return resource_override();
+    static const std::string found = [] {
+        const std::string beside = app_directory() + "resources/";
+        if (wxDirExists(to_wx_string(beside))) return beside;
+        return with_separator(PELARN_SOURCE_RESOURCE_DIR);
+    }();
+    return found;
+}
+
+void set_resource_directory(const std::string& directory)
+{
+    resource_override() = directory.empty() ? std::string() : with_separator(directory);
+}
+
+std::string script_directory()
+{
+    return with_separator(resource_directory() + "../script");
+}
+
+std::string extension_directory()
+{
+    return script_directory() + "extensions/";
+}
+
+std::string user_directory()
+{
+    const char* home = std::getenv("HOME");
+    return with_separator(std::string(home && *home ? home : "/tmp") + "/.pelarn");
+}
+
+void create_user_directory()
+{
+    const wxString dir = to_wx_string(user_directory());
+    if (!wxDirExists(dir)) wxMkdir(dir, 0777);
+}
+
+void version(int& major, int& minor, int& revision)
+{
+    major = version_major;
+    minor = version_minor;
+    revision = version_revision;
+}
+
+std::string version_text()
+{
+    return std::to_string(version_major) + "." + std::to_string(version_minor) + "." +
+           std::to_string(version_revision);
+}
+
+} // namespace pelarn
