@@ -17,7 +17,7 @@ namespace pelarn::bench {
 // A surface that is never cut away: what most of a scene's materials are.
 class plain_material : public rendering_material {
 public:
-    color_t<float> radiance(ray_hit&, rendering_scene&) const override { return color_t<float>(); }
+    color_t<float> shade(ray_hit&, rendering_scene&) const override { return color_t<float>(); }
     bsdf* make_bsdf(const ray_hit&, rendering_scene&) const override { return nullptr; }
     bool is_trimmed(const ray_hit&) const override { return false; }
 };

@@ -126,8 +126,9 @@ void compare(const char* name, const std::vector<rendering_triangle>& triangles,
         // Both sides of every face: Embree culls none.
         const double our_time = best_seconds(repetitions, [&] {
             for (std::size_t i = 0; i < set.rays.size(); ++i) {
+                const bench_ray& r = set.rays[i];
                 ray_hit hit;
-                ours[i] = tracer.intersect(hit, set.rays[i].origin, set.rays[i].direction, ray_tracer::both_faces, scene)
+                ours[i] = tracer.intersect(hit, r.origin, r.direction, ray_tracer::both_faces, scene)
                               ? static_cast<long>(hit.triangle - triangles.data())
                               : -1;
             }

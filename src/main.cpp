@@ -1,9 +1,33 @@
-// Program entry. The application object takes over once the shell is built; until
-// then the program only reports what it is.
-#include <cstdio>
+// Program entry. With "--render" anywhere on the command line the program runs without
+// any window: only the toolkit's base services start, so no display is needed. Every
+// other run hands over to the toolkit, which creates the application object.
+#include <iostream>
+#include <string>
+#include <vector>
 
-int main(int, char**)
+#include <wx/app.h>
+#include <wx/init.h>
+
+#include "app/application_startup.h"
+#include "app/command_line_render.h"
+#include "app/ui/pelarn_app.h"
+
+wxIMPLEMENT_APP_NO_MAIN(pelarn::pelarn_app);
+
+int main(int argc, char** argv)
 {
-    std::printf("pelarn 0.1: the application shell is not built yet; run the tests with scripts/build.sh test\n");
-    return 0;
+    const std::vector<std::string> arguments(argv, argv + argc);
+    if (pelarn::is_gui_mode(arguments)) {
+        pelarn::pelarn_app::set_arguments(arguments);
+        return wxEntry(argc, argv);
+    }
+    // Without this the toolkit would create the windowed application, which opens
+    // the display.
+    wxApp::SetInitializerFunction(nullptr);
+    wxInitializer base(argc, argv);
+    if (!base.IsOk()) {
+        std::cerr << "error: the toolkit could not start" << std::endl;
+        return pelarn::render_failed;
+    }
+    return pelarn::render_from_command_line(arguments, std::cerr);
 }

@@ -1,9 +1,7 @@
 #include "io/value_text.h"
 
-#include <cctype>
-#include <charconv>
-#include <locale>
-#include <sstream>
+#include "io/number_scanner.h"
+#include "io/number_writer.h"
 
 namespace pelarn {
 
@@ -12,57 +10,6 @@ namespace {
 // Digits kept by a lone float, and by each number of a composite value.
 constexpr int float_precision = 9;
 constexpr int component_precision = 6;
-
-// Numbers are written with a point, whatever the program's locale.
-class number_writer {
-public:
-    explicit number_writer(int precision)
-    {
-        out_.imbue(std::locale::classic());
-        out_.precision(precision);
-    }
-    number_writer& number(float v)
-    {
-        out_ << v;
-        return *this;
-    }
-    number_writer& blank()
-    {
-        out_ << ' ';
-        return *this;
-    }
-    std::string text() const { return out_.str(); }
-
-private:
-    std::ostringstream out_;
-};
-
-// Reads numbers one after another, skipping white space before each, independent of
-// the locale. Writers print non-finite floats as "inf", "-inf" and "nan"; those read
-// back too.
-class number_scanner {
-public:
-    explicit number_scanner(const std::string& text) : p_(text.data()), end_(text.data() + text.size()) {}
-
-    template <class T>
-    bool next(T& value)
-    {
-        while (p_ != end_ && std::isspace(static_cast<unsigned char>(*p_))) ++p_;
-        const char* start = p_;
-        // The stream forms accept a leading plus sign, which from_chars does not.
-        if (start != end_ && *start == '+' && start + 1 != end_ && *(start + 1) != '-') ++start;
-        T parsed{};
-        const auto result = std::from_chars(start, end_, parsed);
-        if (result.ec != std::errc()) return false;
-        value = parsed;
-        p_ = result.ptr;
-        return true;
-    }
-
-private:
-    const char* p_;
-    const char* end_;
-};
 
 template <class It>
 bool scan_floats(const std::string& text, It first, It last)

@@ -74,15 +74,9 @@ PELARN_MATERIAL_SETTER(float, refraction)
 PELARN_MATERIAL_SETTER(color_t<float>, radiance_color)
 PELARN_MATERIAL_SETTER(float, backlight)
 PELARN_MATERIAL_SETTER(color_t<float>, backlight_color)
+PELARN_MATERIAL_SETTER(float, radiance)
 
 #undef PELARN_MATERIAL_SETTER
-
-// Written out: the getter's name is overloaded by the renderer's radiance.
-void normal_material::set_radiance(const float& value)
-{
-    set_property(this, radiance_, value, "radiance", static_cast<float (normal_material::*)() const>(&normal_material::radiance),
-                 &normal_material::set_radiance);
-}
 
 void normal_material::set_suspend_thumbnail(bool suspend)
 {

@@ -72,7 +72,7 @@ public:
     gl_material_settings gl_material(bool textured) const;
     void set_gl_material(model_view_drawing& drawing, bool textured) const override;
 
-    color_t<float> radiance(ray_hit& hit, rendering_scene& scene) const override;
+    color_t<float> shade(ray_hit& hit, rendering_scene& scene) const override;
     bsdf* make_bsdf(const ray_hit& hit, rendering_scene& scene) const override;
     bool is_trimmed(const ray_hit& hit) const override;
     float displacement(const uv& coord, const vector& position) const override;

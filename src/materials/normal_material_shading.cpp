@@ -1,31 +1,191 @@
-// The renderer's and the displacement command's faces of the normal material.
-// Their shading arrives with the renderer; until then a call is a logic error
-// rather than a silently wrong picture.
-#include <stdexcept>
-
+// The renderer's and the displacement command's faces of the normal material: the
+// colour at a hit, the scattering lobes built there, the trimming test and the
+// displacement height. All of them only read the material, its layers and their
+// sources, so the rendering threads call them at once without locks.
+#include "materials/brdf_to_btdf.h"
 #include "materials/normal_material.h"
-#include "util/error.h"
+#include "materials/texture_source.h"
+#include "rendering/bsdf.h"
+#include "rendering/lambertian.h"
+#include "rendering/phong.h"
+#include "rendering/ray_hit.h"
+#include "rendering/rendering_scene.h"
+#include "rendering/rendering_triangle.h"
+#include "rendering/specular_reflection.h"
+#include "rendering/specular_transmission.h"
 
 namespace pelarn {
 
-color_t<float> normal_material::radiance(ray_hit&, rendering_scene&) const
+namespace {
+
+// How strongly a bump layer of alpha 1 tilts the normal per unit of luminance change.
+constexpr float bump_strength = 10.0f;
+// A displacement texture of this luminance leaves the surface where it is.
+constexpr float displacement_zero_level = 0.5f;
+
+float luminance(const color_t<float>& c)
 {
-    PELARN_THROW(std::logic_error, "material shading is not available");
+    return 0.29891f * c.r + 0.58661f * c.g + 0.11448f * c.b;
 }
 
-bsdf* normal_material::make_bsdf(const ray_hit&, rendering_scene&) const
+bool is_black(const color_t<float>& c)
 {
-    PELARN_THROW(std::logic_error, "material shading is not available");
+    return c.r == 0.0f && c.g == 0.0f && c.b == 0.0f;
 }
 
-bool normal_material::is_trimmed(const ray_hit&) const
+// The colour of a layer's source where the hit lies: by uv or by position, as the
+// source looks its colours up.
+color_t<float> source_color(const texture_source& source, const uv& coord, const vector& position)
 {
-    PELARN_THROW(std::logic_error, "material shading is not available");
+    return source.uses_uv() ? source.color_at_uv(coord) : source.color_at_position(position);
 }
 
-float normal_material::displacement(const uv&, const vector&) const
+// The base colour with every layer of the type blended over it in list order, scaled
+// by the amount. alpha is a plain weight: values outside [0, 1] extrapolate.
+color_t<float> layer_color(const normal_material& m, float amount, const color_t<float>& base, texture_type type,
+                           const ray_hit& hit)
 {
-    PELARN_THROW(std::logic_error, "material shading is not available");
+    color_t<float> c = base;
+    for (const texture* layer : m.textures()) {
+        if (layer->texture_type() != type || !layer->source())
+            continue;
+        const float alpha = layer->alpha();
+        c = c * (1.0f - alpha) + source_color(*layer->source(), hit.uv, hit.point) * alpha;
+    }
+    return c * amount;
+}
+
+// The hit's shading normal tilted by the luminance slopes of the bump layers. The
+// slopes are taken along the triangle's two edges: by uv through the change of the
+// texture coordinates per unit of edge length, by position through the gradient.
+vector bump_normal(const normal_material& m, const ray_hit& hit)
+{
+    const vector& n = hit.normal;
+    bool has_bump = false;
+    for (const texture* layer : m.textures()) has_bump = has_bump || layer->texture_type() == texture_type::Bump;
+    if (!has_bump)
+        return n;
+
+    const rendering_triangle& tri = *hit.triangle;
+    const vector e1 = tri.positions[1] - tri.positions[0];
+    const vector e2 = tri.positions[2] - tri.positions[0];
+    const float l1 = e1.length();
+    const float l2 = e2.length();
+    const vector t1 = l1 != 0.0f ? e1 / l1 : e1;
+    const vector t2 = l2 != 0.0f ? e2 / l2 : e2;
+    float du1 = tri.uvs[1].u - tri.uvs[0].u;
+    float dv1 = tri.uvs[1].v - tri.uvs[0].v;
+    float du2 = tri.uvs[2].u - tri.uvs[0].u;
+    float dv2 = tri.uvs[2].v - tri.uvs[0].v;
+    if (l1 != 0.0f) {
+        du1 /= l1;
+        dv1 /= l1;
+    }
+    if (l2 != 0.0f) {
+        du2 /= l2;
+        dv2 /= l2;
+    }
+    const vector n_x_t1 = cross_product(n, t1);
+    const vector n_x_t2 = cross_product(n, t2);
+
+    vector sum;
+    for (const texture* layer : m.textures()) {
+        if (layer->texture_type() != texture_type::Bump || !layer->source())
+            continue;
+        const texture_source& source = *layer->source();
+        float h1 = 0.0f;
+        float h2 = 0.0f;
+        if (source.uses_uv()) {
+            color_t<float> along_u;
+            color_t<float> along_v;
+            source.differential_at_uv(hit.uv, along_u, along_v);
+            const float a = luminance(along_u);
+            const float b = luminance(along_v);
+            h1 = du1 * a + dv1 * b;
+            h2 = du2 * a + dv2 * b;
+        } else {
+            color_t<float> dx;
+            color_t<float> dy;
+            color_t<float> dz;
+            source.differential_at_position(hit.point, dx, dy, dz);
+            const vector gradient(luminance(dx), luminance(dy), luminance(dz));
+            h1 = dot_product(t1, gradient);
+            h2 = dot_product(t2, gradient);
+        }
+        sum += (n_x_t2 * h1 - n_x_t1 * h2) * (bump_strength * layer->alpha());
+    }
+    return (n + sum).get_normalized();
+}
+
+// Puts the hit's own shading normal back however the shading call ends.
+class normal_restorer {
+public:
+    explicit normal_restorer(ray_hit& hit) : hit_(hit), kept_(hit.normal) {}
+    normal_restorer(const normal_restorer&) = delete;
+    normal_restorer& operator=(const normal_restorer&) = delete;
+    ~normal_restorer() { hit_.normal = kept_; }
+
+private:
+    ray_hit& hit_;
+    vector kept_;
+};
+
+} // namespace
+
+color_t<float> normal_material::shade(ray_hit& hit, rendering_scene& scene) const
+{
+    const normal_restorer restore(hit);
+    // The integrator reads the bumped normal; the hit's bsdf was made before, on the
+    // plain one.
+    hit.normal = bump_normal(*this, hit);
+    color_t<float> colour = scene.radiance(hit);
+    colour += layer_color(*this, radiance_, radiance_color_, texture_type::Radiation, hit);
+    return colour;
+}
+
+bsdf* normal_material::make_bsdf(const ray_hit& hit, rendering_scene&) const
+{
+    auto* b = new bsdf(hit.normal);
+    // The lobes in a fixed order: diffuse, glossy, mirror, refraction, backlight.
+    const color_t<float> kd = layer_color(*this, diffuse_, diffuse_color_, texture_type::Diffuse, hit);
+    if (!is_black(kd))
+        b->add(new lambertian(kd));
+    const color_t<float> ks = layer_color(*this, specular_, specular_color_, texture_type::Specular, hit);
+    if (!is_black(ks))
+        b->add(new phong(ks, specular_sharpness_));
+    const color_t<float> kr = layer_color(*this, reflection_, reflection_color_, texture_type::Reflection, hit);
+    if (!is_black(kr))
+        b->add(new specular_reflection(kr));
+    const color_t<float> kt = layer_color(*this, transparency_, transparency_color_, texture_type::Transmission, hit);
+    if (!is_black(kt))
+        b->add(new specular_transmission(kt, refraction_));
+    const color_t<float> kb = layer_color(*this, backlight_, backlight_color_, texture_type::Backlight, hit);
+    if (!is_black(kb))
+        b->add(new brdf_to_btdf(new lambertian(kb)));
+    return b;
+}
+
+bool normal_material::is_trimmed(const ray_hit& hit) const
+{
+    for (const texture* layer : textures_) {
+        if (layer->texture_type() != texture_type::Trim || !layer->source())
+            continue;
+        if (layer->alpha() > luminance(source_color(*layer->source(), hit.uv, hit.point)))
+            return true;
+    }
+    return false;
+}
+
+float normal_material::displacement(const uv& coord, const vector& position) const
+{
+    float height = 0.0f;
+    for (const texture* layer : textures_) {
+        if (layer->texture_type() != texture_type::Displacement || !layer->source())
+            continue;
+        height += (luminance(source_color(*layer->source(), coord, position)) - displacement_zero_level) *
+                  layer->alpha();
+    }
+    return height;
 }
 
 } // namespace pelarn

@@ -13,9 +13,10 @@ class rendering_material {
 public:
     virtual ~rendering_material() = default;
 
-    // The colour seen along the ray that made the hit; may change the hit's shading
-    // normal for the duration of the call.
-    virtual color_t<float> radiance(ray_hit& hit, rendering_scene& scene) const = 0;
+    // The radiance leaving the hit toward the ray's origin: what the scene's surface
+    // integrator finds there plus the material's own terms. May change the hit's
+    // shading normal for the duration of the call.
+    virtual color_t<float> shade(ray_hit& hit, rendering_scene& scene) const = 0;
     // A new scattering function at the hit, owned by the caller.
     virtual bsdf* make_bsdf(const ray_hit& hit, rendering_scene& scene) const = 0;
     // True when the surface is cut away at a candidate hit, so the ray goes on.

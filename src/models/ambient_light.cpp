@@ -5,9 +5,10 @@
 #include "core/history.h"
 #include "core/model_view_drawing.h"
 #include "io/document_serializer.h"
+#include "models/element_points.h"
 #include "models/light_drawing.h"
-#include "models/light_icon.h"
 #include "models/model_drawing_colors.h"
+#include "models/model_icon.h"
 #include "models/model_view_services.h"
 #include "models/mover.h"
 #include "models/selection_region.h"
@@ -19,8 +20,8 @@ PELARN_REGISTER_TYPE(ambient_light)
 
 namespace {
 
-// The symbol is 100 units across its circles; its rays reach 150.
-constexpr float symbol_radius = 100.0f;
+constexpr int element_count = 1;
+constexpr const char* element_id_error = "not an element id of this light";
 
 } // namespace
 
@@ -61,9 +62,7 @@ void ambient_light::set_pos(const vector& p)
 
 void ambient_light::set_pos_select(const bool& value)
 {
-    if (value == pos_select_) return;
-    pos_select_ = value;
-    raise_property_changed("pos_select", !value, value);
+    set_selection_flag(*this, pos_select_, value, "pos_select");
 }
 
 void ambient_light::set_intensity(const float& value)
@@ -122,12 +121,8 @@ void ambient_light::draw(model_view_drawing& d)
     d.set_layer(model_view_drawing::line_layer);
     d.set_drawn_element(this, position_element);
     d.set_color(c);
-    draw_light_rays(d, matrix().equally_scale(symbol_radius).translate(p), light_figure_divisions);
-    if (is_element_edit_target(*this)) {
-        d.begin(model_view_drawing::points);
-        d.vertex(p);
-        d.end();
-    }
+    draw_light_symbol(d, p);
+    if (is_element_edit_target(*this)) draw_element_point(d, p);
 }
 
 bool ambient_light::hit_test(const screen_point& point, int range, int, model_view& view, int* element_id, int* layer,
@@ -135,29 +130,21 @@ bool ambient_light::hit_test(const screen_point& point, int range, int, model_vi
 {
     const vector p = pos();
     // Widened by the size of the symbol, so the whole symbol picks.
-    const int widened = static_cast<int>(range + model_view_services::world_to_pixels(view, symbol_radius, p));
+    const int widened = static_cast<int>(range + model_view_services::world_to_pixels(view, light_symbol_radius, p));
     float hit_depth = 0.0f;
     if (!model_view_services::hit_test_point(view, point, widened, p, &hit_depth)) return false;
-    if (element_id) *element_id = position_element;
-    if (layer) *layer = model_view_drawing::point_layer;
-    if (depth) *depth = hit_depth;
-    return true;
-}
-
-void ambient_light::check_element_id(int element_id) const
-{
-    if (element_id != position_element) PELARN_THROW(std::invalid_argument, "not an element id of this light");
+    return report_element_hit(position_element, model_view_drawing::point_layer, hit_depth, element_id, layer, depth);
 }
 
 void ambient_light::select_element(int element_id, bool value)
 {
-    check_element_id(element_id);
+    check_element_id(element_id, element_count, element_id_error);
     set_pos_select(value);
 }
 
 bool ambient_light::is_element_selected(int element_id) const
 {
-    check_element_id(element_id);
+    check_element_id(element_id, element_count, element_id_error);
     return pos_select_;
 }
 
@@ -180,30 +167,23 @@ void ambient_light::invert_element_selection(int element_kinds)
 
 vector ambient_light::element_position(int element_id) const
 {
-    check_element_id(element_id);
+    check_element_id(element_id, element_count, element_id_error);
     return pos();
 }
 
 vector ambient_light::selection_center(bool elements, int* count) const
 {
-    const bool counted = !elements || pos_select_;
-    if (count) *count = counted ? 1 : 0;
-    return counted ? pos() : vector();
+    return element_selection_center({{pos_select_, pos()}}, elements, count);
 }
 
 pelarn::bounding_box ambient_light::bounding_box() const
 {
-    const vector p = pos();
-    pelarn::bounding_box box;
-    box.min_x = box.max_x = p.x;
-    box.min_y = box.max_y = p.y;
-    box.min_z = box.max_z = p.z;
-    return box;
+    return element_bounding_box({pos()});
 }
 
 wxImage ambient_light::icon() const
 {
-    static const wxImage image = load_light_icon("ambient_light.png");
+    static const wxImage image = load_model_icon("ambient_light.png");
     return image;
 }
 
@@ -237,12 +217,7 @@ color_t<float> ambient_light::illuminate(const ray_hit&, rendering_scene&, vecto
 void ambient_light::begin_move()
 {
     move_start_pos_ = pos_local_;
-    if (!is_in_document()) return;
-    // The global position: the move editors suspend the history during the drag, so
-    // this record is all that undoes the move.
-    history::instance().add(new property_memento<ambient_light, vector>(
-        this, [](const ambient_light* l) { return l->pos(); }, [](ambient_light* l, const vector& p) { l->set_pos(p); },
-        property_text<ambient_light>("pos")));
+    if (is_in_document()) record_global_point(this, &ambient_light::pos, &ambient_light::set_pos, "pos");
 }
 
 void ambient_light::move_elements(mover& m, bool selected_only)

@@ -78,7 +78,6 @@ public:
 
 private:
     void on_property_changed(property_event_args e);
-    void check_element_id(int element_id) const;
 
     vector pos_local_;
     bool pos_select_ = false;

@@ -1,25 +1,21 @@
 #include "models/camera.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include <wx/image.h>
 
 #include "core/angle.h"
-#include "core/history.h"
 #include "core/model_view_drawing.h"
-#include "core/property_memento.h"
 #include "io/document_serializer.h"
 #include "models/camera_frustum.h"
 #include "models/camera_zoom.h"
-#include "models/light_icon.h"
+#include "models/element_points.h"
 #include "models/model_drawing_colors.h"
 #include "models/model_edit_mode.h"
+#include "models/model_icon.h"
 #include "models/model_view_services.h"
-#include "models/mover.h"
-#include "models/selection_region.h"
+#include "models/position_focus_elements.h"
 #include "rendering/renderer_image_size.h"
-#include "util/error.h"
 
 namespace pelarn {
 
@@ -27,10 +23,11 @@ PELARN_REGISTER_TYPE(camera)
 
 namespace {
 
-constexpr float draw_point_size = 5.0f;
 // The layer a hit reports is the point layer: a camera's elements are its points,
 // although it draws them as lines.
 constexpr int hit_layer = model_view_drawing::point_layer;
+
+constexpr position_focus_elements<camera> points("not an element id of this camera");
 
 } // namespace
 
@@ -94,16 +91,12 @@ void camera::set_orthogonal(const bool& orthogonal)
 
 void camera::set_pos_select(const bool& value)
 {
-    if (pos_select_ == value) return;
-    pos_select_ = value;
-    raise_property_changed("pos_select", !value, value);
+    set_selection_flag(*this, pos_select_, value, "pos_select");
 }
 
 void camera::set_focus_select(const bool& value)
 {
-    if (focus_select_ == value) return;
-    focus_select_ = value;
-    raise_property_changed("focus_select", !value, value);
+    set_selection_flag(*this, focus_select_, value, "focus_select");
 }
 
 void camera::on_property_changed(property_event_args e)
@@ -305,10 +298,7 @@ void camera::serialize(document_serializer& s)
 
 void camera::reset_matrix()
 {
-    history_grouping_scope group("camera::reset_matrix");
-    set_pos_local(pos());
-    set_focus_local(focus());
-    model::reset_matrix();
+    points.reset_matrix(*this, "camera::reset_matrix");
 }
 
 camera_frustum camera::frustum() const
@@ -320,7 +310,7 @@ camera_frustum camera::frustum() const
 
 void camera::draw(model_view_drawing& d)
 {
-    d.set_point_size(draw_point_size);
+    d.set_point_size(element_point_size);
     d.set_layer(model_view_drawing::line_layer);
     const bool element_mode = model_edit_mode::current() != model_edit_mode::models;
     const color_t<float> pos_color = model_drawing_color(*this, pos_select_);
@@ -329,11 +319,7 @@ void camera::draw(model_view_drawing& d)
 
     d.set_drawn_element(this, position_element);
     d.set_color(pos_color);
-    if (element_mode) {
-        d.begin(model_view_drawing::points);
-        d.vertex(f.points[0]);
-        d.end();
-    }
+    if (element_mode) draw_element_point(d, f.points[0]);
     d.begin(model_view_drawing::lines);
     for (const auto& s : camera_frustum::position_segments) {
         d.vertex(f.points[s[0]]);
@@ -349,11 +335,7 @@ void camera::draw(model_view_drawing& d)
         d.vertex(f.points[s[1]]);
     }
     d.end();
-    if (element_mode) {
-        d.begin(model_view_drawing::points);
-        d.vertex(f.points[5]);
-        d.end();
-    }
+    if (element_mode) draw_element_point(d, f.points[5]);
 }
 
 bool camera::hit_test(const screen_point& point, int range, int, model_view& view, int* element_id, int* layer,
@@ -361,101 +343,57 @@ bool camera::hit_test(const screen_point& point, int range, int, model_view& vie
 {
     const camera_frustum f = frustum();
     // The first segment that passes near the point wins, not the nearest one.
-    auto report = [&](int id, float hit_depth) {
-        if (element_id) *element_id = id;
-        if (layer) *layer = hit_layer;
-        if (depth) *depth = hit_depth;
-        return true;
-    };
     float hit_depth = 0.0f;
     for (const auto& s : camera_frustum::position_segments) {
         if (model_view_services::hit_test_segment(view, point, range, f.points[s[0]], f.points[s[1]], &hit_depth))
-            return report(position_element, hit_depth);
+            return report_element_hit(position_element, hit_layer, hit_depth, element_id, layer, depth);
     }
     for (const auto& s : camera_frustum::focus_segments) {
         if (model_view_services::hit_test_segment(view, point, range, f.points[s[0]], f.points[s[1]], &hit_depth))
-            return report(focus_element, hit_depth);
+            return report_element_hit(focus_element, hit_layer, hit_depth, element_id, layer, depth);
     }
     return false;
 }
 
-void camera::check_element_id(int element_id)
-{
-    if (element_id != position_element && element_id != focus_element)
-        PELARN_THROW(std::invalid_argument, "not an element id of this camera");
-}
-
 void camera::select_element(int element_id, bool value)
 {
-    check_element_id(element_id);
-    if (element_id == position_element)
-        set_pos_select(value);
-    else
-        set_focus_select(value);
+    points.select_element(*this, element_id, value);
 }
 
 bool camera::is_element_selected(int element_id) const
 {
-    check_element_id(element_id);
-    return element_id == position_element ? pos_select_ : focus_select_;
+    return points.is_element_selected(*this, element_id);
 }
 
 void camera::select_all_elements(bool value, int element_kinds)
 {
-    if (!(element_kinds & point_elements)) return;
-    set_pos_select(value);
-    set_focus_select(value);
+    points.select_all_elements(*this, value, element_kinds);
 }
 
 void camera::select_elements_in_region(const selection_region& region, model_view& view, bool value,
                                        int element_kinds)
 {
-    if (!(element_kinds & point_elements)) return;
-    if (region.contains(model_view_services::window_position(view, pos()))) set_pos_select(value);
-    if (region.contains(model_view_services::window_position(view, focus()))) set_focus_select(value);
+    points.select_elements_in_region(*this, region, view, value, element_kinds);
 }
 
 void camera::invert_element_selection(int element_kinds)
 {
-    if (!(element_kinds & point_elements)) return;
-    set_pos_select(!pos_select_);
-    set_focus_select(!focus_select_);
+    points.invert_element_selection(*this, element_kinds);
 }
 
 vector camera::element_position(int element_id) const
 {
-    check_element_id(element_id);
-    return element_id == position_element ? pos() : focus();
+    return points.element_position(*this, element_id);
 }
 
 vector camera::selection_center(bool elements, int* count) const
 {
-    vector sum;
-    int n = 0;
-    if (!elements || pos_select_) {
-        sum += pos();
-        ++n;
-    }
-    if (!elements || focus_select_) {
-        sum += focus();
-        ++n;
-    }
-    if (count) *count = n;
-    return n == 0 ? vector() : sum / static_cast<float>(n);
+    return points.selection_center(*this, elements, count);
 }
 
 pelarn::bounding_box camera::bounding_box() const
 {
-    const vector p = pos();
-    const vector f = focus();
-    pelarn::bounding_box b;
-    b.min_x = std::min(p.x, f.x);
-    b.min_y = std::min(p.y, f.y);
-    b.min_z = std::min(p.z, f.z);
-    b.max_x = std::max(p.x, f.x);
-    b.max_y = std::max(p.y, f.y);
-    b.max_z = std::max(p.z, f.z);
-    return b;
+    return points.bounding_box(*this);
 }
 
 vector camera::selection_normal(int* count) const
@@ -466,30 +404,19 @@ vector camera::selection_normal(int* count) const
 
 wxImage camera::icon() const
 {
-    return load_light_icon("camera.png");
+    return load_model_icon("camera.png");
 }
 
 // --- element_movable ---
 
 void camera::begin_move()
 {
-    move_start_pos_ = pos_local_;
-    move_start_focus_ = focus_local_;
-    if (!is_in_document()) return;
-    // The global points as the move begins: the local records of the drag are made
-    // while the history is suspended and dropped.
-    history::instance().add(new property_memento<camera, vector>(
-        this, [](const camera* c) { return c->pos(); }, [](camera* c, const vector& p) { c->set_pos(p); },
-        property_text<camera>("pos")));
-    history::instance().add(new property_memento<camera, vector>(
-        this, [](const camera* c) { return c->focus(); }, [](camera* c, const vector& p) { c->set_focus(p); },
-        property_text<camera>("focus")));
+    points.begin_move(*this, move_start_pos_, move_start_focus_);
 }
 
 void camera::move_elements(mover& m, bool selected_only)
 {
-    if (!selected_only || pos_select_) set_pos_local(m.moved_position(move_start_pos_));
-    if (!selected_only || focus_select_) set_focus_local(m.moved_position(move_start_focus_));
+    points.move_elements(*this, m, selected_only, move_start_pos_, move_start_focus_);
 }
 
 } // namespace pelarn

@@ -124,8 +124,6 @@ private:
     void on_property_changed(property_event_args e);
     // A copy of the working state at the global position and focus.
     camera_state global_state() const;
-    // Throws std::invalid_argument for an id other than 1 and 2.
-    static void check_element_id(int element_id);
 
     vector pos_local_;
     vector focus_local_;

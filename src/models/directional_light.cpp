@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "core/model_view_drawing.h"
-#include "models/light_icon.h"
 #include "models/light_math.h"
+#include "models/model_icon.h"
 #include "rendering/ray_hit.h"
 #include "util/error.h"
 
@@ -34,7 +34,7 @@ void directional_light::draw(model_view_drawing& d)
 
 wxImage directional_light::icon() const
 {
-    static const wxImage image = load_light_icon("directional_light.png");
+    static const wxImage image = load_model_icon("directional_light.png");
     return image;
 }
 

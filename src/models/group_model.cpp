@@ -2,7 +2,7 @@
 
 #include <wx/image.h>
 
-#include "models/light_icon.h"
+#include "models/model_icon.h"
 
 namespace pelarn {
 
@@ -15,7 +15,7 @@ model* group_model::clone() const
 
 wxImage group_model::icon() const
 {
-    static const wxImage image = load_light_icon("group_model.png");
+    static const wxImage image = load_model_icon("group_model.png");
     return image;
 }
 

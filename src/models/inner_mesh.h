@@ -3,9 +3,9 @@
 // passes). The editable arrays are never changed by it. Empty when no aid is active;
 // the views and the renderer then use the mesh's own arrays.
 //
-// Every step keeps each element at its index and appends new elements behind the old
-// ones, so an element of the mesh keeps its index in the display mesh until the
-// subdivision reuses the old range for its moved vertices and split edges.
+// Every step keeps each vertex and edge at its index and appends new elements behind
+// the old ones; the mirror and the thickness keep the faces too, while a subdivision
+// pass replaces every face by its quads.
 #pragma once
 #include <vector>
 

@@ -1,18 +1,13 @@
 #include "models/light_base.h"
 
-#include <algorithm>
-#include <stdexcept>
-
-#include "core/history.h"
 #include "core/model_view_drawing.h"
 #include "io/document_serializer.h"
+#include "models/element_points.h"
 #include "models/light_drawing.h"
 #include "models/model_drawing_colors.h"
 #include "models/model_view_services.h"
-#include "models/mover.h"
-#include "models/selection_region.h"
+#include "models/position_focus_elements.h"
 #include "rendering/light_visibility.h"
-#include "util/error.h"
 
 namespace pelarn {
 
@@ -20,11 +15,7 @@ PELARN_REGISTER_ABSTRACT_TYPE(light_base)
 
 namespace {
 
-// The light symbol is 100 units across its circles and the arrow head 100 long.
-constexpr float symbol_radius = 100.0f;
-constexpr float arrow_radius = 50.0f;
-constexpr float arrow_length = 100.0f;
-constexpr float element_point_size = 5.0f;
+constexpr position_focus_elements<light_base> points("not an element id of this light");
 
 } // namespace
 
@@ -97,16 +88,12 @@ void light_base::set_dir(const vector& v)
 
 void light_base::set_pos_select(const bool& value)
 {
-    if (value == pos_select_) return;
-    pos_select_ = value;
-    raise_property_changed("pos_select", !value, value);
+    set_selection_flag(*this, pos_select_, value, "pos_select");
 }
 
 void light_base::set_focus_select(const bool& value)
 {
-    if (value == focus_select_) return;
-    focus_select_ = value;
-    raise_property_changed("focus_select", !value, value);
+    set_selection_flag(*this, focus_select_, value, "focus_select");
 }
 
 void light_base::set_color(const color_t<float>& c)
@@ -164,10 +151,7 @@ void light_base::serialize(document_serializer& s)
 
 void light_base::reset_matrix()
 {
-    history_grouping_scope group("light_base::reset_matrix");
-    set_pos_local(pos());
-    set_focus_local(focus());
-    model::reset_matrix();
+    points.reset_matrix(*this, "light_base::reset_matrix");
 }
 
 bool light_base::hit_test(const screen_point& point, int range, int, model_view& view, int* element_id, int* layer,
@@ -176,8 +160,9 @@ bool light_base::hit_test(const screen_point& point, int range, int, model_view&
     const vector p = pos();
     const vector f = focus();
     // Widened by the size of the symbol at each point, so the whole symbol picks.
-    const int pos_range = static_cast<int>(range + model_view_services::world_to_pixels(view, symbol_radius, p));
-    const int focus_range = static_cast<int>(range + model_view_services::world_to_pixels(view, symbol_radius, f));
+    const int pos_range = static_cast<int>(range + model_view_services::world_to_pixels(view, light_symbol_radius, p));
+    const int focus_range =
+        static_cast<int>(range + model_view_services::world_to_pixels(view, light_symbol_radius, f));
     float hit_depth = 0.0f;
     int id = 0;
     if (model_view_services::hit_test_point(view, point, pos_range, p, &hit_depth))
@@ -186,112 +171,60 @@ bool light_base::hit_test(const screen_point& point, int range, int, model_view&
         id = focus_element;
     else
         return false;
-    if (element_id) *element_id = id;
-    if (layer) *layer = model_view_drawing::point_layer;
-    if (depth) *depth = hit_depth;
-    return true;
-}
-
-void light_base::check_element_id(int element_id) const
-{
-    if (element_id != position_element && element_id != focus_element)
-        PELARN_THROW(std::invalid_argument, "not an element id of this light");
+    return report_element_hit(id, model_view_drawing::point_layer, hit_depth, element_id, layer, depth);
 }
 
 void light_base::select_element(int element_id, bool value)
 {
-    check_element_id(element_id);
-    if (element_id == position_element)
-        set_pos_select(value);
-    else
-        set_focus_select(value);
+    points.select_element(*this, element_id, value);
 }
 
 bool light_base::is_element_selected(int element_id) const
 {
-    check_element_id(element_id);
-    return element_id == position_element ? pos_select_ : focus_select_;
+    return points.is_element_selected(*this, element_id);
 }
 
 void light_base::select_all_elements(bool value, int element_kinds)
 {
-    if (!(element_kinds & point_elements)) return;
-    set_pos_select(value);
-    set_focus_select(value);
+    points.select_all_elements(*this, value, element_kinds);
 }
 
 void light_base::select_elements_in_region(const selection_region& region, model_view& view, bool value,
                                            int element_kinds)
 {
-    if (!(element_kinds & point_elements)) return;
-    if (region.contains(model_view_services::window_position(view, pos()))) set_pos_select(value);
-    if (region.contains(model_view_services::window_position(view, focus()))) set_focus_select(value);
+    points.select_elements_in_region(*this, region, view, value, element_kinds);
 }
 
 void light_base::invert_element_selection(int element_kinds)
 {
-    if (!(element_kinds & point_elements)) return;
-    set_pos_select(!pos_select_);
-    set_focus_select(!focus_select_);
+    points.invert_element_selection(*this, element_kinds);
 }
 
 vector light_base::element_position(int element_id) const
 {
-    check_element_id(element_id);
-    return element_id == position_element ? pos() : focus();
+    return points.element_position(*this, element_id);
 }
 
 vector light_base::selection_center(bool elements, int* count) const
 {
-    vector sum;
-    int n = 0;
-    if (!elements || pos_select_) {
-        sum += pos();
-        ++n;
-    }
-    if (!elements || focus_select_) {
-        sum += focus();
-        ++n;
-    }
-    if (count) *count = n;
-    return n == 0 ? vector() : sum / static_cast<float>(n);
+    return points.selection_center(*this, elements, count);
 }
 
 pelarn::bounding_box light_base::bounding_box() const
 {
-    const vector p = pos();
-    const vector f = focus();
-    pelarn::bounding_box box;
-    box.min_x = std::min(p.x, f.x);
-    box.min_y = std::min(p.y, f.y);
-    box.min_z = std::min(p.z, f.z);
-    box.max_x = std::max(p.x, f.x);
-    box.max_y = std::max(p.y, f.y);
-    box.max_z = std::max(p.z, f.z);
-    return box;
+    return points.bounding_box(*this);
 }
 
 // --- moving ---
 
 void light_base::begin_move()
 {
-    move_start_pos_ = pos_local_;
-    move_start_focus_ = focus_local_;
-    if (!is_in_document()) return;
-    // The global points: the move editors suspend the history during the drag, so
-    // these two records are all that undoes the move.
-    history::instance().add(new property_memento<light_base, vector>(
-        this, [](const light_base* l) { return l->pos(); }, [](light_base* l, const vector& p) { l->set_pos(p); },
-        property_text<light_base>("pos")));
-    history::instance().add(new property_memento<light_base, vector>(
-        this, [](const light_base* l) { return l->focus(); }, [](light_base* l, const vector& p) { l->set_focus(p); },
-        property_text<light_base>("focus")));
+    points.begin_move(*this, move_start_pos_, move_start_focus_);
 }
 
 void light_base::move_elements(mover& m, bool selected_only)
 {
-    if (!selected_only || pos_select_) set_pos_local(m.moved_position(move_start_pos_));
-    if (!selected_only || focus_select_) set_focus_local(m.moved_position(move_start_focus_));
+    points.move_elements(*this, m, selected_only, move_start_pos_, move_start_focus_);
 }
 
 // --- shared by the kinds ---
@@ -320,34 +253,13 @@ void light_base::draw_light(model_view_drawing& d, int symbol_layer)
 
     d.set_drawn_element(this, position_element);
     d.set_color(pos_color());
-    draw_light_rays(d, matrix().equally_scale(symbol_radius).translate(p), light_figure_divisions);
-    if (show_points) {
-        d.begin(model_view_drawing::points);
-        d.vertex(p);
-        d.end();
-    }
+    draw_light_symbol(d, p);
+    if (show_points) draw_element_point(d, p);
 
     d.set_drawn_element(this, focus_element);
     d.set_color(focus_color());
-    d.begin(model_view_drawing::lines);
-    d.vertex(p);
-    d.vertex(f);
-    d.end();
-    // A focus on the position gives the arrow head no direction: it is left out
-    // rather than drawn from undefined points.
-    if (direction != vector()) {
-        const matrix arrow = matrix()
-                                 .equally_scale(arrow_radius)
-                                 .scale(vector::y_dir(), arrow_length / arrow_radius)
-                                 .transform_of(vector::y_dir(), direction)
-                                 .translate(f - direction * arrow_length);
-        draw_cone(d, arrow, light_figure_divisions);
-    }
-    if (show_points) {
-        d.begin(model_view_drawing::points);
-        d.vertex(f);
-        d.end();
-    }
+    draw_light_arrow(d, p, f, direction);
+    if (show_points) draw_element_point(d, f);
 }
 
 bool light_base::setup_light_colors(model_view_light_setting& setting) const

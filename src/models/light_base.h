@@ -107,7 +107,6 @@ protected:
 
 private:
     void on_property_changed(property_event_args e);
-    void check_element_id(int element_id) const;
 
     vector pos_local_;
     vector focus_local_{0.0f, 0.0f, 1000.0f};

@@ -14,6 +14,8 @@ constexpr float two_pi = 2.0f * 3.1415927f;
 constexpr int ray_count = 8;
 constexpr float ray_inner_radius = 1.25f;
 constexpr float ray_outer_radius = 1.5f;
+constexpr float arrow_radius = 50.0f;
+constexpr float arrow_length = 100.0f;
 
 void check_divisions(int divisions)
 {
@@ -87,6 +89,26 @@ void draw_cylinder(model_view_drawing& d, const matrix& m, int divisions)
     for (const vector& p : sides)
         draw_line(d, m, p - vector::y_dir(), p + vector::y_dir());
     d.end();
+}
+
+void draw_light_symbol(model_view_drawing& d, const vector& centre)
+{
+    draw_light_rays(d, matrix().equally_scale(light_symbol_radius).translate(centre), light_figure_divisions);
+}
+
+void draw_light_arrow(model_view_drawing& d, const vector& from, const vector& tip, const vector& direction)
+{
+    d.begin(model_view_drawing::lines);
+    d.vertex(from);
+    d.vertex(tip);
+    d.end();
+    if (direction == vector()) return;
+    const matrix head = matrix()
+                            .equally_scale(arrow_radius)
+                            .scale(vector::y_dir(), arrow_length / arrow_radius)
+                            .transform_of(vector::y_dir(), direction)
+                            .translate(tip - direction * arrow_length);
+    draw_cone(d, head, light_figure_divisions);
 }
 
 } // namespace pelarn

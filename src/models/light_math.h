@@ -2,7 +2,10 @@
 // light's strength becomes one number, and the random numbers they draw from the
 // calling thread's scene.
 #pragma once
+#include <cmath>
+
 #include "core/color.h"
+#include "core/vector.h"
 #include "rendering/rendering_scene.h"
 
 namespace pelarn {
@@ -20,6 +23,22 @@ inline float light_luminance(const color_t<float>& c)
 inline float signed_uniform(rendering_scene& scene)
 {
     return 2.0f * scene.uniform() - 1.0f;
+}
+
+// A unit direction uniform over the sphere, or over the half towards `front` when it
+// is given: points of the cube [-1, 1)³, drawn z first, until one lies in the unit
+// ball off its centre (and not behind the plane normal to *front).
+inline vector uniform_sphere_direction(rendering_scene& scene, const vector* front)
+{
+    vector v;
+    float l2 = 0.0f;
+    do {
+        v.z = signed_uniform(scene);
+        v.y = signed_uniform(scene);
+        v.x = signed_uniform(scene);
+        l2 = v.length2();
+    } while (!(l2 > 0.0f && l2 <= 1.0f) || (front && dot_product(v, *front) < 0.0f));
+    return v / std::sqrt(l2);
 }
 
 } // namespace pelarn

@@ -1,22 +1,20 @@
 #include "models/line_light.h"
 
-#include <algorithm>
 #include <cmath>
-#include <stdexcept>
 
 #include "core/history.h"
 #include "core/model_view_drawing.h"
 #include "io/document_serializer.h"
+#include "models/element_points.h"
 #include "models/light_drawing.h"
-#include "models/light_icon.h"
 #include "models/light_math.h"
 #include "models/model_drawing_colors.h"
+#include "models/model_icon.h"
 #include "models/model_view_services.h"
 #include "models/mover.h"
 #include "models/selection_region.h"
 #include "rendering/light_visibility.h"
 #include "rendering/ray_hit.h"
-#include "util/error.h"
 
 namespace pelarn {
 
@@ -24,12 +22,10 @@ PELARN_REGISTER_TYPE(line_light)
 
 namespace {
 
-constexpr float symbol_radius = 100.0f;
-constexpr float arrow_radius = 50.0f;
-constexpr float arrow_length = 100.0f;
-constexpr float element_point_size = 5.0f;
 constexpr float no_spot_cutoff = 180.0f;
 constexpr float four_pi = 4.0f * light_pi;
+constexpr int element_count = line_light::focus_element;
+constexpr const char* element_id_error = "not an element id of this light";
 
 // The distance of p from the line through a and b (from the point a when a = b).
 vector offset_from_line(const vector& a, const vector& b, const vector& p)
@@ -37,13 +33,6 @@ vector offset_from_line(const vector& a, const vector& b, const vector& p)
     const vector d = (a - b).get_normalized();
     const vector v = p - (a + b) * 0.5f;
     return v - d * dot_product(d, v);
-}
-
-void draw_point(model_view_drawing& d, const vector& p)
-{
-    d.begin(model_view_drawing::points);
-    d.vertex(p);
-    d.end();
 }
 
 } // namespace
@@ -196,31 +185,24 @@ void line_light::set_radius_local(const float& r)
 
 // --- selection and properties ---
 
-void line_light::set_selection_flag(bool& flag, bool value, const char* name)
-{
-    if (flag == value) return;
-    flag = value;
-    raise_property_changed(name, !value, value);
-}
-
 void line_light::set_first_select(const bool& value)
 {
-    set_selection_flag(first_select_, value, "first_select");
+    set_selection_flag(*this, first_select_, value, "first_select");
 }
 
 void line_light::set_second_select(const bool& value)
 {
-    set_selection_flag(second_select_, value, "second_select");
+    set_selection_flag(*this, second_select_, value, "second_select");
 }
 
 void line_light::set_line_select(const bool& value)
 {
-    set_selection_flag(line_select_, value, "line_select");
+    set_selection_flag(*this, line_select_, value, "line_select");
 }
 
 void line_light::set_focus_select(const bool& value)
 {
-    set_selection_flag(focus_select_, value, "focus_select");
+    set_selection_flag(*this, focus_select_, value, "focus_select");
 }
 
 void line_light::set_color(const color_t<float>& c)
@@ -317,10 +299,10 @@ void line_light::draw(model_view_drawing& d)
         d.set_layer(model_view_drawing::point_layer);
         d.set_drawn_element(this, first_element);
         d.set_color(model_drawing_color(*this, first_select_));
-        draw_point(d, first);
+        draw_element_point(d, first);
         d.set_drawn_element(this, second_element);
         d.set_color(model_drawing_color(*this, second_select_));
-        draw_point(d, second);
+        draw_element_point(d, second);
     }
 
     d.set_layer(model_view_drawing::line_layer);
@@ -330,28 +312,15 @@ void line_light::draw(model_view_drawing& d)
     d.vertex(first);
     d.vertex(second);
     d.end();
-    if (element_mode) draw_point(d, middle);
-    draw_light_rays(d, matrix().equally_scale(symbol_radius).translate(middle), light_figure_divisions);
+    if (element_mode) draw_element_point(d, middle);
+    draw_light_symbol(d, middle);
 
     d.set_drawn_element(this, focus_element);
     d.set_color(model_drawing_color(*this, focus_select_));
-    d.begin(model_view_drawing::lines);
-    d.vertex(middle);
-    d.vertex(f);
-    d.end();
-    // A focus on the midpoint gives the arrow no direction, a segment without length
-    // gives the cylinder no axis: those figures are left out rather than drawn from
-    // undefined points.
-    const vector to_focus = (f - middle).get_normalized();
-    if (to_focus != vector()) {
-        const matrix arrow = matrix()
-                                 .equally_scale(arrow_radius)
-                                 .scale(vector::y_dir(), arrow_length / arrow_radius)
-                                 .transform_of(vector::y_dir(), to_focus)
-                                 .translate(f - to_focus * arrow_length);
-        draw_cone(d, arrow, light_figure_divisions);
-    }
-    if (element_mode) draw_point(d, f);
+    draw_light_arrow(d, middle, f, (f - middle).get_normalized());
+    if (element_mode) draw_element_point(d, f);
+    // A segment without length gives the cylinder no axis: it is left out rather than
+    // drawn from undefined points.
     const vector half = first - middle;
     if (half != vector()) {
         const float r = radius();
@@ -384,21 +353,12 @@ bool line_light::hit_test(const screen_point& point, int range, int, model_view&
     } else {
         return false;
     }
-    if (element_id) *element_id = id;
-    if (layer) *layer = hit_layer;
-    if (depth) *depth = hit_depth;
-    return true;
-}
-
-void line_light::check_element_id(int element_id) const
-{
-    if (element_id < first_element || element_id > focus_element)
-        PELARN_THROW(std::invalid_argument, "not an element id of this light");
+    return report_element_hit(id, hit_layer, hit_depth, element_id, layer, depth);
 }
 
 void line_light::select_element(int element_id, bool value)
 {
-    check_element_id(element_id);
+    check_element_id(element_id, element_count, element_id_error);
     switch (element_id) {
     case first_element: set_first_select(value); break;
     case second_element: set_second_select(value); break;
@@ -409,7 +369,7 @@ void line_light::select_element(int element_id, bool value)
 
 bool line_light::is_element_selected(int element_id) const
 {
-    check_element_id(element_id);
+    check_element_id(element_id, element_count, element_id_error);
     switch (element_id) {
     case first_element: return first_select_;
     case second_element: return second_select_;
@@ -447,7 +407,7 @@ void line_light::invert_element_selection(int)
 
 vector line_light::element_position(int element_id) const
 {
-    check_element_id(element_id);
+    check_element_id(element_id, element_count, element_id_error);
     switch (element_id) {
     case first_element: return first_pos();
     case second_element: return second_pos();
@@ -458,42 +418,21 @@ vector line_light::element_position(int element_id) const
 
 vector line_light::selection_center(bool elements, int* count) const
 {
-    const std::pair<bool, vector> parts[] = {{first_select_, first_pos()},
-                                             {second_select_, second_pos()},
-                                             {line_select_, line_pos()},
-                                             {focus_select_, focus()}};
-    vector sum;
-    int n = 0;
-    for (const auto& part : parts) {
-        if (elements && !part.first) continue;
-        sum += part.second;
-        ++n;
-    }
-    if (count) *count = n;
-    return n == 0 ? vector() : sum / static_cast<float>(n);
+    return element_selection_center({{first_select_, first_pos()},
+                                     {second_select_, second_pos()},
+                                     {line_select_, line_pos()},
+                                     {focus_select_, focus()}},
+                                    elements, count);
 }
 
 pelarn::bounding_box line_light::bounding_box() const
 {
-    const vector points[] = {first_pos(), second_pos(), focus()};
-    pelarn::bounding_box box;
-    box.min_x = box.max_x = points[0].x;
-    box.min_y = box.max_y = points[0].y;
-    box.min_z = box.max_z = points[0].z;
-    for (const vector& p : points) {
-        box.min_x = std::min(box.min_x, p.x);
-        box.min_y = std::min(box.min_y, p.y);
-        box.min_z = std::min(box.min_z, p.z);
-        box.max_x = std::max(box.max_x, p.x);
-        box.max_y = std::max(box.max_y, p.y);
-        box.max_z = std::max(box.max_z, p.z);
-    }
-    return box;
+    return element_bounding_box({first_pos(), second_pos(), focus()});
 }
 
 wxImage line_light::icon() const
 {
-    static const wxImage image = load_light_icon("line_light.png");
+    static const wxImage image = load_model_icon("line_light.png");
     return image;
 }
 
@@ -587,18 +526,9 @@ void line_light::begin_move()
     move_start_second_ = second_pos_local_;
     move_start_focus_ = focus_local_;
     if (!is_in_document()) return;
-    // The global points: the move editors suspend the history during the drag, so
-    // these records are all that undoes the move.
-    history& h = history::instance();
-    h.add(new property_memento<line_light, vector>(
-        this, [](const line_light* l) { return l->first_pos(); },
-        [](line_light* l, const vector& p) { l->set_first_pos(p); }, property_text<line_light>("first_pos")));
-    h.add(new property_memento<line_light, vector>(
-        this, [](const line_light* l) { return l->second_pos(); },
-        [](line_light* l, const vector& p) { l->set_second_pos(p); }, property_text<line_light>("second_pos")));
-    h.add(new property_memento<line_light, vector>(
-        this, [](const line_light* l) { return l->focus(); }, [](line_light* l, const vector& p) { l->set_focus(p); },
-        property_text<line_light>("focus")));
+    record_global_point(this, &line_light::first_pos, &line_light::set_first_pos, "first_pos");
+    record_global_point(this, &line_light::second_pos, &line_light::set_second_pos, "second_pos");
+    record_global_point(this, &line_light::focus, &line_light::set_focus, "focus");
 }
 
 void line_light::move_elements(mover& m, bool selected_only)

@@ -135,8 +135,6 @@ public:
 
 private:
     void on_property_changed(property_event_args e);
-    void check_element_id(int element_id) const;
-    void set_selection_flag(bool& flag, bool value, const char* name);
     // A point of the segment from the scene's one-dimensional sample sequence.
     vector sample_point(rendering_scene& scene) const;
 

@@ -5,9 +5,10 @@
 
 #include "core/model_view_drawing.h"
 #include "io/document_serializer.h"
+#include "models/element_points.h"
 #include "models/light_drawing.h"
-#include "models/light_icon.h"
 #include "models/light_math.h"
+#include "models/model_icon.h"
 #include "rendering/ray_hit.h"
 
 namespace pelarn {
@@ -136,7 +137,7 @@ void plane_light::draw(model_view_drawing& d)
 {
     d.set_matrix(matrix());
     d.enable_depth_test(false);
-    d.set_point_size(5.0f);
+    d.set_point_size(element_point_size);
     d.set_layer(model_view_drawing::line_layer);
     d.set_drawn_element(this, position_element);
     d.set_color(pos_color());
@@ -149,7 +150,7 @@ void plane_light::draw(model_view_drawing& d)
 
 wxImage plane_light::icon() const
 {
-    static const wxImage image = load_light_icon("plane_light.png");
+    static const wxImage image = load_model_icon("plane_light.png");
     return image;
 }
 
@@ -232,15 +233,7 @@ void plane_light::emit_photon(rendering_scene& scene, vector& position, vector& 
                               float& pdf) const
 {
     position = sample_point(scene);
-    vector v;
-    float l2 = 0.0f;
-    do {
-        v.z = signed_uniform(scene);
-        v.y = signed_uniform(scene);
-        v.x = signed_uniform(scene);
-        l2 = v.length2();
-    } while (!(l2 > 0.0f && l2 <= 1.0f) || (!both_side_ && dot_product(v, render_dir_) < 0.0f));
-    direction = v / std::sqrt(l2);
+    direction = uniform_sphere_direction(scene, both_side_ ? nullptr : &render_dir_);
     power = photon_power_;
     pdf = photon_pdf_;
 }

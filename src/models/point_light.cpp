@@ -7,8 +7,8 @@
 #include "core/model_view_drawing.h"
 #include "io/document_serializer.h"
 #include "models/light_drawing.h"
-#include "models/light_icon.h"
 #include "models/light_math.h"
+#include "models/model_icon.h"
 #include "rendering/ray_hit.h"
 #include "util/error.h"
 
@@ -121,7 +121,7 @@ void point_light::draw(model_view_drawing& d)
 
 wxImage point_light::icon() const
 {
-    static const wxImage image = load_light_icon("point_light.png");
+    static const wxImage image = load_model_icon("point_light.png");
     return image;
 }
 
@@ -235,15 +235,7 @@ void point_light::emit_photon(rendering_scene& scene, vector& position, vector& 
         pdf = photon_pdf_;
         return;
     }
-    vector v;
-    float l2 = 0.0f;
-    do {
-        v.z = signed_uniform(scene);
-        v.y = signed_uniform(scene);
-        v.x = signed_uniform(scene);
-        l2 = v.length2();
-    } while (!(l2 > 0.0f && l2 <= 1.0f));
-    direction = v / std::sqrt(l2);
+    direction = uniform_sphere_direction(scene, nullptr);
     power = photon_power_;
     pdf = photon_pdf_;
 }

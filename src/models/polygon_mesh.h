@@ -20,6 +20,7 @@
 #include "models/mesh_normals.h"
 #include "models/mesh_records.h"
 #include "models/model.h"
+#include "models/renderable_model.h"
 #include "util/disconnector.h"
 
 namespace pelarn {
@@ -33,9 +34,12 @@ class skeleton;
 // One entry per vertex: -1 keeps the vertex; an index t merges it into vertex t.
 using vertex_map = std::vector<int>;
 
-class polygon_mesh : public model {
+class polygon_mesh : public model, public renderable_model {
 public:
     PELARN_DECLARE_TYPE();
+
+    // The renderer's face: the display mesh as world-space triangles.
+    void build_render_data(rendering_scene_data& data) override;
 
     // Bits of update_inner_mesh: which modelling aids of the display mesh to apply.
     static constexpr int inner_mirror = 1;

@@ -2,14 +2,12 @@
 // and fixed flags, faces with their uvs and materials, and the edges no face uses;
 // everything derived (the other edges, normals, the display mesh) is rebuilt on
 // reading.
-#include <charconv>
-#include <locale>
-#include <sstream>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 
 #include "io/document_serializer.h"
+#include "io/number_scanner.h"
+#include "io/number_writer.h"
 #include "materials/material.h"
 #include "models/polygon_mesh.h"
 #include "util/error.h"
@@ -29,51 +27,6 @@ int progress_of(long long done, long long total)
 {
     return total > 0 ? static_cast<int>(100 * done / total) : 0;
 }
-
-// Numbers of one list item in turn, independent of the locale; a number that is
-// missing or does not parse leaves the target as it was.
-class item_scanner {
-public:
-    // Reads from `text`, which must outlive the scanner.
-    explicit item_scanner(const std::string& text) : p_(text.data()), end_(text.data() + text.size()) {}
-
-    template <class T>
-    bool next(T& value)
-    {
-        while (p_ != end_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\n' || *p_ == '\r')) ++p_;
-        const char* start = p_;
-        if (start != end_ && *start == '+') ++start;
-        T parsed{};
-        const auto result = std::from_chars(start, end_, parsed);
-        if (result.ec != std::errc()) return false;
-        value = parsed;
-        p_ = result.ptr;
-        return true;
-    }
-
-private:
-    const char* p_;
-    const char* end_;
-};
-
-class item_writer {
-public:
-    item_writer()
-    {
-        out_.imbue(std::locale::classic());
-        out_.precision(coordinate_precision);
-    }
-    template <class T>
-    item_writer& operator<<(const T& v)
-    {
-        out_ << v;
-        return *this;
-    }
-    std::string text() const { return out_.str(); }
-
-private:
-    std::ostringstream out_;
-};
 
 // The file's indices name vertices; one that names none would make every later pass
 // read outside the vertex array.
@@ -114,12 +67,12 @@ void polygon_mesh::serialize(document_serializer& s)
         auto materials = s.write_reflist<pelarn::material>("face_materials");
         for (int j = 0; j < face_count(); ++j) {
             const face& f = faces_[j];
-            item_writer corners;
-            item_writer uvs;
-            corners << f.angle_count << ' ';
+            number_writer corners(coordinate_precision);
+            number_writer uvs(coordinate_precision);
+            corners.number(f.angle_count).blank();
             for (int k = 0; k < f.angle_count; ++k) {
-                corners << f.vertex_indices[k] << ' ';
-                uvs << f.uv_list[k].uv.u << ' ' << f.uv_list[k].uv.v << ' ';
+                corners.number(f.vertex_indices[k]).blank();
+                uvs.number(f.uv_list[k].uv.u).blank().number(f.uv_list[k].uv.v).blank();
             }
             face_items.add(corners.text());
             uv_items.add(uvs.text());
@@ -131,8 +84,8 @@ void polygon_mesh::serialize(document_serializer& s)
         detached_edges(free_edges);
         auto edge_items = s.write_list<std::string>("edges");
         for (const edge& e : free_edges) {
-            item_writer ends;
-            ends << e.vertex_indices[0] << ' ' << e.vertex_indices[1];
+            number_writer ends(coordinate_precision);
+            ends.number(e.vertex_indices[0]).blank().number(e.vertex_indices[1]);
             edge_items.add(ends.text());
         }
     } else {
@@ -173,8 +126,8 @@ void polygon_mesh::serialize(document_serializer& s)
         while (face_items.has_more() && uv_items.has_more() && materials.has_more()) {
             const std::string corner_text = face_items.next();
             const std::string uv_text = uv_items.next();
-            item_scanner corners(corner_text);
-            item_scanner uvs(uv_text);
+            number_scanner corners(corner_text);
+            number_scanner uvs(uv_text);
             face f;
             int n = 0;
             corners.next(n);
@@ -198,7 +151,7 @@ void polygon_mesh::serialize(document_serializer& s)
         auto edge_items = s.read_list<std::string>("edges");
         while (edge_items.has_more()) {
             const std::string ends_text = edge_items.next();
-            item_scanner ends(ends_text);
+            number_scanner ends(ends_text);
             edge e;
             ends.next(e.vertex_indices[0]);
             ends.next(e.vertex_indices[1]);

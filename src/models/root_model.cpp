@@ -5,7 +5,7 @@
 #include <wx/image.h>
 
 #include "io/document_serializer.h"
-#include "models/light_icon.h"
+#include "models/model_icon.h"
 #include "util/error.h"
 
 namespace pelarn {
@@ -31,7 +31,7 @@ void root_model::serialize(document_serializer& s)
 
 wxImage root_model::icon() const
 {
-    static const wxImage image = load_light_icon("root_model.png");
+    static const wxImage image = load_model_icon("root_model.png");
     return image;
 }
 

@@ -1,14 +1,113 @@
 #include "rendering/pelarn_renderer_run.h"
 
+#include <chrono>
+#include <exception>
+#include <stdexcept>
+#include <thread>
+
+#include "core/idle_task_queue.h"
+#include "materials/rendering_material.h"
+#include "rendering/async_event.h"
+#include "rendering/effects/rendering_effect.h"
+#include "rendering/pelarn_renderer.h"
+#include "rendering/photon_emittor.h"
+#include "rendering/ray_hit.h"
+#include "rendering/ray_tracer.h"
+#include "rendering/rendering_back.h"
+#include "rendering/rendering_camera.h"
+#include "rendering/rendering_image_accessor.h"
+#include "rendering/rendering_light.h"
+#include "rendering/rendering_scene.h"
 #include "rendering/rendering_thread.h"
+#include "rendering/rendering_triangle.h"
+#include "rendering/surface_integrator.h"
+#include "util/error.h"
 
 namespace pelarn {
+
+namespace {
+
+// wait_until_idle sleeps in steps of this many milliseconds.
+constexpr int idle_wait_step_ms = 100;
+// The scene that prepares the lights and effects draws from a stream of its own,
+// apart from the workers' streams 0 .. N - 1.
+constexpr int preparation_stream = -1;
+// The text kept for a failure that is not a standard exception.
+const char* const unknown_error_text = "unknown error";
+// The name of the property event that carries a run's error to the GUI thread.
+const char* const error_event_name = "error";
+// How often render_to_completion looks at the run between progress reports.
+constexpr int completion_poll_step_ms = 10;
+
+std::string current_exception_text()
+{
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return unknown_error_text;
+    }
+}
+
+} // namespace
+
+// --- the renderer's run members, forwarded to its run state ---
+
+bool pelarn_renderer::render()
+{
+    return run_.start(*this, thread_count_in_use());
+}
+
+bool pelarn_renderer::render_now()
+{
+    return run_.run_now(*this);
+}
+
+bool pelarn_renderer::stop()
+{
+    return run_.stop();
+}
+
+void pelarn_renderer::wait_until_idle(int milliseconds)
+{
+    run_.wait_until_idle(milliseconds);
+}
+
+bool pelarn_renderer::apply_effects()
+{
+    return run_.start_effects(*this);
+}
+
+bool pelarn_renderer::apply_effects_now()
+{
+    return run_.run_effects_now(*this);
+}
+
+int pelarn_renderer::thread_count_in_use() const
+{
+    if (thread_count() >= 1)
+        return thread_count();
+    const int processors = static_cast<int>(std::thread::hardware_concurrency());
+    return processors < 1 ? 1 : processors;
+}
+
+bool pelarn_renderer::uses_photon_map() const
+{
+    // Every algorithm but path tracing reads the photon map (an unknown value renders
+    // as final gathering), so each of them needs the photon pass.
+    return use_gi() && gi_algorithm() != gi_path_tracing;
+}
+
+// --- render_run_state ---
 
 render_run_state::render_run_state() : life_(std::make_shared<int>(0)) {}
 
 render_run_state::~render_run_state()
 {
-    for (const std::unique_ptr<rendering_thread>& t : threads) t->join();
+    stop_requested = true;
+    dispenser_.stop();
+    join_threads();
 }
 
 std::string render_run_state::error() const
@@ -17,19 +116,454 @@ std::string render_run_state::error() const
     return error_;
 }
 
-bool render_run_state::set_error(const std::string& message)
+bool render_run_state::begin_run()
 {
-    std::lock_guard<std::mutex> lock(error_mutex_);
-    if (!error_.empty())
+    bool idle = false;
+    if (!busy.compare_exchange_strong(idle, true))
         return false;
-    error_ = message.empty() ? "unknown error" : message;
+    // Every thread of the previous run has passed its end; collect them.
+    join_threads();
+    std::lock_guard<std::mutex> lock(error_mutex_);
+    error_.clear();
     return true;
 }
 
-void render_run_state::clear_error()
+void render_run_state::join_threads()
 {
-    std::lock_guard<std::mutex> lock(error_mutex_);
-    error_.clear();
+    for (const std::unique_ptr<rendering_thread>& t : threads_) t->join();
+    threads_.clear();
+}
+
+void render_run_state::fail(pelarn_renderer& renderer, const std::string& message)
+{
+    bool first = false;
+    {
+        std::lock_guard<std::mutex> lock(error_mutex_);
+        if (error_.empty()) {
+            error_ = message.empty() ? unknown_error_text : message;
+            first = true;
+        }
+    }
+    if (first)
+        post_property(renderer.property_changed,
+                      property_event_args(boost::any(&renderer), error_event_name, boost::any(message)), life_);
+    stop_requested = true;
+    // Releases every worker waiting at the pass barrier: none waits for the one that failed.
+    dispenser_.stop();
+}
+
+void render_run_state::fail_current(pelarn_renderer& renderer)
+{
+    fail(renderer, current_exception_text());
+}
+
+bool render_run_state::stop()
+{
+    if (!busy)
+        return false;
+    stop_requested = true;
+    return true;
+}
+
+void render_run_state::wait_until_idle(int milliseconds)
+{
+    for (int i = 0; i < milliseconds / idle_wait_step_ms && busy; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(idle_wait_step_ms));
+    if (!busy)
+        join_threads();
+}
+
+void render_run_state::stop_and_wait()
+{
+    stop();
+    while (busy) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    join_threads();
+}
+
+void render_run_state::set_state(pelarn_renderer& renderer, int new_state)
+{
+    // Within a run the state only moves forward (idle ends it), so a late worker
+    // never takes it back, and each step is announced once, by the thread that made it.
+    int old_state = state;
+    do {
+        if (old_state == new_state || (new_state != rendering_state_idle && old_state > new_state &&
+                                       old_state != rendering_state_idle))
+            return;
+    } while (!state.compare_exchange_weak(old_state, new_state));
+    post_property(renderer.property_changed,
+                  property_event_args(boost::any(&renderer), "state", boost::any(rendering_state(old_state)),
+                                      boost::any(rendering_state(new_state))),
+                  life_);
+}
+
+std::unique_ptr<rendering_scene> render_run_state::make_scene(pelarn_renderer& renderer, int stream_index) const
+{
+    rendering_scene::settings_copy settings;
+    settings.show_back = renderer.show_back();
+    settings.show_shadow = renderer.show_shadow();
+    settings.show_shadow_color = renderer.show_shadow_color();
+    settings.use_gi = renderer.use_gi();
+    settings.toon_shading = renderer.toon_shading();
+    settings.anti_alias = renderer.anti_alias();
+    settings.max_trace = renderer.max_trace();
+    settings.sampling_count = renderer.sampling_count();
+    std::unique_ptr<rendering_scene> scene = renderer.rendering_scene_data::make_scene(settings, seed_, stream_index);
+    scene->set_renderer(&renderer);
+    scene->set_back(&renderer.back());
+    scene->set_toon_gradation(&renderer.toon_gradation());
+    scene->set_integrator(make_surface_integrator(renderer));
+    return scene;
+}
+
+bool render_run_state::prepare(pelarn_renderer& renderer, int thread_count)
+{
+    if (!begin_run())
+        return false;
+    try {
+        renderer.rendering_start(event_args(boost::any(&renderer)));
+        if (renderer.triangles().empty()) {
+            finish(renderer);
+            return false;
+        }
+        set_state(renderer, rendering_state_initializing);
+        const wxRect area = renderer.render_area();
+        dispenser_.reset(renderer.image_width(), renderer.image_height(), {area.x, area.y, area.width, area.height},
+                         thread_count);
+        stop_requested = false;
+        renderer.depth_buffer().fill(depth_buffer::no_hit_depth, area);
+        renderer.normal_buffer().fill(vector(), area);
+        seed_ = rendering_scene::clock_seed();
+        const std::unique_ptr<rendering_scene> scene = make_scene(renderer, preparation_stream);
+        renderer.build_kd_tree(*scene);
+        if (renderer.use_cache() && renderer.use_gi())
+            renderer.irradiance_cache().reset(renderer.bounding_box(), renderer.cache_error());
+        if (renderer.lights().empty() && renderer.use_default_light())
+            renderer.add_default_lights();
+        if (renderer.back().use_ibl())
+            renderer.add_light(&renderer.back());
+        for (rendering_light* light : renderer.lights()) light->prepare(*scene);
+        renderer.camera()->update();
+        for (rendering_effect* effect : renderer.effect_list()) effect->prepare(*scene);
+    } catch (...) {
+        fail_current(renderer);
+        finish(renderer);
+        throw;
+    }
+    return true;
+}
+
+bool render_run_state::start(pelarn_renderer& renderer, int thread_count)
+{
+    if (thread_count < 1)
+        thread_count = 1;
+    if (!prepare(renderer, thread_count))
+        return false;
+    start_workers(renderer, thread_count);
+    return true;
+}
+
+void render_run_state::start_workers(pelarn_renderer& renderer, int thread_count)
+{
+    int started = 0;
+    try {
+        for (int i = 0; i < thread_count; ++i)
+            threads_.push_back(std::make_unique<rendering_thread>(make_scene(renderer, i)));
+        // No worker can leave before all are started: leaving takes this mutex.
+        std::lock_guard<std::mutex> lock(thread_list_mutex_);
+        live_threads_ = 0;
+        for (const std::unique_ptr<rendering_thread>& t : threads_) {
+            t->start([this, &renderer](rendering_thread& self) { worker_main(renderer, self); });
+            ++live_threads_;
+            ++started;
+        }
+    } catch (...) {
+        // The workers that did start wait at the pass barrier for the others: the
+        // failure stops the dispenser, which lets them go.
+        fail_current(renderer);
+    }
+    if (started == 0)
+        complete_render(renderer);
+}
+
+bool render_run_state::run_now(pelarn_renderer& renderer)
+{
+    // One thread meets itself at the pass barrier, whichever thread it is.
+    if (!prepare(renderer, 1))
+        return false;
+    std::exception_ptr failure;
+    try {
+        const std::unique_ptr<rendering_scene> scene = make_scene(renderer, 0);
+        render_loop(renderer, *scene);
+    } catch (...) {
+        failure = std::current_exception();
+        fail_current(renderer);
+    }
+    complete_render(renderer);
+    if (failure)
+        std::rethrow_exception(failure);
+    return true;
+}
+
+void render_run_state::worker_main(pelarn_renderer& renderer, rendering_thread& thread)
+{
+    try {
+        render_loop(renderer, *thread.scene());
+    } catch (...) {
+        fail_current(renderer);
+    }
+    if (remove_thread(thread))
+        complete_render(renderer);
+}
+
+bool render_run_state::remove_thread(rendering_thread& thread)
+{
+    std::lock_guard<std::mutex> lock(thread_list_mutex_);
+    --live_threads_;
+    thread.is_last = live_threads_ == 0;
+    return thread.is_last;
+}
+
+void render_run_state::render_loop(pelarn_renderer& renderer, rendering_scene& scene)
+{
+    if (renderer.uses_photon_map()) {
+        set_state(renderer, rendering_state_photon_map);
+        emit_photons(renderer, scene);
+    }
+    set_state(renderer, rendering_state_rendering);
+    tile_dispenser::block b;
+    while (dispenser_.size() > 0 && !dispenser_.stopped()) {
+        if (!dispenser_.next_block(b)) {
+            dispenser_.end_pass();
+            continue;
+        }
+        for (;;) {
+            if (stop_requested) {
+                dispenser_.stop();
+                dispenser_.end_pass();
+                break;
+            }
+            sample_block(renderer, scene, b);
+            if (!dispenser_.next_block(b)) {
+                dispenser_.end_pass();
+                break;
+            }
+        }
+    }
+}
+
+void render_run_state::sample_block(pelarn_renderer& renderer, rendering_scene& scene, const tile_dispenser::block& b)
+{
+    const int w = renderer.image_width();
+    const int h = renderer.image_height();
+    const int a = scene.settings().anti_alias;
+    const float film_scale = rendering_camera::film_height / static_cast<float>(h);
+    const rendering_camera& camera = *scene.camera();
+
+    color_t<float> colour;
+    float depth = 0.0f;
+    vector normal;
+    bool missed = false;
+    for (int j = 0; j < a; ++j) {
+        for (int i = 0; i < a; ++i) {
+            const float fx = (static_cast<float>(b.x) - static_cast<float>(w) * 0.5f +
+                              static_cast<float>(i) / static_cast<float>(a)) *
+                             film_scale;
+            const float fy = (static_cast<float>(h - b.y - 1) - static_cast<float>(h) * 0.5f +
+                              static_cast<float>(j) / static_cast<float>(a)) *
+                             film_scale;
+            const vector direction = camera.ray_direction(fx, fy);
+            ray_hit hit;
+            if (scene.trace(hit, camera.ray_origin(fx, fy), direction, ray_tracer::front_faces)) {
+                colour += hit.triangle->material->shade(hit, scene);
+                depth += hit.distance;
+                normal += hit.normal;
+            } else {
+                missed = true;
+                if (scene.settings().show_back)
+                    colour += renderer.back().background(direction);
+            }
+        }
+    }
+    const float n = static_cast<float>(a * a);
+    colour /= n;
+    depth = missed ? depth_buffer::no_hit_depth : depth / n;
+    normal = normal / n;
+    normal.normalize();
+
+    const wxRect area = renderer.render_area();
+    const int x_end = std::min(b.x + b.size, area.x + area.width);
+    const int y_end = std::min(b.y + b.size, area.y + area.height);
+    for (int y = b.y; y < y_end; ++y) {
+        for (int x = b.x; x < x_end; ++x) {
+            renderer.image().at(x, y) = colour;
+            renderer.depth_buffer().at(x, y) = depth;
+            renderer.normal_buffer().at(x, y) = normal;
+        }
+    }
+}
+
+void render_run_state::emit_photons(pelarn_renderer&, rendering_scene&)
+{
+    // The first worker runs the pass; the others wait here and find the map ready.
+    std::lock_guard<std::mutex> lock(thread_list_mutex_);
+}
+
+void render_run_state::complete_render(pelarn_renderer& renderer)
+{
+    try {
+        renderer.raw_image() = renderer.image();
+        if (!stop_requested)
+            run_effects(renderer, true);
+    } catch (...) {
+        fail_current(renderer);
+    }
+    finish(renderer);
+}
+
+void render_run_state::run_effects(pelarn_renderer& renderer, bool from_render)
+{
+    set_state(renderer, rendering_state_effects);
+    const wxRect area = renderer.render_area();
+    if (!from_render)
+        renderer.image().copy_from(renderer.raw_image(), renderer.partial_area(), renderer.partial_area());
+    rendering_image_accessor accessor(&renderer.image(), &renderer.depth_buffer(), &renderer.normal_buffer(), area);
+    // Every effect is called, disabled ones and those after a stop included: each
+    // checks its own switch and polls the stop flag itself.
+    try {
+        for (rendering_effect* effect : renderer.effect_list()) {
+            current_effect = effect;
+            effect->apply(accessor, renderer);
+        }
+    } catch (...) {
+        current_effect = nullptr;
+        throw;
+    }
+    current_effect = nullptr;
+}
+
+void render_run_state::finish(pelarn_renderer& renderer)
+{
+    set_state(renderer, rendering_state_finishing);
+    renderer.release();
+    renderer.irradiance_cache().clear();
+    current_effect = nullptr;
+    set_state(renderer, rendering_state_idle);
+    post(renderer.rendering_end, event_args(boost::any(&renderer)), life_);
+    stop_requested = false;
+    // Last: a new run cannot begin before this one's end has been announced.
+    busy = false;
+}
+
+bool render_run_state::start_effects(pelarn_renderer& renderer)
+{
+    if (!begin_run())
+        return false;
+    try {
+        renderer.effect_start(event_args(boost::any(&renderer)));
+        auto t = std::make_unique<rendering_thread>(nullptr);
+        t->start([this, &renderer](rendering_thread&) {
+            try {
+                run_effects(renderer, false);
+            } catch (...) {
+                fail_current(renderer);
+            }
+            end_effects_run(renderer);
+        });
+        threads_.push_back(std::move(t));
+    } catch (...) {
+        fail_current(renderer);
+        end_effects_run(renderer);
+        throw;
+    }
+    return true;
+}
+
+bool render_run_state::run_effects_now(pelarn_renderer& renderer)
+{
+    if (!begin_run())
+        return false;
+    std::exception_ptr failure;
+    try {
+        renderer.effect_start(event_args(boost::any(&renderer)));
+        run_effects(renderer, false);
+    } catch (...) {
+        failure = std::current_exception();
+        fail_current(renderer);
+    }
+    end_effects_run(renderer);
+    if (failure)
+        std::rethrow_exception(failure);
+    return true;
+}
+
+void render_run_state::end_effects_run(pelarn_renderer& renderer)
+{
+    current_effect = nullptr;
+    set_state(renderer, rendering_state_idle);
+    post(renderer.rendering_end, event_args(boost::any(&renderer)), life_);
+    stop_requested = false;
+    busy = false;
+}
+
+// --- the command line's render ---
+
+bool render_to_completion(pelarn_renderer& renderer, int thread_count, const render_progress_callback& progress,
+                          int poll_milliseconds)
+{
+    // The run's error reaches this thread as the renderer's "error" event, fired here
+    // from the idle queue like every other event of the run.
+    std::string error;
+    const boost::signals2::scoped_connection connection =
+        renderer.property_changed.connect([&error](const property_event_args& e) {
+            if (e.name() == error_event_name && error.empty() && e.has_new_value())
+                error = boost::any_cast<std::string>(e.new_value());
+        });
+    const auto fire_queued_events = [] {
+        while (has_idle_tasks()) run_idle_task();
+    };
+    const auto report = [&renderer, &progress] {
+        if (progress.empty())
+            return;
+        render_progress p;
+        p.state = renderer.state();
+        const tile_dispenser& dispenser = renderer.dispenser();
+        p.dispensed = dispenser.dispensed();
+        p.total = dispenser.area().width * dispenser.area().height;
+        progress(p);
+    };
+
+    const int setting = renderer.thread_count();
+    const bool override_count = thread_count > 0 && thread_count != setting;
+    if (override_count)
+        renderer.set_thread_count(thread_count);
+    bool started = false;
+    try {
+        started = renderer.render();
+    } catch (...) {
+        if (override_count)
+            renderer.set_thread_count(setting);
+        throw;
+    }
+    if (override_count)
+        renderer.set_thread_count(setting);
+
+    const auto step = std::chrono::milliseconds(completion_poll_step_ms);
+    const auto interval = std::chrono::milliseconds(poll_milliseconds > 0 ? poll_milliseconds : 1);
+    auto next_report = std::chrono::steady_clock::now();
+    while (renderer.is_busy()) {
+        fire_queued_events();
+        if (std::chrono::steady_clock::now() >= next_report) {
+            report();
+            next_report += interval;
+        }
+        std::this_thread::sleep_for(step);
+    }
+    renderer.wait_until_idle(0);
+    fire_queued_events();
+    report();
+    if (!error.empty())
+        PELARN_THROW(std::runtime_error, error);
+    return started;
 }
 
 } // namespace pelarn

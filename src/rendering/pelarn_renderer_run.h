@@ -1,12 +1,28 @@
-// The run of a render, shared between the GUI thread that starts and stops it and the
-// rendering threads that do the work: the run flags, the thread list, the first error
-// of the run, and the synchronous entry the command line renders with.
+// The run of a render, shared between the thread that starts and stops it (the GUI
+// thread) and the rendering threads that do the work: the run flags, the worker
+// threads, the progressive tile dispenser, the first error of the run, and the
+// synchronous entry the command line renders with.
 //
-// `pelarn_renderer` holds one `render_run_state` (declared last among its members, so
-// that it is destroyed first) and defines its run operations (render, render_now,
-// stop, wait_until_idle, apply_effects, ...) in pelarn_renderer_run.cpp on it.
+// `pelarn_renderer` holds one `render_run_state` as `run_` (declared last among its
+// members, so that it is destroyed first) and its run members forward to it:
+//   render()             -> run_.start(*this, thread_count_in_use())
+//   render_now()         -> run_.run_now(*this)
+//   stop()               -> run_.stop()
+//   wait_until_idle(ms)  -> run_.wait_until_idle(ms)
+//   apply_effects()      -> run_.start_effects(*this)
+//   apply_effects_now()  -> run_.run_effects_now(*this)
+// These forwarders live in pelarn_renderer_run.cpp. The renderer's destructor and
+// `reset` call `run_.stop_and_wait()` first, so no worker ever sees its data change
+// or vanish.
+//
+// Errors: an exception thrown while a render or an effects-only run works (in a
+// worker, in the photon pass, in an effect) stops the run, which then ends as a
+// stopped run does (state 5 then 0, `rendering_end`); its text is kept as the run's
+// error and posted to the GUI thread as the renderer's property event "error" (new
+// value: the text as a std::string).
 #pragma once
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -14,10 +30,13 @@
 
 #include <boost/function.hpp>
 
+#include "rendering/tile_dispenser.h"
+
 namespace pelarn {
 
 class pelarn_renderer;
 class rendering_effect;
+class rendering_scene;
 class rendering_thread;
 
 class render_run_state {
@@ -25,34 +44,80 @@ public:
     render_run_state();
     render_run_state(const render_run_state&) = delete;
     render_run_state& operator=(const render_run_state&) = delete;
-    // Joins every thread still held: the last line of defence; the renderer's own
-    // destructor stops and waits first (`stop_and_wait`).
+    // Joins every thread still held: the last line of defence behind
+    // `stop_and_wait`, which the renderer's destructor calls first.
     ~render_run_state();
 
-    // From the start of a render or effects-only run until the end has been posted.
+    // --- the run operations (thread that starts the run, normally the GUI thread) ---
+    // A render on `thread_count` worker threads; false when busy, or when there is
+    // nothing to render (then the run has already ended: start and end are both
+    // announced). A failure while preparing ends the run and is rethrown.
+    bool start(pelarn_renderer& renderer, int thread_count);
+    // The same render done entirely by the calling thread; returns when it has
+    // finished. A failure ends the run and is rethrown.
+    bool run_now(pelarn_renderer& renderer);
+    // An effects-only run from the raw image, on a thread of its own; false when busy.
+    bool start_effects(pelarn_renderer& renderer);
+    // The same in the calling thread.
+    bool run_effects_now(pelarn_renderer& renderer);
+    // Asks the run to stop; false when idle. Does not wait.
+    bool stop();
+    // Sleeps in steps of 100 ms while busy, at most milliseconds / 100 steps; once
+    // idle, collects the finished threads.
+    void wait_until_idle(int milliseconds);
+    // Stops a run, waits for it to end and joins every thread: nothing of the run
+    // touches the renderer afterwards.
+    void stop_and_wait();
+
+    // --- run state, readable from any thread ---
+    bool is_busy() const { return busy; }
+    bool is_stop_requested() const { return stop_requested; }
+    // A `rendering_state` value.
+    int state_value() const { return state; }
+    rendering_effect* effect_in_progress() const { return current_effect; }
+    const tile_dispenser& dispenser() const { return dispenser_; }
+    // The first error of the last run ("" when none); kept until the next run.
+    std::string error() const;
+
+    // From the start of a render or effects-only run until its end has been posted.
     std::atomic<bool> busy{false};
     std::atomic<bool> stop_requested{false};
     // A `rendering_state` value.
     std::atomic<int> state{0};
     std::atomic<rendering_effect*> current_effect{nullptr};
 
-    // Guards `live_threads` and `is_last` of the threads; also the photon-pass mutex.
-    std::mutex thread_list_mutex;
-    // Workers of the current run still in their sampling loop.
-    int live_threads = 0;
-    // Started threads not joined yet; touched by the GUI thread only.
-    std::vector<std::unique_ptr<rendering_thread>> threads;
-
-    // The first error of the current run ("" when none); kept until the next run.
-    std::string error() const;
-    // Stores `message` when the run has no error yet; true when it was the first.
-    bool set_error(const std::string& message);
-    void clear_error();
-
     // The renderer's life token for the events it posts (async_event).
     std::weak_ptr<const void> life() const { return life_; }
 
 private:
+    bool begin_run();
+    void join_threads();
+    void fail(pelarn_renderer& renderer, const std::string& message);
+    void fail_current(pelarn_renderer& renderer);
+    bool prepare(pelarn_renderer& renderer, int thread_count);
+    void start_workers(pelarn_renderer& renderer, int thread_count);
+    void worker_main(pelarn_renderer& renderer, rendering_thread& thread);
+    void render_loop(pelarn_renderer& renderer, rendering_scene& scene);
+    void sample_block(pelarn_renderer& renderer, rendering_scene& scene, const tile_dispenser::block& b);
+    void emit_photons(pelarn_renderer& renderer, rendering_scene& scene);
+    bool remove_thread(rendering_thread& thread);
+    void complete_render(pelarn_renderer& renderer);
+    void run_effects(pelarn_renderer& renderer, bool from_render);
+    void end_effects_run(pelarn_renderer& renderer);
+    void finish(pelarn_renderer& renderer);
+    void set_state(pelarn_renderer& renderer, int new_state);
+    std::unique_ptr<rendering_scene> make_scene(pelarn_renderer& renderer, int stream_index) const;
+
+    tile_dispenser dispenser_;
+    // Guards `live_threads_` and the threads' `is_last`; also the photon-pass mutex.
+    std::mutex thread_list_mutex_;
+    // Workers of the current render still in their sampling loop.
+    int live_threads_ = 0;
+    // Started threads not joined yet; touched by the thread that starts runs only.
+    std::vector<std::unique_ptr<rendering_thread>> threads_;
+    // The base seed of the running render's scenes.
+    std::uint32_t seed_ = 0;
+
     mutable std::mutex error_mutex_;
     std::string error_;
     std::shared_ptr<const void> life_;
@@ -62,8 +127,8 @@ private:
 struct render_progress {
     // A `rendering_state` value.
     int state = 0;
-    // Blocks handed out so far and the pixel count of the render area: the render is
-    // complete when they are equal.
+    // Blocks handed out so far and the pixel count of the render area: the sampling
+    // is complete when they are equal.
     int dispensed = 0;
     int total = 0;
     // Photons stored and the photon target while the photon pass runs.
@@ -77,9 +142,9 @@ using render_progress_callback = boost::function<void(const render_progress&)>;
 // triangles, lights and camera, filled as the render commands fill them) with the
 // renderer's settings on `thread_count` rendering threads (0 or less: the
 // renderer's `thread_count_in_use`), runs the effects, and returns once the render
-// has finished. The calling thread stands in for the main loop: it fires the
-// renderer's queued events (idle tasks) while it waits and calls `progress` (may be
-// empty) every `poll_milliseconds`, and once more at the end.
+// has finished. The calling thread stands in for the main loop: it fires the queued
+// events (idle tasks) while it waits and calls `progress` (may be empty) every
+// `poll_milliseconds`, and once more at the end.
 // Returns false when there was nothing to render (no triangles) or the renderer was
 // busy; throws std::runtime_error with the first error of a failed render (its
 // worker threads stopped and the renderer idle again).

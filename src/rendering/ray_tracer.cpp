@@ -18,7 +18,8 @@ using triangle_data = triangles_kd_tree::triangle_data;
 
 // Moller-Trumbore in single precision. det exactly 0 (a ray parallel to the plane, a
 // triangle without area) misses; so does any test whose numbers are not finite.
-[[gnu::always_inline]] inline bool hit_triangle(const triangle_data& tri, const vector& o, const vector& d, float& t, float& b1, float& b2)
+[[gnu::always_inline]] inline bool hit_triangle(const triangle_data& tri, const vector& o, const vector& d, float& t,
+                                                float& b1, float& b2)
 {
     const vector p = cross_product(d, tri.edge2);
     const float det = dot_product(tri.edge1, p);
@@ -96,9 +97,8 @@ ray_tracer::ray_tracer(const triangles_kd_tree& tree) : tree_(tree) {}
 ray_tracer::~ray_tracer() = default;
 
 bool ray_tracer::intersect(ray_hit& hit, const vector& origin, const vector& direction, int sides,
-                           rendering_scene& scene)
+                           rendering_scene&)
 {
-    (void)scene;
     triangles_kd_tree::traversal state;
     triangles_kd_tree::leaf_list leaf;
     float best = hit.distance;
@@ -106,6 +106,8 @@ bool ray_tracer::intersect(ray_hit& hit, const vector& origin, const vector& dir
         return false;
     const hit_fields before(hit);
     std::int64_t best_index = -1;
+    float best_b1 = 0.0f;
+    float best_b2 = 0.0f;
     do {
         for (std::uint32_t k = 0; k < leaf.count; ++k) {
             const std::uint32_t i = leaf.indices[k];
@@ -126,19 +128,16 @@ bool ray_tracer::intersect(ray_hit& hit, const vector& origin, const vector& dir
             const rendering_triangle& record = tree_.triangle(i);
             fill_hit(hit, record, origin, direction, t, b1, b2, sides);
             if (record.material->is_trimmed(hit)) {
-                if (best_index < 0) {
+                if (best_index < 0)
                     before.restore(hit);
-                } else {
-                    const auto kept = static_cast<std::uint32_t>(best_index);
-                    float kb1;
-                    float kb2;
-                    float kt;
-                    hit_triangle(tree_.data(kept), origin, direction, kt, kb1, kb2);
-                    fill_hit(hit, tree_.triangle(kept), origin, direction, kt, kb1, kb2, sides);
-                }
+                else
+                    fill_hit(hit, tree_.triangle(static_cast<std::uint32_t>(best_index)), origin, direction, best,
+                             best_b1, best_b2, sides);
                 continue;
             }
             best = t;
+            best_b1 = b1;
+            best_b2 = b2;
             best_index = i;
         }
     } while (tree_.next_leaf(state, best, leaf));
@@ -191,8 +190,8 @@ bool ray_tracer::is_visible(const vector& from, const vector& to, int sides, ren
     const float length = direction.length();
     direction.normalize();
     // The nearest surface hides `to` exactly when some surface does: a nearer hit
-    // only moves further from `to`. So any blocking surface ends the search.
-    // Only surfaces nearer than `to` can hide it.
+    // only lies further from `to`. So any blocking surface ends the search, and only
+    // surfaces nearer than `to` need looking at.
     return !any_hit(from, direction, sides, length, [length](float t) {
         return !(length <= t || std::fabs(t - length) < visibility_tolerance);
     });

@@ -6,6 +6,11 @@
 // wins. The answer does not depend on how the tree happens to split the scene: a hit
 // found in one leaf is kept while nearer leaves may still hold a nearer one, and the
 // search ends only when every leaf left starts beyond it.
+//
+// A triangle listed in several leaves is simply tested again in each: a query keeps
+// no per-triangle marks, so the tracers of different threads share nothing but the
+// read-only tree, and a thread needs no mark array as large as the scene (measured:
+// such marks saved a few instructions a ray but cost more cache misses than that).
 #pragma once
 #include "core/vector.h"
 
@@ -36,6 +41,7 @@ public:
 
     const triangles_kd_tree& tree() const { return tree_; }
 
+    // The scene is the calling thread's; the queries take nothing from it today.
     // The nearest hit up to `hit.distance` (the caller sets it; ray_hit::no_distance
     // for an unbounded query) among the faces `sides` lets through; fills `hit` and
     // returns true, or leaves `hit` as it was and returns false. A surface whose

@@ -14,6 +14,10 @@ namespace pelarn {
 
 namespace {
 
+// Sets the sampler's seed apart from the scene generator's, so the two never draw
+// the same sequence.
+constexpr std::uint32_t sampler_seed_salt = 0x5bd1e995u;
+
 // Takes the next index of a sequence: a non-positive index restarts at 1, and the
 // stored index wraps to 1 instead of overflowing.
 int take_index(int& index)
@@ -26,7 +30,8 @@ int take_index(int& index)
 } // namespace
 
 rendering_scene::rendering_scene(std::uint32_t base_seed, int stream_index)
-    : stream_index_(stream_index), generator_(stream_seed(base_seed, stream_index))
+    : stream_index_(stream_index), generator_(stream_seed(base_seed, stream_index)),
+      sampler_(stream_seed(base_seed ^ sampler_seed_salt, stream_index))
 {
     halton_2d_.index = first_sequence_index();
     sample_index_ = first_sequence_index();
@@ -42,6 +47,13 @@ void rendering_scene::set_ray_tracer(std::unique_ptr<pelarn::ray_tracer> tracer)
 void rendering_scene::set_integrator(std::unique_ptr<surface_integrator> integrator)
 {
     integrator_ = std::move(integrator);
+}
+
+color_t<float> rendering_scene::radiance(const ray_hit& hit)
+{
+    if (!integrator_)
+        PELARN_THROW(std::logic_error, "no surface integrator");
+    return integrator_->radiance(hit, *this);
 }
 
 pelarn::ray_tracer& rendering_scene::tracer_or_throw() const

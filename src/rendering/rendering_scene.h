@@ -1,6 +1,8 @@
 // The per-thread context of a render: copies of the renderer's settings, pointers to
-// the shared scene data (read only while threads run), and the thread's own random
-// sources and counters. A scene belongs to one thread, so nothing here is locked.
+// the shared scene data (read only while threads run), the thread's own ray tracer
+// and surface integrator, and its own random sources and counters. A scene belongs
+// to one thread, so nothing here is locked. `rendering_scene_data::make_scene` makes
+// the scenes of a render.
 //
 // Every scene of a render draws its own random stream: its generator seed is mixed
 // from the render's base seed and the scene's stream index, and its quasi-random
@@ -14,8 +16,10 @@
 #include <boost/random/mersenne_twister.hpp>
 #include <boost/random/uniform_01.hpp>
 
+#include "core/color.h"
 #include "core/vector.h"
 #include "models/bounding_box.h"
+#include "rendering/sampler.h"
 
 namespace pelarn {
 
@@ -97,6 +101,9 @@ public:
     // What the materials ask for the light leaving a hit; owned. Null until set.
     surface_integrator* integrator() const { return integrator_.get(); }
     void set_integrator(std::unique_ptr<surface_integrator> integrator);
+    // The integrator's radiance leaving the hit, the materials' way to the scene's
+    // lighting; std::logic_error "no surface integrator" before one is set.
+    color_t<float> radiance(const ray_hit& hit);
 
     // The queries of the scene's ray tracer, made with this scene; calling one before
     // a tracer is set raises std::logic_error "no ray tracer".
@@ -109,6 +116,10 @@ public:
 
     // The next number of the scene's generator, in [0, 1).
     float uniform();
+
+    // The scene's sampler of directions and points (quasi-random mode off). It draws
+    // from a generator of its own, seeded from the scene's stream.
+    pelarn::sampler& sampler() { return sampler_; }
 
     // The next point (s, t) of the two-dimensional sequence; the index then advances.
     void next_halton_2d(float& s, float& t);
@@ -145,6 +156,7 @@ private:
 
     boost::random::mt19937 generator_;
     boost::random::uniform_01<float> uniform_;
+    pelarn::sampler sampler_;
     halton_2d_state halton_2d_;
     int sample_index_;
     int sample_base_ = 2;

@@ -66,7 +66,7 @@ public:
 
     default_rendering_camera& default_camera() { return default_camera_; }
     default_rendering_light& default_light() { return default_light_; }
-    pelarn::default_ambient_light& default_ambient_light() { return default_ambient_light_; }
+    pelarn::default_ambient_light& default_ambient() { return default_ambient_light_; }
 
     // The box of every triangle corner, widened at each side by a margin drawn from
     // `scene`'s generator (so in [0, 1), repeatable with the scene's seed): the box

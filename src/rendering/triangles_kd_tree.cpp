@@ -1,6 +1,7 @@
 #include "rendering/triangles_kd_tree.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <numeric>
 #include <stdexcept>
@@ -50,6 +51,12 @@ int longest_axis(const bounding_box& b)
     return ey > ez ? 1 : 2;
 }
 
+template <class Node>
+bool is_empty_leaf(const Node& n)
+{
+    return n.is_leaf() && n.count() == 0;
+}
+
 template <class Reference>
 Reference narrowed(const Reference& whole, Reference part)
 {
@@ -96,10 +103,12 @@ void triangles_kd_tree::build(const std::vector<rendering_triangle>& triangles, 
     }
 
     data_.resize(n);
+    corners_.resize(n);
     std::vector<reference> all(n);
     for (std::size_t i = 0; i < n; ++i) {
         const rendering_triangle& t = triangles[i];
         data_[i] = triangle_data{t.positions[0], t.edge1, t.edge2, t.face_normal};
+        corners_[i] = {t.positions[0], t.positions[1], t.positions[2]};
         reference& r = all[i];
         r.index = static_cast<std::uint32_t>(i);
         for (int a = 0; a < 3; ++a) {
@@ -108,6 +117,7 @@ void triangles_kd_tree::build(const std::vector<rendering_triangle>& triangles, 
         }
     }
     build_node(all, box, depth_, 0);
+    std::vector<std::array<vector, 3>>().swap(corners_);
     nodes_.shrink_to_fit();
 }
 
@@ -156,10 +166,10 @@ void triangles_kd_tree::build_node(std::vector<reference>& list, const bounding_
                 PELARN_THROW(std::overflow_error, "too many kd-tree nodes");
             nodes_.push_back(node::interior(axis, split));
             build_node(below, below_cell, depth - 1, next_unproductive);
-            const bool below_empty = nodes_.size() == index + 2 && nodes_.back().is_leaf() && nodes_.back().count() == 0;
+            const bool below_empty = nodes_.size() == index + 2 && is_empty_leaf(nodes_.back());
             const auto above_index = static_cast<std::uint32_t>(nodes_.size());
             build_node(above, above_cell, depth - 1, next_unproductive);
-            const bool above_empty = nodes_.size() == above_index + 1u && nodes_.back().is_leaf() && nodes_.back().count() == 0;
+            const bool above_empty = nodes_.size() == above_index + 1u && is_empty_leaf(nodes_.back());
             nodes_[index].set_children(above_index, below_empty, above_empty);
             return;
         }
@@ -169,34 +179,50 @@ void triangles_kd_tree::build_node(std::vector<reference>& list, const bounding_
 
 bool triangles_kd_tree::clip(std::uint32_t index, const bounding_box& cell, reference& part) const
 {
-    // Sutherland-Hodgman against the six faces: each face adds at most one corner.
-    vector buffers[2][9];
-    const rendering_triangle& t = triangles_[index];
+    // Sutherland-Hodgman against the faces of the cell that cut the triangle at all;
+    // each face adds at most one corner. Plain arrays: this runs for every triangle
+    // crossing a split, at every level.
+    struct corner {
+        float c[3];
+    };
+    corner buffers[2][9];
+    const vector* positions = corners_[index].data();
+    for (int i = 0; i < 3; ++i) {
+        for (int a = 0; a < 3; ++a)
+            buffers[0][i].c[a] = positions[i][a];
+    }
     int count = 3;
-    for (int i = 0; i < 3; ++i)
-        buffers[0][i] = t.positions[i];
     int current = 0;
     bool cut = false;
     for (int axis = 0; axis < 3; ++axis) {
+        const float c0 = positions[0][axis];
+        const float c1 = positions[1][axis];
+        const float c2 = positions[2][axis];
+        const float lowest = std::min({c0, c1, c2});
+        const float highest = std::max({c0, c1, c2});
         for (int upper = 0; upper < 2; ++upper) {
             const float bound = upper ? box_max(cell, axis) + build_tolerance_ : box_min(cell, axis) - build_tolerance_;
-            const vector* in = buffers[current];
-            vector* out = buffers[1 - current];
-            auto inside = [&](const vector& p) { return upper ? p[axis] <= bound : p[axis] >= bound; };
+            // A face the whole triangle lies inside of cuts nothing.
+            if (upper ? highest <= bound : lowest >= bound)
+                continue;
+            cut = true;
+            const corner* in = buffers[current];
+            corner* out = buffers[1 - current];
             int kept = 0;
-            for (int i = 0; i < count; ++i) {
-                const vector& a = in[i];
-                const vector& b = in[(i + 1) % count];
-                const bool a_in = inside(a);
-                if (a_in)
-                    out[kept++] = a;
-                else
-                    cut = true;
-                if (a_in != inside(b)) {
-                    vector p = a + (b - a) * ((bound - a[axis]) / (b[axis] - a[axis]));
-                    p[axis] = bound;
-                    out[kept++] = p;
+            for (int i = 0, j = count - 1; i < count; j = i++) {
+                const corner& a = in[j];
+                const corner& b = in[i];
+                const bool a_in = upper ? a.c[axis] <= bound : a.c[axis] >= bound;
+                const bool b_in = upper ? b.c[axis] <= bound : b.c[axis] >= bound;
+                if (a_in != b_in) {
+                    const float f = (bound - a.c[axis]) / (b.c[axis] - a.c[axis]);
+                    corner& p = out[kept++];
+                    for (int k = 0; k < 3; ++k)
+                        p.c[k] = a.c[k] + (b.c[k] - a.c[k]) * f;
+                    p.c[axis] = bound;
                 }
+                if (b_in)
+                    out[kept++] = b;
             }
             count = kept;
             current = 1 - current;
@@ -204,16 +230,16 @@ bool triangles_kd_tree::clip(std::uint32_t index, const bounding_box& cell, refe
                 return false;
         }
     }
-    const vector* poly = buffers[current];
+    const corner* poly = buffers[current];
     // A triangle left whole keeps its exact corner bounds; a cut one is widened by
     // the tolerance against the rounding of the cut corners.
     const float pad = cut ? build_tolerance_ : 0.0f;
     for (int a = 0; a < 3; ++a) {
-        float lo = poly[0][a];
-        float hi = poly[0][a];
+        float lo = poly[0].c[a];
+        float hi = poly[0].c[a];
         for (int i = 1; i < count; ++i) {
-            lo = std::min(lo, poly[i][a]);
-            hi = std::max(hi, poly[i][a]);
+            lo = std::min(lo, poly[i].c[a]);
+            hi = std::max(hi, poly[i].c[a]);
         }
         part.lo[a] = lo - pad;
         part.hi[a] = hi + pad;

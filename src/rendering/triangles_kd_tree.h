@@ -11,6 +11,7 @@
 //   never touches the renderer's larger records.
 // Nothing here is written during traversal; the per-ray state lives in `traversal`.
 #pragma once
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -110,10 +111,6 @@ public:
 
     // The state of one query: not shared, never allocated.
     class traversal {
-    public:
-        // The ray parameter up to which the current leaf reaches.
-        float leaf_far() const { return leaf_far_; }
-
     private:
         friend class triangles_kd_tree;
         struct entry {
@@ -128,7 +125,6 @@ public:
         // rounding of split crossings and of the triangle test together stay below it,
         // so a hit lying on a split plane is found from either side.
         float slack_ = 0.0f;
-        float leaf_far_ = 0.0f;
         int top_ = 0;
         entry stack_[max_depth + 1];
     };
@@ -200,6 +196,8 @@ private:
     std::size_t references_ = 0;
     std::vector<node> nodes_;
     std::vector<triangle_data> data_;
+    // The corners of every triangle, packed, while a build runs.
+    std::vector<std::array<vector, 3>> corners_;
 };
 
 // ---- traversal, inline: it runs for every ray ------------------------------------
@@ -270,7 +268,6 @@ inline bool triangles_kd_tree::descend(traversal& state, std::uint32_t node_inde
         const node& n = nodes[node_index];
         const int axis = n.axis();
         if (axis == static_cast<int>(leaf_axis)) {
-            state.leaf_far_ = t_far;
             leaf.count = n.count();
             leaf.indices = n.indices();
             return leaf.count != 0;

@@ -6,6 +6,8 @@
 
 namespace pelarn {
 
+class bsdf;
+
 class whitted_integrator : public surface_integrator {
 public:
     // Light-type masks (bits of rendering_light's kind codes).
@@ -30,8 +32,8 @@ public:
     void set_light_types(int value) { light_types_ = value; }
 
 private:
-    color_t<float> direct(const ray_hit& hit, rendering_scene& scene) const;
-    color_t<float> specular_rays(const ray_hit& hit, rendering_scene& scene) const;
+    color_t<float> direct(const ray_hit& hit, const bsdf& b, rendering_scene& scene) const;
+    color_t<float> specular_rays(const ray_hit& hit, const bsdf& b, rendering_scene& scene) const;
 
     bool single_light_sample_ = false;
     bool direct_lighting_ = true;

@@ -21,7 +21,7 @@ public:
     plain_test_material* clone() const override { return new plain_test_material(*this); }
     wxImage thumbnail() const override;
     void set_gl_material(model_view_drawing&, bool) const override {}
-    color_t<float> radiance(ray_hit&, rendering_scene&) const override { return color_t<float>(); }
+    color_t<float> shade(ray_hit&, rendering_scene&) const override { return color_t<float>(); }
     bsdf* make_bsdf(const ray_hit&, rendering_scene&) const override { return nullptr; }
     bool is_trimmed(const ray_hit&) const override { return false; }
 };

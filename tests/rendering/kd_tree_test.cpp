@@ -32,7 +32,7 @@ constexpr int ray_scale_divisor = 1;
 class test_material : public rendering_material {
 public:
     explicit test_material(bool trims) : trims_(trims) {}
-    color_t<float> radiance(ray_hit&, rendering_scene&) const override { return color_t<float>(); }
+    color_t<float> shade(ray_hit&, rendering_scene&) const override { return color_t<float>(); }
     bsdf* make_bsdf(const ray_hit&, rendering_scene&) const override { return nullptr; }
     bool is_trimmed(const ray_hit& hit) const override { return trims_ && hit.b1 < 0.25f; }
 
@@ -156,7 +156,8 @@ std::vector<rendering_triangle> nasty_mesh()
     auto sphere_point = [&](int r, int s) {
         const float theta = 3.1415927f * static_cast<float>(r) / rings;
         const float phi = 2.0f * 3.1415927f * static_cast<float>(s) / segments;
-        return centre + vector(std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi)) * 1.5f;
+        const vector unit(std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi));
+        return centre + unit * 1.5f;
     };
     for (int r = 0; r < rings; ++r) {
         for (int s = 0; s < segments; ++s) {

@@ -1,13 +1,25 @@
 // The per-thread random sources of a render: every scene draws its own stream,
 // repeatable for a fixed seed, and its own stretch of the quasi-random sequences.
+// Then the scene data a render collects (triangles, lights, camera, the kd-tree in
+// its widened box) and the scenes made over it.
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <set>
+#include <sstream>
+#include <string>
+#include <stdexcept>
 #include <vector>
 
+#include "rendering/default_rendering_material.h"
 #include "rendering/radical_inverse.h"
+#include "rendering/ray_hit.h"
+#include "rendering/ray_tracer.h"
 #include "rendering/rendering_scene.h"
+#include "rendering/rendering_scene_data.h"
+#include "rendering/surface_integrator.h"
+#include "rendering/tone_curve.h"
+#include "support/test_helpers.h"
 
 namespace pelarn::test {
 namespace {
@@ -98,6 +110,183 @@ TEST(rendering_scene_test, ray_stamps_start_at_one)
     EXPECT_EQ(s.ray_stamp(), 0u);
     EXPECT_EQ(s.next_ray_stamp(), 1u);
     EXPECT_EQ(s.next_ray_stamp(), 2u);
+}
+
+// ---- scene data ------------------------------------------------------------------
+
+std::string text_of(const bounding_box& b)
+{
+    std::ostringstream os;
+    os << b.min_x << ' ' << b.min_y << ' ' << b.min_z << " / " << b.max_x << ' ' << b.max_y << ' ' << b.max_z;
+    return os.str();
+}
+
+void add_triangle(rendering_scene_data& data, const vector& a, const vector& b, const vector& c,
+                  const rendering_material* m = nullptr)
+{
+    const vector positions[3] = {a, b, c};
+    const vector normals[3] = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+    const uv uvs[3] = {uv(0, 0), uv(1, 0), uv(0, 1)};
+    data.add_triangle(positions, normals, uvs, m);
+}
+
+TEST(rendering_scene_data_test, reserving_accepts_zero_and_refuses_a_negative_count)
+{
+    rendering_scene_data data;
+    add_triangle(data, {0, 0, 0}, {1, 0, 0}, {0, 1, 0});
+    data.reserve_triangles(0);
+    data.reserve_triangles(10);
+    EXPECT_GE(data.triangles().capacity(), 11u);
+    EXPECT_THROW_MESSAGE(data.reserve_triangles(-1), std::invalid_argument, "negative additional count");
+    EXPECT_EQ(data.triangles().size(), 1u);
+}
+
+TEST(rendering_scene_data_test, a_triangle_without_material_gets_the_default_and_its_derived_fields)
+{
+    rendering_scene_data data;
+    add_triangle(data, {1, 0, 0}, {3, 0, 0}, {1, 2, 0});
+    add_triangle(data, {1, 1, 1}, {1, 1, 1}, {2, 0, 0});
+    const rendering_triangle& t = data.triangles()[0];
+    EXPECT_EQ(t.material, &default_rendering_material::instance());
+    EXPECT_EQ(t.edge1, vector(2, 0, 0));
+    EXPECT_EQ(t.edge2, vector(0, 2, 0));
+    EXPECT_EQ(t.face_normal, vector(0, 0, 1));
+    EXPECT_EQ(data.triangles()[1].face_normal, vector(0, 0, 0)) << "two equal corners: no normal, still listed";
+}
+
+TEST(rendering_scene_data_test, lights_are_kept_in_order_and_null_is_refused)
+{
+    rendering_scene_data data;
+    EXPECT_THROW_MESSAGE(data.add_light(nullptr), std::invalid_argument, "null light");
+    data.add_light(&data.default_ambient());
+    data.add_default_lights();
+    EXPECT_EQ(data.lights(), (std::vector<rendering_light*>{&data.default_ambient(), &data.default_light(),
+                                                            &data.default_ambient()}));
+}
+
+TEST(rendering_scene_data_test, a_null_camera_means_the_default_camera)
+{
+    rendering_scene_data data;
+    EXPECT_EQ(data.camera(), &data.default_camera());
+    default_rendering_camera other;
+    EXPECT_EQ(data.set_camera(&other), &other);
+    EXPECT_EQ(data.set_camera(nullptr), &data.default_camera());
+    data.set_camera(&other);
+    add_triangle(data, {0, 0, 0}, {1, 0, 0}, {0, 1, 0});
+    data.add_default_lights();
+    data.clear_scene();
+    EXPECT_TRUE(data.triangles().empty());
+    EXPECT_TRUE(data.lights().empty());
+    EXPECT_EQ(data.camera(), &data.default_camera());
+}
+
+TEST(rendering_scene_data_test, the_box_is_widened_by_less_than_one_unit_per_side_and_repeats_with_the_seed)
+{
+    rendering_scene_data data;
+    add_triangle(data, {-2, 0, 1}, {4, 0, 1}, {0, 3, 1});
+    add_triangle(data, {0, 0, -5}, {1, 0, -5}, {0, 1, -5});
+    rendering_scene::settings_copy settings;
+    std::unique_ptr<rendering_scene> scene = data.make_scene(settings, 77u, 0);
+    data.build_kd_tree(*scene);
+    const bounding_box box = data.bounding_box();
+    const float tight[6] = {-2, 0, -5, 4, 3, 1};
+    const float widened[6] = {box.min_x, box.min_y, box.min_z, box.max_x, box.max_y, box.max_z};
+    for (int i = 0; i < 6; ++i) {
+        const float margin = i < 3 ? tight[i] - widened[i] : widened[i] - tight[i];
+        EXPECT_GE(margin, 0.0f) << "side " << i;
+        EXPECT_LT(margin, 1.0f) << "side " << i;
+    }
+    EXPECT_EQ(text_of(scene->bounding_box()), text_of(box));
+    EXPECT_FALSE(data.kd_tree().empty());
+    EXPECT_EQ(text_of(data.kd_tree().box()), text_of(box));
+
+    std::unique_ptr<rendering_scene> same_seed = data.make_scene(settings, 77u, 0);
+    data.build_kd_tree(*same_seed);
+    EXPECT_EQ(text_of(data.bounding_box()), text_of(box));
+    std::unique_ptr<rendering_scene> other_seed = data.make_scene(settings, 78u, 0);
+    data.build_kd_tree(*other_seed);
+    EXPECT_NE(text_of(data.bounding_box()), text_of(box));
+}
+
+TEST(rendering_scene_data_test, release_frees_the_tree_the_lights_and_the_triangle_storage)
+{
+    rendering_scene_data data;
+    default_rendering_camera other;
+    data.set_camera(&other);
+    add_triangle(data, {0, 0, 0}, {1, 0, 0}, {0, 1, 0});
+    data.add_default_lights();
+    std::unique_ptr<rendering_scene> scene = data.make_scene({}, 1u, 0);
+    data.build_kd_tree(*scene);
+    data.release();
+    EXPECT_TRUE(data.kd_tree().empty());
+    EXPECT_TRUE(data.lights().empty());
+    EXPECT_TRUE(data.triangles().empty());
+    EXPECT_EQ(data.triangles().capacity(), 0u);
+    EXPECT_EQ(data.camera(), &other);
+}
+
+TEST(rendering_scene_data_test, a_made_scene_copies_the_settings_and_traces_over_the_data)
+{
+    rendering_scene_data data;
+    add_triangle(data, {-1, -1, 0}, {1, -1, 0}, {0, 1, 0});
+    data.add_default_lights();
+    rendering_scene::settings_copy settings;
+    settings.show_shadow = true;
+    settings.anti_alias = 3;
+    settings.max_trace = 5;
+    settings.sampling_count = 7;
+    std::unique_ptr<rendering_scene> scene = data.make_scene(settings, 3u, 2);
+    data.build_kd_tree(*scene);
+    EXPECT_TRUE(scene->settings().show_shadow);
+    EXPECT_EQ(scene->settings().anti_alias, 3);
+    EXPECT_EQ(scene->settings().max_trace, 5);
+    EXPECT_EQ(scene->settings().sampling_count, 7);
+    EXPECT_EQ(scene->stream_index(), 2);
+    EXPECT_EQ(scene->camera(), data.camera());
+    EXPECT_EQ(scene->lights(), &data.lights());
+    ASSERT_NE(scene->ray_tracer(), nullptr);
+    EXPECT_EQ(&scene->ray_tracer()->tree(), &data.kd_tree());
+
+    ray_hit hit;
+    ASSERT_TRUE(scene->trace(hit, vector(0, 0, 5), vector(0, 0, -1), ray_tracer::front_faces));
+    EXPECT_EQ(hit.triangle, &data.triangles()[0]);
+    EXPECT_FLOAT_EQ(hit.distance, 5.0f);
+    EXPECT_FALSE(scene->trace(hit, vector(0, 0, -5), vector(0, 0, 1), ray_tracer::front_faces)) << "its back";
+    EXPECT_TRUE(scene->is_occluded(vector(0, 0, -5), vector(0, 0, 1), ray_tracer::both_faces));
+    EXPECT_FALSE(scene->is_visible(vector(0, 0, 5), vector(0, 0, -5), ray_tracer::front_faces));
+    EXPECT_TRUE(scene->is_visible(vector(0, 0, 5), vector(0, 0, 1), ray_tracer::front_faces));
+}
+
+TEST(rendering_scene_data_test, a_scene_without_tracer_or_integrator_says_so)
+{
+    rendering_scene scene(1u);
+    ray_hit hit;
+    EXPECT_THROW_MESSAGE(scene.trace(hit, vector(), vector(0, 0, 1), ray_tracer::front_faces), std::logic_error,
+                         "no ray tracer");
+    EXPECT_THROW_MESSAGE(scene.radiance(hit), std::logic_error, "no surface integrator");
+}
+
+TEST(rendering_scene_test, toon_reads_the_gradation_curve)
+{
+    rendering_scene scene(1u);
+    EXPECT_FLOAT_EQ(scene.toon(0.3f), 0.3f) << "no curve: the value itself";
+    tone_curve falling({{0.0f, 1.0f}, {1.0f, 0.0f}});
+    falling.set_interpolation_type(tone_curve::linear);
+    scene.set_toon_gradation(&falling);
+    EXPECT_FLOAT_EQ(scene.toon(0.25f), 0.75f);
+}
+
+TEST(rendering_scene_test, the_sampler_draws_apart_from_the_scene_generator)
+{
+    rendering_scene a(9u, 1);
+    rendering_scene b(9u, 1);
+    std::vector<float> from_sampler;
+    for (int i = 0; i < 8; ++i) from_sampler.push_back(a.sampler().uniform());
+    std::vector<float> again;
+    for (int i = 0; i < 8; ++i) again.push_back(b.sampler().uniform());
+    EXPECT_EQ(from_sampler, again) << "repeatable with the seed";
+    EXPECT_NE(from_sampler, draws(a, 8));
+    EXPECT_FALSE(a.sampler().quasi_random());
 }
 
 struct radical_inverse_case {

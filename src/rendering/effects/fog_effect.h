@@ -44,14 +44,14 @@ public:
     wxString label() const override;
     void serialize(document_serializer& s) override;
 
-    // The fog's share kept of a colour at `depth`: 1 keeps it, 1 - fog_alpha is the
-    // full fog.
-    float kept_share(float depth) const;
-
     // Sender: this effect, as a fog_effect pointer.
     property_signal property_changed;
 
 private:
+    // The share of a colour at `depth` that the fog keeps: 1 keeps it all, 1 -
+    // fog_alpha is the full fog.
+    float kept_share(float depth) const;
+
     bool use_fog_ = false;
     float depth_start_ = 0.0f;
     float depth_end_ = 0.0f;

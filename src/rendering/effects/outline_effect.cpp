@@ -5,7 +5,7 @@
 #include <wx/intl.h>
 
 #include "io/document_serializer.h"
-#include "models/bounding_box.h"
+#include "rendering/bounding_box_measures.h"
 #include "rendering/effects/change_property.h"
 #include "rendering/pelarn_renderer.h"
 #include "rendering/rendering_image_accessor.h"
@@ -13,18 +13,6 @@
 namespace pelarn {
 
 PELARN_REGISTER_TYPE(outline_effect)
-
-namespace {
-
-float diagonal(const bounding_box& box)
-{
-    const float dx = box.max_x - box.min_x;
-    const float dy = box.max_y - box.min_y;
-    const float dz = box.max_z - box.min_z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
-} // namespace
 
 void outline_effect::set_use_outline(const bool& value)
 {
@@ -59,7 +47,7 @@ void outline_effect::apply(rendering_image_accessor& accessor, const pelarn_rend
     if (!use_outline_) return;
     // Before any render the scene has no size (a zero box): depth steps then cannot
     // be judged and only the normals draw lines.
-    const float depth_scale = diagonal(renderer.bounding_box()) / depth_scale_divisor;
+    const float depth_scale = box_diagonal(renderer.bounding_box()) / depth_scale_divisor;
     const bool use_depth = depth_scale > 0.0f && std::isfinite(depth_scale);
     const wxRect area = processed_area(accessor);
     const pelarn::depth_buffer& depths = accessor.depths();

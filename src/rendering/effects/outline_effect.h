@@ -11,8 +11,6 @@
 
 namespace pelarn {
 
-struct bounding_box;
-
 class outline_effect : public rendering_effect {
 public:
     PELARN_DECLARE_TYPE();

@@ -1,15 +1,15 @@
-#include "models/light_icon.h"
+#include "models/model_icon.h"
 
 #include <wx/filename.h>
 #include <wx/log.h>
 
+#include "core/app_directories.h"
 #include "materials/image_handlers.h"
 #include "util/string_functions.h"
-#include "core/app_directories.h"
 
 namespace pelarn {
 
-wxImage load_light_icon(const std::string& file_name)
+wxImage load_model_icon(const std::string& file_name)
 {
     ensure_image_handlers();
     const wxString path = to_wx_string(resource_directory() + file_name);

@@ -1,0 +1,153 @@
+// Whole renders of the shipped example documents (examples/), as the command line
+// renders them: the speed-up of 2, 4 and all processor threads over one thread for
+// each global-illumination algorithm, and the irradiance cache's speed-up over plain
+// final gathering. Each render is timed from the start of the run to its end (effects
+// included, scene conversion excluded); the summary uses the fastest of the runs.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <wx/init.h>
+#include <wx/thread.h>
+
+#include "app/application_startup.h"
+#include "app/set_up_render_scene.h"
+#include "core/document.h"
+#include "core/static_object_registry.h"
+#include "rendering/pelarn_renderer.h"
+#include "rendering/pelarn_renderer_run.h"
+#include "util/xml_initializer.h"
+
+namespace pelarn::bench {
+namespace {
+
+const std::string examples_folder = std::string(PELARN_SOURCE_RESOURCE_DIR) + "../examples/";
+// The waiting thread looks this often for the end of the render, in milliseconds:
+// short, so that the wait adds little to the time measured.
+constexpr int poll_milliseconds = 2;
+constexpr int runs = 3;
+
+struct render_case {
+    std::string label;
+    std::string file_name;
+    bool use_cache;
+};
+
+const std::vector<render_case>& cases()
+{
+    static const std::vector<render_case> list = {
+        {"final_gathering", "box_final_gathering.pelarn", true},
+        {"final_gathering_no_cache", "box_final_gathering.pelarn", false},
+        {"path_tracing", "box_path_tracing.pelarn", true},
+        {"photon_mapping", "box_photon_mapping.pelarn", true},
+    };
+    return list;
+}
+
+std::vector<int> thread_counts()
+{
+    std::vector<int> counts = {1, 2, 4, wxThread::GetCPUCount()};
+    std::sort(counts.begin(), counts.end());
+    counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
+    counts.erase(std::remove_if(counts.begin(), counts.end(), [](int n) { return n < 1; }), counts.end());
+    return counts;
+}
+
+// Fastest render in seconds, by case label and thread count.
+std::map<std::string, std::map<int, double>> fastest;
+
+void render_example(benchmark::State& state, const render_case& c, int threads)
+{
+    document::instance().load(examples_folder + c.file_name);
+    pelarn_renderer& renderer = *find_renderer();
+    renderer.set_use_cache(c.use_cache);
+    for (auto _ : state) {
+        set_up_render_scene(true);
+        const auto start = std::chrono::steady_clock::now();
+        if (!render_to_completion(renderer, threads, render_progress_callback(), poll_milliseconds)) {
+            state.SkipWithError("nothing rendered");
+            return;
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        double& best = fastest[c.label][threads];
+        best = best == 0 ? seconds : std::min(best, seconds);
+    }
+    state.counters["pixels_per_second"] =
+        benchmark::Counter(static_cast<double>(renderer.image_width()) * renderer.image_height() * state.iterations(),
+                           benchmark::Counter::kIsRate);
+}
+
+void print_summary()
+{
+    const std::vector<int> counts = thread_counts();
+    std::printf("\nspeed-up over one thread (fastest of %d runs)\n%-26s", runs, "example");
+    for (int n : counts) std::printf("%10d", n);
+    std::printf("\n");
+    for (const auto& [label, times] : fastest) {
+        const auto one = times.find(1);
+        if (one == times.end()) continue;
+        std::printf("%-26s", label.c_str());
+        for (int n : counts) {
+            const auto t = times.find(n);
+            if (t == times.end())
+                std::printf("%10s", "-");
+            else
+                std::printf("%10.2f", one->second / t->second);
+        }
+        std::printf("\n");
+    }
+    const auto cached = fastest.find("final_gathering");
+    const auto plain = fastest.find("final_gathering_no_cache");
+    if (cached != fastest.end() && plain != fastest.end()) {
+        std::printf("\nirradiance cache over plain final gathering\n");
+        for (int n : counts) {
+            const auto c = cached->second.find(n);
+            const auto p = plain->second.find(n);
+            if (c != cached->second.end() && p != plain->second.end())
+                std::printf("  %2d threads: %.2fx (%.3f s against %.3f s)\n", n, p->second / c->second, c->second,
+                            p->second);
+        }
+    }
+}
+
+} // namespace
+} // namespace pelarn::bench
+
+int main(int argc, char** argv)
+{
+    using namespace pelarn;
+    wxInitializer wx_base;
+    xml_initializer xml;
+    // What start-up registers, without the per-user configuration: a benchmark must
+    // not read or change the user's settings.
+    register_static_objects();
+    register_file_handlers();
+    register_rendering_effects();
+    document::instance().init();
+
+    benchmark::Initialize(&argc, argv);
+    for (const bench::render_case& c : bench::cases()) {
+        for (int threads : bench::thread_counts()) {
+            benchmark::RegisterBenchmark(("render/" + c.label + "/threads:" + std::to_string(threads)).c_str(),
+                                         [c, threads](benchmark::State& state) {
+                                             bench::render_example(state, c, threads);
+                                         })
+                ->Iterations(bench::runs)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    bench::print_summary();
+    benchmark::Shutdown();
+
+    prepare_shutdown();
+    static_object_registry::instance().delete_all();
+    return 0;
+}

@@ -1,0 +1,54 @@
+#include "app/app_language.h"
+
+#include <wx/intl.h>
+#include <wx/log.h>
+
+#include "core/app_directories.h"
+#include "core/pelarn_config.h"
+#include "util/string_functions.h"
+
+namespace pelarn {
+
+namespace {
+
+const char* const language_key = "locale";
+const char* const catalog_name = "pelarn";
+// Under the resource folder: "<language>/LC_MESSAGES/pelarn.mo".
+const char* const catalog_folder = "locale";
+
+int normalized(int code)
+{
+    return code == language_japanese ? language_japanese : language_english;
+}
+
+} // namespace
+
+int choose_language(pelarn_config& config, const std::function<int()>& ask)
+{
+    if (config.has_int(language_key)) return normalized(config.get_int(language_key, language_japanese));
+    return normalized(ask ? ask() : language_english);
+}
+
+int toolkit_language(int code)
+{
+    return normalized(code) == language_japanese ? wxLANGUAGE_JAPANESE : wxLANGUAGE_ENGLISH;
+}
+
+int apply_language(wxLocale& locale, int code, pelarn_config& config)
+{
+    {
+        // A system without the language's locale installed says so through the log,
+        // which would pop up a window or clutter the command line's output.
+        wxLogNull quiet;
+        wxLocale::AddCatalogLookupPathPrefix(to_wx_string(resource_directory() + catalog_folder));
+        locale.Init(toolkit_language(code), wxLOCALE_LOAD_DEFAULT);
+        locale.AddCatalog(catalog_name);
+    }
+    const int held = locale.GetLanguage() == wxLANGUAGE_JAPANESE  ? language_japanese
+                     : locale.GetLanguage() == wxLANGUAGE_ENGLISH ? language_english
+                                                                  : normalized(code);
+    config.set_int(language_key, held);
+    return held;
+}
+
+} // namespace pelarn

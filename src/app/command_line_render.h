@@ -1,0 +1,22 @@
+// The program without windows: `pelarn DOCUMENT --render` opens the document, renders
+// it with its own renderer settings and camera, and writes the image beside it as the
+// renderer's own file (the document's path followed by ".exr"). It needs no display,
+// asks nothing, and leaves "config.xml" and the recent files as they were.
+#pragma once
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace pelarn {
+
+// Exit codes of the command-line render.
+constexpr int render_succeeded = 0;
+constexpr int render_failed = 1;
+
+// `arguments` is the whole command line, the program path first; the document must be
+// the first argument. Progress lines and any failure ("error: " and the text) go to
+// `messages`. The toolkit's base services must be initialised (no application window
+// object); the XML library is initialised here.
+int render_from_command_line(const std::vector<std::string>& arguments, std::ostream& messages);
+
+} // namespace pelarn

@@ -1,0 +1,64 @@
+// The one application object of a windowed run. The toolkit creates it and calls its
+// hooks: OnInit runs the start-up, OnRun wraps the main loop in the crash handler,
+// FilterEvent sees every event before any window does, and OnExit saves the per-user
+// state and deletes the static objects. A run with "--render" never makes one.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/intl.h>
+
+#include "core/event_args.h"
+#include "core/object.h"
+
+class wxIdleEvent;
+
+namespace pelarn {
+
+class xml_initializer;
+
+class pelarn_app : public wxApp, public object {
+public:
+    PELARN_DECLARE_TYPE();
+
+    pelarn_app();
+    // Terminates the XML library.
+    ~pelarn_app() override;
+    pelarn_app(const pelarn_app&) = delete;
+    pelarn_app& operator=(const pelarn_app&) = delete;
+
+    // The application of the process, null when there is none (a run without windows).
+    static pelarn_app* instance();
+
+    // The program entry hands over the command line as given, so that file names
+    // reach the document byte for byte. Without it the toolkit's copy is used.
+    static void set_arguments(const std::vector<std::string>& arguments);
+
+    bool OnInit() override;
+    int OnRun() override;
+    int OnExit() override;
+    int FilterEvent(wxEvent& event) override;
+    bool OnExceptionInMainLoop() override;
+
+    // The user-interface language.
+    const wxLocale& locale() const { return locale_; }
+
+    // Fired once by OnExit before the configuration is written; the sender is the
+    // application (pelarn_app*).
+    event_signal exit;
+
+private:
+    std::vector<std::string> arguments() const;
+    void on_idle(wxIdleEvent& event);
+
+    std::unique_ptr<xml_initializer> xml_;
+    wxLocale locale_;
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+} // namespace pelarn
+
+wxDECLARE_APP(pelarn::pelarn_app);

@@ -1,0 +1,38 @@
+// Reads numbers one after another from a text, skipping white space before each,
+// independent of the locale. Writers print non-finite floats as "inf", "-inf" and
+// "nan"; those read back too. A number that is missing or does not parse leaves the
+// target as it was and the scanner where it stood.
+#pragma once
+#include <cctype>
+#include <charconv>
+#include <string>
+#include <system_error>
+
+namespace pelarn {
+
+class number_scanner {
+public:
+    // Reads from `text`, which must outlive the scanner.
+    explicit number_scanner(const std::string& text) : p_(text.data()), end_(text.data() + text.size()) {}
+
+    template <class T>
+    bool next(T& value)
+    {
+        while (p_ != end_ && std::isspace(static_cast<unsigned char>(*p_))) ++p_;
+        const char* start = p_;
+        // The stream forms accept a leading plus sign, which from_chars does not.
+        if (start != end_ && *start == '+' && start + 1 != end_ && *(start + 1) != '-') ++start;
+        T parsed{};
+        const auto result = std::from_chars(start, end_, parsed);
+        if (result.ec != std::errc()) return false;
+        value = parsed;
+        p_ = result.ptr;
+        return true;
+    }
+
+private:
+    const char* p_;
+    const char* end_;
+};
+
+} // namespace pelarn

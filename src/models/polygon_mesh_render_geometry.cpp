@@ -1,0 +1,81 @@
+#include "models/polygon_mesh_render_geometry.h"
+
+#include <vector>
+
+#include "materials/material.h"
+#include "models/inner_mesh.h"
+#include "models/mesh_normals.h"
+#include "models/polygon_mesh.h"
+#include "rendering/rendering_scene_data.h"
+
+namespace pelarn {
+
+namespace {
+
+// A triangular face gives one triangle, a quad two.
+int triangle_count(const std::vector<face>& faces)
+{
+    int n = 0;
+    for (const face& f : faces) n += f.angle_count == 3 ? 1 : 2;
+    return n;
+}
+
+void add_corner_triangle(const std::vector<vertex>& vertices, const face& f, int c0, int c1, int c2,
+                         rendering_scene_data& data)
+{
+    const int corners[3] = {c0, c1, c2};
+    vector positions[3];
+    vector normals[3];
+    uv uvs[3];
+    for (int k = 0; k < 3; ++k) {
+        const int c = corners[k];
+        positions[k] = vertices[f.vertex_indices[c]].pos;
+        normals[k] = f.vertex_normals[c];
+        uvs[k] = f.uv_list[c].uv;
+    }
+    data.add_triangle(positions, normals, uvs, f.material);
+}
+
+} // namespace
+
+void build_polygon_mesh_render_data(const polygon_mesh& mesh, rendering_scene_data& data)
+{
+    std::vector<vertex> vertices;
+    std::vector<edge> edges;
+    std::vector<face> faces;
+    // The display mesh carries mirror, thickness and subdivision; without any aid it
+    // is empty and the mesh's own faces are rendered.
+    if (mesh.inner_mesh().has_elements()) {
+        mesh.inner_mesh().get_elements(vertices, edges, faces);
+    } else {
+        vertices = mesh.vertices();
+        edges = mesh.edges();
+        faces = mesh.faces();
+    }
+
+    const matrix global = mesh.globalization_matrix();
+    for (vertex& v : vertices) v.pos = global * v.pos;
+    // Normals from the world positions: a scaled mesh still gets unit normals, and the
+    // displacement below moves along them.
+    calc_normals(vertices, edges, faces, mesh.crease_angle());
+    if (polygon_mesh::displace_vertices(vertices, faces, false))
+        calc_normals(vertices, edges, faces, mesh.crease_angle());
+
+    data.reserve_triangles(triangle_count(faces));
+    for (const face& f : faces) {
+        add_corner_triangle(vertices, f, 0, 1, 2, data);
+        if (f.angle_count != 3)
+            add_corner_triangle(vertices, f, 0, 2, 3, data);
+    }
+}
+
+} // namespace pelarn
+
+namespace pelarn {
+
+void polygon_mesh::build_render_data(rendering_scene_data& data)
+{
+    build_polygon_mesh_render_data(*this, data);
+}
+
+} // namespace pelarn

@@ -1,0 +1,458 @@
+#include "rendering/pelarn_renderer.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+
+#include "core/document.h"
+#include "core/static_object_registry.h"
+#include "io/document_serializer.h"
+#include "rendering/effects/change_property.h"
+#include "rendering/effects/rendering_effect.h"
+#include "rendering/renderer_image_size.h"
+#include "util/error.h"
+
+namespace pelarn {
+
+PELARN_REGISTER_ABSTRACT_TYPE(pelarn_renderer)
+
+namespace {
+
+// What the document holds when a curve was never saved: (0, 0) to (1, 1), cubic for
+// the tone curve and in two steps for the toon gradation.
+const char* const default_tone_curve_text = "2 0.0 0.0 1.0 1.0 1";
+const char* const default_toon_gradation_text = "2 0.0 0.0 1.0 1.0 2";
+constexpr int toon_gradation_steps = 2;
+// The image beside a saved document is the document's path followed by this.
+const char* const image_file_suffix = ".exr";
+
+// The renderer whose image size the scene's cameras show; null when none is.
+pelarn_renderer* image_size_owner = nullptr;
+
+// The ranges of the settings, shared by the setters and by reading a document, so
+// that a hand-edited file cannot bring a count of 0 rays or thousands of threads.
+int at_least_one(int value)
+{
+    return std::max(value, 1);
+}
+
+int valid_thread_count(int value)
+{
+    return std::min(std::max(value, 0), pelarn_renderer::max_thread_count);
+}
+
+float valid_cache_error(float value)
+{
+    if (value < 0.0f) return 0.0f;
+    if (value > FLT_MAX) return FLT_MAX;
+    return value;
+}
+
+bool is_empty(const wxRect& r)
+{
+    return r.width <= 0 || r.height <= 0;
+}
+
+std::string curve_text(const tone_curve& curve)
+{
+    std::ostringstream out;
+    tone_curve::write(out, curve);
+    return out.str();
+}
+
+// Text that is not a valid curve leaves the curve as it was.
+void read_curve(const std::string& text, tone_curve& curve)
+{
+    std::istringstream in(text);
+    tone_curve::read(in, curve);
+}
+
+} // namespace
+
+pelarn_renderer::pelarn_renderer()
+    : image_(initial_image_width, initial_image_height),
+      raw_image_(initial_image_width, initial_image_height),
+      depth_buffer_(initial_image_width, initial_image_height),
+      normal_buffer_(initial_image_width, initial_image_height)
+{
+    toon_gradation_.set_steps(toon_gradation_steps);
+}
+
+pelarn_renderer::~pelarn_renderer()
+{
+    // A run reads the effects and the buffers: it ends before anything goes.
+    run_.stop_and_wait();
+    if (image_size_owner == this) {
+        renderer_image_size::set_source({});
+        image_size_owner = nullptr;
+    }
+    for (rendering_effect* effect : effects_) delete effect;
+}
+
+template <class Value>
+void pelarn_renderer::set_setting(Value& member, const Value& value, const char* name)
+{
+    change_property(this, property_changed, member, value, name);
+}
+
+void pelarn_renderer::set_show_back(const bool& value)
+{
+    set_setting(show_back_, value, "show_back");
+}
+
+void pelarn_renderer::set_show_shadow(const bool& value)
+{
+    set_setting(show_shadow_, value, "show_shadow");
+}
+
+void pelarn_renderer::set_show_shadow_color(const bool& value)
+{
+    set_setting(show_shadow_color_, value, "show_shadow_color");
+}
+
+void pelarn_renderer::set_use_default_light(const bool& value)
+{
+    set_setting(use_default_light_, value, "use_default_light");
+}
+
+void pelarn_renderer::set_exclude_invisible_models(const bool& value)
+{
+    set_setting(exclude_invisible_models_, value, "exclude_invisible_models");
+}
+
+void pelarn_renderer::set_use_gi(const bool& value)
+{
+    set_setting(use_gi_, value, "use_gi");
+}
+
+void pelarn_renderer::set_gi_algorithm(const rendering_gi_algorithm& value)
+{
+    set_setting(gi_algorithm_, value, "gi_algorithm");
+}
+
+void pelarn_renderer::set_use_cache(const bool& value)
+{
+    set_setting(use_cache_, value, "use_cache");
+}
+
+void pelarn_renderer::set_use_caustic_photons(const bool& value)
+{
+    set_setting(use_caustic_photons_, value, "use_caustic_photons");
+}
+
+void pelarn_renderer::set_toon_shading(const bool& value)
+{
+    set_setting(toon_shading_, value, "toon_shading");
+}
+
+void pelarn_renderer::set_anti_alias(const int& value)
+{
+    set_setting(anti_alias_, at_least_one(value), "anti_alias");
+}
+
+void pelarn_renderer::set_max_trace(const int& value)
+{
+    set_setting(max_trace_, at_least_one(value), "max_trace");
+}
+
+void pelarn_renderer::set_thread_count(const int& value)
+{
+    set_setting(thread_count_, valid_thread_count(value), "thread_count");
+}
+
+void pelarn_renderer::set_sampling_count(const int& value)
+{
+    set_setting(sampling_count_, at_least_one(value), "sampling_count");
+}
+
+void pelarn_renderer::set_cache_error(const float& value)
+{
+    set_setting(cache_error_, valid_cache_error(value), "cache_error");
+}
+
+void pelarn_renderer::set_partial_area(const wxRect& area)
+{
+    // Edges are inclusive, in 64 bits so that no rectangle overflows.
+    const long long left = std::max<long long>(area.x, 0);
+    const long long top = std::max<long long>(area.y, 0);
+    const long long right = std::min<long long>(static_cast<long long>(area.x) + area.width, image_width()) - 1;
+    const long long bottom = std::min<long long>(static_cast<long long>(area.y) + area.height, image_height()) - 1;
+    wxRect clipped(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left + 1),
+                   static_cast<int>(bottom - top + 1));
+    if (right - left + 1 < 1 || bottom - top + 1 < 1) {
+        clipped.width = 0;
+        clipped.height = 0;
+    }
+    set_setting(partial_area_, clipped, "partial_area");
+}
+
+wxRect pelarn_renderer::render_area() const
+{
+    return is_empty(partial_area_) ? image_.rect() : partial_area_;
+}
+
+void pelarn_renderer::resize_image(int width, int height)
+{
+    const wxSize old_size(image_width(), image_height());
+    if (wxSize(width, height) == old_size) return;
+    // The first buffer refuses a size none of them can take, before any has changed.
+    image_.scale(width, height);
+    raw_image_.scale(width, height);
+    depth_buffer_.scale(width, height);
+    normal_buffer_.scale(width, height);
+    // A buffer without pixels has no width either: the events tell the size it got.
+    const wxSize new_size(image_width(), image_height());
+    set_partial_area(wxRect());
+    if (new_size == old_size) return;
+    property_changed(property_event_args(this, "image_size", old_size, new_size));
+    if (old_size.x != new_size.x)
+        property_changed(property_event_args(this, "image_width", old_size.x, new_size.x));
+    if (old_size.y != new_size.y)
+        property_changed(property_event_args(this, "image_height", old_size.y, new_size.y));
+}
+
+void pelarn_renderer::set_image_width(int width)
+{
+    // An image without height holds no pixels, whatever its width.
+    const int height = image_height();
+    if (width <= 0 || width > max_image_side) return;
+    if (height > 0 && max_image_pixels / height < width) return;
+    resize_image(width, height);
+}
+
+void pelarn_renderer::set_image_height(int height)
+{
+    const int width = image_width();
+    if (height <= 0 || height > max_image_side) return;
+    if (width > 0 && max_image_pixels / width < height) return;
+    resize_image(width, height);
+}
+
+void pelarn_renderer::set_image(const hdri& source)
+{
+    if (&source == &image_) return;
+    resize_image(source.width(), source.height());
+    image_.copy_from(source, wxRect(), wxRect());
+    property_changed(property_event_args(this, "image"));
+}
+
+void pelarn_renderer::set_depth_buffer(const pelarn::depth_buffer& source)
+{
+    if (source.width() != image_width() || source.height() != image_height())
+        PELARN_THROW(std::invalid_argument, "invalid depth buffer size!");
+    if (&source != &depth_buffer_) depth_buffer_.copy_from(source, wxRect(), wxRect());
+}
+
+void pelarn_renderer::add_effect(rendering_effect* effect)
+{
+    insert_effect(effect, static_cast<int>(effects_.size()));
+}
+
+void pelarn_renderer::insert_effect(rendering_effect* effect, int index)
+{
+    if (!effect) PELARN_THROW(std::invalid_argument, "null effect");
+    if (effect_index(effect) >= 0) PELARN_THROW(std::invalid_argument, "already added effect");
+    if (index < 0 || index > static_cast<int>(effects_.size())) PELARN_THROW(std::out_of_range, "invalid index");
+    effects_.insert(effects_.begin() + index, effect);
+    property_changed(property_event_args(this, "effect_list"));
+}
+
+void pelarn_renderer::remove_effect(rendering_effect* effect)
+{
+    const int index = effect_index(effect);
+    if (index < 0) PELARN_THROW(std::invalid_argument, "not aded effect");
+    effects_.erase(effects_.begin() + index);
+    property_changed(property_event_args(this, "effect_list"));
+}
+
+void pelarn_renderer::move_effect(int from, int to)
+{
+    const int count = static_cast<int>(effects_.size());
+    if (from < 0 || from >= count) PELARN_THROW(std::out_of_range, "invalid 'from' index");
+    if (to < 0 || to >= count) PELARN_THROW(std::out_of_range, "invalid 'to' index");
+    if (from == to) return;
+    rendering_effect* effect = effects_[from];
+    effects_.erase(effects_.begin() + from);
+    effects_.insert(effects_.begin() + to, effect);
+    property_changed(property_event_args(this, "effect_list"));
+}
+
+void pelarn_renderer::move_effect_to(rendering_effect* effect, int index)
+{
+    if (index < 0 || index >= static_cast<int>(effects_.size())) PELARN_THROW(std::invalid_argument, "invalid index");
+    const int current = effect_index(effect);
+    if (current < 0) PELARN_THROW(std::invalid_argument, "not added effect");
+    if (current == index) return;
+    remove_effect(effect);
+    insert_effect(effect, index);
+}
+
+rendering_effect* pelarn_renderer::find_effect(const std::string& id) const
+{
+    for (rendering_effect* effect : effects_) {
+        if (effect->id() == id) return effect;
+    }
+    return nullptr;
+}
+
+int pelarn_renderer::effect_index(const rendering_effect* effect) const
+{
+    const auto found = std::find(effects_.begin(), effects_.end(), effect);
+    return found == effects_.end() ? -1 : static_cast<int>(found - effects_.begin());
+}
+
+void pelarn_renderer::serialize(document_serializer& s)
+{
+    if (s.is_importing()) return;
+    // Read straight into the members: listeners hear one "all" at the end.
+    s.property("show_back", show_back_, bool(show_back_));
+    s.property("show_shadow", show_shadow_, bool(show_shadow_));
+    s.property("show_shadow_color", show_shadow_color_, bool(show_shadow_color_));
+    s.property("use_default_light", use_default_light_, bool(use_default_light_));
+    s.property("exclude_invisible_models", exclude_invisible_models_, bool(exclude_invisible_models_));
+    s.property("use_gi", use_gi_, bool(use_gi_));
+    s.property("gi_algorithm", gi_algorithm_, rendering_gi_algorithm(gi_algorithm_));
+    s.property("use_cache", use_cache_, bool(use_cache_));
+    s.property("use_caustic_photons", use_caustic_photons_, bool(use_caustic_photons_));
+    s.property("toon_shading", toon_shading_, bool(toon_shading_));
+    s.property("anti_alias", anti_alias_, int(anti_alias_));
+    s.property("max_trace", max_trace_, int(max_trace_));
+    s.property("thread_count", thread_count_, int(thread_count_));
+    s.property("sampling_count", sampling_count_, int(sampling_count_));
+    s.property("cache_error", cache_error_, float(cache_error_));
+    if (s.is_deserializing()) {
+        anti_alias_ = at_least_one(anti_alias_);
+        max_trace_ = at_least_one(max_trace_);
+        thread_count_ = valid_thread_count(thread_count_);
+        sampling_count_ = at_least_one(sampling_count_);
+        cache_error_ = valid_cache_error(cache_error_);
+    }
+    serialize_image(s);
+    document_serializer back_part = s.sub_object("back");
+    back_.serialize(back_part);
+    serialize_tone_curves(s);
+    serialize_effects(s);
+    if (s.is_deserializing()) fire_all_changed(this, property_changed);
+}
+
+void pelarn_renderer::serialize_image(document_serializer& s)
+{
+    document& doc = document::instance();
+    if (s.is_serializing()) {
+        // Without a document file name there is no place beside it.
+        if (doc.filename().empty()) return;
+        try {
+            image_.save(doc.filename() + image_file_suffix, -1, nullptr);
+        } catch (const std::exception&) {
+            // The document is complete without its picture.
+        }
+        return;
+    }
+    if (!doc.loading_filename().empty()) {
+        // Into a copy: a file that fails halfway leaves the current picture.
+        try {
+            hdri loaded;
+            loaded.load(doc.loading_filename() + image_file_suffix);
+            image_ = loaded;
+        } catch (const std::exception&) {
+            // A missing or unreadable picture keeps the current one.
+        }
+    }
+    raw_image_ = image_;
+    depth_buffer_.resize(image_width(), image_height());
+    normal_buffer_.resize(image_width(), image_height());
+    set_partial_area(wxRect());
+}
+
+void pelarn_renderer::serialize_tone_curves(document_serializer& s)
+{
+    if (s.is_serializing()) {
+        s.write_property("tone_curve", curve_text(tone_curve_));
+        s.write_property("toon_gradation", curve_text(toon_gradation_));
+        return;
+    }
+    read_curve(s.read_property("tone_curve", std::string(default_tone_curve_text)), tone_curve_);
+    read_curve(s.read_property("toon_gradation", std::string(default_toon_gradation_text)), toon_gradation_);
+}
+
+void pelarn_renderer::serialize_effects(document_serializer& s)
+{
+    for (rendering_effect* effect : effects_) {
+        document_serializer part = s.sub_object(effect->id());
+        effect->serialize(part);
+    }
+    if (s.is_serializing()) {
+        std::string order;
+        for (rendering_effect* effect : effects_) {
+            if (!order.empty()) order += ' ';
+            order += effect->id();
+        }
+        s.write_property("effect_order", order);
+        return;
+    }
+    // The named effects come first in the order named; the others keep their order
+    // behind them. Names of effects this program lacks are passed over.
+    std::istringstream words(s.read_property("effect_order", std::string()));
+    std::string word;
+    int position = 0;
+    while (words >> word) {
+        rendering_effect* effect = find_effect(word);
+        if (effect && position < static_cast<int>(effects_.size())) {
+            move_effect_to(effect, position);
+            ++position;
+        }
+    }
+}
+
+void pelarn_renderer::reset()
+{
+    if (run_.busy) run_.stop_requested = true;
+    resize_image(initial_image_width, initial_image_height);
+    image_.fill(color_t<float>::black());
+    raw_image_.fill(color_t<float>::black());
+    back_.reset();
+    tone_curve_.init(true);
+    toon_gradation_.set_steps(toon_gradation_steps);
+    for (rendering_effect* effect : effects_) effect->reset();
+    set_show_back(true);
+    set_show_shadow(true);
+    set_show_shadow_color(false);
+    set_use_default_light(true);
+    set_exclude_invisible_models(true);
+    set_use_gi(false);
+    set_gi_algorithm(gi_final_gathering);
+    set_use_cache(true);
+    set_use_caustic_photons(true);
+    set_toon_shading(false);
+    set_anti_alias(1);
+    set_max_trace(4);
+    set_thread_count(0);
+    set_sampling_count(32);
+    set_cache_error(1.0f);
+    fire_all_changed(this, property_changed);
+}
+
+pelarn_renderer* find_renderer()
+{
+    return dynamic_cast<pelarn_renderer*>(
+        static_object_registry::instance().find_static_object(pelarn_renderer::static_object_name));
+}
+
+pelarn_renderer* register_renderer()
+{
+    if (pelarn_renderer* existing = find_renderer()) return existing;
+    auto owned = std::make_unique<pelarn_renderer>();
+    pelarn_renderer* renderer = owned.get();
+    static_object_registry::instance().add_static_object(renderer);
+    owned.release();
+    image_size_owner = renderer;
+    renderer_image_size::set_source([renderer](int& width, int& height) {
+        width = renderer->image_width();
+        height = renderer->image_height();
+    });
+    return renderer;
+}
+
+} // namespace pelarn

@@ -1,0 +1,112 @@
+#include "rendering/rendering_scene_data.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "rendering/default_rendering_material.h"
+#include "rendering/ray_tracer.h"
+#include "util/error.h"
+
+namespace pelarn {
+
+namespace {
+
+void add_point(bounding_box& box, const vector& p)
+{
+    box.min_x = std::min(box.min_x, p.x);
+    box.min_y = std::min(box.min_y, p.y);
+    box.min_z = std::min(box.min_z, p.z);
+    box.max_x = std::max(box.max_x, p.x);
+    box.max_y = std::max(box.max_y, p.y);
+    box.max_z = std::max(box.max_z, p.z);
+}
+
+} // namespace
+
+rendering_scene_data::rendering_scene_data() : camera_(&default_camera_) {}
+
+rendering_scene_data::~rendering_scene_data() = default;
+
+void rendering_scene_data::reserve_triangles(int additional)
+{
+    if (additional < 0)
+        PELARN_THROW(std::invalid_argument, "negative additional count");
+    triangles_.reserve(triangles_.size() + static_cast<std::size_t>(additional));
+}
+
+void rendering_scene_data::add_triangle(const vector (&positions)[3], const vector (&normals)[3], const uv (&uvs)[3],
+                                        const rendering_material* material)
+{
+    triangles_.push_back(
+        rendering_triangle::make(positions, normals, uvs, material ? material : &default_rendering_material::instance()));
+}
+
+void rendering_scene_data::add_light(rendering_light* light)
+{
+    if (!light)
+        PELARN_THROW(std::invalid_argument, "null light");
+    lights_.push_back(light);
+}
+
+void rendering_scene_data::add_default_lights()
+{
+    add_light(&default_light_);
+    add_light(&default_ambient_light_);
+}
+
+rendering_camera* rendering_scene_data::set_camera(rendering_camera* camera)
+{
+    camera_ = camera ? camera : &default_camera_;
+    return camera_;
+}
+
+void rendering_scene_data::clear_scene()
+{
+    triangles_.clear();
+    lights_.clear();
+    camera_ = &default_camera_;
+}
+
+void rendering_scene_data::build_kd_tree(rendering_scene& scene)
+{
+    pelarn::bounding_box box;
+    if (!triangles_.empty()) {
+        const vector& first = triangles_.front().positions[0];
+        box = {first.x, first.y, first.z, first.x, first.y, first.z};
+        for (const rendering_triangle& t : triangles_) {
+            for (const vector& p : t.positions) add_point(box, p);
+        }
+    }
+    // Six draws in a fixed order (minima x, y, z, then maxima x, y, z), so one seed
+    // gives one box.
+    box.min_x -= scene.uniform();
+    box.min_y -= scene.uniform();
+    box.min_z -= scene.uniform();
+    box.max_x += scene.uniform();
+    box.max_y += scene.uniform();
+    box.max_z += scene.uniform();
+    bounding_box_ = box;
+    scene.set_bounding_box(box);
+    kd_tree_.build(triangles_, box, kd_tree_leaf_size, kd_tree_automatic_depth);
+}
+
+void rendering_scene_data::release()
+{
+    kd_tree_.clear();
+    lights_.clear();
+    std::vector<rendering_triangle>().swap(triangles_);
+}
+
+std::unique_ptr<rendering_scene> rendering_scene_data::make_scene(const rendering_scene::settings_copy& settings,
+                                                                  std::uint32_t base_seed, int stream_index) const
+{
+    auto scene = std::make_unique<rendering_scene>(base_seed, stream_index);
+    scene->settings() = settings;
+    scene->set_bounding_box(bounding_box_);
+    scene->set_ray_tracer(std::make_unique<ray_tracer>(kd_tree_));
+    scene->set_camera(camera_);
+    scene->set_lights(&lights_);
+    return scene;
+}
+
+} // namespace pelarn

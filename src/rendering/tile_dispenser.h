@@ -1,0 +1,89 @@
+// Hands out square blocks of the render area to the rendering threads, coarse to
+// fine: pass after pass with halving block sizes, each pass covering the area with a
+// grid of blocks and skipping those whose top-left pixel a coarser pass has already
+// sampled, so that every pixel of the area is sampled exactly once over the render.
+// The threads meet at a barrier after every pass.
+//
+// The worker operations (`next_block`, `end_pass`) and `stop` are safe to call from
+// any thread; `reset` is called before the workers start. The progress readers may
+// be polled from any thread at any time without locking.
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+namespace pelarn {
+
+class tile_dispenser {
+public:
+    struct rectangle {
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+    };
+
+    struct block {
+        int x = 0;
+        int y = 0;
+        int size = 0;
+    };
+
+    // The block size of a first pass never exceeds this.
+    static constexpr int largest_block = 256;
+
+    // An empty area with no passes left to run.
+    tile_dispenser();
+    tile_dispenser(const tile_dispenser&) = delete;
+    tile_dispenser& operator=(const tile_dispenser&) = delete;
+
+    // Starts the first pass over `area` for `thread_count` threads. The image size
+    // only chooses the first block size: the largest power of two up to 256 below a
+    // quarter of the shorter side, or 1. The calling thread becomes the one that
+    // passes the barrier alone (a render run in the calling thread).
+    void reset(int image_width, int image_height, const rectangle& area, int thread_count);
+    // The next block of the current pass; false when the pass has none left or the
+    // dispenser is stopped.
+    bool next_block(block& out);
+    // The pass barrier, for a thread whose `next_block` said false. The last of the
+    // `thread_count` threads to arrive halves the block size and releases the others;
+    // the thread that called `reset` halves it at once without waiting.
+    void end_pass();
+    // No more blocks for anyone; every thread waiting at the barrier is released.
+    void stop();
+
+    // Progress, read without locking.
+    // The block size of the current pass; 0 once all passes are done.
+    int size() const { return size_.load(std::memory_order_relaxed); }
+    // The top row of the block last handed out; rows above it are complete.
+    int y() const { return y_.load(std::memory_order_relaxed); }
+    // Blocks handed out since `reset`; the area's pixel count once the render is done.
+    int dispensed() const { return dispensed_.load(std::memory_order_relaxed); }
+    bool stopped() const { return stopped_.load(std::memory_order_relaxed); }
+    int first_size() const { return first_size_; }
+    const rectangle& area() const { return area_; }
+
+private:
+    // Steps to the next block of the pass (under the mutex); false when it has none.
+    bool advance();
+
+    std::mutex mutex_;
+    std::condition_variable pass_ended_;
+    std::atomic<int> size_{0};
+    int first_size_ = 0;
+    int x_ = 0;
+    std::atomic<int> y_{0};
+    std::atomic<int> dispensed_{0};
+    rectangle area_;
+    int thread_count_ = 0;
+    int arrived_ = 0;
+    // Counts the passes ended: a waiting thread leaves the barrier when it changes,
+    // and never on a spurious wake-up.
+    std::uint64_t passes_ended_ = 0;
+    std::atomic<bool> stopped_{false};
+    std::thread::id resetting_thread_;
+};
+
+} // namespace pelarn

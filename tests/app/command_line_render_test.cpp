@@ -1,0 +1,143 @@
+// The command-line road, end to end: the built program runs as a child process with
+// no display and a per-user folder of its own.
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/child_process.h"
+#include "app/command_line_render.h"
+#include "app/example_scenes.h"
+#include "core/document.h"
+#include "rendering/hdri.h"
+#include "support/test_helpers.h"
+
+namespace pelarn {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The test programs are built into "tests/" beside the program.
+std::string program_path()
+{
+    return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "pelarn").string();
+}
+
+float mean_brightness(const hdri& image)
+{
+    double sum = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const color_t<float> c = image.at(x, y);
+            sum += c.r + c.g + c.b;
+        }
+    }
+    return static_cast<float>(sum / (3.0 * image.width() * image.height()));
+}
+
+class command_line_render_test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(fs::exists(program_path())) << "build the program first: " << program_path();
+        folder_ = test::make_temp_dir("pelarn-render-test");
+        home_ = folder_ + "/home";
+        fs::create_directory(home_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    test::child_result run(std::vector<std::string> arguments)
+    {
+        arguments.insert(arguments.begin(), program_path());
+        return test::run_child(arguments, {{"HOME", home_}, {"LANG", "C.UTF-8"}}, {"DISPLAY", "WAYLAND_DISPLAY"},
+                               folder_ + "/output.txt");
+    }
+
+    // The shipped example, copied with its image so that the render writes here.
+    std::string copy_example(const std::string& name)
+    {
+        const fs::path shipped = fs::path(PELARN_SOURCE_DIR) / "examples" / name;
+        const std::string copy = folder_ + "/" + name;
+        fs::copy_file(shipped, copy);
+        fs::copy_file(shipped.string() + ".exr", copy + ".exr");
+        return copy;
+    }
+
+    std::string folder_;
+    std::string home_;
+};
+
+TEST_F(command_line_render_test, renders_the_document_beside_it_without_a_display)
+{
+    const std::string document = copy_example("box_path_tracing.pelarn");
+    hdri before;
+    before.load(document + ".exr");
+
+    const test::child_result result = run({document, "--render"});
+
+    EXPECT_EQ(result.exit_code, render_succeeded) << result.output;
+    EXPECT_NE(result.output.find("rendering " + std::to_string(test::example_image_width) + " x " +
+                                 std::to_string(test::example_image_height)),
+              std::string::npos)
+        << result.output;
+    EXPECT_NE(result.output.find("wrote " + document + ".exr"), std::string::npos) << result.output;
+    EXPECT_EQ(result.output.find("error"), std::string::npos) << result.output;
+
+    hdri image;
+    image.load(document + ".exr");
+    EXPECT_EQ(image.width(), test::example_image_width);
+    EXPECT_EQ(image.height(), test::example_image_height);
+    EXPECT_EQ(mean_brightness(before), 0.0f);
+    EXPECT_GT(mean_brightness(image), 0.01f);
+    // A batch render leaves the user's settings alone.
+    EXPECT_FALSE(fs::exists(home_ + "/.pelarn/config.xml"));
+}
+
+struct failure_case {
+    const char* name;
+    std::vector<std::string> arguments;  // "DOC" stands for the prepared document
+    const char* message;
+};
+
+void PrintTo(const failure_case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class command_line_failure_test : public command_line_render_test,
+                                  public ::testing::WithParamInterface<failure_case> {};
+
+TEST_P(command_line_failure_test, says_why_on_standard_error_and_exits_with_failure)
+{
+    // A valid document without anything to render, a broken one, and one that is
+    // not there; the arguments name one of them.
+    document::instance().init();
+    document::instance().save(folder_ + "/empty.pelarn");
+    std::ofstream(folder_ + "/broken.pelarn") << "<pelarn-document>this is not a document";
+
+    std::vector<std::string> arguments;
+    for (const std::string& a : GetParam().arguments) arguments.push_back(a.front() == '-' ? a : folder_ + "/" + a);
+    const test::child_result result = run(arguments);
+
+    EXPECT_EQ(result.exit_code, render_failed) << result.output;
+    const std::size_t error = result.output.find("error: ");
+    ASSERT_NE(error, std::string::npos) << result.output;
+    EXPECT_TRUE(error == 0 || result.output[error - 1] == '\n') << result.output;
+    EXPECT_NE(result.output.find(GetParam().message, error), std::string::npos) << result.output;
+    EXPECT_EQ(result.output.find("wrote"), std::string::npos) << result.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    command_lines, command_line_failure_test,
+    ::testing::Values(
+        failure_case{"missing_document", {"missing.pelarn", "--render"}, ""},
+        failure_case{"broken_document", {"broken.pelarn", "--render"}, ""},
+        failure_case{"nothing_to_render", {"empty.pelarn", "--render"}, "nothing to render"},
+        failure_case{"render_first", {"--render", "empty.pelarn"}, "name the document first"},
+        failure_case{"no_document", {"--render"}, "name the document first"}),
+    [](const ::testing::TestParamInfo<failure_case>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace pelarn

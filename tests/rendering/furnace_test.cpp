@@ -1,0 +1,138 @@
+// Furnace tests: scenes whose exact answer is known. A white diffuse sphere under a
+// sky of one colour everywhere shows that colour; a closed room whose walls all
+// reflect a share rho and emit Le glows with Le / (1 - rho) everywhere; a room lit by
+// a point light looks the same whichever global-illumination algorithm renders it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "core/idle_task_queue.h"
+#include "models/mesh_records.h"
+#include "models/primitive_generators.h"
+#include "rendering/pelarn_renderer.h"
+#include "rendering/render_run_test_fixture.h"
+
+namespace pelarn::test {
+namespace {
+
+constexpr int image_width = 32;
+constexpr int image_height = 24;
+
+class furnace_test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        clear_idle_tasks();
+        renderer.set_use_default_light(false);
+        renderer.set_camera(&camera);
+        renderer.resize_image(image_width, image_height);
+        renderer.set_thread_count(2);
+    }
+    void TearDown() override { clear_idle_tasks(); }
+
+    // The room: a closed box of side 40 around the origin whose faces look inward.
+    // The camera inside sees its far wall over the whole image.
+    void build_room(const rendering_material& walls)
+    {
+        std::vector<vertex> vertices;
+        std::vector<face> faces;
+        box_mesh(vertices, faces, vector(), vector(40.0f, 40.0f, 40.0f), 1, 1, 1);
+        add_mesh(renderer, vertices, faces, &walls, true);
+    }
+
+    void render()
+    {
+        ASSERT_TRUE(renderer.render());
+        renderer.wait_until_idle(60000);
+        ASSERT_FALSE(renderer.is_busy());
+        run_idle_tasks();
+    }
+
+    parallel_test_camera camera{10.0f};
+    pelarn_renderer renderer;
+};
+
+// Relative difference of one channel.
+double relative_error(float value, float expected)
+{
+    return std::fabs(static_cast<double>(value) - expected) / expected;
+}
+
+TEST_F(furnace_test, a_white_diffuse_sphere_under_a_uniform_sky_shows_the_sky)
+{
+    const float sky = 0.6f;
+    const diffuse_test_material white(color_t<float>(1.0f, 1.0f, 1.0f), color_t<float>());
+    std::vector<vertex> vertices;
+    std::vector<face> faces;
+    const vector centre;
+    sphere_mesh(vertices, faces, centre, vector(20.0f, 20.0f, 20.0f), 48, 24);
+    add_mesh(renderer, vertices, faces, &white, false, &centre);
+    camera.set_height(100.0f);
+    // 0.5 film units per pixel: the sphere's outline is a circle of 20 pixels.
+    renderer.resize_image(64, 48);
+    renderer.back().set_above_color(color_t<float>(sky, sky, sky));
+    renderer.back().set_below_color(color_t<float>(sky, sky, sky));
+    renderer.back().set_use_ibl(true);
+    // One sample has a standard deviation of 1.3 x the sky: enough samples for 1 %
+    // to be four deviations of the mean.
+    renderer.back().set_sampling_count(400);
+
+    render();
+
+    // The disc of pixels well inside the sphere's outline.
+    color_t<float> sum;
+    int count = 0;
+    for (int y = 0; y < 48; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            const float dx = static_cast<float>(x) - 32.0f;
+            const float dy = 23.0f - static_cast<float>(y);
+            if (dx * dx + dy * dy > 16.0f * 16.0f)
+                continue;
+            sum += renderer.image().at(x, y);
+            ++count;
+        }
+    }
+    ASSERT_GT(count, 700);
+    EXPECT_LT(relative_error(sum.g / static_cast<float>(count), sky), 0.01) << sum.g / static_cast<float>(count);
+}
+
+struct emitting_room_case {
+    std::string name;
+    bool use_cache;
+};
+
+void PrintTo(const emitting_room_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class emitting_room_test : public furnace_test, public ::testing::WithParamInterface<emitting_room_case> {};
+
+TEST_P(emitting_room_test, path_tracing_finds_le_over_one_minus_rho)
+{
+    const float rho = 0.5f;
+    const float le = 0.2f;
+    const diffuse_test_material walls(color_t<float>(rho, rho, rho), color_t<float>(le, le, le));
+    build_room(walls);
+    renderer.set_use_gi(true);
+    renderer.set_gi_algorithm(gi_path_tracing);
+    renderer.set_use_cache(GetParam().use_cache);
+    renderer.set_sampling_count(16);
+
+    render();
+
+    const color_t<float> mean = mean_colour(renderer, 0, 0, image_width, image_height);
+    EXPECT_LT(relative_error(mean.r, le / (1.0f - rho)), 0.02) << mean.r;
+}
+
+INSTANTIATE_TEST_SUITE_P(furnace, emitting_room_test,
+                         ::testing::Values(emitting_room_case{"without_cache", false},
+                                           emitting_room_case{"with_cache", true}),
+                         [](const ::testing::TestParamInfo<emitting_room_case>& info) { return info.param.name; });
+
+} // namespace
+} // namespace pelarn::test

@@ -1,0 +1,245 @@
+// The renderer and its effects saved in a native document and opened again,
+// together with the picture written beside the document.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "core/document.h"
+#include "core/history.h"
+#include "core/static_object_registry.h"
+#include "io/pelarn_file_handler.h"
+#include "rendering/effects/circle_dof_matrix_creator.h"
+#include "rendering/effects/dof_effect.h"
+#include "rendering/effects/effect_test_support.h"
+#include "rendering/effects/fog_effect.h"
+#include "rendering/effects/outline_effect.h"
+#include "rendering/pelarn_renderer.h"
+#include "support/test_helpers.h"
+
+namespace pelarn::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Colours a half-float file keeps exactly.
+const color_t<float> sky(0.25f, 0.5f, 0.75f);
+const color_t<float> sun(1.0f, 0.875f, 0.5f);
+
+bool schema_accepts(const std::string& path)
+{
+    const std::string command = "xmllint --noout --schema " + std::string(PELARN_SOURCE_RESOURCE_DIR) +
+                                "pelarn.xsd '" + path + "' >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+// The application's set-up: the renderer registered with its three effects, the
+// native file handler with the document.
+class renderer_file_test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        renderer = register_renderer();
+        outline = new outline_effect;
+        dof = new dof_effect;
+        dof->add_creator(new circle_dof_matrix_creator);
+        fog = new fog_effect;
+        renderer->add_effect(outline);
+        renderer->add_effect(dof);
+        renderer->add_effect(fog);
+        handler_ = new pelarn_file_handler;
+        doc().add_file_handler(handler_);
+        new_document();
+        dir_ = make_temp_dir("pelarn_renderer_file_");
+    }
+
+    void TearDown() override
+    {
+        new_document();
+        doc().remove_file_handler(handler_);
+        delete handler_;
+        static_object_registry::instance().remove_static_object(renderer);
+        delete renderer;
+        fs::remove_all(dir_);
+    }
+
+    static document& doc() { return document::instance(); }
+
+    static void new_document()
+    {
+        doc().init();
+        history::instance().clear();
+    }
+
+    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+
+    // Every setting, the picture, the curves and every effect away from its default.
+    void change_everything()
+    {
+        renderer->set_show_back(false);
+        renderer->set_show_shadow(false);
+        renderer->set_show_shadow_color(true);
+        renderer->set_use_default_light(false);
+        renderer->set_exclude_invisible_models(false);
+        renderer->set_use_gi(true);
+        renderer->set_gi_algorithm(gi_photon_map);
+        renderer->set_use_cache(false);
+        renderer->set_use_caustic_photons(false);
+        renderer->set_toon_shading(true);
+        renderer->set_anti_alias(3);
+        renderer->set_max_trace(7);
+        renderer->set_thread_count(5);
+        renderer->set_sampling_count(64);
+        renderer->set_cache_error(0.125f);
+        renderer->resize_image(8, 6);
+        renderer->image().fill(sky);
+        renderer->image().at(7, 5) = sun;
+        renderer->tone_curve().add_cp(0.25f, 0.5f, true);
+        renderer->toon_gradation().set_steps(4);
+        renderer->back().set_above_color(sun);
+        renderer->back().set_intensity(2.0f);
+        renderer->move_effect(2, 0);
+        outline->set_use_outline(true);
+        outline->set_line_color(sun);
+        dof->set_use_dof(true);
+        dof->set_intensity(3.5f);
+        dof->set_angle(0.5f);
+        fog->set_use_fog(true);
+        fog->set_depth_start(12.0f);
+        fog->set_fog_color(sky);
+    }
+
+    void expect_everything_changed()
+    {
+        EXPECT_FALSE(renderer->show_back());
+        EXPECT_FALSE(renderer->show_shadow());
+        EXPECT_TRUE(renderer->show_shadow_color());
+        EXPECT_FALSE(renderer->use_default_light());
+        EXPECT_FALSE(renderer->exclude_invisible_models());
+        EXPECT_TRUE(renderer->use_gi());
+        EXPECT_EQ(renderer->gi_algorithm(), gi_photon_map);
+        EXPECT_FALSE(renderer->use_cache());
+        EXPECT_FALSE(renderer->use_caustic_photons());
+        EXPECT_TRUE(renderer->toon_shading());
+        EXPECT_EQ(renderer->anti_alias(), 3);
+        EXPECT_EQ(renderer->max_trace(), 7);
+        EXPECT_EQ(renderer->thread_count(), 5);
+        EXPECT_EQ(renderer->sampling_count(), 64);
+        EXPECT_EQ(renderer->cache_error(), 0.125f);
+        ASSERT_EQ(wxSize(renderer->image_width(), renderer->image_height()), wxSize(8, 6));
+        EXPECT_EQ(renderer->image().at(0, 0), sky);
+        EXPECT_EQ(renderer->image().at(7, 5), sun);
+        EXPECT_EQ(renderer->raw_image().at(7, 5), sun);
+        EXPECT_EQ(renderer->tone_curve().cp_count(), 3);
+        EXPECT_EQ(renderer->toon_gradation().cp_count(), 4);
+        EXPECT_EQ(renderer->back().above_color(), sun);
+        EXPECT_EQ(renderer->back().intensity(), 2.0f);
+        EXPECT_EQ(renderer->effect_list(), (std::vector<rendering_effect*>{fog, outline, dof}));
+        EXPECT_TRUE(outline->use_outline());
+        EXPECT_EQ(outline->line_color(), sun);
+        EXPECT_TRUE(dof->use_dof());
+        EXPECT_EQ(dof->intensity(), 3.5f);
+        EXPECT_EQ(dof->angle(), 0.5f);
+        EXPECT_EQ(dof->matrix_creator(), dof->find_creator("circle"));
+        EXPECT_TRUE(fog->use_fog());
+        EXPECT_EQ(fog->depth_start(), 12.0f);
+        EXPECT_EQ(fog->fog_color(), sky);
+    }
+
+    pelarn_renderer* renderer = nullptr;
+    outline_effect* outline = nullptr;
+    dof_effect* dof = nullptr;
+    fog_effect* fog = nullptr;
+
+private:
+    pelarn_file_handler* handler_ = nullptr;
+    std::string dir_;
+};
+
+TEST_F(renderer_file_test, a_saved_renderer_opens_unchanged_and_saves_identically)
+{
+    change_everything();
+    doc().save(path("scene.pelarn"));
+    EXPECT_TRUE(schema_accepts(path("scene.pelarn")));
+    EXPECT_TRUE(fs::exists(path("scene.pelarn.exr")));
+    const std::string first = read_file(path("scene.pelarn"));
+
+    new_document();
+    ASSERT_EQ(renderer->image_width(), 400);
+    ASSERT_FALSE(fog->use_fog());
+    event_recorder recorder(renderer->property_changed);
+    doc().load(path("scene.pelarn"));
+    expect_everything_changed();
+    EXPECT_EQ(recorder.names().back(), "all");
+    // The depth and normal buffers start again at the picture's size, empty.
+    EXPECT_EQ(renderer->depth_buffer().width(), 8);
+    EXPECT_EQ(renderer->depth_buffer().at(7, 5), 0.0f);
+    EXPECT_EQ(renderer->normal_buffer().at(7, 5), vector());
+
+    doc().save(path("again.pelarn"));
+    std::string second = read_file(path("again.pelarn"));
+    EXPECT_EQ(second, first);
+}
+
+TEST_F(renderer_file_test, a_document_without_its_picture_opens_with_the_new_document_s_picture)
+{
+    change_everything();
+    doc().save(path("scene.pelarn"));
+    fs::remove(path("scene.pelarn.exr"));
+    new_document();
+    doc().load(path("scene.pelarn"));
+    // Opening starts a new document: its black 400 x 300 picture stays.
+    EXPECT_EQ(wxSize(renderer->image_width(), renderer->image_height()), wxSize(400, 300));
+    EXPECT_EQ(renderer->image().at(7, 5), color_t<float>());
+    EXPECT_EQ(renderer->raw_image().width(), 400);
+    EXPECT_EQ(renderer->depth_buffer().width(), 400);
+    EXPECT_EQ(renderer->anti_alias(), 3);
+}
+
+TEST_F(renderer_file_test, an_unreadable_picture_is_passed_over)
+{
+    change_everything();
+    doc().save(path("scene.pelarn"));
+    {
+        std::ofstream broken(path("scene.pelarn.exr"), std::ios::binary | std::ios::trunc);
+        broken << "v/1\x01 not an image";
+    }
+    new_document();
+    doc().load(path("scene.pelarn"));
+    EXPECT_EQ(wxSize(renderer->image_width(), renderer->image_height()), wxSize(400, 300));
+    EXPECT_EQ(renderer->anti_alias(), 3);
+}
+
+TEST_F(renderer_file_test, importing_a_document_leaves_the_renderer_as_it_is)
+{
+    change_everything();
+    doc().save(path("scene.pelarn"));
+    new_document();
+    renderer->move_effect(0, 2);
+    renderer->set_anti_alias(2);
+    doc().import_other_file(path("scene.pelarn"));
+    EXPECT_EQ(renderer->anti_alias(), 2);
+    EXPECT_FALSE(fog->use_fog());
+    EXPECT_EQ(renderer->image_width(), 400);
+    EXPECT_EQ(renderer->effect_list(), (std::vector<rendering_effect*>{outline, dof, fog}));
+}
+
+TEST_F(renderer_file_test, a_new_document_resets_the_renderer_and_its_effects)
+{
+    change_everything();
+    event_recorder recorder(renderer->property_changed);
+    new_document();
+    EXPECT_EQ(renderer->thread_count(), 0);
+    EXPECT_EQ(renderer->image_width(), 400);
+    EXPECT_EQ(renderer->image().at(7, 5), color_t<float>());
+    EXPECT_FALSE(fog->use_fog());
+    EXPECT_FALSE(dof->use_dof());
+    EXPECT_EQ(renderer->back().above_color(), color_t<float>());
+    // The order is the document's, not a setting: a new document keeps it.
+    EXPECT_EQ(renderer->effect_list(), (std::vector<rendering_effect*>{fog, outline, dof}));
+    EXPECT_EQ(recorder.names().back(), "all");
+}
+
+} // namespace
+} // namespace pelarn::test

@@ -1,0 +1,414 @@
+// The run of a render: the states and the end announced through the idle queue,
+// the camera rays of a sample, the rendered area, stopping, failures in the workers
+// and the effects, the effects-only run, and the command line's synchronous render.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/idle_task_queue.h"
+#include "rendering/effects/rendering_effect.h"
+#include "rendering/pelarn_renderer.h"
+#include "rendering/pelarn_renderer_run.h"
+#include "rendering/render_run_test_fixture.h"
+#include "rendering/rendering_image_accessor.h"
+
+namespace pelarn::test {
+namespace {
+
+constexpr int wait_limit_ms = 20000;
+const color_t<float> white(1.0f, 1.0f, 1.0f);
+const color_t<float> grey(0.5f, 0.5f, 0.5f);
+
+// An effect that paints the area with a colour, records that it ran, and, when
+// asked, throws or waits at a gate first.
+class test_effect : public rendering_effect {
+public:
+    explicit test_effect(color_t<float> colour = color_t<float>(0.25f, 0.25f, 0.25f)) : colour_(colour) {}
+    void reset() override {}
+    void prepare(rendering_scene&) override {}
+    void apply(rendering_image_accessor& accessor, const pelarn_renderer&) override
+    {
+        ++apply_count;
+        if (gate)
+            gate->wait_until_reached_by_effect();
+        if (fail)
+            throw std::runtime_error("effect failed");
+        const wxRect area = accessor.area();
+        for (int y = area.y; y < area.y + area.height; ++y) {
+            for (int x = area.x; x < area.x + area.width; ++x) accessor.set_pixel(x, y, colour_);
+        }
+    }
+    std::string progress_text() const override { return std::string(); }
+    std::string id() const override { return "test_effect"; }
+    wxString label() const override { return "Test"; }
+    void serialize(document_serializer&) override {}
+
+    struct effect_gate {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool reached = false;
+        bool open = false;
+        void wait_until_reached_by_effect()
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            reached = true;
+            changed.notify_all();
+            changed.wait(lock, [this] { return open; });
+        }
+        void wait_until_reached()
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [this] { return reached; });
+        }
+        void release()
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            open = true;
+            changed.notify_all();
+        }
+    };
+
+    std::atomic<int> apply_count{0};
+    effect_gate* gate = nullptr;
+    bool fail = false;
+
+private:
+    color_t<float> colour_;
+};
+
+class render_run_test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        clear_idle_tasks();
+        renderer = std::make_unique<pelarn_renderer>();
+        renderer->set_use_default_light(false);
+        renderer->set_camera(&camera);
+        // 32 x 24 pixels on a film 24 high: one film unit per pixel, film x = column - 16.
+        renderer->resize_image(32, 24);
+    }
+    void TearDown() override
+    {
+        if (renderer) {
+            renderer->stop();
+            renderer->wait_until_idle(wait_limit_ms);
+        }
+        clear_idle_tasks();
+    }
+
+    void render_and_wait()
+    {
+        ASSERT_TRUE(renderer->render());
+        renderer->wait_until_idle(wait_limit_ms);
+        ASSERT_FALSE(renderer->is_busy());
+    }
+
+    parallel_test_camera camera;
+    std::unique_ptr<pelarn_renderer> renderer;
+};
+
+TEST_F(render_run_test, four_threads_announce_each_state_once_in_order_then_the_end)
+{
+    constant_test_material material(grey);
+    add_floor_quad(*renderer, 100.0f, &material);
+    renderer->set_thread_count(4);
+    run_event_recorder recorder(*renderer);
+    int starts = 0;
+    const boost::signals2::scoped_connection c =
+        renderer->rendering_start.connect([&starts](const event_args&) { ++starts; });
+
+    render_and_wait();
+    EXPECT_EQ(starts, 1);  // fired synchronously by render
+    run_idle_tasks();
+
+    EXPECT_EQ(recorder.events(),
+              (std::vector<std::string>{"state 0->1", "state 1->3", "state 3->4", "state 4->5", "state 5->0", "end"}));
+    EXPECT_EQ(material.shade_count(), 32 * 24);  // every pixel sampled exactly once
+    for (int y = 0; y < 24; ++y) {
+        for (int x = 0; x < 32; ++x) ASSERT_EQ(renderer->image().at(x, y), grey) << x << ", " << y;
+    }
+    EXPECT_TRUE(renderer->triangles().empty());  // released by the end of the render
+    EXPECT_EQ(renderer->state(), rendering_state_idle);
+}
+
+TEST_F(render_run_test, a_scene_without_triangles_starts_and_ends_at_once)
+{
+    run_event_recorder recorder(*renderer);
+    int starts = 0;
+    const boost::signals2::scoped_connection c =
+        renderer->rendering_start.connect([&starts](const event_args&) { ++starts; });
+
+    EXPECT_FALSE(renderer->render());
+    EXPECT_FALSE(renderer->is_busy());
+    EXPECT_EQ(starts, 1);
+    run_idle_tasks();
+    EXPECT_EQ(recorder.events(), (std::vector<std::string>{"state 0->5", "state 5->0", "end"}));
+}
+
+TEST_F(render_run_test, anti_alias_2_averages_a_regular_two_by_two_grid_x_fastest)
+{
+    constant_test_material material(grey);
+    add_floor_quad(*renderer, 100.0f, &material);
+    renderer->resize_image(1, 1);
+    renderer->set_anti_alias(2);
+    camera.set_recording(true);
+
+    ASSERT_TRUE(renderer->render_now());
+
+    // Film scale 24 / 1: sub-ray (i, j) of pixel (0, 0) at ((i / 2 - 0.5) x 24, (j / 2 - 0.5) x 24).
+    EXPECT_EQ(camera.film_points(),
+              (std::vector<std::pair<float, float>>{{-12.0f, -12.0f}, {0.0f, -12.0f}, {-12.0f, 0.0f}, {0.0f, 0.0f}}));
+}
+
+TEST_F(render_run_test, one_missed_subray_makes_the_depth_infinite_and_adds_the_background)
+{
+    // Sub-rays at film (-12, -12), (0, -12), (-12, 0) hit, (0, 0) misses.
+    constant_test_material material(grey);
+    add_quad(*renderer, vector(-20, -20, 0), vector(-6, -20, 0), vector(-6, 20, 0), vector(-20, 20, 0), &material);
+    add_quad(*renderer, vector(-6, -20, 0), vector(20, -20, 0), vector(20, -6, 0), vector(-6, -6, 0), &material);
+    renderer->resize_image(1, 1);
+    renderer->set_anti_alias(2);
+    const color_t<float> below(0.0f, 0.0f, 1.0f);
+    renderer->back().set_below_color(below);  // a ray along -z counts as below
+
+    ASSERT_TRUE(renderer->render_now());
+
+    const color_t<float> expected = (grey * 3.0f + below) / 4.0f;
+    EXPECT_FLOAT_EQ(renderer->image().at(0, 0).r, expected.r);
+    EXPECT_FLOAT_EQ(renderer->image().at(0, 0).b, expected.b);
+    EXPECT_EQ(renderer->depth_buffer().at(0, 0), depth_buffer::no_hit_depth);
+    EXPECT_EQ(renderer->normal_buffer().at(0, 0), vector(0.0f, 0.0f, 1.0f));
+}
+
+TEST_F(render_run_test, without_the_background_missed_pixels_are_black_far_and_without_normal)
+{
+    // Covers film x in [-4, 4]: columns 12 .. 19.
+    constant_test_material material(white);
+    add_floor_quad(*renderer, 4.0f, &material);
+    renderer->back().set_below_color(grey);
+    renderer->set_show_back(false);
+
+    ASSERT_TRUE(renderer->render_now());
+
+    EXPECT_EQ(renderer->image().at(0, 0), color_t<float>::black());
+    EXPECT_EQ(renderer->depth_buffer().at(0, 0), depth_buffer::no_hit_depth);
+    EXPECT_EQ(renderer->normal_buffer().at(0, 0), vector());
+    EXPECT_EQ(renderer->image().at(16, 12), white);
+    EXPECT_FLOAT_EQ(renderer->depth_buffer().at(16, 12), 100.0f);
+}
+
+TEST_F(render_run_test, a_partial_area_renders_and_processes_only_that_rectangle)
+{
+    constant_test_material material(white);
+    add_floor_quad(*renderer, 100.0f, &material);
+    renderer->set_image(hdri(32, 24, grey));
+    auto* effect = new test_effect(color_t<float>(0.25f, 0.0f, 0.0f));
+    renderer->add_effect(effect);
+    renderer->set_partial_area(wxRect(10, 5, 12, 8));
+
+    ASSERT_TRUE(renderer->render_now());
+
+    EXPECT_EQ(renderer->image().at(9, 5), grey);
+    EXPECT_EQ(renderer->image().at(22, 5), grey);
+    EXPECT_EQ(renderer->image().at(10, 13), grey);
+    EXPECT_EQ(renderer->image().at(10, 5), color_t<float>(0.25f, 0.0f, 0.0f));  // rendered, then the effect
+    EXPECT_EQ(renderer->image().at(21, 12), color_t<float>(0.25f, 0.0f, 0.0f));
+    EXPECT_EQ(renderer->raw_image().at(21, 12), white);  // the render before the effects
+    EXPECT_FLOAT_EQ(renderer->depth_buffer().at(15, 8), 100.0f);
+    EXPECT_EQ(renderer->depth_buffer().at(0, 0), 0.0f);  // outside: untouched
+}
+
+TEST_F(render_run_test, stop_ends_the_render_after_the_blocks_being_sampled)
+{
+    constexpr int threads = 4;
+    gate_test_material material;
+    add_floor_quad(*renderer, 100.0f, &material);
+    renderer->resize_image(128, 96);
+    renderer->set_thread_count(threads);
+    auto* effect = new test_effect;
+    renderer->add_effect(effect);
+    run_event_recorder recorder(*renderer);
+
+    ASSERT_TRUE(renderer->render());
+    material.wait_until_reached();  // one worker holds a block of the first pass
+    EXPECT_TRUE(renderer->stop());
+    const int shaded_at_stop = material.shade_count();
+    material.open();
+    renderer->wait_until_idle(wait_limit_ms);
+    ASSERT_FALSE(renderer->is_busy());
+    run_idle_tasks();
+
+    // Each worker finishes at most the block it holds; no further block is sampled.
+    EXPECT_LE(material.shade_count() - shaded_at_stop, threads);
+    EXPECT_LT(material.shade_count(), 128 * 96);
+    EXPECT_EQ(effect->apply_count, 0);  // a stopped render skips the effects
+    EXPECT_EQ(recorder.events().back(), "end");
+    EXPECT_EQ(recorder.states().back(), "5->0");
+    EXPECT_FALSE(renderer->is_stop_requested());
+    EXPECT_FALSE(renderer->stop());  // idle again
+}
+
+TEST_F(render_run_test, a_failing_worker_stops_the_render_and_reports_its_error)
+{
+    failing_test_material material(40);
+    add_floor_quad(*renderer, 100.0f, &material);
+    renderer->resize_image(64, 48);
+    renderer->set_thread_count(4);
+    run_event_recorder recorder(*renderer);
+
+    render_and_wait();  // the other workers must not hang at the pass barrier
+    run_idle_tasks();
+
+    ASSERT_FALSE(recorder.events().empty());
+    EXPECT_EQ(recorder.events().front(), "state 0->1");
+    EXPECT_NE(std::find(recorder.events().begin(), recorder.events().end(), "error shading failed"),
+              recorder.events().end());
+    EXPECT_EQ(recorder.events().back(), "end");
+    EXPECT_EQ(renderer->state(), rendering_state_idle);
+    EXPECT_TRUE(renderer->triangles().empty());
+}
+
+TEST_F(render_run_test, render_now_fails_with_the_error_and_leaves_the_renderer_idle)
+{
+    failing_test_material material(3);
+    add_floor_quad(*renderer, 100.0f, &material);
+
+    EXPECT_THROW(renderer->render_now(), std::runtime_error);
+    EXPECT_FALSE(renderer->is_busy());
+    EXPECT_EQ(renderer->state(), rendering_state_idle);
+}
+
+TEST_F(render_run_test, render_now_finishes_before_it_returns_and_its_events_follow_on_the_queue)
+{
+    constant_test_material material(grey);
+    add_floor_quad(*renderer, 100.0f, &material);
+    run_event_recorder recorder(*renderer);
+
+    ASSERT_TRUE(renderer->render_now());
+    EXPECT_FALSE(renderer->is_busy());
+    EXPECT_TRUE(recorder.events().empty());
+    run_idle_tasks();
+    EXPECT_EQ(recorder.events().back(), "end");
+    EXPECT_EQ(renderer->image().at(31, 23), grey);
+}
+
+TEST_F(render_run_test, an_effects_only_run_starts_again_from_the_raw_image_and_refuses_a_second_start)
+{
+    constant_test_material material(white);
+    add_floor_quad(*renderer, 100.0f, &material);
+    ASSERT_TRUE(renderer->render_now());
+    auto* effect = new test_effect(color_t<float>(0.0f, 0.5f, 0.0f));
+    test_effect::effect_gate gate;
+    effect->gate = &gate;
+    renderer->add_effect(effect);
+    run_idle_tasks();
+    run_event_recorder recorder(*renderer);
+
+    ASSERT_TRUE(renderer->apply_effects());
+    gate.wait_until_reached();
+    EXPECT_FALSE(renderer->apply_effects());
+    EXPECT_FALSE(renderer->render());
+    gate.release();
+    renderer->wait_until_idle(wait_limit_ms);
+    run_idle_tasks();
+
+    EXPECT_EQ(effect->apply_count, 1);
+    EXPECT_EQ(renderer->image().at(3, 3), color_t<float>(0.0f, 0.5f, 0.0f));
+    EXPECT_EQ(renderer->raw_image().at(3, 3), white);
+    EXPECT_EQ(recorder.events(), (std::vector<std::string>{"state 0->4", "state 4->0", "end"}));
+}
+
+TEST_F(render_run_test, a_failing_effect_ends_the_run_with_its_error)
+{
+    constant_test_material material(white);
+    add_floor_quad(*renderer, 100.0f, &material);
+    auto* effect = new test_effect;
+    effect->fail = true;
+    renderer->add_effect(effect);
+    run_event_recorder recorder(*renderer);
+
+    render_and_wait();
+    run_idle_tasks();
+
+    EXPECT_NE(std::find(recorder.events().begin(), recorder.events().end(), "error effect failed"),
+              recorder.events().end());
+    EXPECT_EQ(recorder.states().back(), "5->0");
+    EXPECT_FALSE(renderer->is_busy());
+}
+
+TEST_F(render_run_test, deleting_a_renderer_in_the_middle_of_a_render_waits_for_its_workers)
+{
+    gate_test_material material;
+    add_floor_quad(*renderer, 100.0f, &material);
+    renderer->resize_image(64, 48);
+    renderer->set_thread_count(3);
+    ASSERT_TRUE(renderer->render());
+    material.wait_until_reached();
+    material.open();
+    renderer.reset();  // must neither crash nor leave a worker on freed memory
+    run_idle_tasks();  // the dead renderer's queued events are dropped
+    SUCCEED();
+}
+
+TEST_F(render_run_test, a_new_document_during_a_render_waits_for_the_render_to_end)
+{
+    gate_test_material material;
+    add_floor_quad(*renderer, 100.0f, &material);
+    renderer->resize_image(64, 48);
+    renderer->set_thread_count(3);
+    ASSERT_TRUE(renderer->render());
+    material.wait_until_reached();
+    material.open();
+
+    renderer->reset();  // resizes the buffers the workers write
+
+    EXPECT_FALSE(renderer->is_busy());
+    EXPECT_EQ(renderer->image_width(), 400);
+}
+
+TEST_F(render_run_test, render_to_completion_renders_everything_and_reports_progress)
+{
+    constant_test_material material(grey);
+    add_floor_quad(*renderer, 100.0f, &material);
+    std::vector<render_progress> reports;
+    run_event_recorder recorder(*renderer);
+
+    EXPECT_TRUE(render_to_completion(*renderer, 2, [&reports](const render_progress& p) { reports.push_back(p); }, 1));
+
+    EXPECT_FALSE(renderer->is_busy());
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back().state, rendering_state_idle);
+    EXPECT_EQ(reports.back().dispensed, 32 * 24);
+    EXPECT_EQ(reports.back().total, 32 * 24);
+    EXPECT_EQ(recorder.events().back(), "end");  // the queued events were fired
+    EXPECT_EQ(renderer->thread_count(), 1);      // the setting is left as it was
+    EXPECT_EQ(renderer->image().at(0, 0), grey);
+}
+
+TEST_F(render_run_test, render_to_completion_throws_the_error_of_a_failed_render)
+{
+    failing_test_material material(10);
+    add_floor_quad(*renderer, 100.0f, &material);
+    try {
+        render_to_completion(*renderer, 3, {}, 1);
+        ADD_FAILURE() << "expected an error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("shading failed"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(renderer->is_busy());
+}
+
+TEST_F(render_run_test, render_to_completion_of_an_empty_scene_returns_false)
+{
+    EXPECT_FALSE(render_to_completion(*renderer, 0, {}, 1));
+}
+
+} // namespace
+} // namespace pelarn::test
