@@ -55,9 +55,11 @@ private:
         case rendering_state_initializing:
             return "preparing the scene";
         case rendering_state_photon_map:
+            if (p.max_photons <= 0) return "photon map";
             return "photon map: " + std::to_string(p.photons) + " of " + std::to_string(p.max_photons) +
                    " photons";
         case rendering_state_rendering:
+            if (p.total <= 0) return std::string();
             return "rendering: " + std::to_string(percent(p.dispensed, p.total)) + "%";
         case rendering_state_effects:
             return "applying effects";
@@ -68,7 +70,6 @@ private:
 
     static int percent(int done, int total)
     {
-        if (total <= 0) return 0;
         return static_cast<int>(100.0 * done / total);
     }
 

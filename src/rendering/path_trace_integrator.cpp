@@ -1,6 +1,5 @@
 #include "rendering/path_trace_integrator.h"
 
-#include <limits>
 #include <memory>
 
 #include "rendering/bsdf.h"
@@ -26,14 +25,6 @@ bool path_ends(int segment, color_t<float>& throughput, rendering_scene& scene)
         return true;
     throughput *= 1.0f / path_trace_integrator::roulette_survival;
     return false;
-}
-
-// The harmonic mean of the distances whose inverses add up to `inverse_sum`, over
-// `n` rays; infinite when no ray met a surface (the cache then takes its largest
-// radius).
-float harmonic_mean_distance(int n, float inverse_sum)
-{
-    return inverse_sum > 0.0f ? static_cast<float>(n) / inverse_sum : std::numeric_limits<float>::infinity();
 }
 
 } // namespace

@@ -332,6 +332,8 @@ void pelarn_renderer::serialize(document_serializer& s)
     serialize_image(s);
     document_serializer back_part = s.sub_object("back");
     back_.serialize(back_part);
+    document_serializer photons_part = s.sub_object("photons");
+    photon_map_.serialize(photons_part);
     serialize_tone_curves(s);
     serialize_effects(s);
     if (s.is_deserializing()) fire_all_changed(this, property_changed);
@@ -415,6 +417,7 @@ void pelarn_renderer::reset()
     back_.reset();
     tone_curve_.init(true);
     toon_gradation_.set_steps(toon_gradation_steps);
+    photon_map_.reset();
     for (rendering_effect* effect : effects_) effect->reset();
     set_show_back(true);
     set_show_shadow(true);

@@ -25,6 +25,7 @@
 #include "rendering/hdri.h"
 #include "rendering/irradiance_cache.h"
 #include "rendering/pelarn_renderer_run.h"
+#include "rendering/photon_map.h"
 #include "rendering/pixel_buffer.h"
 #include "rendering/rendering_back.h"
 #include "rendering/rendering_scene_data.h"
@@ -157,6 +158,9 @@ public:
     const pelarn::tone_curve& tone_curve() const { return tone_curve_; }
     pelarn::tone_curve& toon_gradation() { return toon_gradation_; }
     const pelarn::tone_curve& toon_gradation() const { return toon_gradation_; }
+    // Holds the photon settings, saved with the document; filled by each render.
+    pelarn::photon_map& photon_map() { return photon_map_; }
+    const pelarn::photon_map& photon_map() const { return photon_map_; }
 
     // --- effect list: the renderer owns the listed effects; each is listed once ---
     const std::vector<rendering_effect*>& effect_list() const { return effects_; }
@@ -238,6 +242,7 @@ private:
     pelarn::tone_curve tone_curve_;
     pelarn::tone_curve toon_gradation_;
     pelarn::irradiance_cache irradiance_cache_;
+    pelarn::photon_map photon_map_;
     std::vector<rendering_effect*> effects_;
 
     bool show_back_ = true;

@@ -11,6 +11,7 @@
 #include "rendering/effects/rendering_effect.h"
 #include "rendering/pelarn_renderer.h"
 #include "rendering/photon_emittor.h"
+#include "rendering/photon_map.h"
 #include "rendering/ray_hit.h"
 #include "rendering/ray_tracer.h"
 #include "rendering/rendering_back.h"
@@ -136,17 +137,19 @@ void render_run_state::join_threads()
 
 void render_run_state::fail(pelarn_renderer& renderer, const std::string& message)
 {
+    const std::string text = message.empty() ? unknown_error_text : message;
     bool first = false;
     {
         std::lock_guard<std::mutex> lock(error_mutex_);
         if (error_.empty()) {
-            error_ = message.empty() ? unknown_error_text : message;
+            error_ = text;
             first = true;
         }
     }
+    // Only the first failure is announced: the others are its consequences.
     if (first)
         post_property(renderer.property_changed,
-                      property_event_args(boost::any(&renderer), error_event_name, boost::any(message)), life_);
+                      property_event_args(boost::any(&renderer), error_event_name, boost::any(text)), life_);
     stop_requested = true;
     // Releases every worker waiting at the pass barrier: none waits for the one that failed.
     dispenser_.stop();
@@ -402,10 +405,19 @@ void render_run_state::sample_block(pelarn_renderer& renderer, rendering_scene& 
     }
 }
 
-void render_run_state::emit_photons(pelarn_renderer&, rendering_scene&)
+void render_run_state::emit_photons(pelarn_renderer& renderer, rendering_scene& scene)
 {
-    // The first worker runs the pass; the others wait here and find the map ready.
+    // The first worker runs the pass; the others wait here and then find the map ready.
     std::lock_guard<std::mutex> lock(thread_list_mutex_);
+    photon_map& photons = renderer.photon_map();
+    if (photons.is_ready())
+        return;
+    std::vector<photon_emittor*> emitters;
+    for (rendering_light* light : renderer.lights()) {
+        if (auto* emitter = dynamic_cast<photon_emittor*>(light))
+            emitters.push_back(emitter);
+    }
+    photons.emit(emitters, scene, &stop_requested);
 }
 
 void render_run_state::complete_render(pelarn_renderer& renderer)
@@ -446,6 +458,7 @@ void render_run_state::finish(pelarn_renderer& renderer)
     set_state(renderer, rendering_state_finishing);
     renderer.release();
     renderer.irradiance_cache().clear();
+    renderer.photon_map().clear();
     current_effect = nullptr;
     set_state(renderer, rendering_state_idle);
     post(renderer.rendering_end, event_args(boost::any(&renderer)), life_);
@@ -529,6 +542,8 @@ bool render_to_completion(pelarn_renderer& renderer, int thread_count, const ren
         const tile_dispenser& dispenser = renderer.dispenser();
         p.dispensed = dispenser.dispensed();
         p.total = dispenser.area().width * dispenser.area().height;
+        p.photons = renderer.photon_map().stored_count();
+        p.max_photons = renderer.photon_map().max_photon_count();
         progress(p);
     };
 

@@ -141,10 +141,12 @@ using render_progress_callback = boost::function<void(const render_progress&)>;
 // The command line's render: renders the scene the renderer already holds (its
 // triangles, lights and camera, filled as the render commands fill them) with the
 // renderer's settings on `thread_count` rendering threads (0 or less: the
-// renderer's `thread_count_in_use`), runs the effects, and returns once the render
-// has finished. The calling thread stands in for the main loop: it fires the queued
-// events (idle tasks) while it waits and calls `progress` (may be empty) every
-// `poll_milliseconds`, and once more at the end.
+// renderer's `thread_count_in_use`; another count is set as the renderer's
+// thread_count for the start and set back right after, each with its event), runs
+// the effects, and returns once the render has finished. Call it on the main thread:
+// it stands in for the main loop, firing the queued events (idle tasks) while it
+// waits, and calls `progress` (may be empty) every `poll_milliseconds` and once more
+// at the end.
 // Returns false when there was nothing to render (no triangles) or the renderer was
 // busy; throws std::runtime_error with the first error of a failed render (its
 // worker threads stopped and the renderer idle again).

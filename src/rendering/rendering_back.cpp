@@ -283,7 +283,10 @@ color_t<float> rendering_back::sample_image(rendering_scene& scene, vector& dire
     // the table's last entry: black, with a density the integrator can divide by.
     pdf = 1.0f;
     direction = pixel_to_direction(0.0f, 0.0f);
-    if (!has_distribution_) return color_t<float>();
+    // A table made for another image (one loaded since the last prepare) must not
+    // index this one.
+    if (!has_distribution_ || sampling_table_.size() != static_cast<std::size_t>(image_.pixel_count()))
+        return color_t<float>();
     float probability = 0.0f;
     const int k = scene.sampler().sample_discrete(sampling_table_, probability);
     if (k < 0 || k >= static_cast<int>(sampling_table_.size()) || !(probability > 0.0f)) return color_t<float>();

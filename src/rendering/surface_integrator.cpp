@@ -1,11 +1,10 @@
 #include "rendering/surface_integrator.h"
 
-#include <stdexcept>
-
+#include "rendering/final_gather_integrator.h"
 #include "rendering/path_trace_integrator.h"
 #include "rendering/pelarn_renderer.h"
+#include "rendering/photon_map_integrator.h"
 #include "rendering/whitted_integrator.h"
-#include "util/error.h"
 
 namespace pelarn {
 
@@ -14,9 +13,15 @@ std::unique_ptr<surface_integrator> make_surface_integrator(pelarn_renderer& ren
     if (!renderer.use_gi())
         return std::make_unique<whitted_integrator>();
     irradiance_cache* cache = renderer.use_cache() ? &renderer.irradiance_cache() : nullptr;
-    if (renderer.gi_algorithm() == gi_path_tracing)
+    switch (renderer.gi_algorithm()) {
+    case gi_path_tracing:
         return std::make_unique<path_trace_integrator>(cache);
-    PELARN_THROW(std::logic_error, "photon map not available");
+    case gi_photon_map:
+        return std::make_unique<photon_map_integrator>(renderer.photon_map());
+    default:
+        return std::make_unique<final_gather_integrator>(renderer.photon_map(), cache,
+                                                         renderer.use_caustic_photons());
+    }
 }
 
 } // namespace pelarn

@@ -1,6 +1,7 @@
 #include "rendering/surface_integrator_support.h"
 
 #include <cmath>
+#include <limits>
 
 #include "materials/rendering_material.h"
 #include "rendering/bsdf.h"
@@ -36,6 +37,11 @@ float light_cosine(const ray_hit& hit, const vector& wi, const rendering_scene& 
 {
     const float c = abs_cosine(hit, wi);
     return scene.settings().toon_shading ? scene.toon(c) : c;
+}
+
+float harmonic_mean_distance(int n, float inverse_sum)
+{
+    return inverse_sum > 0.0f ? static_cast<float>(n) / inverse_sum : std::numeric_limits<float>::infinity();
 }
 
 trace_depth_step::trace_depth_step(rendering_scene& scene) : scene_(scene)

@@ -34,6 +34,11 @@ float light_cosine(const ray_hit& hit, const vector& wi, const rendering_scene& 
 // |n . wi| with the hit's shading normal.
 float abs_cosine(const ray_hit& hit, const vector& wi);
 
+// The harmonic mean of the distances of `n` gathering rays whose inverses add up to
+// `inverse_sum`: infinite when no ray met a surface (the irradiance cache then gives
+// the sample its largest radius).
+float harmonic_mean_distance(int n, float inverse_sum);
+
 // One level deeper in the specular recursion for its lifetime.
 class trace_depth_step {
 public:

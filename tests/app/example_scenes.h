@@ -16,8 +16,8 @@ struct example_document {
 };
 
 // The image size of every example: small enough that a render takes seconds.
-constexpr int example_image_width = 160;
-constexpr int example_image_height = 120;
+constexpr int example_image_width = 320;
+constexpr int example_image_height = 240;
 
 const std::vector<example_document>& example_documents();
 

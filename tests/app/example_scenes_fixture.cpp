@@ -21,6 +21,10 @@ namespace {
 // The box spans -500 .. 500 across and in depth, 0 .. 1000 in height.
 constexpr float half_side = 500.0f;
 constexpr float room_height = 1000.0f;
+// Bright enough to light the box, dim enough that the white walls stay below 1.
+constexpr float light_intensity = 0.4f;
+constexpr int photon_count = 200000;
+constexpr float photon_gather_distance = 150.0f;
 
 normal_material* add_material(const std::string& name, const color_t<float>& diffuse, float specular)
 {
@@ -77,12 +81,12 @@ void build_scene()
     material* blue = add_material("blue", color_t<float>(0.2f, 0.3f, 0.85f), 0.5f);
 
     build_room(white, red, green);
-    polygon_mesh* sphere = add_mesh(new_sphere_mesh(vector(-200, 180, -150), vector(360, 360, 360), 24, 12), "sphere");
+    polygon_mesh* sphere = add_mesh(new_sphere_mesh(vector(-220, 180, -120), vector(360, 360, 360), 24, 12), "sphere");
     paint_all_faces(*sphere, yellow);
-    polygon_mesh* cube = add_mesh(new_box_mesh(vector(220, 150, 80), vector(300, 300, 300), 1, 1, 1), "cube");
+    polygon_mesh* cube = add_mesh(new_box_mesh(vector(170, 130, 20), vector(260, 260, 260), 1, 1, 1), "cube");
     paint_all_faces(*cube, white);
     polygon_mesh* cylinder =
-        add_mesh(new_cylinder_mesh(vector(230, 450, -250), vector(200, 300, 200), 20, 1, 1), "cylinder");
+        add_mesh(new_cylinder_mesh(vector(260, 200, -300), vector(200, 400, 200), 20, 1, 1), "cylinder");
     paint_all_faces(*cylinder, blue);
 
     auto* light = new plane_light();
@@ -93,11 +97,12 @@ void build_scene()
     light->set_focus(vector(0, 0, 0));
     light->set_width(300);
     light->set_height(300);
+    light->set_intensity(light_intensity);
 
     default_model_view_camera* camera = default_model_view_camera::instance();
-    camera->set_pos(vector(0, room_height / 2, half_side - 20));
-    camera->set_focus(vector(0, room_height / 2, 0));
-    camera->set_zoom(18);
+    camera->set_pos(vector(0, 560, half_side - 20));
+    camera->set_focus(vector(0, 420, 0));
+    camera->set_zoom(15);
 }
 
 void set_up_renderer(rendering_gi_algorithm algorithm)
@@ -110,6 +115,12 @@ void set_up_renderer(rendering_gi_algorithm algorithm)
     renderer->set_sampling_count(algorithm == gi_path_tracing ? 16 : 32);
     renderer->set_anti_alias(algorithm == gi_path_tracing ? 2 : 1);
     renderer->set_thread_count(0);
+    if (algorithm == gi_photon_map) {
+        // The box is a thousand units wide: more photons, gathered from further away,
+        // than the defaults give a small scene.
+        renderer->photon_map().set_max_photon_count(photon_count);
+        renderer->photon_map().set_max_gather_dist(photon_gather_distance);
+    }
 }
 
 } // namespace

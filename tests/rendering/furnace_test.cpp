@@ -12,6 +12,7 @@
 
 #include "core/idle_task_queue.h"
 #include "models/mesh_records.h"
+#include "models/point_light.h"
 #include "models/primitive_generators.h"
 #include "rendering/pelarn_renderer.h"
 #include "rendering/render_run_test_fixture.h"
@@ -133,6 +134,34 @@ INSTANTIATE_TEST_SUITE_P(furnace, emitting_room_test,
                          ::testing::Values(emitting_room_case{"without_cache", false},
                                            emitting_room_case{"with_cache", true}),
                          [](const ::testing::TestParamInfo<emitting_room_case>& info) { return info.param.name; });
+
+TEST_F(furnace_test, a_room_lit_by_a_point_light_looks_alike_whatever_the_global_illumination)
+{
+    // Half of the light every wall receives goes on to the others: about 40 % of what
+    // the camera sees arrives indirectly, so each algorithm's indirect light counts.
+    const diffuse_test_material walls(color_t<float>(0.5f, 0.5f, 0.5f), color_t<float>());
+    point_light lamp;
+    lamp.set_radius(10.0f);
+    renderer.set_use_gi(true);
+    renderer.set_sampling_count(16);
+
+    const auto mean_of = [&](rendering_gi_algorithm algorithm, bool use_cache) {
+        build_room(walls);
+        renderer.add_light(&lamp);
+        renderer.set_gi_algorithm(algorithm);
+        renderer.set_use_cache(use_cache);
+        render();
+        return mean_colour(renderer, 0, 0, image_width, image_height).g;
+    };
+    const float path_traced = mean_of(gi_path_tracing, false);
+    const float gathered = mean_of(gi_final_gathering, true);
+    const float photons = mean_of(gi_photon_map, false);
+
+    // Direct light alone averages about 0.09 over the wall; the whole light about 0.155.
+    EXPECT_NEAR(path_traced, 0.155f, 0.01f);
+    EXPECT_LT(relative_error(gathered, path_traced), 0.05) << gathered << " / " << path_traced;
+    EXPECT_LT(relative_error(photons, path_traced), 0.05) << photons << " / " << path_traced;
+}
 
 } // namespace
 } // namespace pelarn::test

@@ -194,25 +194,18 @@ TEST_F(integrator_test, a_mirror_shows_the_background_even_when_missed_camera_ra
 
 TEST_F(integrator_test, mirror_rays_stop_at_the_depth_limit)
 {
-    // Two parallel mirrors facing each other, a light-blue background behind the
-    // camera's mirror: every bounce between them is one level of recursion, and a
-    // ray that is not traced any more brings nothing back.
+    // A corner of two mirrors: the camera ray turns to +x at the first, back up to
+    // +z at the second, and leaves the scene. It needs two levels of recursion.
     const mirror_material mirror;
-    add_floor_quad(renderer, 100.0f, &mirror);
-    // The upper mirror at z = 50 faces down; the camera starts below it.
-    add_quad(renderer, vector(-100, 100, 50), vector(100, 100, 50), vector(100, -100, 50), vector(-100, -100, 50),
-             &mirror);
-    camera.set_height(40.0f);
-    renderer.back().set_below_color(color_t<float>(1.0f, 1.0f, 1.0f));
-
-    for (const int depth : {1, 3}) {
+    const color_t<float> sky(0.3f, 0.6f, 0.9f);
+    renderer.back().set_below_color(sky);  // a ray along +z: y = 0 counts as below
+    for (const int depth : {1, 2}) {
         renderer.set_max_trace(depth);
-        add_floor_quad(renderer, 100.0f, &mirror);
-        add_quad(renderer, vector(-100, 100, 50), vector(100, 100, 50), vector(100, -100, 50),
-                 vector(-100, -100, 50), &mirror);
+        add_quad(renderer, vector(-5, -50, 5), vector(5, -50, -5), vector(5, 50, -5), vector(-5, 50, 5), &mirror);
+        add_quad(renderer, vector(5, 50, -5), vector(5, -50, -5), vector(15, -50, 5), vector(15, 50, 5), &mirror);
         ASSERT_TRUE(renderer.render_now());
-        // Closed between the mirrors, no ray escapes: everything is black.
-        EXPECT_EQ(renderer.image().at(2, 2), color_t<float>::black()) << depth;
+        const color_t<float> expected = depth == 1 ? color_t<float>::black() : sky;
+        EXPECT_NEAR(renderer.image().at(2, 2).b, expected.b, 1e-5f) << "max_trace " << depth;
     }
 }
 

@@ -99,6 +99,7 @@ protected:
         renderer->toon_gradation().set_steps(4);
         renderer->back().set_above_color(sun);
         renderer->back().set_intensity(2.0f);
+        renderer->photon_map().set_max_photon_count(1234);
         renderer->move_effect(2, 0);
         outline->set_use_outline(true);
         outline->set_line_color(sun);
@@ -135,6 +136,7 @@ protected:
         EXPECT_EQ(renderer->toon_gradation().cp_count(), 4);
         EXPECT_EQ(renderer->back().above_color(), sun);
         EXPECT_EQ(renderer->back().intensity(), 2.0f);
+        EXPECT_EQ(renderer->photon_map().max_photon_count(), 1234);
         EXPECT_EQ(renderer->effect_list(), (std::vector<rendering_effect*>{fog, outline, dof}));
         EXPECT_TRUE(outline->use_outline());
         EXPECT_EQ(outline->line_color(), sun);
@@ -236,6 +238,7 @@ TEST_F(renderer_file_test, a_new_document_resets_the_renderer_and_its_effects)
     EXPECT_FALSE(fog->use_fog());
     EXPECT_FALSE(dof->use_dof());
     EXPECT_EQ(renderer->back().above_color(), color_t<float>());
+    EXPECT_EQ(renderer->photon_map().max_photon_count(), photon_map::default_max_photon_count);
     // The order is the document's, not a setting: a new document keeps it.
     EXPECT_EQ(renderer->effect_list(), (std::vector<rendering_effect*>{fog, outline, dof}));
     EXPECT_EQ(recorder.names().back(), "all");

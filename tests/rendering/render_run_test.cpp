@@ -8,11 +8,13 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "core/idle_task_queue.h"
+#include "rendering/async_event.h"
 #include "rendering/effects/rendering_effect.h"
 #include "rendering/pelarn_renderer.h"
 #include "rendering/pelarn_renderer_run.h"
@@ -137,6 +139,47 @@ TEST_F(render_run_test, four_threads_announce_each_state_once_in_order_then_the_
     EXPECT_TRUE(renderer->triangles().empty());  // released by the end of the render
     EXPECT_EQ(renderer->state(), rendering_state_idle);
 }
+
+struct photon_pass_case {
+    std::string name;
+    int algorithm;
+    bool photon_pass;
+};
+
+void PrintTo(const photon_pass_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class photon_pass_test : public render_run_test, public ::testing::WithParamInterface<photon_pass_case> {};
+
+TEST_P(photon_pass_test, every_algorithm_that_reads_photons_runs_the_photon_pass_first)
+{
+    const diffuse_test_material material(grey, color_t<float>());
+    add_floor_quad(*renderer, 100.0f, &material);
+    renderer->set_use_default_light(true);  // the default light emits the photons
+    renderer->set_use_gi(true);
+    renderer->set_gi_algorithm(static_cast<rendering_gi_algorithm>(GetParam().algorithm));
+    renderer->set_sampling_count(2);
+    renderer->photon_map().set_max_photon_count(500);
+    renderer->set_thread_count(3);
+    run_event_recorder recorder(*renderer);
+
+    render_and_wait();
+    run_idle_tasks();
+
+    const std::vector<std::string> with_pass{"0->1", "1->2", "2->3", "3->4", "4->5", "5->0"};
+    const std::vector<std::string> without_pass{"0->1", "1->3", "3->4", "4->5", "5->0"};
+    EXPECT_EQ(recorder.states(), GetParam().photon_pass ? with_pass : without_pass);
+    EXPECT_FALSE(renderer->photon_map().is_ready());  // cleared with the end of the render
+}
+
+INSTANTIATE_TEST_SUITE_P(all, photon_pass_test,
+                         ::testing::Values(photon_pass_case{"final_gathering", 0, true},
+                                           photon_pass_case{"path_tracing", 1, false},
+                                           photon_pass_case{"photon_map", 2, true},
+                                           photon_pass_case{"unknown_value_gathers", 7, true}),
+                         [](const ::testing::TestParamInfo<photon_pass_case>& info) { return info.param.name; });
 
 TEST_F(render_run_test, a_scene_without_triangles_starts_and_ends_at_once)
 {
@@ -371,6 +414,26 @@ TEST_F(render_run_test, a_new_document_during_a_render_waits_for_the_render_to_e
 
     EXPECT_FALSE(renderer->is_busy());
     EXPECT_EQ(renderer->image_width(), 400);
+}
+
+TEST(async_event_test, fires_a_copy_of_its_arguments_on_the_gui_thread_unless_its_sender_has_gone)
+{
+    clear_idle_tasks();
+    property_signal signal;
+    std::vector<std::string> fired;
+    const boost::signals2::scoped_connection c =
+        signal.connect([&fired](const property_event_args& e) { fired.push_back(e.name()); });
+    auto life = std::make_shared<int>(0);
+
+    post_property(signal, property_event_args(boost::any(1), "kept"), life);
+    post_property(signal, property_event_args(boost::any(1), "dropped"), life);
+    post_property(signal, property_event_args(boost::any(1), "unguarded"));
+    EXPECT_TRUE(fired.empty());  // nothing fires before the queue runs
+    run_idle_task();
+    life.reset();
+    run_idle_tasks();
+
+    EXPECT_EQ(fired, (std::vector<std::string>{"kept", "unguarded"}));
 }
 
 TEST_F(render_run_test, render_to_completion_renders_everything_and_reports_progress)

@@ -1,0 +1,231 @@
+#include "rendering/photon_map.h"
+
+#include <cmath>
+#include <memory>
+
+#include "core/angle.h"
+#include "io/document_serializer.h"
+#include "rendering/bounding_box_measures.h"
+#include "rendering/bsdf.h"
+#include "rendering/bsdf_component.h"
+#include "rendering/nearest_photons.h"
+#include "rendering/photon_emittor.h"
+#include "rendering/ray_hit.h"
+#include "rendering/ray_tracer.h"
+#include "rendering/rendering_scene.h"
+#include "rendering/sampler.h"
+#include "rendering/surface_integrator_support.h"
+
+namespace pelarn {
+
+namespace {
+
+// Draws per reflectance estimate of a diffuse surface.
+constexpr int reflectance_samples = 32;
+// The cone filter weighs a photon at distance d of a disc of radius r by 1 - d / r;
+// over the disc those weights sum to a third of its area, so this factor makes the
+// estimate of an even spread of photons equal to their density.
+constexpr float cone_filter_normalization = 3.0f;
+
+// The weight of a photon at squared distance d2 within a search radius r.
+float cone_weight(float d2, float r)
+{
+    return cone_filter_normalization * (1.0f - std::sqrt(d2) / r);
+}
+
+} // namespace
+
+photon_map::photon_map()
+{
+    // The shared direction tables, built once before any thread decodes a photon.
+    photon_direction_table::instance();
+}
+
+photon_map::~photon_map() = default;
+
+color_t<float> photon_map::radiance(const ray_hit& hit, rendering_scene& scene)
+{
+    return estimate(hit, scene, all_maps);
+}
+
+void photon_map::set_max_photon_count(int value) { max_photon_count_ = value; }
+void photon_map::set_max_gather_count(int value) { max_gather_count_ = value; }
+void photon_map::set_max_gather_dist(float value) { max_gather_dist_ = static_cast<int>(value); }
+void photon_map::set_auto_gathering(bool value) { auto_gathering_ = value; }
+
+void photon_map::clear()
+{
+    direct_.clear();
+    indirect_.clear();
+    caustic_.clear();
+    stored_count_ = 0;
+    ready_ = false;
+}
+
+void photon_map::reset()
+{
+    max_photon_count_ = default_max_photon_count;
+    max_gather_count_ = default_max_gather_count;
+    max_gather_dist_ = default_max_gather_dist;
+    auto_gathering_ = true;
+}
+
+void photon_map::serialize(document_serializer& s)
+{
+    s.property("max_photon_count", max_photon_count_, max_photon_count_);
+    s.property("max_gather_count", max_gather_count_, max_gather_count_);
+    s.property("max_gather_dist", max_gather_dist_, max_gather_dist_);
+    s.property("auto_gathering", auto_gathering_, auto_gathering_);
+}
+
+void photon_map::emit(const std::vector<photon_emittor*>& emitters, rendering_scene& scene,
+                      const std::atomic<bool>* stop_requested)
+{
+    box_ = scene.bounding_box();
+    center_ = box_center(box_);
+    const float diagonal = box_diagonal(box_);
+    radius_ = 0.5f * diagonal;
+    if (auto_gathering_) {
+        max_gather_count_ = max_photon_count_ / photons_per_gathered_photon;
+        // Without photons there is nothing to gather from.
+        max_gather_dist_ = max_photon_count_ > 0
+                               ? static_cast<int>(std::sqrt(static_cast<float>(max_gather_count_) /
+                                                            static_cast<float>(max_photon_count_)) *
+                                                  diagonal)
+                               : 0;
+    }
+    direct_.clear();
+    indirect_.clear();
+    caustic_.clear();
+
+    if (!emitters.empty()) {
+        for (photon_emittor* e : emitters) e->prepare_emission(scene);
+
+        const std::size_t n = emitters.size();
+        std::vector<float> table(n);
+        float total = 0.0f;
+        for (photon_emittor* e : emitters) total += e->emitted_power();
+        float sum = 0.0f;
+        for (std::size_t i = 0; i < n; ++i) {
+            sum += emitters[i]->emitted_power();
+            table[i] = total > 0.0f ? sum / total : static_cast<float>(i + 1) / static_cast<float>(n);
+        }
+        // Exactly 1, so that no draw in [0, 1) falls beyond the table.
+        table[n - 1] = 1.0f;
+
+        long long emitted = 0;
+        const long long emission_limit = static_cast<long long>(emission_limit_factor) * max_photon_count_;
+        stored_count_ = 0;
+        while (stored_count_.load(std::memory_order_relaxed) < max_photon_count_) {
+            if (emitted >= emission_limit) break;
+            if (emitted % stop_check_interval == 0 && stop_requested && stop_requested->load()) break;
+            float probability = 0.0f;
+            const int k = scene.sampler().sample_discrete(table, probability);
+            ++emitted;
+            if (k < 0 || k >= static_cast<int>(n) || !(probability > 0.0f)) continue;
+            vector origin;
+            vector direction;
+            color_t<float> power;
+            float pdf = 0.0f;
+            emitters[static_cast<std::size_t>(k)]->emit_photon(scene, origin, direction, power, pdf);
+            if (!(pdf > 0.0f)) continue;
+            trace_photon(scene, origin, direction, power / (pdf * probability));
+        }
+        if (emitted > 0) {
+            const float scale = 1.0f / static_cast<float>(emitted);
+            direct_.scale_power(scale);
+            indirect_.scale_power(scale);
+            caustic_.scale_power(scale);
+        }
+        direct_.balance(box_);
+        indirect_.balance(box_);
+        caustic_.balance(box_);
+    }
+    ready_.store(true, std::memory_order_release);
+}
+
+void photon_map::trace_photon(rendering_scene& scene, vector origin, vector direction, color_t<float> power)
+{
+    ray_hit hit;
+    bool caustic = false;
+    for (int i = 1; scene.trace(hit, origin, direction, ray_tracer::both_faces); ++i) {
+        photon p;
+        p.power = power;
+        p.position = hit.point;
+        p.set_direction(direction.get_normalized());
+        (i == 1 ? direct_ : caustic ? caustic_ : indirect_).add(p);
+
+        const std::unique_ptr<bsdf> b = make_hit_bsdf(hit, scene);
+        if (!b) break;
+        color_t<float> f;
+        vector wi;
+        float pdf = 0.0f;
+        int type = 0;
+        if (!b->sample_f(-direction, bsdf_component::all, scene.uniform(), f, wi, pdf, type, scene.sampler()))
+            break;
+        if (!(pdf > 0.0f)) break;
+        power = power * f * (std::fabs(dot_product(hit.normal, wi)) / pdf);
+        caustic = (i == 1 || caustic) && (type & bsdf_component::specular) != 0;
+        if (i >= roulette_bounce) {
+            if (scene.uniform() >= 0.5f) break;
+            power *= 2.0f;
+        }
+        stored_count_.fetch_add(1, std::memory_order_relaxed);
+        origin = hit.point;
+        direction = wi;
+    }
+}
+
+color_t<float> photon_map::estimate(const ray_hit& hit, rendering_scene& scene, int maps) const
+{
+    if ((maps & all_maps) == 0) return color_t<float>();
+    const std::unique_ptr<bsdf> b = make_hit_bsdf(hit, scene);
+    if (!b) return color_t<float>();
+    color_t<float> sum;
+    if (maps & direct_map) sum += estimate_list(hit, *b, direct_, scene);
+    if (maps & indirect_map) sum += estimate_list(hit, *b, indirect_, scene);
+    if (maps & caustic_map) sum += estimate_list(hit, *b, caustic_, scene);
+    return sum;
+}
+
+color_t<float> photon_map::estimate_one(const ray_hit& hit, const photon_kd_tree& list, rendering_scene& scene) const
+{
+    const std::unique_ptr<bsdf> b = make_hit_bsdf(hit, scene);
+    return b ? estimate_list(hit, *b, list, scene) : color_t<float>();
+}
+
+color_t<float> photon_map::estimate_list(const ray_hit& hit, const bsdf& b, const photon_kd_tree& list,
+                                         rendering_scene& scene) const
+{
+    const nearest_photons search(list, hit.point, max_gather_count_, static_cast<float>(max_gather_dist_));
+    if (!search.has_answer()) return color_t<float>();
+    const float r = std::sqrt(search.radius2());
+    const float area = pi * r * r;
+    if (!(area > 0.0f)) return color_t<float>();
+    const vector wo = -hit.direction;
+
+    if (b.count(bsdf_component::glossy_any) == 0) {
+        // Without a glossy lobe the surface sends the same share of the light that
+        // arrives on one side toward every viewer: sum the photons per side and
+        // weigh each sum by that side's reflectance.
+        color_t<float> front;
+        color_t<float> back;
+        for (const nearest_photons::entry& e : search.found()) {
+            const color_t<float> w = e.p->power * cone_weight(e.distance2, r);
+            if (dot_product(e.p->direction(), hit.normal) < 0.0f)
+                front += w;
+            else
+                back += w;
+        }
+        const color_t<float> reflected =
+            front * b.rho(wo, reflectance_samples, bsdf_component::reflection_side, scene.sampler()) +
+            back * b.rho(wo, reflectance_samples, bsdf_component::transmission_side, scene.sampler());
+        return reflected / pi / area;
+    }
+    color_t<float> sum;
+    for (const nearest_photons::entry& e : search.found())
+        sum += b.f(wo, -e.p->direction(), bsdf_component::all) * (e.p->power * cone_weight(e.distance2, r));
+    return sum / area;
+}
+
+} // namespace pelarn

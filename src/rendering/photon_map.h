@@ -1,0 +1,114 @@
+// Light carried from the photon-emitting lights into the scene before the image is
+// rendered: one pass on one rendering thread traces photons from the lights and
+// stores them where they land, and afterwards every thread asks how much light
+// arrives at a surface point, estimated from the photons nearest to it.
+//
+// The photons go into three lists, each balanced into a kd-tree: direct (the first
+// surface a photon meets), caustic (reached from the light through mirror and glass
+// bounces only) and indirect (everything else).
+#pragma once
+#include <atomic>
+#include <vector>
+
+#include "core/color.h"
+#include "models/bounding_box.h"
+#include "rendering/photon_kd_tree.h"
+#include "rendering/surface_integrator.h"
+
+namespace pelarn {
+
+class bsdf;
+class document_serializer;
+class photon_emittor;
+
+class photon_map : public surface_integrator {
+public:
+    // Bits of the list mask of `estimate`.
+    static constexpr int direct_map = 1;
+    static constexpr int indirect_map = 2;
+    static constexpr int caustic_map = 4;
+    static constexpr int all_maps = 7;
+
+    static constexpr int default_max_photon_count = 50000;
+    static constexpr int default_max_gather_count = 500;
+    static constexpr int default_max_gather_dist = 100;
+    // Automatic gathering gathers one photon per this many photons of the pass.
+    static constexpr int photons_per_gathered_photon = 500;
+    // The pass gives up after this many emitted photons per photon wanted.
+    static constexpr int emission_limit_factor = 10;
+    // Emitted photons between two looks at the stop flag.
+    static constexpr int stop_check_interval = 100;
+    // From this bounce on, Russian roulette ends half of the paths.
+    static constexpr int roulette_bounce = 4;
+
+    photon_map();
+    photon_map(const photon_map&) = delete;
+    photon_map& operator=(const photon_map&) = delete;
+    ~photon_map() override;
+
+    // The light of every list arriving at the hit, reflected toward its viewer.
+    color_t<float> radiance(const ray_hit& hit, rendering_scene& scene) override;
+
+    // The photon pass over `emitters` (the scene's photon-emitting lights, in light
+    // list order) with the thread's `scene`. It ends early once `stop_requested`
+    // (may be null) is set; the photons stored so far are kept.
+    void emit(const std::vector<photon_emittor*>& emitters, rendering_scene& scene,
+              const std::atomic<bool>* stop_requested = nullptr);
+    // The sum of estimate_one over the lists whose bits `maps` holds.
+    color_t<float> estimate(const ray_hit& hit, rendering_scene& scene, int maps) const;
+    // The light of one list reflected at the hit toward -hit.direction; black when no
+    // photon lies within reach.
+    virtual color_t<float> estimate_one(const ray_hit& hit, const photon_kd_tree& list,
+                                        rendering_scene& scene) const;
+
+    // Empties the lists; not ready.
+    void clear();
+    // The settings back to their defaults.
+    void reset();
+    void serialize(document_serializer& s);
+
+    int max_photon_count() const { return max_photon_count_; }
+    int max_gather_count() const { return max_gather_count_; }
+    // In scene units.
+    int max_gather_dist() const { return max_gather_dist_; }
+    bool auto_gathering() const { return auto_gathering_; }
+    void set_max_photon_count(int value);
+    void set_max_gather_count(int value);
+    // Truncated to whole scene units.
+    void set_max_gather_dist(float value);
+    void set_auto_gathering(bool value);
+
+    // The progress of the pass: paths continued so far, against max_photon_count.
+    // Read by the GUI thread while the pass runs.
+    int stored_count() const { return stored_count_.load(std::memory_order_relaxed); }
+    // True once a pass has completed; the renderer skips the pass while it holds.
+    bool is_ready() const { return ready_.load(std::memory_order_acquire); }
+
+    const photon_kd_tree& direct_photons() const { return direct_; }
+    const photon_kd_tree& indirect_photons() const { return indirect_; }
+    const photon_kd_tree& caustic_photons() const { return caustic_; }
+    // The scene box of the last pass, its centre and half its diagonal.
+    const bounding_box& scene_box() const { return box_; }
+    const vector& scene_center() const { return center_; }
+    float scene_radius() const { return radius_; }
+
+private:
+    void trace_photon(rendering_scene& scene, vector origin, vector direction, color_t<float> power);
+    color_t<float> estimate_list(const ray_hit& hit, const bsdf& b, const photon_kd_tree& list,
+                                 rendering_scene& scene) const;
+
+    photon_kd_tree direct_;
+    photon_kd_tree indirect_;
+    photon_kd_tree caustic_;
+    int max_photon_count_ = default_max_photon_count;
+    int max_gather_count_ = default_max_gather_count;
+    int max_gather_dist_ = default_max_gather_dist;
+    bool auto_gathering_ = true;
+    std::atomic<int> stored_count_{0};
+    bounding_box box_;
+    vector center_;
+    float radius_ = 0.0f;
+    std::atomic<bool> ready_{false};
+};
+
+} // namespace pelarn
