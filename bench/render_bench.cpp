@@ -31,20 +31,23 @@ const std::string examples_folder = std::string(PELARN_SOURCE_RESOURCE_DIR) + ".
 // short, so that the wait adds little to the time measured.
 constexpr int poll_milliseconds = 2;
 constexpr int runs = 3;
+// Plain final gathering is an order of magnitude slower: one run of it is enough.
+constexpr int slow_runs = 1;
 
 struct render_case {
     std::string label;
     std::string file_name;
     bool use_cache;
+    int runs;
 };
 
 const std::vector<render_case>& cases()
 {
     static const std::vector<render_case> list = {
-        {"final_gathering", "box_final_gathering.pelarn", true},
-        {"final_gathering_no_cache", "box_final_gathering.pelarn", false},
-        {"path_tracing", "box_path_tracing.pelarn", true},
-        {"photon_mapping", "box_photon_mapping.pelarn", true},
+        {"final_gathering", "box_final_gathering.pelarn", true, runs},
+        {"final_gathering_no_cache", "box_final_gathering.pelarn", false, slow_runs},
+        {"path_tracing", "box_path_tracing.pelarn", true, runs},
+        {"photon_mapping", "box_photon_mapping.pelarn", true, runs},
     };
     return list;
 }
@@ -63,6 +66,9 @@ std::map<std::string, std::map<int, double>> fastest;
 
 void render_example(benchmark::State& state, const render_case& c, int threads)
 {
+    // A new document first: opening one over an open document would first write the
+    // current image beside the open one, that is over the shipped example's image.
+    document::instance().init();
     document::instance().load(examples_folder + c.file_name);
     pelarn_renderer& renderer = *find_renderer();
     renderer.set_use_cache(c.use_cache);
@@ -86,7 +92,7 @@ void render_example(benchmark::State& state, const render_case& c, int threads)
 void print_summary()
 {
     const std::vector<int> counts = thread_counts();
-    std::printf("\nspeed-up over one thread (fastest of %d runs)\n%-26s", runs, "example");
+    std::printf("\nspeed-up over one thread (fastest run of each)\n%-26s", "example");
     for (int n : counts) std::printf("%10d", n);
     std::printf("\n");
     for (const auto& [label, times] : fastest) {
@@ -138,7 +144,7 @@ int main(int argc, char** argv)
                                          [c, threads](benchmark::State& state) {
                                              bench::render_example(state, c, threads);
                                          })
-                ->Iterations(bench::runs)
+                ->Iterations(c.runs)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);
         }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <unistd.h>
 #include <stdexcept>
 
@@ -60,21 +61,25 @@ public:
     {
         if (d.data_list().empty()) return;
         if (!dynamic_cast<object_list_writer*>(d.find_file_handler(native_file_type, true, true))) return;
-        char pattern[] = "/tmp/pelarn-backup-XXXXXX.pelarn";
-        const int fd = mkstemps(pattern, 7);
-        if (fd < 0) return;
-        close(fd);
-        path_ = pattern;
+        // A folder of its own: objects may write files beside the copy.
+        char pattern[] = "/tmp/pelarn-backup-XXXXXX";
+        if (!mkdtemp(pattern)) return;
+        folder_ = pattern;
+        path_ = folder_ + "/backup." + native_file_type;
+        // Written as if it were the document's own file, so whatever objects keep
+        // beside the document (the rendered image) goes beside the copy instead of
+        // over the open document's files, and relative paths resolve from the copy.
+        d.filename_ = path_;
         try {
             d.save_native(path_, d.data_list(), static_object_registry::instance().static_objects());
         } catch (const std::exception&) {
-            std::remove(path_.c_str());
             path_.clear();
         }
+        d.filename_ = filename_;
     }
     ~document_backup()
     {
-        if (!path_.empty()) std::remove(path_.c_str());
+        if (!folder_.empty()) remove_files();
     }
     document_backup(const document_backup&) = delete;
     document_backup& operator=(const document_backup&) = delete;
@@ -97,10 +102,17 @@ public:
     }
 
 private:
+    void remove_files() const
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+
     document& document_;
     std::string filename_;
     std::string loading_filename_;
     bool modified_;
+    std::string folder_;
     std::string path_;
 };
 

@@ -229,6 +229,26 @@ void light_base::move_elements(mover& m, bool selected_only)
 
 // --- shared by the kinds ---
 
+float light_base::focus_distance() const
+{
+    return (focus() - pos()).length();
+}
+
+void light_base::set_focus_distance(float r)
+{
+    set_focus(pos() + dir() * r);
+}
+
+float light_base::focus_distance_local() const
+{
+    return (focus_local_ - pos_local_).length();
+}
+
+void light_base::set_focus_distance_local(float r)
+{
+    set_focus_local(pos_local_ + dir_local() * r);
+}
+
 color_t<float> light_base::pos_color() const
 {
     return model_drawing_color(*this, pos_select_);

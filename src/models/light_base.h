@@ -97,6 +97,12 @@ protected:
     // The colours of the two elements as the selection and edit mode choose them.
     color_t<float> pos_color() const;
     color_t<float> focus_color() const;
+    // The distance between the position and the focus, global or local: the radius of
+    // the point and plane lights. Setting it moves the focus along the direction.
+    float focus_distance() const;
+    void set_focus_distance(float r);
+    float focus_distance_local() const;
+    void set_focus_distance_local(float r);
     // Fills the colours of an OpenGL light and returns true, or marks the setting
     // skipped and returns false when the light is off in the view or hidden.
     bool setup_light_colors(model_view_light_setting& setting) const;

@@ -68,26 +68,6 @@ void plane_light::set_both_side(const bool& value)
     set_property(this, both_side_, value, "both_side", &plane_light::both_side, &plane_light::set_both_side);
 }
 
-float plane_light::radius() const
-{
-    return (pos() - focus()).length();
-}
-
-void plane_light::set_radius(const float& r)
-{
-    set_focus(pos() + dir() * r);
-}
-
-float plane_light::radius_local() const
-{
-    return (pos_local() - focus_local()).length();
-}
-
-void plane_light::set_radius_local(const float& r)
-{
-    set_focus_local(pos_local() + dir_local() * r);
-}
-
 void plane_light::on_property_changed(property_event_args e)
 {
     if (e.matches("pos_local") || e.matches("focus_local") || e.matches("transform_matrix")) {

@@ -50,10 +50,10 @@ public:
 
     // The distance from the position to the focus. Setting it moves the focus along
     // the direction.
-    float radius() const;
-    void set_radius(const float& r);
-    float radius_local() const;
-    void set_radius_local(const float& r);
+    float radius() const { return focus_distance(); }
+    void set_radius(const float& r) { set_focus_distance(r); }
+    float radius_local() const { return focus_distance_local(); }
+    void set_radius_local(const float& r) { set_focus_distance_local(r); }
 
     // The rectangle's height direction, global: perpendicular to the direction, on the
     // side of +y, turned about the direction by the roll.

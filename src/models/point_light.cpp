@@ -59,26 +59,6 @@ void point_light::set_spot_softness(const float& value)
                  &point_light::set_spot_softness);
 }
 
-float point_light::radius() const
-{
-    return (focus() - pos()).length();
-}
-
-void point_light::set_radius(const float& r)
-{
-    set_focus(pos() + dir() * r);
-}
-
-float point_light::radius_local() const
-{
-    return (focus_local() - pos_local()).length();
-}
-
-void point_light::set_radius_local(const float& r)
-{
-    set_focus_local(pos_local() + dir_local() * r);
-}
-
 void point_light::on_property_changed(property_event_args e)
 {
     if (e.matches("pos_local") || e.matches("focus_local") || e.matches("transform_matrix")) {

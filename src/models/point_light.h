@@ -44,10 +44,10 @@ public:
 
     // The distance from the position to the focus. Setting it moves the focus along
     // the direction.
-    float radius() const;
-    void set_radius(const float& r);
-    float radius_local() const;
-    void set_radius_local(const float& r);
+    float radius() const { return focus_distance(); }
+    void set_radius(const float& r) { set_focus_distance(r); }
+    float radius_local() const { return focus_distance_local(); }
+    void set_radius_local(const float& r) { set_focus_distance_local(r); }
 
 private:
     float spot_factor(float degrees_from_axis) const;

@@ -1,10 +1,8 @@
-// The element slots of the models whose two elements are a position and a focus
-// point: the camera and the lights built on light_base. Owner names the ids
-// (position_element 1, focus_element 2) and has the public accessors of both points,
-// global and local, and of their selection flags. Each model slot of those classes
-// forwards to the function of the same name here, so all of them select, move and
-// reset their points alike; the point bit of an element mask decides whether the
-// mask acts on them.
+// The element slots of the models whose two elements are a position (1) and a focus
+// (2) point: the camera and the lights built on light_base. Owner has the public
+// accessors of both points, global and local, and of their selection flags; its
+// model slots forward to the functions of the same names here. Element masks act on
+// the points only with the point bit set.
 #pragma once
 #include "core/history.h"
 #include "models/element_points.h"
@@ -23,7 +21,7 @@ public:
 
     void select_element(Owner& o, int element_id, bool value) const
     {
-        check_element_id(element_id, element_count, id_error_);
+        check_element_id(element_id, Owner::focus_element, id_error_);
         if (element_id == Owner::position_element)
             o.set_pos_select(value);
         else
@@ -32,13 +30,13 @@ public:
 
     bool is_element_selected(const Owner& o, int element_id) const
     {
-        check_element_id(element_id, element_count, id_error_);
+        check_element_id(element_id, Owner::focus_element, id_error_);
         return element_id == Owner::position_element ? o.pos_select() : o.focus_select();
     }
 
     vector element_position(const Owner& o, int element_id) const
     {
-        check_element_id(element_id, element_count, id_error_);
+        check_element_id(element_id, Owner::focus_element, id_error_);
         return element_id == Owner::position_element ? o.pos() : o.focus();
     }
 
@@ -99,8 +97,6 @@ public:
     }
 
 private:
-    static constexpr int element_count = 2;
-
     const char* id_error_;
 };
 

@@ -1,5 +1,7 @@
 #include "rendering/pelarn_renderer.h"
 
+#include <wx/log.h>
+
 #include <algorithm>
 #include <cfloat>
 #include <memory>
@@ -347,8 +349,11 @@ void pelarn_renderer::serialize_image(document_serializer& s)
         if (doc.filename().empty()) return;
         try {
             image_.save(doc.filename() + image_file_suffix, -1, nullptr);
-        } catch (const std::exception&) {
-            // The document is complete without its picture.
+        } catch (const std::exception& e) {
+            // The document is complete without its picture: save it anyway, but say
+            // that the picture beside it is missing or stale.
+            wxLogWarning("%s", wxString::FromUTF8(("the rendered image could not be written: " +
+                                                    std::string(e.what())).c_str()));
         }
         return;
     }
@@ -410,7 +415,8 @@ void pelarn_renderer::serialize_effects(document_serializer& s)
 
 void pelarn_renderer::reset()
 {
-    if (run_.busy) run_.stop_requested = true;
+    // The buffers are resized below: never under running workers.
+    run_.stop_and_wait();
     resize_image(initial_image_width, initial_image_height);
     image_.fill(color_t<float>::black());
     raw_image_.fill(color_t<float>::black());

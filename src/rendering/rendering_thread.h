@@ -22,7 +22,6 @@ public:
     // Starts the thread on `body`; throws std::system_error when the system cannot
     // make a thread, and std::logic_error when it was started already.
     void start(std::function<void(rendering_thread&)> body);
-    bool is_started() const { return started_; }
     // Waits for the body to return; nothing when it was never started.
     void join();
 

@@ -2,6 +2,7 @@
 // code and everything it wrote to standard output and standard error.
 #pragma once
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,15 +16,16 @@
 namespace pelarn::test {
 
 struct child_result {
-    // The exit code, or -1 when the child did not exit normally (a signal).
+    // The exit code, or -1 when the child did not exit by itself in time.
     int exit_code = -1;
     std::string output;
 };
 
-// The child gets this process's environment with the variables of `set` set and
-// those of `removed` taken out; both its output streams go to `output_file`.
-inline child_result run_child(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& set,
-                              const std::vector<std::string>& removed, const std::string& output_file)
+// Starts `arguments[0]` with this process's environment, the variables of `set` set
+// and those of `removed` taken out; both its output streams go to `output_file`.
+// Returns the child's process id (-1 when it could not be started).
+inline pid_t start_child(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& set,
+                         const std::vector<std::string>& removed, const std::string& output_file)
 {
     std::vector<std::string> environment;
     for (char** e = environ; *e; ++e) {
@@ -53,9 +55,31 @@ inline child_result run_child(const std::vector<std::string>& arguments, const s
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }
-    child_result result;
+    return pid;
+}
+
+// Waits up to `timeout_ms` for the child to end; kills it when it is still running
+// then. The exit code, or -1 when the child did not exit by itself.
+inline int wait_child(pid_t pid, int timeout_ms)
+{
+    if (pid <= 0) return -1;
     int status = 0;
-    if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+    for (int waited = 0; waited <= timeout_ms; waited += 50) {
+        if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        ::usleep(50 * 1000);
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return -1;
+}
+
+// Runs the child to its end (at most `timeout_ms`) and collects what it wrote.
+inline child_result run_child(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& set,
+                              const std::vector<std::string>& removed, const std::string& output_file,
+                              int timeout_ms = 120000)
+{
+    child_result result;
+    result.exit_code = wait_child(start_child(arguments, set, removed, output_file), timeout_ms);
     result.output = read_file(output_file);
     return result;
 }

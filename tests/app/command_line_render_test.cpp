@@ -72,8 +72,12 @@ protected:
 TEST_F(command_line_render_test, renders_the_document_beside_it_without_a_display)
 {
     const std::string document = copy_example("box_path_tracing.pelarn");
-    hdri before;
-    before.load(document + ".exr");
+    // The image beside the document sets the size of the render; black, so that the
+    // render shows.
+    hdri placeholder;
+    placeholder.load(document + ".exr");
+    placeholder.fill(color_t<float>(0, 0, 0));
+    placeholder.save(document + ".exr");
 
     const test::child_result result = run({document, "--render"});
 
@@ -89,7 +93,6 @@ TEST_F(command_line_render_test, renders_the_document_beside_it_without_a_displa
     image.load(document + ".exr");
     EXPECT_EQ(image.width(), test::example_image_width);
     EXPECT_EQ(image.height(), test::example_image_height);
-    EXPECT_EQ(mean_brightness(before), 0.0f);
     EXPECT_GT(mean_brightness(image), 0.01f);
     // A batch render leaves the user's settings alone.
     EXPECT_FALSE(fs::exists(home_ + "/.pelarn/config.xml"));

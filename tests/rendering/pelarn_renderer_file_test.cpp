@@ -1,6 +1,7 @@
 // The renderer and its effects saved in a native document and opened again,
 // together with the picture written beside the document.
 #include <gtest/gtest.h>
+#include <wx/log.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include "core/history.h"
 #include "core/static_object_registry.h"
 #include "io/pelarn_file_handler.h"
+#include "materials/normal_material.h"
 #include "rendering/effects/circle_dof_matrix_creator.h"
 #include "rendering/effects/dof_effect.h"
 #include "rendering/effects/effect_test_support.h"
@@ -211,6 +213,45 @@ TEST_F(renderer_file_test, an_unreadable_picture_is_passed_over)
     doc().load(path("scene.pelarn"));
     EXPECT_EQ(wxSize(renderer->image_width(), renderer->image_height()), wxSize(400, 300));
     EXPECT_EQ(renderer->anti_alias(), 3);
+}
+
+// Collects what is logged while it lives.
+class captured_log : public wxLog {
+public:
+    captured_log() : previous_(wxLog::SetActiveTarget(this)) {}
+    ~captured_log() override { wxLog::SetActiveTarget(previous_); }
+    std::string text;
+
+protected:
+    void DoLogTextAtLevel(wxLogLevel, const wxString& message) override { text += message.utf8_string() + "\n"; }
+
+private:
+    wxLog* previous_;
+};
+
+TEST_F(renderer_file_test, a_picture_that_cannot_be_written_is_reported_and_the_document_still_saved)
+{
+    change_everything();
+    fs::create_directory(path("scene.pelarn.exr"));  // the picture's place is taken
+    captured_log log;
+    doc().save(path("scene.pelarn"));
+    wxLog::FlushActive();
+    EXPECT_NE(log.text.find("the rendered image could not be written"), std::string::npos) << log.text;
+    EXPECT_TRUE(fs::is_regular_file(path("scene.pelarn")));
+    EXPECT_FALSE(doc().is_modified());
+}
+
+TEST_F(renderer_file_test, opening_a_document_never_writes_over_the_open_document_s_picture)
+{
+    change_everything();
+    doc().add_data(new normal_material);  // something to keep a copy of while opening
+    doc().save(path("scene.pelarn"));
+    renderer->image().at(7, 5) = sky;  // an unsaved change of the picture
+    doc().load(path("scene.pelarn"));
+    EXPECT_EQ(renderer->image().at(7, 5), sun);
+    for (const auto& entry : fs::directory_iterator(fs::path(path("scene.pelarn")).parent_path()))
+        EXPECT_TRUE(entry.path().filename() == "scene.pelarn" || entry.path().filename() == "scene.pelarn.exr")
+            << entry.path();
 }
 
 TEST_F(renderer_file_test, importing_a_document_leaves_the_renderer_as_it_is)

@@ -13,6 +13,7 @@
 #include "core/document.h"
 #include "core/idle_task_queue.h"
 #include "core/mouse_drag_tracker.h"
+#include "rendering/thumbnail_renderer.h"
 #include "util/scoped_flag.h"
 #include "util/string_functions.h"
 #include "util/xml_initializer.h"
@@ -82,6 +83,8 @@ bool pelarn_app::OnInit()
         startup_options options;
         options.ask_language = &ask_language;
         start_up(locale_, options);
+        // Material thumbnails are for the windows; the command line renders without them.
+        thumbnail_renderer::install();
     } catch (const std::exception& e) {
         // The toolkit would end the program without a word.
         std::cerr << "error: " << e.what() << std::endl;
@@ -135,6 +138,7 @@ int pelarn_app::OnExit()
     // the static objects must not go while a render runs or the document's items
     // still point at them.
     prepare_shutdown();
+    thumbnail_renderer::uninstall();
     const std::string error = shut_down([this] { exit(event_args(this)); });
     if (!error.empty()) std::cerr << "error: " << error << std::endl;
     return wxApp::OnExit();

@@ -1,0 +1,102 @@
+# Closes top-level windows of another program the way a window manager's close
+# button does. Arguments: the program's process id, then window titles. Waits for a
+# shown window of that process with each title, in order, and sends it
+# WM_DELETE_WINDOW. Exits non-zero when a window does not show up within 20 seconds.
+# Used by the tests that run the windowed program as a child process under Xvfb.
+import ctypes, sys, time
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XDefaultRootWindow.restype = ctypes.c_ulong
+x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)), ctypes.POINTER(ctypes.c_uint)]
+x.XFetchName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_char_p)]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+x.XFlush.argtypes = [ctypes.c_void_p]
+x.XGetWindowProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long,
+                                 ctypes.c_int, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                                 ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong),
+                                 ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
+
+class client_message(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 24)]
+
+class window_attributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("border_width", ctypes.c_int), ("depth", ctypes.c_int), ("visual", ctypes.c_void_p),
+                ("root", ctypes.c_ulong), ("window_class", ctypes.c_int), ("bit_gravity", ctypes.c_int),
+                ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
+                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int), ("colormap", ctypes.c_ulong),
+                ("map_installed", ctypes.c_int), ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
+                ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
+
+x.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(window_attributes)]
+is_viewable = 2
+client_message_type = 33
+wait_seconds = 20
+
+d = x.XOpenDisplay(None)
+if not d:
+    sys.exit("no display")
+
+def windows(w):
+    root = ctypes.c_ulong(); parent = ctypes.c_ulong(); children = ctypes.POINTER(ctypes.c_ulong)(); n = ctypes.c_uint()
+    if not x.XQueryTree(d, w, ctypes.byref(root), ctypes.byref(parent), ctypes.byref(children), ctypes.byref(n)):
+        return []
+    found = [children[i] for i in range(n.value)]
+    result = []
+    for c in found:
+        result.append(c)
+        result.extend(windows(c))
+    return result
+
+cardinal_type = 6
+
+def owner_pid(w):
+    actual_type = ctypes.c_ulong(); actual_format = ctypes.c_int(); count = ctypes.c_ulong()
+    remaining = ctypes.c_ulong(); data = ctypes.c_void_p()
+    atom = x.XInternAtom(d, b"_NET_WM_PID", 0)
+    if x.XGetWindowProperty(d, w, atom, 0, 1, 0, cardinal_type, ctypes.byref(actual_type), ctypes.byref(actual_format),
+                            ctypes.byref(count), ctypes.byref(remaining), ctypes.byref(data)) != 0:
+        return None
+    if count.value != 1 or not data.value:
+        return None
+    return ctypes.cast(data, ctypes.POINTER(ctypes.c_ulong))[0]
+
+def find(title):
+    found = []
+    for w in windows(x.XDefaultRootWindow(d)):
+        name = ctypes.c_char_p()
+        attributes = window_attributes()
+        if (x.XFetchName(d, w, ctypes.byref(name)) and name.value == title.encode()
+                and x.XGetWindowAttributes(d, w, ctypes.byref(attributes)) and attributes.map_state == is_viewable
+                and owner_pid(w) == pid):
+            found.append(w)
+    return found or None
+
+pid = int(sys.argv[1])
+for title in sys.argv[2:]:
+    deadline = time.time() + wait_seconds
+    w = find(title)
+    while w is None and time.time() < deadline:
+        time.sleep(0.2)
+        w = find(title)
+    if w is None:
+        sys.exit("no window " + title)
+    # Let the toolkit finish showing the window before it is asked to close.
+    time.sleep(0.5)
+    for target in w:
+        e = client_message()
+        e.type = client_message_type
+        e.send_event = 1
+        e.window = target
+        e.message_type = x.XInternAtom(d, b"WM_PROTOCOLS", 0)
+        e.format = 32
+        e.data[0] = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
+        x.XSendEvent(d, target, 0, 0, ctypes.byref(e))
+    x.XFlush(d)

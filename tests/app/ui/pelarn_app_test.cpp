@@ -1,0 +1,84 @@
+// The windowed road, end to end: the built program runs as a child process on the
+// test's display with a per-user folder of its own, and its windows are closed the
+// way a user closes them.
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/app_language.h"
+#include "app/child_process.h"
+#include "support/test_helpers.h"
+
+namespace pelarn {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int program_timeout_ms = 60000;
+
+std::string program_path()
+{
+    return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "pelarn").string();
+}
+
+class pelarn_app_test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(fs::exists(program_path())) << "build the program first: " << program_path();
+        folder_ = test::make_temp_dir("pelarn-app-run");
+        fs::create_directories(folder_ + "/home/.pelarn");
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    std::string config_path() const { return folder_ + "/home/.pelarn/config.xml"; }
+
+    // Runs the program on `document`, closes the windows titled `titles` in order and
+    // expects the program to end normally.
+    void run_and_close(const std::string& document, const std::vector<std::string>& titles)
+    {
+        const pid_t program = test::start_child({program_path(), document},
+                                                {{"HOME", folder_ + "/home"}, {"LANG", "C.UTF-8"}}, {},
+                                                folder_ + "/program.txt");
+        std::vector<std::string> closer = {"/usr/bin/python3",
+                                           std::string(PELARN_SOURCE_DIR) + "/tests/app/ui/close_windows.py",
+                                           std::to_string(program)};
+        closer.insert(closer.end(), titles.begin(), titles.end());
+        const test::child_result closed = test::run_child(closer, {}, {}, folder_ + "/closer.txt");
+        EXPECT_EQ(closed.exit_code, 0) << closed.output;
+        EXPECT_EQ(test::wait_child(program, program_timeout_ms), 0) << test::read_file(folder_ + "/program.txt");
+    }
+
+    std::string folder_;
+};
+
+const std::string example = std::string(PELARN_SOURCE_DIR) + "/examples/box_path_tracing.pelarn";
+
+TEST_F(pelarn_app_test, the_first_start_asks_for_the_language_and_the_exit_writes_the_answer)
+{
+    run_and_close(example, {"Language", "pelarn"});
+
+    const std::string config = test::read_file(config_path());
+    // Closing the question is cancelling it: English.
+    EXPECT_NE(config.find("<int name=\"locale\">" + std::to_string(language_english) + "</int>"), std::string::npos)
+        << config;
+    EXPECT_NE(config.find(">" + example + "</string>"), std::string::npos) << config;
+}
+
+TEST_F(pelarn_app_test, a_stored_language_is_not_asked_again)
+{
+    std::ofstream(config_path()) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                 << "<pelarn-config xmlns=\"urn:pelarn:config\">\n  <int name=\"locale\">"
+                                 << language_japanese << "</int>\n</pelarn-config>\n";
+    run_and_close(example, {"pelarn"});
+
+    const std::string config = test::read_file(config_path());
+    EXPECT_NE(config.find("<int name=\"locale\">" + std::to_string(language_japanese) + "</int>"), std::string::npos)
+        << config;
+}
+
+} // namespace
+} // namespace pelarn
