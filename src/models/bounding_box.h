@@ -3,6 +3,8 @@
 #pragma once
 #include <algorithm>
 
+#include "core/vector.h"
+
 namespace pelarn {
 
 struct bounding_box {
@@ -22,6 +24,17 @@ struct bounding_box {
         max_x = std::max(max_x, b.max_x);
         max_y = std::max(max_y, b.max_y);
         max_z = std::max(max_z, b.max_z);
+    }
+
+    // Widens the box to hold a point.
+    void add(const vector& p)
+    {
+        min_x = std::min(min_x, p.x);
+        min_y = std::min(min_y, p.y);
+        min_z = std::min(min_z, p.z);
+        max_x = std::max(max_x, p.x);
+        max_y = std::max(max_y, p.y);
+        max_z = std::max(max_z, p.z);
     }
 };
 

@@ -29,14 +29,7 @@ bounding_box element_bounding_box(std::initializer_list<vector> points)
     box.min_x = box.max_x = first.x;
     box.min_y = box.max_y = first.y;
     box.min_z = box.max_z = first.z;
-    for (const vector& p : points) {
-        box.min_x = std::min(box.min_x, p.x);
-        box.min_y = std::min(box.min_y, p.y);
-        box.min_z = std::min(box.min_z, p.z);
-        box.max_x = std::max(box.max_x, p.x);
-        box.max_y = std::max(box.max_y, p.y);
-        box.max_z = std::max(box.max_z, p.z);
-    }
+    for (const vector& p : points) box.add(p);
     return box;
 }
 

@@ -9,20 +9,6 @@
 
 namespace pelarn {
 
-namespace {
-
-void add_point(bounding_box& box, const vector& p)
-{
-    box.min_x = std::min(box.min_x, p.x);
-    box.min_y = std::min(box.min_y, p.y);
-    box.min_z = std::min(box.min_z, p.z);
-    box.max_x = std::max(box.max_x, p.x);
-    box.max_y = std::max(box.max_y, p.y);
-    box.max_z = std::max(box.max_z, p.z);
-}
-
-} // namespace
-
 rendering_scene_data::rendering_scene_data() : camera_(&default_camera_) {}
 
 rendering_scene_data::~rendering_scene_data() = default;
@@ -74,7 +60,7 @@ void rendering_scene_data::build_kd_tree(rendering_scene& scene)
         const vector& first = triangles_.front().positions[0];
         box = {first.x, first.y, first.z, first.x, first.y, first.z};
         for (const rendering_triangle& t : triangles_) {
-            for (const vector& p : t.positions) add_point(box, p);
+            for (const vector& p : t.positions) box.add(p);
         }
     }
     // Six draws in a fixed order (minima x, y, z, then maxima x, y, z), so one seed
