@@ -6,6 +6,14 @@
 
 namespace pelarn {
 
+// The window pixel of a projected position: each coordinate truncated toward zero and
+// clamped to the int range, so a point far outside the window keeps its side and a
+// conversion never overflows. False (and `out` untouched) when a coordinate is not
+// finite: such a point lies nowhere in the window.
+bool to_screen_point(float x, float y, screen_point& out);
+// The same for a position known to be finite; a non-finite one gives (0, 0).
+screen_point to_screen_point(float x, float y);
+
 // True when the segments p1–p2 and q1–q2 cross (ends included); then `crossing` is
 // the crossing point (truncated toward zero) and `t` its parameter along p1–p2.
 // Parallel segments, collinear ones included, never cross.

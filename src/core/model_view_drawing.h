@@ -5,10 +5,12 @@
 #pragma once
 #include "core/color.h"
 #include "core/matrix.h"
+#include "core/uv.h"
 #include "core/vector.h"
 
 namespace pelarn {
 
+class model_view;
 class object;
 
 class model_view_drawing {
@@ -33,10 +35,14 @@ public:
 
     static constexpr int no_primitive = -1;
 
-    model_view_drawing() = default;
+    // The view drawn into; null for a context that draws into no view (tests of
+    // drawers that do not read the view).
+    explicit model_view_drawing(model_view* view = nullptr) : view_(view) {}
     model_view_drawing(const model_view_drawing&) = delete;
     model_view_drawing& operator=(const model_view_drawing&) = delete;
     virtual ~model_view_drawing() = default;
+
+    model_view* view() const { return view_; }
 
     // True in a picking pass, false in a display pass.
     virtual bool is_picking() const = 0;
@@ -63,6 +69,11 @@ public:
     virtual void set_color(const color_t<float>& c) = 0;
     virtual void set_line_width(float width) = 0;
     virtual void set_point_size(float size) = 0;
+    // Blending back to (one, zero): what follows replaces the pixels it covers.
+    virtual void reset_blend() = 0;
+    // Ambient and diffuse in the colour, shininess 0, no specular and no emission,
+    // alpha 1 and blending (one, zero): an untextured surface of one colour.
+    virtual void set_flat_material(const color_t<float>& c) = 0;
 
     // Opens a primitive of one of the kinds above; std::logic_error "alread begun"
     // while one is open.
@@ -75,12 +86,15 @@ public:
     // Inside a primitive: one point, and the normal of the points that follow.
     virtual void vertex(const vector& p) = 0;
     virtual void normal(const vector& n) = 0;
+    // The texture coordinate of the points that follow.
+    virtual void tex_coord(const uv& t) = 0;
 
 protected:
     virtual void begin_primitive(int kind) = 0;
     virtual void end_primitive() = 0;
 
 private:
+    model_view* view_;
     int primitive_ = no_primitive;
 };
 

@@ -11,7 +11,10 @@ namespace pelarn::test {
 
 class recording_model_view_drawing : public model_view_drawing {
 public:
-    explicit recording_model_view_drawing(bool picking = false) : picking_(picking) {}
+    explicit recording_model_view_drawing(bool picking = false, model_view* view = nullptr)
+        : model_view_drawing(view), picking_(picking)
+    {
+    }
 
     bool is_picking() const override { return picking_; }
     void set_matrix(const matrix& m) override { record("set_matrix", m.data(), 16); }
@@ -39,6 +42,12 @@ public:
     }
     void set_line_width(float width) override { record("set_line_width", width); }
     void set_point_size(float size) override { record("set_point_size", size); }
+    void reset_blend() override { calls.push_back("reset_blend"); }
+    void set_flat_material(const color_t<float>& c) override
+    {
+        const float rgb[] = {c.r, c.g, c.b};
+        record("set_flat_material", rgb, 3);
+    }
     void vertex(const vector& p) override
     {
         const float xyz[] = {p.x, p.y, p.z};
@@ -48,6 +57,12 @@ public:
     {
         const float xyz[] = {n.x, n.y, n.z};
         record("normal", xyz, 3);
+    }
+
+    void tex_coord(const uv& t) override
+    {
+        const float st[] = {t.u, t.v};
+        record("tex_coord", st, 2);
     }
 
     // The calls in order, such as "set_color 1 0 0" or "begin 2".

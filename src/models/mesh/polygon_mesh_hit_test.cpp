@@ -1,0 +1,284 @@
+// How a polygon mesh is picked and how its elements are selected: the software hit
+// test of a click, selection of one element, of all of them and inside a screen
+// region, and the positions and directions of the selection. Selection flags are
+// view state: no edit, no undo record, one "element_selection" event.
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
+
+#include "core/geometry.h"
+#include "core/model_view_drawing.h"
+#include "models/mesh/mesh_window_points.h"
+#include "models/model_view_camera.h"
+#include "models/polygon_mesh.h"
+#include "models/selection_region.h"
+#include "models/view/model_view.h"
+#include "util/error.h"
+
+namespace pelarn {
+
+namespace {
+
+bool mesh_hit_strict(const model_view& view)
+{
+    return view.is_perspective() && model_view::hide_back();
+}
+
+// The corner positions' mean.
+vector mesh_face_center(const std::vector<vertex>& vertices, const face& f)
+{
+    vector sum;
+    for (int k = 0; k < f.angle_count; ++k) sum += vertices[f.vertex_indices[k]].pos;
+    return sum / static_cast<float>(f.angle_count);
+}
+
+vector mesh_edge_midpoint(const std::vector<vertex>& vertices, const edge& e)
+{
+    return (vertices[e.vertex_indices[0]].pos + vertices[e.vertex_indices[1]].pos) * 0.5f;
+}
+
+} // namespace
+
+void polygon_mesh::update_back_vertices(const model_view_camera& camera)
+{
+    update_back_vertices(camera.pos(), camera.eye_dir(), camera.orthogonal());
+}
+
+bool polygon_mesh::hit_test(const screen_point& point, int range, int element_kinds, model_view& view,
+                            int* element_id, int* layer, float* depth)
+{
+    if (element_kinds == 0) return false;
+    const mesh_window_points window(vertices_, globalization_matrix(), view);
+    const bool strict = mesh_hit_strict(view);
+    const int r = model_view::effective_range(range);
+    float best_depth = std::numeric_limits<float>::max();
+    int best_id = -1;
+    int best_layer = model_view_drawing::default_layer;
+    const auto take = [&](int id, int hit_layer, float d) {
+        best_id = id;
+        best_layer = hit_layer;
+        best_depth = d;
+    };
+
+    // Vertices win over edges and edges over faces, whatever their depths.
+    if ((element_kinds & point_elements) && view.wire_shown()) {
+        // In doubles: the squares of clamped far positions do not fit 64 bits.
+        const double r2 = static_cast<double>(r) * r;
+        for (int i = 0; i < vertex_count(); ++i) {
+            if (!vertices_[i].is_visible(strict) || !window.placed(i)) continue;
+            const double dx = static_cast<double>(window.window(i).x) - point.x;
+            const double dy = static_cast<double>(window.window(i).y) - point.y;
+            if (dx * dx + dy * dy > r2) continue;
+            const float d = window.depth(i);
+            if (view.is_visible_depth(d) && d < best_depth) take(i, model_view_drawing::point_layer, d);
+        }
+    }
+    if (best_id < 0 && (element_kinds & line_elements) && view.wire_shown()) {
+        for (int i = 0; i < edge_count(); ++i) {
+            const edge& e = edges_[i];
+            const int a = e.vertex_indices[0], b = e.vertex_indices[1];
+            if (!e.is_visible(vertices_, strict) || !window.placed(a) || !window.placed(b)) continue;
+            const float length = distance_2d(window.window(a), window.window(b));
+            // Ends on one pixel: the edge has no direction on screen and is never hit.
+            if (length == 0.0f) continue;
+            float along = 0.0f;
+            if (distance_to_segment_2d(window.window(a), window.window(b), point, &along) > static_cast<float>(r))
+                continue;
+            const float da = window.depth(a), db = window.depth(b);
+            if (!view.is_visible_depth(da) || !view.is_visible_depth(db)) continue;
+            const float s = along / length;
+            const float d = (1.0f - s) * da + s * db;
+            if (d < best_depth) take(edge_id(i), model_view_drawing::line_layer, d);
+        }
+    }
+    if (best_id < 0 && (element_kinds & plane_elements)) {
+        for (int i = 0; i < face_count(); ++i) {
+            const face& f = faces_[i];
+            if (!f.is_visible(vertices_, strict)) continue;
+            const int c0 = f.vertex_indices[0];
+            for (int k = 0; k + 2 < f.angle_count; ++k) {
+                const int c1 = f.vertex_indices[k + 1], c2 = f.vertex_indices[k + 2];
+                if (!window.placed(c0) || !window.placed(c1) || !window.placed(c2)) continue;
+                float u = 0.0f, v = 0.0f;
+                if (!is_in_triangle_2d(window.window(c0), window.window(c1), window.window(c2), point, &u, &v))
+                    continue;
+                const float da = window.depth(c0), db = window.depth(c1), dc = window.depth(c2);
+                if (!view.is_visible_depth(da) || !view.is_visible_depth(db) || !view.is_visible_depth(dc))
+                    continue;
+                const float d = da * (1.0f - u - v) + db * u + dc * v;
+                if (d < best_depth) {
+                    take(face_id(i), model_view_drawing::plane_layer, d);
+                    break;
+                }
+            }
+        }
+    }
+    if (best_id < 0) return false;
+    if (element_id) *element_id = best_id;
+    if (layer) *layer = best_layer;
+    if (depth) *depth = best_depth;
+    return true;
+}
+
+void polygon_mesh::select_element(int element_id, bool value)
+{
+    if (is_vertex_id(element_id)) {
+        vertices_[element_id].select = value;
+    } else if (is_edge_id(element_id)) {
+        edge_of_id(element_id).select = value;
+    } else if (is_face_id(element_id)) {
+        face_of_id(element_id).select = value;
+    } else {
+        PELARN_THROW(std::invalid_argument, "invalid id");
+    }
+    raise_property_changed("element_selection");
+}
+
+bool polygon_mesh::is_element_selected(int element_id) const
+{
+    if (is_vertex_id(element_id)) return vertices_[element_id].select;
+    if (is_edge_id(element_id)) return edge_of_id(element_id).select;
+    if (is_face_id(element_id)) return face_of_id(element_id).select;
+    PELARN_THROW(std::invalid_argument, "invalid id");
+}
+
+void polygon_mesh::select_all_elements(bool value, int element_kinds)
+{
+    if (element_kinds & point_elements) {
+        for (vertex& v : vertices_) v.select = value;
+    }
+    if (element_kinds & line_elements) {
+        for (edge& e : edges_) e.select = value;
+    }
+    if (element_kinds & plane_elements) {
+        for (face& f : faces_) f.select = value;
+    }
+    raise_property_changed("element_selection");
+}
+
+void polygon_mesh::select_elements_in_region(const selection_region& region, model_view& view, bool value,
+                                             int element_kinds)
+{
+    const bool strict = mesh_hit_strict(view);
+    if (strict) update_back_vertices(*view.camera());
+    const mesh_window_points window(vertices_, globalization_matrix(), view);
+    std::vector<char> inside(vertices_.size(), 0);
+    for (int i = 0; i < vertex_count(); ++i) {
+        inside[i] = vertices_[i].is_visible(strict) && window.placed(i) && region.contains(window.window(i));
+    }
+    if (element_kinds & point_elements) {
+        for (int i = 0; i < vertex_count(); ++i) {
+            if (inside[i]) vertices_[i].select = value;
+        }
+    }
+    if (element_kinds & line_elements) {
+        for (edge& e : edges_) {
+            if (inside[e.vertex_indices[0]] && inside[e.vertex_indices[1]]) e.select = value;
+        }
+    }
+    if (element_kinds & plane_elements) {
+        for (face& f : faces_) {
+            bool all = true;
+            for (int k = 0; k < f.angle_count && all; ++k) all = inside[f.vertex_indices[k]] != 0;
+            if (all) f.select = value;
+        }
+    }
+    raise_property_changed("element_selection");
+}
+
+void polygon_mesh::invert_element_selection(int element_kinds)
+{
+    if (element_kinds & point_elements) {
+        for (vertex& v : vertices_) v.select = !v.select;
+    }
+    if (element_kinds & line_elements) {
+        for (edge& e : edges_) e.select = !e.select;
+    }
+    if (element_kinds & plane_elements) {
+        for (face& f : faces_) f.select = !f.select;
+    }
+    raise_property_changed("element_selection");
+}
+
+vector polygon_mesh::element_position(int element_id) const
+{
+    vector p;
+    if (is_vertex_id(element_id)) {
+        p = vertices_[element_id].pos;
+    } else if (is_edge_id(element_id)) {
+        p = mesh_edge_midpoint(vertices_, edge_of_id(element_id));
+    } else if (is_face_id(element_id)) {
+        p = mesh_face_center(vertices_, face_of_id(element_id));
+    } else {
+        PELARN_THROW(std::invalid_argument, "invalid id");
+    }
+    return globalization_matrix() * p;
+}
+
+vector polygon_mesh::selection_center(bool elements, int* count) const
+{
+    vector sum;
+    int n = 0;
+    if (elements) {
+        for (const vertex& v : vertices_) {
+            if (!v.select) continue;
+            sum += v.pos;
+            ++n;
+        }
+        for (const edge& e : edges_) {
+            if (!e.select) continue;
+            sum += mesh_edge_midpoint(vertices_, e);
+            ++n;
+        }
+        for (const face& f : faces_) {
+            if (!f.select) continue;
+            sum += mesh_face_center(vertices_, f);
+            ++n;
+        }
+    } else {
+        for (const vertex& v : vertices_) sum += v.pos;
+        n = vertex_count();
+    }
+    if (count) *count = n;
+    if (n == 0) return vector();
+    return globalization_matrix() * (sum / static_cast<float>(n));
+}
+
+pelarn::bounding_box polygon_mesh::bounding_box() const
+{
+    pelarn::bounding_box box;
+    if (vertices_.empty()) return box;
+    const matrix g = globalization_matrix();
+    const vector first = g * vertices_.front().pos;
+    box.min_x = box.max_x = first.x;
+    box.min_y = box.max_y = first.y;
+    box.min_z = box.max_z = first.z;
+    for (const vertex& v : vertices_) box.add(g * v.pos);
+    return box;
+}
+
+vector polygon_mesh::selection_normal(int* count) const
+{
+    vector sum;
+    int n = 0;
+    for (const vertex& v : vertices_) {
+        if (!v.select) continue;
+        sum += v.normal;
+        ++n;
+    }
+    for (const edge& e : edges_) {
+        if (!e.select) continue;
+        sum += e.normal;
+        ++n;
+    }
+    for (const face& f : faces_) {
+        if (!f.select) continue;
+        sum += f.normal;
+        ++n;
+    }
+    if (count) *count = n;
+    if (n == 0) return vector();
+    return globalization_matrix().linear_transform(sum).get_normalized();
+}
+
+} // namespace pelarn
