@@ -2,6 +2,7 @@
 // test of a click, selection of one element, of all of them and inside a screen
 // region, and the positions and directions of the selection. Selection flags are
 // view state: no edit, no undo record, one "element_selection" event.
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
@@ -18,6 +19,22 @@
 namespace pelarn {
 
 namespace {
+
+// Cheap rejections before the exact tests: a point farther than `margin` from the
+// bounding box of the window points on either axis is farther than `margin` from the
+// segment or outside the triangle between them. In 64 bits, as the points may lie
+// anywhere in the int range.
+bool mesh_hit_outside_box(const screen_point& p, long long margin, const screen_point& a, const screen_point& b)
+{
+    return p.x + margin < std::min<long long>(a.x, b.x) || p.x - margin > std::max<long long>(a.x, b.x) ||
+           p.y + margin < std::min<long long>(a.y, b.y) || p.y - margin > std::max<long long>(a.y, b.y);
+}
+
+bool mesh_hit_outside_box(const screen_point& p, const screen_point& a, const screen_point& b, const screen_point& c)
+{
+    return (p.x < a.x && p.x < b.x && p.x < c.x) || (p.x > a.x && p.x > b.x && p.x > c.x) ||
+           (p.y < a.y && p.y < b.y && p.y < c.y) || (p.y > a.y && p.y > b.y && p.y > c.y);
+}
 
 bool mesh_hit_strict(const model_view& view)
 {
@@ -78,6 +95,7 @@ bool polygon_mesh::hit_test(const screen_point& point, int range, int element_ki
             const edge& e = edges_[i];
             const int a = e.vertex_indices[0], b = e.vertex_indices[1];
             if (!e.is_visible(vertices_, strict) || !window.placed(a) || !window.placed(b)) continue;
+            if (mesh_hit_outside_box(point, r, window.window(a), window.window(b))) continue;
             const float length = distance_2d(window.window(a), window.window(b));
             // Ends on one pixel: the edge has no direction on screen and is never hit.
             if (length == 0.0f) continue;
@@ -99,6 +117,7 @@ bool polygon_mesh::hit_test(const screen_point& point, int range, int element_ki
             for (int k = 0; k + 2 < f.angle_count; ++k) {
                 const int c1 = f.vertex_indices[k + 1], c2 = f.vertex_indices[k + 2];
                 if (!window.placed(c0) || !window.placed(c1) || !window.placed(c2)) continue;
+                if (mesh_hit_outside_box(point, window.window(c0), window.window(c1), window.window(c2))) continue;
                 float u = 0.0f, v = 0.0f;
                 if (!is_in_triangle_2d(window.window(c0), window.window(c1), window.window(c2), point, &u, &v))
                     continue;
