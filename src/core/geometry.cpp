@@ -1,6 +1,7 @@
 #include "core/geometry.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -95,6 +96,30 @@ float distance_to_segment_2d(const screen_point& s1, const screen_point& s2, con
     if (along)
         *along = f;
     return std::fabs(ex * py - ey * px) / length;
+}
+
+bool is_within_distance_2d(const screen_point& p, const screen_point& q, int range)
+{
+    const double dx = static_cast<double>(geometry_difference_2d(p.x, q.x));
+    const double dy = static_cast<double>(geometry_difference_2d(p.y, q.y));
+    const double r = range;
+    return dx * dx + dy * dy <= r * r;
+}
+
+bool is_near_segment_2d(const screen_point& s1, const screen_point& s2, const screen_point& p, int range,
+                        float* fraction)
+{
+    // Far outside the segment's box on either axis: farther than `range` from it.
+    const std::int64_t margin = range;
+    if (p.x + margin < std::min(s1.x, s2.x) || p.x - margin > std::max(s1.x, s2.x) ||
+        p.y + margin < std::min(s1.y, s2.y) || p.y - margin > std::max(s1.y, s2.y))
+        return false;
+    const float length = distance_2d(s1, s2);
+    if (length == 0.0f) return false;
+    float along = 0.0f;
+    if (distance_to_segment_2d(s1, s2, p, &along) > static_cast<float>(range)) return false;
+    if (fraction) *fraction = along / length;
+    return true;
 }
 
 float distance_to_segment(const vector& s1, const vector& s2, const vector& p, float* along)

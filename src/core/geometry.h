@@ -32,6 +32,17 @@ float distance_to_segment_2d(const screen_point& s1, const screen_point& s2, con
 // it is left as it is.
 float distance_to_segment(const vector& s1, const vector& s2, const vector& p, float* along = nullptr);
 
+// True when p lies at most `range` pixels from q, the border included. In doubles:
+// the squares of far (clamped) window points do not fit 64 bits.
+bool is_within_distance_2d(const screen_point& p, const screen_point& q, int range);
+
+// True when p lies at most `range` pixels from the segment s1–s2; `fraction` (when
+// given) receives how far along the segment, from 0 at s1 to 1 at s2, the point
+// nearest to p lies. A segment whose ends share a pixel has no direction on screen
+// and is never hit.
+bool is_near_segment_2d(const screen_point& s1, const screen_point& s2, const screen_point& p, int range,
+                        float* fraction = nullptr);
+
 // True when p lies in the triangle a, b, c, its border included. u and v (when given)
 // receive p's coordinates in p − a = u (b − a) + v (c − a); a degenerate triangle
 // gives false and leaves them as they are.

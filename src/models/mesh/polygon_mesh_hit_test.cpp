@@ -20,16 +20,8 @@ namespace pelarn {
 
 namespace {
 
-// Cheap rejections before the exact tests: a point farther than `margin` from the
-// bounding box of the window points on either axis is farther than `margin` from the
-// segment or outside the triangle between them. In 64 bits, as the points may lie
-// anywhere in the int range.
-bool mesh_hit_outside_box(const screen_point& p, long long margin, const screen_point& a, const screen_point& b)
-{
-    return p.x + margin < std::min<long long>(a.x, b.x) || p.x - margin > std::max<long long>(a.x, b.x) ||
-           p.y + margin < std::min<long long>(a.y, b.y) || p.y - margin > std::max<long long>(a.y, b.y);
-}
-
+// A cheap rejection before the exact test: a point beyond the box of a triangle's
+// window corners on either axis is outside the triangle.
 bool mesh_hit_outside_box(const screen_point& p, const screen_point& a, const screen_point& b, const screen_point& c)
 {
     return (p.x < a.x && p.x < b.x && p.x < c.x) || (p.x > a.x && p.x > b.x && p.x > c.x) ||
@@ -79,13 +71,9 @@ bool polygon_mesh::hit_test(const screen_point& point, int range, int element_ki
 
     // Vertices win over edges and edges over faces, whatever their depths.
     if ((element_kinds & point_elements) && view.wire_shown()) {
-        // In doubles: the squares of clamped far positions do not fit 64 bits.
-        const double r2 = static_cast<double>(r) * r;
         for (int i = 0; i < vertex_count(); ++i) {
             if (!vertices_[i].is_visible(strict) || !window.placed(i)) continue;
-            const double dx = static_cast<double>(window.window(i).x) - point.x;
-            const double dy = static_cast<double>(window.window(i).y) - point.y;
-            if (dx * dx + dy * dy > r2) continue;
+            if (!is_within_distance_2d(window.window(i), point, r)) continue;
             const float d = window.depth(i);
             if (view.is_visible_depth(d) && d < best_depth) take(i, model_view_drawing::point_layer, d);
         }
@@ -95,16 +83,10 @@ bool polygon_mesh::hit_test(const screen_point& point, int range, int element_ki
             const edge& e = edges_[i];
             const int a = e.vertex_indices[0], b = e.vertex_indices[1];
             if (!e.is_visible(vertices_, strict) || !window.placed(a) || !window.placed(b)) continue;
-            if (mesh_hit_outside_box(point, r, window.window(a), window.window(b))) continue;
-            const float length = distance_2d(window.window(a), window.window(b));
-            // Ends on one pixel: the edge has no direction on screen and is never hit.
-            if (length == 0.0f) continue;
-            float along = 0.0f;
-            if (distance_to_segment_2d(window.window(a), window.window(b), point, &along) > static_cast<float>(r))
-                continue;
+            float s = 0.0f;
+            if (!is_near_segment_2d(window.window(a), window.window(b), point, r, &s)) continue;
             const float da = window.depth(a), db = window.depth(b);
             if (!view.is_visible_depth(da) || !view.is_visible_depth(db)) continue;
-            const float s = along / length;
             const float d = (1.0f - s) * da + s * db;
             if (d < best_depth) take(edge_id(i), model_view_drawing::line_layer, d);
         }

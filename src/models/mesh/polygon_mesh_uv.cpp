@@ -64,7 +64,9 @@ void polygon_mesh::select_uvs_in_region(const selection_region& region, uv_view&
     for (face& f : faces_) {
         if (!mesh_uv_face_shown(f, &view)) continue;
         for (int k = 0; k < f.angle_count; ++k) {
-            if (!region.contains(view.uv_to_pixel(f.uv_list[k].uv))) continue;
+            // A uv that is not finite has no pixel and lies in no region.
+            screen_point pixel;
+            if (!view.uv_to_pixel(f.uv_list[k].uv, pixel) || !region.contains(pixel)) continue;
             f.uv_list[k].select = value;
             any = true;
         }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <stdexcept>
 
 #include "core/geometry.h"
@@ -299,10 +298,7 @@ bool model_view::hit_test_point(const screen_point& q, int range, const vector& 
     const float d = depth_of(p);
     screen_point w;
     if (!is_visible_depth(d) || !project(p, w)) return false;
-    const std::int64_t dx = static_cast<std::int64_t>(w.x) - q.x, dy = static_cast<std::int64_t>(w.y) - q.y;
-    const std::int64_t r = effective_range(range);
-    // In doubles: a clamped far point squares beyond 64 bits.
-    if (static_cast<double>(dx) * dx + static_cast<double>(dy) * dy > static_cast<double>(r * r)) return false;
+    if (!is_within_distance_2d(w, q, effective_range(range))) return false;
     if (depth) *depth = d;
     return true;
 }
@@ -313,11 +309,8 @@ bool model_view::hit_test_segment(const screen_point& q, int range, const vector
     const float da = depth_of(a), db = depth_of(b);
     screen_point wa, wb;
     if (!is_visible_depth(da) || !is_visible_depth(db) || !project(a, wa) || !project(b, wb)) return false;
-    const float length = distance_2d(wa, wb);
-    if (length == 0.0f) return false;
-    float along = 0.0f;
-    if (distance_to_segment_2d(wa, wb, q, &along) > static_cast<float>(effective_range(range))) return false;
-    const float t = along / length;
+    float t = 0.0f;
+    if (!is_near_segment_2d(wa, wb, q, effective_range(range), &t)) return false;
     if (depth) *depth = (1.0f - t) * da + t * db;
     return true;
 }

@@ -45,7 +45,14 @@ pelarn::uv uv_view::visible_max() const
 
 screen_point uv_view::uv_to_pixel(const pelarn::uv& t) const
 {
-    return to_screen_point((t.u - visible_min().u) / uv_per_pixel_, (visible_max().v - t.v) / uv_per_pixel_);
+    screen_point p;
+    uv_to_pixel(t, p);
+    return p;
+}
+
+bool uv_view::uv_to_pixel(const pelarn::uv& t, screen_point& out) const
+{
+    return to_screen_point((t.u - visible_min().u) / uv_per_pixel_, (visible_max().v - t.v) / uv_per_pixel_, out);
 }
 
 pelarn::uv uv_view::pixel_to_uv(const screen_point& p) const
@@ -56,12 +63,7 @@ pelarn::uv uv_view::pixel_to_uv(const screen_point& p) const
 bool uv_view::is_within_pixels(const screen_point& p, int range, const pelarn::uv& t) const
 {
     screen_point q;
-    if (!to_screen_point((t.u - visible_min().u) / uv_per_pixel_, (visible_max().v - t.v) / uv_per_pixel_, q))
-        return false;
-    // In doubles: a clamped far uv squares beyond 64 bits.
-    const double dx = static_cast<double>(q.x) - p.x, dy = static_cast<double>(q.y) - p.y;
-    const double r = range;
-    return dx * dx + dy * dy <= r * r;
+    return uv_to_pixel(t, q) && is_within_distance_2d(q, p, range);
 }
 
 } // namespace pelarn

@@ -44,6 +44,8 @@ public:
     // The window pixel of a uv, each coordinate truncated toward zero (and clamped to
     // the int range; a non-finite uv lands on (0, 0)).
     screen_point uv_to_pixel(const pelarn::uv& t) const;
+    // The same; false (and `out` untouched) for a uv that is not finite.
+    bool uv_to_pixel(const pelarn::uv& t, screen_point& out) const;
     pelarn::uv pixel_to_uv(const screen_point& p) const;
     // True when the uv's pixel lies at most `range` pixels from p (the border counts).
     bool is_within_pixels(const screen_point& p, int range, const pelarn::uv& t) const;
