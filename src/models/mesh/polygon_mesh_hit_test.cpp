@@ -46,6 +46,31 @@ vector mesh_edge_midpoint(const std::vector<vertex>& vertices, const edge& e)
     return (vertices[e.vertex_indices[0]].pos + vertices[e.vertex_indices[1]].pos) * 0.5f;
 }
 
+// Adds one value per selected vertex, edge and face to `sum`; the number of them.
+template <class VertexValue, class EdgeValue, class FaceValue>
+int mesh_sum_selected(const std::vector<vertex>& vertices, const std::vector<edge>& edges,
+                      const std::vector<face>& faces, vector& sum, VertexValue of_vertex, EdgeValue of_edge,
+                      FaceValue of_face)
+{
+    int n = 0;
+    for (const vertex& v : vertices) {
+        if (!v.select) continue;
+        sum += of_vertex(v);
+        ++n;
+    }
+    for (const edge& e : edges) {
+        if (!e.select) continue;
+        sum += of_edge(e);
+        ++n;
+    }
+    for (const face& f : faces) {
+        if (!f.select) continue;
+        sum += of_face(f);
+        ++n;
+    }
+    return n;
+}
+
 } // namespace
 
 void polygon_mesh::update_back_vertices(const model_view_camera& camera)
@@ -221,21 +246,10 @@ vector polygon_mesh::selection_center(bool elements, int* count) const
     vector sum;
     int n = 0;
     if (elements) {
-        for (const vertex& v : vertices_) {
-            if (!v.select) continue;
-            sum += v.pos;
-            ++n;
-        }
-        for (const edge& e : edges_) {
-            if (!e.select) continue;
-            sum += mesh_edge_midpoint(vertices_, e);
-            ++n;
-        }
-        for (const face& f : faces_) {
-            if (!f.select) continue;
-            sum += mesh_face_center(vertices_, f);
-            ++n;
-        }
+        n = mesh_sum_selected(
+            vertices_, edges_, faces_, sum, [](const vertex& v) { return v.pos; },
+            [this](const edge& e) { return mesh_edge_midpoint(vertices_, e); },
+            [this](const face& f) { return mesh_face_center(vertices_, f); });
     } else {
         for (const vertex& v : vertices_) sum += v.pos;
         n = vertex_count();
@@ -261,22 +275,9 @@ pelarn::bounding_box polygon_mesh::bounding_box() const
 vector polygon_mesh::selection_normal(int* count) const
 {
     vector sum;
-    int n = 0;
-    for (const vertex& v : vertices_) {
-        if (!v.select) continue;
-        sum += v.normal;
-        ++n;
-    }
-    for (const edge& e : edges_) {
-        if (!e.select) continue;
-        sum += e.normal;
-        ++n;
-    }
-    for (const face& f : faces_) {
-        if (!f.select) continue;
-        sum += f.normal;
-        ++n;
-    }
+    const int n = mesh_sum_selected(
+        vertices_, edges_, faces_, sum, [](const vertex& v) { return v.normal; },
+        [](const edge& e) { return e.normal; }, [](const face& f) { return f.normal; });
     if (count) *count = n;
     if (n == 0) return vector();
     return globalization_matrix().linear_transform(sum).get_normalized();

@@ -58,6 +58,13 @@ void mesh_view_test::use_element_mode()
     model_edit_mode::set_source([] { return model_edit_mode::elements; });
 }
 
+std::vector<vector> centred_box_positions()
+{
+    std::vector<vector> positions = cube_positions();
+    for (vector& p : positions) p = p * 20.0f - vector(10, 10, 10);
+    return positions;
+}
+
 void add_quad(std::vector<vector>& positions, std::vector<face>& faces, float x0, float y0, float x1, float y1,
               float z)
 {

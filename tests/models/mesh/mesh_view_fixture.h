@@ -44,6 +44,9 @@ protected:
     static void use_element_mode();
 };
 
+// The unit cube's eight corners scaled to [-10, 10]^3 (faces: cube_faces()).
+std::vector<vector> centred_box_positions();
+
 // A quad in the plane z = `z` over [x0, x1] x [y0, y1], counter-clockwise seen from +z.
 void add_quad(std::vector<vector>& positions, std::vector<face>& faces, float x0, float y0, float x1, float y1,
               float z);

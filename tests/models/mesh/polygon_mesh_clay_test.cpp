@@ -198,8 +198,7 @@ TEST_F(polygon_mesh_clay_test, a_scaled_mesh_moves_by_global_units)
 
 TEST_F(polygon_mesh_clay_test, back_vertices_stay_in_strict_perspective_only)
 {
-    std::vector<vector> positions = cube_positions();
-    for (vector& p : positions) p = p * 20.0f - vector(10, 10, 10);
+    const std::vector<vector> positions = centred_box_positions();
     polygon_mesh* box = add_mesh(positions, cube_faces());
     const auto persp = perspective_view();
     settings.type = clay_type::along_eye;

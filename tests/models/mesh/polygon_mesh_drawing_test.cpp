@@ -180,8 +180,7 @@ TEST_F(polygon_mesh_drawing_test, hidden_corners_leave_out_their_faces_and_edges
 
 TEST_F(polygon_mesh_drawing_test, the_far_side_of_a_box_shows_no_points_in_strict_perspective)
 {
-    std::vector<vector> positions = cube_positions();
-    for (vector& p : positions) p = p * 20.0f - vector(10, 10, 10);
+    const std::vector<vector> positions = centred_box_positions();
     polygon_mesh* box = add_mesh(positions, cube_faces());
     box->set_select(true);
     use_element_mode();

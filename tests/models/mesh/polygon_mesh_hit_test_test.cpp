@@ -25,9 +25,7 @@ protected:
     // The unit cube scaled to [-10, 10]^3.
     static polygon_mesh* centred_box()
     {
-        std::vector<vector> positions = cube_positions();
-        for (vector& p : positions) p = p * 20.0f - vector(10, 10, 10);
-        return add_mesh(positions, cube_faces());
+        return add_mesh(centred_box_positions(), cube_faces());
     }
 
     struct hit {

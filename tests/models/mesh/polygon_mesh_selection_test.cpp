@@ -125,8 +125,7 @@ TEST_F(polygon_mesh_selection_test, hidden_and_strict_back_vertices_stay_out_of_
 
 TEST_F(polygon_mesh_selection_test, the_far_side_of_a_box_is_left_out_in_strict_perspective)
 {
-    std::vector<vector> positions = cube_positions();
-    for (vector& p : positions) p = p * 20.0f - vector(10, 10, 10);
+    const std::vector<vector> positions = centred_box_positions();
     polygon_mesh* box = add_mesh(positions, cube_faces());
     const auto persp = perspective_view();
     box->select_elements_in_region(rect_region({0, 0}, {399, 299}), *persp, true, 1);
