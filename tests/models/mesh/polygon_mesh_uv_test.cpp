@@ -320,5 +320,7 @@ TEST_F(polygon_mesh_uv_test, detaching_pulls_selected_corners_a_quarter_towards_
     EXPECT_EQ(mesh_dump(*mesh), before);
 }
 
+#undef EXPECT_UV
+
 } // namespace
 } // namespace pelarn::test
