@@ -117,6 +117,45 @@ protected:
         EXPECT_NEAR(uv_value_.v, (v_), 1e-5);  \
     } while (false)
 
+TEST_F(polygon_mesh_uv_test, the_view_maps_uvs_to_pixels_and_back)
+{
+    EXPECT_UV(view.visible_min(), 0, 0);
+    EXPECT_UV(view.visible_max(), 1, 1);
+    EXPECT_EQ(view.uv_to_pixel(uv(0.25f, 0.25f)), screen_point(64, 192));
+    EXPECT_UV(view.pixel_to_uv(screen_point(64, 192)), 0.25f, 0.25f);
+    // Moving the centre right shows uvs further right at the same pixel.
+    view.set_center(uv(1.0f, 0.5f));
+    EXPECT_EQ(view.uv_to_pixel(uv(0.75f, 0.5f)), screen_point(64, 128));
+    EXPECT_TRUE(view.is_within_pixels(screen_point(67, 124), 5, uv(0.75f, 0.5f)));
+    EXPECT_FALSE(view.is_within_pixels(screen_point(67, 124), 4, uv(0.75f, 0.5f)));
+    screen_point p(3, 3);
+    EXPECT_FALSE(view.uv_to_pixel(uv(std::nanf(""), 0), p));
+    EXPECT_FALSE(view.is_within_pixels(screen_point(0, 0), 1000, uv(0, std::nanf(""))));
+}
+
+TEST_F(polygon_mesh_uv_test, the_drawing_context_guards_its_primitives)
+{
+    recording_uv_view_drawing d(false, &view);
+    EXPECT_THROW_MESSAGE(d.end(), std::logic_error, "not begun");
+    d.begin(uv_view_drawing::points);
+    EXPECT_THROW_MESSAGE(d.begin(uv_view_drawing::lines), std::logic_error, "already begun");
+    EXPECT_EQ(d.primitive(), uv_view_drawing::points);
+    d.end();
+    EXPECT_FALSE(d.in_primitive());
+    EXPECT_EQ(d.calls, (std::vector<std::string>{"begin 0", "end"}));
+}
+
+TEST_F(polygon_mesh_uv_test, a_frozen_click_record_takes_no_more_ids)
+{
+    uv_view_click_info hits;
+    hits.add_id(4);
+    hits.freeze();
+    EXPECT_THROW_MESSAGE(hits.add_id(5), std::logic_error, "freezed!");
+    EXPECT_EQ(hits.ids(), std::vector<int>{4});
+    hits.reset(nullptr, 255);
+    EXPECT_NO_THROW(hits.add_id(5));
+}
+
 TEST_F(polygon_mesh_uv_test, uv_ids_follow_the_faces_and_nothing_else_is_one)
 {
     polygon_mesh* mesh = uv_quad();
