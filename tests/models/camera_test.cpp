@@ -18,6 +18,7 @@
 #include "models/model_view_services.h"
 #include "models/mover.h"
 #include "models/selection_region.h"
+#include "models/view/model_view.h"
 #include "rendering/renderer_image_size.h"
 #include "support/test_helpers.h"
 
@@ -362,11 +363,11 @@ void install_top_view()
     model_view_services::install(f);
 }
 
-// The installed services never look at the view, so any address stands for it.
+// A view of default settings: the services each test installs stand in for its geometry.
 model_view& no_view()
 {
-    alignas(16) static char storage[16];
-    return *reinterpret_cast<model_view*>(storage);
+    static model_view view;
+    return view;
 }
 
 TEST_F(camera_test, a_click_on_the_position_picks_it_and_one_on_the_focus_line_picks_the_focus)

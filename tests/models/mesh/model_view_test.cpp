@@ -5,6 +5,7 @@
 
 #include "models/mesh/mesh_view_fixture.h"
 #include "models/model_view_camera_impl.h"
+#include "models/model_view_services.h"
 #include "rendering/renderer_image_size.h"
 #include "support/test_helpers.h"
 
@@ -148,6 +149,21 @@ TEST_F(model_view_test, screen_space_hit_tests_report_depths_within_the_limits)
     EXPECT_TRUE(view->hit_test_triangle(screen_point(102, 48), vector(0, 0, 0), vector(10, 0, -10),
                                         vector(0, 10, -20), &depth));
     EXPECT_FLOAT_EQ(depth, 1.0f + 0.2f * 10.0f + 0.2f * 20.0f);
+}
+
+TEST_F(model_view_test, services_not_installed_are_the_views_own_geometry)
+{
+    model_view_services::install({});
+    const auto persp = perspective_view();
+    EXPECT_EQ(model_view_services::projection_view_matrix(*persp), persp->projection_view_matrix());
+    EXPECT_EQ(model_view_services::window_position(*persp, vector(10.1f, 4.1f, 0)), screen_point(250, 129));
+    // Behind the eye: no pixel, so the far corner outside every region.
+    EXPECT_EQ(model_view_services::window_position(*persp, vector(10, 0, 150)),
+              screen_point(std::numeric_limits<int>::min(), std::numeric_limits<int>::min()));
+    float depth = 0.0f;
+    EXPECT_TRUE(model_view_services::hit_test_point(*persp, screen_point(251, 130), 2, vector(10.1f, 4.1f, 0), &depth));
+    EXPECT_FLOAT_EQ(depth, 100.0f);
+    EXPECT_FLOAT_EQ(model_view_services::world_to_pixels(*persp, 2.0f, vector()), persp->world_to_pixels(2.0f, vector()));
 }
 
 } // namespace
