@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
+#include <vector>
 
 #include "core/geometry.h"
 #include "core/model_view_drawing.h"
@@ -93,25 +94,31 @@ bool polygon_mesh::hit_test(const screen_point& point, int range, int element_ki
         best_layer = hit_layer;
         best_depth = d;
     };
+    // One pass over the vertex records, so the edge and face loops read bytes: an edge
+    // or face is visible exactly when all its vertices are, and it is hittable where
+    // its vertices have window pixels at depths within the limits.
+    constexpr unsigned char visible = 1, in_view = 2, usable = visible | in_view;
+    std::vector<unsigned char> flags(vertices_.size(), 0);
+    for (int i = 0; i < vertex_count(); ++i) {
+        flags[i] = (vertices_[i].is_visible(strict) ? visible : 0) |
+                   (window.placed(i) && view.is_visible_depth(window.depth(i)) ? in_view : 0);
+    }
 
     // Vertices win over edges and edges over faces, whatever their depths.
     if ((element_kinds & point_elements) && view.wire_shown()) {
         for (int i = 0; i < vertex_count(); ++i) {
-            if (!vertices_[i].is_visible(strict) || !window.placed(i)) continue;
-            if (!is_within_distance_2d(window.window(i), point, r)) continue;
-            const float d = window.depth(i);
-            if (view.is_visible_depth(d) && d < best_depth) take(i, model_view_drawing::point_layer, d);
+            if (flags[i] != usable || !is_within_distance_2d(window.window(i), point, r)) continue;
+            if (window.depth(i) < best_depth) take(i, model_view_drawing::point_layer, window.depth(i));
         }
     }
     if (best_id < 0 && (element_kinds & line_elements) && view.wire_shown()) {
         for (int i = 0; i < edge_count(); ++i) {
             const edge& e = edges_[i];
             const int a = e.vertex_indices[0], b = e.vertex_indices[1];
-            if (!e.is_visible(vertices_, strict) || !window.placed(a) || !window.placed(b)) continue;
+            if ((flags[a] & flags[b]) != usable) continue;
             float s = 0.0f;
             if (!is_near_segment_2d(window.window(a), window.window(b), point, r, &s)) continue;
             const float da = window.depth(a), db = window.depth(b);
-            if (!view.is_visible_depth(da) || !view.is_visible_depth(db)) continue;
             const float d = (1.0f - s) * da + s * db;
             if (d < best_depth) take(edge_id(i), model_view_drawing::line_layer, d);
         }
@@ -119,18 +126,18 @@ bool polygon_mesh::hit_test(const screen_point& point, int range, int element_ki
     if (best_id < 0 && (element_kinds & plane_elements)) {
         for (int i = 0; i < face_count(); ++i) {
             const face& f = faces_[i];
-            if (!f.is_visible(vertices_, strict)) continue;
+            unsigned char all = visible;
+            for (int k = 0; k < f.angle_count; ++k) all &= flags[f.vertex_indices[k]];
+            if (!all) continue;
             const int c0 = f.vertex_indices[0];
             for (int k = 0; k + 2 < f.angle_count; ++k) {
                 const int c1 = f.vertex_indices[k + 1], c2 = f.vertex_indices[k + 2];
-                if (!window.placed(c0) || !window.placed(c1) || !window.placed(c2)) continue;
+                if ((flags[c0] & flags[c1] & flags[c2] & in_view) == 0) continue;
                 if (mesh_hit_outside_box(point, window.window(c0), window.window(c1), window.window(c2))) continue;
                 float u = 0.0f, v = 0.0f;
                 if (!is_in_triangle_2d(window.window(c0), window.window(c1), window.window(c2), point, &u, &v))
                     continue;
                 const float da = window.depth(c0), db = window.depth(c1), dc = window.depth(c2);
-                if (!view.is_visible_depth(da) || !view.is_visible_depth(db) || !view.is_visible_depth(dc))
-                    continue;
                 const float d = da * (1.0f - u - v) + db * u + dc * v;
                 if (d < best_depth) {
                     take(face_id(i), model_view_drawing::plane_layer, d);
