@@ -123,6 +123,8 @@ void joint::move_by_ik(const vector& target, int depth)
             inverse_frames[i] = frames[i].get_inverted();
         }
         for (int i = 0; i < n; ++i) {
+            // No turn leaves the rotation exactly as it was, not rounded by the frames.
+            if (turns[i] == quaternion::identity()) continue;
             joint* ji = chain[i];
             ji->transform_.rotation = inverse_frames[i] * turns[i] * frames[i] * ji->transform_.rotation;
         }
