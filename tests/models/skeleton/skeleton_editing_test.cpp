@@ -48,8 +48,13 @@ TEST_F(skeleton_editing_test, drawing_shows_each_joint_its_bones_and_axes)
     // Two joints: three circles each; one bone: the cone's base loop.
     EXPECT_EQ(count_of(c, "begin 2"), 3 * 2 + 1);
     EXPECT_EQ(count_of(c, "set_line_width 2"), 2);
-    // The first joint's Y axis ends size units up, its circle of the same radius.
-    EXPECT_EQ(count_of(c, "vertex 0 10 0"), 2);
+    // The first joint's axes, size units long, in its own colour while unselected.
+    const auto axes = std::find(c.begin(), c.end(), "set_line_width 2");
+    ASSERT_LT(std::distance(axes, c.end()), static_cast<long>(c.size()));
+    EXPECT_EQ(std::vector<std::string>(axes, axes + 10),
+              (std::vector<std::string>{"set_line_width 2", "begin 1", "vertex 0 0 0", "vertex 10 0 0", "vertex 0 0 0",
+                                        "vertex 0 10 0", "vertex 0 0 0", "vertex 0 0 10", "end",
+                                        "set_line_width 1"}));
     // The cone's four edges meet at its apex, on the child's sphere (which its own
     // circles pass through as well).
     EXPECT_GE(count_of(c, "vertex 0 990 0"), 4);
