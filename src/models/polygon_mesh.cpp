@@ -107,6 +107,17 @@ void polygon_mesh::set_crease_angle(const float& degrees)
 
 void polygon_mesh::set_bound_skeleton(pelarn::skeleton* const& s)
 {
+    // The property's record and the skin table's record it brings are one step.
+    history& h = history::instance();
+    const bool group = is_in_document() && !h.is_undoing_or_redoing() && s != bound_skeleton_;
+    if (group) h.begin_grouping("bound_skeleton");
+    struct group_closer {
+        bool open;
+        ~group_closer()
+        {
+            if (open) history::instance().end_grouping();
+        }
+    } closer{group};
     set_property(this, bound_skeleton_, s, "bound_skeleton", &polygon_mesh::bound_skeleton,
                  &polygon_mesh::set_bound_skeleton);
 }

@@ -170,6 +170,10 @@ void skeleton::begin_joint_edit()
     // The snapshot comes first: when it fails, no edit is open.
     edit_memento_ = new skeleton_elements_memento(*this);
     editing_ = true;
+    // The bound skins record their deformation beside the joints' record: one step.
+    history& h = history::instance();
+    grouping_ = is_bound() && is_in_document() && !h.is_undoing_or_redoing();
+    if (grouping_) h.begin_grouping("edit skeleton id:" + std::to_string(id()));
     for (skin_model* skin : bound_skins_) skin->begin_skin_edit();
 }
 
@@ -194,6 +198,14 @@ void skeleton::end_joint_edit(bool record)
                 }
             }
             s.editing_ = false;
+            if (s.grouping_) {
+                s.grouping_ = false;
+                try {
+                    history::instance().end_grouping();
+                } catch (...) {
+                    // Someone closed every group meanwhile; nothing is left to close.
+                }
+            }
         }
     } close_all{*this};
 

@@ -167,6 +167,8 @@ private:
     bool suppress_globalize_ = false;
     int highlighted_joint_id_ = -1;
     bool editing_ = false;
+    // The open edit brackets the skins' records and its own in one history group.
+    bool grouping_ = false;
     skeleton_elements_memento* edit_memento_ = nullptr;
     std::map<int, vector> move_start_positions_;
     // The joint the next added joint attaches to; never left pointing at a joint the

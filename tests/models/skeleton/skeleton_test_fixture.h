@@ -38,6 +38,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+public:
     static history& hist() { return history::instance(); }
     static document& doc() { return document::instance(); }
     static root_model* root();
