@@ -422,10 +422,13 @@ void skeleton::read_joints(document_serializer& s)
             if (parent != by_id.end()) parent->second->add_child(read[i], false);
         }
     } catch (...) {
-        // Each joint goes with the tree it was linked into by then.
+        // Each joint goes with the tree it was linked into by then; the roots are
+        // found before any tree goes.
+        std::vector<joint*> trees;
         for (joint* j : read) {
-            if (!j->parent()) delete j;
+            if (!j->parent()) trees.push_back(j);
         }
+        for (joint* r : trees) delete r;
         throw;
     }
     for (joint* j : read) {
