@@ -38,6 +38,14 @@ polygon_mesh::polygon_mesh(const polygon_mesh& other)
 polygon_mesh::~polygon_mesh()
 {
     connections_.disconnect_all();
+    // The skeleton lets its skins go before it goes, so it is still there.
+    if (bound_skeleton_) {
+        try {
+            bound_skeleton_->remove_bound_skin(this);
+        } catch (...) {
+            // Not in its list: nothing to take out.
+        }
+    }
 }
 
 model* polygon_mesh::clone() const

@@ -185,6 +185,8 @@ void template_plane::draw(model_view_drawing& d)
 bool template_plane::hit_test(const screen_point& point, int, int, model_view& view, int* element_id, int* layer,
                               float* depth)
 {
+    // Without an image the plane has no extent to hit.
+    if (!ok()) return false;
     std::vector<vector> points;
     std::vector<uv> coords;
     corners(points, coords, false);

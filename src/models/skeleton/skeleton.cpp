@@ -52,6 +52,19 @@ skeleton::skeleton(const skeleton& other)
 skeleton::~skeleton()
 {
     connections_.disconnect_all();
+    // A skin still bound (possible for objects outside the document, whose removal
+    // would have unbound it) must not keep pointing here.
+    if (!bound_skins_.empty()) {
+        history_suspend_scope quiet;
+        const std::vector<skin_model*> skins = bound_skins_;
+        for (skin_model* skin : skins) {
+            try {
+                skin->set_bound_skeleton(nullptr);
+            } catch (...) {
+                // A destructor cannot pass the failure on; the next skin still lets go.
+            }
+        }
+    }
     delete edit_memento_;
     clear_joints();
 }

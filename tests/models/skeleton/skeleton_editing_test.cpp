@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/recording_model_view_drawing.h"
+#include "models/model_drawing_colors.h"
 #include "models/model_edit_mode.h"
 #include "models/skeleton/skeleton_elements.h"
 #include "models/skeleton/skeleton_test_fixture.h"
@@ -44,7 +45,9 @@ TEST_F(skeleton_editing_test, drawing_shows_each_joint_its_bones_and_axes)
     element << "set_drawn_element " << static_cast<const void*>(static_cast<object*>(s)) << ' ' << 1;
     EXPECT_EQ(count_of(c, element.str()), 1);
     // Unselected: every part in the unselected model colour.
-    EXPECT_EQ(count_of(c, "set_color 0.5 0.5 0.5"), 2);
+    recording_model_view_drawing colour;
+    colour.set_color(unselected_model_color());
+    EXPECT_EQ(count_of(c, colour.calls[0]), 2);
     // Two joints: three circles each; one bone: the cone's base loop.
     EXPECT_EQ(count_of(c, "begin 2"), 3 * 2 + 1);
     EXPECT_EQ(count_of(c, "set_line_width 2"), 2);
