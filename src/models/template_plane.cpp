@@ -11,7 +11,6 @@
 #include "materials/empty_thumbnail.h"
 #include "materials/image_handlers.h"
 #include "materials/nearest_power_of_two.h"
-#include "materials/shared_texture_hooks.h"
 #include "models/model_drawing_colors.h"
 #include "models/model_icon.h"
 #include "models/model_view_services.h"
@@ -64,7 +63,7 @@ template_plane::template_plane(const template_plane& other)
 
 template_plane::~template_plane()
 {
-    release_texture();
+    texture_.release();
 }
 
 model* template_plane::clone() const
@@ -90,7 +89,7 @@ void template_plane::load(const std::string& filename)
 
 void template_plane::unload()
 {
-    release_texture();
+    texture_.release();
     scaled_image_.Destroy();
     thumbnail_ = large_empty_thumbnail();
     filename_.clear();
@@ -115,29 +114,9 @@ void template_plane::set_alpha(const float& alpha)
     raise_property_changed("alpha", boost::any(old), boost::any(alpha_));
 }
 
-void template_plane::release_texture()
-{
-    shared_texture_hooks::instance().remove(texture_id_, texture_generation_);
-    texture_id_ = 0;
-    texture_attempted_ = false;
-}
-
 unsigned int template_plane::texture_id() const
 {
-    const shared_texture_hooks& hooks = shared_texture_hooks::instance();
-    if (!ok() || !hooks.installed()) return 0;
-    if (texture_attempted_ && texture_generation_ == hooks.generation()) return texture_id_;
-    // One attempt per picture and view generation: a failing driver is not asked
-    // again at every redraw.
-    texture_attempted_ = true;
-    texture_generation_ = hooks.generation();
-    texture_id_ = 0;
-    try {
-        texture_id_ = hooks.create(scaled_image_.GetWidth(), scaled_image_.GetHeight(), scaled_image_.GetData());
-    } catch (const std::exception& e) {
-        wxLogWarning("%s", to_wx_string(e.what()));
-    }
-    return texture_id_;
+    return ok() ? texture_.id(scaled_image_.GetWidth(), scaled_image_.GetHeight(), scaled_image_.GetData()) : 0;
 }
 
 void template_plane::corners(std::vector<vector>& points, std::vector<uv>& coords, bool local) const

@@ -17,6 +17,7 @@
 #include <wx/image.h>
 
 #include "core/uv.h"
+#include "materials/lazy_shared_texture.h"
 #include "models/model.h"
 
 namespace pelarn {
@@ -71,7 +72,6 @@ public:
     unsigned int texture_id() const;
 
 private:
-    void release_texture();
     // The document names an image that cannot be read: keep the name, say why.
     void mark_missing(const std::string& path, const std::string& reason);
 
@@ -79,9 +79,7 @@ private:
     std::string load_error_;
     wxImage scaled_image_;
     wxImage thumbnail_;
-    mutable unsigned int texture_id_ = 0;
-    mutable unsigned int texture_generation_ = 0;
-    mutable bool texture_attempted_ = false;
+    mutable lazy_shared_texture texture_;
     int image_width_ = 0;
     int image_height_ = 0;
     float alpha_ = 1.0f;

@@ -11,13 +11,6 @@
 namespace pelarn::test {
 namespace {
 
-void expect_near(const vector& a, const vector& b, float tolerance = 1e-4f)
-{
-    EXPECT_NEAR(a.x, b.x, tolerance) << "x";
-    EXPECT_NEAR(a.y, b.y, tolerance) << "y";
-    EXPECT_NEAR(a.z, b.z, tolerance) << "z";
-}
-
 class joint_positioning_test : public skeleton_test {
 protected:
     // A parent at `parent_at` with one child at `child_at`, both world points.

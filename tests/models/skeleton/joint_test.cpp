@@ -11,13 +11,6 @@
 namespace pelarn::test {
 namespace {
 
-void expect_near(const vector& a, const vector& b, float tolerance = 1e-4f)
-{
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
-}
-
 // Joints of a free skeleton (not in the document), deleted with it.
 class joint_test : public skeleton_test {
 protected:

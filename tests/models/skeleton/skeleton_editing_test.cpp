@@ -16,13 +16,6 @@
 namespace pelarn::test {
 namespace {
 
-void expect_near(const vector& a, const vector& b, float tolerance = 1e-3f)
-{
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
-}
-
 int count_of(const std::vector<std::string>& calls, const std::string& call)
 {
     return static_cast<int>(std::count(calls.begin(), calls.end(), call));

@@ -15,13 +15,6 @@
 namespace pelarn::test {
 namespace {
 
-void expect_near(const vector& a, const vector& b, float tolerance = 1e-3f)
-{
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
-}
-
 // The region x < limit of the flat view.
 class left_of : public selection_region {
 public:

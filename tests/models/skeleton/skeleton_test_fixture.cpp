@@ -154,6 +154,13 @@ polygon_mesh* skeleton_test::add_grid_mesh(int n, float spacing)
     return mesh;
 }
 
+void expect_near(const vector& a, const vector& b, float tolerance)
+{
+    EXPECT_NEAR(a.x, b.x, tolerance) << "x";
+    EXPECT_NEAR(a.y, b.y, tolerance) << "y";
+    EXPECT_NEAR(a.z, b.z, tolerance) << "z";
+}
+
 std::string joints_dump(const skeleton& s)
 {
     std::ostringstream os;

@@ -58,6 +58,9 @@ public:
     std::vector<std::string> messages;
 };
 
+// Each coordinate within the tolerance.
+void expect_near(const vector& a, const vector& b, float tolerance = 1e-3f);
+
 // Every joint of the skeleton in list order: id, parent id, name, selection,
 // flexibility and the exact bits of its transform. Two equal texts mean equal forests.
 std::string joints_dump(const skeleton& s);
