@@ -88,6 +88,9 @@ void polygon_mesh::update_skin_orgpos()
             const float w = (*b.weights)[i];
             if (w != 0.0f) blend += w * b.transform;
         }
+        // A vertex that no joint carries (all its weights 0) has no blend to undo:
+        // it keeps its orgpos rather than taking a meaningless one.
+        if (!blend.is_regular()) continue;
         vertices_[i].orgpos = local * (blend.get_inverted() * (global * vertices_[i].pos));
     }
 }

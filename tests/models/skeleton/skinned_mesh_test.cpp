@@ -319,5 +319,32 @@ TEST_F(skinned_mesh_test, removing_the_skeleton_from_the_document_unbinds_its_me
     EXPECT_EQ(arm->bound_skins(), (std::vector<skin_model*>{mesh}));
 }
 
+TEST_F(skinned_mesh_test, unbinding_all_skins_is_one_step)
+{
+    mesh->set_bound_skeleton(arm);
+    polygon_mesh* second = add_grid_mesh(2);
+    second->set_bound_skeleton(arm);
+    hist().clear();
+    arm->unbind_all_skins();
+    EXPECT_FALSE(arm->is_bound());
+    EXPECT_EQ(mesh->bound_skeleton(), nullptr);
+    EXPECT_EQ(second->bound_skeleton(), nullptr);
+    ASSERT_EQ(hist().count(), 1);
+    hist().undo();
+    EXPECT_EQ(arm->bound_skins(), (std::vector<skin_model*>{second, mesh}));
+    EXPECT_EQ(mesh->skin_table().joint_ids(), (std::vector<int>{0, 1, 2}));
+}
+
+TEST_F(skinned_mesh_test, a_vertex_no_joint_carries_keeps_its_undeformed_position)
+{
+    smooth_skin_binder binder;
+    binder.set_max_joint(0);
+    bind(binder);
+    matrix shift;
+    shift.translate(vector(1, 0, 0));
+    mesh->set_transform_matrix(shift);
+    for (const vertex& v : mesh->vertices()) EXPECT_FALSE(std::isnan(v.orgpos.x));
+}
+
 } // namespace
 } // namespace pelarn::test
