@@ -35,6 +35,12 @@ public:
 
     static constexpr int no_primitive = -1;
 
+    // Blend factors, numbered as OpenGL numbers them.
+    static constexpr int blend_zero = 0;
+    static constexpr int blend_one = 1;
+    static constexpr int blend_source_color = 0x0300;
+    static constexpr int blend_destination_color = 0x0306;
+
     // The view drawn into; null for a context that draws into no view (tests of
     // drawers that do not read the view).
     explicit model_view_drawing(model_view* view = nullptr) : view_(view) {}
@@ -69,8 +75,8 @@ public:
     virtual void set_color(const color_t<float>& c) = 0;
     virtual void set_line_width(float width) = 0;
     virtual void set_point_size(float size) = 0;
-    // Blending back to (one, zero): what follows replaces the pixels it covers.
-    virtual void reset_blend() = 0;
+    // The blend factors of what follows (one, zero: no blending).
+    virtual void set_blend(int source_factor, int destination_factor) = 0;
     // Ambient and diffuse in the colour, shininess 0, no specular and no emission,
     // alpha 1 and blending (one, zero): an untextured surface of one colour.
     virtual void set_flat_material(const color_t<float>& c) = 0;
@@ -86,7 +92,7 @@ public:
     // Inside a primitive: one point, and the normal of the points that follow.
     virtual void vertex(const vector& p) = 0;
     virtual void normal(const vector& n) = 0;
-    // The texture coordinate of the points that follow.
+    // Inside a primitive: the texture coordinate of the points that follow.
     virtual void tex_coord(const uv& t) = 0;
 
 protected:

@@ -42,7 +42,12 @@ public:
     }
     void set_line_width(float width) override { record("set_line_width", width); }
     void set_point_size(float size) override { record("set_point_size", size); }
-    void reset_blend() override { calls.push_back("reset_blend"); }
+    void set_blend(int source_factor, int destination_factor) override
+    {
+        std::ostringstream os;
+        os << "set_blend " << source_factor << ' ' << destination_factor;
+        calls.push_back(os.str());
+    }
     void set_flat_material(const color_t<float>& c) override
     {
         const float rgb[] = {c.r, c.g, c.b};
@@ -58,7 +63,6 @@ public:
         const float xyz[] = {n.x, n.y, n.z};
         record("normal", xyz, 3);
     }
-
     void tex_coord(const uv& t) override
     {
         const float st[] = {t.u, t.v};

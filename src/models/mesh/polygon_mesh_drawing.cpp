@@ -50,7 +50,10 @@ void polygon_mesh::draw(model_view_drawing& d)
         // Picking names the mesh's own faces, never those of the display mesh.
         draw_faces(d, false, vertices_, faces_);
     } else if (view.face_rendered()) {
-        if (inner_mesh_->has_elements()) {
+        if (skin_table_.has_joint(current_joint_)) {
+            // While weights are painted, faces show the current joint's weights.
+            draw_skin_weights(d);
+        } else if (inner_mesh_->has_elements()) {
             // Drawn twice: the layer-4 pixels of the selection stay on top of the
             // display mesh drawn in layer 5.
             if (target) draw_faces(d, true, vertices_, faces_);
@@ -99,7 +102,31 @@ void polygon_mesh::draw_faces(model_view_drawing& d, bool selected_only, const s
     }
     d.enable_lighting(false);
     d.enable_texture(false);
-    d.reset_blend();
+    d.set_blend(model_view_drawing::blend_one, model_view_drawing::blend_zero);
+}
+
+void polygon_mesh::draw_skin_weights(model_view_drawing& d)
+{
+    if (faces_.empty() || !skin_table_.has_joint(current_joint_)) return;
+    const std::vector<float>& weights = skin_table_.weights(current_joint_);
+    d.enable_lighting(false);
+    d.enable_texture(false);
+    d.set_layer(model_view_drawing::plane_layer);
+    // Every face is shaded: no visibility test and no picking names.
+    for (int corners = 3; corners <= 4; ++corners) {
+        d.begin(corners == 3 ? model_view_drawing::triangles : model_view_drawing::quads);
+        for (const face& f : faces_) {
+            if (f.angle_count != corners) continue;
+            for (int k = 0; k < corners; ++k) {
+                const int vi = f.vertex_indices[k];
+                // A table shorter than the vertices (never, once bound) shades black.
+                const float w = vi < static_cast<int>(weights.size()) ? weights[vi] : 0.0f;
+                d.set_color(color_t<float>(w, w, w));
+                d.vertex(vertices_[vi].pos);
+            }
+        }
+        d.end();
+    }
 }
 
 void polygon_mesh::draw_points(model_view_drawing& d)

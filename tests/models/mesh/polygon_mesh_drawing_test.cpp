@@ -1,11 +1,16 @@
 // What a polygon mesh draws into a recording drawing context: layers, colours,
 // picking names, and which vertices, edges and faces are left out.
 #include <algorithm>
+#include <sstream>
 
 #include "core/recording_model_view_drawing.h"
 #include "models/inner_mesh.h"
 #include "models/mesh/mesh_view_fixture.h"
 #include "models/polygon_mesh_elements.h"
+#include "models/skeleton/joint.h"
+#include "models/skeleton/skeleton.h"
+#include "models/skeleton/skeleton_elements.h"
+#include "models/skin/skin_table.h"
 
 namespace pelarn::test {
 namespace {
@@ -50,7 +55,7 @@ TEST_F(polygon_mesh_drawing_test, element_editing_draws_selection_colours_points
         "set_matrix 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1",
         // Without rendered faces an element-edit target shows its selected faces only.
         "enable_lighting 1", "enable_texture 0", "set_layer 4", "begin 4", "end", "begin 7", "end",
-        "enable_lighting 0", "enable_texture 0", "reset_blend",
+        "enable_lighting 0", "enable_texture 0", "set_blend 1 0",
         "enable_depth_test 0",
         // Selected (red) beats fixed (cyan); the colour is set only when it changes.
         "set_layer 2", "set_point_size 3", "enable_lighting 0", "begin 0",
@@ -73,7 +78,7 @@ TEST_F(polygon_mesh_drawing_test, model_mode_draws_faces_and_lines_in_the_model_
     const std::vector<std::string> faces = layer_calls(d.calls, 5);
     const std::vector<std::string> expected_faces{
         "begin 4", "normal 0 0 1", "end", "set_flat_material 1 1 1", "begin 4", "vertex 0 0 0", "vertex 1 0 0",
-        "vertex 0 1 0", "end", "begin 7", "end", "enable_lighting 0", "enable_texture 0", "reset_blend",
+        "vertex 0 1 0", "end", "begin 7", "end", "enable_lighting 0", "enable_texture 0", "set_blend 1 0",
         "enable_depth_test 0"};
     EXPECT_EQ(faces, expected_faces);
     EXPECT_EQ(count_calls(d.calls, "set_layer 2"), 0);
@@ -211,6 +216,51 @@ TEST_F(polygon_mesh_drawing_test, free_vertices_and_edges_show_without_faces)
     EXPECT_EQ(count_calls(layer_calls(d.calls, 2), "vertex"), 3);
     EXPECT_EQ(count_calls(layer_calls(d.calls, 3), "vertex"), 4);
     EXPECT_EQ(count_calls(d.calls, "set_layer 4"), 0);
+}
+
+TEST_F(polygon_mesh_drawing_test, faces_show_the_current_joints_weights_while_it_is_painted)
+{
+    polygon_mesh* mesh = add_mesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}},
+                                  {face(0, 1, 2, nullptr, false), face(1, 3, 2, nullptr, false)});
+    auto* bones = new skeleton();
+    doc().add_data(bones);
+    root()->add_child(bones);
+    int joint_id = -1;
+    {
+        skeleton_elements edit(*bones);
+        auto* j = new joint(*bones, vector());
+        edit.add_root(j);
+        joint_id = j->id();
+    }
+    mesh->set_bound_skeleton(bones);
+    {
+        polygon_mesh_elements e(mesh);
+        e.skin_table().set_weight(1, joint_id, 0.25f);
+        e.vertices()[3].visibility = visibility::hidden;
+    }
+    const auto view = axis_view();
+    view->set_face_rendered(true);
+    recording_model_view_drawing before(false, view.get());
+    mesh->draw(before);
+    EXPECT_EQ(count_calls(before.calls, "set_color 0.25 0.25 0.25"), 0);
+
+    mesh->set_current_joint(bones, joint_id);
+    recording_model_view_drawing d(false, view.get());
+    mesh->draw(d);
+    // Every face is shaded, the one with a hidden corner too, by its corners' weights.
+    // (The skin deformation has moved vertex 1 by its weight: the positions drawn are
+    // the mesh's own.)
+    const auto at = [mesh](int i) {
+        const vector& p = mesh->vertices()[i].pos;
+        std::ostringstream os;
+        os << "vertex " << p.x << ' ' << p.y << ' ' << p.z;
+        return os.str();
+    };
+    const std::vector<std::string> expected{
+        "begin 4", "set_color 1 1 1", at(0), "set_color 0.25 0.25 0.25", at(1), "set_color 1 1 1", at(2),
+        "set_color 0.25 0.25 0.25", at(1), "set_color 1 1 1", at(3), "set_color 1 1 1", at(2), "end", "begin 7",
+        "end", "enable_depth_test 0"};
+    EXPECT_EQ(layer_calls(d.calls, 5), expected);
 }
 
 } // namespace
