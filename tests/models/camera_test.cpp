@@ -17,6 +17,7 @@
 #include "models/model_test_fixture.h"
 #include "models/model_view_services.h"
 #include "models/mover.h"
+#include "models/offset_mover.h"
 #include "models/selection_region.h"
 #include "models/view/model_view.h"
 #include "rendering/renderer_image_size.h"
@@ -239,16 +240,6 @@ TEST_F(camera_test, selection_centre_counts_what_it_averages)
     EXPECT_VECTOR_NEAR(c.selection_center(false, &n), vector(1, 0, 0));
     EXPECT_EQ(n, 2);
 }
-
-// Moves every start point by a fixed offset.
-class offset_mover : public mover {
-public:
-    explicit offset_mover(const vector& offset) : offset_(offset) {}
-    vector moved_position(const vector& start) const override { return start + offset_; }
-
-private:
-    vector offset_;
-};
 
 TEST_F(camera_test, moving_both_points_in_a_drag_is_one_undo_step)
 {

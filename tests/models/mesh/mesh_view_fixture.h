@@ -15,19 +15,10 @@
 #include "core/model_view_drawing.h"
 #include "models/mesh_test_fixture.h"
 #include "models/mover.h"
+#include "models/offset_mover.h"
 #include "models/view/model_view.h"
 
 namespace pelarn::test {
-
-// Shifts every point by a fixed offset, in the moved model's local coordinates.
-class offset_mover : public mover {
-public:
-    explicit offset_mover(const vector& offset) : offset_(offset) {}
-    vector moved_position(const vector& start) const override { return start + offset_; }
-
-private:
-    vector offset_;
-};
 
 class mesh_view_test : public mesh_test {
 protected:

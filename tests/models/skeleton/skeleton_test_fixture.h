@@ -12,6 +12,7 @@
 #include "core/history.h"
 #include "core/vector.h"
 #include "models/mover.h"
+#include "models/offset_mover.h"
 #include "models/polygon_mesh.h"
 #include "models/root_model.h"
 #include "models/skeleton/joint.h"
@@ -22,16 +23,6 @@ class model_view;
 }
 
 namespace pelarn::test {
-
-// Shifts every point by a fixed offset, in the moved model's local coordinates.
-class offset_mover : public mover {
-public:
-    explicit offset_mover(const vector& offset) : offset_(offset) {}
-    vector moved_position(const vector& start) const override { return start + offset_; }
-
-private:
-    vector offset_;
-};
 
 class skeleton_test : public ::testing::Test {
 protected:
