@@ -11,7 +11,6 @@
 #include <wx/bitmap.h>
 #include <wx/dcbuffer.h>
 #include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/menu.h>
 #include <wx/region.h>
 #include <wx/utils.h>
@@ -41,7 +40,8 @@ dock_panel::dock_panel(wxWindow* parent, dock_manager* manager) : root_(this, nu
     Create(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNO_BORDER | wxFULL_REPAINT_ON_RESIZE, "panel");
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     indicator_ = new wxFrame(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                             wxSTAY_ON_TOP | wxFRAME_NO_TASKBAR, "frame");
+                             wxSTAY_ON_TOP | wxFRAME_NO_TASKBAR | wxFRAME_SHAPED | wxBORDER_NONE, "frame");
+    indicator_->Bind(wxEVT_PAINT, &dock_panel::on_paint_indicator, this);
     indicator_->SetBackgroundColour(wxColour(0, 0, 255, 255));
     if (indicator_->CanSetTransparent()) indicator_->SetTransparent(dock_panel_detail::indicator_alpha);
 
@@ -163,18 +163,55 @@ void dock_panel::show_drop_indicator(const wxRect& client_rect)
         indicator_->Show();
         return;
     }
-    // Without translucent windows the zone is outlined on the screen itself,
-    // kept off the other floating frames and inside this panel's own frame.
-    wxRegion clip(1, 1, 10000, 10000);
+    // Without translucent windows the zone is outlined with hatched bars. A
+    // screen device context cannot draw over other windows here, so the bars
+    // are the indicator frame itself, cut to their shape, kept inside this
+    // panel's top-level window and off the other floating frames.
+    const wxRect visible = screen_rect.Intersect(wxGetTopLevelParent(this)->GetScreenRect());
+    if (visible.IsEmpty()) {
+        indicator_->Hide();
+        return;
+    }
+    const int bar = dock_panel_detail::hatch_bar;
+    const int x = screen_rect.x - visible.x;
+    const int y = screen_rect.y - visible.y;
+    const int w = screen_rect.width;
+    const int h = screen_rect.height;
+    wxRegion bars(x, y, bar, h);
+    bars.Union(x + bar, y, w - 2 * bar, bar);
+    bars.Union(x + w - bar, y, bar, h);
+    bars.Union(x + bar, y + h - bar, w - 2 * bar, bar);
     if (manager_) {
         for (dock_panel* other : manager_->panels()) {
             floating_frame* frame = other->floating_frame_of();
-            if (other != this && frame && frame->IsShown()) clip.Subtract(frame->GetScreenRect());
+            if (other == this || !frame || !frame->IsShown()) continue;
+            const wxRect covered = frame->GetScreenRect();
+            bars.Subtract(wxRect(covered.GetPosition() - visible.GetPosition(), covered.GetSize()));
         }
     }
-    clip.Intersect(wxGetTopLevelParent(this)->GetScreenRect());
-    wxScreenDC dc;
-    dc.SetDeviceClippingRegion(clip);
+    if (bars.IsEmpty()) {
+        indicator_->Hide();
+        return;
+    }
+    indicator_->SetSize(visible);
+    indicator_->SetShape(bars);
+    indicator_->Show();
+    indicator_->Refresh();
+}
+
+void dock_panel::hide_drop_indicator()
+{
+    indicator_->Hide();
+}
+
+void dock_panel::on_paint_indicator(wxPaintEvent&)
+{
+    wxPaintDC dc(indicator_);
+    if (indicator_->CanSetTransparent()) {
+        dc.SetBackground(wxBrush(indicator_->GetBackgroundColour()));
+        dc.Clear();
+        return;
+    }
     wxBitmap pattern(2, 2);
     {
         wxMemoryDC pattern_dc(pattern);
@@ -184,30 +221,9 @@ void dock_panel::show_drop_indicator(const wxRect& client_rect)
         pattern_dc.DrawPoint(0, 0);
         pattern_dc.DrawPoint(1, 1);
     }
-    dc.SetBrush(wxBrush(pattern));
     dc.SetPen(*wxTRANSPARENT_PEN);
-    const int x = screen_rect.x;
-    const int y = screen_rect.y;
-    const int w = screen_rect.width;
-    const int h = screen_rect.height;
-    const int bar = dock_panel_detail::hatch_bar;
-    dc.DrawRectangle(x, y, bar, h);
-    dc.DrawRectangle(x + bar, y, w - 2 * bar, bar);
-    dc.DrawRectangle(x + w - bar, y, bar, h);
-    dc.DrawRectangle(x + bar, y + h - bar, w - 2 * bar, bar);
-    drawn_indicator_ = true;
-}
-
-void dock_panel::hide_drop_indicator()
-{
-    if (indicator_->CanSetTransparent()) {
-        indicator_->Hide();
-        return;
-    }
-    if (!drawn_indicator_) return;
-    drawn_indicator_ = false;
-    Refresh(true);
-    Update();
+    dc.SetBrush(wxBrush(pattern));
+    dc.DrawRectangle(wxRect(indicator_->GetClientSize()));
 }
 
 void dock_panel::popup_tab_menu(wxMenu* menu, dock_group* group)

@@ -79,6 +79,7 @@ private:
     void forget_press();
 
     void on_paint(wxPaintEvent& event);
+    void on_paint_indicator(wxPaintEvent& event);
     void on_left_down(wxMouseEvent& event);
     void on_motion(wxMouseEvent& event);
     void on_left_up(wxMouseEvent& event);
@@ -96,7 +97,6 @@ private:
     wxFrame* indicator_ = nullptr;
     dock_group* menu_group_ = nullptr;
     bool has_real_size_ = false;
-    bool drawn_indicator_ = false;
 };
 
 } // namespace pelarn

@@ -173,6 +173,10 @@ TEST_F(dock_test, screenshot_of_a_torn_off_tab_over_a_drop_zone)
     pump_events(10);
     ASSERT_EQ(floating_frames().size(), 1u);
     EXPECT_EQ(floating_frames()[0]->target_zone(), dock_pane::zone_left);
+    const wxFrame* indicator = manager->main_panel()->indicator();
+    EXPECT_TRUE(indicator->IsShown());
+    const wxRect zone = lists_pane.drop_zone_rect(lists_pane.panel()->ScreenToClient(over));
+    EXPECT_EQ(indicator->GetScreenRect().GetPosition(), lists_pane.panel()->ClientToScreen(zone.GetPosition()));
     if (const char* path = std::getenv("PELARN_DOCK_SCREENSHOT")) {
         wxExecute(wxString::Format("import -window root %s", path), wxEXEC_SYNC);
     }
