@@ -102,7 +102,11 @@ bool dock_group::is_visible(wxWindow* window) const
 
 wxString dock_group::title_of(wxWindow* window) const
 {
-    return panel_->manager() ? panel_->manager()->title(window) : window->GetName();
+    // A window put into a panel directly, not through the manager, has no
+    // title there; its tab shows its name rather than failing every paint.
+    dock_manager* manager = panel_->manager();
+    if (!manager || !manager->has_title(window)) return window->GetName();
+    return manager->title(window);
 }
 
 wxRect dock_group::tab_row_rect() const

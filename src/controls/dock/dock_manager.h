@@ -66,6 +66,7 @@ public:
     void show(const std::string& name, bool show);
     // std::invalid_argument "unknown window" for a window without a title.
     wxString title(wxWindow* window) const;
+    bool has_title(wxWindow* window) const { return titles_.count(window) != 0; }
     std::string title_text(wxWindow* window) const;
     void set_title(wxWindow* window, const wxString& title);
 
