@@ -143,6 +143,21 @@ void dock_panel::start_drag(wxWindow* window)
     dragged_frame_ = frame;
 }
 
+void dock_panel::RemoveChild(wxWindowBase* child)
+{
+    // Reparenting takes a window out of the tree first, so a child still in the
+    // tree here is being destroyed.
+    auto* window = static_cast<wxWindow*>(child);
+    if (contains(window)) {
+        if (manager_ && manager_->has_title(window)) {
+            manager_->remove_window(window, true);
+        } else {
+            remove_window(window, true);
+        }
+    }
+    wxPanel::RemoveChild(child);
+}
+
 void dock_panel::relayout()
 {
     root_.layout(dock_shrink(wxRect(GetClientSize()), margin, margin));

@@ -70,6 +70,10 @@ public:
     floating_frame* dragged_frame() const { return dragged_frame_; }
     wxFrame* indicator() const { return indicator_; }
 
+    // A dock window destroyed by its owner leaves the tree (and the manager)
+    // here, so no group keeps a pointer to it.
+    void RemoveChild(wxWindowBase* child) override;
+
     void save(layout_pane& pane) const { root_.save(pane); }
     void load(const layout_pane& pane);
 

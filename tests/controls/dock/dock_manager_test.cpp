@@ -193,6 +193,23 @@ TEST_F(dock_test, refusals_name_the_problem)
     stray->Destroy();
 }
 
+TEST_F(dock_test, a_dock_window_destroyed_by_its_owner_leaves_the_tree)
+{
+    window("uv_view_panel")->Destroy();
+    EXPECT_EQ(tree_text(*manager->main_panel()->root().first()),
+              "[model_view_container* rendering_panel python_panel]");
+    EXPECT_EQ(manager->windows().size(), 8u);
+    // A floating frame whose only window goes closes with it.
+    manager->load_layout_string(
+        "<pelarn-window-layout><floating-window pos=\"1100 100\" size=\"300 300\" visible=\"1\">"
+        "<group><window visible=\"1\">python_panel</window></group></floating-window></pelarn-window-layout>");
+    ASSERT_EQ(floating_frames().size(), 1u);
+    window("python_panel")->Destroy();
+    EXPECT_TRUE(floating_frames().empty());
+    pump_events();
+    EXPECT_EQ(manager->windows().size(), 7u);
+}
+
 TEST_F(dock_test, titles_are_kept_per_window)
 {
     EXPECT_EQ(manager->title_text(window("python_panel")), "Python");

@@ -387,6 +387,26 @@ TEST_F(pane_test, dockable_menu_item_exists_only_on_floating_frames_and_sets_the
     EXPECT_TRUE(floating->panel()->is_floating());
 }
 
+TEST_F(pane_test, choosing_from_the_tab_menu_selects_that_tab)
+{
+    dock_group& group = *root().group();
+    group.set_visible(w("c"), false);
+    // The menu runs its own loop; the choice arrives there as a menu command,
+    // then the menu is dismissed.
+    panel()->CallAfter([this] {
+        wxCommandEvent choice(wxEVT_MENU, 2);
+        panel()->GetEventHandler()->ProcessEvent(choice);
+        wxUIActionSimulator().Char(WXK_ESCAPE);
+    });
+    group.show_tab_menu();
+    pump_events();
+    EXPECT_EQ(tree_text(root()), "[a b c* d e]");
+    // Once the menu is gone, other commands select nothing.
+    wxCommandEvent late(wxEVT_MENU, 0);
+    panel()->GetEventHandler()->ProcessEvent(late);
+    EXPECT_EQ(group.selected(), 2);
+}
+
 TEST_F(pane_test, losing_the_mouse_capture_ends_a_press_and_drops_nothing)
 {
     wxUIActionSimulator simulator;
