@@ -6,6 +6,7 @@
 #include "util/xml_document.h"
 #include "util/xml_string.h"
 
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 
@@ -204,6 +205,19 @@ window_layout read_document(const xml_document& document)
     return layout;
 }
 
+// The parser's own reasons (line, column) are not kept: a layout that cannot be
+// read is simply replaced by the default one.
+window_layout read_parsed(const std::function<xml_document()>& parse)
+{
+    std::unique_ptr<xml_document> document;
+    try {
+        document = std::make_unique<xml_document>(parse());
+    } catch (const std::runtime_error&) {
+        PELARN_THROW(std::runtime_error, "failed to parse the layout file");
+    }
+    return read_document(*document);
+}
+
 std::string pair_text(const std::pair<int, int>& value)
 {
     std::ostringstream out;
@@ -235,24 +249,12 @@ void write_pane(xercesc::DOMElement& parent, const layout_pane& pane)
 
 window_layout read_window_layout(const std::string& bytes)
 {
-    std::unique_ptr<xml_document> document;
-    try {
-        document = std::make_unique<xml_document>(xml_document::read_memory(bytes, "fake-system-id"));
-    } catch (const std::runtime_error&) {
-        PELARN_THROW(std::runtime_error, "failed to parse the layout file");
-    }
-    return window_layout_detail::read_document(*document);
+    return window_layout_detail::read_parsed([&bytes] { return xml_document::read_memory(bytes, "fake-system-id"); });
 }
 
 window_layout read_window_layout_file(const std::string& path)
 {
-    std::unique_ptr<xml_document> document;
-    try {
-        document = std::make_unique<xml_document>(xml_document::read_file(path));
-    } catch (const std::runtime_error&) {
-        PELARN_THROW(std::runtime_error, "failed to parse the layout file");
-    }
-    return window_layout_detail::read_document(*document);
+    return window_layout_detail::read_parsed([&path] { return xml_document::read_file(path); });
 }
 
 std::string write_window_layout(const window_layout& layout)

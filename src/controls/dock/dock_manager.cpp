@@ -228,20 +228,19 @@ void dock_manager::apply_layout(const window_layout& layout)
 
 void dock_manager::load_layout_file(const std::string& path)
 {
-    window_layout layout;
-    try {
-        layout = read_window_layout_file(path);
-    } catch (const std::exception& e) {
-        PELARN_THROW(std::runtime_error, e.what());
-    }
-    apply_layout(layout);
+    load_layout_with([&path] { return read_window_layout_file(path); });
 }
 
 void dock_manager::load_layout_string(const std::string& text)
 {
+    load_layout_with([&text] { return read_window_layout(text); });
+}
+
+void dock_manager::load_layout_with(const std::function<window_layout()>& read)
+{
     window_layout layout;
     try {
-        layout = read_window_layout(text);
+        layout = read();
     } catch (const std::exception& e) {
         PELARN_THROW(std::runtime_error, e.what());
     }

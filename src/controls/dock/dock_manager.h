@@ -15,6 +15,7 @@
 // destroyed; a manager destroyed first detaches them all. The panels and their
 // windows belong to the window tree, never to the manager.
 #pragma once
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -79,6 +80,7 @@ public:
     void load_layout_string(const std::string& text);
 
 private:
+    void load_layout_with(const std::function<window_layout()>& read);
     void apply_layout_steps(const window_layout& layout, std::vector<floating_frame*>& made_frames);
 
     wxWindow* main_window_;

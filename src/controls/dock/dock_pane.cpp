@@ -66,18 +66,19 @@ int dock_pane::visible_count() const
 
 std::vector<wxWindow*> dock_pane::windows() const
 {
-    if (is_leaf()) return group_->windows();
-    std::vector<wxWindow*> result = first_->windows();
-    const std::vector<wxWindow*> more = second_->windows();
-    result.insert(result.end(), more.begin(), more.end());
-    return result;
+    return collect_windows(false);
 }
 
 std::vector<wxWindow*> dock_pane::visible_windows() const
 {
-    if (is_leaf()) return group_->visible_windows();
-    std::vector<wxWindow*> result = first_->visible_windows();
-    const std::vector<wxWindow*> more = second_->visible_windows();
+    return collect_windows(true);
+}
+
+std::vector<wxWindow*> dock_pane::collect_windows(bool only_visible) const
+{
+    if (is_leaf()) return only_visible ? group_->visible_windows() : group_->windows();
+    std::vector<wxWindow*> result = first_->collect_windows(only_visible);
+    const std::vector<wxWindow*> more = second_->collect_windows(only_visible);
     result.insert(result.end(), more.begin(), more.end());
     return result;
 }

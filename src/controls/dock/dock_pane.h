@@ -90,6 +90,7 @@ public:
     void hide_drop_indicator() const;
 
 private:
+    std::vector<wxWindow*> collect_windows(bool only_visible) const;
     void collapse_from_here();
     void clear_children();
 
