@@ -249,12 +249,16 @@ void write_pane(xercesc::DOMElement& parent, const layout_pane& pane)
 
 window_layout read_window_layout(const std::string& bytes)
 {
-    return window_layout_detail::read_parsed([&bytes] { return xml_document::read_memory(bytes, "fake-system-id"); });
+    return window_layout_detail::read_parsed([&bytes] {
+        return xml_document::read_memory(bytes, "fake-system-id", nullptr, xml_document::namespaces::off);
+    });
 }
 
 window_layout read_window_layout_file(const std::string& path)
 {
-    return window_layout_detail::read_parsed([&path] { return xml_document::read_file(path); });
+    return window_layout_detail::read_parsed([&path] {
+        return xml_document::read_file(path, nullptr, xml_document::namespaces::off);
+    });
 }
 
 std::string write_window_layout(const window_layout& layout)

@@ -189,6 +189,20 @@ TEST(window_layout, malformed_and_hostile_files_are_refused_with_a_reason)
     }
 }
 
+TEST(window_layout, very_deep_nesting_is_refused_without_stalling)
+{
+    // A hundred thousand levels: the reader stays linear in the file's size.
+    constexpr int depth = 100000;
+    std::string text = "<pelarn-window-layout><main-window><group><window visible=\"1\">";
+    for (int i = 0; i < depth; ++i) text += "<x>";
+    for (int i = 0; i < depth; ++i) text += "</x>";
+    text += "</window></group>";
+    for (int i = 0; i < depth; ++i) text += "<split><first-pane>";
+    for (int i = 0; i < depth; ++i) text += "</first-pane></split>";
+    text += "</main-window></pelarn-window-layout>";
+    EXPECT_THROW_MESSAGE(read_window_layout(text), std::runtime_error, "the layout nests its splits too deep");
+}
+
 TEST(window_layout, splits_just_inside_the_depth_limit_are_read)
 {
     std::string text = "<pelarn-window-layout><main-window>";
