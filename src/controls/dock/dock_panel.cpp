@@ -130,6 +130,8 @@ void dock_panel::start_drag(wxWindow* window)
 {
     if (!contains(window)) PELARN_THROW(std::invalid_argument, "not added child");
     pressed_pane_ = nullptr;
+    // A panel whose manager is gone has no main window to float a frame over.
+    if (!manager_) return;
     floating_frame* frame = floating_frame_of();
     if (!frame || window_count() != 1) {
         frame = new floating_frame(manager_->main_window(), manager_);

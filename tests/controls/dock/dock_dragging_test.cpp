@@ -49,6 +49,10 @@ TEST_P(dock_drop_test, tab_torn_off_and_dropped_on_a_zone_of_another_group)
     EXPECT_EQ(tree_text(*root.second()), c.right_column);
     EXPECT_TRUE(manager->is_shown("rendering_panel"));
     EXPECT_FALSE(manager->main_panel()->indicator()->IsShown());
+    if (const char* path = std::getenv("PELARN_DOCK_SCREENSHOT")) {
+        pump_events(10);
+        wxExecute(wxString::Format("import -window root %s.zone%d.png", path, c.zone), wxEXEC_SYNC);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
