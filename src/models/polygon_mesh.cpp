@@ -9,6 +9,7 @@
 #include "materials/displacement_material.h"
 #include "materials/material.h"
 #include "models/inner_mesh.h"
+#include "models/model_view_message.h"
 #include "models/polygon_mesh_elements_memento.h"
 #include "models/skeleton/skeleton.h"
 #include "models/skin/skin_table_memento.h"
@@ -376,6 +377,13 @@ void polygon_mesh::reverse_faces(bool selected_only)
         if (!selected_only || f.select) f.reverse();
     }
     end_edit(true);
+}
+
+bool polygon_mesh::refuse_when_bound(const char* message) const
+{
+    if (!bound_skeleton_) return false;
+    show_model_view_message(message);
+    return true;
 }
 
 } // namespace pelarn

@@ -12,13 +12,16 @@
 // as a base once it implements its operations, so until then a run-time type check
 // for that face finds nothing and the tool skips the mesh.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/event_args.h"
 #include "models/clay_applyable.h"
+#include "models/element_mergeable.h"
 #include "models/element_movable.h"
+#include "models/material_attachable.h"
 #include "models/mesh_normals.h"
 #include "models/mesh_records.h"
 #include "models/model.h"
@@ -47,6 +50,8 @@ using vertex_map = std::vector<int>;
 
 class polygon_mesh : public model,
                      public element_movable,
+                     public element_mergeable,
+                     public material_attachable,
                      public clay_applyable,
                      public uv_mappable,
                      public uv_editable,
@@ -117,6 +122,35 @@ public:
     void begin_move() override;
     void move_elements(mover& m, bool selected_only) override;
     void end_move() override;
+
+    // --- vertex merges (mesh/polygon_mesh_merge.cpp); a bound mesh refuses them ---
+    void merge_selected() override;
+    void merge_near(float threshold, bool select_only) override;
+    // Every group of vertices closer than `threshold` to its lowest-index vertex becomes
+    // one vertex at the group's mean; with `select_only` only selected vertices start
+    // groups.
+    void merge_near_vertices(float threshold, bool select_only);
+    // Welds the ends of every selected edge onto the two ends of the first one.
+    void merge_selected_edges();
+
+    // --- whole-mesh operations (mesh/polygon_mesh_whole_operations.cpp) ---
+    // A bound mesh refuses with a message in the model view's message line.
+    void delete_selected_elements() override;
+    void hide_selected_vertices();
+    void show_all_vertices();
+    void fix_vertices(bool selected_only);
+    void unfix_vertices(bool selected_only);
+    // Turns over the faces of each connected piece that disagree with its majority.
+    void conform_face_normals();
+    // Bake one aid of the display mesh into the elements and clear its property, in
+    // one history group; a bound mesh raises std::logic_error.
+    void freeze_subdiv();
+    void freeze_mirror();
+    void freeze_thickness();
+    // Moves vertices along their normals by their faces' displacement materials.
+    void apply_displacement(bool selected_only);
+    // Gives the selected faces the material; null (no material chosen) changes nothing.
+    void attach_material(material* m) override;
 
     // --- clay (mesh/polygon_mesh_clay.cpp) ---
     void begin_clay(const clay_args& args) override;
@@ -277,6 +311,12 @@ private:
     friend class polygon_mesh_elements;
     friend class polygon_mesh_elements_memento;
 
+    // On a mesh bound to a skeleton: shows the message in the model view's message line
+    // and answers true, and the caller changes nothing.
+    bool refuse_when_bound(const char* message) const;
+    void set_vertices_fix(bool selected_only, bool value);
+    // Bakes the display mesh step into the elements and clears its property.
+    void freeze_aid(int step, const std::string& group_name, const std::function<void()>& clear_property);
     void connect_listeners();
     void on_property_changed(property_event_args e);
     void on_data_list_changing(const collection_changed_args<document_data*>& e);
