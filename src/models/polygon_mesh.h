@@ -19,6 +19,8 @@
 
 #include "core/event_args.h"
 #include "models/clay_applyable.h"
+#include "models/composable_model.h"
+#include "models/dividable_model.h"
 #include "models/element_mergeable.h"
 #include "models/element_movable.h"
 #include "models/material_attachable.h"
@@ -52,6 +54,8 @@ class polygon_mesh : public model,
                      public element_movable,
                      public element_mergeable,
                      public material_attachable,
+                     public composable_model,
+                     public dividable_model,
                      public clay_applyable,
                      public uv_mappable,
                      public uv_editable,
@@ -151,6 +155,17 @@ public:
     void apply_displacement(bool selected_only);
     // Gives the selected faces the material; null (no material chosen) changes nothing.
     void attach_material(material* m) override;
+
+    // --- composing and dividing (mesh/polygon_mesh_compose.cpp) ---
+    // True for an unbound partner mesh while this mesh is unbound; otherwise says why
+    // in the model view's message line.
+    bool can_compose(composable_model* other) override;
+    // Appends the partner's elements where they stand in the scene and welds the
+    // vertices within 0.1 of each other; the partner is left as it was.
+    void compose(composable_model* other) override;
+    // Moves the selected faces (and copies of what they use) and the selected vertices
+    // and edges into a new mesh outside the document.
+    model* divide() override;
 
     // --- clay (mesh/polygon_mesh_clay.cpp) ---
     void begin_clay(const clay_args& args) override;

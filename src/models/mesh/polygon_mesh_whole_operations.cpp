@@ -7,6 +7,7 @@
 
 #include "core/history.h"
 #include "models/inner_mesh.h"
+#include "models/mesh/keep_flagged.h"
 #include "models/mesh_adjacency_graph.h"
 #include "models/polygon_mesh.h"
 #include "models/polygon_mesh_elements.h"
@@ -18,21 +19,6 @@ namespace whole_mesh_detail {
 
 constexpr const char* bound_delete_message = "Polygon mesh elements cannot be deleted when it is bound to a skeleton.";
 
-// Keeps the elements whose `goes` entry is false, in order; `new_index` receives each
-// old index's new one (-1 for a removed element).
-template <class Element>
-void keep_unremoved(std::vector<Element>& elements, const std::vector<bool>& goes, std::vector<int>& new_index)
-{
-    new_index.assign(elements.size(), -1);
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < elements.size(); ++i) {
-        if (goes[i]) continue;
-        new_index[i] = static_cast<int>(kept);
-        elements[kept++] = elements[i];
-    }
-    elements.resize(kept);
-}
-
 std::string freeze_group_name(const char* what, int id) { return std::string("freeze ") + what + " id:" + std::to_string(id); }
 
 } // namespace whole_mesh_detail
@@ -43,35 +29,30 @@ void polygon_mesh::delete_selected_elements()
     if (refuse_when_bound(bound_delete_message)) return;
     {
         polygon_mesh_elements edit(this);
-        std::vector<bool> face_goes(faces_.size(), false);
+        // Flag 1: the element stays.
+        std::vector<int> face_stays(faces_.size(), 1);
         for (std::size_t fi = 0; fi < faces_.size(); ++fi) {
             const face& f = faces_[fi];
             bool goes = f.select;
             for (int k = 0; k < f.angle_count && !goes; ++k)
                 goes = vertices_[f.vertex_indices[k]].select || edges_[f.edge_indices[k]].select;
-            face_goes[fi] = goes;
+            face_stays[fi] = goes ? 0 : 1;
         }
-        std::vector<bool> edge_goes(edges_.size(), false);
+        std::vector<int> edge_stays(edges_.size(), 1);
         for (std::size_t ei = 0; ei < edges_.size(); ++ei) {
             const edge& e = edges_[ei];
-            edge_goes[ei] = e.select || vertices_[e.vertex_indices[0]].select || vertices_[e.vertex_indices[1]].select;
+            const bool goes = e.select || vertices_[e.vertex_indices[0]].select || vertices_[e.vertex_indices[1]].select;
+            edge_stays[ei] = goes ? 0 : 1;
         }
-        std::vector<bool> vertex_goes(vertices_.size(), false);
-        for (std::size_t vi = 0; vi < vertices_.size(); ++vi) vertex_goes[vi] = vertices_[vi].select;
+        std::vector<int> vertex_stays(vertices_.size(), 1);
+        for (std::size_t vi = 0; vi < vertices_.size(); ++vi) vertex_stays[vi] = vertices_[vi].select ? 0 : 1;
 
-        std::vector<int> face_index, edge_index, vertex_index;
-        keep_unremoved(faces_, face_goes, face_index);
-        keep_unremoved(edges_, edge_goes, edge_index);
-        keep_unremoved(vertices_, vertex_goes, vertex_index);
-        for (edge& e : edges_) {
-            for (int& v : e.vertex_indices) v = vertex_index[v];
-        }
-        for (face& f : faces_) {
-            for (int k = 0; k < f.angle_count; ++k) {
-                f.vertex_indices[k] = vertex_index[f.vertex_indices[k]];
-                f.edge_indices[k] = edge_index[f.edge_indices[k]];
-            }
-        }
+        const std::vector<int> edge_index = flagged_index_map(edge_stays, 1);
+        const std::vector<int> vertex_index = flagged_index_map(vertex_stays, 1);
+        keep_flagged(faces_, face_stays, 1);
+        keep_flagged(edges_, edge_stays, 1);
+        keep_flagged(vertices_, vertex_stays, 1);
+        renumber_kept(edges_, faces_, vertex_index, edge_index);
     }
     update_inner_mesh(inner_all);
     raise_property_changed("element_structure");
