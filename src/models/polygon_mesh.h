@@ -23,6 +23,7 @@
 #include "models/dividable_model.h"
 #include "models/element_mergeable.h"
 #include "models/element_movable.h"
+#include "models/extrudable.h"
 #include "models/material_attachable.h"
 #include "models/mesh_normals.h"
 #include "models/mesh_records.h"
@@ -56,6 +57,7 @@ class polygon_mesh : public model,
                      public material_attachable,
                      public composable_model,
                      public dividable_model,
+                     public extrudable,
                      public clay_applyable,
                      public uv_mappable,
                      public uv_editable,
@@ -166,6 +168,13 @@ public:
     // Moves the selected faces (and copies of what they use) and the selected vertices
     // and edges into a new mesh outside the document.
     model* divide() override;
+
+    // --- extrusion (mesh/polygon_mesh_extrude.cpp); one edit from begin to end ---
+    // A bound mesh refuses at begin (with a message) and ignores the other two steps.
+    void begin_extrude(const extrusion_editor& editor) override;
+    // Places every copied vertex from where it started: the drag is absolute.
+    void move_extrusion(const extrusion_editor& editor) override;
+    void end_extrude(const extrusion_editor& editor) override;
 
     // --- clay (mesh/polygon_mesh_clay.cpp) ---
     void begin_clay(const clay_args& args) override;
@@ -323,6 +332,13 @@ private:
         float weight = 0.0f;
     };
 
+    // One vertex of an extrusion: its global position at begin_extrude and the unit
+    // global direction it moves along; a zero direction for a vertex that stays.
+    struct extrusion_record {
+        vector start;
+        vector direction;
+    };
+
     friend class polygon_mesh_elements;
     friend class polygon_mesh_elements_memento;
 
@@ -330,6 +346,10 @@ private:
     // and answers true, and the caller changes nothing.
     bool refuse_when_bound(const char* message) const;
     void set_vertices_fix(bool selected_only, bool value);
+    // The copying steps of begin_extrude, inside its edit.
+    void extrude_points();
+    void extrude_lines();
+    void extrude_planes();
     // Bakes the display mesh step into the elements and clears its property.
     void freeze_aid(int step, const std::string& group_name, const std::function<void()>& clear_property);
     void connect_listeners();
@@ -359,6 +379,7 @@ private:
     // Tool state: filled by a tool's begin step, emptied by its end step.
     std::vector<move_record> move_records_;
     std::vector<clay_record> clay_records_;
+    std::vector<extrusion_record> extrusion_base_;
     std::vector<uv_point> uv_move_records_;
     // Not owned.
     pelarn::skeleton* bound_skeleton_ = nullptr;
