@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/event_args.h"
+#include "models/add_vertex_applyable.h"
 #include "models/clay_applyable.h"
 #include "models/composable_model.h"
 #include "models/dividable_model.h"
@@ -58,6 +59,7 @@ class polygon_mesh : public model,
                      public composable_model,
                      public dividable_model,
                      public extrudable,
+                     public add_vertex_applyable,
                      public clay_applyable,
                      public uv_mappable,
                      public uv_editable,
@@ -175,6 +177,18 @@ public:
     // Places every copied vertex from where it started: the drag is absolute.
     void move_extrusion(const extrusion_editor& editor) override;
     void end_extrude(const extrusion_editor& editor) override;
+
+    // --- adding and linking vertices (mesh/polygon_mesh_add_vertex.cpp) ---
+    // A bound mesh refuses both with a message and answers false.
+    bool link_vertex(int element_id, model_view& view, bool make_edge, bool make_face) override;
+    bool add_vertex(const vector& position, model_view& view, bool make_edge, bool make_face) override;
+    int last_vertex() const override { return last_vertex_index_; }
+    void end_linking() override { last_vertex_index_ = -1; }
+    // Appends a selected edge a-b unless one joins them; its index, or -1.
+    int make_edge_between(int a, int b);
+    // The faces the new edge closes (a quad's diagonal, or loops of three or four
+    // edges), each facing against the view direction; how many were added.
+    int make_faces_at_edge(int edge_index, const vector& view_direction);
 
     // --- clay (mesh/polygon_mesh_clay.cpp) ---
     void begin_clay(const clay_args& args) override;
@@ -350,6 +364,8 @@ private:
     void extrude_points();
     void extrude_lines();
     void extrude_planes();
+    // last_vertex_index_ while it names a vertex, else -1.
+    int chain_end() const;
     // Bakes the display mesh step into the elements and clears its property.
     void freeze_aid(int step, const std::string& group_name, const std::function<void()>& clear_property);
     void connect_listeners();
@@ -380,6 +396,8 @@ private:
     std::vector<move_record> move_records_;
     std::vector<clay_record> clay_records_;
     std::vector<extrusion_record> extrusion_base_;
+    // The last vertex of the add-vertex chain, -1 for none; view state, not undone.
+    int last_vertex_index_ = -1;
     std::vector<uv_point> uv_move_records_;
     // Not owned.
     pelarn::skeleton* bound_skeleton_ = nullptr;
