@@ -19,6 +19,7 @@
 
 #include "core/event_args.h"
 #include "models/add_vertex_applyable.h"
+#include "models/advanced_select_applyable.h"
 #include "models/clay_applyable.h"
 #include "models/composable_model.h"
 #include "models/dividable_model.h"
@@ -60,6 +61,7 @@ class polygon_mesh : public model,
                      public dividable_model,
                      public extrudable,
                      public add_vertex_applyable,
+                     public advanced_select_applyable,
                      public clay_applyable,
                      public uv_mappable,
                      public uv_editable,
@@ -189,6 +191,11 @@ public:
     // The faces the new edge closes (a quad's diagonal, or loops of three or four
     // edges), each facing against the view direction; how many were added.
     int make_faces_at_edge(int edge_index, const vector& view_direction);
+
+    // --- sequential selection (mesh/polygon_mesh_sequential_select.cpp) ---
+    // From a clicked edge: its straight edge loop, or the strip of faces across it.
+    void select_sequential_lines(int element_id, bool value, int element_kinds) override;
+    void select_sequential_faces(int element_id, bool value, int element_kinds) override;
 
     // --- clay (mesh/polygon_mesh_clay.cpp) ---
     void begin_clay(const clay_args& args) override;
