@@ -26,6 +26,7 @@
 #include "models/element_mergeable.h"
 #include "models/element_movable.h"
 #include "models/extrudable.h"
+#include "models/knife_applyable.h"
 #include "models/material_attachable.h"
 #include "models/mesh_normals.h"
 #include "models/mesh_records.h"
@@ -62,6 +63,7 @@ class polygon_mesh : public model,
                      public extrudable,
                      public add_vertex_applyable,
                      public advanced_select_applyable,
+                     public knife_applyable,
                      public clay_applyable,
                      public uv_mappable,
                      public uv_editable,
@@ -191,6 +193,16 @@ public:
     // The faces the new edge closes (a quad's diagonal, or loops of three or four
     // edges), each facing against the view direction; how many were added.
     int make_faces_at_edge(int edge_index, const vector& view_direction);
+
+    // --- knife (mesh/polygon_mesh_knife.cpp); a bound mesh refuses with a message ---
+    void apply_drag_knife(model_view& view, const std::vector<screen_point>& path) override;
+    void apply_sequential_knife(model_view& view, int element_id, const screen_point& click) override;
+    // Puts a vertex on every cut edge at its ratio (from the edge's first vertex) and
+    // splits the faces with cut edges; one edit.
+    void knife_divide(const std::vector<bool>& cut, const std::vector<float>& ratios);
+    // How a face with the given cut edges divides: a type 0..5 and the corner k it
+    // counts from (see the divider table in the knife).
+    static int get_face_div_type(const face& f, const std::vector<int>& split_offsets, int& k);
 
     // --- sequential selection (mesh/polygon_mesh_sequential_select.cpp) ---
     // From a clicked edge: its straight edge loop, or the strip of faces across it.
