@@ -146,6 +146,9 @@ TEST_F(python_interpreter_test, docstrings_are_exact)
     EXPECT_EQ(repr("__import__('pelarn_api').vector.length.__doc__"), "'Get sqrt(x * x + y * y + z * z)'");
     EXPECT_EQ(repr("__import__('pelarn_api').document_data.is_alive.__doc__"), "'Is the C++ implementation object alived?'");
     EXPECT_EQ(repr("__import__('pelarn_api').get_command_manager.__doc__"), "'Returns command manager.'");
+    EXPECT_EQ(repr("__import__('pelarn_api').vector.x.__doc__"), "'X value.'");
+    EXPECT_EQ(repr("__import__('pelarn_api').history.capacity.__doc__"), "'Max change history count to be remembered.'");
+    EXPECT_EQ(repr("__import__('pelarn_api').matrix.column_vector.__doc__"), "'x'");
 }
 
 TEST_F(python_interpreter_test, bound_functions_refuse_other_threads)
