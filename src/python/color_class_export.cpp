@@ -9,7 +9,8 @@
 #include "core/color.h"
 #include "python/script_guards.h"
 #include "python/scripting_modules.h"
-#include "python/value_text.h"
+#include "python/value_class_arithmetic.h"
+#include "python/value_class_support.h"
 #include "util/error.h"
 
 namespace pelarn::py {
@@ -18,17 +19,8 @@ namespace color_class_detail {
 
 namespace pb = pybind11;
 
-int color_index(int i)
-{
-    if (i < 0 || i > 2) PELARN_THROW(std::out_of_range, "invalid item index for color");
-    return i;
-}
-
-int byte_color_index(int i)
-{
-    if (i < 0 || i > 2) PELARN_THROW(std::out_of_range, "invalid item index for byte_color");
-    return i;
-}
+int color_index(int i) { return component_index(i, 3, "invalid item index for color"); }
+int byte_color_index(int i) { return component_index(i, 3, "invalid item index for byte_color"); }
 
 // The low 8 bits of any Python integer, however large or negative.
 unsigned char low_byte(const pb::int_& n)
@@ -78,6 +70,7 @@ byte_color divided(const byte_color& a, const byte_color& b)
 void export_color(pb::module_& m)
 {
     pb::class_<color> c(m, "color");
+    def_float_value_arithmetic(c);
     c.def(pb::init<float, float, float>(), pb::arg("r"), pb::arg("g"), pb::arg("b"),
           "Create a color initialized by given r,g,b.")
         .def(pb::init<const color&>(), pb::arg("other"), "Create a copy of the given color.")
@@ -96,17 +89,8 @@ void export_color(pb::module_& m)
         .def_property_readonly_static("purple", [](pb::object) { return color::purple(); })
         .def("set", &color::set, pb::arg("r"), pb::arg("g"), pb::arg("b"), "Set r,g,b values at once.")
         .def("normalize", &color::normalize, "Set r,g,b values into range [0, 1].")
-        .def(+pb::self)
-        .def(-pb::self)
-        .def(pb::self + pb::self)
-        .def(pb::self - pb::self)
-        .def(pb::self * float())
         .def(pb::self * pb::self)
-        .def(float() * pb::self)
-        .def(pb::self / float())
         .def(pb::self / pb::self)
-        .def(pb::self == pb::self)
-        .def(pb::self != pb::self)
         .def("__getitem__", [](const color& v, int i) { return v[color_index(i)]; })
         .def("__setitem__", [](color& v, int i, float value) { v[color_index(i)] = value; })
         .def("__repr__", [](const color& v) { return components_text("pelarn.color", {v.r, v.g, v.b}); })

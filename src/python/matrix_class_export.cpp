@@ -1,10 +1,10 @@
 // Script class `matrix`: a 4x4 transform held by copy, elements read and written
 // with a two-integer key (m[i, j]), transforms that pre-multiply.
-#include <pybind11/operators.h>
 #include <pybind11/pybind11.h>
 
 #include "core/matrix.h"
 #include "python/scripting_modules.h"
+#include "python/value_class_arithmetic.h"
 #include "util/error.h"
 
 namespace pelarn::py {
@@ -13,6 +13,7 @@ namespace matrix_class_detail {
 
 namespace pb = pybind11;
 
+// Rows and columns of keys and of column_vector and row_vector: 0..3.
 int matrix_index(long i)
 {
     if (i < 0 || i > 3) PELARN_THROW(std::out_of_range, "invalid index for matrix");
@@ -41,8 +42,9 @@ float& element(matrix& m, const pb::handle& key)
 
 void export_matrix(pb::module_& m)
 {
-    pb::class_<matrix>(m, "matrix")
-        .def(pb::init<const matrix&>(), pb::arg("other"), "Create a copy of the given matrix.")
+    pb::class_<matrix> c(m, "matrix");
+    def_float_value_arithmetic(c);
+    c.def(pb::init<const matrix&>(), pb::arg("other"), "Create a copy of the given matrix.")
         .def(pb::init<>(), "Create a matrix initialized by identity.")
         .def_property_readonly_static("identity", [](pb::object) { return matrix::identity(); })
         .def_property_readonly_static("zero", [](pb::object) { return matrix::zero(); })
@@ -111,17 +113,8 @@ void export_matrix(pb::module_& m)
              "Transform the given matrix only by linear component of this matrix.")
         .def("linear_transform", [](const matrix& a, const vector& v) { return a.linear_transform(v); }, pb::arg("v"),
              "Transform the given vector only by the linear component of this matrix.")
-        .def(+pb::self)
-        .def(-pb::self)
-        .def(pb::self + pb::self)
-        .def(pb::self - pb::self)
-        .def(pb::self * float())
         .def(pb::self * vector())
-        .def(pb::self * pb::self)
-        .def(float() * pb::self)
-        .def(pb::self / float())
-        .def(pb::self == pb::self)
-        .def(pb::self != pb::self);
+        .def(pb::self * pb::self);
 }
 
 PELARN_SCRIPT_REGISTRAR(api, api_order::values + 1, export_matrix)

@@ -7,7 +7,7 @@
 #include "core/quaternion.h"
 #include "core/trs_transform.h"
 #include "python/scripting_modules.h"
-#include "python/value_text.h"
+#include "python/value_class_support.h"
 
 namespace pelarn::py {
 

@@ -6,8 +6,8 @@
 #include "core/uv.h"
 #include "core/vector.h"
 #include "python/scripting_modules.h"
-#include "python/value_text.h"
-#include "util/error.h"
+#include "python/value_class_arithmetic.h"
+#include "python/value_class_support.h"
 
 namespace pelarn::py {
 
@@ -15,26 +15,16 @@ namespace vector_class_detail {
 
 namespace pb = pybind11;
 
-// Negative indices are not counted from the end: iteration through item access stops
-// at the first index out of range.
-int vector_index(int i)
-{
-    if (i < 0 || i > 2) PELARN_THROW(std::out_of_range, "invalid item index for vector");
-    return i;
-}
-
-int uv_index(int i)
-{
-    if (i < 0 || i > 1) PELARN_THROW(std::out_of_range, "invalid item index for uv");
-    return i;
-}
+int vector_index(int i) { return component_index(i, 3, "invalid item index for vector"); }
+int uv_index(int i) { return component_index(i, 2, "invalid item index for uv"); }
 
 void export_vector(pb::module_& m)
 {
     // Overloads are tried in registration order: the last form of the interface
     // first, as scripts written for the interface expect.
-    pb::class_<vector>(m, "vector")
-        .def(pb::init<const vector&>(), pb::arg("other"), "Create a copy of given vector.")
+    pb::class_<vector> c(m, "vector");
+    def_float_value_arithmetic(c);
+    c.def(pb::init<const vector&>(), pb::arg("other"), "Create a copy of given vector.")
         .def(pb::init<float, float, float>(), pb::arg("x"), pb::arg("y"), pb::arg("z"),
              "Create a new vector of given x,y,z.")
         .def(pb::init<>(), "Create a new vector initialized by zero.")
@@ -60,16 +50,7 @@ void export_vector(pb::module_& m)
                     "Get dot product of two vectors 'a' and 'b'.")
         .def_static("cross_product", [](const vector& a, const vector& b) { return cross_product(a, b); },
                     "Get cross product of tow vectors 'a' and 'b'.")
-        .def(+pb::self)
-        .def(-pb::self)
-        .def(pb::self + pb::self)
-        .def(pb::self - pb::self)
-        .def(pb::self * float())
         .def(pb::self * pb::self)
-        .def(float() * pb::self)
-        .def(pb::self / float())
-        .def(pb::self == pb::self)
-        .def(pb::self != pb::self)
         .def("__getitem__", [](const vector& v, int i) { return v[vector_index(i)]; })
         .def("__setitem__", [](vector& v, int i, float value) { v[vector_index(i)] = value; })
         .def("__repr__", [](const vector& v) { return components_text("pelarn.vector", {v.x, v.y, v.z}); })
@@ -78,8 +59,9 @@ void export_vector(pb::module_& m)
 
 void export_uv(pb::module_& m)
 {
-    pb::class_<uv>(m, "uv")
-        .def(pb::init<float, float>(), pb::arg("u"), pb::arg("v"), "Create a UV of given 'u' and 'v'.")
+    pb::class_<uv> c(m, "uv");
+    def_float_value_arithmetic(c);
+    c.def(pb::init<float, float>(), pb::arg("u"), pb::arg("v"), "Create a UV of given 'u' and 'v'.")
         .def(pb::init<const uv&>(), pb::arg("other"), "Create a copy of the given UV.")
         .def(pb::init<>(), "Create a zero UV.")
         .def_readwrite("u", &uv::u, "U value.")
@@ -92,17 +74,8 @@ void export_uv(pb::module_& m)
         .def("get_normalized", &uv::get_normalized, "Get a normalized UV wihtout changing the original one.")
         .def_static("dot_product", [](const uv& a, const uv& b) { return dot_product(a, b); }, pb::arg("a"),
                     pb::arg("b"), "Returns a.u * a.u + b.v * b.v .")
-        .def(+pb::self)
-        .def(-pb::self)
-        .def(pb::self + pb::self)
-        .def(pb::self - pb::self)
-        .def(pb::self * float())
         .def(pb::self * pb::self)
-        .def(float() * pb::self)
-        .def(pb::self / float())
         .def(pb::self / pb::self)
-        .def(pb::self == pb::self)
-        .def(pb::self != pb::self)
         .def("__getitem__", [](const uv& w, int i) { return w[uv_index(i)]; })
         .def("__setitem__", [](uv& w, int i, float value) { w[uv_index(i)] = value; })
         .def("__repr__", [](const uv& w) { return components_text("pelarn.uv", {w.u, w.v}); })

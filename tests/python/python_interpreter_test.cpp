@@ -148,7 +148,9 @@ TEST_F(python_interpreter_test, docstrings_are_exact)
     EXPECT_EQ(repr("__import__('pelarn_api').get_command_manager.__doc__"), "'Returns command manager.'");
     EXPECT_EQ(repr("__import__('pelarn_api').vector.x.__doc__"), "'X value.'");
     EXPECT_EQ(repr("__import__('pelarn_api').history.capacity.__doc__"), "'Max change history count to be remembered.'");
-    EXPECT_EQ(repr("__import__('pelarn_api').matrix.column_vector.__doc__"), "'x'");
+    // Overloads list their docstrings in the order they are tried.
+    EXPECT_EQ(repr("__import__('pelarn_api').matrix.column_vector.__doc__"),
+              "\"Set the 'j'th column vector\\nGet the 'j'th column vector.\"");
 }
 
 TEST_F(python_interpreter_test, bound_functions_refuse_other_threads)

@@ -10,6 +10,7 @@
 #include "core/document.h"
 #include "core/document_data.h"
 #include "core/history.h"
+#include "core/test_item.h"
 #include "python/python_interpreter.h"
 
 namespace pelarn::test {
@@ -34,21 +35,14 @@ struct script_result {
 
 // Every test starts from an empty document and history; the interpreter runs for the
 // whole test program.
-class script_test : public ::testing::Test {
+class script_test : public core_test {
 protected:
-    void SetUp() override { reset(); }
-    void TearDown() override { reset(); }
-    static void reset();
-
     // Runs a script; `raised` tells whether exception_raised fired.
     static script_result run(const std::string& script, const std::string& input = "");
     // The printed repr of a Python expression; fails the test when it raises.
     static std::string repr(const std::string& expression);
     // The type name and message of what the statement raises ("" when nothing).
     static std::string raised_by(const std::string& statement);
-
-    static history& hist() { return history::instance(); }
-    static document& doc() { return document::instance(); }
 };
 
 } // namespace pelarn::test

@@ -41,16 +41,6 @@ PELARN_SCRIPT_REGISTRAR(api, 1900, export_script_item)
 
 } // namespace script_test_detail
 
-void script_test::reset()
-{
-    history& h = history::instance();
-    h.end_all_groupings();
-    while (h.is_suspended()) h.resume();
-    document::instance().init();
-    h.clear();
-    h.set_capacity(30);
-}
-
 script_result script_test::run(const std::string& script, const std::string& input)
 {
     python_interpreter& interpreter = python_interpreter::instance();

@@ -207,7 +207,7 @@ TEST_F(value_classes_test, refused_changes_leave_the_value_as_it_was)
 TEST_F(value_classes_test, error_texts_carry_the_source_file_and_line)
 {
     const std::string raised = raised_by("import pelarn; pelarn.uv()[7]");
-    EXPECT_EQ(raised.rfind("IndexError: vector_class_export.cpp:", 0), 0u) << raised;
+    EXPECT_EQ(raised.rfind("IndexError: value_class_support.cpp:", 0), 0u) << raised;
 }
 
 } // namespace

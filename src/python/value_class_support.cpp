@@ -1,6 +1,9 @@
-#include "python/value_text.h"
+#include "python/value_class_support.h"
 
 #include <cstdio>
+#include <stdexcept>
+
+#include "util/error.h"
 
 namespace pelarn::py {
 
@@ -22,6 +25,12 @@ std::string components_text(const char* prefix, std::initializer_list<double> co
         text += number_text(c);
     }
     return text + ')';
+}
+
+int component_index(int i, int count, const char* message)
+{
+    if (i < 0 || i >= count) PELARN_THROW(std::out_of_range, message);
+    return i;
 }
 
 } // namespace pelarn::py
