@@ -16,7 +16,12 @@ int callback_depth = 0;
 
 void set_script_thread() { script_guards_detail::script_thread = std::this_thread::get_id(); }
 
-bool on_script_thread() { return std::this_thread::get_id() == script_guards_detail::script_thread; }
+bool on_script_thread()
+{
+    // Before Python starts no script can call; C++ callers of the accessors pass.
+    const std::thread::id script = script_guards_detail::script_thread;
+    return script == std::thread::id() || std::this_thread::get_id() == script;
+}
 
 void require_script_thread()
 {

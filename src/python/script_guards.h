@@ -29,6 +29,7 @@ public:
 
 // Marks the calling thread as the one that runs the interpreter.
 void set_script_thread();
+// True on that thread, and on every thread before Python has started.
 bool on_script_thread();
 // std::runtime_error off the interpreter's thread.
 void require_script_thread();
