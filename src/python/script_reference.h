@@ -19,7 +19,9 @@ namespace pelarn::py {
 
 class script_reference {
 public:
-    script_reference() = default;
+    // Every reference, empty ones included, is linked from construction to
+    // destruction; assignment only changes what it holds.
+    script_reference() { link(); }
     // Takes a new reference to `object` (which may be null).
     explicit script_reference(PyObject* object);
     script_reference(const script_reference& other);

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "commands/command_manager.h"
 #include "python/python_interpreter.h"
 #include "python/script_reference.h"
 #include "python/script_test.h"
+#include "support/test_helpers.h"
 
 namespace pelarn::test {
 namespace {
@@ -69,25 +71,41 @@ TEST_F(script_lifetime_test, items_freed_with_handlers_release_them)
 
 // The child process ends with handlers on document items, on the history, with a
 // script command and extension namespaces: the interpreter must release them all
-// before Python goes, whichever way the process ends.
-void end_with_hooks_connected(bool shut_down_first)
+// before Python goes, whichever way the process ends. When the interpreter shuts
+// down first, the handlers are released while Python still runs: a handler's __del__
+// leaves a mark.
+void end_with_hooks_connected(bool shut_down_first, const std::string& mark)
 {
     python_interpreter::instance().run("import pelarn_api as P\n"
+                                       "class handler:\n"
+                                       "    def __call__(self, *args):\n"
+                                       "        pass\n"
+                                       "    def __del__(self):\n"
+                                       "        open('" + mark + "', 'w').write('released')\n"
                                        "keep = [P.new_test_item('kept%d' % n) for n in range(3)]\n"
                                        "for it in keep:\n"
                                        "    it.connect_property_changed(lambda s, n: print(n))\n"
+                                       "keep[0].connect_property_changed(handler())\n"
                                        "P.get_history().connect_undoen(lambda h: None)\n"
                                        "P.get_command_manager().add('script_test_exit', 'x', 'y', lambda: None)\n"
                                        "P.remove_test_item(keep[0])\n",
                                        "");
-    if (shut_down_first) python_interpreter::instance().shut_down();
+    // As the application's shutdown does: the document's items go first (the
+    // document leaves its items to whoever ends the process); the removed one stays
+    // with its undo record, hooked, until the history goes.
+    document::instance().clear_data();
+    if (shut_down_first) {
+        python_interpreter::instance().shut_down();
+        std::exit(read_file(mark) == "released" ? 0 : 2);
+    }
     std::exit(0);
 }
 
 TEST_F(script_lifetime_test, the_process_ends_cleanly_with_hooks_connected)
 {
-    EXPECT_EXIT(end_with_hooks_connected(false), ::testing::ExitedWithCode(0), "");
-    EXPECT_EXIT(end_with_hooks_connected(true), ::testing::ExitedWithCode(0), "");
+    const std::string folder = make_temp_dir("pelarn_exit_");
+    EXPECT_EXIT(end_with_hooks_connected(false, folder + "/mark1"), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(end_with_hooks_connected(true, folder + "/mark2"), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
