@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <pybind11/embed.h>
+#include <wx/init.h>
 
 #include "core/document.h"
 #include "core/document_data.h"
@@ -33,6 +34,7 @@ PELARN_REGISTER_TYPE(bench_item)
 PyObject* loop_namespace()
 {
     static PyObject* globals = [] {
+        static wxInitializer wx_base;  // the folder lookups need wxBase
         python_interpreter::instance().start();
         auto* item = new bench_item;
         document::instance().add_data(item);
