@@ -44,6 +44,15 @@ public:
     // Fired by `run` last, after every run, also when the script raised.
     event_signal run_finished;
 
+    // Handlers run in the order of connection: the history connects when it is made,
+    // the script panel later, so open groups are closed before the panel shows output.
+    boost::signals2::connection connect_run_started(const event_signal::slot_type& handler) { return run_started.connect(handler); }
+    boost::signals2::connection connect_run_finished(const event_signal::slot_type& handler) { return run_finished.connect(handler); }
+    boost::signals2::connection connect_exception_raised(const event_signal::slot_type& handler)
+    {
+        return exception_raised.connect(handler);
+    }
+
     // Starts Python when it is not running; std::runtime_error when it cannot start,
     // std::logic_error after `shut_down`.
     void start();
