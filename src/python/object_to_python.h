@@ -9,6 +9,8 @@
 #pragma once
 #include <boost/any.hpp>
 
+#include "python/scripting_modules.h"
+
 namespace pybind11 {
 class object;
 }
@@ -23,14 +25,14 @@ using object_converter = pybind11::object (*)(pelarn::object* source);
 
 // Returns true so that it can initialise a static. A name added twice keeps its
 // first converter.
-bool add_object_converter(const char* class_name, object_converter converter);
+PELARN_SCRIPT_EXPORT bool add_object_converter(const char* class_name, object_converter converter);
 
 // Needs the interpreter's thread and a running interpreter.
-pybind11::object object_to_python(pelarn::object* source);
+PELARN_SCRIPT_EXPORT pybind11::object object_to_python(pelarn::object* source);
 
 // The sender of a change event: `object_to_python` of the document item it holds,
 // None for a sender of any other type.
-pybind11::object sender_to_python(const boost::any& sender);
+PELARN_SCRIPT_EXPORT pybind11::object sender_to_python(const boost::any& sender);
 
 // The converter of an accessor class built from a pointer to its item class, for
 // `add_object_converter` (defined in document_data_conversion.h, which names

@@ -20,6 +20,11 @@ namespace pybind11 {
 class module_;
 }
 
+// pybind11 gives its types hidden visibility, and GCC hides every function whose
+// signature names one: the functions that other libraries and programs call with
+// pybind11 types are exported explicitly.
+#define PELARN_SCRIPT_EXPORT __attribute__((visibility("default")))
+
 namespace pelarn::py {
 
 enum class script_module { api, gui_api, mesh_util_api };
@@ -51,10 +56,10 @@ constexpr int event_connections = 1800;
 
 // Adds a registrar; returns true so that it can initialise a static. Registrars of
 // one module with the same place run in the order they were added.
-bool add_script_registrar(script_module module, int order, registrar_function function);
+PELARN_SCRIPT_EXPORT bool add_script_registrar(script_module module, int order, registrar_function function);
 
 // Runs the registrars of `module` into `target`: the module bodies call it.
-void define_script_module(script_module module, pybind11::module_& target);
+PELARN_SCRIPT_EXPORT void define_script_module(script_module module, pybind11::module_& target);
 
 } // namespace pelarn::py
 
