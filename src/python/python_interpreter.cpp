@@ -127,6 +127,7 @@ void python_interpreter::start()
     PyConfig config;
     PyConfig_InitIsolatedConfig(&config);
     config.install_signal_handlers = 0;  // the toolkit owns the process's signals
+    config.write_bytecode = 0;           // the script folders belong to the program, not to its runs
     const std::string home = python_interpreter_detail::linked_python_home();
     PyStatus status = home.empty() ? PyStatus_Ok() : PyConfig_SetBytesString(&config, &config.home, home.c_str());
     if (!PyStatus_Exception(status)) status = Py_InitializeFromConfig(&config);
