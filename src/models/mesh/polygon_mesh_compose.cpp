@@ -61,21 +61,20 @@ void polygon_mesh::compose(composable_model* other)
 
 model* polygon_mesh::divide()
 {
-    using namespace compose_detail;
-    if (refuse_when_bound(bound_divide_message)) return nullptr;
+    if (refuse_when_bound(compose_detail::bound_divide_message)) return nullptr;
     history_grouping_scope group("divide polygon_mesh selected elements");
     std::vector<int> vertex_flags(vertices_.size());
-    for (std::size_t i = 0; i < vertices_.size(); ++i) vertex_flags[i] = divide_bit(vertices_[i].select);
+    for (std::size_t i = 0; i < vertices_.size(); ++i) vertex_flags[i] = compose_detail::divide_bit(vertices_[i].select);
     std::vector<int> edge_flags(edges_.size());
     for (std::size_t i = 0; i < edges_.size(); ++i) {
         const edge& e = edges_[i];
-        edge_flags[i] = divide_bit(e.select);
+        edge_flags[i] = compose_detail::divide_bit(e.select);
         for (int v : e.vertex_indices) vertex_flags[v] |= edge_flags[i];
     }
     std::vector<int> face_flags(faces_.size());
     for (std::size_t i = 0; i < faces_.size(); ++i) {
         const face& f = faces_[i];
-        face_flags[i] = divide_bit(f.select);
+        face_flags[i] = compose_detail::divide_bit(f.select);
         for (int k = 0; k < f.angle_count; ++k) {
             vertex_flags[f.vertex_indices[k]] |= face_flags[i];
             edge_flags[f.edge_indices[k]] |= face_flags[i];
@@ -86,7 +85,7 @@ model* polygon_mesh::divide()
     polygon_mesh_elements here(this);
     polygon_mesh_elements there(divided);
     for (polygon_mesh* mesh : {this, divided}) {
-        const int bit = mesh == this ? stays : goes;
+        const int bit = mesh == this ? compose_detail::stays : compose_detail::goes;
         keep_flagged(mesh->vertices_, vertex_flags, bit);
         keep_flagged(mesh->edges_, edge_flags, bit);
         keep_flagged(mesh->faces_, face_flags, bit);

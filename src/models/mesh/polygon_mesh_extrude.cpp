@@ -64,7 +64,6 @@ void polygon_mesh::end_extrude(const extrusion_editor&)
 
 void polygon_mesh::extrude_points()
 {
-    using namespace extrude_detail;
     const matrix g = globalization_matrix();
     const int nv = vertex_count();
     extrusion_base_.assign(nv, extrusion_record{});
@@ -72,8 +71,8 @@ void polygon_mesh::extrude_points()
         if (!vertices_[j].select) continue;
         const vertex copy = vertices_[j];
         vertices_.push_back(copy);
-        edges_.push_back(plain_edge(j, vertex_count() - 1));
-        extrusion_base_.push_back(extrusion_record{g * copy.pos, global_direction(g, copy.normal)});
+        edges_.push_back(extrude_detail::plain_edge(j, vertex_count() - 1));
+        extrusion_base_.push_back(extrusion_record{g * copy.pos, extrude_detail::global_direction(g, copy.normal)});
     }
     select_all_elements(false, 7);
     for (int d = nv; d < vertex_count(); ++d) vertices_[d].select = true;
@@ -81,7 +80,6 @@ void polygon_mesh::extrude_points()
 
 void polygon_mesh::extrude_lines()
 {
-    using namespace extrude_detail;
     const matrix g = globalization_matrix();
     const int nv = vertex_count();
     const int ne = edge_count();
@@ -103,11 +101,11 @@ void polygon_mesh::extrude_lines()
             const vertex copy = vertices_[v];
             vertices_.push_back(copy);
             duplicate[v] = vertex_count() - 1;
-            edges_.push_back(plain_edge(v, duplicate[v]));
+            edges_.push_back(extrude_detail::plain_edge(v, duplicate[v]));
             side[v] = edge_count() - 1;
             extrusion_base_.push_back(extrusion_record{g * copy.pos, edge_normal});
         }
-        edges_.push_back(plain_edge(duplicate[a], duplicate[b]));
+        edges_.push_back(extrude_detail::plain_edge(duplicate[a], duplicate[b]));
         top[i] = edge_count() - 1;
         face quad(a, b, duplicate[b], duplicate[a], nullptr, false);
         quad.edge_indices = {{i, side[b], top[i], side[a]}};
@@ -119,7 +117,7 @@ void polygon_mesh::extrude_lines()
         faces_.push_back(quad);
     }
     for (int d = nv; d < vertex_count(); ++d)
-        extrusion_base_[d].direction = global_direction(g, extrusion_base_[d].direction);
+        extrusion_base_[d].direction = extrude_detail::global_direction(g, extrusion_base_[d].direction);
     select_all_elements(false, 7);
     for (int d = nv; d < vertex_count(); ++d) vertices_[d].select = true;
     for (int t : top) {

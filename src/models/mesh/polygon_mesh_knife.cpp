@@ -255,7 +255,6 @@ int polygon_mesh::get_face_div_type(const face& f, const std::vector<int>& offse
 
 void polygon_mesh::knife_divide(const std::vector<bool>& cut, const std::vector<float>& ratios)
 {
-    using namespace knife_detail;
     std::vector<int> offsets(edges_.size(), -1);
     int n = 0;
     for (std::size_t e = 0; e < edges_.size(); ++e) {
@@ -264,12 +263,12 @@ void polygon_mesh::knife_divide(const std::vector<bool>& cut, const std::vector<
     const int nv = vertex_count();
     const int ne = edge_count();
     begin_edit();
-    face_division_context ctx{{}, {}, {}, offsets, ratios, nv + n, ne + n, nv, ne, vertices_, edges_};
+    knife_detail::face_division_context ctx{{}, {}, {}, offsets, ratios, nv + n, ne + n, nv, ne, vertices_, edges_};
     const std::size_t old_faces = faces_.size();
     for (std::size_t fi = 0; fi < old_faces; ++fi) {
         int k = 0;
         const int type = get_face_div_type(faces_[fi], offsets, k);
-        if (const face_divider divide = divider_for(type, faces_[fi].is_quad())) divide(faces_[fi], k, ctx);
+        if (const knife_detail::face_divider divide = knife_detail::divider_for(type, faces_[fi].is_quad())) divide(faces_[fi], k, ctx);
     }
     std::vector<vertex> split_vertices;
     std::vector<edge> second_halves;

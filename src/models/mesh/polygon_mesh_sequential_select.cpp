@@ -19,7 +19,6 @@ constexpr std::size_t loop_vertex_edges = 4;
 
 void polygon_mesh::select_sequential_lines(int element_id, bool value, int element_kinds)
 {
-    using namespace sequential_detail;
     if (!is_edge_id(element_id)) return;
     const vertex_graph vertices(this);
     const edge_graph faces_at(this, true);
@@ -32,13 +31,13 @@ void polygon_mesh::select_sequential_lines(int element_id, bool value, int eleme
         stack.pop_back();
         if (visited[i]) continue;
         visited[i] = true;
-        if (element_kinds & edge_bit) edges_[i].select = value;
+        if (element_kinds & sequential_detail::edge_bit) edges_[i].select = value;
         std::vector<std::pair<int, int>> next;
         for (const int w : edges_[i].vertex_indices) {
             if (w == arriving) continue;
-            if (element_kinds & vertex_bit) vertices_[w].select = value;
+            if (element_kinds & sequential_detail::vertex_bit) vertices_[w].select = value;
             const std::vector<mesh_graph_link>& links = vertices.nodes()[w].links;
-            if (links.size() > loop_vertex_edges) continue;
+            if (links.size() > sequential_detail::loop_vertex_edges) continue;
             for (const mesh_graph_link& link : links) {
                 const int d = link.element;
                 bool shares_face = false;
@@ -55,7 +54,6 @@ void polygon_mesh::select_sequential_lines(int element_id, bool value, int eleme
 
 void polygon_mesh::select_sequential_faces(int element_id, bool value, int element_kinds)
 {
-    using namespace sequential_detail;
     if (!is_edge_id(element_id)) return;
     const edge_graph graph(this, true);
     std::vector<bool> visited(edges_.size(), false);
@@ -68,10 +66,10 @@ void polygon_mesh::select_sequential_faces(int element_id, bool value, int eleme
         std::vector<int> next;
         for (const mesh_graph_link& link : graph.nodes()[i].links) {
             face& f = faces_[link.element];
-            if (element_kinds & face_bit) f.select = value;
+            if (element_kinds & sequential_detail::face_bit) f.select = value;
             for (int k = 0; k < f.angle_count; ++k) {
-                if (element_kinds & vertex_bit) vertices_[f.vertex_indices[k]].select = value;
-                if (element_kinds & edge_bit) edges_[f.edge_indices[k]].select = value;
+                if (element_kinds & sequential_detail::vertex_bit) vertices_[f.vertex_indices[k]].select = value;
+                if (element_kinds & sequential_detail::edge_bit) edges_[f.edge_indices[k]].select = value;
             }
             if (link.neighbour) next.push_back(link.neighbour->index);
         }

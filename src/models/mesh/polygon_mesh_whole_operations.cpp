@@ -25,8 +25,7 @@ std::string freeze_group_name(const char* what, int id) { return std::string("fr
 
 void polygon_mesh::delete_selected_elements()
 {
-    using namespace whole_mesh_detail;
-    if (refuse_when_bound(bound_delete_message)) return;
+    if (refuse_when_bound(whole_mesh_detail::bound_delete_message)) return;
     {
         polygon_mesh_elements edit(this);
         // Flag 1: the element stays.
