@@ -5,6 +5,7 @@
 
 #include "core/history.h"
 #include "models/mesh/mesh_topology_fixture.h"
+#include "models/polygon_mesh_elements.h"
 #include "models/primitive_generators.h"
 
 namespace pelarn::test {
@@ -153,6 +154,60 @@ TEST_F(polygon_mesh_knife_test, a_sequential_cut_between_two_triangles_splits_bo
     // The click at window (105, 45) is world (5, 5): the middle of the diagonal.
     EXPECT_NEAR(split.x, 5.0f, 1e-4);
     for (const face& f : mesh->faces()) EXPECT_EQ(f.angle_count, 3);
+}
+
+TEST_F(polygon_mesh_knife_test, a_sequential_cut_keeps_the_clicked_place_across_the_strip)
+{
+    polygon_mesh* mesh = wide_grid();
+    int clicked = -1;
+    for (int i = 0; i < mesh->edge_count(); ++i) {
+        const auto& v = mesh->edges()[i].vertex_indices;
+        if ((v[0] == 0 && v[1] == 5) || (v[0] == 5 && v[1] == 0)) clicked = i;
+    }
+    ASSERT_GE(clicked, 0);
+    // Window (100, 48) lies 2 pixels from (0, 0) and 8 from (0, 10) on the edge.
+    mesh->apply_sequential_knife(*view, mesh->edge_id(clicked), screen_point(100, 48));
+    ASSERT_EQ(mesh->vertex_count(), 30);
+    for (int i = 25; i < 30; ++i) EXPECT_NEAR(mesh->vertices()[i].pos.y, 2.0f, 1e-5) << i;
+    EXPECT_EQ(count_selected(mesh->edges()), 4);
+}
+
+TEST_F(polygon_mesh_knife_test, edges_with_a_hidden_end_are_never_cut)
+{
+    polygon_mesh* mesh = wide_grid();
+    {
+        polygon_mesh_elements e(mesh);
+        e.vertices()[10].visibility = visibility::hidden;  // (0, 20)
+    }
+    mesh->apply_drag_knife(*view, {screen_point(90, 35), screen_point(150, 35)});
+    // The vertical edge from (0, 10) to (0, 20) stays whole.
+    EXPECT_EQ(mesh->vertex_count(), 29);
+}
+
+TEST_F(polygon_mesh_knife_test, all_edges_cut_divide_a_quad_around_a_centre_and_a_triangle_into_four)
+{
+    polygon_mesh* quad = make_mesh({{0, 0, 0}, {8, 0, 0}, {8, 8, 0}, {0, 8, 0}}, {face(0, 1, 2, 3, nullptr, false)});
+    quad->knife_divide(std::vector<bool>(4, true), std::vector<float>(4, 0.5f));
+    EXPECT_EQ(quad->vertex_count(), 9);
+    EXPECT_EQ(quad->vertices()[8].pos, vector(4, 4, 0));
+    EXPECT_TRUE(quad->vertices()[8].select);
+    EXPECT_EQ(quad->edge_count(), 12);
+    EXPECT_EQ(count_selected(quad->edges()), 4);
+    ASSERT_EQ(quad->face_count(), 4);
+    for (const face& f : quad->faces()) {
+        EXPECT_EQ(f.angle_count, 4);
+        EXPECT_GT(f.normal.z, 0.0f);
+    }
+
+    polygon_mesh* triangle = make_mesh({{0, 0, 0}, {8, 0, 0}, {0, 8, 0}}, {face(0, 1, 2, nullptr, false)});
+    triangle->knife_divide(std::vector<bool>(3, true), std::vector<float>(3, 0.5f));
+    EXPECT_EQ(triangle->vertex_count(), 6);
+    EXPECT_EQ(triangle->edge_count(), 9);
+    ASSERT_EQ(triangle->face_count(), 4);
+    for (const face& f : triangle->faces()) {
+        EXPECT_EQ(f.angle_count, 3);
+        EXPECT_GT(f.normal.z, 0.0f);
+    }
 }
 
 TEST_F(polygon_mesh_knife_test, a_bound_mesh_refuses_both_knives)

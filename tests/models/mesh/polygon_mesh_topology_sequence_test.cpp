@@ -31,6 +31,31 @@ void select_randomly(polygon_mesh& mesh, std::mt19937& rng)
     for (int i = 0; i < mesh.face_count(); ++i) mesh.set_face_select(i, coin(rng) == 0);
 }
 
+// Every index in range and every face edge k joining corners k and k + 1.
+::testing::AssertionResult consistent(const polygon_mesh& mesh)
+{
+    const int nv = mesh.vertex_count();
+    for (const edge& e : mesh.edges()) {
+        for (int v : e.vertex_indices) {
+            if (v < 0 || v >= nv) return ::testing::AssertionFailure() << "edge vertex " << v;
+        }
+    }
+    for (int fi = 0; fi < mesh.face_count(); ++fi) {
+        const face& f = mesh.faces()[fi];
+        for (int k = 0; k < f.angle_count; ++k) {
+            const int a = f.vertex_indices[k];
+            const int b = f.vertex_indices[(k + 1) % f.angle_count];
+            const int e = f.edge_indices[k];
+            if (a < 0 || a >= nv || e < 0 || e >= mesh.edge_count())
+                return ::testing::AssertionFailure() << "face " << fi << " corner " << k;
+            const auto& ends = mesh.edges()[e].vertex_indices;
+            if (!((ends[0] == a && ends[1] == b) || (ends[0] == b && ends[1] == a)))
+                return ::testing::AssertionFailure() << "face " << fi << " edge " << k;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // One operation picked by the generator; all of them run with a random selection.
 void random_operation(polygon_mesh& mesh, model_view& view, std::mt19937& rng)
 {
@@ -93,7 +118,10 @@ TEST_P(polygon_mesh_topology_sequence_test, undone_to_the_start_and_redone_to_th
     const auto view = axis_view();
     std::mt19937 rng(GetParam());
     const std::string original = unselected_dump(*mesh);
-    for (int i = 0; i < 25; ++i) random_operation(*mesh, *view, rng);
+    for (int i = 0; i < 25; ++i) {
+        random_operation(*mesh, *view, rng);
+        ASSERT_TRUE(consistent(*mesh)) << "after operation " << i;
+    }
     const std::string final_mesh = unselected_dump(*mesh);
     const int steps = hist().count();
     ASSERT_GT(steps, 5);
