@@ -42,6 +42,10 @@ public:
     bool has_float(const std::string& key) const;
     bool has_color(const std::string& key) const;
 
+    // Forgets every entry; the file stays as it is. A fresh start for tools and
+    // tests that share the program's store.
+    void clear();
+
     // Adds the file's entries to the tables. Never throws: a missing or malformed
     // file leaves the tables as they were, and an entry whose value does not
     // convert is skipped alone.

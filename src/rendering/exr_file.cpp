@@ -138,6 +138,25 @@ void exr_file::read(const std::string& path, hdri& image)
     }
 }
 
+bool exr_file::read_size(const std::string& path, int& width, int& height)
+{
+    if (!has_exr_magic(path)) return false;
+    limit_image_size();
+    if (!attribute_sizes_fit(path)) return false;
+    try {
+        const Imf::RgbaInputFile in(path.c_str(), 1);
+        const Imath::Box2i window = in.dataWindow();
+        const std::int64_t w = extent(window.min.x, window.max.x);
+        const std::int64_t h = extent(window.min.y, window.max.y);
+        if (w < 0 || h < 0 || w > max_image_dimension || h > max_image_dimension) return false;
+        width = static_cast<int>(w);
+        height = static_cast<int>(h);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 void exr_file::write(const std::string& path, const hdri& image)
 {
     if (!image.has_pixels()) PELARN_THROW(std::runtime_error, "no pixel exists");

@@ -13,8 +13,10 @@
 #include "io/document_serializer.h"
 #include "rendering/effects/change_property.h"
 #include "rendering/effects/rendering_effect.h"
+#include "rendering/exr_file.h"
 #include "rendering/renderer_image_size.h"
 #include "util/error.h"
+#include "util/string_functions.h"
 
 namespace pelarn {
 
@@ -199,6 +201,8 @@ void pelarn_renderer::resize_image(int width, int height)
 {
     const wxSize old_size(image_width(), image_height());
     if (wxSize(width, height) == old_size) return;
+    if (width >= 0 && height >= 0 && !render_size_limit::fits(width, height))
+        PELARN_THROW(std::invalid_argument, "image size " + render_size_limit::refusal(width, height));
     // The first buffer refuses a size none of them can take, before any has changed.
     image_.scale(width, height);
     raw_image_.scale(width, height);
@@ -219,16 +223,14 @@ void pelarn_renderer::set_image_width(int width)
 {
     // An image without height holds no pixels, whatever its width.
     const int height = image_height();
-    if (width <= 0 || width > max_image_side) return;
-    if (height > 0 && max_image_pixels / height < width) return;
+    if (width <= 0 || !render_size_limit::fits(width, height)) return;
     resize_image(width, height);
 }
 
 void pelarn_renderer::set_image_height(int height)
 {
     const int width = image_width();
-    if (height <= 0 || height > max_image_side) return;
-    if (width > 0 && max_image_pixels / width < height) return;
+    if (height <= 0 || !render_size_limit::fits(width, height)) return;
     resize_image(width, height);
 }
 
@@ -357,20 +359,38 @@ void pelarn_renderer::serialize_image(document_serializer& s)
         }
         return;
     }
-    if (!doc.loading_filename().empty()) {
-        // Into a copy: a file that fails halfway leaves the current picture.
-        try {
-            hdri loaded;
-            loaded.load(doc.loading_filename() + image_file_suffix);
-            image_ = loaded;
-        } catch (const std::exception&) {
-            // A missing or unreadable picture keeps the current one.
-        }
-    }
+    if (!doc.loading_filename().empty()) load_image_beside(doc.loading_filename() + image_file_suffix);
     raw_image_ = image_;
     depth_buffer_.resize(image_width(), image_height());
     normal_buffer_.resize(image_width(), image_height());
     set_partial_area(wxRect());
+}
+
+void pelarn_renderer::load_image_beside(const std::string& path)
+{
+    // The picture's size becomes the size of the next render: one above the limit
+    // is brought within it before its pixels are read, so that neither the
+    // picture nor the render allocates beyond it.
+    int width = 0;
+    int height = 0;
+    if (exr_file::read_size(path, width, height) && !render_size_limit::fits(width, height)) {
+        const wxSize within = render_size_limit::clamp(width, height);
+        const std::string warning = "the rendered image beside the document, " +
+                                    render_size_limit::refusal(width, height) +
+                                    "; it is not read and the image becomes " + std::to_string(within.x) +
+                                    " x " + std::to_string(within.y);
+        wxLogWarning("%s", to_wx_string(warning));
+        image_ = hdri(within.x, within.y);
+        return;
+    }
+    // Into a copy: a file that fails halfway leaves the current picture.
+    try {
+        hdri loaded;
+        loaded.load(path);
+        image_ = loaded;
+    } catch (const std::exception&) {
+        // A missing or unreadable picture keeps the current one.
+    }
 }
 
 void pelarn_renderer::serialize_tone_curves(document_serializer& s)

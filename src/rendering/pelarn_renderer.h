@@ -27,6 +27,7 @@
 #include "rendering/pelarn_renderer_run.h"
 #include "rendering/photon_map.h"
 #include "rendering/pixel_buffer.h"
+#include "rendering/render_size_limit.h"
 #include "rendering/rendering_back.h"
 #include "rendering/rendering_scene_data.h"
 #include "rendering/tone_curve.h"
@@ -60,9 +61,10 @@ public:
     // Size of the image of a new renderer and of every new document.
     static constexpr int initial_image_width = 400;
     static constexpr int initial_image_height = 300;
-    // The image size boxes keep each side and the pixel count within these.
-    static constexpr int max_image_side = 10000;
-    static constexpr int max_image_pixels = 10000000;
+    // Every road that sets the image size keeps each side and the pixel count
+    // within these.
+    static constexpr int max_image_side = render_size_limit::max_side;
+    static constexpr int max_image_pixels = render_size_limit::max_pixels;
     static constexpr int max_thread_count = 16;
 
     // Builds every member with the construction defaults; fires nothing.
@@ -139,13 +141,15 @@ public:
 
     // Brings all four buffers to the size, keeping the pictures by resampling, and
     // empties the partial area. A negative size throws std::invalid_argument
-    // "negative size" before anything changes.
+    // "negative size", a size above the limit std::invalid_argument with
+    // `render_size_limit::refusal`, before anything changes.
     void resize_image(int width, int height);
     // The size boxes: a width outside 1 .. max_image_side, or one that would take the
     // pixel count past max_image_pixels, is ignored. Likewise the height.
     void set_image_width(int width);
     void set_image_height(int height);
-    // Takes the size and the pixels of `source` into `image` (not `raw_image`).
+    // Takes the size and the pixels of `source` into `image` (not `raw_image`); a
+    // picture above the size limit is refused as `resize_image` refuses it.
     void set_image(const hdri& source);
     // A buffer of another size than the image's throws std::invalid_argument
     // "invalid depth buffer size!".
@@ -231,6 +235,8 @@ private:
     void set_setting(Value& member, const Value& value, const char* name);
     // Reads or writes the image saved beside the document.
     void serialize_image(document_serializer& s);
+    // Reads the picture beside a document into `image`; see the .cpp.
+    void load_image_beside(const std::string& path);
     void serialize_tone_curves(document_serializer& s);
     void serialize_effects(document_serializer& s);
 

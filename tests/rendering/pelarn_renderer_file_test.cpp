@@ -6,6 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <vector>
+
+#include <OpenEXR/ImfHeader.h>
+#include <OpenEXR/ImfRgbaFile.h>
 
 #include "core/document.h"
 #include "core/history.h"
@@ -239,6 +243,40 @@ TEST_F(renderer_file_test, a_picture_that_cannot_be_written_is_reported_and_the_
     EXPECT_NE(log.text.find("the rendered image could not be written"), std::string::npos) << log.text;
     EXPECT_TRUE(fs::is_regular_file(path("scene.pelarn")));
     EXPECT_FALSE(doc().is_modified());
+}
+
+// A grey picture of any size, written one row at a time: every row is the same
+// row in memory, so even 10 million pixels need only one row of it.
+void write_uniform_exr(const std::string& path, int width, int height)
+{
+    const std::vector<Imf::Rgba> row(static_cast<std::size_t>(width), Imf::Rgba(0.5f, 0.5f, 0.5f, 1.0f));
+    const Imf::Header header(width, height, 1.0f, Imath::V2f(0.0f, 0.0f), 1.0f, Imf::INCREASING_Y,
+                             Imf::RLE_COMPRESSION);
+    Imf::RgbaOutputFile out(path.c_str(), header, Imf::WRITE_RGBA);
+    out.setFrameBuffer(row.data(), 1, 0);
+    out.writePixels(height);
+}
+
+// The picture's size is the size of the next render (a batch render takes it as
+// it is): one above the renderer's limit must not start a render of hours.
+TEST_F(renderer_file_test, a_picture_above_the_size_limit_opens_within_it_with_a_warning)
+{
+    change_everything();
+    doc().save(path("scene.pelarn"));
+    write_uniform_exr(path("scene.pelarn.exr"), 10000, 1001);
+    new_document();
+    captured_log log;
+    doc().load(path("scene.pelarn"));
+    wxLog::FlushActive();
+    EXPECT_EQ(wxSize(renderer->image_width(), renderer->image_height()), wxSize(9995, 1000));
+    EXPECT_EQ(renderer->depth_buffer().width(), 9995);
+    EXPECT_EQ(renderer->image().at(5, 5), color_t<float>());
+    EXPECT_EQ(renderer->anti_alias(), 3);
+    EXPECT_NE(log.text.find("the rendered image beside the document, 10000 x 1001 is above the renderer's limit of "
+                            "10000 pixels a side and 10000000 pixels; it is not read and the image becomes 9995 x "
+                            "1000"),
+              std::string::npos)
+        << log.text;
 }
 
 TEST_F(renderer_file_test, opening_a_document_never_writes_over_the_open_document_s_picture)
