@@ -67,6 +67,8 @@ public:
     void begin_edit() override;
     void end_edit() override;
     bool has_elements() const override;
+    // "polygon_mesh.png" of the resource folder, read once.
+    wxImage icon() const override;
 
     // --- element arrays (read access; changes go through an edit) ---
     const std::vector<vertex>& vertices() const { return vertices_; }
