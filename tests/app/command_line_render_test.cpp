@@ -55,13 +55,12 @@ protected:
                                folder_ + "/output.txt");
     }
 
-    // The shipped example, copied with its image so that the render writes here.
+    // The shipped example, copied so that the render writes here.
     std::string copy_example(const std::string& name)
     {
         const fs::path shipped = fs::path(PELARN_SOURCE_DIR) / "examples" / name;
         const std::string copy = folder_ + "/" + name;
         fs::copy_file(shipped, copy);
-        fs::copy_file(shipped.string() + ".exr", copy + ".exr");
         return copy;
     }
 
@@ -71,14 +70,11 @@ protected:
 
 TEST_F(command_line_render_test, renders_the_document_beside_it_without_a_display)
 {
+    // Shipped without a picture beside it: the render has a new document's size.
     const std::string document = copy_example("box_path_tracing.pelarn");
-    // The image beside the document sets the size of the render; black, so that the
-    // render shows.
-    hdri placeholder;
-    placeholder.load(document + ".exr");
-    placeholder.fill(color_t<float>(0, 0, 0));
-    placeholder.save(document + ".exr");
+    ASSERT_FALSE(fs::exists(document + ".exr"));
 
+    const std::string document_bytes = test::read_file(document);
     const test::child_result result = run({document, "--render"});
 
     EXPECT_EQ(result.exit_code, render_succeeded) << result.output;
@@ -94,6 +90,8 @@ TEST_F(command_line_render_test, renders_the_document_beside_it_without_a_displa
     EXPECT_EQ(image.width(), test::example_image_width);
     EXPECT_EQ(image.height(), test::example_image_height);
     EXPECT_GT(mean_brightness(image), 0.01f);
+    // Only the picture is written: the document stays as it was.
+    EXPECT_EQ(test::read_file(document), document_bytes);
     // A batch render leaves the user's settings alone.
     EXPECT_FALSE(fs::exists(home_ + "/.pelarn/config.xml"));
 }
