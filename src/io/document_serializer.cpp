@@ -10,23 +10,11 @@
 #include "util/error.h"
 #include "util/xml_document.h"
 #include "util/xml_string.h"
+#include "io/document_file_names.h"
 
 namespace pelarn {
 
 using namespace XERCES_CPP_NAMESPACE;
-
-namespace {
-
-const char* const property_tag = "property";
-const char* const reference_tag = "reference";
-const char* const list_tag = "list";
-const char* const reflist_tag = "reflist";
-const char* const sub_object_tag = "sub-object";
-const char* const sub_object_list_tag = "sub-object-list";
-const char* const name_attribute = "name";
-const char* const null_text = "null";
-
-} // namespace
 
 document_serializer::document_serializer(element_type* element, pelarn_file_handler* handler, bool writing)
     : element_(element), handler_(handler), writing_(writing)
@@ -48,7 +36,7 @@ DOMElement* document_serializer::create_element(const std::string& name, const s
     if (!element_) PELARN_THROW(std::logic_error, "empty serializer");
     if (!writing_) PELARN_THROW(std::logic_error, "not serializing");
     DOMElement& e = append_element(*element_, tag);
-    set_attribute(e, name_attribute, name);
+    set_attribute(e, document_file::name_attribute, name);
     return &e;
 }
 
@@ -58,7 +46,7 @@ DOMElement* document_serializer::find_element(const std::string& tag, const std:
     if (writing_) PELARN_THROW(std::logic_error, "not deserializing");
     const xml_string wanted_tag(tag);
     const xml_string wanted_name(name);
-    const xml_string name_key(name_attribute);
+    const xml_string name_key(document_file::name_attribute);
     for (DOMNode* n = element_->getFirstChild(); n; n = n->getNextSibling()) {
         if (n->getNodeType() != DOMNode::ELEMENT_NODE) continue;
         auto* e = static_cast<DOMElement*>(n);
@@ -84,68 +72,68 @@ std::string document_serializer::read_text(const std::string& tag, const std::st
 
 std::string document_serializer::reference_text(const document_data* target)
 {
-    return target ? "id" + std::to_string(target->id()) : std::string(null_text);
+    return target ? "id" + std::to_string(target->id()) : std::string(document_file::null_text);
 }
 
 void document_serializer::write_reference(const std::string& name, const document_data* target) const
 {
-    write_text(name, reference_tag, reference_text(target));
+    write_text(name, document_file::reference_tag, reference_text(target));
 }
 
 document_data* document_serializer::read_reference_data(const std::string& name) const
 {
     bool found = false;
-    const std::string text = read_text(reference_tag, name, found);
-    if (!found || text == null_text || !handler_) return nullptr;
+    const std::string text = read_text(document_file::reference_tag, name, found);
+    if (!found || text == document_file::null_text || !handler_) return nullptr;
     return handler_->resolve_id(text);
 }
 
 bool document_serializer::has_property(const std::string& name) const
 {
-    return find_element(property_tag, name) != nullptr;
+    return find_element(document_file::property_tag, name) != nullptr;
 }
 
 bool document_serializer::has_reference(const std::string& name) const
 {
-    return find_element(reference_tag, name) != nullptr;
+    return find_element(document_file::reference_tag, name) != nullptr;
 }
 
 bool document_serializer::has_list(const std::string& name) const
 {
-    return find_element(list_tag, name) != nullptr;
+    return find_element(document_file::list_tag, name) != nullptr;
 }
 
 bool document_serializer::has_reflist(const std::string& name) const
 {
-    return find_element(reflist_tag, name) != nullptr;
+    return find_element(document_file::reflist_tag, name) != nullptr;
 }
 
 bool document_serializer::has_sub_object(const std::string& name) const
 {
-    return find_element(sub_object_tag, name) != nullptr;
+    return find_element(document_file::sub_object_tag, name) != nullptr;
 }
 
 bool document_serializer::has_sub_object_list(const std::string& name) const
 {
-    return find_element(sub_object_list_tag, name) != nullptr;
+    return find_element(document_file::sub_object_list_tag, name) != nullptr;
 }
 
 document_serializer document_serializer::sub_object(const std::string& name) const
 {
-    if (writing_) return document_serializer(create_element(name, sub_object_tag), handler_, true);
-    DOMElement* e = find_element(sub_object_tag, name);
+    if (writing_) return document_serializer(create_element(name, document_file::sub_object_tag), handler_, true);
+    DOMElement* e = find_element(document_file::sub_object_tag, name);
     if (!e) return document_serializer(nullptr, nullptr, false);
     return document_serializer(e, handler_, false);
 }
 
 sub_object_list_serializer document_serializer::write_sub_object_list(const std::string& name) const
 {
-    return sub_object_list_serializer(create_element(name, sub_object_list_tag), handler_);
+    return sub_object_list_serializer(create_element(name, document_file::sub_object_list_tag), handler_);
 }
 
 sub_object_list_serializer document_serializer::read_sub_object_list(const std::string& name) const
 {
-    return sub_object_list_serializer(find_element(sub_object_list_tag, name), handler_);
+    return sub_object_list_serializer(find_element(document_file::sub_object_list_tag, name), handler_);
 }
 
 } // namespace pelarn
