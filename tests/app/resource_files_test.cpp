@@ -19,9 +19,9 @@
 namespace pelarn::test {
 namespace {
 
-constexpr int icon_size = 16;
+constexpr int resource_icon_size = 16;
 
-const std::vector<std::string>& icon_files()
+const std::vector<std::string>& resource_icon_files()
 {
     static const std::vector<std::string> files = {
     // model kinds, the new-model menu and the model tree
@@ -58,7 +58,7 @@ const std::vector<std::string>& icon_files()
     return files;
 }
 
-wxImage load_resource(const std::string& file_name, wxBitmapType type)
+wxImage load_resource_file(const std::string& file_name, wxBitmapType type)
 {
     ensure_image_handlers();
     const wxString path = to_wx_string(resource_directory() + file_name);
@@ -72,15 +72,15 @@ class resource_icon_test : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(resource_icon_test, loads_at_16_by_16_on_a_transparent_background)
 {
-    const wxImage image = load_resource(GetParam(), wxBITMAP_TYPE_PNG);
+    const wxImage image = load_resource_file(GetParam(), wxBITMAP_TYPE_PNG);
     ASSERT_TRUE(image.IsOk()) << GetParam();
-    EXPECT_EQ(image.GetWidth(), icon_size);
-    EXPECT_EQ(image.GetHeight(), icon_size);
+    EXPECT_EQ(image.GetWidth(), resource_icon_size);
+    EXPECT_EQ(image.GetHeight(), resource_icon_size);
     ASSERT_TRUE(image.HasAlpha());
     int transparent = 0;
     int drawn = 0;
-    for (int y = 0; y < icon_size; ++y) {
-        for (int x = 0; x < icon_size; ++x) {
+    for (int y = 0; y < resource_icon_size; ++y) {
+        for (int x = 0; x < resource_icon_size; ++x) {
             const unsigned char a = image.GetAlpha(x, y);
             transparent += a == 0;
             drawn += a >= 128;
@@ -91,14 +91,14 @@ TEST_P(resource_icon_test, loads_at_16_by_16_on_a_transparent_background)
     EXPECT_GE(drawn, 24) << GetParam();
 }
 
-INSTANTIATE_TEST_SUITE_P(icons, resource_icon_test, ::testing::ValuesIn(icon_files()),
+INSTANTIATE_TEST_SUITE_P(icons, resource_icon_test, ::testing::ValuesIn(resource_icon_files()),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                              return info.param.substr(0, info.param.size() - 4);
                          });
 
 TEST(resource_files_test, every_file_of_the_folder_is_one_the_program_reads)
 {
-    std::vector<std::string> known = icon_files();
+    std::vector<std::string> known = resource_icon_files();
     known.insert(known.end(), {"empty.png", "splash.png", "pelarn.ico", "pelarn.xsd"});
     wxArrayString found;
     wxDir::GetAllFiles(to_wx_string(resource_directory()), &found, wxEmptyString, wxDIR_FILES);
@@ -111,14 +111,14 @@ TEST(resource_files_test, every_file_of_the_folder_is_one_the_program_reads)
 
 TEST(resource_files_test, the_program_icon_is_a_16_by_16_icon_file)
 {
-    const wxImage image = load_resource("pelarn.ico", wxBITMAP_TYPE_ICO);
+    const wxImage image = load_resource_file("pelarn.ico", wxBITMAP_TYPE_ICO);
     ASSERT_TRUE(image.IsOk());
     EXPECT_EQ(image.GetSize(), wxSize(16, 16));
 }
 
 TEST(resource_files_test, the_splash_is_a_png_picture)
 {
-    const wxImage image = load_resource("splash.png", wxBITMAP_TYPE_PNG);
+    const wxImage image = load_resource_file("splash.png", wxBITMAP_TYPE_PNG);
     ASSERT_TRUE(image.IsOk());
     EXPECT_GE(image.GetWidth(), 300);
     EXPECT_GE(image.GetHeight(), 200);
@@ -126,7 +126,7 @@ TEST(resource_files_test, the_splash_is_a_png_picture)
 
 TEST(resource_files_test, the_empty_thumbnail_comes_from_its_file_at_both_sizes)
 {
-    const wxImage file = load_resource("empty.png", wxBITMAP_TYPE_ANY);
+    const wxImage file = load_resource_file("empty.png", wxBITMAP_TYPE_ANY);
     ASSERT_TRUE(file.IsOk());
     for (const int size : {thumbnail_size, large_thumbnail_size}) {
         const wxImage thumbnail = load_empty_image(size);
