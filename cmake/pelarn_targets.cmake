@@ -17,6 +17,13 @@ function(pelarn_unity target)
   endif()
 endfunction()
 
+# Test and benchmark code is compiled lighter than the program: most of a test unit's
+# time goes into optimising and describing gtest's expanded macros, which gain nothing
+# from -O2 or full debug information. The library the tests call keeps -O2 -g, so
+# renderer tests run at the program's speed. Line tables still name the failing line.
+set(PELARN_TEST_COMPILE_OPTIONS $<$<CONFIG:RelWithDebInfo>:-O1 -g1>)
+set(PELARN_BENCH_COMPILE_OPTIONS $<$<CONFIG:RelWithDebInfo>:-g1>)
+
 # One test executable per folder of *_test.cpp files. A program's tests run in a few
 # processes (gtest shards), not one process per test: starting the large shared
 # libraries is what used to take the time. A failing shard's output names the failing
@@ -35,6 +42,7 @@ function(pelarn_add_test_folder dir)
   target_compile_definitions(${name} PRIVATE
     PELARN_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
     PELARN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  target_compile_options(${name} PRIVATE ${PELARN_TEST_COMPILE_OPTIONS})
   target_precompile_headers(${name} REUSE_FROM pelarn_test_pch)
 
   # Count the tests from the sources, so sharding needs no run of the program at
