@@ -59,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
                       icon_case{"directional_light", "directional_light.png"},
                       icon_case{"point_light", "point_light.png"}, icon_case{"line_light", "line_light.png"},
                       icon_case{"plane_light", "plane_light.png"},
-                      icon_case{"ambient_light", "ambient_light.png"}),
+                      icon_case{"ambient_light", "ambient_light.png"}, icon_case{"skeleton", "skeleton.png"},
+                      icon_case{"template_plane", "template_plane.png"}),
     [](const ::testing::TestParamInfo<icon_case>& info) { return std::string(info.param.class_name); });
 
 TEST(model_icon, a_missing_file_gives_an_empty_picture)
