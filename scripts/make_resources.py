@@ -222,17 +222,6 @@ class Arc(Shape):
         return (self.cx - e, self.cy - e, self.cx + e, self.cy + e)
 
 
-class Everywhere(Shape):
-    def __init__(self, w, h):
-        self.w, self.h = w, h
-
-    def sdf(self, x, y):
-        return -1e9
-
-    def bbox(self):
-        return (0, 0, self.w, self.h)
-
-
 def arrow_head(tip_x, tip_y, angle, length, width):
     """A filled triangle pointing at `angle` degrees (0 right, 90 up) with its tip
     at the point."""
@@ -398,10 +387,6 @@ def grey_cube(cx=8, cy=8, r=6.8):
 def plus_badge():
     p = Capsule(9.5, 12, 15, 12, 2.2) | Capsule(12.25, 9.25, 12.25, 14.75, 2.2)
     return [("stroke", p, GREEN)]
-
-
-def minus_badge():
-    return [("stroke", Capsule(9.5, 12.5, 15, 12.5, 2.2), RED)]
 
 
 def checker(x0, y0, x1, y1, n, a=WHITE, b=BLUE):
