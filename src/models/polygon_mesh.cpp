@@ -9,7 +9,6 @@
 #include "materials/displacement_material.h"
 #include "materials/material.h"
 #include "models/inner_mesh.h"
-#include "models/model_icon.h"
 #include "models/polygon_mesh_elements_memento.h"
 #include "models/skeleton/skeleton.h"
 #include "models/skin/skin_table_memento.h"
@@ -64,12 +63,6 @@ void polygon_mesh::connect_listeners()
 bool polygon_mesh::has_elements() const
 {
     return !vertices_.empty();
-}
-
-wxImage polygon_mesh::icon() const
-{
-    static const wxImage image = load_model_icon("polygon_mesh.png");
-    return image;
 }
 
 uv_point& polygon_mesh::uv_point_of_id(int id)
