@@ -759,8 +759,8 @@ def lit_ball(c, cx, cy, r, base, light):
         nx, ny = (x - cx) / r, (y - cy) / r
         nz = math.sqrt(max(0.0, 1 - nx * nx - ny * ny))
         d = max(0.0, nx * light[0] + ny * light[1] + nz * light[2])
-        spec = d ** 40
-        return tuple(min(255, v * (0.25 + 0.85 * d) + 255 * spec) for v in base)
+        highlight = d ** 40
+        return tuple(min(255, v * (0.25 + 0.85 * d) + 255 * highlight) for v in base)
     c.paint(Circle(cx, cy, r), base, shade=shade)
 
 
