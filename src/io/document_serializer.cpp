@@ -8,6 +8,7 @@
 #include "io/pelarn_file_handler.h"
 #include "io/dom_nodes.h"
 #include "util/error.h"
+#include "util/warnings.h"
 #include "util/xml_document.h"
 #include "util/xml_string.h"
 
@@ -25,6 +26,26 @@ const char* const sub_object_tag = "sub-object";
 const char* const sub_object_list_tag = "sub-object-list";
 const char* const name_attribute = "name";
 const char* const null_text = "null";
+const char* const static_object_tag = "static-object";
+const char* const object_tag = "object";
+const char* const classname_attribute = "classname";
+const char* const id_attribute = "id";
+const char* const object_name_property = "name";
+
+// The `object` or `static-object` element that `e` is part of, or null.
+const DOMElement* top_element_of(const DOMElement* e)
+{
+    const xml_string object_name(object_tag);
+    const xml_string static_object_name(static_object_tag);
+    for (const DOMNode* n = e; n; n = n->getParentNode()) {
+        if (n->getNodeType() != DOMNode::ELEMENT_NODE) continue;
+        const auto* element = static_cast<const DOMElement*>(n);
+        if (dom_nodes::has_tag(*element, object_name.c_str()) ||
+            dom_nodes::has_tag(*element, static_object_name.c_str()))
+            return element;
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -128,6 +149,37 @@ bool document_serializer::has_sub_object(const std::string& name) const
 bool document_serializer::has_sub_object_list(const std::string& name) const
 {
     return find_element(sub_object_list_tag, name) != nullptr;
+}
+
+bool document_serializer::in_settings() const
+{
+    const DOMElement* top = top_element_of(element_);
+    return top && dom_nodes::has_tag(*top, xml_string(static_object_tag).c_str());
+}
+
+std::string document_serializer::owner_text() const
+{
+    const DOMElement* top = top_element_of(element_);
+    if (!top) return "an object";
+    if (dom_nodes::has_tag(*top, xml_string(static_object_tag).c_str()))
+        return "static object \"" + attribute_of(*top, name_attribute) + "\"";
+    // The name is the object's own property; its element may not have been read yet.
+    const document_serializer whole(const_cast<DOMElement*>(top), nullptr, false);
+    bool found = false;
+    const std::string name = whole.read_text(property_tag, object_name_property, found);
+    return attribute_of(*top, classname_attribute) + (found ? " \"" + name + "\"" : std::string()) + " (" +
+           attribute_of(*top, id_attribute) + ")";
+}
+
+void document_serializer::refuse_value(const std::string& property_name, const std::string& reason) const
+{
+    PELARN_THROW(std::runtime_error, owner_text() + ": property \"" + property_name + "\" " + reason);
+}
+
+void document_serializer::warn_defaulted(const std::string& property_name) const
+{
+    warn(owner_text() + ": property \"" + property_name + "\" " + value_rules::not_finite_reason +
+         "; the default is used");
 }
 
 document_serializer document_serializer::sub_object(const std::string& name) const

@@ -1,7 +1,9 @@
 // Reads numbers one after another from a text, skipping white space before each,
 // independent of the locale. Writers print non-finite floats as "inf", "-inf" and
-// "nan"; those read back too. A number that is missing or does not parse leaves the
-// target as it was and the scanner where it stood.
+// "nan"; those read back too (the readers' value rules decide about them). A number
+// that is missing or does not parse leaves the target as it was and the scanner where
+// it stood; `out_of_range` then tells a number too large for the target (an index of
+// 4294967296 for an int) from no number at all.
 #pragma once
 #include <cctype>
 #include <charconv>
@@ -24,13 +26,17 @@ public:
         if (start != end_ && *start == '+' && start + 1 != end_ && *(start + 1) != '-') ++start;
         T parsed{};
         const auto result = std::from_chars(start, end_, parsed);
+        out_of_range_ = result.ec == std::errc::result_out_of_range;
         if (result.ec != std::errc()) return false;
         value = parsed;
         p_ = result.ptr;
         return true;
     }
 
+    bool out_of_range() const { return out_of_range_; }
+
 private:
+    bool out_of_range_ = false;
     const char* p_;
     const char* end_;
 };

@@ -1,6 +1,8 @@
 #include "rendering/pelarn_renderer_run.h"
 
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <exception>
 #include <stdexcept>
 #include <thread>
@@ -11,6 +13,7 @@
 #include "rendering/effects/rendering_effect.h"
 #include "rendering/pelarn_renderer.h"
 #include "rendering/photon_emittor.h"
+#include "rendering/photon.h"
 #include "rendering/photon_map.h"
 #include "rendering/ray_hit.h"
 #include "rendering/ray_tracer.h"
@@ -23,6 +26,7 @@
 #include "rendering/rendering_triangle.h"
 #include "rendering/surface_integrator.h"
 #include "util/error.h"
+#include "util/memory_budget.h"
 
 namespace pelarn {
 
@@ -39,6 +43,31 @@ const char* const unknown_error_text = "unknown error";
 const char* const error_event_name = "error";
 // How often render_to_completion looks at the run between progress reports.
 constexpr int completion_poll_step_ms = 10;
+
+// The photon lists grow by doubling and the balancing copies them once: the pass
+// takes up to this many times the stored photons' own size at its peak.
+constexpr std::uint64_t photon_pass_overhead = 3;
+
+// An image needs eye rays that go somewhere: a camera whose position is its focus,
+// or whose model matrix collapses space, gives no direction at all (NaN or zero
+// rays, a black picture). Looks at the film's centre and its four corners.
+void require_usable_camera(const rendering_camera& camera, int width, int height)
+{
+    const float half_height = rendering_camera::film_height * 0.5f;
+    const float half_width = half_height * static_cast<float>(width) / static_cast<float>(height);
+    const float xs[] = {0.0f, -half_width, half_width, -half_width, half_width};
+    const float ys[] = {0.0f, -half_height, -half_height, half_height, half_height};
+    for (int i = 0; i < 5; ++i) {
+        const vector origin = camera.ray_origin(xs[i], ys[i]);
+        const vector direction = camera.ray_direction(xs[i], ys[i]);
+        const float length = direction.length();
+        if (!std::isfinite(origin.x) || !std::isfinite(origin.y) || !std::isfinite(origin.z) ||
+            !std::isfinite(length) || std::fabs(length - 1.0f) > 1.0e-3f)
+            PELARN_THROW(std::runtime_error,
+                         "the camera cannot make an image: its position and its focus are the same point, or its "
+                         "placement is degenerate");
+    }
+}
 
 std::string current_exception_text()
 {
@@ -246,6 +275,12 @@ bool render_run_state::prepare(pelarn_renderer& renderer, int thread_count)
             renderer.add_light(&renderer.back());
         for (rendering_light* light : renderer.lights()) light->prepare(*scene);
         renderer.camera()->update();
+        require_usable_camera(*renderer.camera(), renderer.image_width(), renderer.image_height());
+        if (renderer.uses_photon_map())
+            require_memory(static_cast<std::uint64_t>(renderer.photon_map().max_photon_count()) * sizeof(photon) *
+                               photon_pass_overhead,
+                           "a photon map of " + std::to_string(renderer.photon_map().max_photon_count()) +
+                               " photons");
         for (rendering_effect* effect : renderer.effect_list()) effect->prepare(*scene);
     } catch (...) {
         fail_current(renderer);

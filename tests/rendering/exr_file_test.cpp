@@ -265,8 +265,10 @@ TEST_F(exr_file_test, a_failed_write_keeps_the_old_file_and_leaves_no_temporary_
     const hdri too_wide(max_image_dimension + 1, 1);
     EXPECT_THROW_MESSAGE(too_wide.save(path("kept.exr")), std::runtime_error, "error during OpenEXR writing");
     EXPECT_EQ(read_file(path("kept.exr")), old_bytes);
+    // The system's reason comes along.
     EXPECT_THROW_MESSAGE(test_image(2, 2).save(path("no/such/folder.exr")), std::runtime_error,
-                         "error during OpenEXR writing");
+                         "error during OpenEXR writing: cannot create a temporary file for \"" +
+                             path("no/such/folder.exr") + "\": No such file or directory");
     int entries = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder_)) entries += entry.is_regular_file();
     EXPECT_EQ(entries, 1);
