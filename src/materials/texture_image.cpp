@@ -59,9 +59,10 @@ wxImage texture_image::read_picture(const std::string& path)
 {
     ensure_image_handlers();
     // Three bytes a pixel decoded, and as many again for the flipped copy kept. A
-    // missing file keeps its plain message below.
+    // missing file or a folder keeps the plain message below.
     std::error_code no_file;
-    if (std::filesystem::exists(path, no_file)) require_decodable_image(path, max_image_side, 6, "the texture image");
+    if (std::filesystem::exists(path, no_file) && !std::filesystem::is_directory(path, no_file))
+        require_decodable_image(path, max_image_side, 6, "the texture image");
     wxImage picture;
     {
         // The decoder's own complaints would pop up dialogs in the GUI; the one

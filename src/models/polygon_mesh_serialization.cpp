@@ -2,6 +2,7 @@
 // and fixed flags, faces with their uvs and materials, and the edges no face uses;
 // everything derived (the other edges, normals, the display mesh) is rebuilt on
 // reading.
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "materials/material.h"
 #include "models/polygon_mesh.h"
 #include "util/error.h"
+#include "util/memory_budget.h"
 
 namespace pelarn {
 
@@ -171,6 +173,14 @@ void polygon_mesh::serialize(document_serializer& s)
             read_edges.push_back(e);
         }
 
+        // The display mesh holds four faces per face and level, each with about a
+        // vertex and two edges of its own, and is built from a copy of the level
+        // before: a level of 4 on a large mesh can need more than the machine has.
+        const std::uint64_t display_faces = static_cast<std::uint64_t>(read_faces.size())
+                                            << (2 * read_subdiv_level);
+        require_memory(display_faces * 2 * (sizeof(face) + sizeof(vertex) + 2 * sizeof(edge)),
+                       "the display mesh of " + s.owner_text() + " at subdivision level " +
+                           std::to_string(read_subdiv_level));
         subdiv_level_ = read_subdiv_level;
         mirror_dir_ = read_mirror_dir;
         mirror_pos_ = read_mirror_pos;

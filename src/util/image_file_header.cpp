@@ -82,7 +82,8 @@ bool read_image_header_size(const std::string& path, image_header_size& size)
     }
     const auto got = static_cast<std::size_t>(in.gcount());
     static const unsigned char png_signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    if (got >= 24 && std::equal(png_signature, png_signature + 8, h)) {
+    if (got >= 24 && std::equal(png_signature, png_signature + 8, h) && h[12] == 'I' && h[13] == 'H' &&
+        h[14] == 'D' && h[15] == 'R') {
         size.width = header_big_endian(h + 16, 4);
         size.height = header_big_endian(h + 20, 4);
         return true;

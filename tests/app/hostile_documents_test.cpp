@@ -111,7 +111,7 @@ protected:
         }
         EXPECT_EQ(doc.filename(), before);
         ASSERT_EQ(doc.data_list().size(), 1u);
-        EXPECT_EQ(doc.data_list()[0]->type()->name, "group_model");
+        EXPECT_EQ(std::string(doc.data_list()[0]->type()->name), "group_model");
     }
 
     template <class T>
