@@ -3,7 +3,8 @@
 // it), the program's open (parse with validation, the checks, the objects) and its
 // save, and prints the open and the save as multiples of the plain parse: the goal
 // is at most 2x. "open_mem_x_file" is the peak memory the open took beyond what the
-// process held before it, as a multiple of the file size: the goal is at most 3x.
+// process held before it, as a multiple of the file size: the goal is at most 3x;
+// "parse_mem_x_file" is the same for the plain parse.
 //
 // The cases: trees of 1,000, 10,000 and 100,000 group models (ten children per
 // group, as a real scene nests) and one mesh of 1,000,000 quads. The files are made
@@ -21,6 +22,9 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <wx/app.h>
+#include <wx/init.h>
+#include <wx/intl.h>
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/framework/LocalFileInputSource.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
@@ -47,9 +51,12 @@ constexpr int mesh_side = 1000;  // quads per side: 1,000,000 quads
 void start_once()
 {
     static const bool started = [] {
+        // As the command-line render starts: the toolkit's base services only.
+        wxApp::SetInitializerFunction(nullptr);
+        static wxInitializer toolkit;
         static pelarn::xml_initializer xml;
-        pelarn::register_static_objects();
-        pelarn::register_file_handlers();
+        static wxLocale locale;
+        pelarn::start_up(locale, pelarn::startup_options());
         return true;
     }();
     (void)started;
@@ -91,7 +98,7 @@ struct removed_files {
         for (const std::string& p : paths) {
             std::error_code ignored;
             fs::remove(p, ignored);
-            fs::remove(p + ".saved", ignored);
+            fs::remove(p + ".saved.pelarn", ignored);
         }
     }
 };
@@ -165,8 +172,11 @@ void open_and_save(benchmark::State& state)
     double open = 0;
     double save = 0;
     double memory = 0;
+    double parse_memory = 0;
     for (auto _ : state) {
+        const long parse_start = reset_peak();
         parse += plain_parse_seconds(path);
+        parse_memory += (status_kilobytes("VmHWM") - parse_start) * 1024.0;
         doc().init();
         pelarn::history::instance().clear();
         const long before = reset_peak();
@@ -176,7 +186,7 @@ void open_and_save(benchmark::State& state)
         memory += (status_kilobytes("VmHWM") - before) * 1024.0;
         open += opened;
         start = clock_type::now();
-        doc().save(path + ".saved");
+        doc().save(path + ".saved.pelarn");
         const double saved = seconds_since(start);
         save += saved;
         state.SetIterationTime(opened + saved);
@@ -191,6 +201,7 @@ void open_and_save(benchmark::State& state)
     state.counters["open_x_parse"] = open / parse;
     state.counters["save_x_parse"] = save / parse;
     state.counters["open_mem_x_file"] = memory / n / file_bytes;
+    state.counters["parse_mem_x_file"] = parse_memory / n / file_bytes;
 }
 
 } // namespace

@@ -64,10 +64,11 @@ public:
     static constexpr int max_image_side = 10000;
     static constexpr int max_image_pixels = 10000000;
     static constexpr int max_thread_count = 16;
-    // The upper bounds of the work settings. No scene needs more: 256 camera rays per
-    // pixel, 4096 indirect samples per shading point, 64 specular bounces; beyond them
-    // a render runs for days. Setters and reading a document clamp into 1 .. bound.
-    static constexpr int max_anti_alias = 16;
+    // The upper bounds of the work settings. No scene needs more: 64 camera rays per
+    // pixel (edges look no smoother beyond), 4096 indirect samples per shading point,
+    // 64 specular bounces; a file's 2^31 would run for years. Setters and reading a
+    // document clamp into 1 .. bound.
+    static constexpr int max_anti_alias = 8;
     static constexpr int max_sampling_count = 4096;
     static constexpr int max_trace_limit = 64;
 

@@ -48,25 +48,21 @@ constexpr int completion_poll_step_ms = 10;
 // takes up to this many times the stored photons' own size at its peak.
 constexpr std::uint64_t photon_pass_overhead = 3;
 
-// An image needs eye rays that go somewhere: a camera whose position is its focus,
-// or whose model matrix collapses space, gives no direction at all (NaN or zero
-// rays, a black picture). Looks at the film's centre and its four corners.
-void require_usable_camera(const rendering_camera& camera, int width, int height)
+// An image needs eye rays that go somewhere: a camera whose position is its focus
+// (or whose model matrix collapses the two into one point) looks nowhere, and its
+// rays come out NaN or zero: a black picture.
+void require_usable_camera(const rendering_camera& camera)
 {
-    const float half_height = rendering_camera::film_height * 0.5f;
-    const float half_width = half_height * static_cast<float>(width) / static_cast<float>(height);
-    const float xs[] = {0.0f, -half_width, half_width, -half_width, half_width};
-    const float ys[] = {0.0f, -half_height, -half_height, half_height, half_height};
-    for (int i = 0; i < 5; ++i) {
-        const vector origin = camera.ray_origin(xs[i], ys[i]);
-        const vector direction = camera.ray_direction(xs[i], ys[i]);
-        const float length = direction.length();
-        if (!std::isfinite(origin.x) || !std::isfinite(origin.y) || !std::isfinite(origin.z) ||
-            !std::isfinite(length) || std::fabs(length - 1.0f) > 1.0e-3f)
-            PELARN_THROW(std::runtime_error,
-                         "the camera cannot make an image: its position and its focus are the same point, or its "
-                         "placement is degenerate");
-    }
+    const vector eye = camera.position();
+    const vector focus = camera.focus();
+    const float zoom = camera.zoom();
+    const bool finite = std::isfinite(eye.x) && std::isfinite(eye.y) && std::isfinite(eye.z) &&
+                        std::isfinite(focus.x) && std::isfinite(focus.y) && std::isfinite(focus.z) &&
+                        std::isfinite(zoom);
+    if (!finite || !(zoom > 0.0f) || !((focus - eye).length() > 0.0f))
+        PELARN_THROW(std::runtime_error,
+                     "the camera cannot make an image: its position and its focus are the same point, or its "
+                     "placement is degenerate");
 }
 
 std::string current_exception_text()
@@ -275,7 +271,7 @@ bool render_run_state::prepare(pelarn_renderer& renderer, int thread_count)
             renderer.add_light(&renderer.back());
         for (rendering_light* light : renderer.lights()) light->prepare(*scene);
         renderer.camera()->update();
-        require_usable_camera(*renderer.camera(), renderer.image_width(), renderer.image_height());
+        require_usable_camera(*renderer.camera());
         if (renderer.uses_photon_map())
             require_memory(static_cast<std::uint64_t>(renderer.photon_map().max_photon_count()) * sizeof(photon) *
                                photon_pass_overhead,
