@@ -55,6 +55,25 @@ const char* non_negative(color_t<float>& value)
     return value.r < 0.0f || value.g < 0.0f || value.b < 0.0f ? "must not be negative" : nullptr;
 }
 
+namespace {
+
+const char* const beyond_emission_reason = "is beyond the largest emission, 1000000";
+
+} // namespace
+
+const char* emission(float& value)
+{
+    if (const char* reason = non_negative(value)) return reason;
+    return value > max_emission ? beyond_emission_reason : nullptr;
+}
+
+const char* emission(color_t<float>& value)
+{
+    if (const char* reason = non_negative(value)) return reason;
+    return value.r > max_emission || value.g > max_emission || value.b > max_emission ? beyond_emission_reason
+                                                                                         : nullptr;
+}
+
 void refuse(const std::string& what, const char* reason)
 {
     PELARN_THROW(std::invalid_argument, what + " " + reason);

@@ -49,9 +49,16 @@ const char* finite(T& value)
     return is_finite(value) ? nullptr : not_finite_reason;
 }
 
-// Light powers, sizes and radiances: a negative one makes negative or no light.
+// Light sizes: a negative one makes no light.
 const char* non_negative(float& value);
 const char* non_negative(color_t<float>& value);
+
+// Light colours and powers and material emissions: not negative (negative pixels)
+// and at most max_emission, far beyond any real light, so that no product of them
+// along a light path overflows a float (3e38 gives NaN and infinite pixels).
+constexpr float max_emission = 1.0e6f;
+const char* emission(float& value);
+const char* emission(color_t<float>& value);
 
 // Counts clamped to [Min, Max]. Max is a documented bound of the owning class.
 template <int Min, int Max>

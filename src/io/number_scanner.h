@@ -7,8 +7,10 @@
 #pragma once
 #include <cctype>
 #include <charconv>
+#include <limits>
 #include <string>
 #include <system_error>
+#include <type_traits>
 
 namespace pelarn {
 
@@ -27,6 +29,17 @@ public:
         T parsed{};
         const auto result = std::from_chars(start, end_, parsed);
         out_of_range_ = result.ec == std::errc::result_out_of_range;
+        if constexpr (std::is_floating_point_v<T>) {
+            // A float written beyond the type's range is that large, or that small:
+            // 1e39 reads as infinity (which the value rules then refuse), 1e-60 as 0.
+            if (out_of_range_) {
+                parsed = beyond_range<T>(start, result.ptr);
+                out_of_range_ = false;
+                value = parsed;
+                p_ = result.ptr;
+                return true;
+            }
+        }
         if (result.ec != std::errc()) return false;
         value = parsed;
         p_ = result.ptr;
@@ -36,6 +49,19 @@ public:
     bool out_of_range() const { return out_of_range_; }
 
 private:
+    // The value of the decimal number [first, last) that lies beyond T's range: an
+    // infinity when its exponent is positive (or absent), else a zero; with its sign.
+    template <class T>
+    static T beyond_range(const char* first, const char* last)
+    {
+        const bool negative = first != last && *first == '-';
+        bool tiny = false;
+        for (const char* c = first; c != last; ++c)
+            if (*c == 'e' || *c == 'E') tiny = c + 1 != last && *(c + 1) == '-';
+        const T magnitude = tiny ? T(0) : std::numeric_limits<T>::infinity();
+        return negative ? -magnitude : magnitude;
+    }
+
     bool out_of_range_ = false;
     const char* p_;
     const char* end_;

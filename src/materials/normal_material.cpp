@@ -73,10 +73,10 @@ PELARN_MATERIAL_SETTER(color_t<float>, reflection_color, nullptr)
 PELARN_MATERIAL_SETTER(float, transparency, nullptr)
 PELARN_MATERIAL_SETTER(color_t<float>, transparency_color, nullptr)
 PELARN_MATERIAL_SETTER(float, refraction, nullptr)
-PELARN_MATERIAL_SETTER(color_t<float>, radiance_color, &value_rules::non_negative)
+PELARN_MATERIAL_SETTER(color_t<float>, radiance_color, &value_rules::emission)
 PELARN_MATERIAL_SETTER(float, backlight, nullptr)
 PELARN_MATERIAL_SETTER(color_t<float>, backlight_color, nullptr)
-PELARN_MATERIAL_SETTER(float, radiance, &value_rules::non_negative)
+PELARN_MATERIAL_SETTER(float, radiance, &value_rules::emission)
 
 #undef PELARN_MATERIAL_SETTER
 
@@ -101,8 +101,8 @@ void normal_material::serialize(document_serializer& s)
     s.property("transparency", transparency_, transparency_);
     s.property("transparency_color", transparency_color_, transparency_color_);
     s.property("refraction", refraction_, refraction_);
-    s.property("radiance", radiance_, radiance_, &value_rules::non_negative);
-    s.property("radiance_color", radiance_color_, radiance_color_, &value_rules::non_negative);
+    s.property("radiance", radiance_, radiance_, &value_rules::emission);
+    s.property("radiance_color", radiance_color_, radiance_color_, &value_rules::emission);
     s.property("backlight", backlight_, backlight_);
     s.property("backlight_color", backlight_color_, backlight_color_);
     if (s.is_serializing()) {

@@ -99,13 +99,13 @@ void light_base::set_focus_select(const bool& value)
 
 void light_base::set_color(const color_t<float>& c)
 {
-    set_property(this, color_, c, "color", &light_base::color, &light_base::set_color, &value_rules::non_negative);
+    set_property(this, color_, c, "color", &light_base::color, &light_base::set_color, &value_rules::emission);
 }
 
 void light_base::set_intensity(const float& value)
 {
     set_property(this, intensity_, value, "intensity", &light_base::intensity, &light_base::set_intensity,
-                 &value_rules::non_negative);
+                 &value_rules::emission);
 }
 
 void light_base::set_shadow(const float& value)
@@ -143,8 +143,8 @@ void light_base::serialize(document_serializer& s)
 {
     s.property("pos", pos_local_, pos_local_);
     s.property("focus", focus_local_, focus_local_);
-    s.property("color", color_, color_, &value_rules::non_negative);
-    s.property("intensity", intensity_, intensity_, &value_rules::non_negative);
+    s.property("color", color_, color_, &value_rules::emission);
+    s.property("intensity", intensity_, intensity_, &value_rules::emission);
     s.property("shadow", shadow_, shadow_);
     s.property("used_in_model_view", used_in_model_view_, used_in_model_view_);
     s.property("used_in_rendering", used_in_rendering_, used_in_rendering_);

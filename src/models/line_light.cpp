@@ -208,13 +208,13 @@ void line_light::set_focus_select(const bool& value)
 
 void line_light::set_color(const color_t<float>& c)
 {
-    set_property(this, color_, c, "color", &line_light::color, &line_light::set_color, &value_rules::non_negative);
+    set_property(this, color_, c, "color", &line_light::color, &line_light::set_color, &value_rules::emission);
 }
 
 void line_light::set_intensity(const float& value)
 {
     set_property(this, intensity_, value, "intensity", &line_light::intensity, &line_light::set_intensity,
-                 &value_rules::non_negative);
+                 &value_rules::emission);
 }
 
 void line_light::set_shadow(const float& value)
@@ -267,8 +267,8 @@ void line_light::serialize(document_serializer& s)
     s.property("first_pos", first_pos_local_, first_pos_local_);
     s.property("second_pos", second_pos_local_, second_pos_local_);
     s.property("focus", focus_local_, focus_local_);
-    s.property("color", color_, color_, &value_rules::non_negative);
-    s.property("intensity", intensity_, intensity_, &value_rules::non_negative);
+    s.property("color", color_, color_, &value_rules::emission);
+    s.property("intensity", intensity_, intensity_, &value_rules::emission);
     s.property("shadow", shadow_, shadow_);
     s.property("sampling_count", sampling_count_, sampling_count_, &value_rules::clamped<1, max_sampling_count>);
     s.property("used_in_model_view", used_in_model_view_, used_in_model_view_);
