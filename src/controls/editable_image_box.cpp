@@ -17,7 +17,7 @@ wxEND_EVENT_TABLE()
 
 namespace {
 
-constexpr int scroll_rate = 16;
+constexpr int editable_box_scroll_rate = 16;
 // The display never shrinks below a tenth of the image.
 constexpr int min_display_divisor = 10;
 
@@ -72,7 +72,7 @@ void editable_image_box::set_display_size(int width, int height)
         rebuild_scaled_bitmap();
     }
     SetVirtualSize(display_width_, display_height_);
-    SetScrollRate(scroll_rate, scroll_rate);
+    SetScrollRate(editable_box_scroll_rate, editable_box_scroll_rate);
     Refresh(false);
 }
 

@@ -11,7 +11,7 @@ wxBEGIN_EVENT_TABLE(image_box, wxScrolledWindow)
 wxEND_EVENT_TABLE()
 
 namespace {
-constexpr int scroll_rate = 16;
+constexpr int image_box_scroll_rate = 16;
 }
 
 image_box::image_box(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
@@ -33,7 +33,7 @@ void image_box::set_bitmap(const wxBitmap& bitmap)
     bitmap_ = bitmap;
     const wxSize size = bitmap_.IsOk() ? bitmap_.GetSize() : wxSize(0, 0);
     SetVirtualSize(size);
-    SetScrollRate(scroll_rate, scroll_rate);
+    SetScrollRate(image_box_scroll_rate, image_box_scroll_rate);
     Refresh(false);
 }
 

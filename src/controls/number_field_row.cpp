@@ -8,7 +8,7 @@
 namespace pelarn {
 
 namespace {
-const wxSize field_size(60, 18);
+const wxSize row_field_size(60, 18);
 constexpr int gap = 2;
 } // namespace
 
@@ -21,7 +21,7 @@ number_box* add_number_field_row(wxWindow* parent, wxSizer* outer, const wxStrin
     row->Add(new wxStaticText(parent, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, 0,
                               wxT("staticText")),
              0, wxALIGN_CENTER_VERTICAL | sides, gap);
-    auto* field = new number_box(parent, wxID_ANY, wxDefaultPosition, field_size, 0, wxT("text"));
+    auto* field = new number_box(parent, wxID_ANY, wxDefaultPosition, row_field_size, 0, wxT("text"));
     row->Add(field, 1, sides, gap);
     if (horizontal) outer->Add(row, 1, 0, 0);
     else outer->Add(row, 0, wxEXPAND, 0);

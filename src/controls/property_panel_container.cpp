@@ -12,7 +12,7 @@ namespace pelarn {
 
 namespace {
 
-constexpr int scroll_rate = 16;
+constexpr int container_scroll_rate = 16;
 
 // Detaches a panel's boxes before it goes out of sight.
 void hand_object(wxWindow* panel, object* o)
@@ -27,7 +27,7 @@ property_panel_container::property_panel_container(wxWindow* parent)
                        wxT("panel"))
 {
     SetSizerAndFit(new wxBoxSizer(wxVERTICAL));
-    SetScrollRate(scroll_rate, scroll_rate);
+    SetScrollRate(container_scroll_rate, container_scroll_rate);
 }
 
 property_panel_container::~property_panel_container() { panels_.clear(); }

@@ -23,7 +23,7 @@ namespace {
 
 // The slider's positions; a position is a percentage of [slider_min, slider_max].
 constexpr int slider_steps = 100;
-const wxSize field_size(60, 18);
+const wxSize slider_field_size(60, 18);
 // GTK 3 draws a slider no lower than its theme allows (24 pixels and more), so
 // the height is the toolkit's.
 const wxSize slider_size(100, -1);
@@ -41,7 +41,7 @@ bool slider_number_box::Create(wxWindow* parent, wxWindowID id, const wxPoint& p
                                const wxSize& size, long style, const wxString& name)
 {
     if (!wxPanel::Create(parent, id, pos, size, style, name)) return false;
-    text_ = new number_box(this, wxID_ANY, wxDefaultPosition, field_size, 0, wxT("text"));
+    text_ = new number_box(this, wxID_ANY, wxDefaultPosition, slider_field_size, 0, wxT("text"));
     slider_ = new wxSlider(this, wxID_ANY, 0, 0, slider_steps, wxDefaultPosition, slider_size,
                            wxSL_HORIZONTAL, wxDefaultValidator, wxT("slider"));
     auto* sizer = new wxBoxSizer(wxHORIZONTAL);

@@ -5,6 +5,7 @@
 #pragma once
 #include "core/color.h"
 #include "core/matrix.h"
+#include "core/uv.h"
 #include "core/vector.h"
 
 namespace pelarn {
@@ -32,6 +33,12 @@ public:
     static constexpr int default_layer = 255;
 
     static constexpr int no_primitive = -1;
+
+    // Blend factors, numbered as OpenGL numbers them.
+    static constexpr int blend_zero = 0;
+    static constexpr int blend_one = 1;
+    static constexpr int blend_source_color = 0x0300;
+    static constexpr int blend_destination_color = 0x0306;
 
     model_view_drawing() = default;
     model_view_drawing(const model_view_drawing&) = delete;
@@ -63,6 +70,8 @@ public:
     virtual void set_color(const color_t<float>& c) = 0;
     virtual void set_line_width(float width) = 0;
     virtual void set_point_size(float size) = 0;
+    // The blend factors of what follows (one, zero: no blending).
+    virtual void set_blend(int source_factor, int destination_factor) = 0;
 
     // Opens a primitive of one of the kinds above; std::logic_error "alread begun"
     // while one is open.
@@ -75,6 +84,8 @@ public:
     // Inside a primitive: one point, and the normal of the points that follow.
     virtual void vertex(const vector& p) = 0;
     virtual void normal(const vector& n) = 0;
+    // Inside a primitive: the texture coordinate of the points that follow.
+    virtual void tex_coord(const uv& t) = 0;
 
 protected:
     virtual void begin_primitive(int kind) = 0;

@@ -1,5 +1,6 @@
 #include "core/trs_transform.h"
 
+#include <cmath>
 #include <istream>
 #include <ostream>
 
@@ -36,6 +37,16 @@ trs_transform& trs_transform::operator*=(const trs_transform& o)
     rotation *= o.rotation;
     scale = o.scale;
     return *this;
+}
+
+bool is_finite(const trs_transform& t)
+{
+    const float numbers[] = {t.translation.x, t.translation.y, t.translation.z, t.rotation.w, t.rotation.x(),
+                             t.rotation.y(),  t.rotation.z(),  t.scale.x,       t.scale.y,  t.scale.z};
+    for (const float n : numbers) {
+        if (!std::isfinite(n)) return false;
+    }
+    return true;
 }
 
 std::ostream& operator<<(std::ostream& os, const trs_transform& t)

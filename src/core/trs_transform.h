@@ -44,6 +44,9 @@ inline bool operator==(const trs_transform& a, const trs_transform& b)
 }
 inline bool operator!=(const trs_transform& a, const trs_transform& b) { return !(a == b); }
 
+// All ten numbers are finite: what a file gives must be, before anything is posed by it.
+bool is_finite(const trs_transform& t);
+
 // Text form "tx ty tz rw rx ry rz sx sy sz" in the stream's number format; reading
 // leaves the transform unchanged when the ten numbers cannot be read.
 std::ostream& operator<<(std::ostream& os, const trs_transform& t);

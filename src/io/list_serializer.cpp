@@ -8,19 +8,16 @@
 #include "util/error.h"
 #include "util/xml_document.h"
 #include "util/xml_string.h"
+#include "io/document_file_names.h"
 
 namespace pelarn {
 
 using namespace XERCES_CPP_NAMESPACE;
 
-namespace {
-const char* const item_tag = "item";
-} // namespace
-
 void list_serializer_base::add_text(const std::string& text)
 {
     if (!list_) PELARN_THROW(std::logic_error, "empty serializer");
-    set_text(append_element(*list_, item_tag), text);
+    set_text(append_element(*list_, document_file::item_tag), text);
 }
 
 int list_serializer_base::count() const
@@ -39,7 +36,7 @@ std::string list_serializer_base::next()
     if (!list_) PELARN_THROW(std::logic_error, "no more item");
     DOMElement* e = dom_nodes::element_from(dom_nodes::node_after(list_, current_));
     if (!e) PELARN_THROW(std::logic_error, "no more item");
-    if (!dom_nodes::has_tag(*e, xml_string(item_tag).c_str()))
+    if (!dom_nodes::has_tag(*e, xml_string(document_file::item_tag).c_str()))
         PELARN_THROW(std::runtime_error, "invalid element found");
     current_ = e;
     return text_of(*e);

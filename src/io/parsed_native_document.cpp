@@ -9,6 +9,7 @@
 #include "io/dom_nodes.h"
 #include "util/error.h"
 #include "util/xml_string.h"
+#include "io/document_file_names.h"
 
 namespace pelarn {
 
@@ -23,16 +24,10 @@ namespace {
 // level per level of their model tree, plus a few for meshes, materials and textures.
 constexpr int max_reference_depth = 256;
 
-const char* const reference_tag = "reference";
-const char* const reflist_tag = "reflist";
-const char* const refitem_tag = "refitem";
-const char* const id_attribute = "id";
-const char* const classname_attribute = "classname";
-const char* const null_text = "null";
 
 bool has_factory(const DOMElement& object)
 {
-    const type_record* record = find_type(attribute_of(object, classname_attribute));
+    const type_record* record = find_type(attribute_of(object, document_file::classname_attribute));
     return record && record->factory;
 }
 
@@ -92,7 +87,7 @@ void parsed_native_document::index_objects()
     for (DOMElement* e : child_elements(document_.root())) {
         top_elements_.push_back(e);
         if (!dom_nodes::has_tag(*e, object_name.c_str())) continue;
-        const std::string id = attribute_of(*e, id_attribute);
+        const std::string id = attribute_of(*e, document_file::id_attribute);
         // The schema types ids as unique already; this keeps the index sound without it.
         if (!id.empty() && !objects_.emplace(id, e).second)
             PELARN_THROW(std::runtime_error, "object id \"" + id + "\" appears twice in \"" + source_name_ + "\"");
@@ -105,7 +100,7 @@ void parsed_native_document::index_objects()
 // query, which made this quadratic in the number of objects.
 void parsed_native_document::check_reflists() const
 {
-    const xml_string reflist_name(reflist_tag);
+    const xml_string reflist_name(document_file::reflist_tag);
     DOMElement* root = &document_.root();
     for (DOMNode* n = root; n; n = next_in_walk(n, root)) {
         if (n->getNodeType() != DOMNode::ELEMENT_NODE) continue;
@@ -122,8 +117,8 @@ void parsed_native_document::check_reflists() const
 // recursion and measures its longest chain on the way.
 void parsed_native_document::check_reference_cycles() const
 {
-    const xml_string reference_name(reference_tag);
-    const xml_string refitem_name(refitem_tag);
+    const xml_string reference_name(document_file::reference_tag);
+    const xml_string refitem_name(document_file::refitem_tag);
 
     std::map<std::string, std::vector<std::string>> edges;
     for (const auto& [id, element] : objects_) {
@@ -135,7 +130,7 @@ void parsed_native_document::check_reference_cycles() const
             if (!dom_nodes::has_tag(e, reference_name.c_str()) && !dom_nodes::has_tag(e, refitem_name.c_str()))
                 continue;
             const std::string target = text_of(e);
-            if (target != null_text && objects_.count(target)) targets.push_back(target);
+            if (target != document_file::null_text && objects_.count(target)) targets.push_back(target);
         }
     }
     enum class state { unseen, open, done };

@@ -22,6 +22,7 @@
 #include "util/xml_document.h"
 #include "util/xml_string.h"
 #include "core/app_directories.h"
+#include "io/document_file_names.h"
 
 namespace pelarn {
 
@@ -29,10 +30,6 @@ using namespace XERCES_CPP_NAMESPACE;
 
 namespace {
 
-const char* const name_attribute = "name";
-const char* const classname_attribute = "classname";
-const char* const id_attribute = "id";
-const char* const version_attribute = "version";
 
 int clamp_percent(double value)
 {
@@ -80,19 +77,19 @@ void pelarn_file_handler::save_objects(const std::string& path, const std::vecto
         [&] {
             xml_document file(namespace_uri, parsed_native_document::root_tag);
             DOMElement& root = file.root();
-            set_attribute(root, version_attribute, version_text());
+            set_attribute(root, document_file::version_attribute, version_text());
             total_ = static_cast<int>(data.size());
             count_ = 0;
             for (static_object* s : statics) {
                 DOMElement& e = append_element(root, parsed_native_document::static_object_tag);
-                set_attribute(e, name_attribute, s->name());
+                set_attribute(e, document_file::name_attribute, s->name());
                 document_serializer serializer(&e, this, true);
                 s->serialize(serializer);
             }
             for (document_data* d : data) {
                 DOMElement& e = append_element(root, parsed_native_document::object_tag);
-                set_attribute(e, classname_attribute, d->type()->name);
-                set_attribute(e, id_attribute, document_serializer::reference_text(d));
+                set_attribute(e, document_file::classname_attribute, d->type()->name);
+                set_attribute(e, document_file::id_attribute, document_serializer::reference_text(d));
                 document_serializer serializer(&e, this, true);
                 d->serialize(serializer);
                 document::instance().set_io_progress(clamp_percent((count_ + 1) * 100.0 / total_));
@@ -152,7 +149,7 @@ void pelarn_file_handler::load_parsed(const parsed_native_document& parsed)
     for (DOMElement* e : parsed.top_elements()) {
         if (dom_nodes::has_tag(*e, static_object_name.c_str())) {
             // A static object this program does not have is skipped.
-            const std::string name = attribute_of(*e, name_attribute);
+            const std::string name = attribute_of(*e, document_file::name_attribute);
             static_object* s = static_object_registry::instance().find_static_object(name);
             if (!s) continue;
             document_serializer serializer(e, this, false);
@@ -187,7 +184,7 @@ document_data* pelarn_file_handler::resolve_id(const std::string& id)
 
 document_data* pelarn_file_handler::load_object(DOMElement* element)
 {
-    const std::string id = attribute_of(*element, id_attribute);
+    const std::string id = attribute_of(*element, document_file::id_attribute);
     if (id.empty()) return nullptr;
     const auto known = id_map_.find(id);
     if (known != id_map_.end()) return known->second;
@@ -198,7 +195,7 @@ document_data* pelarn_file_handler::load_object(DOMElement* element)
 
     // Classes this program does not know, abstract classes and classes that are no
     // document objects load nothing; references to them read as null.
-    const std::string class_name = attribute_of(*element, classname_attribute);
+    const std::string class_name = attribute_of(*element, document_file::classname_attribute);
     const type_record* record = find_type(class_name);
     std::unique_ptr<object> created(record && record->factory ? record->factory() : nullptr);
     auto* data = dynamic_cast<document_data*>(created.get());

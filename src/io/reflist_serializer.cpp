@@ -10,20 +10,16 @@
 #include "util/error.h"
 #include "util/xml_document.h"
 #include "util/xml_string.h"
+#include "io/document_file_names.h"
 
 namespace pelarn {
 
 using namespace XERCES_CPP_NAMESPACE;
 
-namespace {
-const char* const refitem_tag = "refitem";
-const char* const null_text = "null";
-} // namespace
-
 void reflist_writer_base::add_data(const document_data* item)
 {
     if (!list_) PELARN_THROW(std::logic_error, "empty serializer");
-    set_text(append_element(*list_, refitem_tag), document_serializer::reference_text(item));
+    set_text(append_element(*list_, document_file::refitem_tag), document_serializer::reference_text(item));
 }
 
 bool reflist_reader_base::has_more() const
@@ -39,13 +35,13 @@ document_data* reflist_reader_base::next_data()
     if (n->getNodeType() != DOMNode::ELEMENT_NODE)
         PELARN_THROW(std::runtime_error, "not a element node found in <reflist>");
     auto* e = static_cast<DOMElement*>(n);
-    if (!dom_nodes::has_tag(*e, xml_string(refitem_tag).c_str()))
+    if (!dom_nodes::has_tag(*e, xml_string(document_file::refitem_tag).c_str()))
         PELARN_THROW(std::runtime_error, "invalid element found");
     const std::string text = text_of(*e);
     // The position moves only once the item has been read, also when loading the
     // object it names fails.
     document_data* result = nullptr;
-    if (text != null_text && handler_) result = handler_->resolve_id(text);
+    if (text != document_file::null_text && handler_) result = handler_->resolve_id(text);
     current_ = e;
     return result;
 }

@@ -13,7 +13,6 @@
 #include "materials/empty_thumbnail.h"
 #include "materials/image_handlers.h"
 #include "materials/nearest_power_of_two.h"
-#include "materials/shared_texture_hooks.h"
 #include "util/error.h"
 #include "util/image_file_header.h"
 #include "util/string_functions.h"
@@ -161,27 +160,12 @@ void texture_image::serialize(document_serializer& s)
 
 void texture_image::release_gl_texture()
 {
-    shared_texture_hooks::instance().remove(texture_id_, texture_generation_);
-    texture_id_ = 0;
-    texture_attempted_ = false;
+    gl_texture_.release();
 }
 
 unsigned int texture_image::gl_texture_id() const
 {
-    const shared_texture_hooks& hooks = shared_texture_hooks::instance();
-    if (!ok() || !hooks.installed()) return 0;
-    if (texture_attempted_ && texture_generation_ == hooks.generation()) return texture_id_;
-    // One attempt per picture and view generation, so a failing driver is not asked
-    // again at every redraw.
-    texture_attempted_ = true;
-    texture_generation_ = hooks.generation();
-    texture_id_ = 0;
-    try {
-        texture_id_ = hooks.create(width_, height_, pixels_);
-    } catch (const std::exception& e) {
-        wxLogWarning("%s", to_wx_string(e.what()));
-    }
-    return texture_id_;
+    return ok() ? gl_texture_.id(width_, height_, pixels_) : 0;
 }
 
 color_t<float> texture_image::color_at_position(const vector&) const

@@ -8,6 +8,7 @@
 #include <wx/image.h>
 
 #include "materials/gl_texture.h"
+#include "materials/lazy_shared_texture.h"
 #include "materials/texture_source.h"
 
 namespace pelarn {
@@ -89,9 +90,7 @@ private:
     wxImage thumbnail_;
     wxImage large_thumbnail_;
     // The OpenGL texture is a cache of the pixels, made lazily on the GUI thread.
-    mutable unsigned int texture_id_ = 0;
-    mutable unsigned int texture_generation_ = 0;
-    mutable bool texture_attempted_ = false;
+    mutable lazy_shared_texture gl_texture_;
 };
 
 } // namespace pelarn

@@ -12,6 +12,8 @@
 #include "materials/material.h"
 #include "models/inner_mesh.h"
 #include "models/polygon_mesh_elements_memento.h"
+#include "models/skeleton/skeleton.h"
+#include "models/skin/skin_table_memento.h"
 #include "util/error.h"
 
 namespace pelarn {
@@ -38,6 +40,14 @@ polygon_mesh::polygon_mesh(const polygon_mesh& other)
 polygon_mesh::~polygon_mesh()
 {
     connections_.disconnect_all();
+    // The skeleton lets its skins go before it goes, so it is still there.
+    if (bound_skeleton_) {
+        try {
+            bound_skeleton_->remove_bound_skin(this);
+        } catch (...) {
+            // Not in its list: nothing to take out.
+        }
+    }
 }
 
 model* polygon_mesh::clone() const
@@ -106,6 +116,17 @@ void polygon_mesh::set_crease_angle(const float& degrees)
 
 void polygon_mesh::set_bound_skeleton(pelarn::skeleton* const& s)
 {
+    // The property's record and the skin table's record it brings are one step.
+    history& h = history::instance();
+    const bool group = is_in_document() && !h.is_undoing_or_redoing() && s != bound_skeleton_;
+    if (group) h.begin_grouping("bound_skeleton");
+    struct group_closer {
+        bool open;
+        ~group_closer()
+        {
+            if (open) history::instance().end_grouping();
+        }
+    } closer{group};
     set_property(this, bound_skeleton_, s, "bound_skeleton", &polygon_mesh::bound_skeleton,
                  &polygon_mesh::set_bound_skeleton);
 }
@@ -121,8 +142,11 @@ void polygon_mesh::on_property_changed(property_event_args e)
         inner_mesh_->set_crease_angle(crease_angle_);
         if (inner_mesh_->has_elements()) inner_mesh_->calc_normals();
     }
-    // "globalize_matrix" and "bound_skeleton" reach the skin deformation, which only
-    // acts on a mesh bound to a skeleton.
+    if (e.matches("globalize_matrix")) update_skin_orgpos();
+    if (e.name() == "bound_skeleton") {
+        const auto* previous = boost::any_cast<pelarn::skeleton*>(&e.old_value());
+        on_bound_skeleton_changed(previous ? *previous : nullptr);
+    }
 }
 
 void polygon_mesh::on_data_list_changing(const collection_changed_args<document_data*>& e)
@@ -131,7 +155,7 @@ void polygon_mesh::on_data_list_changing(const collection_changed_args<document_
     for (const auto& change : e.changes()) {
         if (!change.is_removal()) continue;
         if (const auto* m = dynamic_cast<const pelarn::material*>(change.item)) clear_material(m);
-        if (change.item == this && bound_skeleton_) set_bound_skeleton(nullptr);
+        if (bound_skeleton_ && (change.item == this || change.item == bound_skeleton_)) set_bound_skeleton(nullptr);
     }
 }
 
@@ -154,6 +178,7 @@ void polygon_mesh::begin_edit()
     // no level open.
     if (edit_depth_ == 0) {
         elements_memento_.reset(new polygon_mesh_elements_memento(this));
+        skin_memento_.reset(new skin_table_memento(skin_table_, *this));
         model::begin_edit();
     }
     ++edit_depth_;
@@ -170,18 +195,36 @@ void polygon_mesh::end_edit(bool record)
     if (--edit_depth_ > 0) return;
     model::end_edit();
 
-    // The record leaves the mesh before anything can fail, so the mesh is closed
+    // The records leave the mesh before anything can fail, so the mesh is closed
     // whatever happens below.
     std::unique_ptr<polygon_mesh_elements_memento> memento = std::move(elements_memento_);
+    std::unique_ptr<skin_table_memento> skin_memento = std::move(skin_memento_);
     if (!record) return;
 
-    const bool skip = skin_editing_;
+    bool skip = skin_editing_;
+    const bool weights_changed = skin_memento->weights_changed();
+    const bool transforms_changed = skin_memento->transforms_changed();
     // A skin table that no longer matches the vertices cannot deform them.
     const bool unbind = bound_skeleton_ && vertex_count() != memento->saved_vertex_count();
+    if (bound_skeleton_ && !unbind) {
+        if (weights_changed) {
+            deform();
+            skip = true;
+        }
+        if (transforms_changed) {
+            skin_table_.update_joints(*bound_skeleton_);
+            update_skin_orgpos();
+        }
+    }
+    // Vertices the skin table does not cover have no orgpos to recompute; the mesh is
+    // unbound right below.
+    if (unbind) skip = true;
     memento->set_skip_orgpos_update(skip);
     const bool changed = memento->set_diff();
     if (changed && is_in_document()) history::instance().add(memento.release());
     memento.reset();
+    if ((weights_changed || transforms_changed) && is_in_document()) history::instance().add(skin_memento.release());
+    skin_memento.reset();
 
     if (changed) update_after_edit(skip);
     if (unbind) set_bound_skeleton(nullptr);
@@ -193,9 +236,9 @@ void polygon_mesh::update_positions()
     update_inner_mesh(inner_all);
 }
 
-void polygon_mesh::update_after_edit(bool /*skip_orgpos_update*/)
+void polygon_mesh::update_after_edit(bool skip_orgpos_update)
 {
-    // The orgpos update of a skinned mesh comes first once a skeleton can be bound.
+    if (!skip_orgpos_update) update_skin_orgpos();
     calc_normals(vertices_, edges_, faces_, crease_angle_);
     update_inner_mesh(inner_all);
     raise_property_changed("vertex_count", boost::any(vertex_count()));

@@ -21,6 +21,9 @@
 #include "models/mesh_records.h"
 #include "models/model.h"
 #include "models/renderable_model.h"
+#include "models/skin/skin_table.h"
+#include "models/skin_model.h"
+#include "models/skin_weight_paintable.h"
 #include "util/disconnector.h"
 
 namespace pelarn {
@@ -30,11 +33,12 @@ class inner_mesh;
 class material;
 class polygon_mesh_elements_memento;
 class skeleton;
+class skin_table_memento;
 
 // One entry per vertex: -1 keeps the vertex; an index t merges it into vertex t.
 using vertex_map = std::vector<int>;
 
-class polygon_mesh : public model, public renderable_model {
+class polygon_mesh : public model, public renderable_model, public skin_model, public skin_weight_paintable {
 public:
     PELARN_DECLARE_TYPE();
 
@@ -164,10 +168,28 @@ public:
     pelarn::inner_mesh& inner_mesh() { return *inner_mesh_; }
     const pelarn::inner_mesh& inner_mesh() const { return *inner_mesh_; }
 
-    // --- skin binding ---
-    pelarn::skeleton* bound_skeleton() const { return bound_skeleton_; }
-    void set_bound_skeleton(pelarn::skeleton* const& s);
+    // --- skin binding (polygon_mesh_skin_model.cpp) ---
+    pelarn::skeleton* bound_skeleton() const override { return bound_skeleton_; }
+    void set_bound_skeleton(pelarn::skeleton* const& s) override;
     bool is_skin_editing() const { return skin_editing_; }
+    void bind_skeleton(skin_binder& binder) override;
+    void begin_skin_edit() override;
+    void end_skin_edit() override;
+    void deform() override;
+    void update_joint_transforms() override;
+    // Recomputes every orgpos from pos, the inverse of the deformation; only on a
+    // bound mesh outside a skin edit.
+    void update_skin_orgpos();
+    const pelarn::skin_table& skin_table() const { return skin_table_; }
+
+    // --- skin weight painting (polygon_mesh_skin_weights.cpp) ---
+    void begin_paint(skin_weight_painter& painter) override;
+    void paint_weights(const skin_weight_paint_args& args) override;
+    void end_paint(skin_weight_painter& painter) override;
+    void set_current_joint(pelarn::skeleton* s, int joint_id) override;
+    int current_joint() const { return current_joint_; }
+    // Sets every stroke target to the mean weight of the vertex's neighbours.
+    virtual void smooth_skin_weights(int joint_id);
 
 private:
     friend class polygon_mesh_elements;
@@ -177,6 +199,10 @@ private:
     void on_property_changed(property_event_args e);
     void on_data_list_changing(const collection_changed_args<document_data*>& e);
     void clear_material(const pelarn::material* m);
+    void on_bound_skeleton_changed(pelarn::skeleton* previous);
+    // Reads the skin table of a mesh bound to `s` into `table`, checking every count.
+    void read_skin_table(document_serializer& s, pelarn::skeleton& bound, pelarn::skin_table& table) const;
+    void write_skin_table(document_serializer& s) const;
 
     std::vector<vertex> vertices_;
     std::vector<edge> edges_;
@@ -196,6 +222,15 @@ private:
     pelarn::skeleton* bound_skeleton_ = nullptr;
     // True while a skin edit runs: orgpos is then not recomputed from pos.
     bool skin_editing_ = false;
+    pelarn::skin_table skin_table_;
+    // Non-null only inside an edit.
+    std::unique_ptr<skin_table_memento> skin_memento_;
+    // One {start, target} weight per vertex while a paint stroke is open.
+    std::vector<std::pair<float, float>> paint_records_;
+    // The painted stroke's joint; the edit it opened is closed for it even when the
+    // painter has moved on to another joint.
+    int painting_joint_ = -1;
+    int current_joint_ = -1;
 };
 
 } // namespace pelarn

@@ -29,6 +29,12 @@ std::vector<vertex>& polygon_mesh_elements::vertices()
     return mesh_->vertices_;
 }
 
+skin_table& polygon_mesh_elements::skin_table()
+{
+    if (!mesh_) PELARN_THROW(std::logic_error, "cleared!");
+    return mesh_->skin_table_;
+}
+
 std::vector<edge>& polygon_mesh_elements::edges()
 {
     if (!mesh_) PELARN_THROW(std::logic_error, "cleared!");

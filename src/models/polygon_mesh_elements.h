@@ -9,6 +9,7 @@
 namespace pelarn {
 
 class polygon_mesh;
+class skin_table;
 
 class polygon_mesh_elements {
 public:
@@ -21,6 +22,7 @@ public:
     std::vector<vertex>& vertices();
     std::vector<edge>& edges();
     std::vector<face>& faces();
+    pelarn::skin_table& skin_table();
 
     polygon_mesh* mesh() const { return mesh_; }
     // Passed to the mesh's end_edit by release; true from construction.

@@ -2,6 +2,7 @@
 // and fixed flags, faces with their uvs and materials, and the edges no face uses;
 // everything derived (the other edges, normals, the display mesh) is rebuilt on
 // reading.
+#include <cmath>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -11,6 +12,8 @@
 #include "io/number_writer.h"
 #include "materials/material.h"
 #include "models/polygon_mesh.h"
+#include "models/skeleton/joint.h"
+#include "models/skeleton/skeleton.h"
 #include "util/error.h"
 #include "util/memory_budget.h"
 
@@ -49,9 +52,7 @@ void polygon_mesh::serialize(document_serializer& s)
         s.write_property("mirror_interpolate", mirror_interpolate_);
         s.write_property("thickness", thickness_);
         s.write_property("crease_angle", crease_angle_);
-        // The skeleton's reference, joint transforms and weights are written once
-        // skeletons exist as document objects.
-        s.write_reference("bound_skeleton", nullptr);
+        s.write_reference("bound_skeleton", bound_skeleton_);
 
         const long long total = static_cast<long long>(vertex_count()) + face_count();
         auto positions = s.write_list<vector>("verteces");
@@ -91,6 +92,7 @@ void polygon_mesh::serialize(document_serializer& s)
             ends.number(e.vertex_indices[0]).blank().number(e.vertex_indices[1]);
             edge_items.add(ends.text());
         }
+        write_skin_table(s);
     } else {
         // Everything is read and checked into locals first, so a file that cannot be
         // used leaves the mesh exactly as it was.
@@ -105,6 +107,7 @@ void polygon_mesh::serialize(document_serializer& s)
         const bool read_mirror_interpolate = s.read_property("mirror_interpolate", false);
         const float read_thickness = s.read_property("thickness", 0.0f);
         const float read_crease_angle = s.read_property("crease_angle", default_crease_angle);
+        pelarn::skeleton* read_skeleton = s.read_reference<pelarn::skeleton>("bound_skeleton");
 
         auto positions = s.read_list<vector>(s.has_list("vertices") ? "vertices" : "verteces");
         auto visibilities = s.read_list<int>("vertex_visibilities");
@@ -173,6 +176,12 @@ void polygon_mesh::serialize(document_serializer& s)
             read_edges.push_back(e);
         }
 
+        pelarn::skin_table read_table;
+        if (read_skeleton) {
+            read_table.resize(vertex_total);
+            read_skin_table(s, *read_skeleton, read_table);
+        }
+
         // The display mesh holds four faces per face and level, each with about a
         // vertex and two edges of its own, and is built from a copy of the level
         // before: a level of 4 on a large mesh can need more than the machine has.
@@ -187,7 +196,10 @@ void polygon_mesh::serialize(document_serializer& s)
         mirror_interpolate_ = read_mirror_interpolate;
         thickness_ = read_thickness;
         crease_angle_ = read_crease_angle;
-        bound_skeleton_ = nullptr;
+        if (bound_skeleton_) bound_skeleton_->remove_bound_skin(this);
+        bound_skeleton_ = read_skeleton;
+        skin_table_.swap(read_table);
+        if (bound_skeleton_) bound_skeleton_->add_bound_skin(this);
         vertices_ = std::move(read_vertices);
         faces_ = std::move(read_faces);
         build_edges(read_edges);
@@ -195,6 +207,47 @@ void polygon_mesh::serialize(document_serializer& s)
         update_inner_mesh(inner_all);
     }
     model::serialize(s);
+    // The file holds the deformed positions; the undeformed ones follow from them once
+    // the matrices are read.
+    if (s.is_deserializing()) update_skin_orgpos();
+}
+
+void polygon_mesh::write_skin_table(document_serializer& s) const
+{
+    if (!bound_skeleton_) return;
+    for (const joint* j : bound_skeleton_->joints()) {
+        const std::string id = std::to_string(j->id());
+        s.write_property("joint_initial_transform_id" + id, skin_table_.initial_transform(j->id()));
+        auto items = s.write_list<float>("skin_weights_id" + id);
+        for (const float w : skin_table_.weights(j->id())) items.add(w);
+    }
+}
+
+// The table is laid out for the skeleton's joints, as binding lays it out; the file
+// then gives each joint's initial transform and weights. Every weight list is checked
+// against the vertex count, since the deformation indexes the vertices with it.
+void polygon_mesh::read_skin_table(document_serializer& s, pelarn::skeleton& bound, pelarn::skin_table& table) const
+{
+    const std::vector<joint*> joints = bound.joints();
+    for (const joint* j : joints) table.add_joint(*j);
+    for (const joint* j : joints) {
+        const std::string id = std::to_string(j->id());
+        const trs_transform initial = s.read_property("joint_initial_transform_id" + id, trs_transform());
+        if (!is_finite(initial)) PELARN_THROW(std::runtime_error, "invalid joint_initial_transform_id" + id);
+        table.set_initial_transform(j->id(), initial);
+        std::vector<float>& weights = table.weights(j->id());
+        auto items = s.read_list<std::string>("skin_weights_id" + id);
+        std::size_t i = 0;
+        while (items.has_more()) {
+            const std::string text = items.next();
+            if (i >= weights.size()) PELARN_THROW(std::runtime_error, "more skin_weights_id" + id + " than vertices");
+            float w = 0.0f;
+            if (!number_scanner(text).next(w) || !std::isfinite(w))
+                PELARN_THROW(std::runtime_error, "invalid skin weight '" + text + "' in skin_weights_id" + id);
+            weights[i++] = w;
+        }
+    }
+    table.update_joints(bound);
 }
 
 } // namespace pelarn

@@ -6,7 +6,7 @@ namespace pelarn {
 
 class skeleton;
 class skin_weight_painter;
-class skin_weight_paint_args;
+struct skin_weight_paint_args;
 
 class skin_weight_paintable {
 public:

@@ -14,7 +14,7 @@ namespace pelarn {
 
 namespace {
 
-constexpr std::uint64_t bytes_per_megabyte = 1024 * 1024;
+constexpr std::uint64_t memory_budget_megabyte = 1024 * 1024;
 
 // MemAvailable of /proc/meminfo in bytes, or the largest value when unknown.
 std::uint64_t system_available_memory()
@@ -52,9 +52,9 @@ void require_memory(std::uint64_t bytes, const std::string& what)
 {
     const std::uint64_t available = available_memory();
     if (bytes <= available) return;
-    PELARN_THROW(std::runtime_error, what + " needs " + std::to_string(bytes / bytes_per_megabyte) +
+    PELARN_THROW(std::runtime_error, what + " needs " + std::to_string(bytes / memory_budget_megabyte) +
                                          " MB of memory, but only " +
-                                         std::to_string(available / bytes_per_megabyte) + " MB are available");
+                                         std::to_string(available / memory_budget_megabyte) + " MB are available");
 }
 
 } // namespace pelarn

@@ -15,7 +15,7 @@ std::mutex& warning_mutex()
     return m;
 }
 
-warning_receiver& receiver()
+warning_receiver& installed_warning_receiver()
 {
     static warning_receiver r;
     return r;
@@ -29,7 +29,7 @@ void warn(const std::string& text)
     {
         const std::lock_guard<std::mutex> lock(warning_mutex());
         std::cerr << "warning: " << text << std::endl;
-        copy = receiver();
+        copy = installed_warning_receiver();
     }
     if (copy) copy(text);
 }
@@ -37,7 +37,7 @@ void warn(const std::string& text)
 void set_warning_receiver(warning_receiver r)
 {
     const std::lock_guard<std::mutex> lock(warning_mutex());
-    receiver() = std::move(r);
+    installed_warning_receiver() = std::move(r);
 }
 
 } // namespace pelarn

@@ -96,7 +96,7 @@ private:
 };
 
 void configure_parser(XercesDOMParser& parser, error_collector& errors, schema_resolver& resolver,
-                      SecurityManager& security, const xml_schema* schema)
+                      SecurityManager& security, const xml_schema* schema, bool namespaces)
 {
     parser.setErrorHandler(&errors);
     parser.setXMLEntityResolver(&resolver);
@@ -105,7 +105,7 @@ void configure_parser(XercesDOMParser& parser, error_collector& errors, schema_r
     parser.setSkipDTDValidation(true);
     parser.setSecurityManager(&security);
     parser.setCreateEntityReferenceNodes(false);
-    parser.setDoNamespaces(true);
+    parser.setDoNamespaces(namespaces || schema != nullptr);
     parser.setIncludeIgnorableWhitespace(false);
     parser.setExitOnFirstFatalError(true);
     parser.setDoXInclude(false);
@@ -163,13 +163,13 @@ xml_document::xml_document(const std::string& namespace_uri, const std::string& 
     }
 }
 
-xml_document xml_document::read_file(const std::string& path, const xml_schema* schema)
+xml_document xml_document::read_file(const std::string& path, const xml_schema* schema, namespaces processing)
 {
-    return read_memory(read_regular_file(path, max_document_file_size, "file"), path, schema);
+    return read_memory(read_regular_file(path, max_document_file_size, "file"), path, schema, processing);
 }
 
 xml_document xml_document::read_memory(const std::string& bytes, const std::string& source_name,
-                                       const xml_schema* schema)
+                                       const xml_schema* schema, namespaces processing)
 {
     if (schema) require_readable(schema->file_path, "schema file");
     // Declared before the parser, which refers to them until it is destroyed.
@@ -179,7 +179,7 @@ xml_document xml_document::read_memory(const std::string& bytes, const std::stri
     security.setEntityExpansionLimit(entity_expansion_limit);
     const xml_string system_id(source_name);
     XercesDOMParser parser;
-    configure_parser(parser, errors, resolver, security, schema);
+    configure_parser(parser, errors, resolver, security, schema, processing == namespaces::on);
     try {
         const MemBufInputSource source(reinterpret_cast<const XMLByte*>(bytes.data()), bytes.size(),
                                        system_id.c_str(), false);

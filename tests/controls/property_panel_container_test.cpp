@@ -16,9 +16,9 @@ namespace {
 using test::lamp;
 using test::shade;
 
-class lamp_panel : public property_panel<lamp> {
+class container_lamp_panel : public property_panel<lamp> {
 public:
-    explicit lamp_panel(wxWindow* parent) : property_panel<lamp>(parent)
+    explicit container_lamp_panel(wxWindow* parent) : property_panel<lamp>(parent)
     {
         power = new number_property_box<lamp, float>(
             this, false, [this](lamp* l) { ++refreshes; return l->power(); }, &lamp::set_power, "power");
@@ -39,13 +39,13 @@ protected:
         container = new property_panel_container(panel);
         container->SetMinSize(wxSize(200, 120));
         panel->GetSizer()->Add(container, 1, wxEXPAND | wxALL, 4);
-        lamps = new lamp_panel(container);
+        lamps = new container_lamp_panel(container);
         container->add_panel(lamps, "lamp", true, false);
         layout();
     }
 
     property_panel_container* container = nullptr;
-    lamp_panel* lamps = nullptr;
+    container_lamp_panel* lamps = nullptr;
     lamp first;
     lamp second;
     shade other;
@@ -68,7 +68,7 @@ TEST_F(property_panel_container_test, add_panel_refuses_null_and_a_second_panel_
 {
     EXPECT_THROW_MESSAGE(container->add_panel(nullptr, "shade", false, false), std::invalid_argument,
                          "null panle");
-    auto* again = new lamp_panel(container);
+    auto* again = new container_lamp_panel(container);
     EXPECT_THROW_MESSAGE(container->add_panel(again, "lamp", false, false), std::invalid_argument,
                          "already added classname's panel");
     EXPECT_EQ(container->GetSizer()->GetItemCount(), 1u);

@@ -39,6 +39,12 @@ public:
     }
     void set_line_width(float width) override { record("set_line_width", width); }
     void set_point_size(float size) override { record("set_point_size", size); }
+    void set_blend(int source_factor, int destination_factor) override
+    {
+        std::ostringstream os;
+        os << "set_blend " << source_factor << ' ' << destination_factor;
+        calls.push_back(os.str());
+    }
     void vertex(const vector& p) override
     {
         const float xyz[] = {p.x, p.y, p.z};
@@ -48,6 +54,11 @@ public:
     {
         const float xyz[] = {n.x, n.y, n.z};
         record("normal", xyz, 3);
+    }
+    void tex_coord(const uv& t) override
+    {
+        const float st[] = {t.u, t.v};
+        record("tex_coord", st, 2);
     }
 
     // The calls in order, such as "set_color 1 0 0" or "begin 2".

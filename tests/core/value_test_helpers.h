@@ -24,6 +24,15 @@ inline void PrintTo(const screen_point& p, std::ostream* os) { *os << "(" << p.x
 
 namespace test {
 
+// A pure translation, for placing models in tree and transform tests.
+inline matrix translation(const vector& v)
+{
+    matrix m;
+    m.translate(v);
+    return m;
+}
+inline matrix translation(float x, float y = 0.0f, float z = 0.0f) { return translation(vector(x, y, z)); }
+
 // Float tolerance of results that went through a few trigonometric steps.
 constexpr float near_tolerance = 1e-5f;
 

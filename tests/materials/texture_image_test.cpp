@@ -21,7 +21,7 @@ namespace {
 //   (0,0,0)     (40,80,120) (80,160,240) (120,240,0)
 //   (255,0,0)   (0,255,0)   (0,0,255)    (255,255,255)
 // Stored upside down, so pixel row 0 is the bottom row and v grows upward.
-const std::string rgb_fixture = fixture_path("rgb_4x2.png");
+const std::string image_rgb_fixture = fixture_path("rgb_4x2.png");
 
 color_t<float> bytes(float r, float g, float b)
 {
@@ -70,7 +70,7 @@ class texture_image_lookup : public texture_image_test, public ::testing::WithPa
 
 TEST_P(texture_image_lookup, filters_bilinearly_with_wrapping)
 {
-    texture_image t(rgb_fixture);
+    texture_image t(image_rgb_fixture);
     ASSERT_TRUE(t.ok());
     expect_color(t.color_at_uv(GetParam().coord), GetParam().expected);
 }
@@ -106,7 +106,7 @@ class texture_image_gradient : public texture_image_test, public ::testing::With
 
 TEST_P(texture_image_gradient, takes_forward_differences_per_texture_unit)
 {
-    texture_image t(rgb_fixture);
+    texture_image t(image_rgb_fixture);
     color_t<float> du;
     color_t<float> dv;
     t.differential_at_uv(GetParam().coord, du, dv);
@@ -128,13 +128,13 @@ TEST_F(texture_image_test, loading_stores_the_absolute_path_and_fires_in_order)
 {
     texture_image t;
     event_recorder events(t);
-    t.load(rgb_fixture);
+    t.load(image_rgb_fixture);
     EXPECT_TRUE(t.ok());
-    EXPECT_EQ(t.filename(), rgb_fixture);
+    EXPECT_EQ(t.filename(), image_rgb_fixture);
     EXPECT_EQ(t.width(), 4);
     EXPECT_EQ(t.height(), 2);
     EXPECT_EQ(events.names(), (std::vector<std::string>{"filename", "thumbnail", "large_thumbnail"}));
-    EXPECT_EQ(boost::any_cast<std::string>(events.events[0].new_value()), rgb_fixture);
+    EXPECT_EQ(boost::any_cast<std::string>(events.events[0].new_value()), image_rgb_fixture);
     EXPECT_EQ(t.thumbnail().GetSize(), wxSize(32, 32));
     EXPECT_EQ(t.large_thumbnail().GetSize(), wxSize(96, 96));
     // The thumbnails show the picture the right way up: red bottom-left, black top-left.
@@ -154,7 +154,7 @@ TEST_F(texture_image_test, pictures_are_stored_at_the_nearest_power_of_two_sizes
 
 TEST_F(texture_image_test, positional_lookups_are_refused)
 {
-    texture_image t(rgb_fixture);
+    texture_image t(image_rgb_fixture);
     color_t<float> a, b, c;
     EXPECT_THROW_MESSAGE(t.color_at_position(vector()), std::logic_error, "color picking by 3d pos isn't supported!");
     EXPECT_THROW_MESSAGE(t.differential_at_position(vector(), a, b, c), std::logic_error,
@@ -176,7 +176,7 @@ TEST_F(texture_image_test, an_empty_texture_looks_up_black_and_shows_the_empty_t
 
 TEST_F(texture_image_test, unload_drops_everything_silently)
 {
-    texture_image t(rgb_fixture);
+    texture_image t(image_rgb_fixture);
     event_recorder events(t);
     t.unload();
     EXPECT_FALSE(t.ok());
@@ -217,7 +217,7 @@ TEST_F(texture_image_test, unreadable_files_fail_with_a_clear_error)
 
 TEST_F(texture_image_test, a_failed_reload_keeps_the_old_picture)
 {
-    const std::string path = copy_into_folder(rgb_fixture, "tex.png");
+    const std::string path = copy_into_folder(image_rgb_fixture, "tex.png");
     texture_image t(path);
     write_bytes(path, "garbage");
     event_recorder events(t);
@@ -235,10 +235,10 @@ TEST_F(texture_image_test, a_failed_reload_keeps_the_old_picture)
 
 TEST_F(texture_image_test, a_failed_load_of_another_file_keeps_the_old_picture)
 {
-    texture_image t(rgb_fixture);
+    texture_image t(image_rgb_fixture);
     EXPECT_THROW(t.load(folder + "/missing.png"), std::runtime_error);
     EXPECT_TRUE(t.ok());
-    EXPECT_EQ(t.filename(), rgb_fixture);
+    EXPECT_EQ(t.filename(), image_rgb_fixture);
 }
 
 TEST_F(texture_image_test, a_missing_file_at_construction_keeps_the_path_and_reports_it)
@@ -250,7 +250,7 @@ TEST_F(texture_image_test, a_missing_file_at_construction_keeps_the_path_and_rep
     EXPECT_EQ(message_of(std::runtime_error(t.load_error())), "failed to open the texture image '" + path + "'");
     expect_color(t.color_at_uv(uv(0, 0)), color_t<float>());
 
-    copy_into_folder(rgb_fixture, "later.png");
+    copy_into_folder(image_rgb_fixture, "later.png");
     t.reload();
     EXPECT_TRUE(t.ok());
     EXPECT_EQ(t.load_error(), "");
@@ -258,12 +258,12 @@ TEST_F(texture_image_test, a_missing_file_at_construction_keeps_the_path_and_rep
 
 TEST_F(texture_image_test, a_copy_reads_the_file_again)
 {
-    texture_image t(rgb_fixture);
+    texture_image t(image_rgb_fixture);
     t.set_name("bricks");
     std::unique_ptr<texture_image> copy(t.clone());
     EXPECT_NE(copy->id(), t.id());
     EXPECT_EQ(copy->name(), "bricks");
-    EXPECT_EQ(copy->filename(), rgb_fixture);
+    EXPECT_EQ(copy->filename(), image_rgb_fixture);
     expect_color(copy->color_at_uv(uv(0.125f, 0.25f)), t.color_at_uv(uv(0.125f, 0.25f)));
 
     texture_image empty;
@@ -273,7 +273,7 @@ TEST_F(texture_image_test, a_copy_reads_the_file_again)
 
 TEST_F(texture_image_test, is_usable_without_any_opengl_view)
 {
-    texture_image t(rgb_fixture);
+    texture_image t(image_rgb_fixture);
     EXPECT_TRUE(t.ok());
     EXPECT_EQ(t.gl_texture_id(), 0u);
 }
@@ -291,7 +291,7 @@ TEST_F(texture_image_test, makes_its_opengl_texture_on_first_use_while_a_view_ex
         },
         [&](unsigned int id) { deleted.push_back(id); });
 
-    texture_image t(rgb_fixture);
+    texture_image t(image_rgb_fixture);
     EXPECT_TRUE(made.empty());
     EXPECT_EQ(t.gl_texture_id(), 11u);
     EXPECT_EQ(t.gl_texture_id(), 11u);
@@ -318,7 +318,7 @@ TEST_F(texture_image_test, a_failing_opengl_texture_leaves_the_picture_usable_an
             throw std::logic_error("no shared_gl_window instance exists");
         },
         [](unsigned int) {});
-    texture_image t(rgb_fixture);
+    texture_image t(image_rgb_fixture);
     EXPECT_EQ(t.gl_texture_id(), 0u);
     EXPECT_EQ(t.gl_texture_id(), 0u);
     EXPECT_EQ(attempts, 1);
@@ -329,7 +329,7 @@ TEST_F(texture_image_test, a_failing_opengl_texture_leaves_the_picture_usable_an
 TEST_F(texture_image_test, the_file_keeps_a_path_relative_to_the_document)
 {
     wxFileName::Mkdir(wxString::FromUTF8(folder + "/images"));
-    const std::string image_path = copy_into_folder(rgb_fixture, "images/tex.png");
+    const std::string image_path = copy_into_folder(image_rgb_fixture, "images/tex.png");
     auto* t = new texture_image(image_path);
     t->set_name("bricks");
     doc().add_data(t);
@@ -349,7 +349,7 @@ TEST_F(texture_image_test, the_file_keeps_a_path_relative_to_the_document)
 TEST_F(texture_image_test, a_missing_image_at_open_keeps_its_path_through_the_next_save)
 {
     wxFileName::Mkdir(wxString::FromUTF8(folder + "/images"));
-    const std::string image_path = copy_into_folder(rgb_fixture, "images/tex.png");
+    const std::string image_path = copy_into_folder(image_rgb_fixture, "images/tex.png");
     auto* t = new texture_image(image_path);
     doc().add_data(t);
     sources().push_back(t);

@@ -13,7 +13,7 @@
 namespace pelarn::test {
 namespace {
 
-const std::string rgb_fixture = fixture_path("rgb_4x2.png");
+const std::string layer_rgb_fixture = fixture_path("rgb_4x2.png");
 
 class texture_test : public materials_test {
 protected:
@@ -44,7 +44,7 @@ TEST_F(texture_test, a_new_layer_is_a_full_diffuse_layer_without_source)
 
 TEST_F(texture_test, follows_the_thumbnails_of_its_current_source_only)
 {
-    auto* first = add_source(new texture_image(rgb_fixture));
+    auto* first = add_source(new texture_image(layer_rgb_fixture));
     auto* second = add_source(new fake_positional_source);
     texture* layer = add_layer();
     event_recorder events(*layer);

@@ -24,13 +24,6 @@
 namespace pelarn::test {
 namespace {
 
-matrix translation(const vector& v)
-{
-    matrix m;
-    m.translate(v);
-    return m;
-}
-
 class camera_test : public model_test {
 protected:
     void TearDown() override

@@ -58,7 +58,7 @@ std::vector<primitive> primitives_of(const recording_model_view_drawing& d)
     return list;
 }
 
-bool near(const vector& a, const vector& b, float tolerance = 1e-2f)
+bool within_distance(const vector& a, const vector& b, float tolerance = 1e-2f)
 {
     return (a - b).length() <= tolerance;
 }
@@ -112,14 +112,14 @@ TEST(light_figures, four_divisions_make_the_cone_a_square_pyramid_with_spokes)
     const vector base[] = {vector(10, 0, 1), vector(11, 0, 0), vector(10, 0, -1), vector(9, 0, 0)};
     ASSERT_EQ(list[0].vertices.size(), 4u);
     for (int i = 0; i < 4; ++i)
-        EXPECT_TRUE(near(list[0].vertices[i], base[i], 1e-5f)) << i;
+        EXPECT_TRUE(within_distance(list[0].vertices[i], base[i], 1e-5f)) << i;
     EXPECT_EQ(list[1].kind, model_view_drawing::lines);
     ASSERT_EQ(list[1].vertices.size(), 16u);
     for (int i = 0; i < 4; ++i) {
-        EXPECT_TRUE(near(list[1].vertices[2 * i], vector(10, 0, 0), 1e-5f));
-        EXPECT_TRUE(near(list[1].vertices[2 * i + 1], base[i], 1e-5f));
-        EXPECT_TRUE(near(list[1].vertices[8 + 2 * i], base[i], 1e-5f));
-        EXPECT_TRUE(near(list[1].vertices[8 + 2 * i + 1], vector(10, 1, 0), 1e-5f));
+        EXPECT_TRUE(within_distance(list[1].vertices[2 * i], vector(10, 0, 0), 1e-5f));
+        EXPECT_TRUE(within_distance(list[1].vertices[2 * i + 1], base[i], 1e-5f));
+        EXPECT_TRUE(within_distance(list[1].vertices[8 + 2 * i], base[i], 1e-5f));
+        EXPECT_TRUE(within_distance(list[1].vertices[8 + 2 * i + 1], vector(10, 1, 0), 1e-5f));
     }
 }
 
@@ -161,8 +161,8 @@ TEST(light_figures, the_cylinder_has_two_end_circles_and_four_sides)
     for (const vector& v : list[1].vertices)
         EXPECT_EQ(v.y, 1.0f);
     ASSERT_EQ(list[2].vertices.size(), 8u);
-    EXPECT_TRUE(near(list[2].vertices[2], vector(1, -1, 0), 1e-6f));
-    EXPECT_TRUE(near(list[2].vertices[3], vector(1, 1, 0), 1e-6f));
+    EXPECT_TRUE(within_distance(list[2].vertices[2], vector(1, -1, 0), 1e-6f));
+    EXPECT_TRUE(within_distance(list[2].vertices[3], vector(1, 1, 0), 1e-6f));
 }
 
 // --- the kinds ---
@@ -209,14 +209,14 @@ TEST_F(light_drawing_test, a_light_draws_its_symbol_and_an_arrow_whose_tip_is_th
     }
     const primitive& shaft = list[4];
     EXPECT_EQ(shaft.element, light_base::focus_element);
-    EXPECT_TRUE(near(shaft.vertices[0], vector(0, 0, 500)));
-    EXPECT_TRUE(near(shaft.vertices[1], vector(0, 0, 1000)));
+    EXPECT_TRUE(within_distance(shaft.vertices[0], vector(0, 0, 500)));
+    EXPECT_TRUE(within_distance(shaft.vertices[1], vector(0, 0, 1000)));
     const primitive& head_base = list[5];
     for (const vector& v : head_base.vertices) {
         EXPECT_NEAR(v.z, 900.0f, 1e-2f);
         EXPECT_NEAR(std::hypot(v.x, v.y), 50.0f, 1e-2f);
     }
-    EXPECT_TRUE(near(list[6].vertices.back(), vector(0, 0, 1000)));
+    EXPECT_TRUE(within_distance(list[6].vertices.back(), vector(0, 0, 1000)));
 }
 
 TEST_F(light_drawing_test, element_mode_shows_the_points_in_their_selection_colours)
@@ -239,10 +239,10 @@ TEST_F(light_drawing_test, element_mode_shows_the_points_in_their_selection_colo
     ASSERT_EQ(points.size(), 2u);
     EXPECT_EQ(points[0]->element, light_base::position_element);
     EXPECT_EQ(points[0]->color, unselected_element);
-    EXPECT_TRUE(near(points[0]->vertices[0], light->pos()));
+    EXPECT_TRUE(within_distance(points[0]->vertices[0], light->pos()));
     EXPECT_EQ(points[1]->element, light_base::focus_element);
     EXPECT_EQ(points[1]->color, selected_element);
-    EXPECT_TRUE(near(points[1]->vertices[0], light->focus()));
+    EXPECT_TRUE(within_distance(points[1]->vertices[0], light->focus()));
     EXPECT_NE(std::find(d.calls.begin(), d.calls.end(), "set_point_size 5"), d.calls.end());
 }
 
@@ -272,7 +272,7 @@ TEST_F(light_drawing_test, a_point_light_shows_its_range_as_a_sphere_or_its_cone
         EXPECT_NEAR(v.y, 600.0f * std::cos(light_pi / 6), 1e-1f);
         EXPECT_NEAR(std::hypot(v.x, v.z), 300.0f, 1e-1f);
     }
-    EXPECT_TRUE(near(spot[8].vertices.back(), vector(0, 0, 0)));
+    EXPECT_TRUE(within_distance(spot[8].vertices.back(), vector(0, 0, 0)));
 }
 
 TEST_F(light_drawing_test, a_plane_light_outlines_its_rectangle_on_the_line_layer)
@@ -289,7 +289,7 @@ TEST_F(light_drawing_test, a_plane_light_outlines_its_rectangle_on_the_line_laye
     const auto corners = light->corners();
     ASSERT_EQ(outline.vertices.size(), 4u);
     for (int i = 0; i < 4; ++i)
-        EXPECT_TRUE(near(outline.vertices[i], corners[i])) << i;
+        EXPECT_TRUE(within_distance(outline.vertices[i], corners[i])) << i;
     for (std::size_t i = 1; i < list.size(); ++i)
         EXPECT_EQ(list[i].layer, model_view_drawing::point_layer);
 }

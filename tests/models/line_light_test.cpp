@@ -20,7 +20,7 @@
 namespace pelarn::test {
 namespace {
 
-void expect_near(const vector& actual, const vector& expected, float tolerance = 1e-3f)
+void expect_distance_near(const vector& actual, const vector& expected, float tolerance = 1e-3f)
 {
     EXPECT_NEAR((actual - expected).length(), 0.0f, tolerance) << actual << " vs " << expected;
 }
@@ -80,8 +80,8 @@ TEST_F(line_light_test, a_new_length_moves_both_ends_about_the_midpoint_in_one_s
     auto* light = add_light<line_light>(root());
     hist().clear();
     light->set_length(2000.0f);
-    expect_near(light->first_pos(), vector(-1000, 0, 0));
-    expect_near(light->second_pos(), vector(1000, 0, 0));
+    expect_distance_near(light->first_pos(), vector(-1000, 0, 0));
+    expect_distance_near(light->second_pos(), vector(1000, 0, 0));
     EXPECT_EQ(hist().count(), 1);
     ASSERT_TRUE(hist().undo());
     EXPECT_EQ(light->first_pos(), vector(-500, 0, 0));
@@ -93,7 +93,7 @@ TEST_F(line_light_test, a_new_radius_scales_the_focus_offset_from_the_midpoint)
     auto* light = add_light<line_light>(root());
     light->set_focus_local(vector(100, 0, 1000));
     light->set_radius(500.0f);
-    expect_near(light->focus(), vector(50, 0, 500));
+    expect_distance_near(light->focus(), vector(50, 0, 500));
     EXPECT_NEAR(light->radius(), 500.0f, 1e-3f);
     light->set_radius(0.0f);
     EXPECT_EQ(light->focus(), light->line_pos());
@@ -194,8 +194,8 @@ TEST_F(line_light_test, resetting_the_matrix_keeps_the_points_as_one_undo_step)
     hist().clear();
     light->reset_matrix();
     EXPECT_EQ(light->transform_matrix(), matrix());
-    expect_near(light->first_pos(), first);
-    expect_near(light->focus(), focus);
+    expect_distance_near(light->first_pos(), first);
+    expect_distance_near(light->focus(), focus);
     EXPECT_EQ(hist().count(), 1);
     ASSERT_TRUE(hist().undo());
     EXPECT_EQ(light->first_pos_local(), vector(-500, 0, 0));
@@ -261,7 +261,7 @@ TEST_F(line_light_test, samples_walk_the_segment_in_van_der_corput_order)
         float pdf = 0.0f;
         light.illuminate(light_test_hit(x), scene, wi, pdf);
         const vector q = vector(-500, 0, 0) * t + vector(500, 0, 0) * (1.0f - t);
-        expect_near(wi, (q - x).get_normalized(), 1e-6f);
+        expect_distance_near(wi, (q - x).get_normalized(), 1e-6f);
         EXPECT_EQ(pdf, 1.0f / 1000.0f);
     }
 }

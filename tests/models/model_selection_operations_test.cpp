@@ -4,18 +4,12 @@
 #include "models/model_selection_operations.h"
 #include "models/model_test_fixture.h"
 #include "support/test_helpers.h"
+#include "core/value_test_helpers.h"
 
 namespace pelarn::test {
 namespace {
 
 using selection_operations_test = model_test;
-
-matrix translation(float x)
-{
-    matrix m;
-    m.translate(vector(x, 0, 0));
-    return m;
-}
 
 TEST_F(selection_operations_test, selecting_one_model_deselects_every_other_without_a_record)
 {

@@ -8,16 +8,10 @@
 #include "models/model_test_fixture.h"
 #include "support/test_helpers.h"
 #include "util/xml_document.h"
+#include "core/value_test_helpers.h"
 
 namespace pelarn::test {
 namespace {
-
-matrix translation(float x)
-{
-    matrix m;
-    m.translate(vector(x, 0, 0));
-    return m;
-}
 
 class model_serialize_test : public model_test {
 protected:

@@ -7,16 +7,10 @@
 #include "models/model_child_memento.h"
 #include "models/model_test_fixture.h"
 #include "support/test_helpers.h"
+#include "core/value_test_helpers.h"
 
 namespace pelarn::test {
 namespace {
-
-matrix translation(float x, float y, float z)
-{
-    matrix m;
-    m.translate(vector(x, y, z));
-    return m;
-}
 
 matrix scaling(float ratio)
 {

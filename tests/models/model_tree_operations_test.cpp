@@ -3,16 +3,10 @@
 #include "models/model_test_fixture.h"
 #include "models/model_tree_operations.h"
 #include "support/test_helpers.h"
+#include "core/value_test_helpers.h"
 
 namespace pelarn::test {
 namespace {
-
-matrix translation(float x, float y = 0.0f)
-{
-    matrix m;
-    m.translate(vector(x, y, 0));
-    return m;
-}
 
 std::string elements_of(const model* m)
 {

@@ -89,7 +89,7 @@ std::vector<rendering_triangle> triangles_of(const polygon_mesh& mesh)
     return data.triangles();
 }
 
-bool near(const vector& a, const vector& b, float tolerance = 1e-5f)
+bool geometry_near(const vector& a, const vector& b, float tolerance = 1e-5f)
 {
     return std::fabs(a.x - b.x) < tolerance && std::fabs(a.y - b.y) < tolerance && std::fabs(a.z - b.z) < tolerance;
 }
@@ -118,7 +118,7 @@ TEST(polygon_mesh_render_geometry_test, a_quad_is_split_from_corner_zero_to_corn
             EXPECT_EQ(t[i].positions[k], square[c]) << "triangle " << i << " corner " << k;
             EXPECT_EQ(t[i].uvs[k].u, static_cast<float>(c));
             EXPECT_EQ(t[i].uvs[k].v, c * 0.5f);
-            EXPECT_TRUE(near(t[i].normals[k], vector(0, 0, 1)));
+            EXPECT_TRUE(geometry_near(t[i].normals[k], vector(0, 0, 1)));
         }
         EXPECT_EQ(t[i].material, &default_rendering_material::instance()) << "a face without material";
     }
@@ -159,7 +159,7 @@ TEST(polygon_mesh_render_geometry_test, a_moved_and_scaled_mesh_renders_in_place
     for (const rendering_triangle& tri : t) {
         for (int k = 0; k < 3; ++k) {
             EXPECT_NEAR(tri.normals[k].length(), 1.0f, 1e-6f);
-            EXPECT_TRUE(near(tri.normals[k], vector(0, 0, 1)));
+            EXPECT_TRUE(geometry_near(tri.normals[k], vector(0, 0, 1)));
         }
     }
     EXPECT_EQ(t[0].positions[0], m * square[0]);
@@ -182,16 +182,16 @@ TEST(polygon_mesh_render_geometry_test, displacement_moves_along_the_world_norma
     turn.rotate(vector(1, 0, 0), -90.0f);
     mesh->set_globalization_matrix(turn);
     const vector up = turn.linear_transform(vector(0, 0, 1));
-    ASSERT_TRUE(near(up, vector(0, 1, 0))) << up;
+    ASSERT_TRUE(geometry_near(up, vector(0, 1, 0))) << up;
 
     const std::vector<rendering_triangle> t = triangles_of(*mesh);
     ASSERT_EQ(t.size(), 4u);
     // Left quad's first triangle: corners 0, 1, 2.
-    EXPECT_TRUE(near(t[0].positions[0], turn * vector(0, 0, 0) + up * 1.0f)) << t[0].positions[0];
-    EXPECT_TRUE(near(t[0].positions[1], turn * vector(1, 0, 0) + up * 0.5f)) << t[0].positions[1];
-    EXPECT_TRUE(near(t[0].positions[2], turn * vector(1, 1, 0) + up * 0.5f)) << t[0].positions[2];
+    EXPECT_TRUE(geometry_near(t[0].positions[0], turn * vector(0, 0, 0) + up * 1.0f)) << t[0].positions[0];
+    EXPECT_TRUE(geometry_near(t[0].positions[1], turn * vector(1, 0, 0) + up * 0.5f)) << t[0].positions[1];
+    EXPECT_TRUE(geometry_near(t[0].positions[2], turn * vector(1, 1, 0) + up * 0.5f)) << t[0].positions[2];
     // Right quad's first triangle: corners 1, 4, 5.
-    EXPECT_TRUE(near(t[2].positions[1], turn * vector(2, 0, 0))) << t[2].positions[1];
+    EXPECT_TRUE(geometry_near(t[2].positions[1], turn * vector(2, 0, 0))) << t[2].positions[1];
     // Normals are computed again over the displaced surface: the left quad now tilts.
     EXPECT_GT(std::fabs(t[0].normals[0].x) + std::fabs(t[0].normals[0].z), 0.01f);
     EXPECT_NEAR(t[0].normals[0].length(), 1.0f, 1e-6f);

@@ -16,7 +16,7 @@
 namespace pelarn::test {
 namespace {
 
-bool near(const vector& a, const vector& b)
+bool mesh_positions_near(const vector& a, const vector& b)
 {
     return std::fabs(a.x - b.x) < 1e-6f && std::fabs(a.y - b.y) < 1e-6f && std::fabs(a.z - b.z) < 1e-6f;
 }
@@ -261,9 +261,9 @@ TEST_F(mesh_test, cube_with_default_crease_angle_has_flat_corners_and_diagonal_v
         for (int k = 0; k < 4; ++k) EXPECT_EQ(f.vertex_normals[k], f.normal);
     }
     const float d = 1.0f / std::sqrt(3.0f);
-    EXPECT_TRUE(near(mesh->vertices()[0].normal, vector(-d, -d, -d)));
-    EXPECT_TRUE(near(mesh->vertices()[6].normal, vector(d, d, d)));
-    EXPECT_TRUE(near(mesh->faces()[0].normal, vector(0, 0, -1)));
+    EXPECT_TRUE(mesh_positions_near(mesh->vertices()[0].normal, vector(-d, -d, -d)));
+    EXPECT_TRUE(mesh_positions_near(mesh->vertices()[6].normal, vector(d, d, d)));
+    EXPECT_TRUE(mesh_positions_near(mesh->faces()[0].normal, vector(0, 0, -1)));
 }
 
 TEST_F(mesh_test, cube_with_crease_angle_91_is_smooth)
@@ -467,11 +467,11 @@ TEST_F(mesh_test, reverse_faces_turns_the_selected_faces_in_one_step)
     polygon_mesh* mesh = add_mesh(grid_positions(2), grid_faces(2));
     mesh->set_face_select(2, true);
     mesh->reverse_faces(true);
-    EXPECT_TRUE(near(mesh->faces()[2].normal, vector(0, 0, -1)));
-    EXPECT_TRUE(near(mesh->faces()[1].normal, vector(0, 0, 1)));
+    EXPECT_TRUE(mesh_positions_near(mesh->faces()[2].normal, vector(0, 0, -1)));
+    EXPECT_TRUE(mesh_positions_near(mesh->faces()[1].normal, vector(0, 0, 1)));
     mesh->reverse_faces(false);
-    EXPECT_TRUE(near(mesh->faces()[2].normal, vector(0, 0, 1)));
-    EXPECT_TRUE(near(mesh->faces()[1].normal, vector(0, 0, -1)));
+    EXPECT_TRUE(mesh_positions_near(mesh->faces()[2].normal, vector(0, 0, 1)));
+    EXPECT_TRUE(mesh_positions_near(mesh->faces()[1].normal, vector(0, 0, -1)));
     EXPECT_EQ(hist().count(), 2);
 }
 

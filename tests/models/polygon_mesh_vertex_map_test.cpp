@@ -10,7 +10,7 @@
 namespace pelarn::test {
 namespace {
 
-face uv_quad(int a, int b, int c, int d)
+face vertex_map_uv_quad(int a, int b, int c, int d)
 {
     face f(a, b, c, d, nullptr, false);
     for (int k = 0; k < 4; ++k) f.uv_list[k].uv = uv(static_cast<float>(10 * a + k), static_cast<float>(k));
@@ -21,7 +21,7 @@ TEST_F(mesh_test, a_quad_whose_neighbouring_corners_merge_keeps_each_uv_with_its
 {
     // Corners 1 and 2 of the quad merge: corner 2 disappears with its uv, and
     // corner 3 moves into the third slot together with its own uv.
-    face quad = uv_quad(0, 1, 2, 3);
+    face quad = vertex_map_uv_quad(0, 1, 2, 3);
     std::unique_ptr<polygon_mesh> mesh(make_mesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {quad}));
     mesh->apply_vertex_map({-1, -1, 1, -1});
     ASSERT_EQ(mesh->vertex_count(), 3);

@@ -4,18 +4,12 @@
 #include "core/static_object_registry.h"
 #include "models/model_test_fixture.h"
 #include "support/test_helpers.h"
+#include "core/value_test_helpers.h"
 
 namespace pelarn::test {
 namespace {
 
 using root_model_test = model_test;
-
-matrix translation(float x)
-{
-    matrix m;
-    m.translate(vector(x, 0, 0));
-    return m;
-}
 
 TEST_F(root_model_test, is_one_static_object_that_counts_as_in_the_document)
 {

@@ -18,8 +18,8 @@
 namespace pelarn::test {
 namespace {
 
-constexpr float pi_f = 3.1415927f;
-constexpr int draws = 200000;
+constexpr float bsdf_pi = 3.1415927f;
+constexpr int bsdf_draws = 200000;
 
 bool near(const color_t<float>& a, const color_t<float>& b, float tolerance = 1e-5f)
 {
@@ -48,7 +48,7 @@ TEST_P(lobe_sampling_test, samples_follow_the_density_and_agree_with_the_evaluat
     sampler s(99u);
     direction_histogram h(16, 16);
     int disagreeing = 0;
-    for (int i = 0; i < draws; ++i) {
+    for (int i = 0; i < bsdf_draws; ++i) {
         color_t<float> f;
         vector wi;
         float pdf = -1.0f;
@@ -76,7 +76,7 @@ TEST(bsdf_lobes, lambertian_reflects_r_over_pi_above_and_nothing_from_below)
     const color_t<float> r(0.8f, 0.5f, 0.2f);
     lambertian l(r);
     sampler s(1u);
-    EXPECT_TRUE(near(l.f(vector(0, 1, 0), vector(0.6f, 0.8f, 0)), r / pi_f));
+    EXPECT_TRUE(near(l.f(vector(0, 1, 0), vector(0.6f, 0.8f, 0)), r / bsdf_pi));
     EXPECT_TRUE(near(l.rho(vector(0, 1, 0), 4, s), r));
     EXPECT_EQ(l.f(vector(0, -1, 0), vector(0, 1, 0)), color_t<float>());
     color_t<float> f(1, 1, 1);
@@ -101,7 +101,7 @@ TEST(bsdf_lobes, phong_peaks_at_the_mirror_direction_and_is_black_from_behind)
     phong flat(color_t<float>(1, 1, 1), 0.0f);
     sampler s(8u);
     const color_t<float> rho = flat.rho(vector(0, 1, 0), 1000, s);
-    EXPECT_NEAR(rho.r, pi_f, 1e-3f);
+    EXPECT_NEAR(rho.r, bsdf_pi, 1e-3f);
     EXPECT_EQ(flat.rho(vector(0, 1, 0), 0, s), color_t<float>());
 }
 
@@ -226,7 +226,7 @@ TEST(bsdf_test, f_keeps_reflection_and_transmission_apart_by_side)
     bsdf b(vector(0, 1, 0));
     b.add(new lambertian(color_t<float>(1, 1, 1)));
     const vector wo(0, 1, 0);
-    EXPECT_TRUE(near(b.f(wo, vector(0.6f, 0.8f, 0), bsdf_component::all), color_t<float>(1, 1, 1) / pi_f));
+    EXPECT_TRUE(near(b.f(wo, vector(0.6f, 0.8f, 0), bsdf_component::all), color_t<float>(1, 1, 1) / bsdf_pi));
     EXPECT_EQ(b.f(wo, vector(0.6f, -0.8f, 0), bsdf_component::all), color_t<float>());
     EXPECT_EQ(b.f(wo, vector(0.6f, 0.8f, 0), bsdf_component::specular_reflection_only), color_t<float>());
     EXPECT_EQ(b.count(bsdf_component::diffuse_reflection), 1);
@@ -275,7 +275,7 @@ TEST(bsdf_test, a_diffuse_lobe_beside_a_mirror_shares_the_density)
     EXPECT_TRUE(near(f, color_t<float>(0.9f, 0.9f, 0.9f) / wi.y));
     ASSERT_TRUE(b.sample_f(wo, bsdf_component::all, 0.25f, f, wi, pdf, type, s));
     EXPECT_EQ(type, bsdf_component::reflection | bsdf_component::diffuse);
-    EXPECT_TRUE(near(f, r / pi_f));
+    EXPECT_TRUE(near(f, r / bsdf_pi));
     EXPECT_FLOAT_EQ(pdf, (cosine_pdf(wi) + 0.0f) / 2.0f);
 }
 
@@ -291,7 +291,7 @@ TEST(bsdf_test, a_mixture_samples_directions_by_the_density_it_reports)
     sampler picker(18u);
     direction_histogram h(16, 16);
     int disagreeing = 0;
-    for (int i = 0; i < draws; ++i) {
+    for (int i = 0; i < bsdf_draws; ++i) {
         color_t<float> f;
         vector wi;
         float pdf;

@@ -21,7 +21,7 @@
 namespace pelarn::test {
 namespace {
 
-void write_file(const std::string& path, const std::string& bytes)
+void write_hdri_file(const std::string& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
@@ -187,7 +187,7 @@ TEST_F(hdri_test, radiance_files_round_trip_at_rgbe_precision)
 
 TEST_F(hdri_test, a_refused_radiance_header_leaves_the_image)
 {
-    write_file(path("crlf.hdr"), "#?RGBE\r\nFORMAT=32-bit_rle_rgbe\r\n\r\n-Y 1 +X 1\r\n\x80\x80\x80\x81");
+    write_hdri_file(path("crlf.hdr"), "#?RGBE\r\nFORMAT=32-bit_rle_rgbe\r\n\r\n-Y 1 +X 1\r\n\x80\x80\x80\x81");
     hdri image(2, 2, color_t<float>::white());
     EXPECT_THROW_MESSAGE(image.load(path("crlf.hdr")), std::runtime_error, "failed to read radiance HDR file header");
     EXPECT_EQ(image.rect(), wxRect(0, 0, 2, 2));
@@ -205,7 +205,7 @@ class hdri_size_line_test : public hdri_test, public ::testing::WithParamInterfa
 
 TEST_P(hdri_size_line_test, is_refused_before_anything_is_allocated)
 {
-    write_file(path("size.hdr"), std::string("#?RGBE\nFORMAT=32-bit_rle_rgbe\n\n") + GetParam().size_line + "\n");
+    write_hdri_file(path("size.hdr"), std::string("#?RGBE\nFORMAT=32-bit_rle_rgbe\n\n") + GetParam().size_line + "\n");
     hdri image(2, 2, color_t<float>::white());
     EXPECT_THROW_MESSAGE(image.load(path("size.hdr")), std::runtime_error, "radiance HDR image size out of range");
     EXPECT_EQ(image.at(1, 1), color_t<float>::white());
@@ -227,7 +227,7 @@ TEST_F(hdri_test, the_largest_radiance_size_line_is_accepted)
     // Flat pixels of a 10000 x 1 image, all (1, 1, 1).
     std::string bytes = "#?RGBE\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 10000\n";
     for (int i = 0; i < max_image_dimension; ++i) bytes += "\x80\x80\x80\x81";
-    write_file(path("wide.hdr"), bytes);
+    write_hdri_file(path("wide.hdr"), bytes);
     hdri image;
     image.load(path("wide.hdr"));
     EXPECT_EQ(image.width(), max_image_dimension);
@@ -236,7 +236,7 @@ TEST_F(hdri_test, the_largest_radiance_size_line_is_accepted)
 
 TEST_F(hdri_test, a_radiance_pixel_error_keeps_the_new_size_and_what_was_read)
 {
-    write_file(path("short.hdr"), "#?RGBE\nFORMAT=32-bit_rle_rgbe\n\n-Y 2 +X 3\n\x80\x80\x80\x81");
+    write_hdri_file(path("short.hdr"), "#?RGBE\nFORMAT=32-bit_rle_rgbe\n\n-Y 2 +X 3\n\x80\x80\x80\x81");
     hdri image(1, 1);
     EXPECT_THROW_MESSAGE(image.load(path("short.hdr")), std::runtime_error,
                          "failed to read pixels from radiance HDR file");
@@ -251,7 +251,7 @@ TEST_F(hdri_test, missing_and_unreadable_files_say_so)
                          "failed to open '" + path("missing.hdr") + "'");
     EXPECT_THROW_MESSAGE(image.load(path("missing.png")), std::runtime_error,
                          "failed to open '" + path("missing.png") + "'");
-    write_file(path("text.png"), "not a picture");
+    write_hdri_file(path("text.png"), "not a picture");
     EXPECT_THROW_MESSAGE(image.load(path("text.png")), std::runtime_error, "failed to open '" + path("text.png") + "'");
     EXPECT_EQ(image.at(0, 0), color_t<float>::white());
 }

@@ -62,7 +62,7 @@ public:
     bool is_trimmed(const ray_hit&) const override { return false; }
 };
 
-constexpr float pi_f = 3.1415927f;
+constexpr float integrator_pi = 3.1415927f;
 
 class integrator_test : public ::testing::Test {
 protected:
@@ -149,8 +149,8 @@ TEST_F(integrator_test, direct_light_of_each_kind_reaches_a_diffuse_floor)
 
     const color_t<float> c = render_floor(color_t<float>(0.5f, 0.5f, 0.5f));
 
-    EXPECT_FLOAT_EQ(c.r, 0.5f / pi_f);
-    EXPECT_FLOAT_EQ(c.g, 2.0f * 0.5f / pi_f / 0.5f);
+    EXPECT_FLOAT_EQ(c.r, 0.5f / integrator_pi);
+    EXPECT_FLOAT_EQ(c.g, 2.0f * 0.5f / integrator_pi / 0.5f);
     EXPECT_FLOAT_EQ(c.b, 0.4f * 0.5f);
 }
 
@@ -174,7 +174,7 @@ TEST_F(integrator_test, toon_shading_replaces_the_cosine_of_direct_light_by_the_
     const color_t<float> c = render_floor(color_t<float>(1.0f, 1.0f, 1.0f));
 
     const float toon = renderer.toon_gradation().value(0.5f);
-    EXPECT_FLOAT_EQ(c.r, toon / pi_f + 0.1f);  // the ambient term keeps no cosine
+    EXPECT_FLOAT_EQ(c.r, toon / integrator_pi + 0.1f);  // the ambient term keeps no cosine
 }
 
 TEST_F(integrator_test, a_mirror_shows_the_background_even_when_missed_camera_rays_do_not)

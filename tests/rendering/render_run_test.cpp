@@ -25,8 +25,8 @@ namespace pelarn::test {
 namespace {
 
 constexpr int wait_limit_ms = 20000;
-const color_t<float> white(1.0f, 1.0f, 1.0f);
-const color_t<float> grey(0.5f, 0.5f, 0.5f);
+const color_t<float> run_white(1.0f, 1.0f, 1.0f);
+const color_t<float> run_grey(0.5f, 0.5f, 0.5f);
 
 // An effect that paints the area with a colour, records that it ran, and, when
 // asked, throws or waits at a gate first.
@@ -118,7 +118,7 @@ protected:
 
 TEST_F(render_run_test, four_threads_announce_each_state_once_in_order_then_the_end)
 {
-    constant_test_material material(grey);
+    constant_test_material material(run_grey);
     add_floor_quad(*renderer, 100.0f, &material);
     renderer->set_thread_count(4);
     run_event_recorder recorder(*renderer);
@@ -134,7 +134,7 @@ TEST_F(render_run_test, four_threads_announce_each_state_once_in_order_then_the_
               (std::vector<std::string>{"state 0->1", "state 1->3", "state 3->4", "state 4->5", "state 5->0", "end"}));
     EXPECT_EQ(material.shade_count(), 32 * 24);  // every pixel sampled exactly once
     for (int y = 0; y < 24; ++y) {
-        for (int x = 0; x < 32; ++x) ASSERT_EQ(renderer->image().at(x, y), grey) << x << ", " << y;
+        for (int x = 0; x < 32; ++x) ASSERT_EQ(renderer->image().at(x, y), run_grey) << x << ", " << y;
     }
     EXPECT_TRUE(renderer->triangles().empty());  // released by the end of the render
     EXPECT_EQ(renderer->state(), rendering_state_idle);
@@ -155,7 +155,7 @@ class photon_pass_test : public render_run_test, public ::testing::WithParamInte
 
 TEST_P(photon_pass_test, every_algorithm_that_reads_photons_runs_the_photon_pass_first)
 {
-    const diffuse_test_material material(grey, color_t<float>());
+    const diffuse_test_material material(run_grey, color_t<float>());
     add_floor_quad(*renderer, 100.0f, &material);
     renderer->set_use_default_light(true);  // the default light emits the photons
     renderer->set_use_gi(true);
@@ -197,7 +197,7 @@ TEST_F(render_run_test, a_scene_without_triangles_starts_and_ends_at_once)
 
 TEST_F(render_run_test, anti_alias_2_averages_a_regular_two_by_two_grid_x_fastest)
 {
-    constant_test_material material(grey);
+    constant_test_material material(run_grey);
     add_floor_quad(*renderer, 100.0f, &material);
     renderer->resize_image(1, 1);
     renderer->set_anti_alias(2);
@@ -213,7 +213,7 @@ TEST_F(render_run_test, anti_alias_2_averages_a_regular_two_by_two_grid_x_fastes
 TEST_F(render_run_test, one_missed_subray_makes_the_depth_infinite_and_adds_the_background)
 {
     // Sub-rays at film (-12, -12), (0, -12), (-12, 0) hit, (0, 0) misses.
-    constant_test_material material(grey);
+    constant_test_material material(run_grey);
     add_quad(*renderer, vector(-20, -20, 0), vector(-6, -20, 0), vector(-6, 20, 0), vector(-20, 20, 0), &material);
     add_quad(*renderer, vector(-6, -20, 0), vector(20, -20, 0), vector(20, -6, 0), vector(-6, -6, 0), &material);
     renderer->resize_image(1, 1);
@@ -223,7 +223,7 @@ TEST_F(render_run_test, one_missed_subray_makes_the_depth_infinite_and_adds_the_
 
     ASSERT_TRUE(renderer->render_now());
 
-    const color_t<float> expected = (grey * 3.0f + below) / 4.0f;
+    const color_t<float> expected = (run_grey * 3.0f + below) / 4.0f;
     EXPECT_FLOAT_EQ(renderer->image().at(0, 0).r, expected.r);
     EXPECT_FLOAT_EQ(renderer->image().at(0, 0).b, expected.b);
     EXPECT_EQ(renderer->depth_buffer().at(0, 0), depth_buffer::no_hit_depth);
@@ -233,9 +233,9 @@ TEST_F(render_run_test, one_missed_subray_makes_the_depth_infinite_and_adds_the_
 TEST_F(render_run_test, without_the_background_missed_pixels_are_black_far_and_without_normal)
 {
     // Covers film x in [-4, 4]: columns 12 .. 19.
-    constant_test_material material(white);
+    constant_test_material material(run_white);
     add_floor_quad(*renderer, 4.0f, &material);
-    renderer->back().set_below_color(grey);
+    renderer->back().set_below_color(run_grey);
     renderer->set_show_back(false);
 
     ASSERT_TRUE(renderer->render_now());
@@ -243,27 +243,27 @@ TEST_F(render_run_test, without_the_background_missed_pixels_are_black_far_and_w
     EXPECT_EQ(renderer->image().at(0, 0), color_t<float>::black());
     EXPECT_EQ(renderer->depth_buffer().at(0, 0), depth_buffer::no_hit_depth);
     EXPECT_EQ(renderer->normal_buffer().at(0, 0), vector());
-    EXPECT_EQ(renderer->image().at(16, 12), white);
+    EXPECT_EQ(renderer->image().at(16, 12), run_white);
     EXPECT_FLOAT_EQ(renderer->depth_buffer().at(16, 12), 100.0f);
 }
 
 TEST_F(render_run_test, a_partial_area_renders_and_processes_only_that_rectangle)
 {
-    constant_test_material material(white);
+    constant_test_material material(run_white);
     add_floor_quad(*renderer, 100.0f, &material);
-    renderer->set_image(hdri(32, 24, grey));
+    renderer->set_image(hdri(32, 24, run_grey));
     auto* effect = new test_effect(color_t<float>(0.25f, 0.0f, 0.0f));
     renderer->add_effect(effect);
     renderer->set_partial_area(wxRect(10, 5, 12, 8));
 
     ASSERT_TRUE(renderer->render_now());
 
-    EXPECT_EQ(renderer->image().at(9, 5), grey);
-    EXPECT_EQ(renderer->image().at(22, 5), grey);
-    EXPECT_EQ(renderer->image().at(10, 13), grey);
+    EXPECT_EQ(renderer->image().at(9, 5), run_grey);
+    EXPECT_EQ(renderer->image().at(22, 5), run_grey);
+    EXPECT_EQ(renderer->image().at(10, 13), run_grey);
     EXPECT_EQ(renderer->image().at(10, 5), color_t<float>(0.25f, 0.0f, 0.0f));  // rendered, then the effect
     EXPECT_EQ(renderer->image().at(21, 12), color_t<float>(0.25f, 0.0f, 0.0f));
-    EXPECT_EQ(renderer->raw_image().at(21, 12), white);  // the render before the effects
+    EXPECT_EQ(renderer->raw_image().at(21, 12), run_white);  // the render before the effects
     EXPECT_FLOAT_EQ(renderer->depth_buffer().at(15, 8), 100.0f);
     EXPECT_EQ(renderer->depth_buffer().at(0, 0), 0.0f);  // outside: untouched
 }
@@ -330,7 +330,7 @@ TEST_F(render_run_test, render_now_fails_with_the_error_and_leaves_the_renderer_
 
 TEST_F(render_run_test, render_now_finishes_before_it_returns_and_its_events_follow_on_the_queue)
 {
-    constant_test_material material(grey);
+    constant_test_material material(run_grey);
     add_floor_quad(*renderer, 100.0f, &material);
     run_event_recorder recorder(*renderer);
 
@@ -339,12 +339,12 @@ TEST_F(render_run_test, render_now_finishes_before_it_returns_and_its_events_fol
     EXPECT_TRUE(recorder.events().empty());
     run_idle_tasks();
     EXPECT_EQ(recorder.events().back(), "end");
-    EXPECT_EQ(renderer->image().at(31, 23), grey);
+    EXPECT_EQ(renderer->image().at(31, 23), run_grey);
 }
 
 TEST_F(render_run_test, an_effects_only_run_starts_again_from_the_raw_image_and_refuses_a_second_start)
 {
-    constant_test_material material(white);
+    constant_test_material material(run_white);
     add_floor_quad(*renderer, 100.0f, &material);
     ASSERT_TRUE(renderer->render_now());
     auto* effect = new test_effect(color_t<float>(0.0f, 0.5f, 0.0f));
@@ -364,13 +364,13 @@ TEST_F(render_run_test, an_effects_only_run_starts_again_from_the_raw_image_and_
 
     EXPECT_EQ(effect->apply_count, 1);
     EXPECT_EQ(renderer->image().at(3, 3), color_t<float>(0.0f, 0.5f, 0.0f));
-    EXPECT_EQ(renderer->raw_image().at(3, 3), white);
+    EXPECT_EQ(renderer->raw_image().at(3, 3), run_white);
     EXPECT_EQ(recorder.events(), (std::vector<std::string>{"state 0->4", "state 4->0", "end"}));
 }
 
 TEST_F(render_run_test, a_failing_effect_ends_the_run_with_its_error)
 {
-    constant_test_material material(white);
+    constant_test_material material(run_white);
     add_floor_quad(*renderer, 100.0f, &material);
     auto* effect = new test_effect;
     effect->fail = true;
@@ -438,7 +438,7 @@ TEST(async_event_test, fires_a_copy_of_its_arguments_on_the_gui_thread_unless_it
 
 TEST_F(render_run_test, render_to_completion_renders_everything_and_reports_progress)
 {
-    constant_test_material material(grey);
+    constant_test_material material(run_grey);
     add_floor_quad(*renderer, 100.0f, &material);
     std::vector<render_progress> reports;
     run_event_recorder recorder(*renderer);
@@ -452,7 +452,7 @@ TEST_F(render_run_test, render_to_completion_renders_everything_and_reports_prog
     EXPECT_EQ(reports.back().total, 32 * 24);
     EXPECT_EQ(recorder.events().back(), "end");  // the queued events were fired
     EXPECT_EQ(renderer->thread_count(), 1);      // the setting is left as it was
-    EXPECT_EQ(renderer->image().at(0, 0), grey);
+    EXPECT_EQ(renderer->image().at(0, 0), run_grey);
 }
 
 TEST_F(render_run_test, render_to_completion_throws_the_error_of_a_failed_render)

@@ -14,7 +14,7 @@
 namespace pelarn::test {
 namespace {
 
-constexpr int draws = 200000;
+constexpr int sampler_draws = 200000;
 constexpr float pi_f = 3.1415927f;
 
 struct direction_case {
@@ -34,7 +34,7 @@ TEST_P(sampler_direction_test, directions_follow_the_reported_density)
     sampler s(20240611u);
     direction_histogram h(16, 16);
     int wrong_pdf = 0;
-    for (int i = 0; i < draws; ++i) {
+    for (int i = 0; i < sampler_draws; ++i) {
         vector d;
         float pdf = -1.0f;
         c.draw(s, d, pdf);
@@ -47,7 +47,7 @@ TEST_P(sampler_direction_test, directions_follow_the_reported_density)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    draws, sampler_direction_test,
+    sampler_draws, sampler_direction_test,
     ::testing::Values(
         direction_case{"sphere", [](sampler& s, vector& d, float& p) { s.sample_sphere(d, p); },
                        [](const vector&) { return sampler::sphere_pdf; }},

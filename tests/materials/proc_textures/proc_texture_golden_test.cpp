@@ -33,7 +33,7 @@ void PrintTo(const golden_case& c, std::ostream* os)
 }
 
 template <class T>
-std::function<proc_texture*()> make(std::function<void(T&)> configure = nullptr)
+std::function<proc_texture*()> make_golden_case(std::function<void(T&)> configure = nullptr)
 {
     return [configure] {
         auto* t = new T;
@@ -91,24 +91,24 @@ TEST_P(proc_texture_golden_test, picture_matches_the_stored_image)
 INSTANTIATE_TEST_SUITE_P(
     textures, proc_texture_golden_test,
     ::testing::Values(
-        golden_case{"check_texture", make<check_texture>()},
-        golden_case{"dot_texture", make<dot_texture>([](dot_texture& t) {
+        golden_case{"check_texture", make_golden_case<check_texture>()},
+        golden_case{"dot_texture", make_golden_case<dot_texture>([](dot_texture& t) {
                         t.set_shift(0.5f);
                         t.set_color1(orange);
                         t.set_color2(navy);
                     })},
-        golden_case{"lattice_texture", make<lattice_texture>([](lattice_texture& t) {
+        golden_case{"lattice_texture", make_golden_case<lattice_texture>([](lattice_texture& t) {
                         t.set_lattice_width(0.2f);
                         t.set_color1(orange);
                         t.set_color2(navy);
                     })},
-        golden_case{"marble_texture", make<marble_texture>([](marble_texture& t) {
+        golden_case{"marble_texture", make_golden_case<marble_texture>([](marble_texture& t) {
                         t.set_variation(0.05f);
                         t.set_color2(color_t<float>(0.3f, 0.3f, 0.35f));
                     })},
-        golden_case{"noise_texture", make<noise_texture>([](noise_texture& t) { t.set_size(vector(50, 50, 50)); })},
-        golden_case{"windy_texture", make<windy_texture>()},
-        golden_case{"wrinkled_texture", make<wrinkled_texture>([](wrinkled_texture& t) {
+        golden_case{"noise_texture", make_golden_case<noise_texture>([](noise_texture& t) { t.set_size(vector(50, 50, 50)); })},
+        golden_case{"windy_texture", make_golden_case<windy_texture>()},
+        golden_case{"wrinkled_texture", make_golden_case<wrinkled_texture>([](wrinkled_texture& t) {
                         t.set_color1(orange);
                         t.set_color2(navy);
                     })}),

@@ -19,7 +19,7 @@
 namespace pelarn::test {
 namespace {
 
-const color_t<float> grey(0.5f, 0.5f, 0.5f);
+const color_t<float> outline_grey(0.5f, 0.5f, 0.5f);
 const color_t<float> red(1.0f, 0.0f, 0.0f);
 const vector facing(0, 0, 1);
 const vector sideways(1, 0, 0);
@@ -89,7 +89,7 @@ TEST(outline_effect_properties_test, saves_its_properties_and_reads_them_back)
 // A flat grey surface facing the camera at depth 10, filling a 5 x 3 image.
 class outline_apply_test : public ::testing::Test {
 protected:
-    outline_apply_test() : image(5, 3, grey), depths(5, 3), normals(5, 3)
+    outline_apply_test() : image(5, 3, outline_grey), depths(5, 3), normals(5, 3)
     {
         depths.fill(10.0f);
         normals.fill(facing);
@@ -119,7 +119,7 @@ protected:
     {
         const float c = e < 0.0f ? 0.0f : (e > 1.0f ? 1.0f : e);
         const float a = c * outline.line_alpha();
-        return red * a + grey * (1.0f - a);
+        return red * a + outline_grey * (1.0f - a);
     }
 
     void expect_columns(const color_t<float> (&expected)[5])
@@ -154,7 +154,7 @@ TEST_F(outline_apply_test, a_flat_surface_filling_the_image_draws_no_line)
 {
     const pelarn_renderer r;
     apply(r);
-    expect_columns({grey, grey, grey, grey, grey});
+    expect_columns({outline_grey, outline_grey, outline_grey, outline_grey, outline_grey});
 }
 
 TEST_F(outline_apply_test, a_normal_step_draws_a_line_on_both_sides_of_it)
@@ -165,7 +165,7 @@ TEST_F(outline_apply_test, a_normal_step_draws_a_line_on_both_sides_of_it)
     apply(r);
     // |3 x (1, 0, -1)| = sqrt 18, times the weight 0.1.
     const color_t<float> line = lined(std::sqrt(18.0f) * 0.1f);
-    expect_columns({grey, line, line, grey, grey});
+    expect_columns({outline_grey, line, line, outline_grey, outline_grey});
 }
 
 TEST_F(outline_apply_test, a_strong_step_draws_the_line_at_its_full_opacity)
@@ -173,8 +173,8 @@ TEST_F(outline_apply_test, a_strong_step_draws_the_line_at_its_full_opacity)
     step_right_half(10.0f, sideways);
     const pelarn_renderer r;
     apply(r);
-    const color_t<float> full = red * 0.7f + grey * (1.0f - 0.7f);
-    expect_columns({grey, full, full, grey, grey});
+    const color_t<float> full = red * 0.7f + outline_grey * (1.0f - 0.7f);
+    expect_columns({outline_grey, full, full, outline_grey, outline_grey});
 }
 
 TEST_F(outline_apply_test, a_depth_step_is_measured_against_a_tenth_of_the_scene)
@@ -187,7 +187,7 @@ TEST_F(outline_apply_test, a_depth_step_is_measured_against_a_tenth_of_the_scene
     apply(r);
     // The Laplacian is 3 x (12 - 10) = 6 on either side of the step.
     const color_t<float> line = lined(6.0f / scale * 0.5f);
-    expect_columns({grey, line, line, grey, grey});
+    expect_columns({outline_grey, line, line, outline_grey, outline_grey});
 }
 
 TEST_F(outline_apply_test, a_silhouette_against_the_background_is_fully_drawn)
@@ -197,7 +197,7 @@ TEST_F(outline_apply_test, a_silhouette_against_the_background_is_fully_drawn)
     give_scene_box(r);
     apply(r);
     const color_t<float> full = lined(2.0f);
-    expect_columns({grey, full, full, grey, grey});
+    expect_columns({outline_grey, full, full, outline_grey, outline_grey});
 }
 
 TEST_F(outline_apply_test, before_any_render_depth_steps_draw_nothing)
@@ -206,7 +206,7 @@ TEST_F(outline_apply_test, before_any_render_depth_steps_draw_nothing)
     step_right_half(1e8f, facing);
     const pelarn_renderer r;
     apply(r);
-    expect_columns({grey, grey, grey, grey, grey});
+    expect_columns({outline_grey, outline_grey, outline_grey, outline_grey, outline_grey});
 }
 
 TEST_F(outline_apply_test, does_nothing_when_off_or_without_weight)
@@ -215,11 +215,11 @@ TEST_F(outline_apply_test, does_nothing_when_off_or_without_weight)
     const pelarn_renderer r;
     outline.set_use_outline(false);
     apply(r);
-    expect_columns({grey, grey, grey, grey, grey});
+    expect_columns({outline_grey, outline_grey, outline_grey, outline_grey, outline_grey});
     outline.set_use_outline(true);
     outline.set_line_weight(0.0f);
     apply(r);
-    expect_columns({grey, grey, grey, grey, grey});
+    expect_columns({outline_grey, outline_grey, outline_grey, outline_grey, outline_grey});
 }
 
 TEST_F(outline_apply_test, only_the_area_is_drawn_but_its_neighbours_are_read)
@@ -228,7 +228,7 @@ TEST_F(outline_apply_test, only_the_area_is_drawn_but_its_neighbours_are_read)
     const pelarn_renderer r;
     apply(r, wxRect(2, 0, 1, 3));
     const color_t<float> full = lined(2.0f);
-    expect_columns({grey, grey, full, grey, grey});
+    expect_columns({outline_grey, outline_grey, full, outline_grey, outline_grey});
 }
 
 } // namespace
