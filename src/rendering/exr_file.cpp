@@ -162,9 +162,14 @@ void exr_file::write(const std::string& path, const hdri& image)
     if (!image.has_pixels()) PELARN_THROW(std::runtime_error, "no pixel exists");
     limit_image_size();
     std::unique_ptr<atomic_file_writer> target;
-    Imf::StdOSStream encoded;
     try {
         target = std::make_unique<atomic_file_writer>(path);
+    } catch (const std::runtime_error& e) {
+        // The system's reason (a read-only folder, a full disk) is the useful part.
+        PELARN_THROW(std::runtime_error, "error during OpenEXR writing: " + message_of_error_text(e.what()));
+    }
+    Imf::StdOSStream encoded;
+    try {
         const int w = image.width();
         const int h = image.height();
         std::vector<Imf::Rgba> pixels;

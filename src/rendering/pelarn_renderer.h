@@ -66,6 +66,13 @@ public:
     static constexpr int max_image_side = render_size_limit::max_side;
     static constexpr int max_image_pixels = render_size_limit::max_pixels;
     static constexpr int max_thread_count = 16;
+    // The upper bounds of the work settings. No scene needs more: 64 camera rays per
+    // pixel (edges look no smoother beyond), 4096 indirect samples per shading point,
+    // 64 specular bounces; a file's 2^31 would run for years. Setters and reading a
+    // document clamp into 1 .. bound.
+    static constexpr int max_anti_alias = 8;
+    static constexpr int max_sampling_count = 4096;
+    static constexpr int max_trace_limit = 64;
 
     // Builds every member with the construction defaults; fires nothing.
     pelarn_renderer();
@@ -103,16 +110,16 @@ public:
     void set_use_caustic_photons(const bool& value);
     bool toon_shading() const { return toon_shading_; }
     void set_toon_shading(const bool& value);
-    // Camera rays per sample: anti_alias x anti_alias; at least 1.
+    // Camera rays per sample: anti_alias x anti_alias; 1 .. max_anti_alias.
     int anti_alias() const { return anti_alias_; }
     void set_anti_alias(const int& value);
-    // Depth limit of specular reflection and transmission; at least 1.
+    // Depth limit of specular reflection and transmission; 1 .. max_trace_limit.
     int max_trace() const { return max_trace_; }
     void set_max_trace(const int& value);
     // Worker threads, 0 .. max_thread_count; 0 means one per processor.
     int thread_count() const { return thread_count_; }
     void set_thread_count(const int& value);
-    // Indirect-light samples; at least 1.
+    // Indirect-light samples; 1 .. max_sampling_count.
     int sampling_count() const { return sampling_count_; }
     void set_sampling_count(const int& value);
     // The irradiance cache's permissible error; 0 or more.

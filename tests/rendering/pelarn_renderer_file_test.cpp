@@ -23,6 +23,7 @@
 #include "rendering/effects/outline_effect.h"
 #include "rendering/pelarn_renderer.h"
 #include "support/test_helpers.h"
+#include "util/warnings.h"
 
 namespace pelarn::test {
 namespace {
@@ -219,28 +220,15 @@ TEST_F(renderer_file_test, an_unreadable_picture_is_passed_over)
     EXPECT_EQ(renderer->anti_alias(), 3);
 }
 
-// Collects what is logged while it lives.
-class captured_log : public wxLog {
-public:
-    captured_log() : previous_(wxLog::SetActiveTarget(this)) {}
-    ~captured_log() override { wxLog::SetActiveTarget(previous_); }
-    std::string text;
-
-protected:
-    void DoLogTextAtLevel(wxLogLevel, const wxString& message) override { text += message.utf8_string() + "\n"; }
-
-private:
-    wxLog* previous_;
-};
-
 TEST_F(renderer_file_test, a_picture_that_cannot_be_written_is_reported_and_the_document_still_saved)
 {
     change_everything();
     fs::create_directory(path("scene.pelarn.exr"));  // the picture's place is taken
-    captured_log log;
+    std::string warnings;
+    set_warning_receiver([&warnings](const std::string& text) { warnings += text + "\n"; });
     doc().save(path("scene.pelarn"));
-    wxLog::FlushActive();
-    EXPECT_NE(log.text.find("the rendered image could not be written"), std::string::npos) << log.text;
+    set_warning_receiver({});
+    EXPECT_NE(warnings.find("the rendered image could not be written"), std::string::npos) << warnings;
     EXPECT_TRUE(fs::is_regular_file(path("scene.pelarn")));
     EXPECT_FALSE(doc().is_modified());
 }
