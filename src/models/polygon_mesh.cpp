@@ -1,5 +1,7 @@
 #include "models/polygon_mesh.h"
 
+#include "core/value_rules.h"
+
 #include <algorithm>
 #include <stdexcept>
 #include <utility>
@@ -82,9 +84,8 @@ const uv_point& polygon_mesh::uv_point_of_id(int id) const
 
 void polygon_mesh::set_subdiv_level(const int& level)
 {
-    const int clamped = std::clamp(level, 0, max_subdiv_level);
-    set_property(this, subdiv_level_, clamped, "subdiv_level", &polygon_mesh::subdiv_level,
-                 &polygon_mesh::set_subdiv_level);
+    set_property(this, subdiv_level_, level, "subdiv_level", &polygon_mesh::subdiv_level,
+                 &polygon_mesh::set_subdiv_level, &value_rules::clamped<0, max_subdiv_level>);
 }
 
 void polygon_mesh::set_mirror_dir(const mesh_mirror_dir& dir)
