@@ -384,7 +384,7 @@ void pelarn_renderer::load_image_beside(const std::string& path)
                                     render_size_limit::refusal(width, height) +
                                     "; it is not read and the image becomes " + std::to_string(within.x) +
                                     " x " + std::to_string(within.y);
-        wxLogWarning("%s", to_wx_string(warning));
+        warn(warning);
         image_ = hdri(within.x, within.y);
         return;
     }

@@ -12,6 +12,7 @@
 #include "app/command_line_render.h"
 #include "app/example_scenes.h"
 #include "core/document.h"
+#include "rendering/exr_file.h"
 #include "rendering/hdri.h"
 #include "support/test_helpers.h"
 
@@ -122,7 +123,10 @@ TEST_P(command_line_interrupt_test, stops_the_workers_keeps_the_previous_image_a
         text.replace(start + tag.size(), end - start - tag.size(), value);
     }
     std::ofstream(document) << text;
+    // A picture from an earlier render, which the interrupted one must leave as it is.
+    exr_file::write(document + ".exr", hdri(40, 30, color_t<float>(0.25f, 0.5f, 0.75f)));
     const std::string previous_image = test::read_file(document + ".exr");
+    ASSERT_FALSE(previous_image.empty());
 
     const std::string output = folder_ + "/interrupted.txt";
     const pid_t child = test::start_child({program_path(), document, "--render"}, {{"HOME", home_}, {"LANG", "C.UTF-8"}},

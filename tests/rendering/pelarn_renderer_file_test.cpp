@@ -253,18 +253,19 @@ TEST_F(renderer_file_test, a_picture_above_the_size_limit_opens_within_it_with_a
     doc().save(path("scene.pelarn"));
     write_uniform_exr(path("scene.pelarn.exr"), 10000, 1001);
     new_document();
-    captured_log log;
+    std::string warnings;
+    set_warning_receiver([&warnings](const std::string& text) { warnings += text + "\n"; });
     doc().load(path("scene.pelarn"));
-    wxLog::FlushActive();
+    set_warning_receiver({});
     EXPECT_EQ(wxSize(renderer->image_width(), renderer->image_height()), wxSize(9995, 1000));
     EXPECT_EQ(renderer->depth_buffer().width(), 9995);
     EXPECT_EQ(renderer->image().at(5, 5), color_t<float>());
     EXPECT_EQ(renderer->anti_alias(), 3);
-    EXPECT_NE(log.text.find("the rendered image beside the document, 10000 x 1001 is above the renderer's limit of "
+    EXPECT_NE(warnings.find("the rendered image beside the document, 10000 x 1001 is above the renderer's limit of "
                             "10000 pixels a side and 10000000 pixels; it is not read and the image becomes 9995 x "
                             "1000"),
               std::string::npos)
-        << log.text;
+        << warnings;
 }
 
 TEST_F(renderer_file_test, opening_a_document_never_writes_over_the_open_document_s_picture)
