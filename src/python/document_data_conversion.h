@@ -3,6 +3,7 @@
 #pragma once
 #include <pybind11/pybind11.h>
 
+#include "python/document_data_proxy.h"
 #include "python/object_to_python.h"
 
 namespace pelarn::py {
@@ -11,6 +12,13 @@ template <class Proxy, class Item>
 pybind11::object to_python_as(pelarn::object* source)
 {
     return pybind11::cast(Proxy(dynamic_cast<Item*>(source)));
+}
+
+template <class Proxy>
+document_data_proxy* find_accessor_as(const pybind11::handle& object)
+{
+    if (!pybind11::isinstance<Proxy>(object)) return nullptr;
+    return &object.cast<Proxy&>();
 }
 
 } // namespace pelarn::py

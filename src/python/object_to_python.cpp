@@ -2,11 +2,13 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include <pybind11/pybind11.h>
 
 #include "core/document_data.h"
 #include "core/object.h"
+#include "python/document_data_proxy.h"
 
 namespace pelarn::py {
 
@@ -16,7 +18,28 @@ std::unordered_map<std::string, object_converter>& converters()
     static std::unordered_map<std::string, object_converter> table;
     return table;
 }
+std::vector<accessor_finder>& accessor_finders()
+{
+    static std::vector<accessor_finder> finders;
+    return finders;
+}
+
 } // namespace object_to_python_detail
+
+bool add_accessor_finder(accessor_finder finder)
+{
+    object_to_python_detail::accessor_finders().push_back(finder);
+    return true;
+}
+
+document_data_proxy* accessor_of(const pybind11::handle& object)
+{
+    if (object.is_none()) return nullptr;
+    if (pybind11::isinstance<document_data_proxy>(object)) return &object.cast<document_data_proxy&>();
+    for (accessor_finder find : object_to_python_detail::accessor_finders())
+        if (document_data_proxy* found = find(object)) return found;
+    return nullptr;
+}
 
 bool add_object_converter(const char* class_name, object_converter converter)
 {

@@ -13,6 +13,7 @@
 
 namespace pybind11 {
 class object;
+class handle;
 }
 
 namespace pelarn {
@@ -33,6 +34,25 @@ PELARN_SCRIPT_EXPORT pybind11::object object_to_python(pelarn::object* source);
 // The sender of a change event: `object_to_python` of the document item it holds,
 // None for a sender of any other type.
 PELARN_SCRIPT_EXPORT pybind11::object sender_to_python(const boost::any& sender);
+
+class document_data_proxy;
+
+// Finds the item accessor inside a Python object of one accessor class, or null.
+using accessor_finder = document_data_proxy* (*)(const pybind11::handle& object);
+
+// For accessor classes registered without the Python base `document_data` (the
+// camera): a plain cast to the base accessor fails for them, so they say how their
+// accessor is found. Returns true so that it can initialise a static.
+PELARN_SCRIPT_EXPORT bool add_accessor_finder(accessor_finder finder);
+
+// The item accessor held by a Python object: a `document_data` object or one of a
+// class with a finder; null for None and everything else. Removal hooks flag the
+// accessors they hand out through it.
+PELARN_SCRIPT_EXPORT document_data_proxy* accessor_of(const pybind11::handle& object);
+
+// The finder of an accessor class (defined in document_data_conversion.h).
+template <class Proxy>
+document_data_proxy* find_accessor_as(const pybind11::handle& object);
 
 // The converter of an accessor class built from a pointer to its item class, for
 // `add_object_converter` (defined in document_data_conversion.h, which names

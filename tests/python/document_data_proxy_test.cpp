@@ -155,7 +155,8 @@ TEST_F(document_data_proxy_test, conversion_picks_the_class_by_its_registered_na
     EXPECT_FALSE(py::object_to_python(&outside).attr("is_alive").cast<bool>());
     EXPECT_TRUE(py::object_to_python(nullptr).is_none());
     // A registered class without an accessor.
-    EXPECT_TRUE(py::object_to_python(&doc()).is_none());
+    accessorless_item plain;
+    EXPECT_TRUE(py::object_to_python(&plain).is_none());
 }
 
 } // namespace

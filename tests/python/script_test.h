@@ -27,6 +27,13 @@ private:
     float value_ = 0.0f;
 };
 
+// A document item of a registered class that scripts have no accessor for.
+class accessorless_item : public document_data {
+public:
+    PELARN_DECLARE_TYPE();
+    document_data* clone() const override { return new accessorless_item(*this); }
+};
+
 struct script_result {
     std::string out;
     std::string err;

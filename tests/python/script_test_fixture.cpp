@@ -9,6 +9,7 @@
 namespace pelarn::test {
 
 PELARN_REGISTER_TYPE(script_item)
+PELARN_REGISTER_TYPE(accessorless_item)
 
 namespace script_test_detail {
 
