@@ -269,7 +269,9 @@ file_handler* document::find_file_handler(const std::string& file_type, bool nee
     std::string lowered = file_type;
     std::transform(lowered.begin(), lowered.end(), lowered.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    for (file_handler* h : handlers_) {
+    // A copy: a handler written in a script runs code while it answers.
+    const std::vector<file_handler*> handlers = handlers_;
+    for (file_handler* h : handlers) {
         if (h->file_type() != lowered) continue;
         if (need_load && !h->load_supported()) continue;
         if (need_save && !h->save_supported()) continue;

@@ -5,10 +5,12 @@
 // Rule: the operations that rebuild the document or its handler list (`init`, `load`,
 // `import_other_file`, `remove_file_handler`) are refused with "document busy" while
 // a script handler runs: the handler may be running inside a walk of exactly those
-// containers. Removal hooks hand out accessors already flagged dead, found through
+// containers. Script-defined file formats are wrapped in `py_custom_file_handler`s.
+// Removal hooks hand out accessors already flagged dead, found through
 // their own accessor class (the camera's has no Python base `document_data`).
 #include <pybind11/pybind11.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "python/document_data_proxy.h"
 #include "python/model_export.h"
 #include "python/object_to_python.h"
+#include "python/py_custom_file_handler.h"
 #include "python/script_guards.h"
 #include "python/script_handler.h"
 #include "python/scripting_modules.h"
@@ -87,6 +90,41 @@ public:
     std::string loading_filename() const { return target().loading_filename(); }
     int io_progress() const { return target().io_progress(); }
     void set_io_progress(int value) const { target().set_io_progress(value); }
+
+    // Every call makes a new wrapper, so one object added twice is two handlers.
+    void add_file_handler(const pb::object& handler) const
+    {
+        document& d = target();
+        d.add_file_handler(new py_custom_file_handler(handler.ptr()));
+    }
+
+    // The first script-defined handler whose object equals `handler`. The comparison
+    // runs script code, which may change the handler list: the walk goes over a copy
+    // and the match is looked up again before it is unlinked.
+    void remove_file_handler_of_object(const pb::object& handler) const
+    {
+        document& d = target();
+        require_document_not_busy();
+        const std::vector<file_handler*> snapshot = d.file_handlers();
+        for (file_handler* h : snapshot) {
+            const std::vector<file_handler*>& now = d.file_handlers();
+            if (std::find(now.begin(), now.end(), h) == now.end()) continue;
+            auto* custom = dynamic_cast<py_custom_file_handler*>(h);
+            if (!custom || !custom->handler()) continue;
+            bool equal = false;
+            {
+                const script_callback_scope busy;
+                equal = pb::handle(custom->handler()).equal(handler);
+            }
+            if (!equal) continue;
+            const std::vector<file_handler*>& after = d.file_handlers();
+            if (std::find(after.begin(), after.end(), h) == after.end()) continue;
+            d.remove_file_handler(h);
+            delete h;
+            return;
+        }
+        PELARN_THROW(std::invalid_argument, "unknown file handler");
+    }
 
     // The first handler of that type (lower-cased) that both loads and saves.
     void remove_file_handler_of_type(const std::string& filename) const
@@ -209,8 +247,12 @@ void export_document(pb::module_& m)
                                "Returns filename of a file being loaded when file loading is progressed.")
         .def_property("io_progress", &document_proxy::io_progress, &document_proxy::set_io_progress,
                       "Get or set io progress by integer from 0 to 100 when file saving or loading is performed.")
+        .def("add_file_handler", &document_proxy::add_file_handler, pb::arg("handler"), "Add a new file handler object.")
+        // The file-type form is tried first, as scripts expect.
         .def("remove_file_handler", &document_proxy::remove_file_handler_of_type, pb::arg("filename"),
              "Remove a file handler for the given file type.")
+        .def("remove_file_handler", &document_proxy::remove_file_handler_of_object, pb::arg("handler"),
+             "Remove a file handler previously added.")
         .def("connect_initializing", &document_proxy::connect_initializing,
              "Add an event handler called before document initialization.")
         .def("connect_initialized", &document_proxy::connect_initialized,
