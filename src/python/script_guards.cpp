@@ -5,6 +5,7 @@
 
 #include <Python.h>
 
+#include "core/vector.h"
 #include "util/error.h"
 
 namespace pelarn::py {
@@ -43,6 +44,14 @@ void require_document_not_busy()
 float require_finite(float value)
 {
     if (!std::isfinite(value)) PELARN_THROW(std::domain_error, "not a finite number");
+    return value;
+}
+
+const vector& require_finite(const vector& value)
+{
+    require_finite(value.x);
+    require_finite(value.y);
+    require_finite(value.z);
     return value;
 }
 

@@ -19,6 +19,10 @@
 #include <stdexcept>
 #include <string>
 
+namespace pelarn {
+class vector;
+}
+
 namespace pelarn::py {
 
 // Raised to scripts as ZeroDivisionError (integer-valued classes divided by zero).
@@ -48,6 +52,8 @@ void require_document_not_busy();
 
 // std::domain_error (ValueError) for NaN and infinities; returns the value.
 float require_finite(float value);
+// The same for every component of a point or direction.
+const vector& require_finite(const vector& value);
 
 // Prints the pending Python error, with its traceback, to sys.stderr and clears it.
 // SystemExit is printed like any other error. Leaves sys.last_* alone, so nothing the
