@@ -55,13 +55,7 @@ bool checked_value(bool v) { return v; }
 int checked_value(int v) { return v; }
 float checked_value(float v) { return require_finite(v); }
 const vector& checked_value(const vector& v) { return require_finite(v); }
-const color& checked_value(const color& c)
-{
-    require_finite(c.r);
-    require_finite(c.g);
-    require_finite(c.b);
-    return c;
-}
+const color& checked_value(const color& c) { return require_finite(c); }
 
 // The accessor class guarantees the light's kind.
 template <class Light>

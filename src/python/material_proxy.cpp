@@ -151,13 +151,6 @@ public:
 };
 
 float finite_amount(float v) { return require_finite(v); }
-const color& finite_color(const color& c)
-{
-    require_finite(c.r);
-    require_finite(c.g);
-    require_finite(c.b);
-    return c;
-}
 
 template <float (normal_material::*Get)() const, void (normal_material::*Set)(const float&)>
 void add_amount(pb::class_<normal_material_proxy, material_proxy>& c, const char* name, const char* doc)
@@ -172,7 +165,7 @@ void add_color(pb::class_<normal_material_proxy, material_proxy>& c, const char*
 {
     c.def_property(
         name, [](const normal_material_proxy& p) { return (p.mat().*Get)(); },
-        [](const normal_material_proxy& p, const color& v) { (p.mat().*Set)(finite_color(v)); }, doc);
+        [](const normal_material_proxy& p, const color& v) { (p.mat().*Set)(require_finite(v)); }, doc);
 }
 
 pb::list material_accessors(bool selected_only)

@@ -5,6 +5,7 @@
 
 #include <Python.h>
 
+#include "core/color.h"
 #include "core/vector.h"
 #include "util/error.h"
 
@@ -52,6 +53,14 @@ const vector& require_finite(const vector& value)
     require_finite(value.x);
     require_finite(value.y);
     require_finite(value.z);
+    return value;
+}
+
+const color_t<float>& require_finite(const color_t<float>& value)
+{
+    require_finite(value.r);
+    require_finite(value.g);
+    require_finite(value.b);
     return value;
 }
 

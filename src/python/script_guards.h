@@ -21,6 +21,8 @@
 
 namespace pelarn {
 class vector;
+template <class T>
+struct color_t;
 }
 
 namespace pelarn::py {
@@ -54,6 +56,7 @@ void require_document_not_busy();
 float require_finite(float value);
 // The same for every component of a point or direction.
 const vector& require_finite(const vector& value);
+const color_t<float>& require_finite(const color_t<float>& value);
 
 // Prints the pending Python error, with its traceback, to sys.stderr and clears it.
 // SystemExit is printed like any other error. Leaves sys.last_* alone, so nothing the

@@ -166,5 +166,19 @@ TEST_F(material_accessor_test, a_dead_source_adds_no_layer)
     EXPECT_EQ(r.out, "True\n0 True\n") << r.err;
 }
 
+TEST_F(material_accessor_test, the_document_lists_and_hooks_materials)
+{
+    const script_result r = run("import pelarn_api as P\n"
+                                "d = P.get_document(); got = []\n"
+                                "hooks = [d.connect_material_added(lambda doc, m: got.append(('+', m.name))),\n"
+                                "         d.connect_material_removed(lambda doc, m: got.append(('-', m.is_alive)))]\n"
+                                "a = P.normal_material.new(); a.name = 'a'\n"
+                                "print([m.name for m in d.materials], d.materials == P.material.all)\n"
+                                "a.delete()\n"
+                                "for h in hooks: h.disconnect()\n"
+                                "print(got)\n");
+    EXPECT_EQ(r.out, "['a'] True\n[('+', 'no name'), ('-', False)]\n") << r.err;
+}
+
 } // namespace
 } // namespace pelarn::test
