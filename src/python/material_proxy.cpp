@@ -179,7 +179,7 @@ pb::list material_accessors(bool selected_only)
 
 void export_material(pb::module_& m)
 {
-    pb::enum_<texture_type>(m, "texture_type")
+    pb::enum_<texture_type>(m, "texture_type", pb::arithmetic())
         .value("diffuse", texture_type::Diffuse)
         .value("specular", texture_type::Specular)
         .value("reflection", texture_type::Reflection)

@@ -140,13 +140,14 @@ TEST_F(material_accessor_test, texture_layers_and_their_indices)
                                 "m.move_texture(0, 2)\n"
                                 "print([l.name for l in m.textures])\n"
                                 "x.texture_type = P.texture_type.bump; x.alpha = 0.5\n"
-                                "print(m.get_texture(0).texture_type == P.texture_type.bump, m.get_texture(0).alpha)\n"
+                                "print(m.get_texture(0).texture_type == P.texture_type.bump, int(P.texture_type.bump), m.get_texture(0).alpha,\n"
+                                "      hasattr(P, 'bump'))\n"
                                 "m.delete_texture(0)\n"
                                 "print(x.is_alive, m.texture_count)\n");
     EXPECT_EQ(r.out, "2 ['other', 'grey'] texture_type.diffuse True\n"
                      "[True, True, True, True, True, True] 2\n"
                      "['grey', 'other']\n"
-                     "True 0.5\n"
+                     "True 4 0.5 False\n"
                      "False 1\n")
         << r.err;
 }
