@@ -45,10 +45,13 @@ class document_accessor_test : public script_test {
 protected:
     void SetUp() override
     {
-        static_object_registry& registry = static_object_registry::instance();
-        if (!registry.find_static_object("root_model")) registry.add_static_object(model::root());
-        register_material_lists();
+        register_document_statics();
         script_test::SetUp();
+    }
+    void TearDown() override
+    {
+        script_test::TearDown();
+        unregister_document_statics();
     }
 };
 

@@ -60,8 +60,13 @@ class material_accessor_test : public script_test {
 protected:
     void SetUp() override
     {
-        register_material_lists();
+        register_document_statics();
         script_test::SetUp();
+    }
+    void TearDown() override
+    {
+        script_test::TearDown();
+        unregister_document_statics();
     }
 };
 

@@ -34,6 +34,13 @@ public:
     document_data* clone() const override { return new accessorless_item(*this); }
 };
 
+// Registers the root model and the two item lists as the application does, for the
+// tests that save documents or use materials; `unregister_document_statics` takes
+// them away again (and frees the lists), so no other test, and no child process
+// that checks for leaks at exit, sees them.
+void register_document_statics();
+void unregister_document_statics();
+
 struct script_result {
     std::string out;
     std::string err;

@@ -2,6 +2,9 @@
 
 #include <pybind11/pybind11.h>
 
+#include "core/static_object_registry.h"
+#include "materials/material_lists.h"
+#include "models/root_model.h"
 #include "python/document_data_conversion.h"
 #include "python/document_data_proxy.h"
 #include "python/scripting_modules.h"
@@ -41,6 +44,25 @@ PELARN_SCRIPT_REGISTRAR(api, 1900, export_script_item)
     py::add_object_converter("script_item", &py::to_python_as<script_item_proxy, script_item>);
 
 } // namespace script_test_detail
+
+void register_document_statics()
+{
+    static_object_registry& registry = static_object_registry::instance();
+    if (!registry.find_static_object("root_model")) registry.add_static_object(model::root());
+    register_material_lists();
+}
+
+void unregister_document_statics()
+{
+    static_object_registry& registry = static_object_registry::instance();
+    if (static_object* root = registry.find_static_object("root_model")) registry.remove_static_object(root);
+    for (const char* name : {material_list_name, texture_source_list_name}) {
+        if (static_object* list = registry.find_static_object(name)) {
+            registry.remove_static_object(list);
+            delete list;
+        }
+    }
+}
 
 script_result script_test::run(const std::string& script, const std::string& input)
 {
