@@ -40,17 +40,6 @@ void set_box_max(bounding_box& b, int axis, float v)
     (axis == 0 ? b.max_x : axis == 1 ? b.max_y : b.max_z) = v;
 }
 
-// x when its extent is strictly the largest, else y when it beats z, else z.
-int longest_axis(const bounding_box& b)
-{
-    const float ex = b.max_x - b.min_x;
-    const float ey = b.max_y - b.min_y;
-    const float ez = b.max_z - b.min_z;
-    if (ex > ey && ex > ez)
-        return 0;
-    return ey > ez ? 1 : 2;
-}
-
 template <class Node>
 bool is_empty_leaf(const Node& n)
 {
@@ -132,12 +121,113 @@ void triangles_kd_tree::clear()
     references_ = 0;
 }
 
+namespace {
+
+// Costs of the surface-area heuristic, in units of one triangle test: a traversal
+// step costs less than a test, and a split that leaves one side empty is favoured so
+// that empty space around the geometry is cut off early.
+constexpr float sah_traversal_cost = 1.0f;
+constexpr float sah_intersection_cost = 1.5f;
+constexpr float sah_empty_factor = 0.8f;
+// Candidate planes per axis: the bounds of a node's triangles are cut into this many
+// bins, and the planes between bins and at both ends of the bounds are costed.
+constexpr int sah_bins = 32;
+
+float half_area(float dx, float dy, float dz)
+{
+    return dx * dy + dy * dz + dz * dx;
+}
+
+} // namespace
+
+// The cheapest split of a node by the binned surface-area heuristic, or false when
+// none beats making the node a leaf.
+bool triangles_kd_tree::choose_split(const std::vector<reference>& list, const bounding_box& cell, int& axis_out,
+                                     float& split_out) const
+{
+    const float extent[3] = {cell.max_x - cell.min_x, cell.max_y - cell.min_y, cell.max_z - cell.min_z};
+    const float area = half_area(extent[0], extent[1], extent[2]);
+    if (!(area > 0.0f))
+        return false;
+    const float n = static_cast<float>(list.size());
+    float best_cost = sah_intersection_cost * n;
+    bool found = false;
+    for (int axis = 0; axis < 3; ++axis) {
+        const float cell_lo = box_min(cell, axis);
+        const float cell_hi = box_max(cell, axis);
+        if (!(cell_hi > cell_lo))
+            continue;
+        float lo = cell_hi;
+        float hi = cell_lo;
+        for (const reference& r : list) {
+            lo = std::min(lo, r.lo[axis]);
+            hi = std::max(hi, r.hi[axis]);
+        }
+        lo = std::max(lo, cell_lo);
+        hi = std::min(hi, cell_hi);
+        const int u = (axis + 1) % 3;
+        const int v = (axis + 2) % 3;
+        // The area of a child depends on its length along the axis only.
+        const float side = extent[u] * extent[v];
+        const float around = extent[u] + extent[v];
+        auto cost_at = [&](float plane, float below_count, float above_count) {
+            const float below_area = side + (plane - cell_lo) * around;
+            const float above_area = side + (cell_hi - plane) * around;
+            float c = sah_traversal_cost +
+                      sah_intersection_cost * (below_area * below_count + above_area * above_count) / area;
+            if (below_count == 0.0f || above_count == 0.0f)
+                c *= sah_empty_factor;
+            return c;
+        };
+        auto consider = [&](float plane, float below_count, float above_count) {
+            if (!(plane > cell_lo && plane < cell_hi))
+                return;
+            const float c = cost_at(plane, below_count, above_count);
+            if (c < best_cost) {
+                best_cost = c;
+                axis_out = axis;
+                split_out = plane;
+                found = true;
+            }
+        };
+        // Empty space below and above the triangles: every triangle lies on or above
+        // the lower plane, and strictly below the upper one.
+        consider(lo, 0.0f, n);
+        consider(std::nextafter(hi, cell_hi), n, 0.0f);
+        if (!(hi > lo))
+            continue;
+        int starts[sah_bins] = {};
+        int ends[sah_bins] = {};
+        const float scale = static_cast<float>(sah_bins) / (hi - lo);
+        auto bin_of = [&](float x) {
+            const int b = static_cast<int>((x - lo) * scale);
+            return b < 0 ? 0 : b >= sah_bins ? sah_bins - 1 : b;
+        };
+        for (const reference& r : list) {
+            ++starts[bin_of(r.lo[axis])];
+            ++ends[bin_of(r.hi[axis])];
+        }
+        // Plane i lies between bins i - 1 and i: below it whatever starts in a lower
+        // bin, above it whatever ends in bin i or higher.
+        int below = 0;
+        int above = static_cast<int>(list.size());
+        const float step = (hi - lo) / static_cast<float>(sah_bins);
+        for (int i = 1; i < sah_bins; ++i) {
+            below += starts[i - 1];
+            above -= ends[i - 1];
+            consider(lo + step * static_cast<float>(i), static_cast<float>(below), static_cast<float>(above));
+        }
+    }
+    return found;
+}
+
 void triangles_kd_tree::build_node(std::vector<reference>& list, const bounding_box& cell, int depth,
                                    int unproductive)
 {
-    if (depth > 0 && list.size() > static_cast<std::size_t>(std::max(leaf_size_, 0))) {
-        const int axis = longest_axis(cell);
-        const float split = (box_min(cell, axis) + box_max(cell, axis)) / 2.0f;
+    int axis = 0;
+    float split = 0.0f;
+    if (depth > 0 && list.size() > static_cast<std::size_t>(std::max(leaf_size_, 0)) &&
+        choose_split(list, cell, axis, split)) {
         bounding_box below_cell = cell;
         set_box_max(below_cell, axis, split);
         bounding_box above_cell = cell;

@@ -135,11 +135,13 @@ public:
 
     // Builds over the records, which must neither move nor change until `clear`.
     // depth <= 0 asks for the automatic depth, truncate(8 + 1.3 ln N). A node holding
-    // more than `leaf_size` triangles is split at the middle of its longest axis; a
-    // triangle goes to every child that its part inside the node reaches into (above
-    // only when that part lies on the split). Judging by the part inside the node,
-    // not by the whole triangle's corners, keeps a long diagonal triangle out of the
-    // many cells its bounding box crosses but it does not.
+    // more than `leaf_size` triangles is split where the surface-area heuristic finds
+    // the cheapest plane (binned candidates on all three axes, plus the planes that
+    // cut off the empty space around the node's triangles), unless no plane beats a
+    // leaf. A triangle goes to every child that its part inside the node reaches into
+    // (above only when that part lies on the split). Judging by the part inside the
+    // node, not by the whole triangle's corners, keeps a long diagonal triangle out of
+    // the many cells its bounding box crosses but it does not.
     void build(const std::vector<rendering_triangle>& triangles, const bounding_box& box, int leaf_size,
                int depth);
     // Frees every node; the tree is then empty.
@@ -171,6 +173,7 @@ private:
     struct reference;
 
     void build_node(std::vector<reference>& list, const bounding_box& cell, int depth, int unproductive);
+    bool choose_split(const std::vector<reference>& list, const bounding_box& cell, int& axis, float& split) const;
     void make_leaf(const std::vector<reference>& list);
     // The part of a triangle inside `cell` grown by the build tolerance, as bounds
     // grown by the same; false when nothing of it is inside.
