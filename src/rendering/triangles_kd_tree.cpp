@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <numeric>
 #include <stdexcept>
 
@@ -91,12 +92,12 @@ void triangles_kd_tree::build(const std::vector<rendering_triangle>& triangles, 
         clip_max_[a] = box_max(box, a) + margin;
     }
 
-    data_.resize(n);
+    normals_.resize(n);
     corners_.resize(n);
     std::vector<reference> all(n);
     for (std::size_t i = 0; i < n; ++i) {
         const rendering_triangle& t = triangles[i];
-        data_[i] = triangle_data{t.positions[0], t.edge1, t.edge2, t.face_normal};
+        normals_[i] = t.face_normal;
         corners_[i] = {t.positions[0], t.positions[1], t.positions[2]};
         reference& r = all[i];
         r.index = static_cast<std::uint32_t>(i);
@@ -108,14 +109,20 @@ void triangles_kd_tree::build(const std::vector<rendering_triangle>& triangles, 
     build_node(all, box, depth_, 0);
     std::vector<std::array<vector, 3>>().swap(corners_);
     nodes_.shrink_to_fit();
+    blocks_.shrink_to_fit();
+    leaf_indices_.shrink_to_fit();
 }
 
 void triangles_kd_tree::clear()
 {
     nodes_.clear();
     nodes_.shrink_to_fit();
-    data_.clear();
-    data_.shrink_to_fit();
+    blocks_.clear();
+    blocks_.shrink_to_fit();
+    leaf_indices_.clear();
+    leaf_indices_.shrink_to_fit();
+    normals_.clear();
+    normals_.shrink_to_fit();
     triangles_ = nullptr;
     triangle_count_ = 0;
     references_ = 0;
@@ -126,12 +133,18 @@ namespace {
 // Costs of the surface-area heuristic, in units of one triangle test: a traversal
 // step costs less than a test, and a split that leaves one side empty is favoured so
 // that empty space around the geometry is cut off early.
+// A test covers four triangles at once, so the intersection cost counts blocks of four.
 constexpr float sah_traversal_cost = 1.0f;
 constexpr float sah_intersection_cost = 1.5f;
 constexpr float sah_empty_factor = 0.8f;
 // Candidate planes per axis: the bounds of a node's triangles are cut into this many
 // bins, and the planes between bins and at both ends of the bounds are costed.
 constexpr int sah_bins = 32;
+
+float blocks_of(float count)
+{
+    return std::ceil(count * 0.25f);
+}
 
 float half_area(float dx, float dy, float dz)
 {
@@ -150,7 +163,7 @@ bool triangles_kd_tree::choose_split(const std::vector<reference>& list, const b
     if (!(area > 0.0f))
         return false;
     const float n = static_cast<float>(list.size());
-    float best_cost = sah_intersection_cost * n;
+    float best_cost = sah_intersection_cost * blocks_of(n);
     bool found = false;
     for (int axis = 0; axis < 3; ++axis) {
         const float cell_lo = box_min(cell, axis);
@@ -174,7 +187,9 @@ bool triangles_kd_tree::choose_split(const std::vector<reference>& list, const b
             const float below_area = side + (plane - cell_lo) * around;
             const float above_area = side + (cell_hi - plane) * around;
             float c = sah_traversal_cost +
-                      sah_intersection_cost * (below_area * below_count + above_area * above_count) / area;
+                      sah_intersection_cost *
+                                                (below_area * blocks_of(below_count) + above_area * blocks_of(above_count)) /
+                                                area;
             if (below_count == 0.0f || above_count == 0.0f)
                 c *= sah_empty_factor;
             return c;
@@ -340,16 +355,31 @@ bool triangles_kd_tree::clip(std::uint32_t index, const bounding_box& cell, refe
 
 void triangles_kd_tree::make_leaf(const std::vector<reference>& list)
 {
-    const std::size_t slots = list.size() < 2 ? 1 : 1 + (list.size() + 1) / 2;
-    if (nodes_.size() + slots > max_index)
+    if (nodes_.size() + 1 > max_index)
         PELARN_THROW(std::overflow_error, "too many kd-tree nodes");
     const auto count = static_cast<std::uint32_t>(list.size());
+    const std::size_t first = blocks_.size();
+    if (count > 0 && first + (count + 3) / 4 > std::numeric_limits<std::uint32_t>::max())
+        PELARN_THROW(std::overflow_error, "too many kd-tree leaf entries");
     references_ += count;
-    nodes_.push_back(node::leaf(count == 1 ? list[0].index : 0u, count));
-    if (count < 2)
-        return;
-    for (std::size_t i = 0; i < list.size(); i += 2)
-        nodes_.push_back(node::payload(list[i].index, i + 1 < list.size() ? list[i + 1].index : 0u));
+    nodes_.push_back(node::leaf(count == 0 ? 0u : static_cast<std::uint32_t>(first), count));
+    for (std::uint32_t k = 0; k < count; k += 4) {
+        // Unused lanes stay all zero: a triangle without area, which every ray misses.
+        block b{};
+        for (std::uint32_t lane = 0; lane < 4; ++lane) {
+            const std::uint32_t index = k + lane < count ? list[k + lane].index : 0u;
+            leaf_indices_.push_back(index);
+            if (k + lane >= count)
+                continue;
+            const rendering_triangle& t = triangles_[index];
+            for (int a = 0; a < 3; ++a) {
+                b.p0[a][lane] = t.positions[0][a];
+                b.edge1[a][lane] = t.edge1[a];
+                b.edge2[a][lane] = t.edge2[a];
+            }
+        }
+        blocks_.push_back(b);
+    }
 }
 
 } // namespace pelarn

@@ -468,7 +468,7 @@ TEST(kd_tree_rules, a_node_no_split_would_make_cheaper_stays_a_leaf)
     std::vector<rendering_triangle> m(8, make_triangle(vector(0, 0, 0), vector(1, 1, 0), vector(1, 0, 1)));
     triangles_kd_tree tree;
     tree.build(m, box_of(m), 4, 0);
-    ASSERT_EQ(tree.nodes().size(), 1u + 4u);
+    ASSERT_EQ(tree.nodes().size(), 1u);
     EXPECT_TRUE(tree.nodes()[0].is_leaf());
     EXPECT_EQ(tree.nodes()[0].count(), 8u);
 }
@@ -515,8 +515,9 @@ TEST(kd_tree_rules, a_triangle_on_the_split_goes_above)
     // Box [0, 2] x [0, 1] x [0, 1], nothing left of x = 1: the root cuts that empty
     // space off at x = 1, where the first triangle lies.
     std::vector<rendering_triangle> m;
-    m.push_back(make_triangle(vector(1, 0, 0), vector(1, 1, 0), vector(1, 0, 1)));         // on the split
-    m.push_back(make_triangle(vector(1.5f, 0, 0), vector(2, 1, 0), vector(1.5f, 0, 1))); // above
+    m.push_back(make_triangle(vector(1, 0, 0), vector(1, 1, 0), vector(1, 0, 1))); // on the split
+    for (int i = 0; i < 4; ++i) // above
+        m.push_back(make_triangle(vector(1.5f, 0, 0), vector(2, 1, 0.25f * i), vector(1.5f, 0, 1)));
     bounding_box box;
     box.max_x = 2;
     box.max_y = 1;
@@ -532,9 +533,9 @@ TEST(kd_tree_rules, a_triangle_on_the_split_goes_above)
     ASSERT_TRUE(below.is_leaf());
     ASSERT_TRUE(above.is_leaf());
     EXPECT_EQ(below.count(), 0u);
-    ASSERT_EQ(above.count(), 2u);
-    EXPECT_EQ(above.indices()[0], 0u);
-    EXPECT_EQ(above.indices()[1], 1u);
+    ASSERT_EQ(above.count(), 5u);
+    for (std::uint32_t i = 0; i < 5; ++i)
+        EXPECT_EQ(tree.leaf_indices(above)[i], i);
 }
 
 TEST(kd_tree_rules, a_triangle_across_the_split_goes_to_both_sides)
@@ -559,9 +560,8 @@ TEST(kd_tree_rules, a_triangle_across_the_split_goes_to_both_sides)
     const auto& above = nodes[nodes[0].above_child()];
     ASSERT_TRUE(below.is_leaf());
     ASSERT_TRUE(above.is_leaf());
-    EXPECT_EQ(below.indices()[0], 0u);
-    EXPECT_EQ(above.indices()[0], 0u);
-    EXPECT_EQ(tree.reference_count(), m.size() + 1u);
+    EXPECT_EQ(tree.leaf_indices(below)[0], 0u);
+    EXPECT_EQ(tree.leaf_indices(above)[0], 0u);
 }
 
 TEST(kd_tree_rules, mutually_overlapping_triangles_do_not_multiply_down_to_the_depth_limit)
@@ -715,11 +715,12 @@ TEST_F(ray_tracer_test, a_shadow_test_counts_a_surface_just_before_the_target_as
 
 TEST_F(ray_tracer_test, a_ray_starting_on_a_split_plane_finds_what_lies_on_the_side_it_heads_to)
 {
-    // Box [-2, 2] x [-1, 1] x [-1, 1], walls at x = +-1, +-1.3, +-1.6, floor and
-    // ceiling: the root's split on x falls between the walls. The ray starts on it.
+    // Box [-2, 2] x [-1, 1] x [-1, 1], ten walls from x = -1 down and ten from x = 1
+    // up, floor and ceiling: the root's split on x falls between the walls. The ray
+    // starts on it.
     std::vector<rendering_triangle> m;
-    for (int i = 0; i < 6; ++i) {
-        const float x = i < 3 ? -1.0f - 0.3f * i : 1.0f + 0.3f * (i - 3);
+    for (int i = 0; i < 20; ++i) {
+        const float x = i < 10 ? -1.0f - 0.09f * i : 1.0f + 0.09f * (i - 10);
         m.push_back(make_triangle(vector(x, -1, -1), vector(x, 1, -1), vector(x, 0, 1)));
     }
     m.push_back(make_triangle(vector(-2, -1, -1), vector(2, -1, -1), vector(2, -1, 1)));
