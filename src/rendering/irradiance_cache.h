@@ -1,9 +1,13 @@
 // Irradiance computed at surface points by gathering, kept for reuse at nearby
 // points with similar normals, so that the expensive gathering runs only where the
 // cache cannot answer yet. One cache serves every rendering thread of a render:
-// lookups share a read lock, inserts hold the write lock alone.
+// lookups share a read lock, inserts hold the write lock alone. The lock is the
+// standard library's shared mutex, whose readers pass with one atomic step each:
+// a lock that takes a mutex and signals a condition for every reader made the
+// threads of a cached render queue behind one another at every lookup.
 #pragma once
 #include <memory>
+#include <shared_mutex>
 
 #include "core/color.h"
 #include "core/vector.h"
@@ -11,7 +15,6 @@
 #include "rendering/irradiance_process.h"
 #include "rendering/irradiance_sample.h"
 #include "rendering/octree.h"
-#include "util/read_write_lock.h"
 
 namespace pelarn {
 
@@ -61,7 +64,7 @@ private:
     float min_radius_ = 0.0f;
     float max_radius_;
     float error_ = 0.0f;
-    mutable read_write_lock lock_;
+    mutable std::shared_mutex lock_;
 };
 
 } // namespace pelarn
