@@ -82,6 +82,28 @@ struct block_ray {
     return _mm_movemask_ps(ok);
 }
 
+// Calls `visit(record index, t, b1, b2)` for every triangle of the leaf the ray hits
+// within (t_min, t_max], in leaf order, until it returns true. t_max is read again for
+// every block, so a visitor that narrows it narrows the later tests.
+template <class Visit>
+[[gnu::always_inline]] inline bool visit_leaf_hits(const triangles_kd_tree::leaf_list& leaf, const block_ray& ray,
+                                                   float t_min, const float& t_max, Visit visit)
+{
+    for (std::uint32_t k = 0; k < leaf.count; k += 4) {
+        float ts[4];
+        float b1s[4];
+        float b2s[4];
+        int lanes = hit_block(leaf.blocks[k / 4], ray, t_min, t_max, ts, b1s, b2s);
+        while (lanes != 0) {
+            const int lane = __builtin_ctz(static_cast<unsigned>(lanes));
+            lanes &= lanes - 1;
+            if (visit(leaf.indices[k + static_cast<std::uint32_t>(lane)], ts[lane], b1s[lane], b2s[lane]))
+                return true;
+        }
+    }
+    return false;
+}
+
 // Tested only for triangles the ray does hit: the side decides nothing for the rest.
 [[gnu::always_inline]] inline bool side_passes(const vector& face_normal, const vector& d, int sides)
 {
@@ -154,43 +176,32 @@ bool ray_tracer::intersect(ray_hit& hit, const vector& origin, const vector& dir
     float best_b2 = 0.0f;
     const block_ray ray(origin, direction);
     do {
-        for (std::uint32_t k = 0; k < leaf.count; k += 4) {
-            float ts[4];
-            float b1s[4];
-            float b2s[4];
-            int lanes = hit_block(leaf.blocks[k / 4], ray, min_distance, best, ts, b1s, b2s);
-            // Lanes in leaf order, each judged against the best hit as it stands.
-            while (lanes != 0) {
-                const int lane = __builtin_ctz(static_cast<unsigned>(lanes));
-                lanes &= lanes - 1;
-                const std::uint32_t i = leaf.indices[k + static_cast<std::uint32_t>(lane)];
-                const float t = ts[lane];
-                const float b1 = b1s[lane];
-                const float b2 = b2s[lane];
-                if (!(t > min_distance && t <= best))
-                    continue;
-                // Of two at the same distance the later record wins, whichever leaf
-                // offered it first; the best one met again in a later leaf is skipped.
-                if (t == best && static_cast<std::int64_t>(i) <= best_index)
-                    continue;
-                if (!side_passes(tree_.face_normal(i), direction, sides))
-                    continue;
-                const rendering_triangle& record = tree_.triangle(i);
-                fill_hit(hit, record, origin, direction, t, b1, b2, sides);
-                if (record.material->is_trimmed(hit)) {
-                    if (best_index < 0)
-                        before.restore(hit);
-                    else
-                        fill_hit(hit, tree_.triangle(static_cast<std::uint32_t>(best_index)), origin, direction,
-                                 best, best_b1, best_b2, sides);
-                    continue;
-                }
-                best = t;
-                best_b1 = b1;
-                best_b2 = b2;
-                best_index = i;
+        // Each hit is judged against the best one as it stands.
+        visit_leaf_hits(leaf, ray, min_distance, best, [&](std::uint32_t i, float t, float b1, float b2) {
+            if (!(t > min_distance && t <= best))
+                return false;
+            // Of two at the same distance the later record wins, whichever leaf
+            // offered it first; the best one met again in a later leaf is skipped.
+            if (t == best && static_cast<std::int64_t>(i) <= best_index)
+                return false;
+            if (!side_passes(tree_.face_normal(i), direction, sides))
+                return false;
+            const rendering_triangle& record = tree_.triangle(i);
+            fill_hit(hit, record, origin, direction, t, b1, b2, sides);
+            if (record.material->is_trimmed(hit)) {
+                if (best_index < 0)
+                    before.restore(hit);
+                else
+                    fill_hit(hit, tree_.triangle(static_cast<std::uint32_t>(best_index)), origin, direction, best,
+                             best_b1, best_b2, sides);
+                return false;
             }
-        }
+            best = t;
+            best_b1 = b1;
+            best_b2 = b2;
+            best_index = i;
+            return false;
+        });
     } while (tree_.next_leaf(state, best, leaf));
     return best_index >= 0;
 }
@@ -217,24 +228,15 @@ bool ray_tracer::any_hit(const vector& origin, const vector& direction, int side
     ray_hit candidate;
     const block_ray ray(origin, direction);
     do {
-        for (std::uint32_t k = 0; k < leaf.count; k += 4) {
-            float ts[4];
-            float b1s[4];
-            float b2s[4];
-            int lanes = hit_block(leaf.blocks[k / 4], ray, min_distance, t_max, ts, b1s, b2s);
-            while (lanes != 0) {
-                const int lane = __builtin_ctz(static_cast<unsigned>(lanes));
-                lanes &= lanes - 1;
-                const std::uint32_t i = leaf.indices[k + static_cast<std::uint32_t>(lane)];
-                const float t = ts[lane];
-                if (!blocks(t) || !side_passes(tree_.face_normal(i), direction, sides))
-                    continue;
-                const rendering_triangle& record = tree_.triangle(i);
-                fill_hit(candidate, record, origin, direction, t, b1s[lane], b2s[lane], sides);
-                if (!record.material->is_trimmed(candidate))
-                    return true;
-            }
-        }
+        const auto stops = [&](std::uint32_t i, float t, float b1, float b2) {
+            if (!blocks(t) || !side_passes(tree_.face_normal(i), direction, sides))
+                return false;
+            const rendering_triangle& record = tree_.triangle(i);
+            fill_hit(candidate, record, origin, direction, t, b1, b2, sides);
+            return !record.material->is_trimmed(candidate);
+        };
+        if (visit_leaf_hits(leaf, ray, min_distance, t_max, stops))
+            return true;
     } while (tree_.next_leaf(state, t_max, leaf));
     return false;
 }

@@ -141,12 +141,12 @@ constexpr float sah_empty_factor = 0.8f;
 // bins, and the planes between bins and at both ends of the bounds are costed.
 constexpr int sah_bins = 32;
 
-float blocks_of(float count)
+float kd_blocks_of(float count)
 {
     return std::ceil(count * 0.25f);
 }
 
-float half_area(float dx, float dy, float dz)
+float kd_half_area(float dx, float dy, float dz)
 {
     return dx * dy + dy * dz + dz * dx;
 }
@@ -159,11 +159,11 @@ bool triangles_kd_tree::choose_split(const std::vector<reference>& list, const b
                                      float& split_out) const
 {
     const float extent[3] = {cell.max_x - cell.min_x, cell.max_y - cell.min_y, cell.max_z - cell.min_z};
-    const float area = half_area(extent[0], extent[1], extent[2]);
+    const float area = kd_half_area(extent[0], extent[1], extent[2]);
     if (!(area > 0.0f))
         return false;
     const float n = static_cast<float>(list.size());
-    float best_cost = sah_intersection_cost * blocks_of(n);
+    float best_cost = sah_intersection_cost * kd_blocks_of(n);
     bool found = false;
     for (int axis = 0; axis < 3; ++axis) {
         const float cell_lo = box_min(cell, axis);
@@ -186,10 +186,8 @@ bool triangles_kd_tree::choose_split(const std::vector<reference>& list, const b
         auto cost_at = [&](float plane, float below_count, float above_count) {
             const float below_area = side + (plane - cell_lo) * around;
             const float above_area = side + (cell_hi - plane) * around;
-            float c = sah_traversal_cost +
-                      sah_intersection_cost *
-                                                (below_area * blocks_of(below_count) + above_area * blocks_of(above_count)) /
-                                                area;
+            const float weighted = below_area * kd_blocks_of(below_count) + above_area * kd_blocks_of(above_count);
+            float c = sah_traversal_cost + sah_intersection_cost * weighted / area;
             if (below_count == 0.0f || above_count == 0.0f)
                 c *= sah_empty_factor;
             return c;

@@ -408,6 +408,15 @@ std::vector<rendering_triangle> small_triangles_in(const vector& lo, const vecto
     return m;
 }
 
+bounding_box box_from_origin_to(const vector& hi)
+{
+    bounding_box box;
+    box.max_x = hi.x;
+    box.max_y = hi.y;
+    box.max_z = hi.z;
+    return box;
+}
+
 // Small triangles filling [lo, hi] inside a box [0, box_hi]: where the root splits.
 struct split_case {
     const char* name;
@@ -438,10 +447,7 @@ TEST_P(kd_tree_split_test, the_root_cuts_off_the_empty_space_beside_a_cluster)
 {
     const split_case& c = GetParam();
     const auto m = small_triangles_in(c.lo, c.hi, 40);
-    bounding_box box;
-    box.max_x = c.box_hi.x;
-    box.max_y = c.box_hi.y;
-    box.max_z = c.box_hi.z;
+    const bounding_box box = box_from_origin_to(c.box_hi);
     triangles_kd_tree tree;
     tree.build(m, box, 4, 0);
     const auto& root = tree.nodes()[0];
@@ -518,10 +524,7 @@ TEST(kd_tree_rules, a_triangle_on_the_split_goes_above)
     m.push_back(make_triangle(vector(1, 0, 0), vector(1, 1, 0), vector(1, 0, 1))); // on the split
     for (int i = 0; i < 4; ++i) // above
         m.push_back(make_triangle(vector(1.5f, 0, 0), vector(2, 1, 0.25f * i), vector(1.5f, 0, 1)));
-    bounding_box box;
-    box.max_x = 2;
-    box.max_y = 1;
-    box.max_z = 1;
+    const bounding_box box = box_from_origin_to(vector(2, 1, 1));
     triangles_kd_tree tree;
     tree.build(m, box, 1, 1);
     const auto& nodes = tree.nodes();
@@ -548,10 +551,7 @@ TEST(kd_tree_rules, a_triangle_across_the_split_goes_to_both_sides)
         m.push_back(t);
     for (const auto& t : small_triangles_in(vector(1.8f, 0.8f, 0.8f), vector(2, 1, 1), 20))
         m.push_back(t);
-    bounding_box box;
-    box.max_x = 2;
-    box.max_y = 1;
-    box.max_z = 1;
+    const bounding_box box = box_from_origin_to(vector(2, 1, 1));
     triangles_kd_tree tree;
     tree.build(m, box, 4, 1);
     const auto& nodes = tree.nodes();
