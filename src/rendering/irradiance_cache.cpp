@@ -69,7 +69,8 @@ bool irradiance_cache::lookup(color_t<float>& irradiance, const ray_hit& hit) co
 void irradiance_cache::insert(const color_t<float>& irradiance, const vector& normal, const vector& point,
                               float distance)
 {
-    cache_write_guard guard(lock_);
+    cache_read_guard guard(lock_);
+    const std::lock_guard<std::mutex> one_writer(insert_mutex_);
     if (!tree_) return;
     irradiance_sample sample;
     sample.irradiance = irradiance;
