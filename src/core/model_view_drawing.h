@@ -10,6 +10,7 @@
 
 namespace pelarn {
 
+class model_view;
 class object;
 
 class model_view_drawing {
@@ -40,10 +41,14 @@ public:
     static constexpr int blend_source_color = 0x0300;
     static constexpr int blend_destination_color = 0x0306;
 
-    model_view_drawing() = default;
+    // The view drawn into; null for a context that draws into no view (tests of
+    // drawers that do not read the view).
+    explicit model_view_drawing(model_view* view = nullptr) : view_(view) {}
     model_view_drawing(const model_view_drawing&) = delete;
     model_view_drawing& operator=(const model_view_drawing&) = delete;
     virtual ~model_view_drawing() = default;
+
+    model_view* view() const { return view_; }
 
     // True in a picking pass, false in a display pass.
     virtual bool is_picking() const = 0;
@@ -72,6 +77,9 @@ public:
     virtual void set_point_size(float size) = 0;
     // The blend factors of what follows (one, zero: no blending).
     virtual void set_blend(int source_factor, int destination_factor) = 0;
+    // Ambient and diffuse in the colour, shininess 0, no specular and no emission,
+    // alpha 1 and blending (one, zero): an untextured surface of one colour.
+    virtual void set_flat_material(const color_t<float>& c) = 0;
 
     // Opens a primitive of one of the kinds above; std::logic_error "alread begun"
     // while one is open.
@@ -92,6 +100,7 @@ protected:
     virtual void end_primitive() = 0;
 
 private:
+    model_view* view_;
     int primitive_ = no_primitive;
 };
 

@@ -8,6 +8,7 @@
 
 #include "core/document.h"
 #include "io/document_serializer.h"
+#include "io/image_file_property.h"
 #include "materials/empty_thumbnail.h"
 #include "materials/image_handlers.h"
 #include "materials/nearest_power_of_two.h"
@@ -130,22 +131,12 @@ void texture_image::mark_missing(const std::string& path, const std::string& rea
 
 void texture_image::serialize(document_serializer& s)
 {
-    if (s.is_serializing()) {
-        // A texture without a file writes an empty name, which no relative form exists for.
-        s.write_property("filename", filename_.empty() ? std::string() : document::instance().relative_path(filename_));
-    } else {
-        const std::string stored = s.read_property("filename", std::string());
-        if (!stored.empty()) {
-            std::string path = stored;
-            try {
-                path = document::instance().absolute_path_from_loading_file(stored);
-                load(path);
-            } catch (const std::exception& e) {
-                // The rest of the document still loads, and the path survives the next save.
-                mark_missing(path, e.what());
-            }
-        }
-    }
+    if (s.is_serializing())
+        write_image_file_name(s, filename_);
+    else
+        read_image_file_name(
+            s, [this](const std::string& path) { load(path); },
+            [this](const std::string& path, const std::string& reason) { mark_missing(path, reason); });
     document_data::serialize(s);
 }
 

@@ -6,14 +6,14 @@ namespace pelarn {
 
 namespace {
 
-constexpr int no_index = -1;
+constexpr int thickness_no_index = -1;
 
 // How the faces use an edge: their number and, from the last of them in face order,
 // the face, the corner whose edge this is, and whether the face runs along the edge
 // from its first vertex to its second.
-struct edge_use {
+struct thickness_edge_use {
     int face_count = 0;
-    int last_face = no_index;
+    int last_face = thickness_no_index;
     int corner = 0;
     bool runs_first_to_second = false;
 };
@@ -42,7 +42,7 @@ void thicken_mesh_elements(std::vector<vertex>& vertices, std::vector<edge>& edg
         edges.emplace_back(ends[0] + nv, ends[1] + nv);
     }
 
-    std::vector<edge_use> uses(ne);
+    std::vector<thickness_edge_use> uses(ne);
     for (int f = 0; f < nf; ++f) {
         const face& front = faces[f];
         face back;
@@ -52,7 +52,7 @@ void thicken_mesh_elements(std::vector<vertex>& vertices, std::vector<edge>& edg
             back.vertex_indices[k] = front.vertex_indices[k] + nv;
             back.edge_indices[k] = e + ne;
             back.uv_list[k] = front.uv_list[k];
-            edge_use& use = uses[e];
+            thickness_edge_use& use = uses[e];
             ++use.face_count;
             use.last_face = f;
             use.corner = k;
@@ -63,14 +63,14 @@ void thicken_mesh_elements(std::vector<vertex>& vertices, std::vector<edge>& edg
         faces.push_back(back);
     }
 
-    std::vector<int> side_edge(nv, no_index);
+    std::vector<int> side_edge(nv, thickness_no_index);
     for (int j = 0; j < ne; ++j) {
-        const edge_use& use = uses[j];
+        const thickness_edge_use& use = uses[j];
         if (use.face_count != 1) continue;
         const int a = edges[j].vertex_indices[0];
         const int b = edges[j].vertex_indices[1];
         for (int v : {a, b}) {
-            if (side_edge[v] != no_index) continue;
+            if (side_edge[v] != thickness_no_index) continue;
             side_edge[v] = static_cast<int>(edges.size());
             edges.emplace_back(v, v + nv);
         }

@@ -1,7 +1,7 @@
-// The coordinate services of a model view that the models use for their software hit
-// tests and region selection. The views live with the windows; they install the
-// services here, so headless models reach them without a window header. Without
-// installed services nothing is ever hit and every projection is the identity.
+// The coordinate services of a model view that the light and camera models use for
+// their software hit tests and region selection. A service that is not installed is
+// the view's own geometry (models/view/model_view.h); tests install plain functions
+// in their place to give a view of their own making.
 #pragma once
 #include <functional>
 
@@ -46,7 +46,10 @@ public:
                                   const vector& c, float* depth);
     static float world_to_pixels(model_view& view, float length, const vector& p);
 
-    // The integer window position of a world point: the projection truncated toward 0.
+    // The integer window position of a world point: the projection truncated toward 0
+    // and clamped to the int range. A point without a window pixel (behind the eye of a
+    // perspective camera, or not finite) lands on the far corner (INT_MIN, INT_MIN),
+    // outside every window and every region the user can draw.
     static screen_point window_position(model_view& view, const vector& p);
 };
 

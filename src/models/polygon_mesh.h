@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "core/event_args.h"
+#include "models/clay_applyable.h"
+#include "models/element_movable.h"
 #include "models/mesh_normals.h"
 #include "models/mesh_records.h"
 #include "models/model.h"
@@ -24,6 +26,10 @@
 #include "models/skin/skin_table.h"
 #include "models/skin_model.h"
 #include "models/skin_weight_paintable.h"
+#include "models/uv_detachable.h"
+#include "models/uv_editable.h"
+#include "models/uv_mappable.h"
+#include "models/uv_movable.h"
 #include "util/disconnector.h"
 
 namespace pelarn {
@@ -31,6 +37,7 @@ namespace pelarn {
 class document_data;
 class inner_mesh;
 class material;
+class model_view_camera;
 class polygon_mesh_elements_memento;
 class skeleton;
 class skin_table_memento;
@@ -38,7 +45,16 @@ class skin_table_memento;
 // One entry per vertex: -1 keeps the vertex; an index t merges it into vertex t.
 using vertex_map = std::vector<int>;
 
-class polygon_mesh : public model, public renderable_model, public skin_model, public skin_weight_paintable {
+class polygon_mesh : public model,
+                     public element_movable,
+                     public clay_applyable,
+                     public uv_mappable,
+                     public uv_editable,
+                     public uv_movable,
+                     public uv_detachable,
+                     public skin_model,
+                     public skin_weight_paintable,
+                     public renderable_model {
 public:
     PELARN_DECLARE_TYPE();
 
@@ -71,6 +87,55 @@ public:
     void begin_edit() override;
     void end_edit() override;
     bool has_elements() const override;
+    wxImage icon() const override;
+
+    // --- drawing (mesh/polygon_mesh_drawing.cpp) ---
+    void draw(model_view_drawing& d) override;
+    // The faces of the given arrays (the mesh's own or its display mesh's).
+    void draw_faces(model_view_drawing& d, bool selected_only, const std::vector<vertex>& vertices,
+                    const std::vector<face>& faces);
+    void draw_points(model_view_drawing& d);
+    void draw_lines(model_view_drawing& d);
+    // The grey shading of the current joint's weights.
+    void draw_skin_weights(model_view_drawing& d);
+
+    // --- picking and element selection (mesh/polygon_mesh_hit_test.cpp) ---
+    bool hit_test(const screen_point& point, int range, int element_kinds, model_view& view, int* element_id,
+                  int* layer, float* depth) override;
+    void select_element(int element_id, bool value) override;
+    bool is_element_selected(int element_id) const override;
+    void select_all_elements(bool value, int element_kinds) override;
+    void select_elements_in_region(const selection_region& region, model_view& view, bool value,
+                                   int element_kinds) override;
+    void invert_element_selection(int element_kinds) override;
+    vector element_position(int element_id) const override;
+    vector selection_center(bool elements, int* count) const override;
+    pelarn::bounding_box bounding_box() const override;
+    vector selection_normal(int* count) const override;
+
+    // --- moving elements (mesh/polygon_mesh_move.cpp) ---
+    void begin_move() override;
+    void move_elements(mover& m, bool selected_only) override;
+    void end_move() override;
+
+    // --- clay (mesh/polygon_mesh_clay.cpp) ---
+    void begin_clay(const clay_args& args) override;
+    void apply_clay(const clay_args& args) override;
+    void end_clay() override;
+
+    // --- uv facets (mesh/polygon_mesh_uv.cpp) ---
+    void map_uv(const uv_mapper& mapper) override;
+    void select_uv(int uv_id, bool value) override;
+    bool is_uv_selected(int uv_id) const override;
+    void select_all_uvs(bool value) override;
+    void select_uvs_in_region(const selection_region& region, uv_view& view, bool value) override;
+    uv uv_selection_center(bool selected_only, int& count) const override;
+    void draw_uvs(uv_view_drawing& drawing) override;
+    bool hit_test_uv(const screen_point& point, int range, uv_view& view, uv_view_click_info& hits) override;
+    void begin_uv_move() override;
+    void move_uvs(const uv_mover& mover, bool selected_only) override;
+    void end_uv_move() override;
+    void detach_uv() override;
 
     // --- element arrays (read access; changes go through an edit) ---
     const std::vector<vertex>& vertices() const { return vertices_; }
@@ -138,6 +203,8 @@ public:
     // in global coordinates) `back`, the others `shown`; hidden vertices stay hidden.
     // The camera's eye, view direction and orthogonal flag decide.
     void update_back_vertices(const vector& eye, const vector& view_direction, bool orthogonal);
+    // The same for the camera of a view.
+    void update_back_vertices(const model_view_camera& camera);
     // Moves vertices along their normals by their faces' displacement materials; false
     // (and nothing moved) when no face has one.
     static bool displace_vertices(std::vector<vertex>& vertices, const std::vector<face>& faces,
@@ -192,6 +259,21 @@ public:
     virtual void smooth_skin_weights(int joint_id);
 
 private:
+    // One vertex of a move: where it stood at begin_move and whether the selection
+    // (of it, an edge or a face it belongs to) moves it.
+    struct move_record {
+        vector start;
+        bool moving = false;
+    };
+    // One vertex of a clay stroke: its global position at begin_clay, the global
+    // direction of the normal and smoothing brushes, and the strongest weight the
+    // stroke has given it.
+    struct clay_record {
+        vector start;
+        vector dir;
+        float weight = 0.0f;
+    };
+
     friend class polygon_mesh_elements;
     friend class polygon_mesh_elements_memento;
 
@@ -199,6 +281,7 @@ private:
     void on_property_changed(property_event_args e);
     void on_data_list_changing(const collection_changed_args<document_data*>& e);
     void clear_material(const pelarn::material* m);
+    void update_smoothing_directions();
     void on_bound_skeleton_changed(pelarn::skeleton* previous);
     // Reads the skin table of a mesh bound to `s` into `table`, checking every count.
     void read_skin_table(document_serializer& s, pelarn::skeleton& bound, pelarn::skin_table& table) const;
@@ -218,6 +301,10 @@ private:
     // Non-null only inside an edit.
     std::unique_ptr<polygon_mesh_elements_memento> elements_memento_;
     disconnector connections_;
+    // Tool state: filled by a tool's begin step, emptied by its end step.
+    std::vector<move_record> move_records_;
+    std::vector<clay_record> clay_records_;
+    std::vector<uv_point> uv_move_records_;
     // Not owned.
     pelarn::skeleton* bound_skeleton_ = nullptr;
     // True while a skin edit runs: orgpos is then not recomputed from pos.

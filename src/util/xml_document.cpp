@@ -95,7 +95,7 @@ private:
 };
 
 void configure_parser(XercesDOMParser& parser, error_collector& errors, schema_resolver& resolver,
-                      SecurityManager& security, const xml_schema* schema)
+                      SecurityManager& security, const xml_schema* schema, bool namespaces)
 {
     parser.setErrorHandler(&errors);
     parser.setXMLEntityResolver(&resolver);
@@ -104,7 +104,7 @@ void configure_parser(XercesDOMParser& parser, error_collector& errors, schema_r
     parser.setSkipDTDValidation(true);
     parser.setSecurityManager(&security);
     parser.setCreateEntityReferenceNodes(false);
-    parser.setDoNamespaces(true);
+    parser.setDoNamespaces(namespaces || schema != nullptr);
     parser.setIncludeIgnorableWhitespace(false);
     parser.setExitOnFirstFatalError(true);
     parser.setDoXInclude(false);
@@ -162,17 +162,17 @@ xml_document::xml_document(const std::string& namespace_uri, const std::string& 
     }
 }
 
-xml_document xml_document::read_file(const std::string& path, const xml_schema* schema)
+xml_document xml_document::read_file(const std::string& path, const xml_schema* schema, namespaces processing)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) PELARN_THROW(std::runtime_error, "cannot read file \"" + path + "\": " + std::strerror(errno));
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) PELARN_THROW(std::runtime_error, "cannot read file \"" + path + "\"");
-    return read_memory(bytes, path, schema);
+    return read_memory(bytes, path, schema, processing);
 }
 
 xml_document xml_document::read_memory(const std::string& bytes, const std::string& source_name,
-                                       const xml_schema* schema)
+                                       const xml_schema* schema, namespaces processing)
 {
     if (schema) require_readable(schema->file_path, "schema file");
     // Declared before the parser, which refers to them until it is destroyed.
@@ -182,7 +182,7 @@ xml_document xml_document::read_memory(const std::string& bytes, const std::stri
     security.setEntityExpansionLimit(entity_expansion_limit);
     const xml_string system_id(source_name);
     XercesDOMParser parser;
-    configure_parser(parser, errors, resolver, security, schema);
+    configure_parser(parser, errors, resolver, security, schema, processing == namespaces::on);
     try {
         const MemBufInputSource source(reinterpret_cast<const XMLByte*>(bytes.data()), bytes.size(),
                                        system_id.c_str(), false);

@@ -34,10 +34,16 @@ public:
     xml_document(const std::string& namespace_uri, const std::string& root_name);
 
     // Parse a file or a buffer; `source_name` names the buffer in error texts.
-    // With a schema, the document must be valid against it.
-    static xml_document read_file(const std::string& path, const xml_schema* schema = nullptr);
+    // With a schema, the document must be valid against it. Formats without
+    // namespaces are read with namespace processing off: besides following the
+    // format, the library's namespace lookup costs time in proportion to the
+    // nesting depth for every element, which lets a small, deeply nested hostile
+    // file stall the reader.
+    enum class namespaces { on, off };
+    static xml_document read_file(const std::string& path, const xml_schema* schema = nullptr,
+                                  namespaces processing = namespaces::on);
     static xml_document read_memory(const std::string& bytes, const std::string& source_name,
-                                     const xml_schema* schema = nullptr);
+                                     const xml_schema* schema = nullptr, namespaces processing = namespaces::on);
 
     xml_document(xml_document&& other) noexcept;
     xml_document& operator=(xml_document&& other) noexcept;

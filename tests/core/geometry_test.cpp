@@ -1,3 +1,5 @@
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "core/geometry.h"
@@ -143,6 +145,48 @@ TEST(geometry, degenerate_triangle_contains_nothing_and_leaves_u_v)
     EXPECT_FALSE(is_in_triangle_2d({0, 0}, {5, 5}, {10, 10}, {5, 5}, &u, &v));
     EXPECT_EQ(u, -7.0f);
     EXPECT_EQ(v, -7.0f);
+}
+
+TEST(geometry, window_points_at_the_ends_of_the_int_range_do_not_overflow)
+{
+    const int hi = std::numeric_limits<int>::max(), lo = std::numeric_limits<int>::min();
+    EXPECT_FLOAT_EQ(distance_2d(screen_point(lo, 0), screen_point(hi, 0)), 4294967295.0f);
+    EXPECT_FALSE(is_within_distance_2d(screen_point(lo, lo), screen_point(hi, hi), 1000));
+    EXPECT_TRUE(is_within_distance_2d(screen_point(hi, lo), screen_point(hi - 3, lo + 4), 5));
+    float u = 0, v = 0;
+    EXPECT_TRUE(is_in_triangle_2d(screen_point(lo, lo), screen_point(hi, lo), screen_point(lo, hi), screen_point(0, 0),
+                                  &u, &v));
+    EXPECT_NEAR(u, 0.5f, 1e-6);
+    EXPECT_FALSE(is_in_triangle_2d(screen_point(lo, lo), screen_point(hi, lo), screen_point(lo, hi),
+                                   screen_point(hi, hi)));
+    screen_point at;
+    float t = 0;
+    EXPECT_TRUE(intersect_segments_2d(screen_point(lo, 0), screen_point(hi, 0), screen_point(0, lo),
+                                      screen_point(0, hi), at, t));
+    EXPECT_NEAR(t, 0.5f, 1e-6);
+}
+
+TEST(geometry, projected_positions_are_truncated_clamped_or_refused)
+{
+    screen_point p(5, 5);
+    ASSERT_TRUE(to_screen_point(-0.9f, 2.9f, p));
+    EXPECT_EQ(p, screen_point(0, 2));
+    ASSERT_TRUE(to_screen_point(3e9f, -3e9f, p));
+    EXPECT_EQ(p, screen_point(std::numeric_limits<int>::max(), std::numeric_limits<int>::min()));
+    EXPECT_FALSE(to_screen_point(std::numeric_limits<float>::quiet_NaN(), 0.0f, p));
+    EXPECT_FALSE(to_screen_point(0.0f, -std::numeric_limits<float>::infinity(), p));
+    EXPECT_EQ(p, screen_point(std::numeric_limits<int>::max(), std::numeric_limits<int>::min()));
+}
+
+TEST(geometry, a_segment_is_near_within_its_range_and_never_when_its_ends_share_a_pixel)
+{
+    float fraction = -1;
+    EXPECT_TRUE(is_near_segment_2d(screen_point(0, 0), screen_point(10, 0), screen_point(5, 2), 2, &fraction));
+    EXPECT_FLOAT_EQ(fraction, 0.5f);
+    EXPECT_TRUE(is_near_segment_2d(screen_point(0, 0), screen_point(10, 0), screen_point(12, 0), 2, &fraction));
+    EXPECT_FLOAT_EQ(fraction, 1.0f);
+    EXPECT_FALSE(is_near_segment_2d(screen_point(0, 0), screen_point(10, 0), screen_point(5, 3), 2));
+    EXPECT_FALSE(is_near_segment_2d(screen_point(4, 4), screen_point(4, 4), screen_point(4, 4), 5));
 }
 
 } // namespace

@@ -11,7 +11,10 @@ namespace pelarn::test {
 
 class recording_model_view_drawing : public model_view_drawing {
 public:
-    explicit recording_model_view_drawing(bool picking = false) : picking_(picking) {}
+    explicit recording_model_view_drawing(bool picking = false, model_view* view = nullptr)
+        : model_view_drawing(view), picking_(picking)
+    {
+    }
 
     bool is_picking() const override { return picking_; }
     void set_matrix(const matrix& m) override { record("set_matrix", m.data(), 16); }
@@ -44,6 +47,11 @@ public:
         std::ostringstream os;
         os << "set_blend " << source_factor << ' ' << destination_factor;
         calls.push_back(os.str());
+    }
+    void set_flat_material(const color_t<float>& c) override
+    {
+        const float rgb[] = {c.r, c.g, c.b};
+        record("set_flat_material", rgb, 3);
     }
     void vertex(const vector& p) override
     {

@@ -17,7 +17,9 @@
 #include "models/model_test_fixture.h"
 #include "models/model_view_services.h"
 #include "models/mover.h"
+#include "models/offset_mover.h"
 #include "models/selection_region.h"
+#include "models/view/model_view.h"
 #include "rendering/renderer_image_size.h"
 #include "support/test_helpers.h"
 
@@ -239,16 +241,6 @@ TEST_F(camera_test, selection_centre_counts_what_it_averages)
     EXPECT_EQ(n, 2);
 }
 
-// Moves every start point by a fixed offset.
-class offset_mover : public mover {
-public:
-    explicit offset_mover(const vector& offset) : offset_(offset) {}
-    vector moved_position(const vector& start) const override { return start + offset_; }
-
-private:
-    vector offset_;
-};
-
 TEST_F(camera_test, moving_both_points_in_a_drag_is_one_undo_step)
 {
     camera* c = add_camera(root(), vector(0, 0, 10), vector());
@@ -362,11 +354,11 @@ void install_top_view()
     model_view_services::install(f);
 }
 
-// The installed services never look at the view, so any address stands for it.
+// A view of default settings: the services each test installs stand in for its geometry.
 model_view& no_view()
 {
-    alignas(16) static char storage[16];
-    return *reinterpret_cast<model_view*>(storage);
+    static model_view view;
+    return view;
 }
 
 TEST_F(camera_test, a_click_on_the_position_picks_it_and_one_on_the_focus_line_picks_the_focus)

@@ -6,14 +6,15 @@
 #include "core/value_test_helpers.h"
 #include "models/default_model_view_light.h"
 #include "models/model_view_services.h"
+#include "models/view/model_view.h"
 
 namespace pelarn::test {
 namespace {
 
 model_view& some_view()
 {
-    alignas(16) static char storage[16];
-    return *reinterpret_cast<model_view*>(storage);
+    static model_view view;
+    return view;
 }
 
 class camera_view_light_test : public ::testing::Test {

@@ -9,6 +9,7 @@
 #include "models/model_view_services.h"
 #include "models/plane_light.h"
 #include "models/point_light.h"
+#include "models/view/model_view.h"
 
 namespace pelarn::test {
 
@@ -156,8 +157,8 @@ void light_test::TearDown()
 
 model_view& light_test::view()
 {
-    alignas(16) static char storage[16];
-    return *reinterpret_cast<model_view*>(storage);
+    static model_view view;
+    return view;
 }
 
 } // namespace pelarn::test

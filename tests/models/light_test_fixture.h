@@ -71,7 +71,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Any address stands for the view: the installed services never look at it.
+    // A view of default settings; the services the fixture installs stand in for
+    // its geometry.
     static model_view& view();
 
     // A light added to the document and linked below `parent`.

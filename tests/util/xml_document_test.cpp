@@ -84,6 +84,16 @@ TEST(xml_document, text_that_xml_cannot_carry_is_refused_on_writing)
     EXPECT_THROW(document.to_bytes(), std::runtime_error);
 }
 
+TEST(xml_document, namespace_processing_can_be_left_off_for_formats_without_namespaces)
+{
+    // An unbound prefix is an error only where names are namespace-aware.
+    const std::string bytes = "<a:root><b:child/></a:root>";
+    EXPECT_THAT(read_error(bytes), HasSubstr("input.xml"));
+    const xml_document plain = xml_document::read_memory(bytes, "input.xml", nullptr, xml_document::namespaces::off);
+    EXPECT_EQ(to_utf8(plain.root().getTagName()), "a:root");
+    EXPECT_EQ(child_elements(plain.root()).size(), 1u);
+}
+
 TEST(xml_document, malformed_input_names_source_line_and_column)
 {
     EXPECT_THAT(read_error("<root>\n  <item></root>"), HasSubstr("\"input.xml\" at line 2, column 11: expected end of tag"));

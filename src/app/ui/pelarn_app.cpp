@@ -13,6 +13,8 @@
 #include "core/document.h"
 #include "core/idle_task_queue.h"
 #include "core/mouse_drag_tracker.h"
+#include "python/python_interpreter.h"
+#include "python/script_application.h"
 #include "rendering/thumbnail_renderer.h"
 #include "util/scoped_flag.h"
 #include "util/string_functions.h"
@@ -52,9 +54,9 @@ void show_crash_report(const wxString& text)
 
 } // namespace
 
-pelarn_app::pelarn_app() = default;
+pelarn_app::pelarn_app() { py::set_script_application(this, &exit); }
 
-pelarn_app::~pelarn_app() = default;
+pelarn_app::~pelarn_app() { py::set_script_application(nullptr, nullptr); }
 
 pelarn_app* pelarn_app::instance()
 {
@@ -97,6 +99,12 @@ bool pelarn_app::OnInit()
     document_frame* frame = new document_frame();
     SetTopWindow(frame);
     document::instance().init();
+    try {
+        python_interpreter::instance().run_extension_scripts();
+    } catch (const std::exception& e) {
+        // Without Python the program still works; scripts report it when run.
+        std::cerr << "error: " << e.what() << std::endl;
+    }
     frame->Show();
     open_command_line_file(arguments(), &show_error);
     return true;

@@ -10,6 +10,7 @@
 #include "models/model_view_services.h"
 #include "models/polygon_mesh_elements.h"
 #include "models/skeleton/skeleton_elements.h"
+#include "models/view/model_view.h"
 
 namespace pelarn::test {
 
@@ -41,8 +42,8 @@ root_model* skeleton_test::root()
 
 model_view& skeleton_test::view()
 {
-    static int stand_in;
-    return reinterpret_cast<model_view&>(stand_in);
+    static model_view view;
+    return view;
 }
 
 void skeleton_test::SetUp()

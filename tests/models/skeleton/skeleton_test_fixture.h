@@ -12,6 +12,7 @@
 #include "core/history.h"
 #include "core/vector.h"
 #include "models/mover.h"
+#include "models/offset_mover.h"
 #include "models/polygon_mesh.h"
 #include "models/root_model.h"
 #include "models/skeleton/joint.h"
@@ -23,16 +24,6 @@ class model_view;
 
 namespace pelarn::test {
 
-// Shifts every point by a fixed offset, in the moved model's local coordinates.
-class offset_mover : public mover {
-public:
-    explicit offset_mover(const vector& offset) : offset_(offset) {}
-    vector moved_position(const vector& start) const override { return start + offset_; }
-
-private:
-    vector offset_;
-};
-
 class skeleton_test : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -42,7 +33,8 @@ public:
     static history& hist() { return history::instance(); }
     static document& doc() { return document::instance(); }
     static root_model* root();
-    // Any address stands for the view: the installed services never look at it.
+    // A view of default settings; the services the fixture installs stand in for its
+    // geometry.
     static model_view& view();
 
     // A skeleton in the document below the root (the additions' records cleared).

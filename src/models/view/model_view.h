@@ -1,0 +1,154 @@
+// One 3D view of the scene as the models, the tools and the tests see it: its type
+// (six axis views, a perspective view through its own camera, the camera view), the
+// per-view and class-wide display settings that the models read when they draw,
+// and the mapping between global coordinates and window pixels.
+//
+// The window that shows a view (GL canvas, input, picking pass) derives from this
+// class and reports its client size; nothing here needs a display, so models are
+// drawn, picked and sculpted against a view without any window.
+//
+// Every mapping is recomputed from the camera, the window size and the renderer's
+// image size at each call; nothing is cached, so a change of any of them shows at
+// once. Window pixels have x to the right and y down; depths are distances in front
+// of the view, and only depths in [near_limit, depth_limit] are visible and hittable.
+#pragma once
+#include <memory>
+
+#include "core/event_args.h"
+#include "core/matrix.h"
+#include "core/mouse_drag_tracker.h"
+#include "core/screen_point.h"
+#include "core/vector.h"
+
+namespace pelarn {
+
+class model_view_camera;
+class model_view_camera_impl;
+
+enum class model_view_type : int {
+    left = 0,
+    right = 1,
+    bottom = 2,
+    top = 3,
+    back = 4,
+    front = 5,
+    perspective = 6,
+    camera = 7,
+};
+
+class model_view {
+public:
+    static constexpr float orthographic_near_limit = -50000.0f;
+    static constexpr float far_limit = 50000.0f;
+    // The film of the perspective views: 24 units high, as the renderer's camera has.
+    static constexpr float film_height = 24.0f;
+    static constexpr float min_mm_per_pixel = 0.01f;
+    static constexpr float max_mm_per_pixel = 100.0f;
+    // The client size of a view that no window has sized yet.
+    static constexpr int default_client_width = 400;
+    static constexpr int default_client_height = 300;
+
+    // Type Front, faces not rendered, wireframe shown, its own camera reset.
+    model_view();
+    model_view(const model_view&) = delete;
+    model_view& operator=(const model_view&) = delete;
+    virtual ~model_view();
+
+    // --- per-view settings; each change fires property_changed (sender: the view) ---
+    model_view_type type() const { return type_; }
+    void set_type(const model_view_type& type);
+    bool face_rendered() const { return face_rendered_; }
+    void set_face_rendered(const bool& value);
+    bool wire_shown() const { return wire_shown_; }
+    void set_wire_shown(const bool& value);
+    property_signal property_changed;
+
+    // The client area in pixels. A window overrides these with its own size; a view
+    // without a window keeps the size given to set_client_size.
+    virtual int client_width() const { return client_width_; }
+    virtual int client_height() const { return client_height_; }
+    void set_client_size(int width, int height);
+
+    mouse_drag_tracker& tracker() { return tracker_; }
+    const mouse_drag_tracker& tracker() const { return tracker_; }
+    // The camera of the Perspective type.
+    model_view_camera_impl& own_camera() { return *own_camera_; }
+
+    // --- class-wide settings; each change fires class_property_changed (sender 0) ---
+    // The look-at centre of the axis views.
+    static vector center();
+    static void set_center(const vector& center);
+    // The scale of the axis views; clamped to [min_mm_per_pixel, max_mm_per_pixel].
+    static float mm_per_pixel();
+    static void set_mm_per_pixel(const float& value);
+    // The camera of the Camera type; null stands for the default view camera.
+    static model_view_camera* camera_view_camera();
+    static void set_camera_view_camera(model_view_camera* const& camera);
+    static bool smooth_mode();
+    static void set_smooth_mode(const bool& value);
+    // Faces turned away from the viewer are culled, and in perspective views the
+    // vertices only they use count as hidden for drawing, picking and the brushes.
+    static bool hide_back();
+    static void set_hide_back(const bool& value);
+    static bool texture_shown();
+    static void set_texture_shown(const bool& value);
+    static property_signal class_property_changed;
+
+    // --- projection and screen mapping ---
+    bool is_perspective() const;
+    // The camera of a perspective type (its own, or the camera view's); null for the
+    // axis types.
+    model_view_camera* camera() const;
+    // Perspective types project through a perspective (not orthogonal) camera: only
+    // they divide by the depth, so only they can mirror a point behind the eye.
+    bool divides_by_depth() const;
+    float near_limit() const;
+    float depth_limit() const { return far_limit; }
+    bool is_visible_depth(float depth) const { return depth >= near_limit() && depth <= depth_limit(); }
+    // From the eye toward what the view looks at; std::logic_error for a bad type.
+    vector view_direction() const;
+    vector view_up() const;
+    // Global to the view's eye space (the eye at the origin looking along -z).
+    matrix view_matrix() const;
+    matrix inverse_view_matrix() const;
+    bool render_frame_fits_width() const;
+    // Vertical angle in degrees; 0 for the axis types.
+    float field_of_view() const;
+    // Window pixels per world unit; 0 for a perspective camera, whose scale depends on
+    // the depth.
+    float pixels_per_unit() const;
+    // Film (perspective camera) or view coordinates to window pixels.
+    matrix window_matrix() const;
+    // Global coordinates to window pixels, applied with the w divide.
+    matrix projection_view_matrix() const;
+    float depth_of(const vector& p) const;
+    // The window pixel of a global point; false when it has none (behind the eye of a
+    // perspective camera, or not finite). Far points are clamped to the int range.
+    bool project(const vector& p, screen_point& out) const;
+    float pixels_to_world(float pixels, const vector& p) const;
+    float world_to_pixels(float length, const vector& p) const;
+
+    // Screen-space hit tests of global points, segments and triangles; a range below
+    // 1 counts as 1. `depth` (when given) receives the depth at the point.
+    bool hit_test_point(const screen_point& q, int range, const vector& p, float* depth) const;
+    bool hit_test_segment(const screen_point& q, int range, const vector& a, const vector& b, float* depth) const;
+    bool hit_test_triangle(const screen_point& q, const vector& a, const vector& b, const vector& c,
+                           float* depth) const;
+
+    // The pick range actually used for a configured one: at least 1 pixel.
+    static int effective_range(int range) { return range < 1 ? 1 : range; }
+
+private:
+    // The renderer's image aspect (width / height) and whether it has one.
+    static bool render_aspect(float& aspect);
+
+    model_view_type type_ = model_view_type::front;
+    bool face_rendered_ = false;
+    bool wire_shown_ = true;
+    int client_width_ = default_client_width;
+    int client_height_ = default_client_height;
+    std::unique_ptr<model_view_camera_impl> own_camera_;
+    mouse_drag_tracker tracker_;
+};
+
+} // namespace pelarn
