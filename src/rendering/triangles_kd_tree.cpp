@@ -165,19 +165,44 @@ bool triangles_kd_tree::choose_split(const std::vector<reference>& list, const b
     const float n = static_cast<float>(list.size());
     float best_cost = sah_intersection_cost * kd_blocks_of(n);
     bool found = false;
+    // One walk for the bounds of the triangles on all three axes, clamped to the cell,
+    // and one for the bins of all three: the list is the build's largest data.
+    float lo[3];
+    float hi[3];
+    for (int axis = 0; axis < 3; ++axis) {
+        lo[axis] = box_max(cell, axis);
+        hi[axis] = box_min(cell, axis);
+    }
+    for (const reference& r : list) {
+        for (int axis = 0; axis < 3; ++axis) {
+            lo[axis] = std::min(lo[axis], r.lo[axis]);
+            hi[axis] = std::max(hi[axis], r.hi[axis]);
+        }
+    }
+    float scale[3];
+    for (int axis = 0; axis < 3; ++axis) {
+        lo[axis] = std::max(lo[axis], box_min(cell, axis));
+        hi[axis] = std::min(hi[axis], box_max(cell, axis));
+        // 0 puts everything in the first bin of an axis whose bins are not costed.
+        scale[axis] = hi[axis] > lo[axis] ? static_cast<float>(sah_bins) / (hi[axis] - lo[axis]) : 0.0f;
+    }
+    int starts[3][sah_bins] = {};
+    int ends[3][sah_bins] = {};
+    auto bin_of = [&](int axis, float x) {
+        const int b = static_cast<int>((x - lo[axis]) * scale[axis]);
+        return b < 0 ? 0 : b >= sah_bins ? sah_bins - 1 : b;
+    };
+    for (const reference& r : list) {
+        for (int axis = 0; axis < 3; ++axis) {
+            ++starts[axis][bin_of(axis, r.lo[axis])];
+            ++ends[axis][bin_of(axis, r.hi[axis])];
+        }
+    }
     for (int axis = 0; axis < 3; ++axis) {
         const float cell_lo = box_min(cell, axis);
         const float cell_hi = box_max(cell, axis);
         if (!(cell_hi > cell_lo))
             continue;
-        float lo = cell_hi;
-        float hi = cell_lo;
-        for (const reference& r : list) {
-            lo = std::min(lo, r.lo[axis]);
-            hi = std::max(hi, r.hi[axis]);
-        }
-        lo = std::max(lo, cell_lo);
-        hi = std::min(hi, cell_hi);
         const int u = (axis + 1) % 3;
         const int v = (axis + 2) % 3;
         // The area of a child depends on its length along the axis only.
@@ -205,30 +230,19 @@ bool triangles_kd_tree::choose_split(const std::vector<reference>& list, const b
         };
         // Empty space below and above the triangles: every triangle lies on or above
         // the lower plane, and strictly below the upper one.
-        consider(lo, 0.0f, n);
-        consider(std::nextafter(hi, cell_hi), n, 0.0f);
-        if (!(hi > lo))
+        consider(lo[axis], 0.0f, n);
+        consider(std::nextafter(hi[axis], cell_hi), n, 0.0f);
+        if (!(hi[axis] > lo[axis]))
             continue;
-        int starts[sah_bins] = {};
-        int ends[sah_bins] = {};
-        const float scale = static_cast<float>(sah_bins) / (hi - lo);
-        auto bin_of = [&](float x) {
-            const int b = static_cast<int>((x - lo) * scale);
-            return b < 0 ? 0 : b >= sah_bins ? sah_bins - 1 : b;
-        };
-        for (const reference& r : list) {
-            ++starts[bin_of(r.lo[axis])];
-            ++ends[bin_of(r.hi[axis])];
-        }
         // Plane i lies between bins i - 1 and i: below it whatever starts in a lower
         // bin, above it whatever ends in bin i or higher.
         int below = 0;
         int above = static_cast<int>(list.size());
-        const float step = (hi - lo) / static_cast<float>(sah_bins);
+        const float step = (hi[axis] - lo[axis]) / static_cast<float>(sah_bins);
         for (int i = 1; i < sah_bins; ++i) {
-            below += starts[i - 1];
-            above -= ends[i - 1];
-            consider(lo + step * static_cast<float>(i), static_cast<float>(below), static_cast<float>(above));
+            below += starts[axis][i - 1];
+            above -= ends[axis][i - 1];
+            consider(lo[axis] + step * static_cast<float>(i), static_cast<float>(below), static_cast<float>(above));
         }
     }
     return found;
