@@ -174,6 +174,7 @@ bool ray_tracer::intersect(ray_hit& hit, const vector& origin, const vector& dir
     std::int64_t best_index = -1;
     float best_b1 = 0.0f;
     float best_b2 = 0.0f;
+    bool filled = false;
     const block_ray ray(origin, direction);
     do {
         // Each hit is judged against the best one as it stands.
@@ -187,14 +188,13 @@ bool ray_tracer::intersect(ray_hit& hit, const vector& origin, const vector& dir
             if (!side_passes(tree_.face_normal(i), direction, sides))
                 return false;
             const rendering_triangle& record = tree_.triangle(i);
-            fill_hit(hit, record, origin, direction, t, b1, b2, sides);
-            if (record.material->is_trimmed(hit)) {
-                if (best_index < 0)
-                    before.restore(hit);
-                else
-                    fill_hit(hit, tree_.triangle(static_cast<std::uint32_t>(best_index)), origin, direction, best,
-                             best_b1, best_b2, sides);
-                return false;
+            // The hit is filled in here only for a surface that may be cut away, which
+            // needs to see it; otherwise once at the end, for the nearest.
+            if (record.material->may_trim()) {
+                fill_hit(hit, record, origin, direction, t, b1, b2, sides);
+                filled = true;
+                if (record.material->is_trimmed(hit))
+                    return false;
             }
             best = t;
             best_b1 = b1;
@@ -203,7 +203,15 @@ bool ray_tracer::intersect(ray_hit& hit, const vector& origin, const vector& dir
             return false;
         });
     } while (tree_.next_leaf(state, best, leaf));
-    return best_index >= 0;
+    if (best_index < 0) {
+        // A surface cut away leaves the hit as it came.
+        if (filled)
+            before.restore(hit);
+        return false;
+    }
+    fill_hit(hit, tree_.triangle(static_cast<std::uint32_t>(best_index)), origin, direction, best, best_b1, best_b2,
+             sides);
+    return true;
 }
 
 bool ray_tracer::trace(ray_hit& hit, const vector& origin, const vector& direction, int sides,
@@ -232,6 +240,8 @@ bool ray_tracer::any_hit(const vector& origin, const vector& direction, int side
             if (!blocks(t) || !side_passes(tree_.face_normal(i), direction, sides))
                 return false;
             const rendering_triangle& record = tree_.triangle(i);
+            if (!record.material->may_trim())
+                return true;
             fill_hit(candidate, record, origin, direction, t, b1, b2, sides);
             return !record.material->is_trimmed(candidate);
         };

@@ -35,6 +35,7 @@ public:
     color_t<float> shade(ray_hit&, rendering_scene&) const override { return color_t<float>(); }
     bsdf* make_bsdf(const ray_hit&, rendering_scene&) const override { return nullptr; }
     bool is_trimmed(const ray_hit& hit) const override { return trims_ && hit.b1 < 0.25f; }
+    bool may_trim() const override { return trims_; }
 
 private:
     bool trims_;
