@@ -1,5 +1,7 @@
 #include "materials/texture_image.h"
 
+#include <filesystem>
+
 #include <cmath>
 #include <stdexcept>
 
@@ -13,7 +15,9 @@
 #include "materials/image_handlers.h"
 #include "materials/nearest_power_of_two.h"
 #include "util/error.h"
+#include "util/image_file_header.h"
 #include "util/string_functions.h"
+#include "util/warnings.h"
 
 namespace pelarn {
 
@@ -54,6 +58,11 @@ texture_image* texture_image::clone() const
 wxImage texture_image::read_picture(const std::string& path)
 {
     ensure_image_handlers();
+    // Three bytes a pixel decoded, and as many again for the flipped copy kept. A
+    // missing file or a folder keeps the plain message below.
+    std::error_code no_file;
+    if (std::filesystem::exists(path, no_file) && !std::filesystem::is_directory(path, no_file))
+        require_decodable_image(path, max_image_side, 6, "the texture image");
     wxImage picture;
     {
         // The decoder's own complaints would pop up dialogs in the GUI; the one
@@ -126,7 +135,7 @@ void texture_image::mark_missing(const std::string& path, const std::string& rea
     unload();
     filename_ = path;
     load_error_ = reason;
-    wxLogWarning("%s", to_wx_string(reason));
+    warn("the texture image is left out: " + message_of_error_text(reason));
 }
 
 void texture_image::serialize(document_serializer& s)

@@ -60,6 +60,9 @@ TEST_F(script_lifetime_test, items_removed_from_inside_their_own_handlers)
 
 TEST_F(script_lifetime_test, items_freed_with_handlers_release_them)
 {
+    // The interpreter's own references (made when it starts and first imports the
+    // module) are there whether or not another test ran first in this process.
+    run("import pelarn_api as P\n");
     const int before = py::script_reference::count();
     run("import pelarn_api as P\n"
         "a = P.new_test_item('a')\n"

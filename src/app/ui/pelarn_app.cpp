@@ -18,6 +18,7 @@
 #include "rendering/thumbnail_renderer.h"
 #include "util/scoped_flag.h"
 #include "util/string_functions.h"
+#include "util/warnings.h"
 #include "util/xml_initializer.h"
 
 namespace pelarn {
@@ -85,6 +86,9 @@ bool pelarn_app::OnInit()
         startup_options options;
         options.ask_language = &ask_language;
         start_up(locale_, options);
+        // Beside standard error, the user sees what a file lost in the window's log.
+        set_warning_receiver(
+            [](const std::string& text) { wxLogWarning("%s", wxString::FromUTF8(text.c_str())); });
         // Material thumbnails are for the windows; the command line renders without them.
         thumbnail_renderer::install();
     } catch (const std::exception& e) {
@@ -149,6 +153,8 @@ int pelarn_app::OnExit()
     thumbnail_renderer::uninstall();
     const std::string error = shut_down([this] { exit(event_args(this)); });
     if (!error.empty()) std::cerr << "error: " << error << std::endl;
+    // The log goes with the toolkit; later warnings reach standard error only.
+    set_warning_receiver({});
     return wxApp::OnExit();
 }
 
