@@ -20,6 +20,7 @@ public:
     color_t<float> shade(ray_hit&, rendering_scene&) const override { return color_t<float>(); }
     bsdf* make_bsdf(const ray_hit&, rendering_scene&) const override { return nullptr; }
     bool is_trimmed(const ray_hit&) const override { return false; }
+    bool may_trim() const override { return false; }
 };
 
 inline const plain_material& shared_material()

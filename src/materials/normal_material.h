@@ -75,6 +75,8 @@ public:
     color_t<float> shade(ray_hit& hit, rendering_scene& scene) const override;
     bsdf* make_bsdf(const ray_hit& hit, rendering_scene& scene) const override;
     bool is_trimmed(const ray_hit& hit) const override;
+    // True while a trimming layer with a source is present: only such a layer cuts.
+    bool may_trim() const override;
     float displacement(const uv& coord, const vector& position) const override;
 
 private:

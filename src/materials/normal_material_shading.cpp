@@ -176,6 +176,15 @@ bool normal_material::is_trimmed(const ray_hit& hit) const
     return false;
 }
 
+bool normal_material::may_trim() const
+{
+    for (const texture* layer : textures_) {
+        if (layer->texture_type() == texture_type::Trim && layer->source())
+            return true;
+    }
+    return false;
+}
+
 float normal_material::displacement(const uv& coord, const vector& position) const
 {
     float height = 0.0f;

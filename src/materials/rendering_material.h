@@ -21,6 +21,9 @@ public:
     virtual bsdf* make_bsdf(const ray_hit& hit, rendering_scene& scene) const = 0;
     // True when the surface is cut away at a candidate hit, so the ray goes on.
     virtual bool is_trimmed(const ray_hit& hit) const = 0;
+    // False when is_trimmed is false at every hit: the tracer then skips filling in a
+    // candidate hit just to ask it. True unless a material knows better.
+    virtual bool may_trim() const { return true; }
 };
 
 } // namespace pelarn

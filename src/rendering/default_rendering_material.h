@@ -16,6 +16,7 @@ public:
     // One white lambertian lobe in the frame of the hit's shading normal.
     bsdf* make_bsdf(const ray_hit& hit, rendering_scene& scene) const override;
     bool is_trimmed(const ray_hit&) const override { return false; }
+    bool may_trim() const override { return false; }
 };
 
 } // namespace pelarn

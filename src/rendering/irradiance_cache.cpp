@@ -1,6 +1,8 @@
 #include "rendering/irradiance_cache.h"
 
 #include <cfloat>
+#include <mutex>
+#include <shared_mutex>
 
 #include "rendering/bounding_box_measures.h"
 #include "rendering/ray_hit.h"
@@ -9,27 +11,8 @@ namespace pelarn {
 
 namespace {
 
-class read_guard {
-public:
-    explicit read_guard(read_write_lock& lock) : lock_(lock) { lock_.read_lock(); }
-    ~read_guard() { lock_.read_unlock(); }
-    read_guard(const read_guard&) = delete;
-    read_guard& operator=(const read_guard&) = delete;
-
-private:
-    read_write_lock& lock_;
-};
-
-class write_guard {
-public:
-    explicit write_guard(read_write_lock& lock) : lock_(lock) { lock_.write_lock(); }
-    ~write_guard() { lock_.write_unlock(); }
-    write_guard(const write_guard&) = delete;
-    write_guard& operator=(const write_guard&) = delete;
-
-private:
-    read_write_lock& lock_;
-};
+using cache_read_guard = std::shared_lock<std::shared_mutex>;
+using cache_write_guard = std::unique_lock<std::shared_mutex>;
 
 } // namespace
 
@@ -41,7 +24,7 @@ void irradiance_cache::reset(const bounding_box& box, float error)
 {
     // The renderer resets the cache while no rendering thread runs; the lock only
     // keeps a stray lookup from seeing the tree half replaced.
-    write_guard guard(lock_);
+    cache_write_guard guard(lock_);
     const float diagonal = box_diagonal(box);
     min_radius_ = diagonal * min_radius_factor * error;
     max_radius_ = diagonal * max_radius_factor * error;
@@ -51,13 +34,13 @@ void irradiance_cache::reset(const bounding_box& box, float error)
 
 void irradiance_cache::clear()
 {
-    write_guard guard(lock_);
+    cache_write_guard guard(lock_);
     tree_.reset();
 }
 
 bool irradiance_cache::is_ready() const
 {
-    read_guard guard(lock_);
+    cache_read_guard guard(lock_);
     return tree_ != nullptr;
 }
 
@@ -73,7 +56,7 @@ float irradiance_cache::sample_radius(float distance) const
 
 bool irradiance_cache::lookup(color_t<float>& irradiance, const ray_hit& hit) const
 {
-    read_guard guard(lock_);
+    cache_read_guard guard(lock_);
     if (!tree_) return false;
     irradiance_process process(hit.normal);
     tree_->find(hit.point, process);
@@ -86,7 +69,8 @@ bool irradiance_cache::lookup(color_t<float>& irradiance, const ray_hit& hit) co
 void irradiance_cache::insert(const color_t<float>& irradiance, const vector& normal, const vector& point,
                               float distance)
 {
-    write_guard guard(lock_);
+    cache_read_guard guard(lock_);
+    const std::lock_guard<std::mutex> one_writer(insert_mutex_);
     if (!tree_) return;
     irradiance_sample sample;
     sample.irradiance = irradiance;

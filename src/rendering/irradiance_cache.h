@@ -1,9 +1,15 @@
 // Irradiance computed at surface points by gathering, kept for reuse at nearby
 // points with similar normals, so that the expensive gathering runs only where the
 // cache cannot answer yet. One cache serves every rendering thread of a render:
-// lookups share a read lock, inserts hold the write lock alone.
+// lookups never wait for inserts (the sample tree lets one writer append while
+// readers walk it), inserts wait only for each other, and only a reset or a clear,
+// which replace the whole tree, shut everything else out. A lock that took a mutex
+// and signalled a condition for every lookup made the threads of a cached render
+// queue behind one another.
 #pragma once
 #include <memory>
+#include <mutex>
+#include <shared_mutex>
 
 #include "core/color.h"
 #include "core/vector.h"
@@ -11,7 +17,6 @@
 #include "rendering/irradiance_process.h"
 #include "rendering/irradiance_sample.h"
 #include "rendering/octree.h"
-#include "util/read_write_lock.h"
 
 namespace pelarn {
 
@@ -61,7 +66,10 @@ private:
     float min_radius_ = 0.0f;
     float max_radius_;
     float error_ = 0.0f;
-    mutable read_write_lock lock_;
+    // Shared by lookups and inserts, held alone by reset and clear.
+    mutable std::shared_mutex lock_;
+    // Inserts one at a time.
+    std::mutex insert_mutex_;
 };
 
 } // namespace pelarn

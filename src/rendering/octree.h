@@ -5,10 +5,16 @@
 //
 // `Process` is the visitor of a lookup: `bool visit_sample(const vector& point,
 // const Sample& sample)` returns false to end the walk.
+//
+// Lookups may run while one insert runs (inserts must not overlap each other): a
+// node, once linked in, never moves, and samples are appended into chunks that never
+// move either, each chunk publishing how many of its slots are filled. So lookups
+// take no lock and never wait for an insert; they see each sample whole or not at
+// all, in the order of insertion.
 #pragma once
 #include <array>
+#include <atomic>
 #include <memory>
-#include <vector>
 
 #include "core/vector.h"
 #include "models/bounding_box.h"
@@ -25,9 +31,98 @@ public:
     static constexpr int upper_y_bit = 2;
     static constexpr int upper_z_bit = 1;
 
+    // The samples of one node, appended by the one writer while lookups read them.
+    class sample_list {
+    public:
+        sample_list() = default;
+        sample_list(const sample_list&) = delete;
+        sample_list& operator=(const sample_list&) = delete;
+        ~sample_list()
+        {
+            for (chunk* c = head_.load(std::memory_order_relaxed); c;) {
+                chunk* next = c->next.load(std::memory_order_relaxed);
+                delete c;
+                c = next;
+            }
+        }
+
+        bool empty() const { return head_.load(std::memory_order_acquire) == nullptr; }
+
+        void push_back(const Sample& sample)
+        {
+            if (tail_ && tail_->count.load(std::memory_order_relaxed) < tail_->capacity) {
+                const int n = tail_->count.load(std::memory_order_relaxed);
+                tail_->items[n] = sample;
+                tail_->count.store(n + 1, std::memory_order_release);
+                return;
+            }
+            // Chunks double, so a node's samples take few of them.
+            auto* c = new chunk(tail_ ? 2 * tail_->capacity : first_capacity);
+            c->items[0] = sample;
+            c->count.store(1, std::memory_order_relaxed);
+            (tail_ ? tail_->next : head_).store(c, std::memory_order_release);
+            tail_ = c;
+        }
+
+        // Calls `f` on each sample in order until it returns false; false then.
+        template <class F>
+        bool visit(F f) const
+        {
+            const chunk* c = head_.load(std::memory_order_acquire);
+            for (; c; c = c->next.load(std::memory_order_acquire)) {
+                const int n = c->count.load(std::memory_order_acquire);
+                for (int i = 0; i < n; ++i) {
+                    if (!f(c->items[i])) return false;
+                }
+            }
+            return true;
+        }
+
+    private:
+        static constexpr int first_capacity = 4;
+        struct chunk {
+            explicit chunk(int slots) : capacity(slots), items(new Sample[static_cast<std::size_t>(slots)]) {}
+            std::atomic<chunk*> next{nullptr};
+            std::atomic<int> count{0};
+            const int capacity;
+            std::unique_ptr<Sample[]> items;
+        };
+        std::atomic<chunk*> head_{nullptr};
+        // Only the writer reads or moves it.
+        chunk* tail_ = nullptr;
+    };
+
+    struct node;
+
+    // An owning link to a child, set once by the writer and read by lookups.
+    class child_link {
+    public:
+        child_link() = default;
+        child_link(const child_link&) = delete;
+        child_link& operator=(const child_link&) = delete;
+        ~child_link() { delete pointer_.load(std::memory_order_relaxed); }
+
+        const node* get() const { return pointer_.load(std::memory_order_acquire); }
+        explicit operator bool() const { return get() != nullptr; }
+        const node& operator*() const { return *get(); }
+        // The child, made first when there is none yet (writer only).
+        node& make()
+        {
+            node* n = pointer_.load(std::memory_order_relaxed);
+            if (!n) {
+                n = new node;
+                pointer_.store(n, std::memory_order_release);
+            }
+            return *n;
+        }
+
+    private:
+        std::atomic<node*> pointer_{nullptr};
+    };
+
     struct node {
-        std::array<std::unique_ptr<node>, child_count> children;
-        std::vector<Sample> samples;
+        std::array<child_link, child_count> children;
+        sample_list samples;
     };
 
     octree(const bounding_box& box, int max_depth) : box_(box), max_depth_(max_depth) {}
@@ -81,9 +176,7 @@ private:
     // False once the process asked to stop.
     static bool visit(const node& n, const bounding_box& node_box, const vector& point, Process& process)
     {
-        for (const Sample& s : n.samples) {
-            if (!process.visit_sample(point, s)) return false;
-        }
+        if (!n.samples.visit([&](const Sample& s) { return process.visit_sample(point, s); })) return false;
         const vector centre = box_center(node_box);
         const int i = child_index(centre, point);
         const node* child = n.children[static_cast<std::size_t>(i)].get();
@@ -105,9 +198,8 @@ private:
             const bool y_ok = i & upper_y_bit ? upper[1] : lower[1];
             const bool z_ok = i & upper_z_bit ? upper[2] : lower[2];
             if (!(x_ok && y_ok && z_ok)) continue;
-            std::unique_ptr<node>& child = n.children[static_cast<std::size_t>(i)];
-            if (!child) child = std::make_unique<node>();
-            insert_node(*child, child_box(node_box, centre, i), sample, cube, depth + 1);
+            node& child = n.children[static_cast<std::size_t>(i)].make();
+            insert_node(child, child_box(node_box, centre, i), sample, cube, depth + 1);
         }
     }
 

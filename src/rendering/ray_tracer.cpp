@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include <xmmintrin.h>
+
 #include "materials/rendering_material.h"
 #include "rendering/ray_hit.h"
 #include "rendering/rendering_scene.h"
@@ -14,36 +16,100 @@ namespace pelarn {
 
 namespace {
 
-using triangle_data = triangles_kd_tree::triangle_data;
+using kd_block = triangles_kd_tree::block;
 
-// Moller-Trumbore in single precision. det exactly 0 (a ray parallel to the plane, a
-// triangle without area) misses; so does any test whose numbers are not finite.
-[[gnu::always_inline]] inline bool hit_triangle(const triangle_data& tri, const vector& o, const vector& d, float& t,
-                                                float& b1, float& b2)
+// The ray, each coordinate in all four lanes.
+struct block_ray {
+    __m128 o[3];
+    __m128 d[3];
+
+    block_ray(const vector& origin, const vector& direction)
+    {
+        for (int a = 0; a < 3; ++a) {
+            o[a] = _mm_set1_ps(origin[a]);
+            d[a] = _mm_set1_ps(direction[a]);
+        }
+    }
+};
+
+// Moller-Trumbore in single precision for the four triangles of a block, operation
+// for operation the scalar test, so that each lane rounds exactly as a test of that
+// triangle alone would. det exactly 0 (a ray parallel to the plane, a triangle
+// without area, an unused lane) misses; so does any test whose numbers are not
+// finite. Returns the lanes hit within (t_min, t_max] as bits, and t, b1, b2 of all.
+[[gnu::always_inline]] inline int hit_block(const kd_block& b, const block_ray& r, float t_min, float t_max,
+                                            float* t, float* b1, float* b2)
 {
-    const vector p = cross_product(d, tri.edge2);
-    const float det = dot_product(tri.edge1, p);
-    if (det == 0.0f)
-        return false;
-    const float inv = 1.0f / det;
-    const vector s = o - tri.p0;
-    b1 = dot_product(s, p) * inv;
-    if (!(b1 >= 0.0f && b1 <= 1.0f))
-        return false;
-    const vector q = cross_product(s, tri.edge1);
-    b2 = dot_product(d, q) * inv;
-    if (!(b2 >= 0.0f && b2 <= 1.0f) || b1 + b2 > 1.0f)
-        return false;
-    t = dot_product(tri.edge2, q) * inv;
-    return true;
+    const __m128 e1x = _mm_load_ps(b.edge1[0]);
+    const __m128 e1y = _mm_load_ps(b.edge1[1]);
+    const __m128 e1z = _mm_load_ps(b.edge1[2]);
+    const __m128 e2x = _mm_load_ps(b.edge2[0]);
+    const __m128 e2y = _mm_load_ps(b.edge2[1]);
+    const __m128 e2z = _mm_load_ps(b.edge2[2]);
+    // p = d x e2
+    const __m128 px = _mm_sub_ps(_mm_mul_ps(r.d[1], e2z), _mm_mul_ps(r.d[2], e2y));
+    const __m128 py = _mm_sub_ps(_mm_mul_ps(r.d[2], e2x), _mm_mul_ps(r.d[0], e2z));
+    const __m128 pz = _mm_sub_ps(_mm_mul_ps(r.d[0], e2y), _mm_mul_ps(r.d[1], e2x));
+    const __m128 det = _mm_add_ps(_mm_add_ps(_mm_mul_ps(e1x, px), _mm_mul_ps(e1y, py)), _mm_mul_ps(e1z, pz));
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 one = _mm_set1_ps(1.0f);
+    __m128 ok = _mm_cmpneq_ps(det, zero);
+    const __m128 inv = _mm_div_ps(one, det);
+    // s = o - p0
+    const __m128 sx = _mm_sub_ps(r.o[0], _mm_load_ps(b.p0[0]));
+    const __m128 sy = _mm_sub_ps(r.o[1], _mm_load_ps(b.p0[1]));
+    const __m128 sz = _mm_sub_ps(r.o[2], _mm_load_ps(b.p0[2]));
+    const __m128 u =
+        _mm_mul_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(sx, px), _mm_mul_ps(sy, py)), _mm_mul_ps(sz, pz)), inv);
+    ok = _mm_and_ps(ok, _mm_and_ps(_mm_cmpge_ps(u, zero), _mm_cmple_ps(u, one)));
+    if (_mm_movemask_ps(ok) == 0)
+        return 0;
+    // q = s x e1
+    const __m128 qx = _mm_sub_ps(_mm_mul_ps(sy, e1z), _mm_mul_ps(sz, e1y));
+    const __m128 qy = _mm_sub_ps(_mm_mul_ps(sz, e1x), _mm_mul_ps(sx, e1z));
+    const __m128 qz = _mm_sub_ps(_mm_mul_ps(sx, e1y), _mm_mul_ps(sy, e1x));
+    const __m128 v =
+        _mm_mul_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(r.d[0], qx), _mm_mul_ps(r.d[1], qy)), _mm_mul_ps(r.d[2], qz)),
+                   inv);
+    ok = _mm_and_ps(ok, _mm_and_ps(_mm_cmpge_ps(v, zero), _mm_cmple_ps(v, one)));
+    ok = _mm_andnot_ps(_mm_cmpgt_ps(_mm_add_ps(u, v), one), ok);
+    const __m128 dist =
+        _mm_mul_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(e2x, qx), _mm_mul_ps(e2y, qy)), _mm_mul_ps(e2z, qz)), inv);
+    ok = _mm_and_ps(ok, _mm_and_ps(_mm_cmpgt_ps(dist, _mm_set1_ps(t_min)), _mm_cmple_ps(dist, _mm_set1_ps(t_max))));
+    _mm_storeu_ps(t, dist);
+    _mm_storeu_ps(b1, u);
+    _mm_storeu_ps(b2, v);
+    return _mm_movemask_ps(ok);
+}
+
+// Calls `visit(record index, t, b1, b2)` for every triangle of the leaf the ray hits
+// within (t_min, t_max], in leaf order, until it returns true. t_max is read again for
+// every block, so a visitor that narrows it narrows the later tests.
+template <class Visit>
+[[gnu::always_inline]] inline bool visit_leaf_hits(const triangles_kd_tree::leaf_list& leaf, const block_ray& ray,
+                                                   float t_min, const float& t_max, Visit visit)
+{
+    for (std::uint32_t k = 0; k < leaf.count; k += 4) {
+        float ts[4];
+        float b1s[4];
+        float b2s[4];
+        int lanes = hit_block(leaf.blocks[k / 4], ray, t_min, t_max, ts, b1s, b2s);
+        while (lanes != 0) {
+            const int lane = __builtin_ctz(static_cast<unsigned>(lanes));
+            lanes &= lanes - 1;
+            if (visit(leaf.indices[k + static_cast<std::uint32_t>(lane)], ts[lane], b1s[lane], b2s[lane]))
+                return true;
+        }
+    }
+    return false;
 }
 
 // Tested only for triangles the ray does hit: the side decides nothing for the rest.
-[[gnu::always_inline]] inline bool side_passes(const triangle_data& tri, const vector& d, int sides)
+[[gnu::always_inline]] inline bool side_passes(const vector& face_normal, const vector& d, int sides)
 {
     if (sides == ray_tracer::both_faces)
         return true;
-    const int side = dot_product(tri.face_normal, d) <= 0.0f ? ray_tracer::front_faces : ray_tracer::back_faces;
+    const int side = dot_product(face_normal, d) <= 0.0f ? ray_tracer::front_faces : ray_tracer::back_faces;
     return (sides & side) != 0;
 }
 
@@ -108,40 +174,44 @@ bool ray_tracer::intersect(ray_hit& hit, const vector& origin, const vector& dir
     std::int64_t best_index = -1;
     float best_b1 = 0.0f;
     float best_b2 = 0.0f;
+    bool filled = false;
+    const block_ray ray(origin, direction);
     do {
-        for (std::uint32_t k = 0; k < leaf.count; ++k) {
-            const std::uint32_t i = leaf.indices[k];
-            const triangle_data& tri = tree_.data(i);
-            float t;
-            float b1;
-            float b2;
-            if (!hit_triangle(tri, origin, direction, t, b1, b2))
-                continue;
+        // Each hit is judged against the best one as it stands.
+        visit_leaf_hits(leaf, ray, min_distance, best, [&](std::uint32_t i, float t, float b1, float b2) {
             if (!(t > min_distance && t <= best))
-                continue;
+                return false;
             // Of two at the same distance the later record wins, whichever leaf
             // offered it first; the best one met again in a later leaf is skipped.
             if (t == best && static_cast<std::int64_t>(i) <= best_index)
-                continue;
-            if (!side_passes(tri, direction, sides))
-                continue;
+                return false;
+            if (!side_passes(tree_.face_normal(i), direction, sides))
+                return false;
             const rendering_triangle& record = tree_.triangle(i);
-            fill_hit(hit, record, origin, direction, t, b1, b2, sides);
-            if (record.material->is_trimmed(hit)) {
-                if (best_index < 0)
-                    before.restore(hit);
-                else
-                    fill_hit(hit, tree_.triangle(static_cast<std::uint32_t>(best_index)), origin, direction, best,
-                             best_b1, best_b2, sides);
-                continue;
+            // The hit is filled in here only for a surface that may be cut away, which
+            // needs to see it; otherwise once at the end, for the nearest.
+            if (record.material->may_trim()) {
+                fill_hit(hit, record, origin, direction, t, b1, b2, sides);
+                filled = true;
+                if (record.material->is_trimmed(hit))
+                    return false;
             }
             best = t;
             best_b1 = b1;
             best_b2 = b2;
             best_index = i;
-        }
+            return false;
+        });
     } while (tree_.next_leaf(state, best, leaf));
-    return best_index >= 0;
+    if (best_index < 0) {
+        // A surface cut away leaves the hit as it came.
+        if (filled)
+            before.restore(hit);
+        return false;
+    }
+    fill_hit(hit, tree_.triangle(static_cast<std::uint32_t>(best_index)), origin, direction, best, best_b1, best_b2,
+             sides);
+    return true;
 }
 
 bool ray_tracer::trace(ray_hit& hit, const vector& origin, const vector& direction, int sides,
@@ -164,22 +234,19 @@ bool ray_tracer::any_hit(const vector& origin, const vector& direction, int side
     if (!tree_.first_leaf(state, origin, direction, t_max, leaf))
         return false;
     ray_hit candidate;
+    const block_ray ray(origin, direction);
     do {
-        for (std::uint32_t k = 0; k < leaf.count; ++k) {
-            const std::uint32_t i = leaf.indices[k];
-            const triangle_data& tri = tree_.data(i);
-            float t;
-            float b1;
-            float b2;
-            if (!hit_triangle(tri, origin, direction, t, b1, b2))
-                continue;
-            if (!(t > min_distance && t <= t_max) || !blocks(t) || !side_passes(tri, direction, sides))
-                continue;
+        const auto stops = [&](std::uint32_t i, float t, float b1, float b2) {
+            if (!blocks(t) || !side_passes(tree_.face_normal(i), direction, sides))
+                return false;
             const rendering_triangle& record = tree_.triangle(i);
-            fill_hit(candidate, record, origin, direction, t, b1, b2, sides);
-            if (!record.material->is_trimmed(candidate))
+            if (!record.material->may_trim())
                 return true;
-        }
+            fill_hit(candidate, record, origin, direction, t, b1, b2, sides);
+            return !record.material->is_trimmed(candidate);
+        };
+        if (visit_leaf_hits(leaf, ray, min_distance, t_max, stops))
+            return true;
     } while (tree_.next_leaf(state, t_max, leaf));
     return false;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <numeric>
 #include <stdexcept>
 
@@ -38,17 +39,6 @@ void set_box_min(bounding_box& b, int axis, float v)
 void set_box_max(bounding_box& b, int axis, float v)
 {
     (axis == 0 ? b.max_x : axis == 1 ? b.max_y : b.max_z) = v;
-}
-
-// x when its extent is strictly the largest, else y when it beats z, else z.
-int longest_axis(const bounding_box& b)
-{
-    const float ex = b.max_x - b.min_x;
-    const float ey = b.max_y - b.min_y;
-    const float ez = b.max_z - b.min_z;
-    if (ex > ey && ex > ez)
-        return 0;
-    return ey > ez ? 1 : 2;
 }
 
 template <class Node>
@@ -102,12 +92,12 @@ void triangles_kd_tree::build(const std::vector<rendering_triangle>& triangles, 
         clip_max_[a] = box_max(box, a) + margin;
     }
 
-    data_.resize(n);
+    normals_.resize(n);
     corners_.resize(n);
     std::vector<reference> all(n);
     for (std::size_t i = 0; i < n; ++i) {
         const rendering_triangle& t = triangles[i];
-        data_[i] = triangle_data{t.positions[0], t.edge1, t.edge2, t.face_normal};
+        normals_[i] = t.face_normal;
         corners_[i] = {t.positions[0], t.positions[1], t.positions[2]};
         reference& r = all[i];
         r.index = static_cast<std::uint32_t>(i);
@@ -119,25 +109,152 @@ void triangles_kd_tree::build(const std::vector<rendering_triangle>& triangles, 
     build_node(all, box, depth_, 0);
     std::vector<std::array<vector, 3>>().swap(corners_);
     nodes_.shrink_to_fit();
+    blocks_.shrink_to_fit();
+    leaf_indices_.shrink_to_fit();
 }
 
 void triangles_kd_tree::clear()
 {
     nodes_.clear();
     nodes_.shrink_to_fit();
-    data_.clear();
-    data_.shrink_to_fit();
+    blocks_.clear();
+    blocks_.shrink_to_fit();
+    leaf_indices_.clear();
+    leaf_indices_.shrink_to_fit();
+    normals_.clear();
+    normals_.shrink_to_fit();
     triangles_ = nullptr;
     triangle_count_ = 0;
     references_ = 0;
 }
 
+namespace {
+
+// Costs of the surface-area heuristic, in units of one triangle test: a traversal
+// step costs less than a test, and a split that leaves one side empty is favoured so
+// that empty space around the geometry is cut off early.
+// A test covers four triangles at once, so the intersection cost counts blocks of four.
+constexpr float sah_traversal_cost = 1.0f;
+constexpr float sah_intersection_cost = 1.5f;
+constexpr float sah_empty_factor = 0.8f;
+// Candidate planes per axis: the bounds of a node's triangles are cut into this many
+// bins, and the planes between bins and at both ends of the bounds are costed.
+constexpr int sah_bins = 32;
+
+float kd_blocks_of(float count)
+{
+    return std::ceil(count * 0.25f);
+}
+
+float kd_half_area(float dx, float dy, float dz)
+{
+    return dx * dy + dy * dz + dz * dx;
+}
+
+} // namespace
+
+// The cheapest split of a node by the binned surface-area heuristic, or false when
+// none beats making the node a leaf.
+bool triangles_kd_tree::choose_split(const std::vector<reference>& list, const bounding_box& cell, int& axis_out,
+                                     float& split_out) const
+{
+    const float extent[3] = {cell.max_x - cell.min_x, cell.max_y - cell.min_y, cell.max_z - cell.min_z};
+    const float area = kd_half_area(extent[0], extent[1], extent[2]);
+    if (!(area > 0.0f))
+        return false;
+    const float n = static_cast<float>(list.size());
+    float best_cost = sah_intersection_cost * kd_blocks_of(n);
+    bool found = false;
+    // One walk for the bounds of the triangles on all three axes, clamped to the cell,
+    // and one for the bins of all three: the list is the build's largest data.
+    float lo[3];
+    float hi[3];
+    for (int axis = 0; axis < 3; ++axis) {
+        lo[axis] = box_max(cell, axis);
+        hi[axis] = box_min(cell, axis);
+    }
+    for (const reference& r : list) {
+        for (int axis = 0; axis < 3; ++axis) {
+            lo[axis] = std::min(lo[axis], r.lo[axis]);
+            hi[axis] = std::max(hi[axis], r.hi[axis]);
+        }
+    }
+    float scale[3];
+    for (int axis = 0; axis < 3; ++axis) {
+        lo[axis] = std::max(lo[axis], box_min(cell, axis));
+        hi[axis] = std::min(hi[axis], box_max(cell, axis));
+        // 0 puts everything in the first bin of an axis whose bins are not costed.
+        scale[axis] = hi[axis] > lo[axis] ? static_cast<float>(sah_bins) / (hi[axis] - lo[axis]) : 0.0f;
+    }
+    int starts[3][sah_bins] = {};
+    int ends[3][sah_bins] = {};
+    auto bin_of = [&](int axis, float x) {
+        const int b = static_cast<int>((x - lo[axis]) * scale[axis]);
+        return b < 0 ? 0 : b >= sah_bins ? sah_bins - 1 : b;
+    };
+    for (const reference& r : list) {
+        for (int axis = 0; axis < 3; ++axis) {
+            ++starts[axis][bin_of(axis, r.lo[axis])];
+            ++ends[axis][bin_of(axis, r.hi[axis])];
+        }
+    }
+    for (int axis = 0; axis < 3; ++axis) {
+        const float cell_lo = box_min(cell, axis);
+        const float cell_hi = box_max(cell, axis);
+        if (!(cell_hi > cell_lo))
+            continue;
+        const int u = (axis + 1) % 3;
+        const int v = (axis + 2) % 3;
+        // The area of a child depends on its length along the axis only.
+        const float side = extent[u] * extent[v];
+        const float around = extent[u] + extent[v];
+        auto cost_at = [&](float plane, float below_count, float above_count) {
+            const float below_area = side + (plane - cell_lo) * around;
+            const float above_area = side + (cell_hi - plane) * around;
+            const float weighted = below_area * kd_blocks_of(below_count) + above_area * kd_blocks_of(above_count);
+            float c = sah_traversal_cost + sah_intersection_cost * weighted / area;
+            if (below_count == 0.0f || above_count == 0.0f)
+                c *= sah_empty_factor;
+            return c;
+        };
+        auto consider = [&](float plane, float below_count, float above_count) {
+            if (!(plane > cell_lo && plane < cell_hi))
+                return;
+            const float c = cost_at(plane, below_count, above_count);
+            if (c < best_cost) {
+                best_cost = c;
+                axis_out = axis;
+                split_out = plane;
+                found = true;
+            }
+        };
+        // Empty space below and above the triangles: every triangle lies on or above
+        // the lower plane, and strictly below the upper one.
+        consider(lo[axis], 0.0f, n);
+        consider(std::nextafter(hi[axis], cell_hi), n, 0.0f);
+        if (!(hi[axis] > lo[axis]))
+            continue;
+        // Plane i lies between bins i - 1 and i: below it whatever starts in a lower
+        // bin, above it whatever ends in bin i or higher.
+        int below = 0;
+        int above = static_cast<int>(list.size());
+        const float step = (hi[axis] - lo[axis]) / static_cast<float>(sah_bins);
+        for (int i = 1; i < sah_bins; ++i) {
+            below += starts[axis][i - 1];
+            above -= ends[axis][i - 1];
+            consider(lo[axis] + step * static_cast<float>(i), static_cast<float>(below), static_cast<float>(above));
+        }
+    }
+    return found;
+}
+
 void triangles_kd_tree::build_node(std::vector<reference>& list, const bounding_box& cell, int depth,
                                    int unproductive)
 {
-    if (depth > 0 && list.size() > static_cast<std::size_t>(std::max(leaf_size_, 0))) {
-        const int axis = longest_axis(cell);
-        const float split = (box_min(cell, axis) + box_max(cell, axis)) / 2.0f;
+    int axis = 0;
+    float split = 0.0f;
+    if (depth > 0 && list.size() > static_cast<std::size_t>(std::max(leaf_size_, 0)) &&
+        choose_split(list, cell, axis, split)) {
         bounding_box below_cell = cell;
         set_box_max(below_cell, axis, split);
         bounding_box above_cell = cell;
@@ -250,16 +367,31 @@ bool triangles_kd_tree::clip(std::uint32_t index, const bounding_box& cell, refe
 
 void triangles_kd_tree::make_leaf(const std::vector<reference>& list)
 {
-    const std::size_t slots = list.size() < 2 ? 1 : 1 + (list.size() + 1) / 2;
-    if (nodes_.size() + slots > max_index)
+    if (nodes_.size() + 1 > max_index)
         PELARN_THROW(std::overflow_error, "too many kd-tree nodes");
     const auto count = static_cast<std::uint32_t>(list.size());
+    const std::size_t first = blocks_.size();
+    if (count > 0 && first + (count + 3) / 4 > std::numeric_limits<std::uint32_t>::max())
+        PELARN_THROW(std::overflow_error, "too many kd-tree leaf entries");
     references_ += count;
-    nodes_.push_back(node::leaf(count == 1 ? list[0].index : 0u, count));
-    if (count < 2)
-        return;
-    for (std::size_t i = 0; i < list.size(); i += 2)
-        nodes_.push_back(node::payload(list[i].index, i + 1 < list.size() ? list[i + 1].index : 0u));
+    nodes_.push_back(node::leaf(count == 0 ? 0u : static_cast<std::uint32_t>(first), count));
+    for (std::uint32_t k = 0; k < count; k += 4) {
+        // Unused lanes stay all zero: a triangle without area, which every ray misses.
+        block b{};
+        for (std::uint32_t lane = 0; lane < 4; ++lane) {
+            const std::uint32_t index = k + lane < count ? list[k + lane].index : 0u;
+            leaf_indices_.push_back(index);
+            if (k + lane >= count)
+                continue;
+            const rendering_triangle& t = triangles_[index];
+            for (int a = 0; a < 3; ++a) {
+                b.p0[a][lane] = t.positions[0][a];
+                b.edge1[a][lane] = t.edge1[a];
+                b.edge2[a][lane] = t.edge2[a];
+            }
+        }
+        blocks_.push_back(b);
+    }
 }
 
 } // namespace pelarn

@@ -1,14 +1,18 @@
 // The kd-tree over all triangles of a render: built once per render, then read by
 // every rendering thread at once without locks.
 //
-// Layout, chosen for the traversal's caches:
+// Layout, chosen for the traversal's caches and for testing four triangles at once:
 // - nodes are 8 bytes in one array, depth first, so the child below a split is the
 //   next node and only the child above is stored;
-// - a leaf names its triangles by index, in the slots right after it (a single
-//   triangle sits in the leaf itself);
-// - what the ray test reads of a triangle (first corner, two edges, face normal) is
-//   copied into a compact array in record order, 48 bytes a triangle, so the test
-//   never touches the renderer's larger records.
+// - what the ray test reads of a leaf's triangles (first corner and two edges) is
+//   copied into blocks of four, coordinate by coordinate, one block after the other
+//   for each leaf, so that a leaf is a few consecutive cache lines and one SIMD test
+//   covers four triangles; a leaf names its first block, and the record indices of
+//   its triangles sit in a parallel array, four a block (lanes past the leaf's count
+//   are degenerate triangles that nothing hits);
+// - the face normals, read only for a hit, stay in record order.
+// A triangle listed in several leaves is copied into each: the price of never
+// following an index to reach a triangle's corners.
 // Nothing here is written during traversal; the per-ray state lives in `traversal`.
 #pragma once
 #include <array>
@@ -38,9 +42,7 @@ public:
     static constexpr std::uint32_t leaf_axis = 3;
 
     // One 8-byte slot of the node array. An interior node holds its split and axis;
-    // a leaf its triangle count, and then either the one triangle's index or, in the
-    // slots right after it, the indices of its triangles, two a slot, so that the
-    // leaf and its list usually share a cache line.
+    // a leaf its triangle count and its first block of four.
     class node {
     public:
         static node interior(int axis, float split)
@@ -50,18 +52,11 @@ public:
             n.words_[1] = static_cast<std::uint32_t>(axis);
             return n;
         }
-        static node leaf(std::uint32_t only_index, std::uint32_t count)
+        static node leaf(std::uint32_t first_block, std::uint32_t count)
         {
             node n;
-            n.words_[0] = only_index;
+            n.words_[0] = first_block;
             n.words_[1] = leaf_axis | (count << 2);
-            return n;
-        }
-        static node payload(std::uint32_t first, std::uint32_t second)
-        {
-            node n;
-            n.words_[0] = first;
-            n.words_[1] = second;
             return n;
         }
 
@@ -85,9 +80,9 @@ public:
             words_[1] = (words_[1] & 3u) | (below_is_empty ? below_empty_bit : 0u) |
                         (above_is_empty ? above_empty_bit : 0u) | (above_index << 4);
         }
-        // Leaves: the number of triangles and their indices.
+        // Leaves: the number of triangles and the first of their blocks.
         std::uint32_t count() const { return words_[1] >> 2; }
-        const std::uint32_t* indices() const { return count() == 1 ? words_ : (this + 1)->words_; }
+        std::uint32_t first_block() const { return words_[0]; }
 
     private:
         static constexpr std::uint32_t below_empty_bit = 4u;
@@ -95,16 +90,18 @@ public:
         std::uint32_t words_[2] = {0, 0};
     };
 
-    // What the ray test reads of one triangle.
-    struct triangle_data {
-        vector p0;
-        vector edge1;
-        vector edge2;
-        vector face_normal;
+    // Four triangles as the ray test reads them: each coordinate of the first corner
+    // and of the two edges, for the four lanes.
+    struct alignas(16) block {
+        float p0[3][4];
+        float edge1[3][4];
+        float edge2[3][4];
     };
 
-    // The triangles of one leaf.
+    // The triangles of one leaf: `count` record indices, and their blocks (the last
+    // one padded).
     struct leaf_list {
+        const block* blocks = nullptr;
         const std::uint32_t* indices = nullptr;
         std::uint32_t count = 0;
     };
@@ -135,11 +132,13 @@ public:
 
     // Builds over the records, which must neither move nor change until `clear`.
     // depth <= 0 asks for the automatic depth, truncate(8 + 1.3 ln N). A node holding
-    // more than `leaf_size` triangles is split at the middle of its longest axis; a
-    // triangle goes to every child that its part inside the node reaches into (above
-    // only when that part lies on the split). Judging by the part inside the node,
-    // not by the whole triangle's corners, keeps a long diagonal triangle out of the
-    // many cells its bounding box crosses but it does not.
+    // more than `leaf_size` triangles is split where the surface-area heuristic finds
+    // the cheapest plane (binned candidates on all three axes, plus the planes that
+    // cut off the empty space around the node's triangles), unless no plane beats a
+    // leaf. A triangle goes to every child that its part inside the node reaches into
+    // (above only when that part lies on the split). Judging by the part inside the
+    // node, not by the whole triangle's corners, keeps a long diagonal triangle out of
+    // the many cells its bounding box crosses but it does not.
     void build(const std::vector<rendering_triangle>& triangles, const bounding_box& box, int leaf_size,
                int depth);
     // Frees every node; the tree is then empty.
@@ -153,9 +152,14 @@ public:
     int depth() const { return depth_; }
     std::size_t triangle_count() const { return triangle_count_; }
     const rendering_triangle& triangle(std::uint32_t index) const { return triangles_[index]; }
-    const triangle_data& data(std::uint32_t index) const { return data_[index]; }
-    // Depth first, leaves followed by their index slots.
+    const vector& face_normal(std::uint32_t index) const { return normals_[index]; }
+    // Depth first.
     const std::vector<node>& nodes() const { return nodes_; }
+    // The record indices of a leaf's triangles, `count()` of them.
+    const std::uint32_t* leaf_indices(const node& leaf) const
+    {
+        return leaf_indices_.data() + std::size_t(4) * leaf.first_block();
+    }
     // Leaf entries over all leaves: a triangle counts once per leaf it is listed in.
     std::size_t reference_count() const { return references_; }
 
@@ -171,6 +175,7 @@ private:
     struct reference;
 
     void build_node(std::vector<reference>& list, const bounding_box& cell, int depth, int unproductive);
+    bool choose_split(const std::vector<reference>& list, const bounding_box& cell, int& axis, float& split) const;
     void make_leaf(const std::vector<reference>& list);
     // The part of a triangle inside `cell` grown by the build tolerance, as bounds
     // grown by the same; false when nothing of it is inside.
@@ -195,7 +200,9 @@ private:
     std::size_t triangle_count_ = 0;
     std::size_t references_ = 0;
     std::vector<node> nodes_;
-    std::vector<triangle_data> data_;
+    std::vector<block> blocks_;
+    std::vector<std::uint32_t> leaf_indices_;
+    std::vector<vector> normals_;
     // The corners of every triangle, packed, while a build runs.
     std::vector<std::array<vector, 3>> corners_;
 };
@@ -269,7 +276,8 @@ inline bool triangles_kd_tree::descend(traversal& state, std::uint32_t node_inde
         const int axis = n.axis();
         if (axis == static_cast<int>(leaf_axis)) {
             leaf.count = n.count();
-            leaf.indices = n.indices();
+            leaf.blocks = blocks_.data() + n.first_block();
+            leaf.indices = leaf_indices_.data() + std::size_t(4) * n.first_block();
             return leaf.count != 0;
         }
         const float o = state.origin_[axis];

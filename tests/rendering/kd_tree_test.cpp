@@ -35,6 +35,7 @@ public:
     color_t<float> shade(ray_hit&, rendering_scene&) const override { return color_t<float>(); }
     bsdf* make_bsdf(const ray_hit&, rendering_scene&) const override { return nullptr; }
     bool is_trimmed(const ray_hit& hit) const override { return trims_ && hit.b1 < 0.25f; }
+    bool may_trim() const override { return trims_; }
 
 private:
     bool trims_;
@@ -408,37 +409,76 @@ std::vector<rendering_triangle> small_triangles_in(const vector& lo, const vecto
     return m;
 }
 
-struct axis_case {
+bounding_box box_from_origin_to(const vector& hi)
+{
+    bounding_box box;
+    box.max_x = hi.x;
+    box.max_y = hi.y;
+    box.max_z = hi.z;
+    return box;
+}
+
+// Small triangles filling [lo, hi] inside a box [0, box_hi]: where the root splits.
+struct split_case {
     const char* name;
-    vector extent;
+    vector box_hi;
+    vector lo;
+    vector hi;
     int axis;
+    // The root's split lies on the cluster's lower bound (everything above it) or
+    // just past its upper bound (everything below it).
+    bool at_lower_bound;
 };
 
-void PrintTo(const axis_case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const split_case& c, std::ostream* os) { *os << c.name; }
 
-class kd_tree_axis_test : public ::testing::TestWithParam<axis_case> {};
+class kd_tree_split_test : public ::testing::TestWithParam<split_case> {};
 
-TEST_P(kd_tree_axis_test, the_root_splits_the_longest_axis_at_its_middle)
+float cluster_bound(const std::vector<rendering_triangle>& m, int axis, bool lower)
 {
-    const axis_case& c = GetParam();
-    const auto m = small_triangles_in(vector(), c.extent, 40);
-    bounding_box box;
-    box.max_x = c.extent.x;
-    box.max_y = c.extent.y;
-    box.max_z = c.extent.z;
+    float bound = lower ? FLT_MAX : -FLT_MAX;
+    for (const auto& t : m) {
+        for (const vector& p : t.positions)
+            bound = lower ? std::min(bound, p[axis]) : std::max(bound, p[axis]);
+    }
+    return bound;
+}
+
+TEST_P(kd_tree_split_test, the_root_cuts_off_the_empty_space_beside_a_cluster)
+{
+    const split_case& c = GetParam();
+    const auto m = small_triangles_in(c.lo, c.hi, 40);
+    const bounding_box box = box_from_origin_to(c.box_hi);
     triangles_kd_tree tree;
     tree.build(m, box, 4, 0);
-    ASSERT_FALSE(tree.nodes()[0].is_leaf());
-    EXPECT_EQ(tree.nodes()[0].axis(), c.axis);
-    EXPECT_EQ(tree.nodes()[0].split(), c.extent[c.axis] / 2);
+    const auto& root = tree.nodes()[0];
+    ASSERT_FALSE(root.is_leaf());
+    EXPECT_EQ(root.axis(), c.axis);
+    const float bound = cluster_bound(m, c.axis, c.at_lower_bound);
+    EXPECT_EQ(root.split(), c.at_lower_bound ? bound : std::nextafter(bound, FLT_MAX));
+    // The empty side is one empty leaf, marked in the parent.
+    EXPECT_EQ(c.at_lower_bound ? root.below_empty() : root.above_empty(), true);
+    EXPECT_EQ(c.at_lower_bound ? root.above_empty() : root.below_empty(), false);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    extents, kd_tree_axis_test,
-    ::testing::Values(axis_case{"x_longest", vector(3, 2, 1), 0}, axis_case{"y_longest", vector(1, 3, 2), 1},
-                      axis_case{"z_longest", vector(1, 2, 3), 2}, axis_case{"x_equals_y_above_z", vector(2, 2, 1), 1},
-                      axis_case{"all_equal", vector(2, 2, 2), 2}, axis_case{"x_equals_z_above_y", vector(2, 1, 2), 2}),
-    [](const ::testing::TestParamInfo<axis_case>& info) { return std::string(info.param.name); });
+    clusters, kd_tree_split_test,
+    ::testing::Values(split_case{"low_x", vector(10, 1, 1), vector(0, 0, 0), vector(1, 1, 1), 0, false},
+                      split_case{"high_x", vector(10, 1, 1), vector(9, 0, 0), vector(10, 1, 1), 0, true},
+                      split_case{"low_y", vector(1, 10, 1), vector(0, 0, 0), vector(1, 1, 1), 1, false},
+                      split_case{"high_z", vector(1, 1, 10), vector(0, 0, 9), vector(1, 1, 10), 2, true}),
+    [](const ::testing::TestParamInfo<split_case>& info) { return std::string(info.param.name); });
+
+TEST(kd_tree_rules, a_node_no_split_would_make_cheaper_stays_a_leaf)
+{
+    // Eight copies of one triangle filling the box: every child would hold them all.
+    std::vector<rendering_triangle> m(8, make_triangle(vector(0, 0, 0), vector(1, 1, 0), vector(1, 0, 1)));
+    triangles_kd_tree tree;
+    tree.build(m, box_of(m), 4, 0);
+    ASSERT_EQ(tree.nodes().size(), 1u);
+    EXPECT_TRUE(tree.nodes()[0].is_leaf());
+    EXPECT_EQ(tree.nodes()[0].count(), 8u);
+}
 
 TEST(kd_tree_rules, automatic_depth_grows_with_the_log_of_the_triangle_count)
 {
@@ -477,32 +517,52 @@ TEST(kd_tree_rules, clear_empties_the_tree)
     EXPECT_EQ(tree.triangle_count(), 0u);
 }
 
-TEST(kd_tree_rules, a_triangle_on_the_split_goes_above_and_one_across_it_to_both_sides)
+TEST(kd_tree_rules, a_triangle_on_the_split_goes_above)
 {
-    // Box [0, 2] x [0, 1] x [0, 1]: the root splits x at 1.
+    // Box [0, 2] x [0, 1] x [0, 1], nothing left of x = 1: the root cuts that empty
+    // space off at x = 1, where the first triangle lies.
     std::vector<rendering_triangle> m;
-    m.push_back(make_triangle(vector(1, 0, 0), vector(1, 1, 0), vector(1, 0, 1)));       // on the split
-    m.push_back(make_triangle(vector(0.5f, 0, 0), vector(1.5f, 1, 0), vector(0.5f, 0, 1))); // across it
-    m.push_back(make_triangle(vector(0.2f, 0, 0), vector(0.3f, 1, 0), vector(0.2f, 0, 1))); // below
-    bounding_box box;
-    box.max_x = 2;
-    box.max_y = 1;
-    box.max_z = 1;
+    m.push_back(make_triangle(vector(1, 0, 0), vector(1, 1, 0), vector(1, 0, 1))); // on the split
+    for (int i = 0; i < 4; ++i) // above
+        m.push_back(make_triangle(vector(1.5f, 0, 0), vector(2, 1, 0.25f * i), vector(1.5f, 0, 1)));
+    const bounding_box box = box_from_origin_to(vector(2, 1, 1));
     triangles_kd_tree tree;
-    tree.build(m, box, 2, 1);
+    tree.build(m, box, 1, 1);
+    const auto& nodes = tree.nodes();
+    ASSERT_FALSE(nodes[0].is_leaf());
+    ASSERT_EQ(nodes[0].axis(), 0);
+    ASSERT_EQ(nodes[0].split(), 1.0f);
+    const auto& below = nodes[1];
+    const auto& above = nodes[nodes[0].above_child()];
+    ASSERT_TRUE(below.is_leaf());
+    ASSERT_TRUE(above.is_leaf());
+    EXPECT_EQ(below.count(), 0u);
+    ASSERT_EQ(above.count(), 5u);
+    for (std::uint32_t i = 0; i < 5; ++i)
+        EXPECT_EQ(tree.leaf_indices(above)[i], i);
+}
+
+TEST(kd_tree_rules, a_triangle_across_the_split_goes_to_both_sides)
+{
+    // A triangle reaching over the whole box, which every plane inside the box cuts,
+    // and two clusters in opposite corners that make a split worth it.
+    std::vector<rendering_triangle> m;
+    m.push_back(make_triangle(vector(0, 0, 0), vector(2, 1, 0), vector(2, 1, 1)));
+    for (const auto& t : small_triangles_in(vector(0, 0, 0), vector(0.2f, 0.2f, 0.2f), 20))
+        m.push_back(t);
+    for (const auto& t : small_triangles_in(vector(1.8f, 0.8f, 0.8f), vector(2, 1, 1), 20))
+        m.push_back(t);
+    const bounding_box box = box_from_origin_to(vector(2, 1, 1));
+    triangles_kd_tree tree;
+    tree.build(m, box, 4, 1);
     const auto& nodes = tree.nodes();
     ASSERT_FALSE(nodes[0].is_leaf());
     const auto& below = nodes[1];
     const auto& above = nodes[nodes[0].above_child()];
     ASSERT_TRUE(below.is_leaf());
     ASSERT_TRUE(above.is_leaf());
-    ASSERT_EQ(below.count(), 2u);
-    ASSERT_EQ(above.count(), 2u);
-    EXPECT_EQ(below.indices()[0], 1u);
-    EXPECT_EQ(below.indices()[1], 2u);
-    EXPECT_EQ(above.indices()[0], 0u);
-    EXPECT_EQ(above.indices()[1], 1u);
-    EXPECT_EQ(tree.reference_count(), 4u);
+    EXPECT_EQ(tree.leaf_indices(below)[0], 0u);
+    EXPECT_EQ(tree.leaf_indices(above)[0], 0u);
 }
 
 TEST(kd_tree_rules, mutually_overlapping_triangles_do_not_multiply_down_to_the_depth_limit)
@@ -656,24 +716,27 @@ TEST_F(ray_tracer_test, a_shadow_test_counts_a_surface_just_before_the_target_as
 
 TEST_F(ray_tracer_test, a_ray_starting_on_a_split_plane_finds_what_lies_on_the_side_it_heads_to)
 {
-    // Box [-2, 2] x [-1, 1] x [-1, 1]: the root splits x at 0. The wall at x = -1 is
-    // below the split, the ray starts on the split heading down.
+    // Box [-2, 2] x [-1, 1] x [-1, 1], ten walls from x = -1 down and ten from x = 1
+    // up, floor and ceiling: the root's split on x falls between the walls. The ray
+    // starts on it.
     std::vector<rendering_triangle> m;
-    for (int i = 0; i < 6; ++i) {
-        const float x = i < 3 ? -1.0f - 0.3f * i : 1.0f + 0.3f * (i - 3);
+    for (int i = 0; i < 20; ++i) {
+        const float x = i < 10 ? -1.0f - 0.09f * i : 1.0f + 0.09f * (i - 10);
         m.push_back(make_triangle(vector(x, -1, -1), vector(x, 1, -1), vector(x, 0, 1)));
     }
     m.push_back(make_triangle(vector(-2, -1, -1), vector(2, -1, -1), vector(2, -1, 1)));
     m.push_back(make_triangle(vector(-2, 1, 1), vector(2, 1, 1), vector(2, 1, -1)));
     build(m);
     ASSERT_EQ(tree_.nodes()[0].axis(), 0);
-    ASSERT_EQ(tree_.nodes()[0].split(), 0.0f);
+    const float s = tree_.nodes()[0].split();
+    ASSERT_GT(s, -1.0f);
+    ASSERT_LT(s, 1.0f);
     ray_tracer tracer(tree_);
     ray_hit hit;
-    ASSERT_TRUE(tracer.trace(hit, vector(0, 0, -0.5f), vector(-1, 0, 0), 3, scene_));
-    EXPECT_FLOAT_EQ(hit.distance, 1.0f);
-    ASSERT_TRUE(tracer.trace(hit, vector(0, 0, -0.5f), vector(1, 0, 0), 3, scene_));
-    EXPECT_FLOAT_EQ(hit.distance, 1.0f);
+    ASSERT_TRUE(tracer.trace(hit, vector(s, 0, -0.5f), vector(-1, 0, 0), 3, scene_));
+    EXPECT_FLOAT_EQ(hit.distance, s + 1.0f);
+    ASSERT_TRUE(tracer.trace(hit, vector(s, 0, -0.5f), vector(1, 0, 0), 3, scene_));
+    EXPECT_FLOAT_EQ(hit.distance, 1.0f - s);
 }
 
 TEST_F(ray_tracer_test, of_two_triangles_at_the_same_distance_the_later_record_wins)

@@ -395,6 +395,8 @@ TEST_P(normal_material_layer, answers_the_hand_computed_value)
         EXPECT_EQ(t.m().is_trimmed(hit) ? 1.0f : 0.0f, c.expected);
     else
         EXPECT_NEAR(t.m().displacement(hit.uv, hit.point), c.expected, 1e-6f);
+    // Only a trimming layer with a source can cut: the tracer asks this first.
+    EXPECT_EQ(t.m().may_trim(), c.type == texture_type::Trim && c.grey >= 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -467,6 +469,7 @@ TEST(default_rendering_material_test, shades_with_the_integrator_over_a_white_la
     const std::unique_ptr<bsdf> b(m.make_bsdf(hit, scene));
     EXPECT_EQ(describe(*b), "lambertian(1 1 1)");
     EXPECT_FALSE(m.is_trimmed(hit));
+    EXPECT_FALSE(m.may_trim());
 }
 
 } // namespace
