@@ -127,14 +127,20 @@ void shortcut_manager::add_menu_item(wxMenuItem* item, const std::string& comman
 
 std::vector<shortcut_manager*> shortcut_managers_for_focus()
 {
-    std::vector<shortcut_manager*> out;
     wxWindow* w = wxWindow::FindFocus();
     if (!w) {
+        std::vector<shortcut_manager*> out;
         wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
         if (shortcut_manager* m = shortcut_manager::find_manager(top)) out.push_back(m);
         return out;
     }
-    for (; w; w = w->GetParent()) {
+    return shortcut_managers_from(w);
+}
+
+std::vector<shortcut_manager*> shortcut_managers_from(wxWindow* window)
+{
+    std::vector<shortcut_manager*> out;
+    for (wxWindow* w = window; w; w = w->GetParent()) {
         if (shortcut_manager* m = shortcut_manager::find_manager(w)) out.push_back(m);
         if (wxDynamicCast(w, wxDialog)) break;
     }

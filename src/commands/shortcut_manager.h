@@ -76,6 +76,8 @@ private:
 // The managers to ask for a key press: those of the focused window and its parents up
 // to the first dialog or top window; without a focus, the application's top window's.
 std::vector<shortcut_manager*> shortcut_managers_for_focus();
+// The same walk from a given window.
+std::vector<shortcut_manager*> shortcut_managers_from(wxWindow* window);
 
 // Asks the managers for the focus in turn; true when one ran the key.
 bool dispatch_shortcut_key(wxKeyEvent& event);
