@@ -468,3 +468,49 @@ TEST_F(model_view_window_test, texture_sizes_and_an_empty_bitmap)
 
 } // namespace
 } // namespace pelarn
+
+namespace pelarn {
+namespace {
+
+TEST_F(model_view_window_test, a_tiny_grid_spacing_takes_the_minimum_and_the_lines_are_capped)
+{
+    model_view_window& front = *views[0];
+    model_view::set_mm_per_pixel(100.0f);
+    model_view::set_grid_interval_pixels(1e-30f);
+    EXPECT_FLOAT_EQ(front.grid_spacing(), model_view_window::min_grid_spacing);
+    // 30000 units across at 0.05 would be 600,000 lines; the pass still ends.
+    EXPECT_EQ(front.redraw_now(), 0);
+    model_view::set_grid_interval_pixels(20.0f);
+    model_view::set_mm_per_pixel(10.0f);
+    EXPECT_FLOAT_EQ(front.grid_spacing(), 500.0f);
+    model_view::set_mm_per_pixel(0.015f);
+    EXPECT_FLOAT_EQ(front.grid_spacing(), 0.5f);
+}
+
+TEST_F(model_view_window_test, a_dense_mesh_grows_the_selection_buffer_and_is_still_picked)
+{
+    std::vector<vertex> vertices;
+    std::vector<face> faces;
+    // 120 x 120 faces within 12 x 12 units: thousands of records under the pick box.
+    rectangle_mesh(vertices, faces, vector(0, 0, 0), vector(12, 0, 12), 120, 120);
+    auto* dense = new polygon_mesh();
+    {
+        polygon_mesh_elements e(dense);
+        e.vertices() = vertices;
+        e.faces() = faces;
+        dense->build_edges({});
+    }
+    document::instance().add_data(dense);
+    model::root()->add_child(dense);
+    dense->set_select(true);
+    model_view_window& top = *views[1];
+    object* hit = nullptr;
+    int element = -1;
+    EXPECT_TRUE(top.hit_test_by_opengl(screen_point(150, 150), hit, element));
+    EXPECT_EQ(hit, dense);
+    EXPECT_TRUE(dense->is_vertex_id(element));
+    EXPECT_GT(model_view_window::select_buffer_size(), model_view_window::initial_select_buffer_size);
+}
+
+} // namespace
+} // namespace pelarn
