@@ -19,6 +19,7 @@
 #include "models/default_model_view_light.h"
 #include "models/model.h"
 #include "models/root_model.h"
+#include "python/python_interpreter.h"
 #include "rendering/effects/circle_dof_matrix_creator.h"
 #include "rendering/effects/dof_effect.h"
 #include "rendering/effects/fog_effect.h"
@@ -130,6 +131,8 @@ std::string shut_down(const std::function<void()>& before_save)
     attempt(before_save);
     attempt([] { pelarn_config::instance().save(); });
     static_object_registry::instance().delete_all();
+    // Before the toolkit and the singletons go: script slots they hold are emptied.
+    python_interpreter::instance().shut_down();
     return error;
 }
 

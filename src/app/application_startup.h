@@ -55,8 +55,9 @@ void prepare_shutdown();
 
 // The end of a windowed run: stores the recent files and the undo capacity in the
 // configuration, calls `before_save` (the application's exit signal), writes
-// "config.xml", then deletes the static objects. Never throws: returns the text of the
-// configuration file's save error, empty when it was written.
+// "config.xml", deletes the static objects and finalises the script interpreter.
+// Never throws: returns the text of the configuration file's save error, empty when
+// it was written.
 std::string shut_down(const std::function<void()>& before_save);
 
 } // namespace pelarn

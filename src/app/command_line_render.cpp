@@ -1,6 +1,8 @@
 #include "app/command_line_render.h"
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <ostream>
@@ -23,8 +25,51 @@ namespace pelarn {
 namespace {
 
 const char* const image_extension = ".exr";
-// How often the waiting thread reports, in milliseconds.
-constexpr int progress_interval = 500;
+// How often the waiting thread reports and looks for an interruption, in milliseconds.
+constexpr int progress_interval = 100;
+
+// Set by the signal handler: the signal that asked the render to end, or 0.
+std::atomic<int> interrupting_signal{0};
+
+extern "C" void note_render_interrupt(int signal_number)
+{
+    interrupting_signal.store(signal_number);
+}
+
+// Thrown where the render notices an interruption; not an error of the document.
+struct render_interruption {};
+
+void stop_if_interrupted()
+{
+    if (interrupting_signal.load() != 0) throw render_interruption{};
+}
+
+// Catches SIGINT and SIGTERM for its lifetime. The handler only notes the signal and
+// gives the signal its default action back, so a second one ends the process.
+class interrupt_handlers {
+public:
+    interrupt_handlers()
+    {
+        interrupting_signal.store(0);
+        struct sigaction action {};
+        action.sa_handler = note_render_interrupt;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND;
+        sigaction(SIGINT, &action, &old_interrupt_);
+        sigaction(SIGTERM, &action, &old_terminate_);
+    }
+    interrupt_handlers(const interrupt_handlers&) = delete;
+    interrupt_handlers& operator=(const interrupt_handlers&) = delete;
+    ~interrupt_handlers()
+    {
+        sigaction(SIGINT, &old_interrupt_, nullptr);
+        sigaction(SIGTERM, &old_terminate_, nullptr);
+    }
+
+private:
+    struct sigaction old_interrupt_ {};
+    struct sigaction old_terminate_ {};
+};
 
 // The document named before "--render". The program's other road would try to open
 // a document called "--render" and then quietly end; a clear refusal serves better.
@@ -122,14 +167,22 @@ void render_document(const std::string& path, std::ostream& messages)
     session.start();
     messages << "opening " << path << std::endl;
     document::instance().load(path);
+    stop_if_interrupted();
 
     pelarn_renderer* renderer = find_renderer();
     set_up_render_scene(true);
     messages << "rendering " << renderer->image_width() << " x " << renderer->image_height() << std::endl;
     progress_printer printer(messages);
+    // Called every poll; the printer writes only lines that say something new.
+    const auto watch = [&](const render_progress& p) {
+        // The workers stop at their next block; what they leave is not written.
+        if (interrupting_signal.load() != 0) renderer->stop();
+        printer(p);
+    };
     const auto start = std::chrono::steady_clock::now();
-    if (!render_to_completion(*renderer, 0, std::ref(printer), progress_interval))
-        PELARN_THROW(std::runtime_error, "nothing to render: the document has no visible faces");
+    const bool rendered = render_to_completion(*renderer, 0, watch, progress_interval);
+    stop_if_interrupted();
+    if (!rendered) PELARN_THROW(std::runtime_error, "nothing to render: the document has no visible faces");
     messages << "rendered in " << seconds_text(std::chrono::steady_clock::now() - start) << std::endl;
 
     const std::string document_path =
@@ -143,9 +196,13 @@ void render_document(const std::string& path, std::ostream& messages)
 
 int render_from_command_line(const std::vector<std::string>& arguments, std::ostream& messages)
 {
+    const interrupt_handlers handlers;
     try {
         render_document(document_argument(arguments), messages);
         return render_succeeded;
+    } catch (const render_interruption&) {
+        messages << "interrupted" << std::endl;
+        return render_interrupted;
     } catch (const std::exception& e) {
         messages << "error: " << e.what() << std::endl;
         return render_failed;

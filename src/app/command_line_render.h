@@ -12,6 +12,10 @@ namespace pelarn {
 // Exit codes of the command-line render.
 constexpr int render_succeeded = 0;
 constexpr int render_failed = 1;
+// Ctrl-C or SIGTERM (the shells' code of a run ended by SIGINT): the workers stop,
+// "interrupted" is printed, and the image beside the document is left as it was.
+// A second signal ends the process at once.
+constexpr int render_interrupted = 130;
 
 // `arguments` is the whole command line, the program path first; the document must be
 // the first argument. Progress lines and any failure ("error: " and the text) go to

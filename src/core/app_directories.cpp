@@ -63,6 +63,11 @@ std::string extension_directory()
     return script_directory() + "extensions/";
 }
 
+std::string data_directory()
+{
+    return with_separator(resource_directory() + "..");
+}
+
 std::string user_directory()
 {
     const char* home = std::getenv("HOME");

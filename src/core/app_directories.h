@@ -14,6 +14,9 @@ std::string resource_directory();
 void set_resource_directory(const std::string& directory);
 std::string script_directory();
 std::string extension_directory();
+// The program's own data shared by every user: the folder that holds the resource and
+// script folders.
+std::string data_directory();
 // The per-user folder ("config.xml", layout and shortcut files): $HOME/.pelarn/.
 std::string user_directory();
 

@@ -7,6 +7,7 @@
 
 #include "core/event_args.h"
 #include "core/object.h"
+#include "core/value_rule.h"
 
 namespace pelarn {
 
@@ -48,10 +49,13 @@ public:
 
 protected:
     // The property-setter protocol: nothing for an equal value; a property record
-    // when the item is in the document; store; fire with both values.
+    // when the item is in the document; store; fire with both values. A value that
+    // is not finite, or that `rule` refuses, is refused with std::invalid_argument
+    // and changes nothing; what `rule` clamps is stored clamped.
     template <class Owner, class Value>
     void set_property(Owner* owner, Value& member, const Value& value, const std::string& property_name,
-                      Value (Owner::*getter)() const, void (Owner::*setter)(const Value&));
+                      Value (Owner::*getter)() const, void (Owner::*setter)(const Value&),
+                      value_rule<Value> rule = nullptr);
 
 private:
     int id_;

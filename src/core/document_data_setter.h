@@ -3,14 +3,23 @@
 #include "core/document_data.h"
 #include "core/history.h"
 #include "core/property_memento.h"
+#include "core/value_rules.h"
 
 namespace pelarn {
 
 template <class Owner, class Value>
-void document_data::set_property(Owner* owner, Value& member, const Value& value, const std::string& property_name,
-                                 Value (Owner::*getter)() const, void (Owner::*setter)(const Value&))
+void document_data::set_property(Owner* owner, Value& member, const Value& requested,
+                                 const std::string& property_name, Value (Owner::*getter)() const,
+                                 void (Owner::*setter)(const Value&), value_rule<Value> rule)
 {
+    Value value = requested;
+    if (rule)
+        if (const char* reason = rule(value)) value_rules::refuse(property_text<Owner>(property_name), reason);
     if (member == value) return;
+    // No property of a document object holds a non-finite number: it would reach
+    // every pixel of a render.
+    if (!value_rules::is_finite(value))
+        value_rules::refuse(property_text<Owner>(property_name), value_rules::not_finite_reason);
     if (is_in_document()) {
         // Built before the store, so the record saves the old value.
         history::instance().add(new property_memento<Owner, Value>(

@@ -166,6 +166,14 @@ bool pelarn_config::has_int(const std::string& key) const { return ints_.count(k
 bool pelarn_config::has_float(const std::string& key) const { return floats_.count(key) > 0; }
 bool pelarn_config::has_color(const std::string& key) const { return colors_.count(key) > 0; }
 
+void pelarn_config::clear()
+{
+    strings_.clear();
+    ints_.clear();
+    floats_.clear();
+    colors_.clear();
+}
+
 void pelarn_config::load()
 {
     if (file_path_.empty()) return;

@@ -42,6 +42,16 @@ public:
     bool has_float(const std::string& key) const;
     bool has_color(const std::string& key) const;
 
+    // Whole tables, in key order.
+    const std::map<std::string, std::string>& all_strings() const { return strings_; }
+    const std::map<std::string, int>& all_ints() const { return ints_; }
+    const std::map<std::string, float>& all_floats() const { return floats_; }
+    const std::map<std::string, color_t<float>>& all_colors() const { return colors_; }
+
+    // Forgets every entry; the file stays as it is. A fresh start for tools and
+    // tests that share the program's store.
+    void clear();
+
     // Adds the file's entries to the tables. Never throws: a missing or malformed
     // file leaves the tables as they were, and an entry whose value does not
     // convert is skipped alone.

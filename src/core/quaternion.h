@@ -70,6 +70,15 @@ struct quaternion {
     // The 4x4 rotation matrix of the normalised quaternion; it turns a point (as a
     // column vector) the way `rotate` does.
     matrix to_rotation_matrix() const;
+
+    // The rotation of the upper-left 3x3 part of a rotation matrix (Shepperd's method:
+    // the largest of w, x, y, z is found first, so the division never nears zero).
+    static quaternion from_rotation_matrix(const matrix& m);
+
+    // Spherical linear interpolation from p (t = 0) to q (t = 1) along the great arc
+    // between them, taken as given: neither is negated onto the shorter arc, so the
+    // ends are exactly p and q. Nearly parallel quaternions are blended linearly.
+    static quaternion slerp(const quaternion& p, const quaternion& q, float t);
 };
 
 // Hamilton product: the rotation q is applied first, then p.

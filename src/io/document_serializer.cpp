@@ -7,7 +7,9 @@
 #include "core/document_data.h"
 #include "io/pelarn_file_handler.h"
 #include "io/dom_nodes.h"
+#include "io/parsed_native_document.h"
 #include "util/error.h"
+#include "util/warnings.h"
 #include "util/xml_document.h"
 #include "util/xml_string.h"
 #include "io/document_file_names.h"
@@ -15,6 +17,28 @@
 namespace pelarn {
 
 using namespace XERCES_CPP_NAMESPACE;
+
+namespace {
+
+// The property every document object writes its name in.
+const char* const owner_name_property = "name";
+
+// The `object` or `static-object` element that `e` is part of, or null.
+const DOMElement* enclosing_object_element(const DOMElement* e)
+{
+    const xml_string object_name(parsed_native_document::object_tag);
+    const xml_string static_object_name(parsed_native_document::static_object_tag);
+    for (const DOMNode* n = e; n; n = n->getParentNode()) {
+        if (n->getNodeType() != DOMNode::ELEMENT_NODE) continue;
+        const auto* element = static_cast<const DOMElement*>(n);
+        if (dom_nodes::has_tag(*element, object_name.c_str()) ||
+            dom_nodes::has_tag(*element, static_object_name.c_str()))
+            return element;
+    }
+    return nullptr;
+}
+
+} // namespace
 
 document_serializer::document_serializer(element_type* element, pelarn_file_handler* handler, bool writing)
     : element_(element), handler_(handler), writing_(writing)
@@ -116,6 +140,37 @@ bool document_serializer::has_sub_object(const std::string& name) const
 bool document_serializer::has_sub_object_list(const std::string& name) const
 {
     return find_element(document_file::sub_object_list_tag, name) != nullptr;
+}
+
+bool document_serializer::in_settings() const
+{
+    const DOMElement* top = enclosing_object_element(element_);
+    return top && dom_nodes::has_tag(*top, xml_string(parsed_native_document::static_object_tag).c_str());
+}
+
+std::string document_serializer::owner_text() const
+{
+    const DOMElement* top = enclosing_object_element(element_);
+    if (!top) return "an object";
+    if (dom_nodes::has_tag(*top, xml_string(parsed_native_document::static_object_tag).c_str()))
+        return "static object \"" + attribute_of(*top, document_file::name_attribute) + "\"";
+    // The name is the object's own property; its element may not have been read yet.
+    const document_serializer whole(const_cast<DOMElement*>(top), nullptr, false);
+    bool found = false;
+    const std::string name = whole.read_text(document_file::property_tag, owner_name_property, found);
+    return attribute_of(*top, document_file::classname_attribute) + (found ? " \"" + name + "\"" : std::string()) + " (" +
+           attribute_of(*top, document_file::id_attribute) + ")";
+}
+
+void document_serializer::refuse_value(const std::string& property_name, const std::string& reason) const
+{
+    PELARN_THROW(std::runtime_error, owner_text() + ": property \"" + property_name + "\" " + reason);
+}
+
+void document_serializer::warn_defaulted(const std::string& property_name) const
+{
+    warn(owner_text() + ": property \"" + property_name + "\" " + value_rules::not_finite_reason +
+         "; the default is used");
 }
 
 document_serializer document_serializer::sub_object(const std::string& name) const

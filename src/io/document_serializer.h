@@ -7,6 +7,7 @@
 
 #include <xercesc/util/XercesDefs.hpp>
 
+#include "core/value_rules.h"
 #include "io/data_cast.h"
 #include "io/value_text.h"
 
@@ -51,7 +52,11 @@ public:
         write_text(name, "property", value_text<T>::format(value));
     }
 
-    // The stored value, or the default when it is absent or holds no value.
+    // The stored value, or the default when it is absent or holds no value. Values
+    // go through the rule every setter keeps (value_rules.h): a non-finite number is
+    // refused, as is an integer outside the int range ("naming" errors below). In
+    // the renderer's settings, which a document only carries along, a non-finite
+    // number gives the default instead, with a warning.
     template <class T>
     T read_property(const std::string& name, const T& default_value) const
     {
@@ -59,18 +64,41 @@ public:
         const std::string text = read_text("property", name, found);
         if (!found || (text.empty() && !value_text<T>::keeps_empty)) return default_value;
         T value = value_text<T>::start();
-        if (!value_text<T>::parse(text, value) && is_scalar_text<T>()) return default_value;
+        if (!value_text<T>::parse(text, value)) {
+            if constexpr (is_scalar_text<T>()) {
+                if (value_text<int>::is_out_of_range(text)) refuse_value(name, "is out of range");
+                return default_value;
+            }
+        }
+        if (!value_rules::is_finite(value)) {
+            if (!in_settings()) refuse_value(name, value_rules::not_finite_reason);
+            warn_defaulted(name);
+            return default_value;
+        }
         return value;
     }
 
+    // Reads or writes the member; a value read passes `rule` as it would in the
+    // member's setter: refused values refuse the file, clamped ones are clamped.
     template <class T>
-    void property(const std::string& name, T& member, const T& default_value) const
+    void property(const std::string& name, T& member, const T& default_value,
+                  value_rule<T> rule = nullptr) const
     {
-        if (writing_)
+        if (writing_) {
             write_property(name, member);
-        else
-            member = read_property(name, default_value);
+            return;
+        }
+        T value = read_property(name, default_value);
+        if (rule)
+            if (const char* reason = rule(value)) refuse_value(name, reason);
+        member = value;
     }
+
+    // std::runtime_error naming the object being read and the property.
+    [[noreturn]] void refuse_value(const std::string& property_name, const std::string& reason) const;
+    // "<class> \"<name>\" (<id>)" of the object being read, or "static object
+    // \"<name>\"": how messages about a file name what they are about.
+    std::string owner_text() const;
 
     void write_reference(const std::string& name, const document_data* target) const;
 
@@ -128,6 +156,10 @@ private:
         return std::is_arithmetic_v<T> || std::is_enum_v<T>;
     }
 
+    // Whether this reads or writes part of a static object (the renderer's settings
+    // and the like) rather than a document object.
+    bool in_settings() const;
+    void warn_defaulted(const std::string& property_name) const;
     void write_text(const std::string& name, const std::string& tag, const std::string& text) const;
     std::string read_text(const std::string& tag, const std::string& name, bool& found) const;
     document_data* read_reference_data(const std::string& name) const;

@@ -1,12 +1,16 @@
 // Reads numbers one after another from a text, skipping white space before each,
 // independent of the locale. Writers print non-finite floats as "inf", "-inf" and
-// "nan"; those read back too. A number that is missing or does not parse leaves the
-// target as it was and the scanner where it stood.
+// "nan"; those read back too (the readers' value rules decide about them). A number
+// that is missing or does not parse leaves the target as it was and the scanner where
+// it stood; `out_of_range` then tells a number too large for the target (an index of
+// 4294967296 for an int) from no number at all.
 #pragma once
 #include <cctype>
 #include <charconv>
+#include <limits>
 #include <string>
 #include <system_error>
+#include <type_traits>
 
 namespace pelarn {
 
@@ -24,13 +28,41 @@ public:
         if (start != end_ && *start == '+' && start + 1 != end_ && *(start + 1) != '-') ++start;
         T parsed{};
         const auto result = std::from_chars(start, end_, parsed);
+        out_of_range_ = result.ec == std::errc::result_out_of_range;
+        if constexpr (std::is_floating_point_v<T>) {
+            // A float written beyond the type's range is that large, or that small:
+            // 1e39 reads as infinity (which the value rules then refuse), 1e-60 as 0.
+            if (out_of_range_) {
+                parsed = beyond_range<T>(start, result.ptr);
+                out_of_range_ = false;
+                value = parsed;
+                p_ = result.ptr;
+                return true;
+            }
+        }
         if (result.ec != std::errc()) return false;
         value = parsed;
         p_ = result.ptr;
         return true;
     }
 
+    bool out_of_range() const { return out_of_range_; }
+
 private:
+    // The value of the decimal number [first, last) that lies beyond T's range: an
+    // infinity when its exponent is positive (or absent), else a zero; with its sign.
+    template <class T>
+    static T beyond_range(const char* first, const char* last)
+    {
+        const bool negative = first != last && *first == '-';
+        bool tiny = false;
+        for (const char* c = first; c != last; ++c)
+            if (*c == 'e' || *c == 'E') tiny = c + 1 != last && *(c + 1) == '-';
+        const T magnitude = tiny ? T(0) : std::numeric_limits<T>::infinity();
+        return negative ? -magnitude : magnitude;
+    }
+
+    bool out_of_range_ = false;
     const char* p_;
     const char* end_;
 };

@@ -95,14 +95,18 @@ void parsed_native_document::index_objects()
 }
 
 // A reflist holds nothing but its items: its reader stops at any other node, and
-// that must happen here rather than halfway through loading.
+// that must happen here rather than halfway through loading. One walk over the tree:
+// the library's node list by tag name counts its whole tree again on every length
+// query, which made this quadratic in the number of objects.
 void parsed_native_document::check_reflists() const
 {
-    DOMNodeList* reflists = document_.dom().getElementsByTagNameNS(document_.root().getNamespaceURI(),
-                                                                  xml_string(document_file::reflist_tag).c_str());
-    for (XMLSize_t i = 0; i < reflists->getLength(); ++i) {
-        for (DOMNode* n = reflists->item(i)->getFirstChild(); n; n = n->getNextSibling()) {
-            if (n->getNodeType() != DOMNode::ELEMENT_NODE)
+    const xml_string reflist_name(document_file::reflist_tag);
+    DOMElement* root = &document_.root();
+    for (DOMNode* n = root; n; n = next_in_walk(n, root)) {
+        if (n->getNodeType() != DOMNode::ELEMENT_NODE) continue;
+        if (!dom_nodes::has_tag(static_cast<const DOMElement&>(*n), reflist_name.c_str())) continue;
+        for (DOMNode* item = n->getFirstChild(); item; item = item->getNextSibling()) {
+            if (item->getNodeType() != DOMNode::ELEMENT_NODE)
                 PELARN_THROW(std::runtime_error, "not a element node found in <reflist>");
         }
     }

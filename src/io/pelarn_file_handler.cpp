@@ -18,6 +18,7 @@
 #include "io/dom_nodes.h"
 #include "io/parsed_native_document.h"
 #include "util/error.h"
+#include "util/warnings.h"
 #include "util/xml_document.h"
 #include "util/xml_string.h"
 #include "core/app_directories.h"
@@ -173,6 +174,8 @@ document_data* pelarn_file_handler::resolve_id(const std::string& id)
     if (known != id_map_.end()) return known->second;
     DOMElement* e = loading_ ? loading_->find_object(id) : nullptr;
     if (!e) {
+        // Read as null, as ever; said once per id.
+        if (loading_) warn("a reference to \"" + id + "\", which no object of the file has, is left empty");
         id_map_[id] = nullptr;
         return nullptr;
     }
@@ -192,14 +195,13 @@ document_data* pelarn_file_handler::load_object(DOMElement* element)
 
     // Classes this program does not know, abstract classes and classes that are no
     // document objects load nothing; references to them read as null.
-    const type_record* record = find_type(attribute_of(*element, document_file::classname_attribute));
-    if (!record || !record->factory) {
-        id_map_[id] = nullptr;
-        return nullptr;
-    }
-    std::unique_ptr<object> created(record->factory());
+    const std::string class_name = attribute_of(*element, document_file::classname_attribute);
+    const type_record* record = find_type(class_name);
+    std::unique_ptr<object> created(record && record->factory ? record->factory() : nullptr);
     auto* data = dynamic_cast<document_data*>(created.get());
     if (!data) {
+        warn("object \"" + id + "\" of class \"" + class_name + "\" is left out: " +
+             (record ? "the class makes no document objects" : "this program does not know the class"));
         id_map_[id] = nullptr;
         return nullptr;
     }

@@ -45,6 +45,13 @@ bool value_text<int>::parse(const std::string& text, int& v)
     return number_scanner(text).next(v);
 }
 
+bool value_text<int>::is_out_of_range(const std::string& text)
+{
+    number_scanner scanner(text);
+    int ignored = 0;
+    return !scanner.next(ignored) && scanner.out_of_range();
+}
+
 std::string value_text<float>::format(float v)
 {
     return number_writer(float_precision).number(v).text();

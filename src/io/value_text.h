@@ -47,6 +47,8 @@ struct value_text<int> {
     static std::string format(int v);
     static int start() { return 0; }
     static bool parse(const std::string& text, int& v);
+    // Whether the text starts with an integer that int cannot hold (4294967296).
+    static bool is_out_of_range(const std::string& text);
 };
 
 template <>

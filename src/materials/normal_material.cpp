@@ -55,26 +55,28 @@ void normal_material::connect()
         [this](const collection_changed_args<texture*>& e) { on_textures_changed(e); });
 }
 
-#define PELARN_MATERIAL_SETTER(value_type, property)                                                          \
+// `rule` beyond finiteness: an emission below zero would make negative pixels.
+#define PELARN_MATERIAL_SETTER(value_type, property, rule)                                                    \
     void normal_material::set_##property(const value_type& value)                                             \
     {                                                                                                        \
-        set_property(this, property##_, value, #property, &normal_material::property, &normal_material::set_##property); \
+        set_property(this, property##_, value, #property, &normal_material::property,                         \
+                     &normal_material::set_##property, rule);                                                 \
     }
 
-PELARN_MATERIAL_SETTER(float, diffuse)
-PELARN_MATERIAL_SETTER(color_t<float>, diffuse_color)
-PELARN_MATERIAL_SETTER(float, specular)
-PELARN_MATERIAL_SETTER(color_t<float>, specular_color)
-PELARN_MATERIAL_SETTER(float, specular_sharpness)
-PELARN_MATERIAL_SETTER(float, reflection)
-PELARN_MATERIAL_SETTER(color_t<float>, reflection_color)
-PELARN_MATERIAL_SETTER(float, transparency)
-PELARN_MATERIAL_SETTER(color_t<float>, transparency_color)
-PELARN_MATERIAL_SETTER(float, refraction)
-PELARN_MATERIAL_SETTER(color_t<float>, radiance_color)
-PELARN_MATERIAL_SETTER(float, backlight)
-PELARN_MATERIAL_SETTER(color_t<float>, backlight_color)
-PELARN_MATERIAL_SETTER(float, radiance)
+PELARN_MATERIAL_SETTER(float, diffuse, nullptr)
+PELARN_MATERIAL_SETTER(color_t<float>, diffuse_color, nullptr)
+PELARN_MATERIAL_SETTER(float, specular, nullptr)
+PELARN_MATERIAL_SETTER(color_t<float>, specular_color, nullptr)
+PELARN_MATERIAL_SETTER(float, specular_sharpness, nullptr)
+PELARN_MATERIAL_SETTER(float, reflection, nullptr)
+PELARN_MATERIAL_SETTER(color_t<float>, reflection_color, nullptr)
+PELARN_MATERIAL_SETTER(float, transparency, nullptr)
+PELARN_MATERIAL_SETTER(color_t<float>, transparency_color, nullptr)
+PELARN_MATERIAL_SETTER(float, refraction, nullptr)
+PELARN_MATERIAL_SETTER(color_t<float>, radiance_color, &value_rules::emission)
+PELARN_MATERIAL_SETTER(float, backlight, nullptr)
+PELARN_MATERIAL_SETTER(color_t<float>, backlight_color, nullptr)
+PELARN_MATERIAL_SETTER(float, radiance, &value_rules::emission)
 
 #undef PELARN_MATERIAL_SETTER
 
@@ -99,8 +101,8 @@ void normal_material::serialize(document_serializer& s)
     s.property("transparency", transparency_, transparency_);
     s.property("transparency_color", transparency_color_, transparency_color_);
     s.property("refraction", refraction_, refraction_);
-    s.property("radiance", radiance_, radiance_);
-    s.property("radiance_color", radiance_color_, radiance_color_);
+    s.property("radiance", radiance_, radiance_, &value_rules::emission);
+    s.property("radiance_color", radiance_color_, radiance_color_, &value_rules::emission);
     s.property("backlight", backlight_, backlight_);
     s.property("backlight_color", backlight_color_, backlight_color_);
     if (s.is_serializing()) {

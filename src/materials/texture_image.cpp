@@ -1,5 +1,7 @@
 #include "materials/texture_image.h"
 
+#include <filesystem>
+
 #include <cmath>
 #include <stdexcept>
 
@@ -8,11 +10,14 @@
 
 #include "core/document.h"
 #include "io/document_serializer.h"
+#include "io/image_file_property.h"
 #include "materials/empty_thumbnail.h"
 #include "materials/image_handlers.h"
 #include "materials/nearest_power_of_two.h"
 #include "util/error.h"
+#include "util/image_file_header.h"
 #include "util/string_functions.h"
+#include "util/warnings.h"
 
 namespace pelarn {
 
@@ -53,6 +58,11 @@ texture_image* texture_image::clone() const
 wxImage texture_image::read_picture(const std::string& path)
 {
     ensure_image_handlers();
+    // Three bytes a pixel decoded, and as many again for the flipped copy kept. A
+    // missing file or a folder keeps the plain message below.
+    std::error_code no_file;
+    if (std::filesystem::exists(path, no_file) && !std::filesystem::is_directory(path, no_file))
+        require_decodable_image(path, max_image_side, 6, "the texture image");
     wxImage picture;
     {
         // The decoder's own complaints would pop up dialogs in the GUI; the one
@@ -125,27 +135,17 @@ void texture_image::mark_missing(const std::string& path, const std::string& rea
     unload();
     filename_ = path;
     load_error_ = reason;
-    wxLogWarning("%s", to_wx_string(reason));
+    warn("the texture image is left out: " + message_of_error_text(reason));
 }
 
 void texture_image::serialize(document_serializer& s)
 {
-    if (s.is_serializing()) {
-        // A texture without a file writes an empty name, which no relative form exists for.
-        s.write_property("filename", filename_.empty() ? std::string() : document::instance().relative_path(filename_));
-    } else {
-        const std::string stored = s.read_property("filename", std::string());
-        if (!stored.empty()) {
-            std::string path = stored;
-            try {
-                path = document::instance().absolute_path_from_loading_file(stored);
-                load(path);
-            } catch (const std::exception& e) {
-                // The rest of the document still loads, and the path survives the next save.
-                mark_missing(path, e.what());
-            }
-        }
-    }
+    if (s.is_serializing())
+        write_image_file_name(s, filename_);
+    else
+        read_image_file_name(
+            s, [this](const std::string& path) { load(path); },
+            [this](const std::string& path, const std::string& reason) { mark_missing(path, reason); });
     document_data::serialize(s);
 }
 

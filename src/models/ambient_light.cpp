@@ -67,12 +67,14 @@ void ambient_light::set_pos_select(const bool& value)
 
 void ambient_light::set_intensity(const float& value)
 {
-    set_property(this, intensity_, value, "intensity", &ambient_light::intensity, &ambient_light::set_intensity);
+    set_property(this, intensity_, value, "intensity", &ambient_light::intensity, &ambient_light::set_intensity,
+                 &value_rules::emission);
 }
 
 void ambient_light::set_color(const color_t<float>& c)
 {
-    set_property(this, color_, c, "color", &ambient_light::color, &ambient_light::set_color);
+    set_property(this, color_, c, "color", &ambient_light::color, &ambient_light::set_color,
+                 &value_rules::emission);
 }
 
 void ambient_light::set_used_in_model_view(const bool& value)
@@ -98,8 +100,8 @@ void ambient_light::on_property_changed(property_event_args e)
 void ambient_light::serialize(document_serializer& s)
 {
     s.property("pos", pos_local_, pos_local_);
-    s.property("intensity", intensity_, intensity_);
-    s.property("color", color_, color_);
+    s.property("intensity", intensity_, intensity_, &value_rules::emission);
+    s.property("color", color_, color_, &value_rules::emission);
     s.property("used_in_model_view", used_in_model_view_, used_in_model_view_);
     s.property("used_in_rendering", used_in_rendering_, used_in_rendering_);
     model::serialize(s);

@@ -404,7 +404,8 @@ vector camera::selection_normal(int* count) const
 
 wxImage camera::icon() const
 {
-    return load_model_icon("camera.png");
+    static const wxImage image = load_model_icon("camera.png");
+    return image;
 }
 
 // --- element_movable ---

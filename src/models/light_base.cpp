@@ -1,6 +1,7 @@
 #include "models/light_base.h"
 
 #include "core/model_view_drawing.h"
+#include "core/value_rules.h"
 #include "io/document_serializer.h"
 #include "models/element_points.h"
 #include "models/light_drawing.h"
@@ -98,12 +99,13 @@ void light_base::set_focus_select(const bool& value)
 
 void light_base::set_color(const color_t<float>& c)
 {
-    set_property(this, color_, c, "color", &light_base::color, &light_base::set_color);
+    set_property(this, color_, c, "color", &light_base::color, &light_base::set_color, &value_rules::emission);
 }
 
 void light_base::set_intensity(const float& value)
 {
-    set_property(this, intensity_, value, "intensity", &light_base::intensity, &light_base::set_intensity);
+    set_property(this, intensity_, value, "intensity", &light_base::intensity, &light_base::set_intensity,
+                 &value_rules::emission);
 }
 
 void light_base::set_shadow(const float& value)
@@ -141,8 +143,8 @@ void light_base::serialize(document_serializer& s)
 {
     s.property("pos", pos_local_, pos_local_);
     s.property("focus", focus_local_, focus_local_);
-    s.property("color", color_, color_);
-    s.property("intensity", intensity_, intensity_);
+    s.property("color", color_, color_, &value_rules::emission);
+    s.property("intensity", intensity_, intensity_, &value_rules::emission);
     s.property("shadow", shadow_, shadow_);
     s.property("used_in_model_view", used_in_model_view_, used_in_model_view_);
     s.property("used_in_rendering", used_in_rendering_, used_in_rendering_);

@@ -4,6 +4,7 @@
 
 #include "core/history.h"
 #include "core/model_view_drawing.h"
+#include "core/value_rules.h"
 #include "io/document_serializer.h"
 #include "models/element_points.h"
 #include "models/light_drawing.h"
@@ -207,12 +208,13 @@ void line_light::set_focus_select(const bool& value)
 
 void line_light::set_color(const color_t<float>& c)
 {
-    set_property(this, color_, c, "color", &line_light::color, &line_light::set_color);
+    set_property(this, color_, c, "color", &line_light::color, &line_light::set_color, &value_rules::emission);
 }
 
 void line_light::set_intensity(const float& value)
 {
-    set_property(this, intensity_, value, "intensity", &line_light::intensity, &line_light::set_intensity);
+    set_property(this, intensity_, value, "intensity", &line_light::intensity, &line_light::set_intensity,
+                 &value_rules::emission);
 }
 
 void line_light::set_shadow(const float& value)
@@ -223,7 +225,7 @@ void line_light::set_shadow(const float& value)
 void line_light::set_sampling_count(const int& count)
 {
     set_property(this, sampling_count_, count, "sampling_count", &line_light::sampling_count,
-                 &line_light::set_sampling_count);
+                 &line_light::set_sampling_count, &value_rules::clamped<1, max_sampling_count>);
 }
 
 void line_light::set_used_in_model_view(const bool& value)
@@ -265,10 +267,10 @@ void line_light::serialize(document_serializer& s)
     s.property("first_pos", first_pos_local_, first_pos_local_);
     s.property("second_pos", second_pos_local_, second_pos_local_);
     s.property("focus", focus_local_, focus_local_);
-    s.property("color", color_, color_);
-    s.property("intensity", intensity_, intensity_);
+    s.property("color", color_, color_, &value_rules::emission);
+    s.property("intensity", intensity_, intensity_, &value_rules::emission);
     s.property("shadow", shadow_, shadow_);
-    s.property("sampling_count", sampling_count_, sampling_count_);
+    s.property("sampling_count", sampling_count_, sampling_count_, &value_rules::clamped<1, max_sampling_count>);
     s.property("used_in_model_view", used_in_model_view_, used_in_model_view_);
     s.property("used_in_rendering", used_in_rendering_, used_in_rendering_);
     model::serialize(s);

@@ -43,6 +43,22 @@ bool face::is_visible(const std::vector<vertex>& vertices, bool strict) const
     return true;
 }
 
+int face::corner_of_vertex(int vertex_index) const
+{
+    for (int k = 0; k < angle_count; ++k) {
+        if (vertex_indices[k] == vertex_index) return k;
+    }
+    return -1;
+}
+
+int face::corner_of_edge(int edge_index) const
+{
+    for (int k = 0; k < angle_count; ++k) {
+        if (edge_indices[k] == edge_index) return k;
+    }
+    return -1;
+}
+
 void face::reverse()
 {
     std::swap(vertex_indices[0], vertex_indices[2]);

@@ -97,6 +97,16 @@ struct face {
     // Strict: every corner shown; otherwise: no corner hidden.
     bool is_visible(const std::vector<vertex>& vertices, bool strict) const;
 
+    // The corner whose vertex (or whose outgoing edge) is the given index; -1 for none.
+    int corner_of_vertex(int vertex_index) const;
+    int corner_of_edge(int edge_index) const;
+    // True when the face runs along its edge at `corner` in the edge's stored direction
+    // (the edge's first vertex is the corner's vertex).
+    bool edge_follows_winding(const std::vector<edge>& edges, int corner) const
+    {
+        return edges[edge_indices[corner]].vertex_indices[0] == vertex_indices[corner];
+    }
+
     // Turns the face over: corners 0 and 2 change places (vertex and uv point) and the
     // edge indices follow, so entry k is still the edge leaving corner k. Normals are
     // left for the enclosing edit to recompute.

@@ -44,12 +44,14 @@ model* plane_light::clone() const
 
 void plane_light::set_width(const float& value)
 {
-    set_property(this, width_, value, "width", &plane_light::width, &plane_light::set_width);
+    set_property(this, width_, value, "width", &plane_light::width, &plane_light::set_width,
+                 &value_rules::non_negative);
 }
 
 void plane_light::set_height(const float& value)
 {
-    set_property(this, height_, value, "height", &plane_light::height, &plane_light::set_height);
+    set_property(this, height_, value, "height", &plane_light::height, &plane_light::set_height,
+                 &value_rules::non_negative);
 }
 
 void plane_light::set_roll(const float& degrees)
@@ -60,7 +62,7 @@ void plane_light::set_roll(const float& degrees)
 void plane_light::set_sampling_count(const int& count)
 {
     set_property(this, sampling_count_, count, "sampling_count", &plane_light::sampling_count,
-                 &plane_light::set_sampling_count);
+                 &plane_light::set_sampling_count, &value_rules::clamped<1, max_sampling_count>);
 }
 
 void plane_light::set_both_side(const bool& value)
@@ -105,10 +107,10 @@ std::array<vector, 4> plane_light::corners() const
 
 void plane_light::serialize(document_serializer& s)
 {
-    s.property("width", width_, width_);
-    s.property("height", height_, height_);
+    s.property("width", width_, width_, &value_rules::non_negative);
+    s.property("height", height_, height_, &value_rules::non_negative);
     s.property("roll", roll_, roll_);
-    s.property("sampling_count", sampling_count_, sampling_count_);
+    s.property("sampling_count", sampling_count_, sampling_count_, &value_rules::clamped<1, max_sampling_count>);
     s.property("both_side", both_side_, both_side_);
     light_base::serialize(s);
 }

@@ -1,5 +1,7 @@
 #include "models/polygon_mesh.h"
 
+#include "core/value_rules.h"
+
 #include <algorithm>
 #include <stdexcept>
 #include <utility>
@@ -9,6 +11,7 @@
 #include "materials/displacement_material.h"
 #include "materials/material.h"
 #include "models/inner_mesh.h"
+#include "models/model_view_message.h"
 #include "models/polygon_mesh_elements_memento.h"
 #include "models/skeleton/skeleton.h"
 #include "models/skin/skin_table_memento.h"
@@ -81,9 +84,8 @@ const uv_point& polygon_mesh::uv_point_of_id(int id) const
 
 void polygon_mesh::set_subdiv_level(const int& level)
 {
-    const int clamped = std::clamp(level, 0, max_subdiv_level);
-    set_property(this, subdiv_level_, clamped, "subdiv_level", &polygon_mesh::subdiv_level,
-                 &polygon_mesh::set_subdiv_level);
+    set_property(this, subdiv_level_, level, "subdiv_level", &polygon_mesh::subdiv_level,
+                 &polygon_mesh::set_subdiv_level, &value_rules::clamped<0, max_subdiv_level>);
 }
 
 void polygon_mesh::set_mirror_dir(const mesh_mirror_dir& dir)
@@ -376,6 +378,13 @@ void polygon_mesh::reverse_faces(bool selected_only)
         if (!selected_only || f.select) f.reverse();
     }
     end_edit(true);
+}
+
+bool polygon_mesh::refuse_when_bound(const char* message) const
+{
+    if (!bound_skeleton_) return false;
+    show_model_view_message(message);
+    return true;
 }
 
 } // namespace pelarn

@@ -12,13 +12,22 @@
 // as a base once it implements its operations, so until then a run-time type check
 // for that face finds nothing and the tool skips the mesh.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/event_args.h"
+#include "models/add_vertex_applyable.h"
+#include "models/advanced_select_applyable.h"
 #include "models/clay_applyable.h"
+#include "models/composable_model.h"
+#include "models/dividable_model.h"
+#include "models/element_mergeable.h"
 #include "models/element_movable.h"
+#include "models/extrudable.h"
+#include "models/knife_applyable.h"
+#include "models/material_attachable.h"
 #include "models/mesh_normals.h"
 #include "models/mesh_records.h"
 #include "models/model.h"
@@ -47,6 +56,14 @@ using vertex_map = std::vector<int>;
 
 class polygon_mesh : public model,
                      public element_movable,
+                     public element_mergeable,
+                     public material_attachable,
+                     public composable_model,
+                     public dividable_model,
+                     public extrudable,
+                     public add_vertex_applyable,
+                     public advanced_select_applyable,
+                     public knife_applyable,
                      public clay_applyable,
                      public uv_mappable,
                      public uv_editable,
@@ -117,6 +134,80 @@ public:
     void begin_move() override;
     void move_elements(mover& m, bool selected_only) override;
     void end_move() override;
+
+    // --- vertex merges (mesh/polygon_mesh_merge.cpp); a bound mesh refuses them ---
+    void merge_selected() override;
+    void merge_near(float threshold, bool select_only) override;
+    // Every group of vertices closer than `threshold` to its lowest-index vertex becomes
+    // one vertex at the group's mean; with `select_only` only selected vertices start
+    // groups.
+    void merge_near_vertices(float threshold, bool select_only);
+    // Welds the ends of every selected edge onto the two ends of the first one.
+    void merge_selected_edges();
+
+    // --- whole-mesh operations (mesh/polygon_mesh_whole_operations.cpp) ---
+    // A bound mesh refuses with a message in the model view's message line.
+    void delete_selected_elements() override;
+    void hide_selected_vertices();
+    void show_all_vertices();
+    void fix_vertices(bool selected_only);
+    void unfix_vertices(bool selected_only);
+    // Turns over the faces of each connected piece that disagree with its majority.
+    void conform_face_normals();
+    // Bake one aid of the display mesh into the elements and clear its property, in
+    // one history group; a bound mesh raises std::logic_error.
+    void freeze_subdiv();
+    void freeze_mirror();
+    void freeze_thickness();
+    // Moves vertices along their normals by their faces' displacement materials.
+    void apply_displacement(bool selected_only);
+    // Gives the selected faces the material; null (no material chosen) changes nothing.
+    void attach_material(material* m) override;
+
+    // --- composing and dividing (mesh/polygon_mesh_compose.cpp) ---
+    // True for an unbound partner mesh while this mesh is unbound; otherwise says why
+    // in the model view's message line.
+    bool can_compose(composable_model* other) override;
+    // Appends the partner's elements where they stand in the scene and welds the
+    // vertices within 0.1 of each other; the partner is left as it was.
+    void compose(composable_model* other) override;
+    // Moves the selected faces (and copies of what they use) and the selected vertices
+    // and edges into a new mesh outside the document.
+    model* divide() override;
+
+    // --- extrusion (mesh/polygon_mesh_extrude.cpp); one edit from begin to end ---
+    // A bound mesh refuses at begin (with a message) and ignores the other two steps.
+    void begin_extrude(const extrusion_editor& editor) override;
+    // Places every copied vertex from where it started: the drag is absolute.
+    void move_extrusion(const extrusion_editor& editor) override;
+    void end_extrude(const extrusion_editor& editor) override;
+
+    // --- adding and linking vertices (mesh/polygon_mesh_add_vertex.cpp) ---
+    // A bound mesh refuses both with a message and answers false.
+    bool link_vertex(int element_id, model_view& view, bool make_edge, bool make_face) override;
+    bool add_vertex(const vector& position, model_view& view, bool make_edge, bool make_face) override;
+    int last_vertex() const override { return last_vertex_index_; }
+    void end_linking() override { last_vertex_index_ = -1; }
+    // Appends a selected edge a-b unless one joins them; its index, or -1.
+    int make_edge_between(int a, int b);
+    // The faces the new edge closes (a quad's diagonal, or loops of three or four
+    // edges), each facing against the view direction; how many were added.
+    int make_faces_at_edge(int edge_index, const vector& view_direction);
+
+    // --- knife (mesh/polygon_mesh_knife.cpp); a bound mesh refuses with a message ---
+    void apply_drag_knife(model_view& view, const std::vector<screen_point>& path) override;
+    void apply_sequential_knife(model_view& view, int element_id, const screen_point& click) override;
+    // Puts a vertex on every cut edge at its ratio (from the edge's first vertex) and
+    // splits the faces with cut edges; one edit.
+    void knife_divide(const std::vector<bool>& cut, const std::vector<float>& ratios);
+    // How a face with the given cut edges divides: a type 0..5 and the corner k it
+    // counts from (see the divider table in the knife).
+    static int get_face_div_type(const face& f, const std::vector<int>& split_offsets, int& k);
+
+    // --- sequential selection (mesh/polygon_mesh_sequential_select.cpp) ---
+    // From a clicked edge: its straight edge loop, or the strip of faces across it.
+    void select_sequential_lines(int element_id, bool value, int element_kinds) override;
+    void select_sequential_faces(int element_id, bool value, int element_kinds) override;
 
     // --- clay (mesh/polygon_mesh_clay.cpp) ---
     void begin_clay(const clay_args& args) override;
@@ -274,9 +365,28 @@ private:
         float weight = 0.0f;
     };
 
+    // One vertex of an extrusion: its global position at begin_extrude and the unit
+    // global direction it moves along; a zero direction for a vertex that stays.
+    struct extrusion_record {
+        vector start;
+        vector direction;
+    };
+
     friend class polygon_mesh_elements;
     friend class polygon_mesh_elements_memento;
 
+    // On a mesh bound to a skeleton: shows the message in the model view's message line
+    // and answers true, and the caller changes nothing.
+    bool refuse_when_bound(const char* message) const;
+    void set_vertices_fix(bool selected_only, bool value);
+    // The copying steps of begin_extrude, inside its edit.
+    void extrude_points();
+    void extrude_lines();
+    void extrude_planes();
+    // last_vertex_index_ while it names a vertex, else -1.
+    int chain_end() const;
+    // Bakes the display mesh step into the elements and clears its property.
+    void freeze_aid(int step, const std::string& group_name, const std::function<void()>& clear_property);
     void connect_listeners();
     void on_property_changed(property_event_args e);
     void on_data_list_changing(const collection_changed_args<document_data*>& e);
@@ -304,6 +414,9 @@ private:
     // Tool state: filled by a tool's begin step, emptied by its end step.
     std::vector<move_record> move_records_;
     std::vector<clay_record> clay_records_;
+    std::vector<extrusion_record> extrusion_base_;
+    // The last vertex of the add-vertex chain, -1 for none; view state, not undone.
+    int last_vertex_index_ = -1;
     std::vector<uv_point> uv_move_records_;
     // Not owned.
     pelarn::skeleton* bound_skeleton_ = nullptr;

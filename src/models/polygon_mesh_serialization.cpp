@@ -3,6 +3,7 @@
 // everything derived (the other edges, normals, the display mesh) is rebuilt on
 // reading.
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "models/skeleton/joint.h"
 #include "models/skeleton/skeleton.h"
 #include "util/error.h"
+#include "util/memory_budget.h"
 
 namespace pelarn {
 
@@ -32,10 +34,11 @@ int progress_of(long long done, long long total)
 }
 
 // The file's indices name vertices; one that names none would make every later pass
-// read outside the vertex array.
-void check_vertex_index(int index, int vertex_count, const char* what)
+// read outside the vertex array. An index that is no int at all (4294967296) is
+// refused with the same words, not read as 0.
+void check_vertex_index(bool parsed, int index, int vertex_count, const char* what)
 {
-    if (index < 0 || index >= vertex_count) PELARN_THROW(std::runtime_error, what);
+    if (!parsed || index < 0 || index >= vertex_count) PELARN_THROW(std::runtime_error, what);
 }
 
 } // namespace
@@ -93,7 +96,9 @@ void polygon_mesh::serialize(document_serializer& s)
     } else {
         // Everything is read and checked into locals first, so a file that cannot be
         // used leaves the mesh exactly as it was.
-        const int read_subdiv_level = s.read_property("subdiv_level", 0);
+        // Clamped as its setter clamps: each level quadruples the display mesh.
+        int read_subdiv_level = 0;
+        s.property("subdiv_level", read_subdiv_level, 0, &value_rules::clamped<0, max_subdiv_level>);
         const mesh_mirror_dir read_mirror_dir = s.read_property("mirror_dir", mesh_mirror_dir::none);
         // The display mesh cannot be rebuilt about an axis that does not exist.
         if (read_mirror_dir < mesh_mirror_dir::none || read_mirror_dir > mesh_mirror_dir::z)
@@ -117,6 +122,11 @@ void polygon_mesh::serialize(document_serializer& s)
         std::vector<vertex> read_vertices;
         while (positions.has_more()) {
             vertex v(positions.next_value());
+            // A vertex at infinity or NaN spoils every bound and normal around it,
+            // and the render with them.
+            if (!value_rules::is_finite(v.pos))
+                s.refuse_value("verteces", "holds a vertex that is not a finite point (vertex " +
+                                               std::to_string(read_vertices.size()) + ")");
             if (visibilities.has_more()) v.visibility = visibilities.next_value() != 0 ? visibility::shown : visibility::hidden;
             if (fixes.has_more()) v.fix = fixes.next() == "1";
             const int i = static_cast<int>(read_vertices.size());
@@ -133,16 +143,19 @@ void polygon_mesh::serialize(document_serializer& s)
             number_scanner uvs(uv_text);
             face f;
             int n = 0;
-            corners.next(n);
+            if (!corners.next(n)) n = 0;
             // Only triangles and quadrangles are faces: anything else would leave
             // the normals and the edges reading slots that carry no corner.
             if (n < min_angle_count || n > max_angle_count) PELARN_THROW(std::runtime_error, "invalid face angle count");
             f.angle_count = n;
             for (int k = 0; k < n; ++k) {
-                corners.next(f.vertex_indices[k]);
-                check_vertex_index(f.vertex_indices[k], vertex_total, "face vertex index out of range");
+                const bool parsed = corners.next(f.vertex_indices[k]);
+                check_vertex_index(parsed, f.vertex_indices[k], vertex_total, "face vertex index out of range");
                 uvs.next(f.uv_list[k].uv.u);
                 uvs.next(f.uv_list[k].uv.v);
+                if (!value_rules::is_finite(f.uv_list[k].uv.u) || !value_rules::is_finite(f.uv_list[k].uv.v))
+                    s.refuse_value("face_uv", "holds a uv that is not a finite number (face " +
+                                                  std::to_string(read_faces.size()) + ")");
             }
             f.material = materials.next();
             const int j = static_cast<int>(read_faces.size());
@@ -156,10 +169,10 @@ void polygon_mesh::serialize(document_serializer& s)
             const std::string ends_text = edge_items.next();
             number_scanner ends(ends_text);
             edge e;
-            ends.next(e.vertex_indices[0]);
-            ends.next(e.vertex_indices[1]);
-            check_vertex_index(e.vertex_indices[0], vertex_total, "edge vertex index out of range");
-            check_vertex_index(e.vertex_indices[1], vertex_total, "edge vertex index out of range");
+            const bool first = ends.next(e.vertex_indices[0]);
+            const bool second = ends.next(e.vertex_indices[1]);
+            check_vertex_index(first, e.vertex_indices[0], vertex_total, "edge vertex index out of range");
+            check_vertex_index(second, e.vertex_indices[1], vertex_total, "edge vertex index out of range");
             read_edges.push_back(e);
         }
 
@@ -169,6 +182,14 @@ void polygon_mesh::serialize(document_serializer& s)
             read_skin_table(s, *read_skeleton, read_table);
         }
 
+        // The display mesh holds four faces per face and level, each with about a
+        // vertex and two edges of its own, and is built from a copy of the level
+        // before: a level of 4 on a large mesh can need more than the machine has.
+        const std::uint64_t display_faces = static_cast<std::uint64_t>(read_faces.size())
+                                            << (2 * read_subdiv_level);
+        require_memory(display_faces * 2 * (sizeof(face) + sizeof(vertex) + 2 * sizeof(edge)),
+                       "the display mesh of " + s.owner_text() + " at subdivision level " +
+                           std::to_string(read_subdiv_level));
         subdiv_level_ = read_subdiv_level;
         mirror_dir_ = read_mirror_dir;
         mirror_pos_ = read_mirror_pos;

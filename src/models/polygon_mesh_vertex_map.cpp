@@ -3,7 +3,9 @@
 // rebuilds the edges.
 #include <algorithm>
 #include <array>
+#include <set>
 #include <stdexcept>
+#include <utility>
 
 #include "models/polygon_mesh.h"
 #include "models/polygon_mesh_elements.h"
@@ -88,10 +90,22 @@ void polygon_mesh::apply_vertex_map(const vertex_map& map)
     }
     faces_.resize(kept_faces);
 
+    // A free edge welded onto another free edge or onto an edge of a face would be a
+    // second edge between the same two vertices: only the first is kept.
+    std::set<std::pair<int, int>> taken;
+    for (const face& f : faces_) {
+        for (int k = 0; k < f.angle_count; ++k) {
+            const int a = f.vertex_indices[k];
+            const int b = f.vertex_indices[(k + 1) % f.angle_count];
+            taken.emplace(std::min(a, b), std::max(a, b));
+        }
+    }
     std::vector<edge> kept_edges;
     for (edge e : free_edges) {
         e.vertex_indices = {{new_index[e.vertex_indices[0]], new_index[e.vertex_indices[1]]}};
-        if (e.vertex_indices[0] != e.vertex_indices[1]) kept_edges.push_back(e);
+        const int a = e.vertex_indices[0];
+        const int b = e.vertex_indices[1];
+        if (a != b && taken.emplace(std::min(a, b), std::max(a, b)).second) kept_edges.push_back(e);
     }
 
     remove_duplicate_faces();

@@ -8,6 +8,7 @@
 #include "core/document.h"
 #include "core/model_view_drawing.h"
 #include "io/document_serializer.h"
+#include "io/image_file_property.h"
 #include "materials/empty_thumbnail.h"
 #include "materials/image_handlers.h"
 #include "materials/nearest_power_of_two.h"
@@ -195,22 +196,13 @@ wxImage template_plane::icon() const
 void template_plane::serialize(document_serializer& s)
 {
     if (s.is_serializing()) {
-        // Without an image the name stays empty: there is no relative form of nothing.
-        s.write_property("filename", filename_.empty() ? std::string() : document::instance().relative_path(filename_));
+        write_image_file_name(s, filename_);
         s.write_property("alpha", alpha_);
     } else {
-        const std::string stored = s.read_property("filename", std::string());
         alpha_ = s.read_property("alpha", 1.0f);
-        if (!stored.empty()) {
-            std::string path = stored;
-            try {
-                path = document::instance().absolute_path_from_loading_file(stored);
-                load(path);
-            } catch (const std::exception& e) {
-                // The rest of the document still opens, and the path survives the next save.
-                mark_missing(path, e.what());
-            }
-        }
+        read_image_file_name(
+            s, [this](const std::string& path) { load(path); },
+            [this](const std::string& path, const std::string& reason) { mark_missing(path, reason); });
     }
     model::serialize(s);
 }

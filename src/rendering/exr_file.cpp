@@ -138,14 +138,38 @@ void exr_file::read(const std::string& path, hdri& image)
     }
 }
 
+bool exr_file::read_size(const std::string& path, int& width, int& height)
+{
+    if (!has_exr_magic(path)) return false;
+    limit_image_size();
+    if (!attribute_sizes_fit(path)) return false;
+    try {
+        const Imf::RgbaInputFile in(path.c_str(), 1);
+        const Imath::Box2i window = in.dataWindow();
+        const std::int64_t w = extent(window.min.x, window.max.x);
+        const std::int64_t h = extent(window.min.y, window.max.y);
+        if (w < 0 || h < 0 || w > max_image_dimension || h > max_image_dimension) return false;
+        width = static_cast<int>(w);
+        height = static_cast<int>(h);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 void exr_file::write(const std::string& path, const hdri& image)
 {
     if (!image.has_pixels()) PELARN_THROW(std::runtime_error, "no pixel exists");
     limit_image_size();
     std::unique_ptr<atomic_file_writer> target;
-    Imf::StdOSStream encoded;
     try {
         target = std::make_unique<atomic_file_writer>(path);
+    } catch (const std::runtime_error& e) {
+        // The system's reason (a read-only folder, a full disk) is the useful part.
+        PELARN_THROW(std::runtime_error, "error during OpenEXR writing: " + message_of_error_text(e.what()));
+    }
+    Imf::StdOSStream encoded;
+    try {
         const int w = image.width();
         const int h = image.height();
         std::vector<Imf::Rgba> pixels;

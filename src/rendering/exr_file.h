@@ -15,6 +15,10 @@ public:
     // std::runtime_error and leaves the image empty.
     static void read(const std::string& path, hdri& image);
 
+    // The size of the file's data window, read from its header alone; false when the
+    // file cannot be read as far as that.
+    static bool read_size(const std::string& path, int& width, int& height);
+
     // PIZ compressed, increasing y. An image wider or taller than max_image_dimension
     // is refused like any library failure, so every file written here reads back.
     // The file is replaced only once it is complete: a failure leaves an existing

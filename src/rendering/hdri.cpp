@@ -1,11 +1,15 @@
 #include "rendering/hdri.h"
 
+#include <filesystem>
+
 #include "materials/image_handlers.h"
 #include "rendering/exr_file.h"
 #include "rendering/rgbe_file.h"
 #include "rendering/tone_curve.h"
 #include "util/atomic_file_writer.h"
 #include "util/error.h"
+#include "util/image_file_header.h"
+#include "util/input_file.h"
 #include "util/string_functions.h"
 
 #include <cstdio>
@@ -63,8 +67,8 @@ std::unique_ptr<atomic_file_writer> open_replacement(const std::string& path, co
 {
     try {
         return std::make_unique<atomic_file_writer>(path);
-    } catch (const std::runtime_error&) {
-        PELARN_THROW(std::runtime_error, failure);
+    } catch (const std::runtime_error& e) {
+        PELARN_THROW(std::runtime_error, failure + ": " + message_of_error_text(e.what()));
     }
 }
 
@@ -72,6 +76,9 @@ std::unique_ptr<atomic_file_writer> open_replacement(const std::string& path, co
 
 void hdri::load(const std::string& file_name)
 {
+    // Nothing but a regular file of a sane size is read, whatever its format.
+    std::error_code no_file;
+    if (std::filesystem::exists(file_name, no_file)) require_regular_file(file_name, max_image_file_size, "the image");
     const std::string extension = extension_of(file_name);
     if (extension == "exr") {
         load_exr(file_name);
@@ -188,6 +195,11 @@ void hdri::save_hdr(const std::string& file_name) const
 void hdri::load_image(const std::string& file_name)
 {
     ensure_image_handlers();
+    // Three bytes a pixel decoded and twelve converted. A missing file keeps its
+    // plain message below.
+    std::error_code no_file;
+    if (std::filesystem::exists(file_name, no_file))
+        require_decodable_image(file_name, max_image_dimension, 15, "the image");
     // Failures are reported by the exception alone, not also through wx's log.
     const wxLogNull quiet;
     wxImage image;

@@ -1,9 +1,9 @@
 #include "rendering/pelarn_renderer.h"
 
-#include <wx/log.h>
-
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -13,8 +13,12 @@
 #include "io/document_serializer.h"
 #include "rendering/effects/change_property.h"
 #include "rendering/effects/rendering_effect.h"
+#include "rendering/exr_file.h"
 #include "rendering/renderer_image_size.h"
 #include "util/error.h"
+#include "util/memory_budget.h"
+#include "util/string_functions.h"
+#include "util/warnings.h"
 
 namespace pelarn {
 
@@ -34,22 +38,25 @@ const char* const image_file_suffix = ".exr";
 pelarn_renderer* image_size_owner = nullptr;
 
 // The ranges of the settings, shared by the setters and by reading a document, so
-// that a hand-edited file cannot bring a count of 0 rays or thousands of threads.
-int at_least_one(int value)
+// that a hand-edited file cannot bring a count of 0 rays, 2^31 rays or thousands of
+// threads.
+constexpr value_rule<int> anti_alias_rule = &value_rules::clamped<1, pelarn_renderer::max_anti_alias>;
+constexpr value_rule<int> max_trace_rule = &value_rules::clamped<1, pelarn_renderer::max_trace_limit>;
+constexpr value_rule<int> sampling_count_rule = &value_rules::clamped<1, pelarn_renderer::max_sampling_count>;
+constexpr value_rule<int> thread_count_rule = &value_rules::clamped<0, pelarn_renderer::max_thread_count>;
+
+// Finite values only (an infinite one is not a setting); below 0 means 0.
+const char* cache_error_rule(float& value)
 {
-    return std::max(value, 1);
+    if (!std::isfinite(value)) return value_rules::not_finite_reason;
+    value = std::max(value, 0.0f);
+    return nullptr;
 }
 
-int valid_thread_count(int value)
+template <class T>
+T ruled_setting(value_rule<T> rule, const T& value, const char* name)
 {
-    return std::min(std::max(value, 0), pelarn_renderer::max_thread_count);
-}
-
-float valid_cache_error(float value)
-{
-    if (value < 0.0f) return 0.0f;
-    if (value > FLT_MAX) return FLT_MAX;
-    return value;
+    return value_rules::checked(rule, value, property_text<pelarn_renderer>(name));
 }
 
 bool is_empty(const wxRect& r)
@@ -65,10 +72,12 @@ std::string curve_text(const tone_curve& curve)
 }
 
 // Text that is not a valid curve leaves the curve as it was.
-void read_curve(const std::string& text, tone_curve& curve)
+void read_curve(const std::string& text, tone_curve& curve, const char* property_name)
 {
     std::istringstream in(text);
     tone_curve::read(in, curve);
+    if (in.fail())
+        warn(std::string("the renderer's \"") + property_name + "\" is no curve; the current curve is kept");
 }
 
 } // namespace
@@ -151,27 +160,27 @@ void pelarn_renderer::set_toon_shading(const bool& value)
 
 void pelarn_renderer::set_anti_alias(const int& value)
 {
-    set_setting(anti_alias_, at_least_one(value), "anti_alias");
+    set_setting(anti_alias_, ruled_setting(anti_alias_rule, value, "anti_alias"), "anti_alias");
 }
 
 void pelarn_renderer::set_max_trace(const int& value)
 {
-    set_setting(max_trace_, at_least_one(value), "max_trace");
+    set_setting(max_trace_, ruled_setting(max_trace_rule, value, "max_trace"), "max_trace");
 }
 
 void pelarn_renderer::set_thread_count(const int& value)
 {
-    set_setting(thread_count_, valid_thread_count(value), "thread_count");
+    set_setting(thread_count_, ruled_setting(thread_count_rule, value, "thread_count"), "thread_count");
 }
 
 void pelarn_renderer::set_sampling_count(const int& value)
 {
-    set_setting(sampling_count_, at_least_one(value), "sampling_count");
+    set_setting(sampling_count_, ruled_setting(sampling_count_rule, value, "sampling_count"), "sampling_count");
 }
 
 void pelarn_renderer::set_cache_error(const float& value)
 {
-    set_setting(cache_error_, valid_cache_error(value), "cache_error");
+    set_setting(cache_error_, ruled_setting(&cache_error_rule, value, "cache_error"), "cache_error");
 }
 
 void pelarn_renderer::set_partial_area(const wxRect& area)
@@ -199,6 +208,12 @@ void pelarn_renderer::resize_image(int width, int height)
 {
     const wxSize old_size(image_width(), image_height());
     if (wxSize(width, height) == old_size) return;
+    if (width >= 0 && height >= 0 && !render_size_limit::fits(width, height))
+        PELARN_THROW(std::invalid_argument, "image size " + render_size_limit::refusal(width, height));
+    // The four buffers together, refused before any of them has changed.
+    const std::uint64_t pixels = static_cast<std::uint64_t>(std::max(width, 0)) * std::max(height, 0);
+    require_memory(pixels * (2 * sizeof(color_t<float>) + sizeof(float) + sizeof(vector)),
+                   "an image of " + std::to_string(width) + " x " + std::to_string(height) + " pixels");
     // The first buffer refuses a size none of them can take, before any has changed.
     image_.scale(width, height);
     raw_image_.scale(width, height);
@@ -219,16 +234,14 @@ void pelarn_renderer::set_image_width(int width)
 {
     // An image without height holds no pixels, whatever its width.
     const int height = image_height();
-    if (width <= 0 || width > max_image_side) return;
-    if (height > 0 && max_image_pixels / height < width) return;
+    if (width <= 0 || !render_size_limit::fits(width, height)) return;
     resize_image(width, height);
 }
 
 void pelarn_renderer::set_image_height(int height)
 {
     const int width = image_width();
-    if (height <= 0 || height > max_image_side) return;
-    if (width > 0 && max_image_pixels / width < height) return;
+    if (height <= 0 || !render_size_limit::fits(width, height)) return;
     resize_image(width, height);
 }
 
@@ -319,18 +332,13 @@ void pelarn_renderer::serialize(document_serializer& s)
     s.property("use_cache", use_cache_, bool(use_cache_));
     s.property("use_caustic_photons", use_caustic_photons_, bool(use_caustic_photons_));
     s.property("toon_shading", toon_shading_, bool(toon_shading_));
-    s.property("anti_alias", anti_alias_, int(anti_alias_));
-    s.property("max_trace", max_trace_, int(max_trace_));
-    s.property("thread_count", thread_count_, int(thread_count_));
-    s.property("sampling_count", sampling_count_, int(sampling_count_));
-    s.property("cache_error", cache_error_, float(cache_error_));
-    if (s.is_deserializing()) {
-        anti_alias_ = at_least_one(anti_alias_);
-        max_trace_ = at_least_one(max_trace_);
-        thread_count_ = valid_thread_count(thread_count_);
-        sampling_count_ = at_least_one(sampling_count_);
-        cache_error_ = valid_cache_error(cache_error_);
-    }
+    s.property("anti_alias", anti_alias_, int(anti_alias_), anti_alias_rule);
+    s.property("max_trace", max_trace_, int(max_trace_), max_trace_rule);
+    s.property("thread_count", thread_count_, int(thread_count_), thread_count_rule);
+    s.property("sampling_count", sampling_count_, int(sampling_count_), sampling_count_rule);
+    // A non-finite error reads as the current one, with a warning, as every
+    // non-finite setting does.
+    s.property("cache_error", cache_error_, float(cache_error_), &cache_error_rule);
     serialize_image(s);
     document_serializer back_part = s.sub_object("back");
     back_.serialize(back_part);
@@ -352,25 +360,42 @@ void pelarn_renderer::serialize_image(document_serializer& s)
         } catch (const std::exception& e) {
             // The document is complete without its picture: save it anyway, but say
             // that the picture beside it is missing or stale.
-            wxLogWarning("%s", wxString::FromUTF8(("the rendered image could not be written: " +
-                                                    std::string(e.what())).c_str()));
+            warn("the rendered image could not be written: " + message_of_error_text(e.what()));
         }
         return;
     }
-    if (!doc.loading_filename().empty()) {
-        // Into a copy: a file that fails halfway leaves the current picture.
-        try {
-            hdri loaded;
-            loaded.load(doc.loading_filename() + image_file_suffix);
-            image_ = loaded;
-        } catch (const std::exception&) {
-            // A missing or unreadable picture keeps the current one.
-        }
-    }
+    if (!doc.loading_filename().empty()) load_image_beside(doc.loading_filename() + image_file_suffix);
     raw_image_ = image_;
     depth_buffer_.resize(image_width(), image_height());
     normal_buffer_.resize(image_width(), image_height());
     set_partial_area(wxRect());
+}
+
+void pelarn_renderer::load_image_beside(const std::string& path)
+{
+    // The picture's size becomes the size of the next render: one above the limit
+    // is brought within it before its pixels are read, so that neither the
+    // picture nor the render allocates beyond it.
+    int width = 0;
+    int height = 0;
+    if (exr_file::read_size(path, width, height) && !render_size_limit::fits(width, height)) {
+        const wxSize within = render_size_limit::clamp(width, height);
+        const std::string warning = "the rendered image beside the document, " +
+                                    render_size_limit::refusal(width, height) +
+                                    "; it is not read and the image becomes " + std::to_string(within.x) +
+                                    " x " + std::to_string(within.y);
+        warn(warning);
+        image_ = hdri(within.x, within.y);
+        return;
+    }
+    // Into a copy: a file that fails halfway leaves the current picture.
+    try {
+        hdri loaded;
+        loaded.load(path);
+        image_ = loaded;
+    } catch (const std::exception&) {
+        // A missing or unreadable picture keeps the current one.
+    }
 }
 
 void pelarn_renderer::serialize_tone_curves(document_serializer& s)
@@ -380,8 +405,9 @@ void pelarn_renderer::serialize_tone_curves(document_serializer& s)
         s.write_property("toon_gradation", curve_text(toon_gradation_));
         return;
     }
-    read_curve(s.read_property("tone_curve", std::string(default_tone_curve_text)), tone_curve_);
-    read_curve(s.read_property("toon_gradation", std::string(default_toon_gradation_text)), toon_gradation_);
+    read_curve(s.read_property("tone_curve", std::string(default_tone_curve_text)), tone_curve_, "tone_curve");
+    read_curve(s.read_property("toon_gradation", std::string(default_toon_gradation_text)), toon_gradation_,
+               "toon_gradation");
 }
 
 void pelarn_renderer::serialize_effects(document_serializer& s)

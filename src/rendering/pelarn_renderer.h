@@ -27,6 +27,7 @@
 #include "rendering/pelarn_renderer_run.h"
 #include "rendering/photon_map.h"
 #include "rendering/pixel_buffer.h"
+#include "rendering/render_size_limit.h"
 #include "rendering/rendering_back.h"
 #include "rendering/rendering_scene_data.h"
 #include "rendering/tone_curve.h"
@@ -60,10 +61,18 @@ public:
     // Size of the image of a new renderer and of every new document.
     static constexpr int initial_image_width = 400;
     static constexpr int initial_image_height = 300;
-    // The image size boxes keep each side and the pixel count within these.
-    static constexpr int max_image_side = 10000;
-    static constexpr int max_image_pixels = 10000000;
+    // Every road that sets the image size keeps each side and the pixel count
+    // within these.
+    static constexpr int max_image_side = render_size_limit::max_side;
+    static constexpr int max_image_pixels = render_size_limit::max_pixels;
     static constexpr int max_thread_count = 16;
+    // The upper bounds of the work settings. No scene needs more: 64 camera rays per
+    // pixel (edges look no smoother beyond), 4096 indirect samples per shading point,
+    // 64 specular bounces; a file's 2^31 would run for years. Setters and reading a
+    // document clamp into 1 .. bound.
+    static constexpr int max_anti_alias = 8;
+    static constexpr int max_sampling_count = 4096;
+    static constexpr int max_trace_limit = 64;
 
     // Builds every member with the construction defaults; fires nothing.
     pelarn_renderer();
@@ -101,16 +110,16 @@ public:
     void set_use_caustic_photons(const bool& value);
     bool toon_shading() const { return toon_shading_; }
     void set_toon_shading(const bool& value);
-    // Camera rays per sample: anti_alias x anti_alias; at least 1.
+    // Camera rays per sample: anti_alias x anti_alias; 1 .. max_anti_alias.
     int anti_alias() const { return anti_alias_; }
     void set_anti_alias(const int& value);
-    // Depth limit of specular reflection and transmission; at least 1.
+    // Depth limit of specular reflection and transmission; 1 .. max_trace_limit.
     int max_trace() const { return max_trace_; }
     void set_max_trace(const int& value);
     // Worker threads, 0 .. max_thread_count; 0 means one per processor.
     int thread_count() const { return thread_count_; }
     void set_thread_count(const int& value);
-    // Indirect-light samples; at least 1.
+    // Indirect-light samples; 1 .. max_sampling_count.
     int sampling_count() const { return sampling_count_; }
     void set_sampling_count(const int& value);
     // The irradiance cache's permissible error; 0 or more.
@@ -139,13 +148,15 @@ public:
 
     // Brings all four buffers to the size, keeping the pictures by resampling, and
     // empties the partial area. A negative size throws std::invalid_argument
-    // "negative size" before anything changes.
+    // "negative size", a size above the limit std::invalid_argument with
+    // `render_size_limit::refusal`, before anything changes.
     void resize_image(int width, int height);
     // The size boxes: a width outside 1 .. max_image_side, or one that would take the
     // pixel count past max_image_pixels, is ignored. Likewise the height.
     void set_image_width(int width);
     void set_image_height(int height);
-    // Takes the size and the pixels of `source` into `image` (not `raw_image`).
+    // Takes the size and the pixels of `source` into `image` (not `raw_image`); a
+    // picture above the size limit is refused as `resize_image` refuses it.
     void set_image(const hdri& source);
     // A buffer of another size than the image's throws std::invalid_argument
     // "invalid depth buffer size!".
@@ -231,6 +242,8 @@ private:
     void set_setting(Value& member, const Value& value, const char* name);
     // Reads or writes the image saved beside the document.
     void serialize_image(document_serializer& s);
+    // Reads the picture beside a document into `image`; see the .cpp.
+    void load_image_beside(const std::string& path);
     void serialize_tone_curves(document_serializer& s);
     void serialize_effects(document_serializer& s);
 

@@ -1,6 +1,8 @@
 #include "rendering/pelarn_renderer_run.h"
 
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <exception>
 #include <stdexcept>
 #include <thread>
@@ -11,6 +13,7 @@
 #include "rendering/effects/rendering_effect.h"
 #include "rendering/pelarn_renderer.h"
 #include "rendering/photon_emittor.h"
+#include "rendering/photon.h"
 #include "rendering/photon_map.h"
 #include "rendering/ray_hit.h"
 #include "rendering/ray_tracer.h"
@@ -23,6 +26,7 @@
 #include "rendering/rendering_triangle.h"
 #include "rendering/surface_integrator.h"
 #include "util/error.h"
+#include "util/memory_budget.h"
 
 namespace pelarn {
 
@@ -39,6 +43,27 @@ const char* const unknown_error_text = "unknown error";
 const char* const error_event_name = "error";
 // How often render_to_completion looks at the run between progress reports.
 constexpr int completion_poll_step_ms = 10;
+
+// The photon lists grow by doubling and the balancing copies them once: the pass
+// takes up to this many times the stored photons' own size at its peak.
+constexpr std::uint64_t photon_pass_overhead = 3;
+
+// An image needs eye rays that go somewhere: a camera whose position is its focus
+// (or whose model matrix collapses the two into one point) looks nowhere, and its
+// rays come out NaN or zero: a black picture.
+void require_usable_camera(const rendering_camera& camera)
+{
+    const vector eye = camera.position();
+    const vector focus = camera.focus();
+    const float zoom = camera.zoom();
+    const bool finite = std::isfinite(eye.x) && std::isfinite(eye.y) && std::isfinite(eye.z) &&
+                        std::isfinite(focus.x) && std::isfinite(focus.y) && std::isfinite(focus.z) &&
+                        std::isfinite(zoom);
+    if (!finite || !(zoom > 0.0f) || !((focus - eye).length() > 0.0f))
+        PELARN_THROW(std::runtime_error,
+                     "the camera cannot make an image: its position and its focus are the same point, or its "
+                     "placement is degenerate");
+}
 
 std::string current_exception_text()
 {
@@ -246,6 +271,12 @@ bool render_run_state::prepare(pelarn_renderer& renderer, int thread_count)
             renderer.add_light(&renderer.back());
         for (rendering_light* light : renderer.lights()) light->prepare(*scene);
         renderer.camera()->update();
+        require_usable_camera(*renderer.camera());
+        if (renderer.uses_photon_map())
+            require_memory(static_cast<std::uint64_t>(renderer.photon_map().max_photon_count()) * sizeof(photon) *
+                               photon_pass_overhead,
+                           "a photon map of " + std::to_string(renderer.photon_map().max_photon_count()) +
+                               " photons");
         for (rendering_effect* effect : renderer.effect_list()) effect->prepare(*scene);
     } catch (...) {
         fail_current(renderer);

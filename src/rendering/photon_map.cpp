@@ -1,5 +1,6 @@
 #include "rendering/photon_map.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -48,8 +49,9 @@ color_t<float> photon_map::radiance(const ray_hit& hit, rendering_scene& scene)
     return estimate(hit, scene, all_maps);
 }
 
-void photon_map::set_max_photon_count(int value) { max_photon_count_ = value; }
-void photon_map::set_max_gather_count(int value) { max_gather_count_ = value; }
+void photon_map::set_max_photon_count(int value) { max_photon_count_ = std::clamp(value, 0, photon_count_limit); }
+// A search never gathers more photons than a pass can store.
+void photon_map::set_max_gather_count(int value) { max_gather_count_ = std::clamp(value, 0, photon_count_limit); }
 void photon_map::set_max_gather_dist(float value) { max_gather_dist_ = static_cast<int>(value); }
 void photon_map::set_auto_gathering(bool value) { auto_gathering_ = value; }
 
@@ -72,8 +74,8 @@ void photon_map::reset()
 
 void photon_map::serialize(document_serializer& s)
 {
-    s.property("max_photon_count", max_photon_count_, max_photon_count_);
-    s.property("max_gather_count", max_gather_count_, max_gather_count_);
+    s.property("max_photon_count", max_photon_count_, max_photon_count_, &value_rules::clamped<0, photon_count_limit>);
+    s.property("max_gather_count", max_gather_count_, max_gather_count_, &value_rules::clamped<0, photon_count_limit>);
     s.property("max_gather_dist", max_gather_dist_, max_gather_dist_);
     s.property("auto_gathering", auto_gathering_, auto_gathering_);
 }

@@ -30,6 +30,11 @@ public:
     static constexpr int all_maps = 7;
 
     static constexpr int default_max_photon_count = 50000;
+    // The bound of max_photon_count (setter and document alike clamp into
+    // 0 .. this): two million photons take about 60 MB and light any scene, and
+    // automatic gathering then reads 4000 of them per lookup; a file's 2^31 would
+    // take 60 GB and gather millions per lookup.
+    static constexpr int photon_count_limit = 2000000;
     static constexpr int default_max_gather_count = 500;
     static constexpr int default_max_gather_dist = 100;
     // Automatic gathering gathers one photon per this many photons of the pass.

@@ -9,7 +9,9 @@
 #include "io/document_serializer.h"
 #include "models/light_math.h"
 #include "rendering/bounding_box_measures.h"
+#include "rendering/effects/change_property.h"
 #include "rendering/light_visibility.h"
+#include "util/warnings.h"
 #include "rendering/ray_hit.h"
 #include "rendering/rendering_scene.h"
 #include "rendering/sampler.h"
@@ -41,10 +43,7 @@ rendering_back::~rendering_back() = default;
 template <class T>
 void rendering_back::store(T& member, const T& value, const char* name)
 {
-    if (member == value) return;
-    const T old = member;
-    member = value;
-    property_changed(property_event_args(this, name, old, value));
+    change_property(this, property_changed, member, value, name);
 }
 
 void rendering_back::set_above_color(const color_t<float>& value) { store(above_color_, value, "above_color"); }
@@ -56,7 +55,7 @@ void rendering_back::set_map_type(rendering_back_map_type value) { store(map_typ
 
 void rendering_back::set_sampling_count(int value)
 {
-    store(sampling_count_, std::max(value, 1), "sampling_count");
+    store(sampling_count_, std::clamp(value, 1, max_sampling_count), "sampling_count");
 }
 
 // --- Image ---
@@ -140,8 +139,9 @@ void rendering_back::serialize(document_serializer& s)
     below_color_ = s.read_property("below_color", below_color_);
     intensity_ = s.read_property("intensity", intensity_);
     fit_image_center_ = s.read_property("fit_image_center", fit_image_center_);
-    // The samplers divide by the count: a file cannot take it below 1 either.
-    sampling_count_ = std::max(s.read_property("sampling_count", sampling_count_), 1);
+    // The samplers divide by the count: a file cannot take it below 1 either, nor
+    // above the bound of every light.
+    sampling_count_ = std::clamp(s.read_property("sampling_count", sampling_count_), 1, max_sampling_count);
     // A number that names no projection keeps the current one.
     const int map_type = s.read_property("map_type", static_cast<int>(map_type_));
     if (map_type == static_cast<int>(rendering_back_map_type::spherical) ||
@@ -152,8 +152,9 @@ void rendering_back::serialize(document_serializer& s)
     if (!stored.empty()) {
         try {
             load_image(document::instance().absolute_path_from_loading_file(stored));
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             // A missing image leaves the background without one; the document loads.
+            warn(std::string("the background image is left out: ") + e.what());
         }
     }
     property_changed(property_event_args(this, "all"));

@@ -24,7 +24,10 @@ public:
     virtual ~rendering_light() = default;
 
     virtual int light_type() const = 0;
-    // Samples wanted per shaded point; only area lights are asked.
+    // Samples wanted per shaded point; only area lights are asked. Every light's
+    // count is 1 .. max_sampling_count: more shadow samples than that change nothing
+    // a viewer sees, and a file's 2^31 would shade one point for hours.
+    static constexpr int max_sampling_count = 256;
     virtual int sampling_count() const = 0;
     // The light arriving at the hit point, shadow already applied. `direction`
     // receives the unit direction from the point towards the light; `pdf` the density

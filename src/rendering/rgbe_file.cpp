@@ -34,8 +34,13 @@ constexpr int exponent_bias = 128;
 // The largest channel value the exponent byte 255 can hold: 255 * 2^(255 - 136).
 constexpr float largest_encoded_value = 255.0f * 0x1p119f;
 
-int read_error()
+// A file that simply ends leaves errno at 0, where perror would report "Success".
+int read_error(std::FILE* stream)
 {
+    if (std::feof(stream)) {
+        std::fprintf(stderr, "RGBE read error: unexpected end of file\n");
+        return -1;
+    }
     std::perror("RGBE read error");
     return -1;
 }
@@ -164,16 +169,16 @@ int read_bytes_rle(std::FILE* stream, unsigned char* block, int size)
     int filled = 0;
     while (filled < size) {
         int count = std::fgetc(stream);
-        if (count == EOF) return read_error();
+        if (count == EOF) return read_error(stream);
         const bool is_run = count > run_flag;
         if (is_run) count -= run_flag;
         if (count == 0 || count > size - filled) return format_error("bad scanline data");
         if (is_run) {
             const int value = std::fgetc(stream);
-            if (value == EOF) return read_error();
+            if (value == EOF) return read_error(stream);
             std::memset(block + filled, value, static_cast<std::size_t>(count));
         } else if (std::fread(block + filled, static_cast<std::size_t>(count), 1, stream) < 1) {
-            return read_error();
+            return read_error(stream);
         }
         filled += count;
     }
@@ -204,7 +209,7 @@ int rgbe_read_header(std::FILE* stream, int* width, int* height, rgbe_header_inf
 {
     if (info) *info = rgbe_header_info();
     char line[header_line_size];
-    if (!std::fgets(line, header_line_size, stream)) return read_error();
+    if (!std::fgets(line, header_line_size, stream)) return read_error(stream);
     if (info && line[0] == '#' && line[1] == '?') {
         info->valid |= rgbe_header_info::valid_program_type;
         std::size_t i = 0;
@@ -214,7 +219,7 @@ int rgbe_read_header(std::FILE* stream, int* width, int* height, rgbe_header_inf
             info->program_type[i] = c;
         }
         info->program_type[i] = '\0';
-        if (!std::fgets(line, header_line_size, stream)) return read_error();
+        if (!std::fgets(line, header_line_size, stream)) return read_error(stream);
     }
     bool found_format = false;
     while (line[0] != '\0' && line[0] != '\n') {
@@ -228,10 +233,10 @@ int rgbe_read_header(std::FILE* stream, int* width, int* height, rgbe_header_inf
             info->exposure = value;
             info->valid |= rgbe_header_info::valid_exposure;
         }
-        if (!std::fgets(line, header_line_size, stream)) return read_error();
+        if (!std::fgets(line, header_line_size, stream)) return read_error(stream);
     }
     if (!found_format) return format_error("no FORMAT specifier found");
-    if (!std::fgets(line, header_line_size, stream)) return read_error();
+    if (!std::fgets(line, header_line_size, stream)) return read_error(stream);
     if (!read_size_line(line, height, width)) return format_error("missing image size specifier");
     return 0;
 }
@@ -278,7 +283,7 @@ int rgbe_read_pixels(std::FILE* stream, float* data, std::size_t pixel_count)
 {
     unsigned char rgbe[4];
     for (std::size_t i = 0; i < pixel_count; ++i, data += 3) {
-        if (std::fread(rgbe, sizeof(rgbe), 1, stream) < 1) return read_error();
+        if (std::fread(rgbe, sizeof(rgbe), 1, stream) < 1) return read_error(stream);
         rgbe_to_float(data, data + 1, data + 2, rgbe);
     }
     return 0;
@@ -293,7 +298,7 @@ int rgbe_read_pixels_rle(std::FILE* stream, float* data, int scanline_width, int
     std::vector<unsigned char> buffer;
     for (int line = 0; line < scanline_count; ++line) {
         unsigned char head[4];
-        if (std::fread(head, sizeof(head), 1, stream) < 1) return read_error();
+        if (std::fread(head, sizeof(head), 1, stream) < 1) return read_error(stream);
         if (head[0] != rle_marker || head[1] != rle_marker || (head[2] & 0x80)) {
             // Not run-length encoded: these bytes are the first pixel of a flat
             // rest of the image, this scanline and all that follow.

@@ -9,7 +9,9 @@
 #include <cstring>
 #include <stdexcept>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,6 +46,40 @@ std::string resolved_target(const std::string& path)
     return resolved;
 }
 
+// "<prefix><pid>-<n>" names a temporary file of this writer for the same target; the
+// pid, or 0 when the name is some other file's.
+pid_t temporary_file_owner(const std::string& name, const std::string& prefix)
+{
+    if (name.compare(0, prefix.size(), prefix) != 0) return 0;
+    const char* p = name.c_str() + prefix.size();
+    char* end = nullptr;
+    errno = 0;
+    const long pid = std::strtol(p, &end, 10);
+    if (end == p || *end != '-' || errno != 0 || pid <= 0 || pid > INT_MAX) return 0;
+    const char* counter = end + 1;
+    if (*counter == '\0') return 0;
+    for (const char* c = counter; *c; ++c)
+        if (*c < '0' || *c > '9') return 0;
+    return static_cast<pid_t>(pid);
+}
+
+// A save killed between creating its temporary file and the rename leaves the file
+// behind. The next save of the same target removes those whose writing process is
+// gone; one of a live process (another save under way) is left alone.
+void remove_stale_temporary_files(const std::string& folder, const std::string& prefix)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    const pid_t self = ::getpid();
+    while (const dirent* entry = ::readdir(dir)) {
+        const pid_t owner = temporary_file_owner(entry->d_name, prefix);
+        if (owner <= 0 || owner == self) continue;
+        if (::kill(owner, 0) == 0 || errno != ESRCH) continue;
+        ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
 } // namespace
 
 atomic_file_writer::atomic_file_writer(const std::string& target_path)
@@ -53,8 +89,10 @@ atomic_file_writer::atomic_file_writer(const std::string& target_path)
     static std::atomic<unsigned> counter{0};
     const std::string folder = folder_of(target_path_);
     const std::string base = target_path_.substr(target_path_.rfind('/') + 1);
+    const std::string prefix = "." + base + ".tmp-";
+    remove_stale_temporary_files(folder, prefix);
     for (int attempt = 0; attempt < temporary_name_attempts && descriptor_ < 0; ++attempt) {
-        temporary_path_ = folder + "/." + base + ".tmp-" + std::to_string(::getpid()) + "-"
+        temporary_path_ = folder + "/" + prefix + std::to_string(::getpid()) + "-"
             + std::to_string(counter++);
         descriptor_ = ::open(temporary_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                              new_file_mode);

@@ -1,7 +1,10 @@
 // The one way files are replaced: the bytes go to a temporary file in the
 // target's folder, are flushed to the disk, and only then is the temporary file
 // renamed over the target. A failure at any step leaves the old file as it was
-// and throws std::runtime_error; the temporary file is removed.
+// and throws std::runtime_error; the temporary file is removed. A process killed
+// before its rename cannot remove its own: the temporary file is named
+// ".<target name>.tmp-<pid>-<n>", and the next writer of the same target removes
+// those whose process no longer runs.
 #pragma once
 #include <cstddef>
 #include <string>

@@ -12,6 +12,10 @@ std::string source_file_name(const std::string& path);
 // "<source_file_name(file)>:<line>: <message>"
 std::string error_text(const char* file, int line, const std::string& message);
 
+// The message part of such a text, for a caller that adds it to a message of its
+// own; a text of another form is returned whole.
+std::string message_of_error_text(const std::string& text);
+
 } // namespace pelarn
 
 #define PELARN_ERROR_TEXT(message) ::pelarn::error_text(__FILE__, __LINE__, (message))

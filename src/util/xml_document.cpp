@@ -2,6 +2,7 @@
 
 #include "util/atomic_file_writer.h"
 #include "util/error.h"
+#include "util/input_file.h"
 #include "util/xml_string.h"
 
 #include <cerrno>
@@ -164,11 +165,7 @@ xml_document::xml_document(const std::string& namespace_uri, const std::string& 
 
 xml_document xml_document::read_file(const std::string& path, const xml_schema* schema, namespaces processing)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) PELARN_THROW(std::runtime_error, "cannot read file \"" + path + "\": " + std::strerror(errno));
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) PELARN_THROW(std::runtime_error, "cannot read file \"" + path + "\"");
-    return read_memory(bytes, path, schema, processing);
+    return read_memory(read_regular_file(path, max_document_file_size, "file"), path, schema, processing);
 }
 
 xml_document xml_document::read_memory(const std::string& bytes, const std::string& source_name,

@@ -1,5 +1,6 @@
 // The command-line road, end to end: the built program runs as a child process with
 // no display and a per-user folder of its own.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -11,6 +12,7 @@
 #include "app/command_line_render.h"
 #include "app/example_scenes.h"
 #include "core/document.h"
+#include "rendering/exr_file.h"
 #include "rendering/hdri.h"
 #include "support/test_helpers.h"
 
@@ -55,13 +57,12 @@ protected:
                                folder_ + "/output.txt");
     }
 
-    // The shipped example, copied with its image so that the render writes here.
+    // The shipped example, copied so that the render writes here.
     std::string copy_example(const std::string& name)
     {
         const fs::path shipped = fs::path(PELARN_SOURCE_DIR) / "examples" / name;
         const std::string copy = folder_ + "/" + name;
         fs::copy_file(shipped, copy);
-        fs::copy_file(shipped.string() + ".exr", copy + ".exr");
         return copy;
     }
 
@@ -71,14 +72,11 @@ protected:
 
 TEST_F(command_line_render_test, renders_the_document_beside_it_without_a_display)
 {
+    // Shipped without a picture beside it: the render has a new document's size.
     const std::string document = copy_example("box_path_tracing.pelarn");
-    // The image beside the document sets the size of the render; black, so that the
-    // render shows.
-    hdri placeholder;
-    placeholder.load(document + ".exr");
-    placeholder.fill(color_t<float>(0, 0, 0));
-    placeholder.save(document + ".exr");
+    ASSERT_FALSE(fs::exists(document + ".exr"));
 
+    const std::string document_bytes = test::read_file(document);
     const test::child_result result = run({document, "--render"});
 
     EXPECT_EQ(result.exit_code, render_succeeded) << result.output;
@@ -94,9 +92,63 @@ TEST_F(command_line_render_test, renders_the_document_beside_it_without_a_displa
     EXPECT_EQ(image.width(), test::example_image_width);
     EXPECT_EQ(image.height(), test::example_image_height);
     EXPECT_GT(mean_brightness(image), 0.01f);
+    // Only the picture is written: the document stays as it was.
+    EXPECT_EQ(test::read_file(document), document_bytes);
     // A batch render leaves the user's settings alone.
     EXPECT_FALSE(fs::exists(home_ + "/.pelarn/config.xml"));
 }
+
+// Waits up to `timeout_ms` for the child's output file to hold `text`.
+bool wait_for_output(const std::string& file, const std::string& text, int timeout_ms)
+{
+    for (int waited = 0; waited < timeout_ms; waited += 50) {
+        if (test::read_file(file).find(text) != std::string::npos) return true;
+        ::usleep(50 * 1000);
+    }
+    return false;
+}
+
+class command_line_interrupt_test : public command_line_render_test, public ::testing::WithParamInterface<int> {};
+
+TEST_P(command_line_interrupt_test, stops_the_workers_keeps_the_previous_image_and_exits_with_130)
+{
+    const std::string document = copy_example("box_path_tracing.pelarn");
+    // Far more work than the test waits for: 256 camera rays and 4096 indirect samples.
+    std::string text = test::read_file(document);
+    for (const auto& [name, value] : {std::pair<std::string, std::string>{"anti_alias", "16"}, {"sampling_count", "4096"}}) {
+        const std::string tag = "<property name=\"" + name + "\">";
+        const std::size_t start = text.find(tag);
+        ASSERT_NE(start, std::string::npos) << name;
+        const std::size_t end = text.find("</property>", start);
+        text.replace(start + tag.size(), end - start - tag.size(), value);
+    }
+    std::ofstream(document) << text;
+    // A picture from an earlier render, which the interrupted one must leave as it is.
+    exr_file::write(document + ".exr", hdri(40, 30, color_t<float>(0.25f, 0.5f, 0.75f)));
+    const std::string previous_image = test::read_file(document + ".exr");
+    ASSERT_FALSE(previous_image.empty());
+
+    const std::string output = folder_ + "/interrupted.txt";
+    const pid_t child = test::start_child({program_path(), document, "--render"}, {{"HOME", home_}, {"LANG", "C.UTF-8"}},
+                                          {"DISPLAY", "WAYLAND_DISPLAY"}, output);
+    ASSERT_TRUE(wait_for_output(output, "rendering:", 60000)) << test::read_file(output);
+    ::kill(child, GetParam());
+    EXPECT_EQ(test::wait_child(child, 30000), render_interrupted) << test::read_file(output);
+    const std::string said = test::read_file(output);
+    EXPECT_NE(said.find("\ninterrupted\n"), std::string::npos) << said;
+    EXPECT_EQ(said.find("wrote"), std::string::npos) << said;
+    EXPECT_EQ(test::read_file(document + ".exr"), previous_image);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"box_path_tracing.pelarn", "box_path_tracing.pelarn.exr", "home",
+                                               "interrupted.txt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(signals, command_line_interrupt_test, ::testing::Values(SIGINT, SIGTERM),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == SIGINT ? "ctrl_c" : "sigterm");
+                         });
 
 struct failure_case {
     const char* name;

@@ -15,9 +15,11 @@ struct example_document {
     rendering_gi_algorithm algorithm;
 };
 
-// The image size of every example: small enough that a render takes seconds.
-constexpr int example_image_width = 320;
-constexpr int example_image_height = 240;
+// The image size of every example: a new document's. The examples ship without the
+// picture beside them, so that rendering them (which writes that picture) leaves
+// the checkout as it was; the size therefore comes from the new document.
+constexpr int example_image_width = pelarn_renderer::initial_image_width;
+constexpr int example_image_height = pelarn_renderer::initial_image_height;
 
 const std::vector<example_document>& example_documents();
 

@@ -108,6 +108,24 @@ TEST_F(pelarn_config_test, tables_are_separate_and_has_stores_nothing)
     EXPECT_EQ(reread.get_float("shared", 0.0f), 2.5f);
 }
 
+TEST_F(pelarn_config_test, clear_forgets_every_table_and_leaves_the_file)
+{
+    pelarn_config config(file_);
+    config.set_string("s", "text");
+    config.set_int("i", 1);
+    config.set_float("f", 2.0f);
+    config.set_color("c", color_t<float>(1, 0, 0));
+    config.save();
+    const std::string saved = test::read_file(file_);
+    config.clear();
+    EXPECT_FALSE(config.has_string("s"));
+    EXPECT_FALSE(config.has_int("i"));
+    EXPECT_FALSE(config.has_float("f"));
+    EXPECT_FALSE(config.has_color("c"));
+    EXPECT_EQ(config.get_int("i", 5), 5);
+    EXPECT_EQ(test::read_file(file_), saved);
+}
+
 TEST_F(pelarn_config_test, a_bad_entry_is_skipped_alone_and_every_valid_entry_stays)
 {
     put(in_root(

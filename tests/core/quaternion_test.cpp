@@ -149,5 +149,39 @@ TEST(quaternion, text_form_is_w_x_y_z)
     EXPECT_EQ(q, quaternion(1, -2, 0.5f, 4));
 }
 
+TEST(quaternion, slerp_runs_from_p_to_q)
+{
+    const quaternion p = quaternion::from_rotation(30, vector(0, 1, 0));
+    const quaternion q = quaternion::from_rotation(120, vector(0, 1, 0));
+    // The ends are the inputs themselves, not the relative rotation.
+    EXPECT_EQ(quaternion::slerp(p, q, 0), p);
+    EXPECT_EQ(quaternion::slerp(p, q, 1), q);
+    EXPECT_QUATERNION_NEAR(quaternion::slerp(p, q, 0.5f), quaternion::from_rotation(75, vector(0, 1, 0)));
+    EXPECT_QUATERNION_NEAR(quaternion::slerp(quaternion::identity(), quaternion::from_rotation(90, vector(0, 0, 1)), 0.25f),
+                           quaternion::from_rotation(22.5f, vector(0, 0, 1)));
+    // Equal ends give that rotation all along.
+    EXPECT_QUATERNION_NEAR(quaternion::slerp(p, p, 0.3f), p);
+}
+
+TEST(quaternion, from_rotation_matrix_takes_every_branch)
+{
+    struct rotation_case {
+        float degrees;
+        vector axis;
+    };
+    // Small angles take the trace branch; 180-degree turns about x, y and z the
+    // other three.
+    const rotation_case cases[] = {{0, vector(1, 0, 0)},     {40, vector(1, 2, 3)},  {180, vector(1, 0, 0)},
+                                   {180, vector(0, 1, 0)},   {180, vector(0, 0, 1)}, {170, vector(0.2f, -1, 0.1f)}};
+    for (const rotation_case& c : cases) {
+        const quaternion q = quaternion::from_rotation(c.degrees, c.axis.get_normalized());
+        const quaternion back = quaternion::from_rotation_matrix(q.to_rotation_matrix());
+        // q and -q are the same rotation.
+        const quaternion same = back.w * q.w + dot_product(back.v, q.v) < 0 ? back * -1.0f : back;
+        EXPECT_QUATERNION_NEAR(same, q) << c.degrees;
+    }
+    EXPECT_EQ(quaternion::from_rotation_matrix(matrix::identity()), quaternion::identity());
+}
+
 } // namespace
 } // namespace pelarn

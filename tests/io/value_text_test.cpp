@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <ostream>
 
 #include "io/value_text.h"
@@ -103,12 +104,41 @@ TEST(value_text, scalars_that_do_not_parse_are_refused)
     EXPECT_FALSE(value_text<bool>::parse("yes", b));
     EXPECT_FALSE(value_text<int>::parse("99999999999", i));
     EXPECT_FALSE(value_text<int>::parse("- 3", i));
-    EXPECT_FALSE(value_text<float>::parse("1e99", f));
+    // (A float beyond the range is a number: see floats_beyond_the_range_read_as_infinity_or_zero.)
+    EXPECT_FALSE(value_text<float>::parse("x1", f));
     EXPECT_FALSE(value_text<float>::parse("", f));
     EXPECT_EQ(i, 7);
     EXPECT_EQ(f, 7.0f);
     EXPECT_TRUE(value_text<bool>::parse(" 1 ", b));
     EXPECT_TRUE(b);
+}
+
+} // namespace
+} // namespace pelarn
+
+namespace pelarn {
+namespace {
+
+// Numbers written beyond a float's range are as large or as small as they say: the
+// value rules see an infinity, and refuse it, instead of a number silently read as 0.
+TEST(value_text, floats_beyond_the_range_read_as_infinity_or_zero)
+{
+    float f = 5.0f;
+    ASSERT_TRUE(value_text<float>::parse("1e39", f));
+    EXPECT_EQ(f, std::numeric_limits<float>::infinity());
+    ASSERT_TRUE(value_text<float>::parse("-1e39", f));
+    EXPECT_EQ(f, -std::numeric_limits<float>::infinity());
+    ASSERT_TRUE(value_text<float>::parse("1e-60", f));
+    EXPECT_EQ(f, 0.0f);
+    vector v;
+    ASSERT_TRUE(value_text<vector>::parse("1 1e39 2", v));
+    EXPECT_EQ(v.y, std::numeric_limits<float>::infinity());
+    EXPECT_EQ(v.z, 2.0f);
+    int i = 7;
+    EXPECT_FALSE(value_text<int>::parse("4294967296", i));
+    EXPECT_TRUE(value_text<int>::is_out_of_range("4294967296"));
+    EXPECT_FALSE(value_text<int>::is_out_of_range("12"));
+    EXPECT_EQ(i, 7);
 }
 
 } // namespace

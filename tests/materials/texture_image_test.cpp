@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "materials/empty_thumbnail.h"
 #include "materials/materials_test.h"
 #include "materials/shared_texture_hooks.h"
@@ -192,14 +194,25 @@ TEST_F(texture_image_test, unreadable_files_fail_with_a_clear_error)
     const std::string missing = folder + "/missing.png";
     const std::string huge = fixture_path("huge_header.png");
     const std::string wide = fixture_path("too_wide.png");
-    for (const std::string& path : {corrupt, missing, huge, folder}) {
+    for (const std::string& path : {corrupt, missing, folder}) {
         texture_image t;
         EXPECT_THROW_MESSAGE(t.load(path), std::runtime_error, "failed to open the texture image '" + path + "'");
         EXPECT_FALSE(t.ok());
     }
-    texture_image t;
-    EXPECT_THROW_MESSAGE(t.load(wide), std::runtime_error,
-                         "the texture image '" + wide + "' is too large (16385 x 1 pixels)");
+    // Refused before decoding: by the size its header declares, or by what the path is.
+    const std::string device = folder + "/device.png";
+    std::filesystem::create_symlink("/dev/zero", device);
+    const std::pair<std::string, std::string> refused[] = {
+        {huge, "it is too large (100000 x 100000 pixels; the limit is 16384 on each side)"},
+        {wide, "it is too large (16385 x 1 pixels; the limit is 16384 on each side)"},
+        {device, "it is not a regular file"},
+    };
+    for (const auto& [path, reason] : refused) {
+        texture_image t;
+        EXPECT_THROW_MESSAGE(t.load(path), std::runtime_error,
+                             "cannot read the texture image \"" + path + "\": " + reason);
+        EXPECT_FALSE(t.ok());
+    }
 }
 
 TEST_F(texture_image_test, a_failed_reload_keeps_the_old_picture)

@@ -13,10 +13,21 @@ using color = color_t<float>;
 
 class model_drawing_colors_test : public model_test {
 protected:
+    // Every test starts from a store without colours, whatever ran before it.
+    void SetUp() override
+    {
+        model_test::SetUp();
+        pelarn_config::instance().clear();
+    }
+    void TearDown() override
+    {
+        pelarn_config::instance().clear();
+        model_test::TearDown();
+    }
+
     static void configure(const char* key, const color& c) { pelarn_config::instance().set_color(key, c); }
 };
 
-// Runs first in this file, while the process's configuration holds no colour yet.
 TEST_F(model_drawing_colors_test, missing_keys_get_their_defaults_stored)
 {
     pelarn_config& config = pelarn_config::instance();

@@ -2,6 +2,9 @@
 // limit, damaged files, and the files of the OpenEXR tools in both directions.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <OpenEXR/ImfChannelList.h>
 #include <OpenEXR/ImfFrameBuffer.h>
 #include <OpenEXR/ImfHeader.h>
@@ -265,11 +268,55 @@ TEST_F(exr_file_test, a_failed_write_keeps_the_old_file_and_leaves_no_temporary_
     const hdri too_wide(max_image_dimension + 1, 1);
     EXPECT_THROW_MESSAGE(too_wide.save(path("kept.exr")), std::runtime_error, "error during OpenEXR writing");
     EXPECT_EQ(read_file(path("kept.exr")), old_bytes);
+    // The system's reason comes along.
     EXPECT_THROW_MESSAGE(test_image(2, 2).save(path("no/such/folder.exr")), std::runtime_error,
-                         "error during OpenEXR writing");
+                         "error during OpenEXR writing: cannot create a temporary file for \"" +
+                             path("no/such/folder.exr") + "\": No such file or directory");
     int entries = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder_)) entries += entry.is_regular_file();
     EXPECT_EQ(entries, 1);
+}
+
+TEST_F(exr_file_test, a_write_into_a_read_only_folder_gives_the_systems_reason)
+{
+    const std::string read_only = path("read-only");
+    std::filesystem::create_directory(read_only);
+    using std::filesystem::perms;
+    std::filesystem::permissions(folder_, perms::owner_all | perms::group_read | perms::group_exec |
+                                              perms::others_read | perms::others_exec);
+    std::filesystem::permissions(read_only, perms::owner_read | perms::owner_exec | perms::group_read |
+                                                perms::group_exec | perms::others_read | perms::others_exec);
+    // The superuser writes anywhere: the save runs in a child as an ordinary user.
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(channel[0]);
+        std::string said = "no change of user";
+        if (::geteuid() != 0 || (::setgid(65534) == 0 && ::setuid(65534) == 0)) {
+            try {
+                test_image(2, 2).save(read_only + "/image.exr");
+                said = "saved";
+            } catch (const std::exception& e) {
+                said = e.what();
+            }
+        }
+        if (::write(channel[1], said.data(), said.size()) < 0) ::_exit(1);
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    std::string said;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<std::size_t>(n));
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_NE(said.find("error during OpenEXR writing: cannot create a temporary file for \"" + read_only +
+                        "/image.exr\": Permission denied"),
+              std::string::npos)
+        << said;
+    EXPECT_TRUE(std::filesystem::is_empty(read_only));
 }
 
 TEST(exr_fixture_test, a_tiled_mipmap_file_of_exrmaketiled_reads_its_full_resolution_level)

@@ -263,11 +263,13 @@ TEST_F(hdri_test, an_empty_or_unwritable_save_fails_without_a_file)
                          "failed to save '" + path("empty.png") + "'");
     const hdri image(2, 2);
     EXPECT_THROW_MESSAGE(image.save(path("no/folder.hdr")), std::runtime_error,
-                         "failed to open '" + path("no/folder.hdr") + "'");
+                         "failed to open '" + path("no/folder.hdr") + "': cannot create a temporary file for \"" +
+                             path("no/folder.hdr") + "\": No such file or directory");
     EXPECT_THROW_MESSAGE(image.save(path("unknown.format")), std::runtime_error,
                          "failed to save '" + path("unknown.format") + "'");
     EXPECT_THROW_MESSAGE(image.save(path("no/folder.png")), std::runtime_error,
-                         "failed to save '" + path("no/folder.png") + "'");
+                         "failed to save '" + path("no/folder.png") + "': cannot create a temporary file for \"" +
+                             path("no/folder.png") + "\": No such file or directory");
     EXPECT_EQ(regular_files(), 0);
 }
 

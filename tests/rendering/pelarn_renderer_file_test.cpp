@@ -6,6 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <vector>
+
+#include <OpenEXR/ImfHeader.h>
+#include <OpenEXR/ImfRgbaFile.h>
 
 #include "core/document.h"
 #include "core/history.h"
@@ -19,6 +23,7 @@
 #include "rendering/effects/outline_effect.h"
 #include "rendering/pelarn_renderer.h"
 #include "support/test_helpers.h"
+#include "util/warnings.h"
 
 namespace pelarn::test {
 namespace {
@@ -215,30 +220,52 @@ TEST_F(renderer_file_test, an_unreadable_picture_is_passed_over)
     EXPECT_EQ(renderer->anti_alias(), 3);
 }
 
-// Collects what is logged while it lives.
-class captured_log : public wxLog {
-public:
-    captured_log() : previous_(wxLog::SetActiveTarget(this)) {}
-    ~captured_log() override { wxLog::SetActiveTarget(previous_); }
-    std::string text;
-
-protected:
-    void DoLogTextAtLevel(wxLogLevel, const wxString& message) override { text += message.utf8_string() + "\n"; }
-
-private:
-    wxLog* previous_;
-};
-
 TEST_F(renderer_file_test, a_picture_that_cannot_be_written_is_reported_and_the_document_still_saved)
 {
     change_everything();
     fs::create_directory(path("scene.pelarn.exr"));  // the picture's place is taken
-    captured_log log;
+    std::string warnings;
+    set_warning_receiver([&warnings](const std::string& text) { warnings += text + "\n"; });
     doc().save(path("scene.pelarn"));
-    wxLog::FlushActive();
-    EXPECT_NE(log.text.find("the rendered image could not be written"), std::string::npos) << log.text;
+    set_warning_receiver({});
+    EXPECT_NE(warnings.find("the rendered image could not be written"), std::string::npos) << warnings;
     EXPECT_TRUE(fs::is_regular_file(path("scene.pelarn")));
     EXPECT_FALSE(doc().is_modified());
+}
+
+// A grey picture of any size, written one row at a time: every row is the same
+// row in memory, so even 10 million pixels need only one row of it.
+void write_uniform_exr(const std::string& path, int width, int height)
+{
+    const std::vector<Imf::Rgba> row(static_cast<std::size_t>(width), Imf::Rgba(0.5f, 0.5f, 0.5f, 1.0f));
+    const Imf::Header header(width, height, 1.0f, Imath::V2f(0.0f, 0.0f), 1.0f, Imf::INCREASING_Y,
+                             Imf::RLE_COMPRESSION);
+    Imf::RgbaOutputFile out(path.c_str(), header, Imf::WRITE_RGBA);
+    out.setFrameBuffer(row.data(), 1, 0);
+    out.writePixels(height);
+}
+
+// The picture's size is the size of the next render (a batch render takes it as
+// it is): one above the renderer's limit must not start a render of hours.
+TEST_F(renderer_file_test, a_picture_above_the_size_limit_opens_within_it_with_a_warning)
+{
+    change_everything();
+    doc().save(path("scene.pelarn"));
+    write_uniform_exr(path("scene.pelarn.exr"), 10000, 1001);
+    new_document();
+    std::string warnings;
+    set_warning_receiver([&warnings](const std::string& text) { warnings += text + "\n"; });
+    doc().load(path("scene.pelarn"));
+    set_warning_receiver({});
+    EXPECT_EQ(wxSize(renderer->image_width(), renderer->image_height()), wxSize(9995, 1000));
+    EXPECT_EQ(renderer->depth_buffer().width(), 9995);
+    EXPECT_EQ(renderer->image().at(5, 5), color_t<float>());
+    EXPECT_EQ(renderer->anti_alias(), 3);
+    EXPECT_NE(warnings.find("the rendered image beside the document, 10000 x 1001 is above the renderer's limit of "
+                            "10000 pixels a side and 10000000 pixels; it is not read and the image becomes 9995 x "
+                            "1000"),
+              std::string::npos)
+        << warnings;
 }
 
 TEST_F(renderer_file_test, opening_a_document_never_writes_over_the_open_document_s_picture)

@@ -199,6 +199,26 @@ TEST(pelarn_renderer_test, a_negative_size_is_refused_before_anything_changes)
     EXPECT_EQ(r.normal_buffer().width(), 400);
 }
 
+// A script's resize and picture take the same road: past the limit they are
+// refused with the reason, before any buffer is touched.
+TEST(pelarn_renderer_test, a_size_above_the_limit_is_refused_before_anything_changes)
+{
+    pelarn_renderer r;
+    event_recorder recorder(r.property_changed);
+    EXPECT_THROW_MESSAGE(r.resize_image(10000, 10000), std::invalid_argument,
+                         "image size 10000 x 10000 is above the renderer's limit of 10000 pixels a side and "
+                         "10000000 pixels");
+    EXPECT_THROW_MESSAGE(r.resize_image(2000, 5001), std::invalid_argument,
+                         "image size 2000 x 5001 is above the renderer's limit of 10000 pixels a side and "
+                         "10000000 pixels");
+    EXPECT_THROW_MESSAGE(r.set_image(hdri(10001, 1)), std::invalid_argument,
+                         "image size 10001 x 1 is above the renderer's limit of 10000 pixels a side and "
+                         "10000000 pixels");
+    EXPECT_TRUE(recorder.events.empty());
+    EXPECT_EQ(wxSize(r.image_width(), r.image_height()), wxSize(400, 300));
+    EXPECT_EQ(r.depth_buffer().width(), 400);
+}
+
 struct size_box_case {
     const char* name;
     int other_side;  // the height for a width box, the width for a height box

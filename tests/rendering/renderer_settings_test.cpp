@@ -89,16 +89,18 @@ const std::vector<setting_case> settings = {
     make_case<bool>("use_cache", &r::use_cache, &r::set_use_cache, 1, 1, {}, 0, "0"),
     make_case<bool>("use_caustic_photons", &r::use_caustic_photons, &r::set_use_caustic_photons, 1, 1, {}, 0, "0"),
     make_case<bool>("toon_shading", &r::toon_shading, &r::set_toon_shading, 0, 0, {}, 1, "1"),
-    make_case<int>("anti_alias", &r::anti_alias, &r::set_anti_alias, 1, 1, {{0, 1}, {-5, 1}, {int_max, int_max}}, 3,
+    make_case<int>("anti_alias", &r::anti_alias, &r::set_anti_alias, 1, 1,
+                   {{0, 1}, {-5, 1}, {9, 8}, {int_max, r::max_anti_alias}}, 3,
                    "3", "0", 1),
-    make_case<int>("max_trace", &r::max_trace, &r::set_max_trace, 4, 4, {{0, 1}, {-1, 1}, {int_max, int_max}}, 9,
+    make_case<int>("max_trace", &r::max_trace, &r::set_max_trace, 4, 4,
+                   {{0, 1}, {-1, 1}, {64, 64}, {int_max, r::max_trace_limit}}, 9,
                    "9", "-2", 1),
     make_case<int>("thread_count", &r::thread_count, &r::set_thread_count, 1, 0,
                    {{20, 16}, {16, 16}, {-1, 0}, {0, 0}}, 8, "8", "99", 16),
     make_case<int>("sampling_count", &r::sampling_count, &r::set_sampling_count, 32, 32,
-                   {{0, 1}, {-100, 1}, {int_max, int_max}}, 200, "200", "0", 1),
+                   {{0, 1}, {-100, 1}, {4097, 4096}, {int_max, r::max_sampling_count}}, 200, "200", "0", 1),
     make_case<float>("cache_error", &r::cache_error, &r::set_cache_error, 1, 1,
-                     {{-0.5, 0}, {0, 0}, {infinity, float_max}, {-infinity, 0}, {float_max, float_max}}, 0.25,
+                     {{-0.5, 0}, {0, 0}, {float_max, float_max}}, 0.25,
                      "0.25", "-2", 0),
 };
 
@@ -125,6 +127,15 @@ TEST_P(renderer_setting_test, setter_clamps_to_the_range)
         GetParam().set(renderer, given);
         EXPECT_EQ(GetParam().get(renderer), stored) << "given " << given;
     }
+}
+
+TEST(renderer_cache_error_test, a_number_that_is_not_finite_is_refused_and_changes_nothing)
+{
+    pelarn_renderer renderer;
+    renderer.set_cache_error(0.5f);
+    for (const double value : {infinity, -infinity, static_cast<double>(std::numeric_limits<float>::quiet_NaN())})
+        EXPECT_THROW(renderer.set_cache_error(static_cast<float>(value)), std::invalid_argument) << value;
+    EXPECT_EQ(renderer.cache_error(), 0.5f);
 }
 
 TEST_P(renderer_setting_test, a_change_fires_one_event_with_old_and_new_value)

@@ -311,5 +311,52 @@ TEST(rgbe_file_test, a_short_flat_file_fails)
     EXPECT_EQ(read_from(flat_pixel(1, 1, 1), [&](std::FILE* f) { return rgbe_read_pixels(f, back.data(), 4); }), -1);
 }
 
+struct short_read_case {
+    const char* name;
+    std::string bytes;
+    std::function<int(std::FILE*)> read;
+};
+
+void PrintTo(const short_read_case& c, std::ostream* os) { *os << c.name; }
+
+class rgbe_short_read_test : public ::testing::TestWithParam<short_read_case> {};
+
+// A file cut short sets no error number: the message names the end of the file
+// rather than the "Success" of an unset error number.
+TEST_P(rgbe_short_read_test, says_the_file_ended)
+{
+    ::testing::internal::CaptureStderr();
+    const int result = read_from(GetParam().bytes, GetParam().read);
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(printed, "RGBE read error: unexpected end of file\n");
+}
+
+std::vector<float>& short_read_pixels()
+{
+    static std::vector<float> pixels(8 * 3);
+    return pixels;
+}
+
+int read_header_of(std::FILE* f)
+{
+    int w = 0;
+    int h = 0;
+    return rgbe_read_header(f, &w, &h, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    files, rgbe_short_read_test,
+    ::testing::Values(
+        short_read_case{"flat_pixels", flat_pixel(1, 1, 1),
+                        [](std::FILE* f) { return rgbe_read_pixels(f, short_read_pixels().data(), 4); }},
+        short_read_case{"encoded_scanline", bytes_of({2, 2, 0, 8, 8, 1, 2, 3}),
+                        [](std::FILE* f) { return rgbe_read_pixels_rle(f, short_read_pixels().data(), 8, 1); }},
+        short_read_case{"scanline_marker", bytes_of({2, 2}),
+                        [](std::FILE* f) { return rgbe_read_pixels_rle(f, short_read_pixels().data(), 8, 1); }},
+        short_read_case{"header_before_the_size_line", "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n", read_header_of},
+        short_read_case{"header_without_a_blank_line", "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n", read_header_of}),
+    [](const ::testing::TestParamInfo<short_read_case>& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace pelarn::test

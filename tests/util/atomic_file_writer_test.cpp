@@ -2,6 +2,9 @@
 
 #include "support/test_helpers.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -92,6 +95,32 @@ TEST_F(atomic_file_writer_test, a_symbolic_link_stays_and_its_file_is_replaced)
     atomic_file_writer::write_file(path("config.xml"), "new");
     EXPECT_TRUE(fs::is_symlink(path("config.xml")));
     EXPECT_EQ(test::read_file(path("real/config.xml")), "new");
+}
+
+TEST_F(atomic_file_writer_test, a_later_save_removes_the_temporary_files_of_a_killed_save)
+{
+    put(path("scene.pelarn"), "old");
+    // A save that dies before its commit: no destructor runs, the temporary file stays.
+    const pid_t killed = ::fork();
+    ASSERT_GE(killed, 0);
+    if (killed == 0) {
+        auto* writer = new atomic_file_writer(path("scene.pelarn"));
+        writer->write("half", 4);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(killed, &status, 0), killed);
+    ASSERT_EQ(names().size(), 2u);
+    // A save of a process that still runs is under way: its file stays. So do the
+    // temporary files of other targets and files that only look alike.
+    const std::string live = ".scene.pelarn.tmp-" + std::to_string(::getppid()) + "-0";
+    const std::string other_target = ".other.pelarn.tmp-" + std::to_string(killed) + "-0";
+    const std::string look_alike = ".scene.pelarn.tmp-" + std::to_string(killed) + "-x";
+    for (const std::string& name : {live, other_target, look_alike}) put(path(name), "kept");
+
+    atomic_file_writer::write_file(path("scene.pelarn"), "new");
+    EXPECT_EQ(test::read_file(path("scene.pelarn")), "new");
+    EXPECT_THAT(names(), ::testing::UnorderedElementsAre("scene.pelarn", live, other_target, look_alike));
 }
 
 TEST_F(atomic_file_writer_test, writing_after_commit_is_refused)

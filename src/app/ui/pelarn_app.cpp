@@ -13,9 +13,12 @@
 #include "core/document.h"
 #include "core/idle_task_queue.h"
 #include "core/mouse_drag_tracker.h"
+#include "python/python_interpreter.h"
+#include "python/script_application.h"
 #include "rendering/thumbnail_renderer.h"
 #include "util/scoped_flag.h"
 #include "util/string_functions.h"
+#include "util/warnings.h"
 #include "util/xml_initializer.h"
 
 namespace pelarn {
@@ -52,9 +55,9 @@ void show_crash_report(const wxString& text)
 
 } // namespace
 
-pelarn_app::pelarn_app() = default;
+pelarn_app::pelarn_app() { py::set_script_application(this, &exit); }
 
-pelarn_app::~pelarn_app() = default;
+pelarn_app::~pelarn_app() { py::set_script_application(nullptr, nullptr); }
 
 pelarn_app* pelarn_app::instance()
 {
@@ -83,6 +86,9 @@ bool pelarn_app::OnInit()
         startup_options options;
         options.ask_language = &ask_language;
         start_up(locale_, options);
+        // Beside standard error, the user sees what a file lost in the window's log.
+        set_warning_receiver(
+            [](const std::string& text) { wxLogWarning("%s", wxString::FromUTF8(text.c_str())); });
         // Material thumbnails are for the windows; the command line renders without them.
         thumbnail_renderer::install();
     } catch (const std::exception& e) {
@@ -97,6 +103,12 @@ bool pelarn_app::OnInit()
     document_frame* frame = new document_frame();
     SetTopWindow(frame);
     document::instance().init();
+    try {
+        python_interpreter::instance().run_extension_scripts();
+    } catch (const std::exception& e) {
+        // Without Python the program still works; scripts report it when run.
+        std::cerr << "error: " << e.what() << std::endl;
+    }
     frame->Show();
     open_command_line_file(arguments(), &show_error);
     return true;
@@ -141,6 +153,8 @@ int pelarn_app::OnExit()
     thumbnail_renderer::uninstall();
     const std::string error = shut_down([this] { exit(event_args(this)); });
     if (!error.empty()) std::cerr << "error: " << error << std::endl;
+    // The log goes with the toolkit; later warnings reach standard error only.
+    set_warning_receiver({});
     return wxApp::OnExit();
 }
 

@@ -1,7 +1,8 @@
 # Closes top-level windows of another program the way a window manager's close
 # button does. Arguments: the program's process id, then window titles. Waits for a
 # shown window of that process with each title, in order, and sends it
-# WM_DELETE_WINDOW. Exits non-zero when a window does not show up within 20 seconds.
+# WM_DELETE_WINDOW until it is gone. Exits non-zero when a window does not show up or
+# does not close within 20 seconds.
 # Used by the tests that run the windowed program as a child process under Xvfb.
 import ctypes, sys, time
 x = ctypes.cdll.LoadLibrary("libX11.so.6")
@@ -90,13 +91,25 @@ for title in sys.argv[2:]:
         sys.exit("no window " + title)
     # Let the toolkit finish showing the window before it is asked to close.
     time.sleep(0.5)
-    for target in w:
-        e = client_message()
-        e.type = client_message_type
-        e.send_event = 1
-        e.window = target
-        e.message_type = x.XInternAtom(d, b"WM_PROTOCOLS", 0)
-        e.format = 32
-        e.data[0] = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
-        x.XSendEvent(d, target, 0, 0, ctypes.byref(e))
-    x.XFlush(d)
+    # Without a window manager a close sent while the toolkit is still busy starting up
+    # can go unanswered; a user would click again, and so does this: the request is
+    # repeated until the window is gone.
+    deadline = time.time() + wait_seconds
+    while w is not None:
+        for target in w:
+            e = client_message()
+            e.type = client_message_type
+            e.send_event = 1
+            e.window = target
+            e.message_type = x.XInternAtom(d, b"WM_PROTOCOLS", 0)
+            e.format = 32
+            e.data[0] = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
+            x.XSendEvent(d, target, 0, 0, ctypes.byref(e))
+        x.XFlush(d)
+        for _ in range(10):
+            time.sleep(0.2)
+            w = find(title)
+            if w is None:
+                break
+        if w is not None and time.time() > deadline:
+            sys.exit("window " + title + " did not close")

@@ -244,14 +244,15 @@ INSTANTIATE_TEST_SUITE_P(
         broken_file{"a joint its own parent", "<property name=\"parent_id\">1</property>",
                     "<property name=\"parent_id\">2</property>", "same joint"},
         broken_file{"a joint transform that is not a number", "<property name=\"transform\">0 1 0",
-                    "<property name=\"transform\">nan 1 0", "invalid joint transform"},
+                    "<property name=\"transform\">nan 1 0", "property \"transform\" is not a finite number"},
         broken_file{"more weights than vertices", "<list name=\"skin_weights_id1\">",
                     "<list name=\"skin_weights_id1\"><item>0</item>",
                     "more skin_weights_id1 than vertices"},
         broken_file{"a weight that is not a number", "<list name=\"skin_weights_id0\">",
                     "<list name=\"skin_weights_id0\"><item>inf</item>", "invalid skin weight 'inf'"},
         broken_file{"an initial transform that is not a number", "<property name=\"joint_initial_transform_id2\">",
-                    "<property name=\"joint_initial_transform_id2\">nan ", "invalid joint_initial_transform_id2"}));
+                    "<property name=\"joint_initial_transform_id2\">nan ",
+                    "property \"joint_initial_transform_id2\" is not a finite number"}));
 
 } // namespace
 } // namespace pelarn::test

@@ -1,0 +1,212 @@
+// Opening and saving native documents must grow linearly with their size. Each case
+// times, on the same file, a plain Xerces DOM parse (no schema, nothing built from
+// it), the program's open (parse with validation, the checks, the objects) and its
+// save, and prints the open and the save as multiples of the plain parse: the goal
+// is at most 2x. "open_mem_x_file" is the peak memory the open took beyond what the
+// process held before it, as a multiple of the file size: the goal is at most 3x;
+// "parse_mem_x_file" is the same for the plain parse.
+//
+// The cases: trees of 1,000, 10,000 and 100,000 group models (ten children per
+// group, as a real scene nests) and one mesh of 1,000,000 quads. The files are made
+// once per process in the temporary folder and removed at exit.
+#include <malloc.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <wx/app.h>
+#include <wx/init.h>
+#include <wx/intl.h>
+#include <xercesc/dom/DOM.hpp>
+#include <xercesc/framework/LocalFileInputSource.hpp>
+#include <xercesc/parsers/XercesDOMParser.hpp>
+
+#include "app/application_startup.h"
+#include "core/document.h"
+#include "core/history.h"
+#include "models/group_model.h"
+#include "models/polygon_mesh.h"
+#include "models/primitive_generator_factories.h"
+#include "models/root_model.h"
+#include "util/xml_initializer.h"
+#include "util/xml_string.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using clock_type = std::chrono::steady_clock;
+
+constexpr int children_per_group = 10;
+constexpr int mesh_side = 1000;  // quads per side: 1,000,000 quads
+
+// The program's start-up as far as documents need it, once per process.
+void start_once()
+{
+    static const bool started = [] {
+        // As the command-line render starts: the toolkit's base services only.
+        wxApp::SetInitializerFunction(nullptr);
+        static wxInitializer toolkit;
+        static pelarn::xml_initializer xml;
+        static wxLocale locale;
+        pelarn::start_up(locale, pelarn::startup_options());
+        return true;
+    }();
+    (void)started;
+}
+
+pelarn::document& doc()
+{
+    return pelarn::document::instance();
+}
+
+void build_tree(int count)
+{
+    std::vector<pelarn::model*> parents{pelarn::model::root()};
+    std::size_t next_parent = 0;
+    for (int i = 0; i < count; ++i) {
+        pelarn::model* parent = parents[next_parent];
+        auto* g = new pelarn::group_model();
+        g->set_name("group " + std::to_string(i));
+        doc().add_data(g);
+        parent->add_child(g);
+        parents.push_back(g);
+        if (parent->child_count() == children_per_group) ++next_parent;
+    }
+}
+
+void build_mesh()
+{
+    std::unique_ptr<pelarn::polygon_mesh> mesh = pelarn::new_rectangle_mesh(
+        pelarn::vector(), pelarn::vector(1000.0f, 0.0f, 1000.0f), mesh_side, mesh_side);
+    pelarn::polygon_mesh* m = mesh.release();
+    doc().add_data(m);
+    pelarn::model::root()->add_child(m);
+}
+
+struct removed_files {
+    std::vector<std::string> paths;
+    ~removed_files()
+    {
+        for (const std::string& p : paths) {
+            std::error_code ignored;
+            fs::remove(p, ignored);
+            fs::remove(p + ".saved.pelarn", ignored);
+        }
+    }
+};
+
+// The file of a case, made on first use. `models` 0 means the mesh case.
+const std::string& document_file(int models)
+{
+    static std::map<int, std::string> made;
+    static removed_files cleanup;
+    const auto found = made.find(models);
+    if (found != made.end()) return found->second;
+    start_once();
+    const std::string path = (fs::temp_directory_path() / ("pelarn_bench_" + std::to_string(::getpid()) + "_" +
+                                                           std::to_string(models) + ".pelarn"))
+                                 .string();
+    doc().init();
+    pelarn::history::instance().suspend();
+    if (models > 0)
+        build_tree(models);
+    else
+        build_mesh();
+    pelarn::history::instance().resume();
+    doc().save(path);
+    doc().init();
+    pelarn::history::instance().clear();
+    cleanup.paths.push_back(path);
+    return made.emplace(models, path).first->second;
+}
+
+double seconds_since(clock_type::time_point start)
+{
+    return std::chrono::duration<double>(clock_type::now() - start).count();
+}
+
+// The parse alone: no schema, no validation, nothing made of the tree.
+double plain_parse_seconds(const std::string& path)
+{
+    const auto start = clock_type::now();
+    xercesc::XercesDOMParser parser;
+    parser.setDoNamespaces(true);
+    parser.setValidationScheme(xercesc::XercesDOMParser::Val_Never);
+    parser.parse(pelarn::xml_string(path).c_str());
+    benchmark::DoNotOptimize(parser.getDocument());
+    return seconds_since(start);
+}
+
+long status_kilobytes(const char* key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(key) + ":";
+    while (std::getline(status, line))
+        if (line.compare(0, prefix.size(), prefix) == 0) return std::stol(line.substr(prefix.size()));
+    return 0;
+}
+
+// Starts a new peak measurement; the peak then counts from the memory held now.
+long reset_peak()
+{
+    ::malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    return status_kilobytes("VmRSS");
+}
+
+void open_and_save(benchmark::State& state)
+{
+    const int models = static_cast<int>(state.range(0));
+    const std::string& path = document_file(models);
+    const double file_bytes = static_cast<double>(fs::file_size(path));
+    double parse = 0;
+    double open = 0;
+    double save = 0;
+    double memory = 0;
+    double parse_memory = 0;
+    for (auto _ : state) {
+        const long parse_start = reset_peak();
+        parse += plain_parse_seconds(path);
+        parse_memory += (status_kilobytes("VmHWM") - parse_start) * 1024.0;
+        doc().init();
+        pelarn::history::instance().clear();
+        const long before = reset_peak();
+        auto start = clock_type::now();
+        doc().load(path);
+        const double opened = seconds_since(start);
+        memory += (status_kilobytes("VmHWM") - before) * 1024.0;
+        open += opened;
+        start = clock_type::now();
+        doc().save(path + ".saved.pelarn");
+        const double saved = seconds_since(start);
+        save += saved;
+        state.SetIterationTime(opened + saved);
+    }
+    doc().init();
+    pelarn::history::instance().clear();
+    const double n = static_cast<double>(state.iterations());
+    state.counters["file_MB"] = file_bytes / 1e6;
+    state.counters["parse_ms"] = 1000 * parse / n;
+    state.counters["open_ms"] = 1000 * open / n;
+    state.counters["save_ms"] = 1000 * save / n;
+    state.counters["open_x_parse"] = open / parse;
+    state.counters["save_x_parse"] = save / parse;
+    state.counters["open_mem_x_file"] = memory / n / file_bytes;
+    state.counters["parse_mem_x_file"] = parse_memory / n / file_bytes;
+}
+
+} // namespace
+
+BENCHMARK(open_and_save)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(open_and_save)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+// Argument 0: the mesh of 1,000,000 quads.
+BENCHMARK(open_and_save)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -1,0 +1,101 @@
+// The cost of one call from a script into the program: a value class (vector) and a
+// document item accessor, against a loop that does nothing and a plain Python
+// attribute read. Each benchmark runs a compiled Python loop of `calls_per_run`
+// calls; "per_call" is the time of one loop step (subtract the empty loop for the
+// call alone). Goal: under 1 microsecond per call.
+#include <benchmark/benchmark.h>
+
+#include <pybind11/embed.h>
+#include <wx/init.h>
+
+#include "core/document.h"
+#include "core/document_data.h"
+#include "core/history.h"
+#include "python/document_data_proxy.h"
+#include "python/python_interpreter.h"
+
+namespace pelarn {
+
+namespace python_call_bench_detail {
+
+namespace pb = pybind11;
+
+constexpr int calls_per_run = 1000;
+
+class bench_item : public document_data {
+public:
+    PELARN_DECLARE_TYPE();
+    document_data* clone() const override { return new bench_item(*this); }
+};
+
+PELARN_REGISTER_TYPE(bench_item)
+
+// The namespace every loop runs in: r, v, w, o and item.
+PyObject* loop_namespace()
+{
+    static PyObject* globals = [] {
+        static wxInitializer wx_base;  // the folder lookups need wxBase
+        python_interpreter::instance().start();
+        auto* item = new bench_item;
+        document::instance().add_data(item);
+        pb::dict d;
+        d["__builtins__"] = pb::module_::import("builtins");
+        d["r"] = pb::module_::import("builtins").attr("range")(calls_per_run);
+        pb::module_ api = pb::module_::import("pelarn_api");
+        d["v"] = api.attr("vector")(1, 2, 3);
+        d["w"] = api.attr("vector")(4, 5, 6);
+        d["h"] = api.attr("get_history")();
+        d["item"] = pb::cast(py::document_data_proxy(item));
+        pb::exec("class plain:\n    x = 1.0\no = plain()\n", d);
+        return d.release().ptr();
+    }();
+    return globals;
+}
+
+void run_loop(benchmark::State& state, const char* body)
+{
+    PyObject* globals = loop_namespace();
+    const std::string source = std::string("for _ in r:\n    ") + body + "\n";
+    PyObject* code = Py_CompileString(source.c_str(), "<bench>", Py_file_input);
+    if (!code) {
+        PyErr_Print();
+        state.SkipWithError("does not compile");
+        return;
+    }
+    for (auto _ : state) {
+        PyObject* result = PyEval_EvalCode(code, globals, globals);
+        if (!result) {
+            PyErr_Print();
+            state.SkipWithError("raised");
+            break;
+        }
+        Py_DECREF(result);
+    }
+    Py_DECREF(code);
+    state.counters["per_call"] = benchmark::Counter(static_cast<double>(state.iterations()) * calls_per_run,
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void empty_loop(benchmark::State& state) { run_loop(state, "pass"); }
+void plain_python_attribute(benchmark::State& state) { run_loop(state, "o.x"); }
+void vector_component(benchmark::State& state) { run_loop(state, "v.x"); }
+void vector_length(benchmark::State& state) { run_loop(state, "v.length"); }
+void vector_sum(benchmark::State& state) { run_loop(state, "v + w"); }
+void vector_scaled(benchmark::State& state) { run_loop(state, "v * 2.0"); }
+void item_name(benchmark::State& state) { run_loop(state, "item.name"); }
+void item_is_alive(benchmark::State& state) { run_loop(state, "item.is_alive"); }
+void history_grouping(benchmark::State& state) { run_loop(state, "h.grouping"); }
+
+BENCHMARK(empty_loop);
+BENCHMARK(plain_python_attribute);
+BENCHMARK(vector_component);
+BENCHMARK(vector_length);
+BENCHMARK(vector_sum);
+BENCHMARK(vector_scaled);
+BENCHMARK(item_name);
+BENCHMARK(item_is_alive);
+BENCHMARK(history_grouping);
+
+} // namespace python_call_bench_detail
+
+} // namespace pelarn

@@ -1,0 +1,67 @@
+#include "python/script_guards.h"
+
+#include <cmath>
+#include <thread>
+
+#include <Python.h>
+
+#include "util/error.h"
+
+namespace pelarn::py {
+
+namespace script_guards_detail {
+std::thread::id script_thread;
+int callback_depth = 0;
+} // namespace script_guards_detail
+
+void set_script_thread() { script_guards_detail::script_thread = std::this_thread::get_id(); }
+
+bool on_script_thread()
+{
+    // Before Python starts no script can call; C++ callers of the accessors pass.
+    const std::thread::id script = script_guards_detail::script_thread;
+    return script == std::thread::id() || std::this_thread::get_id() == script;
+}
+
+void require_script_thread()
+{
+    if (!on_script_thread())
+        PELARN_THROW(std::runtime_error, "the program can be called from the main thread only");
+}
+
+script_callback_scope::script_callback_scope() { ++script_guards_detail::callback_depth; }
+
+script_callback_scope::~script_callback_scope() { --script_guards_detail::callback_depth; }
+
+bool document_busy() { return script_guards_detail::callback_depth > 0; }
+
+void require_document_not_busy()
+{
+    if (document_busy()) PELARN_THROW(std::runtime_error, "document busy");
+}
+
+float require_finite(float value)
+{
+    if (!std::isfinite(value)) PELARN_THROW(std::domain_error, "not a finite number");
+    return value;
+}
+
+void print_python_error()
+{
+    if (!PyErr_Occurred()) return;
+    PyObject* type = nullptr;
+    PyObject* value = nullptr;
+    PyObject* traceback = nullptr;
+    PyErr_Fetch(&type, &value, &traceback);
+    PyErr_NormalizeException(&type, &value, &traceback);
+    if (traceback && value) PyException_SetTraceback(value, traceback);
+    // PyErr_Display writes to sys.stderr and, unlike PyErr_Print, neither handles
+    // SystemExit by ending the process nor stores sys.last_*.
+    PyErr_Display(type, value, traceback);
+    Py_XDECREF(type);
+    Py_XDECREF(value);
+    Py_XDECREF(traceback);
+    PyErr_Clear();
+}
+
+} // namespace pelarn::py

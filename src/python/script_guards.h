@@ -1,0 +1,57 @@
+// The checks every bound function of the scripting modules relies on, and the way
+// a Python error is reported where nobody can catch it.
+//
+// - Threads: the program and the toolkit are driven from the one thread that runs
+//   the interpreter. A script's own thread (threading.Thread) still runs Python, so
+//   a bound function that reaches the document, the history, the configuration or
+//   the commands first calls `require_script_thread`, which raises RuntimeError
+//   anywhere else.
+// - Callbacks: a script handler runs inside the program operation that fired its
+//   signal, often while that operation walks a container. For that time the
+//   document counts as busy; operations that would change such containers (a new
+//   document, loading, importing, removing a file handler, dropping undo records)
+//   call `require_document_not_busy`, which raises RuntimeError "document busy".
+// - Values stored in the document or the configuration must be finite: NaN passes
+//   every "below a tolerance" test. `require_finite` raises ValueError.
+// - Errors raised by a handler are printed with `print_python_error`, which never
+//   obeys SystemExit (Python's own printer ends the process on it).
+#pragma once
+#include <stdexcept>
+#include <string>
+
+namespace pelarn::py {
+
+// Raised to scripts as ZeroDivisionError (integer-valued classes divided by zero).
+class zero_division_error : public std::domain_error {
+public:
+    using std::domain_error::domain_error;
+};
+
+// Marks the calling thread as the one that runs the interpreter.
+void set_script_thread();
+// True on that thread, and on every thread before Python has started.
+bool on_script_thread();
+// std::runtime_error off the interpreter's thread.
+void require_script_thread();
+
+// Counts the script handlers running; nested handlers nest.
+class script_callback_scope {
+public:
+    script_callback_scope();
+    ~script_callback_scope();
+    script_callback_scope(const script_callback_scope&) = delete;
+    script_callback_scope& operator=(const script_callback_scope&) = delete;
+};
+bool document_busy();
+// std::runtime_error "document busy" while a script handler runs.
+void require_document_not_busy();
+
+// std::domain_error (ValueError) for NaN and infinities; returns the value.
+float require_finite(float value);
+
+// Prints the pending Python error, with its traceback, to sys.stderr and clears it.
+// SystemExit is printed like any other error. Leaves sys.last_* alone, so nothing the
+// failed frame references is kept alive. Does nothing when no error is pending.
+void print_python_error();
+
+} // namespace pelarn::py

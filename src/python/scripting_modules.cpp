@@ -1,0 +1,78 @@
+#include "python/scripting_modules.h"
+
+#include <algorithm>
+#include <vector>
+
+#include <pybind11/embed.h>
+
+#include "python/script_guards.h"
+
+namespace pelarn::py {
+
+namespace scripting_modules_detail {
+
+struct registrar_entry {
+    script_module module;
+    int order;
+    int sequence;
+    registrar_function function;
+};
+
+std::vector<registrar_entry>& registrars()
+{
+    static std::vector<registrar_entry> list;
+    return list;
+}
+
+} // namespace scripting_modules_detail
+
+bool add_script_registrar(script_module module, int order, registrar_function function)
+{
+    auto& list = scripting_modules_detail::registrars();
+    list.push_back({module, order, static_cast<int>(list.size()), function});
+    return true;
+}
+
+void define_script_module(script_module module, pybind11::module_& target)
+{
+    // Docstrings are part of the interface: no generated signature lines before them.
+    pybind11::options options;
+    options.disable_function_signatures();
+    // One translator for every module, the window library's included; it goes with
+    // the interpreter when that is finalised.
+    static bool translator_added = false;
+    if (!translator_added) {
+        translator_added = true;
+        pybind11::register_exception_translator([](std::exception_ptr error) {
+            try {
+                if (error) std::rethrow_exception(error);
+            } catch (const zero_division_error& e) {
+                PyErr_SetString(PyExc_ZeroDivisionError, e.what());
+            }
+        });
+    }
+    auto list = scripting_modules_detail::registrars();
+    std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
+        return a.order != b.order ? a.order < b.order : a.sequence < b.sequence;
+    });
+    for (const auto& entry : list) {
+        if (entry.module == module) entry.function(target);
+    }
+}
+
+} // namespace pelarn::py
+
+PYBIND11_EMBEDDED_MODULE(pelarn_api, module)
+{
+    pelarn::py::define_script_module(pelarn::py::script_module::api, module);
+}
+
+PYBIND11_EMBEDDED_MODULE(pelarn_gui_api, module)
+{
+    pelarn::py::define_script_module(pelarn::py::script_module::gui_api, module);
+}
+
+PYBIND11_EMBEDDED_MODULE(pelarn_mesh_util_api, module)
+{
+    pelarn::py::define_script_module(pelarn::py::script_module::mesh_util_api, module);
+}

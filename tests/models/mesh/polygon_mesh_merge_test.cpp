@@ -1,0 +1,209 @@
+// Vertex welding: the vertex kd-tree against a brute-force search, the three merges
+// with exact counts and positions, and their undo steps.
+#include <random>
+
+#include "core/history.h"
+#include "models/mesh/kd_tree.h"
+#include "models/mesh/mesh_topology_fixture.h"
+#include "models/polygon_mesh_elements.h"
+
+namespace pelarn::test {
+namespace {
+
+class polygon_mesh_merge_test : public mesh_topology_test {};
+
+std::vector<vertex> random_vertices(int count, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    // Coarse coordinates, so that many points share a coordinate with another.
+    std::uniform_int_distribution<int> coord(0, 20);
+    std::vector<vertex> out;
+    for (int i = 0; i < count; ++i)
+        out.emplace_back(vector(coord(rng) * 0.5f, coord(rng) * 0.5f, coord(rng) * 0.25f));
+    return out;
+}
+
+TEST(vertex_kd_tree, finds_exactly_the_vertices_strictly_within_the_radius)
+{
+    const std::vector<vertex> vs = random_vertices(500, 7);
+    const vertex_kd_tree tree(vs, &vertex_position);
+    EXPECT_EQ(tree.nodes().size(), vs.size());
+    for (const float radius : {0.0f, 0.5f, 1.0f, 2.75f, -1.0f}) {
+        for (int q = 0; q < 50; ++q) {
+            const vector point = vs[q * 7].pos + vector(0.1f * q, 0, 0);
+            std::vector<const vertex*> found;
+            tree.find_near(point, radius, found);
+            std::vector<const vertex*> expected;
+            for (const vertex& v : vs) {
+                if ((v.pos - point).length2() < radius * radius) expected.push_back(&v);
+            }
+            std::sort(found.begin(), found.end());
+            EXPECT_EQ(found, expected) << "radius " << radius << " query " << q;
+        }
+    }
+}
+
+TEST(vertex_kd_tree, an_empty_tree_finds_nothing)
+{
+    const std::vector<vertex> none;
+    const vertex_kd_tree tree(none, &vertex_position);
+    std::vector<const vertex*> found;
+    tree.find_near(vector(), 10.0f, found);
+    EXPECT_TRUE(tree.nodes().empty());
+    EXPECT_TRUE(found.empty());
+}
+
+TEST_F(polygon_mesh_merge_test, two_touching_boxes_weld_into_one_block)
+{
+    std::vector<vector> positions = box_positions(vector(0, 0, 0), vector(1, 1, 1));
+    for (const vector& p : box_positions(vector(1.002f, 0, 0), vector(2, 1, 1))) positions.push_back(p);
+    std::vector<face> faces = cube_faces();
+    for (face f : cube_faces()) {
+        for (int& v : f.vertex_indices) v += 8;
+        faces.push_back(f);
+    }
+    polygon_mesh* mesh = add_mesh(positions, faces);
+    const std::string before = mesh_dump(*mesh);
+    mesh->merge_near_vertices(0.01f, false);
+    EXPECT_EQ(mesh->vertex_count(), 12);
+    EXPECT_EQ(mesh->face_count(), 11);
+    EXPECT_EQ(mesh->edge_count(), 20);
+    const float seam = (1.0f + 1.002f) / 2.0f;
+    // The welded corners are the first box's +x corners, at the seam's middle.
+    for (const int i : {1, 2, 5, 6}) EXPECT_EQ(mesh->vertices()[i].pos.x, seam) << i;
+    EXPECT_EQ(mesh->vertices()[8].pos, vector(2, 0, 0));
+    EXPECT_EQ(mesh->vertices()[11].pos, vector(2, 1, 1));
+    EXPECT_EQ(hist().count(), 1);
+    const std::string after = mesh_dump(*mesh);
+    hist().undo();
+    EXPECT_EQ(mesh_dump(*mesh), before);
+    hist().redo();
+    EXPECT_EQ(mesh_dump(*mesh), after);
+}
+
+TEST_F(polygon_mesh_merge_test, groups_are_greedy_in_index_order_and_never_chain)
+{
+    polygon_mesh* mesh = make_mesh({{0, 0, 0}, {0.6f, 0, 0}, {1.2f, 0, 0}}, {});
+    mesh->merge_near_vertices(1.0f, false);
+    ASSERT_EQ(mesh->vertex_count(), 2);
+    EXPECT_EQ(mesh->vertices()[0].pos, vector(0.3f, 0, 0));
+    EXPECT_EQ(mesh->vertices()[1].pos, vector(1.2f, 0, 0));
+}
+
+TEST_F(polygon_mesh_merge_test, a_distance_equal_to_the_threshold_does_not_merge)
+{
+    polygon_mesh* mesh = make_mesh({{0, 0, 0}, {0.5f, 0, 0}}, {});
+    mesh->merge_near_vertices(0.5f, false);
+    EXPECT_EQ(mesh->vertex_count(), 2);
+}
+
+TEST_F(polygon_mesh_merge_test, with_select_only_only_selected_vertices_start_groups)
+{
+    // 0 selected with 1 beside it; 2 and 3 unselected beside each other.
+    polygon_mesh* mesh = make_mesh({{0, 0, 0}, {0.1f, 0, 0}, {5, 0, 0}, {5.1f, 0, 0}}, {});
+    mesh->set_vertex_select(0, true);
+    mesh->merge_near_vertices(0.5f, true);
+    ASSERT_EQ(mesh->vertex_count(), 3);
+    EXPECT_EQ(mesh->vertices()[0].pos, vector(0.05f, 0, 0));
+}
+
+TEST_F(polygon_mesh_merge_test, a_quad_with_two_corners_welded_becomes_a_triangle)
+{
+    polygon_mesh* mesh = make_mesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1.001f, 1, 0}, {2, 0, 0}},
+                                   {face(0, 1, 2, 3, nullptr, false), face(1, 4, 3, nullptr, false)});
+    mesh->merge_near_vertices(0.01f, false);
+    EXPECT_EQ(mesh->vertex_count(), 4);
+    // The quad keeps three corners; the triangle (1, 4, 2) keeps its three.
+    ASSERT_EQ(mesh->face_count(), 2);
+    EXPECT_EQ(mesh->faces()[0].angle_count, 3);
+    EXPECT_EQ(mesh->faces()[1].angle_count, 3);
+    EXPECT_EQ(mesh->edge_count(), 5);
+}
+
+TEST_F(polygon_mesh_merge_test, merging_nothing_still_removes_duplicate_faces_and_edge_selection)
+{
+    polygon_mesh* mesh = make_mesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+                                   {face(0, 1, 2, nullptr, false), face(2, 1, 0, nullptr, false)});
+    mesh->set_edge_select(0, true);
+    mesh->merge_near_vertices(0.0f, false);
+    EXPECT_EQ(mesh->vertex_count(), 3);
+    EXPECT_EQ(mesh->face_count(), 1);
+    for (const edge& e : mesh->edges()) EXPECT_FALSE(e.select);
+}
+
+TEST_F(polygon_mesh_merge_test, merge_selected_welds_the_selection_at_its_mean)
+{
+    polygon_mesh* mesh = add_mesh(grid_positions(2), grid_faces(2));
+    mesh->set_vertex_select(0, true);
+    mesh->set_vertex_select(1, true);
+    mesh->set_vertex_select(4, true);
+    mesh->merge_selected();
+    EXPECT_EQ(mesh->vertex_count(), 7);
+    EXPECT_EQ(mesh->vertices()[0].pos, vector(2.0f / 3.0f, 1.0f / 3.0f, 0));
+    // The first quad folds to two corners and goes; the second becomes a triangle.
+    EXPECT_EQ(mesh->face_count(), 3);
+    EXPECT_EQ(hist().count(), 1);
+}
+
+TEST_F(polygon_mesh_merge_test, merge_selected_with_one_vertex_selected_records_nothing)
+{
+    polygon_mesh* mesh = add_mesh(grid_positions(1), grid_faces(1));
+    mesh->set_vertex_select(2, true);
+    const std::string before = mesh_dump(*mesh);
+    mesh->merge_selected();
+    EXPECT_EQ(mesh_dump(*mesh), before);
+    EXPECT_EQ(hist().count(), 0);
+}
+
+TEST_F(polygon_mesh_merge_test, merge_selected_edges_welds_parallel_edges_midway)
+{
+    // Edge 0-1 along x at y = 0; edge 2-3 runs the other way at y = 0.2.
+    polygon_mesh* mesh = make_mesh({{0, 0, 0}, {1, 0, 0}, {1, 0.2f, 0}, {0, 0.2f, 0}}, {}, {edge(0, 1), edge(2, 3)});
+    mesh->set_edge_select(0, true);
+    mesh->set_edge_select(1, true);
+    mesh->merge_selected_edges();
+    ASSERT_EQ(mesh->vertex_count(), 2);
+    EXPECT_EQ(mesh->vertices()[0].pos, vector(0, 0.1f, 0));
+    EXPECT_EQ(mesh->vertices()[1].pos, vector(1, 0.1f, 0));
+    // The two free edges now join the same two vertices: one is kept.
+    ASSERT_EQ(mesh->edge_count(), 1);
+}
+
+TEST_F(polygon_mesh_merge_test, a_free_edge_welded_onto_a_face_edge_is_not_kept_twice)
+{
+    polygon_mesh* mesh = make_mesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0.001f, 0, 0}, {1.001f, 0, 0}},
+                                   {face(0, 1, 2, nullptr, false)}, {edge(3, 4)});
+    mesh->merge_near_vertices(0.01f, false);
+    EXPECT_EQ(mesh->vertex_count(), 3);
+    EXPECT_EQ(mesh->edge_count(), 3);
+}
+
+TEST_F(polygon_mesh_merge_test, merge_selected_edges_with_one_edge_does_nothing)
+{
+    polygon_mesh* mesh = make_mesh({{0, 0, 0}, {1, 0, 0}}, {}, {edge(0, 1)});
+    mesh->set_edge_select(0, true);
+    mesh->merge_selected_edges();
+    EXPECT_EQ(mesh->vertex_count(), 2);
+}
+
+TEST_F(polygon_mesh_merge_test, a_bound_mesh_refuses_every_merge_with_a_message)
+{
+    std::vector<vector> positions = grid_positions(1);
+    positions.emplace_back(0.001f, 0, 0);
+    polygon_mesh* mesh = add_mesh(positions, grid_faces(1), {edge(0, 4)});
+    bind_to_new_skeleton(mesh);
+    for (int i = 0; i < mesh->vertex_count(); ++i) mesh->set_vertex_select(i, true);
+    for (int i = 0; i < mesh->edge_count(); ++i) mesh->set_edge_select(i, true);
+    hist().clear();
+    const std::string before = mesh_dump(*mesh);
+    mesh->merge_near_vertices(0.1f, false);
+    mesh->merge_selected();
+    mesh->merge_selected_edges();
+    static_cast<element_mergeable*>(mesh)->merge_near(0.1f, true);
+    EXPECT_EQ(mesh_dump(*mesh), before);
+    EXPECT_EQ(hist().count(), 0);
+    EXPECT_EQ(messages, std::vector<std::string>(4, "To merge vertices you need to unbind the skin from the skeleton"));
+}
+
+} // namespace
+} // namespace pelarn::test

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <pybind11/pybind11.h>
+
+#include "python/document_data_proxy.h"
+#include "python/event_connection.h"
+#include "python/object_to_python.h"
+#include "python/python_interpreter.h"
+#include "python/script_test.h"
+#include "support/test_helpers.h"
+
+namespace pelarn::test {
+namespace {
+
+class document_data_proxy_test : public script_test {};
+
+TEST_F(document_data_proxy_test, accessors_die_with_their_item_and_stay_dead_after_undo)
+{
+    const script_result r = run("import pelarn_api as P\n"
+                                "a = P.new_test_item('a')\n"
+                                "b = P.new_test_item('b')\n"
+                                "same = [x for x in [a] ][0]\n"
+                                "P.remove_test_item(a)\n"
+                                "print(a.is_alive, same.is_alive, b.is_alive)\n"
+                                "P.get_history().undo()\n"
+                                "print(a.is_alive)\n"
+                                "try:\n"
+                                "    a.name\n"
+                                "except RuntimeError as e:\n"
+                                "    print(str(e).endswith('the real object of the proxy has been deleted!'))\n"
+                                "P.get_history().redo()\n"
+                                "P.get_history().undo()\n"
+                                "print(a.is_alive, hash(a) == 0)\n");
+    EXPECT_EQ(r.out, "False False True\nFalse\nTrue\nFalse True\n") << r.err;
+    ASSERT_EQ(doc().data_list().size(), 2u) << "the undo put the item back";
+}
+
+TEST_F(document_data_proxy_test, a_copy_of_a_flagged_accessor_stays_dead)
+{
+    auto* item = new script_item;
+    doc().add_data(item);
+    py::document_data_proxy flagged(item);
+    flagged.set_deleted();
+    const py::document_data_proxy copy(flagged);
+    EXPECT_FALSE(copy.is_alive());
+    py::document_data_proxy assigned(item);
+    assigned = flagged;
+    EXPECT_FALSE(assigned.is_alive());
+    EXPECT_TRUE(py::document_data_proxy(item).is_alive());
+}
+
+TEST_F(document_data_proxy_test, an_item_outside_the_document_gives_a_dead_accessor)
+{
+    script_item outside;
+    const py::document_data_proxy p(&outside);
+    EXPECT_FALSE(p.is_alive());
+    EXPECT_THROW_MESSAGE(p.name(), std::logic_error, "the real object of the proxy has been deleted!");
+    EXPECT_EQ(py::document_data_proxy(nullptr).hash(), 0u);
+}
+
+TEST_F(document_data_proxy_test, equal_accessors_work_as_dictionary_keys)
+{
+    const script_result r = run("import pelarn_api as P\n"
+                                "a = P.new_test_item('a')\n"
+                                "b = P.new_test_item('b')\n"
+                                "a2 = [o for o in (a,)][0]\n"
+                                "d = {a: 1}\n"
+                                "print(a == a2, a != b, a is not a2, d[a2], a == None)\n"
+                                "P.remove_test_item(a); P.remove_test_item(b)\n"
+                                "print(a == b, hash(a) == hash(b) == 0)\n");
+    EXPECT_EQ(r.out, "True True False 1 False\nTrue True\n") << r.err;
+}
+
+TEST_F(document_data_proxy_test, name_is_undoable_and_select_is_not_recorded)
+{
+    run("import pelarn_api as P\nP.get_history().clear()\n");
+    const script_result r = run("import pelarn_api as P\n"
+                                "h = P.get_history()\n"
+                                "h.clear()\n"
+                                "a = P.new_test_item('a')\n"
+                                "h.clear()\n"
+                                "a.select = True\n"
+                                "print(h.undo(), a.select)\n"
+                                "a.name = 'b'\n"
+                                "a.name = 'b'\n"
+                                "print(h.undo(), a.name, h.undo(), a.id > 0)\n");
+    EXPECT_EQ(r.out, "False True\nTrue a False True\n") << r.err;
+}
+
+TEST_F(document_data_proxy_test, property_handlers_get_the_accessor_and_the_name_and_outlive_their_connection_object)
+{
+    const script_result r = run("import pelarn_api as P\n"
+                                "a = P.new_test_item('a')\n"
+                                "seen = []\n"
+                                "P.new_test_item('other').connect_property_changed(lambda s, n: seen.append('other'))\n"
+                                "a.connect_property_changed(lambda sender, name: seen.append((sender == a, name)))\n"
+                                "a.name = 'b'\n"
+                                "a.select = True\n"
+                                "a.value = 2\n"
+                                "print(seen)\n");
+    EXPECT_EQ(r.out, "[(True, 'name'), (True, 'select'), (True, 'value')]\n") << r.err;
+}
+
+TEST_F(document_data_proxy_test, a_failing_handler_is_printed_and_the_signal_goes_on)
+{
+    const script_result r = run("import pelarn_api as P\n"
+                                "a = P.new_test_item('a')\n"
+                                "seen = []\n"
+                                "def bad(s, n):\n"
+                                "    raise KeyError('handler broke')\n"
+                                "def leaves(s, n):\n"
+                                "    import sys; sys.exit(5)\n"
+                                "a.connect_property_changed(bad)\n"
+                                "a.connect_property_changed(leaves)\n"
+                                "a.connect_property_changed(lambda s, n: seen.append(n))\n"
+                                "a.name = 'x'\n"
+                                "a.name = 'y'\n"
+                                "print(seen, a.name)\n");
+    EXPECT_FALSE(r.raised);
+    EXPECT_EQ(r.out, "['name', 'name'] y\n");
+    EXPECT_NE(r.err.find("KeyError: 'handler broke'"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("SystemExit: 5"), std::string::npos) << r.err;
+}
+
+TEST_F(document_data_proxy_test, connections_disconnect_once_and_go_quiet_when_the_item_leaves)
+{
+    const script_result r = run("import pelarn_api as P\n"
+                                "a = P.new_test_item('a')\n"
+                                "seen = []\n"
+                                "c = a.connect_property_changed(lambda s, n: seen.append(n))\n"
+                                "print(type(c).__name__, c.connected)\n"
+                                "c.disconnect(); c.disconnect()\n"
+                                "a.name = 'b'\n"
+                                "print(c.connected, seen)\n"
+                                "d = a.connect_property_changed(lambda s, n: seen.append(n))\n"
+                                "P.remove_test_item(a)\n"
+                                "print(d.connected)\n"
+                                "d.disconnect()\n"
+                                "print(d.connected)\n");
+    EXPECT_EQ(r.out, "document_data_event_connection True\nFalse []\nFalse\nFalse\n") << r.err;
+}
+
+TEST_F(document_data_proxy_test, conversion_picks_the_class_by_its_registered_name)
+{
+    namespace pb = pybind11;
+    python_interpreter::instance().start();
+    auto* item = new script_item;
+    doc().add_data(item);
+    script_item outside;
+    const pb::object in_document = py::object_to_python(item);
+    EXPECT_EQ(pb::str(pb::type::of(in_document).attr("__name__")).cast<std::string>(), "test_item");
+    EXPECT_TRUE(in_document.attr("is_alive").cast<bool>());
+    EXPECT_TRUE(in_document.equal(py::object_to_python(item)));
+    EXPECT_FALSE(in_document.is(py::object_to_python(item)));
+    EXPECT_FALSE(py::object_to_python(&outside).attr("is_alive").cast<bool>());
+    EXPECT_TRUE(py::object_to_python(nullptr).is_none());
+    // A registered class without an accessor.
+    EXPECT_TRUE(py::object_to_python(&doc()).is_none());
+}
+
+} // namespace
+} // namespace pelarn::test

@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdio>
+#include <fstream>
+#include <stdexcept>
+#include <vector>
+
+#include <pybind11/pybind11.h>
+
+#include "python/python_interpreter.h"
+#include "python/script_test.h"
+#include "support/test_helpers.h"
+
+namespace pelarn::test {
+namespace {
+
+namespace pb = pybind11;
+
+class python_interpreter_test : public script_test {
+protected:
+    python_interpreter& interpreter() { return python_interpreter::instance(); }
+
+    // The process's own streams are back and the capture's names are gone.
+    static bool streams_restored()
+    {
+        pb::module_ sys = pb::module_::import("sys");
+        pb::module_ main = pb::module_::import("__main__");
+        return sys.attr("stdout").is(sys.attr("__stdout__")) && sys.attr("stderr").is(sys.attr("__stderr__")) &&
+               sys.attr("stdin").is(sys.attr("__stdin__")) && !pb::hasattr(main, "__pelarn_internal_sys") &&
+               !pb::hasattr(main, "__pelarn_internal_io");
+    }
+};
+
+TEST_F(python_interpreter_test, empty_script_fires_start_and_finish_and_empties_both_texts)
+{
+    run("print('left over'); import sys; print('err', file=sys.stderr)");
+    std::vector<std::string> order;
+    boost::signals2::scoped_connection a = interpreter().run_started.connect([&](event_args) { order.push_back("started"); });
+    boost::signals2::scoped_connection b = interpreter().run_finished.connect([&](event_args) { order.push_back("finished"); });
+    const script_result r = run("");
+    EXPECT_EQ(order, (std::vector<std::string>{"started", "finished"}));
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+    EXPECT_FALSE(r.raised);
+}
+
+TEST_F(python_interpreter_test, output_is_captured)
+{
+    const script_result r = run("print('x')");
+    EXPECT_EQ(r.out, "x\n");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(python_interpreter_test, exception_raised_fires_before_run_finished_with_traceback_captured)
+{
+    std::vector<std::string> order;
+    boost::signals2::scoped_connection a =
+        interpreter().exception_raised.connect([&](event_args e) {
+            EXPECT_EQ(boost::any_cast<python_interpreter*>(e.sender()), &interpreter());
+            order.push_back("raised");
+        });
+    boost::signals2::scoped_connection b = interpreter().run_finished.connect([&](event_args) { order.push_back("finished"); });
+    const script_result r = run("print('before')\nraise ValueError('broken')");
+    EXPECT_EQ(order, (std::vector<std::string>{"raised", "finished"}));
+    EXPECT_EQ(r.out, "before\n");
+    EXPECT_NE(r.err.find("Traceback"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("File \"<string>\", line 2"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("ValueError: broken"), std::string::npos) << r.err;
+}
+
+TEST_F(python_interpreter_test, standard_input_is_the_input_text)
+{
+    EXPECT_EQ(run("import sys\nprint(repr(sys.stdin.read()), end='')", "line 1\nline 2").out, "'line 1\\nline 2'");
+    EXPECT_EQ(run("import sys\nprint(repr(sys.stdin.read()), end='')", "").out, "''");
+}
+
+TEST_F(python_interpreter_test, top_level_names_vanish_between_runs_but_modules_keep_state)
+{
+    run("x = 5\nimport sys\nsys.pelarn_test_kept = 7");
+    EXPECT_EQ(run("print('x' in dir())").out, "False\n");
+    EXPECT_EQ(run("import sys\nprint(sys.pelarn_test_kept)").out, "7\n");
+}
+
+TEST_F(python_interpreter_test, streams_are_restored_and_capture_names_removed_after_a_run)
+{
+    run("print('x')");
+    EXPECT_TRUE(streams_restored());
+}
+
+TEST_F(python_interpreter_test, sys_exit_is_reported_as_an_error_and_never_ends_the_program)
+{
+    const script_result r = run("import sys\nprint('a')\nsys.exit(3)\nprint('b')");
+    EXPECT_TRUE(r.raised);
+    EXPECT_EQ(r.out, "a\n");
+    EXPECT_NE(r.err.find("SystemExit: 3"), std::string::npos) << r.err;
+    // Still here, and the interpreter still runs scripts.
+    EXPECT_EQ(run("print(1 + 1)").out, "2\n");
+}
+
+TEST_F(python_interpreter_test, a_foreign_failure_still_restores_the_streams_and_finishes_the_run)
+{
+    int finished = 0;
+    boost::signals2::scoped_connection f = interpreter().run_finished.connect([&](event_args) { ++finished; });
+    {
+        // A listener that throws a C++ exception when the run starts.
+        boost::signals2::scoped_connection bad =
+            interpreter().run_started.connect([](event_args) { throw std::runtime_error("listener failed"); });
+        hist().begin_grouping("left open");
+        EXPECT_THROW(interpreter().run("print('never')", ""), std::runtime_error);
+    }
+    EXPECT_EQ(finished, 1);
+    EXPECT_FALSE(hist().is_grouping()) << "the history closes groups on run_finished";
+    EXPECT_TRUE(streams_restored());
+}
+
+TEST_F(python_interpreter_test, texts_are_utf8_whatever_the_locale)
+{
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    std::setlocale(LC_ALL, "C");
+    const script_result r = run("print('caf\\u00e9')\nimport pelarn_api\nit = pelarn_api.new_test_item('caf\\u00e9')");
+    std::setlocale(LC_ALL, previous.c_str());
+    EXPECT_EQ(r.out, "caf\xc3\xa9\n") << r.err;
+    ASSERT_EQ(doc().data_list().size(), 1u);
+    EXPECT_EQ(doc().data_list()[0]->name(), "caf\xc3\xa9");
+}
+
+TEST_F(python_interpreter_test, compiled_modules_import_without_files_and_the_package_reexports_them)
+{
+    const script_result r = run("import pelarn_api, pelarn_gui_api, pelarn_mesh_util_api\n"
+                                "import pelarn, pelarn.gui\n"
+                                "print(pelarn.vector is pelarn_api.vector)\n"
+                                "print(issubclass(pelarn_api.document_data_event_connection, pelarn_api.event_connection))\n");
+    EXPECT_EQ(r.out, "True\nTrue\n") << r.err;
+}
+
+TEST_F(python_interpreter_test, accessor_classes_have_no_constructor)
+{
+    EXPECT_EQ(raised_by("import pelarn_api; pelarn_api.history()"), "TypeError: pelarn_api.history: No constructor defined!");
+    EXPECT_EQ(repr("type(__import__('pelarn_api').get_history()).__name__"), "'history'");
+}
+
+TEST_F(python_interpreter_test, docstrings_are_exact)
+{
+    EXPECT_EQ(repr("__import__('pelarn_api').vector.set.__doc__"), "'Set x, y, z at once.'");
+    EXPECT_EQ(repr("__import__('pelarn_api').vector.length.__doc__"), "'Get sqrt(x * x + y * y + z * z)'");
+    EXPECT_EQ(repr("__import__('pelarn_api').document_data.is_alive.__doc__"), "'Is the C++ implementation object alived?'");
+    EXPECT_EQ(repr("__import__('pelarn_api').get_command_manager.__doc__"), "'Returns command manager.'");
+    EXPECT_EQ(repr("__import__('pelarn_api').vector.x.__doc__"), "'X value.'");
+    EXPECT_EQ(repr("__import__('pelarn_api').history.capacity.__doc__"), "'Max change history count to be remembered.'");
+    // Overloads list their docstrings in the order they are tried.
+    EXPECT_EQ(repr("__import__('pelarn_api').matrix.column_vector.__doc__"),
+              "\"Set the 'j'th column vector\\nGet the 'j'th column vector.\"");
+}
+
+TEST_F(python_interpreter_test, bound_functions_refuse_other_threads)
+{
+    const script_result r = run("import threading, pelarn_api\n"
+                                "box = []\n"
+                                "def work():\n"
+                                "    try:\n"
+                                "        pelarn_api.get_history().undo()\n"
+                                "    except RuntimeError as e:\n"
+                                "        box.append(str(e))\n"
+                                "t = threading.Thread(target=work)\n"
+                                "t.start(); t.join()\n"
+                                "print(box[0].endswith('the program can be called from the main thread only'))\n"
+                                "print(pelarn_api.vector(1, 2, 3).length2)\n");
+    EXPECT_EQ(r.out, "True\n14.0\n") << r.err;
+}
+
+class extension_scripts_test : public python_interpreter_test {
+protected:
+    void SetUp() override
+    {
+        python_interpreter_test::SetUp();
+        folder_ = make_temp_dir("pelarn_extensions_");
+    }
+    void write(const std::string& name, const std::string& text)
+    {
+        std::ofstream(folder_ + "/" + name) << text;
+    }
+    std::string folder_;
+};
+
+TEST_F(extension_scripts_test, one_failing_script_does_not_stop_the_others_and_reruns_keep_their_namespace)
+{
+    write("a.py", "import sys\ncount = globals().get('count', 0) + 1\nsys.pelarn_test_a = count\n");
+    write("b.py", "raise RuntimeError('b fails')\n");
+    write("c.py", "import sys\nsys.pelarn_test_c = True\n");
+    write(".hidden.py", "import sys\nsys.pelarn_test_hidden = True\n");
+    write("notes.txt", "not a script");
+    interpreter().run_extension_scripts(folder_);
+    EXPECT_EQ(run("import sys\nprint(sys.pelarn_test_a, sys.pelarn_test_c, hasattr(sys, 'pelarn_test_hidden'))").out,
+              "1 True False\n");
+    interpreter().run_extension_scripts(folder_);
+    EXPECT_EQ(run("import sys\nprint(sys.pelarn_test_a)").out, "2\n");
+
+    std::remove((folder_ + "/c.py").c_str());
+    std::vector<std::string> names;
+    interpreter().extension_script_names(names);
+    std::vector<std::string> ours;
+    for (const std::string& n : names)
+        if (n.compare(0, folder_.size(), folder_) == 0) ours.push_back(n.substr(folder_.size()));
+    EXPECT_EQ(ours, (std::vector<std::string>{"/a.py", "/b.py", "/c.py"}));
+}
+
+TEST_F(extension_scripts_test, a_missing_folder_yields_no_scripts)
+{
+    EXPECT_NO_THROW(interpreter().run_extension_scripts(folder_ + "/missing/"));
+}
+
+} // namespace
+} // namespace pelarn::test

@@ -1,0 +1,48 @@
+// Runs scripts through the interpreter for the scripting tests, and a small document
+// item that scripts can make, rename, change and remove ("test_item" in pelarn_api,
+// made by new_test_item and removed by remove_test_item), so the accessor rules are
+// tested without the model accessors.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/document.h"
+#include "core/document_data.h"
+#include "core/history.h"
+#include "core/test_item.h"
+#include "python/python_interpreter.h"
+
+namespace pelarn::test {
+
+class script_item : public document_data {
+public:
+    PELARN_DECLARE_TYPE();
+
+    float value() const { return value_; }
+    void set_value(const float& v) { set_property(this, value_, v, "value", &script_item::value, &script_item::set_value); }
+    document_data* clone() const override { return new script_item(*this); }
+
+private:
+    float value_ = 0.0f;
+};
+
+struct script_result {
+    std::string out;
+    std::string err;
+    bool raised = false;
+};
+
+// Every test starts from an empty document and history; the interpreter runs for the
+// whole test program.
+class script_test : public core_test {
+protected:
+    // Runs a script; `raised` tells whether exception_raised fired.
+    static script_result run(const std::string& script, const std::string& input = "");
+    // The printed repr of a Python expression; fails the test when it raises.
+    static std::string repr(const std::string& expression);
+    // The type name and message of what the statement raises ("" when nothing).
+    static std::string raised_by(const std::string& statement);
+};
+
+} // namespace pelarn::test

@@ -1,0 +1,71 @@
+#include "python/script_test.h"
+
+#include <pybind11/pybind11.h>
+
+#include "python/document_data_conversion.h"
+#include "python/document_data_proxy.h"
+#include "python/scripting_modules.h"
+
+namespace pelarn::test {
+
+PELARN_REGISTER_TYPE(script_item)
+
+namespace script_test_detail {
+
+namespace pb = pybind11;
+
+class script_item_proxy : public py::document_data_proxy {
+public:
+    explicit script_item_proxy(script_item* item) : document_data_proxy(item) {}
+    script_item& item() const { return *static_cast<script_item*>(real_object()); }
+};
+
+void export_script_item(pb::module_& m)
+{
+    pb::class_<script_item_proxy, py::document_data_proxy>(m, "test_item")
+        .def_property(
+            "value", [](const script_item_proxy& p) { return p.item().value(); },
+            [](const script_item_proxy& p, float v) { p.item().set_value(v); }, "Test value.");
+    m.def("new_test_item", [](const std::string& name) {
+        auto* item = new script_item;
+        item->set_name(name);
+        document::instance().add_data(item);
+        return script_item_proxy(item);
+    });
+    m.def("remove_test_item", [](const script_item_proxy& p) { document::instance().remove_data(&p.item()); });
+}
+
+PELARN_SCRIPT_REGISTRAR(api, 1900, export_script_item)
+[[maybe_unused]] const bool converter_added =
+    py::add_object_converter("script_item", &py::to_python_as<script_item_proxy, script_item>);
+
+} // namespace script_test_detail
+
+script_result script_test::run(const std::string& script, const std::string& input)
+{
+    python_interpreter& interpreter = python_interpreter::instance();
+    script_result result;
+    const boost::signals2::scoped_connection c =
+        interpreter.exception_raised.connect([&result](event_args) { result.raised = true; });
+    interpreter.run(script, input);
+    result.out = interpreter.stdout_text();
+    result.err = interpreter.stderr_text();
+    return result;
+}
+
+std::string script_test::repr(const std::string& expression)
+{
+    const script_result r = run("print(repr(" + expression + "), end='')");
+    EXPECT_FALSE(r.raised) << expression << "\n" << r.err;
+    return r.out;
+}
+
+std::string script_test::raised_by(const std::string& statement)
+{
+    const script_result r = run("try:\n    " + statement +
+                                "\nexcept BaseException as e:\n    print(type(e).__name__ + ': ' + str(e), end='')\n");
+    EXPECT_FALSE(r.raised) << r.err;
+    return r.out;
+}
+
+} // namespace pelarn::test

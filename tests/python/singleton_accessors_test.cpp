@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include "commands/command_manager.h"
+#include "core/pelarn_config.h"
+#include "python/script_application.h"
+#include "python/script_test.h"
+
+namespace pelarn::test {
+namespace {
+
+class history_accessor_test : public script_test {};
+
+TEST_F(history_accessor_test, undo_and_redo_report_whether_anything_happened)
+{
+    const script_result r = run("import pelarn_api as P\n"
+                                "h = P.get_history()\n"
+                                "got = []\n"
+                                "h.connect_redoen(lambda *a: got.append(a))\n"
+                                "h.connect_undoen(lambda *a: got.append(('undo',)))\n"
+                                "print(h.undo(), h.redo(), got)\n"
+                                "a = P.new_test_item('a')\n"
+                                "print(h.undo(), h.redo(), len(got), type(got[1][0]).__name__)\n");
+    EXPECT_EQ(r.out, "False False []\nTrue True 2 history\n") << r.err;
+}
+
+TEST_F(history_accessor_test, script_groups_nest_and_unbalanced_ones_close_after_the_run)
+{
+    const script_result r = run("import pelarn_api as P\n"
+                                "h = P.get_history()\n"
+                                "a = P.new_test_item('a'); b = P.new_test_item('b')\n"
+                                "h.clear()\n"
+                                "h.begin_grouping(); h.begin_grouping()\n"
+                                "a.name = 'a2'; b.value = 3\n"
+                                "h.end_grouping()\n"
+                                "print(h.grouping)\n"
+                                "h.end_grouping()\n"
+                                "print(h.grouping)\n"
+                                "try:\n"
+                                "    h.end_grouping()\n"
+                                "except RuntimeError as e:\n"
+                                "    print(str(e).endswith('not grouping'))\n"
+                                "h.undo()\n"
+                                "print(a.name, b.value)\n"
+                                "h.begin_grouping(); h.end_grouping()\n"
+                                "print(h.undo())\n"
+                                "h.redo()\n"
+                                "h.begin_grouping()\n"
+                                "a.name = 'left'; b.name = 'open'\n");
+    EXPECT_EQ(r.out, "True\nFalse\nTrue\na 0.0\nFalse\n") << r.err;
+    EXPECT_FALSE(hist().is_grouping());
+    ASSERT_EQ(hist().count(), 2);
+    EXPECT_EQ(hist().memento_at(1)->description(), "begin grouping from python");
+}
+
+TEST_F(history_accessor_test, capacity_is_the_histories_own)
+{
+    const script_result r = run("import pelarn_api as P\n"
+                                "h = P.get_history()\n"
+                                "a = P.new_test_item('a'); a.name = 'b'\n"
+                                "h.capacity = 0\n"
+                                "print(h.capacity, h.undo())\n"
+                                "try:\n"
+                                "    h.capacity = -1\n"
+                                "except ValueError as e:\n"
+                                "    print(str(e).endswith('negative capacity'), h.capacity)\n");
+    EXPECT_EQ(r.out, "0 False\nTrue 0\n") << r.err;
+}
+
+TEST_F(history_accessor_test, dropping_records_from_inside_a_handler_is_refused)
+{
+    const script_result r = run("import pelarn_api as P\n"
+                                "h = P.get_history()\n"
+                                "a = P.new_test_item('a')\n"
+                                "out = []\n"
+                                "def handler(s, n):\n"
+                                "    for act in (h.clear, lambda: setattr(h, 'capacity', 1)):\n"
+                                "        try:\n"
+                                "            act()\n"
+                                "        except RuntimeError as e:\n"
+                                "            out.append(str(e).split(': ')[-1])\n"
+                                "a.connect_property_changed(handler)\n"
+                                "a.name = 'b'\n"
+                                "h.clear()\n"
+                                "print(out, h.undo())\n");
+    EXPECT_EQ(r.out, "['document busy', 'document busy'] False\n") << r.err;
+}
+
+class command_accessor_test : public script_test {
+protected:
+    void TearDown() override
+    {
+        for (const char* name : {"script_test_a", "script_test_bad"})
+            if (command_manager::instance().find(name)) command_manager::instance().remove(name);
+        script_test::TearDown();
+    }
+};
+
+TEST_F(command_accessor_test, scripts_add_run_list_and_remove_commands)
+{
+    const script_result r = run("import pelarn_api as P\n"
+                                "cm = P.get_command_manager()\n"
+                                "calls = []\n"
+                                "cm.add('script_test_a', 'A caf\\u00e9', 'Script', lambda *a: calls.append(a))\n"
+                                "cm.exec('script_test_a')\n"
+                                "cm.exec('no such command')\n"
+                                "print(calls)\n"
+                                "lst = cm.command_list\n"
+                                "print(('script_test_a', 'A caf\\u00e9', 'Script') in lst)\n"
+                                "cats = [c for _, _, c in lst]\n"
+                                "print(cats == sorted(cats))\n"
+                                "for act in (lambda: cm.add(name='script_test_a', name_for_user='', category='', func=print),\n"
+                                "            lambda: cm.remove('no such command')):\n"
+                                "    try:\n"
+                                "        act()\n"
+                                "    except ValueError as e:\n"
+                                "        print(str(e).split(': ')[-1])\n");
+    EXPECT_EQ(r.out, "[()]\nTrue\nTrue\nalready used command name\nunknown command name\n") << r.err;
+    const command* added = command_manager::instance().find("script_test_a");
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->name_for_user.utf8_str().data(), std::string("A caf\xc3\xa9"));
+}
+
+TEST_F(command_accessor_test, a_failing_command_is_printed_and_never_reaches_its_caller)
+{
+    const script_result r = run("import pelarn_api as P\n"
+                                "cm = P.get_command_manager()\n"
+                                "def bad():\n"
+                                "    raise IndexError('command broke')\n"
+                                "cm.add('script_test_bad', 'Bad', 'Script', bad)\n"
+                                "cm.exec('script_test_bad')\n"
+                                "print('returned')\n");
+    EXPECT_FALSE(r.raised);
+    EXPECT_EQ(r.out, "returned\n");
+    EXPECT_NE(r.err.find("IndexError: command broke"), std::string::npos) << r.err;
+    EXPECT_NO_THROW(command_manager::instance().exec("script_test_bad"));
+}
+
+class config_accessor_test : public script_test {
+protected:
+    void TearDown() override
+    {
+        run("import pelarn_api as P\nP.get_pelarn_config().language = 'English'\n");
+        script_test::TearDown();
+    }
+};
+
+TEST_F(config_accessor_test, typed_tables_with_defaults)
+{
+    const script_result r = run("import pelarn_api as P\n"
+                                "c = P.get_pelarn_config()\n"
+                                "print(c.get_int('script_test.int', 7), c.has_int('script_test.int'), c.all_ints['script_test.int'])\n"
+                                "print(repr(c.get_string(name='script_test.str')), c.has_string('script_test.str'))\n"
+                                "c.set_string('script_test.both', 's'); c.set_int('script_test.both', 3)\n"
+                                "print(c.all_values['script_test.both'], c.all_strings['script_test.both'])\n"
+                                "c.set_float('script_test.f', 0.5); c.set_color('script_test.c', P.color(1, 0.5, 0))\n"
+                                "print(c.get_float('script_test.f'), c.get_color('script_test.c'), c.all_colors['script_test.c'])\n"
+                                "print(c.get_color('script_test.c2'), c.has_float('script_test.none'), c.has_color('script_test.c2'))\n"
+                                "for bad in (lambda: c.set_float('script_test.nan', float('nan')),\n"
+                                "            lambda: c.set_color('script_test.inf', P.color(float('inf'), 0, 0))):\n"
+                                "    try:\n"
+                                "        bad()\n"
+                                "    except ValueError as e:\n"
+                                "        print(str(e).split(': ')[-1])\n"
+                                "print(c.has_float('script_test.nan'), c.has_color('script_test.inf'))\n");
+    EXPECT_EQ(r.out,
+              "7 True 7\n'' True\n3 s\n0.5 (1, 0.5, 0) (1, 0.5, 0)\n"
+              "(0, 0, 0) False True\nnot a finite number\nnot a finite number\nFalse False\n")
+        << r.err;
+}
+
+TEST_F(config_accessor_test, language_is_stored_as_its_code)
+{
+    const script_result r = run("import pelarn_api as P\n"
+                                "c = P.get_pelarn_config()\n"
+                                "c.set_int('locale', 1)\n"
+                                "print(c.language)\n"
+                                "c.language = 'Japanese'\n"
+                                "print(c.language, c.get_int('locale'))\n"
+                                "try:\n"
+                                "    c.language = 'japanese'\n"
+                                "except ValueError as e:\n"
+                                "    print(str(e).split(': ')[-1], c.get_int('locale'))\n");
+    EXPECT_EQ(r.out, "English\nJapanese 110\nunknown language 110\n") << r.err;
+}
+
+class app_accessor_test : public script_test {};
+
+TEST_F(app_accessor_test, folders_and_version)
+{
+    const script_result r = run("import pelarn_api as P\n"
+                                "a = P.get_pelarn_app()\n"
+                                "print(a.version)\n"
+                                "print(all(getattr(a, n).endswith('/') for n in ('app_directory', 'resource_directory',\n"
+                                "    'script_directory', 'extension_directory', 'user_directory', 'data_directory')))\n");
+    EXPECT_EQ(r.out, "(0, 3, 5)\nTrue\n") << r.err;
+}
+
+TEST_F(app_accessor_test, exit_hooks_need_an_application_and_receive_it)
+{
+    EXPECT_NE(raised_by("import pelarn_api as P; P.get_pelarn_app().connect_exit(print)")
+                  .find("no application: the program runs without windows"),
+              std::string::npos);
+
+    struct fake_application : object {} app;
+    event_signal exit;
+    py::set_script_application(&app, &exit);
+    const script_result r = run("import pelarn_api as P\n"
+                                "def on_exit(app):\n"
+                                "    P.get_pelarn_config().set_int('script_test.exit', len(app.script_directory))\n"
+                                "def bad(app):\n"
+                                "    raise ValueError('exit handler broke')\n"
+                                "P.get_pelarn_app().connect_exit(bad)\n"
+                                "c = P.get_pelarn_app().connect_exit(on_exit)\n"
+                                "print(type(c).__name__)\n");
+    exit(event_args(&app));
+    py::set_script_application(nullptr, nullptr);
+    EXPECT_EQ(r.out, "event_connection\n") << r.err;
+    EXPECT_GT(pelarn_config::instance().get_int("script_test.exit", 0), 0);
+}
+
+} // namespace
+} // namespace pelarn::test
