@@ -192,7 +192,7 @@ wxImage ambient_light::icon() const
 void ambient_light::setup_light(model_view_light_setting& setting)
 {
     if (!used_in_model_view_ || !ancestor_visible()) {
-        setting.set_skipped(true);
+        setting.set_disabled(true);
         return;
     }
     setting.set_diffuse(color_t<float>::black());

@@ -287,7 +287,7 @@ void light_base::draw_light(model_view_drawing& d, int symbol_layer)
 bool light_base::setup_light_colors(model_view_light_setting& setting) const
 {
     if (!used_in_model_view_ || !ancestor_visible()) {
-        setting.set_skipped(true);
+        setting.set_disabled(true);
         return false;
     }
     const color_t<float> c = color_ * intensity_;

@@ -104,7 +104,7 @@ protected:
     float focus_distance_local() const;
     void set_focus_distance_local(float r);
     // Fills the colours of an OpenGL light and returns true, or marks the setting
-    // skipped and returns false when the light is off in the view or hidden.
+    // disabled and returns false when the light is off in the view or hidden.
     bool setup_light_colors(model_view_light_setting& setting) const;
     // The unshadowed colour l as it reaches x from the unit direction wi, with the
     // shadow ray ending at `target` (null: no limit).

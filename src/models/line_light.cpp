@@ -441,7 +441,7 @@ wxImage line_light::icon() const
 void line_light::setup_light(model_view_light_setting& setting)
 {
     if (!used_in_model_view_ || !ancestor_visible()) {
-        setting.set_skipped(true);
+        setting.set_disabled(true);
         return;
     }
     const color_t<float> c = color_ * intensity_;

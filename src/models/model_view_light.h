@@ -16,6 +16,9 @@ public:
     model_view_light_setting(int light_index, model_view* view) : light_index_(light_index), view_(view) {}
 
     int light_index() const { return light_index_; }
+    // Loads the setting into GL light `light_index` (0..7), transformed by the
+    // modelview in force. Defined with the views' GL code: only a GL view calls it.
+    void apply() const;
     model_view* view() const { return view_; }
 
     bool directional() const { return directional_; }
@@ -31,13 +34,13 @@ public:
     // Degrees; 180 means no spot.
     float spot_cutoff() const { return spot_cutoff_; }
     void set_spot_cutoff(const float& value) { spot_cutoff_ = value; }
-    vector spot_dir() const { return spot_dir_; }
-    void set_spot_dir(const vector& value) { spot_dir_ = value; }
+    vector spot_direction() const { return spot_direction_; }
+    void set_spot_direction(const vector& value) { spot_direction_ = value; }
     float range() const { return range_; }
     void set_range(const float& value) { range_ = value; }
-    // A skipped setting is not applied and does not use up its light index.
-    bool skipped() const { return skipped_; }
-    void set_skipped(const bool& value) { skipped_ = value; }
+    // A disabled setting is not applied and does not use up its light index.
+    bool disabled() const { return disabled_; }
+    void set_disabled(const bool& value) { disabled_ = value; }
 
 private:
     int light_index_;
@@ -47,9 +50,9 @@ private:
     color_t<float> specular_ = color_t<float>::white();
     color_t<float> ambient_ = color_t<float>::black();
     float spot_cutoff_ = 180.0f;
-    vector spot_dir_{0.0f, 0.0f, 1.0f};
+    vector spot_direction_{0.0f, 0.0f, 1.0f};
     float range_ = 1000.0f;
-    bool skipped_ = false;
+    bool disabled_ = false;
     model_view* view_;
 };
 

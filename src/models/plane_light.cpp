@@ -143,7 +143,7 @@ void plane_light::setup_light(model_view_light_setting& setting)
     setting.set_pos(pos());
     setting.set_range(radius());
     setting.set_spot_cutoff(both_side_ ? both_sides_cutoff : one_side_cutoff);
-    setting.set_spot_dir(dir());
+    setting.set_spot_direction(dir());
 }
 
 void plane_light::prepare(rendering_scene&)

@@ -113,7 +113,7 @@ void point_light::setup_light(model_view_light_setting& setting)
     setting.set_range(radius());
     if (is_spot_light_) {
         setting.set_spot_cutoff(std::min(spot_angle_ * 0.5f, max_gl_spot_cutoff));
-        setting.set_spot_dir(dir());
+        setting.set_spot_direction(dir());
     } else {
         setting.set_spot_cutoff(no_spot_cutoff);
     }

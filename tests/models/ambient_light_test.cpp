@@ -122,7 +122,7 @@ TEST_F(ambient_light_test, the_view_gets_an_ambient_term_only_from_a_visible_lig
     light->set_intensity(0.5f);
     model_view_light_setting setting(2, nullptr);
     light->setup_light(setting);
-    EXPECT_FALSE(setting.skipped());
+    EXPECT_FALSE(setting.disabled());
     EXPECT_EQ(setting.ambient(), color_t<float>(0.5f, 0.25f, 0));
     EXPECT_EQ(setting.diffuse(), color_t<float>());
     EXPECT_EQ(setting.specular(), color_t<float>());
@@ -130,7 +130,7 @@ TEST_F(ambient_light_test, the_view_gets_an_ambient_term_only_from_a_visible_lig
     hidden->set_visible(false);
     model_view_light_setting off(2, nullptr);
     light->setup_light(off);
-    EXPECT_TRUE(off.skipped());
+    EXPECT_TRUE(off.disabled());
 }
 
 } // namespace

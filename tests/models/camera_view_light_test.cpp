@@ -58,7 +58,7 @@ TEST_F(camera_view_light_test, the_light_comes_from_the_upper_right_on_the_viewe
     EXPECT_EQ(setting.diffuse(), color_t<float>(0.7f, 0.7f, 0.7f));
     EXPECT_EQ(setting.ambient(), color_t<float>(0.2f, 0.2f, 0.2f));
     EXPECT_EQ(setting.specular(), color_t<float>::white());
-    EXPECT_FALSE(setting.skipped());
+    EXPECT_FALSE(setting.disabled());
 }
 
 } // namespace

@@ -361,7 +361,7 @@ TEST_F(light_drawing_test, the_positional_kinds_set_up_their_view_lights)
     point->set_spot_angle(200.0f);
     point->setup_light(p);
     EXPECT_EQ(p.spot_cutoff(), 89.999f);
-    EXPECT_EQ(p.spot_dir(), vector(0, 0, 1));
+    EXPECT_EQ(p.spot_direction(), vector(0, 0, 1));
 
     model_view_light_setting one_side(2, nullptr);
     plane->setup_light(one_side);
@@ -374,11 +374,11 @@ TEST_F(light_drawing_test, the_positional_kinds_set_up_their_view_lights)
     directional->set_used_in_model_view(false);
     model_view_light_setting off(4, nullptr);
     directional->setup_light(off);
-    EXPECT_TRUE(off.skipped());
+    EXPECT_TRUE(off.disabled());
     root()->set_visible(false);
     model_view_light_setting hidden(4, nullptr);
     point->setup_light(hidden);
-    EXPECT_TRUE(hidden.skipped());
+    EXPECT_TRUE(hidden.disabled());
 }
 
 } // namespace

@@ -235,7 +235,7 @@ TEST_F(line_light_test, the_view_light_stands_at_the_midpoint_with_the_radius_as
     light->set_intensity(0.5f);
     model_view_light_setting setting(0, nullptr);
     light->setup_light(setting);
-    EXPECT_FALSE(setting.skipped());
+    EXPECT_FALSE(setting.disabled());
     EXPECT_FALSE(setting.directional());
     EXPECT_EQ(setting.pos(), vector(0, 5, 0));
     EXPECT_EQ(setting.range(), 1000.0f);
@@ -246,7 +246,7 @@ TEST_F(line_light_test, the_view_light_stands_at_the_midpoint_with_the_radius_as
     light->set_used_in_model_view(false);
     model_view_light_setting off(1, nullptr);
     light->setup_light(off);
-    EXPECT_TRUE(off.skipped());
+    EXPECT_TRUE(off.disabled());
 }
 
 TEST_F(line_light_test, samples_walk_the_segment_in_van_der_corput_order)

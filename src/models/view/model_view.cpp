@@ -5,7 +5,11 @@
 #include <stdexcept>
 
 #include "core/geometry.h"
+#include "core/history.h"
+#include "models/camera_zoom.h"
 #include "models/default_model_view_camera.h"
+#include "models/default_model_view_light.h"
+#include "models/grid_snap.h"
 #include "models/model_view_camera.h"
 #include "models/model_view_camera_impl.h"
 #include "rendering/renderer_image_size.h"
@@ -22,6 +26,16 @@ struct model_view_class_settings {
     bool smooth_mode = true;
     bool hide_back = true;
     bool texture_shown = false;
+    vector current_pos;
+    vector cursor_pos;
+    bool grid_shown = true;
+    bool handle_shown = true;
+    float grid_interval_pixels = 20.0f;
+    float turn_camera_scale = 1.0f;
+    float turn_focus_scale = 1.0f;
+    model_view_turn_dir turn_camera_dir = model_view_turn_dir::move_scene;
+    model_view_turn_dir turn_focus_dir = model_view_turn_dir::move_scene;
+    bool do_hittest_by_opengl = true;
 };
 
 model_view_class_settings& model_view_settings()
@@ -91,6 +105,8 @@ float model_view::mm_per_pixel() { return model_view_settings().mm_per_pixel; }
 
 void model_view::set_mm_per_pixel(const float& value)
 {
+    // A non-finite scale would stick: NaN survives the clamp and no wheel step leaves it.
+    if (!std::isfinite(value)) return;
     const float clamped = std::clamp(value, min_mm_per_pixel, max_mm_per_pixel);
     model_view_set_class_value(model_view_settings().mm_per_pixel, clamped, "mm_per_pixel");
 }
@@ -122,6 +138,171 @@ bool model_view::texture_shown() { return model_view_settings().texture_shown; }
 void model_view::set_texture_shown(const bool& value)
 {
     model_view_set_class_value(model_view_settings().texture_shown, value, "texture_shown");
+}
+
+vector model_view::current_pos() { return model_view_settings().current_pos; }
+void model_view::set_current_pos(const vector& value)
+{
+    model_view_set_class_value(model_view_settings().current_pos, value, "current_pos");
+}
+
+vector model_view::cursor_pos() { return model_view_settings().cursor_pos; }
+void model_view::set_cursor_pos(const vector& value)
+{
+    model_view_set_class_value(model_view_settings().cursor_pos, value, "cursor_pos");
+}
+
+bool model_view::grid_shown() { return model_view_settings().grid_shown; }
+void model_view::set_grid_shown(const bool& value)
+{
+    model_view_set_class_value(model_view_settings().grid_shown, value, "grid_shown");
+}
+
+bool model_view::handle_shown() { return model_view_settings().handle_shown; }
+void model_view::set_handle_shown(const bool& value)
+{
+    model_view_set_class_value(model_view_settings().handle_shown, value, "handle_shown");
+}
+
+// The float settings come from the configuration file as text: "nan" or "inf" there
+// is ignored, the old value stays.
+float model_view::grid_interval_pixels() { return model_view_settings().grid_interval_pixels; }
+void model_view::set_grid_interval_pixels(const float& value)
+{
+    if (!std::isfinite(value)) return;
+    model_view_set_class_value(model_view_settings().grid_interval_pixels, value, "grid_interval_pixels");
+}
+
+float model_view::turn_camera_scale() { return model_view_settings().turn_camera_scale; }
+void model_view::set_turn_camera_scale(const float& value)
+{
+    if (!std::isfinite(value)) return;
+    model_view_set_class_value(model_view_settings().turn_camera_scale, value, "turn_camera_scale");
+}
+
+float model_view::turn_focus_scale() { return model_view_settings().turn_focus_scale; }
+void model_view::set_turn_focus_scale(const float& value)
+{
+    if (!std::isfinite(value)) return;
+    model_view_set_class_value(model_view_settings().turn_focus_scale, value, "turn_focus_scale");
+}
+
+model_view_turn_dir model_view::turn_camera_dir() { return model_view_settings().turn_camera_dir; }
+void model_view::set_turn_camera_dir(const model_view_turn_dir& value)
+{
+    model_view_set_class_value(model_view_settings().turn_camera_dir, value, "turn_camera_dir");
+}
+
+model_view_turn_dir model_view::turn_focus_dir() { return model_view_settings().turn_focus_dir; }
+void model_view::set_turn_focus_dir(const model_view_turn_dir& value)
+{
+    model_view_set_class_value(model_view_settings().turn_focus_dir, value, "turn_focus_dir");
+}
+
+bool model_view::do_hittest_by_opengl() { return model_view_settings().do_hittest_by_opengl; }
+void model_view::set_do_hittest_by_opengl(bool value) { model_view_settings().do_hittest_by_opengl = value; }
+
+// --- navigation ---
+
+namespace {
+
+constexpr float model_view_degree = 3.1415927f / 180.0f;
+
+} // namespace
+
+void model_view::turn_camera()
+{
+    model_view_camera* c = camera();
+    if (!c) return;
+    float v = (tracker_.previous.y - tracker_.current.y) * 0.5f;
+    float h = (tracker_.current.x - tracker_.previous.x) * 0.5f;
+    if (turn_camera_dir() == model_view_turn_dir::move_scene) {
+        v = -v;
+        h = -h;
+    }
+    v *= turn_camera_scale();
+    h *= turn_camera_scale();
+    history_suspend_scope suspended;
+    c->turn_camera(v * model_view_degree, h * model_view_degree);
+}
+
+void model_view::turn_focus()
+{
+    model_view_camera* c = camera();
+    if (!c) return;
+    const vector focus = c->focus(), pos = c->pos();
+    const float wx = pixels_to_world(static_cast<float>(tracker_.current.x - tracker_.previous.x), focus);
+    const float wy = pixels_to_world(static_cast<float>(tracker_.current.y - tracker_.previous.y), focus);
+    const bool scene = turn_focus_dir() == model_view_turn_dir::move_scene;
+    history_suspend_scope suspended;
+    if (c->orthogonal()) {
+        const vector dir = c->eye_dir(), up = c->up_dir();
+        const vector right = cross_product(dir, up);
+        vector offset = right * wx + up * (-wy);
+        if (scene) offset = -offset;
+        c->set_pos(pos + offset);
+        c->set_focus(focus + offset);
+        return;
+    }
+    const float d = (focus - pos).length();
+    float a = std::atan2(-wy, d), b = std::atan2(wx, d);
+    if (scene) {
+        a = -a;
+        b = -b;
+    }
+    a *= turn_focus_scale();
+    b *= turn_focus_scale();
+    c->turn_focus(a, b);
+}
+
+void model_view::dolly_camera()
+{
+    model_view_camera* c = camera();
+    if (!c) return;
+    const float d = (c->pos() - c->focus()).length();
+    const int dx = tracker_.current.x - tracker_.previous.x, dy = tracker_.current.y - tracker_.previous.y;
+    const float amount = static_cast<float>(dx - dy) / 1000.0f * d;
+    history_suspend_scope suspended;
+    c->move_forward(amount);
+}
+
+void model_view::pan()
+{
+    if (camera()) return;
+    const float s = mm_per_pixel();
+    const float mx = (tracker_.current.x - tracker_.previous.x) * s;
+    const float my = (tracker_.current.y - tracker_.previous.y) * s;
+    vector c = center();
+    switch (type_) {
+    case model_view_type::left: c = vector(c.x, c.y + my, c.z - mx); break;
+    case model_view_type::right: c = vector(c.x, c.y + my, c.z + mx); break;
+    case model_view_type::bottom: c = vector(c.x - mx, c.y, c.z + my); break;
+    case model_view_type::top: c = vector(c.x - mx, c.y, c.z - my); break;
+    case model_view_type::back: c = vector(c.x + mx, c.y + my, c.z); break;
+    case model_view_type::front: c = vector(c.x - mx, c.y + my, c.z); break;
+    default: return;
+    }
+    set_center(c);
+}
+
+void model_view::turn_light()
+{
+    const float v = (tracker_.previous.y - tracker_.current.y) * 0.5f * turn_camera_scale();
+    const float h = (tracker_.current.x - tracker_.previous.x) * 0.5f * turn_camera_scale();
+    default_model_view_light::instance()->turn(v * model_view_degree, h * model_view_degree);
+}
+
+void model_view::zoom_by_wheel(int rotation)
+{
+    if (model_view_camera* c = camera()) {
+        const float z = c->zoom();
+        const float wanted = rotation > 0 ? z * wheel_factor : z / wheel_factor;
+        history_suspend_scope suspended;
+        c->set_zoom(bounded_camera_zoom(wanted, z));
+        return;
+    }
+    const float s = mm_per_pixel();
+    set_mm_per_pixel(rotation > 0 ? s / wheel_factor : s * wheel_factor);
 }
 
 // --- projection ---
@@ -269,6 +450,55 @@ bool model_view::project(const vector& p, screen_point& out) const
     if (divides_by_depth() && !(depth_of(p) > 0.0f)) return false;
     const vector w = projection_view_matrix() * p;
     return to_screen_point(w.x, w.y, out);
+}
+
+matrix model_view::unprojection_matrix_at(const vector& q) const
+{
+    const matrix inverse_window = window_matrix().get_inverted();
+    if (const model_view_camera* c = camera()) return c->inverse_view_projection_at(q) * inverse_window;
+    matrix m = inverse_window;
+    m(2, 2) = 0.0f;
+    m(2, 3) = (view_matrix() * q).z;
+    return inverse_view_matrix() * m;
+}
+
+vector model_view::unproject(const screen_point& w, const vector& q) const
+{
+    const model_view_camera* c = camera();
+    const float z = divides_by_depth() ? c->zoom() : depth_of(q);
+    return unprojection_matrix_at(q) * vector(static_cast<float>(w.x), static_cast<float>(w.y), z);
+}
+
+vector model_view::unprojected_between(const screen_point& from, const screen_point& to, const vector& q,
+                                       bool snap) const
+{
+    const matrix m = unprojection_matrix_at(q);
+    vector a = m * vector(static_cast<float>(from.x), static_cast<float>(from.y), 0.0f);
+    vector b = m * vector(static_cast<float>(to.x), static_cast<float>(to.y), 0.0f);
+    if (snap) {
+        a = grid_snap::snap_to_grid(a);
+        b = grid_snap::snap_to_grid(b);
+    }
+    return b - a;
+}
+
+vector model_view::drag_vector(const vector& q, bool snap) const
+{
+    return unprojected_between(tracker_.start, tracker_.current, q, snap);
+}
+
+vector model_view::drag_step_vector(const vector& q, bool snap) const
+{
+    return unprojected_between(tracker_.previous, tracker_.current, q, snap);
+}
+
+screen_point model_view::snapped_cursor_position(const screen_point& w) const
+{
+    const model_view_camera* c = camera();
+    const vector reference = c ? c->focus() : center();
+    screen_point out = w;
+    project(grid_snap::snap_to_grid(unproject(w, reference)), out);
+    return out;
 }
 
 float model_view::pixels_to_world(float pixels, const vector& p) const

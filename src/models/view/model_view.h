@@ -25,6 +25,10 @@ namespace pelarn {
 class model_view_camera;
 class model_view_camera_impl;
 
+// How a drag turns the view: 0 moves the viewpoint toward the drag, 1 moves the
+// scene with the mouse.
+enum class model_view_turn_dir : int { move_viewpoint = 0, move_scene = 1 };
+
 enum class model_view_type : int {
     left = 0,
     right = 1,
@@ -92,7 +96,49 @@ public:
     static void set_hide_back(const bool& value);
     static bool texture_shown();
     static void set_texture_shown(const bool& value);
+    // The world point of the last left press, and the one under the mouse.
+    static vector current_pos();
+    static void set_current_pos(const vector& value);
+    static vector cursor_pos();
+    static void set_cursor_pos(const vector& value);
+    static bool grid_shown();
+    static void set_grid_shown(const bool& value);
+    static bool handle_shown();
+    static void set_handle_shown(const bool& value);
+    static float grid_interval_pixels();
+    static void set_grid_interval_pixels(const float& value);
+    static float turn_camera_scale();
+    static void set_turn_camera_scale(const float& value);
+    static float turn_focus_scale();
+    static void set_turn_focus_scale(const float& value);
+    static model_view_turn_dir turn_camera_dir();
+    static void set_turn_camera_dir(const model_view_turn_dir& value);
+    static model_view_turn_dir turn_focus_dir();
+    static void set_turn_focus_dir(const model_view_turn_dir& value);
+    // Picks with the GL selection buffer (true) or the software hit tests; no event.
+    static bool do_hittest_by_opengl();
+    static void set_do_hittest_by_opengl(bool value);
     static property_signal class_property_changed;
+
+    // --- navigation, from the tracker's previous to its current point ---
+    // A change of a camera runs with the history suspended, also for a camera model
+    // of the document: looking around is no edit.
+    // Perspective types: the eye turns around the focus.
+    void turn_camera();
+    // Perspective types: the focus turns around the eye (or moves with it in the view
+    // plane for an orthogonal camera).
+    void turn_focus();
+    // Perspective types: the eye moves toward the focus by the drag amount.
+    void dolly_camera();
+    // Orthographic types: the shared centre follows the mouse.
+    void pan();
+    // Any type: turns the default view light.
+    void turn_light();
+    // One wheel step: a positive rotation zooms in (a longer focal length, or fewer
+    // world units per pixel), zero or a negative one zooms out. The camera keeps its
+    // zoom within its finite positive range, mm_per_pixel within its own.
+    void zoom_by_wheel(int rotation);
+    static constexpr float wheel_factor = 1.2f;
 
     // --- projection and screen mapping ---
     bool is_perspective() const;
@@ -125,6 +171,18 @@ public:
     // The window pixel of a global point; false when it has none (behind the eye of a
     // perspective camera, or not finite). Far points are clamped to the int range.
     bool project(const vector& p, screen_point& out) const;
+    // Window (x, y, z) to global, at the depth of the reference point q: z is the
+    // camera's zoom for a perspective camera, the depth of q otherwise.
+    matrix unprojection_matrix_at(const vector& q) const;
+    // The global point under a window point at the depth of q.
+    vector unproject(const screen_point& w, const vector& q) const;
+    // The global vector of the drag from the press point (or the previous point) to the
+    // current point of the tracker, at the depth of q; both ends snapped to the grid
+    // when `snap` is set.
+    vector drag_vector(const vector& q, bool snap) const;
+    vector drag_step_vector(const vector& q, bool snap) const;
+    // The window pixel of the grid-snapped global point under the window point w.
+    screen_point snapped_cursor_position(const screen_point& w) const;
     float pixels_to_world(float pixels, const vector& p) const;
     float world_to_pixels(float length, const vector& p) const;
 
@@ -139,6 +197,7 @@ public:
     static int effective_range(int range) { return range < 1 ? 1 : range; }
 
 private:
+    vector unprojected_between(const screen_point& a, const screen_point& b, const vector& q, bool snap) const;
     // The renderer's image aspect (width / height) and whether it has one.
     static bool render_aspect(float& aspect);
 

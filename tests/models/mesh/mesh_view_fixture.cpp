@@ -27,6 +27,13 @@ void mesh_view_test::reset_views()
     model_view::set_smooth_mode(true);
     model_view::set_hide_back(true);
     model_view::set_texture_shown(false);
+    model_view::set_turn_camera_scale(1.0f);
+    model_view::set_turn_focus_scale(1.0f);
+    model_view::set_turn_camera_dir(model_view_turn_dir::move_scene);
+    model_view::set_turn_focus_dir(model_view_turn_dir::move_scene);
+    model_view::set_grid_interval_pixels(20.0f);
+    model_view::set_current_pos(vector());
+    model_view::set_cursor_pos(vector());
     renderer_image_size::set_source([](int& w, int& h) {
         w = 400;
         h = 300;

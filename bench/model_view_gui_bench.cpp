@@ -1,0 +1,123 @@
+// Frame and pick times of the GL model views under the machine's GL (Mesa's software
+// renderer here): four views in a 2x2 frame over meshes of about 20,000 and 500,000
+// faces; one frame of every view, one frame of the perspective view alone, and a GL
+// and a software pick at the centre of the front view. Run under a display:
+//   xvfb-run -a -s "-screen 0 1600x1200x24" build/bench/model_view_gui_bench
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/sizer.h>
+#include <xercesc/util/PlatformUtils.hpp>
+
+#include "core/document.h"
+#include "core/static_object_registry.h"
+#include "model_editors/model_editor_manager.h"
+#include "models/model_view_camera_impl.h"
+#include "models/polygon_mesh.h"
+#include "models/polygon_mesh_elements.h"
+#include "models/primitive_generators.h"
+#include "models/root_model.h"
+#include "models/view/ui/model_view_window.h"
+
+namespace {
+
+using bench_clock = std::chrono::steady_clock;
+
+double bench_ms_since(bench_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(bench_clock::now() - start).count();
+}
+
+pelarn::polygon_mesh* bench_add_sphere(int div)
+{
+    std::vector<pelarn::vertex> vertices;
+    std::vector<pelarn::face> faces;
+    pelarn::sphere_mesh(vertices, faces, pelarn::vector(0, 0, 0), pelarn::vector(200, 200, 200), div, div);
+    auto* mesh = new pelarn::polygon_mesh();
+    {
+        pelarn::polygon_mesh_elements e(mesh);
+        e.vertices() = vertices;
+        e.faces() = faces;
+        mesh->build_edges({});
+    }
+    pelarn::document::instance().add_data(mesh);
+    pelarn::model::root()->add_child(mesh);
+    mesh->set_select(true);
+    return mesh;
+}
+
+class bench_app : public wxApp {
+public:
+    bool OnInit() override
+    {
+        using namespace pelarn;
+        static_object_registry& registry = static_object_registry::instance();
+        if (!registry.find_static_object("root_model")) registry.add_static_object(model::root());
+        document::instance().init();
+        model_view::set_mm_per_pixel(1.0f);
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(800, 800));
+        auto* grid = new wxGridSizer(2, 2, 0, 0);
+        std::vector<model_view_window*> views;
+        for (model_view_type t : {model_view_type::front, model_view_type::top, model_view_type::right,
+                                  model_view_type::perspective}) {
+            auto* v = new model_view_window(frame);
+            v->set_type(t);
+            v->set_face_rendered(true);
+            grid->Add(v, 1, wxEXPAND);
+            views.push_back(v);
+        }
+        views[3]->own_camera().set_pos(vector(300, 250, 400));
+        views[3]->own_camera().set_focus(vector(0, 0, 0));
+        frame->SetSizer(grid);
+        frame->SetClientSize(800, 800);
+        frame->Show();
+        frame->Layout();
+        for (int i = 0; i < 20; ++i) wxYield();
+
+        // Sphere divisions give about div * div faces.
+        for (int div : {142, 708}) {
+            polygon_mesh* mesh = bench_add_sphere(div);
+            model_editor_manager::instance().set_edit_mode(edit_mode::elements);
+            for (model_view_window* v : views) v->redraw_now();  // warm-up
+            const int rounds = div > 300 ? 3 : 10;
+            auto start = bench_clock::now();
+            for (int r = 0; r < rounds; ++r)
+                for (model_view_window* v : views) v->redraw_now();
+            const double four = bench_ms_since(start) / rounds;
+            start = bench_clock::now();
+            for (int r = 0; r < rounds; ++r) views[3]->redraw_now();
+            const double one = bench_ms_since(start) / rounds;
+            object* hit = nullptr;
+            int element = -1;
+            start = bench_clock::now();
+            const bool gl_hit = views[0]->hit_test_by_opengl(screen_point(200, 200), hit, element);
+            const double gl_pick = bench_ms_since(start);
+            start = bench_clock::now();
+            const bool sw_hit = views[0]->hit_test_by_software(screen_point(200, 200), hit, element);
+            const double sw_pick = bench_ms_since(start);
+            std::printf("%d faces: four views %.1f ms per frame, perspective view alone %.1f ms; "
+                        "GL pick %.1f ms (%s), software pick %.1f ms (%s); selection buffer %d entries\n",
+                        mesh->face_count(), four, one, gl_pick, gl_hit ? "hit" : "miss", sw_pick,
+                        sw_hit ? "hit" : "miss", model_view_window::select_buffer_size());
+            model::root()->remove_child(mesh);
+            document::instance().remove_data(mesh);
+        }
+        frame->Destroy();
+        return false;
+    }
+};
+
+} // namespace
+
+wxIMPLEMENT_APP_NO_MAIN(bench_app);
+
+int main(int argc, char** argv)
+{
+    xercesc::XMLPlatformUtils::Initialize();
+    wxEntry(argc, argv);
+    xercesc::XMLPlatformUtils::Terminate();
+    return 0;
+}

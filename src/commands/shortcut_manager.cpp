@@ -1,0 +1,184 @@
+#include "commands/shortcut_manager.h"
+
+#include <algorithm>
+#include <map>
+#include <stdexcept>
+
+#include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/menuitem.h>
+#include <wx/utils.h>
+#include <wx/window.h>
+
+#include "commands/command_manager.h"
+#include "util/error.h"
+
+namespace pelarn {
+
+namespace {
+
+std::map<wxWindow*, shortcut_manager*>& shortcut_window_map()
+{
+    static std::map<wxWindow*, shortcut_manager*> map;
+    return map;
+}
+
+struct shortcut_menu_registry {
+    std::map<wxMenuItem*, std::string> by_item;
+    std::map<std::string, wxMenuItem*> by_command;
+};
+
+shortcut_menu_registry& shortcut_menu_items()
+{
+    static shortcut_menu_registry registry;
+    return registry;
+}
+
+bool shortcut_mouse_button_down()
+{
+    const wxMouseState state = wxGetMouseState();
+    return state.LeftIsDown() || state.MiddleIsDown() || state.RightIsDown();
+}
+
+} // namespace
+
+shortcut_manager::shortcut_manager(wxWindow* owner) { shortcut_window_map()[owner] = this; }
+
+shortcut_manager::~shortcut_manager()
+{
+    auto& map = shortcut_window_map();
+    for (auto it = map.begin(); it != map.end();) it = it->second == this ? map.erase(it) : std::next(it);
+}
+
+void shortcut_manager::add_shortcut(const std::string& command, int keycode, int modifiers)
+{
+    current_.add(shortcut_key{keycode, modifiers, command});
+}
+
+void shortcut_manager::clear() { current_.clear(); }
+
+void shortcut_manager::store_defaults() { defaults_ = current_; }
+
+void shortcut_manager::load_config(const std::string& path)
+{
+    try {
+        current_ = read_shortcut_keys_file(path);
+    } catch (const std::exception&) {
+        // The first start has no file, and a damaged one must not cost the user the
+        // keys: the built-in ones stay.
+        current_ = defaults_;
+    }
+}
+
+void shortcut_manager::save_config(const std::string& path) const { write_shortcut_keys_file(current_, path); }
+
+void shortcut_manager::add_child(shortcut_manager* child)
+{
+    if (!child) throw std::logic_error("null shortcut");
+    if (std::find(children_.begin(), children_.end(), child) != children_.end())
+        throw std::logic_error("already added shortcut");
+    children_.push_back(child);
+}
+
+int shortcut_manager::modifiers_of(const wxKeyEvent& event)
+{
+    return (event.MetaDown() ? shortcut_meta : 0) | (event.ShiftDown() ? shortcut_shift : 0) |
+           (event.AltDown() ? shortcut_alt : 0) | (event.ControlDown() ? shortcut_ctrl : 0);
+}
+
+bool shortcut_manager::process_key_event(wxKeyEvent& event)
+{
+    const bool handled = process_own_and_children(event, shortcut_mouse_button_down() ? -1 : modifiers_of(event));
+    event.Skip(!handled);
+    return handled;
+}
+
+// modifiers -1: a mouse button is held, no table is looked at.
+bool shortcut_manager::process_own_and_children(wxKeyEvent& event, int modifiers)
+{
+    if (modifiers >= 0) {
+        if (const std::string* command = current_.find(event.GetKeyCode(), modifiers)) {
+            const std::string name = *command;
+            command_manager::instance().exec(name);
+            return true;
+        }
+    }
+    for (shortcut_manager* child : children_)
+        if (child->process_own_and_children(event, modifiers)) return true;
+    return false;
+}
+
+shortcut_manager* shortcut_manager::find_manager(wxWindow* window)
+{
+    const auto& map = shortcut_window_map();
+    const auto it = map.find(window);
+    return it == map.end() ? nullptr : it->second;
+}
+
+void shortcut_manager::add_menu_item(wxMenuItem* item, const std::string& command)
+{
+    if (!item) PELARN_THROW(std::invalid_argument, "null menu item");
+    auto& registry = shortcut_menu_items();
+    if (registry.by_item.count(item)) PELARN_THROW(std::invalid_argument, "already added menu item");
+    if (registry.by_command.count(command)) return;
+    registry.by_item.emplace(item, command);
+    registry.by_command.emplace(command, item);
+}
+
+std::vector<shortcut_manager*> shortcut_managers_for_focus()
+{
+    wxWindow* w = wxWindow::FindFocus();
+    if (!w) {
+        std::vector<shortcut_manager*> out;
+        wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+        if (shortcut_manager* m = shortcut_manager::find_manager(top)) out.push_back(m);
+        return out;
+    }
+    return shortcut_managers_from(w);
+}
+
+std::vector<shortcut_manager*> shortcut_managers_from(wxWindow* window)
+{
+    std::vector<shortcut_manager*> out;
+    for (wxWindow* w = window; w; w = w->GetParent()) {
+        if (shortcut_manager* m = shortcut_manager::find_manager(w)) out.push_back(m);
+        if (wxDynamicCast(w, wxDialog)) break;
+    }
+    return out;
+}
+
+bool dispatch_shortcut_key(wxKeyEvent& event)
+{
+    for (shortcut_manager* m : shortcut_managers_for_focus())
+        if (m->process_key_event(event)) return true;
+    return false;
+}
+
+wxString key_code_to_text(int keycode)
+{
+    if (keycode >= WXK_F1 && keycode <= WXK_F24) return wxString::Format("F%d", keycode - WXK_F1 + 1);
+    if (keycode == WXK_DELETE) return "DEL";
+    if (keycode == WXK_BACK) return "BS";
+    if (keycode >= 0 && keycode < 256) {
+        const char c = static_cast<char>(keycode);
+        if (c >= 'a' && c <= 'z') return wxString(static_cast<char>(c - 'a' + 'A'));
+        if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return wxString(c);
+        return wxString();
+    }
+    switch (keycode) {
+    case WXK_LEFT: return "Left";
+    case WXK_RIGHT: return "Right";
+    case WXK_UP: return "Up";
+    case WXK_DOWN: return "Down";
+    case WXK_HOME: return "Home";
+    case WXK_END: return "End";
+    case WXK_PAGEUP: return "PageUp";
+    case WXK_PAGEDOWN: return "PageDown";
+    case WXK_INSERT: return "Insert";
+    default: break;
+    }
+    if (keycode >= WXK_NUMPAD0 && keycode <= WXK_NUMPAD9) return wxString::Format("Num%d", keycode - WXK_NUMPAD0);
+    return wxString::Format("Key%d", keycode);
+}
+
+} // namespace pelarn

@@ -1,0 +1,94 @@
+// The OpenGL drawing context of one pass of a model view: what models and editors
+// draw through `model_view_drawing` goes to GL here. Layers are the stencil
+// reference of every fragment (the stencil is cleared to 255 and tested GL_LEQUAL),
+// so a lower layer is never overdrawn by a higher one; in a picking pass every
+// primitive carries the selection names [layer, object id, element].
+//
+// Object ids are given out per pass from 1 up (0 is no object) and turned back into
+// objects with `object_of_id` before the pass ends.
+#pragma once
+#include <map>
+
+#include "core/model_view_drawing.h"
+#include "core/screen_point.h"
+
+namespace pelarn {
+
+class gl_model_view_drawing : public model_view_drawing {
+public:
+    // A display pass.
+    explicit gl_model_view_drawing(model_view& view);
+    // A picking pass around `pick`, narrowed to a box of `pick_range` pixels.
+    gl_model_view_drawing(model_view& view, const screen_point& pick, int pick_range);
+
+    bool is_picking() const override { return picking_; }
+    screen_point pick_point() const { return pick_; }
+
+    void set_matrix(const matrix& m) override;
+    matrix model_matrix() const { return matrix_; }
+    void set_screen_mode(bool on);
+    bool screen_mode() const { return screen_mode_; }
+    void apply_projection();
+
+    void enable_depth_test(bool enabled) override;
+    void enable_lighting(bool enabled) override;
+    void enable_face_culling(bool enabled) override;
+    void enable_stencil_test(bool enabled);
+    void enable_texture(bool enabled) override;
+    void bind_texture(unsigned int texture_id) override;
+
+    void set_layer(int layer) override;
+    int layer() const override { return layer_; }
+    void set_drawn_element(object* drawn, int element) override { set_drawn_object(drawn, element, false); }
+    void set_drawn_object(object* drawn, int element, bool force);
+    void reload_names();
+
+    int object_id_of(object* o);
+    // std::invalid_argument "unknown object id" for an id never given out.
+    object* object_of_id(int id) const;
+
+    void set_color(const color_t<float>& c) override;
+    color_t<float> color() const { return color_; }
+    float alpha() const { return alpha_; }
+    void set_alpha(float a) { alpha_ = a; }
+    void set_line_width(float width) override;
+    void set_point_size(float size) override;
+    void set_blend(int source_factor, int destination_factor) override;
+    void set_material_color(const color_t<float>& c);
+    void set_flat_material(const color_t<float>& c) override;
+
+    void vertex(const vector& p) override;
+    void normal(const vector& n) override;
+    void tex_coord(const uv& t) override;
+
+    // The defaults before every drawer: identity matrix, black, no blending, sizes 1,
+    // depth and stencil tests on, culling by "hide_back", no lighting or texture,
+    // layer 255, a white material, out of screen mode.
+    void reset();
+
+protected:
+    void begin_primitive(int kind) override;
+    void end_primitive() override;
+
+private:
+    // Closes an open primitive for a state change and reopens it after.
+    template <class F>
+    void outside_primitive(F change);
+
+    model_view& gl_view_;
+    bool picking_ = false;
+    screen_point pick_;
+    int pick_range_ = 1;
+    std::map<object*, int> ids_;
+    std::map<int, object*> objects_;
+    int last_id_ = 0;
+    object* current_object_ = nullptr;
+    int current_element_ = 0;
+    int layer_ = default_layer;
+    matrix matrix_;
+    bool screen_mode_ = false;
+    color_t<float> color_{0.0f, 0.0f, 0.0f};
+    float alpha_ = 1.0f;
+};
+
+} // namespace pelarn
