@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/image.h>
+#include <wx/log.h>
 #include <xercesc/util/PlatformUtils.hpp>
 
 namespace {
@@ -12,6 +13,9 @@ public:
     bool OnInit() override
     {
         wxInitAllImageHandlers();
+        // Logged messages go to standard error: the toolkit's own target would show
+        // them in a message box at exit, which nobody closes under Xvfb.
+        delete wxLog::SetActiveTarget(new wxLogStderr);
         return true;
     }
     int OnRun() override { return result_ = RUN_ALL_TESTS(); }
