@@ -6,29 +6,12 @@
 #include <stdexcept>
 #include <string>
 
-#include <wx/init.h>
-
 #include "core/shortcut_keys.h"
-#include "util/xml_initializer.h"
-
-namespace pelarn::fuzz {
-
-struct shortcut_keys_environment {
-    wxInitializer wx_base;
-    xml_initializer xml;
-};
-
-shortcut_keys_environment& shortcut_keys_env()
-{
-    static shortcut_keys_environment e;
-    return e;
-}
-
-} // namespace pelarn::fuzz
+#include "xml_fuzz_environment.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    pelarn::fuzz::shortcut_keys_env();
+    pelarn::fuzz::ensure_xml_environment();
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     pelarn::shortcut_key_set keys;
     try {

@@ -6,29 +6,12 @@
 #include <stdexcept>
 #include <string>
 
-#include <wx/init.h>
-
 #include "core/window_layout.h"
-#include "util/xml_initializer.h"
-
-namespace pelarn::fuzz {
-
-struct layout_environment {
-    wxInitializer wx_base;
-    xml_initializer xml;
-};
-
-layout_environment& layout_env()
-{
-    static layout_environment e;
-    return e;
-}
-
-} // namespace pelarn::fuzz
+#include "xml_fuzz_environment.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    pelarn::fuzz::layout_env();
+    pelarn::fuzz::ensure_xml_environment();
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     pelarn::window_layout layout;
     try {
