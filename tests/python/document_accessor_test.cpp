@@ -41,19 +41,7 @@ bool has_handler_of_type(const std::string& type)
 
 // With the root and the item lists registered as the application registers them, so
 // the native format saves the model tree.
-class document_accessor_test : public script_test {
-protected:
-    void SetUp() override
-    {
-        register_document_statics();
-        script_test::SetUp();
-    }
-    void TearDown() override
-    {
-        script_test::TearDown();
-        unregister_document_statics();
-    }
-};
+class document_accessor_test : public script_document_test {};
 
 TEST_F(document_accessor_test, two_document_objects_differ_but_see_one_document)
 {

@@ -56,19 +56,7 @@ PELARN_SCRIPT_REGISTRAR(api, 1901, export_test_source)
 
 namespace {
 
-class material_accessor_test : public script_test {
-protected:
-    void SetUp() override
-    {
-        register_document_statics();
-        script_test::SetUp();
-    }
-    void TearDown() override
-    {
-        script_test::TearDown();
-        unregister_document_statics();
-    }
-};
+class material_accessor_test : public script_document_test {};
 
 TEST_F(material_accessor_test, new_copy_move_and_delete_in_the_material_list)
 {

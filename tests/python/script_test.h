@@ -59,4 +59,20 @@ protected:
     static std::string raised_by(const std::string& statement);
 };
 
+// A script test with the root model and the item lists registered, as the
+// application registers them, for scripts that save documents or use materials.
+class script_document_test : public script_test {
+protected:
+    void SetUp() override
+    {
+        register_document_statics();
+        script_test::SetUp();
+    }
+    void TearDown() override
+    {
+        script_test::TearDown();
+        unregister_document_statics();
+    }
+};
+
 } // namespace pelarn::test
