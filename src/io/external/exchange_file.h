@@ -1,0 +1,42 @@
+// What the OBJ, MQO and DXF handlers share around their formats: reading a whole
+// file into memory, replacing a file with a written text, and handing the models of
+// a finished import to the document.
+//
+// The rule they keep: an import reads and checks the whole file and builds every
+// object outside the document before the first one goes in, so that a file that
+// fails leaves the open document as it was; an export writes the whole text first
+// and replaces the old file only once it is complete on disk.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pelarn {
+
+class model;
+
+namespace exchange_file {
+
+// False when the file cannot be opened (the caller raises its format's message);
+// std::runtime_error when it is no regular file or too large.
+bool read_text(const std::string& path, const std::string& what, std::string& text);
+
+// False when the target's temporary file cannot be created (the caller raises its
+// format's message); std::runtime_error when writing or replacing fails, the old
+// file then kept as it was.
+bool replace_with(const std::string& path, const std::string& text);
+
+// A model of an import and the model it goes under: null for the root, or a model
+// earlier in the same list.
+struct imported_model {
+    std::unique_ptr<model> item;
+    model* parent = nullptr;
+};
+
+// Adds each model to the document and as the last child of its parent, in list
+// order, each as its undo steps.
+void add_to_document(std::vector<imported_model>& models);
+
+} // namespace exchange_file
+
+} // namespace pelarn

@@ -1,0 +1,51 @@
+#include "io/external/obj_file_handler.h"
+
+#include <locale>
+#include <sstream>
+#include <stdexcept>
+
+#include "io/external/exchange_file.h"
+#include "io/external/obj_file_info.h"
+#include "io/external/obj_file_reader.h"
+#include "models/obj_serializable_model.h"
+#include "models/polygon_mesh.h"
+#include "models/polygon_mesh_elements.h"
+#include "util/error.h"
+
+namespace pelarn {
+
+void obj_file_handler::save(const std::string& path)
+{
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    obj_file_info info;
+    for (model* m : model::all()) {
+        if (auto* writer = dynamic_cast<obj_serializable_model*>(m)) writer->write_obj(out, info);
+    }
+    if (!exchange_file::replace_with(path, out.str())) PELARN_THROW(std::runtime_error, "failed to open " + path);
+}
+
+void obj_file_handler::load(const std::string& path, bool /*importing*/)
+{
+    std::string text;
+    if (!exchange_file::read_text(path, "obj file", text)) PELARN_THROW(std::runtime_error, "failed to open " + path);
+    std::vector<obj_file_reader::group> groups = obj_file_reader::read(text);
+    text = std::string();
+
+    std::vector<exchange_file::imported_model> meshes;
+    for (obj_file_reader::group& g : groups) {
+        auto mesh = std::make_unique<polygon_mesh>();
+        if (g.named) mesh->set_name(g.name);
+        {
+            polygon_mesh_elements edit(mesh.get());
+            edit.vertices() = std::move(g.vertices);
+            edit.faces() = std::move(g.faces);
+            mesh->build_edges({});
+            mesh->merge_near_vertices(weld_distance, false);
+        }
+        meshes.push_back({std::move(mesh), nullptr});
+    }
+    exchange_file::add_to_document(meshes);
+}
+
+} // namespace pelarn

@@ -1,0 +1,30 @@
+// The file handler of Wavefront OBJ geometry: load makes one mesh per group of the
+// file under the root model, its corners welded by position; save writes every mesh
+// of the model tree as one group in global coordinates, with corner uvs and normals.
+// Materials are neither read nor written.
+#pragma once
+#include <string>
+
+#include "io/file_handler.h"
+
+namespace pelarn {
+
+class polygon_mesh;
+
+class obj_file_handler : public file_handler {
+public:
+    // Corners of a mesh nearer than this are welded into one vertex on import.
+    static constexpr float weld_distance = 0.01f;
+
+    std::string file_type() const override { return "obj"; }
+    std::string file_type_for_user() const override { return "OBJ files"; }
+    bool load_supported() const override { return true; }
+    bool save_supported() const override { return true; }
+
+    // Writes the whole file before it replaces an old one.
+    void save(const std::string& path) override;
+    // Reads and checks the whole file before the first mesh enters the document.
+    void load(const std::string& path, bool importing) override;
+};
+
+} // namespace pelarn
