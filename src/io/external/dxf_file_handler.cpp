@@ -39,6 +39,7 @@ void dxf_file_handler::load(const std::string& path, bool /*importing*/)
         edit.faces() = std::move(read.faces);
         mesh->build_edges({});
         mesh->merge_near_vertices(weld_distance, false);
+        exchange_file::close_new_mesh_edit(edit);
     }
     std::vector<exchange_file::imported_model> meshes;
     meshes.push_back({std::move(mesh), nullptr});

@@ -4,6 +4,8 @@
 
 #include "core/document.h"
 #include "models/model.h"
+#include "models/polygon_mesh.h"
+#include "models/polygon_mesh_elements.h"
 #include "models/root_model.h"
 #include "util/atomic_file_writer.h"
 #include "util/input_file.h"
@@ -28,6 +30,15 @@ bool replace_with(const std::string& path, const std::string& text)
     writer->write(text.data(), text.size());
     writer->commit();
     return true;
+}
+
+void close_new_mesh_edit(polygon_mesh_elements& edit)
+{
+    polygon_mesh* mesh = edit.mesh();
+    edit.set_record(false);
+    edit.release();
+    // An unbound mesh: its orgpos already equals pos.
+    mesh->update_after_edit(true);
 }
 
 void add_to_document(std::vector<imported_model>& models)

@@ -14,6 +14,7 @@
 namespace pelarn {
 
 class model;
+class polygon_mesh_elements;
 
 namespace exchange_file {
 
@@ -25,6 +26,11 @@ bool read_text(const std::string& path, const std::string& what, std::string& te
 // format's message); std::runtime_error when writing or replacing fails, the old
 // file then kept as it was.
 bool replace_with(const std::string& path, const std::string& text);
+
+// Closes the edit of a new mesh outside the document, which keeps no undo record:
+// the comparison with the snapshot taken when the edit opened (a copy of every
+// array) is left out, and only the update of normals, display mesh and events runs.
+void close_new_mesh_edit(polygon_mesh_elements& edit);
 
 // A model of an import and the model it goes under: null for the root, or a model
 // earlier in the same list.

@@ -299,6 +299,7 @@ polygon_mesh* mqo_file_reader::read_object(text_cursor& in, polygon_mesh* previo
         edit.vertices() = std::move(vertices);
         edit.faces() = std::move(faces);
         mesh->build_edges(loose_edges);
+        exchange_file::close_new_mesh_edit(edit);
     }
 
     // The parent by depth: the same depth is a sibling of the previous object, one

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "io/external/exchange_file.h"
+#include "io/external/near_vertex_check.h"
 #include "io/external/obj_file_info.h"
 #include "io/external/obj_file_reader.h"
 #include "models/obj_serializable_model.h"
@@ -40,8 +41,15 @@ void obj_file_handler::load(const std::string& path, bool /*importing*/)
             polygon_mesh_elements edit(mesh.get());
             edit.vertices() = std::move(g.vertices);
             edit.faces() = std::move(g.faces);
-            mesh->build_edges({});
-            mesh->merge_near_vertices(weld_distance, false);
+            // Welding a mesh with no near corners would only drop repeated faces.
+            if (has_near_vertices(edit.vertices(), weld_distance)) {
+                mesh->build_edges({});
+                mesh->merge_near_vertices(weld_distance, false);
+            } else {
+                mesh->remove_duplicate_faces();
+                mesh->build_edges({});
+            }
+            exchange_file::close_new_mesh_edit(edit);
         }
         meshes.push_back({std::move(mesh), nullptr});
     }

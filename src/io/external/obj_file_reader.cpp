@@ -132,14 +132,23 @@ private:
         }
     }
 
+    // A corner that repeats an earlier corner's vertex is left out, as the weld
+    // would; what keeps fewer than three corners is no face.
     void add_face(std::array<int, 4> picks, int count)
     {
         face f;
-        f.angle_count = count;
+        int distinct = 0;
         for (int i = 0; i < count; ++i) {
-            f.vertex_indices[i] = corners_[picks[i]].vertex;
-            f.uv_list[i] = uv_point(corners_[picks[i]].coord);
+            const corner& c = corners_[picks[i]];
+            bool repeated = false;
+            for (int k = 0; k < distinct; ++k) repeated = repeated || f.vertex_indices[k] == c.vertex;
+            if (repeated) continue;
+            f.vertex_indices[distinct] = c.vertex;
+            f.uv_list[distinct] = uv_point(c.coord);
+            ++distinct;
         }
+        if (distinct < 3) return;
+        f.angle_count = distinct;
         current_.faces.push_back(f);
     }
 
