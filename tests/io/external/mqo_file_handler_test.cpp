@@ -262,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(
                      true, "invalid byte size of BVertex chunk"},
         mqo_bad_case{"bvertex_chunk", object_with("\tBVertex 1 {\r\n\t\tNormal 1 [12]\r\n\t}\r\n"), true,
                      "unknown chunk inside BVertex"},
-        mqo_bad_case{"skip", "Object \"bad\" {\r\n\tBlob {\r\n\t\t{ }\r\n}\r\n", true, "eof during skipping a chunk"},
+        mqo_bad_case{"skip", "Object \"bad\" {\r\n\tBlob {\r\n\t\t{ }\r\n", true, "eof during skipping a chunk"},
         mqo_bad_case{"mirror_axis", object_with("\tmirror_axis 7\r\n"), true, "invalid mesh_mirror_dir"}),
     [](const ::testing::TestParamInfo<mqo_bad_case>& info) { return std::string(info.param.name); });
 
