@@ -61,7 +61,9 @@ void polygon_mesh::write_mqo(std::ostream& out, mqo_file_info& info)
     out.precision(1);
     out << "Object \"" << object_name << "\" {" << eol;
     out << "\tpatch " << (subdiv_level_ != 0 ? 3 : 0) << eol;
-    out << "\tsegment " << subdiv_level_ + 1 << eol;
+    // The segment count the import reads back as this level (1, 2, 4, 8, ...): the
+    // level plus one would come back one level lower from level 2 on.
+    out << "\tsegment " << (1 << subdiv_level_) << eol;
     out << "\tfacet " << crease_angle_ << eol;
     out << "\tmirror " << (mirror_dir_ != mesh_mirror_dir::none ? 2 : 0) << eol;
     int axis = 0;
