@@ -29,21 +29,22 @@ void dxf_file_handler::load(const std::string& path, bool /*importing*/)
 {
     std::string text;
     if (!exchange_file::read_text(path, "dxf file", text)) PELARN_THROW(std::runtime_error, "failed to open " + path);
-    dxf_file_reader::faces read = dxf_file_reader::read(text);
-    text = std::string();
-
-    auto mesh = std::make_unique<polygon_mesh>();
-    {
-        polygon_mesh_elements edit(mesh.get());
-        edit.vertices() = std::move(read.vertices);
-        edit.faces() = std::move(read.faces);
-        mesh->build_edges({});
-        mesh->merge_near_vertices(weld_distance, false);
-        exchange_file::close_new_mesh_edit(edit);
-    }
     std::vector<exchange_file::imported_model> meshes;
-    meshes.push_back({std::move(mesh), nullptr});
+    meshes.push_back({read_mesh(text), nullptr});
     exchange_file::add_to_document(meshes);
+}
+
+std::unique_ptr<polygon_mesh> dxf_file_handler::read_mesh(std::string_view text)
+{
+    dxf_file_reader::faces read = dxf_file_reader::read(text);
+    auto mesh = std::make_unique<polygon_mesh>();
+    polygon_mesh_elements edit(mesh.get());
+    edit.vertices() = std::move(read.vertices);
+    edit.faces() = std::move(read.faces);
+    mesh->build_edges({});
+    mesh->merge_near_vertices(weld_distance, false);
+    exchange_file::close_new_mesh_edit(edit);
+    return mesh;
 }
 
 } // namespace pelarn

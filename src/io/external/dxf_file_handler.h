@@ -2,11 +2,15 @@
 // coordinates, one entity per face, and come in as one new mesh with the corners the
 // faces share welded. No layers, colours, materials or uvs are kept.
 #pragma once
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "io/file_handler.h"
 
 namespace pelarn {
+
+class polygon_mesh;
 
 class dxf_file_handler : public file_handler {
 public:
@@ -22,6 +26,9 @@ public:
     void save(const std::string& path) override;
     // Reads the whole file before the new mesh enters the document.
     void load(const std::string& path, bool importing) override;
+
+    // The faces of a DXF text as one welded mesh outside the document.
+    static std::unique_ptr<polygon_mesh> read_mesh(std::string_view text);
 };
 
 } // namespace pelarn

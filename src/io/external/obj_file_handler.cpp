@@ -30,9 +30,13 @@ void obj_file_handler::load(const std::string& path, bool /*importing*/)
 {
     std::string text;
     if (!exchange_file::read_text(path, "obj file", text)) PELARN_THROW(std::runtime_error, "failed to open " + path);
-    std::vector<obj_file_reader::group> groups = obj_file_reader::read(text);
-    text = std::string();
+    std::vector<exchange_file::imported_model> meshes = read_meshes(text);
+    exchange_file::add_to_document(meshes);
+}
 
+std::vector<exchange_file::imported_model> obj_file_handler::read_meshes(std::string_view text)
+{
+    std::vector<obj_file_reader::group> groups = obj_file_reader::read(text);
     std::vector<exchange_file::imported_model> meshes;
     for (obj_file_reader::group& g : groups) {
         auto mesh = std::make_unique<polygon_mesh>();
@@ -53,7 +57,7 @@ void obj_file_handler::load(const std::string& path, bool /*importing*/)
         }
         meshes.push_back({std::move(mesh), nullptr});
     }
-    exchange_file::add_to_document(meshes);
+    return meshes;
 }
 
 } // namespace pelarn

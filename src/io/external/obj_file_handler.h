@@ -4,7 +4,10 @@
 // Materials are neither read nor written.
 #pragma once
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "io/external/exchange_file.h"
 #include "io/file_handler.h"
 
 namespace pelarn {
@@ -25,6 +28,9 @@ public:
     void save(const std::string& path) override;
     // Reads and checks the whole file before the first mesh enters the document.
     void load(const std::string& path, bool importing) override;
+
+    // The meshes of an OBJ text, welded, outside the document, to go under the root.
+    static std::vector<exchange_file::imported_model> read_meshes(std::string_view text);
 };
 
 } // namespace pelarn
