@@ -11,7 +11,9 @@
 // corner its own copy and welding the copies afterwards gives the same mesh, but
 // makes the weld run over three times as many vertices. Polygons of more than four
 // corners become a fan of quads (and a last triangle) from their first corner, which
-// covers the whole of a convex polygon.
+// covers the whole of a convex polygon. The numbers of a large file are read on
+// several threads, each over a stretch of whole lines; the references are then
+// checked and joined in file order on one.
 #pragma once
 #include <string>
 #include <string_view>
