@@ -175,13 +175,7 @@ TEST_F(dxf_file_handler_test, a_round_trip_keeps_faces_and_positions)
 {
     matrix moved;
     moved.translate(vector(0.25f, -1, 3));
-    polygon_mesh* cube = add_mesh("cube", unit_cube_positions(), unit_cube_faces());
-    cube->set_transform_matrix(moved);
-    const std::string path = path_in_folder("cube.dxf");
-    doc().save(path);
-    reset();
-    doc().import_other_file(path);
-    const auto m = meshes();
+    const auto m = round_trip_moved_cube("cube.dxf", moved);
     ASSERT_EQ(m.size(), 1u);
     EXPECT_EQ(m[0]->vertex_count(), 8);
     ASSERT_EQ(m[0]->face_count(), 6);
@@ -197,13 +191,7 @@ TEST_F(dxf_file_handler_test, a_round_trip_keeps_faces_and_positions)
 
 TEST_F(dxf_file_handler_test, a_failed_export_leaves_the_old_file_intact)
 {
-    add_mesh("cube", unit_cube_positions(), unit_cube_faces());
-    const std::string path = write_file("kept.dxf", "old contents\n");
-    {
-        const file_size_limit_scope full_disk(16);
-        EXPECT_THROW(doc().save(path), std::runtime_error);
-    }
-    EXPECT_EQ(read_file(path), "old contents\n");
+    expect_failed_save_keeps_the_old_file("kept.dxf");
     const std::string elsewhere = path_in_folder("no/such/out.dxf");
     EXPECT_THROW_MESSAGE(doc().save(elsewhere), std::runtime_error, "failed to save " + elsewhere);
 }

@@ -41,6 +41,13 @@ protected:
     // names and counts of its meshes.
     static std::string document_summary();
 
+    // Exports a unit cube moved by `moved` into a file of the given name, empties the
+    // document and imports the file again; the meshes the import gave.
+    std::vector<polygon_mesh*> round_trip_moved_cube(const std::string& file_name, const matrix& moved);
+    // Saves a cube over an old file of the given name while writes fail as on a full
+    // disk: the save must fail and the old file stay as it was.
+    void expect_failed_save_keeps_the_old_file(const std::string& file_name);
+
     std::string folder;
 };
 

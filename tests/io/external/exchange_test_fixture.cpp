@@ -91,6 +91,27 @@ polygon_mesh* exchange_test::add_mesh(const std::string& name, const std::vector
     return mesh;
 }
 
+std::vector<polygon_mesh*> exchange_test::round_trip_moved_cube(const std::string& file_name, const matrix& moved)
+{
+    add_mesh("cube", unit_cube_positions(), unit_cube_faces())->set_transform_matrix(moved);
+    const std::string path = path_in_folder(file_name);
+    doc().save(path);
+    reset();
+    doc().import_other_file(path);
+    return meshes();
+}
+
+void exchange_test::expect_failed_save_keeps_the_old_file(const std::string& file_name)
+{
+    add_mesh("cube", unit_cube_positions(), unit_cube_faces());
+    const std::string path = write_file(file_name, "old contents\n");
+    {
+        const file_size_limit_scope full_disk(16);
+        EXPECT_THROW(doc().save(path), std::runtime_error);
+    }
+    EXPECT_EQ(read_file(path), "old contents\n");
+}
+
 std::string exchange_test::document_summary()
 {
     std::string s = std::to_string(document::instance().data_list().size()) + " items;";

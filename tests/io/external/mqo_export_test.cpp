@@ -189,13 +189,7 @@ TEST_F(mqo_export_test, a_round_trip_keeps_counts_positions_uvs_materials_and_se
 
 TEST_F(mqo_export_test, a_failed_export_leaves_the_old_file_intact)
 {
-    add_mesh("cube", unit_cube_positions(), unit_cube_faces());
-    const std::string path = write_file("kept.mqo", "old contents\n");
-    {
-        const file_size_limit_scope full_disk(16);
-        EXPECT_THROW(doc().save(path), std::runtime_error);
-    }
-    EXPECT_EQ(read_file(path), "old contents\n");
+    expect_failed_save_keeps_the_old_file("kept.mqo");
 }
 
 TEST_F(mqo_export_test, a_target_in_a_missing_folder_fails_with_its_path)

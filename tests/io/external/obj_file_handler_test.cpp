@@ -262,13 +262,7 @@ TEST_F(obj_file_handler_test, a_round_trip_keeps_counts_positions_uvs_and_corner
 {
     matrix moved;
     moved.translate(vector(0.5f, -2, 3));
-    polygon_mesh* cube = add_mesh("cube", unit_cube_positions(), unit_cube_faces());
-    cube->set_transform_matrix(moved);
-    const std::string path = path_in_folder("cube.obj");
-    doc().save(path);
-    reset();
-    doc().import_other_file(path);
-    const auto m = meshes();
+    const auto m = round_trip_moved_cube("cube.obj", moved);
     ASSERT_EQ(m.size(), 1u);
     EXPECT_EQ(m[0]->name(), "cube");
     ASSERT_EQ(m[0]->vertex_count(), 8);
@@ -289,14 +283,7 @@ TEST_F(obj_file_handler_test, a_round_trip_keeps_counts_positions_uvs_and_corner
 
 TEST_F(obj_file_handler_test, a_failed_export_leaves_the_old_file_intact)
 {
-    add_mesh("cube", unit_cube_positions(), unit_cube_faces());
-    const std::string path = write_file("kept.obj", "old contents\n");
-    {
-        // Writes beyond a few bytes fail as on a full disk.
-        const file_size_limit_scope full_disk(16);
-        EXPECT_THROW(doc().save(path), std::runtime_error);
-    }
-    EXPECT_EQ(read_file(path), "old contents\n");
+    expect_failed_save_keeps_the_old_file("kept.obj");
 }
 
 TEST_F(obj_file_handler_test, a_target_in_a_missing_folder_fails_with_its_path)
