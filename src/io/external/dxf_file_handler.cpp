@@ -27,11 +27,19 @@ void dxf_file_handler::save(const std::string& path)
 
 void dxf_file_handler::load(const std::string& path, bool /*importing*/)
 {
+    std::vector<exchange_file::imported_model> meshes = prepared_.take(path, &read_file);
+    exchange_file::add_to_document(meshes);
+}
+
+void dxf_file_handler::prepare_load(const std::string& path) { prepared_.prepare(path, &read_file); }
+
+std::vector<exchange_file::imported_model> dxf_file_handler::read_file(const std::string& path)
+{
     std::string text;
     if (!exchange_file::read_text(path, "dxf file", text)) PELARN_THROW(std::runtime_error, "failed to open " + path);
     std::vector<exchange_file::imported_model> meshes;
     meshes.push_back({read_mesh(text), nullptr});
-    exchange_file::add_to_document(meshes);
+    return meshes;
 }
 
 std::unique_ptr<polygon_mesh> dxf_file_handler::read_mesh(std::string_view text)

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "io/external/exchange_file.h"
 #include "io/file_handler.h"
 
 namespace pelarn {
@@ -26,9 +27,17 @@ public:
     void save(const std::string& path) override;
     // Reads the whole file before the new mesh enters the document.
     void load(const std::string& path, bool importing) override;
+    // Reads the file ahead of the load that opens it, so that a file that cannot be
+    // read fails before the open document is emptied.
+    void prepare_load(const std::string& path) override;
 
     // The faces of a DXF text as one welded mesh outside the document.
     static std::unique_ptr<polygon_mesh> read_mesh(std::string_view text);
+
+private:
+    static std::vector<exchange_file::imported_model> read_file(const std::string& path);
+
+    exchange_file::prepared_read<std::vector<exchange_file::imported_model>> prepared_;
 };
 
 } // namespace pelarn

@@ -39,6 +39,35 @@ struct imported_model {
     model* parent = nullptr;
 };
 
+// What a handler read for a path ahead of its load, while the open document was
+// still intact (file_handler::prepare_load); the load of the same path takes it.
+template <class Content>
+class prepared_read {
+public:
+    template <class Read>
+    void prepare(const std::string& path, Read read)
+    {
+        content_.reset();
+        path_.clear();
+        content_ = std::make_unique<Content>(read(path));
+        path_ = path;
+    }
+    // The content prepared for the path, else a fresh read of it.
+    template <class Read>
+    Content take(const std::string& path, Read read)
+    {
+        std::unique_ptr<Content> content = std::move(content_);
+        const bool same = path_ == path;
+        path_.clear();
+        if (content && same) return std::move(*content);
+        return read(path);
+    }
+
+private:
+    std::string path_;
+    std::unique_ptr<Content> content_;
+};
+
 // Adds each model to the document and as the last child of its parent, in list
 // order, each as its undo steps.
 void add_to_document(std::vector<imported_model>& models);

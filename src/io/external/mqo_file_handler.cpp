@@ -25,6 +25,10 @@ constexpr const char* mqo_eol = "\r\n";
 
 } // namespace mqo_handler_detail
 
+mqo_file_handler::mqo_file_handler() = default;
+
+mqo_file_handler::~mqo_file_handler() = default;
+
 void mqo_file_handler::save(const std::string& path)
 {
     const char* const eol = mqo_handler_detail::mqo_eol;
@@ -61,19 +65,27 @@ void mqo_file_handler::save(const std::string& path)
         PELARN_THROW(std::runtime_error, "cannot open mqo file + '" + path + "'");
 }
 
-void mqo_file_handler::load(const std::string& path, bool /*importing*/)
+mqo_file_reader::contents mqo_file_handler::read_file(const std::string& path)
 {
     std::string text;
     if (!exchange_file::read_text(path, "mqo file", text))
         PELARN_THROW(std::runtime_error, "failed to open mqo file '" + path + "'");
     file_path_ = path;
+    mqo_file_reader reader(path);
+    return reader.read(text);
+}
+
+void mqo_file_handler::prepare_load(const std::string& path)
+{
+    prepared_.prepare(path, [this](const std::string& p) { return read_file(p); });
+}
+
+void mqo_file_handler::load(const std::string& path, bool /*importing*/)
+{
     material_list* materials = find_material_list();
     texture_source_list* sources = find_texture_source_list();
     if (!materials || !sources) PELARN_THROW(std::logic_error, "the material lists are not registered");
-
-    mqo_file_reader reader(path);
-    mqo_file_reader::contents read = reader.read(text);
-    text = std::string();
+    mqo_file_reader::contents read = prepared_.take(path, [this](const std::string& p) { return read_file(p); });
 
     // Everything is read: now it goes in, each addition its own undo step.
     document& doc = document::instance();

@@ -28,10 +28,17 @@ void obj_file_handler::save(const std::string& path)
 
 void obj_file_handler::load(const std::string& path, bool /*importing*/)
 {
+    std::vector<exchange_file::imported_model> meshes = prepared_.take(path, &read_file);
+    exchange_file::add_to_document(meshes);
+}
+
+void obj_file_handler::prepare_load(const std::string& path) { prepared_.prepare(path, &read_file); }
+
+std::vector<exchange_file::imported_model> obj_file_handler::read_file(const std::string& path)
+{
     std::string text;
     if (!exchange_file::read_text(path, "obj file", text)) PELARN_THROW(std::runtime_error, "failed to open " + path);
-    std::vector<exchange_file::imported_model> meshes = read_meshes(text);
-    exchange_file::add_to_document(meshes);
+    return read_meshes(text);
 }
 
 std::vector<exchange_file::imported_model> obj_file_handler::read_meshes(std::string_view text)

@@ -28,9 +28,17 @@ public:
     void save(const std::string& path) override;
     // Reads and checks the whole file before the first mesh enters the document.
     void load(const std::string& path, bool importing) override;
+    // Reads the file ahead of the load that opens it, so that a file that cannot be
+    // read fails before the open document is emptied.
+    void prepare_load(const std::string& path) override;
 
     // The meshes of an OBJ text, welded, outside the document, to go under the root.
     static std::vector<exchange_file::imported_model> read_meshes(std::string_view text);
+
+private:
+    static std::vector<exchange_file::imported_model> read_file(const std::string& path);
+
+    exchange_file::prepared_read<std::vector<exchange_file::imported_model>> prepared_;
 };
 
 } // namespace pelarn

@@ -196,5 +196,10 @@ TEST_F(dxf_file_handler_test, a_failed_export_leaves_the_old_file_intact)
     EXPECT_THROW_MESSAGE(doc().save(elsewhere), std::runtime_error, "failed to save " + elsewhere);
 }
 
+TEST_F(dxf_file_handler_test, opening_a_bad_file_leaves_the_open_document_untouched)
+{
+    expect_failed_open_keeps_the_document("bad.dxf", "0\nSECTION\n0\n3DFACE\n10\nx\n");
+}
+
 } // namespace
 } // namespace pelarn::test

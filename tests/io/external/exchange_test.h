@@ -48,6 +48,10 @@ protected:
     // disk: the save must fail and the old file stay as it was.
     void expect_failed_save_keeps_the_old_file(const std::string& file_name);
 
+    // Opens a file that cannot be loaded over a document with one undo step: the open
+    // fails before the document is touched, so even its undo step stays.
+    void expect_failed_open_keeps_the_document(const std::string& file_name, const std::string& bytes);
+
     std::string folder;
 };
 

@@ -112,6 +112,16 @@ void exchange_test::expect_failed_save_keeps_the_old_file(const std::string& fil
     EXPECT_EQ(read_file(path), "old contents\n");
 }
 
+void exchange_test::expect_failed_open_keeps_the_document(const std::string& file_name, const std::string& bytes)
+{
+    add_mesh("kept", unit_cube_positions(), unit_cube_faces())->set_name("renamed");
+    ASSERT_EQ(hist().count(), 1);
+    const std::string before = document_summary();
+    EXPECT_THROW(doc().load(write_file(file_name, bytes)), std::exception);
+    EXPECT_EQ(document_summary(), before);
+    EXPECT_EQ(hist().count(), 1);
+}
+
 std::string exchange_test::document_summary()
 {
     std::string s = std::to_string(document::instance().data_list().size()) + " items;";

@@ -297,5 +297,10 @@ TEST_F(mqo_file_handler_test, a_second_vertex_chunk_replaces_the_first)
     EXPECT_EQ(meshes()[0]->vertices()[0].pos, vector(1, 2, 3));
 }
 
+TEST_F(mqo_file_handler_test, opening_a_bad_file_leaves_the_open_document_untouched)
+{
+    expect_failed_open_keeps_the_document("bad.mqo", "Metasequoia Document\nFormat Text Ver 1.0\nMaterial x\n");
+}
+
 } // namespace
 } // namespace pelarn::test

@@ -293,5 +293,18 @@ TEST_F(obj_file_handler_test, a_target_in_a_missing_folder_fails_with_its_path)
     EXPECT_THROW_MESSAGE(doc().save(path), std::runtime_error, "failed to open " + path);
 }
 
+TEST_F(obj_file_handler_test, opening_a_bad_file_leaves_the_open_document_untouched)
+{
+    expect_failed_open_keeps_the_document("bad.obj", "v 0 0 0\nf 1 2 3\n");
+}
+
+TEST_F(obj_file_handler_test, opening_a_file_replaces_the_document)
+{
+    add_mesh("old", unit_cube_positions(), unit_cube_faces());
+    doc().load(exchange_fixture("groups.obj"));
+    EXPECT_EQ(meshes().size(), 3u);
+    EXPECT_EQ(meshes()[0]->name(), "plate");
+}
+
 } // namespace
 } // namespace pelarn::test
