@@ -45,26 +45,27 @@ std::vector<exchange_file::imported_model> obj_file_handler::read_meshes(std::st
 {
     std::vector<obj_file_reader::group> groups = obj_file_reader::read(text);
     std::vector<exchange_file::imported_model> meshes;
-    for (obj_file_reader::group& g : groups) {
-        auto mesh = std::make_unique<polygon_mesh>();
-        if (g.named) mesh->set_name(g.name);
-        {
-            polygon_mesh_elements edit(mesh.get());
-            edit.vertices() = std::move(g.vertices);
-            edit.faces() = std::move(g.faces);
-            // Welding a mesh with no near corners would only drop repeated faces.
-            if (has_near_vertices(edit.vertices(), weld_distance)) {
-                mesh->build_edges({});
-                mesh->merge_near_vertices(weld_distance, false);
-            } else {
-                mesh->remove_duplicate_faces();
-                mesh->build_edges({});
-            }
-            exchange_file::close_new_mesh_edit(edit);
-        }
-        meshes.push_back({std::move(mesh), nullptr});
-    }
+    for (obj_file_reader::group& g : groups) meshes.push_back({finish_mesh(g), nullptr});
     return meshes;
+}
+
+std::unique_ptr<polygon_mesh> obj_file_handler::finish_mesh(obj_file_reader::group& g)
+{
+    auto mesh = std::make_unique<polygon_mesh>();
+    if (g.named) mesh->set_name(g.name);
+    polygon_mesh_elements edit(mesh.get());
+    edit.vertices() = std::move(g.vertices);
+    edit.faces() = std::move(g.faces);
+    // Welding a mesh with no near corners would only drop repeated faces.
+    if (has_near_vertices(edit.vertices(), weld_distance)) {
+        mesh->build_edges({});
+        mesh->merge_near_vertices(weld_distance, false);
+    } else {
+        mesh->remove_duplicate_faces();
+        mesh->build_edges({});
+    }
+    exchange_file::close_new_mesh_edit(edit);
+    return mesh;
 }
 
 } // namespace pelarn

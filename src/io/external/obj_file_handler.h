@@ -3,11 +3,13 @@
 // of the model tree as one group in global coordinates, with corner uvs and normals.
 // Materials are neither read nor written.
 #pragma once
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "io/external/exchange_file.h"
+#include "io/external/obj_file_reader.h"
 #include "io/file_handler.h"
 
 namespace pelarn {
@@ -37,6 +39,8 @@ public:
 
 private:
     static std::vector<exchange_file::imported_model> read_file(const std::string& path);
+    // The mesh of one group: its edges built and its corners welded.
+    static std::unique_ptr<polygon_mesh> finish_mesh(obj_file_reader::group& g);
 
     exchange_file::prepared_read<std::vector<exchange_file::imported_model>> prepared_;
 };
