@@ -46,7 +46,7 @@ std::string write_terrain(const std::string& path)
             const float fx = 0.125f * static_cast<float>(x);
             const float fy = 0.125f * static_cast<float>(y);
             const float h = 2.0f * std::sin(0.05f * static_cast<float>(x)) * std::cos(0.07f * static_cast<float>(y));
-            std::snprintf(line, sizeof line, "v %.6g %.6g %.6g\n", fx, h, fy);
+            std::snprintf(line, sizeof line, "v %.7g %.9g %.7g\n", fx, h, fy);
             text += line;
         }
     }

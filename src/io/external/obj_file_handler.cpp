@@ -1,9 +1,12 @@
 #include "io/external/obj_file_handler.h"
 
+#include <future>
 #include <locale>
+#include <system_error>
 #include <sstream>
 #include <stdexcept>
 
+#include "io/external/duplicate_face_check.h"
 #include "io/external/exchange_file.h"
 #include "io/external/near_vertex_check.h"
 #include "io/external/obj_file_info.h"
@@ -56,13 +59,23 @@ std::unique_ptr<polygon_mesh> obj_file_handler::finish_mesh(obj_file_reader::gro
     polygon_mesh_elements edit(mesh.get());
     edit.vertices() = std::move(g.vertices);
     edit.faces() = std::move(g.faces);
-    // Welding a mesh with no near corners would only drop repeated faces.
-    if (has_near_vertices(edit.vertices(), weld_distance)) {
-        mesh->build_edges({});
+    // Welding a mesh with no near corners would only drop repeated faces. Both are
+    // rare, and looking for them costs less than the weld: another thread looks for
+    // near corners while this one builds the edges (which changes no vertex).
+    const std::vector<vertex>& vertices = edit.vertices();
+    std::future<bool> looking;
+    try {
+        looking = std::async(std::launch::async, [&vertices] { return has_near_vertices(vertices, weld_distance); });
+    } catch (const std::system_error&) {
+        // No thread to be had: the looking runs below, on this one.
+    }
+    mesh->build_edges({});
+    const bool repeated = has_duplicate_faces(edit.faces());
+    const bool near = looking.valid() ? looking.get() : has_near_vertices(vertices, weld_distance);
+    if (near) {
         mesh->merge_near_vertices(weld_distance, false);
-    } else {
+    } else if (repeated) {
         mesh->remove_duplicate_faces();
-        mesh->build_edges({});
     }
     exchange_file::close_new_mesh_edit(edit);
     return mesh;
