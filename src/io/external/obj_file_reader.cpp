@@ -136,8 +136,8 @@ public:
 
     std::vector<obj_file_reader::group> run(const std::vector<obj_chunk>& chunks)
     {
-        count_group_faces(chunks);
-        current_.faces.reserve(group_faces_[0]);
+        count_group_sizes(chunks);
+        reserve_group(0);
         std::size_t position_base = 0;
         std::size_t uv_base = 0;
         long long line_base = 0;
@@ -147,7 +147,7 @@ public:
                 switch (op.kind) {
                 case obj_op_kind::group:
                     finish_group();
-                    current_.faces.reserve(group_faces_[static_cast<std::size_t>(group_number_)]);
+                    reserve_group(static_cast<std::size_t>(group_number_));
                     current_.name = c.names[op.first];
                     current_.named = !current_.name.empty();
                     break;
@@ -166,17 +166,26 @@ public:
     }
 
 private:
-    // The faces each group will hold at most (its polygons, split), counted from the
-    // lines read, so that the face list of a large group is never copied as it grows.
-    void count_group_faces(const std::vector<obj_chunk>& chunks)
+    // The faces and vertices each group will hold at most (its polygons split, its
+    // corners but no more than the "v" lines), counted from the lines read, so that
+    // the lists of a large group are never copied as they grow.
+    void count_group_sizes(const std::vector<obj_chunk>& chunks)
     {
-        group_faces_.assign(1, 0);
+        group_sizes_.assign(1, group_size());
         for (const obj_chunk& c : chunks) {
             for (const obj_op& op : c.ops) {
-                if (op.kind == obj_op_kind::group) group_faces_.push_back(0);
-                if (op.kind == obj_op_kind::face) group_faces_.back() += static_cast<std::size_t>(op.corner_count - 1) / 2;
+                if (op.kind == obj_op_kind::group) group_sizes_.emplace_back();
+                if (op.kind != obj_op_kind::face) continue;
+                group_sizes_.back().faces += static_cast<std::size_t>(op.corner_count - 1) / 2;
+                group_sizes_.back().corners += static_cast<std::size_t>(op.corner_count);
             }
         }
+    }
+
+    void reserve_group(std::size_t group)
+    {
+        current_.faces.reserve(group_sizes_[group].faces);
+        current_.vertices.reserve(std::min(group_sizes_[group].corners, positions_.size()));
     }
 
     // The list index a reference names among the first `known` lines: OBJ counts from
@@ -267,7 +276,11 @@ private:
     std::vector<int> use_stamp_;
     std::vector<int> local_index_;
     int group_number_ = 0;
-    std::vector<std::size_t> group_faces_;
+    struct group_size {
+        std::size_t faces = 0;
+        std::size_t corners = 0;
+    };
+    std::vector<group_size> group_sizes_;
     long long line_ = 0;
     std::vector<corner> corners_;
     obj_file_reader::group current_;
