@@ -8,7 +8,9 @@
 
 #include "app/application_startup.h"
 #include "app/ui/document_frame.h"
+#include "app/ui/error_dialog.h"
 #include "app/ui/language_question.h"
+#include "app/ui/pelarn_splash.h"
 #include "app/ui/wheel_scroll.h"
 #include "core/document.h"
 #include "core/idle_task_queue.h"
@@ -47,10 +49,11 @@ void show_error(const std::string& text)
     wxMessageBox(wxString::Format(_("Error:\n%s"), to_wx_string(text)), _("Error"), wxOK | wxICON_ERROR, nullptr);
 }
 
-// The crash report's stand-in: the text, modal, with no parent.
+// The crash report, modal, with no parent: it offers to save the document first.
 void show_crash_report(const wxString& text)
 {
-    wxMessageBox(text, _("Error"), wxOK | wxICON_ERROR, nullptr);
+    error_dialog report(nullptr, text);
+    report.ShowModal();
 }
 
 } // namespace
@@ -86,6 +89,8 @@ bool pelarn_app::OnInit()
         startup_options options;
         options.ask_language = &ask_language;
         start_up(locale_, options);
+        // Closes itself; the start-up goes on meanwhile.
+        new pelarn_splash(nullptr, true, 2000);
         // Beside standard error, the user sees what a file lost in the window's log.
         set_warning_receiver(
             [](const std::string& text) { wxLogWarning("%s", wxString::FromUTF8(text.c_str())); });
