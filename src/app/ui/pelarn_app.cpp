@@ -7,9 +7,10 @@
 #include <wx/settings.h>
 
 #include "app/application_startup.h"
-#include "app/ui/document_frame.h"
+#include "app/ui/dock_windows.h"
 #include "app/ui/error_dialog.h"
 #include "app/ui/language_question.h"
+#include "app/ui/main_window.h"
 #include "app/ui/pelarn_splash.h"
 #include "app/ui/wheel_scroll.h"
 #include "core/document.h"
@@ -105,8 +106,13 @@ bool pelarn_app::OnInit()
     mouse_drag_tracker::set_drag_distance(wxSystemSettings::GetMetric(wxSYS_DRAG_X),
                                           wxSystemSettings::GetMetric(wxSYS_DRAG_Y));
 
-    document_frame* frame = new document_frame();
-    SetTopWindow(frame);
+    main_window_ = create_main_window();
+    SetTopWindow(main_window_);
+    main_window_->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& e) {
+        if (e.GetEventObject() == main_window_) main_window_ = nullptr;
+        e.Skip();
+    });
+    register_model_editors();
     document::instance().init();
     try {
         python_interpreter::instance().run_extension_scripts();
@@ -114,7 +120,7 @@ bool pelarn_app::OnInit()
         // Without Python the program still works; scripts report it when run.
         std::cerr << "error: " << e.what() << std::endl;
     }
-    frame->Show();
+    main_window_->Show();
     open_command_line_file(arguments(), &show_error);
     return true;
 }

@@ -17,6 +17,7 @@ class wxIdleEvent;
 
 namespace pelarn {
 
+class main_window;
 class xml_initializer;
 
 class pelarn_app : public wxApp, public object {
@@ -42,6 +43,9 @@ public:
     int FilterEvent(wxEvent& event) override;
     bool OnExceptionInMainLoop() override;
 
+    // Null before the start-up made it and after it closed.
+    pelarn::main_window* main_window() const { return main_window_; }
+
     // The user-interface language.
     const wxLocale& locale() const { return locale_; }
 
@@ -54,6 +58,7 @@ private:
     void on_idle(wxIdleEvent& event);
 
     std::unique_ptr<xml_initializer> xml_;
+    pelarn::main_window* main_window_ = nullptr;
     wxLocale locale_;
 
     wxDECLARE_EVENT_TABLE();

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/frame.h>
-#include <wx/image.h>
 #include <wx/modalhook.h>
 #include <wx/textctrl.h>
 
@@ -84,7 +83,6 @@ TEST_F(crash_report_test, exit_ends_with_one)
 TEST(pelarn_splash_test, shows_the_version_under_the_picture_and_closes_after_its_time)
 {
     test::fail_on_wx_asserts();
-    wxInitAllImageHandlers();  // as the start-up does before the splash
     EXPECT_EQ(pelarn_splash::version_line(), wxT("pelarn ver 0.3.5"));
     bool closed = false;
     auto* splash = new pelarn_splash(nullptr, true, 300);

@@ -59,7 +59,7 @@ const std::string example = std::string(PELARN_SOURCE_DIR) + "/examples/box_path
 
 TEST_F(pelarn_app_test, the_first_start_asks_for_the_language_and_the_exit_writes_the_answer)
 {
-    run_and_close(example, {"Language", "pelarn"});
+    run_and_close(example, {"Language", "box_path_tracing.pelarn - pelarn"});
 
     const std::string config = test::read_file(config_path());
     // Closing the question is cancelling it: English.
@@ -73,7 +73,7 @@ TEST_F(pelarn_app_test, a_stored_language_is_not_asked_again)
     std::ofstream(config_path()) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                  << "<pelarn-config xmlns=\"urn:pelarn:config\">\n  <int name=\"locale\">"
                                  << language_japanese << "</int>\n</pelarn-config>\n";
-    run_and_close(example, {"pelarn"});
+    run_and_close(example, {"box_path_tracing.pelarn - pelarn"});
 
     const std::string config = test::read_file(config_path());
     EXPECT_NE(config.find("<int name=\"locale\">" + std::to_string(language_japanese) + "</int>"), std::string::npos)
