@@ -5,6 +5,7 @@
 
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
+#include <wx/textctrl.h>
 
 #include "app/application_startup.h"
 #include "app/ui/dock_windows.h"
@@ -13,11 +14,14 @@
 #include "app/ui/main_window.h"
 #include "app/ui/pelarn_splash.h"
 #include "app/ui/wheel_scroll.h"
+#include "commands/shortcut_manager.h"
 #include "core/document.h"
 #include "core/idle_task_queue.h"
 #include "core/mouse_drag_tracker.h"
+#include "core/static_object_registry.h"
 #include "python/python_interpreter.h"
 #include "python/script_application.h"
+#include "rendering/pelarn_renderer.h"
 #include "rendering/thumbnail_renderer.h"
 #include "util/scoped_flag.h"
 #include "util/string_functions.h"
@@ -58,6 +62,18 @@ void show_crash_report(const wxString& text)
 }
 
 } // namespace
+
+bool route_shortcut_key(wxKeyEvent& event)
+{
+    // A render reads the document from its threads: no command may change it meanwhile.
+    auto* renderer = dynamic_cast<pelarn_renderer*>(
+        static_object_registry::instance().find_static_object("pelarn_renderer"));
+    if (renderer && renderer->is_busy()) return false;
+    // Plain typing belongs to the text field; Ctrl keys are commands even there.
+    wxWindow* focus = wxWindow::FindFocus();
+    if (focus && wxDynamicCast(focus, wxTextCtrl) && !event.ControlDown()) return false;
+    return dispatch_shortcut_key(event);
+}
 
 pelarn_app::pelarn_app() { py::set_script_application(this, &exit); }
 
@@ -147,6 +163,9 @@ int pelarn_app::FilterEvent(wxEvent& event)
 {
     if (filtering) return Event_Skip;
     scoped_flag guard(filtering);
+    if (event.GetEventType() == wxEVT_KEY_DOWN) {
+        return route_shortcut_key(static_cast<wxKeyEvent&>(event)) ? Event_Processed : Event_Skip;
+    }
     if (event.GetEventType() == wxEVT_MOUSEWHEEL) {
         wxMouseEvent& wheel = static_cast<wxMouseEvent&>(event);
         wxPoint pointer;

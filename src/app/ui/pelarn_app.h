@@ -14,11 +14,17 @@
 #include "core/object.h"
 
 class wxIdleEvent;
+class wxKeyEvent;
 
 namespace pelarn {
 
 class main_window;
 class xml_initializer;
+
+// What the application does with a key press before any window sees it: while no
+// render runs, the shortcut managers of the focused window and its parents are asked
+// in turn (a text field keeps keys typed without Ctrl). True when one ran a command.
+bool route_shortcut_key(wxKeyEvent& event);
 
 class pelarn_app : public wxApp, public object {
 public:

@@ -10,11 +10,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <wx/menu.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include "app/application_startup.h"
 #include "app/ui/dock_windows.h"
 #include "app/ui/modal_answers.h"
+#include "app/ui/pelarn_app.h"
 #include "app/ui/progress_dialog.h"
+#include "commands/command_manager.h"
+#include "commands/shortcut_manager.h"
 #include "controls/dock/dock_manager.h"
 #include "core/document.h"
 #include "core/history.h"
@@ -352,6 +357,54 @@ TEST_F(main_window_test, script_items_announce_their_pick)
     wxCommandEvent pick(wxEVT_MENU, main_window::id_first_script_item + 7);
     frame_->ProcessWindowEvent(pick);
     EXPECT_EQ(clicks, 1);
+}
+
+
+// Presses a key with modifiers through the application's routing.
+bool route_key(int keycode, bool ctrl)
+{
+    wxKeyEvent key(wxEVT_KEY_DOWN);
+    key.m_keyCode = keycode;
+    key.m_controlDown = ctrl;
+    return route_shortcut_key(key);
+}
+
+TEST_F(main_window_test, keys_reach_the_main_shortcuts_but_plain_typing_stays_in_a_text_field)
+{
+    int runs = 0;
+    command_manager::instance().add("test_route_key", wxT("Route"), wxT("Test"), [&runs] { ++runs; });
+    frame_->shortcuts().add_shortcut("test_route_key", 'K', 2);
+    command_manager::instance().add("test_route_plain_key", wxT("Route plain"), wxT("Test"), [&runs] { ++runs; });
+    frame_->shortcuts().add_shortcut("test_route_plain_key", 'J', 0);
+    wxTheApp->SetTopWindow(frame_);
+
+    auto* field = new wxTextCtrl(frame_->find_window("python_panel"), wxID_ANY, wxEmptyString,
+                                 wxPoint(0, 0), wxSize(100, 24));
+    frame_->show_window("python_panel", true);
+    wxUIActionSimulator pointer;
+    const wxRect r = frame_->GetScreenRect();
+    pointer.MouseMove(r.GetLeft() + r.GetWidth() / 2, r.GetTop() + r.GetHeight() / 2);
+    test::pump_events();
+    frame_->Raise();
+    field->SetFocus();
+    ASSERT_TRUE(test::pump_until([field] { return wxWindow::FindFocus() == field; }));
+
+    EXPECT_FALSE(route_key('J', false));  // typed into the field
+    EXPECT_EQ(runs, 0);
+    EXPECT_TRUE(route_key('K', true));
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(route_key('Q', true));  // nobody's key
+    EXPECT_EQ(runs, 1);
+
+    wxWindow* list = frame_->find_window("model_list_panel");
+    frame_->show_window("model_list_panel", true);
+    list->SetFocus();
+    ASSERT_TRUE(test::pump_until([list] { return wxWindow::FindFocus() == list; }));
+    EXPECT_TRUE(route_key('J', false));
+    EXPECT_EQ(runs, 2);
+    command_manager::instance().remove("test_route_key");
+    command_manager::instance().remove("test_route_plain_key");
+    wxTheApp->SetTopWindow(nullptr);
 }
 
 } // namespace
