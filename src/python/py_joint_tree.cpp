@@ -1,0 +1,133 @@
+#include "python/py_joint_tree.h"
+
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+
+#include "core/document.h"
+#include "models/skeleton/joint.h"
+#include "models/skeleton/skeleton.h"
+#include "python/joint_proxy.h"
+#include "util/error.h"
+
+namespace pelarn::py {
+
+py_joint_tree::py_joint_tree(skeleton& owner) : owner_(&owner)
+{
+    try {
+        for (const joint* root : owner.roots()) {
+            std::unique_ptr<joint> copy(new joint(*root));
+            roots_.push_back(copy.get());
+            copy.release();
+        }
+    } catch (...) {
+        clear();
+        throw;
+    }
+    owner_watch_ = document::instance().data_list_changed.connect(
+        [this](const collection_changed_args<document_data*>& e) {
+            for (const auto& change : e.changes()) {
+                if (change.is_removal() && change.item == owner_) {
+                    owner_ = nullptr;
+                    // A slot may cut its own connection while the signal runs.
+                    owner_watch_.disconnect();
+                    clear();
+                    return;
+                }
+            }
+        });
+}
+
+py_joint_tree::~py_joint_tree()
+{
+    owner_watch_.disconnect();
+    clear();
+    // Accessors of joints the tree never announced (there should be none) die too.
+    const auto left = proxies_;
+    proxies_.clear();
+    for (const auto& entry : left) entry.second->kill();
+}
+
+std::vector<joint*> py_joint_tree::all() const
+{
+    std::vector<joint*> result;
+    for (joint* root : roots_) {
+        result.push_back(root);
+        const std::vector<joint*> below = root->descendants();
+        result.insert(result.end(), below.begin(), below.end());
+    }
+    return result;
+}
+
+bool py_joint_tree::contains_root(const joint* j) const
+{
+    return std::find(roots_.begin(), roots_.end(), j) != roots_.end();
+}
+
+skeleton& py_joint_tree::checked_owner() const
+{
+    if (!owner_) PELARN_THROW(std::logic_error, "the owner skeleton of this joint_tree has been deleted");
+    if (owner_->is_bound()) PELARN_THROW(std::logic_error, "the owner skeleton is bound to skins");
+    return *owner_;
+}
+
+void py_joint_tree::append_root(joint* j)
+{
+    checked_owner();
+    roots_.push_back(j);
+}
+
+void py_joint_tree::detach_root(joint* j)
+{
+    checked_owner();
+    const auto found = std::find(roots_.begin(), roots_.end(), j);
+    if (found == roots_.end()) PELARN_THROW(std::invalid_argument, "unknown joint");
+    roots_.erase(found);
+}
+
+void py_joint_tree::delete_joint(joint* j)
+{
+    joint* const parent = j->parent();
+    if (!parent) detach_root(j);
+    for (const joint* d : j->descendants()) announce(d);
+    announce(j);
+    if (parent)
+        parent->delete_child(j);
+    else
+        delete j;
+}
+
+void py_joint_tree::add_proxy(joint_proxy* p) { proxies_.emplace(p->held(), p); }
+
+void py_joint_tree::remove_proxy(joint_proxy* p)
+{
+    const auto range = proxies_.equal_range(p->held());
+    for (auto it = range.first; it != range.second; ++it) {
+        if (it->second == p) {
+            proxies_.erase(it);
+            return;
+        }
+    }
+}
+
+void py_joint_tree::announce(const joint* j)
+{
+    const auto range = proxies_.equal_range(j);
+    std::vector<joint_proxy*> dying;
+    for (auto it = range.first; it != range.second; ++it) dying.push_back(it->second);
+    proxies_.erase(range.first, range.second);
+    for (joint_proxy* p : dying) p->kill();
+}
+
+void py_joint_tree::clear()
+{
+    const std::vector<joint*> roots = roots_;
+    roots_.clear();
+    for (joint* root : roots) {
+        for (const joint* d : root->descendants()) announce(d);
+        announce(root);
+        delete root;
+    }
+}
+
+} // namespace pelarn::py
