@@ -216,3 +216,44 @@ TEST_F(polygon_mesh_accessor_test, compose_and_divide)
 
 } // namespace
 } // namespace pelarn::test
+
+namespace pelarn::test {
+namespace {
+
+class polygon_mesh_material_test : public script_document_test {};
+
+TEST_F(polygon_mesh_material_test, face_values_never_show_or_restore_a_deleted_material)
+{
+    const script_result r = run(two_quads +
+                                "mat = P.normal_material.new()\n"
+                                "f = P.face(0, 1, 2)\n"
+                                "f.material = mat\n"
+                                "m.edit(faces=[f])\n"
+                                "print(m.faces[0].material == mat, f.material == mat)\n"
+                                "mat.delete()\n"
+                                "print(f.material, m.faces[0].material)\n"
+                                "try:\n"
+                                "    m.edit(faces=[f])\n"
+                                "except ValueError as e:\n"
+                                "    print(str(e).split(': ')[-1], m.faces[0].material)\n"
+                                "try:\n"
+                                "    P.face().material = mat\n"
+                                "except RuntimeError as e:\n"
+                                "    print(str(e).split(': ')[-1])\n"
+                                "h.undo()\n"
+                                "print(type(f.material).__name__, f.material.is_alive, mat.is_alive)\n"
+                                "h.clear()\n"
+                                "g = m.faces[0]\n"
+                                "g.material = None\n"
+                                "print(g.material, f.material is None or f.material.is_alive)\n");
+    EXPECT_EQ(r.out, "True True\n"
+                     "None None\n"
+                     "unknown face material None\n"
+                     "the real object of the proxy has been deleted!\n"
+                     "normal_material True False\n"
+                     "None True\n")
+        << r.err;
+}
+
+} // namespace
+} // namespace pelarn::test
