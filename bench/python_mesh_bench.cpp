@@ -14,11 +14,13 @@
 #include <pybind11/embed.h>
 #include <wx/init.h>
 
+#include <functional>
 #include <string>
 
 #include "core/document.h"
 #include "core/history.h"
 #include "python/python_interpreter.h"
+#include "python_bench_loop.h"
 
 namespace pelarn {
 
@@ -52,28 +54,8 @@ PyObject* mesh_namespace()
 
 void run_statement(benchmark::State& state, const char* statement, int elements_per_call, bool clear_history)
 {
-    PyObject* globals = mesh_namespace();
-    PyObject* code = Py_CompileString(statement, "<bench>", Py_file_input);
-    if (!code) {
-        PyErr_Print();
-        state.SkipWithError("does not compile");
-        return;
-    }
-    for (auto _ : state) {
-        PyObject* result = PyEval_EvalCode(code, globals, globals);
-        if (!result) {
-            PyErr_Print();
-            state.SkipWithError("raised");
-            break;
-        }
-        Py_DECREF(result);
-        if (clear_history) {
-            state.PauseTiming();
-            history::instance().clear();
-            state.ResumeTiming();
-        }
-    }
-    Py_DECREF(code);
+    const auto clear = [] { history::instance().clear(); };
+    bench::run_python(state, mesh_namespace(), statement, clear_history ? std::function<void()>(clear) : nullptr);
     state.counters["calls/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["elements/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * elements_per_call,
                                                       benchmark::Counter::kIsRate);

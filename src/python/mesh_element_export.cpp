@@ -56,6 +56,14 @@ std::vector<T> corner_values(const face& f, const pb::handle& items)
     return values;
 }
 
+// The setter of a list form: all items converted first, then stored.
+template <class T, std::size_t N>
+void store_corners(const face& f, std::array<T, N>& target, const pb::handle& items)
+{
+    const std::vector<T> values = corner_values<T>(f, items);
+    std::copy(values.begin(), values.end(), target.begin());
+}
+
 template <class T, std::size_t N>
 pb::list corner_list(const face& f, const std::array<T, N>& values)
 {
@@ -170,10 +178,7 @@ void export_face(pb::module_& m)
              pb::arg("vi"), "Set i'th vertex index to 'vi'.")
         .def_property(
             "vertex_indices", [](const face& f) { return corner_list(f, f.vertex_indices); },
-            [](face& f, const pb::object& items) {
-                const std::vector<int> values = corner_values<int>(f, items);
-                std::copy(values.begin(), values.end(), f.vertex_indices.begin());
-            },
+            [](face& f, const pb::object& items) { store_corners(f, f.vertex_indices, items); },
             "Vertex index list.")
         .def("edge_index", [](const face& f, int i) { return f.edge_indices[corner(f, i)]; }, pb::arg("i"),
              "Get i'th edge index.")
@@ -181,10 +186,7 @@ void export_face(pb::module_& m)
              pb::arg("ei"), "Set i'th edge index to 'ei'.")
         .def_property(
             "edge_indices", [](const face& f) { return corner_list(f, f.edge_indices); },
-            [](face& f, const pb::object& items) {
-                const std::vector<int> values = corner_values<int>(f, items);
-                std::copy(values.begin(), values.end(), f.edge_indices.begin());
-            },
+            [](face& f, const pb::object& items) { store_corners(f, f.edge_indices, items); },
             "Edge index list.")
         .def("uv", [](const face& f, int i) { return f.uv_list[corner(f, i)].uv; }, pb::arg("i"), "Get i'th UV.")
         .def("uv", [](face& f, int i, const uv& value) { f.uv_list[corner(f, i)].uv = value; }, pb::arg("i"),
@@ -212,10 +214,7 @@ void export_face(pb::module_& m)
              pb::arg("i"), pb::arg("value"), "Set i'th vertex normal.")
         .def_property(
             "vertex_normals", [](const face& f) { return corner_list(f, f.vertex_normals); },
-            [](face& f, const pb::object& items) {
-                const std::vector<vector> values = corner_values<vector>(f, items);
-                std::copy(values.begin(), values.end(), f.vertex_normals.begin());
-            },
+            [](face& f, const pb::object& items) { store_corners(f, f.vertex_normals, items); },
             "Vertex normal list.")
         .def_property("material", &face_material, &set_face_material, "Face material.")
         .def_readwrite("select", &face::select, "Face selection.")

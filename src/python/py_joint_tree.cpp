@@ -4,7 +4,6 @@
 #include <memory>
 #include <stdexcept>
 
-#include "core/document.h"
 #include "models/skeleton/joint.h"
 #include "models/skeleton/skeleton.h"
 #include "python/joint_proxy.h"
@@ -12,7 +11,7 @@
 
 namespace pelarn::py {
 
-py_joint_tree::py_joint_tree(skeleton& owner) : owner_(&owner)
+py_joint_tree::py_joint_tree(skeleton& owner) : owner_(nullptr)
 {
     try {
         for (const joint* root : owner.roots()) {
@@ -24,29 +23,20 @@ py_joint_tree::py_joint_tree(skeleton& owner) : owner_(&owner)
         clear();
         throw;
     }
-    owner_watch_ = document::instance().data_list_changed.connect(
-        [this](const collection_changed_args<document_data*>& e) {
-            for (const auto& change : e.changes()) {
-                if (change.is_removal() && change.item == owner_) {
-                    owner_ = nullptr;
-                    // A slot may cut its own connection while the signal runs.
-                    owner_watch_.disconnect();
-                    clear();
-                    return;
-                }
-            }
-        });
+    owner_ = document_item_watch(&owner, [this] { clear(); });
 }
 
 py_joint_tree::~py_joint_tree()
 {
-    owner_watch_.disconnect();
+    owner_ = document_item_watch(nullptr);
     clear();
     // Accessors of joints the tree never announced (there should be none) die too.
     const auto left = proxies_;
     proxies_.clear();
     for (const auto& entry : left) entry.second->kill();
 }
+
+skeleton* py_joint_tree::owner() const { return static_cast<skeleton*>(owner_.item()); }
 
 std::vector<joint*> py_joint_tree::all() const
 {
@@ -66,9 +56,10 @@ bool py_joint_tree::contains_root(const joint* j) const
 
 skeleton& py_joint_tree::checked_owner() const
 {
-    if (!owner_) PELARN_THROW(std::logic_error, "the owner skeleton of this joint_tree has been deleted");
-    if (owner_->is_bound()) PELARN_THROW(std::logic_error, "the owner skeleton is bound to skins");
-    return *owner_;
+    skeleton* const s = owner();
+    if (!s) PELARN_THROW(std::logic_error, "the owner skeleton of this joint_tree has been deleted");
+    if (s->is_bound()) PELARN_THROW(std::logic_error, "the owner skeleton is bound to skins");
+    return *s;
 }
 
 void py_joint_tree::append_root(joint* j)

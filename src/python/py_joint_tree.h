@@ -17,7 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include <boost/signals2/connection.hpp>
+#include "python/document_item_watch.h"
 
 namespace pelarn {
 class joint;
@@ -37,7 +37,7 @@ public:
     ~py_joint_tree();
 
     // Null once the owner has left the document.
-    skeleton* owner() const { return owner_; }
+    skeleton* owner() const;
     const std::vector<joint*>& roots() const { return roots_; }
     // Each root followed by its descendants, depth first.
     std::vector<joint*> all() const;
@@ -60,10 +60,10 @@ private:
     void announce(const joint* j);
     void clear();
 
-    skeleton* owner_;
     std::vector<joint*> roots_;
     std::unordered_multimap<const joint*, joint_proxy*> proxies_;
-    boost::signals2::scoped_connection owner_watch_;
+    // Last: its slot clears the tree, so it goes first.
+    document_item_watch owner_;
 };
 
 } // namespace pelarn::py
