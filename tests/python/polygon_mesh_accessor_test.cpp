@@ -214,6 +214,22 @@ TEST_F(polygon_mesh_accessor_test, compose_and_divide)
         << r.err;
 }
 
+TEST_F(polygon_mesh_accessor_test, near_vertices_merge_in_one_undo_step)
+{
+    const script_result r = run(two_quads +
+                                "m.edit(vertices=m.vertices + [P.vertex(0.05, 0, 0)], faces=m.faces + [P.face(6, 4, 3)])\n"
+                                "h.clear()\n"
+                                "m.merge_near_vertices(0.1, True)\n"
+                                "print(m.vertex_count, P.undo_steps())\n"
+                                "m.merge_near_vertices(threshold=0.1, select_only=False)\n"
+                                "print(m.vertex_count, m.faces[-1], P.undo_steps())\n"
+                                "h.undo()\n"
+                                "print(m.vertex_count)\n"
+                                "m.apply_displacement(False)\n"
+                                "print(m.vertex_count, P.undo_steps())\n");
+    EXPECT_EQ(r.out, "7 0\n6 pelarn.face(0, 4, 3) 1\n7\n7 0\n") << r.err;
+}
+
 } // namespace
 } // namespace pelarn::test
 
