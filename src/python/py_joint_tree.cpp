@@ -7,6 +7,7 @@
 #include "models/skeleton/joint.h"
 #include "models/skeleton/skeleton.h"
 #include "python/joint_proxy.h"
+#include "python/script_guards.h"
 #include "util/error.h"
 
 namespace pelarn::py {
@@ -56,6 +57,7 @@ bool py_joint_tree::contains_root(const joint* j) const
 
 skeleton& py_joint_tree::checked_owner() const
 {
+    require_script_thread();
     skeleton* const s = owner();
     if (!s) PELARN_THROW(std::logic_error, "the owner skeleton of this joint_tree has been deleted");
     if (s->is_bound()) PELARN_THROW(std::logic_error, "the owner skeleton is bound to skins");
