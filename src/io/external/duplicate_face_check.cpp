@@ -35,6 +35,13 @@ bool has_duplicate_faces(const std::vector<face>& faces)
     std::vector<std::uint64_t> keys(n);
     for (std::size_t i = 0; i < n; ++i) keys[i] = duplicate_check_hash(faces[i]);
 
+    // A radix pass walks all its buckets: below this many faces a plain sort is
+    // cheaper.
+    constexpr std::size_t faces_worth_a_radix_sort = std::size_t{1} << 16;
+    if (n < faces_worth_a_radix_sort) {
+        std::sort(keys.begin(), keys.end());
+        return std::adjacent_find(keys.begin(), keys.end()) != keys.end();
+    }
     // Least significant digit first: each pass is stable, so after the last the keys
     // are in order.
     std::vector<std::uint64_t> buffer(n);

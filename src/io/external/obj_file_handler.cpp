@@ -64,8 +64,11 @@ std::unique_ptr<polygon_mesh> obj_file_handler::finish_mesh(obj_file_reader::gro
     // near corners while this one builds the edges (which changes no vertex).
     const std::vector<vertex>& vertices = edit.vertices();
     std::future<bool> looking;
+    // A thread costs more than the looking on a small mesh.
+    constexpr std::size_t vertices_worth_a_thread = 1u << 16;
     try {
-        looking = std::async(std::launch::async, [&vertices] { return has_near_vertices(vertices, weld_distance); });
+        if (vertices.size() >= vertices_worth_a_thread)
+            looking = std::async(std::launch::async, [&vertices] { return has_near_vertices(vertices, weld_distance); });
     } catch (const std::system_error&) {
         // No thread to be had: the looking runs below, on this one.
     }
