@@ -82,7 +82,8 @@ void magnet_editor::on_drag_begin(model_view& view)
         moving_ = true;
         reference_points_.clear();
         if (transform_mode() == edit_mode::models) {
-            for (const auto& saved : saved_matrices()) reference_points_[saved.first] = saved.first->selection_center(false, nullptr);
+            for (const auto& saved : saved_matrices())
+                reference_points_[saved.first] = saved.first->selection_center(false, nullptr);
         }
     }
     drag_center_ = pos_;

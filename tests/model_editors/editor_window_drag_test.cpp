@@ -10,6 +10,7 @@
 #include <wx/image.h>
 #include <wx/sizer.h>
 
+#include "core/angle.h"
 #include "core/history.h"
 #include "model_editors/editor_test_fixture.h"
 #include "model_editors/magnet_editor.h"
@@ -219,6 +220,24 @@ TEST_F(editor_window_drag_test, a_primitive_drag_on_the_handle_moves_the_preview
     window->own_camera().set_pos(vector(120, 100, 160));
     window->own_camera().set_focus(vector(0, 10, 0));
     screenshot("primitive_creator_perspective");
+}
+
+TEST_F(editor_window_drag_test, a_ctrl_alt_drag_turns_the_handle_and_its_menu_resets_it)
+{
+    auto* editor = install<rotation_editor>();
+    const std::vector<vector> before = positions(*mesh);
+    // The handle's centre at (-5, -5): a Ctrl+Alt drag of 30 pixels to the right turns
+    // it by 30 degrees about the view direction and leaves the scene and the history.
+    const screen_point a = pixel_of(vector(-5, -5, 0));
+    window_drag(a, screen_point(a.x + 30, a.y), mouse_drag_tracker::ctrl_key | mouse_drag_tracker::alt_key);
+    EXPECT_TRUE(near_vector(editor->handle().axis(0), vector(std::cos(to_radians(30.0f)),
+                                                             -std::sin(to_radians(30.0f)), 0)));
+    EXPECT_TRUE(same_bits(positions(*mesh), before));
+    EXPECT_EQ(history::instance().count(), 0);
+    // The menu command reaches the current editor through the view.
+    wxCommandEvent chosen(wxEVT_MENU, xyz_handle::default_direction_id);
+    window->GetEventHandler()->ProcessEvent(chosen);
+    EXPECT_EQ(editor->handle().matrix(), matrix());
 }
 
 } // namespace

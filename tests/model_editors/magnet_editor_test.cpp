@@ -28,8 +28,9 @@ TEST_F(magnet_editor_test, the_falloffs_weigh_a_point_half_way_out)
         magnet_type type;
         float half_way;
     };
-    for (const falloff_case& c : {falloff_case{magnet_type::normal, 0.5f}, falloff_case{magnet_type::hemisphere, 0.866025f},
-                                  falloff_case{magnet_type::corn, 0.5f}, falloff_case{magnet_type::pick, 0.133975f}}) {
+    for (const falloff_case& c :
+         {falloff_case{magnet_type::normal, 0.5f}, falloff_case{magnet_type::hemisphere, 0.866025f},
+          falloff_case{magnet_type::corn, 0.5f}, falloff_case{magnet_type::pick, 0.133975f}}) {
         const magnet_falloff f = magnet_editor::falloff_function(c.type);
         EXPECT_NEAR(f(0.5f), c.half_way, 1e-5f) << static_cast<int>(c.type);
         EXPECT_NEAR(f(0.0f), 1.0f, 1e-6f);
@@ -84,7 +85,9 @@ INSTANTIATE_TEST_SUITE_P(drags, magnet_element_drag_test,
                          ::testing::Values(magnet_case{"all_points_in_range", false, false},
                                            magnet_case{"selected_points_only", true, false},
                                            magnet_case{"perspective", false, true}),
-                         [](const ::testing::TestParamInfo<magnet_case>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<magnet_case>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(magnet_editor_test, a_model_drag_moves_each_model_by_the_weight_of_its_centre)
 {

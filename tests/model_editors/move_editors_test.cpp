@@ -8,6 +8,7 @@
 
 #include "core/angle.h"
 #include "core/history.h"
+#include "core/recording_model_view_drawing.h"
 #include "model_editors/editor_test_fixture.h"
 #include "model_editors/rotation_editor.h"
 #include "model_editors/scale_editor.h"
@@ -102,7 +103,8 @@ vector turned(const vector& p, const vector& axis, float degrees, const vector& 
 {
     const float a = to_radians(degrees);
     const vector v = p - c;
-    return c + v * std::cos(a) + cross_product(axis, v) * std::sin(a) + axis * dot_product(axis, v) * (1 - std::cos(a));
+    return c + v * std::cos(a) + cross_product(axis, v) * std::sin(a) +
+           axis * dot_product(axis, v) * (1 - std::cos(a));
 }
 
 class translation_drag_test : public move_editors_test, public ::testing::WithParamInterface<drag_case> {};
@@ -193,7 +195,8 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const vector& p) { return vector(element_centre.x, p.y, p.z); }},
         // The last regular step of 25 pixels each: ratio 0.25 after 0.5, then 0 is skipped.
         drag_case{"model_mode_stops_at_the_last_regular_step", false, false, pressed_on::x_tip, {150, 50},
-                  {50, 50}, 0, false, [](const vector& p) { return scaled_along(p, vector(1, 0, 0), 0.25f, model_centre); }},
+                  {50, 50}, 0, false,
+                  [](const vector& p) { return scaled_along(p, vector(1, 0, 0), 0.25f, model_centre); }},
         // 50 right and 50 down: ratio 1, nothing changes, no step is left.
         drag_case{"right_and_down_cancel", false, true, pressed_on::model, {95, 55}, {145, 105}, 0, false,
                   [](const vector& p) { return p; }, 0}),
@@ -347,6 +350,25 @@ TEST_F(move_editors_test, the_centre_follows_the_selection_but_not_the_rotation)
     EXPECT_EQ(editor->center(), element_centre);
     mesh->select_element(8, true);
     EXPECT_EQ(editor->center(), selection_center());
+}
+
+TEST_F(move_editors_test, with_nothing_selected_the_translation_handle_is_neither_drawn_nor_hit)
+{
+    auto* editor = install<translation_editor>();
+    auto view = axis_view();
+    add_grid_mesh();
+    recording_model_view_drawing d(false, view.get());
+    editor->draw(d);
+    for (const std::string& call : d.calls) EXPECT_NE(call.rfind("begin", 0), 0u) << call;
+    object* hit = nullptr;
+    int part = -1, layer = 0;
+    float depth = 0;
+    EXPECT_FALSE(editor->hit_test_handle(100, 50, 2, *view, hit, part, layer, depth));
+    // The rotation handle stands at its centre whatever is selected.
+    auto* rotation = install<rotation_editor>();
+    EXPECT_TRUE(rotation->hit_test_handle(100, 50, 2, *view, hit, part, layer, depth));
+    EXPECT_EQ(hit, &rotation->handle());
+    EXPECT_EQ(part, xyz_handle::center_part);
 }
 
 } // namespace

@@ -63,8 +63,8 @@ model_editor* view_current_editor() { return model_editor_manager::instance().cu
 // The modifier keys of a mouse event, as the tracker numbers them.
 int view_modifiers_of(const wxMouseEvent& e)
 {
-    return (e.ShiftDown() ? mouse_drag_tracker::shift_key : 0) | (e.ControlDown() ? mouse_drag_tracker::ctrl_key : 0) |
-           (e.AltDown() ? mouse_drag_tracker::alt_key : 0);
+    return (e.ShiftDown() ? mouse_drag_tracker::shift_key : 0) |
+           (e.ControlDown() ? mouse_drag_tracker::ctrl_key : 0) | (e.AltDown() ? mouse_drag_tracker::alt_key : 0);
 }
 
 } // namespace
