@@ -12,6 +12,7 @@
 #include <wx/radiobox.h>
 #include <wx/sizer.h>
 
+#include "app/ui/dock_windows.h"
 #include "commands/shortcut_manager.h"
 #include "controls/number_box.h"
 #include "controls/slider_number_box.h"
@@ -74,6 +75,18 @@ protected:
         frame->Destroy();
         pump_events();
         editor_test::TearDown();
+    }
+
+    // Deletes the editors the fixture made.
+    static void reset_editors()
+    {
+        model_editor_manager& m = model_editor_manager::instance();
+        m.set_current(nullptr);
+        while (!m.editors().empty()) {
+            model_editor* e = m.editors().back();
+            m.remove_editor(e);
+            delete e;
+        }
     }
 
     template <class Editor>
@@ -359,6 +372,21 @@ TEST_F(option_panels_test, every_apply_button_closes_its_brackets_when_the_opera
         EXPECT_FALSE(history::instance().is_suspended()) << c.editor->name();
         EXPECT_FALSE(history::instance().is_grouping()) << c.editor->name();
     }
+}
+
+TEST_F(option_panels_test, the_start_up_registers_the_editors_in_order_with_the_primitive_creator_current)
+{
+    reset_editors();
+    register_model_editors();
+    std::vector<std::string> names;
+    for (model_editor* e : model_editor_manager::instance().editors()) names.push_back(e->name());
+    EXPECT_EQ(names, (std::vector<std::string>{"default_model_editor", "primitive_creator", "translation_editor",
+                                               "rotation_editor", "scale_editor", "magnet_editor"}));
+    EXPECT_EQ(model_editor_manager::instance().current_editor_name(), "primitive_creator");
+    EXPECT_NE(dynamic_cast<primitive_creator_panel*>(pane->current()), nullptr);
+    // A second call adds nothing twice.
+    register_model_editors();
+    EXPECT_EQ(model_editor_manager::instance().editors().size(), names.size());
 }
 
 } // namespace
