@@ -17,11 +17,11 @@ namespace pelarn {
 
 PELARN_REGISTER_TYPE(magnet_editor)
 
-magnet_editor::magnet_editor()
+magnet_editor::magnet_editor() : handle_move_editor(xyz_handle::cone_tips)
 {
-    own_connection_ = property_changed.connect([this](const property_event_args& e) { on_property_changed(e); });
-    model_connection_ = model::model_property_changed.connect(
-        [this](const property_event_args& e) { on_model_property_changed(e); });
+    own_connection_ = property_changed.connect([](const property_event_args& e) {
+        if (e.matches("pos")) refresh_views_later();
+    });
 }
 
 wxString magnet_editor::title() const
@@ -44,22 +44,7 @@ void magnet_editor::set_magnet_type(const pelarn::magnet_type& t)
 void magnet_editor::activate()
 {
     set_pos(selection_center());
-    load_shared_handle_matrix(handle_);
-}
-
-void magnet_editor::deactivate()
-{
-    store_shared_handle_matrix(handle_);
-}
-
-void magnet_editor::on_right_click(model_view& view)
-{
-    popup_handle_menu(handle_, view);
-}
-
-void magnet_editor::on_handle_menu(model_view&, int id)
-{
-    handle_.on_menu(id);
+    take_shared_handle_matrix();
 }
 
 void magnet_editor::begin_transform()
@@ -92,12 +77,9 @@ void magnet_editor::on_drag_begin(model_view& view)
 void magnet_editor::on_drag(model_view& view)
 {
     if (!pressed_handle_or_model(view, handle_)) return;
-    const bool snap = model_editor_manager::instance().snapping();
     const int code = press_code(view);
     if (code == ctrl_only_code) {
-        vector v = view.drag_vector(drag_center_, snap);
-        if (pressed_handle(view, handle_)) v = handle_.constrain(v, view.pressed_element());
-        set_pos(drag_center_ + v);
+        set_pos(dragged_point(view, drag_center_));
     } else if (code == ctrl_shift_code) {
         const screen_point& a = view.tracker().start;
         const screen_point& b = view.tracker().current;
@@ -106,9 +88,7 @@ void magnet_editor::on_drag(model_view& view)
     } else if (code == ctrl_alt_code) {
         handle_.rotate_by_drag(view);
     } else {
-        vector v = view.drag_vector(pos_, snap);
-        if (pressed_handle(view, handle_)) v = handle_.constrain(v, view.pressed_element());
-        set_move(v);
+        set_move(dragged_point(view, pos_) - pos_);
         apply_move();
     }
 }
@@ -153,12 +133,7 @@ void magnet_editor::apply_move()
 
 void magnet_editor::draw(model_view_drawing& d)
 {
-    d.enable_depth_test(true);
-    d.enable_lighting(true);
-    if (model_view::handle_shown()) {
-        if (handle_.position() != pos_) handle_.set_position(pos_);
-        handle_.draw(d);
-    }
+    draw_handle_at(d, pos_);
     model_view* view = d.view();
     if (!range_drag_ || !view) return;
     // The circle is given in pixels around the projected centre and drawn back at the
@@ -185,18 +160,13 @@ void magnet_editor::draw(model_view_drawing& d)
 bool magnet_editor::hit_test_handle(int x, int y, int range, model_view& view, object*& handle, int& part,
                                     int& layer, float& depth)
 {
-    handle_.set_position(pos_);
-    return hit_test_shown_handle(handle_, x, y, range, view, handle, part, layer, depth);
+    return hit_test_handle_at(pos_, x, y, range, view, handle, part, layer, depth);
 }
 
-void magnet_editor::on_property_changed(const property_event_args& e)
+void magnet_editor::on_current_model_property_changed(const property_event_args& e)
 {
-    if (e.matches("pos")) refresh_views_later();
-}
-
-void magnet_editor::on_model_property_changed(const property_event_args& e)
-{
-    if (model_editor_manager::instance().current() != this || moving_) return;
+    // The handle follows the selection, except during a move drag.
+    if (moving_) return;
     if (e.matches("element_selection") || e.matches("select")) set_pos(selection_center());
 }
 

@@ -13,14 +13,12 @@
 
 #include <boost/signals2/connection.hpp>
 
-#include "core/vector.h"
-#include "model_editors/move_editor.h"
-#include "model_editors/xyz_handle.h"
+#include "model_editors/handle_move_editor.h"
 #include "models/tools/magnet_mover.h"
 
 namespace pelarn {
 
-class magnet_editor : public move_editor {
+class magnet_editor : public handle_move_editor {
 public:
     PELARN_DECLARE_TYPE();
 
@@ -34,15 +32,12 @@ public:
     wxString help_text() const override;
 
     void activate() override;
-    void deactivate() override;
-    void on_right_click(model_view& view) override;
     void on_drag_begin(model_view& view) override;
     void on_drag(model_view& view) override;
     void on_drag_end(model_view& view) override;
     void draw(model_view_drawing& d) override;
     bool hit_test_handle(int x, int y, int range, model_view& view, object*& handle, int& part, int& layer,
                          float& depth) override;
-    void on_handle_menu(model_view& view, int id) override;
     // The base's transaction; the drag centre becomes "pos".
     void begin_transform() override;
 
@@ -64,11 +59,10 @@ public:
     // the handle travels along.
     void apply_move();
 
-    xyz_handle& handle() { return handle_; }
+protected:
+    void on_current_model_property_changed(const property_event_args& e) override;
 
 private:
-    void on_property_changed(const property_event_args& e);
-    void on_model_property_changed(const property_event_args& e);
 
     vector move_;
     vector pos_;
@@ -79,9 +73,7 @@ private:
     bool moving_ = false;
     bool range_drag_ = false;
     std::map<model*, vector> reference_points_;
-    xyz_handle handle_{xyz_handle::cone_tips};
     boost::signals2::scoped_connection own_connection_;
-    boost::signals2::scoped_connection model_connection_;
 };
 
 } // namespace pelarn

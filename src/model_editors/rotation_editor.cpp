@@ -5,11 +5,7 @@
 #include <wx/intl.h>
 
 #include "core/angle.h"
-#include "core/model_view_drawing.h"
 #include "model_editors/handle_editing.h"
-#include "model_editors/model_editor_manager.h"
-#include "models/model.h"
-#include "models/model_selection_operations.h"
 
 namespace pelarn {
 
@@ -24,12 +20,7 @@ bool is_finite(const vector& v)
 
 } // namespace rotation_editor_detail
 
-rotation_editor::rotation_editor()
-{
-    own_connection_ = property_changed.connect([this](const property_event_args& e) { on_property_changed(e); });
-    model_connection_ = model::model_property_changed.connect(
-        [this](const property_event_args& e) { on_model_property_changed(e); });
-}
+rotation_editor::rotation_editor() : centered_move_editor(xyz_handle::sphere_tips) {}
 
 wxString rotation_editor::title() const
 {
@@ -42,36 +33,11 @@ wxString rotation_editor::help_text() const
              "degrees unit.  Ctrl+Alt+LeftDrag: Rotate handle.");
 }
 
-void rotation_editor::activate()
-{
-    set_center(selection_center());
-    load_shared_handle_matrix(handle_);
-}
-
-void rotation_editor::deactivate()
-{
-    store_shared_handle_matrix(handle_);
-}
-
-void rotation_editor::on_right_click(model_view& view)
-{
-    popup_handle_menu(handle_, view);
-}
-
-void rotation_editor::on_handle_menu(model_view&, int id)
-{
-    handle_.on_menu(id);
-}
-
 void rotation_editor::on_drag_begin(model_view& view)
 {
-    const int code = press_code(view);
-    if (code == ctrl_only_code) {
-        center_at_drag_start_ = center_;
-        return;
-    }
+    if (begin_center_drag(view)) return;
     handle_.begin_drag();
-    if (code == ctrl_alt_code) return;
+    if (press_code(view) == ctrl_alt_code) return;
     set_angle(0.0f);
     set_axis(handle_.drag_axis(view));
     begin_transform();
@@ -79,15 +45,8 @@ void rotation_editor::on_drag_begin(model_view& view)
 
 void rotation_editor::on_drag(model_view& view)
 {
-    if (!pressed_handle_or_model(view, handle_)) return;
-    const int code = press_code(view);
-    if (code == ctrl_only_code) {
-        vector v = view.drag_vector(center_at_drag_start_, model_editor_manager::instance().snapping());
-        if (pressed_handle(view, handle_)) v = handle_.constrain(v, view.pressed_element());
-        set_center(center_at_drag_start_ + v);
-        return;
-    }
-    if (code == ctrl_alt_code) {
+    if (!pressed_handle_or_model(view, handle_) || drag_center(view)) return;
+    if (press_code(view) == ctrl_alt_code) {
         handle_.rotate_by_drag(view);
         return;
     }
@@ -106,44 +65,17 @@ void rotation_editor::on_drag_end(model_view&)
 bool rotation_editor::rotation_defined() const
 {
     using rotation_editor_detail::is_finite;
-    return is_finite(axis_) && std::isfinite(axis_.length()) && axis_.length() > 0.0f && std::isfinite(angle_) &&
-           is_finite(center_);
+    const float length = axis_.length();
+    return is_finite(axis_) && std::isfinite(length) && length > 0.0f && std::isfinite(angle_) && is_finite(center());
 }
 
 void rotation_editor::rotate()
 {
     if (!rotation_defined()) return;
     matrix t;
-    t.rotate_at(axis_.get_normalized(), angle_, center_);
+    t.rotate_at(axis_.get_normalized(), angle_, center());
     apply_transform(t);
     if (rotate_with_handle_) handle_.set_matrix(t * handle_.saved_matrix());
-}
-
-void rotation_editor::draw(model_view_drawing& d)
-{
-    if (!model_view::handle_shown()) return;
-    d.enable_depth_test(true);
-    d.enable_lighting(true);
-    if (handle_.position() != center_) handle_.set_position(center_);
-    handle_.draw(d);
-}
-
-bool rotation_editor::hit_test_handle(int x, int y, int range, model_view& view, object*& handle, int& part,
-                                      int& layer, float& depth)
-{
-    handle_.set_position(center_);
-    return hit_test_shown_handle(handle_, x, y, range, view, handle, part, layer, depth);
-}
-
-void rotation_editor::on_property_changed(const property_event_args& e)
-{
-    if (e.matches("center")) refresh_views_later();
-}
-
-void rotation_editor::on_model_property_changed(const property_event_args& e)
-{
-    if (model_editor_manager::instance().current() != this) return;
-    if (e.matches("select") || e.matches("element_selection")) set_center(selection_center());
 }
 
 } // namespace pelarn

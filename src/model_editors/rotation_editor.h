@@ -8,15 +8,11 @@
 // rotation does nothing, and the panel records nothing for it (the rotation about
 // no axis would be a scale that collapses the selection).
 #pragma once
-#include <boost/signals2/connection.hpp>
-
-#include "core/vector.h"
-#include "model_editors/move_editor.h"
-#include "model_editors/xyz_handle.h"
+#include "model_editors/handle_move_editor.h"
 
 namespace pelarn {
 
-class rotation_editor : public move_editor {
+class rotation_editor : public centered_move_editor {
 public:
     PELARN_DECLARE_TYPE();
 
@@ -26,19 +22,10 @@ public:
     wxString title() const override;
     wxString help_text() const override;
 
-    void activate() override;
-    void deactivate() override;
-    void on_right_click(model_view& view) override;
     void on_drag_begin(model_view& view) override;
     void on_drag(model_view& view) override;
     void on_drag_end(model_view& view) override;
-    void draw(model_view_drawing& d) override;
-    bool hit_test_handle(int x, int y, int range, model_view& view, object*& handle, int& part, int& layer,
-                         float& depth) override;
-    void on_handle_menu(model_view& view, int id) override;
 
-    vector center() const { return center_; }
-    void set_center(const vector& v) { set_property(center_, v, "center"); }
     // Stored as given; normalised where the rotation uses it.
     vector axis() const { return axis_; }
     void set_axis(const vector& v) { set_property(axis_, v, "axis"); }
@@ -55,20 +42,10 @@ public:
     // at the last handle drag. Nothing without a defined rotation.
     void rotate();
 
-    xyz_handle& handle() { return handle_; }
-
 private:
-    void on_property_changed(const property_event_args& e);
-    void on_model_property_changed(const property_event_args& e);
-
-    vector center_;
     vector axis_{0.0f, 1.0f, 0.0f};
     float angle_ = 0.0f;
     bool rotate_with_handle_ = false;
-    vector center_at_drag_start_;
-    xyz_handle handle_{xyz_handle::sphere_tips};
-    boost::signals2::scoped_connection own_connection_;
-    boost::signals2::scoped_connection model_connection_;
 };
 
 } // namespace pelarn

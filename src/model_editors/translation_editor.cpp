@@ -12,11 +12,7 @@ namespace pelarn {
 
 PELARN_REGISTER_TYPE(translation_editor)
 
-translation_editor::translation_editor()
-{
-    model_connection_ = model::model_property_changed.connect(
-        [this](const property_event_args& e) { on_model_property_changed(e); });
-}
+translation_editor::translation_editor() : handle_move_editor(xyz_handle::cone_tips) {}
 
 wxString translation_editor::title() const
 {
@@ -31,22 +27,7 @@ wxString translation_editor::help_text() const
 void translation_editor::activate()
 {
     set_pos(selection_center());
-    load_shared_handle_matrix(handle_);
-}
-
-void translation_editor::deactivate()
-{
-    store_shared_handle_matrix(handle_);
-}
-
-void translation_editor::on_right_click(model_view& view)
-{
-    popup_handle_menu(handle_, view);
-}
-
-void translation_editor::on_handle_menu(model_view&, int id)
-{
-    handle_.on_menu(id);
+    take_shared_handle_matrix();
 }
 
 void translation_editor::on_drag_begin(model_view& view)
@@ -66,9 +47,7 @@ void translation_editor::on_drag(model_view& view)
         handle_.rotate_by_drag(view);
         return;
     }
-    vector v = view.drag_vector(pos_, model_editor_manager::instance().snapping());
-    if (pressed_handle(view, handle_)) v = handle_.constrain(v, view.pressed_element());
-    set_move(v);
+    set_move(dragged_point(view, pos_) - pos_);
     translate();
 }
 
@@ -94,13 +73,10 @@ void translation_editor::translate_to_pos()
 
 void translation_editor::draw(model_view_drawing& d)
 {
-    if (!model_view::handle_shown()) return;
-    d.enable_depth_test(true);
-    d.enable_lighting(true);
     int count = 0;
     const vector centre = selection_center_and_count(count);
-    if (centre != handle_.position()) handle_.set_position(centre);
-    if (count != 0) handle_.draw(d);
+    // With an empty selection there is nothing to move: no handle.
+    if (count != 0) draw_handle_at(d, centre);
 }
 
 bool translation_editor::hit_test_handle(int x, int y, int range, model_view& view, object*& handle, int& part,
@@ -109,13 +85,11 @@ bool translation_editor::hit_test_handle(int x, int y, int range, model_view& vi
     int count = 0;
     const vector centre = selection_center_and_count(count);
     if (count == 0) return false;
-    handle_.set_position(centre);
-    return hit_test_shown_handle(handle_, x, y, range, view, handle, part, layer, depth);
+    return hit_test_handle_at(centre, x, y, range, view, handle, part, layer, depth);
 }
 
-void translation_editor::on_model_property_changed(const property_event_args& e)
+void translation_editor::on_current_model_property_changed(const property_event_args& e)
 {
-    if (model_editor_manager::instance().current() != this) return;
     if (e.matches("transform_matrix") || e.matches("element_position") || e.matches("element_selection"))
         set_pos(selection_center());
 }

@@ -7,15 +7,11 @@
 // translation of the current action, measured from its start, so the selection
 // follows the mouse without drift.
 #pragma once
-#include <boost/signals2/connection.hpp>
-
-#include "core/vector.h"
-#include "model_editors/move_editor.h"
-#include "model_editors/xyz_handle.h"
+#include "model_editors/handle_move_editor.h"
 
 namespace pelarn {
 
-class translation_editor : public move_editor {
+class translation_editor : public handle_move_editor {
 public:
     PELARN_DECLARE_TYPE();
 
@@ -26,15 +22,12 @@ public:
     wxString help_text() const override;
 
     void activate() override;
-    void deactivate() override;
-    void on_right_click(model_view& view) override;
     void on_drag_begin(model_view& view) override;
     void on_drag(model_view& view) override;
     void on_drag_end(model_view& view) override;
     void draw(model_view_drawing& d) override;
     bool hit_test_handle(int x, int y, int range, model_view& view, object*& handle, int& part, int& layer,
                          float& depth) override;
-    void on_handle_menu(model_view& view, int id) override;
 
     vector move() const { return move_; }
     void set_move(const vector& v) { set_property(move_, v, "move"); }
@@ -47,15 +40,12 @@ public:
     // Sets "move" so that the selection centre lands on "pos", then translates.
     void translate_to_pos();
 
-    xyz_handle& handle() { return handle_; }
+protected:
+    void on_current_model_property_changed(const property_event_args& e) override;
 
 private:
-    void on_model_property_changed(const property_event_args& e);
-
     vector move_;
     vector pos_;
-    xyz_handle handle_{xyz_handle::cone_tips};
-    boost::signals2::scoped_connection model_connection_;
 };
 
 } // namespace pelarn
