@@ -10,6 +10,7 @@
 #include "app/ui/document_frame.h"
 #include "app/ui/language_question.h"
 #include "app/ui/wheel_scroll.h"
+#include "commands/builtin_commands.h"
 #include "core/document.h"
 #include "core/idle_task_queue.h"
 #include "core/mouse_drag_tracker.h"
@@ -102,6 +103,7 @@ bool pelarn_app::OnInit()
 
     document_frame* frame = new document_frame();
     SetTopWindow(frame);
+    register_commands();
     document::instance().init();
     try {
         python_interpreter::instance().run_extension_scripts();
