@@ -127,6 +127,7 @@ polygon_mesh* commands_test::add_box(const std::string& name, bool selected, mod
     document::instance().add_data(mesh);
     (parent ? parent : static_cast<model*>(model::root()))->add_child(mesh);
     mesh->set_select(selected);
+    history::instance().clear();
     return mesh;
 }
 

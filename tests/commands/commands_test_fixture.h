@@ -60,7 +60,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // A box mesh in the document under the root, selected when asked.
+    // A box mesh in the document under the root, selected when asked; the history is
+    // cleared of its addition.
     polygon_mesh* add_box(const std::string& name, bool selected, model* parent = nullptr);
     // A fresh folder for the test's files, removed afterwards.
     std::string temp_folder();

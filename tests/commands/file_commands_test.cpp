@@ -13,6 +13,7 @@
 
 #include "commands/command_manager.h"
 #include "commands/commands_test_fixture.h"
+#include "commands/fake_command_targets.h"
 #include "core/document.h"
 #include "io/file_handler.h"
 #include "models/model.h"
@@ -357,6 +358,8 @@ int record_and_cancel(wxDialog& dialog, wxDialog*& seen)
 
 TEST_F(file_commands_test, the_setting_commands_show_one_kept_dialog)
 {
+    // The dialogs go with their parent, the main window, and so do not outlive the test.
+    auto* main = new test::fake_main_window;
     set_config_dialog_factory([](wxWindow* parent) { return new wxDialog(parent, wxID_ANY, wxT("Configuration")); });
     for (const char* name : {"config_setting", "shortcut_setting"}) {
         wxDialog* first = nullptr;
@@ -368,8 +371,11 @@ TEST_F(file_commands_test, the_setting_commands_show_one_kept_dialog)
         exec(name);
         EXPECT_NE(first, nullptr) << name;
         EXPECT_EQ(first, second) << name;
+        EXPECT_EQ(first->GetParent(), main) << name;
     }
     set_config_dialog_factory({});
+    main->Destroy();
+    test::pump_events();
 }
 
 } // namespace
