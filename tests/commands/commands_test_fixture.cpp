@@ -64,6 +64,8 @@ int dialog_answers::Enter(wxDialog* dialog)
     titles.push_back(dialog->GetTitle().utf8_str().data());
     if (auto* message = dynamic_cast<wxMessageDialog*>(dialog))
         messages.push_back(message->GetMessage().utf8_str().data());
+    else if (auto* files = dynamic_cast<wxFileDialog*>(dialog))
+        messages.push_back(files->GetMessage().utf8_str().data());
     else
         messages.emplace_back();
     if (answers_.empty()) {

@@ -42,7 +42,8 @@ public:
     dialog_answers& then_file(const std::string& path);
     dialog_answers& then_cancel();
 
-    // The title and, for message boxes, the message of every dialog shown.
+    // The title and, for message boxes and file dialogs, the message of every dialog
+    // shown.
     std::vector<std::string> titles;
     std::vector<std::string> messages;
     int pending() const { return static_cast<int>(answers_.size()); }
