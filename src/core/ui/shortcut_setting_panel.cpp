@@ -53,6 +53,8 @@ shortcut_setting_panel::shortcut_setting_panel(wxWindow* notebook, shortcut_mana
     auto* scrolled_sizer = new wxBoxSizer(wxVERTICAL);
     scrolled_sizer->Add(group_sizer, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 2);
     scrolled_->SetSizer(scrolled_sizer);
+    // The rows are the scrolled area; the page shows what fits.
+    scrolled_->FitInside();
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(scrolled_, 1, wxEXPAND | wxALL, 2);
     sizer->Add(collision_box, 0, wxEXPAND | wxALL, 2);
