@@ -15,6 +15,10 @@ void fake_uv_view_panel::render_uv_image(gl_bitmap& bitmap, const uv& uv_min, co
     last_max = uv_max;
     bitmap.make_current();
     bitmap.set_viewport();
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
     glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_PROJECTION);
