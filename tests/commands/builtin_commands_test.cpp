@@ -17,6 +17,7 @@
 #include "model_editors/model_editor_manager.h"
 #include "models/polygon_mesh.h"
 #include "models/view/model_view.h"
+#include "models/view/ui/model_view_window.h"
 #include "support/test_helpers.h"
 
 namespace pelarn {
@@ -378,6 +379,37 @@ TEST_F(builtin_commands_test, uv_editor_start_commands_switch_then_step)
     EXPECT_EQ(editors.next_modes, 0);
     command_manager::instance().exec("start_uv_rotation_editor");
     EXPECT_EQ(editors.next_modes, 1);
+}
+
+TEST_F(builtin_commands_test, per_view_commands_act_on_the_current_model_view)
+{
+    test::fake_main_window main;
+    auto* view = new model_view_window(&main);
+    main.Show();
+    test::pump_events();
+    ASSERT_EQ(model_view_window::current(), view);
+    const bool wire = view->wire_shown();
+    const bool faces = view->face_rendered();
+    command_manager::instance().exec("model_view_toggle_wire");
+    command_manager::instance().exec("model_view_toggle_face_rendered");
+    EXPECT_EQ(view->wire_shown(), !wire);
+    EXPECT_EQ(view->face_rendered(), !faces);
+    command_manager::instance().exec("model_view_split_vertically");
+    command_manager::instance().exec("model_view_split_horizontally");
+    command_manager::instance().exec("model_view_split_one");
+    ASSERT_EQ(main.container->splits.size(), 3u);
+    const bool expected[3][2] = {{false, true}, {true, false}, {false, false}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(main.container->splits[i].top_bottom, expected[i][0]) << i;
+        EXPECT_EQ(main.container->splits[i].left_right, expected[i][1]) << i;
+        EXPECT_EQ(main.container->splits[i].view, view) << i;
+    }
+}
+
+TEST_F(builtin_commands_test, a_start_command_for_an_editor_nobody_registered_leaves_no_editor_current)
+{
+    command_manager::instance().exec("start_ik_editor");
+    EXPECT_EQ(model_editor_manager::instance().current(), nullptr);
 }
 
 } // namespace

@@ -336,5 +336,63 @@ TEST_F(mesh_commands_test, unbind_skin_keeps_unselected_children_bound_and_reset
     EXPECT_EQ(last_step(), "unbind skin");
 }
 
+TEST_F(mesh_commands_test, skeleton_commands_act_on_the_selected_skeletons)
+{
+    skeleton* bones = add_skeleton();
+    polygon_mesh* first = add_box("first", false);
+    polygon_mesh* second = add_box("second", false);
+    rigid_skin_binder binder;
+    for (polygon_mesh* m : {first, second}) {
+        m->set_bound_skeleton(bones);
+        m->bind_skeleton(binder);
+    }
+    const vector rest = bones->joints()[1]->pos();
+    {
+        skeleton_elements edit(*bones);
+        trs_transform moved = bones->joints()[0]->transform();
+        moved.translation += vector(0, 0, 7);
+        bones->joints()[0]->set_transform(moved);
+    }
+    history::instance().clear();
+    exec("reset_skeleton_pose");
+    EXPECT_EQ(history::instance().count(), 0);  // the skeleton is not selected
+    bones->set_select(true);
+    exec("reset_skeleton_pose");
+    EXPECT_EQ(bones->joints()[1]->pos(), rest);
+    EXPECT_EQ(last_step(), "reset_skeleton_pose");
+
+    // A joint turned away from its child faces it again.
+    {
+        skeleton_elements edit(*bones);
+        trs_transform turned = bones->joints()[0]->transform();
+        turned.rotation = quaternion(90.0f, vector(0, 0, 1));
+        bones->joints()[0]->set_transform(turned);
+    }
+    bones->joints()[0]->set_select(true);
+    history::instance().clear();
+    exec("orient_joints");
+    EXPECT_EQ(last_step(), "orient_joints");
+
+    exec("unbind_all_skins_from_skeleton");
+    EXPECT_EQ(first->bound_skeleton(), nullptr);
+    EXPECT_EQ(second->bound_skeleton(), nullptr);
+    EXPECT_EQ(last_step(), "unbind_all_skins_from_skeleton");
+    exec("undo");
+    EXPECT_EQ(first->bound_skeleton(), bones);
+}
+
+TEST_F(mesh_commands_test, merge_selected_edges_welds_onto_the_first_edge)
+{
+    polygon_mesh* mesh = add_box("box", true);
+    const int count = mesh->vertex_count();
+    // Two opposite edges of one face.
+    const face& f = mesh->faces()[0];
+    mesh->set_edge_select(f.edge_indices[0], true);
+    mesh->set_edge_select(f.edge_indices[2], true);
+    exec("merge_selected_edges");
+    EXPECT_EQ(mesh->vertex_count(), count - 2);
+    EXPECT_EQ(last_step(), "merge_selected_edges");
+}
+
 } // namespace
 } // namespace pelarn
