@@ -30,8 +30,8 @@ public:
     // The parent of the dialogs the commands create once and keep.
     virtual wxWindow* window() = 0;
     // Null for a name no dock window has.
-    virtual wxWindow* find_window(const std::string& name) = 0;
-    virtual bool is_window_shown(const std::string& name) = 0;
+    virtual wxWindow* find_window(const std::string& name) const = 0;
+    virtual bool is_window_shown(const std::string& name) const = 0;
     virtual void show_window(const std::string& name, bool show) = 0;
     virtual void set_default_layout() = 0;
 

@@ -1,7 +1,7 @@
 #include "commands/file_commands.h"
 
 #include <exception>
-#include <stdexcept>
+#include <functional>
 
 #include <wx/dialog.h>
 #include <wx/filedlg.h>
@@ -9,30 +9,27 @@
 #include <wx/msgdlg.h>
 #include <wx/weakref.h>
 
+#include "app/ui/config_dialog.h"
 #include "commands/command_error_box.h"
 #include "commands/command_targets.h"
 #include "core/document.h"
 #include "core/ui/shortcut_dialog.h"
+#include "io/external/ui/external_file_dialog.h"
 #include "io/file_handler.h"
-#include "util/error.h"
+#include "rendering/pelarn_renderer.h"
 #include "util/string_functions.h"
 
 namespace pelarn {
 
 namespace {
 
-const char* const file_commands_native_type = "pelarn";
-
-external_file_options& installed_external_file_options()
+// The renderer's threads read the document: it must not change under them.
+bool refused_while_rendering()
 {
-    static external_file_options options;
-    return options;
-}
-
-config_dialog_factory& installed_config_dialog_factory()
-{
-    static config_dialog_factory factory;
-    return factory;
+    const pelarn_renderer* renderer = find_renderer();
+    if (!renderer || !renderer->is_busy()) return false;
+    show_command_error(_("A file cannot be opened while rendering."));
+    return true;
 }
 
 // The path chosen in a file dialog of the given kind; false when it was closed
@@ -47,9 +44,7 @@ bool ask_document_path(const wxString& message, bool for_saving, std::string& pa
     return true;
 }
 
-// The save question before the document is replaced; false when the user stopped,
-// or asked to save and the save did not happen.
-bool may_discard_document()
+bool file_commands_may_replace()
 {
     if (!document::instance().is_modified()) return true;
     switch (confirm_save_changes()) {
@@ -105,36 +100,31 @@ wxString file_dialog_wildcard(bool for_saving)
     return to_wx_string(text);
 }
 
+bool may_replace_document() { return file_commands_may_replace(); }
+
 void open_document_file(const std::string& path)
 {
+    if (refused_while_rendering()) return;
     try {
-        document& d = document::instance();
-        d.load(path);
-        // The handler the load used, not the one the extension names: a file without
-        // an extension is read as a native document and needs no options.
-        const file_handler* used = d.loading_handler_for(path);
-        const file_handler* native = d.find_file_handler(file_commands_native_type, true, true);
-        if (used != native && installed_external_file_options())
-            installed_external_file_options()(command_top_window());
+        document::instance().load(path);
+        if (is_external_file(path)) {
+            external_file_dialog options(command_top_window());
+            if (options.ShowModal() == wxID_OK) options.apply_to_document();
+        }
     } catch (const std::exception& e) {
         show_command_exception(e);
     }
 }
 
-void set_external_file_options(external_file_options options)
-{
-    installed_external_file_options() = std::move(options);
-}
-
 void new_document_command()
 {
-    if (!may_discard_document()) return;
+    if (!file_commands_may_replace()) return;
     document::instance().init();
 }
 
 void open_command()
 {
-    if (!may_discard_document()) return;
+    if (!file_commands_may_replace()) return;
     std::string path;
     if (ask_document_path(_("Open"), false, path)) open_document_file(path);
 }
@@ -147,6 +137,7 @@ void import_command()
 {
     std::string path;
     if (!ask_document_path(_("Import"), false, path)) return;
+    if (refused_while_rendering()) return;
     try {
         document::instance().import_other_file(path);
     } catch (const std::exception& e) {
@@ -154,17 +145,10 @@ void import_command()
     }
 }
 
-void set_config_dialog_factory(config_dialog_factory factory)
-{
-    installed_config_dialog_factory() = std::move(factory);
-}
-
 void config_setting_command()
 {
     static wxWeakRef<wxDialog> kept;
-    if (!kept && !installed_config_dialog_factory())
-        PELARN_THROW(std::logic_error, "the configuration dialog is not available");
-    show_kept_dialog(kept, installed_config_dialog_factory());
+    show_kept_dialog(kept, [](wxWindow* parent) { return new config_dialog(parent); });
 }
 
 void shortcut_setting_command()

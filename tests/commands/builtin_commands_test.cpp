@@ -310,7 +310,6 @@ TEST_F(builtin_commands_test, commands_whose_window_is_missing_say_so)
         {"uv_view_toggle_grid", "the UV view is not available"},
         {"model_view_split_4panes", "the model view container is not available"},
         {"start_uv_scale_editor", "the UV editors are not available"},
-        {"config_setting", "the configuration dialog is not available"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);

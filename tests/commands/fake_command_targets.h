@@ -71,8 +71,8 @@ public:
     ~fake_main_window() override;
 
     wxWindow* window() override { return this; }
-    wxWindow* find_window(const std::string& name) override;
-    bool is_window_shown(const std::string& name) override { return shown.at(name); }
+    wxWindow* find_window(const std::string& name) const override;
+    bool is_window_shown(const std::string& name) const override { return shown.at(name); }
     void show_window(const std::string& name, bool show) override { shown.at(name) = show; }
     void set_default_layout() override { ++default_layouts; }
 

@@ -53,7 +53,7 @@ fake_main_window::~fake_main_window()
     if (installed() == this) install(nullptr);
 }
 
-wxWindow* fake_main_window::find_window(const std::string& name)
+wxWindow* fake_main_window::find_window(const std::string& name) const
 {
     for (wxWindow* child : GetChildren())
         if (child->GetName() == wxString::FromUTF8(name.c_str())) return child;

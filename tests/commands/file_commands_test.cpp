@@ -3,6 +3,7 @@
 // the user has.
 #include "commands/file_commands.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -62,12 +63,10 @@ protected:
     void SetUp() override
     {
         commands_test::SetUp();
-        set_external_file_options([this](wxWindow*) { ++external_options_shown; });
         document::instance().add_file_handler(&failing_);
     }
     void TearDown() override
     {
-        set_external_file_options({});
         if (lines_) document::instance().remove_file_handler(lines_.get());
         document::instance().remove_file_handler(&failing_);
         commands_test::TearDown();
@@ -106,7 +105,11 @@ protected:
 
     void exec(const char* name) { command_manager::instance().exec(name); }
 
-    int external_options_shown = 0;
+    // The dialogs of a run that were the external-file settings.
+    static int external_settings_shown(const test::dialog_answers& answers)
+    {
+        return static_cast<int>(std::count(answers.titles.begin(), answers.titles.end(), "External file setting"));
+    }
 
 private:
     // Owned here: the document never deletes a handler it lost.
@@ -216,7 +219,7 @@ TEST_F(file_commands_test, open_loads_a_native_document_without_the_external_opt
     exec("open");
     EXPECT_EQ(model_names(), std::vector<std::string>{"stored"});
     EXPECT_EQ(document::instance().filename(), path);
-    EXPECT_EQ(external_options_shown, 0);
+    EXPECT_EQ(external_settings_shown(answers), 0);
 }
 
 TEST_F(file_commands_test, a_native_document_without_extension_gets_no_external_options)
@@ -224,9 +227,10 @@ TEST_F(file_commands_test, a_native_document_without_extension_gets_no_external_
     const std::string with_extension = saved_document("plain.pelarn", "stored");
     const std::string path = temp_path("plain");
     std::filesystem::rename(with_extension, path);
+    test::dialog_answers answers;
     open_document_file(path);
     EXPECT_EQ(model_names(), std::vector<std::string>{"stored"});
-    EXPECT_EQ(external_options_shown, 0);
+    EXPECT_TRUE(answers.titles.empty());
 }
 
 TEST_F(file_commands_test, a_file_of_another_format_is_offered_the_external_options)
@@ -234,10 +238,10 @@ TEST_F(file_commands_test, a_file_of_another_format_is_offered_the_external_opti
     add_lines_handler();
     const std::string path = write_file("two.lines", "first\nsecond\n");
     test::dialog_answers answers;
-    answers.then_file(path);
+    answers.then_file(path).then_cancel();
     exec("open");
     EXPECT_EQ(model_names(), (std::vector<std::string>{"first", "second"}));
-    EXPECT_EQ(external_options_shown, 1);
+    EXPECT_EQ(external_settings_shown(answers), 1);
     EXPECT_TRUE(document::instance().filename().empty());
 }
 
@@ -253,7 +257,7 @@ TEST_F(file_commands_test, a_file_that_cannot_be_read_leaves_the_open_document)
     EXPECT_EQ(answers.titles[1], "Error");
     EXPECT_EQ(answers.messages[1].rfind("Error:\n", 0), 0u) << answers.messages[1];
     EXPECT_EQ(model_names(), std::vector<std::string>{"work"});
-    EXPECT_EQ(external_options_shown, 0);
+    EXPECT_EQ(external_settings_shown(answers), 0);
 }
 
 TEST_F(file_commands_test, save_writes_a_named_document_without_asking)
@@ -360,7 +364,6 @@ TEST_F(file_commands_test, the_setting_commands_show_one_kept_dialog)
 {
     // The dialogs go with their parent, the main window, and so do not outlive the test.
     auto* main = new test::fake_main_window;
-    set_config_dialog_factory([](wxWindow* parent) { return new wxDialog(parent, wxID_ANY, wxT("Configuration")); });
     for (const char* name : {"config_setting", "shortcut_setting"}) {
         wxDialog* first = nullptr;
         wxDialog* second = nullptr;
@@ -373,7 +376,6 @@ TEST_F(file_commands_test, the_setting_commands_show_one_kept_dialog)
         EXPECT_EQ(first, second) << name;
         EXPECT_EQ(first->GetParent(), main) << name;
     }
-    set_config_dialog_factory({});
     main->Destroy();
     test::pump_events();
 }
