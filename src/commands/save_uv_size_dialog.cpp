@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include <wx/button.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "commands/ok_cancel_default_buttons.h"
 #include "controls/number_box.h"
 #include "controls/property_sizer.h"
 #include "controls/uv_box.h"
@@ -51,17 +51,7 @@ save_uv_size_dialog::save_uv_size_dialog(wxWindow* parent)
     rows->add(_("UV max:"), uv_max_);
     set_defaults();
 
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    auto* ok = new wxButton(this, wxID_OK, _("OK"), wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
-                            wxT("button"));
-    buttons->Add(ok, 0, wxALL, 2);
-    buttons->Add(new wxButton(this, wxID_CANCEL, _("Cancel"), wxDefaultPosition, wxDefaultSize, 0,
-                              wxDefaultValidator, wxT("button")),
-                 0, wxALL, 2);
-    buttons->Add(new wxButton(this, wxID_DEFAULT, _("Default"), wxDefaultPosition, wxDefaultSize, 0,
-                              wxDefaultValidator, wxT("button")),
-                 0, wxALL, 2);
-    ok->SetDefault();
+    wxSizer* buttons = make_ok_cancel_default_buttons(this);
 
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(new wxStaticText(this, wxID_ANY, _("Input UV image size and range:"), wxDefaultPosition,

@@ -114,6 +114,16 @@ TEST_F(rendering_commands_test, a_set_up_that_fails_leaves_nothing_in_the_render
     EXPECT_EQ(lights, 1u);
 }
 
+TEST_F(rendering_commands_test, apply_rendering_effects_runs_the_effects_on_the_last_image)
+{
+    int passes = 0;
+    const boost::signals2::scoped_connection c =
+        renderer().effect_start.connect([&passes](event_args) { ++passes; });
+    exec("apply_rendering_effects");
+    renderer().wait_until_idle(10000);
+    EXPECT_EQ(passes, 1);
+}
+
 TEST_F(rendering_commands_test, save_rendering_image_writes_the_chosen_file)
 {
     const std::string path = temp_path("picture.png");

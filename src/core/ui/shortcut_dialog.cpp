@@ -1,7 +1,6 @@
 #include "core/ui/shortcut_dialog.h"
 
 #include <wx/app.h>
-#include <wx/button.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
@@ -9,6 +8,7 @@
 #include <wx/stattext.h>
 
 #include "commands/command_targets.h"
+#include "commands/ok_cancel_default_buttons.h"
 #include "commands/shortcut_manager.h"
 #include "core/ui/shortcut_setting_panel.h"
 
@@ -68,17 +68,7 @@ shortcut_dialog::shortcut_dialog(wxWindow* parent, const std::vector<shortcut_di
     for (const shortcut_dialog_page& page : pages)
         notebook_->AddPage(new shortcut_setting_panel(notebook_, page.manager), page.title, false);
 
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    auto* ok = new wxButton(this, wxID_OK, _("OK"), wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
-                            wxT("button"));
-    buttons->Add(ok, 0, wxALL, 2);
-    buttons->Add(new wxButton(this, wxID_CANCEL, _("Cancel"), wxDefaultPosition, wxDefaultSize, 0,
-                              wxDefaultValidator, wxT("button")),
-                 0, wxALL, 2);
-    buttons->Add(new wxButton(this, wxID_DEFAULT, _("Default"), wxDefaultPosition, wxDefaultSize, 0,
-                              wxDefaultValidator, wxT("button")),
-                 0, wxALL, 2);
-    ok->SetDefault();
+    wxSizer* buttons = make_ok_cancel_default_buttons(this);
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(text, 0, wxALL, 8);
