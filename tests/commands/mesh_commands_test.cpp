@@ -381,6 +381,31 @@ TEST_F(mesh_commands_test, skeleton_commands_act_on_the_selected_skeletons)
     EXPECT_EQ(first->bound_skeleton(), bones);
 }
 
+// A material that lifts every point by 2 along its normal.
+class lifting_material : public normal_material {
+public:
+    float displacement(const uv&, const vector&) const override { return 2.0f; }
+};
+
+TEST_F(mesh_commands_test, apply_displacement_moves_the_selected_vertices_of_displaced_faces)
+{
+    auto* lift = new lifting_material;
+    document::instance().add_data(lift);
+    polygon_mesh* mesh = add_box("box", true);
+    {
+        polygon_mesh_elements edit(mesh);
+        for (face& f : edit.faces()) f.material = lift;
+    }
+    mesh->set_vertex_select(0, true);
+    history::instance().clear();
+    const vector moved = mesh->vertices()[0].pos;
+    const vector kept = mesh->vertices()[1].pos;
+    exec("apply_displacement");
+    EXPECT_NE(mesh->vertices()[0].pos, moved);
+    EXPECT_EQ(mesh->vertices()[1].pos, kept);
+    EXPECT_EQ(last_step(), "apply_displacement");
+}
+
 TEST_F(mesh_commands_test, merge_selected_edges_welds_onto_the_first_edge)
 {
     polygon_mesh* mesh = add_box("box", true);
