@@ -240,7 +240,8 @@ private:
     // would; what keeps fewer than three corners is no face.
     void add_face(std::array<int, 4> picks, int count)
     {
-        face f;
+        // Filled where it will stay: a face record is large.
+        face& f = current_.faces.emplace_back();
         int distinct = 0;
         for (int i = 0; i < count; ++i) {
             const corner& c = corners_[static_cast<std::size_t>(picks[i])];
@@ -251,9 +252,11 @@ private:
             f.uv_list[distinct] = uv_point(c.coord);
             ++distinct;
         }
-        if (distinct < 3) return;
+        if (distinct < 3) {
+            current_.faces.pop_back();
+            return;
+        }
         f.angle_count = distinct;
-        current_.faces.push_back(f);
     }
 
     // A group without faces leaves nothing; its "v" lines stay for later groups.
