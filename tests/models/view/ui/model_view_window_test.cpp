@@ -1,4 +1,4 @@
-// Four GL views in a 2x2 frame over a box mesh: what they draw, picking with the GL
+// Four GL views in the 2x2 view container over a box mesh: what they draw, picking with the GL
 // selection buffer against the software hit tests, rubber-band selection, navigation
 // without history entries, capture loss, key presses and the offscreen bitmap.
 #include "models/view/ui/model_view_window.h"
@@ -17,7 +17,9 @@
 #include "commands/shortcut_manager.h"
 #include "core/document.h"
 #include "core/history.h"
+#include "core/pelarn_config.h"
 #include "core/static_object_registry.h"
+#include "core/ui/splitter_window.h"
 #include "model_editors/model_editor.h"
 #include "model_editors/model_editor_manager.h"
 #include "models/model_view_camera_impl.h"
@@ -27,6 +29,7 @@
 #include "models/root_model.h"
 #include "models/view/ui/gl_bitmap.h"
 #include "models/view/ui/gl_model_view_drawing.h"
+#include "models/view/ui/model_view_container.h"
 #include "models/view/ui/model_view_gl.h"
 #include "support/gui_test_helpers.h"
 #include "support/test_helpers.h"
@@ -67,24 +70,32 @@ protected:
         m.set_edit_mode(edit_mode::elements);
         m.set_selectable_element(all_elements);
 
-        frame = new wxFrame(nullptr, wxID_ANY, "views", wxDefaultPosition, wxSize(2 * side, 2 * side));
-        auto* grid = new wxGridSizer(2, 2, 0, 0);
+        // The views live in the 2x2 container, as in the program: front, top, right
+        // and perspective, each sized to side x side pixels.
+        const char* home = std::getenv("HOME");
+        old_home = home ? home : "";
+        this->home = test::make_temp_dir("views_home");
+        ::setenv("HOME", this->home.c_str(), 1);
+        pelarn_config::instance().clear();
+        frame = new wxFrame(nullptr, wxID_ANY, "views", wxDefaultPosition, wxSize(2 * side + 200, 2 * side + 200));
+        container = new model_view_container(frame);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(container, 1, wxEXPAND);
+        frame->SetSizer(sizer);
         const model_view_type types[] = {model_view_type::front, model_view_type::top, model_view_type::right,
                                          model_view_type::perspective};
-        for (model_view_type t : types) {
-            auto* v = new model_view_window(frame);
-            v->set_type(t);
+        for (int i = 0; i < 4; ++i) {
+            model_view_window* v = container->view_at(i / 2, i % 2);
+            v->set_type(types[i]);
             v->set_wire_shown(true);
-            grid->Add(v, 1, wxEXPAND);
             views.push_back(v);
         }
         views[3]->own_camera().set_pos(vector(300, 250, 400));
         views[3]->own_camera().set_focus(vector(0, 0, 0));
-        frame->SetSizer(grid);
-        frame->SetClientSize(2 * side, 2 * side);
         frame->Show();
         frame->Layout();
         for (int i = 0; i < 20; ++i) wxYield();
+        fit_views();
 
         std::vector<vertex> vertices;
         std::vector<face> faces;
@@ -112,6 +123,28 @@ protected:
         for (int i = 0; i < 5; ++i) wxYield();
         document::instance().init();
         history::instance().clear();
+        pelarn_config::instance().clear();
+        std::remove((home + "/.pelarn/modelview-shortcut.xml").c_str());
+        std::remove((home + "/.pelarn").c_str());
+        std::remove(home.c_str());
+        ::setenv("HOME", old_home.c_str(), 1);
+    }
+
+    // Moves the sash and resizes the frame until every view is side x side pixels.
+    void fit_views()
+    {
+        splitter_window* s = container->splitter();
+        for (int round = 0; round < 20; ++round) {
+            const wxSize a = views[0]->GetClientSize(), d = views[3]->GetClientSize();
+            if (a == wxSize(side, side) && d == wxSize(side, side)) return;
+            s->set_sash_position(s->sash_position() + wxPoint(side - a.x, side - a.y));
+            const wxSize after = views[3]->GetClientSize();
+            const wxSize wanted = frame->GetClientSize() + wxSize(side - after.x, side - after.y);
+            frame->SetClientSize(wanted);
+            // The X server resizes in its own time; the views draw at their real size.
+            test::pump_until([&] { return frame->GetClientSize() == wanted; });
+            test::pump_events(5);
+        }
     }
 
     // The view's pixels, top row first, as RGB bytes.
@@ -172,14 +205,23 @@ protected:
     }
 
     wxFrame* frame = nullptr;
+    model_view_container* container = nullptr;
+    std::string home, old_home;
     std::vector<model_view_window*> views;
     polygon_mesh* mesh = nullptr;
 };
 
 TEST_F(model_view_window_test, every_view_shows_the_box_over_the_background)
 {
+    if (const char* dir = std::getenv("PELARN_SCREENSHOT_DIR")) {
+        // The whole screen: the container with its bars, panes and status line.
+        model_view_window::refresh_model_views(true);
+        const std::string command = std::string("import -window root ") + dir + "/container.png";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+    }
     for (std::size_t i = 0; i < views.size(); ++i) {
         ASSERT_EQ(views[i]->client_width(), side);
+        ASSERT_EQ(views[i]->client_height(), side);
         const wxImage with_box = grab(*views[i]);
         if (const char* dir = std::getenv("PELARN_SCREENSHOT_DIR"))
             with_box.SaveFile(wxString::Format("%s/view_%d.png", dir, static_cast<int>(i)), wxBITMAP_TYPE_PNG);
