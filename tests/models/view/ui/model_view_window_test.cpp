@@ -556,3 +556,25 @@ TEST_F(model_view_window_test, a_dense_mesh_grows_the_selection_buffer_and_is_st
 
 } // namespace
 } // namespace pelarn
+
+namespace pelarn {
+namespace {
+
+TEST_F(model_view_window_test, grid_lines_reach_the_window_edges_left_of_the_origin)
+{
+    model_view_window& front = *views[0];
+    // One unit per pixel, grid lines every 50 units; the origin 30 pixels right of and
+    // below the centre, so the window's left edge lies at u = -180, between two lines.
+    model_view::set_center(vector(-30, -30, 0));
+    mesh->set_visible(false);
+    const wxImage image = grab(front);
+    // The horizontal line v = 50 lies at y = 150 - (50 + 30) = 70 and must reach x = 2.
+    bool grid_at_edge = false;
+    for (int y = 69; y <= 71; ++y) grid_at_edge = grid_at_edge || image.GetRed(2, y) == 178;
+    EXPECT_TRUE(grid_at_edge);
+    EXPECT_EQ(image.GetRed(2, 90), 153);
+    model_view::set_center(vector());
+}
+
+} // namespace
+} // namespace pelarn
