@@ -15,6 +15,7 @@
 
 #include "commands/command_manager.h"
 #include "commands/shortcut_manager.h"
+#include "core/app_directories.h"
 #include "core/document.h"
 #include "core/history.h"
 #include "core/pelarn_config.h"
@@ -22,6 +23,8 @@
 #include "core/ui/splitter_window.h"
 #include "model_editors/model_editor.h"
 #include "model_editors/model_editor_manager.h"
+#include "models/camera.h"
+#include "models/default_model_view_camera.h"
 #include "models/model_view_camera_impl.h"
 #include "models/polygon_mesh.h"
 #include "models/polygon_mesh_elements.h"
@@ -76,6 +79,7 @@ protected:
         old_home = home ? home : "";
         this->home = test::make_temp_dir("views_home");
         ::setenv("HOME", this->home.c_str(), 1);
+        create_user_directory();
         pelarn_config::instance().clear();
         frame = new wxFrame(nullptr, wxID_ANY, "views", wxDefaultPosition, wxSize(2 * side + 200, 2 * side + 200));
         container = new model_view_container(frame);
@@ -574,6 +578,54 @@ TEST_F(model_view_window_test, grid_lines_reach_the_window_edges_left_of_the_ori
     EXPECT_TRUE(grid_at_edge);
     EXPECT_EQ(image.GetRed(2, 90), 153);
     model_view::set_center(vector());
+}
+
+} // namespace
+} // namespace pelarn
+
+namespace pelarn {
+namespace {
+
+TEST_F(model_view_window_test, removing_the_shown_camera_from_the_document_puts_the_default_camera_back)
+{
+    auto* cam = new camera();
+    document::instance().add_data(cam);
+    model_view::set_camera_view_camera(cam);
+    views[3]->set_type(model_view_type::camera);
+    ASSERT_EQ(views[3]->camera(), cam);
+    document::instance().remove_data(cam);
+    EXPECT_EQ(model_view::camera_view_camera(), default_model_view_camera::instance());
+    EXPECT_NO_THROW(views[3]->redraw_now());
+    // The removal's undo record owns the camera now.
+}
+
+// Counts the passes that draw its overlay.
+class pass_counting_editor : public model_editor {
+public:
+    std::string name() const override { return "pass_counting_editor"; }
+    wxString title() const override { return "passes"; }
+    wxString help_text() const override { return wxString(); }
+    void draw(model_view_drawing&) override { ++passes; }
+    int passes = 0;
+};
+
+TEST_F(model_view_window_test, a_changed_setting_redraws_every_view_at_once_and_the_cursor_none)
+{
+    auto* editor = new pass_counting_editor;
+    model_editor_manager::instance().add_editor(editor);
+    model_editor_manager::instance().set_current(editor);
+    editor->passes = 0;
+    // Only the setting changes; no one asks for a repaint.
+    model_view::set_grid_shown(false);
+    EXPECT_EQ(editor->passes, 4);
+    views[2]->set_face_rendered(true);
+    EXPECT_EQ(editor->passes, 5);
+    model_view::set_cursor_pos(vector(1, 2, 3));
+    EXPECT_EQ(editor->passes, 5);
+    model_view::set_grid_shown(true);
+    model_view::set_cursor_pos(vector());
+    model_editor_manager::instance().remove_editor(editor);
+    delete editor;
 }
 
 } // namespace
