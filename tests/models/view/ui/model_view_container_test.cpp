@@ -102,6 +102,7 @@ protected:
     void TearDown() override
     {
         close();
+        model_view::set_grid_shown(true);
         for (model_editor* e : editors_) {
             model_editor_manager::instance().remove_editor(e);
             delete e;

@@ -68,6 +68,12 @@ protected:
         model_view::set_mm_per_pixel(1.0f);
         model_view::set_camera_view_camera(nullptr);
         model_view::set_do_hittest_by_opengl(true);
+        model_view::set_grid_shown(true);
+        model_view::set_hide_back(true);
+        model_view::set_smooth_mode(true);
+        model_view::set_texture_shown(false);
+        model_view::set_handle_shown(true);
+        model_view::set_grid_interval_pixels(20.0f);
         auto& m = model_editor_manager::instance();
         m.set_current(nullptr);
         m.set_edit_mode(edit_mode::elements);
