@@ -4,7 +4,8 @@
 // processor time of the drawing thread, and split into faces alone and wires and
 // points alone), the mesh's own walk over its elements into a context that draws
 // nothing, and a GL and a software pick at the centre of the front view. Run under a
-// display (BENCH_NO_PICK=1 leaves the picks out):
+// display (BENCH_NO_PICK=1 leaves the picks out, BENCH_IMMEDIATE=1 draws in immediate
+// mode instead of with vertex arrays):
 //   xvfb-run -a -s "-screen 0 1600x1200x24" build/bench/model_view_gui_bench
 #include <chrono>
 #include <cstdio>
@@ -26,6 +27,7 @@
 #include "models/polygon_mesh_elements.h"
 #include "models/primitive_generators.h"
 #include "models/root_model.h"
+#include "models/view/ui/gl_model_view_drawing.h"
 #include "models/view/ui/model_view_window.h"
 
 namespace {
@@ -106,6 +108,8 @@ public:
         if (!registry.find_static_object("root_model")) registry.add_static_object(model::root());
         document::instance().init();
         model_view::set_mm_per_pixel(1.0f);
+        // BENCH_IMMEDIATE=1 draws in immediate mode, for comparison with the arrays.
+        gl_model_view_drawing::set_array_drawing(std::getenv("BENCH_IMMEDIATE") == nullptr);
         auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(800, 800));
         auto* grid = new wxGridSizer(2, 2, 0, 0);
         std::vector<model_view_window*> views;
@@ -132,9 +136,11 @@ public:
             for (model_view_window* v : views) v->redraw_now();  // warm-up
             const int rounds = div > 300 ? 3 : 10;
             auto start = bench_clock::now();
+            const double four_cpu_start = bench_thread_ms();
             for (int r = 0; r < rounds; ++r)
                 for (model_view_window* v : views) v->redraw_now();
             const double four = bench_ms_since(start) / rounds;
+            const double four_cpu = (bench_thread_ms() - four_cpu_start) / rounds;
             start = bench_clock::now();
             const double cpu_start = bench_thread_ms();
             for (int r = 0; r < rounds; ++r) views[3]->redraw_now();
@@ -155,9 +161,9 @@ public:
             start = bench_clock::now();
             for (int r = 0; r < rounds; ++r) mesh->draw(null_drawing);
             const double walk = bench_ms_since(start) / rounds;
-            std::printf("%d faces: four views %.1f ms per frame, perspective view alone %.1f ms "
-                        "(drawing thread busy %.1f ms)\n",
-                        mesh->face_count(), four, one, one_cpu);
+            std::printf("%d faces: four views %.1f ms per frame (drawing thread busy %.1f ms), "
+                        "perspective view alone %.1f ms (busy %.1f ms)\n",
+                        mesh->face_count(), four, four_cpu, one, one_cpu);
             std::printf("  perspective view: faces alone %.1f ms, wires and points alone %.1f ms; "
                         "the mesh's walk without GL %.1f ms\n",
                         faces_only, wires_only, walk);

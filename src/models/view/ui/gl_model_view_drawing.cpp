@@ -1,5 +1,6 @@
 #include "models/view/ui/gl_model_view_drawing.h"
 
+#include <algorithm>
 #include <climits>
 #include <stdexcept>
 
@@ -22,6 +23,35 @@ void gl_drawing_enable(GLenum cap, bool on)
         glDisable(cap);
 }
 
+// Vertices per batch: a whole number of points, lines, triangles and quads, few
+// enough that the batch stays in the processor's cache while it is filled.
+constexpr std::size_t gl_drawing_batch_size = 3 * 4 * 1024;
+
+bool& gl_drawing_arrays_on()
+{
+    static bool on = true;
+    return on;
+}
+
+// The batch buffer between passes, with its capacity.
+template <class V>
+std::vector<V>& gl_drawing_spare_batch()
+{
+    static std::vector<V> spare;
+    return spare;
+}
+
+int gl_drawing_vertices_per_primitive(int kind)
+{
+    switch (kind) {
+    case model_view_drawing::points: return 1;
+    case model_view_drawing::lines: return 2;
+    case model_view_drawing::triangles: return 3;
+    case model_view_drawing::quads: return 4;
+    default: return 0;
+    }
+}
+
 void gl_drawing_material(GLenum parameter, const color_t<float>& c, float alpha)
 {
     const GLfloat v[4] = {c.r, c.g, c.b, alpha};
@@ -30,7 +60,17 @@ void gl_drawing_material(GLenum parameter, const color_t<float>& c, float alpha)
 
 } // namespace
 
-gl_model_view_drawing::gl_model_view_drawing(model_view& view) : model_view_drawing(&view), gl_view_(view) {}
+gl_model_view_drawing::gl_model_view_drawing(model_view& view) : model_view_drawing(&view), gl_view_(view)
+{
+    batch_.swap(gl_drawing_spare_batch<batch_vertex>());
+}
+
+gl_model_view_drawing::~gl_model_view_drawing()
+{
+    batch_.clear();
+    if (batch_.capacity() > gl_drawing_spare_batch<batch_vertex>().capacity())
+        batch_.swap(gl_drawing_spare_batch<batch_vertex>());
+}
 
 gl_model_view_drawing::gl_model_view_drawing(model_view& view, const screen_point& pick, int pick_range)
     : model_view_drawing(&view), gl_view_(view), picking_(true), pick_(pick),
@@ -47,8 +87,86 @@ void gl_model_view_drawing::outside_primitive(F change)
     if (open != no_primitive) begin(open);
 }
 
-void gl_model_view_drawing::begin_primitive(int kind) { glBegin(static_cast<GLenum>(kind)); }
-void gl_model_view_drawing::end_primitive() { glEnd(); }
+void gl_model_view_drawing::set_array_drawing(bool on) { gl_drawing_arrays_on() = on; }
+bool gl_model_view_drawing::array_drawing() { return gl_drawing_arrays_on(); }
+
+void gl_model_view_drawing::begin_primitive(int kind)
+{
+    if (gl_drawing_arrays_on() && !picking_ && gl_drawing_vertices_per_primitive(kind) > 0) {
+        batching_ = true;
+        batch_kind_ = kind;
+        batch_.clear();
+        return;
+    }
+    glBegin(static_cast<GLenum>(kind));
+}
+
+void gl_model_view_drawing::end_primitive()
+{
+    if (batching_) {
+        flush_batch();
+        batching_ = false;
+        batch_.clear();
+        return;
+    }
+    glEnd();
+}
+
+void gl_model_view_drawing::flush_batch()
+{
+    const std::size_t per = static_cast<std::size_t>(gl_drawing_vertices_per_primitive(batch_kind_));
+    const std::size_t whole = per ? batch_.size() / per * per : 0;
+    if (whole > 0) {
+        const GLsizei stride = sizeof(batch_vertex);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glVertexPointer(3, GL_FLOAT, stride, batch_[0].position);
+        if (lighting_ != 0) {
+            glEnableClientState(GL_NORMAL_ARRAY);
+            glNormalPointer(GL_FLOAT, stride, batch_[0].normal);
+        }
+        if (lighting_ != 1) {
+            glEnableClientState(GL_COLOR_ARRAY);
+            glColorPointer(4, GL_FLOAT, stride, batch_[0].color);
+        }
+        if (texturing_ != 0) {
+            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+            glTexCoordPointer(2, GL_FLOAT, stride, batch_[0].tex_coord);
+        }
+        glDrawArrays(static_cast<GLenum>(batch_kind_), 0, static_cast<GLsizei>(whole));
+        glDisableClientState(GL_VERTEX_ARRAY);
+        glDisableClientState(GL_NORMAL_ARRAY);
+        glDisableClientState(GL_COLOR_ARRAY);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        // An array draw leaves the current attributes undefined.
+        restore_current_attributes();
+    }
+    // The vertices of an unfinished primitive start the next batch.
+    batch_.erase(batch_.begin(), batch_.begin() + static_cast<std::ptrdiff_t>(whole));
+}
+
+void gl_model_view_drawing::restore_current_attributes() const
+{
+    glNormal3fv(current_normal_);
+    glColor4fv(current_color_);
+    glTexCoord2fv(current_tex_coord_);
+}
+
+void gl_model_view_drawing::leave_batching()
+{
+    if (!batching_) return;
+    flush_batch();
+    batching_ = false;
+    glBegin(static_cast<GLenum>(batch_kind_));
+    // The unfinished primitive's vertices, each with its own attributes.
+    for (const batch_vertex& v : batch_) {
+        if (lighting_ != 0) glNormal3fv(v.normal);
+        if (lighting_ != 1) glColor4fv(v.color);
+        if (texturing_ != 0) glTexCoord2fv(v.tex_coord);
+        glVertex3fv(v.position);
+    }
+    batch_.clear();
+    restore_current_attributes();
+}
 
 void gl_model_view_drawing::apply_projection()
 {
@@ -73,14 +191,38 @@ void gl_model_view_drawing::set_screen_mode(bool on)
     outside_primitive([this] { apply_projection(); });
 }
 
-void gl_model_view_drawing::enable_depth_test(bool enabled) { gl_drawing_enable(GL_DEPTH_TEST, enabled); }
-void gl_model_view_drawing::enable_lighting(bool enabled) { gl_drawing_enable(GL_LIGHTING, enabled); }
-void gl_model_view_drawing::enable_face_culling(bool enabled) { gl_drawing_enable(GL_CULL_FACE, enabled); }
-void gl_model_view_drawing::enable_stencil_test(bool enabled) { gl_drawing_enable(GL_STENCIL_TEST, enabled); }
+void gl_model_view_drawing::enable_depth_test(bool enabled)
+{
+    leave_batching();
+    gl_drawing_enable(GL_DEPTH_TEST, enabled);
+}
+void gl_model_view_drawing::enable_lighting(bool enabled)
+{
+    // Inside a primitive GL ignores the change: so does what was collected.
+    if (batching_)
+        leave_batching();
+    else
+        lighting_ = enabled ? 1 : 0;
+    gl_drawing_enable(GL_LIGHTING, enabled);
+}
+void gl_model_view_drawing::enable_face_culling(bool enabled)
+{
+    leave_batching();
+    gl_drawing_enable(GL_CULL_FACE, enabled);
+}
+
+void gl_model_view_drawing::enable_stencil_test(bool enabled)
+{
+    leave_batching();
+    gl_drawing_enable(GL_STENCIL_TEST, enabled);
+}
 
 void gl_model_view_drawing::enable_texture(bool enabled)
 {
-    outside_primitive([enabled] { gl_drawing_enable(GL_TEXTURE_2D, enabled); });
+    outside_primitive([this, enabled] {
+        texturing_ = enabled ? 1 : 0;
+        gl_drawing_enable(GL_TEXTURE_2D, enabled);
+    });
 }
 
 void gl_model_view_drawing::bind_texture(unsigned int texture_id)
@@ -152,7 +294,11 @@ object* gl_model_view_drawing::object_of_id(int id) const
 void gl_model_view_drawing::set_color(const color_t<float>& c)
 {
     color_ = c;
-    glColor4f(c.r, c.g, c.b, alpha_);
+    current_color_[0] = c.r;
+    current_color_[1] = c.g;
+    current_color_[2] = c.b;
+    current_color_[3] = alpha_;
+    if (!batching_) glColor4fv(current_color_);
 }
 
 void gl_model_view_drawing::set_line_width(float width)
@@ -175,6 +321,7 @@ void gl_model_view_drawing::set_blend(int source_factor, int destination_factor)
 
 void gl_model_view_drawing::set_material_color(const color_t<float>& c)
 {
+    leave_batching();
     gl_drawing_material(GL_AMBIENT_AND_DIFFUSE, c, alpha_);
 }
 
@@ -188,9 +335,37 @@ void gl_model_view_drawing::set_flat_material(const color_t<float>& c)
     set_blend(blend_one, blend_zero);
 }
 
-void gl_model_view_drawing::vertex(const vector& p) { glVertex3f(p.x, p.y, p.z); }
-void gl_model_view_drawing::normal(const vector& n) { glNormal3f(n.x, n.y, n.z); }
-void gl_model_view_drawing::tex_coord(const uv& t) { glTexCoord2f(t.u, t.v); }
+void gl_model_view_drawing::vertex(const vector& p)
+{
+    if (!batching_) {
+        glVertex3f(p.x, p.y, p.z);
+        return;
+    }
+    batch_vertex v{};
+    v.position[0] = p.x;
+    v.position[1] = p.y;
+    v.position[2] = p.z;
+    if (lighting_ != 0) std::copy_n(current_normal_, 3, v.normal);
+    if (lighting_ != 1) std::copy_n(current_color_, 4, v.color);
+    if (texturing_ != 0) std::copy_n(current_tex_coord_, 2, v.tex_coord);
+    batch_.push_back(v);
+    if (batch_.size() >= gl_drawing_batch_size) flush_batch();
+}
+
+void gl_model_view_drawing::normal(const vector& n)
+{
+    current_normal_[0] = n.x;
+    current_normal_[1] = n.y;
+    current_normal_[2] = n.z;
+    if (!batching_) glNormal3fv(current_normal_);
+}
+
+void gl_model_view_drawing::tex_coord(const uv& t)
+{
+    current_tex_coord_[0] = t.u;
+    current_tex_coord_[1] = t.v;
+    if (!batching_) glTexCoord2fv(current_tex_coord_);
+}
 
 void gl_model_view_drawing::reset()
 {
@@ -202,14 +377,17 @@ void gl_model_view_drawing::reset()
     set_blend(blend_one, blend_zero);
     set_point_size(1.0f);
     set_line_width(1.0f);
-    outside_primitive([] {
+    outside_primitive([this] {
         glEnable(GL_DEPTH_TEST);
         glEnable(GL_STENCIL_TEST);
         gl_drawing_enable(GL_CULL_FACE, model_view::hide_back());
         glDisable(GL_LIGHTING);
         glDisable(GL_TEXTURE_2D);
+        lighting_ = 0;
+        texturing_ = 0;
     });
     set_layer(default_layer);
+    leave_batching();
     const color_t<float> white{1.0f, 1.0f, 1.0f}, black{0.0f, 0.0f, 0.0f};
     gl_drawing_material(GL_AMBIENT_AND_DIFFUSE, white, 1.0f);
     gl_drawing_material(GL_SPECULAR, black, 1.0f);

@@ -6,8 +6,19 @@
 //
 // Object ids are given out per pass from 1 up (0 is no object) and turned back into
 // objects with `object_of_id` before the pass ends.
+//
+// A display pass collects the vertices of points, lines, triangles and quads into
+// arrays and draws each batch with one array call instead of several GL calls per
+// vertex: the same primitives in the same order with the same attributes, so the same
+// picture. Only the attributes that count are passed: the normal with lighting on,
+// the colour with it off (no colour material is used), the texture coordinate with
+// texturing on. Strips, loops and every picking pass stay in immediate mode (a picking
+// pass changes names between elements anyway). A material or lighting change inside
+// an open primitive draws what was collected and finishes that primitive in immediate
+// mode, as GL would have drawn it.
 #pragma once
 #include <map>
+#include <vector>
 
 #include "core/model_view_drawing.h"
 #include "core/screen_point.h"
@@ -20,6 +31,8 @@ public:
     explicit gl_model_view_drawing(model_view& view);
     // A picking pass around `pick`, narrowed to a box of `pick_range` pixels.
     gl_model_view_drawing(model_view& view, const screen_point& pick, int pick_range);
+    // Hands the batch buffer on to the next pass.
+    ~gl_model_view_drawing() override;
 
     bool is_picking() const override { return picking_; }
     screen_point pick_point() const { return pick_; }
@@ -61,6 +74,11 @@ public:
     void normal(const vector& n) override;
     void tex_coord(const uv& t) override;
 
+    // Array drawing in display passes; off draws everything in immediate mode, for
+    // comparisons in tests and benchmarks.
+    static void set_array_drawing(bool on);
+    static bool array_drawing();
+
     // The defaults before every drawer: identity matrix, black, no blending, sizes 1,
     // depth and stencil tests on, culling by "hide_back", no lighting or texture,
     // layer 255, a white material, out of screen mode.
@@ -74,6 +92,19 @@ private:
     // Closes an open primitive for a state change and reopens it after.
     template <class F>
     void outside_primitive(F change);
+
+    // The attributes of one vertex; those that do not count stay 0.
+    struct batch_vertex {
+        float position[3];
+        float normal[3];
+        float color[4];
+        float tex_coord[2];
+    };
+    // Draws the whole primitives collected so far and keeps an unfinished one.
+    void flush_batch();
+    // Before a material or lighting change: an open batch goes on in immediate mode.
+    void leave_batching();
+    void restore_current_attributes() const;
 
     model_view& gl_view_;
     bool picking_ = false;
@@ -89,6 +120,19 @@ private:
     bool screen_mode_ = false;
     color_t<float> color_{0.0f, 0.0f, 0.0f};
     float alpha_ = 1.0f;
+
+    // The current vertex attributes, as GL holds them outside array draws.
+    float current_normal_[3] = {0.0f, 0.0f, 1.0f};
+    float current_color_[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    float current_tex_coord_[2] = {0.0f, 0.0f};
+    // Whether lighting and texturing are on; -1 while not known (both kept).
+    int lighting_ = -1;
+    int texturing_ = -1;
+    bool batching_ = false;
+    int batch_kind_ = no_primitive;
+    // Taken over from the previous pass, so that no pass allocates (and the system
+    // zeroes) a fresh buffer of the batch's size.
+    std::vector<batch_vertex> batch_;
 };
 
 } // namespace pelarn

@@ -636,3 +636,34 @@ TEST_F(model_view_window_test, a_changed_setting_redraws_every_view_at_once_and_
 
 } // namespace
 } // namespace pelarn
+
+namespace pelarn {
+namespace {
+
+TEST_F(model_view_window_test, array_drawing_gives_the_picture_of_immediate_mode)
+{
+    // Faces lit, wires and points coloured by selection, in every view.
+    mesh->select_element(0, true);
+    mesh->select_element(mesh->face_id(0), true);
+    for (model_view_window* v : views) v->set_face_rendered(true);
+    for (const bool smooth : {true, false}) {
+        model_view::set_smooth_mode(smooth);
+        for (std::size_t i = 0; i < views.size(); ++i) {
+            gl_model_view_drawing::set_array_drawing(true);
+            const wxImage arrays = grab(*views[i]);
+            gl_model_view_drawing::set_array_drawing(false);
+            const wxImage immediate = grab(*views[i]);
+            gl_model_view_drawing::set_array_drawing(true);
+            ASSERT_EQ(arrays.GetWidth() * arrays.GetHeight(), immediate.GetWidth() * immediate.GetHeight());
+            const std::size_t bytes = static_cast<std::size_t>(arrays.GetWidth()) * arrays.GetHeight() * 3;
+            EXPECT_TRUE(std::equal(arrays.GetData(), arrays.GetData() + bytes, immediate.GetData()))
+                << "view " << i << (smooth ? " smooth" : " flat");
+            // The faces are there: lit pixels that are neither background nor wire.
+            EXPECT_GT(count_not(arrays, 153, 153, 153), 10000) << i;
+        }
+    }
+    model_view::set_smooth_mode(true);
+}
+
+} // namespace
+} // namespace pelarn
