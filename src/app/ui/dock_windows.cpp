@@ -1,11 +1,14 @@
 #include "app/ui/dock_windows.h"
 
+#include <string>
+
 #include <wx/intl.h>
 #include <wx/panel.h>
 
 #include "app/ui/main_window.h"
 #include "model_editors/model_editor.h"
 #include "model_editors/model_editor_manager.h"
+#include "models/view/ui/model_view_container.h"
 
 namespace pelarn {
 
@@ -39,9 +42,18 @@ const std::vector<dock_window_entry>& dock_window_entries()
 main_window* create_main_window()
 {
     auto* frame = new main_window();
-    for (const dock_window_entry& entry : dock_window_entries())
-        frame->add_window(make_empty_dock_window(frame), wxGetTranslation(entry.caption), entry.name);
+    model_view_container* views = nullptr;
+    for (const dock_window_entry& entry : dock_window_entries()) {
+        wxWindow* window = nullptr;
+        if (std::string(entry.name) == "model_view_container")
+            window = views = new model_view_container(frame);
+        else
+            window = make_empty_dock_window(frame);
+        frame->add_window(window, wxGetTranslation(entry.caption), entry.name);
+    }
     frame->load_layout();
+    // The saved sash waits in the container for the real size the shown window gives.
+    views->restore_split();
     frame->Show();
     return frame;
 }

@@ -25,6 +25,7 @@ wxBEGIN_EVENT_TABLE(model_view_container, wxPanel)
     EVT_MENU(wxID_ANY, model_view_container::on_tool)
     EVT_UPDATE_UI(wxID_ANY, model_view_container::on_update_ui)
     EVT_TIMER(model_view_container::message_timer_id, model_view_container::on_timer)
+    EVT_IDLE(model_view_container::on_idle)
 wxEND_EVENT_TABLE()
 
 const std::vector<shortcut_key>& model_view_container::default_shortcut_keys()
@@ -151,12 +152,12 @@ void model_view_container::restore_split()
         "model_view.split_pos", model_view_config::split_position_text(client.x / 2, client.y / 2));
     int x = 0, y = 0;
     model_view_config::parse_split_position(text, x, y);
-    if (split_initialised_) {
-        splitter_->set_sash_position(wxPoint(x, y));
-    } else if (saved) {
-        // Set now, the splitter's growth to its real size would scale it away.
+    if (saved || split_initialised_) {
+        // Set on a splitter without its real size, the splitter's growth would scale
+        // it away: it is set again at every size until the window is shown and idle.
         split_pending_ = true;
         pending_sash_ = wxPoint(x, y);
+        if (split_initialised_) splitter_->set_sash_position(pending_sash_);
     }
     splitter_->set_shown_column(config.get_int("model_view.shown_column", 0));
     splitter_->set_shown_row(config.get_int("model_view.shown_row", 0));
@@ -168,15 +169,23 @@ void model_view_container::on_size(wxSizeEvent&)
 {
     // Lay the children out first, so that the sash below lands on the splitter's new size.
     Layout();
-    if (split_initialised_ || !IsShownOnScreen()) return;
     const wxSize client = splitter_->GetClientSize();
     if (client.x <= 0 || client.y <= 0) return;
-    split_initialised_ = true;
-    splitter_->set_sash_position(wxPoint(client.x / 2, client.y / 2));
-    if (split_pending_) {
-        split_pending_ = false;
-        splitter_->set_sash_position(pending_sash_);
+    if (!split_initialised_) {
+        split_initialised_ = true;
+        splitter_->set_sash_position(wxPoint(client.x / 2, client.y / 2));
     }
+    // Until the window is on screen its sizes may be provisional (GTK sizes a window
+    // when it is shown, a dock area lays out in steps): the saved sash is set again
+    // on each, so the splitter's growth cannot scale it away.
+    if (split_pending_) splitter_->set_sash_position(pending_sash_);
+}
+
+void model_view_container::on_idle(wxIdleEvent& event)
+{
+    // Shown and idle: the sizes are the real ones, and from now on the sash is the user's.
+    if (split_pending_ && IsShownOnScreen()) split_pending_ = false;
+    event.Skip();
 }
 
 void model_view_container::set_split_layout(bool horizontal, bool vertical, wxWindow* pane)

@@ -7,10 +7,10 @@
 // view settings): when it is built and when it goes.
 //
 // Rules it keeps:
-// - GTK sizes a window only when it is shown, and the splitter keeps its proportions
-//   when it grows: a saved sash position is therefore applied at the first real size
-//   (a shown container), never to the splitter's first provisional size, where the
-//   growing would move it.
+// - GTK sizes a window only when it is shown, a dock area lays out in steps, and the
+//   splitter keeps its proportions when it grows: a saved sash position is therefore
+//   set again at every size the container gets until it is on screen and idle, so no
+//   growth from a provisional size can scale it away.
 // - A stored view type outside the eight types gives the slot's default, and stored
 //   float settings are clamped (models/view/model_view_config.h).
 // - A message shown on the message line goes back to the editor's help text at the
@@ -116,6 +116,7 @@ private:
     void build_message_line();
     void register_default_shortcuts();
     void lay_out_children();
+    void on_idle(wxIdleEvent& event);
 
     void on_view_property_changed(const property_event_args& e);
     void on_manager_property_changed(const property_event_args& e);
@@ -125,7 +126,7 @@ private:
     tool_bar* option_bar_ = nullptr;
     tool_bar* editor_bar_ = nullptr;
     bool split_initialised_ = false;
-    // A saved sash position waiting for the first real size.
+    // A saved sash position set again at every size until the window is shown and idle.
     bool split_pending_ = false;
     wxPoint pending_sash_;
     shortcut_manager shortcuts_;

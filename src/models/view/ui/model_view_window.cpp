@@ -8,7 +8,6 @@
 #include <GL/gl.h>
 #include <wx/dcclient.h>
 
-#include "commands/shortcut_manager.h"
 #include "core/document.h"
 #include "core/document_data.h"
 #include "core/pelarn_config.h"
@@ -650,9 +649,9 @@ void model_view_window::on_mouse_wheel(wxMouseEvent& e)
 
 void model_view_window::on_key_down(wxKeyEvent& e)
 {
-    // The keys of the window this view lives in (the view container's table) first.
-    for (shortcut_manager* m : shortcut_managers_from(this))
-        if (m->process_key_event(e)) return;
+    // Shortcut keys never get here: the application's event filter gives them to the
+    // managers of the focus chain first (the container's table for a view), and it
+    // holds them back while a render runs.
     if (model_editor* editor = view_current_editor()) editor->on_key_down(*this, e);
 }
 

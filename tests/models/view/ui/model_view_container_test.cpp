@@ -309,20 +309,22 @@ TEST_F(model_view_container_test, keys_pressed_in_a_view_or_beside_it_run_the_mo
     counted_commands commands(
         {"start_knife_editor", "start_joint_rotation_editor", "model_select_all", "model_delete", "start_rotation_editor"});
     open();
+    // The walk the application's key filter makes from the focused view.
+    const auto press = [](wxWindow* focus, wxKeyEvent e) {
+        for (shortcut_manager* m : shortcut_managers_from(focus))
+            if (m->process_key_event(e)) return true;
+        return false;
+    };
     model_view_window* view = container->view_at(1, 0);
-    for (const auto& k : {key('K'), key('R', true), key('A', false, true), key(127)}) {
-        wxKeyEvent e = k;
-        view->on_key_down(e);
-    }
+    for (const auto& k : {key('K'), key('R', true), key('A', false, true), key(127)}) EXPECT_TRUE(press(view, k));
+    EXPECT_FALSE(press(view, key('K', false, true)));
     EXPECT_EQ(commands.runs["start_knife_editor"], 1);
     EXPECT_EQ(commands.runs["start_joint_rotation_editor"], 1);
     EXPECT_EQ(commands.runs["model_select_all"], 1);
     EXPECT_EQ(commands.runs["model_delete"], 1);
     EXPECT_EQ(commands.runs["start_rotation_editor"], 0);
     // With the focus on another child of the container the same table answers.
-    wxKeyEvent k = key('K');
-    for (shortcut_manager* m : shortcut_managers_from(container->option_tool_bar()))
-        if (m->process_key_event(k)) break;
+    EXPECT_TRUE(press(container->option_tool_bar(), key('K')));
     EXPECT_EQ(commands.runs["start_knife_editor"], 2);
 }
 

@@ -405,22 +405,47 @@ TEST_F(model_view_window_test, a_lost_capture_ends_the_editor_drag_like_a_releas
     delete editor;
 }
 
-TEST_F(model_view_window_test, a_key_press_in_a_view_runs_the_command_of_its_window)
+// Keeps the keys it is given.
+class key_logging_editor : public model_editor {
+public:
+    std::string name() const override { return "key_logging_editor"; }
+    wxString title() const override { return "keys"; }
+    wxString help_text() const override { return wxString(); }
+    void on_key_down(model_view&, wxKeyEvent& e) override { keys.push_back(e.GetKeyCode()); }
+    std::vector<int> keys;
+};
+
+TEST_F(model_view_window_test, a_key_in_a_view_reaches_the_editor_and_the_keys_of_the_views_window_chain)
 {
     int ran = 0;
     command_manager& commands = command_manager::instance();
     if (commands.find("view_test_command")) commands.remove("view_test_command");
     commands.add("view_test_command", "test", "View", [&ran] { ++ran; });
+    auto* editor = new key_logging_editor;
+    model_editor_manager::instance().add_editor(editor);
+    model_editor_manager::instance().set_current(editor);
     {
         shortcut_manager keys(frame);
         keys.add_shortcut("view_test_command", 'G', shortcut_ctrl);
         wxKeyEvent key(wxEVT_KEY_DOWN);
         key.m_keyCode = 'G';
         key.SetControlDown(true);
+        // The view itself hands keys to the editor only.
         views[1]->on_key_down(key);
+        EXPECT_EQ(ran, 0);
+        // The application's filter asks the managers from the focused view up to its
+        // frame: the container's table first, then the frame's.
+        const std::vector<shortcut_manager*> chain = shortcut_managers_from(views[1]);
+        ASSERT_EQ(chain.size(), 2u);
+        EXPECT_EQ(chain[0], &container->shortcuts());
+        for (shortcut_manager* m : chain)
+            if (m->process_key_event(key)) break;
     }
     commands.remove("view_test_command");
     EXPECT_EQ(ran, 1);
+    EXPECT_EQ(editor->keys, std::vector<int>{'G'});
+    model_editor_manager::instance().remove_editor(editor);
+    delete editor;
 }
 
 TEST_F(model_view_window_test, projection_matches_glu)
