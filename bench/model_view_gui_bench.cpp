@@ -4,8 +4,8 @@
 // processor time of the drawing thread, and split into faces alone and wires and
 // points alone), the mesh's own walk over its elements into a context that draws
 // nothing, and a GL and a software pick at the centre of the front view. Run under a
-// display (BENCH_NO_PICK=1 leaves the picks out, BENCH_IMMEDIATE=1 draws in immediate
-// mode instead of with vertex arrays):
+// display (BENCH_NO_PICK=1 leaves the picks out, BENCH_IMMEDIATE=1 draws in plain
+// immediate mode, without vertex arrays and without the pick-volume test):
 //   xvfb-run -a -s "-screen 0 1600x1200x24" build/bench/model_view_gui_bench
 #include <chrono>
 #include <cstdio>
@@ -108,8 +108,8 @@ public:
         if (!registry.find_static_object("root_model")) registry.add_static_object(model::root());
         document::instance().init();
         model_view::set_mm_per_pixel(1.0f);
-        // BENCH_IMMEDIATE=1 draws in immediate mode, for comparison with the arrays.
-        gl_model_view_drawing::set_array_drawing(std::getenv("BENCH_IMMEDIATE") == nullptr);
+        // BENCH_IMMEDIATE=1 draws in plain immediate mode (no arrays, no pick-volume test).
+        gl_model_view_drawing::set_fast_drawing(std::getenv("BENCH_IMMEDIATE") == nullptr);
         auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(800, 800));
         auto* grid = new wxGridSizer(2, 2, 0, 0);
         std::vector<model_view_window*> views;

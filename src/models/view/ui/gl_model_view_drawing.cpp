@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <stdexcept>
 
 #include <GL/gl.h>
@@ -87,11 +88,17 @@ void gl_model_view_drawing::outside_primitive(F change)
     if (open != no_primitive) begin(open);
 }
 
-void gl_model_view_drawing::set_array_drawing(bool on) { gl_drawing_arrays_on() = on; }
-bool gl_model_view_drawing::array_drawing() { return gl_drawing_arrays_on(); }
+void gl_model_view_drawing::set_fast_drawing(bool on) { gl_drawing_arrays_on() = on; }
+bool gl_model_view_drawing::fast_drawing() { return gl_drawing_arrays_on(); }
 
 void gl_model_view_drawing::begin_primitive(int kind)
 {
+    if (picking_ && gl_drawing_arrays_on()) {
+        pick_collecting_ = true;
+        batch_kind_ = kind;
+        pick_points_.clear();
+        return;
+    }
     if (gl_drawing_arrays_on() && !picking_ && gl_drawing_vertices_per_primitive(kind) > 0) {
         batching_ = true;
         batch_kind_ = kind;
@@ -103,6 +110,14 @@ void gl_model_view_drawing::begin_primitive(int kind)
 
 void gl_model_view_drawing::end_primitive()
 {
+    if (pick_collecting_) {
+        pick_collecting_ = false;
+        if (pick_points_.empty() || outside_pick_volume()) return;
+        glBegin(static_cast<GLenum>(batch_kind_));
+        for (std::size_t i = 0; i < pick_points_.size(); i += 3) glVertex3fv(&pick_points_[i]);
+        glEnd();
+        return;
+    }
     if (batching_) {
         flush_batch();
         batching_ = false;
@@ -151,8 +166,57 @@ void gl_model_view_drawing::restore_current_attributes() const
     glTexCoord2fv(current_tex_coord_);
 }
 
+void gl_model_view_drawing::read_clip_matrix()
+{
+    GLfloat projection[16], modelview[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+    // Column-major, as GL keeps them: clip = projection * modelview.
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) {
+            float sum = 0.0f;
+            for (int k = 0; k < 4; ++k) sum += projection[k * 4 + r] * modelview[c * 4 + k];
+            clip_matrix_[c * 4 + r] = sum;
+        }
+}
+
+bool gl_model_view_drawing::outside_pick_volume() const
+{
+    // Points and lines may be drawn wider than a pixel: they must lie half the box
+    // beyond a plane. Every test leaves a relative margin for rounding.
+    const float margin = batch_kind_ == points || batch_kind_ == lines || batch_kind_ == line_loop ||
+                                 batch_kind_ == line_strip
+                             ? 1.0f
+                             : 0.0f;
+    const float* m = clip_matrix_;
+    // Bit per plane (x > w, x < -w, y > w, y < -w, z > w, z < -w) that every point is beyond.
+    int beyond_all = 0x3f;
+    for (std::size_t i = 0; i < pick_points_.size() && beyond_all; i += 3) {
+        const float x = pick_points_[i], y = pick_points_[i + 1], z = pick_points_[i + 2];
+        const float c[4] = {m[0] * x + m[4] * y + m[8] * z + m[12], m[1] * x + m[5] * y + m[9] * z + m[13],
+                            m[2] * x + m[6] * y + m[10] * z + m[14], m[3] * x + m[7] * y + m[11] * z + m[15]};
+        const float w = c[3];
+        int beyond = 0;
+        for (int axis = 0; axis < 3; ++axis) {
+            const float slack = margin * std::fabs(w) + 1e-4f * (std::fabs(c[axis]) + std::fabs(w)) + 1e-20f;
+            if (c[axis] - w > slack) beyond |= 1 << (2 * axis);
+            if (-c[axis] - w > slack) beyond |= 2 << (2 * axis);
+        }
+        beyond_all &= beyond;
+    }
+    return beyond_all != 0;
+}
+
 void gl_model_view_drawing::leave_batching()
 {
+    if (pick_collecting_) {
+        // GL would have taken the change inside the primitive: so it does now.
+        pick_collecting_ = false;
+        glBegin(static_cast<GLenum>(batch_kind_));
+        for (std::size_t i = 0; i < pick_points_.size(); i += 3) glVertex3fv(&pick_points_[i]);
+        pick_points_.clear();
+        return;
+    }
     if (!batching_) return;
     flush_batch();
     batching_ = false;
@@ -170,12 +234,13 @@ void gl_model_view_drawing::leave_batching()
 
 void gl_model_view_drawing::apply_projection()
 {
-    if (screen_mode_) {
+    if (screen_mode_)
         apply_screen_projection(gl_view_, picking_, pick_, pick_range_);
-        return;
+    else {
+        pelarn::apply_projection(gl_view_, picking_, pick_, pick_range_);
+        apply_model_matrix(gl_view_, matrix_);
     }
-    pelarn::apply_projection(gl_view_, picking_, pick_, pick_range_);
-    apply_model_matrix(gl_view_, matrix_);
+    if (picking_) read_clip_matrix();
 }
 
 void gl_model_view_drawing::set_matrix(const matrix& m)
@@ -199,7 +264,7 @@ void gl_model_view_drawing::enable_depth_test(bool enabled)
 void gl_model_view_drawing::enable_lighting(bool enabled)
 {
     // Inside a primitive GL ignores the change: so does what was collected.
-    if (batching_)
+    if (batching_ || pick_collecting_)
         leave_batching();
     else
         lighting_ = enabled ? 1 : 0;
@@ -337,6 +402,10 @@ void gl_model_view_drawing::set_flat_material(const color_t<float>& c)
 
 void gl_model_view_drawing::vertex(const vector& p)
 {
+    if (pick_collecting_) {
+        pick_points_.insert(pick_points_.end(), {p.x, p.y, p.z});
+        return;
+    }
     if (!batching_) {
         glVertex3f(p.x, p.y, p.z);
         return;

@@ -12,10 +12,16 @@
 // vertex: the same primitives in the same order with the same attributes, so the same
 // picture. Only the attributes that count are passed: the normal with lighting on,
 // the colour with it off (no colour material is used), the texture coordinate with
-// texturing on. Strips, loops and every picking pass stay in immediate mode (a picking
-// pass changes names between elements anyway). A material or lighting change inside
-// an open primitive draws what was collected and finishes that primitive in immediate
-// mode, as GL would have drawn it.
+// texturing on. Strips and loops stay in immediate mode. A material or lighting change
+// inside an open primitive draws what was collected and finishes that primitive in
+// immediate mode, as GL would have drawn it.
+//
+// A picking pass names every element apart, so each element is a primitive of its
+// own; it collects each one's points and hands GL only those that can reach the pick
+// box: a primitive whose points all lie beyond one plane of the pick volume (by a
+// margin of half the box for points and lines, which may be drawn wide) is one GL would
+// clip away whole and record no hit for. On a dense mesh that leaves GL a handful of
+// primitives instead of every element.
 #pragma once
 #include <map>
 #include <vector>
@@ -74,10 +80,10 @@ public:
     void normal(const vector& n) override;
     void tex_coord(const uv& t) override;
 
-    // Array drawing in display passes; off draws everything in immediate mode, for
-    // comparisons in tests and benchmarks.
-    static void set_array_drawing(bool on);
-    static bool array_drawing();
+    // Array drawing in display passes and the pick-volume test in picking passes; off
+    // draws everything in plain immediate mode, for comparisons in tests and benchmarks.
+    static void set_fast_drawing(bool on);
+    static bool fast_drawing();
 
     // The defaults before every drawer: identity matrix, black, no blending, sizes 1,
     // depth and stencil tests on, culling by "hide_back", no lighting or texture,
@@ -105,6 +111,9 @@ private:
     // Before a material or lighting change: an open batch goes on in immediate mode.
     void leave_batching();
     void restore_current_attributes() const;
+    // Picking: the product of GL's projection and modelview, read after each change.
+    void read_clip_matrix();
+    bool outside_pick_volume() const;
 
     model_view& gl_view_;
     bool picking_ = false;
@@ -129,6 +138,10 @@ private:
     int lighting_ = -1;
     int texturing_ = -1;
     bool batching_ = false;
+    // Picking: the open primitive's points wait for the test against the pick volume.
+    bool pick_collecting_ = false;
+    std::vector<float> pick_points_;
+    float clip_matrix_[16] = {};
     int batch_kind_ = no_primitive;
     // Taken over from the previous pass, so that no pass allocates (and the system
     // zeroes) a fresh buffer of the batch's size.

@@ -21,11 +21,7 @@ namespace pelarn {
 
 namespace {
 
-const wxColour& container_message_colour()
-{
-    static const wxColour red(255, 128, 128);
-    return red;
-}
+wxColour container_message_colour() { return wxColour(255, 128, 128); }
 
 wxString container_translated(const char* text) { return wxGetTranslation(wxString::FromUTF8(text)); }
 

@@ -674,11 +674,11 @@ TEST_F(model_view_window_test, array_drawing_gives_the_picture_of_immediate_mode
     for (const bool smooth : {true, false}) {
         model_view::set_smooth_mode(smooth);
         for (std::size_t i = 0; i < views.size(); ++i) {
-            gl_model_view_drawing::set_array_drawing(true);
+            gl_model_view_drawing::set_fast_drawing(true);
             const wxImage arrays = grab(*views[i]);
-            gl_model_view_drawing::set_array_drawing(false);
+            gl_model_view_drawing::set_fast_drawing(false);
             const wxImage immediate = grab(*views[i]);
-            gl_model_view_drawing::set_array_drawing(true);
+            gl_model_view_drawing::set_fast_drawing(true);
             ASSERT_EQ(arrays.GetWidth() * arrays.GetHeight(), immediate.GetWidth() * immediate.GetHeight());
             const std::size_t bytes = static_cast<std::size_t>(arrays.GetWidth()) * arrays.GetHeight() * 3;
             EXPECT_TRUE(std::equal(arrays.GetData(), arrays.GetData() + bytes, immediate.GetData()))
@@ -688,6 +688,50 @@ TEST_F(model_view_window_test, array_drawing_gives_the_picture_of_immediate_mode
         }
     }
     model_view::set_smooth_mode(true);
+}
+
+} // namespace
+} // namespace pelarn
+
+namespace pelarn {
+namespace {
+
+TEST_F(model_view_window_test, the_pick_volume_test_changes_no_gl_pick)
+{
+    // A dense grid beside the box: most of its elements lie far outside any pick box.
+    std::vector<vertex> vertices;
+    std::vector<face> faces;
+    rectangle_mesh(vertices, faces, vector(-140, 0, -140), vector(140, 0, 140), 40, 40);
+    auto* grid = new polygon_mesh();
+    {
+        polygon_mesh_elements e(grid);
+        e.vertices() = vertices;
+        e.faces() = faces;
+        grid->build_edges({});
+    }
+    document::instance().add_data(grid);
+    model::root()->add_child(grid);
+    grid->set_select(true);
+    for (model_view_window* v : views) v->set_face_rendered(true);
+    std::mt19937 random(7);
+    int hits = 0;
+    for (int i = 0; i < 200; ++i) {
+        model_view_window& v = *views[i % 4];
+        const screen_point p(static_cast<int>(random() % side), static_cast<int>(random() % side));
+        object* fast_hit = nullptr;
+        object* plain_hit = nullptr;
+        int fast_element = -1, plain_element = -1;
+        gl_model_view_drawing::set_fast_drawing(true);
+        const bool fast = v.hit_test_by_opengl(p, fast_hit, fast_element);
+        gl_model_view_drawing::set_fast_drawing(false);
+        const bool plain = v.hit_test_by_opengl(p, plain_hit, plain_element);
+        gl_model_view_drawing::set_fast_drawing(true);
+        EXPECT_EQ(fast, plain) << i;
+        EXPECT_EQ(fast_hit, plain_hit) << i;
+        EXPECT_EQ(fast_element, plain_element) << i << " at " << p.x << "," << p.y;
+        hits += fast ? 1 : 0;
+    }
+    EXPECT_GT(hits, 60);
 }
 
 } // namespace
