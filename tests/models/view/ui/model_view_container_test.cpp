@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -32,6 +33,7 @@
 #include "models/view/ui/model_view_window.h"
 #include "support/gui_test_helpers.h"
 #include "support/test_helpers.h"
+#include "view_test_support.h"
 
 namespace pelarn {
 namespace {
@@ -81,40 +83,25 @@ protected:
     void SetUp() override
     {
         test::fail_on_wx_asserts();
-        const char* home = std::getenv("HOME");
-        old_home_ = home ? home : "";
-        home_ = test::make_temp_dir("container_home");
-        ::setenv("HOME", home_.c_str(), 1);
-        create_user_directory();
+        home_ = std::make_unique<test::temporary_home>();
         pelarn_config::instance().clear();
-        model_view::set_handle_shown(true);
-        model_view::set_smooth_mode(true);
-        model_view::set_grid_shown(true);
-        model_view::set_hide_back(true);
-        model_view::set_texture_shown(false);
-        model_view::set_do_hittest_by_opengl(true);
-        auto& m = model_editor_manager::instance();
-        m.set_current(nullptr);
-        m.set_selectable_element(all_elements);
-        m.set_snapping(false);
+        test::reset_view_settings();
+        model_editor_manager::instance().set_snapping(false);
     }
 
     void TearDown() override
     {
         close();
-        model_view::set_grid_shown(true);
+        test::reset_view_settings();
         for (model_editor* e : editors_) {
             model_editor_manager::instance().remove_editor(e);
             delete e;
         }
         pelarn_config::instance().clear();
-        std::remove(shortcut_path().c_str());
-        std::remove((home_ + "/.pelarn").c_str());
-        std::remove(home_.c_str());
-        ::setenv("HOME", old_home_.c_str(), 1);
+        home_.reset();
     }
 
-    std::string shortcut_path() const { return home_ + "/.pelarn/modelview-shortcut.xml"; }
+    std::string shortcut_path() const { return home_->user_folder() + "modelview-shortcut.xml"; }
 
     // A frame with the container; shown unless asked otherwise.
     void open(bool show = true)
@@ -181,7 +168,7 @@ protected:
     model_view_container* container = nullptr;
 
 private:
-    std::string old_home_, home_;
+    std::unique_ptr<test::temporary_home> home_;
     std::vector<model_editor*> editors_;
 };
 

@@ -4,6 +4,7 @@
 #include "models/view/ui/model_view_window.h"
 
 #include <cstdio>
+#include <memory>
 #include <random>
 
 #include <GL/gl.h>
@@ -36,6 +37,7 @@
 #include "models/view/ui/model_view_gl.h"
 #include "support/gui_test_helpers.h"
 #include "support/test_helpers.h"
+#include "view_test_support.h"
 
 namespace pelarn {
 namespace {
@@ -67,25 +69,12 @@ protected:
         model_view::set_center(vector());
         model_view::set_mm_per_pixel(1.0f);
         model_view::set_camera_view_camera(nullptr);
-        model_view::set_do_hittest_by_opengl(true);
-        model_view::set_grid_shown(true);
-        model_view::set_hide_back(true);
-        model_view::set_smooth_mode(true);
-        model_view::set_texture_shown(false);
-        model_view::set_handle_shown(true);
-        model_view::set_grid_interval_pixels(20.0f);
-        auto& m = model_editor_manager::instance();
-        m.set_current(nullptr);
-        m.set_edit_mode(edit_mode::elements);
-        m.set_selectable_element(all_elements);
+        test::reset_view_settings();
+        model_editor_manager::instance().set_edit_mode(edit_mode::elements);
 
         // The views live in the 2x2 container, as in the program: front, top, right
         // and perspective, each sized to side x side pixels.
-        const char* home = std::getenv("HOME");
-        old_home = home ? home : "";
-        this->home = test::make_temp_dir("views_home");
-        ::setenv("HOME", this->home.c_str(), 1);
-        create_user_directory();
+        home = std::make_unique<test::temporary_home>();
         pelarn_config::instance().clear();
         frame = new wxFrame(nullptr, wxID_ANY, "views", wxDefaultPosition, wxSize(2 * side + 200, 2 * side + 200));
         container = new model_view_container(frame);
@@ -112,16 +101,7 @@ protected:
         // 201 units wide: its edges fall on half pixels, so no click is exactly the pick
         // range away from one, where rounding noise alone would decide either pick.
         box_mesh(vertices, faces, vector(0, 0, 0), vector(201, 201, 201), 1, 1, 1);
-        mesh = new polygon_mesh();
-        {
-            polygon_mesh_elements e(mesh);
-            e.vertices() = vertices;
-            e.faces() = faces;
-            mesh->build_edges({});
-        }
-        document::instance().add_data(mesh);
-        model::root()->add_child(mesh);
-        mesh->set_select(true);
+        mesh = add_selected_mesh(vertices, faces);
         history::instance().clear();
     }
 
@@ -134,10 +114,7 @@ protected:
         document::instance().init();
         history::instance().clear();
         pelarn_config::instance().clear();
-        std::remove((home + "/.pelarn/modelview-shortcut.xml").c_str());
-        std::remove((home + "/.pelarn").c_str());
-        std::remove(home.c_str());
-        ::setenv("HOME", old_home.c_str(), 1);
+        home.reset();
     }
 
     // Moves the sash and resizes the frame until every view is side x side pixels.
@@ -155,6 +132,22 @@ protected:
             test::pump_until([&] { return frame->GetClientSize() == wanted; });
             test::pump_events(5);
         }
+    }
+
+    // A mesh of these elements in the document and the model tree, selected.
+    static polygon_mesh* add_selected_mesh(const std::vector<vertex>& vertices, const std::vector<face>& faces)
+    {
+        auto* m = new polygon_mesh();
+        {
+            polygon_mesh_elements e(m);
+            e.vertices() = vertices;
+            e.faces() = faces;
+            m->build_edges({});
+        }
+        document::instance().add_data(m);
+        model::root()->add_child(m);
+        m->set_select(true);
+        return m;
     }
 
     // The view's pixels, top row first, as RGB bytes.
@@ -216,7 +209,7 @@ protected:
 
     wxFrame* frame = nullptr;
     model_view_container* container = nullptr;
-    std::string home, old_home;
+    std::unique_ptr<test::temporary_home> home;
     std::vector<model_view_window*> views;
     polygon_mesh* mesh = nullptr;
 };
@@ -570,16 +563,7 @@ TEST_F(model_view_window_test, a_dense_mesh_grows_the_selection_buffer_and_is_st
     std::vector<face> faces;
     // 120 x 120 faces within 12 x 12 units: thousands of records under the pick box.
     rectangle_mesh(vertices, faces, vector(0, 0, 0), vector(12, 0, 12), 120, 120);
-    auto* dense = new polygon_mesh();
-    {
-        polygon_mesh_elements e(dense);
-        e.vertices() = vertices;
-        e.faces() = faces;
-        dense->build_edges({});
-    }
-    document::instance().add_data(dense);
-    model::root()->add_child(dense);
-    dense->set_select(true);
+    polygon_mesh* dense = add_selected_mesh(vertices, faces);
     model_view_window& top = *views[1];
     object* hit = nullptr;
     int element = -1;
@@ -702,16 +686,7 @@ TEST_F(model_view_window_test, the_pick_volume_test_changes_no_gl_pick)
     std::vector<vertex> vertices;
     std::vector<face> faces;
     rectangle_mesh(vertices, faces, vector(-140, 0, -140), vector(140, 0, 140), 40, 40);
-    auto* grid = new polygon_mesh();
-    {
-        polygon_mesh_elements e(grid);
-        e.vertices() = vertices;
-        e.faces() = faces;
-        grid->build_edges({});
-    }
-    document::instance().add_data(grid);
-    model::root()->add_child(grid);
-    grid->set_select(true);
+    add_selected_mesh(vertices, faces);
     for (model_view_window* v : views) v->set_face_rendered(true);
     std::mt19937 random(7);
     int hits = 0;
