@@ -172,11 +172,16 @@ public:
             int element = -1;
             start = bench_clock::now();
             const bool gl_hit = views[0]->hit_test_by_opengl(screen_point(200, 200), hit, element);
-            const double gl_pick = bench_ms_since(start);
+            const double gl_first_pick = bench_ms_since(start);
+            // Later picks: the renderer's selection path is set up by then.
+            start = bench_clock::now();
+            for (int r = 0; r < 3; ++r) views[0]->hit_test_by_opengl(screen_point(200 + r, 200), hit, element);
+            const double gl_pick = bench_ms_since(start) / 3;
             start = bench_clock::now();
             const bool sw_hit = views[0]->hit_test_by_software(screen_point(200, 200), hit, element);
             const double sw_pick = bench_ms_since(start);
-            std::printf("  GL pick %.1f ms (%s), software pick %.1f ms (%s); selection buffer %d entries\n", gl_pick, gl_hit ? "hit" : "miss", sw_pick,
+            std::printf("  GL pick %.1f ms (first %.1f ms) (%s), software pick %.1f ms (%s); selection buffer %d entries\n",
+                        gl_pick, gl_first_pick, gl_hit ? "hit" : "miss", sw_pick,
                         sw_hit ? "hit" : "miss", model_view_window::select_buffer_size());
             model::root()->remove_child(mesh);
             document::instance().remove_data(mesh);

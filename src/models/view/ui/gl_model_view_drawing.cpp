@@ -113,6 +113,7 @@ void gl_model_view_drawing::end_primitive()
     if (pick_collecting_) {
         pick_collecting_ = false;
         if (pick_points_.empty() || outside_pick_volume()) return;
+        apply_pending_names();
         glBegin(static_cast<GLenum>(batch_kind_));
         for (std::size_t i = 0; i < pick_points_.size(); i += 3) glVertex3fv(&pick_points_[i]);
         glEnd();
@@ -212,6 +213,7 @@ void gl_model_view_drawing::leave_batching()
     if (pick_collecting_) {
         // GL would have taken the change inside the primitive: so it does now.
         pick_collecting_ = false;
+        apply_pending_names();
         glBegin(static_cast<GLenum>(batch_kind_));
         for (std::size_t i = 0; i < pick_points_.size(); i += 3) glVertex3fv(&pick_points_[i]);
         pick_points_.clear();
@@ -311,7 +313,18 @@ void gl_model_view_drawing::set_drawn_object(object* drawn, int element, bool fo
     }
     const int open = primitive();
     if (open != no_primitive) end();
-    if (drawn) {
+    if (gl_drawing_arrays_on()) {
+        // Given to GL only before a primitive that reaches the pick box: a name change
+        // with no primitive after it records nothing.
+        pending_name_count_ = 0;
+        if (drawn) {
+            pending_names_[0] = static_cast<unsigned int>(layer_);
+            pending_names_[1] = static_cast<unsigned int>(object_id_of(drawn));
+            pending_names_[2] = static_cast<unsigned int>(element);
+            pending_name_count_ = 3;
+        }
+        names_pending_ = true;
+    } else if (drawn) {
         if (drawn != current_object_ || force) {
             glInitNames();
             glPushName(static_cast<GLuint>(layer_));
@@ -328,10 +341,25 @@ void gl_model_view_drawing::set_drawn_object(object* drawn, int element, bool fo
     if (open != no_primitive) begin(open);
 }
 
+void gl_model_view_drawing::apply_pending_names()
+{
+    if (!names_pending_) return;
+    names_pending_ = false;
+    glInitNames();
+    for (int i = 0; i < pending_name_count_; ++i) glPushName(pending_names_[i]);
+}
+
 void gl_model_view_drawing::reload_names()
 {
     if (!picking_) return;
-    outside_primitive([] { glInitNames(); });
+    outside_primitive([this] {
+        if (gl_drawing_arrays_on()) {
+            pending_name_count_ = 0;
+            names_pending_ = true;
+        } else {
+            glInitNames();
+        }
+    });
     current_object_ = nullptr;
     current_element_ = 0;
 }

@@ -20,8 +20,9 @@
 // own; it collects each one's points and hands GL only those that can reach the pick
 // box: a primitive whose points all lie beyond one plane of the pick volume (by a
 // margin of half the box for points and lines, which may be drawn wide) is one GL would
-// clip away whole and record no hit for. On a dense mesh that leaves GL a handful of
-// primitives instead of every element.
+// clip away whole and record no hit for; the selection names change in GL only before
+// a primitive that is handed on. On a dense mesh that leaves GL a handful of primitives
+// and name changes instead of every element's.
 #pragma once
 #include <map>
 #include <vector>
@@ -114,6 +115,7 @@ private:
     // Picking: the product of GL's projection and modelview, read after each change.
     void read_clip_matrix();
     bool outside_pick_volume() const;
+    void apply_pending_names();
 
     model_view& gl_view_;
     bool picking_ = false;
@@ -141,6 +143,10 @@ private:
     // Picking: the open primitive's points wait for the test against the pick volume.
     bool pick_collecting_ = false;
     std::vector<float> pick_points_;
+    // The selection names the next primitive given to GL carries.
+    bool names_pending_ = false;
+    unsigned int pending_names_[3] = {0, 0, 0};
+    int pending_name_count_ = 0;
     float clip_matrix_[16] = {};
     int batch_kind_ = no_primitive;
     // Taken over from the previous pass, so that no pass allocates (and the system
