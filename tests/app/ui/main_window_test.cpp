@@ -28,6 +28,7 @@
 #include "models/group_model.h"
 #include "models/model.h"
 #include "models/root_model.h"
+#include "model_editors/model_editor_manager.h"
 #include "models/view/ui/model_view_container.h"
 #include "python/gui/py_menu.h"
 #include "support/gui_test_helpers.h"
@@ -420,6 +421,15 @@ TEST_F(main_window_test, the_model_view_dock_window_is_the_view_container_and_it
     auto* views = dynamic_cast<model_view_container*>(frame_->find_window("model_view_container"));
     ASSERT_NE(views, nullptr);
     EXPECT_NE(views->view_at(1, 1), nullptr);
+    // With the focus in the model editor panel the model views' keys still work.
+    register_model_editors();
+    wxKeyEvent key(wxEVT_KEY_DOWN);
+    key.m_keyCode = 'T';
+    bool handled = false;
+    for (shortcut_manager* m : shortcut_managers_from(frame_->find_window("model_editor_property_panel")))
+        if (!handled) handled = m->process_key_event(key);
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(model_editor_manager::instance().current_editor_name(), "translation_editor");
     close_without_questions();
     // The dock area sizes the container in steps before the window is shown.
     pelarn_config::instance().set_string("model_view.split_pos", "300 250");

@@ -200,6 +200,11 @@ void model_view_container::set_split_layout(bool horizontal, bool vertical, wxWi
     splitter_->Thaw();
 }
 
+void model_view_container::set_split_layout(bool top_bottom, bool left_right, model_view_window* view)
+{
+    set_split_layout(top_bottom, left_right, view ? static_cast<wxWindow*>(view->GetParent()) : nullptr);
+}
+
 model_view_pane* model_view_container::pane_at(int row, int column) const
 {
     if (row < 0 || row > 1 || column < 0 || column > 1) return nullptr;

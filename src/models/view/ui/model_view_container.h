@@ -26,6 +26,7 @@
 #include <wx/panel.h>
 #include <wx/timer.h>
 
+#include "commands/command_targets.h"
 #include "commands/shortcut_manager.h"
 #include "core/event_args.h"
 
@@ -39,7 +40,7 @@ class model_view_window;
 class splitter_window;
 class tool_bar;
 
-class model_view_container : public wxPanel {
+class model_view_container : public wxPanel, public model_view_split_operations {
 public:
     // Ids of the option bar's buttons, of the editor buttons and of the message timer.
     enum id : int {
@@ -81,6 +82,8 @@ public:
     void restore_split();
     // `pane`: null or one of the four panes; its cell becomes the shown row and column.
     void set_split_layout(bool horizontal, bool vertical, wxWindow* pane);
+    // The same for the pane that holds `view` (the split commands).
+    void set_split_layout(bool top_bottom, bool left_right, model_view_window* view) override;
     model_view_window* view_at(int row, int column) const;
     model_view_pane* pane_at(int row, int column) const;
 

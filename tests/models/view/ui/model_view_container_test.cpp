@@ -519,6 +519,11 @@ TEST_F(model_view_container_test, the_split_menu_keeps_the_clicked_pane_visible)
     choose(container->pane_at(1, 0), model_view_pane::split_horizontally_id);
     EXPECT_TRUE(s->is_shown(0, 0) && s->is_shown(1, 0));
     EXPECT_FALSE(s->is_shown(0, 1));
+    // The split commands name a view; its pane stays visible.
+    container->set_split_layout(false, false, container->view_at(1, 1));
+    EXPECT_EQ(s->shown_row(), 1);
+    EXPECT_EQ(s->shown_column(), 1);
+    EXPECT_TRUE(s->is_shown(1, 1));
 }
 
 TEST_F(model_view_container_test, centring_on_the_selection_moves_the_shared_centre_or_the_cameras_focus)
