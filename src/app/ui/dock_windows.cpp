@@ -62,9 +62,10 @@ main_window* create_main_window()
         }
         frame->add_window(window, wxGetTranslation(entry.caption), entry.name);
     }
-    // The editor panel has no keys of its own: the model views' keys work there too.
-    if (auto* editor_panel = dynamic_cast<model_editor_property_panel*>(frame->find_window("model_editor_property_panel")))
-        views->shortcuts().add_child(&editor_panel->shortcuts());
+    // The editor panel has no keys of its own: it passes them on to the model views' table.
+    if (auto* editor_panel =
+            dynamic_cast<model_editor_property_panel*>(frame->find_window("model_editor_property_panel")))
+        editor_panel->shortcuts().add_child(&views->shortcuts());
     frame->load_layout();
     // The saved sash waits in the container for the real size the shown window gives.
     views->restore_split();
