@@ -15,7 +15,6 @@
 #include "core/static_object.h"
 #include "core/static_object_registry.h"
 #include "io/document_serializer.h"
-#include "io/dom_nodes.h"
 #include "io/parsed_native_document.h"
 #include "util/error.h"
 #include "util/warnings.h"
@@ -144,17 +143,15 @@ void pelarn_file_handler::load_parsed(const parsed_native_document& parsed)
     loading_ = &parsed;
     total_ = parsed.object_count();
     count_ = 0;
-    const xml_string static_object_name(parsed_native_document::static_object_tag);
-    const xml_string object_name(parsed_native_document::object_tag);
-    for (DOMElement* e : parsed.top_elements()) {
-        if (dom_nodes::has_tag(*e, static_object_name.c_str())) {
+    for (const document_node& e : parsed.top_elements()) {
+        if (e.has_tag(parsed_native_document::static_object_tag)) {
             // A static object this program does not have is skipped.
-            const std::string name = attribute_of(*e, document_file::name_attribute);
+            const std::string name = e.attribute(document_file::name_attribute);
             static_object* s = static_object_registry::instance().find_static_object(name);
             if (!s) continue;
             document_serializer serializer(e, this, false);
             s->serialize(serializer);
-        } else if (dom_nodes::has_tag(*e, object_name.c_str())) {
+        } else if (e.has_tag(parsed_native_document::object_tag)) {
             load_object(e);
         }
     }
@@ -172,7 +169,7 @@ document_data* pelarn_file_handler::resolve_id(const std::string& id)
 {
     const auto known = id_map_.find(id);
     if (known != id_map_.end()) return known->second;
-    DOMElement* e = loading_ ? loading_->find_object(id) : nullptr;
+    const document_node e = loading_ ? loading_->find_object(id) : document_node();
     if (!e) {
         // Read as null, as ever; said once per id.
         if (loading_) warn("a reference to \"" + id + "\", which no object of the file has, is left empty");
@@ -182,9 +179,9 @@ document_data* pelarn_file_handler::resolve_id(const std::string& id)
     return load_object(e);
 }
 
-document_data* pelarn_file_handler::load_object(DOMElement* element)
+document_data* pelarn_file_handler::load_object(const document_node& element)
 {
-    const std::string id = attribute_of(*element, document_file::id_attribute);
+    const std::string id = element.attribute(document_file::id_attribute);
     if (id.empty()) return nullptr;
     const auto known = id_map_.find(id);
     if (known != id_map_.end()) return known->second;
@@ -195,7 +192,7 @@ document_data* pelarn_file_handler::load_object(DOMElement* element)
 
     // Classes this program does not know, abstract classes and classes that are no
     // document objects load nothing; references to them read as null.
-    const std::string class_name = attribute_of(*element, document_file::classname_attribute);
+    const std::string class_name = element.attribute(document_file::classname_attribute);
     const type_record* record = find_type(class_name);
     std::unique_ptr<object> created(record && record->factory ? record->factory() : nullptr);
     auto* data = dynamic_cast<document_data*>(created.get());

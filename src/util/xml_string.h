@@ -1,6 +1,7 @@
 // UTF-8 text to and from Xerces' UTF-16 strings: the one place where XMLCh text is
 // converted. Works before and after the XML library is initialised.
 #pragma once
+#include <cstddef>
 #include <string>
 
 #include <xercesc/util/XercesDefs.hpp>
@@ -29,5 +30,11 @@ bool is_xml_text(const std::string& utf8);
 // UTF-8 copy of a null-terminated XMLCh string; empty for null. Unpaired
 // surrogates become U+FFFD.
 std::string to_utf8(const XMLCh* text);
+
+// The same for `length` units at `text`, written to `out`, which must have room for
+// max_utf8_bytes_per_xml_unit bytes per unit; returns the number of bytes written.
+// A surrogate pair split across two calls becomes two U+FFFD.
+constexpr std::size_t max_utf8_bytes_per_xml_unit = 3;
+std::size_t utf8_from_xml(const XMLCh* text, std::size_t length, char* out);
 
 } // namespace pelarn
