@@ -1,9 +1,12 @@
 #include "io/document_node.h"
 
+#include <stdexcept>
+
 #include <xercesc/dom/DOM.hpp>
 
 #include "io/document_file_names.h"
 #include "io/parsed_native_document.h"
+#include "util/error.h"
 #include "util/xml_string.h"
 
 namespace pelarn {
@@ -121,6 +124,30 @@ document_node document_node::owner() const
         if (e && document_node_detail::is_object_tag(local_name_of(*e))) return document_node(n);
     }
     return {};
+}
+
+document_node document_node::append_element(std::string_view tag) const
+{
+    if (out_) return document_node(out_, out_->append_element(index_, tag));
+    xercesc::DOMElement* e = dom_element();
+    if (!e) PELARN_THROW(std::logic_error, "not a writable element");
+    return document_node(&pelarn::append_element(*e, std::string(tag)));
+}
+
+void document_node::set_attribute(std::string_view name, std::string_view value) const
+{
+    if (out_) return out_->set_attribute(index_, name, value);
+    xercesc::DOMElement* e = dom_element();
+    if (!e) PELARN_THROW(std::logic_error, "not a writable element");
+    pelarn::set_attribute(*e, std::string(name), std::string(value));
+}
+
+void document_node::set_text(std::string_view text) const
+{
+    if (out_) return out_->set_text(index_, text);
+    xercesc::DOMElement* e = dom_element();
+    if (!e) PELARN_THROW(std::logic_error, "not a writable element");
+    pelarn::set_text(*e, std::string(text));
 }
 
 } // namespace pelarn

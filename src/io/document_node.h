@@ -1,7 +1,8 @@
-// A node of a document that serializers read or write: either a node of a Xerces
-// DOM (what a save builds, and what tests make in memory) or a node of the compact
-// xml_tree a document file is read into. Reading works on both alike, so one
-// serializer body reads either; writing needs the DOM.
+// A node of a document that serializers read or write: a node of a Xerces DOM
+// (what tests and small in-memory documents use), of the compact xml_tree a
+// document file is read into, or of the xml_write_tree a save builds. Reading works
+// on the first two alike, writing on the first and the last, so one serializer body
+// serves every case.
 //
 // A tree node also carries the `object` or `static-object` element it belongs to:
 // the compact tree keeps no parent links, so the serializers hand it down instead.
@@ -12,6 +13,7 @@
 #include <xercesc/util/XercesDefs.hpp>
 
 #include "util/xml_tree.h"
+#include "util/xml_write_tree.h"
 
 XERCES_CPP_NAMESPACE_BEGIN
 class DOMElement;
@@ -32,10 +34,12 @@ public:
         : tree_(tree), index_(n), owner_(owner)
     {
     }
+    // An element of a tree being built for writing.
+    document_node(xml_write_tree* tree, xml_write_tree::index n) : out_(tree), index_(n) {}
     // A top-level element of the tree, its own owner.
     static document_node top(const xml_tree& tree, xml_tree::index n) { return document_node(&tree, n, n); }
 
-    bool is_null() const { return !dom_ && !tree_; }
+    bool is_null() const { return !dom_ && !tree_ && !out_; }
     explicit operator bool() const { return !is_null(); }
     bool is_element() const;
     // The DOM element, or null for a tree node or a node that is no element.
@@ -63,9 +67,16 @@ public:
     // The `object` or `static-object` element the node is part of, or null.
     document_node owner() const;
 
+    // Writing (DOM and write-tree elements): a new last child element, an
+    // attribute, the element's text. std::logic_error on a node that cannot be written.
+    document_node append_element(std::string_view tag) const;
+    void set_attribute(std::string_view name, std::string_view value) const;
+    void set_text(std::string_view text) const;
+
 private:
     XERCES_CPP_NAMESPACE::DOMNode* dom_ = nullptr;
     const xml_tree* tree_ = nullptr;
+    xml_write_tree* out_ = nullptr;
     xml_tree::index index_ = 0;
     xml_tree::index owner_ = xml_tree::none;
 };

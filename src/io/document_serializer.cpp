@@ -32,7 +32,6 @@ document_serializer::document_serializer(element_type* element, pelarn_file_hand
 document_serializer::document_serializer(document_node node, pelarn_file_handler* handler, bool writing)
     : node_(node), handler_(handler), writing_(writing)
 {
-    if (writing_ && node_ && !node_.dom_element()) PELARN_THROW(std::logic_error, "writing needs a DOM element");
 }
 
 bool document_serializer::is_importing() const
@@ -45,13 +44,13 @@ void document_serializer::report_progress(int percent) const
     if (handler_) handler_->report_progress(percent);
 }
 
-DOMElement* document_serializer::create_element(const std::string& name, const std::string& tag) const
+document_node document_serializer::create_element(const std::string& name, const std::string& tag) const
 {
     if (!node_) PELARN_THROW(std::logic_error, "empty serializer");
     if (!writing_) PELARN_THROW(std::logic_error, "not serializing");
-    DOMElement& e = append_element(*node_.dom_element(), tag);
-    set_attribute(e, document_file::name_attribute, name);
-    return &e;
+    const document_node e = node_.append_element(tag);
+    e.set_attribute(document_file::name_attribute, name);
+    return e;
 }
 
 document_node document_serializer::find_node(const std::string& tag, const std::string& name) const
@@ -69,7 +68,7 @@ DOMElement* document_serializer::find_element(const std::string& tag, const std:
 void document_serializer::write_text(const std::string& name, const std::string& tag,
                                      const std::string& text) const
 {
-    set_text(*create_element(name, tag), text);
+    create_element(name, tag).set_text(text);
 }
 
 std::string document_serializer::read_text(const std::string& tag, const std::string& name, bool& found) const

@@ -34,7 +34,8 @@ public:
 
     // A null element makes an empty serializer: reads give their defaults, writes fail.
     document_serializer(element_type* element, pelarn_file_handler* handler, bool writing);
-    // On any node, also one of a file's compact tree (read mode only).
+    // On any node: also one of a file's compact tree (read mode) or of a tree
+    // built for writing (write mode).
     document_serializer(document_node node, pelarn_file_handler* handler, bool writing);
 
     bool is_serializing() const { return writing_; }
@@ -45,7 +46,7 @@ public:
     void report_progress(int percent) const;
 
     // Appends a new child with the tag and the attribute name (write mode only).
-    element_type* create_element(const std::string& name, const std::string& tag) const;
+    document_node create_element(const std::string& name, const std::string& tag) const;
     // The first direct child with the tag and the name, or null (read mode only).
     document_node find_node(const std::string& tag, const std::string& name) const;
     // The same as a DOM element: null unless this serializer reads a DOM.

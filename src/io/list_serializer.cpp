@@ -10,8 +10,8 @@ namespace pelarn {
 
 void list_serializer_base::add_text(const std::string& text)
 {
-    if (!list_ || !list_.dom_element()) PELARN_THROW(std::logic_error, "empty serializer");
-    set_text(append_element(*list_.dom_element(), document_file::item_tag), text);
+    if (!list_) PELARN_THROW(std::logic_error, "empty serializer");
+    list_.append_element(document_file::item_tag).set_text(text);
 }
 
 int list_serializer_base::count() const

@@ -20,6 +20,7 @@
 #include "util/warnings.h"
 #include "util/xml_document.h"
 #include "util/xml_string.h"
+#include "util/xml_write_tree.h"
 #include "core/app_directories.h"
 #include "io/document_file_names.h"
 
@@ -74,22 +75,23 @@ void pelarn_file_handler::save_objects(const std::string& path, const std::vecto
     std::string failure;
     run_reporting(
         [&] {
-            xml_document file(namespace_uri, parsed_native_document::root_tag);
-            DOMElement& root = file.root();
-            set_attribute(root, document_file::version_attribute, version_text());
+            // Built as a compact tree, not a DOM: a DOM takes about twenty times the file.
+            xml_write_tree file(namespace_uri, parsed_native_document::root_tag);
+            const document_node root(&file, xml_write_tree::root());
+            root.set_attribute(document_file::version_attribute, version_text());
             total_ = static_cast<int>(data.size());
             count_ = 0;
             for (static_object* s : statics) {
-                DOMElement& e = append_element(root, parsed_native_document::static_object_tag);
-                set_attribute(e, document_file::name_attribute, s->name());
-                document_serializer serializer(&e, this, true);
+                const document_node e = root.append_element(parsed_native_document::static_object_tag);
+                e.set_attribute(document_file::name_attribute, s->name());
+                document_serializer serializer(e, this, true);
                 s->serialize(serializer);
             }
             for (document_data* d : data) {
-                DOMElement& e = append_element(root, parsed_native_document::object_tag);
-                set_attribute(e, document_file::classname_attribute, d->type()->name);
-                set_attribute(e, document_file::id_attribute, document_serializer::reference_text(d));
-                document_serializer serializer(&e, this, true);
+                const document_node e = root.append_element(parsed_native_document::object_tag);
+                e.set_attribute(document_file::classname_attribute, d->type()->name);
+                e.set_attribute(document_file::id_attribute, document_serializer::reference_text(d));
+                document_serializer serializer(e, this, true);
                 d->serialize(serializer);
                 document::instance().set_io_progress(clamp_percent((count_ + 1) * 100.0 / total_));
                 ++count_;

@@ -12,9 +12,8 @@ namespace pelarn {
 
 void reflist_writer_base::add_data(const document_data* item)
 {
-    if (!list_ || !list_.dom_element()) PELARN_THROW(std::logic_error, "empty serializer");
-    set_text(append_element(*list_.dom_element(), document_file::refitem_tag),
-             document_serializer::reference_text(item));
+    if (!list_) PELARN_THROW(std::logic_error, "empty serializer");
+    list_.append_element(document_file::refitem_tag).set_text(document_serializer::reference_text(item));
 }
 
 bool reflist_reader_base::has_more() const

@@ -11,8 +11,8 @@ namespace pelarn {
 
 document_serializer sub_object_list_serializer::add()
 {
-    if (!list_ || !list_.dom_element()) PELARN_THROW(std::logic_error, "empty serializer");
-    return document_serializer(&append_element(*list_.dom_element(), document_file::sub_object_tag), handler_, true);
+    if (!list_) PELARN_THROW(std::logic_error, "empty serializer");
+    return document_serializer(list_.append_element(document_file::sub_object_tag), handler_, true);
 }
 
 int sub_object_list_serializer::count() const

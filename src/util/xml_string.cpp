@@ -7,9 +7,9 @@ constexpr char32_t replacement_character = 0xFFFD;
 
 bool is_surrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 
-// Decodes one UTF-8 sequence at `i`, advancing it; malformed, overlong and
-// surrogate sequences give the replacement character and consume one byte.
-char32_t decode_utf8(const std::string& text, std::size_t& i)
+} // namespace
+
+char32_t decode_utf8(std::string_view text, std::size_t& i)
 {
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
     const unsigned char lead = byte(i);
@@ -46,8 +46,6 @@ char32_t decode_utf8(const std::string& text, std::size_t& i)
     i += length;
     return c;
 }
-
-} // namespace
 
 xml_string::xml_string(const std::string& utf8)
 {

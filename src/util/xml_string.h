@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include <xercesc/util/XercesDefs.hpp>
 
@@ -21,6 +22,10 @@ public:
 private:
     std::basic_string<XMLCh> text_;
 };
+
+// Decodes one UTF-8 sequence at `i`, advancing it; malformed, overlong and
+// surrogate sequences give U+FFFD and consume one byte.
+char32_t decode_utf8(std::string_view text, std::size_t& i);
 
 // Whether XML 1.0 can carry the text: no control characters other than tab,
 // line feed and carriage return, no U+FFFE or U+FFFF. The serializer refuses a

@@ -25,87 +25,12 @@ namespace xml_tree_detail {
 constexpr std::uint32_t kind_shift = 30;
 constexpr std::uint32_t has_children_flag = 1u << 29;
 constexpr std::uint32_t name_mask = has_children_flag - 1;
-// Texts start in blocks of this size; a longer text gets a block of its own.
-constexpr std::size_t text_block_size = 1 << 20;
-
 std::uint32_t tag_of(xml_tree::node_kind kind, std::uint32_t name)
 {
     return (static_cast<std::uint32_t>(kind) << kind_shift) | name;
 }
 
 } // namespace xml_tree_detail
-
-template <class T>
-T& xml_tree::block_array<T>::push_back(const T& value)
-{
-    constexpr std::size_t block_size = std::size_t(1) << block_bits;
-    if (size_ == blocks_.size() * block_size) blocks_.push_back(std::make_unique<T[]>(block_size));
-    T& slot = (*this)[size_];
-    slot = value;
-    ++size_;
-    return slot;
-}
-
-xml_tree::text_store::text_store(text_store&& other) noexcept
-    : blocks_(std::move(other.blocks_)), start_(other.start_), length_(other.length_), free_(other.free_),
-      alone_(other.alone_)
-{
-    other.blocks_.clear();
-    other.start_ = nullptr;
-    other.length_ = other.free_ = 0;
-}
-
-xml_tree::text_store& xml_tree::text_store::operator=(text_store&& other) noexcept
-{
-    if (this != &other) {
-        for (char* b : blocks_) std::free(b);
-        blocks_ = std::move(other.blocks_);
-        start_ = other.start_;
-        length_ = other.length_;
-        free_ = other.free_;
-        alone_ = other.alone_;
-        other.blocks_.clear();
-        other.start_ = nullptr;
-        other.length_ = other.free_ = 0;
-    }
-    return *this;
-}
-
-xml_tree::text_store::~text_store()
-{
-    for (char* b : blocks_) std::free(b);
-}
-
-void xml_tree::text_store::start_text()
-{
-    if (start_) start_ += length_;
-    length_ = 0;
-    alone_ = !blocks_.empty() && start_ == blocks_.back();
-}
-
-char* xml_tree::text_store::room(std::size_t count)
-{
-    if (count <= free_) return start_ + length_;
-    const std::size_t needed = length_ + count;
-    const std::size_t size = std::max(xml_tree_detail::text_block_size, 2 * needed);
-    if (alone_) {
-        // The block holds this text alone: let it grow in place (a large block is
-        // remapped, not copied).
-        void* grown = std::realloc(blocks_.back(), size);
-        if (!grown) throw std::bad_alloc();
-        blocks_.back() = static_cast<char*>(grown);
-    } else {
-        blocks_.reserve(blocks_.size() + 1);
-        auto* block = static_cast<char*>(std::malloc(size));
-        if (!block) throw std::bad_alloc();
-        if (length_) std::memcpy(block, start_, length_);
-        blocks_.push_back(block);
-        alone_ = true;
-    }
-    start_ = blocks_.back();
-    free_ = size - length_;
-    return start_ + length_;
-}
 
 // Builds the tree from the reader's events, in document order.
 class xml_tree::builder : public xercesc::DefaultHandler {
@@ -116,10 +41,10 @@ public:
                       const xercesc::Attributes& attributes) override
     {
         const bool is_root = stack_.empty();
-        const index n = push_node(xml_tree_detail::tag_of(node_kind::element, tree_.intern(to_utf8(local_name))));
+        const index n = push_node(xml_tree_detail::tag_of(node_kind::element, tree_.names_.intern(to_utf8(local_name))));
         if (is_root) tree_.root_namespace_ = to_utf8(uri);
         for (XMLSize_t i = 0; i < attributes.getLength(); ++i) {
-            const index name = tree_.intern(to_utf8(attributes.getQName(i)));
+            const index name = tree_.names_.intern(to_utf8(attributes.getQName(i)));
             const XMLCh* value = attributes.getValue(i);
             tree_.texts_.start_text();
             append_text(value, xercesc::XMLString::stringLen(value));
@@ -247,13 +172,12 @@ xml_tree::index xml_tree::name_id(index n) const
 std::string_view xml_tree::name(index n) const
 {
     const index id = name_id(n);
-    return id == none ? std::string_view() : std::string_view(*names_[id]);
+    return id == none ? std::string_view() : names_.name(id);
 }
 
 xml_tree::index xml_tree::find_name(std::string_view name) const
 {
-    const auto found = name_ids_.find(name);
-    return found == name_ids_.end() ? none : found->second;
+    return names_.find(name);
 }
 
 xml_tree::index xml_tree::first_child(index n) const
@@ -309,17 +233,6 @@ std::string_view xml_tree::attribute(index n, index name) const
 std::string_view xml_tree::attribute(index n, std::string_view name) const
 {
     return attribute(n, find_name(name));
-}
-
-xml_tree::index xml_tree::intern(std::string_view name)
-{
-    const auto found = name_ids_.find(name);
-    if (found != name_ids_.end()) return found->second;
-    if (names_.size() >= xml_tree_detail::name_mask) PELARN_THROW(std::runtime_error, "too many XML names");
-    names_.push_back(std::make_unique<std::string>(name));
-    const auto id = static_cast<index>(names_.size() - 1);
-    name_ids_.emplace(*names_.back(), id);
-    return id;
 }
 
 } // namespace pelarn

@@ -16,13 +16,11 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <vector>
 
 #include "util/xml_document.h"
+#include "util/xml_tree_storage.h"
 
 namespace pelarn {
 
@@ -87,51 +85,12 @@ private:
         std::uint32_t length;
         const char* value;
     };
-    // Storage in fixed blocks: growing never copies what is stored, so building
-    // never holds two copies of the tree.
-    template <class T>
-    class block_array {
-    public:
-        static constexpr std::size_t block_bits = 16;
-        T& operator[](std::size_t i) { return blocks_[i >> block_bits][i & ((1u << block_bits) - 1)]; }
-        const T& operator[](std::size_t i) const { return blocks_[i >> block_bits][i & ((1u << block_bits) - 1)]; }
-        T& push_back(const T& value);
-        std::size_t size() const { return size_; }
-
-    private:
-        std::vector<std::unique_ptr<T[]>> blocks_;
-        std::size_t size_ = 0;
-    };
-    // Byte blocks for texts; the text being read grows at the end of the last one.
-    class text_store {
-    public:
-        text_store() = default;
-        text_store(text_store&&) noexcept;
-        text_store& operator=(text_store&&) noexcept;
-        ~text_store();
-        void start_text();
-        // Room for `count` more bytes after the text being read, which may move.
-        char* room(std::size_t count);
-        void grow(std::size_t count) { length_ += count; }
-        const char* text() const { return start_; }
-        std::size_t length() const { return length_; }
-
-    private:
-        std::vector<char*> blocks_; // malloc'd
-        char* start_ = nullptr;     // of the text being read, in the last block
-        std::size_t length_ = 0;
-        std::size_t free_ = 0;      // bytes after it in the last block
-        bool alone_ = false;        // whether the text starts its block
-    };
-
-    index intern(std::string_view name);
     std::uint32_t attribute_end(index n) const;
 
-    block_array<node> nodes_;
-    block_array<attribute_entry> attributes_;
-    text_store texts_;
-    std::vector<std::unique_ptr<std::string>> names_;
-    std::unordered_map<std::string_view, index> name_ids_;
+    xml_storage::block_array<node> nodes_;
+    xml_storage::block_array<attribute_entry> attributes_;
+    xml_storage::text_store texts_;
+    xml_storage::name_table names_;
     std::string root_namespace_;
     bool has_doctype_ = false;
 };
