@@ -73,8 +73,10 @@ xml_document xml_document::read_memory(const std::string& bytes, const std::stri
     XercesDOMParser parser;
     xml_reader_setup::configure(parser, guards, schema, processing == namespaces::on);
     xml_reader_setup::run_parse(guards.errors, [&] {
-        const MemBufInputSource source(reinterpret_cast<const XMLByte*>(bytes.data()), bytes.size(),
-                                       system_id.c_str(), false);
+        MemBufInputSource source(reinterpret_cast<const XMLByte*>(bytes.data()), bytes.size(), system_id.c_str(),
+                                 false);
+        // The parser reads the bytes where they are, instead of a copy of them all.
+        source.setCopyBufToStream(false);
         parser.parse(source);
     });
     DOMDocument* document = parser.adoptDocument();

@@ -146,8 +146,10 @@ xml_tree xml_tree::read_memory(const std::string& bytes, const std::string& sour
     reader->setContentHandler(&events);
     reader->setLexicalHandler(&events);
     xml_reader_setup::run_parse(guards.errors, [&] {
-        const xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(bytes.data()), bytes.size(),
-                                                system_id.c_str(), false);
+        xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(bytes.data()), bytes.size(),
+                                          system_id.c_str(), false);
+        // The parser reads the bytes where they are, instead of a copy of them all.
+        source.setCopyBufToStream(false);
         reader->parse(source);
     });
     if (tree.size() == 0) PELARN_THROW(std::runtime_error, "XML error in \"" + source_name + "\": no root element");

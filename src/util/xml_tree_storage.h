@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -15,6 +16,7 @@ namespace pelarn::xml_storage {
 
 template <class T>
 class block_array {
+    static_assert(std::is_trivially_default_constructible_v<T>, "blocks are left uninitialised");
 public:
     static constexpr std::size_t block_bits = 16;
     static constexpr std::size_t block_size = std::size_t(1) << block_bits;
@@ -25,7 +27,9 @@ public:
 
     T& push_back(const T& value)
     {
-        if (size_ == blocks_.size() * block_size) blocks_.push_back(std::make_unique<T[]>(block_size));
+        // Left uninitialised (`new T[]`, not make_unique): the system then gives a
+        // block's pages only as they fill, so a small tree does not pay for a block.
+        if (size_ == blocks_.size() * block_size) blocks_.emplace_back(new T[block_size]);
         T& slot = (*this)[size_];
         slot = value;
         ++size_;
