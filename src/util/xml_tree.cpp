@@ -6,10 +6,13 @@
 #include <new>
 #include <stdexcept>
 
+#include <xercesc/dom/DOMException.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/sax2/Attributes.hpp>
 #include <xercesc/sax2/DefaultHandler.hpp>
 #include <xercesc/parsers/SAX2XMLReaderImpl.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/util/XMLUni.hpp>
 
 #include "util/error.h"
 #include "util/input_file.h"
@@ -128,6 +131,20 @@ private:
     index text_owner_ = none;
 };
 
+// The streaming reader, refusing what the DOM reader refuses beyond the parser's own
+// errors: an XML version other than 1.0 and 1.1, which the DOM cannot represent.
+class xml_tree_reader : public xercesc::SAX2XMLReaderImpl {
+public:
+    void XMLDecl(const XMLCh* version, const XMLCh* encoding, const XMLCh* standalone,
+                 const XMLCh* auto_encoding) override
+    {
+        if (version && *version && !xercesc::XMLString::equals(version, xercesc::XMLUni::fgVersion1_0) &&
+            !xercesc::XMLString::equals(version, xercesc::XMLUni::fgVersion1_1))
+            throw xercesc::DOMException(xercesc::DOMException::NOT_SUPPORTED_ERR, 0, xercesc::XMLPlatformUtils::fgMemoryManager);
+        SAX2XMLReaderImpl::XMLDecl(version, encoding, standalone, auto_encoding);
+    }
+};
+
 xml_tree xml_tree::read_file(const std::string& path, const xml_schema* schema)
 {
     return read_memory(read_regular_file(path, max_document_file_size, "file"), path, schema);
@@ -141,7 +158,7 @@ xml_tree xml_tree::read_memory(const std::string& bytes, const std::string& sour
     xml_tree tree;
     builder events(tree);
     const xml_string system_id(source_name);
-    const auto reader = std::make_unique<xercesc::SAX2XMLReaderImpl>();
+    const auto reader = std::make_unique<xml_tree_reader>();
     xml_reader_setup::configure(*reader, guards, schema);
     reader->setContentHandler(&events);
     reader->setLexicalHandler(&events);

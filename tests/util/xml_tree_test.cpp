@@ -155,6 +155,8 @@ INSTANTIATE_TEST_SUITE_P(documents, xml_tree_same_as_dom, ::testing::Values(
     same_as_dom_case{"invalid_against_the_schema",
         "<sample xmlns=\"urn:pelarn:test-sample\"><item name=\"a\">one</item></sample>", true},
     same_as_dom_case{"unknown_namespace", "<sample xmlns=\"urn:elsewhere\"/>", true},
+    same_as_dom_case{"unsupported_xml_version", "<?xml version=\"1.@\"?>\n<r>x</r>", false},
+    same_as_dom_case{"xml_version_1_1", "<?xml version=\"1.1\"?>\n<r>x</r>", false},
     same_as_dom_case{"not_well_formed", "<root>\n  <item></root>", false},
     same_as_dom_case{"empty", "", false},
     same_as_dom_case{"truncated", "<root><a>", false},
