@@ -244,7 +244,8 @@ void xml_write_tree::write(const std::function<void(std::string_view)>& sink) co
         out.raw(">");
         open.pop_back();
     }
-    out.new_line();
+    // The last line break is written whatever a text of blanks before it left.
+    out.raw("\n");
     out.flush();
 }
 

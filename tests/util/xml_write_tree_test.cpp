@@ -87,6 +87,17 @@ TEST(xml_write_tree, a_document_without_namespace_and_without_children)
     EXPECT_EQ(xml_write_tree("", "alone").to_bytes(), xml_document("", "alone").to_bytes());
 }
 
+TEST(xml_write_tree, a_root_that_holds_only_text)
+{
+    for (const std::string& text : tricky_texts) {
+        xml_document dom("", "r");
+        set_text(dom.root(), text);
+        xml_write_tree tree("", "r");
+        tree.set_text(xml_write_tree::root(), text);
+        EXPECT_EQ(tree.to_bytes(), dom.to_bytes()) << "text \"" << text << "\"";
+    }
+}
+
 TEST(xml_write_tree, refuses_text_that_xml_cannot_carry_as_the_library_does)
 {
     for (const std::string bad : {std::string("bell\x07"), std::string("\xef\xbf\xbe"), std::string("\xef\xbf\xbf")}) {
