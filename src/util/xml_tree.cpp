@@ -1,9 +1,6 @@
 #include "util/xml_tree.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
-#include <new>
 #include <stdexcept>
 
 #include <xercesc/dom/DOMException.hpp>
@@ -28,6 +25,7 @@ namespace xml_tree_detail {
 constexpr std::uint32_t kind_shift = 30;
 constexpr std::uint32_t has_children_flag = 1u << 29;
 constexpr std::uint32_t name_mask = has_children_flag - 1;
+
 std::uint32_t tag_of(xml_tree::node_kind kind, std::uint32_t name)
 {
     return (static_cast<std::uint32_t>(kind) << kind_shift) | name;
