@@ -147,7 +147,9 @@ public:
         for (const Run& run : runs) {
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
             if (run.run_type != Run::RT_Iteration && !median) continue;
-            times_[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedRealTime();
+            const std::string name = run.run_name.function_name + "/" + run.run_name.args;
+            times_[name] = run.GetAdjustedRealTime();
+            cpu_times_[name] = run.GetAdjustedCPUTime();
         }
     }
 
@@ -156,17 +158,21 @@ public:
         for (const char* ours_name : {"subdivide", "rebuild"}) {
             std::printf("\n%s / opensubdiv_refine (below 1: ours is faster)\n", ours_name);
             for (int level = min_level; level <= max_level; ++level) {
-                const auto ours = times_.find(std::string(ours_name) + "/" + std::to_string(level));
-                const auto theirs = times_.find("opensubdiv_refine/" + std::to_string(level));
-                if (ours == times_.end() || theirs == times_.end()) continue;
-                std::printf("level %d: %.3f ms / %.3f ms = %.2f\n", level, ours->second, theirs->second,
-                            ours->second / theirs->second);
+                const std::string ours = std::string(ours_name) + "/" + std::to_string(level);
+                const std::string theirs = "opensubdiv_refine/" + std::to_string(level);
+                if (times_.count(ours) == 0 || times_.count(theirs) == 0) continue;
+                // On a busy machine the processor time, which leaves out the waits for
+                // a core, is the steadier of the two.
+                std::printf("level %d: %.3f ms / %.3f ms = %.2f (processor time %.3f ms / %.3f ms = %.2f)\n", level,
+                            times_.at(ours), times_.at(theirs), times_.at(ours) / times_.at(theirs),
+                            cpu_times_.at(ours), cpu_times_.at(theirs), cpu_times_.at(ours) / cpu_times_.at(theirs));
             }
         }
     }
 
 private:
     std::map<std::string, double> times_;
+    std::map<std::string, double> cpu_times_;
 };
 
 #endif

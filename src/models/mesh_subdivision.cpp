@@ -265,10 +265,8 @@ void mesh_subdivision::refine_structure(const level& from, level& to)
     for_each_subdivision_quad(from, [&](int f, int s, int n, int i, const subdivision_quad& quad) {
         if (i == 0) centre = subdivision_centre_uv(from, s, n);
         const int q = s + i;
-        for (int k = 0; k < 4; ++k) {
-            to.corner_vertex[4 * q + k] = quad.vertex_indices[k];
-            to.corner_edge[4 * q + k] = quad.edge_indices[k];
-        }
+        std::copy(quad.vertex_indices.begin(), quad.vertex_indices.end(), to.corner_vertex.begin() + 4 * q);
+        std::copy(quad.edge_indices.begin(), quad.edge_indices.end(), to.corner_edge.begin() + 4 * q);
         put_subdivision_quad_uvs(from, s, n, i, centre, to.corner_uv.data() + 4 * q);
         to.face_material[q] = from.face_material[f];
     });
@@ -298,27 +296,29 @@ void mesh_subdivision::derive_normals(const level& parent, const level& last, fl
     });
     steps::normalize_all(face_normals_.data(), face_normals_.size(), steps::normalizing::unit);
     for_each_subdivision_quad(parent, [&](int f, int s, int, int i, const subdivision_quad& quad) {
-        const auto& c = quad.vertex_indices;
         const vector& n = face_normals_[s + i];
-        for (int k = 0; k < 4; ++k) {
-            vertex_normals_[c[k]] += n;
-            const int j = quad.edge_indices[k];
+        // Corner k's edge runs to corner k + 1. `spoke_end` is the edge point at the
+        // end of a spoke to the face point, or -1 for a half of an old edge. Called
+        // with constant arguments, so that the quad stays in registers.
+        const auto add = [&](int vertex_index, int j, int spoke_end) __attribute__((always_inline)) {
+            vertex_normals_[vertex_index] += n;
             // Only the second face at an edge decides its crease.
             if (edge_faces_seen_[j] == 1 && dot_product(n, edge_normals_[j]) < crease_cos) {
                 edge_crease_[j] = 1;
-                // Corners 1 and 2 are spokes to the face point; 0 and 3 halves of old edges.
-                std::array<int, 2> ends;
-                if (k == 1 || k == 2) {
-                    ends = {{c[k], nv + ne + f}};
-                } else {
-                    ends = subdivision_half_ends(parent, j);
-                }
+                const std::array<int, 2> ends = spoke_end >= 0 ? std::array<int, 2>{{spoke_end, nv + ne + f}}
+                                                               : subdivision_half_ends(parent, j);
                 vertex_on_crease_[ends[0]] = 1;
                 vertex_on_crease_[ends[1]] = 1;
             }
             edge_normals_[j] += n;
             if (edge_faces_seen_[j] < 2) ++edge_faces_seen_[j];
-        }
+        };
+        const auto& c = quad.vertex_indices;
+        const auto& e = quad.edge_indices;
+        add(c[0], e[0], -1);
+        add(c[1], e[1], c[1]);
+        add(c[2], e[2], c[3]);
+        add(c[3], e[3], -1);
     });
     steps::normalize_all(edge_normals_.data(), edge_normals_.size(), steps::normalizing::edge_sum);
     steps::normalize_all(vertex_normals_.data(), vertex_normals_.size(), steps::normalizing::vertex_sum);
@@ -363,32 +363,33 @@ void mesh_subdivision::write_records(std::vector<vertex>& vertices, std::vector<
 
     faces.clear();
     faces.reserve(parent.corner_count());
+    face blank;
+    blank.angle_count = 4;
     uv centre;
     for_each_subdivision_quad(parent, [&](int f, int s, int n, int i, const subdivision_quad& quad) {
         if (i == 0) centre = subdivision_centre_uv(parent, s, n);
-        face& q = faces.emplace_back();
-        q.angle_count = 4;
-        for (int k = 0; k < 4; ++k) {
-            q.vertex_indices[k] = quad.vertex_indices[k];
-            q.edge_indices[k] = quad.edge_indices[k];
-        }
+        // A copy of a blank quad: cheaper than clearing a new record field by field.
+        face& q = faces.emplace_back(blank);
+        q.vertex_indices = quad.vertex_indices;
+        q.edge_indices = quad.edge_indices;
         put_subdivision_quad_uvs(parent, s, n, i, centre, q.uv_list.data());
         q.material = parent.face_material[f];
         if (with_normals) {
             const vector& normal = face_normals_[s + i];
             q.normal = normal;
-            for (int k = 0; k < 4; ++k) {
-                const int vi = quad.vertex_indices[k];
-                if (!vertex_on_crease_[vi]) {
-                    q.vertex_normals[k] = vertex_normals_[vi];
-                    continue;
-                }
-                const int leaving = quad.edge_indices[k];
-                const int arriving = quad.edge_indices[(k + 3) % 4];
-                q.vertex_normals[k] = steps::crease_corner_normal(edge_crease_[leaving] != 0, edge_normals_[leaving],
-                                                                  edge_crease_[arriving] != 0, edge_normals_[arriving],
-                                                                  normal);
-            }
+            // The normal of corner k, whose edges leave along edge k and arrive along
+            // edge k - 1.
+            const auto corner_normal = [&](int vertex_index, int leaving, int arriving) __attribute__((always_inline)) {
+                if (!vertex_on_crease_[vertex_index]) return vertex_normals_[vertex_index];
+                return steps::crease_corner_normal(edge_crease_[leaving] != 0, edge_normals_[leaving],
+                                                   edge_crease_[arriving] != 0, edge_normals_[arriving], normal);
+            };
+            const auto& c = quad.vertex_indices;
+            const auto& e = quad.edge_indices;
+            q.vertex_normals[0] = corner_normal(c[0], e[0], e[3]);
+            q.vertex_normals[1] = corner_normal(c[1], e[1], e[0]);
+            q.vertex_normals[2] = corner_normal(c[2], e[2], e[1]);
+            q.vertex_normals[3] = corner_normal(c[3], e[3], e[2]);
         }
     });
 }

@@ -255,6 +255,15 @@ element_arrays pyramid()
     return arrays_of(*mesh);
 }
 
+// One open quad with a corner lifted far out of its plane: its quads meet at the
+// spokes at a sharp angle, while its border edges, with one face each, never crease.
+element_arrays twisted_quad()
+{
+    const std::vector<vector> positions = {{0, 0, 0}, {2, 0, 0}, {2, 3, 2}, {0, 0, 2}};
+    const std::unique_ptr<polygon_mesh> mesh(make_mesh(positions, {face(0, 1, 2, 3, nullptr, false)}));
+    return arrays_of(*mesh);
+}
+
 element_arrays plain_passes(element_arrays a, int passes, const float* crease_angle)
 {
     for (int i = 0; i < passes; ++i) plain_subdivision_pass(a);
@@ -262,7 +271,10 @@ element_arrays plain_passes(element_arrays a, int passes, const float* crease_an
     return a;
 }
 
-std::vector<element_arrays> test_meshes(material* m) { return {marked_cube(m), textured_hill(m), pyramid()}; }
+std::vector<element_arrays> test_meshes(material* m)
+{
+    return {marked_cube(m), textured_hill(m), pyramid(), twisted_quad()};
+}
 
 class display_mesh_subdivision_passes_test : public mesh_test {};
 
@@ -288,7 +300,7 @@ TEST_F(display_mesh_subdivision_passes_test, normals_in_the_same_sweep_are_those
         int passes;
         float crease_angle;
     };
-    const case_data cases[] = {{1, 30.0f}, {2, 10.0f}, {2, 89.0f}, {3, 5.0f}, {1, 180.0f}};
+    const case_data cases[] = {{1, 30.0f}, {1, 5.0f}, {2, 10.0f}, {2, 89.0f}, {3, 5.0f}, {1, 180.0f}};
     plain_test_material m;
     mesh_subdivision subdivision;
     // Cases with creases and smooth edges both, so corners take every kind of normal.
