@@ -117,17 +117,21 @@ void mesh_subdivision::run(std::vector<vertex>& vertices, std::vector<edge>& edg
                            int passes, const float* crease_angle_degrees)
 {
     if (passes < 1) return;
+    if (levels_.size() > static_cast<std::size_t>(passes) + 1) structured_levels_ = std::min(structured_levels_, passes);
     levels_.resize(passes + 1);
-    read_level(vertices, edges, faces);
+    if (!read_level(vertices, edges, faces)) structured_levels_ = 0;
     for (int l = 0; l < passes; ++l) {
         refine_points(levels_[l], levels_[l + 1]);
-        if (l + 1 < passes) refine_structure(levels_[l], levels_[l + 1]);
+        if (l + 1 == passes) break;
+        if (l + 1 > structured_levels_) refine_structure(levels_[l], levels_[l + 1]);
+        refine_attributes(levels_[l], levels_[l + 1]);
     }
+    structured_levels_ = std::max(structured_levels_, passes - 1);
     if (crease_angle_degrees) derive_normals(levels_[passes - 1], levels_[passes], *crease_angle_degrees);
     write_records(vertices, edges, faces, passes, crease_angle_degrees != nullptr);
 }
 
-void mesh_subdivision::read_level(const std::vector<vertex>& vertices, const std::vector<edge>& edges,
+bool mesh_subdivision::read_level(const std::vector<vertex>& vertices, const std::vector<edge>& edges,
                                   const std::vector<face>& faces)
 {
     level& l = levels_[0];
@@ -137,16 +141,24 @@ void mesh_subdivision::read_level(const std::vector<vertex>& vertices, const std
         l.positions[i] = vertices[i].pos;
         l.hidden[i] = vertices[i].visibility == visibility::hidden;
     }
+    // The structure is compared as it is copied: an edit that only moves points keeps
+    // every level's.
+    bool same = l.ends.size() == edges.size() && l.corner_start.size() == faces.size() + 1;
     l.ends.resize(edges.size());
-    for (std::size_t j = 0; j < edges.size(); ++j) l.ends[j] = edges[j].vertex_indices;
+    for (std::size_t j = 0; j < edges.size(); ++j) {
+        same = same && l.ends[j] == edges[j].vertex_indices;
+        l.ends[j] = edges[j].vertex_indices;
+    }
     l.corner_start.resize(faces.size() + 1);
     l.face_material.resize(faces.size());
     int corners = 0;
     for (std::size_t f = 0; f < faces.size(); ++f) {
+        same = same && l.corner_start[f] == corners;
         l.corner_start[f] = corners;
         corners += faces[f].angle_count;
         l.face_material[f] = faces[f].material;
     }
+    same = same && l.corner_start[faces.size()] == corners;
     l.corner_start[faces.size()] = corners;
     l.corner_vertex.resize(corners);
     l.corner_edge.resize(corners);
@@ -155,11 +167,13 @@ void mesh_subdivision::read_level(const std::vector<vertex>& vertices, const std
         const face& fc = faces[f];
         const int s = l.corner_start[f];
         for (int k = 0; k < fc.angle_count; ++k) {
+            same = same && l.corner_vertex[s + k] == fc.vertex_indices[k] && l.corner_edge[s + k] == fc.edge_indices[k];
             l.corner_vertex[s + k] = fc.vertex_indices[k];
             l.corner_edge[s + k] = fc.edge_indices[k];
             l.corner_uv[s + k] = fc.uv_list[k];
         }
     }
+    return same;
 }
 
 namespace {
@@ -259,17 +273,27 @@ void mesh_subdivision::refine_structure(const level& from, level& to)
     for (int q = 0; q <= quads; ++q) to.corner_start[q] = 4 * q;
     to.corner_vertex.resize(4 * quads);
     to.corner_edge.resize(4 * quads);
-    to.corner_uv.resize(4 * quads);
-    to.face_material.resize(quads);
-    uv centre;
-    for_each_subdivision_quad(from, [&](int f, int s, int n, int i, const subdivision_quad& quad) {
-        if (i == 0) centre = subdivision_centre_uv(from, s, n);
+    for_each_subdivision_quad(from, [&](int, int s, int, int i, const subdivision_quad& quad) {
         const int q = s + i;
         std::copy(quad.vertex_indices.begin(), quad.vertex_indices.end(), to.corner_vertex.begin() + 4 * q);
         std::copy(quad.edge_indices.begin(), quad.edge_indices.end(), to.corner_edge.begin() + 4 * q);
-        put_subdivision_quad_uvs(from, s, n, i, centre, to.corner_uv.data() + 4 * q);
-        to.face_material[q] = from.face_material[f];
     });
+}
+
+void mesh_subdivision::refine_attributes(const level& from, level& to)
+{
+    const int quads = from.corner_count();
+    to.corner_uv.resize(4 * quads);
+    to.face_material.resize(quads);
+    for (int f = 0; f < from.face_count(); ++f) {
+        const int s = from.corner_start[f];
+        const int n = from.corner_start[f + 1] - s;
+        const uv centre = subdivision_centre_uv(from, s, n);
+        for (int i = 0; i < n; ++i) {
+            put_subdivision_quad_uvs(from, s, n, i, centre, to.corner_uv.data() + 4 * (s + i));
+            to.face_material[s + i] = from.face_material[f];
+        }
+    }
 }
 
 void mesh_subdivision::derive_normals(const level& parent, const level& last, float crease_angle_degrees)

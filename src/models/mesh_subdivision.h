@@ -18,7 +18,8 @@
 // element records, each record once. A face record is about 170 bytes while a pass
 // needs a few ints and floats per element, so making every level of records would
 // move several times the memory the points need. The level arrays stay in the object
-// and keep their storage from one rebuild to the next. Every sum is taken in the order
+// and keep their storage from one rebuild to the next; so does the structure of every
+// level (corners and edge ends), made again only when the faces or edges change. Every sum is taken in the order
 // a pass over the records takes it, so every position is the same bit for bit as after
 // that many single passes; with normals, the records are the same as after
 // calc_normals.
@@ -75,18 +76,25 @@ private:
 
     void run(std::vector<vertex>& vertices, std::vector<edge>& edges, std::vector<face>& faces, int passes,
              const float* crease_angle_degrees);
-    void read_level(const std::vector<vertex>& vertices, const std::vector<edge>& edges,
+    // Level 0 from the records; true when its faces and edges are those of the last
+    // run (only points, uvs, materials or visibility changed).
+    bool read_level(const std::vector<vertex>& vertices, const std::vector<edge>& edges,
                     const std::vector<face>& faces);
     // The points of the next level from those of `from`.
     void refine_points(const level& from, level& to);
-    // The faces and edges of the next level from those of `from`.
+    // The corners and edge ends of the next level from those of `from`: they depend on
+    // the structure of level 0 only, so a rebuild after a move reuses them.
     static void refine_structure(const level& from, level& to);
+    // The corners' uvs and the faces' materials of the next level.
+    static void refine_attributes(const level& from, level& to);
     // Face normals of the last level and their sums at its vertices and edges.
     void derive_normals(const level& parent, const level& last, float crease_angle_degrees);
     void write_records(std::vector<vertex>& vertices, std::vector<edge>& edges, std::vector<face>& faces,
                        int passes, bool with_normals) const;
 
     std::vector<level> levels_;
+    // Levels 1 to this one hold the structure that follows from level 0's.
+    int structured_levels_ = 0;
     std::vector<vertex_sums> vertex_sums_;
     std::vector<edge_sums> edge_sums_;
     // Normals of the last level (kept only while they are written out).

@@ -153,8 +153,9 @@ namespace {
 constexpr float sah_traversal_cost = 1.0f;
 constexpr float sah_intersection_cost = 1.5f;
 constexpr float sah_empty_factor = 0.8f;
-// Candidate planes per axis: the bounds of a node's triangles are cut into this many
-// bins, and the planes between bins and at both ends of the bounds are costed.
+// Candidate planes per axis: the bounds of a node's triangles are cut into at most
+// this many bins, and the planes between bins and at both ends of the bounds are
+// costed.
 constexpr int sah_bins = 32;
 
 float kd_blocks_of(float count)
@@ -180,6 +181,10 @@ bool triangles_kd_tree::choose_split(const std::vector<reference>& list, const r
         return false;
     const float n = static_cast<float>(list.size());
     float best_cost = sah_intersection_cost * kd_blocks_of(n);
+    // A cost is compared, never reported: a product in place of a division per plane.
+    const float cost_per_area = sah_intersection_cost / area;
+    // Small nodes get fewer planes: costing them outweighs binning their few triangles.
+    const int bins = list.size() < 16 ? sah_bins / 4 : list.size() < 64 ? sah_bins / 2 : sah_bins;
     bool found = false;
     // The bounds of the triangles, clamped to the cell, come with the list (the walk
     // that made it took them); one walk for the bins of all three axes: the list is the
@@ -191,13 +196,13 @@ bool triangles_kd_tree::choose_split(const std::vector<reference>& list, const r
         lo[axis] = std::max(std::min(box_max(cell, axis), bounds.lo[axis]), box_min(cell, axis));
         hi[axis] = std::min(std::max(box_min(cell, axis), bounds.hi[axis]), box_max(cell, axis));
         // 0 puts everything in the first bin of an axis whose bins are not costed.
-        scale[axis] = hi[axis] > lo[axis] ? static_cast<float>(sah_bins) / (hi[axis] - lo[axis]) : 0.0f;
+        scale[axis] = hi[axis] > lo[axis] ? static_cast<float>(bins) / (hi[axis] - lo[axis]) : 0.0f;
     }
     int starts[3][sah_bins] = {};
     int ends[3][sah_bins] = {};
     auto bin_of = [&](int axis, float x) {
         const int b = static_cast<int>((x - lo[axis]) * scale[axis]);
-        return b < 0 ? 0 : b >= sah_bins ? sah_bins - 1 : b;
+        return b < 0 ? 0 : b >= bins ? bins - 1 : b;
     };
     for (const reference& r : list) {
         for (int axis = 0; axis < 3; ++axis) {
@@ -219,7 +224,7 @@ bool triangles_kd_tree::choose_split(const std::vector<reference>& list, const r
             const float below_area = side + (plane - cell_lo) * around;
             const float above_area = side + (cell_hi - plane) * around;
             const float weighted = below_area * kd_blocks_of(below_count) + above_area * kd_blocks_of(above_count);
-            float c = sah_traversal_cost + sah_intersection_cost * weighted / area;
+            float c = sah_traversal_cost + cost_per_area * weighted;
             if (below_count == 0.0f || above_count == 0.0f)
                 c *= sah_empty_factor;
             return c;
@@ -245,8 +250,8 @@ bool triangles_kd_tree::choose_split(const std::vector<reference>& list, const r
         // bin, above it whatever ends in bin i or higher.
         int below = 0;
         int above = static_cast<int>(list.size());
-        const float step = (hi[axis] - lo[axis]) / static_cast<float>(sah_bins);
-        for (int i = 1; i < sah_bins; ++i) {
+        const float step = (hi[axis] - lo[axis]) / static_cast<float>(bins);
+        for (int i = 1; i < bins; ++i) {
             below += starts[axis][i - 1];
             above -= ends[axis][i - 1];
             consider(lo[axis] + step * static_cast<float>(i), static_cast<float>(below), static_cast<float>(above));
@@ -382,11 +387,15 @@ void triangles_kd_tree::make_leaf(const std::vector<reference>& list)
             leaf_indices_.push_back(index);
             if (k + lane >= count)
                 continue;
-            const rendering_triangle& t = triangles_[index];
+            // From the packed corners, a third the size of the records: the edges
+            // are the records' own, computed alike.
+            const std::array<vector, 3>& p = corners_[index];
+            const vector edge1 = p[1] - p[0];
+            const vector edge2 = p[2] - p[0];
             for (int a = 0; a < 3; ++a) {
-                b.p0[a][lane] = t.positions[0][a];
-                b.edge1[a][lane] = t.edge1[a];
-                b.edge2[a][lane] = t.edge2[a];
+                b.p0[a][lane] = p[0][a];
+                b.edge1[a][lane] = edge1[a];
+                b.edge2[a][lane] = edge2[a];
             }
         }
     }

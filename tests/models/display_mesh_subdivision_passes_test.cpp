@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "models/inner_mesh.h"
@@ -320,6 +321,44 @@ TEST_F(display_mesh_subdivision_passes_test, normals_in_the_same_sweep_are_those
         }
     }
     EXPECT_GT(mixed_cases, 0);
+}
+
+TEST_F(display_mesh_subdivision_passes_test, a_second_run_after_an_edit_gives_what_a_first_run_gives)
+{
+    // Edits that keep the counts of faces, edges and corners: only the last two change
+    // the structure the object keeps from run to run.
+    struct edit_case {
+        const char* name;
+        void (*edit)(element_arrays&);
+    };
+    const edit_case edits[] = {
+        {"points moved", [](element_arrays& a) { a.vertices[6].pos = vector(1.5f, 1.2f, 0.9f); }},
+        {"uv and hiding", [](element_arrays& a) {
+             a.faces[2].uv_list[0].uv = uv(0.5f, 0.5f);
+             a.vertices[1].visibility = visibility::hidden;
+         }},
+        {"a face turned over", [](element_arrays& a) { a.faces[3].reverse(); }},
+        {"two edges swapped", [](element_arrays& a) {
+             std::swap(a.edges[0], a.edges[1]);
+             for (face& f : a.faces) {
+                 for (int k = 0; k < f.angle_count; ++k) {
+                     if (f.edge_indices[k] < 2) f.edge_indices[k] = 1 - f.edge_indices[k];
+                 }
+             }
+         }},
+    };
+    plain_test_material m;
+    for (const edit_case& c : edits) {
+        mesh_subdivision subdivision;
+        element_arrays first = marked_cube(&m);
+        subdivision.subdivide_with_normals(first.vertices, first.edges, first.faces, 2, 20.0f);
+        element_arrays edited = marked_cube(&m);
+        c.edit(edited);
+        element_arrays got = edited;
+        subdivision.subdivide_with_normals(got.vertices, got.edges, got.faces, 2, 20.0f);
+        const float angle = 20.0f;
+        EXPECT_EQ(first_difference(got, plain_passes(edited, 2, &angle)), "") << c.name;
+    }
 }
 
 TEST_F(display_mesh_subdivision_passes_test, no_pass_leaves_the_records_and_only_derives_the_normals)
