@@ -1,0 +1,82 @@
+#include "app/ui/dock_windows.h"
+
+#include <string>
+
+#include <wx/intl.h>
+#include <wx/panel.h>
+
+#include "app/ui/main_window.h"
+#include "model_editors/magnet_editor.h"
+#include "model_editors/model_editor.h"
+#include "model_editors/model_editor_manager.h"
+#include "model_editors/primitive_creator.h"
+#include "model_editors/rotation_editor.h"
+#include "model_editors/scale_editor.h"
+#include "model_editors/translation_editor.h"
+#include "model_editors/ui/model_editor_property_panel.h"
+
+namespace pelarn {
+
+namespace {
+
+// A dock window whose panel comes later: an empty panel under the window's name,
+// so the layout, the View menu and the scripts find every window.
+wxWindow* make_empty_dock_window(wxWindow* parent)
+{
+    return new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxSize(200, 150), wxTAB_TRAVERSAL);
+}
+
+} // namespace
+
+const std::vector<dock_window_entry>& dock_window_entries()
+{
+    static const std::vector<dock_window_entry> entries = {
+        {"uv_view_panel", "UV view"},
+        {"model_view_container", "Model view"},
+        {"model_list_panel", "Models"},
+        {"material_list_panel", "Materials"},
+        {"texture_source_list_panel", "Textures"},
+        {"model_editor_property_panel", "Model editor"},
+        {"uv_editor_property_panel", "UV editor"},
+        {"rendering_panel", "Rendering"},
+        {"python_panel", "Python"},
+    };
+    return entries;
+}
+
+main_window* create_main_window()
+{
+    auto* frame = new main_window();
+    for (const dock_window_entry& entry : dock_window_entries()) {
+        wxWindow* window = nullptr;
+        if (std::string(entry.name) == "model_editor_property_panel") {
+            auto* pane = new model_editor_property_panel(frame);
+            add_model_editor_panels(*pane);
+            window = pane;
+        } else {
+            window = make_empty_dock_window(frame);
+        }
+        frame->add_window(window, wxGetTranslation(entry.caption), entry.name);
+    }
+    frame->load_layout();
+    frame->Show();
+    return frame;
+}
+
+void register_model_editors()
+{
+    model_editor_manager& editors = model_editor_manager::instance();
+    // In the fixed creation order; the tools not built yet follow the magnet.
+    auto add = [&editors](const char* name, model_editor* (*make)()) {
+        if (!editors.find_editor(name)) editors.add_editor(make());
+    };
+    add("default_model_editor", []() -> model_editor* { return new default_model_editor(); });
+    add("primitive_creator", []() -> model_editor* { return new primitive_creator(); });
+    add("translation_editor", []() -> model_editor* { return new translation_editor(); });
+    add("rotation_editor", []() -> model_editor* { return new rotation_editor(); });
+    add("scale_editor", []() -> model_editor* { return new scale_editor(); });
+    add("magnet_editor", []() -> model_editor* { return new magnet_editor(); });
+    editors.set_current_by_name("primitive_creator");
+}
+
+} // namespace pelarn
