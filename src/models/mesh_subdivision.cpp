@@ -68,7 +68,8 @@ std::array<int, 2> subdivision_half_ends(const Level& from, int j)
 {
     const int ne = from.edge_count();
     const int nv = from.vertex_count();
-    return j < ne ? std::array<int, 2>{{from.ends[j][0], nv + j}} : std::array<int, 2>{{from.ends[j - ne][1], nv + j - ne}};
+    if (j < ne) return {{from.ends[j][0], nv + j}};
+    return {{from.ends[j - ne][1], nv + j - ne}};
 }
 
 uv subdivision_mean(const uv& a, const uv& b) { return (a + b) / 2.0f; }
@@ -117,7 +118,9 @@ void mesh_subdivision::run(std::vector<vertex>& vertices, std::vector<edge>& edg
                            int passes, const float* crease_angle_degrees)
 {
     if (passes < 1) return;
-    if (levels_.size() > static_cast<std::size_t>(passes) + 1) structured_levels_ = std::min(structured_levels_, passes);
+    if (levels_.size() > static_cast<std::size_t>(passes) + 1) {
+        structured_levels_ = std::min(structured_levels_, passes);
+    }
     levels_.resize(passes + 1);
     if (!read_level(vertices, edges, faces)) structured_levels_ = 0;
     for (int l = 0; l < passes; ++l) {
