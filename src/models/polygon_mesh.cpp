@@ -264,11 +264,11 @@ void polygon_mesh::update_inner_mesh(int flags)
     inner_mesh_->copy_from(this);
     if (mirror) inner_mesh_->mirror(static_cast<int>(mirror_dir_), mirror_pos_, 1.0f, mirror_interpolate_);
     if (thick) inner_mesh_->make_thickness(thickness_);
-    if (subdivide) {
-        for (int i = 0; i < subdiv_level_; ++i) inner_mesh_->subdivide();
-    }
     inner_mesh_->set_crease_angle(crease_angle_);
-    inner_mesh_->calc_normals();
+    if (subdivide)
+        inner_mesh_->subdivide_and_calc_normals(subdiv_level_);
+    else
+        inner_mesh_->calc_normals();
 }
 
 // --- mesh-wide computations ---
