@@ -14,6 +14,8 @@
 #include "model_editors/scale_editor.h"
 #include "model_editors/translation_editor.h"
 #include "model_editors/ui/model_editor_property_panel.h"
+#include "models/ui/model_list_panel.h"
+#include "models/ui/model_property_panels.h"
 
 namespace pelarn {
 
@@ -53,6 +55,11 @@ main_window* create_main_window()
             auto* pane = new model_editor_property_panel(frame);
             add_model_editor_panels(*pane);
             window = pane;
+        } else if (std::string(entry.name) == "model_list_panel") {
+            auto* models = new model_list_panel(frame);
+            add_model_property_panels(*models->property_container());
+            models->restore_split_pos();
+            window = models;
         } else {
             window = make_empty_dock_window(frame);
         }
