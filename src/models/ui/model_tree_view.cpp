@@ -387,7 +387,7 @@ void model_tree_view::on_left_up(wxMouseEvent& e)
 void model_tree_view::on_capture_lost(wxMouseCaptureLostEvent&)
 {
     // The drag ends where it is and drops nothing.
-    drag_tracker_.reset(nullptr);
+    drag_tracker_.reset(this);
     Refresh(false);
 }
 
