@@ -109,6 +109,7 @@ model_list_panel::model_list_panel(wxWindow* parent)
     }
 
     Bind(wxEVT_MENU, &model_list_panel::on_command, this, new_model_id, new_skeleton_id);
+    Bind(wxEVT_SIZE, &model_list_panel::on_size, this);
     property_connection_ = model::model_property_changed.connect(
         [this](const property_event_args& e) { on_model_property_changed(e); });
     tree_connection_ =
@@ -122,7 +123,20 @@ model_list_panel::~model_list_panel()
 
 void model_list_panel::restore_split_pos()
 {
-    SetSashPosition(pelarn_config::instance().get_int(model_list_split_key, default_split_pos), true);
+    pending_split_pos_ = pelarn_config::instance().get_int(model_list_split_key, default_split_pos);
+    SetSashPosition(pending_split_pos_, true);
+}
+
+void model_list_panel::on_size(wxSizeEvent& e)
+{
+    e.Skip();
+    if (pending_split_pos_ < 0 || GetClientSize().y <= 2 * model_list_min_pane) return;
+    // After the splitter's own handling of this size, which applies the gravity.
+    CallAfter([this]() {
+        if (pending_split_pos_ < 0) return;
+        SetSashPosition(pending_split_pos_, true);
+        pending_split_pos_ = -1;
+    });
 }
 
 void model_list_panel::add_new_model(model* m, const std::string& base, const std::string& group_name)

@@ -67,6 +67,7 @@ public:
 
 private:
     void on_command(wxCommandEvent& e);
+    void on_size(wxSizeEvent& e);
     void on_model_property_changed(const property_event_args& e);
     void show_main_selection();
 
@@ -75,6 +76,9 @@ private:
     tool_bar* tools_ = nullptr;
     model_tree_view* tree_view_ = nullptr;
     property_panel_container* container_ = nullptr;
+    // The restored sash position while the splitter has no real size yet, else -1:
+    // the sash gravity would move a position set before the first real size.
+    int pending_split_pos_ = -1;
     boost::signals2::scoped_connection property_connection_, tree_connection_;
 };
 

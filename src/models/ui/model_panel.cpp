@@ -22,10 +22,10 @@ model_panel::model_panel(wxWindow* parent) : property_panel<model>(parent)
     auto* box = new wxStaticBoxSizer(wxHORIZONTAL, this, _("Model property"));
     box->Add(new wxStaticText(this, wxID_ANY, _("Name:"), wxDefaultPosition, wxDefaultSize, 0, wxT("staticText")),
              0, wxALL, 2);
-    box->Add(new text_property_box<model>(
-                 this, false, [](model* m) { return m->name(); },
-                 [](model* m, std::string name) { m->set_name(name); }, "name"),
-             0, wxALL, 2);
+    auto* name = new text_property_box<model>(
+        this, false, [](model* m) { return m->name(); }, [](model* m, std::string n) { m->set_name(n); }, "name");
+    name->set_target(nullptr); // disabled until a model is shown
+    box->Add(name, 0, wxALL, 2);
     box->Add(new wxButton(this, matrix_id, _("Transformation matrix"), wxDefaultPosition, wxDefaultSize, 0,
                           wxDefaultValidator, wxT("button")),
              0, wxALL, 2);

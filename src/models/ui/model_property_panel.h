@@ -104,6 +104,16 @@ protected:
     {
         box_->Add(rows_, 0, wxALL, 2);
         this->SetSizerAndFit(box_);
+        show_no_target();
+    }
+
+    // A box shows "no target" (disabled) only once it was told so; the panel starts
+    // without one.
+    void show_no_target()
+    {
+        for (wxWindow* child : this->GetChildren()) {
+            if (auto* box = dynamic_cast<property_ctrl_interface<T>*>(child)) box->set_target(nullptr);
+        }
     }
 
     wxStaticBoxSizer* box_;

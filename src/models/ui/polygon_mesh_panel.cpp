@@ -56,9 +56,7 @@ polygon_mesh_panel::polygon_mesh_panel(wxWindow* parent) : model_property_panel(
     rows_->add(_("Face count:"), new number_property_box<M, int>(this, true, &M::face_count, {}, "face_count"));
     box_->Add(rows_, 0, 0, 0);
     SetSizerAndFit(box_);
-    // Choices are filled after the boxes first showed the (empty) target.
-    subdiv->set_target(nullptr);
-    mirror->set_target(nullptr);
+    show_no_target();
 }
 
 void polygon_mesh_panel::on_freeze(wxCommandEvent& e) { freeze(e.GetId()); }
