@@ -165,7 +165,9 @@ TEST_F(model_list_panel_test, DISABLED_show_for_screenshot)
     add<point_light>("light1");
     for (model* m : model::all())
         if (m->type()->name == kind) select_only_model(m);
-    if (kind != "polygon_mesh" && kind != "camera" && kind != "point_light") {
+    if (kind == "template_plane") {
+        panel->add_template(resource_directory() + "camera.png");
+    } else if (kind != "polygon_mesh" && kind != "camera" && kind != "point_light") {
         panel->run_command(kind == "directional_light" ? model_list_panel::new_directional_light_id
                            : kind == "line_light"      ? model_list_panel::new_line_light_id
                            : kind == "plane_light"     ? model_list_panel::new_plane_light_id

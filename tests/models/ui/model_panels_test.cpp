@@ -30,6 +30,10 @@
 #include "models/ui/plane_light_panel.h"
 #include "models/ui/point_light_panel.h"
 #include "models/ui/polygon_mesh_panel.h"
+#include "models/ui/template_plane_panel.h"
+#include "controls/image_box.h"
+#include "core/app_directories.h"
+#include <cstring>
 #include "support/gui_test_helpers.h"
 
 namespace pelarn::test {
@@ -355,6 +359,39 @@ TEST_F(model_panels_test, DISABLED_show_matrix_dialog_for_screenshot)
     dialog->Show();
     for (int i = 0; i < 60; ++i) pump_events(10);
     dialog->Destroy();
+}
+
+} // namespace
+} // namespace pelarn::test
+
+namespace pelarn::test {
+namespace {
+
+TEST_F(model_panels_test, template_panel_edits_alpha_without_undo_and_follows_loads)
+{
+    const std::string first = resource_directory() + "camera.png";
+    const std::string second = resource_directory() + "skeleton.png";
+    auto* plane = new template_plane(first);
+    add_model(plane, "template1", nullptr);
+    auto* panel = show(new template_plane_panel(frame));
+    panel->set_target(plane);
+    wxTextCtrl* filename = children_of<wxTextCtrl>(panel)[0];
+    EXPECT_EQ(wxString::FromUTF8(first), filename->GetValue());
+    children_of<slider_number_box>(panel)[0]->set_value(0.5f);
+    EXPECT_FLOAT_EQ(0.5f, plane->alpha());
+    EXPECT_EQ(0, undo_steps());
+
+    image_box* thumbnail = children_of<image_box>(panel)[0];
+    const wxImage before = thumbnail->bitmap().ConvertToImage();
+    plane->load(second);
+    EXPECT_EQ(wxString::FromUTF8(second), filename->GetValue());
+    const wxImage after = thumbnail->bitmap().ConvertToImage();
+    EXPECT_NE(0, memcmp(before.GetData(), after.GetData(), 3 * 96 * 96)) << "the thumbnail follows the load";
+
+    // A failed load keeps the picture and the rows.
+    EXPECT_THROW(plane->load(resource_directory() + "no such picture.png"), std::runtime_error);
+    EXPECT_TRUE(plane->ok());
+    EXPECT_EQ(wxString::FromUTF8(second), filename->GetValue());
 }
 
 } // namespace
