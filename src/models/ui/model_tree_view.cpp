@@ -140,7 +140,7 @@ wxSize model_tree_view::measure(model* m, bool with_toggle, bool with_children) 
     wxSize size(text_width(m) + margin_ + model_tree_icon_size, margin_ + row_height_);
     if (with_toggle) size.x += row_height_;
     if (with_children && m->expand()) {
-        for (model* c : m->children()) {
+        for (model* c = m->first_child(); c; c = c->next_sibling()) {
             const wxSize child = measure(c, true, true);
             size.x = std::max(size.x, child.x + row_height_);
             size.y += child.y;
@@ -240,6 +240,15 @@ void model_tree_view::ensure_visible(model* m)
 
 void model_tree_view::draw_model(wxDC& dc, model* m, int x, int& y, bool single) const
 {
+    // Rows outside the visible band only advance y: a large tree costs a walk, not
+    // thousands of drawing calls.
+    if (!single && (y + pitch() < visible_top_ || y > visible_bottom_)) {
+        y += pitch();
+        if (m->expand()) {
+            for (model* c = m->first_child(); c; c = c->next_sibling()) draw_model(dc, c, x + row_height_, y, false);
+        }
+        return;
+    }
     const bool selected = single || m->select();
     if (m->child_count() > 0) {
         const wxBitmap& toggle = m->expand() ? toggle_opened_ : toggle_closed_;
@@ -253,7 +262,7 @@ void model_tree_view::draw_model(wxDC& dc, model* m, int x, int& y, bool single)
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.SetBrush(selected ? highlight_brush_ : window_brush_);
     dc.DrawRectangle(body, y, tw + margin_ + model_tree_icon_size, margin_ + row_height_);
-    const wxBitmap icon = model_tree_icon_bitmap(m);
+    const wxBitmap& icon = icon_of(m);
     if (icon.IsOk()) dc.DrawBitmap(icon, body, y + std::max(0, (row_height_ - model_tree_icon_size) / 2), false);
     dc.SetTextForeground(
         wxSystemSettings::GetColour(selected ? wxSYS_COLOUR_HIGHLIGHTTEXT : wxSYS_COLOUR_WINDOWTEXT));
@@ -266,8 +275,15 @@ void model_tree_view::draw_model(wxDC& dc, model* m, int x, int& y, bool single)
     }
     y += pitch();
     if (!single && m->expand()) {
-        for (model* c : m->children()) draw_model(dc, c, x + row_height_, y, false);
+        for (model* c = m->first_child(); c; c = c->next_sibling()) draw_model(dc, c, x + row_height_, y, false);
     }
+}
+
+const wxBitmap& model_tree_view::icon_of(const model* m) const
+{
+    auto found = icons_.find(m->type());
+    if (found == icons_.end()) found = icons_.emplace(m->type(), model_tree_icon_bitmap(m)).first;
+    return found->second;
 }
 
 void model_tree_view::draw_drop_indicator(wxDC& dc) const
@@ -303,6 +319,9 @@ void model_tree_view::on_paint(wxPaintEvent&)
     dc.SetBrush(wxBrush(GetBackgroundColour()));
     dc.DrawRectangle(GetClientRect());
     DoPrepareDC(dc);
+    int unused = 0;
+    CalcUnscrolledPosition(0, 0, &unused, &visible_top_);
+    visible_bottom_ = visible_top_ + GetClientSize().y;
     int y = margin_;
     draw_model(dc, model::root(), margin_, y, false);
     draw_drop_indicator(dc);

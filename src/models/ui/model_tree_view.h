@@ -9,6 +9,7 @@
 // the model operations, which record the undo steps. Errors that bad input causes (a
 // singular matrix, a refused move) are shown to the user and change nothing.
 #pragma once
+#include <map>
 #include <string>
 #include <utility>
 
@@ -23,6 +24,7 @@
 namespace pelarn {
 
 class model;
+struct type_record;
 
 class model_tree_view : public wxScrolledWindow {
 public:
@@ -79,6 +81,8 @@ private:
     int text_width(const model* m) const;
     void draw_model(wxDC& dc, model* m, int x, int& y, bool single) const;
     void draw_drop_indicator(wxDC& dc) const;
+    // The class icon as a bitmap, converted once per class.
+    const wxBitmap& icon_of(const model* m) const;
     void rename_selected();
     void edit_transformation_matrix();
 
@@ -103,6 +107,9 @@ private:
     wxBitmap toggle_opened_, toggle_closed_, model_shown_, model_hidden_;
     wxBrush window_brush_, highlight_brush_;
     boost::signals2::scoped_connection tree_connection_, property_connection_;
+    mutable std::map<const type_record*, wxBitmap> icons_;
+    // The band of virtual rows the current paint shows.
+    int visible_top_ = 0, visible_bottom_ = 0;
 
     wxDECLARE_EVENT_TABLE();
 };
