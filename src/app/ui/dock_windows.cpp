@@ -14,6 +14,8 @@
 #include "model_editors/scale_editor.h"
 #include "model_editors/translation_editor.h"
 #include "model_editors/ui/model_editor_property_panel.h"
+#include "commands/mesh_commands.h"
+#include "models/ui/bind_skin_dialog.h"
 #include "models/ui/model_list_panel.h"
 #include "models/ui/model_property_panels.h"
 
@@ -59,6 +61,7 @@ main_window* create_main_window()
             auto* models = new model_list_panel(frame);
             add_model_property_panels(*models->property_container());
             models->restore_split_pos();
+            set_bind_skin_dialog_factory([](wxWindow* parent) -> wxDialog* { return new bind_skin_dialog(parent); });
             window = models;
         } else {
             window = make_empty_dock_window(frame);
