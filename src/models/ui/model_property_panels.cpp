@@ -8,6 +8,7 @@
 #include "models/ui/plane_light_panel.h"
 #include "models/ui/point_light_panel.h"
 #include "models/ui/polygon_mesh_panel.h"
+#include "models/ui/skeleton_panel.h"
 #include "models/ui/template_plane_panel.h"
 
 namespace pelarn {
@@ -22,6 +23,7 @@ void add_model_property_panels(property_panel_container& container)
     container.add_panel(new ambient_light_panel(&container), "ambient_light", false, false);
     container.add_panel(new camera_panel(&container), "camera", false, false);
     container.add_panel(new template_plane_panel(&container), "template_plane", false, false);
+    container.add_panel(new skeleton_panel(&container), "skeleton", true, true);
 }
 
 } // namespace pelarn
