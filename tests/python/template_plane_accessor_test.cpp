@@ -27,7 +27,7 @@ TEST_F(template_plane_accessor_test, new_plane_has_no_image_and_no_model_members
         << r.err;
 }
 
-TEST_F(template_plane_accessor_test, load_stores_the_absolute_path_and_a_failure_unloads)
+TEST_F(template_plane_accessor_test, load_stores_the_absolute_path_and_a_failure_keeps_the_picture)
 {
     const script_result r = run("import os, pelarn_api as P\n"
                                 "t = P.template_plane.new()\n"
@@ -46,7 +46,8 @@ TEST_F(template_plane_accessor_test, load_stores_the_absolute_path_and_a_failure
                                 "t.load(filename='" + image_path + "')\n"
                                 "t.unload()\n"
                                 "print(t.ok, repr(t.filename))\n");
-    EXPECT_EQ(r.out, "True True 1\nTrue\nFalse ''\nFalse ''\n") << r.err;
+    // A file that cannot be read leaves the picture that was there.
+    EXPECT_EQ(r.out, "True True 1\nTrue\nTrue '" + image_path + "'\nFalse ''\n") << r.err;
 }
 
 TEST_F(template_plane_accessor_test, removed_planes_reach_the_removal_hooks_flagged)
