@@ -1,11 +1,14 @@
 #include "app/ui/dock_windows.h"
 
+#include <string>
+
 #include <wx/intl.h>
 #include <wx/panel.h>
 
 #include "app/ui/main_window.h"
 #include "model_editors/model_editor.h"
 #include "model_editors/model_editor_manager.h"
+#include "python/gui/python_panel.h"
 
 namespace pelarn {
 
@@ -39,8 +42,11 @@ const std::vector<dock_window_entry>& dock_window_entries()
 main_window* create_main_window()
 {
     auto* frame = new main_window();
-    for (const dock_window_entry& entry : dock_window_entries())
-        frame->add_window(make_empty_dock_window(frame), wxGetTranslation(entry.caption), entry.name);
+    for (const dock_window_entry& entry : dock_window_entries()) {
+        wxWindow* window = std::string(entry.name) == "python_panel" ? new py::python_panel(frame)
+                                                                     : make_empty_dock_window(frame);
+        frame->add_window(window, wxGetTranslation(entry.caption), entry.name);
+    }
     frame->load_layout();
     frame->Show();
     return frame;
