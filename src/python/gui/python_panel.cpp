@@ -60,6 +60,9 @@ const char* const auto_inserted_string_key = "python_panel.auto_inserted_string"
 constexpr int panel_border = 2;
 constexpr int minimum_pane_size = 20;
 constexpr int keypad_enter_code = 370;
+// Large enough that both notebooks can show their tabs before the first layout
+// (GTK complains about a notebook given less than its tabs' height).
+const wxSize initial_splitter_size(240, 240);
 
 // A tool picture from the resource folder; a blank one when the file is missing or
 // broken (the toolkit would otherwise pop up a log window).
@@ -115,8 +118,8 @@ python_panel::python_panel(wxWindow* parent)
     add_tools();
     register_default_keys();
 
-    splitter_ = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_3D | wxSP_LIVE_UPDATE,
-                                     wxT("splitter"));
+    splitter_ = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, initial_splitter_size,
+                                     wxSP_3D | wxSP_LIVE_UPDATE, wxT("splitter"));
     scripts_ = new wxNotebook(splitter_, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, wxT("notebook"));
     output_ = new wxNotebook(splitter_, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, wxT("notebook"));
     const long pane_style = wxTE_MULTILINE | wxHSCROLL | wxTE_PROCESS_TAB;
