@@ -134,6 +134,9 @@ python_panel::python_panel(wxWindow* parent)
     output_->AddPage(stdin_, _("stdin"));
     splitter_->SplitHorizontally(scripts_, output_);
     splitter_->SetMinimumPaneSize(minimum_pane_size);
+    // The sash starts in the middle of the first size; the dock window gives the real
+    // size later, and the sash stays in the middle of that one.
+    splitter_->SetSashGravity(0.5);
 
     search_dialog_ = new python_search_dialog(this);
     search_dialog_->CentreOnParent(wxBOTH);
