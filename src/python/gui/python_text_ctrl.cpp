@@ -463,8 +463,10 @@ void python_text_ctrl::insert_line_break()
     write_text(wxT("\n") + indentation);
 }
 
-void python_text_ctrl::lines_of_selection(const wxString& t, long& start, long& end) const
+void python_text_ctrl::selected_lines(wxString& t, long& start, long& end) const
 {
+    t = text();
+    get_selection(start, end);
     while (start > 0) {
         --start;
         if (t[static_cast<size_t>(start)] == '\n') break;
@@ -475,10 +477,9 @@ void python_text_ctrl::lines_of_selection(const wxString& t, long& start, long& 
 void python_text_ctrl::indent_lines()
 {
     script_edit_scope edit(*this);
-    const wxString t = text();
+    wxString t;
     long start = 0, end = 0;
-    get_selection(start, end);
-    lines_of_selection(t, start, end);
+    selected_lines(t, start, end);
     const wxString unit = indent_unit();
     long inserted = 0;
     // From the end backwards: an insertion never moves the offsets still to visit.
@@ -498,10 +499,9 @@ void python_text_ctrl::indent_lines()
 void python_text_ctrl::unindent_lines()
 {
     script_edit_scope edit(*this);
-    const wxString t = text();
+    wxString t;
     long start = 0, end = 0;
-    get_selection(start, end);
-    lines_of_selection(t, start, end);
+    selected_lines(t, start, end);
     const int spaces = indent_spaces();
     // Removals happen after the offset being visited, so the old text still tells
     // what starts each line that is left to visit.

@@ -113,9 +113,10 @@ private:
     void insert_line_break();
     void indent_lines();
     void unindent_lines();
-    // Moves start back to the line break before its line (or 0) and drops a final
-    // line start from the end, as both indent directions do.
-    void lines_of_selection(const wxString& text, long& start, long& end) const;
+    // The text and the selection widened as both indent directions want it: start
+    // moved back to the line break before its line (or 0), a final line start
+    // dropped from the end.
+    void selected_lines(wxString& text, long& start, long& end) const;
 
     std::string file_name_;
     bool modified_ = false;

@@ -22,12 +22,7 @@ protected:
     void SetUp() override
     {
         script_gui_test::SetUp();
-        panel = new py::python_panel(frame_);
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        sizer->Add(panel, 1, wxEXPAND);
-        frame_->SetSizer(sizer);
-        frame_->Layout();
-        pump_events();
+        panel = make_panel();
     }
 
     py::python_panel* panel = nullptr;
@@ -72,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(python_config_dialog_test, ok_changes_the_indentation_and_the_start_of_later_tabs)
 {
     python_text_ctrl* old_tab = panel->current_script();
-    dialog_answers answers;
+    modal_answers answers;
     answers.on_other = [](wxDialog* d) {
         auto* dialog = dynamic_cast<python_config_dialog*>(d);
         if (!dialog) return static_cast<int>(wxID_NONE);
@@ -108,7 +103,7 @@ TEST_F(python_config_dialog_test, default_then_cancel_changes_nothing)
 {
     python_text_ctrl::set_indent_spaces(2);
     python_text_ctrl::set_auto_inserted_string(wxT("import pelarn\n"));
-    dialog_answers answers;
+    modal_answers answers;
     answers.on_other = [](wxDialog* d) {
         click(d, wxID_DEFAULT);
         click(d, wxID_CANCEL);

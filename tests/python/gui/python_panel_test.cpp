@@ -35,23 +35,13 @@ protected:
     void SetUp() override
     {
         script_gui_test::SetUp();
-        make_panel();
+        panel = make_panel();
     }
 
     void TearDown() override
     {
         for (const std::string& name : commands_) command_manager::instance().remove(name);
         script_gui_test::TearDown();
-    }
-
-    void make_panel()
-    {
-        panel = new python_panel(frame_);
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        sizer->Add(panel, 1, wxEXPAND);
-        frame_->SetSizer(sizer);
-        frame_->Layout();
-        pump_events();
     }
 
     // A command for this test only, removed at its end.
@@ -122,7 +112,7 @@ TEST_F(python_panel_test, the_settings_come_from_the_configuration_and_go_back_w
     config.set_int("python_panel.font.point", 17);
     config.set_int("python_panel.font.weight", 700);
     config.set_int("python_panel.font.family", 12345);  // edited by hand: the default family
-    make_panel();
+    panel = make_panel();
     EXPECT_EQ(python_text_ctrl::indent_spaces(), 4);
     EXPECT_EQ(tab()->text(), wxT("import pelarn\n"));
     EXPECT_EQ(panel->font().GetPointSize(), 17);
@@ -147,7 +137,7 @@ TEST_F(python_panel_test, the_font_dialog_changes_every_tab_and_pane_or_nothing_
 {
     panel->open_script(std::string());
     const wxFont before = panel->font();
-    dialog_answers answers;
+    modal_answers answers;
     panel->show_font_dialog();
     EXPECT_EQ(answers.font_dialogs, 1);
     EXPECT_EQ(panel->font(), before);
@@ -188,7 +178,7 @@ TEST_F(python_panel_test, a_run_clears_both_output_panes_before_the_script_start
 
 TEST_F(python_panel_test, an_error_shows_the_message_box_before_the_panes_are_filled)
 {
-    dialog_answers answers;
+    modal_answers answers;
     answers.on_message = [this] { return out() + "|" + err(); };
     run_typed(wxT("print('before')\n\nraise ValueError('bad value')"));
     ASSERT_EQ(answers.messages.size(), 1u);
@@ -202,7 +192,7 @@ TEST_F(python_panel_test, an_error_shows_the_message_box_before_the_panes_are_fi
 
 TEST_F(python_panel_test, sys_exit_in_a_script_is_an_error_and_the_program_goes_on)
 {
-    dialog_answers answers;
+    modal_answers answers;
     run_typed(wxT("print('a')\nimport sys\nsys.exit(2)\nprint('b')"));
     EXPECT_EQ(answers.messages.size(), 1u);
     EXPECT_EQ(out(), "a\n");
@@ -251,7 +241,7 @@ TEST_F(python_panel_test, an_endless_loop_is_stopped_from_the_stop_window)
         mouse.MouseClick();
         clicked = true;
     });
-    dialog_answers answers;
+    modal_answers answers;
     panel->open_script(std::string());
     tab()->write_text(wxT("import pelarn_api\n"
                           "m = pelarn_api.get_command_manager()\n"
@@ -345,7 +335,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(python_panel_test, the_traceback_of_a_run_leads_to_the_failing_line)
 {
-    dialog_answers answers;
+    modal_answers answers;
     run_typed(wxT("x = 1\ny = 2\nz = x / 0\nprint(z)"));
     wxTextCtrl* pane = panel->stderr_pane();
     const wxString text = pane->GetValue();
@@ -374,7 +364,7 @@ TEST_F(python_panel_test, opening_files_adds_tabs_in_order_and_selects_the_last)
 
 TEST_F(python_panel_test, a_file_that_cannot_be_opened_adds_no_tab)
 {
-    dialog_answers answers;
+    modal_answers answers;
     panel->open_script(path("missing.py"));
     EXPECT_EQ(tab_count(), 1);
     ASSERT_EQ(answers.messages.size(), 1u);
@@ -383,7 +373,7 @@ TEST_F(python_panel_test, a_file_that_cannot_be_opened_adds_no_tab)
 
 TEST_F(python_panel_test, the_open_dialog_cancelled_opens_nothing)
 {
-    dialog_answers answers;
+    modal_answers answers;
     tool(1);
     EXPECT_EQ(answers.file_dialogs, 1);
     EXPECT_EQ(tab_count(), 1);
@@ -392,7 +382,7 @@ TEST_F(python_panel_test, the_open_dialog_cancelled_opens_nothing)
 TEST_F(python_panel_test, closing_a_modified_tab_asks_and_cancel_keeps_it)
 {
     type(tab(), wxT("x"));
-    dialog_answers answers;
+    modal_answers answers;
     answers.message_answers = {wxID_CANCEL};
     tool(5);
     ASSERT_EQ(answers.messages.size(), 1u);
@@ -407,7 +397,7 @@ TEST_F(python_panel_test, closing_a_modified_tab_asks_and_cancel_keeps_it)
 TEST_F(python_panel_test, yes_with_the_save_dialog_cancelled_keeps_the_tab)
 {
     type(tab(), wxT("precious = 1"));
-    dialog_answers answers;
+    modal_answers answers;
     answers.message_answers = {wxID_YES};
     panel->close();
     EXPECT_EQ(answers.file_dialogs, 1);
@@ -421,7 +411,7 @@ TEST_F(python_panel_test, yes_with_a_failing_save_keeps_the_tab_and_the_old_file
     write(path("kept.py"), "old\n");
     panel->open_script(path("kept.py"));
     tab()->write_text(wxString('#', 3000));
-    dialog_answers answers;
+    modal_answers answers;
     answers.message_answers = {wxID_YES, wxID_OK};
     {
         const file_size_limit small(100);
@@ -439,7 +429,7 @@ TEST_F(python_panel_test, yes_saves_then_closes)
     write(path("s.py"), "");
     panel->open_script(path("s.py"));
     type(tab(), wxT("saved = True"));
-    dialog_answers answers;
+    modal_answers answers;
     answers.message_answers = {wxID_YES};
     panel->close();
     EXPECT_EQ(tab_count(), 1);
@@ -466,7 +456,7 @@ TEST_F(python_panel_test, without_tabs_the_operations_do_nothing_and_new_opens_o
     panel->close();
     ASSERT_EQ(tab_count(), 0);
     EXPECT_EQ(panel->current_script(), nullptr);
-    dialog_answers answers;
+    modal_answers answers;
     for (int id : {2, 3, 4, 5, 6, 7, 9}) tool(id);
     panel->jump_to_error_line();
     EXPECT_EQ(answers.file_dialogs, 0);

@@ -23,11 +23,7 @@ protected:
     void SetUp() override
     {
         script_gui_test::SetUp();
-        panel = new py::python_panel(frame_);
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        sizer->Add(panel, 1, wxEXPAND);
-        frame_->SetSizer(sizer);
-        frame_->Layout();
+        panel = make_panel();
         dialog = panel->search_dialog();
         panel->show_search_dialog();
         pump_events();
@@ -188,7 +184,7 @@ TEST_F(python_search_dialog_test, without_a_tab_or_a_search_text_nothing_happens
     press(python_search_dialog::id_replace_all);
     EXPECT_EQ(text(), wxT("abc"));
     EXPECT_EQ(selection(), std::make_pair(1L, 1L));
-    dialog_answers answers;
+    modal_answers answers;
     answers.message_answers = {wxID_NO};
     panel->close();
     ASSERT_EQ(panel->current_script(), nullptr);

@@ -286,7 +286,7 @@ TEST_F(python_text_ctrl_test, a_file_that_cannot_be_read_is_reported_and_leaves_
     write(path("a.py"), "kept = 1\n");
     ASSERT_TRUE(tab->load_file(path("a.py")));
     type(tab, wxT("# edit\n"));
-    dialog_answers answers;
+    modal_answers answers;
     EXPECT_FALSE(tab->load_file(path("missing.py")));
     ASSERT_EQ(answers.messages.size(), 1u);
     EXPECT_EQ(answers.messages[0], "Failed to open " + path("missing.py"));
@@ -302,7 +302,7 @@ TEST_F(python_text_ctrl_test, reload_asks_only_when_modified_and_no_keeps_the_te
     write(path("r.py"), "v = 1\n");
     ASSERT_TRUE(tab->load_file(path("r.py")));
     write(path("r.py"), "v = 2\n");
-    dialog_answers answers;
+    modal_answers answers;
     tab->reload();
     EXPECT_TRUE(answers.messages.empty());
     EXPECT_EQ(tab->text(), wxT("v = 2\n"));
@@ -323,7 +323,7 @@ TEST_F(python_text_ctrl_test, reload_asks_only_when_modified_and_no_keeps_the_te
 TEST_F(python_text_ctrl_test, save_with_the_dialog_cancelled_changes_nothing)
 {
     type(tab, wxT("x = 1"));
-    dialog_answers answers;
+    modal_answers answers;
     EXPECT_FALSE(tab->save(false));
     EXPECT_EQ(answers.file_dialogs, 1);
     EXPECT_EQ(tab->file_name(), "");
@@ -333,7 +333,7 @@ TEST_F(python_text_ctrl_test, save_with_the_dialog_cancelled_changes_nothing)
 TEST_F(python_text_ctrl_test, save_as_writes_utf8_and_takes_the_chosen_name)
 {
     type(tab, wxString::FromUTF8("print('caf\xc3\xa9')"));
-    dialog_answers answers;
+    modal_answers answers;
     answers.file_paths = {path("chosen.py")};
     EXPECT_TRUE(tab->save(true));
     EXPECT_EQ(read_file(path("chosen.py")), "print('caf\xc3\xa9')");
@@ -347,7 +347,7 @@ TEST_F(python_text_ctrl_test, a_failed_save_keeps_the_old_file_says_so_and_keeps
     write(path("big.py"), "old = True\n");
     ASSERT_TRUE(tab->load_file(path("big.py")));
     fill(wxString('#', 4000));
-    dialog_answers answers;
+    modal_answers answers;
     {
         const file_size_limit small(100);
         EXPECT_FALSE(tab->save(false));

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include <wx/notebook.h>
+#include <wx/sizer.h>
 
 #include "core/pelarn_config.h"
 #include "python/gui/script_panel_test.h"
@@ -13,37 +14,6 @@ namespace pelarn::test {
 namespace fs = std::filesystem;
 
 long long script_gui_test::now_ms = 0;
-
-int dialog_answers::Enter(wxDialog* dialog)
-{
-    if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) {
-        messages.push_back(box->GetMessage().utf8_str().data());
-        titles.push_back(box->GetTitle().utf8_str().data());
-        if (on_message) seen_at_message.push_back(on_message());
-        if (message_answers.empty()) return wxID_OK;
-        const int answer = message_answers.front();
-        message_answers.pop_front();
-        return answer;
-    }
-    if (auto* files = dynamic_cast<wxFileDialog*>(dialog)) {
-        ++file_dialogs;
-        if (file_paths.empty()) return wxID_CANCEL;
-        const wxString chosen = wxString::FromUTF8(file_paths.front().c_str());
-        file_paths.pop_front();
-        files->SetPath(chosen);
-        // The chooser takes the name in the background: a save dialog reports it
-        // once the toolkit has caught up.
-        pump_until([files, chosen] { return files->GetPath() == chosen; }, 2000);
-        return wxID_OK;
-    }
-    if (auto* fonts = dynamic_cast<wxFontDialog*>(dialog)) {
-        ++font_dialogs;
-        if (!font.IsOk()) return wxID_CANCEL;
-        fonts->GetFontData().SetChosenFont(font);
-        return wxID_OK;
-    }
-    return on_other ? on_other(dialog) : wxID_NONE;
-}
 
 void script_gui_test::SetUp()
 {
@@ -117,6 +87,17 @@ py::python_text_ctrl* script_gui_test::add_tab()
     frame_->SendSizeEvent();
     pump_events();
     return tab;
+}
+
+py::python_panel* script_gui_test::make_panel()
+{
+    auto* panel = new py::python_panel(frame_);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(panel, 1, wxEXPAND);
+    frame_->SetSizer(sizer);
+    frame_->Layout();
+    pump_events();
+    return panel;
 }
 
 void script_gui_test::write(const std::string& path, const std::string& bytes)
