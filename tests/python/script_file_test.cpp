@@ -40,11 +40,37 @@ INSTANTIATE_TEST_SUITE_P(
                       encoding_case{"utf32be", std::string("\0\0\xFE\xFF" "\0\0\0c\0\0\0a\0\0\0f\0\0\0\xE9\0\0\0\n", 24)}),
     [](const ::testing::TestParamInfo<encoding_case>& info) { return std::string(info.param.name); });
 
-TEST(script_file_text, bytes_that_are_not_utf8_come_back_unchanged)
+TEST(script_file_text, well_formed_utf8_comes_back_byte_for_byte)
 {
-    const std::string latin1 = "print('caf\xe9')\n";
-    EXPECT_EQ(script_text_to_bytes(script_text_from_bytes(latin1)), latin1);
+    const std::string script = "# \xe2\x9c\x93 \xf0\x9f\x90\x8d\nprint('\xef\x9c\x80')\n";
+    EXPECT_EQ(script_text_to_bytes(script_text_from_bytes(script)), script);
 }
+
+struct eight_bit_case {
+    const char* name;
+    std::string bytes;
+    std::string saved;
+};
+void PrintTo(const eight_bit_case& c, std::ostream* os) { *os << c.name; }
+
+// Bytes that are not well-formed UTF-8 are read one character per byte.
+class script_text_eight_bit_test : public ::testing::TestWithParam<eight_bit_case> {};
+
+TEST_P(script_text_eight_bit_test, keeps_every_byte_as_a_character)
+{
+    const wxString text = script_text_from_bytes(GetParam().bytes);
+    EXPECT_EQ(text.length(), GetParam().bytes.size());
+    EXPECT_EQ(script_text_to_bytes(text), GetParam().saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    malformed_utf8, script_text_eight_bit_test,
+    ::testing::Values(eight_bit_case{"latin1", "caf\xe9", "caf\xc3\xa9"},
+                      eight_bit_case{"overlong", "\xc0\x80", "\xc3\x80\xc2\x80"},
+                      eight_bit_case{"surrogate", "\xed\xa0\x80", "\xc3\xad\xc2\xa0\xc2\x80"},
+                      eight_bit_case{"above_unicode", "\xf4\x90\x80\x80", "\xc3\xb4\xc2\x90\xc2\x80\xc2\x80"},
+                      eight_bit_case{"cut_short", "ab\xe2\x9c", "ab\xc3\xa2\xc2\x9c"}),
+    [](const ::testing::TestParamInfo<eight_bit_case>& info) { return std::string(info.param.name); });
 
 TEST(script_file_text, is_written_as_utf8_without_a_signature)
 {
@@ -52,10 +78,13 @@ TEST(script_file_text, is_written_as_utf8_without_a_signature)
               "x = '\xc3\xa9'");
 }
 
-TEST(script_file_text, a_utf16_signature_before_bytes_of_another_encoding_is_refused)
+TEST(script_file_text, a_signature_before_bytes_of_another_encoding_is_refused)
 {
-    // An odd byte count cannot be UTF-16.
+    // An odd byte count cannot be UTF-16; a lone surrogate and a value above U+10FFFF
+    // are no characters.
     EXPECT_THROW(script_text_from_bytes(std::string("\xFF\xFE" "abc", 5)), std::runtime_error);
+    EXPECT_THROW(script_text_from_bytes(std::string("\xFF\xFE" "\x00\xD8", 4)), std::runtime_error);
+    EXPECT_THROW(script_text_from_bytes(std::string("\x00\x00\xFE\xFF" "\x00\x11\x00\x00", 8)), std::runtime_error);
 }
 
 class script_file_test : public ::testing::Test {

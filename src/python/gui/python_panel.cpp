@@ -2,8 +2,11 @@
 
 #include <climits>
 #include <exception>
+#include <memory>
 #include <stdexcept>
 
+#include <wx/apptrait.h>
+#include <wx/evtloop.h>
 #include <wx/filedlg.h>
 #include <wx/fontdlg.h>
 #include <wx/image.h>
@@ -349,6 +352,16 @@ void python_panel::on_idle(wxIdleEvent& event)
     std::vector<wxWindow*> closed;
     closed.swap(closed_tabs_);
     for (wxWindow* tab : closed) tab->Destroy();
+    const wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    if (running_ && !(loop && loop->IsYielding())) {
+        // The script waits in an event loop of its own (a dialog it opened): it is
+        // not stuck, and the stop window must not keep that dialog disabled. A stop
+        // already asked for still comes at the script's next check. (A yield inside
+        // a call of the script is no such wait.)
+        busy_since_ = std::chrono::steady_clock::now();
+        delete stop_window_;
+        stop_window_ = nullptr;
+    }
     event.Skip();
 }
 
@@ -385,8 +398,17 @@ void python_panel::execute()
     const std::string input = to_std_string(stdin_->GetValue());
 
     scoped_flag running(running_);
+    // The stop window needs an active event loop; before the main loop runs it would
+    // make one of its own, which must not be deleted with the window while it yields
+    // (the window can go from an idle handler run by a yield inside the script).
+    std::unique_ptr<wxEventLoopBase> own_loop;
+    std::unique_ptr<wxEventLoopActivator> activate_own_loop;
+    if (!wxEventLoopBase::GetActive() && wxTheApp) {
+        own_loop.reset(wxTheApp->GetTraits()->CreateEventLoop());
+        activate_own_loop = std::make_unique<wxEventLoopActivator>(own_loop.get());
+    }
     stop_requested_ = false;
-    run_start_ = std::chrono::steady_clock::now();
+    busy_since_ = std::chrono::steady_clock::now();
     struct stop_window_closer {
         wxGenericProgressDialog*& window;
         ~stop_window_closer()
@@ -402,8 +424,8 @@ bool python_panel::keep_script_running()
 {
     if (stop_requested_) return false;
     if (!stop_window_) {
-        const auto ran = std::chrono::steady_clock::now() - run_start_;
-        if (ran < std::chrono::milliseconds(stop_window_delay_ms)) return true;
+        const auto busy = std::chrono::steady_clock::now() - busy_since_;
+        if (busy < std::chrono::milliseconds(stop_window_delay_ms)) return true;
         stop_window_ = new wxGenericProgressDialog(_("Python"), _("The script is running.\nCancel interrupts it."),
                                                    100, this, wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_ELAPSED_TIME);
     }

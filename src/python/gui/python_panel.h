@@ -9,10 +9,12 @@
 // - One run at a time: `execute` while a script runs (a script that reaches the
 //   panel through its commands) throws std::runtime_error and the running script
 //   keeps its output.
-// - A running script can be stopped without ending the program: when it has run
-//   for a while the panel shows a small window whose Cancel button interrupts it
-//   (KeyboardInterrupt in the script, see python/script_poll.h); while that window
-//   is up every other window is disabled, so nothing else can reach the document.
+// - A running script can be stopped without ending the program: when it has kept
+//   the event loop from turning idle for a while, the panel shows a small window
+//   whose Cancel button interrupts it (KeyboardInterrupt in the script, see
+//   python/script_poll.h); while that window is up every other window is disabled,
+//   so nothing else can reach the document. It goes as soon as the event loop is
+//   idle again (the script waits in a dialog of its own) and when the run ends.
 // - A closed tab leaves the notebook at once but is destroyed at the next idle
 //   event, never inside the handler that closed it. A modified tab is closed only
 //   after the user said No to saving, or after the save succeeded.
@@ -85,7 +87,8 @@ public:
     // The window that offers to stop a long run; null while none is shown.
     wxGenericProgressDialog* stop_window() const { return stop_window_; }
 
-    // How long a run goes before the stop window appears.
+    // How long a run goes without the event loop turning idle before the stop
+    // window appears.
     static constexpr int stop_window_delay_ms = 1000;
 
 private:
@@ -116,7 +119,8 @@ private:
 
     bool running_ = false;
     std::atomic<bool> stop_requested_{false};
-    std::chrono::steady_clock::time_point run_start_;
+    // The start of the run, or the last time the event loop was idle during it.
+    std::chrono::steady_clock::time_point busy_since_;
     wxGenericProgressDialog* stop_window_ = nullptr;
     boost::signals2::scoped_connection run_started_connection_;
     boost::signals2::scoped_connection run_finished_connection_;

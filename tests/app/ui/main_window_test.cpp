@@ -28,6 +28,7 @@
 #include "models/model.h"
 #include "models/root_model.h"
 #include "python/gui/py_menu.h"
+#include "python/gui/python_panel.h"
 #include "support/gui_test_helpers.h"
 #include "support/test_helpers.h"
 
@@ -124,6 +125,10 @@ TEST_F(main_window_test, holds_the_nine_dock_windows_by_name)
         EXPECT_EQ(w->GetName(), wxString(entry.name));
     }
     EXPECT_EQ(dock_window_entries().back().name, std::string("python_panel"));
+    // The commands of the script panel find it under its name.
+    auto* scripts = dynamic_cast<py::python_panel*>(frame_->find_window("python_panel"));
+    ASSERT_NE(scripts, nullptr);
+    EXPECT_NE(scripts->current_script(), nullptr);
     EXPECT_EQ(frame_->find_window("no_such_window"), nullptr);
     EXPECT_THROW(frame_->is_window_shown("no_such_window"), std::invalid_argument);
 }

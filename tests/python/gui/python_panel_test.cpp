@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -236,8 +237,9 @@ TEST_F(python_panel_test, an_endless_loop_is_stopped_from_the_stop_window)
         wxWindow* cancel = window->FindWindow(wxID_CANCEL);
         if (!cancel || !cancel->IsShownOnScreen()) return;
         others_disabled = !frame_->IsEnabled();
+        const wxPoint target = cancel->GetScreenRect().GetPosition() + wxPoint(5, 5);
         wxUIActionSimulator mouse;
-        mouse.MouseMove(cancel->GetScreenRect().GetPosition() + wxPoint(5, 5));
+        mouse.MouseMove(target);
         mouse.MouseClick();
         clicked = true;
     });
@@ -262,6 +264,38 @@ TEST_F(python_panel_test, an_endless_loop_is_stopped_from_the_stop_window)
     EXPECT_FALSE(panel->is_running());
     run_typed(wxT("print('next run')"));
     EXPECT_EQ(out(), "next run\n");
+}
+
+TEST_F(python_panel_test, the_stop_window_goes_when_the_script_waits_in_an_event_loop)
+{
+    // The script computes long enough for the stop window, then waits in an event
+    // loop (as in a dialog it opened): the window goes and the script ends normally.
+    bool shown = false;
+    bool gone_after_idle = false;
+    add_command("test_wait_for_stop_window", [&] {
+        shown = panel->stop_window() != nullptr;
+        if (shown) throw std::runtime_error("shown");
+    });
+    add_command("test_idle_loop", [&] {
+        wxTheApp->ProcessIdle();
+        gone_after_idle = panel->stop_window() == nullptr && frame_->IsEnabled();
+    });
+    modal_answers answers;
+    panel->open_script(std::string());
+    tab()->write_text(wxT("import pelarn_api\n"
+                          "m = pelarn_api.get_command_manager()\n"
+                          "while True:\n"
+                          "    try:\n"
+                          "        m.exec('test_wait_for_stop_window')\n"
+                          "    except RuntimeError:\n"
+                          "        break\n"
+                          "m.exec('test_idle_loop')\n"
+                          "print('ended')\n"));
+    tool(9);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(gone_after_idle);
+    EXPECT_EQ(out(), "ended\n") << err();
+    EXPECT_TRUE(answers.messages.empty());
 }
 
 TEST_F(python_panel_test, a_short_script_never_shows_the_stop_window)
