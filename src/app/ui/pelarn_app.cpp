@@ -14,6 +14,7 @@
 #include "app/ui/main_window.h"
 #include "app/ui/pelarn_splash.h"
 #include "app/ui/wheel_scroll.h"
+#include "commands/builtin_commands.h"
 #include "commands/shortcut_manager.h"
 #include "controls/text_editor.h"
 #include "core/document.h"
@@ -131,6 +132,7 @@ bool pelarn_app::OnInit()
         e.Skip();
     });
     register_model_editors();
+    register_commands();
     document::instance().init();
     try {
         python_interpreter::instance().run_extension_scripts();
