@@ -141,8 +141,8 @@ python_panel::python_panel(wxWindow* parent)
     // size later, and the sash stays in the middle of that one.
     splitter_->SetSashGravity(0.5);
 
+    // Centred when first shown: the main window has no place on the screen yet.
     search_dialog_ = new python_search_dialog(this);
-    search_dialog_->CentreOnParent(wxBOTH);
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(tool_bar_, 0, wxALL, panel_border);
@@ -377,10 +377,15 @@ void python_panel::redo()
 
 void python_panel::show_search_dialog()
 {
-    if (search_dialog_->IsShown())
+    if (search_dialog_->IsShown()) {
         search_dialog_->SetFocus();
-    else
-        search_dialog_->Show();
+        return;
+    }
+    if (!search_dialog_placed_) {
+        search_dialog_->CentreOnParent(wxBOTH);
+        search_dialog_placed_ = true;
+    }
+    search_dialog_->Show();
 }
 
 // --- running ---

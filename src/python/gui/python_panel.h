@@ -112,6 +112,7 @@ private:
     wxTextCtrl* stderr_ = nullptr;
     wxTextCtrl* stdin_ = nullptr;
     python_search_dialog* search_dialog_ = nullptr;
+    bool search_dialog_placed_ = false;
     wxFont font_;
     shortcut_manager shortcuts_;
     std::string shortcut_file_;
