@@ -65,6 +65,13 @@ protected:
         type(tab(), script);
         tool(9);
     }
+    // Puts the script into a new tab as one change and runs it.
+    void run_written(const wxString& script)
+    {
+        panel->open_script(std::string());
+        tab()->write_text(script);
+        tool(9);
+    }
     void tool(int id)
     {
         wxCommandEvent event(wxEVT_MENU, id);
@@ -244,16 +251,14 @@ TEST_F(python_panel_test, an_endless_loop_is_stopped_from_the_stop_window)
         clicked = true;
     });
     modal_answers answers;
-    panel->open_script(std::string());
-    tab()->write_text(wxT("import pelarn_api\n"
-                          "m = pelarn_api.get_command_manager()\n"
-                          "n = 0\n"
-                          "print('started')\n"
-                          "while True:\n"
-                          "    n += 1\n"
-                          "    if n % 20000 == 0:\n"
-                          "        m.exec('test_press_stop')\n"));
-    tool(9);
+    run_written(wxT("import pelarn_api\n"
+                    "m = pelarn_api.get_command_manager()\n"
+                    "n = 0\n"
+                    "print('started')\n"
+                    "while True:\n"
+                    "    n += 1\n"
+                    "    if n % 20000 == 0:\n"
+                    "        m.exec('test_press_stop')\n"));
     EXPECT_TRUE(clicked);
     EXPECT_TRUE(others_disabled) << "nothing else can be used while the script runs";
     EXPECT_EQ(out(), "started\n");
@@ -281,17 +286,15 @@ TEST_F(python_panel_test, the_stop_window_goes_when_the_script_waits_in_an_event
         gone_after_idle = panel->stop_window() == nullptr && frame_->IsEnabled();
     });
     modal_answers answers;
-    panel->open_script(std::string());
-    tab()->write_text(wxT("import pelarn_api\n"
-                          "m = pelarn_api.get_command_manager()\n"
-                          "while True:\n"
-                          "    try:\n"
-                          "        m.exec('test_wait_for_stop_window')\n"
-                          "    except RuntimeError:\n"
-                          "        break\n"
-                          "m.exec('test_idle_loop')\n"
-                          "print('ended')\n"));
-    tool(9);
+    run_written(wxT("import pelarn_api\n"
+                    "m = pelarn_api.get_command_manager()\n"
+                    "while True:\n"
+                    "    try:\n"
+                    "        m.exec('test_wait_for_stop_window')\n"
+                    "    except RuntimeError:\n"
+                    "        break\n"
+                    "m.exec('test_idle_loop')\n"
+                    "print('ended')\n"));
     EXPECT_TRUE(shown);
     EXPECT_TRUE(gone_after_idle);
     EXPECT_EQ(out(), "ended\n") << err();
