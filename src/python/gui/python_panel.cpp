@@ -403,9 +403,9 @@ void python_panel::execute()
     const std::string input = to_std_string(stdin_->GetValue());
 
     scoped_flag running(running_);
-    // The stop window needs an active event loop; before the main loop runs it would
-    // make one of its own, which must not be deleted with the window while it yields
-    // (the window can go from an idle handler run by a yield inside the script).
+    // The stop window needs an active event loop. Before the main loop runs (tests,
+    // start-up) it would make one of its own and delete it with itself, possibly
+    // while that loop is dispatching: lend it one that outlives it.
     std::unique_ptr<wxEventLoopBase> own_loop;
     std::unique_ptr<wxEventLoopActivator> activate_own_loop;
     if (!wxEventLoopBase::GetActive() && wxTheApp) {
