@@ -12,6 +12,7 @@
 
 #include "core/app_directories.h"
 #include "python/script_guards.h"
+#include "python/script_poll.h"
 #include "python/script_reference.h"
 #include "util/error.h"
 
@@ -161,6 +162,12 @@ void python_interpreter::start()
 
 void python_interpreter::run(const std::string& script, const std::string& input)
 {
+    run(script, input, std::function<bool()>());
+}
+
+void python_interpreter::run(const std::string& script, const std::string& input,
+                             const std::function<bool()>& keep_running)
+{
     namespace pb = pybind11;
     namespace detail = python_interpreter_detail;
     start();
@@ -200,6 +207,10 @@ void python_interpreter::run(const std::string& script, const std::string& input
                 pb::object globals = pb::reinterpret_steal<pb::object>(PyDict_Copy(main_dictionary));
                 if (!globals) throw pb::error_already_set();
                 try {
+                    // The poll ends before the error is printed: only the script's own
+                    // code can be interrupted, never the capture around it.
+                    std::unique_ptr<script_poll> poll;
+                    if (keep_running) poll = std::make_unique<script_poll>(keep_running, poll_interval_ms);
                     detail::execute_source(script, pb::str("<string>"), globals.ptr());
                 } catch (pb::error_already_set& e) {
                     // Printed while the capture is in force: the traceback is part of

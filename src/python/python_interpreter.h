@@ -15,11 +15,14 @@
 //   script raised and `run_finished` last. Restoring and `run_finished` happen on
 //   every way out, a non-Python failure included; that failure is passed on after.
 //   SystemExit is reported as an error of the script and never ends the program.
+// - A run may be given a question to ask while the script itself executes (see
+//   script_poll.h): the script panel uses it to stop a script in an endless loop.
 // - `shut_down` (application exit) drops every Python reference the program keeps
 //   (see script_reference.h) and finalises Python before the toolkit and the
 //   singletons go; the destructor does the same when nobody called it.
 // - Everything runs on the thread that started Python, which holds the GIL.
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -60,6 +63,11 @@ public:
 
     // Runs `script` with `input` as its standard input and its output captured.
     void run(const std::string& script, const std::string& input);
+    // The same; while the script executes, `keep_running` is asked about every
+    // `poll_interval_ms` on this thread, and once it answers false the script gets
+    // KeyboardInterrupt (reported like any other error of the script).
+    void run(const std::string& script, const std::string& input, const std::function<bool()>& keep_running);
+    static constexpr int poll_interval_ms = 100;
     const std::string& stdout_text() const { return stdout_text_; }
     const std::string& stderr_text() const { return stderr_text_; }
 

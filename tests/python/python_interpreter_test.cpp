@@ -3,6 +3,7 @@
 #include <clocale>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -96,6 +97,70 @@ TEST_F(python_interpreter_test, sys_exit_is_reported_as_an_error_and_never_ends_
     EXPECT_NE(r.err.find("SystemExit: 3"), std::string::npos) << r.err;
     // Still here, and the interpreter still runs scripts.
     EXPECT_EQ(run("print(1 + 1)").out, "2\n");
+}
+
+// The question a run asks while its script executes: the answers, in order, then
+// "go on" for ever; counts the times it was asked.
+struct keep_running_answers {
+    std::vector<bool> answers;
+    int asked = 0;
+    bool operator()()
+    {
+        const std::size_t k = static_cast<std::size_t>(asked++);
+        return k < answers.size() ? static_cast<bool>(answers[k]) : true;
+    }
+};
+
+TEST_F(python_interpreter_test, an_endless_loop_ends_with_keyboard_interrupt_once_the_question_answers_no)
+{
+    keep_running_answers answers{{true, true, false}};
+    script_result r;
+    boost::signals2::scoped_connection c =
+        interpreter().exception_raised.connect([&r](event_args) { r.raised = true; });
+    interpreter().run("print('before')\nwhile True:\n    pass\n", "", std::ref(answers));
+    EXPECT_TRUE(r.raised);
+    // Asked until the first no, never after it.
+    EXPECT_EQ(answers.asked, 3);
+    EXPECT_EQ(interpreter().stdout_text(), "before\n");
+    EXPECT_NE(interpreter().stderr_text().find("KeyboardInterrupt: the script was interrupted"), std::string::npos)
+        << interpreter().stderr_text();
+    EXPECT_TRUE(streams_restored());
+    EXPECT_EQ(run("print('next')").out, "next\n");
+}
+
+TEST_F(python_interpreter_test, a_script_that_catches_every_interrupt_still_ends)
+{
+    keep_running_answers answers{{false}};
+    interpreter().run("def work():\n"
+                      "    while True:\n"
+                      "        pass\n"
+                      "while True:\n"
+                      "    try:\n"
+                      "        work()\n"
+                      "    except:\n"
+                      "        pass\n",
+                      "", std::ref(answers));
+    EXPECT_EQ(answers.asked, 1);
+    EXPECT_NE(interpreter().stderr_text().find("KeyboardInterrupt"), std::string::npos);
+    // The stop trace went with the run.
+    EXPECT_EQ(run("for i in range(3):\n    pass\nprint(i)").out, "2\n");
+}
+
+TEST_F(python_interpreter_test, a_script_that_ends_by_itself_is_not_interrupted)
+{
+    keep_running_answers answers;
+    const script_result r = [&] {
+        script_result result;
+        boost::signals2::scoped_connection c =
+            interpreter().exception_raised.connect([&result](event_args) { result.raised = true; });
+        interpreter().run("print(sum(range(1000)))", "", std::ref(answers));
+        result.out = interpreter().stdout_text();
+        return result;
+    }();
+    EXPECT_FALSE(r.raised);
+    EXPECT_EQ(r.out, "499500\n");
+    // A check queued after the run finds no question to ask and raises nothing.
+    EXPECT_EQ(run("import time\ntime.sleep(0.25)\nprint('quiet')").out, "quiet\n");
 }
 
 TEST_F(python_interpreter_test, a_foreign_failure_still_restores_the_streams_and_finishes_the_run)

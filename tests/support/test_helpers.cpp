@@ -6,6 +6,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace pelarn::test {
 
 std::string message_of(const std::exception& e)
@@ -32,6 +35,25 @@ std::string read_file(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+file_size_limit::file_size_limit(unsigned long bytes)
+{
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    old_soft_limit_ = limit.rlim_cur;
+    limit.rlim_cur = bytes;
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) throw std::runtime_error("setrlimit failed");
+}
+
+file_size_limit::~file_size_limit()
+{
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = old_soft_limit_;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, old_handler_);
 }
 
 } // namespace pelarn::test

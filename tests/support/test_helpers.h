@@ -13,6 +13,21 @@ std::string make_temp_dir(const std::string& prefix);
 // Reads a whole file as bytes; empty when it cannot be read.
 std::string read_file(const std::string& path);
 
+// For its lifetime, no file of the process may grow beyond `bytes`: a write past
+// the limit fails as on a full disk (the signal that would end the process is
+// ignored meanwhile). The tests run as root, to whom no permission is refused.
+class file_size_limit {
+public:
+    explicit file_size_limit(unsigned long bytes);
+    ~file_size_limit();
+    file_size_limit(const file_size_limit&) = delete;
+    file_size_limit& operator=(const file_size_limit&) = delete;
+
+private:
+    unsigned long old_soft_limit_;
+    void (*old_handler_)(int);
+};
+
 } // namespace pelarn::test
 
 // Expects `statement` to throw `exception_type` whose message part is `message`.

@@ -19,6 +19,7 @@
 #include "models/ui/model_list_panel.h"
 #include "models/ui/model_property_panels.h"
 #include "models/view/ui/model_view_container.h"
+#include "python/gui/python_panel.h"
 
 namespace pelarn {
 
@@ -67,6 +68,8 @@ main_window* create_main_window()
             models->restore_split_pos();
             set_bind_skin_dialog_factory([](wxWindow* parent) -> wxDialog* { return new bind_skin_dialog(parent); });
             window = models;
+        } else if (std::string(entry.name) == "python_panel") {
+            window = new py::python_panel(frame);
         } else {
             window = make_empty_dock_window(frame);
         }

@@ -16,6 +16,7 @@
 #include "app/ui/wheel_scroll.h"
 #include "commands/builtin_commands.h"
 #include "commands/shortcut_manager.h"
+#include "controls/text_editor.h"
 #include "core/document.h"
 #include "core/idle_task_queue.h"
 #include "core/mouse_drag_tracker.h"
@@ -72,7 +73,8 @@ bool route_shortcut_key(wxKeyEvent& event)
     if (renderer && renderer->is_busy()) return false;
     // Plain typing belongs to the text field; Ctrl keys are commands even there.
     wxWindow* focus = wxWindow::FindFocus();
-    if (focus && wxDynamicCast(focus, wxTextCtrl) && !event.ControlDown()) return false;
+    if (focus && (wxDynamicCast(focus, wxTextCtrl) || dynamic_cast<text_editor*>(focus)) && !event.ControlDown())
+        return false;
     return dispatch_shortcut_key(event);
 }
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <wx/menu.h>
+#include <wx/notebook.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
@@ -32,7 +33,10 @@
 #include "models/root_model.h"
 #include "model_editors/model_editor_manager.h"
 #include "models/view/ui/model_view_container.h"
+#include "commands/builtin_commands.h"
 #include "python/gui/py_menu.h"
+#include "python/gui/python_panel.h"
+#include "python/gui/python_panel.h"
 #include "support/gui_test_helpers.h"
 #include "support/test_helpers.h"
 
@@ -129,6 +133,10 @@ TEST_F(main_window_test, holds_the_nine_dock_windows_by_name)
         EXPECT_EQ(w->GetName(), wxString(entry.name));
     }
     EXPECT_EQ(dock_window_entries().back().name, std::string("python_panel"));
+    // The commands of the script panel find it under its name.
+    auto* scripts = dynamic_cast<py::python_panel*>(frame_->find_window("python_panel"));
+    ASSERT_NE(scripts, nullptr);
+    EXPECT_NE(scripts->current_script(), nullptr);
     EXPECT_EQ(frame_->find_window("no_such_window"), nullptr);
     EXPECT_THROW(frame_->is_window_shown("no_such_window"), std::invalid_argument);
 }
@@ -411,6 +419,17 @@ TEST_F(main_window_test, keys_reach_the_main_shortcuts_but_plain_typing_stays_in
     command_manager::instance().remove("test_route_key");
     command_manager::instance().remove("test_route_plain_key");
     wxTheApp->SetTopWindow(nullptr);
+}
+
+
+TEST_F(main_window_test, script_commands_reach_the_script_panel)
+{
+    if (!command_manager::instance().find("python_edit_new")) register_commands();
+    auto* panel = dynamic_cast<py::python_panel*>(frame_->find_window("python_panel"));
+    ASSERT_NE(panel, nullptr);
+    const std::size_t tabs = panel->scripts_notebook()->GetPageCount();
+    command_manager::instance().exec("python_edit_new");
+    EXPECT_EQ(panel->scripts_notebook()->GetPageCount(), tabs + 1);
 }
 
 } // namespace

@@ -1,15 +1,22 @@
 // Answers the modal dialogs a test provokes, without showing them: message boxes
-// with queued answers (their texts are kept), file dialogs with Cancel, choice
-// dialogs with a queued selection. Other dialogs run normally.
+// with queued answers (their texts and titles are kept, and what `on_message`
+// returns at that moment), file dialogs with a queued path or else Cancel, choice
+// dialogs with a queued selection, font dialogs with `font` when it is set or else
+// Cancel. Other dialogs go to `on_other`, which returns the button; without it, or
+// when it returns wxID_NONE, they run normally.
 #pragma once
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <wx/choicdlg.h>
 #include <wx/filedlg.h>
+#include <wx/fontdlg.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+
+#include "support/gui_test_helpers.h"
 
 namespace pelarn::test {
 
@@ -25,18 +32,41 @@ public:
     // A selection answers OK with it; -1 answers Cancel. Empty: Cancel.
     std::deque<int> choice_answers;
     std::vector<std::string> messages;
+    std::vector<std::string> titles;
+    std::function<std::string()> on_message;
+    std::vector<std::string> seen_at_message;
+    // Paths the next file dialogs choose, in order.
+    std::deque<std::string> file_paths;
     int file_dialogs = 0;
+    wxFont font;
+    int font_dialogs = 0;
+    std::function<int(wxDialog*)> on_other;
 
 protected:
     int Enter(wxDialog* dialog) override
     {
         if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) {
             messages.push_back(box->GetMessage().utf8_str().data());
+            titles.push_back(box->GetTitle().utf8_str().data());
+            if (on_message) seen_at_message.push_back(on_message());
             return next(message_answers, wxID_OK);
         }
-        if (dynamic_cast<wxFileDialog*>(dialog)) {
+        if (auto* files = dynamic_cast<wxFileDialog*>(dialog)) {
             ++file_dialogs;
-            return wxID_CANCEL;
+            if (file_paths.empty()) return wxID_CANCEL;
+            const wxString chosen = wxString::FromUTF8(file_paths.front().c_str());
+            file_paths.pop_front();
+            files->SetPath(chosen);
+            // The chooser takes the name in the background: a save dialog reports it
+            // once the toolkit has caught up.
+            pump_until([files, chosen] { return files->GetPath() == chosen; }, 2000);
+            return wxID_OK;
+        }
+        if (auto* fonts = dynamic_cast<wxFontDialog*>(dialog)) {
+            ++font_dialogs;
+            if (!font.IsOk()) return wxID_CANCEL;
+            fonts->GetFontData().SetChosenFont(font);
+            return wxID_OK;
         }
         if (auto* choice = dynamic_cast<wxSingleChoiceDialog*>(dialog)) {
             const int selection = next(choice_answers, -1);
@@ -44,7 +74,7 @@ protected:
             choice->SetSelection(selection);
             return wxID_OK;
         }
-        return wxID_NONE;
+        return on_other ? on_other(dialog) : wxID_NONE;
     }
     void Exit(wxDialog*) override {}
 
