@@ -7,6 +7,7 @@
 
 #include "core/color.h"
 #include "core/vector.h"
+#include "rendering/pelarn_renderer.h"
 #include "util/error.h"
 
 namespace pelarn::py {
@@ -40,6 +41,13 @@ bool document_busy() { return script_guards_detail::callback_depth > 0; }
 void require_document_not_busy()
 {
     if (document_busy()) PELARN_THROW(std::runtime_error, "document busy");
+    require_renderer_idle();
+}
+
+void require_renderer_idle()
+{
+    const pelarn_renderer* renderer = find_renderer();
+    if (renderer && renderer->is_busy()) PELARN_THROW(std::runtime_error, "renderer busy");
 }
 
 float require_finite(float value)

@@ -11,6 +11,12 @@
 //   document counts as busy; operations that would change such containers (a new
 //   document, loading, importing, removing a file handler, dropping undo records)
 //   call `require_document_not_busy`, which raises RuntimeError "document busy".
+// - Renders: the rendering threads read the renderer's buffers, the background and
+//   the texture pictures, and the document's materials, until the run has ended.
+//   Changes of those buffers and pictures call `require_renderer_idle`, which raises
+//   RuntimeError "renderer busy" and lets the render complete; operations that
+//   rebuild the document or free undo records are refused the same way, through
+//   `require_document_not_busy`.
 // - Values stored in the document or the configuration must be finite: NaN passes
 //   every "below a tolerance" test. `require_finite` raises ValueError.
 // - Errors raised by a handler are printed with `print_python_error`, which never
@@ -49,8 +55,11 @@ public:
     script_callback_scope& operator=(const script_callback_scope&) = delete;
 };
 bool document_busy();
-// std::runtime_error "document busy" while a script handler runs.
+// std::runtime_error "document busy" while a script handler runs, and "renderer
+// busy" while a render or an effects run is under way.
 void require_document_not_busy();
+// std::runtime_error "renderer busy" while the application's renderer runs.
+void require_renderer_idle();
 
 // std::domain_error (ValueError) for NaN and infinities; returns the value.
 float require_finite(float value);
