@@ -75,4 +75,12 @@ protected:
     }
 };
 
+// With the application's renderer registered as well (taken away and freed after
+// each test, so every test starts from a new renderer's settings).
+class script_renderer_test : public script_document_test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
 } // namespace pelarn::test

@@ -8,6 +8,7 @@
 #include "python/document_data_conversion.h"
 #include "python/document_data_proxy.h"
 #include "python/scripting_modules.h"
+#include "rendering/pelarn_renderer.h"
 
 namespace pelarn::test {
 
@@ -61,6 +62,22 @@ void unregister_document_statics()
             registry.remove_static_object(list);
             delete list;
         }
+    }
+}
+
+void script_renderer_test::SetUp()
+{
+    register_renderer();
+    script_document_test::SetUp();
+}
+
+void script_renderer_test::TearDown()
+{
+    script_document_test::TearDown();
+    if (pelarn_renderer* renderer = find_renderer()) {
+        renderer->stop();
+        static_object_registry::instance().remove_static_object(renderer);
+        delete renderer;
     }
 }
 
