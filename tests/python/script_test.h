@@ -83,4 +83,13 @@ protected:
     void TearDown() override;
 };
 
+// The document as the application sets it up without windows: the six static
+// objects, the renderer's effects and the native file format, all taken away
+// again after each test.
+class script_application_test : public script_test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
 } // namespace pelarn::test

@@ -2,7 +2,11 @@
 
 #include <pybind11/pybind11.h>
 
+#include "app/application_startup.h"
 #include "core/static_object_registry.h"
+#include "io/pelarn_file_handler.h"
+#include "models/default_model_view_camera.h"
+#include "models/default_model_view_light.h"
 #include "materials/material_lists.h"
 #include "models/root_model.h"
 #include "python/document_data_conversion.h"
@@ -79,6 +83,36 @@ void script_renderer_test::TearDown()
         static_object_registry::instance().remove_static_object(renderer);
         delete renderer;
     }
+}
+
+void script_application_test::SetUp()
+{
+    register_static_objects();
+    register_rendering_effects();
+    register_file_handlers();
+    script_test::SetUp();
+}
+
+void script_application_test::TearDown()
+{
+    script_test::TearDown();
+    document& d = document::instance();
+    const std::vector<file_handler*> handlers = d.file_handlers();
+    for (file_handler* h : handlers) {
+        if (!dynamic_cast<pelarn_file_handler*>(h)) continue;
+        d.remove_file_handler(h);
+        delete h;
+    }
+    static_object_registry& registry = static_object_registry::instance();
+    // The camera and the light are the process's own; the renderer goes with its effects.
+    registry.remove_static_object(default_model_view_camera::instance());
+    registry.remove_static_object(default_model_view_light::instance());
+    if (pelarn_renderer* renderer = find_renderer()) {
+        renderer->stop();
+        registry.remove_static_object(renderer);
+        delete renderer;
+    }
+    unregister_document_statics();
 }
 
 script_result script_test::run(const std::string& script, const std::string& input)
