@@ -1,5 +1,8 @@
 // The copy, move and delete that scripts run on an element of one of the document's
-// item lists (materials, texture sources, a material's texture layers).
+// item lists (materials, texture sources, a material's texture layers), and the
+// accessor lists that the class-level `all`, `selections` and `first_selection` of
+// the material and texture source classes read. Included by binding files only: it
+// names pybind11.
 //
 // Rule: every check comes first, so a refused operation changes nothing; each
 // operation is then one history group, named after the list's element class
@@ -9,9 +12,13 @@
 #include <stdexcept>
 #include <string>
 
+#include <pybind11/pybind11.h>
+
 #include "core/document.h"
 #include "core/document_data_list_of.h"
 #include "core/history.h"
+#include "python/object_to_python.h"
+#include "python/script_guards.h"
 #include "util/error.h"
 
 namespace pelarn::py {
@@ -63,6 +70,36 @@ void delete_list_element(document_data_list_of<T>& list, T* element, const std::
     const history_grouping_scope group("delete one element (" + element_class + ")");
     list.erase(typename observable_list<T>::iterator(&list, index));
     document::instance().remove_data(element);
+}
+
+// A list registered with the application, found by its finder on each call;
+// std::logic_error "<what> is not registered" before the application has made it.
+template <class T>
+document_data_list_of<T>& registered_list(document_data_list_of<T>* (*find)(), const char* what)
+{
+    require_script_thread();
+    document_data_list_of<T>* list = find();
+    if (!list) PELARN_THROW(std::logic_error, std::string(what) + " is not registered");
+    return *list;
+}
+
+// Accessors of the elements, in list order; only the selected ones when asked.
+template <class T>
+pybind11::list list_accessors(const document_data_list_of<T>& list, bool selected_only)
+{
+    pybind11::list result;
+    for (int i = 0; i < list.size(); ++i)
+        if (!selected_only || list.at(i)->select()) result.append(object_to_python(list.at(i)));
+    return result;
+}
+
+// The first selected element's accessor, or None.
+template <class T>
+pybind11::object first_selected_accessor(const document_data_list_of<T>& list)
+{
+    for (int i = 0; i < list.size(); ++i)
+        if (list.at(i)->select()) return object_to_python(list.at(i));
+    return pybind11::none();
 }
 
 } // namespace pelarn::py

@@ -40,13 +40,7 @@ const char* const texture_class_name = "texture";
 const char* const new_material_group_name = "python material new";
 const char* const add_texture_group_name = "python texture add";
 
-material_list& materials()
-{
-    require_script_thread();
-    material_list* list = find_material_list();
-    if (!list) PELARN_THROW(std::logic_error, "the material lists are not registered");
-    return *list;
-}
+material_list& materials() { return registered_list(&find_material_list, "the material list"); }
 
 class material_proxy : public document_data_proxy {
 public:
@@ -149,15 +143,6 @@ void add_color(pb::class_<normal_material_proxy, material_proxy>& c, const char*
         [](const normal_material_proxy& p, const color& v) { (p.mat().*Set)(require_finite(v)); }, doc);
 }
 
-pb::list material_accessors(bool selected_only)
-{
-    const material_list& list = materials();
-    pb::list result;
-    for (int i = 0; i < list.size(); ++i)
-        if (!selected_only || list.at(i)->select()) result.append(object_to_python(list.at(i)));
-    return result;
-}
-
 void export_material(pb::module_& m)
 {
     pb::enum_<texture_type>(m, "texture_type", pb::arithmetic())
@@ -176,17 +161,11 @@ void export_material(pb::module_& m)
         .def("move", &material_proxy::move, pb::arg("index"), "Move this material at index of the material list.")
         .def("delete", &material_proxy::delete_material, "Delete this material.")
         .def_property_readonly_static(
-            "all", [](const pb::object&) { return material_accessors(false); }, "List of all materails")
+            "all", [](const pb::object&) { return list_accessors(materials(), false); }, "List of all materails")
         .def_property_readonly_static(
-            "selections", [](const pb::object&) { return material_accessors(true); }, "List of selected materials")
+            "selections", [](const pb::object&) { return list_accessors(materials(), true); }, "List of selected materials")
         .def_property_readonly_static(
-            "first_selection",
-            [](const pb::object&) {
-                const material_list& list = materials();
-                for (int i = 0; i < list.size(); ++i)
-                    if (list.at(i)->select()) return object_to_python(list.at(i));
-                return pb::object(pb::none());
-            },
+            "first_selection", [](const pb::object&) { return first_selected_accessor(materials()); },
             "Returns a selected material or None.");
 
     pb::class_<normal_material_proxy, material_proxy> c(m, "normal_material");

@@ -46,13 +46,7 @@ namespace pb = pybind11;
 // The list's element class, as the names of the list operations' undo steps say it.
 const char* const source_class_name = "texture_source";
 
-texture_source_list& sources()
-{
-    require_script_thread();
-    texture_source_list* list = find_texture_source_list();
-    if (!list) PELARN_THROW(std::logic_error, "the texture source list is not registered");
-    return *list;
-}
+texture_source_list& sources() { return registered_list(&find_texture_source_list, "the texture source list"); }
 
 class texture_source_proxy : public document_data_proxy {
 public:
@@ -134,23 +128,6 @@ pb::object new_texture_source()
     return object_to_python(source);
 }
 
-pb::list source_accessors(bool selected_only)
-{
-    const texture_source_list& list = sources();
-    pb::list result;
-    for (int i = 0; i < list.size(); ++i)
-        if (!selected_only || list.at(i)->select()) result.append(object_to_python(list.at(i)));
-    return result;
-}
-
-pb::object first_selected_source()
-{
-    const texture_source_list& list = sources();
-    for (int i = 0; i < list.size(); ++i)
-        if (list.at(i)->select()) return object_to_python(list.at(i));
-    return pb::none();
-}
-
 template <class T>
 using proc_class = pb::class_<proc_texture_proxy_of<T>, proc_texture_proxy>;
 
@@ -182,11 +159,11 @@ void export_texture_source_base(pb::module_& m)
              "Move the texture source at 'index' of textrue source list.")
         .def("delete", &texture_source_proxy::delete_source, "Delete the texture source.")
         .def_property_readonly_static(
-            "all", [](const pb::object&) { return source_accessors(false); }, "List of all texture sources")
+            "all", [](const pb::object&) { return list_accessors(sources(), false); }, "List of all texture sources")
         .def_property_readonly_static(
-            "selections", [](const pb::object&) { return source_accessors(true); }, "List of selected texture sources")
+            "selections", [](const pb::object&) { return list_accessors(sources(), true); }, "List of selected texture sources")
         .def_property_readonly_static(
-            "first_selection", [](const pb::object&) { return first_selected_source(); },
+            "first_selection", [](const pb::object&) { return first_selected_accessor(sources()); },
             "Returns a selected texture source or None.");
 
     pb::class_<texture_image_proxy, texture_source_proxy>(m, "texture_image")
