@@ -41,6 +41,8 @@ void export_script_item(pb::module_& m)
         document::instance().add_data(item);
         return script_item_proxy(item);
     });
+    // The number of steps undo can take back, for tests that check what one call records.
+    m.def("undo_steps", [] { return history::instance().index() + 1; });
     m.def("remove_test_item", [](const script_item_proxy& p) { document::instance().remove_data(&p.item()); });
 }
 
