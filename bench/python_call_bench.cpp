@@ -13,6 +13,7 @@
 #include "core/history.h"
 #include "python/document_data_proxy.h"
 #include "python/python_interpreter.h"
+#include "python_bench_loop.h"
 
 namespace pelarn {
 
@@ -54,24 +55,8 @@ PyObject* loop_namespace()
 
 void run_loop(benchmark::State& state, const char* body)
 {
-    PyObject* globals = loop_namespace();
     const std::string source = std::string("for _ in r:\n    ") + body + "\n";
-    PyObject* code = Py_CompileString(source.c_str(), "<bench>", Py_file_input);
-    if (!code) {
-        PyErr_Print();
-        state.SkipWithError("does not compile");
-        return;
-    }
-    for (auto _ : state) {
-        PyObject* result = PyEval_EvalCode(code, globals, globals);
-        if (!result) {
-            PyErr_Print();
-            state.SkipWithError("raised");
-            break;
-        }
-        Py_DECREF(result);
-    }
-    Py_DECREF(code);
+    bench::run_python(state, loop_namespace(), source.c_str());
     state.counters["per_call"] = benchmark::Counter(static_cast<double>(state.iterations()) * calls_per_run,
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

@@ -125,6 +125,40 @@ void shortcut_manager::add_menu_item(wxMenuItem* item, const std::string& comman
     registry.by_command.emplace(command, item);
 }
 
+void shortcut_manager::remove_menu_item(wxMenuItem* item)
+{
+    auto& registry = shortcut_menu_items();
+    const auto it = registry.by_item.find(item);
+    if (it == registry.by_item.end()) return;
+    const auto by_command = registry.by_command.find(it->second);
+    if (by_command != registry.by_command.end() && by_command->second == item)
+        registry.by_command.erase(by_command);
+    registry.by_item.erase(it);
+}
+
+void shortcut_manager::update_menu_labels()
+{
+    for (const auto& [item, command] : shortcut_menu_items().by_item) {
+        wxString text = item->GetItemLabel();
+        const int tab = text.Find('\t', true);
+        if (tab != wxNOT_FOUND) text.Truncate(static_cast<std::size_t>(tab));
+        const shortcut_key* key = nullptr;
+        if (!command.empty()) {
+            for (const auto& [window, manager] : shortcut_window_map()) {
+                if ((key = manager->current_keys().find_command(command))) break;
+            }
+        }
+        if (key) {
+            text << wxT('\t');
+            if (key->modifiers & 2) text << wxT("Ctrl+");
+            if (key->modifiers & 4) text << wxT("Shift+");
+            if (key->modifiers & 1) text << wxT("Alt+");
+            text << key_code_to_text(key->keycode);
+        }
+        if (text != item->GetItemLabel()) item->SetItemLabel(text);
+    }
+}
+
 std::vector<shortcut_manager*> shortcut_managers_for_focus()
 {
     wxWindow* w = wxWindow::FindFocus();

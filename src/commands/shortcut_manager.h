@@ -61,6 +61,11 @@ public:
     // Registers the menu item that runs `command`; std::invalid_argument "null menu
     // item" / "already added menu item". A second item for a command is not recorded.
     static void add_menu_item(wxMenuItem* item, const std::string& command);
+    // Forgets the item (its menu is going away); unknown items are ignored.
+    static void remove_menu_item(wxMenuItem* item);
+    // Rewrites the label of every registered item whose command has a key to show
+    // that key after a tab ("Save\tCtrl+S"); items without a key show their text only.
+    static void update_menu_labels();
 
     // The modifier bits of a key event: Alt 1, Ctrl 2, Shift 4, Meta 8.
     static int modifiers_of(const wxKeyEvent& event);

@@ -77,7 +77,8 @@ std::string user_directory()
 void create_user_directory()
 {
     const wxString dir = to_wx_string(user_directory());
-    if (!wxDirExists(dir)) wxMkdir(dir, 0777);
+    // Settings, recent files and scripts are the user's own: nobody else reads them.
+    if (!wxDirExists(dir)) wxMkdir(dir, 0700);
 }
 
 void version(int& major, int& minor, int& revision)

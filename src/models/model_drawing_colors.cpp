@@ -1,5 +1,6 @@
 #include "models/model_drawing_colors.h"
 
+#include "core/config_colors.h"
 #include "core/pelarn_config.h"
 #include "models/model.h"
 #include "models/model_edit_mode.h"
@@ -18,29 +19,21 @@ color_t<float> model_drawing_color(const model& m, bool element_selected)
     return element_selected ? selected_element_color() : unselected_element_color();
 }
 
-color_t<float> selected_model_color()
+namespace {
+color_t<float> drawing_configured_color(config_color which)
 {
-    return pelarn_config::instance().get_color("color.selected_model", color_t<float>(0.0f, 0.0f, 1.0f));
+    const config_color_entry& entry = config_color_of(which);
+    return pelarn_config::instance().get_color(entry.key, entry.default_value);
 }
+} // namespace
 
-color_t<float> unselected_model_color()
-{
-    return pelarn_config::instance().get_color("color.unselected_model", color_t<float>(0.5f, 0.5f, 0.5f));
-}
-
-color_t<float> selected_element_color()
-{
-    return pelarn_config::instance().get_color("color.selected_element", color_t<float>(1.0f, 0.0f, 0.0f));
-}
-
+color_t<float> selected_model_color() { return drawing_configured_color(config_color::selected_model); }
+color_t<float> unselected_model_color() { return drawing_configured_color(config_color::unselected_model); }
+color_t<float> selected_element_color() { return drawing_configured_color(config_color::selected_element); }
 color_t<float> unselected_element_color()
 {
-    return pelarn_config::instance().get_color("color.unselected_element", color_t<float>(0.0f, 0.0f, 1.0f));
+    return drawing_configured_color(config_color::unselected_element);
 }
-
-color_t<float> editor_drawing_color()
-{
-    return pelarn_config::instance().get_color("color.editor_drawing", color_t<float>(0.0f, 1.0f, 1.0f));
-}
+color_t<float> editor_drawing_color() { return drawing_configured_color(config_color::editor_drawing); }
 
 } // namespace pelarn

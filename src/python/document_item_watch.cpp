@@ -4,14 +4,23 @@
 
 namespace pelarn::py {
 
-document_item_watch::document_item_watch(document_data* item) : item_(item) { watch(); }
+document_item_watch::document_item_watch(document_data* item, std::function<void()> on_removed)
+    : item_(item), on_removed_(std::move(on_removed))
+{
+    watch();
+}
 
-document_item_watch::document_item_watch(const document_item_watch& other) : item_(other.item_) { watch(); }
+document_item_watch::document_item_watch(const document_item_watch& other)
+    : item_(other.item_), on_removed_(other.on_removed_)
+{
+    watch();
+}
 
 document_item_watch& document_item_watch::operator=(const document_item_watch& other)
 {
     if (this != &other) {
         item_ = other.item_;
+        on_removed_ = other.on_removed_;
         data_list_connection_.disconnect();
         watch();
     }
@@ -32,6 +41,7 @@ void document_item_watch::watch()
                     item_ = nullptr;
                     // A slot may cut its own connection while the signal runs.
                     data_list_connection_.disconnect();
+                    if (on_removed_) on_removed_();
                     return;
                 }
             }

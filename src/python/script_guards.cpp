@@ -6,6 +6,7 @@
 #include <Python.h>
 
 #include "core/color.h"
+#include "core/trs_transform.h"
 #include "core/vector.h"
 #include "rendering/pelarn_renderer.h"
 #include "util/error.h"
@@ -69,6 +70,15 @@ const color_t<float>& require_finite(const color_t<float>& value)
     require_finite(value.r);
     require_finite(value.g);
     require_finite(value.b);
+    return value;
+}
+
+const trs_transform& require_finite(const trs_transform& value)
+{
+    require_finite(value.translation);
+    require_finite(value.scale);
+    require_finite(value.rotation.v);
+    require_finite(value.rotation.w);
     return value;
 }
 

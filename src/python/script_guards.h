@@ -29,6 +29,7 @@ namespace pelarn {
 class vector;
 template <class T>
 struct color_t;
+struct trs_transform;
 }
 
 namespace pelarn::py {
@@ -66,6 +67,8 @@ float require_finite(float value);
 // The same for every component of a point or direction.
 const vector& require_finite(const vector& value);
 const color_t<float>& require_finite(const color_t<float>& value);
+// Translation, rotation and scale alike.
+const trs_transform& require_finite(const trs_transform& value);
 
 // Prints the pending Python error, with its traceback, to sys.stderr and clears it.
 // SystemExit is printed like any other error. Leaves sys.last_* alone, so nothing the

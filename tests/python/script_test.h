@@ -1,7 +1,8 @@
 // Runs scripts through the interpreter for the scripting tests, and a small document
 // item that scripts can make, rename, change and remove ("test_item" in pelarn_api,
 // made by new_test_item and removed by remove_test_item), so the accessor rules are
-// tested without the model accessors.
+// tested without the model accessors; `undo_steps()` in pelarn_api tells how many
+// steps undo can take back.
 #pragma once
 #include <gtest/gtest.h>
 

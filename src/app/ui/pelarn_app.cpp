@@ -5,16 +5,23 @@
 
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
+#include <wx/textctrl.h>
 
 #include "app/application_startup.h"
-#include "app/ui/document_frame.h"
+#include "app/ui/dock_windows.h"
+#include "app/ui/error_dialog.h"
 #include "app/ui/language_question.h"
+#include "app/ui/main_window.h"
+#include "app/ui/pelarn_splash.h"
 #include "app/ui/wheel_scroll.h"
+#include "commands/shortcut_manager.h"
 #include "core/document.h"
 #include "core/idle_task_queue.h"
 #include "core/mouse_drag_tracker.h"
+#include "core/static_object_registry.h"
 #include "python/python_interpreter.h"
 #include "python/script_application.h"
+#include "rendering/pelarn_renderer.h"
 #include "rendering/thumbnail_renderer.h"
 #include "util/scoped_flag.h"
 #include "util/string_functions.h"
@@ -47,13 +54,26 @@ void show_error(const std::string& text)
     wxMessageBox(wxString::Format(_("Error:\n%s"), to_wx_string(text)), _("Error"), wxOK | wxICON_ERROR, nullptr);
 }
 
-// The crash report's stand-in: the text, modal, with no parent.
+// The crash report, modal, with no parent: it offers to save the document first.
 void show_crash_report(const wxString& text)
 {
-    wxMessageBox(text, _("Error"), wxOK | wxICON_ERROR, nullptr);
+    error_dialog report(nullptr, text);
+    report.ShowModal();
 }
 
 } // namespace
+
+bool route_shortcut_key(wxKeyEvent& event)
+{
+    // A render reads the document from its threads: no command may change it meanwhile.
+    auto* renderer = dynamic_cast<pelarn_renderer*>(
+        static_object_registry::instance().find_static_object("pelarn_renderer"));
+    if (renderer && renderer->is_busy()) return false;
+    // Plain typing belongs to the text field; Ctrl keys are commands even there.
+    wxWindow* focus = wxWindow::FindFocus();
+    if (focus && wxDynamicCast(focus, wxTextCtrl) && !event.ControlDown()) return false;
+    return dispatch_shortcut_key(event);
+}
 
 pelarn_app::pelarn_app() { py::set_script_application(this, &exit); }
 
@@ -86,6 +106,8 @@ bool pelarn_app::OnInit()
         startup_options options;
         options.ask_language = &ask_language;
         start_up(locale_, options);
+        // Closes itself; the start-up goes on meanwhile.
+        new pelarn_splash(nullptr, true, 2000);
         // Beside standard error, the user sees what a file lost in the window's log.
         set_warning_receiver(
             [](const std::string& text) { wxLogWarning("%s", wxString::FromUTF8(text.c_str())); });
@@ -100,8 +122,13 @@ bool pelarn_app::OnInit()
     mouse_drag_tracker::set_drag_distance(wxSystemSettings::GetMetric(wxSYS_DRAG_X),
                                           wxSystemSettings::GetMetric(wxSYS_DRAG_Y));
 
-    document_frame* frame = new document_frame();
-    SetTopWindow(frame);
+    main_window_ = create_main_window();
+    SetTopWindow(main_window_);
+    main_window_->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& e) {
+        if (e.GetEventObject() == main_window_) main_window_ = nullptr;
+        e.Skip();
+    });
+    register_model_editors();
     document::instance().init();
     try {
         python_interpreter::instance().run_extension_scripts();
@@ -109,7 +136,7 @@ bool pelarn_app::OnInit()
         // Without Python the program still works; scripts report it when run.
         std::cerr << "error: " << e.what() << std::endl;
     }
-    frame->Show();
+    main_window_->Show();
     open_command_line_file(arguments(), &show_error);
     return true;
 }
@@ -136,6 +163,9 @@ int pelarn_app::FilterEvent(wxEvent& event)
 {
     if (filtering) return Event_Skip;
     scoped_flag guard(filtering);
+    if (event.GetEventType() == wxEVT_KEY_DOWN) {
+        return route_shortcut_key(static_cast<wxKeyEvent&>(event)) ? Event_Processed : Event_Skip;
+    }
     if (event.GetEventType() == wxEVT_MOUSEWHEEL) {
         wxMouseEvent& wheel = static_cast<wxMouseEvent&>(event);
         wxPoint pointer;

@@ -14,10 +14,17 @@
 #include "core/object.h"
 
 class wxIdleEvent;
+class wxKeyEvent;
 
 namespace pelarn {
 
+class main_window;
 class xml_initializer;
+
+// What the application does with a key press before any window sees it: while no
+// render runs, the shortcut managers of the focused window and its parents are asked
+// in turn (a text field keeps keys typed without Ctrl). True when one ran a command.
+bool route_shortcut_key(wxKeyEvent& event);
 
 class pelarn_app : public wxApp, public object {
 public:
@@ -42,6 +49,9 @@ public:
     int FilterEvent(wxEvent& event) override;
     bool OnExceptionInMainLoop() override;
 
+    // Null before the start-up made it and after it closed.
+    pelarn::main_window* main_window() const { return main_window_; }
+
     // The user-interface language.
     const wxLocale& locale() const { return locale_; }
 
@@ -54,6 +64,7 @@ private:
     void on_idle(wxIdleEvent& event);
 
     std::unique_ptr<xml_initializer> xml_;
+    pelarn::main_window* main_window_ = nullptr;
     wxLocale locale_;
 
     wxDECLARE_EVENT_TABLE();

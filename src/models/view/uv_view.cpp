@@ -27,6 +27,13 @@ void uv_view::set_hide_unselected_faces(const bool& value)
     property_changed(property_event_args(this, "hide_unselected_faces", !value, value));
 }
 
+void uv_view::set_do_hittest_by_opengl(const bool& value)
+{
+    if (do_hittest_by_opengl_ == value) return;
+    do_hittest_by_opengl_ = value;
+    property_changed(property_event_args(this, "do_hittest_by_opengl", !value, value));
+}
+
 void uv_view::set_client_size(int width, int height)
 {
     client_width_ = width;

@@ -33,6 +33,9 @@ public:
     // Only the selected faces are drawn, picked and region-selected.
     bool hide_unselected_faces() const { return hide_unselected_faces_; }
     void set_hide_unselected_faces(const bool& value);
+    // Picks with the GL selection buffer (true) or the software hit tests.
+    bool do_hittest_by_opengl() const { return do_hittest_by_opengl_; }
+    void set_do_hittest_by_opengl(const bool& value);
     property_signal property_changed;
 
     virtual int client_width() const { return client_width_; }
@@ -54,6 +57,7 @@ private:
     float uv_per_pixel_ = default_uv_per_pixel;
     pelarn::uv center_ = pelarn::uv(0.5f, 0.5f);
     bool hide_unselected_faces_ = false;
+    bool do_hittest_by_opengl_ = true;
     int client_width_ = default_client_width;
     int client_height_ = default_client_height;
 };

@@ -59,7 +59,7 @@ const std::string example = std::string(PELARN_SOURCE_DIR) + "/examples/box_path
 
 TEST_F(pelarn_app_test, the_first_start_asks_for_the_language_and_the_exit_writes_the_answer)
 {
-    run_and_close(example, {"Language", "pelarn"});
+    run_and_close(example, {"Language", "box_path_tracing.pelarn - pelarn"});
 
     const std::string config = test::read_file(config_path());
     // Closing the question is cancelling it: English.
@@ -73,11 +73,31 @@ TEST_F(pelarn_app_test, a_stored_language_is_not_asked_again)
     std::ofstream(config_path()) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                  << "<pelarn-config xmlns=\"urn:pelarn:config\">\n  <int name=\"locale\">"
                                  << language_japanese << "</int>\n</pelarn-config>\n";
-    run_and_close(example, {"pelarn"});
+    run_and_close(example, {"box_path_tracing.pelarn - pelarn"});
 
     const std::string config = test::read_file(config_path());
     EXPECT_NE(config.find("<int name=\"locale\">" + std::to_string(language_japanese) + "</int>"), std::string::npos)
         << config;
+}
+
+
+TEST_F(pelarn_app_test, the_main_window_keeps_its_files_and_the_next_start_restores_its_geometry)
+{
+    std::ofstream(config_path()) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                 << "<pelarn-config xmlns=\"urn:pelarn:config\">\n"
+                                 << "  <int name=\"locale\">" << language_english << "</int>\n"
+                                 << "  <string name=\"main_window.pos\">150 90</string>\n"
+                                 << "  <string name=\"main_window.size\">700 500</string>\n"
+                                 << "</pelarn-config>\n";
+    run_and_close(example, {"box_path_tracing.pelarn - pelarn"});
+
+    const std::string user = folder_ + "/home/.pelarn/";
+    EXPECT_TRUE(fs::is_regular_file(user + "layout.xml"));
+    EXPECT_TRUE(fs::is_regular_file(user + "main-shortcut.xml"));
+    const std::string config = test::read_file(config_path());
+    // Placed where the last run left it, the window saves the same geometry again.
+    EXPECT_NE(config.find("<string name=\"main_window.pos\">150 90</string>"), std::string::npos) << config;
+    EXPECT_NE(config.find("<string name=\"main_window.size\">700 500</string>"), std::string::npos) << config;
 }
 
 } // namespace

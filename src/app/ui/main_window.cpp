@@ -1,0 +1,704 @@
+#include "app/ui/main_window.h"
+
+#include <algorithm>
+#include <exception>
+#include <iostream>
+#include <sstream>
+
+#include <wx/choicdlg.h>
+#include <wx/display.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/icon.h>
+#include <wx/intl.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/utils.h>
+#include <wx/wupdlock.h>
+
+#include "app/ui/pelarn_splash.h"
+#include "app/ui/progress_dialog.h"
+#include "app/application_startup.h"
+#include "commands/command_manager.h"
+#include "commands/shortcut_manager.h"
+#include "controls/dock/dock_manager.h"
+#include "controls/dock/dock_panel.h"
+#include "core/app_directories.h"
+#include "core/document.h"
+#include "core/event_args.h"
+#include "core/history.h"
+#include "core/pelarn_config.h"
+#include "core/static_object_registry.h"
+#include "core/window_layout.h"
+#include "io/external/ui/external_file_dialog.h"
+#include "io/file_handler.h"
+#include "python/gui/py_menu.h"
+#include "rendering/pelarn_renderer.h"
+#include "util/string_functions.h"
+
+namespace pelarn {
+
+namespace {
+
+const char* const main_window_pos_key = "main_window.pos";
+const char* const main_window_size_key = "main_window.size";
+const char* const main_window_maximized_key = "main_window.maximized";
+
+// The dock window each View item shows and hides, by menu id.
+struct dock_toggle {
+    int id;
+    const char* label;
+    const char* command;
+    const char* window;
+};
+
+const dock_toggle dock_toggles[] = {
+    {20, "&Model view", "show_model_view_container", "model_view_container"},
+    {21, "&UV view", "show_uv_view_panel", "uv_view_panel"},
+    {22, "&Rendering window", "show_rendering_panel", "rendering_panel"},
+    {23, "&Python window", "show_python_panel", "python_panel"},
+    {24, "M&odel list", "show_model_list_panel", "model_list_panel"},
+    {25, "&Material list", "show_material_list_panel", "material_list_panel"},
+    {26, "&Texture list", "show_texture_source_list_panel", "texture_source_list_panel"},
+    {27, "Model &editor", "show_model_editor_property_panel", "model_editor_property_panel"},
+    {28, "U&V editor", "show_uv_editor_property_panel", "uv_editor_property_panel"},
+};
+
+const dock_toggle* dock_toggle_of(int id)
+{
+    for (const dock_toggle& t : dock_toggles)
+        if (t.id == id) return &t;
+    return nullptr;
+}
+
+// Menu items that run a command, by id. A null command: an entry that separates.
+struct command_item {
+    int id;
+    const char* label;
+    const char* command;
+};
+
+const command_item selection_items[] = {
+    {33, "&Invert selection", "invert_element_selections"},
+    {34, "Invert &vertex selection", "invert_point_selections"},
+    {35, "Invert &edge selection", "invert_line_selections"},
+    {36, "Invert &face selection", "invert_plane_selections"},
+    {0, nullptr, nullptr},
+    {37, "Select faces by selected &material", "select_faces_by_selected_material"},
+};
+const command_item vertex_items[] = {
+    {39, "&Hide selected vertices", "hide_selected_vertices"},
+    {40, "&Show all vertices", "show_all_vertices"},
+    {0, nullptr, nullptr},
+    {41, "&Fix selected vertex positions", "fix_selected_vertices"},
+    {42, "&Unfix selected vertex positions", "unfix_selected_vertices"},
+    {0, nullptr, nullptr},
+    {43, "Apply &displacement map", "apply_displacement"},
+};
+const command_item face_items[] = {
+    {45, "&Reverse selected faces", "reverse_selected_faces"},
+    {0, nullptr, nullptr},
+    {46, "&Conform normals", "conform_face_normals"},
+};
+const command_item skin_items[] = {
+    {48, "&Bind skin", "bind_skin"},
+    {49, "&Unbind skin", "unbind_skin"},
+    {0, nullptr, nullptr},
+    {50, "&Reset skin pose", "reset_skin_pose"},
+};
+const command_item skeleton_items[] = {
+    {51, "&Unbind all skins", "unbind_all_skins_from_skeleton"},
+    {52, "&Orient selected joints", "orient_joints"},
+    {53, "&Reset pose", "reset_skeleton_pose"},
+};
+
+// Commands of the ids that the menu handler runs by name.
+const command_item plain_command_items[] = {
+    {1, "&New...", "new_document"},
+    {2, "&Open...", "open"},
+    {3, "&Save...", "save"},
+    {4, "Save &as...", "save_as"},
+    {5, "&Import...", "import"},
+    {6, "&Configuration...", "config_setting"},
+    {7, "S&hortcut keys setting...", "shortcut_setting"},
+    {9, "&Reload some extensions", "python_reload_some_extensions"},
+    {10, "Reload &all extensions", "python_reload_all_extensions"},
+    {12, "&Undo", "undo"},
+    {13, "&Redo", "redo"},
+};
+
+const char* command_of_id(int id)
+{
+    for (const command_item& c : plain_command_items)
+        if (c.id == id) return c.command;
+    auto search = [id](const command_item* begin, const command_item* end) -> const char* {
+        for (const command_item* c = begin; c != end; ++c)
+            if (c->command && c->id == id) return c->command;
+        return nullptr;
+    };
+    if (const char* c = search(std::begin(selection_items), std::end(selection_items))) return c;
+    if (const char* c = search(std::begin(vertex_items), std::end(vertex_items))) return c;
+    if (const char* c = search(std::begin(face_items), std::end(face_items))) return c;
+    if (const char* c = search(std::begin(skin_items), std::end(skin_items))) return c;
+    if (const char* c = search(std::begin(skeleton_items), std::end(skeleton_items))) return c;
+    return nullptr;
+}
+
+void show_main_window_error(const wxString& text)
+{
+    wxMessageBox(text, _("Error"), wxOK | wxICON_ERROR, nullptr);
+}
+
+bool parse_two_ints(const std::string& text, int& a, int& b)
+{
+    std::istringstream in(text);
+    int x = 0;
+    int y = 0;
+    if (!(in >> x >> y)) return false;
+    std::string rest;
+    if (in >> rest) return false;
+    a = x;
+    b = y;
+    return true;
+}
+
+std::string two_ints(int a, int b) { return std::to_string(a) + " " + std::to_string(b); }
+
+bool renderer_is_busy()
+{
+    auto* renderer = dynamic_cast<pelarn_renderer*>(
+        static_object_registry::instance().find_static_object("pelarn_renderer"));
+    return renderer && renderer->is_busy();
+}
+
+} // namespace
+
+wxBEGIN_EVENT_TABLE(main_window, wxFrame)
+    EVT_CLOSE(main_window::on_close)
+    EVT_MOVE(main_window::on_move)
+    EVT_SIZE(main_window::on_size)
+    EVT_MENU_RANGE(1, main_window::id_last_recent_file, main_window::on_menu)
+    EVT_MENU_RANGE(main_window::id_first_script_item, main_window::id_last_script_item,
+                   main_window::on_menu)
+    EVT_UPDATE_UI(wxID_ANY, main_window::on_update_menu)
+    EVT_DROP_FILES(main_window::on_drop_files)
+wxEND_EVENT_TABLE()
+
+main_window::main_window()
+    : wxFrame(nullptr, wxID_ANY, wxT("pelarn main window"), wxPoint(default_x, default_y),
+              wxSize(default_width, default_height), wxDEFAULT_FRAME_STYLE | wxCLIP_CHILDREN,
+              wxT("frame"))
+{
+    docks_ = std::make_unique<dock_manager>(this);
+    shortcuts_ = std::make_unique<shortcut_manager>(this);
+    layout_path_ = user_directory() + "layout.xml";
+    shortcut_path_ = user_directory() + "main-shortcut.xml";
+
+    build_menu_bar();
+    register_default_shortcuts();
+
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(docks_->main_panel(), 1, wxEXPAND | wxALL, 2);
+    SetSizer(sizer);
+
+    DragAcceptFiles(true);
+
+    document& doc = document::instance();
+    connections_.add(doc.initialized.connect([this](event_args e) { on_document_reset(e); }));
+    connections_.add(doc.saved.connect([this](event_args e) { on_document_reset(e); }));
+    connections_.add(doc.loaded.connect([this](event_args e) { on_document_reset(e); }));
+    connections_.add(
+        doc.property_changed.connect([this](const property_event_args& e) { on_document_property(e); }));
+
+    update_title();
+    wxIcon icon;
+    if (icon.LoadFile(to_wx_string(resource_directory() + "pelarn.ico"), wxBITMAP_TYPE_ICO, 16, 16))
+        SetIcon(icon);
+}
+
+main_window::~main_window()
+{
+    pelarn_config& config = pelarn_config::instance();
+    config.set_string(main_window_pos_key, two_ints(x_, y_));
+    config.set_string(main_window_size_key, two_ints(w_, h_));
+    config.set_int(main_window_maximized_key, IsMaximized() ? 1 : 0);
+    try {
+        docks_->save_layout(layout_path_);
+    } catch (const std::exception& e) {
+        std::cerr << "warning: " << e.what() << std::endl;
+    }
+    try {
+        shortcuts_->save_config(shortcut_path_);
+    } catch (const std::exception& e) {
+        std::cerr << "warning: " << e.what() << std::endl;
+    }
+    connections_.disconnect_all();
+    for (wxMenuItem* item : registered_items_) shortcut_manager::remove_menu_item(item);
+    delete progress_;
+}
+
+// --- menus ---
+
+void main_window::build_menu_bar()
+{
+    auto* bar = new wxMenuBar();
+    auto named = [this, bar](const char* name, const wxString& title) {
+        auto* menu = new py_menu();
+        menus_[name] = menu;
+        bar->Append(menu, title);
+        return menu;
+    };
+    auto item = [this](wxMenu* menu, int id, const wxString& label, const char* command,
+                       wxItemKind kind = wxITEM_NORMAL) {
+        wxMenuItem* made = menu->Append(id, label, wxEmptyString, kind);
+        shortcut_manager::add_menu_item(made, command ? command : "");
+        registered_items_.push_back(made);
+        return made;
+    };
+    auto items_of = [&item](wxMenu* menu, const command_item* begin, const command_item* end) {
+        for (const command_item* c = begin; c != end; ++c) {
+            if (c->command)
+                item(menu, c->id, wxGetTranslation(c->label), c->command);
+            else
+                menu->AppendSeparator();
+        }
+    };
+
+    py_menu* file = named("file", _("&File"));
+    item(file, 1, _("&New..."), "new_document");
+    item(file, 2, _("&Open..."), "open");
+    item(file, 3, _("&Save..."), "save");
+    item(file, 4, _("Save &as..."), "save_as");
+    file->AppendSeparator();
+    recent_files_menu_ = new wxMenu();
+    file->Append(id_recent_files, _("&Recent files"), recent_files_menu_);
+    rebuild_recent_files_menu();
+    file->AppendSeparator();
+    item(file, 5, _("&Import..."), "import");
+    file->AppendSeparator();
+    item(file, 6, _("&Configuration..."), nullptr);
+    item(file, 7, _("S&hortcut keys setting..."), nullptr);
+    file->AppendSeparator();
+    auto* extensions = new wxMenu();
+    item(extensions, 9, _("&Reload some extensions"), "python_reload_some_extensions");
+    item(extensions, 10, _("Reload &all extensions"), "python_reload_all_extensions");
+    file->Append(8, _("&Extension"), extensions);
+    file->AppendSeparator();
+    item(file, 11, _("E&xit"), nullptr);
+
+    py_menu* edit = named("edit", _("&Edit"));
+    item(edit, 12, _("&Undo"), "undo");
+    item(edit, 13, _("&Redo"), "redo");
+
+    py_menu* view = named("view", _("&View"));
+    for (const dock_toggle& t : dock_toggles) {
+        item(view, t.id, wxGetTranslation(t.label), t.command, wxITEM_CHECK);
+        if (t.id == 23 || t.id == 26 || t.id == 28) view->AppendSeparator();
+    }
+    item(view, id_set_default_layout, _("Set &default layout"), nullptr);
+
+    py_menu* mesh = named("mesh", _("&Mesh tool"));
+    struct sub_menu {
+        int id;
+        const char* label;
+        const command_item* begin;
+        const command_item* end;
+    };
+    const sub_menu mesh_menus[] = {
+        {32, "&Selection", std::begin(selection_items), std::end(selection_items)},
+        {38, "&Vertex", std::begin(vertex_items), std::end(vertex_items)},
+        {44, "&Face", std::begin(face_items), std::end(face_items)},
+        {47, "S&kin", std::begin(skin_items), std::end(skin_items)},
+    };
+    for (const sub_menu& s : mesh_menus) {
+        auto* sub = new wxMenu();
+        items_of(sub, s.begin, s.end);
+        mesh->Append(s.id, wxGetTranslation(s.label), sub);
+    }
+
+    py_menu* skeleton = named("skeleton", _("&Skeleton tool"));
+    items_of(skeleton, std::begin(skeleton_items), std::end(skeleton_items));
+
+    named("extension", _("E&xtension"));
+
+    auto* help = new wxMenu();
+    item(help, id_help, _("&Help index"), nullptr);
+    item(help, id_about, _("&About pelarn"), nullptr);
+    bar->Append(help, _("&Help"));
+
+    SetMenuBar(bar);
+}
+
+void main_window::register_default_shortcuts()
+{
+    struct default_key {
+        const char* command;
+        int keycode;
+        int modifiers;
+    };
+    static const default_key keys[] = {
+        {"new_document", 'N', 2},
+        {"open", 'O', 2},
+        {"save", 'S', 2},
+        {"save_as", 'S', 6},
+        {"undo", 'Z', 2},
+        {"redo", 'Y', 2},
+        {"show_model_view_container", WXK_F1, 0},
+        {"show_uv_view_panel", WXK_F2, 0},
+        {"show_rendering_panel", WXK_F3, 0},
+        {"show_python_panel", WXK_F4, 0},
+        {"show_model_list_panel", WXK_F5, 0},
+        {"show_material_list_panel", WXK_F6, 0},
+        {"show_texture_source_list_panel", WXK_F7, 0},
+        {"show_model_editor_property_panel", WXK_F9, 0},
+        {"show_uv_editor_property_panel", WXK_F10, 0},
+    };
+    for (const default_key& k : keys) shortcuts_->add_shortcut(k.command, k.keycode, k.modifiers);
+    shortcuts_->store_defaults();
+    shortcuts_->load_config(shortcut_path_);
+    shortcut_manager::update_menu_labels();
+}
+
+py_menu* main_window::find_menu(const std::string& name) const
+{
+    const auto it = menus_.find(name);
+    return it == menus_.end() ? nullptr : it->second;
+}
+
+void main_window::rebuild_recent_files_menu()
+{
+    if (!recent_files_menu_) return;
+    while (recent_files_menu_->GetMenuItemCount() > 0)
+        recent_files_menu_->Destroy(recent_files_menu_->FindItemByPosition(0));
+    const std::vector<std::string> files = document::instance().recent_files();
+    if (files.empty()) {
+        recent_files_menu_->Append(id_first_recent_file, _("Empty"))->Enable(false);
+        return;
+    }
+    for (std::size_t k = 0; k < files.size(); ++k) {
+        const wxString prefix = k < 9 ? wxString::Format(wxT("(&%d) "), static_cast<int>(k + 1))
+                                      : wxString::Format(wxT("(&%c) "), static_cast<char>('A' + (k - 9)));
+        recent_files_menu_->Append(id_first_recent_file + static_cast<int>(k),
+                                   prefix + to_wx_string(files[k]));
+    }
+}
+
+// --- windows ---
+
+void main_window::add_window(wxWindow* window, const wxString& title, const std::string& name)
+{
+    window->SetName(to_wx_string(name));
+    docks_->add_window(window, title);
+}
+
+void main_window::load_layout()
+{
+    set_default_layout();
+    pelarn_config& config = pelarn_config::instance();
+    int x = default_x;
+    int y = default_y;
+    int w = default_width;
+    int h = default_height;
+    // A value that is not two integers keeps the default.
+    parse_two_ints(config.get_string(main_window_pos_key, two_ints(default_x, default_y)), x, y);
+    parse_two_ints(config.get_string(main_window_size_key, two_ints(default_width, default_height)), w,
+                   h);
+    if (config.get_int(main_window_maximized_key, 0) != 0) {
+        const int display = wxDisplay::GetFromWindow(this);
+        const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display))
+                                .GetClientArea();
+        x = area.x;
+        y = area.y;
+        w = area.width;
+        h = area.height;
+    }
+    x_ = x;
+    y_ = y;
+    w_ = w;
+    h_ = h;
+    Move(x, y);
+    SetSize(w, h);
+    try {
+        docks_->load_layout_file(layout_path_);
+    } catch (const std::exception&) {
+        // No layout yet, or one that cannot be used: the default stays.
+    }
+}
+
+void main_window::set_default_layout()
+{
+    wxWindowUpdateLocker freeze(this);
+    if (IsMaximized()) Maximize(false);
+    if (IsIconized()) Iconize(false);
+    SetPosition(wxPoint(default_x, default_y));
+    SetSize(wxSize(default_width, default_height));
+    docks_->load_layout_string(default_window_layout_text);
+}
+
+wxWindow* main_window::find_window(const std::string& name) const { return docks_->find_window(name); }
+
+bool main_window::is_window_shown(const std::string& name) const { return docks_->is_shown(name); }
+
+void main_window::show_window(const std::string& name, bool show) { docks_->show(name, show); }
+
+void main_window::enable_windows(bool enable, const std::vector<wxWindow*>& leave_alone)
+{
+    for (wxWindow* w : docks_->windows()) {
+        if (std::find(leave_alone.begin(), leave_alone.end(), w) == leave_alone.end()) w->Enable(enable);
+    }
+}
+
+void main_window::enable_menus(bool enable)
+{
+    wxMenuBar* bar = GetMenuBar();
+    for (std::size_t i = 0; i < bar->GetMenuCount(); ++i) bar->EnableTop(i, enable);
+}
+
+void main_window::update_title()
+{
+    const std::string& file = document::instance().filename();
+    const wxString name = file.empty() ? _("Untitled") : wxFileName(to_wx_string(file)).GetFullName();
+    SetTitle(name + wxT(" - pelarn"));
+}
+
+// --- document ---
+
+int main_window::ask_to_save() const
+{
+    return wxMessageBox(_("Do you want to save your change to this document?"), _("Confirmation"),
+                        wxYES_NO | wxCANCEL | wxICON_QUESTION, wxTheApp->GetTopWindow());
+}
+
+wxString main_window::save_wildcard()
+{
+    wxString wildcard;
+    for (const file_handler* h : document::instance().file_handlers()) {
+        if (!h->save_supported()) continue;
+        const wxString type = to_wx_string(h->file_type());
+        if (!wildcard.empty()) wildcard << wxT("|");
+        wildcard << to_wx_string(h->file_type_for_user()) << wxT(" (*.") << type << wxT(")|*.") << type;
+    }
+    wildcard << wxT("|All files (*.*)|*.*");
+    return wildcard;
+}
+
+bool main_window::save_document(bool always_ask)
+{
+    std::string path = document::instance().filename();
+    if (path.empty() || always_ask) {
+        wxFileDialog dialog(wxTheApp->GetTopWindow(), _("Save as"), wxEmptyString, wxEmptyString,
+                            save_wildcard(), wxFD_SAVE | wxFD_OVERWRITE_PROMPT | wxFD_CHANGE_DIR,
+                            wxDefaultPosition, wxDefaultSize, wxT("filedlg"));
+        if (dialog.ShowModal() != wxID_OK) return false;
+        path = to_std_string(dialog.GetPath());
+    }
+    try {
+        document::instance().save(path);
+    } catch (const std::exception& e) {
+        show_main_window_error(_("Error") + wxT("\n") + to_wx_string(e.what()));
+        return false;
+    }
+    return true;
+}
+
+bool main_window::confirm_replacing_document()
+{
+    if (!document::instance().is_modified()) return true;
+    switch (ask_to_save()) {
+    case wxYES:
+        return save_document(false);
+    case wxNO:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void main_window::open_document(const std::string& path)
+{
+    if (renderer_is_busy()) {
+        // The renderer's threads read the document: it cannot be replaced under them.
+        show_main_window_error(_("A file cannot be opened while rendering."));
+        return;
+    }
+    try {
+        document::instance().load(path);
+        if (is_external_file(path)) {
+            external_file_dialog dialog(wxTheApp->GetTopWindow());
+            if (dialog.ShowModal() == wxID_OK) dialog.apply_to_document();
+        }
+    } catch (const std::exception& e) {
+        show_main_window_error(wxString::Format(_("Error:\n%s"), to_wx_string(e.what())));
+    }
+}
+
+void main_window::import_files(const std::vector<std::string>& paths)
+{
+    if (renderer_is_busy()) {
+        show_main_window_error(_("A file cannot be opened while rendering."));
+        return;
+    }
+    history_grouping_scope group("import dropped files");
+    for (const std::string& path : paths) {
+        try {
+            document::instance().import_other_file(path);
+        } catch (const std::exception& e) {
+            wxMessageBox(wxString::Format(_("Failed to import data from '%s':\n%s"), to_wx_string(path),
+                                          to_wx_string(e.what())),
+                         _("Stop import"), wxOK | wxICON_ERROR, nullptr);
+            return;
+        }
+    }
+}
+
+void main_window::open_recent_file(int index)
+{
+    const std::vector<std::string> files = document::instance().recent_files();
+    if (index < 0 || index >= static_cast<int>(files.size())) return;
+    const std::string path = files[static_cast<std::size_t>(index)];
+    if (!confirm_replacing_document()) return;
+    open_document(path);
+}
+
+void main_window::handle_dropped_files(const std::vector<std::string>& paths, bool open_first)
+{
+    if (open_first) {
+        if (!paths.empty() && confirm_replacing_document()) open_document(paths.front());
+    } else {
+        import_files(paths);
+    }
+}
+
+void main_window::on_document_reset(event_args)
+{
+    update_title();
+    rebuild_recent_files_menu();
+}
+
+void main_window::on_document_property(const property_event_args& e)
+{
+    if (e.matches("recent_file_count")) {
+        rebuild_recent_files_menu();
+        return;
+    }
+    if (e.name() != "io_progress") return;
+    const int p = document::instance().io_progress();
+    // Deleted at once, not later: a dialog waiting for deletion would be deleted a
+    // second time with this window.
+    if (p <= 0) {
+        delete progress_;
+        progress_ = new progress_dialog(this, _("File IO progress"), wxEmptyString, 100);
+    } else if (p < 100) {
+        if (progress_) progress_->update(p);
+    } else {
+        delete progress_;
+        progress_ = nullptr;
+    }
+}
+
+// --- events ---
+
+bool main_window::is_normal_state() const { return !IsMaximized() && !IsIconized(); }
+
+void main_window::on_close(wxCloseEvent& event)
+{
+    if (document::instance().is_modified()) {
+        switch (ask_to_save()) {
+        case wxYES:
+            // A cancelled or failed save keeps the window: closing would lose the changes.
+            if (!save_document(false)) return;
+            break;
+        case wxNO:
+            break;
+        default:
+            return;
+        }
+    }
+    prepare_shutdown();
+    event.Skip();
+}
+
+void main_window::on_move(wxMoveEvent& event)
+{
+    if (is_normal_state()) {
+        const wxPoint p = GetPosition();
+        x_ = p.x;
+        y_ = p.y;
+    }
+    event.Skip();
+}
+
+void main_window::on_size(wxSizeEvent& event)
+{
+    if (is_normal_state()) {
+        const wxSize s = GetSize();
+        w_ = s.x;
+        h_ = s.y;
+    }
+    event.Skip();
+}
+
+void main_window::on_menu(wxCommandEvent& event)
+{
+    const int id = event.GetId();
+    if (id >= id_first_script_item) {
+        if (py_menu_item* item = find_script_menu_item(*GetMenuBar(), id))
+            item->clicked(*item);
+        else
+            event.Skip();
+        return;
+    }
+    if (id >= id_first_recent_file) {
+        open_recent_file(id - id_first_recent_file);
+        return;
+    }
+    if (const char* command = command_of_id(id)) {
+        command_manager::instance().exec(command);
+        return;
+    }
+    if (const dock_toggle* t = dock_toggle_of(id)) {
+        show_window(t->window, event.IsChecked());
+        return;
+    }
+    switch (id) {
+    case 11:
+        Close(true);
+        break;
+    case id_set_default_layout:
+        set_default_layout();
+        break;
+    case id_help:
+        wxLaunchDefaultBrowser(to_wx_string(data_directory() + "doc/index.html"), wxBROWSER_NEW_WINDOW);
+        break;
+    case id_about:
+        new pelarn_splash(this, false, 2000);
+        break;
+    default:
+        break;
+    }
+}
+
+void main_window::on_update_menu(wxUpdateUIEvent& event)
+{
+    const dock_toggle* t = dock_toggle_of(event.GetId());
+    if (t && find_window(t->window)) event.Check(is_window_shown(t->window));
+    event.Skip();
+}
+
+void main_window::on_drop_files(wxDropFilesEvent& event)
+{
+    Raise();
+    wxArrayString choices;
+    choices.Add(_("Import the data of the dropped file into the current document."));
+    choices.Add(_("Close the current document and open the dropped file."));
+    wxSingleChoiceDialog dialog(this, _("A file is dropped into this window.\nPlease choose an action for it."),
+                                _("Action for the dropped file"), choices);
+    dialog.SetSelection(0);
+    if (dialog.ShowModal() != wxID_OK) return;
+    std::vector<std::string> paths;
+    for (int i = 0; i < event.GetNumberOfFiles(); ++i) paths.push_back(to_std_string(event.GetFiles()[i]));
+    handle_dropped_files(paths, dialog.GetSelection() == 1);
+}
+
+} // namespace pelarn

@@ -1,0 +1,91 @@
+// How element arrays of a polygon mesh cross into and out of scripts: every element
+// leaves as a new Python value (a copy of its record) and comes back by value from
+// any iterable of `vertex`, `edge` or `face` objects.
+//
+// Rule: a list handed to a mesh is checked whole before the mesh changes: every face
+// has 3 or 4 corners whose vertex indices lie inside the vertex list and differ, every
+// edge joins two different vertices of the list, and every face material is one of
+// the document's listed materials (a face value can outlive its material: the pointer
+// it keeps is only compared, never followed, until it is found in the list). An item
+// of the wrong class raises TypeError before anything is converted further.
+//
+// Included by binding files only: it names pybind11.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include <pybind11/pybind11.h>
+
+#include "models/mesh_records.h"
+
+namespace pelarn {
+class material;
+}
+
+namespace pelarn::py {
+
+template <class T>
+pybind11::list elements_to_list(const std::vector<T>& elements)
+{
+    pybind11::list result(elements.size());
+    for (std::size_t i = 0; i < elements.size(); ++i) PyList_SET_ITEM(result.ptr(), i, pybind11::cast(elements[i]).release().ptr());
+    return result;
+}
+
+// The items of an iterable, each checked to be a `T` value; TypeError naming `kind`
+// otherwise.
+template <class T>
+std::vector<pybind11::object> element_objects(const pybind11::handle& items, const char* kind)
+{
+    std::vector<pybind11::object> objects;
+    for (pybind11::handle item : pybind11::iter(items)) {
+        if (!pybind11::isinstance<T>(item))
+            throw pybind11::type_error("item " + std::to_string(objects.size()) + " is not a " + kind);
+        objects.push_back(pybind11::reinterpret_borrow<pybind11::object>(item));
+    }
+    return objects;
+}
+
+template <class T>
+std::vector<T> objects_to_elements(const std::vector<pybind11::object>& objects)
+{
+    std::vector<T> elements;
+    elements.reserve(objects.size());
+    for (const pybind11::object& o : objects) elements.push_back(o.cast<const T&>());
+    return elements;
+}
+
+template <class T>
+std::vector<T> sequence_to_elements(const pybind11::handle& items, const char* kind)
+{
+    return objects_to_elements<T>(element_objects<T>(items, kind));
+}
+
+// The value of a script argument or list item as a T; TypeError "<what> is not a
+// <kind>" when it is something else (pybind11's own cast error would be a
+// RuntimeError).
+template <class T>
+T cast_or_type_error(const pybind11::handle& value, const std::string& what, const char* kind)
+{
+    try {
+        return value.cast<T>();
+    } catch (const pybind11::cast_error&) {
+        throw pybind11::type_error(what + " is not a " + kind);
+    }
+}
+
+// True when the lists form a mesh (see the rule above; materials are not looked at).
+bool is_valid_element_list(const std::vector<vertex>& vertices, const std::vector<face>& faces,
+                           const std::vector<edge>& edges);
+// std::invalid_argument "invalid polygon_mesh element list" unless they do.
+void require_valid_element_list(const std::vector<vertex>& vertices, const std::vector<face>& faces,
+                                const std::vector<edge>& edges);
+// Is `m` one of the document's listed materials? False for null and whenever the
+// material list is not registered.
+bool is_listed_material(const material* m);
+// std::invalid_argument "unknown face material" for a face whose material is not
+// null and not listed.
+void require_listed_materials(const std::vector<face>& faces);
+
+} // namespace pelarn::py

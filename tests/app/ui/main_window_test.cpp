@@ -1,0 +1,411 @@
+#include "app/ui/main_window.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <wx/menu.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include "app/application_startup.h"
+#include "app/ui/dock_windows.h"
+#include "app/ui/modal_answers.h"
+#include "app/ui/pelarn_app.h"
+#include "app/ui/progress_dialog.h"
+#include "commands/command_manager.h"
+#include "commands/shortcut_manager.h"
+#include "controls/dock/dock_manager.h"
+#include "core/document.h"
+#include "core/history.h"
+#include "core/pelarn_config.h"
+#include "models/group_model.h"
+#include "models/model.h"
+#include "models/root_model.h"
+#include "python/gui/py_menu.h"
+#include "support/gui_test_helpers.h"
+#include "support/test_helpers.h"
+
+namespace pelarn {
+namespace {
+
+namespace fs = std::filesystem;
+
+class main_window_test : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        // The document needs its static objects and its own file format to save.
+        static bool registered = false;
+        if (!registered) {
+            register_static_objects();
+            register_file_handlers();
+            registered = true;
+        }
+    }
+
+    void SetUp() override
+    {
+        test::fail_on_wx_asserts();
+        const char* old = std::getenv("HOME");
+        old_home_ = old ? old : "";
+        folder_ = test::make_temp_dir("pelarn-main-window");
+        fs::create_directories(folder_ + "/.pelarn");
+        ::setenv("HOME", folder_.c_str(), 1);
+        pelarn_config::instance().clear();
+        while (history::instance().is_suspended()) history::instance().resume();
+        document::instance().init();
+        document::instance().set_recent_file_count(0);
+        document::instance().set_recent_file_count(8);
+        frame_ = create_main_window();
+        test::pump_events();
+    }
+
+    void TearDown() override
+    {
+        close_without_questions();
+        ::setenv("HOME", old_home_.c_str(), 1);
+        document::instance().init();
+        pelarn_config::instance().clear();
+        fs::remove_all(folder_);
+    }
+
+    void close_without_questions()
+    {
+        if (!frame_) return;
+        document::instance().set_modified(false);
+        ASSERT_TRUE(try_close());
+    }
+
+    // Closes as the close box does; true when the frame goes.
+    bool try_close()
+    {
+        // Shared: a frame that stays open fires this at a later close too.
+        auto destroyed = std::make_shared<bool>(false);
+        main_window* frame = frame_;
+        frame_->Bind(wxEVT_DESTROY, [destroyed, frame](wxWindowDestroyEvent& e) {
+            if (e.GetEventObject() == frame) *destroyed = true;
+            e.Skip();
+        });
+        frame_->Close(false);
+        test::pump_until([destroyed] { return *destroyed; }, 1000);
+        if (*destroyed) frame_ = nullptr;
+        return *destroyed;
+    }
+
+    void add_group(const std::string& name)
+    {
+        auto* g = new group_model();
+        g->set_name(name);
+        document::instance().add_data(g);
+        model::root()->add_child(g);
+    }
+
+    static int model_count() { return static_cast<int>(model::all().size()); }
+
+    std::string folder_;
+    std::string old_home_;
+    main_window* frame_ = nullptr;
+    test::modal_answers answers_;
+};
+
+TEST_F(main_window_test, holds_the_nine_dock_windows_by_name)
+{
+    const std::vector<wxWindow*> windows = frame_->docks().windows();
+    ASSERT_EQ(windows.size(), 9u);
+    for (const dock_window_entry& entry : dock_window_entries()) {
+        wxWindow* w = frame_->find_window(entry.name);
+        ASSERT_NE(w, nullptr) << entry.name;
+        EXPECT_EQ(w->GetName(), wxString(entry.name));
+    }
+    EXPECT_EQ(dock_window_entries().back().name, std::string("python_panel"));
+    EXPECT_EQ(frame_->find_window("no_such_window"), nullptr);
+    EXPECT_THROW(frame_->is_window_shown("no_such_window"), std::invalid_argument);
+}
+
+TEST_F(main_window_test, has_the_named_menus_and_view_items_follow_their_windows)
+{
+    for (const char* name : {"file", "edit", "view", "mesh", "skeleton", "extension"})
+        EXPECT_NE(frame_->find_menu(name), nullptr) << name;
+    EXPECT_EQ(frame_->find_menu("help"), nullptr);
+    EXPECT_EQ(frame_->GetMenuBar()->GetMenuCount(), 7u);
+    EXPECT_EQ(frame_->find_menu("extension")->GetMenuItemCount(), 0u);
+
+    frame_->show_window("uv_view_panel", false);
+    wxUpdateUIEvent hidden(21);
+    frame_->ProcessWindowEvent(hidden);
+    EXPECT_TRUE(hidden.GetSetChecked());
+    EXPECT_FALSE(hidden.GetChecked());
+    frame_->show_window("uv_view_panel", true);
+    wxUpdateUIEvent shown(21);
+    frame_->ProcessWindowEvent(shown);
+    EXPECT_TRUE(shown.GetChecked());
+
+    // The View item hides its window.
+    wxCommandEvent uncheck(wxEVT_MENU, 21);
+    uncheck.SetInt(0);
+    frame_->ProcessWindowEvent(uncheck);
+    EXPECT_FALSE(frame_->is_window_shown("uv_view_panel"));
+}
+
+TEST_F(main_window_test, recent_files_get_mnemonics_and_an_empty_list_says_so)
+{
+    wxMenu* recent = frame_->recent_files_menu();
+    ASSERT_EQ(recent->GetMenuItemCount(), 1u);
+    EXPECT_EQ(recent->FindItemByPosition(0)->GetItemLabelText(), wxT("Empty"));
+    EXPECT_FALSE(recent->FindItemByPosition(0)->IsEnabled());
+
+    document::instance().set_recent_file_count(32);
+    for (int i = 0; i < 12; ++i) document::instance().add_recent_file("/tmp/f" + std::to_string(i) + ".pelarn", true);
+    frame_->rebuild_recent_files_menu();
+    ASSERT_EQ(recent->GetMenuItemCount(), 12u);
+    const char* expected[] = {"(&1) ", "(&9) ", "(&A) ", "(&C) "};
+    const int positions[] = {0, 8, 9, 11};
+    for (int i = 0; i < 4; ++i) {
+        const wxString label = recent->FindItemByPosition(positions[i])->GetItemLabel();
+        EXPECT_TRUE(label.StartsWith(expected[i])) << label;
+    }
+}
+
+TEST_F(main_window_test, the_title_names_the_document_and_a_save_shows_progress)
+{
+    EXPECT_EQ(frame_->GetTitle(), wxT("Untitled - pelarn"));
+    bool progress_seen = false;
+    boost::signals2::scoped_connection watch = document::instance().property_changed.connect(
+        [this, &progress_seen](const property_event_args& e) {
+            if (e.name() == "io_progress" && document::instance().io_progress() == 0)
+                progress_seen = frame_->current_progress_dialog() != nullptr;
+        });
+    document::instance().save(folder_ + "/scene.pelarn");
+    EXPECT_EQ(frame_->GetTitle(), wxT("scene.pelarn - pelarn"));
+    EXPECT_TRUE(progress_seen);
+    EXPECT_EQ(frame_->current_progress_dialog(), nullptr);
+}
+
+TEST_F(main_window_test, closing_asks_only_for_a_modified_document_and_never_loses_changes)
+{
+    struct close_case {
+        const char* what;
+        bool modified;
+        bool has_file;
+        bool file_writable;
+        std::vector<int> answers;
+        bool closes;
+        bool saved;
+    };
+    const close_case cases[] = {
+        {"unmodified", false, false, true, {}, true, false},
+        {"no", true, true, true, {wxID_NO}, true, false},
+        {"cancel", true, true, true, {wxID_CANCEL}, false, false},
+        {"yes saves", true, true, true, {wxID_YES}, true, true},
+        {"yes, save fails", true, true, false, {wxID_YES, wxID_OK}, false, false},
+        {"yes, file dialog cancelled", true, false, true, {wxID_YES}, false, false},
+    };
+    for (const close_case& c : cases) {
+        if (!frame_) frame_ = create_main_window();
+        document::instance().init();
+        answers_.messages.clear();
+        answers_.file_dialogs = 0;
+        const std::string dir = folder_ + "/" + c.what;
+        fs::create_directories(dir);
+        const std::string path = dir + "/doc.pelarn";
+        if (c.has_file) document::instance().save(path);
+        if (!c.file_writable) {
+            // A folder where the file was: the save cannot replace it.
+            fs::remove(path);
+            fs::create_directories(path);
+        }
+        add_group("changed");
+        if (!c.modified) document::instance().set_modified(false);
+        answers_.message_answers.assign(c.answers.begin(), c.answers.end());
+
+        EXPECT_EQ(try_close(), c.closes) << c.what;
+        EXPECT_EQ(answers_.messages.empty(), !c.modified) << c.what;
+        if (c.modified) {
+            EXPECT_EQ(answers_.messages.front(), "Do you want to save your change to this document?");
+        }
+        EXPECT_EQ(answers_.file_dialogs, c.has_file ? 0 : (c.modified && c.answers.front() == wxID_YES ? 1 : 0))
+            << c.what;
+        if (!c.closes) EXPECT_TRUE(document::instance().is_modified()) << c.what;
+        if (c.saved) {
+            EXPECT_TRUE(fs::is_regular_file(path));
+            EXPECT_NE(test::read_file(path).find("changed"), std::string::npos) << c.what;
+        }
+    }
+}
+
+TEST_F(main_window_test, closing_writes_geometry_layout_and_keys_and_the_next_window_restores_them)
+{
+    frame_->SetSize(wxSize(640, 480));
+    frame_->Move(100, 120);
+    test::pump_until([this] { return frame_->remembered_position() == wxPoint(100, 120); }, 2000);
+    const wxPoint pos = frame_->remembered_position();
+    const wxSize size = frame_->remembered_size();
+    const bool python_shown = frame_->is_window_shown("python_panel");
+    frame_->show_window("python_panel", !python_shown);
+    std::vector<bool> shown;
+    for (const dock_window_entry& entry : dock_window_entries())
+        shown.push_back(frame_->is_window_shown(entry.name));
+    close_without_questions();
+
+    EXPECT_EQ(pelarn_config::instance().get_string("main_window.pos", ""),
+              std::to_string(pos.x) + " " + std::to_string(pos.y));
+    EXPECT_EQ(pelarn_config::instance().get_string("main_window.size", ""),
+              std::to_string(size.x) + " " + std::to_string(size.y));
+    EXPECT_EQ(pelarn_config::instance().get_int("main_window.maximized", -1), 0);
+    EXPECT_TRUE(fs::is_regular_file(folder_ + "/.pelarn/layout.xml"));
+    EXPECT_TRUE(fs::is_regular_file(folder_ + "/.pelarn/main-shortcut.xml"));
+
+    frame_ = create_main_window();
+    test::pump_events();
+    EXPECT_EQ(frame_->remembered_position(), pos);
+    EXPECT_EQ(frame_->remembered_size(), size);
+    std::vector<bool> restored;
+    for (const dock_window_entry& entry : dock_window_entries())
+        restored.push_back(frame_->is_window_shown(entry.name));
+    EXPECT_EQ(restored, shown);
+    EXPECT_NE(frame_->is_window_shown("python_panel"), python_shown);
+}
+
+TEST_F(main_window_test, stored_geometry_that_is_not_two_numbers_gives_the_defaults)
+{
+    close_without_questions();
+    pelarn_config::instance().set_string("main_window.pos", "left top");
+    pelarn_config::instance().set_string("main_window.size", "1 2 3");
+    frame_ = create_main_window();
+    EXPECT_EQ(frame_->remembered_position(), wxPoint(main_window::default_x, main_window::default_y));
+    EXPECT_EQ(frame_->remembered_size(), wxSize(main_window::default_width, main_window::default_height));
+}
+
+TEST_F(main_window_test, locking_the_windows_leaves_the_listed_one_alone)
+{
+    wxWindow* rendering = frame_->find_window("rendering_panel");
+    frame_->enable_windows(false, {rendering});
+    frame_->enable_menus(false);
+    for (wxWindow* w : frame_->docks().windows()) EXPECT_EQ(w->IsEnabled(), w == rendering) << w->GetName();
+    EXPECT_FALSE(frame_->GetMenuBar()->IsEnabledTop(0));
+    frame_->enable_windows(true, {});
+    frame_->enable_menus(true);
+    for (wxWindow* w : frame_->docks().windows()) EXPECT_TRUE(w->IsEnabled());
+    EXPECT_TRUE(frame_->GetMenuBar()->IsEnabledTop(0));
+}
+
+TEST_F(main_window_test, dropped_files_import_until_the_first_failure_as_one_step)
+{
+    add_group("from file");
+    const std::string good = folder_ + "/good.pelarn";
+    document::instance().save(good);
+    document::instance().init();
+    const int before = model_count();
+    const int steps = history::instance().count();
+
+    frame_->handle_dropped_files({good, folder_ + "/missing.pelarn", good}, false);
+    ASSERT_EQ(answers_.messages.size(), 1u);
+    EXPECT_NE(answers_.messages[0].find("Failed to import data from '" + folder_ + "/missing.pelarn'"),
+              std::string::npos)
+        << answers_.messages[0];
+    EXPECT_EQ(model_count(), before + 1);
+    EXPECT_EQ(history::instance().count(), steps + 1);
+    history::instance().undo();
+    EXPECT_EQ(model_count(), before);
+}
+
+TEST_F(main_window_test, dropped_files_with_the_open_choice_open_only_the_first)
+{
+    add_group("first");
+    const std::string first = folder_ + "/first.pelarn";
+    document::instance().save(first);
+    document::instance().init();
+    add_group("second");
+    const std::string second = folder_ + "/second.pelarn";
+    document::instance().save(second);
+    document::instance().init();
+
+    frame_->handle_dropped_files({first, second}, true);
+    EXPECT_EQ(document::instance().filename(), first);
+    EXPECT_EQ(frame_->GetTitle(), wxT("first.pelarn - pelarn"));
+}
+
+TEST_F(main_window_test, a_recent_file_beyond_the_list_does_nothing_and_a_modified_document_asks_first)
+{
+    add_group("kept");
+    const std::string path = folder_ + "/recent.pelarn";
+    document::instance().save(path);
+    frame_->open_recent_file(5);
+    EXPECT_TRUE(answers_.messages.empty());
+
+    add_group("unsaved");
+    answers_.message_answers = {wxID_CANCEL};
+    frame_->open_recent_file(0);
+    ASSERT_EQ(answers_.messages.size(), 1u);
+    EXPECT_TRUE(document::instance().is_modified());
+}
+
+TEST_F(main_window_test, script_items_announce_their_pick)
+{
+    py_menu* extension = frame_->find_menu("extension");
+    auto* item = new py_menu_item(extension, main_window::id_first_script_item + 7, wxT("Run"),
+                                  wxITEM_NORMAL, nullptr);
+    extension->Append(item);
+    int clicks = 0;
+    item->clicked.connect([&clicks](py_menu_item&) { ++clicks; });
+    wxCommandEvent pick(wxEVT_MENU, main_window::id_first_script_item + 7);
+    frame_->ProcessWindowEvent(pick);
+    EXPECT_EQ(clicks, 1);
+}
+
+
+// Presses a key with modifiers through the application's routing.
+bool route_key(int keycode, bool ctrl)
+{
+    wxKeyEvent key(wxEVT_KEY_DOWN);
+    key.m_keyCode = keycode;
+    key.m_controlDown = ctrl;
+    return route_shortcut_key(key);
+}
+
+TEST_F(main_window_test, keys_reach_the_main_shortcuts_but_plain_typing_stays_in_a_text_field)
+{
+    int runs = 0;
+    command_manager::instance().add("test_route_key", wxT("Route"), wxT("Test"), [&runs] { ++runs; });
+    frame_->shortcuts().add_shortcut("test_route_key", 'K', 2);
+    command_manager::instance().add("test_route_plain_key", wxT("Route plain"), wxT("Test"), [&runs] { ++runs; });
+    frame_->shortcuts().add_shortcut("test_route_plain_key", 'J', 0);
+    wxTheApp->SetTopWindow(frame_);
+
+    auto* field = new wxTextCtrl(frame_->find_window("python_panel"), wxID_ANY, wxEmptyString,
+                                 wxPoint(0, 0), wxSize(100, 24));
+    frame_->show_window("python_panel", true);
+    wxUIActionSimulator pointer;
+    const wxRect r = frame_->GetScreenRect();
+    pointer.MouseMove(r.GetLeft() + r.GetWidth() / 2, r.GetTop() + r.GetHeight() / 2);
+    test::pump_events();
+    frame_->Raise();
+    field->SetFocus();
+    ASSERT_TRUE(test::pump_until([field] { return wxWindow::FindFocus() == field; }));
+
+    EXPECT_FALSE(route_key('J', false));  // typed into the field
+    EXPECT_EQ(runs, 0);
+    EXPECT_TRUE(route_key('K', true));
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(route_key('Q', true));  // nobody's key
+    EXPECT_EQ(runs, 1);
+
+    wxWindow* list = frame_->find_window("model_list_panel");
+    frame_->show_window("model_list_panel", true);
+    list->SetFocus();
+    ASSERT_TRUE(test::pump_until([list] { return wxWindow::FindFocus() == list; }));
+    EXPECT_TRUE(route_key('J', false));
+    EXPECT_EQ(runs, 2);
+    command_manager::instance().remove("test_route_key");
+    command_manager::instance().remove("test_route_plain_key");
+    wxTheApp->SetTopWindow(nullptr);
+}
+
+} // namespace
+} // namespace pelarn

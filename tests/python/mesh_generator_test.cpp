@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "python/script_test.h"
+
+namespace pelarn::test {
+namespace {
+
+class mesh_generator_test : public script_test {};
+
+TEST_F(mesh_generator_test, counts_are_checked_in_argument_order)
+{
+    const script_result r = run("import pelarn_api as P, pelarn_mesh_util_api as U\n"
+                                "p, s = P.vector(0, 0, 0), P.vector(1, 1, 1)\n"
+                                "def error(f, *counts):\n"
+                                "    try:\n"
+                                "        f(p, s, *counts)\n"
+                                "        return 'made'\n"
+                                "    except ValueError as e:\n"
+                                "        return str(e).split(': ')[-1]\n"
+                                "print(error(U.rectangle_mesh, 0, 1), error(U.rectangle_mesh, 1, 10001),\n"
+                                "      error(U.box_mesh, 10001, 0, 1), error(U.box_mesh, 1, 1, -3))\n"
+                                "gens = ((U.rectangle_mesh, 2), (U.box_mesh, 3), (U.circle_mesh, 2), (U.sphere_mesh, 2),\n"
+                                "        (U.cylinder_mesh, 3), (U.corn_mesh, 3), (U.ring_mesh, 2))\n"
+                                "bad = 0\n"
+                                "for f, n in gens:\n"
+                                "    for i in range(n):\n"
+                                "        counts = [2] * n\n"
+                                "        counts[i] = -1\n"
+                                "        bad += error(f, *counts) == 'invalid division argument'\n"
+                                "print(bad)\n"
+                                "vs, fs = U.rectangle_mesh(p, s, 1, 1)\n"
+                                "print(len(vs), len(fs), type(vs[0]).__name__, type(fs[0]).__name__)\n");
+    EXPECT_EQ(r.out, "invalid division argument too large division argument too large division argument "
+                     "invalid division argument\n17\n4 1 vertex face\n")
+        << r.err;
+}
+
+TEST_F(mesh_generator_test, every_shape_makes_a_valid_mesh_and_keywords_match_positions)
+{
+    const script_result r = run("import pelarn_api as P, pelarn_mesh_util_api as U\n"
+                                "p, s = P.vector(1, 2, 3), P.vector(2, 0, 2)\n"
+                                "for f, kw in ((U.rectangle_mesh, dict(divx=3, divy=2)), (U.box_mesh, dict(divx=2, divy=3, divz=4)),\n"
+                                "              (U.circle_mesh, dict(divx=6, divz=2)), (U.sphere_mesh, dict(divx=8, divy=4)),\n"
+                                "              (U.cylinder_mesh, dict(divx=6, divy=2, divz=1)), (U.corn_mesh, dict(divx=5, divy=2, divz=2)),\n"
+                                "              (U.ring_mesh, dict(divx=8, divy=4))):\n"
+                                "    vs, fs = f(p, s, *kw.values())\n"
+                                "    vs2, fs2 = f(**dict(reversed(list(kw.items()))), size=s, pos=p)\n"
+                                "    m = P.polygon_mesh.new()\n"
+                                "    m.edit(vs, fs)\n"
+                                "    print(f.__name__, m.vertex_count == len(vs), m.face_count == len(fs), repr(vs) == repr(vs2), repr(fs) == repr(fs2))\n");
+    EXPECT_EQ(r.out, "rectangle_mesh True True True True\nbox_mesh True True True True\n"
+                     "circle_mesh True True True True\nsphere_mesh True True True True\n"
+                     "cylinder_mesh True True True True\ncorn_mesh True True True True\n"
+                     "ring_mesh True True True True\n")
+        << r.err;
+}
+
+TEST_F(mesh_generator_test, shapes_too_large_for_memory_raise_memory_error_at_once)
+{
+    const script_result r = run("import pelarn_api as P, pelarn_mesh_util_api as U\n"
+                                "p, s = P.vector(0, 0, 0), P.vector(1, 1, 1)\n"
+                                "# 6 * 10^8 and 3 * 10^8 faces: hundreds of gigabytes as records and values.\n"
+                                "for f, counts in ((U.box_mesh, (10000, 10000, 10000)), (U.cylinder_mesh, (10000, 10000, 10000))):\n"
+                                "    try:\n"
+                                "        f(p, s, *counts)\n"
+                                "    except MemoryError as e:\n"
+                                "        print(str(e).startswith('not enough memory for a mesh of'))\n"
+                                "print(len(U.rectangle_mesh(p, s, 10000, 1)[1]))\n");
+    EXPECT_EQ(r.out, "True\nTrue\n10000\n") << r.err;
+}
+
+} // namespace
+} // namespace pelarn::test
