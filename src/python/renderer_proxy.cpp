@@ -297,7 +297,10 @@ void export_rendering_back(pb::module_& m)
             "Whether use image based lighting or not.")
         .def_property(
             "map_type", [](const rendering_back_proxy& p) { return p.target().map_type(); },
-            [](const rendering_back_proxy& p, rendering_back_map_type t) { p.target().set_map_type(t); },
+            [](const rendering_back_proxy& p, rendering_back_map_type t) {
+                p.target().set_map_type(
+                    require_enum_value(t, rendering_back_map_type::spherical, rendering_back_map_type::probe));
+            },
             "Background sphere image mapping type.")
         .def_property_readonly(
             "image_filename", [](const rendering_back_proxy& p) { return p.target().image_filename(); },

@@ -82,6 +82,12 @@ const trs_transform& require_finite(const trs_transform& value)
     return value;
 }
 
+int require_enum_range(int value, int first, int last)
+{
+    if (value < first || value > last) PELARN_THROW(std::invalid_argument, "invalid enum value");
+    return value;
+}
+
 void print_python_error()
 {
     if (!PyErr_Occurred()) return;

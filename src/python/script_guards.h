@@ -70,6 +70,17 @@ const color_t<float>& require_finite(const color_t<float>& value);
 // Translation, rotation and scale alike.
 const trs_transform& require_finite(const trs_transform& value);
 
+// ValueError "invalid enum value" for a value outside first..last: a script can turn
+// any int into a value of an enumeration (`proc_texture_project_type(7)`), and such a
+// value stored in the document fails later, far from the script. Returns the value.
+int require_enum_range(int value, int first, int last);
+template <class Enum>
+Enum require_enum_value(Enum value, Enum first, Enum last)
+{
+    require_enum_range(static_cast<int>(value), static_cast<int>(first), static_cast<int>(last));
+    return value;
+}
+
 // Prints the pending Python error, with its traceback, to sys.stderr and clears it.
 // SystemExit is printed like any other error. Leaves sys.last_* alone, so nothing the
 // failed frame references is kept alive. Does nothing when no error is pending.

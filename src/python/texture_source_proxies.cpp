@@ -202,7 +202,10 @@ void export_texture_source_base(pb::module_& m)
             "Second color of the procedural texture.")
         .def_property(
             "project_type", [](const proc_texture_proxy& p) { return p.proc().project_type(); },
-            [](const proc_texture_proxy& p, proc_texture_project_type t) { p.proc().set_project_type(t); },
+            [](const proc_texture_proxy& p, proc_texture_project_type t) {
+                p.proc().set_project_type(
+                    require_enum_value(t, proc_texture_project_type::xy, proc_texture_project_type::uv));
+            },
             "Projection type.");
 }
 

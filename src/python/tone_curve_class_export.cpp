@@ -76,7 +76,9 @@ void export_tone_curve(pb::module_& m)
         .def_property(
             "interpolation_type",
             [](const tone_curve& c) { return static_cast<tone_curve::interpolation_type>(c.get_interpolation_type()); },
-            [](tone_curve& c, tone_curve::interpolation_type t) { c.set_interpolation_type(t); },
+            [](tone_curve& c, tone_curve::interpolation_type t) {
+                c.set_interpolation_type(require_enum_value(t, tone_curve::linear, tone_curve::step));
+            },
             "Curve interpolation type.")
         .def(
             "value", [](const tone_curve& c, float x) { return c.value(x); }, pb::arg("x"),

@@ -123,12 +123,17 @@ TEST_F(renderer_accessor_test, the_background_accessor_changes_the_renderers_bac
                                 "    b.intensity = float('inf')\n"
                                 "except ValueError:\n"
                                 "    print('refused', b.intensity)\n"
+                                "try:\n"
+                                "    b.map_type = P.rendering_back_map_type(3)\n"
+                                "except ValueError:\n"
+                                "    print('refused', b.map_type)\n"
                                 "c.disconnect()\n");
     EXPECT_EQ(r.out, "(0.5, 0.25, 1) (0, 1, 0) 2.0 8 True rendering_back_map_type.probe\n"
                      "('rendering_back', 'above_color') 6 False ''\n"
                      "True True\n"
                      "False\n"
-                     "refused 2.0\n")
+                     "refused 2.0\n"
+                     "refused rendering_back_map_type.probe\n")
         << r.err;
     EXPECT_EQ(renderer().back().intensity(), 2.0f);
     EXPECT_EQ(renderer().back().map_type(), rendering_back_map_type::probe);

@@ -126,7 +126,7 @@ TEST_F(texture_source_accessor_test, procedural_properties_are_undoable_and_fini
             "refused = 0\n"
             "for obj, name, v in ((t, 'center', P.vector(float('nan'), 0, 0)), (t, 'size', P.vector(0, float('inf'), 0)),\n"
             "                     (t, 'color1', P.color(float('nan'), 0, 0)), (m, 'variation', float('inf')),\n"
-            "                     (d, 'radius', float('nan'))):\n"
+            "                     (d, 'radius', float('nan')), (t, 'project_type', P.proc_texture_project_type(7))):\n"
             "    try:\n"
             "        setattr(obj, name, v)\n"
             "    except ValueError:\n"
@@ -137,7 +137,7 @@ TEST_F(texture_source_accessor_test, procedural_properties_are_undoable_and_fini
             "print([x.name for x in P.proc_texture_project_type.__members__.values()])\n");
     EXPECT_EQ(r.out, "(1, 2, 3) (4, 5, 6) (1, 0, 0) (0, 0, 1) proc_texture_project_type.uv 4 0.75\n"
                      "0.125 0.25 0.5 0.625 0.5 0.125\n"
-                     "5 (1, 2, 3) 0.5 0.125\n"
+                     "6 (1, 2, 3) 0.5 0.125\n"
                      "(0, 0, 0) (100, 100, 100) proc_texture_project_type.xyz 0.5 0.5 0.0 0.35\n"
                      "['xy', 'yz', 'zx', 'xyz', 'uv']\n")
         << r.err;

@@ -18,10 +18,15 @@ TEST_F(tone_curve_class_test, the_default_curve_and_init)
                                 "c.add_cp(0.25, 0.5); c.add_cp(0.75, 0.5)\n"
                                 "print(c.cp_count, c.interpolation_type)\n"
                                 "c.init()\n"
-                                "print(c.all_cp, c.interpolation_type)\n");
+                                "print(c.all_cp, c.interpolation_type)\n"
+                                "try:\n"
+                                "    c.interpolation_type = P.tone_curve_interpolation_type(9)\n"
+                                "except ValueError as e:\n"
+                                "    print(str(e).endswith('invalid enum value'), int(c.interpolation_type))\n");
     EXPECT_EQ(r.out, "[(0.0, 0.0), (1.0, 1.0)] tone_curve_interpolation_type.cubic 2 (1.0, 1.0)\n"
                      "4 tone_curve_interpolation_type.step\n"
-                     "[(0.0, 0.0), (1.0, 1.0)] tone_curve_interpolation_type.cubic\n")
+                     "[(0.0, 0.0), (1.0, 1.0)] tone_curve_interpolation_type.cubic\n"
+                     "True 1\n")
         << r.err;
 }
 
