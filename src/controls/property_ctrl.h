@@ -61,14 +61,17 @@ public:
         refresh();
     }
 
-    // Writes an edited value to the target through the setter. Box kinds whose
-    // control has a set_value of its own call this one qualified.
+    // Writes an edited value to the target through the setter, then shows the value
+    // in effect: a setter that clamps or refuses the value must not leave the typed
+    // one on screen as if it held. Box kinds whose control has a set_value of its own
+    // call this one qualified.
     void set_value(V v)
     {
         if (updating_ || !setter_ || !target_) return;
         const scoped_flag guard(updating_);
         if (filter_) v = filter_(v);
         setter_(target_, v);
+        if (target_) update_control();
     }
 
     T* target() const { return target_; }

@@ -21,7 +21,9 @@ public:
     static constexpr int line_loop = 2;
     static constexpr int line_strip = 3;
     static constexpr int triangles = 4;
+    static constexpr int triangle_fan = 6;
     static constexpr int quads = 7;
+    static constexpr int polygon = 9;
 
     // Layers: the stencil reference of what is drawn and the first picking name. A
     // lower layer is never overdrawn by a higher one and wins picking.

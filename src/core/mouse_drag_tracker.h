@@ -35,6 +35,12 @@ public:
     int buttons = 0;
     int modifiers = 0;
 
+    // The pixel amount of the drag since the press, (Δx) − (Δy): moving right or up
+    // counts positive, as the tools that turn or scale by a drag read it.
+    int drag_amount() const { return (current.x - start.x) - (current.y - start.y); }
+    // The same for the latest step only.
+    int step_amount() const { return (current.x - previous.x) - (current.y - previous.y); }
+
     // The platform's distances (horizontal, vertical, in pixels) that a pointer must
     // move for a press to become a drag; a press turns into a drag at half of them.
     // Set once at start-up from the system metrics. A value of 0 or below (the

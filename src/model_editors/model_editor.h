@@ -76,6 +76,19 @@ public:
     }
 
     property_signal property_changed;
+
+protected:
+    // The setter rule of every editor property: nothing for an equal value, else store
+    // it and fire the event with the editor as sender. True when it changed.
+    template <class T>
+    bool set_property(T& member, const T& value, const char* name)
+    {
+        if (member == value) return false;
+        const T old = member;
+        member = value;
+        property_changed(property_event_args(this, name, old, value));
+        return true;
+    }
 };
 
 // The editor that does nothing: with it current, presses and rubber bands only

@@ -331,7 +331,7 @@ void line_light::draw(model_view_drawing& d)
                                     .scale(vector::z_dir(), r)
                                     .transform_of(vector::y_dir(), half)
                                     .translate(middle);
-        draw_cylinder(d, cylinder, light_figure_divisions);
+        draw_wire_cylinder(d, cylinder, light_figure_divisions);
     }
 }
 

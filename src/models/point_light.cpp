@@ -96,7 +96,7 @@ void point_light::draw(model_view_drawing& d)
                             .scale(vector::z_dir(), r * std::sin(h))
                             .transform_of(-vector::y_dir(), direction)
                             .translate(pos());
-    draw_cone(d, cone, light_figure_divisions);
+    draw_circle(d, cone, light_figure_divisions);
 }
 
 wxImage point_light::icon() const

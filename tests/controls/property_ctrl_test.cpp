@@ -111,15 +111,18 @@ TEST_F(property_ctrl_test, an_edit_calls_the_setter_once_without_echo)
     commit_text(box, "6.5");
     EXPECT_EQ(first.power(), 6.5f);
     EXPECT_EQ(first.calls["power"], 1);
-    EXPECT_EQ(refreshes, 0);  // the box is not refreshed by its own write
+    // One read of the value in effect after the write; the setter's event does not
+    // come back into the box as a second refresh.
+    EXPECT_EQ(refreshes, 1);
 }
 
-TEST_F(property_ctrl_test, the_editing_box_keeps_the_users_value_until_the_next_event)
+TEST_F(property_ctrl_test, the_editing_box_shows_the_value_the_setter_kept)
 {
     box->set_target(&first);
     commit_text(box, "50");
     EXPECT_EQ(first.power(), 10.0f);  // the setter clamped it
-    EXPECT_EQ(text_of(box), "50");
+    EXPECT_EQ(text_of(box), "10.00");
+    EXPECT_EQ(first.calls["power"], 1);
     first.raise_property_changed("power");
     EXPECT_EQ(text_of(box), "10.00");
 }

@@ -1,5 +1,5 @@
-// The wire figures of the lights and what each kind draws with them, and the OpenGL
-// lights that the positional kinds set up for the views.
+// What each kind of light draws with the wire figures, and the OpenGL lights that the
+// positional kinds set up for the views.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -69,100 +69,6 @@ int count_of(const std::vector<primitive>& list, int kind)
     for (const primitive& p : list)
         n += p.kind == kind;
     return n;
-}
-
-// --- the figures ---
-
-struct figure_case {
-    const char* name;
-    void (*draw)(model_view_drawing&, const matrix&, int);
-};
-
-void PrintTo(const figure_case& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-class light_figure_test : public ::testing::TestWithParam<figure_case> {};
-
-TEST_P(light_figure_test, a_division_count_below_one_is_refused)
-{
-    recording_model_view_drawing d;
-    EXPECT_THROW_MESSAGE(GetParam().draw(d, matrix(), 0), std::invalid_argument, "invalid division");
-    EXPECT_THROW_MESSAGE(GetParam().draw(d, matrix(), -3), std::invalid_argument, "invalid division");
-    EXPECT_TRUE(d.calls.empty());
-}
-
-INSTANTIATE_TEST_SUITE_P(figures, light_figure_test,
-                         ::testing::Values(figure_case{"bulb", draw_light_bulb}, figure_case{"rays", draw_light_rays},
-                                           figure_case{"cone", draw_cone}, figure_case{"cylinder", draw_cylinder}),
-                         [](const ::testing::TestParamInfo<figure_case>& info) {
-                             return std::string(info.param.name);
-                         });
-
-TEST(light_figures, four_divisions_make_the_cone_a_square_pyramid_with_spokes)
-{
-    recording_model_view_drawing d;
-    matrix m;
-    m.translate(vector(10, 0, 0));
-    draw_cone(d, m, 4);
-    const auto list = primitives_of(d);
-    ASSERT_EQ(list.size(), 2u);
-    EXPECT_EQ(list[0].kind, model_view_drawing::line_loop);
-    const vector base[] = {vector(10, 0, 1), vector(11, 0, 0), vector(10, 0, -1), vector(9, 0, 0)};
-    ASSERT_EQ(list[0].vertices.size(), 4u);
-    for (int i = 0; i < 4; ++i)
-        EXPECT_TRUE(within_distance(list[0].vertices[i], base[i], 1e-5f)) << i;
-    EXPECT_EQ(list[1].kind, model_view_drawing::lines);
-    ASSERT_EQ(list[1].vertices.size(), 16u);
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_TRUE(within_distance(list[1].vertices[2 * i], vector(10, 0, 0), 1e-5f));
-        EXPECT_TRUE(within_distance(list[1].vertices[2 * i + 1], base[i], 1e-5f));
-        EXPECT_TRUE(within_distance(list[1].vertices[8 + 2 * i], base[i], 1e-5f));
-        EXPECT_TRUE(within_distance(list[1].vertices[8 + 2 * i + 1], vector(10, 1, 0), 1e-5f));
-    }
-}
-
-TEST(light_figures, the_rays_surround_three_unit_circles)
-{
-    recording_model_view_drawing d;
-    draw_light_rays(d, matrix().equally_scale(2.0f), 12);
-    const auto list = primitives_of(d);
-    ASSERT_EQ(list.size(), 4u);
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(list[i].kind, model_view_drawing::line_loop);
-        ASSERT_EQ(list[i].vertices.size(), 12u);
-        for (const vector& v : list[i].vertices)
-            EXPECT_NEAR(v.length(), 2.0f, 1e-5f);
-    }
-    // Around the z, the x and the y axis in this order.
-    for (const vector& v : list[0].vertices)
-        EXPECT_EQ(v.z, 0.0f);
-    for (const vector& v : list[1].vertices)
-        EXPECT_EQ(v.x, 0.0f);
-    for (const vector& v : list[2].vertices)
-        EXPECT_EQ(v.y, 0.0f);
-    ASSERT_EQ(list[3].vertices.size(), 16u);
-    for (int k = 0; k < 8; ++k) {
-        EXPECT_NEAR(list[3].vertices[2 * k].length(), 2.5f, 1e-5f);
-        EXPECT_NEAR(list[3].vertices[2 * k + 1].length(), 3.0f, 1e-5f);
-        EXPECT_EQ(list[3].vertices[2 * k].z, 0.0f);
-    }
-}
-
-TEST(light_figures, the_cylinder_has_two_end_circles_and_four_sides)
-{
-    recording_model_view_drawing d;
-    draw_cylinder(d, matrix(), 8);
-    const auto list = primitives_of(d);
-    ASSERT_EQ(list.size(), 3u);
-    for (const vector& v : list[0].vertices)
-        EXPECT_EQ(v.y, -1.0f);
-    for (const vector& v : list[1].vertices)
-        EXPECT_EQ(v.y, 1.0f);
-    ASSERT_EQ(list[2].vertices.size(), 8u);
-    EXPECT_TRUE(within_distance(list[2].vertices[2], vector(1, -1, 0), 1e-6f));
-    EXPECT_TRUE(within_distance(list[2].vertices[3], vector(1, 1, 0), 1e-6f));
 }
 
 // --- the kinds ---

@@ -1,11 +1,19 @@
 #include "app/ui/dock_windows.h"
 
+#include <string>
+
 #include <wx/intl.h>
 #include <wx/panel.h>
 
 #include "app/ui/main_window.h"
+#include "model_editors/magnet_editor.h"
 #include "model_editors/model_editor.h"
 #include "model_editors/model_editor_manager.h"
+#include "model_editors/primitive_creator.h"
+#include "model_editors/rotation_editor.h"
+#include "model_editors/scale_editor.h"
+#include "model_editors/translation_editor.h"
+#include "model_editors/ui/model_editor_property_panel.h"
 
 namespace pelarn {
 
@@ -39,8 +47,17 @@ const std::vector<dock_window_entry>& dock_window_entries()
 main_window* create_main_window()
 {
     auto* frame = new main_window();
-    for (const dock_window_entry& entry : dock_window_entries())
-        frame->add_window(make_empty_dock_window(frame), wxGetTranslation(entry.caption), entry.name);
+    for (const dock_window_entry& entry : dock_window_entries()) {
+        wxWindow* window = nullptr;
+        if (std::string(entry.name) == "model_editor_property_panel") {
+            auto* pane = new model_editor_property_panel(frame);
+            add_model_editor_panels(*pane);
+            window = pane;
+        } else {
+            window = make_empty_dock_window(frame);
+        }
+        frame->add_window(window, wxGetTranslation(entry.caption), entry.name);
+    }
     frame->load_layout();
     frame->Show();
     return frame;
@@ -49,10 +66,17 @@ main_window* create_main_window()
 void register_model_editors()
 {
     model_editor_manager& editors = model_editor_manager::instance();
-    if (!editors.find_editor("default_model_editor")) editors.add_editor(new default_model_editor());
-    // The primitive creator starts current; before the creating tools exist, plain selection.
-    editors.set_current_by_name(editors.find_editor("primitive_creator") ? "primitive_creator"
-                                                                        : "default_model_editor");
+    // In the fixed creation order; the tools not built yet follow the magnet.
+    auto add = [&editors](const char* name, model_editor* (*make)()) {
+        if (!editors.find_editor(name)) editors.add_editor(make());
+    };
+    add("default_model_editor", []() -> model_editor* { return new default_model_editor(); });
+    add("primitive_creator", []() -> model_editor* { return new primitive_creator(); });
+    add("translation_editor", []() -> model_editor* { return new translation_editor(); });
+    add("rotation_editor", []() -> model_editor* { return new rotation_editor(); });
+    add("scale_editor", []() -> model_editor* { return new scale_editor(); });
+    add("magnet_editor", []() -> model_editor* { return new magnet_editor(); });
+    editors.set_current_by_name("primitive_creator");
 }
 
 } // namespace pelarn

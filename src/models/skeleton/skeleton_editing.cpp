@@ -101,7 +101,7 @@ void skeleton::draw(model_view_drawing& d)
             const float length = to_child.length();
             // A child on the joint itself gives the bone no direction to point in.
             if (length == 0.0f) continue;
-            draw_cone(d, bone_matrix(p, to_child / length, length, size), bone_divisions);
+            draw_circle(d, bone_matrix(p, to_child / length, length, size), bone_divisions);
         }
 
         d.set_line_width(axis_line_width);

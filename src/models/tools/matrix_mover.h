@@ -15,8 +15,8 @@ public:
     matrix_mover(const model& target, const matrix& world_transform);
 
     vector moved_position(const vector& start) const override { return local_transform_ * start; }
-    // The transform applied at every point.
-    const matrix& matrix_at() const { return local_transform_; }
+    // The same transform at every point.
+    matrix matrix_at(const vector&) const override { return local_transform_; }
 
 private:
     matrix local_transform_;

@@ -24,6 +24,7 @@ namespace pelarn {
 
 class model_view_camera;
 class model_view_camera_impl;
+class object;
 
 // How a drag turns the view: 0 moves the viewpoint toward the drag, 1 moves the
 // scene with the mouse.
@@ -75,6 +76,21 @@ public:
 
     mouse_drag_tracker& tracker() { return tracker_; }
     const mouse_drag_tracker& tracker() const { return tracker_; }
+    // What the current left press picked (a model, an editor's handle, or null) and
+    // its element or handle part; written by the window at the press and the release,
+    // read by the editors during the drag.
+    object* pressed_object() const { return pressed_object_; }
+    int pressed_element() const { return pressed_element_; }
+    void set_pressed(object* o, int element)
+    {
+        pressed_object_ = o;
+        pressed_element_ = element;
+    }
+    // The modifier keys (the tracker's bits) held at the latest mouse event. The
+    // tracker keeps those of the press; tools that step while Shift is held read
+    // these, so letting Shift go during a drag takes effect at once.
+    int held_modifiers() const { return held_modifiers_; }
+    void set_held_modifiers(int modifiers) { held_modifiers_ = modifiers; }
     // The camera of the Perspective type.
     model_view_camera_impl& own_camera() { return *own_camera_; }
 
@@ -208,6 +224,9 @@ private:
     int client_height_ = default_client_height;
     std::unique_ptr<model_view_camera_impl> own_camera_;
     mouse_drag_tracker tracker_;
+    object* pressed_object_ = nullptr;
+    int pressed_element_ = -1;
+    int held_modifiers_ = 0;
 };
 
 } // namespace pelarn

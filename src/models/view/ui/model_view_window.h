@@ -58,8 +58,6 @@ public:
     void click_select(const screen_point& point, bool add, object*& hit, int& element, bool& already_selected);
     void select_in_region(const selection_region& region, bool value);
 
-    object* pressed_object() const { return pressed_object_; }
-    int pressed_element() const { return pressed_element_; }
     bool rubber_band() const { return rubber_band_; }
     bool editor_drag() const { return editor_drag_; }
 
@@ -87,8 +85,6 @@ private:
     void draw_models(gl_model_view_drawing& d);
     void draw_rubber_band(gl_model_view_drawing& d);
 
-    object* pressed_object_ = nullptr;
-    int pressed_element_ = -1;
     bool rubber_band_ = false;
     bool editor_drag_ = false;
 };
