@@ -5,8 +5,8 @@
 // Rule: indices of texture layers are checked before anything is read or changed
 // (IndexError "invalid texture index"), and a layer's source is resolved before the
 // layer is made, so a dead source leaves no orphan layer in the document. Values
-// written into the document must be finite. The list operations on materials and
-// layers (copy, move, delete) each form one history group.
+// written into the document must be finite. Every change of the lists (new, copy,
+// move, delete of materials, adding and deleting layers) is one history group.
 #include <pybind11/pybind11.h>
 
 #include <stdexcept>
@@ -22,6 +22,7 @@
 #include "materials/texture_source.h"
 #include "python/document_data_conversion.h"
 #include "python/document_data_proxy.h"
+#include "python/document_list_operations.h"
 #include "python/script_guards.h"
 #include "util/error.h"
 
@@ -31,28 +32,15 @@ namespace material_proxy_detail {
 
 namespace pb = pybind11;
 
-std::string type_name_of(const document_data* d) { return d->type() && d->type()->name ? d->type()->name : ""; }
+// The element classes of the two lists, as the names of their undo steps say them.
+const char* const material_class_name = "material";
+const char* const texture_class_name = "texture";
+// A new material or texture layer is added to the document and to its list as one
+// undo step: one undo leaves no item in the document that no list shows.
+const char* const new_material_group_name = "python material new";
+const char* const add_texture_group_name = "python texture add";
 
-material_list& materials()
-{
-    require_script_thread();
-    material_list* list = find_material_list();
-    if (!list) PELARN_THROW(std::logic_error, "the material lists are not registered");
-    return *list;
-}
-
-// Moves `element` before the position `index` of the list as it was.
-template <class T>
-void move_element(document_data_list_of<T>& list, T* element, int index)
-{
-    if (index < 0 || index > list.size()) PELARN_THROW(std::out_of_range, "invalid move index");
-    const int old_index = list.index_of(element);
-    if (old_index < 0) PELARN_THROW(std::invalid_argument, "unknwon item");
-    const history_grouping_scope group("move one elements (" + type_name_of(element) + ")");
-    list.erase(typename observable_list<T>::iterator(&list, old_index));
-    const int at = old_index < index ? index - 1 : index;
-    list.insert(typename observable_list<T>::iterator(&list, at), element);
-}
+material_list& materials() { return registered_list(&find_material_list, "the material list"); }
 
 class material_proxy : public document_data_proxy {
 public:
@@ -62,29 +50,17 @@ public:
     pb::object copy() const
     {
         material* const m = real_material();
-        material_list& list = materials();
-        const int i = list.index_of(m);
-        if (i < 0) PELARN_THROW(std::invalid_argument, "unknwon element");
-        const history_grouping_scope group("copy one element (" + type_name_of(m) + ")");
-        material* const clone = static_cast<material*>(m->clone());
-        document::instance().add_data(clone);
-        list.insert(observable_list<material>::iterator(&list, i + 1), clone);
-        return object_to_python(clone);
+        return object_to_python(copy_list_element(materials(), m, material_class_name));
     }
     void move(int index) const
     {
         material* const m = real_material();
-        move_element(materials(), m, index);
+        move_list_element(materials(), m, index, material_class_name);
     }
     void delete_material() const
     {
         material* const m = real_material();
-        material_list& list = materials();
-        const int i = list.index_of(m);
-        if (i < 0) PELARN_THROW(std::invalid_argument, "unknwon element");
-        const history_grouping_scope group("delete one element (" + type_name_of(m) + ")");
-        list.erase(observable_list<material>::iterator(&list, i));
-        document::instance().remove_data(m);
+        delete_list_element(materials(), m, material_class_name);
     }
 };
 
@@ -125,6 +101,7 @@ public:
         checked_index(list, index, true);
         auto* source = dynamic_cast<texture_source*>(src.real_object());
         if (!source) PELARN_THROW(std::invalid_argument, "not a texture source");
+        const history_grouping_scope group(add_texture_group_name);
         auto* layer = new texture;
         document::instance().add_data(layer);
         layer->set_source(source);
@@ -139,14 +116,12 @@ public:
     void move_texture(int from, int to) const
     {
         normal_material::texture_list& list = mat().textures();
-        move_element(list, list.at(checked_index(list, from, false)), to);
+        move_list_element(list, list.at(checked_index(list, from, false)), to, texture_class_name);
     }
     void delete_texture(int index) const
     {
         normal_material::texture_list& list = mat().textures();
-        texture* const layer = list.at(checked_index(list, index, false));
-        list.erase(observable_list<texture>::iterator(&list, index));
-        document::instance().remove_data(layer);
+        delete_list_element(list, list.at(checked_index(list, index, false)), texture_class_name);
     }
 };
 
@@ -168,15 +143,6 @@ void add_color(pb::class_<normal_material_proxy, material_proxy>& c, const char*
         [](const normal_material_proxy& p, const color& v) { (p.mat().*Set)(require_finite(v)); }, doc);
 }
 
-pb::list material_accessors(bool selected_only)
-{
-    const material_list& list = materials();
-    pb::list result;
-    for (int i = 0; i < list.size(); ++i)
-        if (!selected_only || list.at(i)->select()) result.append(object_to_python(list.at(i)));
-    return result;
-}
-
 void export_material(pb::module_& m)
 {
     pb::enum_<texture_type>(m, "texture_type", pb::arithmetic())
@@ -195,17 +161,11 @@ void export_material(pb::module_& m)
         .def("move", &material_proxy::move, pb::arg("index"), "Move this material at index of the material list.")
         .def("delete", &material_proxy::delete_material, "Delete this material.")
         .def_property_readonly_static(
-            "all", [](const pb::object&) { return material_accessors(false); }, "List of all materails")
+            "all", [](const pb::object&) { return list_accessors(materials(), false); }, "List of all materails")
         .def_property_readonly_static(
-            "selections", [](const pb::object&) { return material_accessors(true); }, "List of selected materials")
+            "selections", [](const pb::object&) { return list_accessors(materials(), true); }, "List of selected materials")
         .def_property_readonly_static(
-            "first_selection",
-            [](const pb::object&) {
-                const material_list& list = materials();
-                for (int i = 0; i < list.size(); ++i)
-                    if (list.at(i)->select()) return object_to_python(list.at(i));
-                return pb::object(pb::none());
-            },
+            "first_selection", [](const pb::object&) { return first_selected_accessor(materials()); },
             "Returns a selected material or None.");
 
     pb::class_<normal_material_proxy, material_proxy> c(m, "normal_material");
@@ -213,6 +173,7 @@ void export_material(pb::module_& m)
         "new",
         [] {
             material_list& list = materials();
+            const history_grouping_scope group(new_material_group_name);
             auto* created = new normal_material;
             document::instance().add_data(created);
             list.push_back(created);

@@ -8,6 +8,7 @@
 #include "core/color.h"
 #include "core/trs_transform.h"
 #include "core/vector.h"
+#include "rendering/pelarn_renderer.h"
 #include "util/error.h"
 
 namespace pelarn::py {
@@ -41,6 +42,13 @@ bool document_busy() { return script_guards_detail::callback_depth > 0; }
 void require_document_not_busy()
 {
     if (document_busy()) PELARN_THROW(std::runtime_error, "document busy");
+    require_renderer_idle();
+}
+
+void require_renderer_idle()
+{
+    const pelarn_renderer* renderer = find_renderer();
+    if (renderer && renderer->is_busy()) PELARN_THROW(std::runtime_error, "renderer busy");
 }
 
 float require_finite(float value)
@@ -71,6 +79,12 @@ const trs_transform& require_finite(const trs_transform& value)
     require_finite(value.scale);
     require_finite(value.rotation.v);
     require_finite(value.rotation.w);
+    return value;
+}
+
+int require_enum_range(int value, int first, int last)
+{
+    if (value < first || value > last) PELARN_THROW(std::invalid_argument, "invalid enum value");
     return value;
 }
 

@@ -11,6 +11,12 @@
 //   document counts as busy; operations that would change such containers (a new
 //   document, loading, importing, removing a file handler, dropping undo records)
 //   call `require_document_not_busy`, which raises RuntimeError "document busy".
+// - Renders: the rendering threads read the renderer's buffers, the background and
+//   the texture pictures, and the document's materials, until the run has ended.
+//   Changes of those buffers and pictures call `require_renderer_idle`, which raises
+//   RuntimeError "renderer busy" and lets the render complete; operations that
+//   rebuild the document or free undo records are refused the same way, through
+//   `require_document_not_busy`.
 // - Values stored in the document or the configuration must be finite: NaN passes
 //   every "below a tolerance" test. `require_finite` raises ValueError.
 // - Errors raised by a handler are printed with `print_python_error`, which never
@@ -50,8 +56,11 @@ public:
     script_callback_scope& operator=(const script_callback_scope&) = delete;
 };
 bool document_busy();
-// std::runtime_error "document busy" while a script handler runs.
+// std::runtime_error "document busy" while a script handler runs, and "renderer
+// busy" while a render or an effects run is under way.
 void require_document_not_busy();
+// std::runtime_error "renderer busy" while the application's renderer runs.
+void require_renderer_idle();
 
 // std::domain_error (ValueError) for NaN and infinities; returns the value.
 float require_finite(float value);
@@ -60,6 +69,17 @@ const vector& require_finite(const vector& value);
 const color_t<float>& require_finite(const color_t<float>& value);
 // Translation, rotation and scale alike.
 const trs_transform& require_finite(const trs_transform& value);
+
+// ValueError "invalid enum value" for a value outside first..last: a script can turn
+// any int into a value of an enumeration (`proc_texture_project_type(7)`), and such a
+// value stored in the document fails later, far from the script. Returns the value.
+int require_enum_range(int value, int first, int last);
+template <class Enum>
+Enum require_enum_value(Enum value, Enum first, Enum last)
+{
+    require_enum_range(static_cast<int>(value), static_cast<int>(first), static_cast<int>(last));
+    return value;
+}
 
 // Prints the pending Python error, with its traceback, to sys.stderr and clears it.
 // SystemExit is printed like any other error. Leaves sys.last_* alone, so nothing the

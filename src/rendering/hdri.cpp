@@ -194,25 +194,26 @@ void hdri::save_hdr(const std::string& file_name) const
 
 void hdri::load_image(const std::string& file_name)
 {
+    // Three bytes a pixel decoded and twelve converted.
+    from_image(load_picture(file_name, 15, "failed to open '" + file_name + "'"));
+}
+
+wxImage load_picture(const std::string& file_name, std::uint32_t bytes_per_pixel, const std::string& failure)
+{
     ensure_image_handlers();
-    // Three bytes a pixel decoded and twelve converted. A missing file keeps its
-    // plain message below.
+    // A missing file keeps the plain failure text.
     std::error_code no_file;
     if (std::filesystem::exists(file_name, no_file))
-        require_decodable_image(file_name, max_image_dimension, 15, "the image");
+        require_decodable_image(file_name, max_image_dimension, bytes_per_pixel, "the image");
     // Failures are reported by the exception alone, not also through wx's log.
     const wxLogNull quiet;
     wxImage image;
-    if (!image.LoadFile(to_wx_string(file_name), wxBITMAP_TYPE_ANY, -1)) {
-        PELARN_THROW(std::runtime_error, "failed to open '" + file_name + "'");
-    }
-    from_image(image);
+    if (!image.LoadFile(to_wx_string(file_name), wxBITMAP_TYPE_ANY, -1)) PELARN_THROW(std::runtime_error, failure);
+    return image;
 }
 
 void hdri::save_image(const std::string& file_name, int quality, const tone_curve* curve) const
 {
-    ensure_image_handlers();
-    const wxLogNull quiet;
     wxImage image;
     if (curve) {
         hdri toned(*this);
@@ -221,12 +222,20 @@ void hdri::save_image(const std::string& file_name, int quality, const tone_curv
     } else {
         to_image(image);
     }
-    if (quality >= 0) image.SetOption(wxIMAGE_OPTION_QUALITY, quality);
-    const std::string failure = "failed to save '" + file_name + "'";
+    save_picture(image, file_name, quality, "failed to save '" + file_name + "'");
+}
+
+void save_picture(const wxImage& picture, const std::string& file_name, int quality, const std::string& failure)
+{
+    ensure_image_handlers();
+    const wxLogNull quiet;
     // The format follows the extension, as wxImage::SaveFile (file name) picks it.
     wxImageHandler* handler = wxImage::FindHandler(to_wx_string(extension_of(file_name)), wxBITMAP_TYPE_ANY);
-    if (!image.IsOk() || !handler) PELARN_THROW(std::runtime_error, failure);
+    if (!picture.IsOk() || !handler) PELARN_THROW(std::runtime_error, failure);
     const std::unique_ptr<atomic_file_writer> target = open_replacement(file_name, failure);
+    // The options go on a copy that shares the pixels: the caller's picture stays as it was.
+    wxImage image = picture;
+    if (quality >= 0) image.SetOption(wxIMAGE_OPTION_QUALITY, quality);
     image.SetOption(wxIMAGE_OPTION_FILENAME, wxFileName(to_wx_string(file_name)).GetName());
     wxMemoryOutputStream encoded;
     if (!image.SaveFile(encoded, handler->GetType())) PELARN_THROW(std::runtime_error, failure);

@@ -3,6 +3,7 @@
 // of their name: "exr" is OpenEXR (half-float RGBA), "hdr" Radiance RGBE, anything
 // else an 8-bit format of wxImage.
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "core/color.h"
@@ -46,5 +47,17 @@ private:
     void load_image(const std::string& file_name);
     void save_image(const std::string& file_name, int quality, const tone_curve* curve) const;
 };
+
+// The 8-bit road of `load` and `save`, shared with the scripts' images.
+// Reads a picture of any format the image library knows. A file above the
+// renderer's size limit, or one whose decoded pixels (`bytes_per_pixel` each) would
+// not fit in memory, is refused before it is decoded; any failure throws
+// std::runtime_error, `failure` where nothing more precise is known.
+wxImage load_picture(const std::string& file_name, std::uint32_t bytes_per_pixel, const std::string& failure);
+// Writes `picture` in the format of the file name's extension, with `quality` (JPEG)
+// when it is not negative. The file is replaced only by a complete new one; a
+// picture without data, an unknown extension or a failed write throws
+// std::runtime_error `failure`.
+void save_picture(const wxImage& picture, const std::string& file_name, int quality, const std::string& failure);
 
 } // namespace pelarn

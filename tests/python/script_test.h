@@ -76,4 +76,21 @@ protected:
     }
 };
 
+// With the application's renderer registered as well (taken away and freed after
+// each test, so every test starts from a new renderer's settings).
+class script_renderer_test : public script_document_test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
+// The document as the application sets it up without windows: the six static
+// objects, the renderer's effects and the native file format, all taken away
+// again after each test.
+class script_application_test : public script_test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
 } // namespace pelarn::test

@@ -2,12 +2,17 @@
 
 #include <pybind11/pybind11.h>
 
+#include "app/application_startup.h"
 #include "core/static_object_registry.h"
+#include "io/pelarn_file_handler.h"
+#include "models/default_model_view_camera.h"
+#include "models/default_model_view_light.h"
 #include "materials/material_lists.h"
 #include "models/root_model.h"
 #include "python/document_data_conversion.h"
 #include "python/document_data_proxy.h"
 #include "python/scripting_modules.h"
+#include "rendering/pelarn_renderer.h"
 
 namespace pelarn::test {
 
@@ -64,6 +69,52 @@ void unregister_document_statics()
             delete list;
         }
     }
+}
+
+void script_renderer_test::SetUp()
+{
+    register_renderer();
+    script_document_test::SetUp();
+}
+
+void script_renderer_test::TearDown()
+{
+    script_document_test::TearDown();
+    if (pelarn_renderer* renderer = find_renderer()) {
+        renderer->stop();
+        static_object_registry::instance().remove_static_object(renderer);
+        delete renderer;
+    }
+}
+
+void script_application_test::SetUp()
+{
+    register_static_objects();
+    register_rendering_effects();
+    register_file_handlers();
+    script_test::SetUp();
+}
+
+void script_application_test::TearDown()
+{
+    script_test::TearDown();
+    document& d = document::instance();
+    const std::vector<file_handler*> handlers = d.file_handlers();
+    for (file_handler* h : handlers) {
+        if (!dynamic_cast<pelarn_file_handler*>(h)) continue;
+        d.remove_file_handler(h);
+        delete h;
+    }
+    static_object_registry& registry = static_object_registry::instance();
+    // The camera and the light are the process's own; the renderer goes with its effects.
+    registry.remove_static_object(default_model_view_camera::instance());
+    registry.remove_static_object(default_model_view_light::instance());
+    if (pelarn_renderer* renderer = find_renderer()) {
+        renderer->stop();
+        registry.remove_static_object(renderer);
+        delete renderer;
+    }
+    unregister_document_statics();
 }
 
 script_result script_test::run(const std::string& script, const std::string& input)

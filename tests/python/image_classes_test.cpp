@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "python/script_test.h"
+#include "support/test_helpers.h"
+
+namespace pelarn::test {
+namespace {
+
+class image_classes_test : public script_test {
+protected:
+    void SetUp() override
+    {
+        script_test::SetUp();
+        folder_ = make_temp_dir("pelarn-image-classes");
+    }
+    void TearDown() override
+    {
+        std::filesystem::remove_all(folder_);
+        script_test::TearDown();
+    }
+    std::string path(const std::string& name) const { return folder_ + "/" + name; }
+
+private:
+    std::string folder_;
+};
+
+// hdri and depth_buffer share their pixel-buffer members; the table runs the same
+// script over both, with a pixel value of each kind.
+struct pixel_buffer_case {
+    const char* class_name;
+    const char* value;
+    const char* printed;
+};
+
+class pixel_buffer_classes_test : public image_classes_test,
+                                  public ::testing::WithParamInterface<pixel_buffer_case> {};
+
+TEST_P(pixel_buffer_classes_test, size_pixels_copies_and_positions)
+{
+    const pixel_buffer_case& c = GetParam();
+    const std::string cls = std::string("P.") + c.class_name;
+    const script_result r = run("import pelarn_api as P\n"
+                                "a = " + cls + "(2, 3)\n"
+                                "print(a.width, a.height, a.pixel_count, " + cls + "().pixel_count)\n"
+                                "b = " + cls + "(a)\n"
+                                "a[1, 2] = " + c.value + "\n"
+                                "print(a[1, 2] == " + c.value + ", b[1, 2] == " + c.value + ")\n"
+                                "errors = []\n"
+                                "for key in ((2, 0), (0, 3), (-1, 0), (0, 2 ** 70)):\n"
+                                "    try:\n"
+                                "        a[key]\n"
+                                "    except IndexError as e:\n"
+                                "        errors.append(str(e).endswith('invalid pixel position'))\n"
+                                "for key in ('ab', 5, (1.5, 0), (0,)):\n"
+                                "    try:\n"
+                                "        a[key] = " + c.value + "\n"
+                                "    except (TypeError, IndexError) as e:\n"
+                                "        errors.append(type(e).__name__)\n"
+                                "print(errors)\n"
+                                "try:\n"
+                                "    " + cls + "(-1, 2)\n"
+                                "except ValueError as e:\n"
+                                "    print(str(e).endswith('negative size'))\n"
+                                "a.scale(4, 6); print(a.width, a.height, a[3, 5] == " + c.value + ")\n"
+                                "a.resize(1, 1); print(a.pixel_count, a[0, 0] == " + c.value + ")\n"
+                                "print(" + cls + "(2, 2)[1, 1])\n");
+    EXPECT_EQ(r.out, std::string("2 3 6 0\n"
+                                 "True False\n"
+                                 "[True, True, True, True, 'TypeError', 'TypeError', 'TypeError', 'IndexError']\n"
+                                 "True\n"
+                                 "4 6 True\n"
+                                 "1 False\n") +
+                         c.printed + "\n")
+        << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(both, pixel_buffer_classes_test,
+                         ::testing::Values(pixel_buffer_case{"hdri", "P.color(0.5, 1, 2)", "(0, 0, 0)"},
+                                           pixel_buffer_case{"depth_buffer", "7.5", "0.0"}));
+
+TEST_F(image_classes_test, an_hdri_saves_loads_and_converts)
+{
+    const script_result r = run("import pelarn_api as P\n"
+                                "h = P.hdri(3, 2); h[0, 0] = P.color(1, 0.5, 0); h[2, 1] = P.color(4, 0, 0)\n"
+                                "h.save('" + path("a.exr") + "'); e = P.hdri(); e.load('" + path("a.exr") + "')\n"
+                                "print(e.width, e.height, e[0, 0], e[2, 1])\n"
+                                "img = h.to_image(); print(img.width, img.height, img[0, 0], img[2, 1])\n"
+                                "back = img.to_hdri(); print(back.width, back.height, back[0, 0].r, back[1, 1])\n"
+                                "dark = P.tone_curve([(0, 0), (1, 0.5)]); dark.interpolation_type = "
+                                "P.tone_curve_interpolation_type.linear\n"
+                                "h.save('" + path("toned.png") + "', tone=dark)\n"
+                                "t = P.image(); t.load('" + path("toned.png") + "'); print(t[0, 0])\n"
+                                "h.apply_tone_curve(dark); print(h[0, 0])\n"
+                                "try:\n"
+                                "    h.save('" + path("x.png") + "', tone=5)\n"
+                                "except TypeError:\n"
+                                "    print('not a curve')\n"
+                                "try:\n"
+                                "    e.load('" + path("missing.png") + "')\n"
+                                "except RuntimeError:\n"
+                                "    print('missing', e.width)\n");
+    EXPECT_EQ(r.out, "3 2 (1, 0.5, 0) (4, 0, 0)\n"
+                     "3 2 (255, 127, 0) (255, 0, 0)\n"
+                     "3 2 1.0 (0, 0, 0)\n"
+                     "(127, 63, 0)\n"
+                     "(0.5, 0.25, 0)\n"
+                     "not a curve\n"
+                     "missing 3\n")
+        << r.err;
+}
+
+TEST_F(image_classes_test, image_pixels_and_positions)
+{
+    const script_result r = run("import pelarn_api as P\n"
+                                "i = P.image(3, 2)\n"
+                                "print(i.width, i.height, i.pixel(2, 1), i[0, 0])\n"
+                                "i.pixel(2, 1, P.byte_color(1, 2, 3)); i[0, 1] = P.byte_color(9, 8, 7)\n"
+                                "print(i.pixel(2, 1), i[0, 1])\n"
+                                "c = i.copy(); i[0, 1] = P.byte_color(0, 0, 0); print(c[0, 1])\n"
+                                "errors = []\n"
+                                "for f in (lambda: i.pixel(-1, 0), lambda: i.pixel(3, 0), lambda: i[0, 2],\n"
+                                "          lambda: i.pixel(0, 2, P.byte_color(1, 1, 1))):\n"
+                                "    try:\n"
+                                "        f()\n"
+                                "    except ValueError as e:\n"
+                                "        errors.append(str(e).endswith('invalid pixel position'))\n"
+                                "print(errors)\n"
+                                "i.scale(6, 4); print(i.width, i.height)\n"
+                                "i.scale(0, 4); print(i.width, i.height)\n");
+    EXPECT_EQ(r.out, "3 2 (0, 0, 0) (0, 0, 0)\n"
+                     "(1, 2, 3) (9, 8, 7)\n"
+                     "(9, 8, 7)\n"
+                     "[True, True, True, True]\n"
+                     "6 4\n"
+                     "0 0\n")
+        << r.err;
+}
+
+TEST_F(image_classes_test, create_from_a_pixel_list)
+{
+    const script_result r = run("import pelarn_api as P\n"
+                                "i = P.image()\n"
+                                "red, blue = P.byte_color(255, 0, 0), P.byte_color(0, 0, 255)\n"
+                                "print(i.create(2, 2, [red, blue, red, blue, P.byte_color(1, 1, 1)]), i[1, 0], i[1, 1])\n"
+                                "def fails(f):\n"
+                                "    try:\n"
+                                "        f()\n"
+                                "    except Exception as e:\n"
+                                "        return type(e).__name__ + ': ' + str(e).split(': ')[-1]\n"
+                                "print(fails(lambda: i.create(2, 2, [red, red, red])))\n"
+                                "print(fails(lambda: i.create(-1, 2, [])))\n"
+                                "print(fails(lambda: i.create(2, 2, [red, red, red, 'x'])))\n"
+                                "print(fails(lambda: i.create(2, 2, (red for k in range(4)))))\n"
+                                "print(i.width, i[1, 0])\n"
+                                "print(i.create(3, 1), i.width, i[2, 0])\n"
+                                "print(i.create(0, 5), i.width, i.height)\n");
+    EXPECT_EQ(r.out, "True (0, 0, 255) (0, 0, 255)\n"
+                     "ValueError: too short pixel list\n"
+                     "ValueError: negative size given\n"
+                     "TypeError: a pixel must be a byte_color\n"
+                     "TypeError: object of type 'generator' has no len()\n"
+                     "2 (0, 0, 255)\n"
+                     "True 3 (0, 0, 0)\n"
+                     "False 0 0\n")
+        << r.err;
+}
+
+TEST_F(image_classes_test, sizes_past_the_renderers_limit_are_refused_not_wrapped)
+{
+    // 65536 x 65536 x 3 bytes wraps to 0 in 32 bits.
+    const script_result r = run("import pelarn_api as P\n"
+                                "i = P.image(2, 2)\n"
+                                "for f in (lambda: i.create(65536, 65536, []), lambda: i.create(65536, 65536),\n"
+                                "          lambda: P.image(65536, 65536), lambda: i.scale(65536, 65536),\n"
+                                "          lambda: i.create(10001, 1)):\n"
+                                "    try:\n"
+                                "        f()\n"
+                                "    except ValueError as e:\n"
+                                "        print('above the renderer' in str(e), i.width, i.height)\n");
+    EXPECT_EQ(r.out, "True 2 2\nTrue 2 2\nTrue 2 2\nTrue 2 2\nTrue 2 2\n")
+        << r.err;
+}
+
+TEST_F(image_classes_test, an_empty_image_never_reaches_the_toolkit)
+{
+    const script_result r = run("import pelarn_api as P\n"
+                                "i = P.image(); j = P.image(2, 2); j.destroy()\n"
+                                "for e in (i, j):\n"
+                                "    print(e.width, e.height, e.copy().width, e.to_hdri().pixel_count)\n"
+                                "def fails(f):\n"
+                                "    try:\n"
+                                "        f()\n"
+                                "    except Exception as e:\n"
+                                "        return type(e).__name__ + ': ' + str(e).split(': ', 1)[-1]\n"
+                                "print(fails(lambda: i.scale(2, 2)))\n"
+                                "print(fails(lambda: i.save('" + path("empty.png") + "')).endswith('empty.png'))\n"
+                                "print(fails(lambda: i[0, 0]))\n"
+                                "print(P.hdri().to_image().width)\n");
+    EXPECT_EQ(r.out, "0 0 0 0\n"
+                     "0 0 0 0\n"
+                     "ValueError: empty image\n"
+                     "True\n"
+                     "ValueError: invalid pixel position\n"
+                     "0\n")
+        << r.err;
+    EXPECT_FALSE(std::filesystem::exists(path("empty.png")));
+    EXPECT_EQ(r.err, "") << "no toolkit assertion was printed";
+}
+
+TEST_F(image_classes_test, image_files_round_trip_and_failures_keep_the_image)
+{
+    const script_result r = run("import pelarn_api as P, os\n"
+                                "i = P.image(16, 16)\n"
+                                "for y in range(16):\n"
+                                "    for x in range(16):\n"
+                                "        i[x, y] = P.byte_color(x * 16, y * 16, (x * y) % 256)\n"
+                                "i.save('" + path("a.png") + "')\n"
+                                "j = P.image(); j.load('" + path("a.png") + "')\n"
+                                "print(j.width, j.height, j[15, 3], j[7, 9])\n"
+                                "i.save('" + path("default.jpg") + "'); i.save('" + path("best.jpg") + "', 100)\n"
+                                "i.save('" + path("poor.jpg") + "', quality=10)\n"
+                                "read = lambda n: open(os.path.join('" + path("") + "', n), 'rb').read()\n"
+                                "print(read('default.jpg') == read('best.jpg'), len(read('poor.jpg')) < len(read('best.jpg')))\n"
+                                "try:\n"
+                                "    j.load('" + path("missing.png") + "')\n"
+                                "except RuntimeError as e:\n"
+                                "    print(str(e).endswith('failed to load image: " + path("missing.png") + "'), j.width)\n"
+                                "try:\n"
+                                "    i.save('" + path("a.unknownformat") + "')\n"
+                                "except RuntimeError as e:\n"
+                                "    print(str(e).endswith('failed to save image: " + path("a.unknownformat") + "'))\n");
+    EXPECT_EQ(r.out, "16 16 (240, 48, 45) (112, 144, 63)\n"
+                     "True True\n"
+                     "True 16\n"
+                     "True\n")
+        << r.err;
+}
+
+} // namespace
+} // namespace pelarn::test
