@@ -14,6 +14,10 @@
 #include "model_editors/scale_editor.h"
 #include "model_editors/translation_editor.h"
 #include "model_editors/ui/model_editor_property_panel.h"
+#include "rendering/effects/ui/dof_effect_panel.h"
+#include "rendering/effects/ui/fog_effect_panel.h"
+#include "rendering/effects/ui/outline_effect_panel.h"
+#include "rendering/ui/rendering_panel.h"
 
 namespace pelarn {
 
@@ -24,6 +28,14 @@ namespace {
 wxWindow* make_empty_dock_window(wxWindow* parent)
 {
     return new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxSize(200, 150), wxTAB_TRAVERSAL);
+}
+
+// The effects' property panels, in the order the renderer lists its effects.
+void add_effect_panels(rendering_panel& panel)
+{
+    panel.add_effect_panel(new outline_effect_panel(&panel), "outline_effect");
+    panel.add_effect_panel(new dof_effect_panel(&panel), "dof_effect");
+    panel.add_effect_panel(new fog_effect_panel(&panel), "fog_effect");
 }
 
 } // namespace
@@ -47,18 +59,24 @@ const std::vector<dock_window_entry>& dock_window_entries()
 main_window* create_main_window()
 {
     auto* frame = new main_window();
+    rendering_panel* rendering = nullptr;
     for (const dock_window_entry& entry : dock_window_entries()) {
         wxWindow* window = nullptr;
         if (std::string(entry.name) == "model_editor_property_panel") {
             auto* pane = new model_editor_property_panel(frame);
             add_model_editor_panels(*pane);
             window = pane;
+        } else if (std::string(entry.name) == "rendering_panel") {
+            rendering = new rendering_panel(frame);
+            window = rendering;
         } else {
             window = make_empty_dock_window(frame);
         }
         frame->add_window(window, wxGetTranslation(entry.caption), entry.name);
+        if (window == rendering) add_effect_panels(*rendering);
     }
     frame->load_layout();
+    if (rendering) rendering->restore_split_pos();
     frame->Show();
     return frame;
 }
