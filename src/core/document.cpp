@@ -280,6 +280,11 @@ file_handler* document::find_file_handler(const std::string& file_type, bool nee
     return nullptr;
 }
 
+file_handler* document::loading_handler_for(const std::string& path) const
+{
+    return find_file_handler(file_type_of(path), true, false);
+}
+
 void document::init()
 {
     initializing(args());
@@ -291,7 +296,7 @@ void document::init()
 
 void document::load_file(const std::string& path, bool importing)
 {
-    file_handler* handler = find_file_handler(file_type_of(path), true, false);
+    file_handler* handler = loading_handler_for(path);
     if (!handler) PELARN_THROW(std::invalid_argument, "not supported file type");
     const std::string absolute = pelarn::absolute_path(path);
     loading_filename_ = absolute;
@@ -301,7 +306,7 @@ void document::load_file(const std::string& path, bool importing)
 void document::load(const std::string& path)
 {
     const std::string absolute = pelarn::absolute_path(path);
-    file_handler* handler = find_file_handler(file_type_of(absolute), true, false);
+    file_handler* handler = loading_handler_for(absolute);
     if (!handler) PELARN_THROW(std::invalid_argument, "not supported file type");
     // A file that cannot be read, parsed or validated fails here, before the open
     // document is touched.

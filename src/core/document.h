@@ -44,6 +44,9 @@ public:
     void remove_file_handler(file_handler* handler);
     const std::vector<file_handler*>& file_handlers() const { return handlers_; }
     file_handler* find_file_handler(const std::string& file_type, bool need_load, bool need_save) const;
+    // The handler `load` and `import_other_file` use for a path: by its extension, the
+    // native format for a path without one; null when none loads that type.
+    file_handler* loading_handler_for(const std::string& path) const;
 
     void init();
     void load(const std::string& path);

@@ -21,6 +21,7 @@
 #include "app/ui/progress_dialog.h"
 #include "app/application_startup.h"
 #include "commands/command_manager.h"
+#include "commands/file_commands.h"
 #include "commands/shortcut_manager.h"
 #include "controls/dock/dock_manager.h"
 #include "controls/dock/dock_panel.h"
@@ -31,7 +32,6 @@
 #include "core/pelarn_config.h"
 #include "core/static_object_registry.h"
 #include "core/window_layout.h"
-#include "io/external/ui/external_file_dialog.h"
 #include "io/file_handler.h"
 #include "python/gui/py_menu.h"
 #include "rendering/pelarn_renderer.h"
@@ -197,6 +197,7 @@ main_window::main_window()
 
     build_menu_bar();
     register_default_shortcuts();
+    main_window_services::install(this);
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(docks_->main_panel(), 1, wxEXPAND | wxALL, 2);
@@ -219,6 +220,7 @@ main_window::main_window()
 
 main_window::~main_window()
 {
+    if (main_window_services::installed() == this) main_window_services::install(nullptr);
     pelarn_config& config = pelarn_config::instance();
     config.set_string(main_window_pos_key, two_ints(x_, y_));
     config.set_string(main_window_size_key, two_ints(w_, h_));
@@ -464,74 +466,17 @@ void main_window::update_title()
 
 // --- document ---
 
-int main_window::ask_to_save() const
-{
-    return wxMessageBox(_("Do you want to save your change to this document?"), _("Confirmation"),
-                        wxYES_NO | wxCANCEL | wxICON_QUESTION, wxTheApp->GetTopWindow());
-}
+// The document steps are the file commands' own, so the menus, the close sequence and
+// dropped files behave exactly as the commands do.
+int main_window::ask_to_save() const { return confirm_save_changes(); }
 
-wxString main_window::save_wildcard()
-{
-    wxString wildcard;
-    for (const file_handler* h : document::instance().file_handlers()) {
-        if (!h->save_supported()) continue;
-        const wxString type = to_wx_string(h->file_type());
-        if (!wildcard.empty()) wildcard << wxT("|");
-        wildcard << to_wx_string(h->file_type_for_user()) << wxT(" (*.") << type << wxT(")|*.") << type;
-    }
-    wildcard << wxT("|All files (*.*)|*.*");
-    return wildcard;
-}
+wxString main_window::save_wildcard() { return file_dialog_wildcard(true); }
 
-bool main_window::save_document(bool always_ask)
-{
-    std::string path = document::instance().filename();
-    if (path.empty() || always_ask) {
-        wxFileDialog dialog(wxTheApp->GetTopWindow(), _("Save as"), wxEmptyString, wxEmptyString,
-                            save_wildcard(), wxFD_SAVE | wxFD_OVERWRITE_PROMPT | wxFD_CHANGE_DIR,
-                            wxDefaultPosition, wxDefaultSize, wxT("filedlg"));
-        if (dialog.ShowModal() != wxID_OK) return false;
-        path = to_std_string(dialog.GetPath());
-    }
-    try {
-        document::instance().save(path);
-    } catch (const std::exception& e) {
-        show_main_window_error(_("Error") + wxT("\n") + to_wx_string(e.what()));
-        return false;
-    }
-    return true;
-}
+bool main_window::save_document(bool always_ask) { return save_document_as(always_ask); }
 
-bool main_window::confirm_replacing_document()
-{
-    if (!document::instance().is_modified()) return true;
-    switch (ask_to_save()) {
-    case wxYES:
-        return save_document(false);
-    case wxNO:
-        return true;
-    default:
-        return false;
-    }
-}
+bool main_window::confirm_replacing_document() { return may_replace_document(); }
 
-void main_window::open_document(const std::string& path)
-{
-    if (renderer_is_busy()) {
-        // The renderer's threads read the document: it cannot be replaced under them.
-        show_main_window_error(_("A file cannot be opened while rendering."));
-        return;
-    }
-    try {
-        document::instance().load(path);
-        if (is_external_file(path)) {
-            external_file_dialog dialog(wxTheApp->GetTopWindow());
-            if (dialog.ShowModal() == wxID_OK) dialog.apply_to_document();
-        }
-    } catch (const std::exception& e) {
-        show_main_window_error(wxString::Format(_("Error:\n%s"), to_wx_string(e.what())));
-    }
-}
+void main_window::open_document(const std::string& path) { open_document_file(path); }
 
 void main_window::import_files(const std::vector<std::string>& paths)
 {

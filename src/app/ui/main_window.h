@@ -14,6 +14,7 @@
 
 #include <wx/frame.h>
 
+#include "commands/command_targets.h"
 #include "util/disconnector.h"
 
 class wxCloseEvent;
@@ -33,7 +34,8 @@ class property_event_args;
 class py_menu;
 class shortcut_manager;
 
-class main_window : public wxFrame {
+// The commands reach it as their main_window_services: it installs itself while it lives.
+class main_window : public wxFrame, public main_window_services {
 public:
     static constexpr int default_x = 40;
     static constexpr int default_y = 40;
@@ -63,13 +65,14 @@ public:
     // windows were added.
     void load_layout();
     // The built-in layout at the default position and size.
-    void set_default_layout();
+    void set_default_layout() override;
 
+    wxWindow* window() override { return this; }
     // The first dock window with the name; null when there is none.
-    wxWindow* find_window(const std::string& name) const;
+    wxWindow* find_window(const std::string& name) const override;
     // std::invalid_argument "unknown window" for a name no dock window has.
-    bool is_window_shown(const std::string& name) const;
-    void show_window(const std::string& name, bool show);
+    bool is_window_shown(const std::string& name) const override;
+    void show_window(const std::string& name, bool show) override;
 
     // Enables or disables every dock window but those listed (a render locks the
     // windows but its own panel).

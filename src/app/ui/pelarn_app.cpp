@@ -14,6 +14,7 @@
 #include "app/ui/main_window.h"
 #include "app/ui/pelarn_splash.h"
 #include "app/ui/wheel_scroll.h"
+#include "commands/builtin_commands.h"
 #include "commands/shortcut_manager.h"
 #include "core/document.h"
 #include "core/idle_task_queue.h"
@@ -129,6 +130,7 @@ bool pelarn_app::OnInit()
         e.Skip();
     });
     register_model_editors();
+    register_commands();
     document::instance().init();
     try {
         python_interpreter::instance().run_extension_scripts();

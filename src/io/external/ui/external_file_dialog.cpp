@@ -135,8 +135,9 @@ void external_file_dialog::apply_to_document()
 bool is_external_file(const std::string& path)
 {
     const document& doc = document::instance();
-    return doc.find_file_handler(extension_of(path), true, false) !=
-           doc.find_file_handler("pelarn", true, false);
+    // The handler the load uses: a path without an extension is read as a native
+    // document and needs no settings.
+    return doc.loading_handler_for(path) != doc.find_file_handler("pelarn", true, false);
 }
 
 } // namespace pelarn

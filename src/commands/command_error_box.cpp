@@ -1,0 +1,17 @@
+#include "commands/command_error_box.h"
+
+#include <wx/intl.h>
+#include <wx/msgdlg.h>
+
+#include "util/string_functions.h"
+
+namespace pelarn {
+
+void show_command_error(const wxString& text) { wxMessageBox(text, _("Error"), wxOK | wxICON_ERROR, nullptr); }
+
+void show_command_exception(const std::exception& e)
+{
+    show_command_error(wxString::Format(_("Error:\n%s"), to_wx_string(e.what())));
+}
+
+} // namespace pelarn

@@ -1,0 +1,160 @@
+#include "commands/file_commands.h"
+
+#include <exception>
+#include <functional>
+
+#include <wx/dialog.h>
+#include <wx/filedlg.h>
+#include <wx/intl.h>
+#include <wx/msgdlg.h>
+#include <wx/weakref.h>
+
+#include "app/ui/config_dialog.h"
+#include "commands/command_error_box.h"
+#include "commands/command_targets.h"
+#include "core/document.h"
+#include "core/ui/shortcut_dialog.h"
+#include "io/external/ui/external_file_dialog.h"
+#include "io/file_handler.h"
+#include "rendering/pelarn_renderer.h"
+#include "util/string_functions.h"
+
+namespace pelarn {
+
+namespace {
+
+// The renderer's threads read the document: it must not change under them.
+bool refused_while_rendering()
+{
+    const pelarn_renderer* renderer = find_renderer();
+    if (!renderer || !renderer->is_busy()) return false;
+    show_command_error(_("A file cannot be opened while rendering."));
+    return true;
+}
+
+// The path chosen in a file dialog of the given kind; false when it was closed
+// without OK.
+bool ask_document_path(const wxString& message, bool for_saving, std::string& path)
+{
+    const long style = for_saving ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT | wxFD_CHANGE_DIR : wxFD_OPEN | wxFD_CHANGE_DIR;
+    wxFileDialog dialog(command_top_window(), message, wxEmptyString, wxEmptyString, file_dialog_wildcard(for_saving),
+                        style, wxDefaultPosition, wxDefaultSize, wxT("filedlg"));
+    if (dialog.ShowModal() != wxID_OK) return false;
+    path = to_std_string(dialog.GetPath());
+    return true;
+}
+
+bool file_commands_may_replace()
+{
+    if (!document::instance().is_modified()) return true;
+    switch (confirm_save_changes()) {
+    case wxYES: return save_document_as(false);
+    case wxNO: return true;
+    default: return false;
+    }
+}
+
+// A dialog a command creates on its first run and shows on every run. The weak
+// reference forgets a dialog its parent took with it.
+void show_kept_dialog(wxWeakRef<wxDialog>& kept, const std::function<wxDialog*(wxWindow*)>& make)
+{
+    if (!kept) kept = make(command_dialog_parent());
+    kept->ShowModal();
+}
+
+} // namespace
+
+int confirm_save_changes()
+{
+    return wxMessageBox(_("Do you want to save your change to this document?"), _("Confirmation"),
+                        wxYES_NO | wxCANCEL | wxICON_QUESTION, command_top_window());
+}
+
+bool save_document_as(bool always_ask)
+{
+    try {
+        std::string name = document::instance().filename();
+        if (name.empty() || always_ask) {
+            if (!ask_document_path(_("Save as"), true, name)) return false;
+        }
+        document::instance().save(name);
+        return true;
+    } catch (const std::exception& e) {
+        show_command_error(_("Error") + wxT("\n") + to_wx_string(e.what()));
+        return false;
+    }
+}
+
+wxString file_dialog_wildcard(bool for_saving)
+{
+    std::string text;
+    for (file_handler* h : document::instance().file_handlers()) {
+        if (!(for_saving ? h->save_supported() : h->load_supported())) continue;
+        if (!text.empty()) text += "|";
+        text += h->file_type_for_user() + " (*." + h->file_type() + ")|*." + h->file_type();
+    }
+    // With no handler left the list starts with "All files": a leading "|" would
+    // offer an entry without a name.
+    if (!text.empty()) text += "|";
+    text += "All files (*.*)|*.*";
+    return to_wx_string(text);
+}
+
+bool may_replace_document() { return file_commands_may_replace(); }
+
+void open_document_file(const std::string& path)
+{
+    if (refused_while_rendering()) return;
+    try {
+        document::instance().load(path);
+        if (is_external_file(path)) {
+            external_file_dialog options(command_top_window());
+            if (options.ShowModal() == wxID_OK) options.apply_to_document();
+        }
+    } catch (const std::exception& e) {
+        show_command_exception(e);
+    }
+}
+
+void new_document_command()
+{
+    if (!file_commands_may_replace()) return;
+    document::instance().init();
+}
+
+void open_command()
+{
+    if (!file_commands_may_replace()) return;
+    std::string path;
+    if (ask_document_path(_("Open"), false, path)) open_document_file(path);
+}
+
+void save_command() { save_document_as(false); }
+
+void save_as_command() { save_document_as(true); }
+
+void import_command()
+{
+    std::string path;
+    if (!ask_document_path(_("Import"), false, path)) return;
+    if (refused_while_rendering()) return;
+    try {
+        document::instance().import_other_file(path);
+    } catch (const std::exception& e) {
+        show_command_exception(e);
+    }
+}
+
+void config_setting_command()
+{
+    static wxWeakRef<wxDialog> kept;
+    show_kept_dialog(kept, [](wxWindow* parent) { return new config_dialog(parent); });
+}
+
+void shortcut_setting_command()
+{
+    static wxWeakRef<wxDialog> kept;
+    show_kept_dialog(kept, [](wxWindow* parent) { return new shortcut_dialog(parent); });
+}
+
+} // namespace pelarn

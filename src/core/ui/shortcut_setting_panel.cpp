@@ -1,0 +1,117 @@
+#include "core/ui/shortcut_setting_panel.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+
+#include <wx/intl.h>
+#include <wx/scrolwin.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/textctrl.h>
+
+#include "commands/command_manager.h"
+#include "commands/shortcut_manager.h"
+#include "core/ui/shortcut_dialog_row.h"
+
+namespace pelarn {
+
+namespace {
+
+constexpr int shortcut_page_scroll_rate = 32;
+
+} // namespace
+
+shortcut_setting_panel::shortcut_setting_panel(wxWindow* notebook, shortcut_manager* manager)
+    : wxPanel(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, wxT("panel")),
+      manager_(manager)
+{
+    std::map<wxString, std::vector<command>> groups;
+    command_manager::instance().commands_by_category(groups);
+
+    scrolled_ = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL,
+                                     wxT("panel"));
+    scrolled_->SetScrollRate(shortcut_page_scroll_rate, shortcut_page_scroll_rate);
+    auto* group_sizer = new wxBoxSizer(wxVERTICAL);
+    for (const auto& group : groups) {
+        auto* box = new wxStaticBoxSizer(wxVERTICAL, scrolled_, group.first);
+        group_sizer->Add(box, 0, wxALL | wxEXPAND, 2);
+        for (const command& c : group.second) {
+            auto* row = new shortcut_dialog_row(box->GetStaticBox(), manager, c);
+            row->changed.connect([this](const boost::any&) { update_collisions(); });
+            box->Add(row, 0, wxALL, 1);
+            rows_.push_back(row);
+        }
+    }
+
+    auto* collision_box = new wxStaticBoxSizer(wxVERTICAL, this, _("Key Collision"));
+    collisions_ = new wxTextCtrl(collision_box->GetStaticBox(), wxID_ANY, wxEmptyString, wxDefaultPosition,
+                                 wxSize(-1, 96), wxTE_MULTILINE | wxTE_READONLY, wxDefaultValidator, wxT("text"));
+    collision_box->Add(collisions_, 1, wxEXPAND | wxALL, 2);
+
+    auto* scrolled_sizer = new wxBoxSizer(wxVERTICAL);
+    scrolled_sizer->Add(group_sizer, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 2);
+    scrolled_->SetSizer(scrolled_sizer);
+    // The rows are the scrolled area; the page shows what fits.
+    scrolled_->FitInside();
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(scrolled_, 1, wxEXPAND | wxALL, 2);
+    sizer->Add(collision_box, 0, wxEXPAND | wxALL, 2);
+    SetSizer(sizer);
+    update_collisions();
+}
+
+void shortcut_setting_panel::apply()
+{
+    shortcut_key_set keys;
+    std::set<std::string> shown_commands;
+    for (shortcut_dialog_row* row : rows_) {
+        shown_commands.insert(row->command().name);
+        if (row->edited()) {
+            const std::pair<int, int> key = row->current_key();
+            if (key.first != 0) keys.add(shortcut_key{key.first, key.second, row->command().name});
+        } else if (row->shown_key()) {
+            keys.add(*row->shown_key());
+        }
+    }
+    // What no row stands for stays, unless a row took its key.
+    for (const shortcut_key& key : manager_->current_keys().keys())
+        if (!shown_commands.count(key.command)) keys.add(key);
+
+    manager_->clear();
+    for (const shortcut_key& key : keys.keys()) manager_->add_shortcut(key.command, key.keycode, key.modifiers);
+}
+
+void shortcut_setting_panel::show_current_keys() { show_keys(manager_->current_keys()); }
+
+void shortcut_setting_panel::show_default_keys() { show_keys(manager_->default_keys()); }
+
+void shortcut_setting_panel::show_keys(const shortcut_key_set& keys)
+{
+    for (shortcut_dialog_row* row : rows_) row->show_key(keys);
+    update_collisions();
+}
+
+void shortcut_setting_panel::update_collisions()
+{
+    std::map<std::pair<int, int>, std::vector<wxString>> users;
+    for (shortcut_dialog_row* row : rows_) {
+        const std::pair<int, int> key = row->current_key();
+        if (key.first != 0) users[key].push_back(row->command().name_for_user);
+    }
+    wxString text;
+    for (const auto& entry : users) {
+        if (entry.second.size() < 2) continue;
+        const int modifiers = entry.first.second;
+        if (modifiers & shortcut_ctrl) text += wxT("Ctrl + ");
+        if (modifiers & shortcut_shift) text += wxT("Shift + ");
+        if (modifiers & shortcut_alt) text += wxT("Alt + ");
+        text += key_code_to_text(entry.first.first) + wxT(":\n");
+        for (const wxString& name : entry.second) text += wxT("  * ") + name + wxT("\n");
+        text += wxT("\n");
+    }
+    collisions_->ChangeValue(text);
+}
+
+} // namespace pelarn

@@ -1,0 +1,384 @@
+// The file commands with their modal dialogs answered: the save question, the file
+// dialogs, the error boxes. Every way out, cancels and failures included, keeps what
+// the user has.
+#include "commands/file_commands.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+#include <wx/dialog.h>
+
+#include "commands/command_manager.h"
+#include "commands/commands_test_fixture.h"
+#include "commands/fake_command_targets.h"
+#include "core/document.h"
+#include "io/file_handler.h"
+#include "models/model.h"
+#include "models/polygon_mesh.h"
+#include "models/primitive_generator_factories.h"
+#include "models/root_model.h"
+
+namespace pelarn {
+namespace {
+
+// A format that only loads: each line of the file becomes a box named after it.
+class lines_file_handler : public file_handler {
+public:
+    std::string file_type() const override { return "lines"; }
+    std::string file_type_for_user() const override { return "Line files"; }
+    bool load_supported() const override { return true; }
+    bool save_supported() const override { return false; }
+    void save(const std::string&) override { throw std::logic_error("not supported"); }
+    void load(const std::string& path, bool) override
+    {
+        std::ifstream in(path);
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line == "broken") throw std::runtime_error("broken line");
+            polygon_mesh* mesh = new_box_mesh(vector(0, 0, 0), vector(1, 1, 1), 1, 1, 1).release();
+            mesh->set_name(line);
+            document::instance().add_data(mesh);
+            model::root()->add_child(mesh);
+        }
+    }
+};
+
+// A format whose every save fails, as a full disk would.
+class failing_save_handler : public file_handler {
+public:
+    std::string file_type() const override { return "full"; }
+    std::string file_type_for_user() const override { return "Full disk files"; }
+    bool load_supported() const override { return false; }
+    bool save_supported() const override { return true; }
+    void save(const std::string&) override { throw std::runtime_error("disk full"); }
+    void load(const std::string&, bool) override {}
+};
+
+class file_commands_test : public test::commands_test {
+protected:
+    void SetUp() override
+    {
+        commands_test::SetUp();
+        document::instance().add_file_handler(&failing_);
+    }
+    void TearDown() override
+    {
+        if (lines_) document::instance().remove_file_handler(lines_.get());
+        document::instance().remove_file_handler(&failing_);
+        commands_test::TearDown();
+    }
+
+    void add_lines_handler()
+    {
+        lines_ = std::make_unique<lines_file_handler>();
+        document::instance().add_file_handler(lines_.get());
+    }
+
+    // A native document with one box on disk.
+    std::string saved_document(const std::string& file_name, const std::string& box)
+    {
+        add_box(box, false);
+        const std::string path = temp_path(file_name);
+        document::instance().save(path);
+        document::instance().init();
+        return path;
+    }
+
+    std::string write_file(const std::string& file_name, const std::string& text)
+    {
+        const std::string path = temp_path(file_name);
+        std::ofstream(path) << text;
+        return path;
+    }
+
+    static std::vector<std::string> model_names()
+    {
+        std::vector<std::string> names;
+        for (model* m : model::all())
+            if (m != model::root()) names.push_back(m->name());
+        return names;
+    }
+
+    void exec(const char* name) { command_manager::instance().exec(name); }
+
+    // The dialogs of a run that were the external-file settings.
+    static int external_settings_shown(const test::dialog_answers& answers)
+    {
+        return static_cast<int>(std::count(answers.titles.begin(), answers.titles.end(), "External file setting"));
+    }
+
+private:
+    // Owned here: the document never deletes a handler it lost.
+    std::unique_ptr<lines_file_handler> lines_;
+    failing_save_handler failing_;
+};
+
+TEST_F(file_commands_test, the_filter_lists_each_handler_that_can_do_the_job)
+{
+    add_lines_handler();
+    EXPECT_EQ(file_dialog_wildcard(false),
+              wxT("pelarn files (*.pelarn)|*.pelarn|Line files (*.lines)|*.lines|All files (*.*)|*.*"));
+    EXPECT_EQ(file_dialog_wildcard(true),
+              wxT("pelarn files (*.pelarn)|*.pelarn|Full disk files (*.full)|*.full|All files (*.*)|*.*"));
+}
+
+TEST_F(file_commands_test, with_no_handler_the_filter_offers_all_files_only)
+{
+    document& d = document::instance();
+    file_handler* native = d.find_file_handler("pelarn", true, true);
+    d.remove_file_handler(native);
+    const wxString filter = file_dialog_wildcard(false);
+    d.add_file_handler(native);
+    // The failing handler saves only: it is left out of an open dialog's filter.
+    EXPECT_EQ(filter, wxT("All files (*.*)|*.*"));
+}
+
+TEST_F(file_commands_test, new_document_on_an_unmodified_document_asks_nothing)
+{
+    test::dialog_answers answers;
+    exec("new_document");
+    EXPECT_TRUE(answers.titles.empty());
+    EXPECT_FALSE(document::instance().is_modified());
+}
+
+struct question_case {
+    const char* label;
+    int answer;          // the save question's button
+    bool save_dialog;    // a save dialog follows
+    bool save_chosen;    // it is answered with a path
+    bool emptied;        // the document is started anew
+};
+
+void PrintTo(const question_case& c, std::ostream* os) { *os << c.label; }
+
+class save_question_test : public file_commands_test, public ::testing::WithParamInterface<question_case> {};
+
+TEST_P(save_question_test, new_document_goes_on_only_when_the_changes_are_safe)
+{
+    const question_case& c = GetParam();
+    add_box("work", true);
+    ASSERT_TRUE(document::instance().is_modified());
+    const std::string path = temp_path("saved.pelarn");
+    {
+        test::dialog_answers answers;
+        answers.then_message(c.answer);
+        if (c.save_dialog) {
+            if (c.save_chosen)
+                answers.then_file(path);
+            else
+                answers.then_cancel();
+        }
+        exec("new_document");
+        EXPECT_EQ(answers.titles.at(0), "Confirmation");
+        EXPECT_EQ(answers.messages.at(0), "Do you want to save your change to this document?");
+    }
+    EXPECT_EQ(model_names().empty(), c.emptied);
+    EXPECT_EQ(std::filesystem::exists(path), c.save_chosen);
+}
+
+INSTANTIATE_TEST_SUITE_P(answers, save_question_test,
+                         ::testing::Values(question_case{"cancel", wxID_CANCEL, false, false, false},
+                                           question_case{"no", wxID_NO, false, false, true},
+                                           question_case{"yes_then_save", wxID_YES, true, true, true},
+                                           question_case{"yes_then_cancel_the_save", wxID_YES, true, false, false}));
+
+TEST_F(file_commands_test, a_failed_save_after_yes_keeps_the_document_and_says_why)
+{
+    add_box("work", true);
+    test::dialog_answers answers;
+    answers.then_message(wxID_YES).then_file(temp_path("saved.full")).then_message(wxID_OK);
+    exec("new_document");
+    ASSERT_EQ(answers.titles.size(), 3u);
+    EXPECT_EQ(answers.titles[2], "Error");
+    EXPECT_EQ(answers.messages[2], "Error\ndisk full") << answers.messages[2];
+    EXPECT_EQ(model_names(), std::vector<std::string>{"work"});
+    EXPECT_TRUE(document::instance().is_modified());
+}
+
+TEST_F(file_commands_test, open_cancelled_at_the_question_shows_no_file_dialog)
+{
+    add_box("work", true);
+    test::dialog_answers answers;
+    answers.then_message(wxID_CANCEL);
+    exec("open");
+    EXPECT_EQ(answers.titles.size(), 1u);
+    EXPECT_EQ(model_names(), std::vector<std::string>{"work"});
+}
+
+TEST_F(file_commands_test, open_loads_a_native_document_without_the_external_options)
+{
+    const std::string path = saved_document("one.pelarn", "stored");
+    add_box("work", false);
+    document::instance().set_modified(false);
+    test::dialog_answers answers;
+    answers.then_file(path);
+    exec("open");
+    EXPECT_EQ(model_names(), std::vector<std::string>{"stored"});
+    EXPECT_EQ(document::instance().filename(), path);
+    EXPECT_EQ(external_settings_shown(answers), 0);
+}
+
+TEST_F(file_commands_test, a_native_document_without_extension_gets_no_external_options)
+{
+    const std::string with_extension = saved_document("plain.pelarn", "stored");
+    const std::string path = temp_path("plain");
+    std::filesystem::rename(with_extension, path);
+    test::dialog_answers answers;
+    open_document_file(path);
+    EXPECT_EQ(model_names(), std::vector<std::string>{"stored"});
+    EXPECT_TRUE(answers.titles.empty());
+}
+
+TEST_F(file_commands_test, a_file_of_another_format_is_offered_the_external_options)
+{
+    add_lines_handler();
+    const std::string path = write_file("two.lines", "first\nsecond\n");
+    test::dialog_answers answers;
+    answers.then_file(path).then_cancel();
+    exec("open");
+    EXPECT_EQ(model_names(), (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(external_settings_shown(answers), 1);
+    EXPECT_TRUE(document::instance().filename().empty());
+}
+
+TEST_F(file_commands_test, a_file_that_cannot_be_read_leaves_the_open_document)
+{
+    add_box("work", false);
+    document::instance().set_modified(false);
+    const std::string path = write_file("bad.pelarn", "<pelarn-document><object");
+    test::dialog_answers answers;
+    answers.then_file(path).then_message(wxID_OK);
+    exec("open");
+    ASSERT_EQ(answers.titles.size(), 2u);
+    EXPECT_EQ(answers.titles[1], "Error");
+    EXPECT_EQ(answers.messages[1].rfind("Error:\n", 0), 0u) << answers.messages[1];
+    EXPECT_EQ(model_names(), std::vector<std::string>{"work"});
+    EXPECT_EQ(external_settings_shown(answers), 0);
+}
+
+TEST_F(file_commands_test, save_writes_a_named_document_without_asking)
+{
+    const std::string path = saved_document("named.pelarn", "stored");
+    document::instance().load(path);
+    add_box("added", false);
+    {
+        test::dialog_answers answers;
+        exec("save");
+        EXPECT_TRUE(answers.titles.empty());
+    }
+    EXPECT_FALSE(document::instance().is_modified());
+    document::instance().init();
+    document::instance().load(path);
+    EXPECT_EQ(model_names(), (std::vector<std::string>{"stored", "added"}));
+}
+
+TEST_F(file_commands_test, save_as_always_asks_and_a_cancel_writes_nothing)
+{
+    const std::string path = saved_document("named.pelarn", "stored");
+    document::instance().load(path);
+    const std::string other = temp_path("other.pelarn");
+    {
+        test::dialog_answers answers;
+        answers.then_cancel();
+        exec("save_as");
+    }
+    EXPECT_FALSE(std::filesystem::exists(other));
+    {
+        test::dialog_answers answers;
+        answers.then_file(other);
+        exec("save_as");
+    }
+    EXPECT_TRUE(std::filesystem::exists(other));
+    EXPECT_EQ(document::instance().filename(), other);
+}
+
+TEST_F(file_commands_test, save_of_a_new_document_asks_for_a_name)
+{
+    add_box("work", false);
+    const std::string path = temp_path("new.pelarn");
+    test::dialog_answers answers;
+    answers.then_file(path);
+    exec("save");
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_EQ(answers.titles.size(), 1u);
+}
+
+TEST_F(file_commands_test, a_failed_save_keeps_the_old_file_and_name)
+{
+    const std::string path = saved_document("kept.pelarn", "stored");
+    document::instance().load(path);
+    const auto before = std::filesystem::file_size(path);
+    add_box("added", false);
+    test::dialog_answers answers;
+    answers.then_file(temp_path("x.full")).then_message(wxID_OK);
+    EXPECT_FALSE(save_document_as(true));
+    EXPECT_EQ(document::instance().filename(), path);
+    EXPECT_EQ(std::filesystem::file_size(path), before);
+    EXPECT_TRUE(document::instance().is_modified());
+}
+
+TEST_F(file_commands_test, import_adds_the_contents_as_one_undo_step)
+{
+    const std::string path = saved_document("parts.pelarn", "part");
+    add_box("work", false);
+    {
+        test::dialog_answers answers;
+        answers.then_file(path);
+        exec("import");
+    }
+    EXPECT_EQ(model_names(), (std::vector<std::string>{"work", "part"}));
+    EXPECT_TRUE(document::instance().filename().empty());
+    exec("undo");
+    EXPECT_EQ(model_names(), std::vector<std::string>{"work"});
+}
+
+TEST_F(file_commands_test, import_cancelled_or_failing_keeps_the_document)
+{
+    add_lines_handler();
+    add_box("work", false);
+    {
+        test::dialog_answers answers;
+        answers.then_cancel();
+        exec("import");
+    }
+    const std::string broken = write_file("bad.lines", "broken\n");
+    test::dialog_answers answers;
+    answers.then_file(broken).then_message(wxID_OK);
+    exec("import");
+    EXPECT_EQ(answers.titles.back(), "Error");
+    EXPECT_EQ(model_names(), std::vector<std::string>{"work"});
+}
+
+// Records the dialog a keeper shows and closes it.
+int record_and_cancel(wxDialog& dialog, wxDialog*& seen)
+{
+    seen = &dialog;
+    return wxID_CANCEL;
+}
+
+TEST_F(file_commands_test, the_setting_commands_show_one_kept_dialog)
+{
+    // The dialogs go with their parent, the main window, and so do not outlive the test.
+    auto* main = new test::fake_main_window;
+    for (const char* name : {"config_setting", "shortcut_setting"}) {
+        wxDialog* first = nullptr;
+        wxDialog* second = nullptr;
+        test::dialog_answers answers;
+        answers.then([&first](wxDialog& d) { return record_and_cancel(d, first); });
+        answers.then([&second](wxDialog& d) { return record_and_cancel(d, second); });
+        exec(name);
+        exec(name);
+        EXPECT_NE(first, nullptr) << name;
+        EXPECT_EQ(first, second) << name;
+        EXPECT_EQ(first->GetParent(), main) << name;
+    }
+    main->Destroy();
+    test::pump_events();
+}
+
+} // namespace
+} // namespace pelarn

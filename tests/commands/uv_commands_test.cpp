@@ -1,0 +1,163 @@
+// Saving the UV layout as an image: the file and size dialogs, the off-screen picture
+// drawn by the UV view and written the right way up, and the failures shown in the
+// error box. Also selecting and unifying UVs.
+#include "commands/uv_commands.h"
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+#include <wx/image.h>
+
+#include "commands/command_manager.h"
+#include "commands/commands_test_fixture.h"
+#include "commands/fake_command_targets.h"
+#include "commands/save_uv_size_dialog.h"
+#include "controls/jpeg_quality_dialog.h"
+#include "controls/number_box.h"
+#include "core/history.h"
+#include "core/memento.h"
+#include "models/polygon_mesh.h"
+#include "models/polygon_mesh_elements.h"
+#include "models/view/ui/shared_gl_window.h"
+
+namespace pelarn {
+namespace {
+
+class uv_commands_test : public test::commands_test {
+protected:
+    void SetUp() override
+    {
+        commands_test::SetUp();
+        main_ = new test::fake_main_window;
+        // The off-screen picture needs the shared GL context, which a shown view makes.
+        canvas_ = new shared_gl_window(main_);
+        main_->SetSize(300, 300);
+        main_->Show();
+        test::pump_until([this] { return canvas_->IsShownOnScreen(); });
+        test::pump_events(10);
+    }
+    void TearDown() override
+    {
+        main_->Destroy();
+        test::pump_events();
+        commands_test::TearDown();
+    }
+    static void exec(const char* name) { command_manager::instance().exec(name); }
+
+    // Answers the size dialog with a size.
+    static test::dialog_answers::answer size(int width, int height)
+    {
+        return [width, height](wxDialog& d) {
+            auto* sizes = dynamic_cast<save_uv_size_dialog*>(&d);
+            if (!sizes) {
+                ADD_FAILURE() << "the size dialog was expected";
+                return static_cast<int>(wxID_CANCEL);
+            }
+            sizes->set_defaults();
+            std::vector<number_box*> boxes;
+            for (wxWindow* child : sizes->GetChildren())
+                if (auto* box = dynamic_cast<number_box*>(child)) boxes.push_back(box);
+            boxes.at(0)->set_value(static_cast<float>(width));
+            boxes.at(1)->set_value(static_cast<float>(height));
+            return static_cast<int>(wxID_OK);
+        };
+    }
+
+    test::fake_main_window* main_ = nullptr;
+    shared_gl_window* canvas_ = nullptr;
+};
+
+TEST_F(uv_commands_test, the_uv_picture_is_saved_at_the_chosen_size_the_right_way_up)
+{
+    const std::string path = temp_path("layout.png");
+    test::dialog_answers answers;
+    answers.then_file(path).then(size(64, 32));
+    exec("save_uv_image");
+    EXPECT_EQ(answers.messages.at(0), "Save UV image");
+    EXPECT_EQ(main_->uv_panel->rendered, 1);
+    EXPECT_EQ(main_->uv_panel->last_min, uv(0, 0));
+    EXPECT_EQ(main_->uv_panel->last_max, uv(1, 1));
+    wxImage saved(wxString::FromUTF8(path.c_str()));
+    ASSERT_TRUE(saved.IsOk());
+    EXPECT_EQ(saved.GetWidth(), 64);
+    EXPECT_EQ(saved.GetHeight(), 32);
+    // The view draws red below v = 0.5 and blue above: blue is the image's top.
+    EXPECT_EQ(saved.GetBlue(10, 2), 255);
+    EXPECT_EQ(saved.GetRed(10, 2), 0);
+    EXPECT_EQ(saved.GetRed(10, 29), 255);
+}
+
+TEST_F(uv_commands_test, a_cancel_in_either_dialog_writes_nothing)
+{
+    const std::string path = temp_path("layout.png");
+    {
+        test::dialog_answers answers;
+        answers.then_cancel();
+        exec("save_uv_image");
+    }
+    {
+        test::dialog_answers answers;
+        answers.then_file(path).then_cancel();
+        exec("save_uv_image");
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(main_->uv_panel->rendered, 0);
+}
+
+TEST_F(uv_commands_test, a_jpeg_name_asks_for_the_quality)
+{
+    const std::string path = temp_path("layout.jpg");
+    test::dialog_answers answers;
+    answers.then_file(path)
+        .then([](wxDialog& d) {
+            EXPECT_NE(dynamic_cast<jpeg_quality_dialog*>(&d), nullptr);
+            return static_cast<int>(wxID_OK);
+        })
+        .then(size(16, 16));
+    exec("save_uv_image");
+    EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+TEST_F(uv_commands_test, failures_after_the_dialogs_show_the_error_box)
+{
+    {
+        test::dialog_answers answers;
+        answers.then_file(temp_path("layout.unknown_ext")).then(size(8, 8)).then_message(wxID_OK);
+        exec("save_uv_image");
+        ASSERT_EQ(answers.titles.size(), 3u);
+        EXPECT_EQ(answers.titles[2], "Error");
+        EXPECT_NE(answers.messages[2].find("failed to save gl_bitmap '" + temp_path("layout.unknown_ext") + "'"),
+                  std::string::npos)
+            << answers.messages[2];
+    }
+    main_->uv_panel->SetName(wxT("renamed"));
+    test::dialog_answers answers;
+    answers.then_file(temp_path("layout.png")).then(size(8, 8)).then_message(wxID_OK);
+    exec("save_uv_image");
+    ASSERT_EQ(answers.titles.size(), 3u);
+    EXPECT_EQ(answers.messages[2].rfind("Error:\n", 0), 0u);
+    EXPECT_NE(answers.messages[2].find("failed to find uv_view_panel"), std::string::npos);
+}
+
+TEST_F(uv_commands_test, select_all_and_unify_act_on_the_selected_meshes)
+{
+    polygon_mesh* mesh = add_box("box", true);
+    polygon_mesh* other = add_box("other", false);
+    {
+        polygon_mesh_elements edit(mesh);
+        for (int k = 0; k < 4; ++k) edit.faces()[0].uv_list[k].uv = uv(0.25f * k, 0.5f);
+    }
+    history::instance().clear();
+    exec("select_all_uv");
+    EXPECT_TRUE(mesh->is_uv_selected(mesh->uv_id(0, 0)));
+    EXPECT_FALSE(other->is_uv_selected(other->uv_id(0, 0)));
+
+    exec("unify_uv");
+    const uv first = mesh->faces()[0].uv_list[0].uv;
+    for (const face& f : mesh->faces())
+        for (int k = 0; k < f.angle_count; ++k) EXPECT_EQ(f.uv_list[k].uv, first);
+    EXPECT_EQ(history::instance().memento_at(history::instance().index())->description(), "unify selected uv");
+}
+
+} // namespace
+} // namespace pelarn
