@@ -71,8 +71,11 @@ void rendering_panel::on_first_size(wxSizeEvent& event)
 {
     event.Skip();
     if (pending_split_pos_ >= 0 && event.GetSize().GetHeight() > pending_split_pos_ + rendering_panel_min_pane) {
-        SetSashPosition(pending_split_pos_, true);
+        // After the splitter's own handling of this size, which moves the sash by
+        // the gravity.
+        const int pos = pending_split_pos_;
         pending_split_pos_ = -1;
+        CallAfter([this, pos] { SetSashPosition(pos, true); });
     }
 }
 
