@@ -59,9 +59,10 @@ protected:
 TEST_F(rendering_panel_test, a_render_from_the_panel_locks_the_ui_until_its_end_and_shows_the_picture)
 {
     add_scene();
-    renderer().set_thread_count(4);
-    renderer().resize_image(320, 240);
-    renderer().set_anti_alias(3);
+    // One thread, slow enough for the timer to copy rows while the render runs.
+    renderer().set_thread_count(1);
+    renderer().resize_image(640, 480);
+    renderer().set_anti_alias(6);
     ASSERT_TRUE(ui_enabled());
     EXPECT_TRUE(button_enabled(rendering_image_panel::render_all_id));
     EXPECT_FALSE(button_enabled(rendering_image_panel::stop_id));
@@ -76,8 +77,17 @@ TEST_F(rendering_panel_test, a_render_from_the_panel_locks_the_ui_until_its_end_
     for (int id : {rendering_image_panel::stop_id, rendering_image_panel::zoom_in_id,
                    rendering_image_panel::zoom_out_id})
         EXPECT_TRUE(button_enabled(id)) << id;
-    test::pump_events(30);
-    screenshot("rendering_panel_during");
+    // The timer copies finished rows into the view while the workers go on.
+    const bool refreshed = test::pump_until(
+        [this] {
+            return !renderer().is_busy() ||
+                   (renderer().state() == rendering_state_rendering && image().gauge()->GetValue() > 2000);
+        },
+        20000);
+    if (refreshed && renderer().is_busy()) {
+        EXPECT_NE(progress().find(" pixels  "), std::string::npos) << progress();
+        screenshot("rendering_panel_during");
+    }
 
     ASSERT_TRUE(pump_until_idle());
     screenshot("rendering_panel_after");
@@ -88,8 +98,8 @@ TEST_F(rendering_panel_test, a_render_from_the_panel_locks_the_ui_until_its_end_
     EXPECT_NE(progress().find(" sec    End!"), std::string::npos) << progress();
     EXPECT_EQ(image().gauge()->GetValue(), rendering_image_panel::gauge_range);
     // The whole picture was copied at the end: the box in the middle is lit.
-    const color_t<float> c = renderer().image().at(160, 120);
-    const wxColour shown = shown_pixel(160, 120);
+    const color_t<float> c = renderer().image().at(320, 240);
+    const wxColour shown = shown_pixel(320, 240);
     EXPECT_GT(c.r + c.g + c.b, 0.0f);
     EXPECT_EQ(shown.Red(), static_cast<unsigned char>(std::min(1.0f, renderer().tone_curve().value(c.r)) * 255));
 }
@@ -185,6 +195,10 @@ TEST_F(rendering_panel_test, pages_split_position_and_effect_panels)
     EXPECT_EQ(notebook->GetPageText(0), "Rendering setting");
     EXPECT_EQ(notebook->GetPageText(1), "Effects");
     EXPECT_EQ(notebook->GetPageText(2), "Tone");
+    notebook->SetSelection(2);
+    renderer().tone_curve().add_cp(0.3f, 0.5f, true);
+    screenshot("tone_page");
+    EXPECT_EQ(panel().tone_panel()->curve(), &renderer().tone_curve());
     // The start-up restored the default and stored the key.
     EXPECT_EQ(pelarn_config::instance().get_int(rendering_panel::split_pos_key, -1), 250);
     // Tall enough for the restored position to hold.

@@ -9,6 +9,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/listbox.h>
+#include <wx/notebook.h>
 
 #include "controls/check_property_box.h"
 #include "controls/choice_property_box.h"
@@ -121,6 +122,7 @@ TEST_F(rendering_settings_test, a_gradation_preset_shows_until_the_curve_changes
     EXPECT_EQ(choice->GetSelection(), 2);
     renderer().toon_gradation().move_cp(0, 0.0f, 0.1f, true);
     EXPECT_EQ(choice->GetSelection(), 0);
+    screenshot("setting_page");
 }
 
 TEST_F(rendering_settings_test, gi_details_load_default_cancel_and_ok)
@@ -131,6 +133,9 @@ TEST_F(rendering_settings_test, gi_details_load_default_cancel_and_ok)
     dialog.load();
     EXPECT_EQ(dialog.algorithm_choice()->GetSelection(), 2);
     EXPECT_FLOAT_EQ(dialog.photon_count_box()->value(), 1234.0f);
+    dialog.Show();
+    screenshot("gi_details_dialog");
+    dialog.Hide();
 
     // Default then Cancel: nothing reaches the renderer.
     wxCommandEvent defaults(wxEVT_BUTTON, wxID_DEFAULT);
@@ -210,6 +215,8 @@ TEST_F(rendering_settings_test, the_effect_list_mirrors_the_renderer_and_moves_t
     page.GetEventHandler()->ProcessEvent(select);
     wxWindow* shown = page.container()->current();
     ASSERT_NE(shown, nullptr);
+    dynamic_cast<wxNotebook*>(panel().GetWindow2())->SetSelection(1);
+    screenshot("effects_page");
     click(&page, rendering_effect_panel::down_id);
     EXPECT_EQ(renderer().effect_list()[1], before[0]);
     EXPECT_EQ(list->GetSelection(), 1);
