@@ -195,10 +195,6 @@ TEST_F(rendering_panel_test, pages_split_position_and_effect_panels)
     EXPECT_EQ(notebook->GetPageText(0), "Rendering setting");
     EXPECT_EQ(notebook->GetPageText(1), "Effects");
     EXPECT_EQ(notebook->GetPageText(2), "Tone");
-    notebook->SetSelection(2);
-    renderer().tone_curve().add_cp(0.3f, 0.5f, true);
-    screenshot("tone_page");
-    EXPECT_EQ(panel().tone_panel()->curve(), &renderer().tone_curve());
     // The start-up restored the default and stored the key.
     EXPECT_EQ(pelarn_config::instance().get_int(rendering_panel::split_pos_key, -1), 250);
     // Tall enough for the restored position to hold.
@@ -213,6 +209,11 @@ TEST_F(rendering_panel_test, pages_split_position_and_effect_panels)
     EXPECT_THROW_MESSAGE(panel().add_effect_panel(second, "fog_effect"), std::invalid_argument,
                          "already added classname's panel");
     second->Destroy();
+
+    notebook->SetSelection(2);
+    renderer().tone_curve().add_cp(0.3f, 0.5f, true);
+    screenshot("tone_page");
+    EXPECT_EQ(panel().tone_panel()->curve(), &renderer().tone_curve());
 }
 
 } // namespace

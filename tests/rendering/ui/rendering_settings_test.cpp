@@ -122,6 +122,7 @@ TEST_F(rendering_settings_test, a_gradation_preset_shows_until_the_curve_changes
     EXPECT_EQ(choice->GetSelection(), 2);
     renderer().toon_gradation().move_cp(0, 0.0f, 0.1f, true);
     EXPECT_EQ(choice->GetSelection(), 0);
+    frame().SetSize(1580, 1180);
     screenshot("setting_page");
 }
 

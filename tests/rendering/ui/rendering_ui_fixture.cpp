@@ -156,6 +156,7 @@ void rendering_ui_test::screenshot(const std::string& name)
     const char* dir = std::getenv("PELARN_SHOT_DIR");
     if (!dir)
         return;
+    frame_->show_window("rendering_panel", true);
     pump_events(10);
     const std::string command = "import -window root " + std::string(dir) + "/" + name + ".png";
     if (std::system(command.c_str()) != 0)

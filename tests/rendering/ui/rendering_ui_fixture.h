@@ -53,8 +53,9 @@ protected:
     bool pump_until_idle(int timeout_ms = 20000);
     // Delivers the queued renderer events (state changes, the end) now.
     static void run_queued_events();
-    // Saves the window as a picture under $PELARN_SHOT_DIR when it is set.
-    static void screenshot(const std::string& name);
+    // Brings the "Rendering" dock window forward and saves the screen as a picture
+    // under $PELARN_SHOT_DIR when it is set.
+    void screenshot(const std::string& name);
     std::string temp_path(const std::string& name) const { return folder_ + "/" + name; }
 
     main_window* frame_ = nullptr;
