@@ -1,8 +1,8 @@
 // The rendered image view while an 8-thread render runs: the cost of one timer
 // refresh (rows copied through the tone curve, the scaled bitmap rebuilt) and of a
 // whole-image copy, and how much the refreshes slow the render down, measured
-// against the same render with nobody watching. The image is 800 x 600 of a box,
-// anti-aliased 3 x 3. Run by hand under a display:
+// against the same render with nobody watching. The image is 1000 x 750 of a box,
+// anti-aliased 6 x 6. Run by hand under a display:
 //   xvfb-run -a build/bench/rendering_view_gui_bench
 #include <algorithm>
 #include <chrono>
@@ -84,8 +84,8 @@ public:
         model::root()->add_child(mesh);
         default_model_view_camera::instance()->set_pos(vector(400, 500, 800));
         default_model_view_camera::instance()->set_focus(vector(0, 0, 0));
-        renderer.resize_image(800, 600);
-        renderer.set_anti_alias(3);
+        renderer.resize_image(1000, 750);
+        renderer.set_anti_alias(6);
         renderer.set_thread_count(8);
 
         auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(900, 700));
@@ -116,7 +116,7 @@ public:
         }
         auto start = bench_clock::now();
         for (int r = 0; r < 10; ++r) view->update_image(true);
-        std::printf("whole-image copy of 800 x 600: %.2f ms\n", bench_ms_since(start) / 10);
+        std::printf("whole-image copy of 1000 x 750: %.2f ms\n", bench_ms_since(start) / 10);
         frame->Destroy();
         return false;
     }
