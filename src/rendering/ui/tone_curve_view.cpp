@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include <wx/dcbuffer.h>
 #include <wx/settings.h>
@@ -120,17 +121,26 @@ float tone_curve_view::to_curve_y(int py) const
     return (r.y + r.height - py - 1) * (view_max_.y - view_min_.y) / r.height + view_min_.y;
 }
 
-void tone_curve_view::draw_grid(wxDC& dc, float step, bool vertical_lines)
+std::vector<float> tone_curve_view::grid_values(float lo, float hi, float step)
 {
-    const wxRect r(GetClientSize());
-    const float lo = vertical_lines ? view_min_.x : view_min_.y;
-    const float hi = vertical_lines ? view_max_.x : view_max_.y;
+    // The multiples of the step above `lo` and below `hi`, by integer index: adding
+    // a small step to a large float stops changing it.
+    std::vector<float> values;
     const float first = std::floor(lo / step + 1.0f);
-    // By integer index: adding a small step to a large float stops changing it.
     for (int i = 0; i < tone_view_max_lines; ++i) {
         const float v = step * (first + static_cast<float>(i));
         if (!(v < hi))
             break;
+        values.push_back(v);
+    }
+    return values;
+}
+
+void tone_curve_view::draw_grid(wxDC& dc, float step, bool vertical_lines)
+{
+    const wxRect r(GetClientSize());
+    for (float v : vertical_lines ? grid_values(view_min_.x, view_max_.x, step)
+                                  : grid_values(view_min_.y, view_max_.y, step)) {
         if (vertical_lines) {
             const int x = to_view_x(v);
             dc.DrawLine(x, r.y, x, r.y + r.height - 1);
@@ -144,13 +154,8 @@ void tone_curve_view::draw_grid(wxDC& dc, float step, bool vertical_lines)
 void tone_curve_view::draw_labels(wxDC& dc, float step, bool horizontal_axis)
 {
     const wxRect r(GetClientSize());
-    const float lo = horizontal_axis ? view_min_.x : view_min_.y;
-    const float hi = horizontal_axis ? view_max_.x : view_max_.y;
-    const float first = std::floor(lo / step + 1.0f);
-    for (int i = 0; i < tone_view_max_lines; ++i) {
-        const float v = step * (first + static_cast<float>(i));
-        if (!(v < hi))
-            break;
+    for (float v : horizontal_axis ? grid_values(view_min_.x, view_max_.x, step)
+                                   : grid_values(view_min_.y, view_max_.y, step)) {
         const wxString text = wxString::Format("%.1f", v);
         if (horizontal_axis)
             dc.DrawText(text, to_view_x(v) - 6, r.y + r.height - 13);

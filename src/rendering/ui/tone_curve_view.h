@@ -11,6 +11,8 @@
 // curve keeps at least two points; the picked point is checked against the curve
 // before every move, since a script or "Init curve" may have removed it.
 #pragma once
+#include <vector>
+
 #include <boost/signals2/connection.hpp>
 #include <wx/control.h>
 
@@ -72,6 +74,7 @@ protected:
 
 private:
     void draw(wxDC& dc);
+    static std::vector<float> grid_values(float lo, float hi, float step);
     void draw_grid(wxDC& dc, float step, bool vertical_lines);
     void draw_labels(wxDC& dc, float step, bool horizontal_axis);
     void on_paint(wxPaintEvent& event);

@@ -13,6 +13,8 @@
 #include <wx/stattext.h>
 
 #include "app/ui/main_window.h"
+#include "app/ui/pelarn_app.h"
+#include "commands/shortcut_manager.h"
 #include "commands/command_manager.h"
 #include "core/pelarn_config.h"
 #include "rendering/effects/ui/fog_effect_panel.h"
@@ -141,6 +143,30 @@ TEST_F(rendering_panel_test, an_end_that_arrives_after_the_next_start_leaves_the
     ASSERT_TRUE(pump_until_idle());
     EXPECT_TRUE(ui_enabled());
     EXPECT_FALSE(image().is_timer_running());
+}
+
+TEST_F(rendering_panel_test, while_a_render_runs_no_shortcut_key_runs_a_command)
+{
+    add_scene();
+    renderer().set_thread_count(1);
+    renderer().resize_image(640, 480);
+    renderer().set_anti_alias(6);
+    int runs = 0;
+    command_manager::instance().add("test_busy_key", wxT("Busy key"), wxT("Test"), [&runs] { ++runs; });
+    frame().shortcuts().add_shortcut("test_busy_key", 'K', wxMOD_CONTROL);
+    wxKeyEvent key(wxEVT_KEY_DOWN);
+    key.m_keyCode = 'K';
+    key.m_controlDown = true;
+    click(&image(), rendering_image_panel::render_all_id);
+    ASSERT_TRUE(renderer().is_busy());
+    panel().image_panel()->view()->SetFocus();
+    EXPECT_FALSE(route_shortcut_key(key));
+    EXPECT_EQ(runs, 0);
+    ASSERT_TRUE(pump_until_idle());
+    frame().SetFocus();
+    EXPECT_TRUE(route_shortcut_key(key));
+    EXPECT_EQ(runs, 1);
+    command_manager::instance().remove("test_busy_key");
 }
 
 TEST_F(rendering_panel_test, a_start_that_fails_after_the_start_signal_unlocks_the_ui)
