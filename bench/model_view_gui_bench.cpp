@@ -1,10 +1,16 @@
 // Frame and pick times of the GL model views under the machine's GL (Mesa's software
 // renderer here): four views in a 2x2 frame over meshes of about 20,000 and 500,000
-// faces; one frame of every view, one frame of the perspective view alone, and a GL
-// and a software pick at the centre of the front view. Run under a display:
+// faces; one frame of every view, one frame of the perspective view alone (with the
+// processor time of the drawing thread, and split into faces alone and wires and
+// points alone), the mesh's own walk over its elements into a context that draws
+// nothing, and a GL and a software pick at the centre of the front view. Run under a
+// display (BENCH_NO_PICK=1 leaves the picks out, BENCH_IMMEDIATE=1 draws in plain
+// immediate mode, without vertex arrays and without the pick-volume test):
 //   xvfb-run -a -s "-screen 0 1600x1200x24" build/bench/model_view_gui_bench
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <vector>
 
 #include <wx/app.h>
@@ -13,6 +19,7 @@
 #include <xercesc/util/PlatformUtils.hpp>
 
 #include "core/document.h"
+#include "core/model_view_drawing.h"
 #include "core/static_object_registry.h"
 #include "model_editors/model_editor_manager.h"
 #include "models/model_view_camera_impl.h"
@@ -20,6 +27,7 @@
 #include "models/polygon_mesh_elements.h"
 #include "models/primitive_generators.h"
 #include "models/root_model.h"
+#include "models/view/ui/gl_model_view_drawing.h"
 #include "models/view/ui/model_view_window.h"
 
 namespace {
@@ -29,6 +37,16 @@ using bench_clock = std::chrono::steady_clock;
 double bench_ms_since(bench_clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(bench_clock::now() - start).count();
+}
+
+// Processor time of the calling thread: the drawing thread's own work (the walk over
+// the mesh and the renderer's vertex stage), which other loads on the machine change
+// less than they change the wall time.
+double bench_thread_ms()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
 pelarn::polygon_mesh* bench_add_sphere(int div)
@@ -49,6 +67,38 @@ pelarn::polygon_mesh* bench_add_sphere(int div)
     return mesh;
 }
 
+// Takes every call and draws nothing: the mesh's own walk over its elements.
+class bench_null_drawing : public pelarn::model_view_drawing {
+public:
+    explicit bench_null_drawing(pelarn::model_view& v) : model_view_drawing(&v) {}
+    bool is_picking() const override { return false; }
+    void set_matrix(const pelarn::matrix&) override {}
+    void enable_depth_test(bool) override {}
+    void enable_lighting(bool) override {}
+    void enable_face_culling(bool) override {}
+    void enable_texture(bool) override {}
+    void bind_texture(unsigned int) override {}
+    void set_layer(int l) override { layer_ = l; }
+    int layer() const override { return layer_; }
+    void set_drawn_element(pelarn::object*, int) override {}
+    void set_color(const pelarn::color_t<float>&) override {}
+    void set_line_width(float) override {}
+    void set_point_size(float) override {}
+    void set_blend(int, int) override {}
+    void set_flat_material(const pelarn::color_t<float>&) override {}
+    void vertex(const pelarn::vector& p) override { sum_ += p.x; }
+    void normal(const pelarn::vector&) override {}
+    void tex_coord(const pelarn::uv&) override {}
+    float sum_ = 0;
+
+protected:
+    void begin_primitive(int) override {}
+    void end_primitive() override {}
+
+private:
+    int layer_ = 0;
+};
+
 class bench_app : public wxApp {
 public:
     bool OnInit() override
@@ -58,6 +108,8 @@ public:
         if (!registry.find_static_object("root_model")) registry.add_static_object(model::root());
         document::instance().init();
         model_view::set_mm_per_pixel(1.0f);
+        // BENCH_IMMEDIATE=1 draws in plain immediate mode (no arrays, no pick-volume test).
+        gl_model_view_drawing::set_fast_drawing(std::getenv("BENCH_IMMEDIATE") == nullptr);
         auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(800, 800));
         auto* grid = new wxGridSizer(2, 2, 0, 0);
         std::vector<model_view_window*> views;
@@ -84,23 +136,52 @@ public:
             for (model_view_window* v : views) v->redraw_now();  // warm-up
             const int rounds = div > 300 ? 3 : 10;
             auto start = bench_clock::now();
+            const double four_cpu_start = bench_thread_ms();
             for (int r = 0; r < rounds; ++r)
                 for (model_view_window* v : views) v->redraw_now();
             const double four = bench_ms_since(start) / rounds;
+            const double four_cpu = (bench_thread_ms() - four_cpu_start) / rounds;
             start = bench_clock::now();
+            const double cpu_start = bench_thread_ms();
             for (int r = 0; r < rounds; ++r) views[3]->redraw_now();
             const double one = bench_ms_since(start) / rounds;
+            const double one_cpu = (bench_thread_ms() - cpu_start) / rounds;
+            // What the perspective frame costs by part: faces only, wires only.
+            views[3]->set_wire_shown(false);
+            start = bench_clock::now();
+            for (int r = 0; r < rounds; ++r) views[3]->redraw_now();
+            const double faces_only = bench_ms_since(start) / rounds;
+            views[3]->set_wire_shown(true);
+            views[3]->set_face_rendered(false);
+            start = bench_clock::now();
+            for (int r = 0; r < rounds; ++r) views[3]->redraw_now();
+            const double wires_only = bench_ms_since(start) / rounds;
+            views[3]->set_face_rendered(true);
+            bench_null_drawing null_drawing(*views[3]);
+            start = bench_clock::now();
+            for (int r = 0; r < rounds; ++r) mesh->draw(null_drawing);
+            const double walk = bench_ms_since(start) / rounds;
+            std::printf("%d faces: four views %.1f ms per frame (drawing thread busy %.1f ms), "
+                        "perspective view alone %.1f ms (busy %.1f ms)\n",
+                        mesh->face_count(), four, four_cpu, one, one_cpu);
+            std::printf("  perspective view: faces alone %.1f ms, wires and points alone %.1f ms; "
+                        "the mesh's walk without GL %.1f ms\n",
+                        faces_only, wires_only, walk);
+            if (std::getenv("BENCH_NO_PICK")) continue;
             object* hit = nullptr;
             int element = -1;
             start = bench_clock::now();
             const bool gl_hit = views[0]->hit_test_by_opengl(screen_point(200, 200), hit, element);
-            const double gl_pick = bench_ms_since(start);
+            const double gl_first_pick = bench_ms_since(start);
+            // Later picks: the renderer's selection path is set up by then.
+            start = bench_clock::now();
+            for (int r = 0; r < 3; ++r) views[0]->hit_test_by_opengl(screen_point(200 + r, 200), hit, element);
+            const double gl_pick = bench_ms_since(start) / 3;
             start = bench_clock::now();
             const bool sw_hit = views[0]->hit_test_by_software(screen_point(200, 200), hit, element);
             const double sw_pick = bench_ms_since(start);
-            std::printf("%d faces: four views %.1f ms per frame, perspective view alone %.1f ms; "
-                        "GL pick %.1f ms (%s), software pick %.1f ms (%s); selection buffer %d entries\n",
-                        mesh->face_count(), four, one, gl_pick, gl_hit ? "hit" : "miss", sw_pick,
+            std::printf("  GL pick %.1f ms (first %.1f ms) (%s), software pick %.1f ms (%s); selection buffer %d entries\n",
+                        gl_pick, gl_first_pick, gl_hit ? "hit" : "miss", sw_pick,
                         sw_hit ? "hit" : "miss", model_view_window::select_buffer_size());
             model::root()->remove_child(mesh);
             document::instance().remove_data(mesh);

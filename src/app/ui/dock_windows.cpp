@@ -14,6 +14,7 @@
 #include "model_editors/scale_editor.h"
 #include "model_editors/translation_editor.h"
 #include "model_editors/ui/model_editor_property_panel.h"
+#include "models/view/ui/model_view_container.h"
 #include "rendering/effects/ui/dof_effect_panel.h"
 #include "rendering/effects/ui/fog_effect_panel.h"
 #include "rendering/effects/ui/outline_effect_panel.h"
@@ -59,10 +60,13 @@ const std::vector<dock_window_entry>& dock_window_entries()
 main_window* create_main_window()
 {
     auto* frame = new main_window();
+    model_view_container* views = nullptr;
     rendering_panel* rendering = nullptr;
     for (const dock_window_entry& entry : dock_window_entries()) {
         wxWindow* window = nullptr;
-        if (std::string(entry.name) == "model_editor_property_panel") {
+        if (std::string(entry.name) == "model_view_container") {
+            window = views = new model_view_container(frame);
+        } else if (std::string(entry.name) == "model_editor_property_panel") {
             auto* pane = new model_editor_property_panel(frame);
             add_model_editor_panels(*pane);
             window = pane;
@@ -75,7 +79,13 @@ main_window* create_main_window()
         frame->add_window(window, wxGetTranslation(entry.caption), entry.name);
         if (window == rendering) add_effect_panels(*rendering);
     }
+    // The editor panel has no keys of its own: it passes them on to the model views' table.
+    if (auto* editor_panel =
+            dynamic_cast<model_editor_property_panel*>(frame->find_window("model_editor_property_panel")))
+        editor_panel->shortcuts().add_child(&views->shortcuts());
     frame->load_layout();
+    // The saved sashes wait for the real size the shown window gives.
+    views->restore_split();
     if (rendering) rendering->restore_split_pos();
     frame->Show();
     return frame;

@@ -173,7 +173,9 @@ void splitter_window::layout()
             const int height = !horizontal_split_ ? client.y
                                : r == 0            ? sash_.y
                                                    : client.y - sash_.y - sash_thickness;
-            window->SetSize(x, y, width, height);
+            // A splitter narrower than its sash leaves no room: an empty cell, never a
+            // negative size, which the toolkit refuses.
+            window->SetSize(x, y, std::max(width, 0), std::max(height, 0));
         }
 }
 

@@ -11,6 +11,7 @@
 #include "models/default_model_view_light.h"
 #include "models/grid_snap.h"
 #include "models/model_view_camera.h"
+#include "models/model_selection_operations.h"
 #include "models/model_view_camera_impl.h"
 #include "rendering/renderer_image_size.h"
 #include "util/error.h"
@@ -556,6 +557,15 @@ bool model_view::hit_test_triangle(const screen_point& q, const vector& a, const
     if (!is_in_triangle_2d(wa, wb, wc, q, &u, &v)) return false;
     if (depth) *depth = da * (1.0f - u - v) + db * u + dc * v;
     return true;
+}
+
+void model_view::center_on_selection()
+{
+    const vector c = selection_center();
+    if (model_view_camera* cam = camera())
+        cam->set_focus(c);
+    else
+        set_center(c);
 }
 
 } // namespace pelarn

@@ -155,6 +155,10 @@ public:
     // zoom within its finite positive range, mm_per_pixel within its own.
     void zoom_by_wheel(int rotation);
     static constexpr float wheel_factor = 1.2f;
+    // Moves the view onto the selection centre of the current edit mode: the camera's
+    // focus for a perspective type (recorded, for a camera of the document, like any
+    // edit of it), the shared centre for an axis type.
+    void center_on_selection();
 
     // --- projection and screen mapping ---
     bool is_perspective() const;

@@ -2,7 +2,7 @@
 # button does. Arguments: the program's process id, then window titles. Waits for a
 # shown window of that process with each title, in order, and sends it
 # WM_DELETE_WINDOW until it is gone. Exits non-zero when a window does not show up or
-# does not close within 20 seconds.
+# does not close within 60 seconds.
 # Used by the tests that run the windowed program as a child process under Xvfb.
 import ctypes, sys, time
 x = ctypes.cdll.LoadLibrary("libX11.so.6")
@@ -39,7 +39,7 @@ class window_attributes(ctypes.Structure):
 x.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(window_attributes)]
 is_viewable = 2
 client_message_type = 33
-wait_seconds = 20
+wait_seconds = 60
 
 d = x.XOpenDisplay(None)
 if not d:

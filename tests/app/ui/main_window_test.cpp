@@ -24,9 +24,12 @@
 #include "core/document.h"
 #include "core/history.h"
 #include "core/pelarn_config.h"
+#include "core/ui/splitter_window.h"
 #include "models/group_model.h"
 #include "models/model.h"
 #include "models/root_model.h"
+#include "model_editors/model_editor_manager.h"
+#include "models/view/ui/model_view_container.h"
 #include "python/gui/py_menu.h"
 #include "support/gui_test_helpers.h"
 #include "support/test_helpers.h"
@@ -405,6 +408,49 @@ TEST_F(main_window_test, keys_reach_the_main_shortcuts_but_plain_typing_stays_in
     command_manager::instance().remove("test_route_key");
     command_manager::instance().remove("test_route_plain_key");
     wxTheApp->SetTopWindow(nullptr);
+}
+
+} // namespace
+} // namespace pelarn
+
+namespace pelarn {
+namespace {
+
+TEST_F(main_window_test, the_model_view_dock_window_is_the_view_container_and_its_saved_sash_comes_back)
+{
+    auto* views = dynamic_cast<model_view_container*>(frame_->find_window("model_view_container"));
+    ASSERT_NE(views, nullptr);
+    EXPECT_NE(views->view_at(1, 1), nullptr);
+    // With the focus in the model editor panel the model views' keys still work: T runs
+    // the translation editor's start command (counted here unless the table is loaded).
+    register_model_editors();
+    command_manager& commands = command_manager::instance();
+    const bool table_loaded = commands.find("start_translation_editor") != nullptr;
+    int runs = 0;
+    if (!table_loaded) commands.add("start_translation_editor", "test", "Test", [&runs] { ++runs; });
+    wxKeyEvent key(wxEVT_KEY_DOWN);
+    key.m_keyCode = 'T';
+    bool handled = false;
+    for (shortcut_manager* m : shortcut_managers_from(frame_->find_window("model_editor_property_panel")))
+        if (!handled) handled = m->process_key_event(key);
+    EXPECT_TRUE(handled);
+    if (table_loaded) {
+        EXPECT_EQ(model_editor_manager::instance().current_editor_name(), "translation_editor");
+    } else {
+        EXPECT_EQ(runs, 1);
+        commands.remove("start_translation_editor");
+    }
+    close_without_questions();
+    // The dock area sizes the container in steps before the window is shown.
+    pelarn_config::instance().set_string("model_view.split_pos", "300 250");
+    frame_ = create_main_window();
+    views = dynamic_cast<model_view_container*>(frame_->find_window("model_view_container"));
+    ASSERT_NE(views, nullptr);
+    test::pump_events(20);
+    EXPECT_EQ(views->splitter()->sash_position(), wxPoint(300, 250));
+    views->splitter()->set_sash_position(wxPoint(200, 150));
+    close_without_questions();
+    EXPECT_EQ(pelarn_config::instance().get_string("model_view.split_pos", ""), "200 150");
 }
 
 } // namespace

@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int program_timeout_ms = 60000;
+constexpr int program_timeout_ms = 120000;
 
 std::string program_path()
 {

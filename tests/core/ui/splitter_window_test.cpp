@@ -188,3 +188,20 @@ TEST_F(splitter_window_test, dragging_one_sash_keeps_the_other)
 
 } // namespace
 } // namespace pelarn
+
+namespace pelarn {
+namespace {
+
+TEST_F(splitter_window_test, a_splitter_narrower_than_its_sash_gives_empty_cells_not_negative_ones)
+{
+    splitter->SetSize(10, 5);
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 2; ++c) {
+            EXPECT_GE(rect_of(r, c).width, 0) << r << c;
+            EXPECT_GE(rect_of(r, c).height, 0) << r << c;
+        }
+    EXPECT_EQ(rect_of(1, 1).width, 0);
+}
+
+} // namespace
+} // namespace pelarn

@@ -6,8 +6,26 @@
 //
 // Object ids are given out per pass from 1 up (0 is no object) and turned back into
 // objects with `object_of_id` before the pass ends.
+//
+// A display pass collects the vertices of points, lines, triangles and quads into
+// arrays and draws each batch with one array call instead of several GL calls per
+// vertex: the same primitives in the same order with the same attributes, so the same
+// picture. Only the attributes that count are passed: the normal with lighting on,
+// the colour with it off (no colour material is used), the texture coordinate with
+// texturing on. Strips and loops stay in immediate mode. A material or lighting change
+// inside an open primitive draws what was collected and finishes that primitive in
+// immediate mode, as GL would have drawn it.
+//
+// A picking pass names every element apart, so each element is a primitive of its
+// own; it collects each one's points and hands GL only those that can reach the pick
+// box: a primitive whose points all lie beyond one plane of the pick volume (by a
+// margin of half the box for points and lines, which may be drawn wide) is one GL would
+// clip away whole and record no hit for; the selection names change in GL only before
+// a primitive that is handed on. On a dense mesh that leaves GL a handful of primitives
+// and name changes instead of every element's.
 #pragma once
 #include <map>
+#include <vector>
 
 #include "core/model_view_drawing.h"
 #include "core/screen_point.h"
@@ -20,6 +38,8 @@ public:
     explicit gl_model_view_drawing(model_view& view);
     // A picking pass around `pick`, narrowed to a box of `pick_range` pixels.
     gl_model_view_drawing(model_view& view, const screen_point& pick, int pick_range);
+    // Hands the batch buffer on to the next pass.
+    ~gl_model_view_drawing() override;
 
     bool is_picking() const override { return picking_; }
     screen_point pick_point() const { return pick_; }
@@ -61,6 +81,11 @@ public:
     void normal(const vector& n) override;
     void tex_coord(const uv& t) override;
 
+    // Array drawing in display passes and the pick-volume test in picking passes; off
+    // draws everything in plain immediate mode, for comparisons in tests and benchmarks.
+    static void set_fast_drawing(bool on);
+    static bool fast_drawing();
+
     // The defaults before every drawer: identity matrix, black, no blending, sizes 1,
     // depth and stencil tests on, culling by "hide_back", no lighting or texture,
     // layer 255, a white material, out of screen mode.
@@ -74,6 +99,23 @@ private:
     // Closes an open primitive for a state change and reopens it after.
     template <class F>
     void outside_primitive(F change);
+
+    // The attributes of one vertex; those that do not count stay 0.
+    struct batch_vertex {
+        float position[3];
+        float normal[3];
+        float color[4];
+        float tex_coord[2];
+    };
+    // Draws the whole primitives collected so far and keeps an unfinished one.
+    void flush_batch();
+    // Before a material or lighting change: an open batch goes on in immediate mode.
+    void leave_batching();
+    void restore_current_attributes() const;
+    // Picking: the product of GL's projection and modelview, read after each change.
+    void read_clip_matrix();
+    bool outside_pick_volume() const;
+    void apply_pending_names();
 
     model_view& gl_view_;
     bool picking_ = false;
@@ -89,6 +131,27 @@ private:
     bool screen_mode_ = false;
     color_t<float> color_{0.0f, 0.0f, 0.0f};
     float alpha_ = 1.0f;
+
+    // The current vertex attributes, as GL holds them outside array draws.
+    float current_normal_[3] = {0.0f, 0.0f, 1.0f};
+    float current_color_[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    float current_tex_coord_[2] = {0.0f, 0.0f};
+    // Whether lighting and texturing are on; -1 while not known (both kept).
+    int lighting_ = -1;
+    int texturing_ = -1;
+    bool batching_ = false;
+    // Picking: the open primitive's points wait for the test against the pick volume.
+    bool pick_collecting_ = false;
+    std::vector<float> pick_points_;
+    // The selection names the next primitive given to GL carries.
+    bool names_pending_ = false;
+    unsigned int pending_names_[3] = {0, 0, 0};
+    int pending_name_count_ = 0;
+    float clip_matrix_[16] = {};
+    int batch_kind_ = no_primitive;
+    // Taken over from the previous pass, so that no pass allocates (and the system
+    // zeroes) a fresh buffer of the batch's size.
+    std::vector<batch_vertex> batch_;
 };
 
 } // namespace pelarn

@@ -8,7 +8,8 @@
 #include <GL/gl.h>
 #include <wx/dcclient.h>
 
-#include "commands/shortcut_manager.h"
+#include "core/document.h"
+#include "core/document_data.h"
 #include "core/pelarn_config.h"
 #include "model_editors/model_editor.h"
 #include "model_editors/model_editor_manager.h"
@@ -85,12 +86,26 @@ model_view_window::model_view_window(wxWindow* parent) : shared_gl_window(parent
     Bind(wxEVT_LEFT_DCLICK, &model_view_window::on_left_double_click, this);
     Bind(wxEVT_MENU, &model_view_window::on_menu, this);
     Bind(wxEVT_SET_FOCUS, &model_view_window::on_set_focus, this);
+    connections_.add(property_changed.connect([this](const property_event_args& e) { on_property_changed(e); }));
+    connections_.add(
+        class_property_changed.connect([this](const property_event_args& e) { on_property_changed(e); }));
+    connections_.add(document::instance().data_list_changed.connect(
+        [this](const collection_changed_args<document_data*>& e) { on_data_list_changed(e); }));
+    connections_.add(document::instance().data_property_changed.connect([this](const property_event_args&) {
+        on_scene_changed();
+    }));
+    connections_.add(model::root()->property_changed.connect([this](const property_event_args&) {
+        on_scene_changed();
+    }));
+    connections_.add(model_editor_manager::instance().property_changed.connect(
+        [this](const property_event_args& e) { on_editor_manager_changed(e); }));
     view_windows().views.push_back(this);
     view_windows().current = this;
 }
 
 model_view_window::~model_view_window()
 {
+    connections_.disconnect_all();
     auto& s = view_windows();
     s.views.erase(std::remove(s.views.begin(), s.views.end(), this), s.views.end());
     if (s.current == this) s.current = nullptr;
@@ -112,6 +127,33 @@ void model_view_window::refresh_model_views(bool now)
         else
             v->Refresh(true);
     }
+}
+
+// --- listeners ---
+
+void model_view_window::on_property_changed(const property_event_args& e)
+{
+    // The mouse positions change on every move; the frame does not show them.
+    if (e.matches("current_pos") || e.matches("cursor_pos")) return;
+    redraw_now();
+}
+
+void model_view_window::on_data_list_changed(const collection_changed_args<document_data*>& e)
+{
+    for (const auto& change : e.changes()) {
+        if (!change.is_removal()) continue;
+        // A Camera view must not keep drawing through a camera the document dropped.
+        auto* shown = dynamic_cast<document_data*>(camera_view_camera());
+        if (shown && shown == change.item) set_camera_view_camera(nullptr);
+    }
+    on_scene_changed();
+}
+
+void model_view_window::on_scene_changed() { Refresh(true); }
+
+void model_view_window::on_editor_manager_changed(const property_event_args& e)
+{
+    if (e.matches("current") || e.matches("edit_mode")) on_scene_changed();
 }
 
 // --- drawing ---
@@ -265,7 +307,8 @@ void model_view_window::draw_grid(gl_model_view_drawing& d)
             const double hu = client_width() / 2.0 * mm_per_pixel(), hv = client_height() / 2.0 * mm_per_pixel();
             const double umin = coord(c, ua) - hu, umax = coord(c, ua) + hu;
             const double vmin = coord(c, va) - hv, vmax = coord(c, va) + hv;
-            const double ustart = s * std::trunc(umin / s), vstart = s * std::trunc(vmin / s);
+            // Rounded down, so the first line lies at or before the window's edge.
+            const double ustart = s * std::floor(umin / s), vstart = s * std::floor(vmin / s);
             // Lines counted by index: a float step stops advancing far from the origin.
             for (int i = 0; i < max_grid_lines; ++i) {
                 const double u = ustart + i * s;
@@ -613,9 +656,9 @@ void model_view_window::on_mouse_wheel(wxMouseEvent& e)
 
 void model_view_window::on_key_down(wxKeyEvent& e)
 {
-    // The keys of the window this view lives in (the view container's table) first.
-    for (shortcut_manager* m : shortcut_managers_from(this))
-        if (m->process_key_event(e)) return;
+    // Shortcut keys never get here: the application's event filter gives them to the
+    // managers of the focus chain first (the container's table for a view), and it
+    // holds them back while a render runs.
     if (model_editor* editor = view_current_editor()) editor->on_key_down(*this, e);
 }
 

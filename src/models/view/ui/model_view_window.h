@@ -15,9 +15,11 @@
 #include "core/screen_point.h"
 #include "models/view/model_view.h"
 #include "models/view/ui/shared_gl_window.h"
+#include "util/disconnector.h"
 
 namespace pelarn {
 
+class document_data;
 class gl_model_view_drawing;
 class object;
 class selection_region;
@@ -79,6 +81,13 @@ private:
     void on_set_focus(wxFocusEvent& e);
     void end_left_drag();
 
+    // Listeners: a change of a setting shows at once, a change of the scene at the
+    // next repaint the window system merges.
+    void on_property_changed(const property_event_args& e);
+    void on_data_list_changed(const collection_changed_args<document_data*>& e);
+    void on_scene_changed();
+    void on_editor_manager_changed(const property_event_args& e);
+
     void clear(bool picking);
     void setup_lights();
     void draw_grid(gl_model_view_drawing& d);
@@ -87,6 +96,7 @@ private:
 
     bool rubber_band_ = false;
     bool editor_drag_ = false;
+    disconnector connections_;
 };
 
 } // namespace pelarn

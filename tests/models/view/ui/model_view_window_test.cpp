@@ -1,9 +1,10 @@
-// Four GL views in a 2x2 frame over a box mesh: what they draw, picking with the GL
+// Four GL views in the 2x2 view container over a box mesh: what they draw, picking with the GL
 // selection buffer against the software hit tests, rubber-band selection, navigation
 // without history entries, capture loss, key presses and the offscreen bitmap.
 #include "models/view/ui/model_view_window.h"
 
 #include <cstdio>
+#include <memory>
 #include <random>
 
 #include <GL/gl.h>
@@ -15,11 +16,16 @@
 
 #include "commands/command_manager.h"
 #include "commands/shortcut_manager.h"
+#include "core/app_directories.h"
 #include "core/document.h"
 #include "core/history.h"
+#include "core/pelarn_config.h"
 #include "core/static_object_registry.h"
+#include "core/ui/splitter_window.h"
 #include "model_editors/model_editor.h"
 #include "model_editors/model_editor_manager.h"
+#include "models/camera.h"
+#include "models/default_model_view_camera.h"
 #include "models/model_view_camera_impl.h"
 #include "models/polygon_mesh.h"
 #include "models/polygon_mesh_elements.h"
@@ -27,9 +33,11 @@
 #include "models/root_model.h"
 #include "models/view/ui/gl_bitmap.h"
 #include "models/view/ui/gl_model_view_drawing.h"
+#include "models/view/ui/model_view_container.h"
 #include "models/view/ui/model_view_gl.h"
 #include "support/gui_test_helpers.h"
 #include "support/test_helpers.h"
+#include "view_test_support.h"
 
 namespace pelarn {
 namespace {
@@ -61,46 +69,39 @@ protected:
         model_view::set_center(vector());
         model_view::set_mm_per_pixel(1.0f);
         model_view::set_camera_view_camera(nullptr);
-        model_view::set_do_hittest_by_opengl(true);
-        auto& m = model_editor_manager::instance();
-        m.set_current(nullptr);
-        m.set_edit_mode(edit_mode::elements);
-        m.set_selectable_element(all_elements);
+        test::reset_view_settings();
+        model_editor_manager::instance().set_edit_mode(edit_mode::elements);
 
-        frame = new wxFrame(nullptr, wxID_ANY, "views", wxDefaultPosition, wxSize(2 * side, 2 * side));
-        auto* grid = new wxGridSizer(2, 2, 0, 0);
+        // The views live in the 2x2 container, as in the program: front, top, right
+        // and perspective, each sized to side x side pixels.
+        home = std::make_unique<test::temporary_home>();
+        pelarn_config::instance().clear();
+        frame = new wxFrame(nullptr, wxID_ANY, "views", wxDefaultPosition, wxSize(2 * side + 200, 2 * side + 200));
+        container = new model_view_container(frame);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(container, 1, wxEXPAND);
+        frame->SetSizer(sizer);
         const model_view_type types[] = {model_view_type::front, model_view_type::top, model_view_type::right,
                                          model_view_type::perspective};
-        for (model_view_type t : types) {
-            auto* v = new model_view_window(frame);
-            v->set_type(t);
+        for (int i = 0; i < 4; ++i) {
+            model_view_window* v = container->view_at(i / 2, i % 2);
+            v->set_type(types[i]);
             v->set_wire_shown(true);
-            grid->Add(v, 1, wxEXPAND);
             views.push_back(v);
         }
         views[3]->own_camera().set_pos(vector(300, 250, 400));
         views[3]->own_camera().set_focus(vector(0, 0, 0));
-        frame->SetSizer(grid);
-        frame->SetClientSize(2 * side, 2 * side);
         frame->Show();
         frame->Layout();
         for (int i = 0; i < 20; ++i) wxYield();
+        fit_views();
 
         std::vector<vertex> vertices;
         std::vector<face> faces;
         // 201 units wide: its edges fall on half pixels, so no click is exactly the pick
         // range away from one, where rounding noise alone would decide either pick.
         box_mesh(vertices, faces, vector(0, 0, 0), vector(201, 201, 201), 1, 1, 1);
-        mesh = new polygon_mesh();
-        {
-            polygon_mesh_elements e(mesh);
-            e.vertices() = vertices;
-            e.faces() = faces;
-            mesh->build_edges({});
-        }
-        document::instance().add_data(mesh);
-        model::root()->add_child(mesh);
-        mesh->set_select(true);
+        mesh = add_selected_mesh(vertices, faces);
         history::instance().clear();
     }
 
@@ -112,6 +113,41 @@ protected:
         for (int i = 0; i < 5; ++i) wxYield();
         document::instance().init();
         history::instance().clear();
+        pelarn_config::instance().clear();
+        home.reset();
+    }
+
+    // Moves the sash and resizes the frame until every view is side x side pixels.
+    void fit_views()
+    {
+        splitter_window* s = container->splitter();
+        for (int round = 0; round < 20; ++round) {
+            const wxSize a = views[0]->GetClientSize(), d = views[3]->GetClientSize();
+            if (a == wxSize(side, side) && d == wxSize(side, side)) return;
+            s->set_sash_position(s->sash_position() + wxPoint(side - a.x, side - a.y));
+            const wxSize after = views[3]->GetClientSize();
+            const wxSize wanted = frame->GetClientSize() + wxSize(side - after.x, side - after.y);
+            frame->SetClientSize(wanted);
+            // The X server resizes in its own time; the views draw at their real size.
+            test::pump_until([&] { return frame->GetClientSize() == wanted; });
+            test::pump_events(5);
+        }
+    }
+
+    // A mesh of these elements in the document and the model tree, selected.
+    static polygon_mesh* add_selected_mesh(const std::vector<vertex>& vertices, const std::vector<face>& faces)
+    {
+        auto* m = new polygon_mesh();
+        {
+            polygon_mesh_elements e(m);
+            e.vertices() = vertices;
+            e.faces() = faces;
+            m->build_edges({});
+        }
+        document::instance().add_data(m);
+        model::root()->add_child(m);
+        m->set_select(true);
+        return m;
     }
 
     // The view's pixels, top row first, as RGB bytes.
@@ -172,14 +208,23 @@ protected:
     }
 
     wxFrame* frame = nullptr;
+    model_view_container* container = nullptr;
+    std::unique_ptr<test::temporary_home> home;
     std::vector<model_view_window*> views;
     polygon_mesh* mesh = nullptr;
 };
 
 TEST_F(model_view_window_test, every_view_shows_the_box_over_the_background)
 {
+    if (const char* dir = std::getenv("PELARN_SCREENSHOT_DIR")) {
+        // The whole screen: the container with its bars, panes and status line.
+        model_view_window::refresh_model_views(true);
+        const std::string command = std::string("import -window root ") + dir + "/container.png";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+    }
     for (std::size_t i = 0; i < views.size(); ++i) {
         ASSERT_EQ(views[i]->client_width(), side);
+        ASSERT_EQ(views[i]->client_height(), side);
         const wxImage with_box = grab(*views[i]);
         if (const char* dir = std::getenv("PELARN_SCREENSHOT_DIR"))
             with_box.SaveFile(wxString::Format("%s/view_%d.png", dir, static_cast<int>(i)), wxBITMAP_TYPE_PNG);
@@ -353,22 +398,47 @@ TEST_F(model_view_window_test, a_lost_capture_ends_the_editor_drag_like_a_releas
     delete editor;
 }
 
-TEST_F(model_view_window_test, a_key_press_in_a_view_runs_the_command_of_its_window)
+// Keeps the keys it is given.
+class key_logging_editor : public model_editor {
+public:
+    std::string name() const override { return "key_logging_editor"; }
+    wxString title() const override { return "keys"; }
+    wxString help_text() const override { return wxString(); }
+    void on_key_down(model_view&, wxKeyEvent& e) override { keys.push_back(e.GetKeyCode()); }
+    std::vector<int> keys;
+};
+
+TEST_F(model_view_window_test, a_key_in_a_view_reaches_the_editor_and_the_keys_of_the_views_window_chain)
 {
     int ran = 0;
     command_manager& commands = command_manager::instance();
     if (commands.find("view_test_command")) commands.remove("view_test_command");
     commands.add("view_test_command", "test", "View", [&ran] { ++ran; });
+    auto* editor = new key_logging_editor;
+    model_editor_manager::instance().add_editor(editor);
+    model_editor_manager::instance().set_current(editor);
     {
         shortcut_manager keys(frame);
         keys.add_shortcut("view_test_command", 'G', shortcut_ctrl);
         wxKeyEvent key(wxEVT_KEY_DOWN);
         key.m_keyCode = 'G';
         key.SetControlDown(true);
+        // The view itself hands keys to the editor only.
         views[1]->on_key_down(key);
+        EXPECT_EQ(ran, 0);
+        // The application's filter asks the managers from the focused view up to its
+        // frame: the container's table first, then the frame's.
+        const std::vector<shortcut_manager*> chain = shortcut_managers_from(views[1]);
+        ASSERT_EQ(chain.size(), 2u);
+        EXPECT_EQ(chain[0], &container->shortcuts());
+        for (shortcut_manager* m : chain)
+            if (m->process_key_event(key)) break;
     }
     commands.remove("view_test_command");
     EXPECT_EQ(ran, 1);
+    EXPECT_EQ(editor->keys, std::vector<int>{'G'});
+    model_editor_manager::instance().remove_editor(editor);
+    delete editor;
 }
 
 TEST_F(model_view_window_test, projection_matches_glu)
@@ -493,16 +563,7 @@ TEST_F(model_view_window_test, a_dense_mesh_grows_the_selection_buffer_and_is_st
     std::vector<face> faces;
     // 120 x 120 faces within 12 x 12 units: thousands of records under the pick box.
     rectangle_mesh(vertices, faces, vector(0, 0, 0), vector(12, 0, 12), 120, 120);
-    auto* dense = new polygon_mesh();
-    {
-        polygon_mesh_elements e(dense);
-        e.vertices() = vertices;
-        e.faces() = faces;
-        dense->build_edges({});
-    }
-    document::instance().add_data(dense);
-    model::root()->add_child(dense);
-    dense->set_select(true);
+    polygon_mesh* dense = add_selected_mesh(vertices, faces);
     model_view_window& top = *views[1];
     object* hit = nullptr;
     int element = -1;
@@ -510,6 +571,142 @@ TEST_F(model_view_window_test, a_dense_mesh_grows_the_selection_buffer_and_is_st
     EXPECT_EQ(hit, dense);
     EXPECT_TRUE(dense->is_vertex_id(element));
     EXPECT_GT(model_view_window::select_buffer_size(), model_view_window::initial_select_buffer_size);
+}
+
+} // namespace
+} // namespace pelarn
+
+namespace pelarn {
+namespace {
+
+TEST_F(model_view_window_test, grid_lines_reach_the_window_edges_left_of_the_origin)
+{
+    model_view_window& front = *views[0];
+    // One unit per pixel, grid lines every 50 units; the origin 30 pixels right of and
+    // below the centre, so the window's left edge lies at u = -180, between two lines.
+    model_view::set_center(vector(-30, -30, 0));
+    mesh->set_visible(false);
+    const wxImage image = grab(front);
+    // The horizontal line v = 50 lies at y = 150 - (50 + 30) = 70 and must reach x = 2.
+    bool grid_at_edge = false;
+    for (int y = 69; y <= 71; ++y) grid_at_edge = grid_at_edge || image.GetRed(2, y) == 178;
+    EXPECT_TRUE(grid_at_edge);
+    EXPECT_EQ(image.GetRed(2, 90), 153);
+    model_view::set_center(vector());
+}
+
+} // namespace
+} // namespace pelarn
+
+namespace pelarn {
+namespace {
+
+TEST_F(model_view_window_test, removing_the_shown_camera_from_the_document_puts_the_default_camera_back)
+{
+    auto* cam = new camera();
+    document::instance().add_data(cam);
+    model_view::set_camera_view_camera(cam);
+    views[3]->set_type(model_view_type::camera);
+    ASSERT_EQ(views[3]->camera(), cam);
+    document::instance().remove_data(cam);
+    EXPECT_EQ(model_view::camera_view_camera(), default_model_view_camera::instance());
+    EXPECT_NO_THROW(views[3]->redraw_now());
+    // The removal's undo record owns the camera now.
+}
+
+// Counts the passes that draw its overlay.
+class pass_counting_editor : public model_editor {
+public:
+    std::string name() const override { return "pass_counting_editor"; }
+    wxString title() const override { return "passes"; }
+    wxString help_text() const override { return wxString(); }
+    void draw(model_view_drawing&) override { ++passes; }
+    int passes = 0;
+};
+
+TEST_F(model_view_window_test, a_changed_setting_redraws_every_view_at_once_and_the_cursor_none)
+{
+    auto* editor = new pass_counting_editor;
+    model_editor_manager::instance().add_editor(editor);
+    model_editor_manager::instance().set_current(editor);
+    editor->passes = 0;
+    // Only the setting changes; no one asks for a repaint.
+    model_view::set_grid_shown(false);
+    EXPECT_EQ(editor->passes, 4);
+    views[2]->set_face_rendered(true);
+    EXPECT_EQ(editor->passes, 5);
+    model_view::set_cursor_pos(vector(1, 2, 3));
+    EXPECT_EQ(editor->passes, 5);
+    model_view::set_grid_shown(true);
+    model_view::set_cursor_pos(vector());
+    model_editor_manager::instance().remove_editor(editor);
+    delete editor;
+}
+
+} // namespace
+} // namespace pelarn
+
+namespace pelarn {
+namespace {
+
+TEST_F(model_view_window_test, array_drawing_gives_the_picture_of_immediate_mode)
+{
+    // Faces lit, wires and points coloured by selection, in every view.
+    mesh->select_element(0, true);
+    mesh->select_element(mesh->face_id(0), true);
+    for (model_view_window* v : views) v->set_face_rendered(true);
+    for (const bool smooth : {true, false}) {
+        model_view::set_smooth_mode(smooth);
+        for (std::size_t i = 0; i < views.size(); ++i) {
+            gl_model_view_drawing::set_fast_drawing(true);
+            const wxImage arrays = grab(*views[i]);
+            gl_model_view_drawing::set_fast_drawing(false);
+            const wxImage immediate = grab(*views[i]);
+            gl_model_view_drawing::set_fast_drawing(true);
+            ASSERT_EQ(arrays.GetWidth() * arrays.GetHeight(), immediate.GetWidth() * immediate.GetHeight());
+            const std::size_t bytes = static_cast<std::size_t>(arrays.GetWidth()) * arrays.GetHeight() * 3;
+            EXPECT_TRUE(std::equal(arrays.GetData(), arrays.GetData() + bytes, immediate.GetData()))
+                << "view " << i << (smooth ? " smooth" : " flat");
+            // The faces are there: lit pixels that are neither background nor wire.
+            EXPECT_GT(count_not(arrays, 153, 153, 153), 10000) << i;
+        }
+    }
+    model_view::set_smooth_mode(true);
+}
+
+} // namespace
+} // namespace pelarn
+
+namespace pelarn {
+namespace {
+
+TEST_F(model_view_window_test, the_pick_volume_test_changes_no_gl_pick)
+{
+    // A dense grid beside the box: most of its elements lie far outside any pick box.
+    std::vector<vertex> vertices;
+    std::vector<face> faces;
+    rectangle_mesh(vertices, faces, vector(-140, 0, -140), vector(140, 0, 140), 40, 40);
+    add_selected_mesh(vertices, faces);
+    for (model_view_window* v : views) v->set_face_rendered(true);
+    std::mt19937 random(7);
+    int hits = 0;
+    for (int i = 0; i < 200; ++i) {
+        model_view_window& v = *views[i % 4];
+        const screen_point p(static_cast<int>(random() % side), static_cast<int>(random() % side));
+        object* fast_hit = nullptr;
+        object* plain_hit = nullptr;
+        int fast_element = -1, plain_element = -1;
+        gl_model_view_drawing::set_fast_drawing(true);
+        const bool fast = v.hit_test_by_opengl(p, fast_hit, fast_element);
+        gl_model_view_drawing::set_fast_drawing(false);
+        const bool plain = v.hit_test_by_opengl(p, plain_hit, plain_element);
+        gl_model_view_drawing::set_fast_drawing(true);
+        EXPECT_EQ(fast, plain) << i;
+        EXPECT_EQ(fast_hit, plain_hit) << i;
+        EXPECT_EQ(fast_element, plain_element) << i << " at " << p.x << "," << p.y;
+        hits += fast ? 1 : 0;
+    }
+    EXPECT_GT(hits, 60);
 }
 
 } // namespace
