@@ -8,11 +8,14 @@
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
+#include <wx/notebook.h>
 
 #include "app/ui/main_window.h"
 #include "rendering/pelarn_renderer.h"
 #include "rendering/ui/rendering_image_panel.h"
 #include "rendering/ui/rendering_panel.h"
+#include "rendering/ui/tone_curve_panel.h"
+#include "rendering/ui/tone_curve_view.h"
 #include "rendering/ui/rendering_ui_fixture.h"
 #include "support/gui_test_helpers.h"
 
@@ -69,6 +72,34 @@ TEST_F(rendering_image_view_test, a_tone_curve_change_recopies_the_whole_image)
     renderer().tone_curve().set_cp_pos(1, 1.0f, 0.5f, true);
     EXPECT_EQ(shown(63, 47).Red(), 63);
     EXPECT_EQ(shown(0, 0).Green(), 63);
+}
+
+TEST_F(rendering_image_view_test, dragging_a_point_in_the_tone_page_changes_the_picture_once_at_the_release)
+{
+    renderer().image().fill(color_t<float>(0.5f, 0.5f, 0.5f), wxRect(0, 0, 64, 48));
+    view().update_image(true);
+    ASSERT_EQ(shown(0, 0).Red(), 127);
+    dynamic_cast<wxNotebook*>(panel().GetWindow2())->SetSelection(2);
+    test::pump_events();
+    tone_curve_view& curve_view = *panel().tone_panel()->view();
+    int changes = 0;
+    boost::signals2::scoped_connection counting =
+        renderer().tone_curve().changed.connect([&changes](const event_args&) { ++changes; });
+    auto send = [&curve_view](wxEventType type, const wxPoint& p) {
+        wxMouseEvent e(type);
+        e.m_x = p.x;
+        e.m_y = p.y;
+        e.m_leftDown = type != wxEVT_LEFT_UP;
+        curve_view.GetEventHandler()->ProcessEvent(e);
+    };
+    const wxPoint from = curve_view.to_view(float_point(0.5f, renderer().tone_curve().value(0.5f)));
+    const wxPoint to = curve_view.to_view(float_point(0.5f, 0.9f));
+    send(wxEVT_LEFT_DOWN, from);
+    for (int i = 1; i <= 10; ++i) send(wxEVT_MOTION, from + wxPoint(0, (to.y - from.y) * i / 10));
+    EXPECT_EQ(shown(0, 0).Red(), 127);
+    send(wxEVT_LEFT_UP, to);
+    EXPECT_EQ(changes, 1);
+    EXPECT_GT(shown(0, 0).Red(), 200);
 }
 
 TEST_F(rendering_image_view_test, the_image_follows_the_renderer_size_and_shows_the_resampled_picture)
