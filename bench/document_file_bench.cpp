@@ -4,7 +4,10 @@
 // save, and prints the open and the save as multiples of the plain parse: the goal
 // is at most 2x. "open_mem_x_file" is the peak memory the open took beyond what the
 // process held before it, as a multiple of the file size: the goal is at most 3x;
-// "parse_mem_x_file" is the same for the plain parse.
+// "parse_mem_x_file" is the same for the plain parse, "doc_mem_x_file" what the
+// opened document itself holds afterwards (its objects, undo records and caches: the
+// part of the open's peak no reader can save), "save_mem_x_file" the peak of the save
+// beyond what the open document holds.
 //
 // The cases: trees of 1,000, 10,000 and 100,000 group models (ten children per
 // group, as a real scene nests) and one mesh of 1,000,000 quads. The files are made
@@ -172,6 +175,8 @@ void open_and_save(benchmark::State& state)
     double open = 0;
     double save = 0;
     double memory = 0;
+    double held = 0;
+    double save_memory = 0;
     double parse_memory = 0;
     for (auto _ : state) {
         const long parse_start = reset_peak();
@@ -185,9 +190,12 @@ void open_and_save(benchmark::State& state)
         const double opened = seconds_since(start);
         memory += (status_kilobytes("VmHWM") - before) * 1024.0;
         open += opened;
+        const long opened_memory = reset_peak();
+        held += (opened_memory - before) * 1024.0;
         start = clock_type::now();
         doc().save(path + ".saved.pelarn");
         const double saved = seconds_since(start);
+        save_memory += (status_kilobytes("VmHWM") - opened_memory) * 1024.0;
         save += saved;
         state.SetIterationTime(opened + saved);
     }
@@ -202,6 +210,8 @@ void open_and_save(benchmark::State& state)
     state.counters["save_x_parse"] = save / parse;
     state.counters["open_mem_x_file"] = memory / n / file_bytes;
     state.counters["parse_mem_x_file"] = parse_memory / n / file_bytes;
+    state.counters["doc_mem_x_file"] = held / n / file_bytes;
+    state.counters["save_mem_x_file"] = save_memory / n / file_bytes;
 }
 
 } // namespace

@@ -1,13 +1,14 @@
 // Subdivision of the display mesh, levels 1 to 4, of a grid of 100 x 100 quads.
 // "subdivide" times the passes alone, each run into a new display mesh (a copy of the
-// mesh's arrays, then one pass per level), as a first rebuild does. "rebuild" times the
+// mesh's arrays, then all passes of the level), as a first rebuild does. "rebuild" times the
 // whole update of a mesh's display mesh with its normals, as every edit of a
 // subdivided mesh runs it again into the storage of the last one.
 //
 // Built a second time as subdivision_osd_bench where OpenSubdiv is installed: that
 // program also times OpenSubdiv's uniform Catmull-Clark refinement of the same mesh
 // to the same level (topology from the face list, then the positions of every level)
-// and prints the ratio of the two times per level. OpenSubdiv serves only as a yard
+// and prints the ratios of our two times to it per level (the rebuild does more: it
+// also derives the normals). OpenSubdiv serves only as a yard
 // stick here; the program never links it.
 #include <memory>
 #include <vector>
@@ -54,7 +55,7 @@ void subdivide(benchmark::State& state)
     for (auto _ : state) {
         pelarn::inner_mesh display;
         display.copy_from(&grid());
-        for (int i = 0; i < level; ++i) display.subdivide();
+        display.subdivide(level);
         benchmark::DoNotOptimize(display.faces().data());
         faces = display.faces().size();
     }
@@ -146,24 +147,32 @@ public:
         for (const Run& run : runs) {
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
             if (run.run_type != Run::RT_Iteration && !median) continue;
-            times_[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedRealTime();
+            const std::string name = run.run_name.function_name + "/" + run.run_name.args;
+            times_[name] = run.GetAdjustedRealTime();
+            cpu_times_[name] = run.GetAdjustedCPUTime();
         }
     }
 
     void print_ratios() const
     {
-        std::printf("\nsubdivide / opensubdiv_refine (below 1: ours is faster)\n");
-        for (int level = min_level; level <= max_level; ++level) {
-            const auto ours = times_.find("subdivide/" + std::to_string(level));
-            const auto theirs = times_.find("opensubdiv_refine/" + std::to_string(level));
-            if (ours == times_.end() || theirs == times_.end()) continue;
-            std::printf("level %d: %.3f ms / %.3f ms = %.2f\n", level, ours->second, theirs->second,
-                        ours->second / theirs->second);
+        for (const char* ours_name : {"subdivide", "rebuild"}) {
+            std::printf("\n%s / opensubdiv_refine (below 1: ours is faster)\n", ours_name);
+            for (int level = min_level; level <= max_level; ++level) {
+                const std::string ours = std::string(ours_name) + "/" + std::to_string(level);
+                const std::string theirs = "opensubdiv_refine/" + std::to_string(level);
+                if (times_.count(ours) == 0 || times_.count(theirs) == 0) continue;
+                // On a busy machine the processor time, which leaves out the waits for
+                // a core, is the steadier of the two.
+                std::printf("level %d: %.3f ms / %.3f ms = %.2f (processor time %.3f ms / %.3f ms = %.2f)\n", level,
+                            times_.at(ours), times_.at(theirs), times_.at(ours) / times_.at(theirs),
+                            cpu_times_.at(ours), cpu_times_.at(theirs), cpu_times_.at(ours) / cpu_times_.at(theirs));
+            }
         }
     }
 
 private:
     std::map<std::string, double> times_;
+    std::map<std::string, double> cpu_times_;
 };
 
 #endif

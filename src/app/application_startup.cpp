@@ -13,6 +13,9 @@
 #include "core/idle_task_queue.h"
 #include "core/pelarn_config.h"
 #include "core/static_object_registry.h"
+#include "io/external/dxf_file_handler.h"
+#include "io/external/mqo_file_handler.h"
+#include "io/external/obj_file_handler.h"
 #include "io/pelarn_file_handler.h"
 #include "materials/material_lists.h"
 #include "models/default_model_view_camera.h"
@@ -74,7 +77,11 @@ void register_static_objects()
 
 void register_file_handlers()
 {
-    document::instance().add_file_handler(new pelarn_file_handler);
+    document& d = document::instance();
+    d.add_file_handler(new pelarn_file_handler);
+    d.add_file_handler(new mqo_file_handler);
+    d.add_file_handler(new obj_file_handler);
+    d.add_file_handler(new dxf_file_handler);
 }
 
 void register_rendering_effects()

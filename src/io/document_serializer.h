@@ -9,6 +9,7 @@
 
 #include "core/value_rules.h"
 #include "io/data_cast.h"
+#include "io/document_node.h"
 #include "io/value_text.h"
 
 XERCES_CPP_NAMESPACE_BEGIN
@@ -33,6 +34,9 @@ public:
 
     // A null element makes an empty serializer: reads give their defaults, writes fail.
     document_serializer(element_type* element, pelarn_file_handler* handler, bool writing);
+    // On any node: also one of a file's compact tree (read mode) or of a tree
+    // built for writing (write mode).
+    document_serializer(document_node node, pelarn_file_handler* handler, bool writing);
 
     bool is_serializing() const { return writing_; }
     bool is_deserializing() const { return !writing_; }
@@ -42,8 +46,10 @@ public:
     void report_progress(int percent) const;
 
     // Appends a new child with the tag and the attribute name (write mode only).
-    element_type* create_element(const std::string& name, const std::string& tag) const;
+    document_node create_element(const std::string& name, const std::string& tag) const;
     // The first direct child with the tag and the name, or null (read mode only).
+    document_node find_node(const std::string& tag, const std::string& name) const;
+    // The same as a DOM element: null unless this serializer reads a DOM.
     element_type* find_element(const std::string& tag, const std::string& name) const;
 
     template <class T>
@@ -141,7 +147,9 @@ public:
     sub_object_list_serializer write_sub_object_list(const std::string& name) const;
     sub_object_list_serializer read_sub_object_list(const std::string& name) const;
 
-    element_type* element() const { return element_; }
+    // The DOM element, or null (also for a node of a file's compact tree).
+    element_type* element() const { return node_.dom_element(); }
+    const document_node& node() const { return node_; }
     pelarn_file_handler* handler() const { return handler_; }
 
     // The text that names an object in a file: "id<document id>", or "null".
@@ -164,7 +172,7 @@ private:
     std::string read_text(const std::string& tag, const std::string& name, bool& found) const;
     document_data* read_reference_data(const std::string& name) const;
 
-    element_type* element_;
+    document_node node_;
     pelarn_file_handler* handler_;
     bool writing_;
 };
@@ -186,7 +194,7 @@ list_serializer<T> document_serializer::write_list(const std::string& name) cons
 template <class T>
 list_serializer<T> document_serializer::read_list(const std::string& name) const
 {
-    return list_serializer<T>(find_element("list", name));
+    return list_serializer<T>(find_node("list", name));
 }
 
 template <class T>
@@ -198,7 +206,7 @@ reflist_writer<T> document_serializer::write_reflist(const std::string& name) co
 template <class T>
 reflist_reader<T> document_serializer::read_reflist(const std::string& name) const
 {
-    return reflist_reader<T>(handler_, find_element("reflist", name));
+    return reflist_reader<T>(handler_, find_node("reflist", name));
 }
 
 } // namespace pelarn

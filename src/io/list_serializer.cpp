@@ -2,44 +2,37 @@
 
 #include <stdexcept>
 
-#include <xercesc/dom/DOM.hpp>
-
-#include "io/dom_nodes.h"
 #include "util/error.h"
 #include "util/xml_document.h"
-#include "util/xml_string.h"
 #include "io/document_file_names.h"
 
 namespace pelarn {
 
-using namespace XERCES_CPP_NAMESPACE;
-
 void list_serializer_base::add_text(const std::string& text)
 {
     if (!list_) PELARN_THROW(std::logic_error, "empty serializer");
-    set_text(append_element(*list_, document_file::item_tag), text);
+    list_.append_element(document_file::item_tag).set_text(text);
 }
 
 int list_serializer_base::count() const
 {
     if (!list_) PELARN_THROW(std::logic_error, "no items");
-    return static_cast<int>(list_->getChildNodes()->getLength());
+    return list_.child_count();
 }
 
 bool list_serializer_base::has_more() const
 {
-    return list_ && dom_nodes::element_from(dom_nodes::node_after(list_, current_));
+    return list_ && !(current_ ? current_.next_sibling() : list_.first_child()).element_from_here().is_null();
 }
 
 std::string list_serializer_base::next()
 {
     if (!list_) PELARN_THROW(std::logic_error, "no more item");
-    DOMElement* e = dom_nodes::element_from(dom_nodes::node_after(list_, current_));
+    const document_node e = (current_ ? current_.next_sibling() : list_.first_child()).element_from_here();
     if (!e) PELARN_THROW(std::logic_error, "no more item");
-    if (!dom_nodes::has_tag(*e, xml_string(document_file::item_tag).c_str()))
-        PELARN_THROW(std::runtime_error, "invalid element found");
+    if (!e.has_tag(document_file::item_tag)) PELARN_THROW(std::runtime_error, "invalid element found");
     current_ = e;
-    return text_of(*e);
+    return e.text();
 }
 
 } // namespace pelarn

@@ -3,21 +3,15 @@
 #pragma once
 #include <string>
 
-#include <xercesc/util/XercesDefs.hpp>
-
+#include "io/document_node.h"
 #include "io/value_text.h"
-
-XERCES_CPP_NAMESPACE_BEGIN
-class DOMElement;
-class DOMNode;
-XERCES_CPP_NAMESPACE_END
 
 namespace pelarn {
 
 class list_serializer_base {
 public:
     // A null list is an absent list: nothing to read, no items to count.
-    explicit list_serializer_base(XERCES_CPP_NAMESPACE::DOMElement* list) : list_(list) {}
+    explicit list_serializer_base(document_node list) : list_(list) {}
 
     // Appends one item holding the text.
     void add_text(const std::string& text);
@@ -30,8 +24,8 @@ public:
     std::string next();
 
 private:
-    XERCES_CPP_NAMESPACE::DOMElement* list_;
-    XERCES_CPP_NAMESPACE::DOMNode* current_ = nullptr;
+    document_node list_;
+    document_node current_;
 };
 
 template <class T>

@@ -1,19 +1,14 @@
 #include "io/parsed_native_document.h"
 
 #include <stdexcept>
+#include <unordered_set>
 #include <utility>
 
-#include <xercesc/dom/DOM.hpp>
-
 #include "core/object.h"
-#include "io/dom_nodes.h"
 #include "util/error.h"
-#include "util/xml_string.h"
 #include "io/document_file_names.h"
 
 namespace pelarn {
-
-using namespace XERCES_CPP_NAMESPACE;
 
 namespace {
 
@@ -24,22 +19,11 @@ namespace {
 // level per level of their model tree, plus a few for meshes, materials and textures.
 constexpr int max_reference_depth = 256;
 
-
-bool has_factory(const DOMElement& object)
+bool has_factory(const xml_tree& tree, xml_tree::index object)
 {
-    const type_record* record = find_type(attribute_of(object, document_file::classname_attribute));
+    const type_record* record =
+        find_type(std::string(tree.attribute(object, document_file::classname_attribute)));
     return record && record->factory;
-}
-
-// The next node of a depth-first walk that stays inside `top`; null at the end.
-DOMNode* next_in_walk(DOMNode* n, const DOMNode* top)
-{
-    if (DOMNode* child = n->getFirstChild()) return child;
-    while (n != top) {
-        if (DOMNode* sibling = n->getNextSibling()) return sibling;
-        n = n->getParentNode();
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -50,7 +34,7 @@ const char* const parsed_native_document::object_tag = "object";
 
 parsed_native_document parsed_native_document::read_file(const std::string& path, const xml_schema& schema)
 {
-    parsed_native_document parsed(xml_document::read_file(path, &schema), path);
+    parsed_native_document parsed(xml_tree::read_file(path, &schema), path);
     parsed.check_root(schema.namespace_uri);
     parsed.index_objects();
     parsed.check_reflists();
@@ -58,15 +42,34 @@ parsed_native_document parsed_native_document::read_file(const std::string& path
     return parsed;
 }
 
-parsed_native_document::parsed_native_document(xml_document document, const std::string& source_name)
-    : document_(std::move(document)), source_name_(source_name)
+parsed_native_document parsed_native_document::read_memory(const std::string& bytes, const std::string& source_name,
+                                                           const xml_schema& schema)
+{
+    parsed_native_document parsed(xml_tree::read_memory(bytes, source_name, &schema), source_name);
+    parsed.check_root(schema.namespace_uri);
+    parsed.index_objects();
+    parsed.check_reflists();
+    parsed.check_reference_cycles();
+    return parsed;
+}
+
+parsed_native_document::parsed_native_document(xml_tree tree, const std::string& source_name)
+    : tree_(std::make_unique<xml_tree>(std::move(tree))), source_name_(source_name)
 {
 }
 
-DOMElement* parsed_native_document::find_object(const std::string& id) const
+std::vector<document_node> parsed_native_document::top_elements() const
+{
+    std::vector<document_node> nodes;
+    nodes.reserve(top_elements_.size());
+    for (const xml_tree::index n : top_elements_) nodes.push_back(document_node::top(*tree_, n));
+    return nodes;
+}
+
+document_node parsed_native_document::find_object(const std::string& id) const
 {
     const auto it = objects_.find(id);
-    return it == objects_.end() ? nullptr : it->second;
+    return it == objects_.end() ? document_node() : document_node::top(*tree_, it->second);
 }
 
 // Validation applies the schema to elements of the document's namespace only; a
@@ -74,41 +77,47 @@ DOMElement* parsed_native_document::find_object(const std::string& id) const
 // document type: one in a file can only serve to define entities.
 void parsed_native_document::check_root(const std::string& namespace_uri) const
 {
-    if (document_.dom().getDoctype())
+    if (tree_->has_doctype())
         PELARN_THROW(std::runtime_error, "\"" + source_name_ + "\" has a document type declaration");
-    const DOMElement& root = document_.root();
-    if (local_name_of(root) != root_tag || to_utf8(root.getNamespaceURI()) != namespace_uri)
+    if (tree_->name(xml_tree::root()) != root_tag || tree_->root_namespace() != namespace_uri)
         PELARN_THROW(std::runtime_error, "\"" + source_name_ + "\" is not a pelarn document");
 }
 
 void parsed_native_document::index_objects()
 {
-    const xml_string object_name(object_tag);
-    for (DOMElement* e : child_elements(document_.root())) {
+    const xml_tree& tree = *tree_;
+    const xml_tree::index object_name = tree.find_name(object_tag);
+    const xml_tree::index id_name = tree.find_name(document_file::id_attribute);
+    for (xml_tree::index e = tree.first_child(xml_tree::root()); e != xml_tree::none; e = tree.next_sibling(e)) {
+        if (tree.kind(e) != xml_tree::node_kind::element) continue;
         top_elements_.push_back(e);
-        if (!dom_nodes::has_tag(*e, object_name.c_str())) continue;
-        const std::string id = attribute_of(*e, document_file::id_attribute);
+        if (tree.name_id(e) != object_name) continue;
+        const std::string id(tree.attribute(e, id_name));
         // The schema types ids as unique already; this keeps the index sound without it.
         if (!id.empty() && !objects_.emplace(id, e).second)
             PELARN_THROW(std::runtime_error, "object id \"" + id + "\" appears twice in \"" + source_name_ + "\"");
     }
 }
 
+xml_tree::index parsed_native_document::subtree_end(xml_tree::index top) const
+{
+    const xml_tree::index next = tree_->next_sibling(top);
+    return next == xml_tree::none ? static_cast<xml_tree::index>(tree_->size()) : next;
+}
+
 // A reflist holds nothing but its items: its reader stops at any other node, and
-// that must happen here rather than halfway through loading. One walk over the tree:
-// the library's node list by tag name counts its whole tree again on every length
-// query, which made this quadratic in the number of objects.
+// that must happen here rather than halfway through loading. One pass over the
+// nodes, which the tree keeps in document order.
 void parsed_native_document::check_reflists() const
 {
-    const xml_string reflist_name(document_file::reflist_tag);
-    DOMElement* root = &document_.root();
-    for (DOMNode* n = root; n; n = next_in_walk(n, root)) {
-        if (n->getNodeType() != DOMNode::ELEMENT_NODE) continue;
-        if (!dom_nodes::has_tag(static_cast<const DOMElement&>(*n), reflist_name.c_str())) continue;
-        for (DOMNode* item = n->getFirstChild(); item; item = item->getNextSibling()) {
-            if (item->getNodeType() != DOMNode::ELEMENT_NODE)
+    const xml_tree& tree = *tree_;
+    const xml_tree::index reflist_name = tree.find_name(document_file::reflist_tag);
+    if (reflist_name == xml_tree::none) return;
+    for (xml_tree::index n = 0; n < tree.size(); ++n) {
+        if (tree.name_id(n) != reflist_name) continue;
+        for (xml_tree::index item = tree.first_child(n); item != xml_tree::none; item = tree.next_sibling(item))
+            if (tree.kind(item) != xml_tree::node_kind::element)
                 PELARN_THROW(std::runtime_error, "not a element node found in <reflist>");
-        }
     }
 }
 
@@ -117,20 +126,24 @@ void parsed_native_document::check_reflists() const
 // recursion and measures its longest chain on the way.
 void parsed_native_document::check_reference_cycles() const
 {
-    const xml_string reference_name(document_file::reference_tag);
-    const xml_string refitem_name(document_file::refitem_tag);
+    const xml_tree& tree = *tree_;
+    const xml_tree::index reference_name = tree.find_name(document_file::reference_tag);
+    const xml_tree::index refitem_name = tree.find_name(document_file::refitem_tag);
 
+    // Each object's targets once, in the order of their first reference: a mesh
+    // names its material once per face.
     std::map<std::string, std::vector<std::string>> edges;
+    std::unordered_set<std::string> seen;
     for (const auto& [id, element] : objects_) {
-        if (!has_factory(*element)) continue;
+        if (!has_factory(tree, element)) continue;
         std::vector<std::string>& targets = edges[id];
-        for (DOMNode* n = element->getFirstChild(); n; n = next_in_walk(n, element)) {
-            if (n->getNodeType() != DOMNode::ELEMENT_NODE) continue;
-            const auto& e = static_cast<const DOMElement&>(*n);
-            if (!dom_nodes::has_tag(e, reference_name.c_str()) && !dom_nodes::has_tag(e, refitem_name.c_str()))
-                continue;
-            const std::string target = text_of(e);
-            if (target != document_file::null_text && objects_.count(target)) targets.push_back(target);
+        seen.clear();
+        for (xml_tree::index n = element + 1, end = subtree_end(element); n < end; ++n) {
+            const xml_tree::index name = tree.name_id(n);
+            if (name == xml_tree::none || (name != reference_name && name != refitem_name)) continue;
+            std::string target = tree.text(n);
+            if (target == document_file::null_text || !objects_.count(target)) continue;
+            if (seen.insert(target).second) targets.push_back(std::move(target));
         }
     }
     enum class state { unseen, open, done };

@@ -2,12 +2,17 @@
 // loaded: well-formed, valid against the schema, with an index of its object
 // elements by id and without reference cycles between objects. A file that fails
 // any check is refused here, while the open document is still untouched.
+//
+// The file is read into a compact xml_tree rather than a DOM: a DOM of a document
+// takes about twenty times the file's size, the tree a little more than the file.
 #pragma once
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "util/xml_document.h"
+#include "io/document_node.h"
+#include "util/xml_tree.h"
 
 namespace pelarn {
 
@@ -20,26 +25,31 @@ public:
 
     // std::runtime_error for an unreadable, malformed, invalid or cyclic file.
     static parsed_native_document read_file(const std::string& path, const xml_schema& schema);
+    // The same for a file's bytes; `source_name` names them in messages.
+    static parsed_native_document read_memory(const std::string& bytes, const std::string& source_name,
+                                              const xml_schema& schema);
 
-    const xml_document& document() const { return document_; }
     // The static-object and object elements in file order.
-    const std::vector<XERCES_CPP_NAMESPACE::DOMElement*>& top_elements() const { return top_elements_; }
-    // The object element with the id, or null.
-    XERCES_CPP_NAMESPACE::DOMElement* find_object(const std::string& id) const;
+    std::vector<document_node> top_elements() const;
+    // The object element with the id, or a null node.
+    document_node find_object(const std::string& id) const;
     int object_count() const { return static_cast<int>(objects_.size()); }
 
 private:
-    parsed_native_document(xml_document document, const std::string& source_name);
+    parsed_native_document(xml_tree tree, const std::string& source_name);
 
     void check_root(const std::string& namespace_uri) const;
     void index_objects();
     void check_reflists() const;
     void check_reference_cycles() const;
+    // The end of a top-level element's subtree: its last descendant + 1.
+    xml_tree::index subtree_end(xml_tree::index top) const;
 
-    xml_document document_;
+    // Held apart, so that nodes handed out stay valid when this moves.
+    std::unique_ptr<xml_tree> tree_;
     std::string source_name_;
-    std::vector<XERCES_CPP_NAMESPACE::DOMElement*> top_elements_;
-    std::map<std::string, XERCES_CPP_NAMESPACE::DOMElement*> objects_;
+    std::vector<xml_tree::index> top_elements_;
+    std::map<std::string, xml_tree::index> objects_;
 };
 
 } // namespace pelarn

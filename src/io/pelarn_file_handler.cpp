@@ -15,12 +15,12 @@
 #include "core/static_object.h"
 #include "core/static_object_registry.h"
 #include "io/document_serializer.h"
-#include "io/dom_nodes.h"
 #include "io/parsed_native_document.h"
 #include "util/error.h"
 #include "util/warnings.h"
 #include "util/xml_document.h"
 #include "util/xml_string.h"
+#include "util/xml_write_tree.h"
 #include "core/app_directories.h"
 #include "io/document_file_names.h"
 
@@ -75,22 +75,23 @@ void pelarn_file_handler::save_objects(const std::string& path, const std::vecto
     std::string failure;
     run_reporting(
         [&] {
-            xml_document file(namespace_uri, parsed_native_document::root_tag);
-            DOMElement& root = file.root();
-            set_attribute(root, document_file::version_attribute, version_text());
+            // Built as a compact tree, not a DOM: a DOM takes about twenty times the file.
+            xml_write_tree file(namespace_uri, parsed_native_document::root_tag);
+            const document_node root(&file, xml_write_tree::root());
+            root.set_attribute(document_file::version_attribute, version_text());
             total_ = static_cast<int>(data.size());
             count_ = 0;
             for (static_object* s : statics) {
-                DOMElement& e = append_element(root, parsed_native_document::static_object_tag);
-                set_attribute(e, document_file::name_attribute, s->name());
-                document_serializer serializer(&e, this, true);
+                const document_node e = root.append_element(parsed_native_document::static_object_tag);
+                e.set_attribute(document_file::name_attribute, s->name());
+                document_serializer serializer(e, this, true);
                 s->serialize(serializer);
             }
             for (document_data* d : data) {
-                DOMElement& e = append_element(root, parsed_native_document::object_tag);
-                set_attribute(e, document_file::classname_attribute, d->type()->name);
-                set_attribute(e, document_file::id_attribute, document_serializer::reference_text(d));
-                document_serializer serializer(&e, this, true);
+                const document_node e = root.append_element(parsed_native_document::object_tag);
+                e.set_attribute(document_file::classname_attribute, d->type()->name);
+                e.set_attribute(document_file::id_attribute, document_serializer::reference_text(d));
+                document_serializer serializer(e, this, true);
                 d->serialize(serializer);
                 document::instance().set_io_progress(clamp_percent((count_ + 1) * 100.0 / total_));
                 ++count_;
@@ -144,17 +145,15 @@ void pelarn_file_handler::load_parsed(const parsed_native_document& parsed)
     loading_ = &parsed;
     total_ = parsed.object_count();
     count_ = 0;
-    const xml_string static_object_name(parsed_native_document::static_object_tag);
-    const xml_string object_name(parsed_native_document::object_tag);
-    for (DOMElement* e : parsed.top_elements()) {
-        if (dom_nodes::has_tag(*e, static_object_name.c_str())) {
+    for (const document_node& e : parsed.top_elements()) {
+        if (e.has_tag(parsed_native_document::static_object_tag)) {
             // A static object this program does not have is skipped.
-            const std::string name = attribute_of(*e, document_file::name_attribute);
+            const std::string name = e.attribute(document_file::name_attribute);
             static_object* s = static_object_registry::instance().find_static_object(name);
             if (!s) continue;
             document_serializer serializer(e, this, false);
             s->serialize(serializer);
-        } else if (dom_nodes::has_tag(*e, object_name.c_str())) {
+        } else if (e.has_tag(parsed_native_document::object_tag)) {
             load_object(e);
         }
     }
@@ -172,7 +171,7 @@ document_data* pelarn_file_handler::resolve_id(const std::string& id)
 {
     const auto known = id_map_.find(id);
     if (known != id_map_.end()) return known->second;
-    DOMElement* e = loading_ ? loading_->find_object(id) : nullptr;
+    const document_node e = loading_ ? loading_->find_object(id) : document_node();
     if (!e) {
         // Read as null, as ever; said once per id.
         if (loading_) warn("a reference to \"" + id + "\", which no object of the file has, is left empty");
@@ -182,9 +181,9 @@ document_data* pelarn_file_handler::resolve_id(const std::string& id)
     return load_object(e);
 }
 
-document_data* pelarn_file_handler::load_object(DOMElement* element)
+document_data* pelarn_file_handler::load_object(const document_node& element)
 {
-    const std::string id = attribute_of(*element, document_file::id_attribute);
+    const std::string id = element.attribute(document_file::id_attribute);
     if (id.empty()) return nullptr;
     const auto known = id_map_.find(id);
     if (known != id_map_.end()) return known->second;
@@ -195,7 +194,7 @@ document_data* pelarn_file_handler::load_object(DOMElement* element)
 
     // Classes this program does not know, abstract classes and classes that are no
     // document objects load nothing; references to them read as null.
-    const std::string class_name = attribute_of(*element, document_file::classname_attribute);
+    const std::string class_name = element.attribute(document_file::classname_attribute);
     const type_record* record = find_type(class_name);
     std::unique_ptr<object> created(record && record->factory ? record->factory() : nullptr);
     auto* data = dynamic_cast<document_data*>(created.get());

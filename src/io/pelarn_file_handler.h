@@ -10,13 +10,8 @@
 #include <string>
 #include <vector>
 
-#include <xercesc/util/XercesDefs.hpp>
-
+#include "io/document_node.h"
 #include "io/file_handler.h"
-
-XERCES_CPP_NAMESPACE_BEGIN
-class DOMElement;
-XERCES_CPP_NAMESPACE_END
 
 namespace pelarn {
 
@@ -58,7 +53,7 @@ public:
 
     // Used by the serializers during a load.
     document_data* resolve_id(const std::string& id);
-    document_data* load_object(XERCES_CPP_NAMESPACE::DOMElement* element);
+    document_data* load_object(const document_node& element);
     void report_progress(int percent);
     bool is_importing() const { return importing_; }
 

@@ -3,14 +3,8 @@
 #pragma once
 #include <string>
 
-#include <xercesc/util/XercesDefs.hpp>
-
 #include "io/data_cast.h"
-
-XERCES_CPP_NAMESPACE_BEGIN
-class DOMElement;
-class DOMNode;
-XERCES_CPP_NAMESPACE_END
+#include "io/document_node.h"
 
 namespace pelarn {
 
@@ -19,11 +13,11 @@ class pelarn_file_handler;
 
 class reflist_writer_base {
 public:
-    explicit reflist_writer_base(XERCES_CPP_NAMESPACE::DOMElement* list) : list_(list) {}
+    explicit reflist_writer_base(document_node list) : list_(list) {}
     void add_data(const document_data* item);
 
 private:
-    XERCES_CPP_NAMESPACE::DOMElement* list_;
+    document_node list_;
 };
 
 template <class T>
@@ -35,7 +29,7 @@ public:
 
 class reflist_reader_base {
 public:
-    reflist_reader_base(pelarn_file_handler* handler, XERCES_CPP_NAMESPACE::DOMElement* list)
+    reflist_reader_base(pelarn_file_handler* handler, document_node list)
         : handler_(handler), list_(list)
     {
     }
@@ -48,8 +42,8 @@ public:
 
 private:
     pelarn_file_handler* handler_;
-    XERCES_CPP_NAMESPACE::DOMElement* list_;
-    XERCES_CPP_NAMESPACE::DOMNode* current_ = nullptr;
+    document_node list_;
+    document_node current_;
 };
 
 template <class T>

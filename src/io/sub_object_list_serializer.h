@@ -1,12 +1,7 @@
 // A list of nested parts inside a document object's element: `sub-object-list`
 // with unnamed `sub-object` children, each written and read by its own serializer.
 #pragma once
-#include <xercesc/util/XercesDefs.hpp>
-
-XERCES_CPP_NAMESPACE_BEGIN
-class DOMElement;
-class DOMNode;
-XERCES_CPP_NAMESPACE_END
+#include "io/document_node.h"
 
 namespace pelarn {
 
@@ -15,7 +10,7 @@ class pelarn_file_handler;
 
 class sub_object_list_serializer {
 public:
-    sub_object_list_serializer(XERCES_CPP_NAMESPACE::DOMElement* list, pelarn_file_handler* handler)
+    sub_object_list_serializer(document_node list, pelarn_file_handler* handler)
         : list_(list), handler_(handler)
     {
     }
@@ -31,9 +26,9 @@ public:
     document_serializer next();
 
 private:
-    XERCES_CPP_NAMESPACE::DOMElement* list_;
+    document_node list_;
     pelarn_file_handler* handler_;
-    XERCES_CPP_NAMESPACE::DOMNode* current_ = nullptr;
+    document_node current_;
 };
 
 } // namespace pelarn

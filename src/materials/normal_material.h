@@ -9,11 +9,12 @@
 #include "core/document_data_list_of.h"
 #include "materials/displacement_material.h"
 #include "materials/material.h"
+#include "materials/mqo_serializable_material.h"
 #include "materials/texture.h"
 
 namespace pelarn {
 
-class normal_material : public material, public displacement_material {
+class normal_material : public material, public displacement_material, public mqo_serializable_material {
 public:
     PELARN_DECLARE_TYPE();
 
@@ -28,6 +29,8 @@ public:
     normal_material* clone() const override;
     void serialize(document_serializer& s) override;
     wxImage thumbnail() const override { return thumbnail_; }
+    // Its line of an MQO file's Material chunk (normal_material_mqo.cpp).
+    void write_mqo_material(std::ostream& out, mqo_file_info& info) override;
 
     // Undoable properties; no value is clamped.
     float diffuse() const { return diffuse_; }

@@ -4,7 +4,6 @@
 
 #include "models/mesh_mirror.h"
 #include "models/mesh_normals.h"
-#include "models/mesh_subdivision.h"
 #include "models/mesh_thickness.h"
 #include "models/polygon_mesh.h"
 #include "util/error.h"
@@ -42,9 +41,14 @@ void inner_mesh::make_thickness(float thickness)
     thicken_mesh_elements(vertices_, edges_, faces_, thickness, crease_angle_);
 }
 
-void inner_mesh::subdivide()
+void inner_mesh::subdivide(int passes)
 {
-    subdivide_mesh_elements(vertices_, edges_, faces_);
+    subdivision_.subdivide(vertices_, edges_, faces_, passes);
+}
+
+void inner_mesh::subdivide_and_calc_normals(int passes)
+{
+    subdivision_.subdivide_with_normals(vertices_, edges_, faces_, passes, crease_angle_);
 }
 
 void inner_mesh::calc_normals()

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "models/mesh_records.h"
+#include "models/mesh_subdivision.h"
 
 namespace pelarn {
 
@@ -40,7 +41,11 @@ public:
     // borders with side faces.
     void make_thickness(float thickness);
     // One subdivision pass: every face becomes one quad per corner.
-    void subdivide();
+    void subdivide() { subdivide(1); }
+    // `passes` passes in one go: the same arrays as that many single passes.
+    void subdivide(int passes);
+    // subdivide(passes), then calc_normals(), in fewer sweeps over the records.
+    void subdivide_and_calc_normals(int passes);
     // Normals and crease flags of the arrays with crease_angle().
     void calc_normals();
 
@@ -62,6 +67,8 @@ private:
     std::vector<edge> edges_;
     std::vector<face> faces_;
     float crease_angle_ = initial_crease_angle;
+    // Keeps its level arrays from one rebuild to the next.
+    mesh_subdivision subdivision_;
 };
 
 } // namespace pelarn

@@ -1,6 +1,7 @@
 // Normals and crease flags of any three element arrays: those of a polygon mesh and
 // those of its display mesh alike.
 #pragma once
+#include <cstddef>
 #include <vector>
 
 #include "models/mesh_records.h"
@@ -13,5 +14,68 @@ namespace pelarn {
 // cosine lies strictly below cos(crease_angle_degrees).
 void calc_normals(std::vector<vertex>& vertices, std::vector<edge>& edges, std::vector<face>& faces,
                   float crease_angle_degrees);
+
+// The steps of calc_normals one by one, for a caller that holds its faces in another
+// form (the subdivision derives the normals of its last level while it writes the
+// records). Used in calc_normals' order, they give the same bits.
+namespace mesh_normal_steps {
+
+// A vertex or edge that no face with an area reaches still needs some direction.
+constexpr vector normal_without_faces{0.0f, 1.0f, 0.0f};
+
+// The cosine below which two faces at an edge make it a crease.
+float crease_cosine(float crease_angle_degrees);
+
+// The normal of a triangle, or of a quad when p3 is given (the sum of its two
+// triangles' cross products from p0), before it is made unit length.
+[[gnu::always_inline]] inline vector face_cross_sum(const vector& p0, const vector& p1, const vector& p2,
+                                                    const vector* p3)
+{
+    vector n = cross_product(p1 - p0, p2 - p0);
+    if (p3) n += cross_product(p2 - p0, *p3 - p0);
+    return n;
+}
+// The unit normal.
+[[gnu::always_inline]] inline vector face_normal(const vector& p0, const vector& p1, const vector& p2, const vector* p3)
+{
+    vector n = face_cross_sum(p0, p1, p2, p3);
+    n.normalize();
+    return n;
+}
+
+// The sums of face normals made unit length.
+inline vector finished_edge_normal(vector sum)
+{
+    if (sum == vector()) return normal_without_faces;
+    sum.normalize();
+    return sum;
+}
+inline vector finished_vertex_normal(const vector& sum)
+{
+    if (sum == vector()) return normal_without_faces;
+    return sum / sum.length();
+}
+
+// The normal of a face's corner at a vertex on a crease: the normal of the one
+// smooth edge of the two at the corner, else the face's own.
+inline vector crease_corner_normal(bool leaving_crease, const vector& leaving_normal, bool arriving_crease,
+                                   const vector& arriving_normal, const vector& face_normal)
+{
+    if (leaving_crease && !arriving_crease) return arriving_normal;
+    if (arriving_crease && !leaving_crease) return leaving_normal;
+    return face_normal;
+}
+
+// What each of an array of vectors becomes, in place: made unit length as
+// vector::normalize does (a zero length leaves it), or finished as an edge's or a
+// vertex's sum of face normals is above.
+enum class normalizing { unit, edge_sum, vertex_sum };
+// The same bits as the functions above one by one; four at a time where SSE exists.
+void normalize_all(vector* vectors, std::size_t count, normalizing how);
+// One at a time, always: what processors without SSE run, and what the four-wide
+// path must agree with.
+void normalize_all_plain(vector* vectors, std::size_t count, normalizing how);
+
+} // namespace mesh_normal_steps
 
 } // namespace pelarn

@@ -264,11 +264,11 @@ void polygon_mesh::update_inner_mesh(int flags)
     inner_mesh_->copy_from(this);
     if (mirror) inner_mesh_->mirror(static_cast<int>(mirror_dir_), mirror_pos_, 1.0f, mirror_interpolate_);
     if (thick) inner_mesh_->make_thickness(thickness_);
-    if (subdivide) {
-        for (int i = 0; i < subdiv_level_; ++i) inner_mesh_->subdivide();
-    }
     inner_mesh_->set_crease_angle(crease_angle_);
-    inner_mesh_->calc_normals();
+    if (subdivide)
+        inner_mesh_->subdivide_and_calc_normals(subdiv_level_);
+    else
+        inner_mesh_->calc_normals();
 }
 
 // --- mesh-wide computations ---
@@ -277,8 +277,11 @@ void polygon_mesh::build_edges(const std::vector<edge>& extra_edges)
 {
     const int old_count = edge_count();
     edges_.clear();
-    // For every lower end vertex: (higher end vertex, edge index) of its edges.
-    std::vector<std::vector<std::pair<int, int>>> edges_at(vertices_.size());
+    // The edges of each lower end vertex as a list through two flat arrays: its first
+    // edge, and each edge's next one with the same lower end. A list object per vertex
+    // would take a heap block for every vertex of a large mesh while it opens.
+    std::vector<int> first_edge_at(vertices_.size(), -1);
+    std::vector<int> next_edge_at;
     for (face& f : faces_) {
         const int n = f.angle_count;
         for (int k = 0; k < n; ++k) {
@@ -286,15 +289,16 @@ void polygon_mesh::build_edges(const std::vector<edge>& extra_edges)
             const int b = f.vertex_indices[(k + 1) % n];
             const int lo = std::min(a, b);
             const int hi = std::max(a, b);
-            auto& list = edges_at[lo];
-            auto found = std::find_if(list.begin(), list.end(), [hi](const auto& p) { return p.first == hi; });
-            if (found != list.end()) {
-                f.edge_indices[k] = found->second;
+            int found = first_edge_at[lo];
+            while (found >= 0 && edges_[found].vertex_indices[1] != hi) found = next_edge_at[found];
+            if (found >= 0) {
+                f.edge_indices[k] = found;
                 continue;
             }
             const int e = edge_count();
             edges_.emplace_back(lo, hi);
-            list.emplace_back(hi, e);
+            next_edge_at.push_back(first_edge_at[lo]);
+            first_edge_at[lo] = e;
             f.edge_indices[k] = e;
         }
     }

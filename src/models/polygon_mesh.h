@@ -23,6 +23,7 @@
 #include "models/clay_applyable.h"
 #include "models/composable_model.h"
 #include "models/dividable_model.h"
+#include "models/dxf_serializable_model.h"
 #include "models/element_mergeable.h"
 #include "models/element_movable.h"
 #include "models/extrudable.h"
@@ -30,6 +31,8 @@
 #include "models/material_attachable.h"
 #include "models/mesh_normals.h"
 #include "models/mesh_records.h"
+#include "models/mqo_serializable_model.h"
+#include "models/obj_serializable_model.h"
 #include "models/model.h"
 #include "models/renderable_model.h"
 #include "models/skin/skin_table.h"
@@ -71,7 +74,10 @@ class polygon_mesh : public model,
                      public uv_detachable,
                      public skin_model,
                      public skin_weight_paintable,
-                     public renderable_model {
+                     public renderable_model,
+                     public obj_serializable_model,
+                     public mqo_serializable_model,
+                     public dxf_serializable_model {
 public:
     PELARN_DECLARE_TYPE();
 
@@ -105,6 +111,15 @@ public:
     void end_edit() override;
     bool has_elements() const override;
     wxImage icon() const override;
+
+    // --- exchange files (mesh/polygon_mesh_exchange.cpp): global positions ---
+    // One OBJ group: positions, then per face its corner uvs and normals.
+    void write_obj(std::ostream& out, obj_file_info& info) override;
+    // One MQO Object chunk; corners from the last to the first and v flipped, as
+    // the MQO import reverses and flips them back.
+    void write_mqo(std::ostream& out, mqo_file_info& info) override;
+    // One 3DFACE entity per face.
+    void write_dxf(std::ostream& out) override;
 
     // --- drawing (mesh/polygon_mesh_drawing.cpp) ---
     void draw(model_view_drawing& d) override;

@@ -116,10 +116,15 @@ void polygon_mesh::serialize(document_serializer& s)
         auto uv_items = s.read_list<std::string>("face_uv");
         auto materials = s.read_reflist<pelarn::material>("face_materials");
         // Progress runs over the nodes of both lists; an absent list has none.
-        const long long total = static_cast<long long>(positions.has_more() ? positions.count() : 0) +
-                                (face_items.has_more() ? face_items.count() : 0);
+        const int position_nodes = positions.has_more() ? positions.count() : 0;
+        const int face_nodes = face_items.has_more() ? face_items.count() : 0;
+        const long long total = static_cast<long long>(position_nodes) + face_nodes;
 
+        // Reserved at the size the file gives (its nodes, so never more than it holds):
+        // growing by doubling would hold the old and the new copy of these, the
+        // largest parts of a mesh, at once.
         std::vector<vertex> read_vertices;
+        read_vertices.reserve(static_cast<std::size_t>(position_nodes));
         while (positions.has_more()) {
             vertex v(positions.next_value());
             // A vertex at infinity or NaN spoils every bound and normal around it,
@@ -136,6 +141,7 @@ void polygon_mesh::serialize(document_serializer& s)
         const int vertex_total = static_cast<int>(read_vertices.size());
 
         std::vector<face> read_faces;
+        read_faces.reserve(static_cast<std::size_t>(face_nodes));
         while (face_items.has_more() && uv_items.has_more() && materials.has_more()) {
             const std::string corner_text = face_items.next();
             const std::string uv_text = uv_items.next();

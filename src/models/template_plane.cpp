@@ -74,9 +74,10 @@ model* template_plane::clone() const
 
 void template_plane::load(const std::string& filename)
 {
-    unload();
+    // Read first: a file that cannot be read leaves the picture shown so far.
     const std::string path = absolute_path(filename);
     const wxImage picture = template_plane_detail::read_template_picture(path);
+    unload();
 
     filename_ = path;
     image_width_ = picture.GetWidth();
@@ -86,6 +87,7 @@ void template_plane::load(const std::string& filename)
                           wxIMAGE_QUALITY_HIGH);
     thumbnail_ = picture.Scale(thumbnail_side, thumbnail_side, wxIMAGE_QUALITY_HIGH);
     raise_property_changed("filename", boost::any(filename_));
+    raise_property_changed("thumbnail");
 }
 
 void template_plane::unload()

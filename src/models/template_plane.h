@@ -47,7 +47,8 @@ public:
 
     // Reads the image file (a relative name against the working folder). On failure
     // std::runtime_error "failed to open the template image '<absolute path>'" and
-    // the template is left without an image. Raises "filename"; records nothing.
+    // the template keeps the picture it had. Raises "filename" and "thumbnail";
+    // records nothing.
     void load(const std::string& filename);
     // Drops the picture, the texture and the file name; raises nothing.
     void unload();

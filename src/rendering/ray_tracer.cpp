@@ -4,9 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include <xmmintrin.h>
-
 #include "materials/rendering_material.h"
+#include "rendering/block_ray.h"
 #include "rendering/ray_hit.h"
 #include "rendering/rendering_scene.h"
 #include "rendering/rendering_triangle.h"
@@ -15,72 +14,6 @@
 namespace pelarn {
 
 namespace {
-
-using kd_block = triangles_kd_tree::block;
-
-// The ray, each coordinate in all four lanes.
-struct block_ray {
-    __m128 o[3];
-    __m128 d[3];
-
-    block_ray(const vector& origin, const vector& direction)
-    {
-        for (int a = 0; a < 3; ++a) {
-            o[a] = _mm_set1_ps(origin[a]);
-            d[a] = _mm_set1_ps(direction[a]);
-        }
-    }
-};
-
-// Moller-Trumbore in single precision for the four triangles of a block, operation
-// for operation the scalar test, so that each lane rounds exactly as a test of that
-// triangle alone would. det exactly 0 (a ray parallel to the plane, a triangle
-// without area, an unused lane) misses; so does any test whose numbers are not
-// finite. Returns the lanes hit within (t_min, t_max] as bits, and t, b1, b2 of all.
-[[gnu::always_inline]] inline int hit_block(const kd_block& b, const block_ray& r, float t_min, float t_max,
-                                            float* t, float* b1, float* b2)
-{
-    const __m128 e1x = _mm_load_ps(b.edge1[0]);
-    const __m128 e1y = _mm_load_ps(b.edge1[1]);
-    const __m128 e1z = _mm_load_ps(b.edge1[2]);
-    const __m128 e2x = _mm_load_ps(b.edge2[0]);
-    const __m128 e2y = _mm_load_ps(b.edge2[1]);
-    const __m128 e2z = _mm_load_ps(b.edge2[2]);
-    // p = d x e2
-    const __m128 px = _mm_sub_ps(_mm_mul_ps(r.d[1], e2z), _mm_mul_ps(r.d[2], e2y));
-    const __m128 py = _mm_sub_ps(_mm_mul_ps(r.d[2], e2x), _mm_mul_ps(r.d[0], e2z));
-    const __m128 pz = _mm_sub_ps(_mm_mul_ps(r.d[0], e2y), _mm_mul_ps(r.d[1], e2x));
-    const __m128 det = _mm_add_ps(_mm_add_ps(_mm_mul_ps(e1x, px), _mm_mul_ps(e1y, py)), _mm_mul_ps(e1z, pz));
-    const __m128 zero = _mm_setzero_ps();
-    const __m128 one = _mm_set1_ps(1.0f);
-    __m128 ok = _mm_cmpneq_ps(det, zero);
-    const __m128 inv = _mm_div_ps(one, det);
-    // s = o - p0
-    const __m128 sx = _mm_sub_ps(r.o[0], _mm_load_ps(b.p0[0]));
-    const __m128 sy = _mm_sub_ps(r.o[1], _mm_load_ps(b.p0[1]));
-    const __m128 sz = _mm_sub_ps(r.o[2], _mm_load_ps(b.p0[2]));
-    const __m128 u =
-        _mm_mul_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(sx, px), _mm_mul_ps(sy, py)), _mm_mul_ps(sz, pz)), inv);
-    ok = _mm_and_ps(ok, _mm_and_ps(_mm_cmpge_ps(u, zero), _mm_cmple_ps(u, one)));
-    if (_mm_movemask_ps(ok) == 0)
-        return 0;
-    // q = s x e1
-    const __m128 qx = _mm_sub_ps(_mm_mul_ps(sy, e1z), _mm_mul_ps(sz, e1y));
-    const __m128 qy = _mm_sub_ps(_mm_mul_ps(sz, e1x), _mm_mul_ps(sx, e1z));
-    const __m128 qz = _mm_sub_ps(_mm_mul_ps(sx, e1y), _mm_mul_ps(sy, e1x));
-    const __m128 v =
-        _mm_mul_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(r.d[0], qx), _mm_mul_ps(r.d[1], qy)), _mm_mul_ps(r.d[2], qz)),
-                   inv);
-    ok = _mm_and_ps(ok, _mm_and_ps(_mm_cmpge_ps(v, zero), _mm_cmple_ps(v, one)));
-    ok = _mm_andnot_ps(_mm_cmpgt_ps(_mm_add_ps(u, v), one), ok);
-    const __m128 dist =
-        _mm_mul_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(e2x, qx), _mm_mul_ps(e2y, qy)), _mm_mul_ps(e2z, qz)), inv);
-    ok = _mm_and_ps(ok, _mm_and_ps(_mm_cmpgt_ps(dist, _mm_set1_ps(t_min)), _mm_cmple_ps(dist, _mm_set1_ps(t_max))));
-    _mm_storeu_ps(t, dist);
-    _mm_storeu_ps(b1, u);
-    _mm_storeu_ps(b2, v);
-    return _mm_movemask_ps(ok);
-}
 
 // Calls `visit(record index, t, b1, b2)` for every triangle of the leaf the ray hits
 // within (t_min, t_max], in leaf order, until it returns true. t_max is read again for
@@ -93,7 +26,7 @@ template <class Visit>
         float ts[4];
         float b1s[4];
         float b2s[4];
-        int lanes = hit_block(leaf.blocks[k / 4], ray, t_min, t_max, ts, b1s, b2s);
+        int lanes = ray.hits(leaf.blocks[k / 4], t_min, t_max, ts, b1s, b2s);
         while (lanes != 0) {
             const int lane = __builtin_ctz(static_cast<unsigned>(lanes));
             lanes &= lanes - 1;

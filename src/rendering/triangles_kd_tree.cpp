@@ -47,16 +47,6 @@ bool is_empty_leaf(const Node& n)
     return n.is_leaf() && n.count() == 0;
 }
 
-template <class Reference>
-Reference narrowed(const Reference& whole, Reference part)
-{
-    for (int a = 0; a < 3; ++a) {
-        part.lo[a] = std::max(part.lo[a], whole.lo[a]);
-        part.hi[a] = std::min(part.hi[a], whole.hi[a]);
-    }
-    return part;
-}
-
 } // namespace
 
 // A triangle as the build sees it in one node: its index and the bounds of its part
@@ -66,6 +56,30 @@ struct triangles_kd_tree::reference {
     float lo[3];
     float hi[3];
 };
+
+triangles_kd_tree::reference_bounds::reference_bounds()
+{
+    for (int a = 0; a < 3; ++a) {
+        lo[a] = std::numeric_limits<float>::infinity();
+        hi[a] = -std::numeric_limits<float>::infinity();
+    }
+}
+
+void triangles_kd_tree::reference_bounds::add(const reference& r)
+{
+    for (int a = 0; a < 3; ++a) {
+        lo[a] = std::min(lo[a], r.lo[a]);
+        hi[a] = std::max(hi[a], r.hi[a]);
+    }
+}
+
+void triangles_kd_tree::reference_bounds::add_point(const vector& p)
+{
+    for (int a = 0; a < 3; ++a) {
+        lo[a] = std::min(lo[a], p[a]);
+        hi[a] = std::max(hi[a], p[a]);
+    }
+}
 
 void triangles_kd_tree::build(const std::vector<rendering_triangle>& triangles, const bounding_box& box,
                               int leaf_size, int depth)
@@ -95,6 +109,7 @@ void triangles_kd_tree::build(const std::vector<rendering_triangle>& triangles, 
     normals_.resize(n);
     corners_.resize(n);
     std::vector<reference> all(n);
+    reference_bounds bounds;
     for (std::size_t i = 0; i < n; ++i) {
         const rendering_triangle& t = triangles[i];
         normals_[i] = t.face_normal;
@@ -105,8 +120,9 @@ void triangles_kd_tree::build(const std::vector<rendering_triangle>& triangles, 
             r.lo[a] = std::min({t.positions[0][a], t.positions[1][a], t.positions[2][a]});
             r.hi[a] = std::max({t.positions[0][a], t.positions[1][a], t.positions[2][a]});
         }
+        bounds.add(r);
     }
-    build_node(all, box, depth_, 0);
+    build_node(all, bounds, box, depth_, 0);
     std::vector<std::array<vector, 3>>().swap(corners_);
     nodes_.shrink_to_fit();
     blocks_.shrink_to_fit();
@@ -137,8 +153,9 @@ namespace {
 constexpr float sah_traversal_cost = 1.0f;
 constexpr float sah_intersection_cost = 1.5f;
 constexpr float sah_empty_factor = 0.8f;
-// Candidate planes per axis: the bounds of a node's triangles are cut into this many
-// bins, and the planes between bins and at both ends of the bounds are costed.
+// Candidate planes per axis: the bounds of a node's triangles are cut into at most
+// this many bins, and the planes between bins and at both ends of the bounds are
+// costed.
 constexpr int sah_bins = 32;
 
 float kd_blocks_of(float count)
@@ -155,8 +172,8 @@ float kd_half_area(float dx, float dy, float dz)
 
 // The cheapest split of a node by the binned surface-area heuristic, or false when
 // none beats making the node a leaf.
-bool triangles_kd_tree::choose_split(const std::vector<reference>& list, const bounding_box& cell, int& axis_out,
-                                     float& split_out) const
+bool triangles_kd_tree::choose_split(const std::vector<reference>& list, const reference_bounds& bounds,
+                                     const bounding_box& cell, int& axis_out, float& split_out) const
 {
     const float extent[3] = {cell.max_x - cell.min_x, cell.max_y - cell.min_y, cell.max_z - cell.min_z};
     const float area = kd_half_area(extent[0], extent[1], extent[2]);
@@ -164,33 +181,28 @@ bool triangles_kd_tree::choose_split(const std::vector<reference>& list, const b
         return false;
     const float n = static_cast<float>(list.size());
     float best_cost = sah_intersection_cost * kd_blocks_of(n);
+    // A cost is compared, never reported: a product in place of a division per plane.
+    const float cost_per_area = sah_intersection_cost / area;
+    // Small nodes get fewer planes: costing them outweighs binning their few triangles.
+    const int bins = list.size() < 16 ? sah_bins / 4 : list.size() < 64 ? sah_bins / 2 : sah_bins;
     bool found = false;
-    // One walk for the bounds of the triangles on all three axes, clamped to the cell,
-    // and one for the bins of all three: the list is the build's largest data.
+    // The bounds of the triangles, clamped to the cell, come with the list (the walk
+    // that made it took them); one walk for the bins of all three axes: the list is the
+    // build's largest data.
     float lo[3];
     float hi[3];
-    for (int axis = 0; axis < 3; ++axis) {
-        lo[axis] = box_max(cell, axis);
-        hi[axis] = box_min(cell, axis);
-    }
-    for (const reference& r : list) {
-        for (int axis = 0; axis < 3; ++axis) {
-            lo[axis] = std::min(lo[axis], r.lo[axis]);
-            hi[axis] = std::max(hi[axis], r.hi[axis]);
-        }
-    }
     float scale[3];
     for (int axis = 0; axis < 3; ++axis) {
-        lo[axis] = std::max(lo[axis], box_min(cell, axis));
-        hi[axis] = std::min(hi[axis], box_max(cell, axis));
+        lo[axis] = std::max(std::min(box_max(cell, axis), bounds.lo[axis]), box_min(cell, axis));
+        hi[axis] = std::min(std::max(box_min(cell, axis), bounds.hi[axis]), box_max(cell, axis));
         // 0 puts everything in the first bin of an axis whose bins are not costed.
-        scale[axis] = hi[axis] > lo[axis] ? static_cast<float>(sah_bins) / (hi[axis] - lo[axis]) : 0.0f;
+        scale[axis] = hi[axis] > lo[axis] ? static_cast<float>(bins) / (hi[axis] - lo[axis]) : 0.0f;
     }
     int starts[3][sah_bins] = {};
     int ends[3][sah_bins] = {};
     auto bin_of = [&](int axis, float x) {
         const int b = static_cast<int>((x - lo[axis]) * scale[axis]);
-        return b < 0 ? 0 : b >= sah_bins ? sah_bins - 1 : b;
+        return b < 0 ? 0 : b >= bins ? bins - 1 : b;
     };
     for (const reference& r : list) {
         for (int axis = 0; axis < 3; ++axis) {
@@ -212,7 +224,7 @@ bool triangles_kd_tree::choose_split(const std::vector<reference>& list, const b
             const float below_area = side + (plane - cell_lo) * around;
             const float above_area = side + (cell_hi - plane) * around;
             const float weighted = below_area * kd_blocks_of(below_count) + above_area * kd_blocks_of(above_count);
-            float c = sah_traversal_cost + sah_intersection_cost * weighted / area;
+            float c = sah_traversal_cost + cost_per_area * weighted;
             if (below_count == 0.0f || above_count == 0.0f)
                 c *= sah_empty_factor;
             return c;
@@ -238,8 +250,8 @@ bool triangles_kd_tree::choose_split(const std::vector<reference>& list, const b
         // bin, above it whatever ends in bin i or higher.
         int below = 0;
         int above = static_cast<int>(list.size());
-        const float step = (hi[axis] - lo[axis]) / static_cast<float>(sah_bins);
-        for (int i = 1; i < sah_bins; ++i) {
+        const float step = (hi[axis] - lo[axis]) / static_cast<float>(bins);
+        for (int i = 1; i < bins; ++i) {
             below += starts[axis][i - 1];
             above -= ends[axis][i - 1];
             consider(lo[axis] + step * static_cast<float>(i), static_cast<float>(below), static_cast<float>(above));
@@ -248,30 +260,47 @@ bool triangles_kd_tree::choose_split(const std::vector<reference>& list, const b
     return found;
 }
 
-void triangles_kd_tree::build_node(std::vector<reference>& list, const bounding_box& cell, int depth,
-                                   int unproductive)
+void triangles_kd_tree::build_node(std::vector<reference>& list, const reference_bounds& bounds,
+                                   const bounding_box& cell, int depth, int unproductive)
 {
     int axis = 0;
     float split = 0.0f;
     if (depth > 0 && list.size() > static_cast<std::size_t>(std::max(leaf_size_, 0)) &&
-        choose_split(list, cell, axis, split)) {
+        choose_split(list, bounds, cell, axis, split)) {
         bounding_box below_cell = cell;
         set_box_max(below_cell, axis, split);
         bounding_box above_cell = cell;
         set_box_min(above_cell, axis, split);
+        // Counted first, so that each side is allocated once.
+        std::size_t below_most = 0;
+        std::size_t above_most = 0;
+        for (const reference& r : list) {
+            below_most += r.lo[axis] < split;
+            above_most += !(r.hi[axis] < split);
+        }
         std::vector<reference> above;
         std::vector<reference> below;
+        above.reserve(above_most);
+        below.reserve(below_most);
+        reference_bounds above_bounds;
+        reference_bounds below_bounds;
+        const auto put = [](std::vector<reference>& side, reference_bounds& side_bounds, const reference& r) {
+            side.push_back(r);
+            side_bounds.add(r);
+        };
         for (const reference& r : list) {
             if (r.lo[axis] >= split) {
-                above.push_back(r);
+                put(above, above_bounds, r);
             } else if (r.hi[axis] < split) {
-                below.push_back(r);
+                put(below, below_bounds, r);
             } else {
-                reference part;
-                if (clip(r.index, below_cell, part))
-                    below.push_back(narrowed(r, part));
-                if (clip(r.index, above_cell, part))
-                    above.push_back(narrowed(r, part));
+                reference below_part;
+                reference above_part;
+                const int sides = split_reference(r, axis, split, below_part, above_part);
+                if (sides & 1)
+                    put(below, below_bounds, below_part);
+                if (sides & 2)
+                    put(above, above_bounds, above_part);
             }
         }
         const bool separates = above.size() < list.size() || below.size() < list.size();
@@ -282,10 +311,10 @@ void triangles_kd_tree::build_node(std::vector<reference>& list, const bounding_
             if (index >= max_index)
                 PELARN_THROW(std::overflow_error, "too many kd-tree nodes");
             nodes_.push_back(node::interior(axis, split));
-            build_node(below, below_cell, depth - 1, next_unproductive);
+            build_node(below, below_bounds, below_cell, depth - 1, next_unproductive);
             const bool below_empty = nodes_.size() == index + 2 && is_empty_leaf(nodes_.back());
             const auto above_index = static_cast<std::uint32_t>(nodes_.size());
-            build_node(above, above_cell, depth - 1, next_unproductive);
+            build_node(above, above_bounds, above_cell, depth - 1, next_unproductive);
             const bool above_empty = nodes_.size() == above_index + 1u && is_empty_leaf(nodes_.back());
             nodes_[index].set_children(above_index, below_empty, above_empty);
             return;
@@ -294,75 +323,49 @@ void triangles_kd_tree::build_node(std::vector<reference>& list, const bounding_
     make_leaf(list);
 }
 
-bool triangles_kd_tree::clip(std::uint32_t index, const bounding_box& cell, reference& part) const
+int triangles_kd_tree::split_reference(const reference& r, int axis, float split, reference& below,
+                                       reference& above) const
 {
-    // Sutherland-Hodgman against the faces of the cell that cut the triangle at all;
-    // each face adds at most one corner. Plain arrays: this runs for every triangle
-    // crossing a split, at every level.
-    struct corner {
-        float c[3];
-    };
-    corner buffers[2][9];
-    const vector* positions = corners_[index].data();
-    for (int i = 0; i < 3; ++i) {
-        for (int a = 0; a < 3; ++a)
-            buffers[0][i].c[a] = positions[i][a];
-    }
-    int count = 3;
-    int current = 0;
-    bool cut = false;
-    for (int axis = 0; axis < 3; ++axis) {
-        const float c0 = positions[0][axis];
-        const float c1 = positions[1][axis];
-        const float c2 = positions[2][axis];
-        const float lowest = std::min({c0, c1, c2});
-        const float highest = std::max({c0, c1, c2});
-        for (int upper = 0; upper < 2; ++upper) {
-            const float bound = upper ? box_max(cell, axis) + build_tolerance_ : box_min(cell, axis) - build_tolerance_;
-            // A face the whole triangle lies inside of cuts nothing.
-            if (upper ? highest <= bound : lowest >= bound)
-                continue;
-            cut = true;
-            const corner* in = buffers[current];
-            corner* out = buffers[1 - current];
-            int kept = 0;
-            for (int i = 0, j = count - 1; i < count; j = i++) {
-                const corner& a = in[j];
-                const corner& b = in[i];
-                const bool a_in = upper ? a.c[axis] <= bound : a.c[axis] >= bound;
-                const bool b_in = upper ? b.c[axis] <= bound : b.c[axis] >= bound;
-                if (a_in != b_in) {
-                    const float f = (bound - a.c[axis]) / (b.c[axis] - a.c[axis]);
-                    corner& p = out[kept++];
-                    for (int k = 0; k < 3; ++k)
-                        p.c[k] = a.c[k] + (b.c[k] - a.c[k]) * f;
-                    p.c[axis] = bound;
-                }
-                if (b_in)
-                    out[kept++] = b;
-            }
-            count = kept;
-            current = 1 - current;
-            if (count == 0)
-                return false;
+    // The triangle cut by the plane alone: the bounds of its corners on each side and
+    // of the points where its edges cross the plane, within the reference's bounds.
+    // One cut for both sides, where clipping against each child's cell would run up to
+    // six cuts per side; the bounds come out a little looser where the triangle also
+    // leaves the cell through another face, which costs tests but never drops a hit.
+    const vector* p = corners_[r.index].data();
+    reference_bounds sides[2];
+    for (int k = 0; k < 3; ++k) {
+        const float c = p[k][axis];
+        const vector& a = p[k];
+        const vector& b = p[(k + 1) % 3];
+        if (c <= split)
+            sides[0].add_point(a);
+        if (c >= split)
+            sides[1].add_point(a);
+        const float d = b[axis];
+        if ((c < split && d > split) || (c > split && d < split)) {
+            const float f = (split - c) / (d - c);
+            vector q = a + (b - a) * f;
+            q[axis] = split;
+            sides[0].add_point(q);
+            sides[1].add_point(q);
         }
     }
-    const corner* poly = buffers[current];
-    // A triangle left whole keeps its exact corner bounds; a cut one is widened by
-    // the tolerance against the rounding of the cut corners.
-    const float pad = cut ? build_tolerance_ : 0.0f;
-    for (int a = 0; a < 3; ++a) {
-        float lo = poly[0].c[a];
-        float hi = poly[0].c[a];
-        for (int i = 1; i < count; ++i) {
-            lo = std::min(lo, poly[i].c[a]);
-            hi = std::max(hi, poly[i].c[a]);
+    // The crossing points are rounded: both sides are widened by the tolerance.
+    int result = 0;
+    reference* parts[2] = {&below, &above};
+    for (int side = 0; side < 2; ++side) {
+        reference& part = *parts[side];
+        part.index = r.index;
+        bool empty = false;
+        for (int a = 0; a < 3; ++a) {
+            part.lo[a] = std::max(r.lo[a], sides[side].lo[a] - build_tolerance_);
+            part.hi[a] = std::min(r.hi[a], sides[side].hi[a] + build_tolerance_);
+            empty = empty || !(part.lo[a] <= part.hi[a]);
         }
-        part.lo[a] = lo - pad;
-        part.hi[a] = hi + pad;
+        if (!empty)
+            result |= 1 << side;
     }
-    part.index = index;
-    return true;
+    return result;
 }
 
 void triangles_kd_tree::make_leaf(const std::vector<reference>& list)
@@ -377,20 +380,24 @@ void triangles_kd_tree::make_leaf(const std::vector<reference>& list)
     nodes_.push_back(node::leaf(count == 0 ? 0u : static_cast<std::uint32_t>(first), count));
     for (std::uint32_t k = 0; k < count; k += 4) {
         // Unused lanes stay all zero: a triangle without area, which every ray misses.
-        block b{};
+        // Filled where it stays, so that no just-written copy is read back.
+        block& b = blocks_.emplace_back();
         for (std::uint32_t lane = 0; lane < 4; ++lane) {
             const std::uint32_t index = k + lane < count ? list[k + lane].index : 0u;
             leaf_indices_.push_back(index);
             if (k + lane >= count)
                 continue;
-            const rendering_triangle& t = triangles_[index];
+            // From the packed corners, a third the size of the records: the edges
+            // are the records' own, computed alike.
+            const std::array<vector, 3>& p = corners_[index];
+            const vector edge1 = p[1] - p[0];
+            const vector edge2 = p[2] - p[0];
             for (int a = 0; a < 3; ++a) {
-                b.p0[a][lane] = t.positions[0][a];
-                b.edge1[a][lane] = t.edge1[a];
-                b.edge2[a][lane] = t.edge2[a];
+                b.p0[a][lane] = p[0][a];
+                b.edge1[a][lane] = edge1[a];
+                b.edge2[a][lane] = edge2[a];
             }
         }
-        blocks_.push_back(b);
     }
 }
 

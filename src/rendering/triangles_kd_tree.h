@@ -173,13 +173,24 @@ public:
 
 private:
     struct reference;
+    // The bounds of a list of references, on each axis.
+    struct reference_bounds {
+        float lo[3];
+        float hi[3];
+        reference_bounds();
+        void add(const reference& r);
+        void add_point(const vector& p);
+    };
 
-    void build_node(std::vector<reference>& list, const bounding_box& cell, int depth, int unproductive);
-    bool choose_split(const std::vector<reference>& list, const bounding_box& cell, int& axis, float& split) const;
+    void build_node(std::vector<reference>& list, const reference_bounds& bounds, const bounding_box& cell, int depth,
+                    int unproductive);
+    bool choose_split(const std::vector<reference>& list, const reference_bounds& bounds, const bounding_box& cell,
+                      int& axis, float& split) const;
     void make_leaf(const std::vector<reference>& list);
-    // The part of a triangle inside `cell` grown by the build tolerance, as bounds
-    // grown by the same; false when nothing of it is inside.
-    bool clip(std::uint32_t index, const bounding_box& cell, reference& part) const;
+    // The parts of a reference that crosses the plane at `split` on `axis` below and
+    // above it, as bounds grown by the build tolerance: bit 0 of the result when the
+    // part below is not empty, bit 1 for the part above.
+    int split_reference(const reference& r, int axis, float split, reference& below, reference& above) const;
     // Down to the first leaf with triangles along the interval; false when only empty
     // leaves lie there.
     bool descend(traversal& state, std::uint32_t node_index, float t_near, float t_far, leaf_list& leaf) const;
@@ -192,7 +203,7 @@ private:
     // The largest coordinate magnitude of the box: the scale of rounding errors.
     float scale_ = 0.0f;
     // How far the build lets a triangle's part reach beyond a cell: rounding in the
-    // clipping never drops a triangle from a cell it touches.
+    // cut at a split never drops a triangle from a cell it touches.
     float build_tolerance_ = 0.0f;
     int leaf_size_ = 0;
     int depth_ = 0;

@@ -3,26 +3,17 @@
 #include "util/atomic_file_writer.h"
 #include "util/error.h"
 #include "util/input_file.h"
+#include "util/xml_reader_setup.h"
 #include "util/xml_string.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <stdexcept>
 
 #include <xercesc/dom/DOM.hpp>
-#include <xercesc/framework/LocalFileInputSource.hpp>
 #include <xercesc/framework/MemBufFormatTarget.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
-#include <xercesc/sax/ErrorHandler.hpp>
-#include <xercesc/sax/SAXParseException.hpp>
 #include <xercesc/util/OutOfMemoryException.hpp>
-#include <xercesc/util/SecurityManager.hpp>
-#include <xercesc/util/XMLEntityResolver.hpp>
-#include <xercesc/util/XMLResourceIdentifier.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
 namespace pelarn {
@@ -30,104 +21,8 @@ namespace {
 
 using namespace xercesc;
 
-// None of the program's files uses entities; a few thousand expansions already
-// mean a hostile file.
-constexpr XMLSize_t entity_expansion_limit = 1000;
-// The schema location handed to the parser is only a key the resolver answers
-// with the real schema file; a path with blanks would break the location list.
-constexpr const char* schema_location_key = "pelarn-schema.xsd";
-
 const XMLCh core_feature[] = {'C', 'o', 'r', 'e', 0};
 const XMLCh load_save_feature[] = {'L', 'S', 0};
-
-std::string position_text(const std::string& source, XMLFileLoc line, XMLFileLoc column)
-{
-    return "\"" + source + "\" at line " + std::to_string(line) + ", column " + std::to_string(column);
-}
-
-// Keeps the first error or fatal error; the parser stops at the first fatal one,
-// and validity errors are made fatal too.
-class error_collector : public ErrorHandler {
-public:
-    explicit error_collector(std::string source_name) : source_name_(std::move(source_name)) {}
-
-    void warning(const SAXParseException&) override {}
-    void error(const SAXParseException& e) override { record(e); }
-    void fatalError(const SAXParseException& e) override { record(e); }
-    void resetErrors() override {}
-
-    void record_message(const std::string& message)
-    {
-        if (first_error_.empty()) first_error_ = "XML error in \"" + source_name_ + "\": " + message;
-    }
-    const std::string& first_error() const { return first_error_; }
-
-private:
-    void record(const SAXParseException& e)
-    {
-        if (!first_error_.empty()) return;
-        const std::string system_id = to_utf8(e.getSystemId());
-        first_error_ = "XML error in " + position_text(system_id.empty() ? source_name_ : system_id,
-                                                       e.getLineNumber(), e.getColumnNumber())
-            + ": " + to_utf8(e.getMessage());
-    }
-
-    std::string source_name_;
-    std::string first_error_;
-};
-
-// With default entity resolution off, nothing is fetched unless this resolver
-// returns it: only the given schema, for its own namespace.
-class schema_resolver : public XMLEntityResolver {
-public:
-    explicit schema_resolver(const xml_schema* schema) : schema_(schema) {}
-
-    InputSource* resolveEntity(XMLResourceIdentifier* id) override
-    {
-        if (!schema_ || id->getResourceIdentifierType() != XMLResourceIdentifier::SchemaGrammar
-            || to_utf8(id->getNameSpace()) != schema_->namespace_uri) {
-            return nullptr;
-        }
-        return new LocalFileInputSource(xml_string(schema_->file_path).c_str());
-    }
-
-private:
-    const xml_schema* schema_;
-};
-
-void configure_parser(XercesDOMParser& parser, error_collector& errors, schema_resolver& resolver,
-                      SecurityManager& security, const xml_schema* schema, bool namespaces)
-{
-    parser.setErrorHandler(&errors);
-    parser.setXMLEntityResolver(&resolver);
-    parser.setDisableDefaultEntityResolution(true);
-    parser.setLoadExternalDTD(false);
-    parser.setSkipDTDValidation(true);
-    parser.setSecurityManager(&security);
-    parser.setCreateEntityReferenceNodes(false);
-    parser.setDoNamespaces(namespaces || schema != nullptr);
-    parser.setIncludeIgnorableWhitespace(false);
-    parser.setExitOnFirstFatalError(true);
-    parser.setDoXInclude(false);
-    if (schema) {
-        parser.setValidationScheme(XercesDOMParser::Val_Always);
-        parser.setDoSchema(true);
-        parser.setLoadSchema(true);
-        parser.setValidationConstraintFatal(true);
-        parser.setExternalSchemaLocation(
-            xml_string(schema->namespace_uri + " " + schema_location_key).c_str());
-    } else {
-        parser.setValidationScheme(XercesDOMParser::Val_Never);
-        parser.setDoSchema(false);
-        parser.setLoadSchema(false);
-    }
-}
-
-void require_readable(const std::string& path, const char* what)
-{
-    std::ifstream probe(path, std::ios::binary);
-    if (!probe) PELARN_THROW(std::runtime_error, std::string("cannot read ") + what + " \"" + path + "\": " + std::strerror(errno));
-}
 
 struct serializer_release {
     void operator()(DOMLSSerializer* s) const { s->release(); }
@@ -171,29 +66,19 @@ xml_document xml_document::read_file(const std::string& path, const xml_schema* 
 xml_document xml_document::read_memory(const std::string& bytes, const std::string& source_name,
                                        const xml_schema* schema, namespaces processing)
 {
-    if (schema) require_readable(schema->file_path, "schema file");
+    xml_reader_setup::require_schema_file(schema);
     // Declared before the parser, which refers to them until it is destroyed.
-    error_collector errors(source_name);
-    schema_resolver resolver(schema);
-    SecurityManager security;
-    security.setEntityExpansionLimit(entity_expansion_limit);
+    xml_reader_setup::reader_guards guards(source_name, schema);
     const xml_string system_id(source_name);
     XercesDOMParser parser;
-    configure_parser(parser, errors, resolver, security, schema, processing == namespaces::on);
-    try {
-        const MemBufInputSource source(reinterpret_cast<const XMLByte*>(bytes.data()), bytes.size(),
-                                       system_id.c_str(), false);
+    xml_reader_setup::configure(parser, guards, schema, processing == namespaces::on);
+    xml_reader_setup::run_parse(guards.errors, [&] {
+        MemBufInputSource source(reinterpret_cast<const XMLByte*>(bytes.data()), bytes.size(), system_id.c_str(),
+                                 false);
+        // The parser reads the bytes where they are, instead of a copy of them all.
+        source.setCopyBufToStream(false);
         parser.parse(source);
-    } catch (const XMLException& e) {
-        errors.record_message(to_utf8(e.getMessage()));
-    } catch (const DOMException& e) {
-        errors.record_message(to_utf8(e.getMessage()));
-    } catch (const SAXException& e) {
-        errors.record_message(to_utf8(e.getMessage()));
-    } catch (const OutOfMemoryException&) {
-        errors.record_message("out of memory");
-    }
-    if (!errors.first_error().empty()) PELARN_THROW(std::runtime_error, errors.first_error());
+    });
     DOMDocument* document = parser.adoptDocument();
     if (!document || !document->getDocumentElement()) {
         if (document) document->release();

@@ -1,6 +1,8 @@
-// The one XML reader setup and the one XML writer of the program. Every XML file
-// (documents, configuration, window layout, shortcut keys) is read and written
-// here. The XML library must be initialised (see xml_initializer).
+// The XML reader and writer of the program's small files (configuration, window
+// layout, shortcut keys) as a DOM. Documents, which can be hundreds of megabytes,
+// are read into an xml_tree and written from an xml_write_tree instead: a DOM takes
+// about twenty times a file's size. All readers share one hardened set-up
+// (xml_reader_setup). The XML library must be initialised (see xml_initializer).
 //
 // Reading is hardened against hostile files: no DTD is loaded, no external entity
 // or schema named by the file is fetched, and entity expansion is bounded. Any

@@ -7,9 +7,9 @@ constexpr char32_t replacement_character = 0xFFFD;
 
 bool is_surrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 
-// Decodes one UTF-8 sequence at `i`, advancing it; malformed, overlong and
-// surrogate sequences give the replacement character and consume one byte.
-char32_t decode_utf8(const std::string& text, std::size_t& i)
+} // namespace
+
+char32_t decode_utf8(std::string_view text, std::size_t& i)
 {
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
     const unsigned char lead = byte(i);
@@ -47,27 +47,6 @@ char32_t decode_utf8(const std::string& text, std::size_t& i)
     return c;
 }
 
-void append_utf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-} // namespace
-
 xml_string::xml_string(const std::string& utf8)
 {
     text_.reserve(utf8.size());
@@ -93,20 +72,47 @@ bool is_xml_text(const std::string& utf8)
     return true;
 }
 
+std::size_t utf8_from_xml(const XMLCh* text, std::size_t length, char* out)
+{
+    char* const start = out;
+    const auto put = [&out](unsigned c) { *out++ = static_cast<char>(c); };
+    for (std::size_t i = 0; i < length; ++i) {
+        char32_t c = text[i];
+        if (c < 0x80) {
+            put(c);
+            continue;
+        }
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (is_surrogate(c)) {
+            c = replacement_character;
+        }
+        if (c < 0x800) {
+            put(0xC0 | (c >> 6));
+            put(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            put(0xE0 | (c >> 12));
+            put(0x80 | ((c >> 6) & 0x3F));
+            put(0x80 | (c & 0x3F));
+        } else {
+            put(0xF0 | (c >> 18));
+            put(0x80 | ((c >> 12) & 0x3F));
+            put(0x80 | ((c >> 6) & 0x3F));
+            put(0x80 | (c & 0x3F));
+        }
+    }
+    return static_cast<std::size_t>(out - start);
+}
+
 std::string to_utf8(const XMLCh* text)
 {
     std::string out;
     if (!text) return out;
-    for (const XMLCh* p = text; *p; ++p) {
-        char32_t c = *p;
-        if (c >= 0xD800 && c <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (p[1] - 0xDC00);
-            ++p;
-        } else if (is_surrogate(c)) {
-            c = replacement_character;
-        }
-        append_utf8(out, c);
-    }
+    std::size_t length = 0;
+    while (text[length]) ++length;
+    out.resize(length * max_utf8_bytes_per_xml_unit);
+    out.resize(utf8_from_xml(text, length, &out[0]));
     return out;
 }
 

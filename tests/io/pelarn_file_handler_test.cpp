@@ -6,12 +6,17 @@
 #include <fstream>
 #include <ostream>
 
+#include <xercesc/dom/DOM.hpp>
+
+#include "core/app_directories.h"
 #include "core/document.h"
 #include "core/history.h"
 #include "core/static_object_registry.h"
 #include "io/io_test_types.h"
+#include "io/parsed_native_document.h"
 #include "io/pelarn_file_handler.h"
 #include "support/test_helpers.h"
+#include "util/xml_document.h"
 
 namespace pelarn {
 namespace detail {
@@ -381,6 +386,48 @@ TEST_F(pelarn_file_handler_test, a_failed_save_keeps_the_old_file)
 
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
     EXPECT_THROW(handler_.save(dir_ + "/no/such/folder/doc.pelarn"), std::runtime_error);
+}
+
+// What the handler wrote before it built its own tree: the same objects serialized
+// into the library's DOM and pretty-printed by it. Saved files must not change.
+std::string library_written_bytes()
+{
+    xml_document file(pelarn_file_handler::namespace_uri, parsed_native_document::root_tag);
+    set_attribute(file.root(), "version", version_text());
+    for (static_object* s : static_object_registry::instance().static_objects()) {
+        xercesc::DOMElement& e = append_element(file.root(), parsed_native_document::static_object_tag);
+        set_attribute(e, "name", s->name());
+        document_serializer serializer(&e, nullptr, true);
+        s->serialize(serializer);
+    }
+    for (document_data* d : document::instance().data_list()) {
+        xercesc::DOMElement& e = append_element(file.root(), parsed_native_document::object_tag);
+        set_attribute(e, "classname", d->type()->name);
+        set_attribute(e, "id", document_serializer::reference_text(d));
+        document_serializer serializer(&e, nullptr, true);
+        d->serialize(serializer);
+    }
+    return file.to_bytes();
+}
+
+TEST_F(pelarn_file_handler_test, a_save_is_byte_for_byte_what_the_library_writer_made)
+{
+    build_document();
+    // Texts the library's printer treats each in its own way.
+    const std::vector<std::string> notes = {"", " ", "\n", "  \n  ", "\r\n\t", "<&>\"'", "\xf0\x9f\x8e\xa8 \xff"};
+    for (const std::string& note : notes) {
+        nth<io_node>(1)->note = note;
+        nth<io_node>(2)->set_name(note);
+        handler_.save(path("doc.pelarn"));
+        EXPECT_EQ(read_file(path("doc.pelarn")), library_written_bytes()) << "note \"" << note << "\"";
+    }
+    // The example documents, as a real scene writes them.
+    for (const char* example : {"box_path_tracing", "box_final_gathering", "box_photon_mapping"}) {
+        reset_document();
+        handler_.load(std::string(PELARN_SOURCE_DIR "/examples/") + example + ".pelarn", false);
+        handler_.save(path("example.pelarn"));
+        EXPECT_EQ(read_file(path("example.pelarn")), library_written_bytes()) << example;
+    }
 }
 
 TEST_F(pelarn_file_handler_test, save_objects_writes_exactly_the_given_objects)

@@ -30,9 +30,9 @@ void expect_near(const vector& actual, const vector& expected, float tolerance =
 // The names of the events that `sender` fires, in the order they start: the
 // class-wide signal hears every model event before the model's own listeners can
 // fire further ones.
-class event_log {
+class light_event_log {
 public:
-    explicit event_log(const model* sender)
+    explicit light_event_log(const model* sender)
         : connection_(model::model_property_changed.connect([this, sender](const property_event_args& e) {
               if (boost::any_cast<document_data*>(e.sender()) == sender) names.push_back(e.name());
           }))
@@ -71,7 +71,7 @@ TEST_F(light_base_test, a_new_light_stands_at_the_origin_looking_up_the_z_axis)
 TEST_F(light_base_test, a_new_position_fires_the_derived_points_and_directions)
 {
     auto* light = add_light<directional_light>(root());
-    event_log log(light);
+    light_event_log log(light);
     light->set_pos_local(vector(0, 0, 10));
     EXPECT_EQ(log.names, (std::vector<std::string>{"pos_local", "pos", "dir_local", "dir"}));
 }
@@ -79,13 +79,13 @@ TEST_F(light_base_test, a_new_position_fires_the_derived_points_and_directions)
 TEST_F(light_base_test, the_point_and_plane_lights_add_their_derived_values)
 {
     auto* point = add_light<point_light>(root());
-    event_log point_log(point);
+    light_event_log point_log(point);
     point->set_pos_local(vector(0, 0, 10));
     EXPECT_EQ(point_log.names,
               (std::vector<std::string>{"pos_local", "pos", "dir_local", "dir", "radius_local", "radius"}));
 
     auto* plane = add_light<plane_light>(root());
-    event_log plane_log(plane);
+    light_event_log plane_log(plane);
     plane->set_focus_local(vector(0, 10, 10));
     EXPECT_EQ(plane_log.names, (std::vector<std::string>{"focus_local", "focus", "dir_local", "dir", "radius_local",
                                                          "radius", "up_dir"}));
@@ -98,7 +98,7 @@ TEST_F(light_base_test, selecting_an_element_fires_the_selection_and_records_not
 {
     auto* light = add_light<directional_light>(root());
     hist().clear();
-    event_log log(light);
+    light_event_log log(light);
     light->set_pos_select(true);
     light->select_element(light_base::focus_element, true);
     EXPECT_EQ(log.names,
@@ -109,7 +109,7 @@ TEST_F(light_base_test, selecting_an_element_fires_the_selection_and_records_not
 TEST_F(light_base_test, a_new_matrix_moves_the_global_values_but_not_the_local_direction)
 {
     auto* light = add_light<directional_light>(root());
-    event_log log(light);
+    light_event_log log(light);
     light->set_transform_matrix(translation(vector(5, 0, 0)));
     const auto local_change = std::find(log.names.begin(), log.names.end(), "transform_matrix");
     ASSERT_NE(local_change, log.names.end());

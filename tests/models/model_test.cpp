@@ -20,9 +20,9 @@ matrix scaling(float ratio)
 }
 
 // Every event of every model as "<name of sender> <property>".
-class event_log {
+class model_event_log {
 public:
-    event_log()
+    model_event_log()
     {
         connection_ = model::model_property_changed.connect([this](property_event_args e) {
             const auto* sender = dynamic_cast<model*>(boost::any_cast<document_data*>(e.sender()));
@@ -75,7 +75,7 @@ TEST_F(model_base_test, setting_the_local_matrix_updates_the_subtree_then_fires_
     model* a = add_group("a", root());
     model* b = add_group("b", a, translation(0, 1, 0));
     hist().clear();
-    event_log log;
+    model_event_log log;
     a->set_transform_matrix(translation(5, 0, 0));
     EXPECT_EQ(log.events, (std::vector<std::string>{"a globalize_matrix", "a localize_matrix", "b globalize_matrix",
                                                     "b localize_matrix", "a transform_matrix"}));
@@ -92,7 +92,7 @@ TEST_F(model_base_test, an_equal_matrix_changes_nothing)
 {
     model* a = add_group("a", root(), translation(1, 2, 3));
     hist().clear();
-    event_log log;
+    model_event_log log;
     a->set_transform_matrix(translation(1, 2, 3));
     EXPECT_TRUE(log.events.empty());
     EXPECT_EQ(hist().count(), 0);
@@ -102,7 +102,7 @@ TEST_F(model_base_test, a_singular_matrix_is_refused_by_every_matrix_setter)
 {
     model* a = add_group("a", root(), translation(1, 2, 3));
     hist().clear();
-    event_log log;
+    model_event_log log;
     EXPECT_THROW_MESSAGE(a->set_transform_matrix(matrix::zero()), std::invalid_argument, "not a regular matrix");
     EXPECT_THROW_MESSAGE(a->set_globalization_matrix(matrix::zero()), std::invalid_argument, "not a regular matrix");
     EXPECT_THROW_MESSAGE(a->set_localization_matrix(matrix::zero()), std::invalid_argument, "not a regular matrix");
@@ -115,7 +115,7 @@ TEST_F(model_base_test, a_free_model_changes_its_matrix_without_a_record)
 {
     group_model free;
     free.set_name("free");
-    event_log log;
+    model_event_log log;
     free.set_transform_matrix(translation(1, 0, 0));
     EXPECT_EQ(log.events.back(), "free transform_matrix");
     EXPECT_EQ(hist().count(), 0);
@@ -136,7 +136,7 @@ TEST_F(model_base_test, visibility_is_recorded_and_expansion_is_not)
 {
     model* a = add_group("a", root());
     hist().clear();
-    event_log log;
+    model_event_log log;
     a->set_visible(false);
     a->set_visible(false);
     a->set_expand(false);
@@ -150,7 +150,7 @@ TEST_F(model_base_test, visibility_is_recorded_and_expansion_is_not)
 TEST_F(model_base_test, property_events_reach_the_class_wide_signal_and_the_document)
 {
     model* a = add_group("a", root());
-    event_log log;
+    model_event_log log;
     std::vector<std::string> relayed;
     boost::signals2::scoped_connection c =
         doc().data_property_changed.connect([&](property_event_args e) { relayed.push_back(e.name()); });

@@ -81,15 +81,21 @@ TEST_F(template_plane_test, an_image_gives_the_plane_its_size_and_a_power_of_two
     EXPECT_EQ(square.filename(), dir_ + "/image96x96.png");
 }
 
-TEST_F(template_plane_test, a_file_that_is_no_image_leaves_the_plane_empty)
+TEST_F(template_plane_test, a_file_that_is_no_image_leaves_the_picture_loaded_before)
 {
-    template_plane plane(image(4, 4));
+    const std::string good = image(4, 4);
+    template_plane plane(good);
     const std::string bad = dir_ + "/not_an_image.png";
     std::ofstream(bad) << "plain text";
     EXPECT_THROW_MESSAGE(plane.load(bad), std::runtime_error, "failed to open the template image '" + bad + "'");
-    EXPECT_FALSE(plane.ok());
-    EXPECT_TRUE(plane.filename().empty());
-    EXPECT_EQ(plane.image_width(), 0);
+    EXPECT_TRUE(plane.ok());
+    EXPECT_EQ(plane.filename(), good);
+    EXPECT_EQ(plane.image_width(), 4);
+
+    template_plane empty;
+    EXPECT_THROW(empty.load(bad), std::runtime_error);
+    EXPECT_FALSE(empty.ok());
+    EXPECT_TRUE(empty.filename().empty());
 }
 
 TEST_F(template_plane_test, loading_announces_the_file_and_unloading_announces_nothing)
@@ -101,7 +107,7 @@ TEST_F(template_plane_test, loading_announces_the_file_and_unloading_announces_n
     plane.unload();
     plane.set_alpha(0.25f);
     plane.set_alpha(0.25f);
-    EXPECT_EQ(names, (std::vector<std::string>{"filename", "alpha"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"filename", "thumbnail", "alpha"}));
     EXPECT_EQ(hist().count(), 0);
 }
 

@@ -14,6 +14,10 @@
 #include "model_editors/scale_editor.h"
 #include "model_editors/translation_editor.h"
 #include "model_editors/ui/model_editor_property_panel.h"
+#include "commands/mesh_commands.h"
+#include "models/ui/bind_skin_dialog.h"
+#include "models/ui/model_list_panel.h"
+#include "models/ui/model_property_panels.h"
 #include "models/view/ui/model_view_container.h"
 #include "rendering/effects/ui/dof_effect_panel.h"
 #include "rendering/effects/ui/fog_effect_panel.h"
@@ -73,6 +77,12 @@ main_window* create_main_window()
         } else if (std::string(entry.name) == "rendering_panel") {
             rendering = new rendering_panel(frame);
             window = rendering;
+        } else if (std::string(entry.name) == "model_list_panel") {
+            auto* models = new model_list_panel(frame);
+            add_model_property_panels(*models->property_container());
+            models->restore_split_pos();
+            set_bind_skin_dialog_factory([](wxWindow* parent) -> wxDialog* { return new bind_skin_dialog(parent); });
+            window = models;
         } else {
             window = make_empty_dock_window(frame);
         }
@@ -83,6 +93,9 @@ main_window* create_main_window()
     if (auto* editor_panel =
             dynamic_cast<model_editor_property_panel*>(frame->find_window("model_editor_property_panel")))
         editor_panel->shortcuts().add_child(&views->shortcuts());
+    // So is the model list: keys pressed in the tree reach the view commands.
+    if (auto* models = dynamic_cast<model_list_panel*>(frame->find_window("model_list_panel")))
+        models->shortcuts().add_child(&views->shortcuts());
     frame->load_layout();
     // The saved sashes wait for the real size the shown window gives.
     views->restore_split();

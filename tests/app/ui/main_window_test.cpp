@@ -1,4 +1,6 @@
 #include "app/ui/main_window.h"
+#include "models/ui/model_list_panel.h"
+#include "models/ui/model_tree_view.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -399,7 +401,8 @@ TEST_F(main_window_test, keys_reach_the_main_shortcuts_but_plain_typing_stays_in
     EXPECT_FALSE(route_key('Q', true));  // nobody's key
     EXPECT_EQ(runs, 1);
 
-    wxWindow* list = frame_->find_window("model_list_panel");
+    // The model list takes the focus in its tree.
+    wxWindow* list = static_cast<model_list_panel*>(frame_->find_window("model_list_panel"))->tree_view();
     frame_->show_window("model_list_panel", true);
     list->SetFocus();
     ASSERT_TRUE(test::pump_until([list] { return wxWindow::FindFocus() == list; }));

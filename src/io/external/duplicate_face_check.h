@@ -1,0 +1,18 @@
+// Tells quickly whether two faces of a list may stand on the same set of vertices,
+// so that an import can leave out the sort that removes repeated faces when there
+// are none, which is the usual case and costs a large part of the import.
+//
+// It hashes each face's sorted corners into 64 bits and sorts the hashes by radix
+// (a few sequential passes, far cheaper than sorting the faces). It errs on the safe
+// side only: two faces whose hashes meet count as repeated, and the caller's exact
+// removal then decides.
+#pragma once
+#include <vector>
+
+#include "models/mesh_records.h"
+
+namespace pelarn {
+
+bool has_duplicate_faces(const std::vector<face>& faces);
+
+} // namespace pelarn

@@ -1,0 +1,138 @@
+#include "io/external/dxf_file_reader.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <stdexcept>
+
+#include "util/error.h"
+
+namespace pelarn {
+
+namespace dxf_reader_detail {
+
+bool dxf_is_line_end(char c) { return c == '\r' || c == '\n'; }
+
+// The 1-based line of the byte at `offset`: CR LF, LF and a lone CR each end a line.
+long long dxf_line_of(std::string_view text, std::size_t offset)
+{
+    long long line = 1;
+    for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) ++line;
+    }
+    return line;
+}
+
+// The value as a coordinate: the number alone, no blank before or after it.
+float dxf_coordinate(std::string_view text, std::string_view value)
+{
+    const char* first = value.data();
+    const char* last = value.data() + value.size();
+    if (first != last && *first == '+') ++first;
+    float parsed = 0.0f;
+    const auto result = std::from_chars(first, last, parsed);
+    if (result.ec != std::errc() || result.ptr != last || !std::isfinite(parsed)) {
+        const auto offset = static_cast<std::size_t>(value.data() - text.data());
+        PELARN_THROW(std::runtime_error, "invalid number \"" + std::string(value) + "\" in line " +
+                                             std::to_string(dxf_line_of(text, offset)));
+    }
+    return parsed;
+}
+
+// The coordinates one 3DFACE gathers, in file order per axis.
+struct dxf_face_values {
+    std::vector<float> x, y, z;
+
+    void clear()
+    {
+        x.clear();
+        y.clear();
+        z.clear();
+    }
+
+    void add_to(dxf_file_reader::faces& out) const
+    {
+        const std::size_t n = std::min({x.size(), y.size(), z.size(), std::size_t{4}});
+        if (n < 3) return;
+        face f;
+        f.angle_count = static_cast<int>(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            f.vertex_indices[i] = static_cast<int>(out.vertices.size());
+            out.vertices.emplace_back(vector(x[i], y[i], z[i]));
+        }
+        out.faces.push_back(f);
+    }
+};
+
+} // namespace dxf_reader_detail
+
+bool dxf_file_reader::read_dxf_pair(std::string_view text, std::size_t& offset, int& code, std::string_view& value)
+{
+    std::size_t p = offset;
+    while (p < text.size() && (text[p] == ' ' || text[p] == '\t' || dxf_reader_detail::dxf_is_line_end(text[p])))
+        ++p;
+    const char* first = text.data() + p;
+    const char* last = text.data() + text.size();
+    if (first != last && *first == '+') ++first;
+    int parsed = 0;
+    const auto result = std::from_chars(first, last, parsed);
+    if (result.ec != std::errc()) return false;
+    p = static_cast<std::size_t>(result.ptr - text.data());
+    if (p >= text.size() || !dxf_reader_detail::dxf_is_line_end(text[p])) return false;
+    while (p < text.size() && dxf_reader_detail::dxf_is_line_end(text[p])) ++p;
+    const std::size_t start = p;
+    while (p < text.size() && !dxf_reader_detail::dxf_is_line_end(text[p])) ++p;
+    if (p == start) return false;
+    code = parsed;
+    value = text.substr(start, p - start);
+    offset = p;
+    return true;
+}
+
+dxf_file_reader::faces dxf_file_reader::read(std::string_view text)
+{
+    faces out;
+    dxf_reader_detail::dxf_face_values values;
+    std::size_t offset = 0;
+    int code = 0;
+    std::string_view value;
+    bool pending = false;
+    bool in_section = false;
+    for (;;) {
+        if (!in_section) {
+            if (!read_dxf_pair(text, offset, code, value)) break;
+            if (code == 0 && value == "EOF") break;
+            if (code == 0 && value == "SECTION") {
+                in_section = true;
+                pending = false;
+            }
+            continue;
+        }
+        if (!pending && !read_dxf_pair(text, offset, code, value)) break;
+        pending = false;
+        if (code != 0) continue;
+        if (value == "3DFACE") {
+            values.clear();
+            bool more = false;
+            while ((more = read_dxf_pair(text, offset, code, value)) && code != 0) {
+                if (code >= 10 && code <= 18) values.x.push_back(dxf_reader_detail::dxf_coordinate(text, value));
+                else if (code >= 20 && code <= 28) values.y.push_back(dxf_reader_detail::dxf_coordinate(text, value));
+                else if (code >= 30 && code <= 37) values.z.push_back(dxf_reader_detail::dxf_coordinate(text, value));
+            }
+            values.add_to(out);
+            if (!more) break;
+            pending = true;
+            continue;
+        }
+        // Another entity: passed over up to the next pair of code 0.
+        bool more = false;
+        while ((more = read_dxf_pair(text, offset, code, value)) && code != 0) {
+        }
+        if (!more) break;
+        if (value == "ENDSEC") in_section = false;
+        else pending = true;
+    }
+    return out;
+}
+
+} // namespace pelarn

@@ -1,0 +1,77 @@
+// What the OBJ, MQO and DXF handlers share around their formats: reading a whole
+// file into memory, replacing a file with a written text, and handing the models of
+// a finished import to the document.
+//
+// The rule they keep: an import reads and checks the whole file and builds every
+// object outside the document before the first one goes in, so that a file that
+// fails leaves the open document as it was; an export writes the whole text first
+// and replaces the old file only once it is complete on disk.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pelarn {
+
+class model;
+class polygon_mesh_elements;
+
+namespace exchange_file {
+
+// False when the file cannot be opened (the caller raises its format's message);
+// std::runtime_error when it is no regular file or too large.
+bool read_text(const std::string& path, const std::string& what, std::string& text);
+
+// False when the target's temporary file cannot be created (the caller raises its
+// format's message); std::runtime_error when writing or replacing fails, the old
+// file then kept as it was.
+bool replace_with(const std::string& path, const std::string& text);
+
+// Closes the edit of a new mesh outside the document, which keeps no undo record:
+// the comparison with the snapshot taken when the edit opened (a copy of every
+// array) is left out, and only the update of normals, display mesh and events runs.
+void close_new_mesh_edit(polygon_mesh_elements& edit);
+
+// A model of an import and the model it goes under: null for the root, or a model
+// earlier in the same list.
+struct imported_model {
+    std::unique_ptr<model> item;
+    model* parent = nullptr;
+};
+
+// What a handler read for a path ahead of its load, while the open document was
+// still intact (file_handler::prepare_load); the load of the same path takes it.
+template <class Content>
+class prepared_read {
+public:
+    template <class Read>
+    void prepare(const std::string& path, Read read)
+    {
+        content_.reset();
+        path_.clear();
+        content_ = std::make_unique<Content>(read(path));
+        path_ = path;
+    }
+    // The content prepared for the path, else a fresh read of it.
+    template <class Read>
+    Content take(const std::string& path, Read read)
+    {
+        std::unique_ptr<Content> content = std::move(content_);
+        const bool same = path_ == path;
+        path_.clear();
+        if (content && same) return std::move(*content);
+        return read(path);
+    }
+
+private:
+    std::string path_;
+    std::unique_ptr<Content> content_;
+};
+
+// Adds each model to the document and as the last child of its parent, in list
+// order, each as its undo steps.
+void add_to_document(std::vector<imported_model>& models);
+
+} // namespace exchange_file
+
+} // namespace pelarn

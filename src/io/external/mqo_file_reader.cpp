@@ -1,0 +1,449 @@
+#include "io/external/mqo_file_reader.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <stdexcept>
+
+#include "io/external/text_cursor.h"
+#include "materials/normal_material.h"
+#include "materials/texture_image.h"
+#include "models/polygon_mesh.h"
+#include "models/polygon_mesh_elements.h"
+#include "util/error.h"
+
+namespace pelarn {
+
+namespace mqo_reader_detail {
+
+std::unique_ptr<texture_image> mqo_load_image(const std::string& path)
+{
+    auto image = std::make_unique<texture_image>();
+    image->load(path);
+    return image;
+}
+
+// The subdivision level of a segment count: 1 → 0, 2 and 3 → 1, 4 to 7 → 2, 8 on → 3.
+int mqo_subdiv_level(long long segments)
+{
+    if (segments < 2) return 0;
+    if (segments < 4) return 1;
+    if (segments < 8) return 2;
+    return 3;
+}
+
+// A texture name as written, made absolute against the MQO file's folder; empty when
+// it names no file.
+std::string mqo_absolute_texture_path(const std::string& name, const std::string& file_path)
+{
+    namespace fs = std::filesystem;
+    if (name.empty()) return std::string();
+    fs::path p(name);
+    if (!p.is_absolute()) {
+        if (name[0] == '~') {
+            const char* home = std::getenv("HOME");
+            if (!home) return std::string();
+            p = fs::path(home) / fs::path(name.substr(name.size() > 1 && name[1] == '/' ? 2 : 1));
+        } else {
+            p = fs::path(file_path).parent_path() / p;
+        }
+    }
+    p = p.lexically_normal();
+    if (!p.has_filename()) return std::string();
+    return p.string();
+}
+
+// Optional "(" ... ")" groups of a face entry: after blanks, the opening text; false,
+// with nothing but the blanks read, when the entry does not go on with it.
+bool mqo_group_opens(text_cursor& in, std::string_view opening)
+{
+    in.skip_blanks();
+    return in.consume(opening);
+}
+
+template <class T>
+int mqo_read_values(text_cursor& in, T* values, int count)
+{
+    int n = 0;
+    for (; n < count; ++n) {
+        if constexpr (std::is_floating_point_v<T>) {
+            if (!in.number(values[n])) break;
+        } else {
+            if (!in.integer(values[n])) break;
+        }
+    }
+    return n;
+}
+
+// Little-endian IEEE single precision, whatever the machine's byte order.
+float mqo_float_le(const unsigned char* b)
+{
+    const std::uint32_t bits = std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 |
+                               std::uint32_t(b[3]) << 24;
+    float f = 0.0f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+} // namespace mqo_reader_detail
+
+mqo_file_reader::mqo_file_reader(std::string file_path)
+    : file_path_(std::move(file_path)), load_image_(&mqo_reader_detail::mqo_load_image)
+{
+}
+
+mqo_file_reader::~mqo_file_reader() = default;
+
+mqo_file_reader::contents mqo_file_reader::read(std::string_view text)
+{
+    read_ = contents();
+    loaded_sources_.clear();
+    parents_.clear();
+    text_cursor in(text);
+    read_header(in);
+    long long depth = 0;
+    polygon_mesh* previous = nullptr;
+    for (;;) {
+        const std::string_view token = in.word();
+        if (token.empty() || token == "Eof") break;
+        if (token == "IncludeXml") {
+            in.skip_blanks();
+            std::string ignored;
+            in.quoted(ignored);
+        } else if (token == "Scene" || token == "BackImage") {
+            // Up to the first closing brace: nested blocks are not counted.
+            if (in.consume_after_blanks("{")) {
+                while (!in.at_end() && in.peek() != '}') in.advance(1);
+                in.advance(1);
+            }
+        } else if (token == "Material") {
+            long long count = 0;
+            if (!in.integer(count)) PELARN_THROW(std::runtime_error, "failed to read material count");
+            in.consume_after_blanks("{");
+            for (long long i = 0; i < count; ++i) read_material(in);
+            in.consume_after_blanks("}");
+        } else if (token == "Object") {
+            previous = read_object(in, previous, depth);
+        }
+    }
+    loaded_sources_.clear();
+    parents_.clear();
+    return std::move(read_);
+}
+
+void mqo_file_reader::read_header(text_cursor& in)
+{
+    static const char* const words[] = {"Metasequoia", "Document", "Format", "Text", "Ver"};
+    for (const char* w : words) {
+        if (in.word() != w) PELARN_THROW(std::runtime_error, "invalid mqo header");
+    }
+    float version = 0.0f;
+    if (!in.number(version) || version != 1.0f) PELARN_THROW(std::runtime_error, "invalid mqo header");
+}
+
+void mqo_file_reader::read_material(text_cursor& in)
+{
+    material_entry entry;
+    entry.material = std::make_unique<normal_material>();
+    normal_material& m = *entry.material;
+    m.set_suspend_thumbnail(true);
+
+    std::string name;
+    in.skip_blanks();
+    if (!in.quoted(name) || name.empty()) PELARN_THROW(std::runtime_error, "failed to read material name");
+    m.set_name(name);
+
+    // The attributes fill the rest of the line, ended by CR LF or by LF alone.
+    const std::string_view attributes = in.rest_of_line();
+    in.skip_line_end();
+    std::size_t p = 0;
+    for (;;) {
+        while (p < attributes.size() && (attributes[p] == ' ' || attributes[p] == '\t')) ++p;
+        const std::size_t open = attributes.find('(', p);
+        if (open == std::string_view::npos || open == p) break;
+        const std::string_view key = attributes.substr(p, open - p);
+        const std::size_t close = attributes.find(')', open + 1);
+        if (close == std::string_view::npos || close == open + 1) break;
+        const std::string_view value = attributes.substr(open + 1, close - open - 1);
+        p = close + 1;
+
+        if (key == "tex" || key == "aplane" || key == "bump") {
+            // The file name lies between the first two quotes, and may hold a ")".
+            const std::size_t q1 = attributes.find('"', open + 1);
+            const std::size_t q2 = q1 == std::string_view::npos ? q1 : attributes.find('"', q1 + 1);
+            if (q2 == std::string_view::npos) break;
+            const std::size_t after = attributes.find(')', q2 + 1);
+            p = after == std::string_view::npos ? attributes.size() : after + 1;
+            const std::string file_name(attributes.substr(q1 + 1, q2 - q1 - 1));
+            const pelarn::texture_type type = key == "tex"      ? pelarn::texture_type::Diffuse
+                                              : key == "aplane" ? pelarn::texture_type::Transmission
+                                                                : pelarn::texture_type::Bump;
+            add_texture_layer(entry, type, file_name);
+            continue;
+        }
+        text_cursor values(value);
+        float v[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        if (key == "col") {
+            if (mqo_reader_detail::mqo_read_values(values, v, 4) >= 3)
+                m.set_diffuse_color(color_t<float>(v[0], v[1], v[2]));
+        } else if (key == "dif") {
+            if (values.number(v[0])) m.set_diffuse(v[0]);
+        } else if (key == "emi") {
+            if (values.number(v[0])) m.set_radiance(v[0]);
+        } else if (key == "spc") {
+            if (values.number(v[0])) m.set_specular(v[0]);
+        } else if (key == "power") {
+            if (values.number(v[0])) m.set_specular_sharpness(v[0]);
+        }
+    }
+    read_.materials.push_back(std::move(entry));
+}
+
+void mqo_file_reader::add_texture_layer(material_entry& entry, pelarn::texture_type type, const std::string& file_name)
+{
+    const std::string full = mqo_reader_detail::mqo_absolute_texture_path(file_name, file_path_);
+    if (full.empty()) return;
+    auto known = loaded_sources_.find(full);
+    if (known == loaded_sources_.end()) {
+        std::unique_ptr<texture_image> image;
+        try {
+            image = load_image_ ? load_image_(full) : nullptr;
+        } catch (const std::exception&) {
+            image.reset();
+        }
+        if (!image) return;
+        image->set_name(std::filesystem::path(full).filename().string());
+        read_.images.push_back(std::move(image));
+        known = loaded_sources_.emplace(full, read_.images.size() - 1).first;
+    }
+    entry.layers.push_back({type, known->second});
+}
+
+model* mqo_file_reader::parent_of(const polygon_mesh* mesh) const
+{
+    const auto it = parents_.find(mesh);
+    return it == parents_.end() ? nullptr : it->second;
+}
+
+polygon_mesh* mqo_file_reader::read_object(text_cursor& in, polygon_mesh* previous, long long& depth)
+{
+    auto mesh = std::make_unique<polygon_mesh>();
+    std::string name;
+    in.skip_blanks();
+    // An empty or missing name keeps the default name of a new mesh.
+    if (in.quoted(name) && !name.empty()) mesh->set_name(name);
+    in.consume_after_blanks("{");
+
+    std::vector<vertex> vertices;
+    std::vector<face> faces;
+    std::vector<edge> loose_edges;
+    bool has_depth = false;
+    long long object_depth = 0;
+    for (;;) {
+        const std::string_view item = in.word();
+        if (item.empty() || item == "}") break;
+        long long i = 0;
+        float f[3];
+        if (item == "depth") {
+            if (in.integer(object_depth)) has_depth = true;
+        } else if (item == "folding") {
+            if (in.integer(i)) mesh->set_expand(i == 0);
+        } else if (item == "scale" || item == "rotation" || item == "translation" || item == "color") {
+            mqo_reader_detail::mqo_read_values(in, f, 3);
+        } else if (item == "segment") {
+            if (in.integer(i)) mesh->set_subdiv_level(mqo_reader_detail::mqo_subdiv_level(i));
+        } else if (item == "visible") {
+            if (in.integer(i)) mesh->set_visible(i != 0);
+        } else if (item == "facet") {
+            if (in.number(f[0])) mesh->set_crease_angle(f[0]);
+        } else if (item == "mirror") {
+            if (in.integer(i) && i != 0) mesh->set_mirror_dir(mesh_mirror_dir::x);
+        } else if (item == "mirror_axis") {
+            if (in.integer(i)) {
+                if (i < 0 || i > 4) PELARN_THROW(std::invalid_argument, "invalid mesh_mirror_dir");
+                mesh->set_mirror_dir(i == 4 ? mesh_mirror_dir::z : static_cast<mesh_mirror_dir>(i));
+            }
+        } else if (item == "mirror_dis") {
+            in.number(f[0]);
+        } else if (item == "patch" || item == "locking" || item == "shading" || item == "color_type" ||
+                   item == "lathe" || item == "lathe_axis" || item == "lathe_seg") {
+            in.integer(i);
+        } else if (item == "vertex") {
+            read_vertex_chunk(in, vertices);
+        } else if (item == "BVertex") {
+            read_bvertex_chunk(in, vertices);
+        } else if (item == "face") {
+            read_face_chunk(in, faces, loose_edges);
+        } else if (item == "vertexattr" || item == "Blob") {
+            skip_chunk(in);
+        }
+    }
+
+    // Indices are checked once the object is complete: a later vertex chunk replaces
+    // the vertices an earlier one gave.
+    const auto bad_index = [&](int v) { return v < 0 || v >= static_cast<int>(vertices.size()); };
+    for (const face& fc : faces) {
+        for (int k = 0; k < fc.angle_count; ++k)
+            if (bad_index(fc.vertex_indices[k]))
+                PELARN_THROW(std::runtime_error, "invalid vertex index of a face");
+    }
+    for (const edge& e : loose_edges) {
+        if (bad_index(e.vertex_indices[0]) || bad_index(e.vertex_indices[1]))
+            PELARN_THROW(std::runtime_error, "invalid vertex index of a face");
+    }
+    {
+        polygon_mesh_elements edit(mesh.get());
+        edit.vertices() = std::move(vertices);
+        edit.faces() = std::move(faces);
+        mesh->build_edges(loose_edges);
+        exchange_file::close_new_mesh_edit(edit);
+    }
+
+    // The parent by depth: the same depth is a sibling of the previous object, one
+    // more its child, less goes up that many levels from it.
+    model* parent = previous ? parent_of(previous) : nullptr;
+    if (has_depth) {
+        if (object_depth == depth + 1) {
+            parent = previous;
+        } else if (object_depth > depth + 1) {
+            PELARN_THROW(std::runtime_error, "invalid object depth");
+        } else if (object_depth < depth && previous) {
+            // Parents are the root (null) or meshes of this file.
+            model* walk = parent_of(previous);
+            for (long long up = depth - object_depth; up > 0; --up) {
+                if (!walk) {
+                    walk = parent_of(previous);
+                    break;
+                }
+                walk = parent_of(static_cast<const polygon_mesh*>(walk));
+            }
+            parent = walk;
+        }
+        depth = object_depth;
+    }
+    polygon_mesh* result = mesh.get();
+    parents_[result] = parent;
+    read_.objects.push_back({std::move(mesh), parent});
+    return result;
+}
+
+void mqo_file_reader::read_vertex_chunk(text_cursor& in, std::vector<vertex>& vertices)
+{
+    long long count = 0;
+    in.integer(count);
+    in.consume_after_blanks("{");
+    vertices.clear();
+    float p[3];
+    while (mqo_reader_detail::mqo_read_values(in, p, 3) == 3) vertices.emplace_back(vector(p[0], p[1], p[2]));
+    in.consume_after_blanks("}");
+}
+
+void mqo_file_reader::read_bvertex_chunk(text_cursor& in, std::vector<vertex>& vertices)
+{
+    long long ignored = 0;
+    in.integer(ignored);
+    in.consume_after_blanks("{");
+    for (;;) {
+        const std::string_view token = in.word();
+        if (token.empty() || token == "}") return;
+        if (token == "weit" || token == "color") {
+            skip_chunk(in);
+            continue;
+        }
+        if (token != "Vector") PELARN_THROW(std::runtime_error, "unknown chunk inside BVertex");
+        long long n = -1;
+        long long bytes = -1;
+        const bool read = in.integer(n) && in.consume_after_blanks("[") && in.integer(bytes) && in.consume("]");
+        // The count must be what the bytes hold, and the bytes must be in the file.
+        constexpr long long record = 12;
+        if (!read || n < 0 || bytes < 0 || n > std::numeric_limits<int>::max() || bytes != record * n)
+            PELARN_THROW(std::runtime_error, "invalid byte size of BVertex chunk");
+        in.advance(2);  // the line end after "]", whatever it is
+        if (bytes == 0) continue;
+        if (static_cast<unsigned long long>(bytes) > in.remaining())
+            PELARN_THROW(std::runtime_error, "invalid byte size of BVertex chunk");
+        const auto* data = reinterpret_cast<const unsigned char*>(in.position());
+        vertices.resize(static_cast<std::size_t>(n));
+        for (long long i = 0; i < n; ++i) {
+            const unsigned char* r = data + record * i;
+            const vector p(mqo_reader_detail::mqo_float_le(r), mqo_reader_detail::mqo_float_le(r + 4),
+                           mqo_reader_detail::mqo_float_le(r + 8));
+            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+                PELARN_THROW(std::runtime_error, "invalid vertex position in BVertex chunk");
+            vertices[static_cast<std::size_t>(i)].pos = p;
+            vertices[static_cast<std::size_t>(i)].orgpos = p;
+        }
+        in.advance(static_cast<std::size_t>(bytes));
+    }
+}
+
+void mqo_file_reader::read_face_chunk(text_cursor& in, std::vector<face>& faces, std::vector<edge>& loose_edges)
+{
+    long long count = 0;
+    if (!in.integer(count)) PELARN_THROW(std::runtime_error, "error in reading face count");
+    in.consume_after_blanks("{");
+    for (long long i = 0; i < count; ++i) {
+        int n = 0;
+        if (!in.integer(n)) PELARN_THROW(std::runtime_error, "error in reading vertex count of a face");
+        if (n < 2 || n > 4) PELARN_THROW(std::runtime_error, "invalid angle count of a face");
+        int indices[4] = {0, 0, 0, 0};
+        if (!mqo_reader_detail::mqo_group_opens(in, "V(") || mqo_reader_detail::mqo_read_values(in, indices, n) != n ||
+            !in.consume_after_blanks(")"))
+            PELARN_THROW(std::runtime_error, "error in reading vertex indices of a face");
+        long long material_number = -1;
+        float uvs[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+        unsigned long long colors[4];
+        if (mqo_reader_detail::mqo_group_opens(in, "M(")) {
+            in.integer(material_number);
+            in.consume_after_blanks(")");
+        }
+        if (mqo_reader_detail::mqo_group_opens(in, "UV(")) {
+            mqo_reader_detail::mqo_read_values(in, uvs, 2 * n);
+            in.consume_after_blanks(")");
+        }
+        if (mqo_reader_detail::mqo_group_opens(in, "COL(")) {
+            mqo_reader_detail::mqo_read_values(in, colors, n);
+            in.consume_after_blanks(")");
+        }
+        if (n == 2) {
+            loose_edges.emplace_back(indices[0], indices[1]);
+            continue;
+        }
+        face f;
+        f.angle_count = n;
+        for (int k = 0; k < n; ++k) {
+            f.vertex_indices[k] = indices[k];
+            f.uv_list[k] = uv_point(uv(uvs[2 * k], uvs[2 * k + 1]));
+        }
+        // Numbers beyond this file's materials (or ahead of its Material chunk) name
+        // no material.
+        if (material_number >= 0 && material_number < static_cast<long long>(read_.materials.size()))
+            f.material = read_.materials[static_cast<std::size_t>(material_number)].material.get();
+        f.reverse();
+        for (int k = 0; k < n; ++k) f.uv_list[k].uv.v = 1.0f - f.uv_list[k].uv.v;
+        faces.push_back(f);
+    }
+    in.consume_after_blanks("}");
+}
+
+void mqo_file_reader::skip_chunk(text_cursor& in)
+{
+    in.consume_after_blanks("{");
+    int nesting = 1;
+    for (;;) {
+        if (in.at_end()) PELARN_THROW(std::runtime_error, "eof during skipping a chunk");
+        const char c = in.peek();
+        in.advance(1);
+        if (c == '{') {
+            ++nesting;
+        } else if (c == '}') {
+            if (nesting == 1) return;
+            --nesting;
+        }
+    }
+}
+
+} // namespace pelarn

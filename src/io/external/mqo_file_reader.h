@@ -1,0 +1,87 @@
+// Reads a Metasequoia text document ("Format Text Ver 1.0") into materials, texture
+// images and meshes that are not yet in the document: a file that fails anywhere
+// leaves nothing behind, and the handler adds what was read only once all of it is.
+//
+// The rules it keeps: face material numbers count from this file's first material;
+// faces are stored turned over with v flipped (the format winds the other way and
+// counts v from the top); objects are placed in the model tree by their depth; a
+// texture file named twice in one file gives one image. Every count the file gives
+// is checked against the bytes that follow before memory is taken for it, and every
+// index is checked before it reaches a mesh.
+//
+// Texture images are read while the file is read, through a loader the caller may
+// replace (the fuzz harness reads none); an image that cannot be read only leaves
+// its layer out.
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "io/external/exchange_file.h"
+#include "materials/texture_type.h"
+#include "models/mesh_records.h"
+
+namespace pelarn {
+
+class normal_material;
+class polygon_mesh;
+class text_cursor;
+class texture_image;
+
+class mqo_file_reader {
+public:
+    // A texture image the file names, read and named after its file.
+    using image_loader = std::function<std::unique_ptr<texture_image>(const std::string& absolute_path)>;
+
+    struct layer {
+        pelarn::texture_type type = pelarn::texture_type::Diffuse;
+        // Index into `contents::images`.
+        std::size_t image = 0;
+    };
+    struct material_entry {
+        std::unique_ptr<normal_material> material;
+        std::vector<layer> layers;
+    };
+    struct contents {
+        // Declared before what refers to them, so they are destroyed last.
+        std::vector<std::unique_ptr<texture_image>> images;
+        std::vector<material_entry> materials;
+        std::vector<exchange_file::imported_model> objects;
+    };
+
+    // `file_path` is where relative texture names are found.
+    explicit mqo_file_reader(std::string file_path);
+    ~mqo_file_reader();
+    mqo_file_reader(const mqo_file_reader&) = delete;
+    mqo_file_reader& operator=(const mqo_file_reader&) = delete;
+
+    void set_image_loader(image_loader loader) { load_image_ = std::move(loader); }
+
+    // std::runtime_error with the format's messages; std::invalid_argument for a
+    // mirror axis the mesh does not have.
+    contents read(std::string_view text);
+
+private:
+    void read_header(text_cursor& in);
+    void read_material(text_cursor& in);
+    void add_texture_layer(material_entry& entry, pelarn::texture_type type, const std::string& file_name);
+    polygon_mesh* read_object(text_cursor& in, polygon_mesh* previous, long long& depth);
+    void read_vertex_chunk(text_cursor& in, std::vector<vertex>& vertices);
+    void read_bvertex_chunk(text_cursor& in, std::vector<vertex>& vertices);
+    void read_face_chunk(text_cursor& in, std::vector<face>& faces, std::vector<edge>& loose_edges);
+    void skip_chunk(text_cursor& in);
+    model* parent_of(const polygon_mesh* mesh) const;
+
+    std::string file_path_;
+    image_loader load_image_;
+    contents read_;
+    // The images this read made, by absolute path.
+    std::map<std::string, std::size_t> loaded_sources_;
+    // Each mesh read so far and the model it goes under (null: the root).
+    std::map<const polygon_mesh*, model*> parents_;
+};
+
+} // namespace pelarn

@@ -1,0 +1,87 @@
+#include "io/external/obj_file_handler.h"
+
+#include <future>
+#include <locale>
+#include <system_error>
+#include <sstream>
+#include <stdexcept>
+
+#include "io/external/duplicate_face_check.h"
+#include "io/external/exchange_file.h"
+#include "io/external/near_vertex_check.h"
+#include "io/external/obj_file_info.h"
+#include "io/external/obj_file_reader.h"
+#include "models/obj_serializable_model.h"
+#include "models/polygon_mesh.h"
+#include "models/polygon_mesh_elements.h"
+#include "util/error.h"
+
+namespace pelarn {
+
+void obj_file_handler::save(const std::string& path)
+{
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    obj_file_info info;
+    for (model* m : model::all()) {
+        if (auto* writer = dynamic_cast<obj_serializable_model*>(m)) writer->write_obj(out, info);
+    }
+    if (!exchange_file::replace_with(path, out.str())) PELARN_THROW(std::runtime_error, "failed to open " + path);
+}
+
+void obj_file_handler::load(const std::string& path, bool /*importing*/)
+{
+    std::vector<exchange_file::imported_model> meshes = prepared_.take(path, &read_file);
+    exchange_file::add_to_document(meshes);
+}
+
+void obj_file_handler::prepare_load(const std::string& path) { prepared_.prepare(path, &read_file); }
+
+std::vector<exchange_file::imported_model> obj_file_handler::read_file(const std::string& path)
+{
+    std::string text;
+    if (!exchange_file::read_text(path, "obj file", text)) PELARN_THROW(std::runtime_error, "failed to open " + path);
+    return read_meshes(text);
+}
+
+std::vector<exchange_file::imported_model> obj_file_handler::read_meshes(std::string_view text)
+{
+    std::vector<obj_file_reader::group> groups = obj_file_reader::read(text);
+    std::vector<exchange_file::imported_model> meshes;
+    for (obj_file_reader::group& g : groups) meshes.push_back({finish_mesh(g), nullptr});
+    return meshes;
+}
+
+std::unique_ptr<polygon_mesh> obj_file_handler::finish_mesh(obj_file_reader::group& g)
+{
+    auto mesh = std::make_unique<polygon_mesh>();
+    if (g.named) mesh->set_name(g.name);
+    polygon_mesh_elements edit(mesh.get());
+    edit.vertices() = std::move(g.vertices);
+    edit.faces() = std::move(g.faces);
+    // Welding a mesh with no near corners would only drop repeated faces. Both are
+    // rare, and looking for them costs less than the weld: another thread looks for
+    // near corners while this one builds the edges (which changes no vertex).
+    const std::vector<vertex>& vertices = edit.vertices();
+    std::future<bool> looking;
+    // A thread costs more than the looking on a small mesh.
+    constexpr std::size_t vertices_worth_a_thread = 1u << 16;
+    try {
+        if (vertices.size() >= vertices_worth_a_thread)
+            looking = std::async(std::launch::async, [&vertices] { return has_near_vertices(vertices, weld_distance); });
+    } catch (const std::system_error&) {
+        // No thread to be had: the looking runs below, on this one.
+    }
+    mesh->build_edges({});
+    const bool repeated = has_duplicate_faces(edit.faces());
+    const bool near = looking.valid() ? looking.get() : has_near_vertices(vertices, weld_distance);
+    if (near) {
+        mesh->merge_near_vertices(weld_distance, false);
+    } else if (repeated) {
+        mesh->remove_duplicate_faces();
+    }
+    exchange_file::close_new_mesh_edit(edit);
+    return mesh;
+}
+
+} // namespace pelarn

@@ -1,0 +1,43 @@
+// Reads the text of a Wavefront OBJ file into the element arrays of one mesh per
+// group, without touching the document, so that a file that fails half-way leaves
+// nothing behind.
+//
+// The rule it keeps: vertex and texture numbers count over the whole file (OBJ
+// numbering), groups only decide which mesh a face lands in; every reference is
+// checked against the lines read so far before it is used.
+//
+// The choice that is not obvious: corners that name the same "v" line share one
+// vertex of their group's mesh from the start, in order of first use. Giving each
+// corner its own copy and welding the copies afterwards gives the same mesh, but
+// makes the weld run over three times as many vertices. Polygons of more than four
+// corners become a fan of quads (and a last triangle) from their first corner, which
+// covers the whole of a convex polygon. The numbers of a large file are read on
+// several threads, each over a stretch of whole lines; the references are then
+// checked and joined in file order on one.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "models/mesh_records.h"
+
+namespace pelarn {
+
+class obj_file_reader {
+public:
+    // One "g" or "o" section of the file, or the part before the first one.
+    struct group {
+        std::string name;
+        // False for the part before the first "g" and for a "g" without a name: the
+        // mesh keeps the default name of a new mesh.
+        bool named = false;
+        std::vector<vertex> vertices;
+        std::vector<face> faces;
+    };
+
+    // The groups that hold faces, in file order. std::runtime_error on a face of
+    // fewer than three corners and on a reference to no "v" or "vt" line.
+    static std::vector<group> read(std::string_view text);
+};
+
+} // namespace pelarn

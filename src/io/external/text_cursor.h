@@ -1,0 +1,143 @@
+// A read position in the whole text of an exchange file, held in memory, with the
+// formatted reads the OBJ and MQO readers are made of: white space, words, quoted
+// texts and numbers, each independent of the locale.
+//
+// Every read either succeeds and moves past what it read, or fails and leaves the
+// cursor where it stood, so a reader can try one form after another. Nothing is read
+// past the end of the text, and no read has a length limit: a text longer than the
+// fixed buffers other programs use is read whole.
+//
+// Floats that parse as infinite or not-a-number ("inf", "nan", "1e99") count as no
+// number: such a position would poison every computation of the mesh it lands in.
+#pragma once
+#include <charconv>
+#include <cmath>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace pelarn {
+
+class text_cursor {
+public:
+    explicit text_cursor(std::string_view text) : p_(text.data()), begin_(text.data()), end_(text.data() + text.size()) {}
+
+    bool at_end() const { return p_ == end_; }
+    // The next byte; 0 at the end.
+    char peek() const { return p_ == end_ ? '\0' : *p_; }
+    std::size_t offset() const { return static_cast<std::size_t>(p_ - begin_); }
+    std::size_t remaining() const { return static_cast<std::size_t>(end_ - p_); }
+    const char* position() const { return p_; }
+
+    static bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+    static bool is_line_end(char c) { return c == '\r' || c == '\n'; }
+
+    // Blanks, tabs, CR and LF.
+    void skip_blanks()
+    {
+        while (p_ != end_ && is_blank(*p_)) ++p_;
+    }
+    // Blanks and tabs only: the reading stays on its line.
+    void skip_spaces()
+    {
+        while (p_ != end_ && (*p_ == ' ' || *p_ == '\t')) ++p_;
+    }
+    // Up to and past the next line end (CR, LF or CR LF).
+    void skip_line()
+    {
+        while (p_ != end_ && !is_line_end(*p_)) ++p_;
+        skip_line_end();
+    }
+    void skip_line_end()
+    {
+        if (p_ != end_ && *p_ == '\r') ++p_;
+        if (p_ != end_ && *p_ == '\n') ++p_;
+    }
+    // The text up to, not including, the next CR or LF; the cursor stays before it.
+    std::string_view rest_of_line()
+    {
+        const char* start = p_;
+        while (p_ != end_ && !is_line_end(*p_)) ++p_;
+        return std::string_view(start, static_cast<std::size_t>(p_ - start));
+    }
+    // After blanks, the run of bytes up to the next blank; empty at the end.
+    std::string_view word()
+    {
+        skip_blanks();
+        const char* start = p_;
+        while (p_ != end_ && !is_blank(*p_)) ++p_;
+        return std::string_view(start, static_cast<std::size_t>(p_ - start));
+    }
+    // Moves past `literal` when the text continues with it.
+    bool consume(std::string_view literal)
+    {
+        if (remaining() < literal.size() || std::string_view(p_, literal.size()) != literal) return false;
+        p_ += literal.size();
+        return true;
+    }
+    // Blanks, then `literal`; on failure the cursor stays after the blanks.
+    bool consume_after_blanks(std::string_view literal)
+    {
+        skip_blanks();
+        return consume(literal);
+    }
+    // A double quote, text without a double quote, and a double quote, at the cursor.
+    bool quoted(std::string& out)
+    {
+        if (p_ == end_ || *p_ != '"') return false;
+        const char* start = p_ + 1;
+        const char* q = start;
+        while (q != end_ && *q != '"') ++q;
+        if (q == end_) return false;
+        out.assign(start, q);
+        p_ = q + 1;
+        return true;
+    }
+    // Blanks, then a decimal integer with an optional sign.
+    template <class Int>
+    bool integer(Int& value)
+    {
+        skip_blanks();
+        return integer_here(value);
+    }
+    // A decimal integer with an optional sign right at the cursor.
+    template <class Int>
+    bool integer_here(Int& value)
+    {
+        const char* start = p_;
+        if (start != end_ && *start == '+') ++start;
+        Int parsed{};
+        const auto result = std::from_chars(start, end_, parsed);
+        if (result.ec != std::errc()) return false;
+        value = parsed;
+        p_ = result.ptr;
+        return true;
+    }
+    // Blanks, then a finite decimal number.
+    bool number(float& value)
+    {
+        skip_blanks();
+        return number_here(value);
+    }
+    bool number_here(float& value)
+    {
+        const char* start = p_;
+        if (start != end_ && *start == '+') ++start;
+        float parsed = 0.0f;
+        const auto result = std::from_chars(start, end_, parsed);
+        if (result.ec != std::errc() || !std::isfinite(parsed)) return false;
+        value = parsed;
+        p_ = result.ptr;
+        return true;
+    }
+    // Moves the cursor on by `count` bytes, at most to the end.
+    void advance(std::size_t count) { p_ += count < remaining() ? count : remaining(); }
+
+private:
+    const char* p_;
+    const char* begin_;
+    const char* end_;
+};
+
+} // namespace pelarn

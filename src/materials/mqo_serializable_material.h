@@ -1,0 +1,17 @@
+// The face of the materials that the MQO writer writes as lines of its Material chunk.
+#pragma once
+#include <iosfwd>
+
+namespace pelarn {
+
+class mqo_file_info;
+
+class mqo_serializable_material {
+public:
+    virtual ~mqo_serializable_material() = default;
+
+    // One material line, without its line end.
+    virtual void write_mqo_material(std::ostream& out, mqo_file_info& info) = 0;
+};
+
+} // namespace pelarn

@@ -1,0 +1,218 @@
+#include "models/ui/model_list_panel.h"
+
+#include <stdexcept>
+
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/intl.h>
+#include <wx/menu.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+
+#include "commands/shortcut_manager.h"
+#include "controls/property_panel_container.h"
+#include "controls/tool_bar.h"
+#include "controls/tool_bar_item.h"
+#include "core/consecutive_name.h"
+#include "core/document.h"
+#include "core/history.h"
+#include "core/pelarn_config.h"
+#include "models/ambient_light.h"
+#include "models/camera.h"
+#include "models/directional_light.h"
+#include "models/group_model.h"
+#include "models/line_light.h"
+#include "models/model_selection_operations.h"
+#include "models/model_tree_operations.h"
+#include "models/plane_light.h"
+#include "models/point_light.h"
+#include "models/polygon_mesh.h"
+#include "models/skeleton/skeleton.h"
+#include "models/template_plane.h"
+#include "models/ui/model_tree_view.h"
+#include "models/ui/model_ui_support.h"
+#include "util/string_functions.h"
+
+namespace pelarn {
+
+namespace {
+
+constexpr int model_list_tool_size = 24;
+constexpr int model_list_min_pane = 80;
+const char* const model_list_split_key = "model_list_panel.split_pos";
+
+struct model_list_new_item {
+    int id;
+    const char* label;
+    const char* bitmap;
+    const char* base;
+    model* (*make)();
+};
+
+// In the menu's order (not the ids' order).
+const model_list_new_item model_list_new_items[] = {
+    {model_list_panel::new_polygon_mesh_id, "New polygon mesh", "polygon_mesh.png", "obj",
+     []() -> model* { return new polygon_mesh(); }},
+    {model_list_panel::new_group_id, "New group", "group_model.png", "group",
+     []() -> model* { return new group_model(); }},
+    {model_list_panel::new_directional_light_id, "New directional light", "directional_light.png", "light",
+     []() -> model* { return new directional_light(); }},
+    {model_list_panel::new_point_light_id, "New point light", "point_light.png", "light",
+     []() -> model* { return new point_light(); }},
+    {model_list_panel::new_line_light_id, "New line light", "line_light.png", "light",
+     []() -> model* { return new line_light(); }},
+    {model_list_panel::new_plane_light_id, "New plane light", "plane_light.png", "light",
+     []() -> model* { return new plane_light(); }},
+    {model_list_panel::new_ambient_light_id, "New ambient light", "ambient_light.png", "light",
+     []() -> model* { return new ambient_light(); }},
+    {model_list_panel::new_camera_id, "New camera", "camera.png", "camera", []() -> model* { return new camera(); }},
+    {model_list_panel::new_template_id, "New template", "template_plane.png", "template", nullptr},
+    {model_list_panel::new_skeleton_id, "New skeleton", "skeleton.png", "skeleton",
+     []() -> model* { return new skeleton(); }},
+};
+
+} // namespace
+
+model_list_panel::model_list_panel(wxWindow* parent)
+    : wxSplitterWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_3D | wxSP_LIVE_UPDATE,
+                       wxT("splitter")),
+      new_model_menu_(std::make_unique<wxMenu>()),
+      shortcuts_(std::make_unique<shortcut_manager>(this))
+{
+    auto* upper = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER,
+                              wxT("panel"));
+    tools_ = new tool_bar(upper, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNO_BORDER, wxT("tool_bar"));
+    auto tool = [this](int id, const wxString& label, const wxString& help, const char* bitmap) {
+        tools_->add_item(id, label, model_ui_bitmap(bitmap, model_list_tool_size), help, tool_bar_item::normal);
+    };
+    tool(new_model_id, _("New model"), _("Create a new model"), "create_model.png");
+    tool(copy_id, _("Copy"), _("Copy selected models"), "copy_model.png");
+    tool(delete_id, _("Delete"), _("Delete selected models"), "delete.png");
+    tool(compose_id, _("Compose"), _("Compose selected models"), "compose_model.png");
+    tool(divide_id, _("Divide"), _("Divide selected models"), "divide_model.png");
+    tree_view_ = new model_tree_view(upper);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(tools_, 0, wxEXPAND | wxALL, 2);
+    sizer->Add(tree_view_, 1, wxEXPAND | wxALL, 2);
+    upper->SetSizerAndFit(sizer);
+
+    container_ = new property_panel_container(this);
+    SplitHorizontally(upper, container_, 0);
+    SetMinimumPaneSize(model_list_min_pane);
+    SetSashGravity(0.5);
+
+    new_model_menu_->AppendSeparator();
+    for (const model_list_new_item& item : model_list_new_items) {
+        auto* entry = new wxMenuItem(new_model_menu_.get(), item.id, wxGetTranslation(item.label));
+        entry->SetBitmap(model_ui_bitmap(item.bitmap, 16));
+        new_model_menu_->Append(entry);
+    }
+
+    Bind(wxEVT_MENU, &model_list_panel::on_command, this, new_model_id, new_skeleton_id);
+    Bind(wxEVT_SIZE, &model_list_panel::on_size, this);
+    property_connection_ = model::model_property_changed.connect(
+        [this](const property_event_args& e) { on_model_property_changed(e); });
+    tree_connection_ =
+        model::tree_changed.connect([this](const collection_changed_args<model*>&) { show_main_selection(); });
+}
+
+model_list_panel::~model_list_panel()
+{
+    pelarn_config::instance().set_int(model_list_split_key, GetSashPosition());
+}
+
+void model_list_panel::restore_split_pos()
+{
+    pending_split_pos_ = pelarn_config::instance().get_int(model_list_split_key, default_split_pos);
+    SetSashPosition(pending_split_pos_, true);
+}
+
+void model_list_panel::on_size(wxSizeEvent& e)
+{
+    e.Skip();
+    if (pending_split_pos_ < 0 || GetClientSize().y <= 2 * model_list_min_pane) return;
+    // After the splitter's own handling of this size, which applies the gravity.
+    CallAfter([this]() {
+        if (pending_split_pos_ < 0) return;
+        SetSashPosition(pending_split_pos_, true);
+        pending_split_pos_ = -1;
+    });
+}
+
+void model_list_panel::add_new_model(model* m, const std::string& base, const std::string& group_name)
+{
+    std::unique_ptr<model> owned(m);
+    history_grouping_scope group(group_name);
+    m->set_name(make_consecutive_name(base, model::all()));
+    document::instance().add_data(m);
+    owned.release();
+    model* s = model::main_selection();
+    if (model* parent = s->parent())
+        parent->insert_child(parent->child_index_of(s) + 1, m);
+    else
+        s->insert_child(0, m);
+    select_only_model(m);
+}
+
+void model_list_panel::add_template(const std::string& path)
+{
+    auto* plane = new template_plane(path);
+    add_new_model(plane, "template", "load template image");
+    plane->set_name(to_std_string(wxFileName(to_wx_string(path)).GetFullName()));
+}
+
+void model_list_panel::on_command(wxCommandEvent& e) { run_command(e.GetId()); }
+
+void model_list_panel::run_command(int id)
+{
+    try {
+        switch (id) {
+        case new_model_id:
+            PopupMenu(new_model_menu_.get(), ScreenToClient(wxGetMousePosition()));
+            return;
+        case copy_id:
+            copy_selected_models();
+            return;
+        case delete_id:
+            delete_selected_models();
+            return;
+        case compose_id:
+            compose_selected_models();
+            return;
+        case divide_id:
+            divide_selected_models();
+            return;
+        case new_template_id: {
+            wxFileDialog dialog(wxGetTopLevelParent(this), _("Open template image"), wxEmptyString, wxEmptyString,
+                                _("Image files") +
+                                    wxT(" (*.bmp;*.jpg;*.png;*.pcx;*.tif)|*.bmp;*.jpg;*.jpeg;*.jpe;*.png;*.pcx;"
+                                        "*.tif;*.tiff|BITMAP (*.bmp)|*.bmp|JEPG (*.jpg;*.jpeg;*.jpe)|*.jpg;*.jpeg;"
+                                        "*.jpe|PNG (*.png)|*.png|PCX (*.pcx)|*.pcx|TIFF (*.tif;*.tiff)|*.tif;*.tiff") +
+                                    wxT("|") + _("All files (*.*)|*.*"),
+                                wxFD_OPEN | wxFD_FILE_MUST_EXIST, wxDefaultPosition, wxDefaultSize, wxT("filedlg"));
+            dialog.CentreOnParent();
+            if (dialog.ShowModal() != wxID_OK) return;
+            add_template(to_std_string(dialog.GetPath()));
+            return;
+        }
+        default:
+            break;
+        }
+        for (const model_list_new_item& item : model_list_new_items) {
+            if (item.id != id || !item.make) continue;
+            model* m = item.make();
+            add_new_model(m, item.base, std::string("new ") + m->type()->name);
+        }
+    } catch (const std::exception& error) {
+        show_model_error(error);
+    }
+}
+
+void model_list_panel::on_model_property_changed(const property_event_args& e)
+{
+    if (e.is_all() || e.name() == "select") show_main_selection();
+}
+
+void model_list_panel::show_main_selection() { container_->show_panel(model::main_selection()); }
+
+} // namespace pelarn

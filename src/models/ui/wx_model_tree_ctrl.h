@@ -1,0 +1,58 @@
+// A small panel with a standard tree control listing the document's models, for
+// dialogs and panels that let the user pick one model (or several). It rebuilds all
+// its items whenever a model is inserted or removed anywhere, which drops the
+// selection; it changes nothing in the document.
+//
+// The generic tree of GTK selects its root at idle time whenever nothing is
+// selected in a single-selection tree; the control lets a selection change only
+// when the user's mouse or keys or `select_model` cause it, so "nothing picked"
+// stays null.
+//
+// The class icons go into one image list shared by every instance, indexed by class,
+// so each picture is added once for the program's life.
+#pragma once
+#include <vector>
+
+#include <boost/signals2/connection.hpp>
+#include <wx/panel.h>
+#include <wx/treectrl.h>
+
+namespace pelarn {
+
+class model;
+
+class wx_model_tree_item_data : public wxTreeItemData {
+public:
+    explicit wx_model_tree_item_data(model* m) : target(m) {}
+    model* target; // not owned
+};
+
+class wx_model_tree_ctrl : public wxPanel {
+public:
+    wx_model_tree_ctrl(wxWindow* parent, bool multiple, wxWindowID id);
+
+    // Single selection only (std::logic_error otherwise): the picked model or null.
+    model* get_selection() const;
+    // Multiple selection only (std::logic_error otherwise).
+    std::vector<model*> get_selections() const;
+    void select_model(const model* m, bool select);
+    void unselect_all();
+    void rebuild();
+
+    wxTreeCtrl* tree() const { return tree_; }
+    // The shared image list's index of the model's class icon, -1 without one.
+    static int image_index_of(const model* m);
+
+private:
+    void add_model(const wxTreeItemId& parent, model* m);
+    wxTreeItemId find_item(const wxTreeItemId& from, const model* m) const;
+    void on_selection_changing(wxTreeEvent& e);
+    void on_char(wxKeyEvent& e);
+
+    wxTreeCtrl* tree_ = nullptr;
+    bool multiple_ = false;
+    bool selecting_ = false;
+    boost::signals2::scoped_connection tree_connection_;
+};
+
+} // namespace pelarn

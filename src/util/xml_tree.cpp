@@ -1,0 +1,255 @@
+#include "util/xml_tree.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include <xercesc/dom/DOMException.hpp>
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/sax2/Attributes.hpp>
+#include <xercesc/sax2/DefaultHandler.hpp>
+#include <xercesc/parsers/SAX2XMLReaderImpl.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/util/XMLUni.hpp>
+
+#include "util/error.h"
+#include "util/input_file.h"
+#include "util/xml_reader_setup.h"
+#include "util/xml_string.h"
+
+namespace pelarn {
+
+namespace xml_tree_detail {
+
+// A node's tag word: the kind in the top two bits, whether it has children below
+// them, the element's name id in the rest.
+constexpr std::uint32_t kind_shift = 30;
+constexpr std::uint32_t has_children_flag = 1u << 29;
+constexpr std::uint32_t name_mask = has_children_flag - 1;
+
+std::uint32_t tag_of(xml_tree::node_kind kind, std::uint32_t name)
+{
+    return (static_cast<std::uint32_t>(kind) << kind_shift) | name;
+}
+
+} // namespace xml_tree_detail
+
+// Builds the tree from the reader's events, in document order.
+class xml_tree::builder : public xercesc::DefaultHandler {
+public:
+    explicit builder(xml_tree& tree) : tree_(tree) {}
+
+    void startElement(const XMLCh* uri, const XMLCh* local_name, const XMLCh*,
+                      const xercesc::Attributes& attributes) override
+    {
+        const bool is_root = stack_.empty();
+        const index n = push_node(xml_tree_detail::tag_of(node_kind::element, tree_.names_.intern(to_utf8(local_name))));
+        if (is_root) tree_.root_namespace_ = to_utf8(uri);
+        for (XMLSize_t i = 0; i < attributes.getLength(); ++i) {
+            const index name = tree_.names_.intern(to_utf8(attributes.getQName(i)));
+            const XMLCh* value = attributes.getValue(i);
+            tree_.texts_.start_text();
+            append_text(value, xercesc::XMLString::stringLen(value));
+            tree_.attributes_.push_back(
+                {name, static_cast<std::uint32_t>(tree_.texts_.length()), tree_.texts_.text()});
+        }
+        text_owner_ = none;
+        stack_.push_back({n, none});
+    }
+
+    void endElement(const XMLCh*, const XMLCh*, const XMLCh*) override
+    {
+        stack_.pop_back();
+        text_owner_ = none;
+    }
+
+    void characters(const XMLCh* chars, const XMLSize_t length) override
+    {
+        if (stack_.empty() || length == 0) return;
+        const frame& top = stack_.back();
+        index target = top.element;
+        if (top.last_child != none) {
+            // Text after a child node is a node of its own, as in the DOM.
+            target = text_owner_ == top.last_child ? top.last_child
+                                                   : push_node(xml_tree_detail::tag_of(node_kind::text, 0));
+        }
+        if (text_owner_ != target) {
+            tree_.texts_.start_text();
+            text_owner_ = target;
+        }
+        append_text(chars, length);
+        node& t = tree_.nodes_[target];
+        t.text = tree_.texts_.text();
+        t.text_length = static_cast<std::uint32_t>(tree_.texts_.length());
+    }
+
+    void ignorableWhitespace(const XMLCh*, const XMLSize_t) override {}
+    void processingInstruction(const XMLCh*, const XMLCh*) override { push_other(); }
+    void comment(const XMLCh*, const XMLSize_t) override { push_other(); }
+    void startDTD(const XMLCh*, const XMLCh*, const XMLCh*) override { tree_.has_doctype_ = true; }
+
+private:
+    struct frame {
+        index element;
+        index last_child;
+    };
+
+    // Comments and instructions outside the root element are nobody's child.
+    void push_other()
+    {
+        if (!stack_.empty()) push_node(xml_tree_detail::tag_of(node_kind::other, 0));
+    }
+
+    index push_node(std::uint32_t tag)
+    {
+        const std::size_t n = tree_.nodes_.size();
+        if (n >= none - 1) PELARN_THROW(std::runtime_error, "too many XML nodes");
+        tree_.nodes_.push_back({tag, none, static_cast<std::uint32_t>(tree_.attributes_.size()), 0, nullptr});
+        if (!stack_.empty()) {
+            frame& top = stack_.back();
+            if (top.last_child == none)
+                tree_.nodes_[top.element].tag |= xml_tree_detail::has_children_flag;
+            else
+                tree_.nodes_[top.last_child].next_sibling = static_cast<index>(n);
+            top.last_child = static_cast<index>(n);
+        }
+        text_owner_ = none;
+        return static_cast<index>(n);
+    }
+
+    void append_text(const XMLCh* chars, std::size_t length)
+    {
+        char* out = tree_.texts_.room(length * max_utf8_bytes_per_xml_unit);
+        tree_.texts_.grow(utf8_from_xml(chars, length, out));
+        if (tree_.texts_.length() > 0xFFFFFFFFu) PELARN_THROW(std::runtime_error, "XML text too long");
+    }
+
+    xml_tree& tree_;
+    std::vector<frame> stack_;
+    // The node whose text is the one growing at the end of the text store.
+    index text_owner_ = none;
+};
+
+// The streaming reader, refusing what the DOM reader refuses beyond the parser's own
+// errors: an XML version other than 1.0 and 1.1, which the DOM cannot represent.
+class xml_tree_reader : public xercesc::SAX2XMLReaderImpl {
+public:
+    void XMLDecl(const XMLCh* version, const XMLCh* encoding, const XMLCh* standalone,
+                 const XMLCh* auto_encoding) override
+    {
+        if (version && *version && !xercesc::XMLString::equals(version, xercesc::XMLUni::fgVersion1_0) &&
+            !xercesc::XMLString::equals(version, xercesc::XMLUni::fgVersion1_1))
+            throw xercesc::DOMException(xercesc::DOMException::NOT_SUPPORTED_ERR, 0, xercesc::XMLPlatformUtils::fgMemoryManager);
+        SAX2XMLReaderImpl::XMLDecl(version, encoding, standalone, auto_encoding);
+    }
+};
+
+xml_tree xml_tree::read_file(const std::string& path, const xml_schema* schema)
+{
+    return read_memory(read_regular_file(path, max_document_file_size, "file"), path, schema);
+}
+
+xml_tree xml_tree::read_memory(const std::string& bytes, const std::string& source_name, const xml_schema* schema)
+{
+    xml_reader_setup::require_schema_file(schema);
+    // Declared before the reader, which refers to them until it is destroyed.
+    xml_reader_setup::reader_guards guards(source_name, schema);
+    xml_tree tree;
+    builder events(tree);
+    const xml_string system_id(source_name);
+    const auto reader = std::make_unique<xml_tree_reader>();
+    xml_reader_setup::configure(*reader, guards, schema);
+    reader->setContentHandler(&events);
+    reader->setLexicalHandler(&events);
+    xml_reader_setup::run_parse(guards.errors, [&] {
+        xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(bytes.data()), bytes.size(),
+                                          system_id.c_str(), false);
+        // The parser reads the bytes where they are, instead of a copy of them all.
+        source.setCopyBufToStream(false);
+        reader->parse(source);
+    });
+    if (tree.size() == 0) PELARN_THROW(std::runtime_error, "XML error in \"" + source_name + "\": no root element");
+    return tree;
+}
+
+xml_tree::xml_tree() = default;
+xml_tree::xml_tree(xml_tree&&) noexcept = default;
+xml_tree& xml_tree::operator=(xml_tree&&) noexcept = default;
+xml_tree::~xml_tree() = default;
+
+xml_tree::node_kind xml_tree::kind(index n) const
+{
+    return static_cast<node_kind>(nodes_[n].tag >> xml_tree_detail::kind_shift);
+}
+
+xml_tree::index xml_tree::name_id(index n) const
+{
+    return kind(n) == node_kind::element ? nodes_[n].tag & xml_tree_detail::name_mask : none;
+}
+
+std::string_view xml_tree::name(index n) const
+{
+    const index id = name_id(n);
+    return id == none ? std::string_view() : names_.name(id);
+}
+
+xml_tree::index xml_tree::find_name(std::string_view name) const
+{
+    return names_.find(name);
+}
+
+xml_tree::index xml_tree::first_child(index n) const
+{
+    return (nodes_[n].tag & xml_tree_detail::has_children_flag) ? n + 1 : none;
+}
+
+xml_tree::index xml_tree::next_sibling(index n) const
+{
+    return nodes_[n].next_sibling;
+}
+
+std::string_view xml_tree::own_text(index n) const
+{
+    const node& x = nodes_[n];
+    return x.text ? std::string_view(x.text, x.text_length) : std::string_view();
+}
+
+std::string xml_tree::text(index n) const
+{
+    if (first_child(n) == none) return std::string(own_text(n));
+    // Without recursion: a hostile file may nest deeply.
+    std::string result;
+    std::vector<index> pending{n};
+    while (!pending.empty()) {
+        const index x = pending.back();
+        pending.pop_back();
+        if (kind(x) == node_kind::other) continue;
+        result += own_text(x);
+        // Children in reverse, so that the first is taken next.
+        const std::size_t mark = pending.size();
+        for (index c = first_child(x); c != none; c = next_sibling(c)) pending.push_back(c);
+        std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(mark), pending.end());
+    }
+    return result;
+}
+
+std::uint32_t xml_tree::attribute_end(index n) const
+{
+    return n + 1 < nodes_.size() ? nodes_[n + 1].first_attribute : static_cast<std::uint32_t>(attributes_.size());
+}
+
+std::string_view xml_tree::attribute(index n, index name) const
+{
+    if (name == none) return {};
+    for (std::uint32_t a = nodes_[n].first_attribute, end = attribute_end(n); a < end; ++a) {
+        const attribute_entry& e = attributes_[a];
+        if (e.name == name) return std::string_view(e.value, e.length);
+    }
+    return {};
+}
+
+std::string_view xml_tree::attribute(index n, std::string_view name) const
+{
+    return attribute(n, find_name(name));
+}
+
+} // namespace pelarn

@@ -1,0 +1,98 @@
+// A read-only XML tree kept in a few flat arrays: what large document files are read
+// into instead of a DOM, which takes about twenty times the file's size. A node takes
+// 24 bytes plus its text; element names are interned; texts and attribute values
+// live in large blocks of bytes (UTF-8).
+//
+// Nodes are stored in document order and never move, so a node's first child, when
+// it has any, is the node right after it, and each node holds the index of its next
+// sibling. The attributes of node i are those from its first attribute up to the
+// first attribute of node i + 1: they are appended in document order too.
+//
+// Text is kept where the DOM would keep it as far as readers can tell: an element's
+// text before its first child node is its own, text after a child node becomes a
+// text node, comments and processing instructions become `other` nodes (readers of
+// lists count them and some refuse them). Blanks the schema calls ignorable are not
+// kept, as the DOM reader drops them.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "util/xml_document.h"
+#include "util/xml_tree_storage.h"
+
+namespace pelarn {
+
+class xml_tree {
+public:
+    using index = std::uint32_t;
+    static constexpr index none = ~index(0);
+    enum class node_kind : std::uint8_t { element, text, other };
+
+    // Reads a file with the hardened reader set-up (see xml_reader_setup), valid
+    // against the schema when one is given; std::runtime_error as xml_document's
+    // reader. The file's bytes are released before this returns.
+    static xml_tree read_file(const std::string& path, const xml_schema* schema);
+    static xml_tree read_memory(const std::string& bytes, const std::string& source_name,
+                                const xml_schema* schema);
+
+    xml_tree();
+    xml_tree(xml_tree&&) noexcept;
+    xml_tree& operator=(xml_tree&&) noexcept;
+    ~xml_tree();
+
+    // The root element is node 0.
+    static constexpr index root() { return 0; }
+    std::size_t size() const { return nodes_.size(); }
+    const std::string& root_namespace() const { return root_namespace_; }
+    // Whether the file declared a document type.
+    bool has_doctype() const { return has_doctype_; }
+
+    node_kind kind(index n) const;
+    // The interned local name of an element; `none` for other nodes.
+    index name_id(index n) const;
+    std::string_view name(index n) const;
+    // The id of an interned name, or `none` when no element or attribute has it.
+    index find_name(std::string_view name) const;
+
+    index first_child(index n) const;
+    index next_sibling(index n) const;
+
+    // The text held by the node itself: an element's text before its first child
+    // node, a text node's text.
+    std::string_view own_text(index n) const;
+    // The node's whole text content (own texts of it and its descendants, in order).
+    std::string text(index n) const;
+    // The value of the attribute with the (qualified) name; empty when absent.
+    std::string_view attribute(index n, index name) const;
+    std::string_view attribute(index n, std::string_view name) const;
+
+    class builder;
+
+private:
+    struct node {
+        // The element's name id, or the kind for other nodes, and whether the node
+        // has children, packed in one word (see the flags in the source).
+        std::uint32_t tag;
+        index next_sibling;
+        std::uint32_t first_attribute;
+        std::uint32_t text_length;
+        const char* text;
+    };
+    struct attribute_entry {
+        index name;
+        std::uint32_t length;
+        const char* value;
+    };
+    std::uint32_t attribute_end(index n) const;
+
+    xml_storage::block_array<node> nodes_;
+    xml_storage::block_array<attribute_entry> attributes_;
+    xml_storage::text_store texts_;
+    xml_storage::name_table names_;
+    std::string root_namespace_;
+    bool has_doctype_ = false;
+};
+
+} // namespace pelarn

@@ -1,0 +1,110 @@
+#include "util/xml_tree_storage.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+#include "util/error.h"
+
+namespace pelarn::xml_storage {
+
+namespace {
+
+constexpr std::size_t text_block_size = std::size_t(1) << 20;
+
+} // namespace
+
+text_store::text_store(text_store&& other) noexcept
+    : blocks_(std::move(other.blocks_)), start_(other.start_), length_(other.length_), free_(other.free_),
+      alone_(other.alone_)
+{
+    other.blocks_.clear();
+    other.start_ = nullptr;
+    other.length_ = other.free_ = 0;
+}
+
+text_store& text_store::operator=(text_store&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        blocks_ = std::move(other.blocks_);
+        start_ = other.start_;
+        length_ = other.length_;
+        free_ = other.free_;
+        alone_ = other.alone_;
+        other.blocks_.clear();
+        other.start_ = nullptr;
+        other.length_ = other.free_ = 0;
+    }
+    return *this;
+}
+
+text_store::~text_store()
+{
+    release();
+}
+
+void text_store::release() noexcept
+{
+    for (char* b : blocks_) std::free(b);
+    blocks_.clear();
+}
+
+void text_store::start_text()
+{
+    if (start_) start_ += length_;
+    length_ = 0;
+    alone_ = !blocks_.empty() && start_ == blocks_.back();
+}
+
+char* text_store::room(std::size_t count)
+{
+    if (count <= free_) return start_ + length_;
+    const std::size_t needed = length_ + count;
+    const std::size_t size = std::max(text_block_size, 2 * needed);
+    if (alone_) {
+        void* grown = std::realloc(blocks_.back(), size);
+        if (!grown) throw std::bad_alloc();
+        blocks_.back() = static_cast<char*>(grown);
+    } else {
+        blocks_.reserve(blocks_.size() + 1);
+        auto* block = static_cast<char*>(std::malloc(size));
+        if (!block) throw std::bad_alloc();
+        if (length_) std::memcpy(block, start_, length_);
+        blocks_.push_back(block);
+        alone_ = true;
+    }
+    start_ = blocks_.back();
+    free_ = size - length_;
+    return start_ + length_;
+}
+
+void text_store::add_text(std::string_view bytes)
+{
+    start_text();
+    if (bytes.empty()) return;
+    std::memcpy(room(bytes.size()), bytes.data(), bytes.size());
+    grow(bytes.size());
+}
+
+std::uint32_t name_table::intern(std::string_view name)
+{
+    const auto found = ids_.find(name);
+    if (found != ids_.end()) return found->second;
+    // Ids share their word with flags in the trees.
+    if (names_.size() >= (std::size_t(1) << 28)) PELARN_THROW(std::runtime_error, "too many XML names");
+    names_.push_back(std::make_unique<std::string>(name));
+    const auto id = static_cast<std::uint32_t>(names_.size() - 1);
+    ids_.emplace(*names_.back(), id);
+    return id;
+}
+
+std::uint32_t name_table::find(std::string_view name) const
+{
+    const auto found = ids_.find(name);
+    return found == ids_.end() ? missing : found->second;
+}
+
+} // namespace pelarn::xml_storage

@@ -1,0 +1,205 @@
+#include "io/external/dxf_file_handler.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "io/external/dxf_file_reader.h"
+#include "io/external/exchange_test.h"
+#include "models/group_model.h"
+#include "support/test_helpers.h"
+
+namespace pelarn::test {
+namespace {
+
+using ::testing::HasSubstr;
+
+class dxf_file_handler_test : public exchange_test {
+protected:
+    // Group pairs written as code and value lines.
+    static std::string pairs(const std::vector<std::pair<int, std::string>>& list)
+    {
+        std::string s;
+        for (const auto& p : list) s += std::to_string(p.first) + "\n" + p.second + "\n";
+        return s;
+    }
+    static std::string section(const std::string& entities)
+    {
+        return pairs({{0, "SECTION"}, {2, "ENTITIES"}}) + entities + pairs({{0, "ENDSEC"}, {0, "EOF"}});
+    }
+    static std::string face3d(const std::vector<vector>& corners)
+    {
+        std::vector<std::pair<int, std::string>> list{{0, "3DFACE"}, {8, "layer1"}};
+        for (std::size_t i = 0; i < corners.size(); ++i) {
+            list.emplace_back(10 + static_cast<int>(i), std::to_string(corners[i].x));
+            list.emplace_back(20 + static_cast<int>(i), std::to_string(corners[i].y));
+            list.emplace_back(30 + static_cast<int>(i), std::to_string(corners[i].z));
+        }
+        return pairs(list);
+    }
+    polygon_mesh* import_text(const std::string& text)
+    {
+        doc().import_other_file(write_file("in.dxf", text));
+        const auto m = meshes();
+        return m.empty() ? nullptr : m.back();
+    }
+};
+
+TEST_F(dxf_file_handler_test, reads_faces_in_entities_and_blocks_into_one_welded_mesh)
+{
+    doc().import_other_file(exchange_fixture("faces.dxf"));
+    const auto m = meshes();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0]->parent(), model::root());
+    // The block's quad repeats its third corner: a triangle. The two faces of the
+    // entities share an edge.
+    EXPECT_EQ(m[0]->vertex_count(), 8);
+    ASSERT_EQ(m[0]->face_count(), 3);
+    EXPECT_EQ(m[0]->faces()[0].angle_count, 3);
+    EXPECT_EQ(m[0]->faces()[1].angle_count, 4);
+    EXPECT_EQ(m[0]->faces()[2].angle_count, 3);
+    EXPECT_EQ(m[0]->vertices()[m[0]->faces()[0].vertex_indices[0]].pos, vector(5, 0, 0));
+    EXPECT_EQ(hist().count(), 1);
+    hist().undo();
+    EXPECT_TRUE(meshes().empty());
+}
+
+TEST_F(dxf_file_handler_test, corner_values_make_a_face_from_the_shortest_axis)
+{
+    // Two corners make nothing; five x values and four y and z values make a quad.
+    polygon_mesh* m = import_text(section(
+        pairs({{0, "3DFACE"}, {10, "0"}, {20, "0"}, {30, "0"}, {11, "1"}, {21, "0"}, {31, "0"}}) +
+        pairs({{0, "3DFACE"}, {10, "0"}, {11, "1"}, {12, "1"}, {13, "0"}, {14, "9"}, {20, "0"}, {21, "0"}, {22, "1"},
+               {23, "1"}, {30, "2"}, {31, "2"}, {32, "2"}, {33, "2"}})));
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->face_count(), 1);
+    EXPECT_EQ(m->faces()[0].angle_count, 4);
+    EXPECT_EQ(m->vertex_count(), 4);
+}
+
+TEST_F(dxf_file_handler_test, a_file_without_faces_still_adds_an_empty_mesh)
+{
+    polygon_mesh* m = import_text(section(pairs({{0, "LINE"}, {10, "0"}, {20, "0"}, {30, "0"}})));
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->vertex_count(), 0);
+    EXPECT_EQ(m->face_count(), 0);
+}
+
+TEST_F(dxf_file_handler_test, damaged_structure_ends_the_reading_and_keeps_what_was_read)
+{
+    // A blank after a group code breaks the pair: the face before it is kept.
+    polygon_mesh* m = import_text(pairs({{0, "SECTION"}}) + face3d({vector(0, 0, 0), vector(1, 0, 0), vector(0, 1, 0)}) +
+                                  "0 \n3DFACE\n10\n5\n");
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->face_count(), 1);
+}
+
+struct dxf_pair_case {
+    const char* text;
+    bool ok;
+    int code;
+    const char* value;
+};
+
+class dxf_pair_test : public ::testing::TestWithParam<dxf_pair_case> {};
+
+TEST_P(dxf_pair_test, reads_one_group_pair)
+{
+    std::size_t offset = 0;
+    int code = -1;
+    std::string_view value;
+    EXPECT_EQ(dxf_file_reader::read_dxf_pair(GetParam().text, offset, code, value), GetParam().ok);
+    if (GetParam().ok) {
+        EXPECT_EQ(code, GetParam().code);
+        EXPECT_EQ(value, GetParam().value);
+    } else {
+        EXPECT_EQ(offset, 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, dxf_pair_test,
+                         ::testing::Values(dxf_pair_case{"0\nSECTION\n", true, 0, "SECTION"},
+                                           dxf_pair_case{"  10\r\n1.5\r\n", true, 10, "1.5"},
+                                           dxf_pair_case{"\n\n30\r\r\n\n-2\r", true, 30, "-2"},
+                                           dxf_pair_case{"8\n\nlayer\n", true, 8, "layer"},
+                                           dxf_pair_case{"0 \nSECTION\n", false, 0, ""},
+                                           dxf_pair_case{"x\nSECTION\n", false, 0, ""},
+                                           dxf_pair_case{"0\n", false, 0, ""},
+                                           dxf_pair_case{"", false, 0, ""}));
+
+class dxf_bad_number_test : public dxf_file_handler_test, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(dxf_bad_number_test, fails_with_the_line_and_adds_nothing)
+{
+    add_mesh("kept", unit_cube_positions(), unit_cube_faces());
+    const std::string before = document_summary();
+    const int steps = hist().count();
+    const std::string text = section(face3d({vector(0, 0, 0), vector(1, 0, 0), vector(0, 1, 0)}) +
+                                     pairs({{0, "3DFACE"}, {10, "0"}, {20, GetParam()}, {30, "0"}}));
+    // The bad value is the 32nd line.
+    EXPECT_THROW_MESSAGE(import_text(text), std::runtime_error,
+                         std::string("invalid number \"") + GetParam() + "\" in line 32");
+    EXPECT_EQ(document_summary(), before);
+    EXPECT_EQ(hist().count(), steps);
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, dxf_bad_number_test,
+                         ::testing::Values("abc", "1.0 ", " 1.0", "1,5", "nan", "1e99", "--1"));
+
+TEST_F(dxf_file_handler_test, a_missing_file_fails_with_its_path)
+{
+    const std::string path = path_in_folder("missing.dxf");
+    EXPECT_THROW_MESSAGE(doc().import_other_file(path), std::runtime_error, "failed to open " + path);
+}
+
+TEST_F(dxf_file_handler_test, export_writes_one_face_entity_per_face_in_global_coordinates)
+{
+    group_model* g = new group_model();
+    doc().add_data(g);
+    model::root()->add_child(g);
+    add_mesh("m", {vector(0, 0, 0), vector(1, 0, 0), vector(1, 1, 0), vector(0, 1, 0.5f)},
+             {make_face({0, 1, 2}), make_face({0, 1, 2, 3})}, g);
+    add_mesh("empty", {}, {});
+    matrix moved;
+    moved.translate(vector(0, 0, 2));
+    g->set_transform_matrix(moved);
+    const std::string path = path_in_folder("out.dxf");
+    doc().save(path);
+    EXPECT_EQ(read_file(path), "0\nSECTION\n2\nENTITIES\n999\nCreated by pelarn\n"
+                               "0\n3DFACE\n8\nlayer1\n10\n0\n20\n0\n30\n2\n11\n1\n21\n0\n31\n2\n12\n1\n22\n1\n32\n2\n"
+                               "0\n3DFACE\n8\nlayer1\n10\n0\n20\n0\n30\n2\n11\n1\n21\n0\n31\n2\n12\n1\n22\n1\n32\n2\n"
+                               "13\n0\n23\n1\n33\n2.5\n"
+                               "0\nENDSEC\n0\nEOF\n");
+}
+
+TEST_F(dxf_file_handler_test, a_round_trip_keeps_faces_and_positions)
+{
+    matrix moved;
+    moved.translate(vector(0.25f, -1, 3));
+    const auto m = round_trip_moved_cube("cube.dxf", moved);
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0]->vertex_count(), 8);
+    ASSERT_EQ(m[0]->face_count(), 6);
+    const auto positions = unit_cube_positions();
+    const auto faces = unit_cube_faces();
+    for (int i = 0; i < 6; ++i) {
+        for (int k = 0; k < 4; ++k) {
+            const vector read = m[0]->vertices()[m[0]->faces()[i].vertex_indices[k]].pos;
+            EXPECT_NEAR((read - moved * positions[faces[i].vertex_indices[k]]).length(), 0.0f, 1e-4f) << i;
+        }
+    }
+}
+
+TEST_F(dxf_file_handler_test, a_failed_export_leaves_the_old_file_intact)
+{
+    expect_failed_save_keeps_the_old_file("kept.dxf");
+    const std::string elsewhere = path_in_folder("no/such/out.dxf");
+    EXPECT_THROW_MESSAGE(doc().save(elsewhere), std::runtime_error, "failed to save " + elsewhere);
+}
+
+TEST_F(dxf_file_handler_test, opening_a_bad_file_leaves_the_open_document_untouched)
+{
+    expect_failed_open_keeps_the_document("bad.dxf", "0\nSECTION\n0\n3DFACE\n10\nx\n");
+}
+
+} // namespace
+} // namespace pelarn::test

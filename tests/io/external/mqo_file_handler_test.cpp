@@ -1,0 +1,306 @@
+#include "io/external/mqo_file_handler.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "io/external/exchange_test.h"
+#include "materials/normal_material.h"
+#include "materials/texture.h"
+#include "materials/texture_image.h"
+#include "support/test_helpers.h"
+
+namespace pelarn::test {
+namespace {
+
+using ::testing::HasSubstr;
+
+class mqo_file_handler_test : public exchange_test {
+protected:
+    // The file with the standard header in front.
+    std::string mqo_file(const std::string& body) const
+    {
+        return write_file("in.mqo", "Metasequoia Document\r\nFormat Text Ver 1.0\r\n\r\n" + body);
+    }
+
+    static std::vector<normal_material*> materials_read()
+    {
+        std::vector<normal_material*> found;
+        for (material* m : *find_material_list()) found.push_back(dynamic_cast<normal_material*>(m));
+        return found;
+    }
+
+    static polygon_mesh* mesh_named(const std::string& name)
+    {
+        for (polygon_mesh* m : meshes())
+            if (m->name() == name) return m;
+        return nullptr;
+    }
+};
+
+// The same scene with CR LF and with LF line ends.
+class mqo_scene_test : public mqo_file_handler_test, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(mqo_scene_test, reads_materials_textures_and_the_object_tree)
+{
+    doc().import_other_file(exchange_fixture(GetParam()));
+
+    const auto mats = materials_read();
+    ASSERT_EQ(mats.size(), 3u);
+    ASSERT_TRUE(mats[0] && mats[1] && mats[2]);
+    EXPECT_EQ(mats[0]->name(), "wood");
+    EXPECT_EQ(mats[0]->diffuse_color(), color_t<float>(1.0f, 0.5f, 0.25f));
+    EXPECT_FLOAT_EQ(mats[0]->diffuse(), 0.8f);
+    EXPECT_FLOAT_EQ(mats[0]->radiance(), 0.1f);
+    EXPECT_FLOAT_EQ(mats[0]->specular(), 0.3f);
+    EXPECT_FLOAT_EQ(mats[0]->specular_sharpness(), 5.0f);
+    EXPECT_FLOAT_EQ(mats[1]->transparency(), 0.0f) << "the alpha of col is not read";
+    EXPECT_FALSE(mats[0]->suspend_thumbnail());
+
+    // One image for the three names of wood.png; the missing bump file gives no layer.
+    ASSERT_EQ(find_texture_source_list()->size(), 1);
+    auto* image = dynamic_cast<texture_image*>(find_texture_source_list()->at(0));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->name(), "wood.png");
+    EXPECT_EQ(image->filename(), exchange_fixture("tex/wood.png"));
+    ASSERT_EQ(mats[0]->textures().size(), 1);
+    EXPECT_EQ(mats[0]->textures().at(0)->texture_type(), texture_type::Diffuse);
+    EXPECT_EQ(mats[0]->textures().at(0)->source(), image);
+    EXPECT_EQ(mats[0]->textures().at(0)->name(), "wood.png");
+    ASSERT_EQ(mats[1]->textures().size(), 1);
+    EXPECT_EQ(mats[1]->textures().at(0)->source(), image);
+    ASSERT_EQ(mats[2]->textures().size(), 1);
+    EXPECT_EQ(mats[2]->textures().at(0)->texture_type(), texture_type::Transmission);
+
+    // The tree by depth: base (child (grandchild), sibling), top; nothing after Eof.
+    ASSERT_EQ(meshes().size(), 5u);
+    polygon_mesh* base = mesh_named("base");
+    polygon_mesh* child = mesh_named("child");
+    ASSERT_TRUE(base && child);
+    EXPECT_EQ(base->parent(), model::root());
+    EXPECT_EQ(child->parent(), base);
+    EXPECT_EQ(mesh_named("grandchild")->parent(), child);
+    EXPECT_EQ(mesh_named("sibling")->parent(), base);
+    EXPECT_EQ(mesh_named("top")->parent(), model::root());
+
+    EXPECT_EQ(base->mirror_dir(), mesh_mirror_dir::x);
+    EXPECT_EQ(base->subdiv_level(), 2);
+    EXPECT_FLOAT_EQ(base->crease_angle(), 59.5f);
+    EXPECT_TRUE(base->visible());
+    EXPECT_TRUE(base->expand());
+    EXPECT_EQ(child->mirror_dir(), mesh_mirror_dir::z);
+    EXPECT_FALSE(child->visible());
+    EXPECT_FALSE(child->expand());
+
+    // Faces turned over, v flipped, materials from this file's first.
+    ASSERT_EQ(base->face_count(), 2);
+    const face& t = base->faces()[0];
+    EXPECT_EQ(std::vector<int>(t.vertex_indices.begin(), t.vertex_indices.begin() + 3), (std::vector<int>{2, 1, 0}));
+    EXPECT_EQ(t.uv_list[0].uv, uv(1, 0));
+    EXPECT_EQ(t.uv_list[1].uv, uv(1, 1));
+    EXPECT_EQ(t.uv_list[2].uv, uv(0, 1));
+    EXPECT_EQ(t.material, mats[0]);
+    EXPECT_EQ(base->faces()[1].material, mats[1]);
+    const face& q = child->faces().at(0);
+    EXPECT_EQ(std::vector<int>(q.vertex_indices.begin(), q.vertex_indices.end()), (std::vector<int>{2, 1, 0, 3}));
+    EXPECT_EQ(q.material, mats[2]);
+    // The 2-corner entry is a loose edge after the quad's four.
+    ASSERT_EQ(child->edge_count(), 5);
+    EXPECT_EQ(child->edges()[4].vertex_indices, (std::array<int, 2>{{0, 2}}));
+    EXPECT_EQ(mesh_named("sibling")->faces()[0].material, nullptr);
+    EXPECT_EQ(mesh_named("top")->faces()[0].material, nullptr) << "a number beyond the file's materials";
+}
+
+INSTANTIATE_TEST_SUITE_P(line_ends, mqo_scene_test, ::testing::Values("scene_crlf.mqo", "scene_lf.mqo"));
+
+TEST_F(mqo_file_handler_test, the_import_is_one_undo_step_that_removes_everything_it_added)
+{
+    const std::string before = document_summary();
+    doc().import_other_file(exchange_fixture("scene_lf.mqo"));
+    EXPECT_EQ(hist().count(), 1);
+    hist().undo();
+    EXPECT_EQ(document_summary(), before);
+    hist().redo();
+    EXPECT_EQ(meshes().size(), 5u);
+    EXPECT_EQ(find_material_list()->size(), 3);
+}
+
+TEST_F(mqo_file_handler_test, materials_append_after_the_lists_items_and_faces_count_from_the_files_first)
+{
+    doc().import_other_file(exchange_fixture("scene_lf.mqo"));
+    doc().import_other_file(exchange_fixture("scene_crlf.mqo"));
+    const auto mats = materials_read();
+    ASSERT_EQ(mats.size(), 6u);
+    EXPECT_EQ(meshes().size(), 10u);
+    // Two loads of one file make two images.
+    EXPECT_EQ(find_texture_source_list()->size(), 2);
+    EXPECT_EQ(meshes()[5]->faces()[0].material, mats[3]);
+}
+
+struct mqo_segment_case {
+    int segment;
+    int level;
+};
+
+class mqo_segment_test : public mqo_file_handler_test, public ::testing::WithParamInterface<mqo_segment_case> {};
+
+TEST_P(mqo_segment_test, gives_the_subdivision_level)
+{
+    doc().import_other_file(
+        mqo_file("Object \"o\" {\n\tsegment " + std::to_string(GetParam().segment) + "\n}\n"));
+    ASSERT_EQ(meshes().size(), 1u);
+    EXPECT_EQ(meshes()[0]->subdiv_level(), GetParam().level);
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, mqo_segment_test,
+                         ::testing::Values(mqo_segment_case{0, 0}, mqo_segment_case{1, 0}, mqo_segment_case{2, 1},
+                                           mqo_segment_case{3, 1}, mqo_segment_case{4, 2}, mqo_segment_case{7, 2},
+                                           mqo_segment_case{8, 3}, mqo_segment_case{16, 3}));
+
+TEST_F(mqo_file_handler_test, mirror_axis_overrides_mirror_in_file_order)
+{
+    doc().import_other_file(mqo_file("Object \"a\" {\n mirror 1\n mirror_axis 4\n}\n"
+                                     "Object \"b\" {\n mirror 0\n mirror_axis 2\n}\n"
+                                     "Object \"c\" {\n mirror_axis 3\n}\n"
+                                     "Object \"d\" {\n mirror 2\n}\n"));
+    const auto m = meshes();
+    ASSERT_EQ(m.size(), 4u);
+    EXPECT_EQ(m[0]->mirror_dir(), mesh_mirror_dir::z);
+    EXPECT_EQ(m[1]->mirror_dir(), mesh_mirror_dir::y);
+    EXPECT_EQ(m[2]->mirror_dir(), mesh_mirror_dir::z);
+    EXPECT_EQ(m[3]->mirror_dir(), mesh_mirror_dir::x);
+}
+
+// "Vector" N "[" B "]", the two bytes after it, then N records of three floats.
+std::string bvertex_chunk(int n, int bytes, const std::vector<float>& values)
+{
+    std::string s = "\tBVertex 1 {\r\n\t\tVector " + std::to_string(n) + " [" + std::to_string(bytes) + "]\r\n";
+    for (float f : values) {
+        unsigned char b[4];
+        std::memcpy(b, &f, 4);  // the machine is little-endian, as the format
+        s.append(reinterpret_cast<const char*>(b), 4);
+    }
+    return s + "\r\n\t}\r\n";
+}
+
+TEST_F(mqo_file_handler_test, a_binary_vertex_chunk_sets_the_positions)
+{
+    doc().import_other_file(mqo_file("Object \"b\" {\r\n" + bvertex_chunk(3, 36, {0, 0, 0, 1, 0, 0, 0, 1.5f, -2}) +
+                                     "\tface 1 {\r\n\t\t3 V(0 1 2)\r\n\t}\r\n}\r\n"));
+    const auto m = meshes();
+    ASSERT_EQ(m.size(), 1u);
+    ASSERT_EQ(m[0]->vertex_count(), 3);
+    EXPECT_EQ(m[0]->vertices()[2].pos, vector(0, 1.5f, -2));
+    EXPECT_EQ(m[0]->vertices()[2].orgpos, vector(0, 1.5f, -2));
+}
+
+struct mqo_bad_case {
+    const char* name;
+    std::string body;  // after the header; the whole file when `with_header` is false
+    bool with_header;
+    const char* message;
+};
+
+class mqo_bad_file_test : public mqo_file_handler_test, public ::testing::WithParamInterface<mqo_bad_case> {};
+
+TEST_P(mqo_bad_file_test, fails_and_leaves_the_document_as_it_was)
+{
+    add_mesh("kept", unit_cube_positions(), unit_cube_faces());
+    const std::string before = document_summary();
+    const int steps = hist().count();
+    // A complete material and object come before the fault: neither may stay.
+    const std::string good = "Material 1 {\r\n\t\"m\" col(1 0 0 1)\r\n}\r\n"
+                             "Object \"complete\" {\r\n\tvertex 3 {\r\n\t\t0 0 0\r\n\t\t1 0 0\r\n\t\t0 1 0\r\n\t}\r\n"
+                             "\tface 1 {\r\n\t\t3 V(0 1 2) M(0)\r\n\t}\r\n}\r\n";
+    const std::string path = GetParam().with_header ? mqo_file(good + GetParam().body)
+                                                    : write_file("in.mqo", GetParam().body);
+    try {
+        doc().import_other_file(path);
+        ADD_FAILURE() << "no error";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(message_of(e), GetParam().message);
+    }
+    EXPECT_EQ(document_summary(), before);
+    EXPECT_EQ(hist().count(), steps);
+}
+
+std::string object_with(const std::string& items) { return "Object \"bad\" {\r\n" + items + "}\r\n"; }
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, mqo_bad_file_test,
+    ::testing::Values(
+        mqo_bad_case{"version", "Metasequoia Document\r\nFormat Text Ver 1.1\r\n", false, "invalid mqo header"},
+        mqo_bad_case{"lower_case", "metasequoia Document\r\nFormat Text Ver 1.0\r\n", false, "invalid mqo header"},
+        mqo_bad_case{"empty", "", false, "invalid mqo header"},
+        mqo_bad_case{"material_count", "Material x {\r\n}\r\n", true, "failed to read material count"},
+        mqo_bad_case{"material_name", "Material 1 {\r\n\tcol(1 1 1 1)\r\n}\r\n", true, "failed to read material name"},
+        mqo_bad_case{"depth", "Object \"a\" {\r\n\tdepth 0\r\n}\r\nObject \"b\" {\r\n\tdepth 2\r\n}\r\n", true,
+                     "invalid object depth"},
+        mqo_bad_case{"face_count", object_with("\tface {\r\n\t}\r\n"), true, "error in reading face count"},
+        mqo_bad_case{"corner_count", object_with("\tface 1 {\r\n\t\tV(0 1 2)\r\n\t}\r\n"), true,
+                     "error in reading vertex count of a face"},
+        mqo_bad_case{"indices", object_with("\tface 1 {\r\n\t\t3 V(0 1)\r\n\t}\r\n"), true,
+                     "error in reading vertex indices of a face"},
+        mqo_bad_case{"angle_count", object_with("\tface 1 {\r\n\t\t5 V(0 1 2 3 4)\r\n\t}\r\n"), true,
+                     "invalid angle count of a face"},
+        mqo_bad_case{"index_range",
+                     object_with("\tvertex 3 {\r\n\t\t0 0 0\r\n\t\t1 0 0\r\n\t\t0 1 0\r\n\t}\r\n"
+                                 "\tface 1 {\r\n\t\t3 V(0 1 3)\r\n\t}\r\n"),
+                     true, "invalid vertex index of a face"},
+        mqo_bad_case{"negative_index", object_with("\tvertex 1 {\r\n\t\t0 0 0\r\n\t}\r\n\tface 1 {\r\n\t\t2 V(0 -1)\r\n\t}\r\n"),
+                     true, "invalid vertex index of a face"},
+        mqo_bad_case{"bvertex_size", object_with(bvertex_chunk(3, 35, {0, 0, 0, 1, 0, 0, 0, 1, 0})), true,
+                     "invalid byte size of BVertex chunk"},
+        mqo_bad_case{"bvertex_negative", object_with("\tBVertex 1 {\r\n\t\tVector -1 [-12]\r\n\t}\r\n"), true,
+                     "invalid byte size of BVertex chunk"},
+        mqo_bad_case{"bvertex_overflow",
+                     object_with("\tBVertex 1 {\r\n\t\tVector 1537228672809129301 [-1"
+                                 "8446744073709551604]\r\n\t}\r\n"),
+                     true, "invalid byte size of BVertex chunk"},
+        mqo_bad_case{"bvertex_beyond_the_file", object_with("\tBVertex 1 {\r\n\t\tVector 100000000 [1200000000]\r\n"),
+                     true, "invalid byte size of BVertex chunk"},
+        mqo_bad_case{"bvertex_chunk", object_with("\tBVertex 1 {\r\n\t\tNormal 1 [12]\r\n\t}\r\n"), true,
+                     "unknown chunk inside BVertex"},
+        mqo_bad_case{"skip", "Object \"bad\" {\r\n\tBlob {\r\n\t\t{ }\r\n", true, "eof during skipping a chunk"},
+        mqo_bad_case{"mirror_axis", object_with("\tmirror_axis 7\r\n"), true, "invalid mesh_mirror_dir"}),
+    [](const ::testing::TestParamInfo<mqo_bad_case>& info) { return std::string(info.param.name); });
+
+TEST_F(mqo_file_handler_test, a_missing_file_fails_with_its_path)
+{
+    const std::string path = path_in_folder("missing.mqo");
+    EXPECT_THROW_MESSAGE(doc().import_other_file(path), std::runtime_error,
+                         "failed to open mqo file '" + path + "'");
+}
+
+TEST_F(mqo_file_handler_test, skipped_blocks_and_unknown_tokens_do_not_stop_the_reading)
+{
+    // A Scene block ends at its first "}", so the rest of a nested block is read as
+    // top-level tokens; a Blob is skipped whole, whatever its bytes.
+    doc().import_other_file(mqo_file("Scene {\r\n\tdirlights 1 {\r\n\t\tlight {\r\n\t\t}\r\n\t}\r\n}\r\n"
+                                     "Unknown 3 4 5\r\nBackImage {\r\n}\r\n"
+                                     "Object \"o\" {\r\n\tBlob {\r\n\t\t{ \x01\xff } Object\r\n\t}\r\n\tpatch 3\r\n"
+                                     "\tunknown_item 9\r\n\tvertex 3 {\r\n\t\t0 0 0\r\n\t\t1 0 0\r\n\t\t0 1 0\r\n\t}\r\n"
+                                     "\tface 1 {\r\n\t\t3 V(0 1 2)\r\n\t}\r\n}\r\n"));
+    const auto m = meshes();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0]->name(), "o");
+    EXPECT_EQ(m[0]->face_count(), 1);
+}
+
+TEST_F(mqo_file_handler_test, a_second_vertex_chunk_replaces_the_first)
+{
+    doc().import_other_file(mqo_file("Object \"o\" {\n\tvertex 1 {\n\t\t5 5 5\n\t}\n"
+                                     "\tvertex 2 {\n\t\t1 2 3\n\t\t4 5 6\n\t}\n}\n"));
+    ASSERT_EQ(meshes().size(), 1u);
+    ASSERT_EQ(meshes()[0]->vertex_count(), 2);
+    EXPECT_EQ(meshes()[0]->vertices()[0].pos, vector(1, 2, 3));
+}
+
+TEST_F(mqo_file_handler_test, opening_a_bad_file_leaves_the_open_document_untouched)
+{
+    expect_failed_open_keeps_the_document("bad.mqo", "Metasequoia Document\nFormat Text Ver 1.0\nMaterial x\n");
+}
+
+} // namespace
+} // namespace pelarn::test

@@ -1,0 +1,310 @@
+#include "io/external/obj_file_handler.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "io/external/exchange_test.h"
+#include "io/external/obj_file_reader.h"
+#include "models/group_model.h"
+#include "support/test_helpers.h"
+
+namespace pelarn::test {
+namespace {
+
+using ::testing::HasSubstr;
+
+class obj_file_handler_test : public exchange_test {
+protected:
+    void import_text(const std::string& text) { doc().import_other_file(write_file("in.obj", text)); }
+};
+
+std::vector<int> corners_of(const face& f)
+{
+    return std::vector<int>(f.vertex_indices.begin(), f.vertex_indices.begin() + f.angle_count);
+}
+
+// Twice the signed area of a planar polygon in the xy plane.
+float twice_area_xy(const std::vector<vertex>& v, const face& f)
+{
+    float a = 0.0f;
+    for (int k = 0; k < f.angle_count; ++k) {
+        const vector& p = v[f.vertex_indices[k]].pos;
+        const vector& q = v[f.vertex_indices[(k + 1) % f.angle_count]].pos;
+        a += p.x * q.y - q.x * p.y;
+    }
+    return a;
+}
+
+TEST_F(obj_file_handler_test, a_real_world_shaped_file_gives_one_mesh_per_group_with_faces)
+{
+    doc().import_other_file(exchange_fixture("groups.obj"));
+    const auto m = meshes();
+    ASSERT_EQ(m.size(), 3u);
+
+    EXPECT_EQ(m[0]->name(), "plate");
+    EXPECT_EQ(m[0]->vertex_count(), 4);
+    ASSERT_EQ(m[0]->face_count(), 1);
+    const face& quad = m[0]->faces()[0];
+    EXPECT_EQ(corners_of(quad), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(quad.uv_list[2].uv, uv(1, 1));
+    EXPECT_EQ(quad.uv_list[3].uv, uv(0, 1));
+
+    // v//vn corners: no texture reference, so every uv is (0, 0).
+    EXPECT_EQ(m[1]->name(), "normals_only");
+    EXPECT_EQ(m[1]->vertex_count(), 3);
+    ASSERT_EQ(m[1]->face_count(), 1);
+    EXPECT_EQ(m[1]->faces()[0].angle_count, 3);
+    EXPECT_EQ(m[1]->faces()[0].uv_list[1].uv, uv(0, 0));
+
+    // The pentagon by negative references: a quad and a triangle over all five corners.
+    EXPECT_EQ(m[2]->name(), "pentagon");
+    EXPECT_EQ(m[2]->vertex_count(), 5);
+    ASSERT_EQ(m[2]->face_count(), 2);
+    EXPECT_EQ(m[2]->faces()[0].angle_count, 4);
+    EXPECT_EQ(m[2]->faces()[1].angle_count, 3);
+    EXPECT_EQ(m[2]->vertices()[0].pos, vector(2, 0, 0));
+    EXPECT_EQ(m[2]->vertices()[4].pos, vector(1.5f, 1, 0));
+    EXPECT_EQ(m[2]->faces()[1].uv_list[2].uv, uv(0.25f, 0.75f));
+
+    // Every mesh hangs under the root, in file order.
+    for (polygon_mesh* mesh : m) EXPECT_EQ(mesh->parent(), model::root());
+}
+
+TEST_F(obj_file_handler_test, the_import_is_one_undo_step_that_removes_every_mesh)
+{
+    doc().import_other_file(exchange_fixture("groups.obj"));
+    ASSERT_EQ(meshes().size(), 3u);
+    EXPECT_EQ(hist().count(), 1);
+    hist().undo();
+    EXPECT_TRUE(meshes().empty());
+    hist().redo();
+    EXPECT_EQ(meshes().size(), 3u);
+}
+
+// A regular polygon of n corners, as one "f" line: split into quads and at most one
+// triangle that together cover exactly its area.
+class obj_polygon_split_test : public obj_file_handler_test, public ::testing::WithParamInterface<int> {};
+
+TEST_P(obj_polygon_split_test, covers_the_whole_polygon_with_quads_and_a_last_triangle)
+{
+    const int n = GetParam();
+    std::string text;
+    std::string f = "f";
+    float polygon_area2 = 0.0f;
+    for (int k = 0; k < n; ++k) {
+        const float a = 6.2831853f * static_cast<float>(k) / static_cast<float>(n);
+        const float b = 6.2831853f * static_cast<float>(k + 1) / static_cast<float>(n);
+        text += "v " + std::to_string(std::cos(a)) + " " + std::to_string(std::sin(a)) + " 0\n";
+        f += " " + std::to_string(k + 1);
+        polygon_area2 += std::sin(b - a);
+    }
+    import_text(text + f + "\n");
+    const auto m = meshes();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0]->vertex_count(), n);
+    const int expected_quads = (n - 2) / 2;
+    const int expected_triangles = (n - 2) % 2;
+    int quads = 0;
+    int triangles = 0;
+    float area2 = 0.0f;
+    for (const face& fc : m[0]->faces()) {
+        (fc.angle_count == 4 ? quads : triangles) += 1;
+        area2 += twice_area_xy(m[0]->vertices(), fc);
+        EXPECT_EQ(fc.vertex_indices[0], 0) << "the fan starts at the first corner";
+    }
+    EXPECT_EQ(quads, expected_quads);
+    EXPECT_EQ(triangles, expected_triangles);
+    EXPECT_NEAR(area2, polygon_area2, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(corner_counts, obj_polygon_split_test, ::testing::Values(3, 4, 5, 6, 7, 8, 11));
+
+TEST_F(obj_file_handler_test, every_corner_form_is_read)
+{
+    import_text("v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0.5 0.25\nvn 0 0 1\n"
+                "f 1 2 3\nf 1/1 2/1 3/1\nf 1//1 2//1 3//1\nf 1/1/1 2/1/1 3/1/1\n");
+    const auto m = meshes();
+    ASSERT_EQ(m.size(), 1u);
+    // The four faces are the same triangle: duplicates are dropped by the weld.
+    EXPECT_EQ(m[0]->vertex_count(), 3);
+    ASSERT_EQ(m[0]->face_count(), 1);
+    EXPECT_EQ(m[0]->faces()[0].uv_list[0].uv, uv(0, 0));
+}
+
+TEST_F(obj_file_handler_test, uvs_follow_their_corners)
+{
+    import_text("v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0.5 0.25\nvt 0.75 1\nf 1/2 2/1 3\n");
+    const face& f = meshes().at(0)->faces().at(0);
+    EXPECT_EQ(f.uv_list[0].uv, uv(0.75f, 1));
+    EXPECT_EQ(f.uv_list[1].uv, uv(0.5f, 0.25f));
+    EXPECT_EQ(f.uv_list[2].uv, uv(0, 0));
+}
+
+TEST_F(obj_file_handler_test, shared_and_near_corners_are_welded)
+{
+    // Two triangles sharing an edge, one of its ends given twice 0.005 apart.
+    import_text("v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 1.005 1 0\nf 1 2 3\nf 1 5 4\n");
+    const auto m = meshes();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0]->vertex_count(), 4);
+    EXPECT_EQ(m[0]->edge_count(), 5);
+    EXPECT_EQ(m[0]->face_count(), 2);
+}
+
+TEST_F(obj_file_handler_test, names_and_groups_follow_the_file)
+{
+    import_text("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\ng   cube\nf -3 -2 -1\ng\nf 1 2 3\no only_vertices\nv 5 5 5\n");
+    const auto m = meshes();
+    ASSERT_EQ(m.size(), 3u);
+    EXPECT_EQ(m[0]->name(), polygon_mesh().name()) << "the part before the first group keeps the default name";
+    EXPECT_EQ(m[1]->name(), "cube");
+    EXPECT_EQ(m[2]->name(), polygon_mesh().name()) << "a group without a name";
+}
+
+struct obj_bad_case {
+    const char* text;
+    const char* message_part;
+};
+
+class obj_bad_file_test : public obj_file_handler_test, public ::testing::WithParamInterface<obj_bad_case> {};
+
+TEST_P(obj_bad_file_test, fails_and_leaves_the_document_as_it_was)
+{
+    add_mesh("kept", unit_cube_positions(), unit_cube_faces());
+    const std::string before = document_summary();
+    const int steps = hist().count();
+    // The first group is complete before the fault: it must not stay behind.
+    const std::string text = std::string("v 0 0 0\nv 1 0 0\nv 0 1 0\ng first\nf 1 2 3\ng second\n") + GetParam().text;
+    try {
+        import_text(text);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_THAT(message_of(e), HasSubstr(GetParam().message_part));
+    }
+    EXPECT_EQ(document_summary(), before);
+    EXPECT_EQ(hist().count(), steps);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, obj_bad_file_test,
+    ::testing::Values(obj_bad_case{"f 1 2\n", "invalid angle count"},
+                      obj_bad_case{"f 1/1 2/1 3/1 4/1\n", "texture reference 1 out of range in line 7"},
+                      obj_bad_case{"f 0 1 2\n", "vertex reference 0 out of range"},
+                      obj_bad_case{"f 1 2 4\n", "vertex reference 4 out of range"},
+                      obj_bad_case{"f -4 -2 -1\n", "vertex reference -4 out of range"},
+                      obj_bad_case{"f 1 2 99999999999999999999\n", "invalid angle count"}));
+
+TEST_F(obj_file_handler_test, a_missing_file_fails_with_its_path)
+{
+    const std::string path = path_in_folder("missing.obj");
+    EXPECT_THROW_MESSAGE(doc().import_other_file(path), std::runtime_error, "failed to open " + path);
+}
+
+TEST_F(obj_file_handler_test, non_finite_numbers_are_no_numbers)
+{
+    // "nan" ends the numbers of its line: the missing ones are 0.
+    import_text("v 1 nan 3\nv 2 0 0\nv 0 1 0\nf 1 2 3\n");
+    EXPECT_EQ(meshes().at(0)->vertices()[0].pos, vector(1, 0, 0));
+}
+
+TEST_F(obj_file_handler_test, export_writes_groups_with_global_positions_and_turned_normals)
+{
+    add_mesh("first", unit_cube_positions(), unit_cube_faces());
+    group_model* g = new group_model();
+    doc().add_data(g);
+    model::root()->add_child(g);
+    add_mesh("second", {vector(1, 0, 0), vector(1, 1, 0), vector(0, 0, 0)},
+             {make_face({0, 1, 2}, {uv(0.25f, 0.75f), uv(1, 0), uv(0, 1)})}, g);
+    matrix turn;
+    turn.rotate(vector(0, 0, 1), 90.0f);
+    turn.translate(vector(10, 0, 0));
+    g->set_transform_matrix(turn);
+    const std::string path = path_in_folder("out.obj");
+    doc().save(path);
+    const std::string text = read_file(path);
+
+    EXPECT_EQ(text.rfind("g first\r\nv 0 0 0\r\n", 0), 0u) << text.substr(0, 40);
+    // The second mesh's numbers start after the first's eight vertices.
+    EXPECT_THAT(text, HasSubstr("g second\r\n"));
+    EXPECT_THAT(text, HasSubstr("f 9/-3/-3 10/-2/-2 11/-1/-1 \r\n"));
+    // (1, 0, 0) turned by 90 degrees about z and moved by 10 along x.
+    EXPECT_THAT(text, HasSubstr("v 10 1 0\r\n"));
+    EXPECT_THAT(text, HasSubstr("vt 0.25 0.75\r\n"));
+}
+
+TEST_F(obj_file_handler_test, export_turns_normals_of_a_turned_mesh)
+{
+    // A wall facing +x, turned by 90 degrees about z: its normals must face +y.
+    polygon_mesh* wall = add_mesh("wall", {vector(0, 0, 0), vector(0, 1, 0), vector(0, 1, 1), vector(0, 0, 1)},
+                                  {make_face({0, 1, 2, 3})});
+    const vector n = wall->faces()[0].vertex_normals[0];
+    ASSERT_NEAR(std::fabs(n.x), 1.0f, 1e-5f);
+    matrix turn;
+    turn.rotate(vector(0, 0, 1), 90.0f);
+    wall->set_transform_matrix(turn);
+    const std::string path = path_in_folder("wall.obj");
+    doc().save(path);
+    const std::string text = read_file(path);
+    const auto at = text.find("vn ");
+    ASSERT_NE(at, std::string::npos);
+    float x = 0, y = 0, z = 0;
+    ASSERT_EQ(std::sscanf(text.c_str() + at, "vn %f %f %f", &x, &y, &z), 3);
+    // Turned like the positions: (x, y, z) becomes (-y, x, z).
+    EXPECT_NEAR(x, -n.y, 1e-5f);
+    EXPECT_NEAR(y, n.x, 1e-5f);
+    EXPECT_NEAR(z, n.z, 1e-5f);
+}
+
+TEST_F(obj_file_handler_test, a_round_trip_keeps_counts_positions_uvs_and_corner_order)
+{
+    matrix moved;
+    moved.translate(vector(0.5f, -2, 3));
+    const auto m = round_trip_moved_cube("cube.obj", moved);
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0]->name(), "cube");
+    ASSERT_EQ(m[0]->vertex_count(), 8);
+    ASSERT_EQ(m[0]->face_count(), 6);
+    const auto positions = unit_cube_positions();
+    const auto faces = unit_cube_faces();
+    // Vertices are numbered by first use; every corner keeps its place and its uv.
+    for (int i = 0; i < 6; ++i) {
+        const face& f = m[0]->faces()[i];
+        ASSERT_EQ(f.angle_count, 4);
+        for (int k = 0; k < 4; ++k) {
+            const vector expected = moved * positions[faces[i].vertex_indices[k]];
+            EXPECT_NEAR((m[0]->vertices()[f.vertex_indices[k]].pos - expected).length(), 0.0f, 1e-5f) << i;
+            EXPECT_EQ(f.uv_list[k].uv, faces[i].uv_list[k].uv);
+        }
+    }
+}
+
+TEST_F(obj_file_handler_test, a_failed_export_leaves_the_old_file_intact)
+{
+    expect_failed_save_keeps_the_old_file("kept.obj");
+}
+
+TEST_F(obj_file_handler_test, a_target_in_a_missing_folder_fails_with_its_path)
+{
+    add_mesh("cube", unit_cube_positions(), unit_cube_faces());
+    const std::string path = path_in_folder("no/such/folder/out.obj");
+    EXPECT_THROW_MESSAGE(doc().save(path), std::runtime_error, "failed to open " + path);
+}
+
+TEST_F(obj_file_handler_test, opening_a_bad_file_leaves_the_open_document_untouched)
+{
+    expect_failed_open_keeps_the_document("bad.obj", "v 0 0 0\nf 1 2 3\n");
+}
+
+TEST_F(obj_file_handler_test, opening_a_file_replaces_the_document)
+{
+    add_mesh("old", unit_cube_positions(), unit_cube_faces());
+    doc().load(exchange_fixture("groups.obj"));
+    EXPECT_EQ(meshes().size(), 3u);
+    EXPECT_EQ(meshes()[0]->name(), "plate");
+}
+
+} // namespace
+} // namespace pelarn::test

@@ -1,0 +1,394 @@
+// Several subdivision passes in one go, with and without the normals, against single
+// passes over the element records done the plain way (the way the display mesh was
+// first built, kept here as the yard stick): every record must come out the same bit
+// for bit, on closed and open meshes, triangles, uvs, hidden and selected elements,
+// creases, loose edges and vertices, and with one object reused across meshes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "models/inner_mesh.h"
+#include "models/mesh_normals.h"
+#include "models/mesh_subdivision.h"
+#include "models/mesh_test_fixture.h"
+
+namespace pelarn::test {
+namespace {
+
+struct element_arrays {
+    std::vector<vertex> vertices;
+    std::vector<edge> edges;
+    std::vector<face> faces;
+};
+
+// One pass over the records: face points and the sums at edges and vertices in one
+// walk over the faces, edge points in one over the edges, then the new records.
+void plain_subdivision_pass(element_arrays& m)
+{
+    struct vertex_sums {
+        int edge_count = 0;
+        vector edge_midpoints;
+        int corner_count = 0;
+        vector face_points;
+        int border_edge_count = 0;
+        vector border_midpoints;
+    };
+    struct edge_sums {
+        int face_count = 0;
+        vector face_points;
+    };
+    auto& vertices = m.vertices;
+    auto& edges = m.edges;
+    auto& faces = m.faces;
+    const int nv = static_cast<int>(vertices.size());
+    const int ne = static_cast<int>(edges.size());
+    const int nf = static_cast<int>(faces.size());
+    std::vector<vector> face_points(nf);
+    std::vector<edge_sums> at_edge(ne);
+    std::vector<vertex_sums> at_vertex(nv);
+    for (int f = 0; f < nf; ++f) {
+        const face& fc = faces[f];
+        vector centre;
+        for (int k = 0; k < fc.angle_count; ++k) centre += vertices[fc.vertex_indices[k]].pos;
+        centre = centre / static_cast<float>(fc.angle_count);
+        face_points[f] = centre;
+        for (int k = 0; k < fc.angle_count; ++k) {
+            edge_sums& es = at_edge[fc.edge_indices[k]];
+            ++es.face_count;
+            es.face_points += centre;
+            vertex_sums& vs = at_vertex[fc.vertex_indices[k]];
+            ++vs.corner_count;
+            vs.face_points += centre;
+        }
+    }
+    std::vector<vector> edge_points(ne);
+    for (int e = 0; e < ne; ++e) {
+        const auto& ends = edges[e].vertex_indices;
+        const vector midpoint = (vertices[ends[0]].pos + vertices[ends[1]].pos) / 2.0f;
+        const edge_sums& es = at_edge[e];
+        const bool border = es.face_count <= 1;
+        edge_points[e] = border ? midpoint
+                                : (es.face_points + 2.0f * midpoint) / static_cast<float>(es.face_count + 2);
+        for (int v : ends) {
+            vertex_sums& vs = at_vertex[v];
+            ++vs.edge_count;
+            vs.edge_midpoints += midpoint;
+            if (border) {
+                ++vs.border_edge_count;
+                vs.border_midpoints += midpoint;
+            }
+        }
+    }
+    const auto hidden = [&vertices](int v) { return vertices[v].visibility == visibility::hidden; };
+    for (int e = 0; e < ne; ++e) {
+        vertex v(edge_points[e]);
+        v.visibility = hidden(edges[e].vertex_indices[0]) || hidden(edges[e].vertex_indices[1]) ? visibility::hidden
+                                                                                                  : visibility::shown;
+        vertices.push_back(v);
+    }
+    for (int f = 0; f < nf; ++f) {
+        bool h = false;
+        for (int k = 0; k < faces[f].angle_count; ++k) h = h || hidden(faces[f].vertex_indices[k]);
+        vertex v(face_points[f]);
+        v.visibility = h ? visibility::hidden : visibility::shown;
+        vertices.push_back(v);
+    }
+    for (int i = 0; i < nv; ++i) {
+        const vertex_sums& s = at_vertex[i];
+        const vector p = vertices[i].pos;
+        if (s.corner_count == 0 || s.edge_count == 0) continue;
+        const vector r = s.edge_midpoints / static_cast<float>(s.edge_count);
+        if (s.corner_count == 1) {
+            vertices[i].pos = (p + r) / 2.0f;
+        } else if (s.corner_count == 2 && s.border_edge_count > 0) {
+            vertices[i].pos = (p + s.border_midpoints / static_cast<float>(s.border_edge_count)) / 2.0f;
+        } else {
+            vertices[i].pos = (p + r + s.face_points / static_cast<float>(s.corner_count)) / 3.0f;
+        }
+    }
+    const std::vector<edge> old_edges = edges;
+    for (int e = 0; e < ne; ++e) {
+        edges[e].vertex_indices[1] = nv + e;
+        edges.emplace_back(old_edges[e].vertex_indices[1], nv + e);
+    }
+    std::vector<face> quads;
+    int spoke = 2 * ne;
+    for (int f = 0; f < nf; ++f) {
+        const face& fc = faces[f];
+        const int n = fc.angle_count;
+        for (int k = 0; k < n; ++k) edges.emplace_back(nv + fc.edge_indices[k], nv + ne + f);
+        uv centre_uv;
+        for (int k = 0; k < n; ++k) centre_uv += fc.uv_list[k].uv;
+        centre_uv = centre_uv / static_cast<float>(n);
+        for (int i = 0; i < n; ++i) {
+            const int next = (i + 1) % n;
+            const int prev = (i + n - 1) % n;
+            const int v = fc.vertex_indices[i];
+            const int a = fc.edge_indices[i];
+            const int p = fc.edge_indices[prev];
+            face q;
+            q.angle_count = 4;
+            q.vertex_indices = {{v, nv + a, nv + ne + f, nv + p}};
+            q.edge_indices = {{old_edges[a].vertex_indices[0] == v ? a : ne + a, spoke + i, spoke + prev,
+                               old_edges[p].vertex_indices[0] == fc.vertex_indices[prev] ? ne + p : p}};
+            q.uv_list = {{fc.uv_list[i], uv_point((fc.uv_list[i].uv + fc.uv_list[next].uv) / 2.0f),
+                          uv_point(centre_uv), uv_point((fc.uv_list[prev].uv + fc.uv_list[i].uv) / 2.0f)}};
+            q.material = fc.material;
+            quads.push_back(q);
+        }
+        spoke += n;
+    }
+    faces = quads;
+}
+
+bool same_bits(const vector& a, const vector& b) { return std::memcmp(&a, &b, sizeof(vector)) == 0; }
+bool same_bits(const uv_point& a, const uv_point& b)
+{
+    return std::memcmp(&a.uv, &b.uv, sizeof(uv)) == 0 && a.select == b.select;
+}
+
+// Empty when the arrays are the same record for record; else the first difference.
+std::string first_difference(const element_arrays& got, const element_arrays& want)
+{
+    std::ostringstream out;
+    if (got.vertices.size() != want.vertices.size() || got.edges.size() != want.edges.size() ||
+        got.faces.size() != want.faces.size()) {
+        out << "counts " << got.vertices.size() << "/" << got.edges.size() << "/" << got.faces.size() << " against "
+            << want.vertices.size() << "/" << want.edges.size() << "/" << want.faces.size();
+        return out.str();
+    }
+    for (std::size_t i = 0; i < got.vertices.size(); ++i) {
+        const vertex& a = got.vertices[i];
+        const vertex& b = want.vertices[i];
+        if (!same_bits(a.pos, b.pos) || !same_bits(a.orgpos, b.orgpos) || !same_bits(a.normal, b.normal) ||
+            a.select != b.select || a.fix != b.fix || a.visibility != b.visibility) {
+            out << "vertex " << i;
+            return out.str();
+        }
+    }
+    for (std::size_t j = 0; j < got.edges.size(); ++j) {
+        const edge& a = got.edges[j];
+        const edge& b = want.edges[j];
+        if (a.vertex_indices != b.vertex_indices || !same_bits(a.normal, b.normal) || a.select != b.select ||
+            a.crease != b.crease) {
+            out << "edge " << j;
+            return out.str();
+        }
+    }
+    for (std::size_t f = 0; f < got.faces.size(); ++f) {
+        const face& a = got.faces[f];
+        const face& b = want.faces[f];
+        bool same = a.angle_count == b.angle_count && same_bits(a.normal, b.normal) && a.material == b.material &&
+                    a.select == b.select;
+        for (int k = 0; same && k < a.angle_count; ++k) {
+            same = a.vertex_indices[k] == b.vertex_indices[k] && a.edge_indices[k] == b.edge_indices[k] &&
+                   same_bits(a.uv_list[k], b.uv_list[k]) && same_bits(a.vertex_normals[k], b.vertex_normals[k]);
+        }
+        if (!same) {
+            out << "face " << f;
+            return out.str();
+        }
+    }
+    return {};
+}
+
+element_arrays arrays_of(const polygon_mesh& mesh)
+{
+    return {mesh.vertices(), mesh.edges(), mesh.faces()};
+}
+
+// The unit cube with a material on two faces, every record carrying state a pass must
+// keep (normals, selections, a fixed vertex, an orgpos apart from its pos).
+element_arrays marked_cube(material* m)
+{
+    std::vector<face> faces = cube_faces();
+    faces[1].material = m;
+    faces[4].material = m;
+    const std::unique_ptr<polygon_mesh> mesh(make_mesh(cube_positions(), faces));
+    element_arrays a = arrays_of(*mesh);
+    calc_normals(a.vertices, a.edges, a.faces, 30.0f);
+    a.vertices[2].select = true;
+    a.vertices[5].fix = true;
+    a.vertices[6].orgpos = vector(2.0f, 2.0f, 2.0f);
+    a.edges[3].select = true;
+    return a;
+}
+
+// A 3 x 3 open grid lifted into a hill, two of its quads split into triangles, with
+// uvs (one selected), a hidden vertex, a loose edge and a vertex on nothing.
+element_arrays textured_hill(material* m)
+{
+    std::vector<vector> positions = grid_positions(3);
+    for (vector& p : positions) p.z = 0.3f * p.x * (3.0f - p.y);
+    positions.emplace_back(5.0f, 5.0f, 1.0f);
+    positions.emplace_back(6.0f, 5.0f, 1.0f);
+    positions.emplace_back(7.0f, 7.0f, 7.0f);
+    std::vector<face> faces = grid_faces(3);
+    const face split = faces[4];
+    faces[4] = face(split.vertex_indices[0], split.vertex_indices[1], split.vertex_indices[2], m, false);
+    faces.emplace_back(split.vertex_indices[0], split.vertex_indices[2], split.vertex_indices[3], m, false);
+    for (std::size_t f = 0; f < faces.size(); ++f) {
+        for (int k = 0; k < faces[f].angle_count; ++k) {
+            const vector& p = positions[faces[f].vertex_indices[k]];
+            faces[f].uv_list[k].uv = uv(p.x / 3.0f + 0.01f * static_cast<float>(f), p.y / 3.0f);
+        }
+    }
+    faces[2].uv_list[1].select = true;
+    const std::unique_ptr<polygon_mesh> mesh(make_mesh(positions, faces, {edge(16, 17)}));
+    element_arrays a = arrays_of(*mesh);
+    a.vertices[5].visibility = visibility::hidden;
+    return a;
+}
+
+// A square pyramid: four triangles on a quad, all meeting at sharp angles.
+element_arrays pyramid()
+{
+    const std::vector<vector> positions = {{0, 0, 0}, {2, 0, 0}, {2, 0, 2}, {0, 0, 2}, {1, 3, 1}};
+    const std::vector<face> faces = {face(0, 1, 2, 3, nullptr, false), face(0, 4, 1, nullptr, false),
+                                     face(1, 4, 2, nullptr, false), face(2, 4, 3, nullptr, false),
+                                     face(3, 4, 0, nullptr, false)};
+    const std::unique_ptr<polygon_mesh> mesh(make_mesh(positions, faces));
+    return arrays_of(*mesh);
+}
+
+// One open quad with a corner lifted far out of its plane: its quads meet at the
+// spokes at a sharp angle, while its border edges, with one face each, never crease.
+element_arrays twisted_quad()
+{
+    const std::vector<vector> positions = {{0, 0, 0}, {2, 0, 0}, {2, 3, 2}, {0, 0, 2}};
+    const std::unique_ptr<polygon_mesh> mesh(make_mesh(positions, {face(0, 1, 2, 3, nullptr, false)}));
+    return arrays_of(*mesh);
+}
+
+element_arrays plain_passes(element_arrays a, int passes, const float* crease_angle)
+{
+    for (int i = 0; i < passes; ++i) plain_subdivision_pass(a);
+    if (crease_angle) calc_normals(a.vertices, a.edges, a.faces, *crease_angle);
+    return a;
+}
+
+std::vector<element_arrays> test_meshes(material* m)
+{
+    return {marked_cube(m), textured_hill(m), pyramid(), twisted_quad()};
+}
+
+class display_mesh_subdivision_passes_test : public mesh_test {};
+
+TEST_F(display_mesh_subdivision_passes_test, passes_in_one_go_give_the_records_of_single_passes)
+{
+    plain_test_material m;
+    mesh_subdivision subdivision;
+    for (int passes = 1; passes <= 3; ++passes) {
+        int index = 0;
+        for (const element_arrays& mesh : test_meshes(&m)) {
+            element_arrays got = mesh;
+            subdivision.subdivide(got.vertices, got.edges, got.faces, passes);
+            EXPECT_EQ(first_difference(got, plain_passes(mesh, passes, nullptr)), "")
+                << "mesh " << index << ", " << passes << " passes";
+            ++index;
+        }
+    }
+}
+
+TEST_F(display_mesh_subdivision_passes_test, normals_in_the_same_sweep_are_those_of_calc_normals)
+{
+    struct case_data {
+        int passes;
+        float crease_angle;
+    };
+    const case_data cases[] = {{1, 30.0f}, {1, 5.0f}, {2, 10.0f}, {2, 89.0f}, {3, 5.0f}, {1, 180.0f}};
+    plain_test_material m;
+    mesh_subdivision subdivision;
+    // Cases with creases and smooth edges both, so corners take every kind of normal.
+    int mixed_cases = 0;
+    for (const case_data& c : cases) {
+        int index = 0;
+        for (const element_arrays& mesh : test_meshes(&m)) {
+            element_arrays got = mesh;
+            subdivision.subdivide_with_normals(got.vertices, got.edges, got.faces, c.passes, c.crease_angle);
+            const element_arrays want = plain_passes(mesh, c.passes, &c.crease_angle);
+            EXPECT_EQ(first_difference(got, want), "")
+                << "mesh " << index << ", " << c.passes << " passes, crease angle " << c.crease_angle;
+            int creases = 0;
+            for (const edge& e : got.edges) creases += e.crease;
+            mixed_cases += creases > 0 && creases < static_cast<int>(got.edges.size());
+            ++index;
+        }
+    }
+    EXPECT_GT(mixed_cases, 0);
+}
+
+TEST_F(display_mesh_subdivision_passes_test, a_second_run_after_an_edit_gives_what_a_first_run_gives)
+{
+    // Edits that keep the counts of faces, edges and corners: only the last two change
+    // the structure the object keeps from run to run.
+    struct edit_case {
+        const char* name;
+        void (*edit)(element_arrays&);
+    };
+    const edit_case edits[] = {
+        {"points moved", [](element_arrays& a) { a.vertices[6].pos = vector(1.5f, 1.2f, 0.9f); }},
+        {"uv and hiding", [](element_arrays& a) {
+             a.faces[2].uv_list[0].uv = uv(0.5f, 0.5f);
+             a.vertices[1].visibility = visibility::hidden;
+         }},
+        {"a face turned over", [](element_arrays& a) { a.faces[3].reverse(); }},
+        {"two edges swapped", [](element_arrays& a) {
+             std::swap(a.edges[0], a.edges[1]);
+             for (face& f : a.faces) {
+                 for (int k = 0; k < f.angle_count; ++k) {
+                     if (f.edge_indices[k] < 2) f.edge_indices[k] = 1 - f.edge_indices[k];
+                 }
+             }
+         }},
+    };
+    plain_test_material m;
+    for (const edit_case& c : edits) {
+        mesh_subdivision subdivision;
+        element_arrays first = marked_cube(&m);
+        subdivision.subdivide_with_normals(first.vertices, first.edges, first.faces, 2, 20.0f);
+        element_arrays edited = marked_cube(&m);
+        c.edit(edited);
+        element_arrays got = edited;
+        subdivision.subdivide_with_normals(got.vertices, got.edges, got.faces, 2, 20.0f);
+        const float angle = 20.0f;
+        EXPECT_EQ(first_difference(got, plain_passes(edited, 2, &angle)), "") << c.name;
+    }
+}
+
+TEST_F(display_mesh_subdivision_passes_test, no_pass_leaves_the_records_and_only_derives_the_normals)
+{
+    const element_arrays mesh = pyramid();
+    element_arrays got = mesh;
+    mesh_subdivision subdivision;
+    subdivision.subdivide(got.vertices, got.edges, got.faces, 0);
+    EXPECT_EQ(first_difference(got, mesh), "");
+    const float angle = 40.0f;
+    subdivision.subdivide_with_normals(got.vertices, got.edges, got.faces, 0, angle);
+    EXPECT_EQ(first_difference(got, plain_passes(mesh, 0, &angle)), "");
+}
+
+TEST_F(display_mesh_subdivision_passes_test, a_rebuild_of_the_display_mesh_matches_single_passes_and_calc_normals)
+{
+    const std::unique_ptr<polygon_mesh> mesh(make_mesh(cube_positions(), cube_faces()));
+    inner_mesh copy;
+    copy.copy_from(mesh.get());
+    element_arrays start;
+    copy.get_elements(start.vertices, start.edges, start.faces);
+    // Into storage a higher level left, then a lower one and back up.
+    for (int level : {3, 1, 2}) {
+        mesh->set_subdiv_level(level);
+        element_arrays got;
+        mesh->inner_mesh().get_elements(got.vertices, got.edges, got.faces);
+        const float angle = mesh->crease_angle();
+        EXPECT_EQ(first_difference(got, plain_passes(start, level, &angle)), "") << "level " << level;
+    }
+}
+
+} // namespace
+} // namespace pelarn::test

@@ -1,0 +1,182 @@
+// The "Models" dock window: new models are named, placed and selected as one undo
+// step, a template comes from an image file, the lower pane shows the panel of the
+// main selection, and the sash position is kept in the configuration.
+#include <wx/filedlg.h>
+#include <wx/sizer.h>
+
+#include "controls/property_panel_container.h"
+#include "core/app_directories.h"
+#include "core/history.h"
+#include "core/memento.h"
+#include "core/pelarn_config.h"
+#include "models/camera.h"
+#include "models/group_model.h"
+#include "models/model_selection_operations.h"
+#include "models/point_light.h"
+#include "models/polygon_mesh.h"
+#include "models/root_model.h"
+#include "models/template_plane.h"
+#include "models/ui/camera_panel.h"
+#include "models/ui/model_list_panel.h"
+#include "models/ui/model_property_panels.h"
+#include "models/ui/model_ui_test_fixture.h"
+#include "models/ui/point_light_panel.h"
+#include "support/gui_test_helpers.h"
+
+namespace pelarn::test {
+namespace {
+
+class model_list_panel_test : public model_ui_test {
+protected:
+    void SetUp() override
+    {
+        model_ui_test::SetUp();
+        pelarn_config::instance().clear();
+        panel = new model_list_panel(frame);
+        add_model_property_panels(*panel->property_container());
+        panel->restore_split_pos();
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(panel, 1, wxEXPAND);
+        frame->SetSizer(sizer);
+        frame->Show();
+        pump_events();
+    }
+
+    model* newest() const { return model::first_selection(); }
+
+    model_list_panel* panel = nullptr;
+};
+
+TEST_F(model_list_panel_test, a_new_model_is_named_placed_and_selected_as_one_step)
+{
+    panel->run_command(model_list_panel::new_polygon_mesh_id);
+    model* obj1 = newest();
+    EXPECT_EQ("obj1", obj1->name());
+    EXPECT_EQ(model::root(), obj1->parent());
+    ASSERT_EQ(1, undo_steps());
+    EXPECT_EQ("new polygon_mesh", history::instance().memento_at(0)->description());
+
+    // Right after the selected model, under its parent.
+    auto* g = add<group_model>("g");
+    auto* inner = add<group_model>("inner", g);
+    select_only_model(inner);
+    panel->run_command(model_list_panel::new_point_light_id);
+    EXPECT_EQ("light1", newest()->name());
+    EXPECT_EQ(g, newest()->parent());
+    EXPECT_EQ(1, g->child_index_of(newest()));
+
+    // With the root selected: the root's first child.
+    select_only_model(model::root());
+    panel->run_command(model_list_panel::new_directional_light_id);
+    EXPECT_EQ("light2", newest()->name()) << "all light kinds share one base";
+    EXPECT_EQ(0, model::root()->child_index_of(newest()));
+
+    history::instance().undo();
+    history::instance().undo();
+    history::instance().undo();
+    EXPECT_EQ("g(inner)", tree_text());
+}
+
+TEST_F(model_list_panel_test, names_fill_the_first_gap)
+{
+    add<polygon_mesh>("obj1");
+    add<polygon_mesh>("obj3");
+    panel->run_command(model_list_panel::new_polygon_mesh_id);
+    EXPECT_EQ("obj2", newest()->name());
+}
+
+TEST_F(model_list_panel_test, a_template_is_named_after_its_file_in_a_second_step)
+{
+    panel->add_template(resource_directory() + "camera.png");
+    model* t = newest();
+    EXPECT_EQ("camera.png", t->name());
+    EXPECT_EQ(2, undo_steps());
+    history::instance().undo();
+    EXPECT_EQ("template1", t->name());
+    history::instance().undo();
+    EXPECT_EQ("", tree_text());
+}
+
+TEST_F(model_list_panel_test, an_unreadable_template_image_is_reported_and_adds_nothing)
+{
+    dialog_answers answers;
+    const std::string path = resource_directory() + "no such picture.png";
+    answers.answer = [path](wxDialog* dialog) {
+        static_cast<wxFileDialog*>(dialog)->SetPath(wxString::FromUTF8(path));
+        return wxID_OK;
+    };
+    panel->run_command(model_list_panel::new_template_id);
+    ASSERT_EQ(1u, answers.messages.size());
+    EXPECT_NE(std::string::npos, answers.messages[0].find("failed to open the template image '"));
+    EXPECT_EQ("", tree_text());
+    EXPECT_EQ(0, undo_steps());
+}
+
+TEST_F(model_list_panel_test, a_cancelled_file_dialog_creates_nothing)
+{
+    dialog_answers answers;
+    panel->run_command(model_list_panel::new_template_id);
+    EXPECT_EQ(1, answers.dialogs);
+    EXPECT_EQ("", tree_text());
+}
+
+TEST_F(model_list_panel_test, the_lower_pane_shows_the_panel_of_the_main_selection)
+{
+    auto* g = add<group_model>("g");
+    auto* cam = add<camera>("cam", g);
+    auto* light = add<point_light>("light");
+    property_panel_container* container = panel->property_container();
+    EXPECT_EQ(nullptr, container->current());
+    select_only_model(cam);
+    ASSERT_NE(nullptr, dynamic_cast<camera_panel*>(container->current()));
+    EXPECT_EQ(cam, static_cast<camera_panel*>(container->current())->target());
+    light->set_select(true);
+    EXPECT_NE(nullptr, dynamic_cast<camera_panel*>(container->current())) << "the first in tree order";
+    select_only_model(g);
+    EXPECT_EQ(nullptr, container->current());
+    select_only_model(light);
+    EXPECT_NE(nullptr, dynamic_cast<point_light_panel*>(container->current()));
+    // A tree change (here deleting the shown light) switches the pane as well.
+    panel->run_command(model_list_panel::delete_id);
+    EXPECT_EQ(nullptr, container->current());
+    history::instance().undo();
+    EXPECT_NE(nullptr, dynamic_cast<point_light_panel*>(container->current()));
+}
+
+TEST_F(model_list_panel_test, the_sash_position_is_kept_in_the_configuration)
+{
+    pelarn_config& config = pelarn_config::instance();
+    EXPECT_EQ(model_list_panel::default_split_pos, panel->GetSashPosition());
+    panel->SetSashPosition(220);
+    panel->Destroy();
+    pump_events();
+    EXPECT_EQ(220, config.get_int("model_list_panel.split_pos", 0));
+    config.set_int("model_list_panel.split_pos", model_list_panel::default_split_pos);
+}
+
+// Kept up for a screenshot taken from outside (run by hand with the filter).
+TEST_F(model_list_panel_test, DISABLED_show_for_screenshot)
+{
+    const char* which = std::getenv("PELARN_SHOW_MODEL");
+    const std::string kind = which ? which : "polygon_mesh";
+    auto* g = add<group_model>("group1");
+    add<polygon_mesh>("obj1", g);
+    add<camera>("camera1");
+    add<point_light>("light1");
+    for (model* m : model::all())
+        if (m->type()->name == kind) select_only_model(m);
+    if (kind == "template_plane") {
+        panel->add_template(resource_directory() + "camera.png");
+    } else if (kind != "polygon_mesh" && kind != "camera" && kind != "point_light") {
+        panel->run_command(kind == "directional_light" ? model_list_panel::new_directional_light_id
+                           : kind == "line_light"      ? model_list_panel::new_line_light_id
+                           : kind == "plane_light"     ? model_list_panel::new_plane_light_id
+                                                       : model_list_panel::new_ambient_light_id);
+    }
+    frame->SetSize(420, 760);
+    panel->SetSashPosition(170);
+    for (int i = 0; i < 60; ++i) pump_events(10);
+}
+
+} // namespace
+} // namespace pelarn::test

@@ -1,0 +1,305 @@
+// The model tree view in a frame: rows follow the live tree, clicks, keys, renames,
+// matrix edits and drags change the document as one undo step each, and refused
+// input is reported without changing anything.
+#include <wx/sizer.h>
+
+#include "controls/number_box.h"
+#include "controls/rename_dialog.h"
+#include "core/history.h"
+#include "models/group_model.h"
+#include "models/model_selection_operations.h"
+#include "models/model_tree_operations.h"
+#include "models/root_model.h"
+#include "models/ui/matrix_setting_dialog.h"
+#include "models/ui/model_tree_view.h"
+#include "models/ui/model_ui_test_fixture.h"
+#include "support/gui_test_helpers.h"
+
+namespace pelarn::test {
+namespace {
+
+class model_tree_view_test : public model_ui_test {
+protected:
+    void SetUp() override
+    {
+        model_ui_test::SetUp();
+        view = new model_tree_view(frame);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(view, 1, wxEXPAND);
+        frame->SetSizer(sizer);
+        frame->Show();
+        pump_events();
+        // root
+        //   a
+        //   g (b, c)
+        //   d
+        a = add<group_model>("a");
+        g = add<group_model>("g");
+        b = add<group_model>("b", g);
+        c = add<group_model>("c", g);
+        d = add<group_model>("d");
+    }
+
+    // The middle of the row's body (or its toggle / visibility column).
+    wxPoint row_point(const model* m, int area = 1, int part = 1) const
+    {
+        const int row = view->row_of(m);
+        int depth = 0;
+        for (const model* p = m->parent(); p; p = p->parent()) ++depth;
+        const int indent = view->margin() + depth * view->row_height();
+        const int p = view->pitch();
+        const int y = row * p + (part == 0 ? 1 : part == 2 ? p - 1 : p / 2);
+        if (area == 0) return wxPoint(indent + view->row_height() / 2, y);
+        if (area == 2) return wxPoint(view->GetClientSize().x - view->row_height() / 2, y);
+        return wxPoint(indent + view->row_height() + 4, y);
+    }
+
+    void drag(model* from, model* onto, int part)
+    {
+        mouse_drag_tracker::set_drag_distance(2, 2);
+        auto send = [this](wxEventType type, const wxPoint& p, bool down) {
+            wxMouseEvent e(type);
+            e.SetPosition(p);
+            e.SetLeftDown(down);
+            e.SetEventObject(view);
+            view->GetEventHandler()->ProcessEvent(e);
+        };
+        const wxPoint start = row_point(from);
+        const wxPoint end = row_point(onto, 1, part);
+        send(wxEVT_LEFT_DOWN, start, true);
+        send(wxEVT_MOTION, start + wxPoint(0, 6), true);
+        send(wxEVT_MOTION, end, true);
+        send(wxEVT_LEFT_UP, end, false);
+        mouse_drag_tracker::set_drag_distance(0, 0);
+    }
+
+    model_tree_view* view = nullptr;
+    model *a = nullptr, *g = nullptr, *b = nullptr, *c = nullptr, *d = nullptr;
+};
+
+TEST_F(model_tree_view_test, rows_follow_the_tree_and_the_expand_state)
+{
+    EXPECT_EQ(6, view->row_count());
+    EXPECT_EQ(0, view->row_of(model::root()));
+    EXPECT_EQ(3, view->row_of(b));
+    EXPECT_EQ(d, view->model_at_row(99));
+    EXPECT_EQ(nullptr, view->model_at_row(-1));
+    view->click_select(row_point(g, 0), false, false);
+    EXPECT_FALSE(g->expand());
+    EXPECT_EQ(4, view->row_count());
+    EXPECT_EQ(-1, view->row_of(b));
+    EXPECT_EQ(0, undo_steps()) << "expanding is no undo step";
+    // A toggle click on a childless row does nothing.
+    view->click_select(row_point(a, 0), false, false);
+    EXPECT_TRUE(a->expand());
+}
+
+TEST_F(model_tree_view_test, a_row_height_below_sixteen_is_raised)
+{
+    view->set_row_height(5);
+    EXPECT_EQ(16, view->row_height());
+}
+
+TEST_F(model_tree_view_test, clicks_select_as_plain_ctrl_and_shift_say)
+{
+    EXPECT_TRUE(view->click_select(row_point(a), false, false));
+    EXPECT_EQ(std::vector<model*>{a}, model::selections());
+    view->click_select(row_point(d), false, true);
+    EXPECT_EQ((std::vector<model*>{a, g, b, c, d}), model::selections());
+    view->click_select(row_point(g), true, false);
+    EXPECT_EQ((std::vector<model*>{a, b, c, d}), model::selections());
+    // A plain click on a selected model keeps the selection for a drag.
+    view->click_select(row_point(d), false, false);
+    EXPECT_EQ(4u, model::selections().size());
+    // Beside a name: everything deselected.
+    EXPECT_FALSE(view->click_select(wxPoint(300, row_point(a).y), false, false));
+    EXPECT_TRUE(model::selections().empty());
+    EXPECT_EQ(0, undo_steps());
+}
+
+TEST_F(model_tree_view_test, shift_click_over_a_collapsed_branch_selects_its_hidden_models)
+{
+    g->set_expand(false);
+    view->click_select(row_point(a), false, false);
+    view->click_select(row_point(d), false, true);
+    EXPECT_EQ((std::vector<model*>{a, g, b, c, d}), model::selections());
+}
+
+TEST_F(model_tree_view_test, the_visibility_column_hides_as_one_undo_step)
+{
+    view->click_select(row_point(model::root(), 2), false, false);
+    EXPECT_FALSE(model::root()->visible());
+    EXPECT_EQ(1, undo_steps());
+    history::instance().undo();
+    EXPECT_TRUE(model::root()->visible());
+}
+
+TEST_F(model_tree_view_test, keys_move_the_selection_and_stop_at_the_ends)
+{
+    view->press_key(WXK_UP, false);
+    EXPECT_TRUE(model::selections().empty()) << "up from the root";
+    view->press_key(WXK_LEFT, false);
+    EXPECT_TRUE(model::selections().empty()) << "left from the root";
+    view->press_key(WXK_DOWN, false);
+    EXPECT_EQ(std::vector<model*>{a}, model::selections());
+    view->press_key(WXK_DOWN, false);
+    view->press_key(WXK_RIGHT, false);
+    EXPECT_EQ(std::vector<model*>{b}, model::selections());
+    view->press_key(WXK_LEFT, false);
+    EXPECT_EQ(std::vector<model*>{g}, model::selections());
+    view->press_key(WXK_PAGEDOWN, false);
+    EXPECT_EQ(std::vector<model*>{d}, model::selections()) << "page down ends at the last row";
+    // Shift+PageDown on the last row has nothing left to walk.
+    view->press_key(WXK_PAGEDOWN, true);
+    EXPECT_EQ(std::vector<model*>{d}, model::selections());
+    select_only_model(a);
+    view->press_key(WXK_PAGEDOWN, true);
+    EXPECT_EQ((std::vector<model*>{a, g, b, c, d}), model::selections());
+    select_only_model(a);
+    view->press_key(WXK_PAGEUP, false);
+    EXPECT_EQ(std::vector<model*>{a}, model::selections()) << "page up near the top does nothing";
+}
+
+struct drop_case {
+    const char* from;
+    const char* onto;
+    int part;
+    const char* expected;
+};
+
+class model_tree_drop_test : public model_tree_view_test, public ::testing::WithParamInterface<drop_case> {};
+
+TEST_P(model_tree_drop_test, a_drop_moves_the_selection_as_one_undo_step)
+{
+    const drop_case& dc = GetParam();
+    auto named = [](const std::string& n) -> model* {
+        if (n == "root") return model::root();
+        for (model* m : model::all())
+            if (m->name() == n) return m;
+        return nullptr;
+    };
+    const std::string before = tree_text();
+    drag(named(dc.from), named(dc.onto), dc.part);
+    EXPECT_EQ(dc.expected, tree_text());
+    if (before != tree_text()) {
+        EXPECT_EQ(1, undo_steps());
+        history::instance().undo();
+        EXPECT_EQ(before, tree_text());
+    } else {
+        EXPECT_EQ(0, undo_steps());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, model_tree_drop_test,
+    ::testing::Values(drop_case{"a", "d", 2, "g(b c) d a"},       // after the last sibling
+                      drop_case{"a", "d", 0, "g(b c) a d"},       // an earlier sibling, before a later one
+                      drop_case{"a", "g", 1, "g(a b c) d"},       // middle half: first child
+                      drop_case{"a", "g", 2, "g(a b c) d"},       // lower quarter of an expanded parent
+                      drop_case{"d", "b", 0, "a g(d b c)"},       // upper quarter: before
+                      drop_case{"b", "c", 2, "a g(c b) d"},       // after a later sibling
+                      drop_case{"g", "b", 1, "a g(b c) d"},       // into its own subtree: refused
+                      drop_case{"a", "a", 1, "a g(b c) d"},       // onto itself: refused
+                      drop_case{"a", "root", 0, "a g(b c) d"}));  // above the root: refused
+
+TEST_F(model_tree_view_test, rename_by_double_click_is_one_undo_step)
+{
+    dialog_answers answers;
+    answers.answer = [](wxDialog* dialog) {
+        static_cast<rename_dialog*>(dialog)->set_name("renamed");
+        return wxID_OK;
+    };
+    wxMouseEvent e(wxEVT_LEFT_DCLICK);
+    e.SetPosition(row_point(b));
+    view->GetEventHandler()->ProcessEvent(e);
+    EXPECT_EQ("renamed", b->name());
+    EXPECT_EQ(1, undo_steps());
+}
+
+TEST_F(model_tree_view_test, rename_from_the_menu_renames_every_selected_model_in_one_group)
+{
+    dialog_answers answers;
+    answers.answer = [](wxDialog* dialog) {
+        static_cast<rename_dialog*>(dialog)->set_name("x");
+        return wxID_OK;
+    };
+    a->set_select(true);
+    d->set_select(true);
+    view->run_menu_command(model_tree_view::rename_id);
+    EXPECT_EQ("x g(b c) x", tree_text());
+    EXPECT_EQ(1, undo_steps());
+    history::instance().undo();
+    EXPECT_EQ("a g(b c) d", tree_text());
+}
+
+TEST_F(model_tree_view_test, the_matrix_command_sets_the_typed_matrix_as_one_step)
+{
+    dialog_answers answers;
+    answers.answer = [](wxDialog* dialog) {
+        static_cast<matrix_setting_dialog*>(dialog)->field(0, 3)->set_value(5.0f);
+        return wxID_OK;
+    };
+    select_only_model(b);
+    view->run_menu_command(model_tree_view::matrix_id);
+    EXPECT_FLOAT_EQ(5.0f, b->globalization_matrix()(0, 3));
+    EXPECT_EQ(1, undo_steps());
+}
+
+TEST_F(model_tree_view_test, a_singular_matrix_is_reported_and_changes_nothing)
+{
+    dialog_answers answers;
+    answers.answer = [](wxDialog* dialog) {
+        auto* m = static_cast<matrix_setting_dialog*>(dialog);
+        for (int c = 0; c < 4; ++c) m->field(1, c)->set_value(0.0f);
+        return wxID_OK;
+    };
+    select_only_model(b);
+    const matrix before = b->globalization_matrix();
+    view->run_menu_command(model_tree_view::matrix_id);
+    ASSERT_EQ(1u, answers.messages.size());
+    EXPECT_NE(std::string::npos, answers.messages[0].find("not a regular matrix"));
+    EXPECT_TRUE(before == b->globalization_matrix());
+    EXPECT_EQ(0, undo_steps());
+}
+
+TEST_F(model_tree_view_test, changes_made_elsewhere_show_in_the_rows_and_the_virtual_size)
+{
+    frame->SetClientSize(120, 300);
+    pump_events();
+    const int width = view->GetVirtualSize().x;
+    b->set_name("a much longer name than any other model has");
+    EXPECT_GT(view->GetVirtualSize().x, width);
+    delete_model(g);
+    EXPECT_EQ(3, view->row_count());
+    history::instance().undo();
+    EXPECT_EQ(6, view->row_count());
+    history::instance().undo();
+    EXPECT_EQ(width, view->GetVirtualSize().x);
+}
+
+TEST_F(model_tree_view_test, losing_the_mouse_capture_ends_a_drag_without_a_drop)
+{
+    view->click_select(row_point(a), false, false);
+    wxMouseEvent down(wxEVT_LEFT_DOWN);
+    down.SetPosition(row_point(a));
+    down.SetLeftDown(true);
+    view->GetEventHandler()->ProcessEvent(down);
+    wxMouseCaptureLostEvent lost(view->GetId());
+    view->GetEventHandler()->ProcessEvent(lost);
+    wxMouseEvent up(wxEVT_LEFT_UP);
+    up.SetPosition(row_point(d, 1, 2));
+    view->GetEventHandler()->ProcessEvent(up);
+    EXPECT_EQ("a g(b c) d", tree_text());
+}
+
+// Kept up for a screenshot taken from outside (run by hand with the filter).
+TEST_F(model_tree_view_test, DISABLED_show_for_screenshot)
+{
+    b->set_select(true);
+    d->set_visible(false);
+    frame->SetSize(300, 200);
+    for (int i = 0; i < 60; ++i) pump_events(10);
+}
+
+} // namespace
+} // namespace pelarn::test

@@ -1,0 +1,92 @@
+// The model picker tree: it lists the model tree with class icons, mirrors the
+// expand states, rebuilds after every tree change and answers the picked models.
+#include <wx/sizer.h>
+
+#include "models/camera.h"
+#include "models/group_model.h"
+#include "models/model_tree_operations.h"
+#include "models/root_model.h"
+#include "models/ui/model_ui_test_fixture.h"
+#include "models/ui/wx_model_tree_ctrl.h"
+#include "support/gui_test_helpers.h"
+#include "support/test_helpers.h"
+
+namespace pelarn::test {
+namespace {
+
+class wx_model_tree_ctrl_test : public model_ui_test {
+protected:
+    wx_model_tree_ctrl* make(bool multiple)
+    {
+        auto* picker = new wx_model_tree_ctrl(frame, multiple, wxID_ANY);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(picker, 1, wxEXPAND);
+        frame->SetSizer(sizer);
+        frame->Show();
+        pump_events();
+        return picker;
+    }
+};
+
+TEST_F(wx_model_tree_ctrl_test, a_fresh_document_shows_the_root_alone)
+{
+    wx_model_tree_ctrl* picker = make(false);
+    wxTreeCtrl* tree = picker->tree();
+    EXPECT_EQ(1u, tree->GetCount());
+    EXPECT_EQ(wxString::FromUTF8(static_cast<model*>(model::root())->name()), tree->GetItemText(tree->GetRootItem()));
+    EXPECT_EQ(wx_model_tree_ctrl::image_index_of(model::root()), tree->GetItemImage(tree->GetRootItem()));
+    EXPECT_GE(tree->GetItemImage(tree->GetRootItem()), 0);
+    EXPECT_EQ(nullptr, picker->get_selection()) << "nothing picked yet";
+}
+
+TEST_F(wx_model_tree_ctrl_test, items_follow_the_tree_and_the_expand_state_at_the_last_rebuild)
+{
+    auto* g = add<group_model>("g");
+    auto* h = add<group_model>("h");
+    add<camera>("cam", g);
+    add<camera>("cam2", h);
+    {
+        history_suspend_scope quiet;
+        h->set_expand(false);
+    }
+    wx_model_tree_ctrl* picker = make(false);
+    wxTreeCtrl* tree = picker->tree();
+    EXPECT_EQ(5u, tree->GetCount());
+    picker->select_model(g, true);
+    EXPECT_EQ(g, picker->get_selection());
+    wxTreeItemIdValue cookie;
+    const wxTreeItemId first = tree->GetFirstChild(tree->GetRootItem(), cookie);
+    const wxTreeItemId second = tree->GetNextChild(tree->GetRootItem(), cookie);
+    EXPECT_TRUE(tree->IsExpanded(first));
+    EXPECT_FALSE(tree->IsExpanded(second));
+    // Two trees share the image indices of a class.
+    EXPECT_EQ(tree->GetItemImage(first), wx_model_tree_ctrl::image_index_of(h));
+
+    delete_model(h);
+    EXPECT_EQ(3u, tree->GetCount());
+    EXPECT_EQ(nullptr, picker->get_selection()) << "a rebuild drops the selection";
+}
+
+TEST_F(wx_model_tree_ctrl_test, the_getters_refuse_the_wrong_selection_mode)
+{
+    auto* a = add<group_model>("a");
+    auto* b = add<group_model>("b");
+    wx_model_tree_ctrl* picker = make(true);
+    EXPECT_THROW_MESSAGE(picker->get_selection(), std::logic_error,
+                         "wx_model_tree_ctrl::get_selection() called for multiple selection treectrl");
+    picker->select_model(a, true);
+    picker->select_model(b, true);
+    EXPECT_EQ((std::vector<model*>{a, b}), picker->get_selections());
+    picker->unselect_all();
+    EXPECT_TRUE(picker->get_selections().empty());
+}
+
+TEST_F(wx_model_tree_ctrl_test, the_single_tree_refuses_the_list_getter)
+{
+    wx_model_tree_ctrl* picker = make(false);
+    EXPECT_THROW_MESSAGE(picker->get_selections(), std::logic_error,
+                         "wx_model_tree_ctrl:getselecions() called for single selection treectrl");
+}
+
+} // namespace
+} // namespace pelarn::test

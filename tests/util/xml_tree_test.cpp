@@ -1,0 +1,219 @@
+#include "util/xml_tree.h"
+
+#include "util/xml_document.h"
+#include "util/xml_string.h"
+
+#include "support/test_helpers.h"
+
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <stdexcept>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <xercesc/dom/DOM.hpp>
+
+namespace pelarn {
+namespace {
+
+using ::testing::HasSubstr;
+
+const xml_schema tree_sample_schema{"urn:pelarn:test-sample", PELARN_TEST_DATA_DIR "/util/sample.xsd"};
+
+// What a reader tells of a document: the error, or an outline of its tree in which
+// every node shows its kind, name, attributes and own text.
+template <class Read>
+std::string error_of(Read read)
+{
+    try {
+        read();
+        return "";
+    } catch (const std::runtime_error& e) {
+        return test::message_of(e);
+    }
+}
+
+void outline_dom(const xercesc::DOMNode& n, std::string& out)
+{
+    switch (n.getNodeType()) {
+    case xercesc::DOMNode::ELEMENT_NODE: {
+        const auto& e = static_cast<const xercesc::DOMElement&>(n);
+        out += "<" + local_name_of(e);
+        const xercesc::DOMNamedNodeMap* attributes = e.getAttributes();
+        for (XMLSize_t i = 0; i < attributes->getLength(); ++i) {
+            const std::string name = to_utf8(attributes->item(i)->getNodeName());
+            // Namespace declarations are no attributes to the streaming reader.
+            if (name.rfind("xmlns", 0) == 0) continue;
+            out += " " + name + "=[" + to_utf8(attributes->item(i)->getNodeValue()) + "]";
+        }
+        out += ">";
+        // The DOM keeps an element's leading text as a text child; the tree as the
+        // element's own text. Both show it first.
+        for (const xercesc::DOMNode* c = n.getFirstChild(); c; c = c->getNextSibling()) outline_dom(*c, out);
+        out += "</>";
+        return;
+    }
+    case xercesc::DOMNode::TEXT_NODE:
+    case xercesc::DOMNode::CDATA_SECTION_NODE:
+        out += "{" + to_utf8(n.getNodeValue()) + "}";
+        return;
+    default:
+        out += "(other)";
+        return;
+    }
+}
+
+std::string dom_outline(const std::string& bytes, const xml_schema* schema)
+{
+    std::string out;
+    const xml_document document = xml_document::read_memory(bytes, "input.xml", schema);
+    outline_dom(document.root(), out);
+    return out;
+}
+
+void outline_tree(const xml_tree& tree, xml_tree::index n, std::string& out)
+{
+    if (tree.kind(n) == xml_tree::node_kind::other) {
+        out += "(other)";
+        return;
+    }
+    if (tree.kind(n) == xml_tree::node_kind::text) {
+        out += "{" + std::string(tree.own_text(n)) + "}";
+        return;
+    }
+    out += "<" + std::string(tree.name(n));
+    for (const char* name : {"name", "id", "a", "b", "p:q"}) {
+        const std::string_view value = tree.attribute(n, name);
+        if (!value.empty()) out += " " + std::string(name) + "=[" + std::string(value) + "]";
+    }
+    out += ">";
+    if (!tree.own_text(n).empty()) out += "{" + std::string(tree.own_text(n)) + "}";
+    for (xml_tree::index c = tree.first_child(n); c != xml_tree::none; c = tree.next_sibling(c))
+        outline_tree(tree, c, out);
+    out += "</>";
+}
+
+std::string tree_outline(const std::string& bytes, const xml_schema* schema)
+{
+    std::string out;
+    const xml_tree tree = xml_tree::read_memory(bytes, "input.xml", schema);
+    outline_tree(tree, xml_tree::root(), out);
+    return out;
+}
+
+struct same_as_dom_case {
+    const char* label;
+    std::string document;
+    bool with_schema;
+};
+
+void PrintTo(const same_as_dom_case& c, std::ostream* os) { *os << c.label; }
+
+class xml_tree_same_as_dom : public ::testing::TestWithParam<same_as_dom_case> {};
+
+// The tree replaces the DOM for documents: for every input both readers must
+// refuse it with the same message or show the same nodes, texts and attributes.
+TEST_P(xml_tree_same_as_dom, reads_what_the_dom_reader_reads)
+{
+    const same_as_dom_case& c = GetParam();
+    const xml_schema* schema = c.with_schema ? &tree_sample_schema : nullptr;
+    const std::string dom_error = error_of([&] { xml_document::read_memory(c.document, "input.xml", schema); });
+    const std::string tree_error = error_of([&] { xml_tree::read_memory(c.document, "input.xml", schema); });
+    EXPECT_EQ(tree_error, dom_error);
+    if (dom_error.empty() && tree_error.empty()) {
+        const std::string expected = dom_outline(c.document, schema);
+        EXPECT_EQ(tree_outline(c.document, schema), expected);
+    }
+}
+
+std::string nested_laughs()
+{
+    std::string laughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE lolz [<!ENTITY lol0 \"lol\">";
+    for (int level = 1; level <= 9; ++level) {
+        laughs += "<!ENTITY lol" + std::to_string(level) + " \"";
+        for (int k = 0; k < 10; ++k) laughs += "&lol" + std::to_string(level - 1) + ";";
+        laughs += "\">";
+    }
+    return laughs + "]>\n<lolz>&lol9;</lolz>";
+}
+
+INSTANTIATE_TEST_SUITE_P(documents, xml_tree_same_as_dom, ::testing::Values(
+    same_as_dom_case{"nested_elements_and_attributes",
+        "<r a=\"1\" b=\"two &amp; &quot;three&quot;\"><x name=\"n\"><y/></x><x id=\"i\">t</x></r>", false},
+    same_as_dom_case{"mixed_content_and_comments",
+        "<r>lead<a>x<!--c-->y</a>mid<?pi data?>tail<b/><![CDATA[<raw>&]]></r>", false},
+    same_as_dom_case{"blanks_kept_without_a_schema", "<r>\n  <a> spaced </a>\n</r>", false},
+    same_as_dom_case{"blanks_dropped_where_the_schema_allows_none",
+        "<sample xmlns=\"urn:pelarn:test-sample\">\n  <item name=\"a\">1</item>\n  <!-- note -->\n"
+        "  <item name=\"b\">2</item>\n</sample>", true},
+    same_as_dom_case{"prefixed_namespace",
+        "<p:sample xmlns:p=\"urn:pelarn:test-sample\"><p:item name=\"a\">7</p:item></p:sample>", true},
+    same_as_dom_case{"utf8_and_character_references",
+        "<r name=\"k\xc3\xa9y\">\xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x8e\xa8 &#x1F3A8; &#233; &lt;&gt;\r\nline</r>", false},
+    same_as_dom_case{"internal_entity", "<!DOCTYPE r [<!ENTITY who \"harmless\">]><r>&who;</r>", false},
+    same_as_dom_case{"invalid_against_the_schema",
+        "<sample xmlns=\"urn:pelarn:test-sample\"><item name=\"a\">one</item></sample>", true},
+    same_as_dom_case{"unknown_namespace", "<sample xmlns=\"urn:elsewhere\"/>", true},
+    same_as_dom_case{"unsupported_xml_version", "<?xml version=\"1.@\"?>\n<r>x</r>", false},
+    same_as_dom_case{"xml_version_1_1", "<?xml version=\"1.1\"?>\n<r>x</r>", false},
+    same_as_dom_case{"not_well_formed", "<root>\n  <item></root>", false},
+    same_as_dom_case{"empty", "", false},
+    same_as_dom_case{"truncated", "<root><a>", false},
+    same_as_dom_case{"external_entity",
+        "<!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/hostname\">]><r>&x;</r>", false},
+    same_as_dom_case{"external_dtd", "<!DOCTYPE r [<!ENTITY % p SYSTEM \"file:///etc/hostname\"> %p;]><r/>", false},
+    same_as_dom_case{"entity_expansion", nested_laughs(), false}),
+    [](const ::testing::TestParamInfo<same_as_dom_case>& info) { return std::string(info.param.label); });
+
+TEST(xml_tree, tells_a_document_type_and_the_root_namespace)
+{
+    const xml_tree with = xml_tree::read_memory("<!DOCTYPE r [<!ENTITY e \"x\">]><r xmlns=\"urn:a\"/>", "a.xml", nullptr);
+    EXPECT_TRUE(with.has_doctype());
+    EXPECT_EQ(with.root_namespace(), "urn:a");
+    const xml_tree without = xml_tree::read_memory("<r/>", "b.xml", nullptr);
+    EXPECT_FALSE(without.has_doctype());
+    EXPECT_EQ(without.root_namespace(), "");
+    EXPECT_EQ(without.find_name("nowhere"), xml_tree::none);
+    EXPECT_EQ(without.attribute(xml_tree::root(), "absent"), "");
+}
+
+TEST(xml_tree, whole_text_gathers_every_descendant_in_order)
+{
+    const xml_tree tree = xml_tree::read_memory("<r>a<b>b<!--x-->c<d>d</d></b>e<?p i?>f</r>", "t.xml", nullptr);
+    EXPECT_EQ(tree.text(xml_tree::root()), "abcdef");
+    EXPECT_EQ(tree.own_text(xml_tree::root()), "a");
+}
+
+// Texts fill blocks of a megabyte; one that does not fit moves on, and a text
+// larger than a block grows a block of its own. None may lose or mix a byte.
+TEST(xml_tree, texts_of_every_size_survive_block_boundaries)
+{
+    std::vector<std::string> texts;
+    for (int i = 0; i < 3000; ++i) texts.push_back(std::string(700 + i % 13, static_cast<char>('a' + i % 26)));
+    std::string big;
+    for (int i = 0; i < 3 * 1024 * 1024; ++i) big += static_cast<char>('A' + i % 23);
+    texts.insert(texts.begin() + 1500, big);
+    std::string bytes = "<r>";
+    for (const std::string& t : texts) bytes += "<i n=\"" + t.substr(0, 5) + "\">" + t + "</i>";
+    bytes += "</r>";
+
+    const xml_tree tree = xml_tree::read_memory(bytes, "big.xml", nullptr);
+    std::size_t k = 0;
+    for (xml_tree::index c = tree.first_child(xml_tree::root()); c != xml_tree::none; c = tree.next_sibling(c), ++k) {
+        ASSERT_LT(k, texts.size());
+        ASSERT_EQ(tree.own_text(c), texts[k]) << k;
+        ASSERT_EQ(tree.attribute(c, "n"), texts[k].substr(0, 5)) << k;
+    }
+    EXPECT_EQ(k, texts.size());
+}
+
+TEST(xml_tree, a_missing_file_is_an_error_naming_it)
+{
+    const std::string path = test::make_temp_dir("pelarn_xml_tree_") + "/absent.xml";
+    EXPECT_THAT(error_of([&] { xml_tree::read_file(path, nullptr); }), HasSubstr(path));
+    std::filesystem::remove_all(std::filesystem::path(path).parent_path());
+}
+
+} // namespace
+} // namespace pelarn
