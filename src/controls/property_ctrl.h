@@ -76,6 +76,8 @@ public:
 
     T* target() const { return target_; }
     const std::string& name() const { return name_; }
+    // Applied to every edited value before the setter (empty: none).
+    void set_filter(filter_type filter) { filter_ = std::move(filter); }
 
 protected:
     // Shows the target's value in the control; called only by the binding, with

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 
@@ -265,8 +266,15 @@ void pelarn_renderer::add_effect(rendering_effect* effect)
     insert_effect(effect, static_cast<int>(effects_.size()));
 }
 
+void pelarn_renderer::require_idle_effect_list() const
+{
+    // The effects pass walks the list on its own thread.
+    if (is_busy()) PELARN_THROW(std::logic_error, "the effect list cannot change while rendering");
+}
+
 void pelarn_renderer::insert_effect(rendering_effect* effect, int index)
 {
+    require_idle_effect_list();
     if (!effect) PELARN_THROW(std::invalid_argument, "null effect");
     if (effect_index(effect) >= 0) PELARN_THROW(std::invalid_argument, "already added effect");
     if (index < 0 || index > static_cast<int>(effects_.size())) PELARN_THROW(std::out_of_range, "invalid index");
@@ -276,6 +284,7 @@ void pelarn_renderer::insert_effect(rendering_effect* effect, int index)
 
 void pelarn_renderer::remove_effect(rendering_effect* effect)
 {
+    require_idle_effect_list();
     const int index = effect_index(effect);
     if (index < 0) PELARN_THROW(std::invalid_argument, "not aded effect");
     effects_.erase(effects_.begin() + index);
@@ -284,6 +293,7 @@ void pelarn_renderer::remove_effect(rendering_effect* effect)
 
 void pelarn_renderer::move_effect(int from, int to)
 {
+    require_idle_effect_list();
     const int count = static_cast<int>(effects_.size());
     if (from < 0 || from >= count) PELARN_THROW(std::out_of_range, "invalid 'from' index");
     if (to < 0 || to >= count) PELARN_THROW(std::out_of_range, "invalid 'to' index");
@@ -467,6 +477,23 @@ void pelarn_renderer::reset()
     set_sampling_count(32);
     set_cache_error(1.0f);
     fire_all_changed(this, property_changed);
+}
+
+bool pelarn_renderer::read_image_rows(int first, int end,
+                                      const std::function<void(int, const color_t<float>*)>& reader) const
+{
+    std::unique_lock<std::mutex> effects(run_.effects_pass_lock(), std::try_to_lock);
+    if (!effects.owns_lock())
+        return false;
+    if (image_.width() <= 0)
+        return true;
+    first = std::max(first, 0);
+    end = std::min(end, image_.height());
+    for (int y = first; y < end; ++y) {
+        std::lock_guard<std::mutex> row(run_.row_lock(y));
+        reader(y, &image_.at(0, y));
+    }
+    return true;
 }
 
 pelarn_renderer* find_renderer()

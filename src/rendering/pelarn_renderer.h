@@ -12,6 +12,7 @@
 // images, effect list, saving and reset; the run (prepare, threads, effects pass,
 // finish) lives in pelarn_renderer_run.cpp and works on `run_`.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -173,7 +174,9 @@ public:
     pelarn::photon_map& photon_map() { return photon_map_; }
     const pelarn::photon_map& photon_map() const { return photon_map_; }
 
-    // --- effect list: the renderer owns the listed effects; each is listed once ---
+    // --- effect list: the renderer owns the listed effects; each is listed once. While
+    // busy every change throws std::logic_error "the effect list cannot change while
+    // rendering" ---
     const std::vector<rendering_effect*>& effect_list() const { return effects_; }
     // Appends the effect.
     void add_effect(rendering_effect* effect);
@@ -222,6 +225,12 @@ public:
     rendering_effect* current_effect() const { return run_.current_effect; }
     // The blocks of the running render: progress and the rows already complete.
     const tile_dispenser& dispenser() const { return run_.dispenser(); }
+    // Hands rows [first, end) of the colour image, clamped to the image, one row at a
+    // time to `reader` (row index, its `image_width` pixels), safe against a run that
+    // writes the image meanwhile: each row is read under the lock its writers take.
+    // While an effects pass rewrites the image it reads nothing and returns false,
+    // rather than make the caller wait for the whole pass.
+    bool read_image_rows(int first, int end, const std::function<void(int, const color_t<float>*)>& reader) const;
 
     // Fired by every setter and by reading and reset; sender: this renderer, as a
     // pelarn_renderer pointer.
@@ -246,6 +255,7 @@ private:
     void load_image_beside(const std::string& path);
     void serialize_tone_curves(document_serializer& s);
     void serialize_effects(document_serializer& s);
+    void require_idle_effect_list() const;
 
     hdri image_;
     hdri raw_image_;

@@ -428,6 +428,7 @@ void render_run_state::sample_block(pelarn_renderer& renderer, rendering_scene& 
     const int x_end = std::min(b.x + b.size, area.x + area.width);
     const int y_end = std::min(b.y + b.size, area.y + area.height);
     for (int y = b.y; y < y_end; ++y) {
+        std::lock_guard<std::mutex> row(row_lock(y));
         for (int x = b.x; x < x_end; ++x) {
             renderer.image().at(x, y) = colour;
             renderer.depth_buffer().at(x, y) = depth;
@@ -466,6 +467,7 @@ void render_run_state::complete_render(pelarn_renderer& renderer)
 void render_run_state::run_effects(pelarn_renderer& renderer, bool from_render)
 {
     set_state(renderer, rendering_state_effects);
+    std::lock_guard<std::mutex> image_guard(effects_pass_lock_);
     const wxRect area = renderer.render_area();
     if (!from_render)
         renderer.image().copy_from(renderer.raw_image(), renderer.partial_area(), renderer.partial_area());

@@ -21,6 +21,7 @@
 // error and posted to the GUI thread as the renderer's property event "error" (new
 // value: the text as a std::string).
 #pragma once
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -89,6 +90,20 @@ public:
     // The renderer's life token for the events it posts (async_event).
     std::weak_ptr<const void> life() const { return life_; }
 
+    // The guard of the colour image against readers on other threads while a run
+    // writes it. The workers write every image row of a block under the lock of the
+    // row's stripe, so a reader that holds a row's stripe sees the row whole and
+    // never races a store; an effects pass rewrites pixels anywhere and holds
+    // `effects_pass_lock` from its first pixel to its last. Stripes rather than one
+    // lock: with 1-pixel blocks every sample takes a lock, and eight workers on one
+    // mutex would queue behind each other.
+    static constexpr int row_lock_count = 64;
+    std::mutex& row_lock(int row) const
+    {
+        return row_locks_[static_cast<unsigned>(row) % row_lock_count];
+    }
+    std::mutex& effects_pass_lock() const { return effects_pass_lock_; }
+
 private:
     bool begin_run();
     void join_threads();
@@ -121,6 +136,8 @@ private:
     mutable std::mutex error_mutex_;
     std::string error_;
     std::shared_ptr<const void> life_;
+    mutable std::array<std::mutex, row_lock_count> row_locks_;
+    mutable std::mutex effects_pass_lock_;
 };
 
 // What the synchronous entry reports while it waits.

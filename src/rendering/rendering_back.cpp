@@ -72,16 +72,15 @@ void rendering_back::load_image(const std::string& file_name)
 {
     const std::string old_filename = image_filename_;
     const bool was_loaded = is_image_loaded();
-    try {
-        const std::string absolute = absolute_path(file_name);
-        image_.load(absolute);
-        image_filename_ = absolute;
-        update_thumbnail();
-        fire_image_changes(old_filename, was_loaded);
-    } catch (const std::exception&) {
-        delete_image();
-        throw;
-    }
+    const std::string absolute = absolute_path(file_name);
+    // Read into a picture of its own: a file that fails keeps the background it
+    // replaces, which nothing else could bring back.
+    hdri loaded;
+    loaded.load(absolute);
+    image_ = std::move(loaded);
+    image_filename_ = absolute;
+    update_thumbnail();
+    fire_image_changes(old_filename, was_loaded);
 }
 
 void rendering_back::delete_image()

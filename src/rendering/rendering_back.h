@@ -70,7 +70,8 @@ public:
     void set_map_type(rendering_back_map_type value);
 
     // Loads the environment image; relative names are taken from the working folder.
-    // A failure unloads any image and passes the loader's exception on.
+    // A failure changes nothing (the image before stays) and passes the loader's
+    // exception on.
     void load_image(const std::string& file_name);
     void delete_image();
     void reset();

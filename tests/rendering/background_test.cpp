@@ -269,22 +269,23 @@ TEST_F(background_test, loading_an_image_names_it_and_makes_a_thumbnail)
     EXPECT_FALSE(back.thumbnail().IsOk());
 }
 
-TEST_F(background_test, a_failed_load_leaves_no_image)
+TEST_F(background_test, a_failed_load_changes_nothing_and_keeps_the_image_before)
 {
     rendering_back back;
     event_log log(back);
     EXPECT_THROW(back.load_image(folder_ + "/missing.exr"), std::exception);
     EXPECT_FALSE(back.is_image_loaded());
     EXPECT_EQ(back.image_filename(), "");
-    // No name was set before, so no name changed.
-    EXPECT_EQ(log.names(), std::vector<std::string>{"thumbnail"});
+    EXPECT_TRUE(log.names().empty());
 
-    back.load_image(image_file("env.exr", 8, 4, [](int, int) { return color_t<float>(1, 1, 1); }));
+    const std::string path = image_file("env.exr", 8, 4, [](int, int) { return color_t<float>(1, 1, 1); });
+    back.load_image(path);
     log.events.clear();
     EXPECT_THROW(back.load_image(folder_ + "/missing.hdr"), std::exception);
-    EXPECT_FALSE(back.is_image_loaded());
-    EXPECT_EQ(back.image_filename(), "");
-    EXPECT_EQ(log.names(), (std::vector<std::string>{"thumbnail", "image_filename", "is_image_loaded"}));
+    EXPECT_TRUE(back.is_image_loaded());
+    EXPECT_EQ(back.image_filename(), path);
+    EXPECT_TRUE(back.thumbnail().IsOk());
+    EXPECT_TRUE(log.names().empty());
 }
 
 TEST_F(background_test, reset_restores_every_default_and_fires_all_last)

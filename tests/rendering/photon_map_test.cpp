@@ -30,7 +30,8 @@
 namespace pelarn {
 namespace {
 
-const vector up(0, 1, 0);
+// Named apart from the other tests of this folder: unity builds put files together.
+const vector floor_up(0, 1, 0);
 
 photon photon_at(const vector& position, const color_t<float>& power, const vector& travel)
 {
@@ -71,7 +72,7 @@ const lobe_material mirror([](bsdf& b) { b.add(new specular_reflection(color_t<f
 rendering_triangle floor_triangle(const rendering_material& m)
 {
     const vector corners[3] = {vector(-100, 0, -100), vector(-100, 0, 100), vector(100, 0, 0)};
-    const vector normals[3] = {up, up, up};
+    const vector normals[3] = {floor_up, floor_up, floor_up};
     const uv uvs[3] = {};
     return rendering_triangle::make(corners, normals, uvs, &m);
 }
@@ -82,8 +83,8 @@ ray_hit hit_on_floor(const vector& point, const rendering_triangle& floor)
     ray_hit hit;
     hit.triangle = &floor;
     hit.point = point;
-    hit.normal = up;
-    hit.direction = -up;
+    hit.normal = floor_up;
+    hit.direction = -floor_up;
     return hit;
 }
 
@@ -189,7 +190,7 @@ TEST(photon_map_estimate_test, even_photons_give_the_irradiance_they_carry)
     // 200000 photons of 0.002 on 400 square units: irradiance 1 per channel, and a
     // white diffuse floor sends 1 / pi of it toward every viewer.
     const color_t<float> power(0.002f, 0.001f, 0.0005f);
-    const photon_kd_tree list = even_floor_photons(200000, 10.0f, power, -up);
+    const photon_kd_tree list = even_floor_photons(200000, 10.0f, power, -floor_up);
     photon_map map;
     map.set_max_gather_count(1000);
     map.set_max_gather_dist(5.0f);
@@ -212,7 +213,7 @@ TEST(photon_map_estimate_test, a_glossy_surface_weighs_each_photon_by_its_direct
 {
     // A diffuse lobe plus a black glossy one: the per-photon sum must equal the
     // diffuse shortcut.
-    const photon_kd_tree list = even_floor_photons(20000, 10.0f, color_t<float>(0.02f, 0.02f, 0.02f), -up);
+    const photon_kd_tree list = even_floor_photons(20000, 10.0f, color_t<float>(0.02f, 0.02f, 0.02f), -floor_up);
     photon_map map;
     map.set_max_gather_count(300);
     map.set_max_gather_dist(5.0f);
@@ -229,9 +230,9 @@ TEST(photon_map_estimate_test, few_photons_use_the_full_reach_and_a_photon_on_th
 {
     photon_kd_tree list;
     // Distances 0.5 and 1 from the point, and one exactly at the reach of 2.
-    list.add(photon_at(vector(0.5f, 0, 0), color_t<float>(1, 1, 1), -up));
-    list.add(photon_at(vector(0, 0, 1), color_t<float>(2, 2, 2), -up));
-    list.add(photon_at(vector(-2, 0, 0), color_t<float>(100, 100, 100), -up));
+    list.add(photon_at(vector(0.5f, 0, 0), color_t<float>(1, 1, 1), -floor_up));
+    list.add(photon_at(vector(0, 0, 1), color_t<float>(2, 2, 2), -floor_up));
+    list.add(photon_at(vector(-2, 0, 0), color_t<float>(100, 100, 100), -floor_up));
     list.balance(make_box(vector(-2, -1, -2), vector(2, 1, 2)));
     photon_map map;
     map.set_max_gather_count(500);
@@ -247,7 +248,7 @@ TEST(photon_map_estimate_test, few_photons_use_the_full_reach_and_a_photon_on_th
 
 TEST(photon_map_estimate_test, light_from_behind_passes_only_through_transmitting_lobes)
 {
-    const photon_kd_tree list = even_floor_photons(2000, 5.0f, color_t<float>(1, 1, 1), up);
+    const photon_kd_tree list = even_floor_photons(2000, 5.0f, color_t<float>(1, 1, 1), floor_up);
     photon_map map;
     map.set_max_gather_count(50);
     map.set_max_gather_dist(3.0f);
@@ -260,7 +261,7 @@ TEST(photon_map_estimate_test, light_from_behind_passes_only_through_transmittin
 TEST(photon_map_estimate_test, no_photon_in_reach_is_black)
 {
     photon_kd_tree list;
-    list.add(photon_at(vector(50, 0, 0), color_t<float>(1, 1, 1), -up));
+    list.add(photon_at(vector(50, 0, 0), color_t<float>(1, 1, 1), -floor_up));
     list.balance(make_box(vector(-100, -1, -100), vector(100, 1, 100)));
     photon_map map;
     map.set_max_gather_dist(2.0f);

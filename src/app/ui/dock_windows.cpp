@@ -20,6 +20,10 @@
 #include "models/ui/model_property_panels.h"
 #include "models/view/ui/model_view_container.h"
 #include "python/gui/python_panel.h"
+#include "rendering/effects/ui/dof_effect_panel.h"
+#include "rendering/effects/ui/fog_effect_panel.h"
+#include "rendering/effects/ui/outline_effect_panel.h"
+#include "rendering/ui/rendering_panel.h"
 
 namespace pelarn {
 
@@ -30,6 +34,14 @@ namespace {
 wxWindow* make_empty_dock_window(wxWindow* parent)
 {
     return new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxSize(200, 150), wxTAB_TRAVERSAL);
+}
+
+// The effects' property panels, in the order the renderer lists its effects.
+void add_effect_panels(rendering_panel& panel)
+{
+    panel.add_effect_panel(new outline_effect_panel(&panel), "outline_effect");
+    panel.add_effect_panel(new dof_effect_panel(&panel), "dof_effect");
+    panel.add_effect_panel(new fog_effect_panel(&panel), "fog_effect");
 }
 
 } // namespace
@@ -54,6 +66,7 @@ main_window* create_main_window()
 {
     auto* frame = new main_window();
     model_view_container* views = nullptr;
+    rendering_panel* rendering = nullptr;
     for (const dock_window_entry& entry : dock_window_entries()) {
         wxWindow* window = nullptr;
         if (std::string(entry.name) == "model_view_container") {
@@ -62,10 +75,12 @@ main_window* create_main_window()
             auto* pane = new model_editor_property_panel(frame);
             add_model_editor_panels(*pane);
             window = pane;
+        } else if (std::string(entry.name) == "rendering_panel") {
+            rendering = new rendering_panel(frame);
+            window = rendering;
         } else if (std::string(entry.name) == "model_list_panel") {
             auto* models = new model_list_panel(frame);
             add_model_property_panels(*models->property_container());
-            models->restore_split_pos();
             set_bind_skin_dialog_factory([](wxWindow* parent) -> wxDialog* { return new bind_skin_dialog(parent); });
             window = models;
         } else if (std::string(entry.name) == "python_panel") {
@@ -74,6 +89,7 @@ main_window* create_main_window()
             window = make_empty_dock_window(frame);
         }
         frame->add_window(window, wxGetTranslation(entry.caption), entry.name);
+        if (window == rendering) add_effect_panels(*rendering);
     }
     // The editor panel has no keys of its own: it passes them on to the model views' table.
     if (auto* editor_panel =
@@ -83,8 +99,11 @@ main_window* create_main_window()
     if (auto* models = dynamic_cast<model_list_panel*>(frame->find_window("model_list_panel")))
         models->shortcuts().add_child(&views->shortcuts());
     frame->load_layout();
-    // The saved sash waits in the container for the real size the shown window gives.
+    // The saved sashes wait for the real size the shown window gives.
     views->restore_split();
+    if (auto* models = dynamic_cast<model_list_panel*>(frame->find_window("model_list_panel")))
+        models->restore_split_pos();
+    if (rendering) rendering->restore_split_pos();
     frame->Show();
     return frame;
 }

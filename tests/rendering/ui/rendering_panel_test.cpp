@@ -1,0 +1,246 @@
+// The "Rendering" dock window in the real main window: a render started from its
+// buttons locks the rest of the user interface, runs to the end while the view
+// copies rows, can be stopped and restarted and its picture saved; the run's end
+// that arrives after the next start, and a start that fails, are handled.
+#include "rendering/ui/rendering_panel.h"
+
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+#include <wx/gauge.h>
+#include <wx/menu.h>
+#include <wx/notebook.h>
+#include <wx/stattext.h>
+
+#include "app/ui/main_window.h"
+#include "app/ui/pelarn_app.h"
+#include "commands/shortcut_manager.h"
+#include "commands/command_manager.h"
+#include "core/pelarn_config.h"
+#include "rendering/effects/ui/fog_effect_panel.h"
+#include "rendering/hdri.h"
+#include "rendering/pelarn_renderer.h"
+#include "rendering/ui/rendering_effect_panel.h"
+#include "rendering/ui/rendering_image_panel.h"
+#include "rendering/ui/rendering_image_view.h"
+#include "rendering/ui/rendering_setting_panel.h"
+#include "rendering/ui/rendering_ui_fixture.h"
+#include "rendering/ui/tone_curve_panel.h"
+#include "support/gui_test_helpers.h"
+#include "support/test_helpers.h"
+
+namespace pelarn {
+namespace {
+
+class rendering_panel_test : public test::rendering_ui_test {
+protected:
+    // What a lock changes: another dock window, the first menu, the three pages.
+    bool ui_enabled() const
+    {
+        const bool docks = frame().find_window("model_list_panel")->IsEnabled();
+        const bool menus = frame().GetMenuBar()->IsEnabledTop(0);
+        const bool pages = panel().setting_panel()->IsEnabled() && panel().effect_page()->IsEnabled() &&
+                           panel().tone_panel()->IsEnabled();
+        EXPECT_EQ(docks, menus);
+        EXPECT_EQ(docks, pages);
+        return docks && menus && pages;
+    }
+    rendering_image_panel& image() const { return *panel().image_panel(); }
+    bool button_enabled(int id) const { return image().FindWindow(id)->IsEnabled(); }
+    std::string progress() const { return image().progress_text()->GetLabel().utf8_str().data(); }
+    // The view's copy of the pixel.
+    wxColour shown_pixel(int x, int y) const
+    {
+        wxImage& shown = image().view()->begin_edit();
+        const wxColour c(shown.GetRed(x, y), shown.GetGreen(x, y), shown.GetBlue(x, y));
+        image().view()->end_edit();
+        return c;
+    }
+};
+
+TEST_F(rendering_panel_test, a_render_from_the_panel_locks_the_ui_until_its_end_and_shows_the_picture)
+{
+    add_scene();
+    // One thread, slow enough for the timer to copy rows while the render runs.
+    renderer().set_thread_count(1);
+    renderer().resize_image(640, 480);
+    renderer().set_anti_alias(6);
+    ASSERT_TRUE(ui_enabled());
+    EXPECT_TRUE(button_enabled(rendering_image_panel::render_all_id));
+    EXPECT_FALSE(button_enabled(rendering_image_panel::stop_id));
+
+    click(&image(), rendering_image_panel::render_all_id);
+    EXPECT_FALSE(ui_enabled());
+    EXPECT_TRUE(image().IsEnabled());
+    EXPECT_TRUE(image().is_timer_running());
+    for (int id : {rendering_image_panel::render_id, rendering_image_panel::render_all_id,
+                   rendering_image_panel::save_id})
+        EXPECT_FALSE(button_enabled(id)) << id;
+    for (int id : {rendering_image_panel::stop_id, rendering_image_panel::zoom_in_id,
+                   rendering_image_panel::zoom_out_id})
+        EXPECT_TRUE(button_enabled(id)) << id;
+    // The timer copies finished rows into the view while the workers go on.
+    const bool refreshed = test::pump_until(
+        [this] {
+            return !renderer().is_busy() ||
+                   (renderer().state() == rendering_state_rendering && image().gauge()->GetValue() > 2000);
+        },
+        20000);
+    if (refreshed && renderer().is_busy()) {
+        EXPECT_NE(progress().find(" pixels  "), std::string::npos) << progress();
+        screenshot("rendering_panel_during");
+    }
+
+    ASSERT_TRUE(pump_until_idle());
+    screenshot("rendering_panel_after");
+    EXPECT_TRUE(ui_enabled());
+    EXPECT_FALSE(image().is_timer_running());
+    EXPECT_TRUE(button_enabled(rendering_image_panel::render_all_id));
+    EXPECT_FALSE(button_enabled(rendering_image_panel::stop_id));
+    EXPECT_NE(progress().find(" sec    End!"), std::string::npos) << progress();
+    EXPECT_EQ(image().gauge()->GetValue(), rendering_image_panel::gauge_range);
+    // The whole picture was copied at the end: the box in the middle is lit.
+    const color_t<float> c = renderer().image().at(320, 240);
+    const wxColour shown = shown_pixel(320, 240);
+    EXPECT_GT(c.r + c.g + c.b, 0.0f);
+    EXPECT_EQ(shown.Red(), static_cast<unsigned char>(std::min(1.0f, renderer().tone_curve().value(c.r)) * 255));
+}
+
+TEST_F(rendering_panel_test, a_stopped_render_unlocks_at_its_end_and_a_new_one_runs_to_the_end)
+{
+    add_scene();
+    renderer().resize_image(400, 300);
+    renderer().set_anti_alias(4);
+    click(&image(), rendering_image_panel::render_all_id);
+    click(&image(), rendering_image_panel::stop_id);
+    // Stop only asks: the UI stays locked until the end arrives.
+    EXPECT_FALSE(ui_enabled());
+    ASSERT_TRUE(pump_until_idle());
+    EXPECT_TRUE(ui_enabled());
+
+    renderer().resize_image(64, 48);
+    click(&image(), rendering_image_panel::render_all_id);
+    ASSERT_TRUE(pump_until_idle());
+    EXPECT_TRUE(ui_enabled());
+    EXPECT_EQ(renderer().dispenser().dispensed(), 64 * 48);
+}
+
+TEST_F(rendering_panel_test, an_end_that_arrives_after_the_next_start_leaves_the_ui_locked)
+{
+    add_scene();
+    click(&image(), rendering_image_panel::render_all_id);
+    renderer().wait_until_idle(20000);
+    ASSERT_FALSE(renderer().is_busy());
+    // The first run's end is still queued when a second starts (a script's, say:
+    // the panel's own buttons wait for the end).
+    EXPECT_FALSE(button_enabled(rendering_image_panel::render_all_id));
+    command_manager::instance().exec("render_all");
+    ASSERT_TRUE(renderer().is_busy());
+    run_queued_events();
+    EXPECT_FALSE(ui_enabled());
+    EXPECT_TRUE(image().is_timer_running());
+    EXPECT_TRUE(image().run_in_progress());
+    ASSERT_TRUE(pump_until_idle());
+    EXPECT_TRUE(ui_enabled());
+    EXPECT_FALSE(image().is_timer_running());
+}
+
+TEST_F(rendering_panel_test, while_a_render_runs_no_shortcut_key_runs_a_command)
+{
+    add_scene();
+    renderer().set_thread_count(1);
+    renderer().resize_image(640, 480);
+    renderer().set_anti_alias(6);
+    int runs = 0;
+    command_manager::instance().add("test_busy_key", wxT("Busy key"), wxT("Test"), [&runs] { ++runs; });
+    frame().shortcuts().add_shortcut("test_busy_key", 'K', wxMOD_CONTROL);
+    wxKeyEvent key(wxEVT_KEY_DOWN);
+    key.m_keyCode = 'K';
+    key.m_controlDown = true;
+    click(&image(), rendering_image_panel::render_all_id);
+    ASSERT_TRUE(renderer().is_busy());
+    panel().image_panel()->view()->SetFocus();
+    EXPECT_FALSE(route_shortcut_key(key));
+    EXPECT_EQ(runs, 0);
+    ASSERT_TRUE(pump_until_idle());
+    frame().SetFocus();
+    EXPECT_TRUE(route_shortcut_key(key));
+    EXPECT_EQ(runs, 1);
+    command_manager::instance().remove("test_busy_key");
+}
+
+TEST_F(rendering_panel_test, a_start_that_fails_after_the_start_signal_unlocks_the_ui)
+{
+    add_scene();
+    boost::signals2::scoped_connection failing = renderer().rendering_start.connect(
+        [](const event_args&) { throw std::runtime_error("start failed"); });
+    test::rendering_dialog_answers answers;
+    click(&image(), rendering_image_panel::render_all_id);
+    ASSERT_EQ(answers.messages.size(), 1u);
+    EXPECT_NE(answers.messages[0].find("start failed"), std::string::npos);
+    ASSERT_TRUE(pump_until_idle());
+    EXPECT_TRUE(ui_enabled());
+    EXPECT_TRUE(button_enabled(rendering_image_panel::render_all_id));
+}
+
+TEST_F(rendering_panel_test, rerunning_the_effects_locks_and_unlocks_like_a_render)
+{
+    add_scene();
+    click(&image(), rendering_image_panel::render_all_id);
+    ASSERT_TRUE(pump_until_idle());
+    click(panel().effect_page(), rendering_effect_panel::rerun_id);
+    EXPECT_FALSE(ui_enabled());
+    EXPECT_TRUE(image().is_timer_running());
+    ASSERT_TRUE(pump_until_idle());
+    EXPECT_TRUE(ui_enabled());
+}
+
+TEST_F(rendering_panel_test, the_picture_is_saved_in_each_format_and_reads_back)
+{
+    add_scene();
+    click(&image(), rendering_image_panel::render_all_id);
+    ASSERT_TRUE(pump_until_idle());
+    for (const char* name : {"picture.exr", "picture.hdr", "picture.png", "picture.jpg"}) {
+        SCOPED_TRACE(name);
+        test::rendering_dialog_answers answers;
+        answers.files.push_back(temp_path(name));
+        click(&image(), rendering_image_panel::save_id);
+        EXPECT_TRUE(answers.messages.empty()) << answers.messages.at(0);
+        hdri back;
+        back.load(temp_path(name));
+        EXPECT_EQ(back.width(), 64);
+        EXPECT_EQ(back.height(), 48);
+    }
+}
+
+TEST_F(rendering_panel_test, pages_split_position_and_effect_panels)
+{
+    auto* notebook = dynamic_cast<wxNotebook*>(panel().GetWindow2());
+    ASSERT_NE(notebook, nullptr);
+    ASSERT_EQ(notebook->GetPageCount(), 3u);
+    EXPECT_EQ(notebook->GetPageText(0), "Rendering setting");
+    EXPECT_EQ(notebook->GetPageText(1), "Effects");
+    EXPECT_EQ(notebook->GetPageText(2), "Tone");
+    // The start-up restored the default and stored the key.
+    EXPECT_EQ(pelarn_config::instance().get_int(rendering_panel::split_pos_key, -1), 250);
+    // Tall enough for the restored position to hold.
+    panel().SetSize(400, 700);
+    test::pump_events();
+    EXPECT_EQ(panel().GetSashPosition(), 250);
+    panel().SetSashPosition(180, true);
+    panel().save_split_pos();
+    EXPECT_EQ(pelarn_config::instance().get_int(rendering_panel::split_pos_key, -1), 180);
+
+    auto* second = new fog_effect_panel(&panel());
+    EXPECT_THROW_MESSAGE(panel().add_effect_panel(second, "fog_effect"), std::invalid_argument,
+                         "already added classname's panel");
+    second->Destroy();
+
+    notebook->SetSelection(2);
+    renderer().tone_curve().add_cp(0.3f, 0.5f, true);
+    screenshot("tone_page");
+    EXPECT_EQ(panel().tone_panel()->curve(), &renderer().tone_curve());
+}
+
+} // namespace
+} // namespace pelarn

@@ -1,0 +1,152 @@
+// The tone curve editor: points added, picked, dragged and removed with the mouse,
+// one change event per gesture, the window zoomed and panned, and the panel's
+// interpolation choice and buttons.
+#include "rendering/ui/tone_curve_panel.h"
+
+#include <gtest/gtest.h>
+#include <wx/choice.h>
+#include <wx/frame.h>
+
+#include "rendering/tone_curve.h"
+#include "rendering/ui/tone_curve_view.h"
+#include "support/gui_test_helpers.h"
+
+namespace pelarn {
+namespace {
+
+class tone_curve_editor_test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::fail_on_wx_asserts();
+        frame_ = new wxFrame(nullptr, wxID_ANY, "tone curve", wxDefaultPosition, wxSize(400, 400));
+        panel_ = new tone_curve_panel(frame_);
+        frame_->Show();
+        test::pump_events();
+        panel_->set_curve(&curve_);
+        connection_ = curve_.changed.connect([this](const event_args&) { ++changes_; });
+    }
+    void TearDown() override
+    {
+        frame_->Destroy();
+        test::pump_events();
+    }
+    tone_curve_view& view() const { return *panel_->view(); }
+
+    void mouse(wxEventType type, const wxPoint& p, bool ctrl = false, bool left_down = false)
+    {
+        wxMouseEvent e(type);
+        e.SetPosition(p);
+        e.m_x = p.x;
+        e.m_y = p.y;
+        e.m_controlDown = ctrl;
+        e.m_leftDown = left_down || type == wxEVT_LEFT_DOWN;
+        e.SetEventObject(&view());
+        view().GetEventHandler()->ProcessEvent(e);
+    }
+    void left_click(const wxPoint& p, bool ctrl = false)
+    {
+        mouse(wxEVT_LEFT_DOWN, p, ctrl);
+        mouse(wxEVT_LEFT_UP, p, ctrl);
+    }
+    void left_drag(const wxPoint& from, const wxPoint& to)
+    {
+        mouse(wxEVT_LEFT_DOWN, from);
+        for (int i = 1; i <= 10; ++i)
+            mouse(wxEVT_MOTION, from + wxPoint((to.x - from.x) * i / 10, (to.y - from.y) * i / 10), false, true);
+        mouse(wxEVT_LEFT_UP, to);
+    }
+    wxPoint on_curve(float x) const { return view().to_view(float_point(x, curve_.value(x))); }
+
+    wxFrame* frame_ = nullptr;
+    tone_curve_panel* panel_ = nullptr;
+    tone_curve curve_;
+    int changes_ = 0;
+    boost::signals2::scoped_connection connection_;
+};
+
+TEST_F(tone_curve_editor_test, a_click_on_the_curve_adds_a_point_and_a_drag_moves_it_with_one_change)
+{
+    ASSERT_EQ(curve_.cp_count(), 2);
+    left_click(on_curve(0.5f));
+    EXPECT_EQ(curve_.cp_count(), 3);
+    EXPECT_EQ(changes_, 1);
+
+    left_drag(on_curve(0.5f), view().to_view(float_point(0.5f, 0.8f)));
+    EXPECT_EQ(curve_.cp_count(), 3);
+    EXPECT_NEAR(curve_.cp(1).second, 0.8f, 0.02f);
+    EXPECT_GT(curve_.value(0.5f), 0.7f);
+    EXPECT_EQ(changes_, 2);
+}
+
+TEST_F(tone_curve_editor_test, a_click_away_from_the_curve_changes_no_point_but_still_ends_one_gesture)
+{
+    left_click(view().to_view(float_point(0.2f, 0.9f)));
+    EXPECT_EQ(curve_.cp_count(), 2);
+    EXPECT_EQ(changes_, 1);
+}
+
+TEST_F(tone_curve_editor_test, ctrl_click_removes_a_point_but_never_below_two)
+{
+    left_click(on_curve(0.5f));
+    ASSERT_EQ(curve_.cp_count(), 3);
+    left_click(on_curve(0.5f), true);
+    EXPECT_EQ(curve_.cp_count(), 2);
+    left_click(view().to_view(float_point(0.0f, 0.0f)), true);
+    left_click(view().to_view(float_point(1.0f, 1.0f)), true);
+    EXPECT_EQ(curve_.cp_count(), 2);
+}
+
+TEST_F(tone_curve_editor_test, a_picked_point_removed_by_someone_else_is_not_moved)
+{
+    left_click(on_curve(0.25f));
+    left_click(on_curve(0.75f));
+    ASSERT_EQ(curve_.cp_count(), 4);
+    // The last click left point 2 picked; a script takes the curve back to two points.
+    curve_.init(false);
+    EXPECT_NO_THROW(left_drag(view().to_view(float_point(0.5f, 0.1f)), view().to_view(float_point(0.6f, 0.2f))));
+    EXPECT_EQ(curve_.cp_count(), 2);
+    EXPECT_EQ(view().picked_point(), -1);
+}
+
+TEST_F(tone_curve_editor_test, zooming_far_in_or_out_keeps_a_usable_window_and_paint_returns)
+{
+    for (int i = 0; i < 200; ++i) view().zoom(1.2f);
+    EXPECT_LE(view().view_max().x - view().view_min().x, tone_curve_view::max_view_width * 1.001f);
+    view().Refresh();
+    view().Update();
+    for (int i = 0; i < 400; ++i) view().zoom(0.8333333f);
+    EXPECT_GE(view().view_max().x - view().view_min().x, tone_curve_view::min_view_width * 0.999f);
+    view().Refresh();
+    view().Update();
+    // Only the horizontal range changed; "Init range " restores both.
+    EXPECT_FLOAT_EQ(view().view_min().y, -0.1f);
+    wxCommandEvent e(wxEVT_BUTTON, tone_curve_panel::init_range_id);
+    panel_->GetEventHandler()->ProcessEvent(e);
+    EXPECT_TRUE(view().view_min() == float_point(-0.1f, -0.1f));
+    EXPECT_TRUE(view().view_max() == float_point(1.1f, 1.1f));
+}
+
+TEST_F(tone_curve_editor_test, the_choice_follows_the_interpolation_and_init_curve_keeps_it)
+{
+    EXPECT_EQ(panel_->interpolation_choice()->GetSelection(), tone_curve::cubic);
+    curve_.set_interpolation_type(tone_curve::step);
+    EXPECT_EQ(panel_->interpolation_choice()->GetSelection(), tone_curve::step);
+    left_click(on_curve(0.5f));
+    wxCommandEvent e(wxEVT_BUTTON, tone_curve_panel::init_curve_id);
+    panel_->GetEventHandler()->ProcessEvent(e);
+    EXPECT_EQ(curve_.cp_count(), 2);
+    EXPECT_EQ(curve_.get_interpolation_type(), tone_curve::step);
+
+    panel_->interpolation_choice()->SetSelection(tone_curve::linear);
+    wxCommandEvent choose(wxEVT_CHOICE, tone_curve_panel::interpolation_id);
+    choose.SetInt(tone_curve::linear);
+    panel_->GetEventHandler()->ProcessEvent(choose);
+    EXPECT_EQ(curve_.get_interpolation_type(), tone_curve::linear);
+    // A type a script stores outside the list shows no item.
+    curve_.set_interpolation_type(7);
+    EXPECT_EQ(panel_->interpolation_choice()->GetSelection(), wxNOT_FOUND);
+}
+
+} // namespace
+} // namespace pelarn
