@@ -1,8 +1,9 @@
 // The rendered image view while an 8-thread render runs: the cost of one timer
 // refresh (rows copied through the tone curve, the scaled bitmap rebuilt) and of a
 // whole-image copy, and how much the refreshes slow the render down, measured
-// against the same render with nobody watching. The image is 1000 x 750 of a box,
-// anti-aliased 6 x 6. Run by hand under a display:
+// against the same render with nobody watching. The image is 2000 x 1500 of a box,
+// anti-aliased 6 x 6: a render of several seconds, so that the noise of a busy
+// machine stays below the few percent to be measured. Run by hand under a display:
 //   xvfb-run -a build/bench/rendering_view_gui_bench
 #include <algorithm>
 #include <chrono>
@@ -36,6 +37,8 @@ double bench_ms_since(bench_clock::time_point start)
 }
 
 constexpr int bench_runs = 5;
+constexpr int bench_width = 2000;
+constexpr int bench_height = 1500;
 
 // One render; while it runs the view refreshes every `period_ms` (0: never).
 // Returns the render's wall time; adds the refresh times to `refreshes`.
@@ -84,7 +87,7 @@ public:
         model::root()->add_child(mesh);
         default_model_view_camera::instance()->set_pos(vector(400, 500, 800));
         default_model_view_camera::instance()->set_focus(vector(0, 0, 0));
-        renderer.resize_image(1000, 750);
+        renderer.resize_image(bench_width, bench_height);
         renderer.set_anti_alias(6);
         renderer.set_thread_count(8);
 
@@ -116,7 +119,7 @@ public:
         }
         auto start = bench_clock::now();
         for (int r = 0; r < 10; ++r) view->update_image(true);
-        std::printf("whole-image copy of 1000 x 750: %.2f ms\n", bench_ms_since(start) / 10);
+        std::printf("whole-image copy of %d x %d: %.2f ms\n", bench_width, bench_height, bench_ms_since(start) / 10);
         frame->Destroy();
         return false;
     }
