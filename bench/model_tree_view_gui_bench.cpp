@@ -9,7 +9,6 @@
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
-#include <xercesc/util/PlatformUtils.hpp>
 
 #include "core/document.h"
 #include "core/history.h"
@@ -17,6 +16,7 @@
 #include "models/group_model.h"
 #include "models/root_model.h"
 #include "models/ui/model_tree_view.h"
+#include "gui_bench_main.h"
 
 namespace {
 
@@ -86,10 +86,4 @@ public:
 
 wxIMPLEMENT_APP_NO_MAIN(tree_bench_app);
 
-int main(int argc, char** argv)
-{
-    xercesc::XMLPlatformUtils::Initialize();
-    wxEntry(argc, argv);
-    xercesc::XMLPlatformUtils::Terminate();
-    return 0;
-}
+int main(int argc, char** argv) { return pelarn::bench::run_gui_bench(argc, argv); }

@@ -16,7 +16,6 @@
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
-#include <xercesc/util/PlatformUtils.hpp>
 
 #include "core/document.h"
 #include "core/model_view_drawing.h"
@@ -29,6 +28,7 @@
 #include "models/root_model.h"
 #include "models/view/ui/gl_model_view_drawing.h"
 #include "models/view/ui/model_view_window.h"
+#include "gui_bench_main.h"
 
 namespace {
 
@@ -195,10 +195,4 @@ public:
 
 wxIMPLEMENT_APP_NO_MAIN(bench_app);
 
-int main(int argc, char** argv)
-{
-    xercesc::XMLPlatformUtils::Initialize();
-    wxEntry(argc, argv);
-    xercesc::XMLPlatformUtils::Terminate();
-    return 0;
-}
+int main(int argc, char** argv) { return pelarn::bench::run_gui_bench(argc, argv); }

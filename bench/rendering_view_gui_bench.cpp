@@ -13,7 +13,6 @@
 
 #include <wx/app.h>
 #include <wx/frame.h>
-#include <xercesc/util/PlatformUtils.hpp>
 
 #include "app/set_up_render_scene.h"
 #include "core/document.h"
@@ -26,6 +25,7 @@
 #include "models/root_model.h"
 #include "rendering/pelarn_renderer.h"
 #include "rendering/ui/rendering_image_view.h"
+#include "gui_bench_main.h"
 
 namespace {
 
@@ -129,10 +129,4 @@ public:
 
 wxIMPLEMENT_APP_NO_MAIN(bench_app);
 
-int main(int argc, char** argv)
-{
-    xercesc::XMLPlatformUtils::Initialize();
-    wxEntry(argc, argv);
-    xercesc::XMLPlatformUtils::Terminate();
-    return 0;
-}
+int main(int argc, char** argv) { return pelarn::bench::run_gui_bench(argc, argv); }

@@ -21,9 +21,6 @@
 
 namespace pelarn {
 
-namespace {
-
-// The renderer's threads read the document: it must not change under them.
 bool refused_while_rendering()
 {
     const pelarn_renderer* renderer = find_renderer();
@@ -31,6 +28,8 @@ bool refused_while_rendering()
     show_command_error(_("A file cannot be opened while rendering."));
     return true;
 }
+
+namespace {
 
 // The path chosen in a file dialog of the given kind; false when it was closed
 // without OK.

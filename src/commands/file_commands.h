@@ -34,6 +34,10 @@ bool may_replace_document();
 // (its threads read the document). Errors are shown, not raised.
 void open_document_file(const std::string& path);
 
+// The renderer's threads read the document: it must not change under them. True,
+// after telling the user, while a render runs.
+bool refused_while_rendering();
+
 // The command functions.
 void new_document_command();
 void open_command();

@@ -6,6 +6,7 @@
 #include "core/history.h"
 #include "core/static_object_registry.h"
 #include "models/model_view_camera_impl.h"
+#include "support/test_views.h"
 #include "models/polygon_mesh_elements.h"
 #include "models/root_model.h"
 #include "rendering/renderer_image_size.h"
@@ -70,13 +71,7 @@ std::unique_ptr<model_view> editor_test::axis_view()
 
 std::unique_ptr<model_view> editor_test::perspective_view()
 {
-    auto view = std::make_unique<model_view>();
-    view->set_type(model_view_type::perspective);
-    view->set_client_size(400, 300);
-    view->own_camera().set_pos(vector(0, 0, 100));
-    view->own_camera().set_focus(vector(0, 0, 0));
-    view->own_camera().set_zoom(40.0f);
-    return view;
+    return test::make_perspective_test_view();
 }
 
 polygon_mesh* editor_test::add_grid_mesh()

@@ -7,7 +7,6 @@
 
 #include <wx/choicdlg.h>
 #include <wx/display.h>
-#include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/icon.h>
 #include <wx/intl.h>
@@ -30,11 +29,8 @@
 #include "core/event_args.h"
 #include "core/history.h"
 #include "core/pelarn_config.h"
-#include "core/static_object_registry.h"
 #include "core/window_layout.h"
-#include "io/file_handler.h"
 #include "python/gui/py_menu.h"
-#include "rendering/pelarn_renderer.h"
 #include "util/string_functions.h"
 
 namespace pelarn {
@@ -145,11 +141,6 @@ const char* command_of_id(int id)
     return nullptr;
 }
 
-void show_main_window_error(const wxString& text)
-{
-    wxMessageBox(text, _("Error"), wxOK | wxICON_ERROR, nullptr);
-}
-
 bool parse_two_ints(const std::string& text, int& a, int& b)
 {
     std::istringstream in(text);
@@ -164,13 +155,6 @@ bool parse_two_ints(const std::string& text, int& a, int& b)
 }
 
 std::string two_ints(int a, int b) { return std::to_string(a) + " " + std::to_string(b); }
-
-bool renderer_is_busy()
-{
-    auto* renderer = dynamic_cast<pelarn_renderer*>(
-        static_object_registry::instance().find_static_object("pelarn_renderer"));
-    return renderer && renderer->is_busy();
-}
 
 } // namespace
 
@@ -480,10 +464,7 @@ void main_window::open_document(const std::string& path) { open_document_file(pa
 
 void main_window::import_files(const std::vector<std::string>& paths)
 {
-    if (renderer_is_busy()) {
-        show_main_window_error(_("A file cannot be opened while rendering."));
-        return;
-    }
+    if (refused_while_rendering()) return;
     history_grouping_scope group("import dropped files");
     for (const std::string& path : paths) {
         try {

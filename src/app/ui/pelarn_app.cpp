@@ -20,7 +20,6 @@
 #include "core/document.h"
 #include "core/idle_task_queue.h"
 #include "core/mouse_drag_tracker.h"
-#include "core/static_object_registry.h"
 #include "python/python_interpreter.h"
 #include "python/script_application.h"
 #include "rendering/pelarn_renderer.h"
@@ -68,8 +67,7 @@ void show_crash_report(const wxString& text)
 bool route_shortcut_key(wxKeyEvent& event)
 {
     // A render reads the document from its threads: no command may change it meanwhile.
-    auto* renderer = dynamic_cast<pelarn_renderer*>(
-        static_object_registry::instance().find_static_object("pelarn_renderer"));
+    const pelarn_renderer* renderer = find_renderer();
     if (renderer && renderer->is_busy()) return false;
     // Plain typing belongs to the text field; Ctrl keys are commands even there.
     wxWindow* focus = wxWindow::FindFocus();

@@ -2,6 +2,7 @@
 
 #include "models/model_edit_mode.h"
 #include "models/model_view_camera_impl.h"
+#include "support/test_views.h"
 #include "rendering/renderer_image_size.h"
 
 namespace pelarn::test {
@@ -51,13 +52,7 @@ std::unique_ptr<model_view> mesh_view_test::axis_view()
 
 std::unique_ptr<model_view> mesh_view_test::perspective_view()
 {
-    auto view = std::make_unique<model_view>();
-    view->set_type(model_view_type::perspective);
-    view->set_client_size(400, 300);
-    view->own_camera().set_pos(vector(0, 0, 100));
-    view->own_camera().set_focus(vector(0, 0, 0));
-    view->own_camera().set_zoom(40.0f);
-    return view;
+    return test::make_perspective_test_view();
 }
 
 void mesh_view_test::use_element_mode()
