@@ -7,6 +7,7 @@
 #include <wx/textctrl.h>
 
 #include "app/ui/error_dialog.h"
+#include "app/ui/modal_answers.h"
 #include "app/ui/pelarn_splash.h"
 #include "commands/command_manager.h"
 #include "support/gui_test_helpers.h"
@@ -43,6 +44,8 @@ protected:
 
     wxFrame* frame_ = nullptr;
     bool registered_ = false;
+    // Other tests of this program register the real commands: their file dialog is cancelled.
+    test::modal_answers answers_;
 };
 
 TEST_F(crash_report_test, shows_the_error_text_read_only)
@@ -71,7 +74,9 @@ TEST_F(crash_report_test, save_runs_save_as_and_closes_even_when_it_fails)
     }
     error_dialog dialog(frame_, wxT("boom"));
     EXPECT_EQ(run_and_click(dialog, error_dialog::save_button_id), 0);
-    if (registered_) EXPECT_EQ(saves, 1);
+    // Either the stand-in ran, or the program's own "save as" asked for a file (and was
+    // cancelled): the command ran exactly once.
+    EXPECT_EQ(saves + answers_.file_dialogs, 1);
 }
 
 TEST_F(crash_report_test, exit_ends_with_one)
