@@ -6,13 +6,19 @@
 #include <wx/panel.h>
 
 #include "app/ui/main_window.h"
+#include "model_editors/clay_editor.h"
+#include "model_editors/ik_editor.h"
+#include "model_editors/joint_rotation_editor.h"
+#include "model_editors/joint_scale_editor.h"
 #include "model_editors/magnet_editor.h"
 #include "model_editors/model_editor.h"
 #include "model_editors/model_editor_manager.h"
 #include "model_editors/primitive_creator.h"
 #include "model_editors/rotation_editor.h"
 #include "model_editors/scale_editor.h"
+#include "model_editors/skin_weight_painter.h"
 #include "model_editors/translation_editor.h"
+#include "model_editors/uv_map_editor.h"
 #include "model_editors/ui/model_editor_property_panel.h"
 #include "commands/mesh_commands.h"
 #include "models/ui/bind_skin_dialog.h"
@@ -121,6 +127,12 @@ void register_model_editors()
     add("rotation_editor", []() -> model_editor* { return new rotation_editor(); });
     add("scale_editor", []() -> model_editor* { return new scale_editor(); });
     add("magnet_editor", []() -> model_editor* { return new magnet_editor(); });
+    add("clay_editor", []() -> model_editor* { return new clay_editor(); });
+    add("uv_map_editor", []() -> model_editor* { return new uv_map_editor(); });
+    add("joint_rotation_editor", []() -> model_editor* { return new joint_rotation_editor(); });
+    add("joint_scale_editor", []() -> model_editor* { return new joint_scale_editor(); });
+    add("skin_weight_painter", []() -> model_editor* { return new skin_weight_painter(); });
+    add("ik_editor", []() -> model_editor* { return new ik_editor(); });
     editors.set_current_by_name("primitive_creator");
 }
 

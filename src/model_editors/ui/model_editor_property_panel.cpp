@@ -3,11 +3,17 @@
 #include "commands/shortcut_manager.h"
 #include "model_editors/model_editor.h"
 #include "model_editors/model_editor_manager.h"
+#include "model_editors/ui/clay_editor_panel.h"
+#include "model_editors/ui/ik_editor_panel.h"
+#include "model_editors/ui/joint_rotation_editor_panel.h"
+#include "model_editors/ui/joint_scale_editor_panel.h"
 #include "model_editors/ui/magnet_editor_panel.h"
 #include "model_editors/ui/primitive_creator_panel.h"
 #include "model_editors/ui/rotation_editor_panel.h"
 #include "model_editors/ui/scale_editor_panel.h"
+#include "model_editors/ui/skin_weight_painter_panel.h"
 #include "model_editors/ui/translation_editor_panel.h"
+#include "model_editors/ui/uv_map_editor_panel.h"
 
 namespace pelarn {
 
@@ -35,6 +41,12 @@ void add_model_editor_panels(model_editor_property_panel& pane)
     pane.add_panel(new rotation_editor_panel(&pane), "rotation_editor", false, false);
     pane.add_panel(new scale_editor_panel(&pane), "scale_editor", false, false);
     pane.add_panel(new magnet_editor_panel(&pane), "magnet_editor", false, false);
+    pane.add_panel(new clay_editor_panel(&pane), "clay_editor", false, false);
+    pane.add_panel(new uv_map_editor_panel(&pane), "uv_map_editor", false, false);
+    pane.add_panel(new joint_rotation_editor_panel(&pane), "joint_rotation_editor", false, false);
+    pane.add_panel(new joint_scale_editor_panel(&pane), "joint_scale_editor", false, false);
+    pane.add_panel(new skin_weight_painter_panel(&pane), "skin_weight_painter", true, true);
+    pane.add_panel(new ik_editor_panel(&pane), "ik_editor", false, false);
 }
 
 } // namespace pelarn

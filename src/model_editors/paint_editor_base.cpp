@@ -1,0 +1,74 @@
+#include "model_editors/paint_editor_base.h"
+
+#include <cmath>
+
+#include "core/model_view_drawing.h"
+#include "model_editors/handle_editing.h"
+#include "model_editors/model_editor_manager.h"
+#include "models/model_view_camera.h"
+#include "models/view/model_view.h"
+
+namespace pelarn {
+
+bool paint_editor_base::element_mode()
+{
+    return model_editor_manager::instance().edit_mode() == edit_mode::elements;
+}
+
+void paint_editor_base::on_drag_begin(model_view& view)
+{
+    current_ = previous_ = view.tracker().start;
+    resizing_ = press_code(view) == ctrl_shift_code;
+    if (resizing_) set_brush_size(0);
+    drawing_ = true;
+    drawing_view_ = &view;
+}
+
+void paint_editor_base::on_drag(model_view& view)
+{
+    if (resizing_) {
+        const screen_point& a = view.tracker().start;
+        const screen_point& b = view.tracker().current;
+        const float dx = static_cast<float>(b.x - a.x);
+        const float dy = static_cast<float>(b.y - a.y);
+        set_brush_size(static_cast<int>(std::sqrt(dx * dx + dy * dy)));
+    } else {
+        previous_ = current_;
+        current_ = view.tracker().current;
+    }
+}
+
+void paint_editor_base::on_drag_end(model_view&)
+{
+    resizing_ = false;
+    drawing_ = false;
+    drawing_view_ = nullptr;
+}
+
+void paint_editor_base::draw(model_view_drawing& d)
+{
+    model_view* view = d.view();
+    if (!drawing_ || !view || view != drawing_view_) return;
+    // The circle is given in window pixels and drawn back at the depth of what the
+    // view looks at (a perspective camera's focus, else the shared centre), so it lies
+    // on the screen in every kind of view.
+    const model_view_camera* camera = view->camera();
+    const vector depth = camera ? camera->focus() : model_view::center();
+    d.set_matrix(matrix());
+    d.set_layer(model_view_drawing::editor_layer);
+    d.set_color(editor_drawing_color());
+    d.enable_lighting(false);
+    d.enable_depth_test(false);
+    d.set_drawn_element(nullptr, -1);
+    d.begin(model_view_drawing::line_loop);
+    const float s = static_cast<float>(brush_size_);
+    for (int i = 0; i < circle_points; ++i) {
+        const float a = static_cast<float>(i) * 2.0f * 3.1415927f / static_cast<float>(circle_points);
+        const screen_point q(static_cast<int>(static_cast<float>(current_.x) + s * std::cos(a)),
+                             static_cast<int>(static_cast<float>(current_.y) + s * std::sin(a)));
+        d.vertex(view->unproject(q, depth));
+    }
+    d.end();
+}
+
+} // namespace pelarn
