@@ -94,8 +94,12 @@ void joint_editor_base::end_transform()
     pelarn::skeleton* s = open_skeleton_;
     if (!s) return;
     open_skeleton_ = nullptr;
+    // Only the target joint's transform changes here: when it is back where it began,
+    // the skeleton records nothing.
+    const joint* j = s == target_skeleton_ ? target_joint() : nullptr;
+    const bool changed = !j || j->transform() != saved_transform_;
     closing_steps closing;
-    closing.run([s] { s->end_joint_edit(true); });
+    closing.run([s, changed] { s->end_joint_edit(changed); });
     closing.run([this] { update_handle(); });
     closing.run([] { history::instance().end_grouping(); });
     closing.finish();

@@ -111,7 +111,13 @@ double skin_weight_painter::brush_weight(double x, double y) const
 {
     // A step without pointer movement paints nothing.
     if (previous_point() == current_point()) return 0.0;
-    return brush_.skin_weight_brush::brush_weight(x, y);
+    // The mesh-side rule on the painter's own segment and size, whatever the brush
+    // record held at its last update.
+    skin_weight_brush segment;
+    segment.brush_size = static_cast<float>(brush_size());
+    segment.start_at(previous_point().x, previous_point().y);
+    segment.move_to(current_point().x, current_point().y);
+    return segment.skin_weight_brush::brush_weight(x, y);
 }
 
 void skin_weight_painter::update_brush()
