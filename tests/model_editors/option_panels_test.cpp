@@ -21,6 +21,7 @@
 #include "core/document.h"
 #include "core/history.h"
 #include "model_editors/editor_test_fixture.h"
+#include "model_editors/option_panel_helpers.h"
 #include "model_editors/magnet_editor.h"
 #include "model_editors/primitive_creator.h"
 #include "model_editors/rotation_editor.h"
@@ -97,50 +98,7 @@ protected:
         return e;
     }
 
-    template <class Window>
-    static std::vector<Window*> children_of(wxWindow* parent)
-    {
-        std::vector<Window*> list;
-        for (wxWindow* child : parent->GetChildren()) {
-            if (auto* w = dynamic_cast<Window*>(child)) list.push_back(w);
-            for (Window* deeper : children_of<Window>(child)) list.push_back(deeper);
-        }
-        return list;
-    }
-
-    // The three number fields of the vector box at `index` in the panel.
-    static std::vector<number_box*> vector_fields(wxWindow* panel, std::size_t index)
-    {
-        return children_of<number_box>(children_of<vector_box>(panel).at(index));
-    }
-
-    static void type_into(number_box* field, const char* text)
-    {
-        field->ChangeValue(wxString::FromUTF8(text));
-        field->send_value_changed();
-    }
-
-    static void click(wxWindow* panel, int id)
-    {
-        wxCommandEvent e(wxEVT_BUTTON, id);
-        e.SetEventObject(panel->FindWindow(id));
-        panel->GetEventHandler()->ProcessEvent(e);
-    }
-
-    // The frame as the X server shows it, for a person to look at; only when asked for.
-    void screenshot(const char* name)
-    {
-        const char* dir = std::getenv("PELARN_SCREENSHOT_DIR");
-        if (!dir) return;
-        frame->Raise();
-        frame->Refresh();
-        frame->Update();
-        pump_events(20);
-        const wxRect r = frame->GetScreenRect();
-        const wxString command = wxString::Format("import -window root -crop %dx%d+%d+%d %s/panel_%s.png", r.width,
-                                                  r.height, r.x, r.y, dir, name);
-        EXPECT_EQ(std::system(command.utf8_str().data()), 0);
-    }
+    void screenshot(const char* name) { frame_screenshot(frame, name); }
 
     polygon_mesh* selected_mesh(edit_mode mode)
     {
@@ -381,7 +339,9 @@ TEST_F(option_panels_test, the_start_up_registers_the_editors_in_order_with_the_
     std::vector<std::string> names;
     for (model_editor* e : model_editor_manager::instance().editors()) names.push_back(e->name());
     EXPECT_EQ(names, (std::vector<std::string>{"default_model_editor", "primitive_creator", "translation_editor",
-                                               "rotation_editor", "scale_editor", "magnet_editor"}));
+                                               "rotation_editor", "scale_editor", "magnet_editor", "clay_editor",
+                                               "uv_map_editor", "joint_rotation_editor", "joint_scale_editor",
+                                               "skin_weight_painter", "ik_editor"}));
     EXPECT_EQ(model_editor_manager::instance().current_editor_name(), "primitive_creator");
     EXPECT_NE(dynamic_cast<primitive_creator_panel*>(pane->current()), nullptr);
     // A second call adds nothing twice.

@@ -41,10 +41,6 @@ wxEND_EVENT_TABLE()
 
 skin_weight_painter_panel::skin_weight_painter_panel(wxWindow* parent) : property_panel<skin_weight_painter>(parent)
 {
-    // The model tree rebuilds itself on every insertion or removal, in a slot
-    // connected when it is made: these two slots run before and after it.
-    rebuild_begins_ = model::tree_changed.connect([this](const collection_changed_args<model*>&) { quiet_ = true; });
-
     auto* box = new wxStaticBoxSizer(wxVERTICAL, this, _("Skin weight painter"));
     wxArrayString types;
     types.Add(_("Replace"));
@@ -72,8 +68,6 @@ skin_weight_painter_panel::skin_weight_painter_panel(wxWindow* parent) : propert
     box->Add(rows, 0, wxALL, 2);
     box->Add(pickers, 1, wxEXPAND | wxALL, 2);
     SetSizerAndFit(box);
-
-    rebuild_ends_ = model::tree_changed.connect([this](const collection_changed_args<model*>&) { quiet_ = false; });
 }
 
 skin_weight_painter_panel::~skin_weight_painter_panel()

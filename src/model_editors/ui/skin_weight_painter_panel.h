@@ -3,10 +3,10 @@
 // models for the skeleton and a tree of that skeleton's joints. The trees write the
 // target through the painter; the painter's target events bring the trees in line.
 //
-// The tree controls report selection changes they make themselves (a GTK tree
-// selects its root while it is rebuilt, and every selection the panel makes comes
-// back as an event): only changes a user made reach the painter. A report of the
-// joint tree that names no joint is ignored.
+// The selections the panel makes in the trees come back as tree events: they are
+// not passed on (the model tree itself lets through only selections a user or its
+// owner made). A report of the joint tree that names no joint (a tree being cleared
+// or refilled sends one) is ignored.
 #pragma once
 #include <boost/signals2/connection.hpp>
 
@@ -42,10 +42,8 @@ private:
     wx_model_tree_ctrl* skeleton_tree_ = nullptr;
     joint_tree_ctrl* joint_tree_ = nullptr;
     boost::signals2::scoped_connection target_connection_;
-    // Set while the panel or a rebuild of the model tree changes the trees.
+    // Set while the panel itself changes the trees' selections.
     bool quiet_ = false;
-    boost::signals2::scoped_connection rebuild_begins_;
-    boost::signals2::scoped_connection rebuild_ends_;
 
     wxDECLARE_EVENT_TABLE();
 };
