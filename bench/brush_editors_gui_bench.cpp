@@ -7,10 +7,6 @@
 //   build/bench/brush_editors_gui_bench
 #include <cstdio>
 
-#include <wx/init.h>
-#include <xercesc/util/PlatformUtils.hpp>
-
-#include "core/static_object_registry.h"
 #include "editor_bench_scene.h"
 #include "model_editors/clay_editor.h"
 #include "model_editors/model_editor_manager.h"
@@ -40,12 +36,8 @@ pelarn::skeleton* brush_bench_skeleton()
 
 int main()
 {
-    wxInitializer wx;
-    xercesc::XMLPlatformUtils::Initialize();
-    pelarn::static_object_registry::instance().add_static_object(pelarn::model::root());
-    pelarn::document::instance().init();
+    const pelarn::bench::editor_bench_session session;
     pelarn::model_editor_manager& manager = pelarn::model_editor_manager::instance();
-    manager.set_edit_mode(pelarn::edit_mode::elements);
 
     auto start = pelarn::bench::bench_clock::now();
     pelarn::polygon_mesh* mesh = pelarn::bench::add_million_vertex_grid();
@@ -84,9 +76,5 @@ int main()
         painter->set_paint_type(pelarn::skin_weight_paint_type::smooth);
         pelarn::bench::timed_drag("  weight paint, smooth", *painter, view, mesh);
     }
-
-    manager.set_current(nullptr);
-    pelarn::document::instance().init();
-    pelarn::history::instance().clear();
     return 0;
 }

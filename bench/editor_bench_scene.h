@@ -5,9 +5,14 @@
 #include <chrono>
 #include <cstdio>
 
+#include <wx/init.h>
+#include <xercesc/util/PlatformUtils.hpp>
+
 #include "core/document.h"
 #include "core/history.h"
+#include "core/static_object_registry.h"
 #include "model_editors/model_editor.h"
+#include "model_editors/model_editor_manager.h"
 #include "models/model.h"
 #include "models/polygon_mesh.h"
 #include "models/polygon_mesh_elements.h"
@@ -25,6 +30,30 @@ inline double ms_since(bench_clock::time_point start)
 
 constexpr int grid_side = 1000;
 constexpr int drag_steps = 20;
+
+// The toolkit and the XML library for the benchmark's life, an empty document, and
+// the editor manager in element mode.
+class editor_bench_session {
+public:
+    editor_bench_session()
+    {
+        xercesc::XMLPlatformUtils::Initialize();
+        static_object_registry::instance().add_static_object(model::root());
+        document::instance().init();
+        model_editor_manager::instance().set_edit_mode(edit_mode::elements);
+    }
+    ~editor_bench_session()
+    {
+        model_editor_manager::instance().set_current(nullptr);
+        document::instance().init();
+        history::instance().clear();
+    }
+    editor_bench_session(const editor_bench_session&) = delete;
+    editor_bench_session& operator=(const editor_bench_session&) = delete;
+
+private:
+    wxInitializer wx_;
+};
 
 inline polygon_mesh* add_million_vertex_grid()
 {

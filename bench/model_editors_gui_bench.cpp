@@ -3,10 +3,6 @@
 // a headless front view. Each figure is the mean of 20 steps after the drag began;
 // the begin (the mesh's undo snapshot) and the end are timed apart. Run by hand:
 //   build/bench/model_editors_gui_bench
-#include <wx/init.h>
-#include <xercesc/util/PlatformUtils.hpp>
-
-#include "core/static_object_registry.h"
 #include "editor_bench_scene.h"
 #include "model_editors/magnet_editor.h"
 #include "model_editors/model_editor_manager.h"
@@ -14,12 +10,8 @@
 
 int main()
 {
-    wxInitializer wx;
-    xercesc::XMLPlatformUtils::Initialize();
-    pelarn::static_object_registry::instance().add_static_object(pelarn::model::root());
-    pelarn::document::instance().init();
+    const pelarn::bench::editor_bench_session session;
     pelarn::model_editor_manager& manager = pelarn::model_editor_manager::instance();
-    manager.set_edit_mode(pelarn::edit_mode::elements);
 
     auto start = pelarn::bench::bench_clock::now();
     pelarn::polygon_mesh* mesh = pelarn::bench::add_million_vertex_grid();
@@ -44,9 +36,5 @@ int main()
     pelarn::bench::timed_drag("magnet, selected points only", *magnet, view, mesh);
     magnet->set_selection_only(false);
     pelarn::bench::timed_drag("magnet, every point in range", *magnet, view, mesh);
-
-    manager.set_current(nullptr);
-    pelarn::document::instance().init();
-    pelarn::history::instance().clear();
     return 0;
 }

@@ -4,10 +4,7 @@
 
 #include <wx/intl.h>
 
-#include "core/history.h"
-#include "model_editors/closing_steps.h"
 #include "models/clay_applyable.h"
-#include "models/model.h"
 #include "util/error.h"
 
 namespace pelarn {
@@ -35,9 +32,9 @@ clay_editor::clay_editor()
 clay_editor::~clay_editor()
 {
     // An editor removed during a stroke (a script) leaves nothing open behind it.
-    if (stroking_) {
+    if (stroking()) {
         try {
-            close_stroke();
+            end_stroke();
         } catch (...) {
         }
     }
@@ -90,57 +87,18 @@ void clay_editor::on_drag_begin(model_view& view)
     if (!element_mode()) return;
     paint_editor_base::on_drag_begin(view);
     if (resizing()) return;
-    history::instance().begin_grouping("clay");
-    stroking_ = true;
-    targets_.clear();
     const clay_args args = make_args(view);
-    for (model* m : model::selections_with_descendants()) {
-        auto* c = dynamic_cast<clay_applyable*>(m);
-        if (!c) continue;
-        // Only a model whose begin returned is closed at the end; a failing begin
-        // closes what began so far at once.
-        try {
-            c->begin_clay(args);
-        } catch (...) {
-            close_stroke();
-            throw;
-        }
-        targets_.push_back(c);
-    }
+    targets_ = begin_stroke<clay_applyable>(
+        "clay", [&args](clay_applyable& c) { c.begin_clay(args); }, [](clay_applyable& c) { c.end_clay(); });
 }
 
 void clay_editor::on_drag(model_view& view)
 {
     if (!element_mode()) return;
     paint_editor_base::on_drag(view);
-    if (resizing() || !stroking_) return;
+    if (resizing() || !stroking()) return;
     const clay_args args = make_args(view);
     for (clay_applyable* c : targets_) c->apply_clay(args);
-}
-
-void clay_editor::on_drag_end(model_view& view)
-{
-    // The stroke that began is closed whatever the mode is now.
-    if (stroking_) {
-        try {
-            close_stroke();
-        } catch (...) {
-            paint_editor_base::on_drag_end(view);
-            throw;
-        }
-    }
-    paint_editor_base::on_drag_end(view);
-}
-
-void clay_editor::close_stroke()
-{
-    std::vector<clay_applyable*> targets;
-    targets.swap(targets_);
-    stroking_ = false;
-    closing_steps closing;
-    for (clay_applyable* c : targets) closing.run([c] { c->end_clay(); });
-    closing.run([] { history::instance().end_grouping(); });
-    closing.finish();
 }
 
 } // namespace pelarn

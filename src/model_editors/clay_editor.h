@@ -33,7 +33,6 @@ public:
 
     void on_drag_begin(model_view& view) override;
     void on_drag(model_view& view) override;
-    void on_drag_end(model_view& view) override;
     void next_mode() override;
 
     pelarn::clay_type clay_type() const { return clay_type_; }
@@ -52,12 +51,8 @@ public:
 
     // The record of a step in the view, from the present settings and stroke segment.
     clay_args make_args(model_view& view) const;
-    bool stroking() const { return stroking_; }
 
 private:
-    // Closes the running stroke on the models that began it, then the group; every
-    // model is closed and the group ends even when one of them fails.
-    void close_stroke();
 
     pelarn::clay_type clay_type_ = pelarn::clay_type::along_normal;
     float move_ = 10.0f;
@@ -65,7 +60,7 @@ private:
     vector dir_ = vector(0.0f, 1.0f, 0.0f);
     bool select_only_ = false;
     bool accumulate_ = false;
-    bool stroking_ = false;
+    // The models the running stroke began on.
     std::vector<clay_applyable*> targets_;
     boost::signals2::scoped_connection own_connection_;
 };

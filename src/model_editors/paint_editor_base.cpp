@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "core/history.h"
 #include "core/model_view_drawing.h"
+#include "model_editors/closing_steps.h"
 #include "model_editors/handle_editing.h"
 #include "model_editors/model_editor_manager.h"
 #include "models/model_view_camera.h"
@@ -43,6 +45,24 @@ void paint_editor_base::on_drag_end(model_view&)
     resizing_ = false;
     drawing_ = false;
     drawing_view_ = nullptr;
+    if (stroking_) end_stroke();
+}
+
+void paint_editor_base::open_stroke_group(const std::string& name)
+{
+    history::instance().begin_grouping(name);
+    stroking_ = true;
+}
+
+void paint_editor_base::end_stroke()
+{
+    std::vector<std::function<void()>> closers;
+    closers.swap(stroke_closers_);
+    stroking_ = false;
+    closing_steps closing;
+    for (const auto& close : closers) closing.run(close);
+    closing.run([] { history::instance().end_grouping(); });
+    closing.finish();
 }
 
 void paint_editor_base::draw(model_view_drawing& d)
@@ -54,12 +74,7 @@ void paint_editor_base::draw(model_view_drawing& d)
     // on the screen in every kind of view.
     const model_view_camera* camera = view->camera();
     const vector depth = camera ? camera->focus() : model_view::center();
-    d.set_matrix(matrix());
-    d.set_layer(model_view_drawing::editor_layer);
-    d.set_color(editor_drawing_color());
-    d.enable_lighting(false);
-    d.enable_depth_test(false);
-    d.set_drawn_element(nullptr, -1);
+    begin_editor_overlay(d);
     d.begin(model_view_drawing::line_loop);
     const float s = static_cast<float>(brush_size_);
     for (int i = 0; i < circle_points; ++i) {

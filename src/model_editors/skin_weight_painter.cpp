@@ -2,8 +2,6 @@
 
 #include <wx/intl.h>
 
-#include "core/history.h"
-#include "model_editors/closing_steps.h"
 #include "model_editors/handle_editing.h"
 #include "models/model.h"
 #include "models/model_view_camera.h"
@@ -33,9 +31,10 @@ skin_weight_painter::skin_weight_painter() : brush_(*this)
 
 skin_weight_painter::~skin_weight_painter()
 {
-    if (painting_) {
+    // The closers reach the brush, a member: they run before it goes.
+    if (stroking()) {
         try {
-            close_stroke();
+            end_stroke();
         } catch (...) {
         }
     }
@@ -148,56 +147,20 @@ void skin_weight_painter::on_drag_begin(model_view& view)
     if (!element_mode()) return;
     paint_editor_base::on_drag_begin(view);
     if (resizing()) return;
-    history::instance().begin_grouping("skin weight paint");
-    painting_ = true;
-    targets_.clear();
     update_brush();
-    for (model* m : model::selections_with_descendants()) {
-        auto* p = dynamic_cast<skin_weight_paintable*>(m);
-        if (!p) continue;
-        try {
-            p->begin_paint(brush_);
-        } catch (...) {
-            close_stroke();
-            throw;
-        }
-        targets_.push_back(p);
-    }
+    targets_ = begin_stroke<skin_weight_paintable>(
+        "skin weight paint", [this](skin_weight_paintable& p) { p.begin_paint(brush_); },
+        [this](skin_weight_paintable& p) { p.end_paint(brush_); });
 }
 
 void skin_weight_painter::on_drag(model_view& view)
 {
     if (!element_mode()) return;
     paint_editor_base::on_drag(view);
-    if (resizing() || !painting_) return;
+    if (resizing() || !stroking()) return;
     update_brush();
     const skin_weight_paint_args args = make_args(view);
     for (skin_weight_paintable* p : targets_) p->paint_weights(args);
-}
-
-void skin_weight_painter::on_drag_end(model_view& view)
-{
-    // The stroke that began is closed whatever the mode is now.
-    if (painting_) {
-        try {
-            close_stroke();
-        } catch (...) {
-            paint_editor_base::on_drag_end(view);
-            throw;
-        }
-    }
-    paint_editor_base::on_drag_end(view);
-}
-
-void skin_weight_painter::close_stroke()
-{
-    std::vector<skin_weight_paintable*> targets;
-    targets.swap(targets_);
-    painting_ = false;
-    closing_steps closing;
-    for (skin_weight_paintable* p : targets) closing.run([this, p] { p->end_paint(brush_); });
-    closing.run([] { history::instance().end_grouping(); });
-    closing.finish();
 }
 
 } // namespace pelarn

@@ -41,7 +41,6 @@ public:
     void deactivate() override;
     void on_drag_begin(model_view& view) override;
     void on_drag(model_view& view) override;
-    void on_drag_end(model_view& view) override;
 
     skin_weight_paint_type paint_type() const { return paint_type_; }
     void set_paint_type(const skin_weight_paint_type& t) { set_property(paint_type_, t, "paint_type"); }
@@ -59,8 +58,6 @@ public:
     // not move, 1 on the segment, falling linearly to 0 at "brush_size" pixels.
     double brush_weight(double x, double y) const;
 
-    bool painting() const { return painting_; }
-
 private:
     // The brush the meshes read, answering the weight by the painter's rule.
     class stroke_brush : public skin_weight_brush {
@@ -74,7 +71,6 @@ private:
 
     void update_brush();
     skin_weight_paint_args make_args(model_view& view);
-    void close_stroke();
     void on_skeleton_property_changed(const property_event_args& e);
 
     skin_weight_paint_type paint_type_ = skin_weight_paint_type::replace;
@@ -82,7 +78,7 @@ private:
     pelarn::skeleton* target_skeleton_ = nullptr;
     int target_joint_id_ = -1;
     stroke_brush brush_;
-    bool painting_ = false;
+    // The meshes the running stroke began on.
     std::vector<skin_weight_paintable*> targets_;
     boost::signals2::scoped_connection skeleton_connection_;
     boost::signals2::scoped_connection tree_connection_;

@@ -1,6 +1,7 @@
-// What the option panel tests do to panels alike: find their controls, type into a
-// number field as a user would (the field sends its change), press a button, and
-// take a picture of a frame when PELARN_SCREENSHOT_DIR names a folder.
+// What the option panel tests do to panels alike: the "Model editor" pane with every
+// option panel in a frame, finding the controls, typing into a number field as a
+// user would (the field sends its change), pressing a button, and a picture of the
+// frame when PELARN_SCREENSHOT_DIR names a folder.
 #pragma once
 #include <cstdlib>
 #include <vector>
@@ -10,8 +11,13 @@
 #include <wx/radiobox.h>
 #include <wx/window.h>
 
+#include <wx/sizer.h>
+
+#include "app/ui/dock_windows.h"
 #include "controls/number_box.h"
 #include "controls/vector_box.h"
+#include "model_editors/editor_test_fixture.h"
+#include "model_editors/ui/model_editor_property_panel.h"
 #include "support/gui_test_helpers.h"
 
 namespace pelarn::test {
@@ -71,5 +77,44 @@ inline void frame_screenshot(wxFrame* frame, const char* name)
                                               r.height, r.x, r.y, dir, name);
     EXPECT_EQ(std::system(command.utf8_str().data()), 0);
 }
+
+// The pane in a frame of the given height; editors are added by the tests.
+class option_pane_test : public editor_test {
+protected:
+    void SetUp() override
+    {
+        editor_test::SetUp();
+        frame = new wxFrame(nullptr, wxID_ANY, "Model editor", wxDefaultPosition, wxSize(420, frame_height));
+        pane = new model_editor_property_panel(frame);
+        add_model_editor_panels(*pane);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(pane, 1, wxEXPAND);
+        frame->SetSizer(sizer);
+        frame->Show();
+        pump_events();
+    }
+    void TearDown() override
+    {
+        model_editor_manager::instance().set_current(nullptr);
+        frame->Destroy();
+        pump_events();
+        editor_test::TearDown();
+    }
+
+    // Hands the editor to the manager without making it current.
+    template <class Editor>
+    Editor* add()
+    {
+        auto* e = new Editor();
+        model_editor_manager::instance().add_editor(e);
+        return e;
+    }
+
+    void screenshot(const char* name) { frame_screenshot(frame, name); }
+
+    int frame_height = 520;
+    wxFrame* frame = nullptr;
+    model_editor_property_panel* pane = nullptr;
+};
 
 } // namespace pelarn::test

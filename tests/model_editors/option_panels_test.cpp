@@ -50,32 +50,17 @@ public:
     void end_move() override {}
 };
 
-class option_panels_test : public editor_test {
+class option_panels_test : public option_pane_test {
 protected:
     void SetUp() override
     {
-        editor_test::SetUp();
-        frame = new wxFrame(nullptr, wxID_ANY, "Model editor", wxDefaultPosition, wxSize(420, 520));
-        pane = new model_editor_property_panel(frame);
-        add_model_editor_panels(*pane);
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        sizer->Add(pane, 1, wxEXPAND);
-        frame->SetSizer(sizer);
-        frame->Show();
-        pump_events();
+        option_pane_test::SetUp();
         creator = install<primitive_creator>();
         translation = add<translation_editor>();
         rotation = add<rotation_editor>();
         scale = add<scale_editor>();
         magnet = add<magnet_editor>();
         pump_events();
-    }
-    void TearDown() override
-    {
-        model_editor_manager::instance().set_current(nullptr);
-        frame->Destroy();
-        pump_events();
-        editor_test::TearDown();
     }
 
     // Deletes the editors the fixture made.
@@ -90,16 +75,6 @@ protected:
         }
     }
 
-    template <class Editor>
-    Editor* add()
-    {
-        auto* e = new Editor();
-        model_editor_manager::instance().add_editor(e);
-        return e;
-    }
-
-    void screenshot(const char* name) { frame_screenshot(frame, name); }
-
     polygon_mesh* selected_mesh(edit_mode mode)
     {
         polygon_mesh* mesh = add_grid_mesh();
@@ -109,8 +84,6 @@ protected:
         return mesh;
     }
 
-    wxFrame* frame = nullptr;
-    model_editor_property_panel* pane = nullptr;
     primitive_creator* creator = nullptr;
     translation_editor* translation = nullptr;
     rotation_editor* rotation = nullptr;

@@ -48,19 +48,12 @@
 namespace pelarn::test {
 namespace {
 
-class skeleton_and_brush_panels_test : public editor_test {
+class skeleton_and_brush_panels_test : public option_pane_test {
 protected:
     void SetUp() override
     {
-        editor_test::SetUp();
-        frame = new wxFrame(nullptr, wxID_ANY, "Model editor", wxDefaultPosition, wxSize(420, 620));
-        pane = new model_editor_property_panel(frame);
-        add_model_editor_panels(*pane);
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        sizer->Add(pane, 1, wxEXPAND);
-        frame->SetSizer(sizer);
-        frame->Show();
-        pump_events();
+        frame_height = 620;
+        option_pane_test::SetUp();
         clay = add<clay_editor>();
         uv_map = add<uv_map_editor>();
         rotation = add<joint_rotation_editor>();
@@ -68,21 +61,6 @@ protected:
         painter = add<skin_weight_painter>();
         ik = add<ik_editor>();
         pump_events();
-    }
-    void TearDown() override
-    {
-        model_editor_manager::instance().set_current(nullptr);
-        frame->Destroy();
-        pump_events();
-        editor_test::TearDown();
-    }
-
-    template <class Editor>
-    Editor* add()
-    {
-        auto* e = new Editor();
-        model_editor_manager::instance().add_editor(e);
-        return e;
     }
 
     // Makes the editor current and returns the panel the pane shows for it.
@@ -95,8 +73,6 @@ protected:
         EXPECT_NE(panel, nullptr);
         return panel;
     }
-
-    void screenshot(const char* name) { frame_screenshot(frame, name); }
 
     static number_box* slider_field(wxWindow* panel, std::size_t index)
     {
@@ -113,8 +89,6 @@ protected:
         return s;
     }
 
-    wxFrame* frame = nullptr;
-    model_editor_property_panel* pane = nullptr;
     clay_editor* clay = nullptr;
     uv_map_editor* uv_map = nullptr;
     joint_rotation_editor* rotation = nullptr;

@@ -120,7 +120,7 @@ TEST_F(skin_weight_painter_test, a_change_to_model_mode_during_a_stroke_still_cl
     painter->on_drag_end(*view);
     EXPECT_FALSE(history::instance().is_grouping());
     EXPECT_FALSE(mesh->is_being_edited());
-    EXPECT_FALSE(painter->painting());
+    EXPECT_FALSE(painter->stroking());
 }
 
 TEST_F(skin_weight_painter_test, the_brush_weight_follows_the_stroke_segment)
