@@ -174,6 +174,35 @@ TEST_F(joint_window_test, an_ik_drag_brings_the_tip_to_a_reachable_goal)
     EXPECT_LE((bones->joints()[2]->pos() - vector(10, 10, 0)).length(), 0.01f);
 }
 
+TEST_F(joint_window_test, losing_the_mouse_during_an_ik_drag_closes_the_skeleton_and_the_group)
+{
+    bones->select_element(bones->joints()[2]->id(), true);
+    model_editor_manager::instance().set_edit_mode(edit_mode::elements);
+    auto* ik = install<ik_editor>();
+    history::instance().clear();
+    const screen_point a = pixel_of(vector(0, 20, 0));
+    auto down = mouse(wxEVT_LEFT_DOWN, a, true, 0);
+    window->on_mouse_down(down);
+    auto move = mouse(wxEVT_MOTION, screen_point(a.x + 20, a.y + 20), true, 0);
+    window->on_motion(move);
+    window->on_motion(move);
+    ASSERT_TRUE(bones->is_joint_editing());
+    // The joint is deselected meanwhile (a script), then a dialog takes the mouse.
+    bones->select_element(bones->joints()[2]->id(), false);
+    wxMouseCaptureLostEvent lost(window->GetId());
+    lost.SetEventObject(window);
+    window->GetEventHandler()->ProcessEvent(lost);
+    EXPECT_FALSE(bones->is_joint_editing());
+    EXPECT_FALSE(history::instance().is_grouping());
+    EXPECT_EQ(history::instance().count(), 1);
+    // The next drag begins as usual.
+    bones->select_element(bones->joints()[2]->id(), true);
+    window_drag(a, screen_point(a.x + 20, a.y + 20), 0);
+    EXPECT_EQ(history::instance().count(), 2);
+    EXPECT_FALSE(bones->is_joint_editing());
+    (void)ik;
+}
+
 TEST_F(tool_window_drag_test, a_uv_projector_drag_on_the_x_tip_moves_it_along_x)
 {
     polygon_mesh* mesh = add_square_grid(2, 250.0f);
