@@ -1,7 +1,7 @@
 // The add-vertex tool headless: clicks build a chain of vertices and edges that closes
 // into a face, each click one undo step; the chain ends on the keys, the right click,
 // model mode, an undo, and when its mesh or an ancestor leaves the tree.
-#include <wx/event.h>
+#include <wx/defs.h>
 
 #include "core/document.h"
 #include "core/history.h"
@@ -38,12 +38,6 @@ protected:
         model_view::set_current_pos(m->element_position(element));
         model_view_click_info info{view.get(), m, element, false};
         editor->on_left_down(info);
-    }
-    void press_key(int code)
-    {
-        wxKeyEvent key(wxEVT_KEY_DOWN);
-        key.m_keyCode = code;
-        editor->on_key_down(*view, key);
     }
 
     add_vertex_editor* editor = nullptr;
@@ -121,17 +115,17 @@ TEST_F(add_vertex_editor_test, the_chain_ends_on_enter_escape_space_and_the_righ
 {
     polygon_mesh* mesh = add_empty_mesh();
     // Space with no chain open does nothing.
-    press_key(WXK_SPACE);
+    press_key(*editor, *view, WXK_SPACE);
     EXPECT_EQ(history::instance().count(), 0);
     for (const int code : {int(WXK_RETURN), int(WXK_ESCAPE), int(WXK_SPACE), -1}) {
         click_at(vector(static_cast<float>(mesh->vertex_count()) * 10.0f, 0, 0));
         ASSERT_EQ(editor->linking_target(), mesh);
-        press_key('A');
+        press_key(*editor, *view, 'A');
         EXPECT_EQ(editor->linking_target(), mesh) << code;
         if (code < 0)
             editor->on_right_click(*view);
         else
-            press_key(code);
+            press_key(*editor, *view, code);
         EXPECT_EQ(editor->linking_target(), nullptr) << code;
         EXPECT_EQ(mesh->last_vertex(), -1) << code;
     }

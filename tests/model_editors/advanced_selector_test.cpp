@@ -26,19 +26,7 @@ protected:
 
     void drag_through(const std::vector<screen_point>& path, int code = 0)
     {
-        mouse_drag_tracker& t = view->tracker();
-        t.start = t.current = t.previous = path.front();
-        t.modifiers = code;
-        for (std::size_t i = 1; i < path.size(); ++i) {
-            t.previous = t.current;
-            t.current = path[i];
-            if (i == 1)
-                editor->on_drag_begin(*view);
-            else
-                editor->on_drag(*view);
-        }
-        editor->on_drag_end(*view);
-        t.modifiers = 0;
+        drag_along(*editor, *view, path, code);
     }
 
     void click_edge(int a, int b, int code = 0)

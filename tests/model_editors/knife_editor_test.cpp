@@ -22,24 +22,11 @@ protected:
         model_view::set_current_pos(vector());
     }
 
-    // A press at the first point, moves through the others, and the release; the
-    // stroke the editor held just before the release is kept in `last_stroke`.
-    void drag_through(const std::vector<screen_point>& path, int code = 0)
+    // The drag along the path; the stroke the editor held just before the release is
+    // kept in `last_stroke`.
+    void drag_through(const std::vector<screen_point>& path)
     {
-        mouse_drag_tracker& t = view->tracker();
-        t.start = t.current = t.previous = path.front();
-        t.modifiers = code;
-        for (std::size_t i = 1; i < path.size(); ++i) {
-            t.previous = t.current;
-            t.current = path[i];
-            if (i == 1)
-                editor->on_drag_begin(*view);
-            else
-                editor->on_drag(*view);
-        }
-        last_stroke = editor->stroke();
-        editor->on_drag_end(*view);
-        t.modifiers = 0;
+        drag_along(*editor, *view, path, 0, nullptr, -1, [this] { last_stroke = editor->stroke(); });
     }
 
     // The new vertices of a cut (those past the 25 of the 4 x 4 grid), sorted by x, then y.

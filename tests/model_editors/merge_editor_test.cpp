@@ -1,7 +1,7 @@
 // The merge tool headless: the right click, Enter and Space merge the selected points
 // of each selected mesh into one, all meshes in one undo step that takes them back bit
 // for bit; near points gather only around selected points; other keys do nothing.
-#include <wx/event.h>
+#include <wx/defs.h>
 
 #include "core/history.h"
 #include "model_editors/merge_editor.h"
@@ -18,13 +18,6 @@ protected:
         editor = install<merge_editor>();
         model_editor_manager::instance().set_edit_mode(edit_mode::elements);
         view = axis_view();
-    }
-
-    void press_key(int code)
-    {
-        wxKeyEvent key(wxEVT_KEY_DOWN);
-        key.m_keyCode = code;
-        editor->on_key_down(*view, key);
     }
 
     merge_editor* editor = nullptr;
@@ -69,15 +62,15 @@ TEST_F(merge_editor_test, enter_and_space_merge_and_other_keys_do_nothing)
     for (const int code : {int(WXK_ESCAPE), int('A'), int(WXK_DELETE)}) {
         mesh->select_element(0, true);
         mesh->select_element(1, true);
-        press_key(code);
+        press_key(*editor, *view, code);
         EXPECT_EQ(mesh->vertex_count(), 9) << code;
     }
-    press_key(WXK_RETURN);
+    press_key(*editor, *view, WXK_RETURN);
     EXPECT_EQ(mesh->vertex_count(), 8);
     mesh->select_all_elements(false, all_elements);
     mesh->select_element(2, true);
     mesh->select_element(5, true);
-    press_key(WXK_SPACE);
+    press_key(*editor, *view, WXK_SPACE);
     EXPECT_EQ(mesh->vertex_count(), 7);
     EXPECT_EQ(step_names(), (std::vector<std::string>{"merge", "merge"}));
 }
@@ -86,7 +79,7 @@ TEST_F(merge_editor_test, with_nothing_selected_no_undo_step_is_made)
 {
     polygon_mesh* mesh = add_plane_grid(2);
     editor->on_right_click(*view);
-    press_key(WXK_SPACE);
+    press_key(*editor, *view, WXK_SPACE);
     mesh->set_select(false);
     mesh->select_element(0, true);
     mesh->select_element(1, true);

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <sstream>
 
+#include <wx/event.h>
+
 #include "core/document.h"
 #include "core/history.h"
 #include "core/memento.h"
@@ -87,6 +89,34 @@ std::vector<vector> drawn_vertices(const recording_model_view_drawing& d)
         list.push_back(p);
     }
     return list;
+}
+
+void drag_along(model_editor& editor, model_view& view, const std::vector<screen_point>& path, int code,
+                object* pressed, int element, const std::function<void()>& before_release)
+{
+    mouse_drag_tracker& t = view.tracker();
+    t.start = t.current = t.previous = path.front();
+    t.modifiers = code;
+    view.set_pressed(pressed, element);
+    for (std::size_t i = 1; i < path.size(); ++i) {
+        t.previous = t.current;
+        t.current = path[i];
+        if (i == 1)
+            editor.on_drag_begin(view);
+        else
+            editor.on_drag(view);
+    }
+    if (before_release) before_release();
+    editor.on_drag_end(view);
+    t.modifiers = 0;
+    view.set_pressed(nullptr, -1);
+}
+
+void press_key(model_editor& editor, model_view& view, int key_code)
+{
+    wxKeyEvent key(wxEVT_KEY_DOWN);
+    key.m_keyCode = key_code;
+    editor.on_key_down(view, key);
 }
 
 std::vector<std::string> step_names()

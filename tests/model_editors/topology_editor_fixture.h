@@ -10,6 +10,7 @@
 #pragma once
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,15 @@ std::vector<int> selected_indices(const std::vector<Element>& elements)
 
 // The points a recorded drawing was given, in order.
 std::vector<vector> drawn_vertices(const recording_model_view_drawing& d);
+
+// The path fed to an editor as the view feeds it: the press at the first point, the
+// drag begin at the first move, a drag step at each further one, and the release;
+// `before_release` runs after the last move.
+void drag_along(model_editor& editor, model_view& view, const std::vector<screen_point>& path, int code = 0,
+                object* pressed = nullptr, int element = -1, const std::function<void()>& before_release = {});
+
+// A key press handed to the editor as the view hands it on.
+void press_key(model_editor& editor, model_view& view, int key_code);
 
 // The history's entry names, oldest first.
 std::vector<std::string> step_names();

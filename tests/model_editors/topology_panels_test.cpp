@@ -8,7 +8,6 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/radiobox.h>
-#include <wx/sizer.h>
 #include <wx/slider.h>
 
 #include "controls/slider_number_box.h"
@@ -19,7 +18,7 @@
 #include "model_editors/extrusion_editor.h"
 #include "model_editors/knife_editor.h"
 #include "model_editors/merge_editor.h"
-#include "model_editors/panel_test_helpers.h"
+#include "model_editors/option_panel_fixture.h"
 #include "model_editors/topology_editor_fixture.h"
 #include "model_editors/ui/add_vertex_editor_panel.h"
 #include "model_editors/ui/advanced_selector_panel.h"
@@ -32,6 +31,7 @@
 #include "models/extrudable.h"
 #include "models/model.h"
 #include "models/root_model.h"
+#include "support/gui_test_helpers.h"
 
 namespace pelarn::test {
 namespace {
@@ -54,40 +54,17 @@ public:
     void end_linking() override {}
 };
 
-class topology_panels_test : public editor_test {
+class topology_panels_test : public option_panel_test {
 protected:
     void SetUp() override
     {
-        editor_test::SetUp();
-        frame = new wxFrame(nullptr, wxID_ANY, "Model editor", wxDefaultPosition, wxSize(420, 520));
-        pane = new model_editor_property_panel(frame);
-        add_model_editor_panels(*pane);
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        sizer->Add(pane, 1, wxEXPAND);
-        frame->SetSizer(sizer);
-        frame->Show();
-        pump_events();
+        option_panel_test::SetUp();
         adder = add<add_vertex_editor>();
         knife = add<knife_editor>();
         extrusion = add<extrusion_editor>();
         merger = add<merge_editor>();
         selector = add<advanced_selector>();
         pump_events();
-    }
-    void TearDown() override
-    {
-        model_editor_manager::instance().set_current(nullptr);
-        frame->Destroy();
-        pump_events();
-        editor_test::TearDown();
-    }
-
-    template <class Editor>
-    Editor* add()
-    {
-        auto* e = new Editor();
-        model_editor_manager::instance().add_editor(e);
-        return e;
     }
 
     // Makes the editor current and returns the panel the pane shows for it.
@@ -103,8 +80,6 @@ protected:
         return panel;
     }
 
-    wxFrame* frame = nullptr;
-    model_editor_property_panel* pane = nullptr;
     add_vertex_editor* adder = nullptr;
     knife_editor* knife = nullptr;
     extrusion_editor* extrusion = nullptr;
@@ -116,16 +91,16 @@ TEST_F(topology_panels_test, the_add_vertex_panel_adds_at_the_typed_position_to_
 {
     auto* panel = show<add_vertex_editor_panel>(adder);
     ASSERT_NE(panel, nullptr);
-    screenshot_frame(frame, "add_vertex_editor");
+    screenshot("add_vertex_editor");
     // Nothing selected: the root takes no vertices.
-    click_button(panel, add_vertex_editor_panel::add_vertex_id);
+    click(panel, add_vertex_editor_panel::add_vertex_id);
     EXPECT_EQ(history::instance().count(), 0);
 
     polygon_mesh* mesh = add_empty_mesh();
-    type_and_commit(vector_box_fields(panel, 0)[0], "3");
-    type_and_commit(vector_box_fields(panel, 0)[1], "4");
+    type_into(vector_fields(panel, 0)[0], "3");
+    type_into(vector_fields(panel, 0)[1], "4");
     EXPECT_EQ(adder->pos(), vector(3, 4, 0));
-    click_button(panel, add_vertex_editor_panel::add_vertex_id);
+    click(panel, add_vertex_editor_panel::add_vertex_id);
     ASSERT_EQ(mesh->vertex_count(), 1);
     EXPECT_EQ(mesh->vertices()[0].pos, vector(3, 4, 0));
     EXPECT_EQ(step_names(), std::vector<std::string>{"add vertex"});
@@ -136,12 +111,12 @@ TEST_F(topology_panels_test, the_add_vertex_panel_adds_at_the_typed_position_to_
     // joined to the last vertex while "Create edges" is on.
     polygon_mesh* other = add_empty_mesh();
     mesh->set_select(false);
-    type_and_commit(vector_box_fields(panel, 0)[0], "13");
-    click_button(panel, add_vertex_editor_panel::add_vertex_id);
+    type_into(vector_fields(panel, 0)[0], "13");
+    click(panel, add_vertex_editor_panel::add_vertex_id);
     EXPECT_EQ(other->vertex_count(), 0);
     ASSERT_EQ(mesh->vertex_count(), 2);
     EXPECT_EQ(mesh->edge_count(), 1);
-    auto boxes = windows_of<wxCheckBox>(panel);
+    auto boxes = children_of<wxCheckBox>(panel);
     ASSERT_EQ(boxes.size(), 2u);
     boxes[0]->SetValue(false);
     wxCommandEvent toggled(wxEVT_CHECKBOX, boxes[0]->GetId());
@@ -149,21 +124,21 @@ TEST_F(topology_panels_test, the_add_vertex_panel_adds_at_the_typed_position_to_
     toggled.SetInt(0);
     boxes[0]->GetEventHandler()->ProcessEvent(toggled);
     EXPECT_FALSE(adder->make_edge());
-    type_and_commit(vector_box_fields(panel, 0)[0], "23");
-    click_button(panel, add_vertex_editor_panel::add_vertex_id);
+    type_into(vector_fields(panel, 0)[0], "23");
+    click(panel, add_vertex_editor_panel::add_vertex_id);
     EXPECT_EQ(mesh->vertex_count(), 3);
     EXPECT_EQ(mesh->edge_count(), 1);
     // A vertex added by a click shows its position.
     adder->set_pos(vector(7, 8, 9));
-    EXPECT_EQ(vector_box_fields(panel, 0)[2]->value(), 9.0f);
+    EXPECT_EQ(vector_fields(panel, 0)[2]->value(), 9.0f);
 
     // Hidden: the boxes are disabled and the button does nothing.
     model_editor_manager::instance().set_current(knife);
     EXPECT_EQ(panel->target(), nullptr);
     for (wxCheckBox* box : boxes) EXPECT_FALSE(box->IsEnabled());
-    EXPECT_FALSE(windows_of<vector_box>(panel).at(0)->IsEnabled());
+    EXPECT_FALSE(children_of<vector_box>(panel).at(0)->IsEnabled());
     const int steps = history::instance().count();
-    click_button(panel, add_vertex_editor_panel::add_vertex_id);
+    click(panel, add_vertex_editor_panel::add_vertex_id);
     EXPECT_EQ(history::instance().count(), steps);
 }
 
@@ -171,8 +146,8 @@ TEST_F(topology_panels_test, the_knife_panel_sets_the_type_and_follows_the_tools
 {
     auto* panel = show<knife_editor_panel>(knife);
     ASSERT_NE(panel, nullptr);
-    screenshot_frame(frame, "knife_editor");
-    auto* types = windows_of<wxRadioBox>(panel).at(0);
+    screenshot("knife_editor");
+    auto* types = children_of<wxRadioBox>(panel).at(0);
     EXPECT_EQ(types->GetCount(), 3u);
     EXPECT_EQ(types->GetSelection(), 0);
     pick_radio_item(types, 2);
@@ -199,35 +174,35 @@ TEST_F(topology_panels_test, the_extrusion_panel_runs_one_extrusion_per_click_wi
     const float normal_z = mesh->vertices()[0].normal.z;
     auto* panel = show<extrusion_editor_panel>(extrusion);
     ASSERT_NE(panel, nullptr);
-    screenshot_frame(frame, "extrusion_editor");
-    auto radios = windows_of<wxRadioBox>(panel);
+    screenshot("extrusion_editor");
+    auto radios = children_of<wxRadioBox>(panel);
     ASSERT_EQ(radios.size(), 2u);
     EXPECT_EQ(radios[0]->GetSelection(), 2);
     pick_radio_item(radios[1], 1);
     EXPECT_EQ(extrusion->move_type(), extrusion_move_type::along_drag);
     pick_radio_item(radios[1], 0);
-    auto* move = windows_of<number_box>(windows_of<slider_number_box>(panel).at(0)).at(0);
-    type_and_commit(move, "1000");
+    auto* move = children_of<number_box>(children_of<slider_number_box>(panel).at(0)).at(0);
+    type_into(move, "1000");
     EXPECT_EQ(extrusion->move_along_normal(), 1000.0f);
-    type_and_commit(move, "100");
-    click_button(panel, extrusion_editor_panel::extrude_id);
+    type_into(move, "100");
+    click(panel, extrusion_editor_panel::extrude_id);
     ASSERT_EQ(mesh->vertex_count(), 13);
     for (int i = 9; i < 13; ++i) EXPECT_NEAR(mesh->vertices()[i].pos.z, 100.0f * normal_z, 1e-4f) << i;
     EXPECT_EQ(step_names(), std::vector<std::string>{"extrusion"});
     // A second click extrudes the new face again.
-    click_button(panel, extrusion_editor_panel::extrude_id);
+    click(panel, extrusion_editor_panel::extrude_id);
     EXPECT_EQ(mesh->vertex_count(), 17);
     EXPECT_EQ(history::instance().count(), 2);
     // The drag's values show in the boxes.
     extrusion->set_move_vector(vector(1, 2, 3));
-    EXPECT_EQ(vector_box_fields(panel, 0)[1]->value(), 2.0f);
+    EXPECT_EQ(vector_fields(panel, 0)[1]->value(), 2.0f);
     // Nothing extrudable selected: no step.
     mesh->set_select(false);
-    click_button(panel, extrusion_editor_panel::extrude_id);
+    click(panel, extrusion_editor_panel::extrude_id);
     EXPECT_EQ(history::instance().count(), 2);
     model_editor_manager::instance().set_current(merger);
     for (wxRadioBox* r : radios) EXPECT_FALSE(r->IsEnabled());
-    EXPECT_FALSE(windows_of<slider_number_box>(panel).at(0)->IsEnabled());
+    EXPECT_FALSE(children_of<slider_number_box>(panel).at(0)->IsEnabled());
 }
 
 TEST_F(topology_panels_test, the_merge_panel_shows_the_threshold_and_merges_from_both_buttons)
@@ -235,28 +210,28 @@ TEST_F(topology_panels_test, the_merge_panel_shows_the_threshold_and_merges_from
     polygon_mesh* mesh = add_plane_grid(2);
     auto* panel = show<merge_editor_panel>(merger);
     ASSERT_NE(panel, nullptr);
-    screenshot_frame(frame, "merge_editor");
-    auto* threshold = windows_of<number_box>(windows_of<slider_number_box>(panel).at(0)).at(0);
+    screenshot("merge_editor");
+    auto* threshold = children_of<number_box>(children_of<slider_number_box>(panel).at(0)).at(0);
     EXPECT_EQ(threshold->value(), 1.0f);
-    type_and_commit(threshold, "150");
+    type_into(threshold, "150");
     EXPECT_EQ(merger->neighbor_threshold(), 150.0f);
     // Beyond the slider: stored as typed, the slider at its right end.
-    EXPECT_EQ(windows_of<wxSlider>(panel).at(0)->GetValue(), 100);
+    EXPECT_EQ(children_of<wxSlider>(panel).at(0)->GetValue(), 100);
     // The selected vertex 0 (-10, -10) takes in its neighbours 1 and 3, 10 away.
-    type_and_commit(threshold, "10.5");
+    type_into(threshold, "10.5");
     mesh->select_element(0, true);
-    click_button(panel, merge_editor_panel::merge_near_points_id);
+    click(panel, merge_editor_panel::merge_near_points_id);
     EXPECT_EQ(mesh->vertex_count(), 7);
     mesh->select_all_elements(false, all_elements);
     mesh->select_element(1, true);
     mesh->select_element(2, true);
-    click_button(panel, merge_editor_panel::merge_id);
+    click(panel, merge_editor_panel::merge_id);
     EXPECT_EQ(mesh->vertex_count(), 6);
     EXPECT_EQ(step_names(), (std::vector<std::string>{"merge_near_points", "merge"}));
     model_editor_manager::instance().set_current(adder);
     mesh->select_element(3, true);
     mesh->select_element(4, true);
-    click_button(panel, merge_editor_panel::merge_id);
+    click(panel, merge_editor_panel::merge_id);
     EXPECT_EQ(history::instance().count(), 2);
 }
 
@@ -264,13 +239,13 @@ TEST_F(topology_panels_test, the_advanced_selector_panel_sets_the_type_and_shows
 {
     auto* panel = show<advanced_selector_panel>(selector);
     ASSERT_NE(panel, nullptr);
-    screenshot_frame(frame, "advanced_selector");
-    auto* types = windows_of<wxRadioBox>(panel).at(0);
+    screenshot("advanced_selector");
+    auto* types = children_of<wxRadioBox>(panel).at(0);
     pick_radio_item(types, 3);
     EXPECT_EQ(selector->select_type(), advanced_select_type::sequential_planes);
     selector->set_select_type(advanced_select_type::trace);
     EXPECT_EQ(types->GetSelection(), 1);
-    auto* radius = windows_of<number_box>(windows_of<slider_number_box>(panel).at(0)).at(0);
+    auto* radius = children_of<number_box>(children_of<slider_number_box>(panel).at(0)).at(0);
     EXPECT_EQ(radius->GetValue(), "20");
     struct typed_case {
         const char* text;
@@ -279,18 +254,18 @@ TEST_F(topology_panels_test, the_advanced_selector_panel_sets_the_type_and_shows
     };
     for (const typed_case& c : {typed_case{"12.7", 12, "12"}, typed_case{"-3.9", -3, "-3"},
                                 typed_case{"12.2", 12, "12"}, typed_case{"150", 150, "150"}}) {
-        type_and_commit(radius, c.text);
+        type_into(radius, c.text);
         EXPECT_EQ(selector->trace_radius(), c.stored) << c.text;
         EXPECT_EQ(radius->GetValue(), wxString::FromUTF8(c.shown)) << c.text;
     }
     // Too many digits for an int: saturated, not wrapped.
-    type_and_commit(radius, "99999999999");
+    type_into(radius, "99999999999");
     EXPECT_EQ(selector->trace_radius(), INT_MAX);
-    type_and_commit(radius, "-99999999999");
+    type_into(radius, "-99999999999");
     EXPECT_EQ(selector->trace_radius(), INT_MIN);
     model_editor_manager::instance().set_current(knife);
     EXPECT_FALSE(types->IsEnabled());
-    EXPECT_FALSE(windows_of<slider_number_box>(panel).at(0)->IsEnabled());
+    EXPECT_FALSE(children_of<slider_number_box>(panel).at(0)->IsEnabled());
 }
 
 TEST_F(topology_panels_test, every_button_closes_its_group_when_a_model_fails)
@@ -309,7 +284,7 @@ TEST_F(topology_panels_test, every_button_closes_its_group_when_a_model_fails)
                                 apply_case{merger, merge_editor_panel::merge_id},
                                 apply_case{merger, merge_editor_panel::merge_near_points_id}}) {
         model_editor_manager::instance().set_current(c.editor);
-        EXPECT_THROW(click_button(pane->current(), c.id), std::runtime_error) << c.editor->name();
+        EXPECT_THROW(click(pane->current(), c.id), std::runtime_error) << c.editor->name();
         EXPECT_FALSE(history::instance().is_grouping()) << c.editor->name();
         EXPECT_FALSE(history::instance().is_suspended()) << c.editor->name();
     }

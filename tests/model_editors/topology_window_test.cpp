@@ -33,28 +33,6 @@ protected:
         history::instance().clear();
     }
 
-    // The path fed to an editor as the view feeds it: the press, the drag begin at
-    // the first move, a drag step at each further one, the release.
-    static void headless_path(model_editor& editor, model_view& view, const std::vector<screen_point>& path,
-                              object* pressed, int element, int code = 0)
-    {
-        mouse_drag_tracker& t = view.tracker();
-        t.start = t.current = t.previous = path.front();
-        t.modifiers = code;
-        view.set_pressed(pressed, element);
-        for (std::size_t i = 1; i < path.size(); ++i) {
-            t.previous = t.current;
-            t.current = path[i];
-            if (i == 1)
-                editor.on_drag_begin(view);
-            else
-                editor.on_drag(view);
-        }
-        editor.on_drag_end(view);
-        t.modifiers = 0;
-        view.set_pressed(nullptr, -1);
-    }
-
     static void expect_same_mesh(const mesh_arrays& a, const mesh_arrays& b)
     {
         ASSERT_EQ(a.positions.size(), b.positions.size());
@@ -119,7 +97,7 @@ TEST_F(topology_window_test, a_drag_on_a_selected_face_extrudes_it_along_the_dra
     undo_all();
     mesh->select_all_elements(false, all_elements);
     mesh->select_element(mesh->face_id(5), true);
-    headless_path(*editor, *twin, path, mesh, mesh->face_id(5));
+    drag_along(*editor, *twin, path, 0, mesh, mesh->face_id(5));
     expect_same_mesh(through_window, mesh_arrays::of(*mesh));
 }
 
@@ -139,7 +117,7 @@ TEST_F(topology_window_test, a_straight_knife_drag_in_the_view_cuts_the_column_i
     undo_all();
     std::vector<screen_point> path{a};
     for (int i = 1; i <= 4; ++i) path.emplace_back(a.x + (b.x - a.x) * i / 4, a.y + (b.y - a.y) * i / 4);
-    headless_path(*editor, *twin, path, nullptr, -1);
+    drag_along(*editor, *twin, path);
     expect_same_mesh(through_window, mesh_arrays::of(*mesh));
 }
 
@@ -175,7 +153,7 @@ TEST_F(topology_window_test, a_lasso_drawn_in_the_view_selects_the_points_inside
     EXPECT_EQ(history::instance().count(), 0);
 
     mesh->select_all_elements(false, all_elements);
-    headless_path(*editor, *twin, path, nullptr, -1);
+    drag_along(*editor, *twin, path);
     EXPECT_EQ(selected_indices(mesh->vertices()), through_window);
 
     // A trace along the top row, pressed with Shift beside the grid so that the press
