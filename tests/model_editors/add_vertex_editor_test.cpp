@@ -180,6 +180,18 @@ TEST_F(add_vertex_editor_test, removing_the_mesh_or_a_group_holding_it_ends_the_
     }
 }
 
+TEST_F(add_vertex_editor_test, a_new_document_ends_the_chain_before_its_mesh_is_freed)
+{
+    add_empty_mesh();
+    click_at(vector(0, 0, 0));
+    ASSERT_NE(editor->linking_target(), nullptr);
+    document::instance().init();
+    EXPECT_EQ(editor->linking_target(), nullptr);
+    // The next click goes to no freed model.
+    click_at(vector(10, 0, 0));
+    EXPECT_EQ(editor->linking_target(), nullptr);
+}
+
 TEST_F(add_vertex_editor_test, with_no_mesh_to_add_to_a_click_does_nothing)
 {
     // Nothing selected: the main selection is the root, which takes no vertices.

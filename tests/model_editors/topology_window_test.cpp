@@ -101,6 +101,28 @@ TEST_F(topology_window_test, a_drag_on_a_selected_face_extrudes_it_along_the_dra
     expect_same_mesh(through_window, mesh_arrays::of(*mesh));
 }
 
+TEST_F(topology_window_test, a_lost_mouse_capture_ends_the_extrusion_as_its_release_would)
+{
+    install<extrusion_editor>();
+    polygon_mesh* mesh = add_plane_grid(4);
+    mesh->select_element(mesh->face_id(5), true);
+    const screen_point a = pixel_of(vector(-5, -5, 0));
+    auto down = mouse(wxEVT_LEFT_DOWN, a, true, 0);
+    window->on_mouse_down(down);
+    for (int dx : {10, 20, 40}) {
+        auto move = mouse(wxEVT_MOTION, screen_point(a.x + dx, a.y), true, 0);
+        window->on_motion(move);
+    }
+    ASSERT_TRUE(history::instance().is_grouping());
+    // The toolkit takes the capture away first, then reports it.
+    if (window->HasCapture()) window->ReleaseMouse();
+    wxMouseCaptureLostEvent lost;
+    window->on_capture_lost(lost);
+    EXPECT_FALSE(history::instance().is_grouping());
+    EXPECT_EQ(step_names(), std::vector<std::string>{"extrusion"});
+    EXPECT_EQ(mesh->vertex_count(), 29);
+}
+
 TEST_F(topology_window_test, a_straight_knife_drag_in_the_view_cuts_the_column_it_crosses)
 {
     auto* editor = install<knife_editor>();
