@@ -6,6 +6,7 @@
 
 #include <wx/intl.h>
 
+#include "core/angle.h"
 #include "core/model_view_drawing.h"
 #include "model_editors/model_editor_manager.h"
 #include "model_editors/region_selection.h"
@@ -172,7 +173,7 @@ std::vector<screen_point> advanced_selector::circle_outline() const
     outline.reserve(circle_points);
     const float r = static_cast<float>(circle_radius_);
     for (int i = 0; i < circle_points; ++i) {
-        const float a = static_cast<float>(i) * 2.0f * static_cast<float>(M_PI) / static_cast<float>(circle_points);
+        const float a = static_cast<float>(i) * 2.0f * pi / static_cast<float>(circle_points);
         outline.emplace_back(
             advanced_selector_detail::saturated_int(static_cast<double>(circle_center_.x) + r * std::cos(a)),
             advanced_selector_detail::saturated_int(static_cast<double>(circle_center_.y) + r * std::sin(a)));

@@ -29,7 +29,7 @@ TEST_F(polygon_mesh_extrude_test, a_cubes_top_face_goes_out_by_a_vector_and_alon
     const std::string before = mesh_dump(*cube);
     cube->set_face_select(1, true);  // the top face, z = 1
     extrusion_settings editor;
-    cube->begin_extrude(editor);
+    EXPECT_TRUE(cube->begin_extrude(editor));
     editor.move_type = extrusion_move_type::along_drag;
     editor.move_vector = vector(0, 0, 2);
     cube->move_extrusion(editor);
@@ -73,7 +73,7 @@ TEST_F(polygon_mesh_extrude_test, an_open_edge_of_a_quad_grows_a_quad_wound_agai
     extrusion_settings editor;
     editor.target_type = extrusion_target_type::lines;
     editor.move_along_normal = 1.0f;
-    mesh->begin_extrude(editor);
+    EXPECT_FALSE(mesh->begin_extrude(editor));
     mesh->move_extrusion(editor);
     mesh->end_extrude(editor);
     EXPECT_EQ(mesh->vertex_count(), 6);
@@ -120,7 +120,7 @@ TEST_F(polygon_mesh_extrude_test, a_bound_mesh_refuses_and_opens_no_edit)
     const std::string before = mesh_dump(*mesh);
     extrusion_settings editor;
     editor.move_along_normal = 1.0f;
-    mesh->begin_extrude(editor);
+    EXPECT_FALSE(mesh->begin_extrude(editor));
     mesh->move_extrusion(editor);
     mesh->end_extrude(editor);
     EXPECT_FALSE(mesh->is_editing());
