@@ -73,7 +73,7 @@ TEST_F(polygon_mesh_extrude_test, an_open_edge_of_a_quad_grows_a_quad_wound_agai
     extrusion_settings editor;
     editor.target_type = extrusion_target_type::lines;
     editor.move_along_normal = 1.0f;
-    EXPECT_FALSE(mesh->begin_extrude(editor));
+    EXPECT_TRUE(mesh->begin_extrude(editor));
     mesh->move_extrusion(editor);
     mesh->end_extrude(editor);
     EXPECT_EQ(mesh->vertex_count(), 6);
