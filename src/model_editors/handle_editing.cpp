@@ -2,7 +2,6 @@
 
 #include <wx/window.h>
 
-#include "core/model_view_drawing.h"
 #include "core/pelarn_config.h"
 #include "model_editors/model_editor_manager.h"
 #include "model_editors/xyz_handle.h"
@@ -51,16 +50,6 @@ void refresh_views_later()
 color_t<float> editor_drawing_color()
 {
     return pelarn_config::instance().get_color("color.editor_drawing", color_t<float>(0.0f, 1.0f, 1.0f));
-}
-
-void begin_editor_overlay(model_view_drawing& d)
-{
-    d.set_matrix(matrix());
-    d.set_layer(model_view_drawing::editor_layer);
-    d.set_color(editor_drawing_color());
-    d.enable_lighting(false);
-    d.enable_depth_test(false);
-    d.set_drawn_element(nullptr, -1);
 }
 
 } // namespace pelarn

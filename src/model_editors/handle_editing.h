@@ -9,7 +9,6 @@
 namespace pelarn {
 
 class object;
-class model_view_drawing;
 class xyz_handle;
 
 // Modifier codes of a press (Shift 1, Ctrl 2, Alt 4, summed), compared whole.
@@ -37,8 +36,5 @@ bool pressed_handle(const model_view& view, const xyz_handle& handle);
 void refresh_views_later();
 // The configured colour of editor overlays.
 color_t<float> editor_drawing_color();
-// Readies the drawing for an editor's flat overlay in world coordinates: the editor
-// layer and colour, no lighting, no depth test, nothing pickable.
-void begin_editor_overlay(model_view_drawing& d);
 
 } // namespace pelarn

@@ -142,7 +142,12 @@ void magnet_editor::draw(model_view_drawing& d)
     if (!view->project(drag_center_, c)) return;
     const float r = view->world_to_pixels(range_, drag_center_);
     if (!std::isfinite(r)) return;
-    begin_editor_overlay(d);
+    d.set_matrix(matrix());
+    d.set_layer(model_view_drawing::editor_layer);
+    d.set_color(editor_drawing_color());
+    d.enable_lighting(false);
+    d.enable_depth_test(false);
+    d.set_drawn_element(nullptr, -1);
     d.begin(model_view_drawing::line_loop);
     for (int i = 0; i < range_circle_points; ++i) {
         const double a = 6.283185307179586 * i / range_circle_points;

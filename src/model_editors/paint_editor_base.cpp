@@ -2,12 +2,13 @@
 
 #include <cmath>
 
+#include "core/angle.h"
 #include "core/history.h"
 #include "core/model_view_drawing.h"
 #include "model_editors/closing_steps.h"
 #include "model_editors/handle_editing.h"
+#include "model_editors/window_overlay.h"
 #include "model_editors/model_editor_manager.h"
-#include "models/model_view_camera.h"
 #include "models/view/model_view.h"
 
 namespace pelarn {
@@ -67,23 +68,16 @@ void paint_editor_base::end_stroke()
 
 void paint_editor_base::draw(model_view_drawing& d)
 {
-    model_view* view = d.view();
-    if (!drawing_ || !view || view != drawing_view_) return;
-    // The circle is given in window pixels and drawn back at the depth of what the
-    // view looks at (a perspective camera's focus, else the shared centre), so it lies
-    // on the screen in every kind of view.
-    const model_view_camera* camera = view->camera();
-    const vector depth = camera ? camera->focus() : model_view::center();
-    begin_editor_overlay(d);
-    d.begin(model_view_drawing::line_loop);
+    if (!drawing_ || !d.view() || d.view() != drawing_view_) return;
+    std::vector<screen_point> circle;
+    circle.reserve(circle_points);
     const float s = static_cast<float>(brush_size_);
     for (int i = 0; i < circle_points; ++i) {
-        const float a = static_cast<float>(i) * 2.0f * 3.1415927f / static_cast<float>(circle_points);
-        const screen_point q(static_cast<int>(static_cast<float>(current_.x) + s * std::cos(a)),
-                             static_cast<int>(static_cast<float>(current_.y) + s * std::sin(a)));
-        d.vertex(view->unproject(q, depth));
+        const float a = static_cast<float>(i) * 2.0f * pi / static_cast<float>(circle_points);
+        circle.emplace_back(static_cast<int>(static_cast<float>(current_.x) + s * std::cos(a)),
+                            static_cast<int>(static_cast<float>(current_.y) + s * std::sin(a)));
     }
-    d.end();
+    draw_window_points(d, circle, model_view_drawing::line_loop);
 }
 
 } // namespace pelarn

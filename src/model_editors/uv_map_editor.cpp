@@ -4,6 +4,7 @@
 
 #include <wx/intl.h>
 
+#include "core/angle.h"
 #include "core/model_view_drawing.h"
 #include "model_editors/handle_editing.h"
 #include "model_editors/model_editor_manager.h"
@@ -28,7 +29,7 @@ constexpr int circle_points = 32;
 
 float circle_angle(int j)
 {
-    return static_cast<float>(j) * 2.0f * 3.1415927f / static_cast<float>(circle_points);
+    return static_cast<float>(j) * 2.0f * pi / static_cast<float>(circle_points);
 }
 
 } // namespace uv_map_editor_detail

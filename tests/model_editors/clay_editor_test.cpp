@@ -7,6 +7,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "core/document.h"
 #include "core/history.h"
 #include "core/mouse_drag_tracker.h"
 #include "core/recording_model_view_drawing.h"
@@ -14,6 +15,7 @@
 #include "model_editors/editor_scene_fixture.h"
 #include "model_editors/editor_test_fixture.h"
 #include "models/model.h"
+#include "models/root_model.h"
 #include "models/polygon_mesh.h"
 
 namespace pelarn::test {

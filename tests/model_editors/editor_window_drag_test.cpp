@@ -2,17 +2,10 @@
 // on the canvas go through the view's picking and dispatch, and must give what the
 // same drag gives through the headless view geometry. Screenshots of the views with
 // each handle are written when PELARN_SCREENSHOT_DIR is set.
-#include <cstdlib>
 #include <functional>
-
-#include <GL/gl.h>
-#include <wx/frame.h>
-#include <wx/image.h>
-#include <wx/sizer.h>
 
 #include "core/angle.h"
 #include "core/history.h"
-#include "model_editors/editor_test_fixture.h"
 #include "model_editors/magnet_editor.h"
 #include "model_editors/primitive_creator.h"
 #include "model_editors/rotation_editor.h"

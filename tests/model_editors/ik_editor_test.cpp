@@ -3,12 +3,14 @@
 // undo step restoring the skeleton bit for bit, and always closes what it opened,
 // also when the selection changes during the drag; the handle turn, the mode rule,
 // the depth setter and the panel's one-shot move.
+#include "core/document.h"
 #include "core/history.h"
 #include "core/mouse_drag_tracker.h"
 #include "model_editors/editor_scene_fixture.h"
 #include "model_editors/editor_test_fixture.h"
 #include "model_editors/ik_editor.h"
 #include "models/model.h"
+#include "models/root_model.h"
 #include "models/skeleton/joint.h"
 #include "models/skeleton/skeleton.h"
 

@@ -5,6 +5,7 @@
 // whose total matrix has no inverse turned about the plain view axis.
 #include <cmath>
 
+#include "core/document.h"
 #include "core/history.h"
 #include "core/mouse_drag_tracker.h"
 #include "model_editors/editor_scene_fixture.h"
@@ -14,6 +15,7 @@
 #include "model_editors/transform_scope.h"
 #include "models/group_model.h"
 #include "models/model.h"
+#include "models/root_model.h"
 #include "models/skeleton/joint.h"
 #include "models/skeleton/skeleton.h"
 #include "models/skeleton/skeleton_elements.h"

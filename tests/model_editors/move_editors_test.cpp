@@ -16,6 +16,7 @@
 #include "models/model.h"
 #include "models/root_model.h"
 #include "models/model_selection_operations.h"
+#include "models/root_model.h"
 
 namespace pelarn::test {
 namespace {

@@ -2,15 +2,12 @@
 // pane shows the current editor's panel, each panel's fields write its editor and
 // follow its changes, each apply button is one undo step, and every bracket closes
 // when the operation fails.
-#include <cstdlib>
 #include <stdexcept>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
-#include <wx/frame.h>
 #include <wx/radiobox.h>
-#include <wx/sizer.h>
 
 #include "app/ui/dock_windows.h"
 #include "commands/shortcut_manager.h"
@@ -20,9 +17,8 @@
 #include "controls/vector_box.h"
 #include "core/document.h"
 #include "core/history.h"
-#include "model_editors/editor_test_fixture.h"
-#include "model_editors/option_panel_helpers.h"
 #include "model_editors/magnet_editor.h"
+#include "model_editors/option_panel_fixture.h"
 #include "model_editors/primitive_creator.h"
 #include "model_editors/rotation_editor.h"
 #include "model_editors/scale_editor.h"
@@ -50,11 +46,11 @@ public:
     void end_move() override {}
 };
 
-class option_panels_test : public option_pane_test {
+class option_panels_test : public option_panel_test {
 protected:
     void SetUp() override
     {
-        option_pane_test::SetUp();
+        option_panel_test::SetUp();
         creator = install<primitive_creator>();
         translation = add<translation_editor>();
         rotation = add<rotation_editor>();
@@ -313,8 +309,10 @@ TEST_F(option_panels_test, the_start_up_registers_the_editors_in_order_with_the_
     for (model_editor* e : model_editor_manager::instance().editors()) names.push_back(e->name());
     EXPECT_EQ(names, (std::vector<std::string>{"default_model_editor", "primitive_creator", "translation_editor",
                                                "rotation_editor", "scale_editor", "magnet_editor", "clay_editor",
-                                               "uv_map_editor", "joint_rotation_editor", "joint_scale_editor",
-                                               "skin_weight_painter", "ik_editor"}));
+                                               "add_vertex_editor", "knife_editor", "extrusion_editor",
+                                               "merge_editor", "advanced_selector", "uv_map_editor",
+                                               "joint_rotation_editor", "joint_scale_editor", "skin_weight_painter",
+                                               "ik_editor"}));
     EXPECT_EQ(model_editor_manager::instance().current_editor_name(), "primitive_creator");
     EXPECT_NE(dynamic_cast<primitive_creator_panel*>(pane->current()), nullptr);
     // A second call adds nothing twice.

@@ -25,7 +25,7 @@
 #include "model_editors/ik_editor.h"
 #include "model_editors/joint_rotation_editor.h"
 #include "model_editors/joint_scale_editor.h"
-#include "model_editors/option_panel_helpers.h"
+#include "model_editors/option_panel_fixture.h"
 #include "model_editors/skin_weight_painter.h"
 #include "model_editors/uv_map_editor.h"
 #include "model_editors/ui/clay_editor_panel.h"
@@ -48,12 +48,13 @@
 namespace pelarn::test {
 namespace {
 
-class skeleton_and_brush_panels_test : public option_pane_test {
+class skeleton_and_brush_panels_test : public option_panel_test {
 protected:
     void SetUp() override
     {
-        frame_height = 620;
-        option_pane_test::SetUp();
+        option_panel_test::SetUp();
+        // Room for the weight painter's trees.
+        frame->SetSize(wxSize(420, 620));
         clay = add<clay_editor>();
         uv_map = add<uv_map_editor>();
         rotation = add<joint_rotation_editor>();
@@ -134,7 +135,7 @@ TEST_F(skeleton_and_brush_panels_test, the_clay_panel_edits_and_follows_its_edit
     EXPECT_EQ(slider_field(panel, 0)->GetValue(), "10.00");
     EXPECT_EQ(slider_field(panel, 1)->GetValue(), "0.50");
     EXPECT_EQ(slider_field(panel, 2)->GetValue(), "20");
-    choose_radio(types, 3);
+    pick_radio_item(types, 3);
     EXPECT_EQ(clay->clay_type(), clay_type::smoothing);
     clay->next_mode();
     EXPECT_EQ(types->GetSelection(), 0);
@@ -149,7 +150,9 @@ TEST_F(skeleton_and_brush_panels_test, the_clay_panel_edits_and_follows_its_edit
         type_into(slider_field(panel, 2), c.text);
         EXPECT_EQ(clay->brush_size(), c.stored) << c.text;
         // The field shows numbers as floats: the largest int is not exact there.
-        if (c.shown) EXPECT_EQ(slider_field(panel, 2)->GetValue(), c.shown) << c.text;
+        if (c.shown) {
+            EXPECT_EQ(slider_field(panel, 2)->GetValue(), c.shown) << c.text;
+        }
     }
     type_into(slider_field(panel, 0), "250");
     EXPECT_EQ(clay->move(), 250.0f);
@@ -170,13 +173,13 @@ TEST_F(skeleton_and_brush_panels_test, the_uv_map_panel_sets_options_and_runs_it
     history::instance().clear();
     auto* panel = show<uv_map_editor_panel>(uv_map);
     auto radios = children_of<wxRadioBox>(panel);
-    choose_radio(radios.at(0), 2);
+    pick_radio_item(radios.at(0), 2);
     EXPECT_EQ(uv_map->map_type(), uv_map_type::sphere);
-    choose_radio(radios.at(1), 1);
+    pick_radio_item(radios.at(1), 1);
     EXPECT_EQ(uv_map->setting_mode(), uv_map_setting_mode::rotate);
     uv_map->next_mode();
     EXPECT_EQ(radios.at(1)->GetSelection(), 2);
-    choose_radio(radios.at(0), 0);
+    pick_radio_item(radios.at(0), 0);
     // Typing U of the lower end writes both fields at once.
     auto low = children_of<number_box>(children_of<uv_box>(panel).at(0));
     EXPECT_EQ(low.at(0)->GetValue(), "0.000");
@@ -274,7 +277,9 @@ TEST_F(skeleton_and_brush_panels_test, the_ik_panel_shows_the_depth_in_effect_an
         type_into(depth, c.text);
         EXPECT_EQ(ik->ancestor_depth(), c.stored) << c.text;
         // The field shows numbers as floats: the largest int is not exact there.
-        if (c.shown) EXPECT_EQ(depth->GetValue(), c.shown) << c.text;
+        if (c.shown) {
+            EXPECT_EQ(depth->GetValue(), c.shown) << c.text;
+        }
     }
     type_into(depth, "1");
     type_into(vector_fields(panel, 0)[0], "6");
@@ -398,7 +403,7 @@ TEST_F(painter_panel_test, the_trees_follow_target_changes_made_elsewhere_and_tr
 TEST_F(painter_panel_test, the_options_are_bound_and_picks_without_a_target_change_nothing)
 {
     auto* types = children_of<wxRadioBox>(panel).at(0);
-    choose_radio(types, 2);
+    pick_radio_item(types, 2);
     EXPECT_EQ(painter->paint_type(), skin_weight_paint_type::smooth);
     type_into(slider_field(panel, 0), "2.5");
     EXPECT_EQ(painter->density(), 2.5f);

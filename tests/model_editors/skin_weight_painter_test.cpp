@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/document.h"
 #include "core/history.h"
 #include "core/mouse_drag_tracker.h"
 #include "model_editors/editor_scene_fixture.h"
@@ -14,6 +15,7 @@
 #include "model_editors/translation_editor.h"
 #include "models/group_model.h"
 #include "models/model.h"
+#include "models/root_model.h"
 #include "models/model_tree_operations.h"
 #include "models/polygon_mesh.h"
 #include "models/skeleton/joint.h"

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 
+#include "core/document.h"
 #include "core/history.h"
 #include "model_editors/clay_editor.h"
 #include "model_editors/editor_scene_fixture.h"
@@ -17,6 +18,7 @@
 #include "model_editors/uv_map_editor.h"
 #include "model_editors/window_view_fixture.h"
 #include "models/model.h"
+#include "models/root_model.h"
 #include "models/polygon_mesh.h"
 #include "models/skeleton/joint.h"
 #include "models/skeleton/skeleton.h"
@@ -39,10 +41,14 @@ protected:
                                float tolerance = 1e-4f, const std::function<void()>& restart = {})
     {
         const std::vector<float> before = state();
-        const auto [picked, part] = pick_at(a);
+        object* picked = nullptr;
+        int part = -1;
+        window->hit_test_by_opengl(a, picked, part);
         EXPECT_EQ(picked, expected_pick);
         EXPECT_EQ(part, expected_part);
-        window_drag(a, b, 0, -1, steps, [&] { screenshot(shot); });
+        std::vector<screen_point> path{a};
+        for (int i = 1; i <= steps; ++i) path.emplace_back(a.x + (b.x - a.x) * i / steps, a.y + (b.y - a.y) * i / steps);
+        window_path(path, 0, -1, [&] { screenshot(shot); });
         const std::vector<float> through_window = state();
         EXPECT_NE(through_window, before);
         EXPECT_EQ(history::instance().count(), 1);
@@ -219,7 +225,7 @@ TEST_F(tool_window_drag_test, a_uv_projector_drag_on_the_x_tip_moves_it_along_x)
     };
     // The handle's x tip is 16 units out; 40 pixels right and 20 up move 10 along x.
     const screen_point a = pixel_of(vector(16, 0, 0));
-    window_drag(a, screen_point(a.x + 40, a.y - 20), 0, -1, 4, [&] { screenshot("uv_map"); });
+    window_drag(a, screen_point(a.x + 40, a.y - 20), 0, -1, [&] { screenshot("uv_map"); });
     const std::vector<float> through_window = projector();
     EXPECT_NEAR(editor->projector_matrix()(0, 3), 10.0f, 1e-4f);
     EXPECT_NEAR(editor->projector_matrix()(1, 3), 0.0f, 1e-4f);

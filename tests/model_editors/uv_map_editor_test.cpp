@@ -4,12 +4,14 @@
 // the last regular one when a scale passes through 0.
 #include <cmath>
 
+#include "core/document.h"
 #include "core/history.h"
 #include "core/mouse_drag_tracker.h"
 #include "core/recording_model_view_drawing.h"
 #include "model_editors/editor_test_fixture.h"
 #include "model_editors/uv_map_editor.h"
 #include "models/model.h"
+#include "models/root_model.h"
 #include "models/polygon_mesh.h"
 #include "models/polygon_mesh_elements.h"
 

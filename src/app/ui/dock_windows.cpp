@@ -6,11 +6,16 @@
 #include <wx/panel.h>
 
 #include "app/ui/main_window.h"
+#include "model_editors/add_vertex_editor.h"
+#include "model_editors/advanced_selector.h"
 #include "model_editors/clay_editor.h"
+#include "model_editors/extrusion_editor.h"
 #include "model_editors/ik_editor.h"
 #include "model_editors/joint_rotation_editor.h"
 #include "model_editors/joint_scale_editor.h"
+#include "model_editors/knife_editor.h"
 #include "model_editors/magnet_editor.h"
+#include "model_editors/merge_editor.h"
 #include "model_editors/model_editor.h"
 #include "model_editors/model_editor_manager.h"
 #include "model_editors/primitive_creator.h"
@@ -128,6 +133,11 @@ void register_model_editors()
     add("scale_editor", []() -> model_editor* { return new scale_editor(); });
     add("magnet_editor", []() -> model_editor* { return new magnet_editor(); });
     add("clay_editor", []() -> model_editor* { return new clay_editor(); });
+    add("add_vertex_editor", []() -> model_editor* { return new add_vertex_editor(); });
+    add("knife_editor", []() -> model_editor* { return new knife_editor(); });
+    add("extrusion_editor", []() -> model_editor* { return new extrusion_editor(); });
+    add("merge_editor", []() -> model_editor* { return new merge_editor(); });
+    add("advanced_selector", []() -> model_editor* { return new advanced_selector(); });
     add("uv_map_editor", []() -> model_editor* { return new uv_map_editor(); });
     add("joint_rotation_editor", []() -> model_editor* { return new joint_rotation_editor(); });
     add("joint_scale_editor", []() -> model_editor* { return new joint_scale_editor(); });
