@@ -19,6 +19,11 @@ item_list_splitter::item_list_splitter(wxWindow* parent, std::string split_key)
                          wxT("panel"));
     tools_ = new tool_bar(upper_, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNO_BORDER, wxT("tool_bar"));
     Bind(wxEVT_SIZE, &item_list_splitter::on_size, this);
+    // A sash the user placed wins over a restored position still waiting.
+    Bind(wxEVT_SPLITTER_SASH_POS_CHANGED, [this](wxSplitterEvent& e) {
+        e.Skip();
+        pending_split_pos_ = -1;
+    });
 }
 
 item_list_splitter::~item_list_splitter()
@@ -47,8 +52,10 @@ void item_list_splitter::finish_layout(wxWindow* list_box)
 
 void item_list_splitter::restore_split_pos()
 {
-    pending_split_pos_ = pelarn_config::instance().get_int(split_key_, default_split_pos);
-    SetSashPosition(pending_split_pos_, true);
+    const int pos = pelarn_config::instance().get_int(split_key_, default_split_pos);
+    SetSashPosition(pos, true);
+    // Already at its real size: nothing will move the sash any more.
+    pending_split_pos_ = GetClientSize().y > 2 * min_pane_size && IsShownOnScreen() ? -1 : pos;
 }
 
 void item_list_splitter::save_split_pos()

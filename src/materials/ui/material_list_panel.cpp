@@ -5,6 +5,7 @@
 
 #include <wx/intl.h>
 
+#include "controls/tool_bar.h"
 #include "core/consecutive_name.h"
 #include "core/document.h"
 #include "core/history.h"

@@ -47,13 +47,14 @@ public:
     // Runs a tool bar or source menu command by id; failures are shown as an error box.
     void run_command(int id);
     // Adds an image source per file, named after the file, as one undo step; the
-    // last becomes the only selected source. Files that cannot be read are reported
-    // together and nothing is added.
+    // last becomes the only selected source. Files that cannot be read throw one
+    // std::runtime_error naming each of them, and nothing is added.
     void load_images(const std::vector<std::string>& paths);
     // A procedural source of the menu's kind, named "tex<n>", as one undo step.
     void create_proc_texture(int id);
-    // Reads every selected image source's file again; failures are reported
-    // together, each source keeping its picture. Not undoable.
+    // Reads every selected image source's file again; failures throw one error
+    // naming each file, after every source was tried, each keeping its picture.
+    // Not undoable.
     void reload_selected();
 
 private:

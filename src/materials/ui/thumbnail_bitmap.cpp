@@ -12,7 +12,7 @@ wxBitmap list_icon(const wxImage& image, int size)
     icon.SetRGB(wxRect(0, 0, size, size), 255, 255, 255);
     if (image.IsOk() && image.GetWidth() > 0 && image.GetHeight() > 0) {
         wxImage picture = image.Copy();
-        picture.ClearAlpha();
+        if (picture.HasAlpha()) picture.ClearAlpha();
         if (picture.GetWidth() > size || picture.GetHeight() > size) {
             const double scale = double(size) / std::max(picture.GetWidth(), picture.GetHeight());
             picture.Rescale(std::max(1, int(picture.GetWidth() * scale)), std::max(1, int(picture.GetHeight() * scale)),

@@ -140,7 +140,7 @@ void thumbnail_list_box_base::scroll_into_view(int index)
 
 // --- painting ---
 
-const wxBitmap& thumbnail_list_box_base::thumbnail_bitmap(int index) const
+const wxBitmap& thumbnail_list_box_base::cell_bitmap(int index) const
 {
     cached_bitmap& entry = bitmaps_[item_key(index)];
     const wxImage image = item_thumbnail(index);
@@ -179,7 +179,7 @@ void thumbnail_list_box_base::on_paint(wxPaintEvent&)
         dc.SetTextForeground(selected ? selected_text : normal_text);
         // A long name is cut at the frame rather than drawn over its neighbour.
         dc.SetClippingRegion(frame);
-        const wxBitmap& bitmap = thumbnail_bitmap(i);
+        const wxBitmap& bitmap = cell_bitmap(i);
         const int bw = bitmap.IsOk() ? bitmap.GetWidth() : 0;
         const int bh = bitmap.IsOk() ? bitmap.GetHeight() : 0;
         const wxRect& cell = cells[k];

@@ -45,6 +45,9 @@ public:
     // The element under a client point (its cell grown by half the spacing), or -1;
     // `before` tells whether the point lies on the cell's left half.
     int hit_test(const wxPoint& client_point, bool* before = nullptr) const;
+    // The bitmap the element's cell shows: made from its thumbnail, remade when the
+    // element hands out another picture.
+    const wxBitmap& cell_bitmap(int index) const;
     // Scrolls so that the element's cell is wholly visible, when it is not.
     void scroll_into_view(int index);
     // Asks for a name and gives it to every selected element, as one undo step.
@@ -81,7 +84,6 @@ protected:
 private:
     wxSize thumbnail_size(int index) const;
     wxSize name_extent(const std::string& name) const;
-    const wxBitmap& thumbnail_bitmap(int index) const;
     void update_virtual_size();
     bool any_selected() const;
     // The plain-click selection of a press at `point`, with its modifiers.
