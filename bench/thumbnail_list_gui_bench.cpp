@@ -39,6 +39,15 @@ void thumbnail_bench_fill(int count)
     }
 }
 
+// Runs the event loop until the box has painted once more; GTK paints on its frame
+// clock, not inside Update, so the time includes the wait for the next frame.
+void thumbnail_bench_paint(wxWindow* box, const int& painted)
+{
+    const int before = painted;
+    box->Refresh(false);
+    while (painted == before) wxYield();
+}
+
 class thumbnail_bench_app : public wxApp {
 public:
     bool OnInit() override
@@ -57,28 +66,31 @@ public:
             material_list& list = *find_material_list();
             auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(320, 400));
             frame->Show();
+            int painted = 0;
             auto start = thumbnail_bench_clock::now();
             auto* box = new thumbnail_list_box<material_list>(frame);
+            // Bound after the box's own handler, so it runs first and passes on.
+            box->Bind(wxEVT_PAINT, [&painted](wxPaintEvent& e) {
+                ++painted;
+                e.Skip();
+            });
             box->set_list(&list);
             auto* sizer = new wxBoxSizer(wxVERTICAL);
             sizer->Add(box, 1, wxEXPAND);
             frame->SetSizer(sizer);
             frame->Layout();
-            box->Update();
+            while (painted == 0) wxYield();
             const double build = thumbnail_bench_ms_since(start);
 
             const int rounds = 20;
             start = thumbnail_bench_clock::now();
-            for (int r = 0; r < rounds; ++r) {
-                box->Refresh(false);
-                box->Update();
-            }
+            for (int r = 0; r < rounds; ++r) thumbnail_bench_paint(box, painted);
             const double repaint = thumbnail_bench_ms_since(start) / rounds;
 
             start = thumbnail_bench_clock::now();
             for (int r = 0; r < rounds; ++r) {
                 list.select_only(list.at((r * 37) % count));
-                box->Update();
+                thumbnail_bench_paint(box, painted);
             }
             const double select = thumbnail_bench_ms_since(start) / rounds;
 
@@ -87,7 +99,7 @@ public:
             for (int r = 0; r < rounds; ++r) {
                 y += 20;
                 box->Scroll(0, y);
-                box->Update();
+                thumbnail_bench_paint(box, painted);
             }
             const double scroll = thumbnail_bench_ms_since(start) / rounds;
 

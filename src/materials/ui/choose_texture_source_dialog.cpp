@@ -40,6 +40,8 @@ choose_texture_source_dialog::choose_texture_source_dialog(wxWindow* parent)
     Bind(wxEVT_LIST_ITEM_SELECTED, &choose_texture_source_dialog::on_item_selected, this, list_id);
 }
 
+choose_texture_source_dialog::~choose_texture_source_dialog() { list_->SetImageList(nullptr, wxIMAGE_LIST_NORMAL); }
+
 void choose_texture_source_dialog::on_item_selected(wxListEvent& e)
 {
     const texture_source_list* sources = find_texture_source_list();

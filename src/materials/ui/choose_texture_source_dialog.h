@@ -24,6 +24,8 @@ public:
     static constexpr int list_id = 0;
 
     explicit choose_texture_source_dialog(wxWindow* parent);
+    // The list control outlives this class's members: it lets go of the icons first.
+    ~choose_texture_source_dialog() override;
 
     // The source of the selected item, or null when none is selected.
     texture_source* selected_source() const;

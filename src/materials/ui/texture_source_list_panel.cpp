@@ -6,6 +6,7 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 
+#include "controls/image_file_dialog.h"
 #include "core/consecutive_name.h"
 #include "core/document.h"
 #include "core/history.h"
@@ -120,12 +121,7 @@ void texture_source_list_panel::run_command(int id)
 void texture_source_list_panel::choose_images()
 {
     wxFileDialog dialog(wxGetTopLevelParent(this), _("Load texture image"), wxEmptyString, wxEmptyString,
-                        _("Image files") +
-                            wxT(" (*.bmp;*.jpg;*.png;*.pcx;*.tif)|*.bmp;*.jpg;*.jpeg;*.jpe;*.png;*.pcx;*.tif;*.tiff|"
-                                "BITMAP (*.bmp)|*.bmp|JEPG (*.jpg;*.jpeg;*.jpe)|*.jpg;*.jpeg;*.jpe|PNG (*.png)|*.png|"
-                                "PCX (*.pcx)|*.pcx|TIFF (*.tif;*.tiff)|*.tif;*.tiff") +
-                            wxT("|") + _("All files (*.*)|*.*"),
-                        wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_MULTIPLE, wxDefaultPosition, wxDefaultSize,
+                        picture_open_wildcard(), wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_MULTIPLE, wxDefaultPosition, wxDefaultSize,
                         wxT("filedlg"));
     dialog.CentreOnParent();
     if (dialog.ShowModal() != wxID_OK) return;
