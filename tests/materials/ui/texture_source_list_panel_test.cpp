@@ -230,6 +230,25 @@ TEST_F(texture_source_list_panel_test, a_copy_of_an_unreadable_image_is_reported
     EXPECT_EQ(hist().count(), 0);
 }
 
+TEST_F(texture_source_list_panel_test, selecting_a_procedural_source_after_an_image_swaps_the_panels)
+{
+    panel->load_images({picture});
+    auto* image_panel = dynamic_cast<texture_image_panel*>(shown_panel());
+    ASSERT_NE(image_panel, nullptr);
+    auto* check = add_source<check_texture>("tex1");
+    sources().select_only(check);
+    EXPECT_NE(dynamic_cast<check_texture_panel*>(shown_panel()), nullptr);
+    EXPECT_FALSE(image_panel->IsShown());
+    EXPECT_EQ(image_panel->target(), nullptr);
+    EXPECT_FALSE(children_of_type<text_property_box<texture_image>>(image_panel)->IsEnabled());
+
+    // Reload skips procedural sources: nothing to read, nothing reported.
+    modal_answers answers;
+    panel->run_command(texture_source_list_panel::reload_id);
+    EXPECT_TRUE(answers.messages.empty());
+    EXPECT_EQ(hist().count(), 1) << "only the load";
+}
+
 TEST_F(texture_source_list_panel_test, the_source_menu_offers_the_seven_kinds)
 {
     const wxMenu* menu = panel->source_menu();
