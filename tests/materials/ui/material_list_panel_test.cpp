@@ -2,6 +2,8 @@
 // released from the selected faces, each one undo step; the lower pane shows the
 // first selected material's panel; the sash position is kept.
 #include "controls/property_panel_container.h"
+#include "controls/tool_bar.h"
+#include "controls/tool_bar_item.h"
 #include "core/pelarn_config.h"
 #include "materials/ui/material_list_panel.h"
 #include "materials/ui/material_property_panels.h"
@@ -47,6 +49,19 @@ TEST_F(material_list_panel_test, new_names_selects_and_shows_each_material_as_on
     hist().set_index(0);
     EXPECT_EQ(listing(materials()), "mat1 ");
     EXPECT_EQ(document::instance().data_list().size(), 1u) << "undo takes it out of the document too";
+}
+
+TEST_F(material_list_panel_test, the_tool_bar_buttons_reach_the_panel)
+{
+    tool_bar* tools = panel->tools();
+    ASSERT_EQ(tools->count(), 6) << "five buttons and a separator";
+    tools->item(0)->click();
+    EXPECT_EQ(listing(materials()), "mat1* ");
+    tools->item(1)->click();
+    EXPECT_EQ(listing(materials()), "mat1 mat1* ");
+    tools->item(2)->click();
+    EXPECT_EQ(listing(materials()), "mat1 ");
+    EXPECT_EQ(hist().count(), 3);
 }
 
 TEST_F(material_list_panel_test, copy_and_delete_act_on_the_selection)

@@ -7,6 +7,8 @@
 #include "controls/choice_property_box.h"
 #include "controls/color_property_box.h"
 #include "controls/slider_number_property_box.h"
+#include "controls/tool_bar.h"
+#include "controls/tool_bar_item.h"
 #include "materials/proc_textures/check_texture.h"
 #include "materials/texture.h"
 #include "materials/ui/choose_texture_source_dialog.h"
@@ -121,6 +123,21 @@ TEST_F(normal_material_panel_test, new_without_a_chosen_source_adds_nothing)
     panel->new_texture();
     EXPECT_EQ(material->textures().size(), 0);
     EXPECT_EQ(hist().count(), 0);
+}
+
+TEST_F(normal_material_panel_test, the_texture_tool_bar_reaches_the_panel_and_not_the_material_list)
+{
+    add_layer("a", true);
+    int passed_on = 0;
+    frame->Bind(wxEVT_MENU, [&passed_on](wxCommandEvent&) { ++passed_on; });
+    panel->texture_tools()->item(1)->click(); // Copy, without a material
+    EXPECT_EQ(material->textures().size(), 1);
+    panel->set_target(material);
+    panel->texture_tools()->item(1)->click();
+    EXPECT_EQ(listing(material->textures()), "a a* ");
+    panel->texture_tools()->item(2)->click();
+    EXPECT_EQ(listing(material->textures()), "a ");
+    EXPECT_EQ(passed_on, 0) << "the ids 0 to 2 would mean New, Copy and Delete of materials above";
 }
 
 TEST_F(normal_material_panel_test, copy_and_delete_layers_are_one_named_step_each)
