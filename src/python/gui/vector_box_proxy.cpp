@@ -15,11 +15,15 @@ namespace vector_box_proxy_detail {
 
 namespace pb = pybind11;
 
+// The script's vector box shows three places, as its uv box does.
+constexpr int vector_box_places = 3;
+
 vector_box_proxy new_vector_box(const window_proxy& parent, bool horizontal)
 {
     wxWindow* parent_window = parent.real_window();
     auto* box = new py_vector_box;
     box->Create(parent_window, wxID_ANY, horizontal, wxDefaultPosition, wxDefaultSize, 0, wxT("vector_box"));
+    box->set_precision(vector_box_places);
     return vector_box_proxy(box);
 }
 
