@@ -206,6 +206,9 @@ int uv_view_window::paint(gl_uv_view_drawing& d)
     if (!IsShown() || !GetParent() || !GetParent()->IsShown()) return 0;
     const int w = client_width(), h = client_height();
     if (w <= 0 || h <= 0) return 0;
+    // A texture made on first use makes the context current on some canvas: before
+    // this view takes it, so the frame is drawn here.
+    const unsigned int background = back_texture_shown() && back_texture() ? back_texture()->gl_texture_id() : 0;
     if (!make_current()) return 0;
     glBindFramebuffer(0x8D40 /* GL_FRAMEBUFFER */, 0);
     const bool picking = d.is_picking();
@@ -225,9 +228,9 @@ int uv_view_window::paint(gl_uv_view_drawing& d)
         glInitNames();
     }
     uv_window_clear();
-    if (back_texture_shown() && back_texture()) {
+    if (background != 0) {
         d.reset();
-        draw_background(d);
+        draw_background(d, background);
     }
     d.reset();
     draw_grid(d);
@@ -247,10 +250,8 @@ int uv_view_window::paint(gl_uv_view_drawing& d)
     return 0;
 }
 
-void uv_view_window::draw_background(gl_uv_view_drawing& d)
+void uv_view_window::draw_background(gl_uv_view_drawing& d, unsigned int texture)
 {
-    const unsigned int texture = back_texture()->gl_texture_id();
-    if (texture == 0) return;
     d.enable_texture(true);
     d.bind_texture(texture);
     d.set_layer(uv_view_drawing::default_layer);
@@ -525,7 +526,7 @@ void uv_view_window::on_capture_lost(wxMouseCaptureLostEvent&)
     if (drag_editor_) end_editor_drag();
     editor_drag_allowed_ = false;
     rubber_band_active_ = false;
-    tracker().reset(nullptr);
+    tracker().reset(this);
     click_entries().clear();
     Refresh(true);
 }

@@ -89,7 +89,7 @@ private:
     // Ends the running editor drag on the tool that began it.
     void end_editor_drag();
 
-    void draw_background(gl_uv_view_drawing& d);
+    void draw_background(gl_uv_view_drawing& d, unsigned int texture);
     void draw_grid(gl_uv_view_drawing& d);
     void draw_rubber_band(gl_uv_view_drawing& d);
     static void draw_meshes(gl_uv_view_drawing& d);
