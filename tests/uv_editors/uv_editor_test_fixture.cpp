@@ -6,9 +6,8 @@
 #include "core/document.h"
 #include "core/history.h"
 #include "core/static_object_registry.h"
-#include "models/polygon_mesh_elements.h"
-#include "models/root_model.h"
 #include "support/gui_test_helpers.h"
+#include "uv_editors/uv_test_mesh.h"
 
 namespace pelarn::test {
 
@@ -44,45 +43,14 @@ void uv_editor_test::TearDown()
 
 polygon_mesh* uv_editor_test::add_uv_mesh()
 {
-    auto* mesh = new polygon_mesh();
-    {
-        polygon_mesh_elements e(mesh);
-        for (int y = 0; y <= 1; ++y)
-            for (int x = 0; x <= 2; ++x) e.vertices().emplace_back(vector(static_cast<float>(x), static_cast<float>(y), 0));
-        e.faces().emplace_back(0, 1, 4, 3, nullptr, false);
-        e.faces().emplace_back(1, 2, 5, 4, nullptr, false);
-        const uv face_uvs[2][4] = {{uv(0, 0), uv(0.5f, 0), uv(0.5f, 0.5f), uv(0, 0.5f)},
-                                   {uv(0.5f, 0.5f), uv(1, 0.5f), uv(1, 1), uv(0.5f, 1)}};
-        for (int f = 0; f < 2; ++f)
-            for (int k = 0; k < 4; ++k) {
-                e.faces()[f].uv_list[k].uv = face_uvs[f][k];
-                e.faces()[f].uv_list[k].select = f == 0;
-            }
-        mesh->build_edges({});
-    }
-    document::instance().add_data(mesh);
-    model::root()->add_child(mesh);
-    mesh->set_select(true);
+    polygon_mesh* mesh = add_uv_test_mesh();
     history::instance().clear();
     return mesh;
 }
 
 polygon_mesh* uv_editor_test::add_stacked_mesh(const uv& at, int corners_selected)
 {
-    auto* mesh = new polygon_mesh();
-    {
-        polygon_mesh_elements e(mesh);
-        for (int i = 0; i < 4; ++i) e.vertices().emplace_back(vector(static_cast<float>(i % 2), static_cast<float>(i / 2), 0));
-        e.faces().emplace_back(0, 1, 3, 2, nullptr, false);
-        for (int k = 0; k < 4; ++k) {
-            e.faces()[0].uv_list[k].uv = at;
-            e.faces()[0].uv_list[k].select = k < corners_selected;
-        }
-        mesh->build_edges({});
-    }
-    document::instance().add_data(mesh);
-    model::root()->add_child(mesh);
-    mesh->set_select(true);
+    polygon_mesh* mesh = add_stacked_uv_mesh(at, 1, corners_selected);
     history::instance().clear();
     return mesh;
 }

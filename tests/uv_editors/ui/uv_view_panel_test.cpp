@@ -44,6 +44,7 @@
 #include "uv_editors/uv_editor_manager.h"
 #include "uv_editors/uv_handle.h"
 #include "uv_editors/uv_magnet_editor.h"
+#include "uv_editors/uv_test_mesh.h"
 #include "uv_editors/uv_translation_editor.h"
 
 namespace pelarn {
@@ -121,7 +122,7 @@ protected:
         view = panel->view();
         view->set_uv_per_pixel(1.0f / side);
         view->set_center(uv(0.5f, 0.5f));
-        mesh = add_uv_mesh();
+        mesh = test::add_uv_test_mesh();
         uv_editor_manager::instance().set_current_by_name("uv_translation_editor");
         history::instance().clear();
     }
@@ -161,33 +162,6 @@ protected:
             frame->Layout();
             for (int k = 0; k < 10; ++k) wxYield();
         }
-    }
-
-    // The fixture mesh of the headless tests: face 0 (0,0) (0.5,0) (0.5,0.5) (0,0.5)
-    // selected, face 1 (0.5,0.5) (1,0.5) (1,1) (0.5,1).
-    static polygon_mesh* add_uv_mesh()
-    {
-        auto* m = new polygon_mesh();
-        {
-            polygon_mesh_elements e(m);
-            for (int y = 0; y <= 1; ++y)
-                for (int x = 0; x <= 2; ++x)
-                    e.vertices().emplace_back(vector(static_cast<float>(x), static_cast<float>(y), 0));
-            e.faces().emplace_back(0, 1, 4, 3, nullptr, false);
-            e.faces().emplace_back(1, 2, 5, 4, nullptr, false);
-            const uv face_uvs[2][4] = {{uv(0, 0), uv(0.5f, 0), uv(0.5f, 0.5f), uv(0, 0.5f)},
-                                       {uv(0.5f, 0.5f), uv(1, 0.5f), uv(1, 1), uv(0.5f, 1)}};
-            for (int f = 0; f < 2; ++f)
-                for (int k = 0; k < 4; ++k) {
-                    e.faces()[f].uv_list[k].uv = face_uvs[f][k];
-                    e.faces()[f].uv_list[k].select = f == 0;
-                }
-            m->build_edges({});
-        }
-        document::instance().add_data(m);
-        model::root()->add_child(m);
-        m->set_select(true);
-        return m;
     }
 
     std::vector<uv> uvs() const
@@ -380,20 +354,7 @@ TEST_F(uv_view_panel_test, a_click_and_a_rubber_band_select_the_expected_uvs_wit
 
 TEST_F(uv_view_panel_test, a_press_on_hundreds_of_stacked_uvs_grows_the_pick_buffer_and_selects_them_all)
 {
-    auto* stack = new polygon_mesh();
-    {
-        polygon_mesh_elements e(stack);
-        for (int i = 0; i < 4; ++i)
-            e.vertices().emplace_back(vector(static_cast<float>(i % 2), static_cast<float>(i / 2), 0));
-        for (int f = 0; f < 200; ++f) {
-            e.faces().emplace_back(0, 1, 3, 2, nullptr, false);
-            for (int k = 0; k < 4; ++k) e.faces().back().uv_list[k].uv = uv(0.75f, 0.25f);
-        }
-        stack->build_edges({});
-    }
-    document::instance().add_data(stack);
-    model::root()->add_child(stack);
-    stack->set_select(true);
+    polygon_mesh* stack = test::add_stacked_uv_mesh(uv(0.75f, 0.25f), 200, 0);
     uv_editor_manager::instance().set_current_by_name("default_uv_editor");
     click(screen_point(192, 192));
     int selected = 0;

@@ -48,6 +48,11 @@ gl_uv_view_drawing::gl_uv_view_drawing(uv_view& view, const uv& lo, const uv& hi
 template <class F>
 void gl_uv_view_drawing::outside_primitive(F change)
 {
+    if (batching_) {
+        flush_batch();
+        change();
+        return;
+    }
     const bool open = gl_open_;
     if (open) glEnd();
     change();
@@ -56,6 +61,11 @@ void gl_uv_view_drawing::outside_primitive(F change)
 
 void gl_uv_view_drawing::begin_primitive(int kind)
 {
+    if (!picking_ && (kind == points || kind == lines)) {
+        batching_ = true;
+        batch_.clear();
+        return;
+    }
     // Picking defers the begin to the first point that reaches the pick square.
     if (picking_ && kind == points) return;
     apply_pending_names();
@@ -65,6 +75,12 @@ void gl_uv_view_drawing::begin_primitive(int kind)
 
 void gl_uv_view_drawing::end_primitive()
 {
+    if (batching_) {
+        flush_batch();
+        batching_ = false;
+        batch_.clear();
+        return;
+    }
     if (gl_open_) glEnd();
     gl_open_ = false;
 }
@@ -189,8 +205,33 @@ bool gl_uv_view_drawing::point_reaches_pick(const uv& t) const
     return std::fabs(x - pick_.x) <= reach && std::fabs(y - pick_.y) <= reach;
 }
 
+void gl_uv_view_drawing::flush_batch()
+{
+    const std::size_t per = primitive() == lines ? 2 : 1;
+    const std::size_t vertices = batch_.size() / 6;
+    const std::size_t whole = vertices / per * per;
+    if (whole > 0) {
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+        glVertexPointer(2, GL_FLOAT, 6 * sizeof(float), batch_.data());
+        glColorPointer(4, GL_FLOAT, 6 * sizeof(float), batch_.data() + 2);
+        glDrawArrays(static_cast<GLenum>(primitive()), 0, static_cast<GLsizei>(whole));
+        glDisableClientState(GL_VERTEX_ARRAY);
+        glDisableClientState(GL_COLOR_ARRAY);
+        // An array draw leaves the current colour undefined.
+        glColor4f(color_.r, color_.g, color_.b, alpha_);
+    }
+    batch_.erase(batch_.begin(), batch_.begin() + static_cast<std::ptrdiff_t>(whole * 6));
+}
+
 void gl_uv_view_drawing::vertex(const uv& t)
 {
+    if (batching_) {
+        batch_.insert(batch_.end(), {t.u, t.v, color_.r, color_.g, color_.b, alpha_});
+        // Drawn in parts small enough to stay in the processor's cache.
+        if (batch_.size() >= 6 * 12288) flush_batch();
+        return;
+    }
     if (picking_ && primitive() == points) {
         if (!point_reaches_pick(t)) return;
         if (names_pending_ || !gl_open_) {
@@ -245,24 +286,8 @@ void gl_uv_view_drawing::reset()
     set_pixel_mode(false);
 }
 
-int gl_uv_view_drawing::object_id_of(object* o)
-{
-    if (!o) return 0;
-    const auto it = ids_.find(o);
-    if (it != ids_.end()) return it->second;
-    if (last_id_ == 2147483647) PELARN_THROW(std::overflow_error, "no more id for drawn objects");
-    ++last_id_;
-    ids_.emplace(o, last_id_);
-    objects_.emplace(last_id_, o);
-    return last_id_;
-}
+int gl_uv_view_drawing::object_id_of(object* o) { return ids_.id_of(o); }
 
-object* gl_uv_view_drawing::object_of_id(int id) const
-{
-    if (id == 0) return nullptr;
-    const auto it = objects_.find(id);
-    if (it == objects_.end()) PELARN_THROW(std::invalid_argument, "unknown object id");
-    return it->second;
-}
+object* gl_uv_view_drawing::object_of_id(int id) const { return ids_.object_of(id); }
 
 } // namespace pelarn

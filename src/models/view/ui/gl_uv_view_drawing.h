@@ -8,6 +8,11 @@
 // line width, texture binding, projection) end the open primitive, take effect and
 // reopen it, so a layer or size change in the middle of a primitive is never lost.
 //
+// A display pass collects points and separate lines, each vertex with its colour,
+// and draws each batch with one array call: the same primitives in the same order,
+// so the same picture, without two GL calls per uv of a dense mesh. A state change
+// draws what was collected first.
+//
 // A picking pass gives GL a point only when it can reach the pick square: the names
 // of a point change in GL (an end, a name-stack change and a new begin) only before a
 // point that is handed on, so a dense mesh costs a handful of GL calls per pick, not
@@ -16,9 +21,10 @@
 // Object ids are given out per context from 1 up (0 is no object) and turned back
 // into objects with `object_of_id` by the same context.
 #pragma once
-#include <map>
+#include <vector>
 
 #include "core/screen_point.h"
+#include "models/view/drawn_object_ids.h"
 #include "models/view/uv_view_drawing.h"
 
 namespace pelarn {
@@ -78,6 +84,8 @@ private:
     void outside_primitive(F change);
     // Picking: whether a point drawn at t can touch the pick square.
     bool point_reaches_pick(const uv& t) const;
+    // Draws the whole primitives collected so far and keeps an unfinished one.
+    void flush_batch();
 
     uv_view& gl_view_;
     bool picking_ = false;
@@ -85,9 +93,7 @@ private:
     int pick_range_ = 1;
     uv lo_, hi_;
     int width_ = 0, height_ = 0;
-    std::map<object*, int> ids_;
-    std::map<int, object*> objects_;
-    int last_id_ = 0;
+    drawn_object_ids ids_;
     object* current_object_ = nullptr;
     int current_element_ = 0;
     int layer_ = default_layer;
@@ -99,6 +105,10 @@ private:
     bool names_pending_ = false;
     unsigned int pending_names_[3] = {0, 0, 0};
     int pending_name_count_ = 0;
+    // Display passes: the open points or lines primitive is collected here, six
+    // floats (u, v, r, g, b, a) a vertex.
+    bool batching_ = false;
+    std::vector<float> batch_;
     // A primitive is open in GL (it may lag behind the context's own begin while a
     // picking pass skips points).
     bool gl_open_ = false;

@@ -43,12 +43,6 @@ color_t<float> uv_window_color(const char* key, const color_t<float>& fallback)
 
 uv_editor* uv_window_editor() { return uv_editor_manager::instance().current(); }
 
-int uv_window_modifiers_of(const wxMouseEvent& e)
-{
-    return (e.ShiftDown() ? mouse_drag_tracker::shift_key : 0) |
-           (e.ControlDown() ? mouse_drag_tracker::ctrl_key : 0) | (e.AltDown() ? mouse_drag_tracker::alt_key : 0);
-}
-
 std::vector<uv_editable*> uv_window_editables()
 {
     std::vector<uv_editable*> list;
@@ -445,7 +439,7 @@ void uv_view_window::select_in_region(const selection_region& region, bool state
 void uv_view_window::on_mouse_down(wxMouseEvent& e)
 {
     SetFocus();
-    set_held_modifiers(uv_window_modifiers_of(e));
+    set_held_modifiers(mouse_drag_tracker::modifiers_of(e));
     mouse_drag_tracker& t = tracker();
     t.on_button_down(this, e);
     if (t.buttons == mouse_drag_tracker::left_pressed) {
@@ -467,7 +461,7 @@ void uv_view_window::on_mouse_down(wxMouseEvent& e)
 void uv_view_window::on_motion(wxMouseEvent& e)
 {
     set_cursor_pos(pixel_to_uv(screen_point(e.GetX(), e.GetY())));
-    set_held_modifiers(uv_window_modifiers_of(e));
+    set_held_modifiers(mouse_drag_tracker::modifiers_of(e));
     mouse_drag_tracker& t = tracker();
     const bool was_left_dragging = (t.buttons & mouse_drag_tracker::left_dragging) != 0;
     if (!t.on_motion(e)) return;
