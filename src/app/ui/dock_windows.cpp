@@ -7,7 +7,12 @@
 #include <wx/weakref.h>
 
 #include "app/ui/main_window.h"
+#include "model_editors/add_vertex_editor.h"
+#include "model_editors/advanced_selector.h"
+#include "model_editors/extrusion_editor.h"
+#include "model_editors/knife_editor.h"
 #include "model_editors/magnet_editor.h"
+#include "model_editors/merge_editor.h"
 #include "model_editors/model_editor.h"
 #include "model_editors/model_editor_manager.h"
 #include "model_editors/primitive_creator.h"
@@ -141,6 +146,11 @@ void register_model_editors()
     add("rotation_editor", []() -> model_editor* { return new rotation_editor(); });
     add("scale_editor", []() -> model_editor* { return new scale_editor(); });
     add("magnet_editor", []() -> model_editor* { return new magnet_editor(); });
+    add("add_vertex_editor", []() -> model_editor* { return new add_vertex_editor(); });
+    add("knife_editor", []() -> model_editor* { return new knife_editor(); });
+    add("extrusion_editor", []() -> model_editor* { return new extrusion_editor(); });
+    add("merge_editor", []() -> model_editor* { return new merge_editor(); });
+    add("advanced_selector", []() -> model_editor* { return new advanced_selector(); });
     editors.set_current_by_name("primitive_creator");
 }
 
