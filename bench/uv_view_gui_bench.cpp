@@ -7,6 +7,7 @@
 //   xvfb-run -a -s "-screen 0 1600x1200x24" build/bench/uv_view_gui_bench
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 
 #include <wx/app.h>
 #include <wx/frame.h>
@@ -19,6 +20,7 @@
 #include "models/polygon_mesh_elements.h"
 #include "models/root_model.h"
 #include "models/view/rect_region.h"
+#include "models/view/uv_view_drawing.h"
 #include "models/view/ui/uv_view_window.h"
 #include "uv_editors/uv_editor_manager.h"
 #include "gui_bench_main.h"
@@ -31,6 +33,38 @@ double uv_bench_ms_since(uv_bench_clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(uv_bench_clock::now() - start).count();
 }
+
+// Processor time of the calling thread: the drawing thread's own work (the walk over
+// the uvs and the software renderer's stages), which other loads on the machine change
+// less than they change the wall time.
+double uv_bench_thread_ms()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// Takes every call and draws nothing: the mesh's own walk over its uvs.
+class uv_bench_null_drawing : public pelarn::uv_view_drawing {
+public:
+    explicit uv_bench_null_drawing(pelarn::uv_view& v) : uv_view_drawing(&v) {}
+    bool is_picking() const override { return false; }
+    void set_layer(int l) override { layer_ = l; }
+    int layer() const override { return layer_; }
+    void set_color(const pelarn::color_t<float>& c) override { sum_ += c.r; }
+    void set_point_size(float) override {}
+    void set_line_width(float) override {}
+    void set_drawn_object(pelarn::object*, int) override {}
+    void vertex(const pelarn::uv& t) override { sum_ += t.u; }
+    float sum_ = 0;
+
+protected:
+    void begin_primitive(int) override {}
+    void end_primitive() override {}
+
+private:
+    int layer_ = 0;
+};
 
 // n x n quads in the plane, uv = position / n, every corner unselected.
 pelarn::polygon_mesh* uv_bench_add_grid(int n)
@@ -96,8 +130,15 @@ public:
         view->paint_now();  // warm-up
         const int rounds = 5;
         auto start = uv_bench_clock::now();
+        const double cpu_start = uv_bench_thread_ms();
         for (int r = 0; r < rounds; ++r) view->paint_now();
-        std::printf("  frame %.1f ms\n", uv_bench_ms_since(start) / rounds);
+        const double frame_ms = uv_bench_ms_since(start) / rounds;
+        const double frame_cpu = (uv_bench_thread_ms() - cpu_start) / rounds;
+        uv_bench_null_drawing null_drawing(*view);
+        start = uv_bench_clock::now();
+        for (int r = 0; r < rounds; ++r) mesh->draw_uvs(null_drawing);
+        std::printf("  frame %.1f ms (drawing thread %.1f ms; the mesh's walk alone %.1f ms)\n", frame_ms, frame_cpu,
+                    uv_bench_ms_since(start) / rounds);
 
         // A press on empty space beside the square, as a rubber band starts.
         const screen_point empty(20, 20);

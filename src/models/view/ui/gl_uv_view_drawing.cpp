@@ -79,6 +79,7 @@ void gl_uv_view_drawing::end_primitive()
         flush_batch();
         batching_ = false;
         batch_.clear();
+        glColor4f(color_.r, color_.g, color_.b, alpha_);
         return;
     }
     if (gl_open_) glEnd();
@@ -95,13 +96,14 @@ void gl_uv_view_drawing::set_layer(int layer)
 void gl_uv_view_drawing::set_color(const color_t<float>& c)
 {
     color_ = c;
-    glColor4f(c.r, c.g, c.b, alpha_);
+    // A batch carries each vertex's colour; the current colour is set after its draw.
+    if (!batching_) glColor4f(c.r, c.g, c.b, alpha_);
 }
 
 void gl_uv_view_drawing::set_alpha(float a)
 {
     alpha_ = a;
-    glColor4f(color_.r, color_.g, color_.b, a);
+    if (!batching_) glColor4f(color_.r, color_.g, color_.b, a);
 }
 
 void gl_uv_view_drawing::set_point_size(float size)
