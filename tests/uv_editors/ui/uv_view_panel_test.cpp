@@ -8,6 +8,7 @@
 // tests: uv (u, v) is window pixel (256 u, 256 (1 - v)).
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@
 #include <wx/statusbr.h>
 
 #include "commands/builtin_commands.h"
+#include "commands/command.h"
 #include "commands/command_manager.h"
 #include "commands/command_targets.h"
 #include "commands/shortcut_manager.h"
@@ -544,6 +546,30 @@ TEST_F(uv_view_panel_test, the_tool_bars_and_status_line_follow_the_manager_and_
     commands.exec("unify_uv");
     EXPECT_EQ(history::instance().count(), 1);
     main_window_services::install(nullptr);
+}
+
+TEST_F(uv_view_panel_test, save_unify_and_detach_on_the_tool_bar_run_their_commands)
+{
+    // Each name runs a counting stand-in for the length of the test.
+    command_manager& commands = command_manager::instance();
+    std::map<std::string, int> runs;
+    std::vector<command> kept;
+    for (const char* name : {"save_uv_image", "unify_uv", "detach_uv"}) {
+        if (const command* c = commands.find(name)) {
+            kept.push_back(*c);
+            commands.remove(name);
+        }
+        commands.add(name, name, "UV", [&runs, name] { ++runs[name]; });
+    }
+    for (int id : {uv_view_panel::save_id, uv_view_panel::unify_id, uv_view_panel::detach_id}) {
+        wxCommandEvent e(wxEVT_MENU, id);
+        panel->on_tool(e);
+    }
+    for (const char* name : {"save_uv_image", "unify_uv", "detach_uv"}) {
+        EXPECT_EQ(runs[name], 1) << name;
+        commands.remove(name);
+    }
+    for (const command& c : kept) commands.add(c.name, c.name_for_user, c.category, c.func);
 }
 
 TEST_F(uv_view_panel_test, the_settings_are_stored_at_the_first_start_and_written_back_as_zero_or_one)

@@ -131,15 +131,14 @@ float gl_uv_view_drawing::line_width() const
     return v;
 }
 
-void gl_uv_view_drawing::enable_stencil_test(bool enabled)
+void gl_uv_view_drawing::enable(unsigned int capability, bool enabled)
 {
-    outside_primitive([enabled] { gl_uv_enable(GL_STENCIL_TEST, enabled); });
+    outside_primitive([capability, enabled] { gl_uv_enable(static_cast<GLenum>(capability), enabled); });
 }
 
-void gl_uv_view_drawing::enable_texture(bool enabled)
-{
-    outside_primitive([enabled] { gl_uv_enable(GL_TEXTURE_2D, enabled); });
-}
+void gl_uv_view_drawing::enable_stencil_test(bool enabled) { enable(GL_STENCIL_TEST, enabled); }
+
+void gl_uv_view_drawing::enable_texture(bool enabled) { enable(GL_TEXTURE_2D, enabled); }
 
 bool gl_uv_view_drawing::is_enabled(unsigned int capability) const
 {

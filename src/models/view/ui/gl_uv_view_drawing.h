@@ -53,9 +53,12 @@ public:
     float line_width() const;
     void set_drawn_object(object* drawn, int element) override { set_names(drawn, element, false); }
     void clear_names() override;
+    // Any GL capability by its enum, outside an open primitive; the two below are
+    // its shorthands.
+    void enable(unsigned int capability, bool enabled);
+    bool is_enabled(unsigned int capability) const;
     void enable_stencil_test(bool enabled) override;
     void enable_texture(bool enabled);
-    bool is_enabled(unsigned int capability) const;
     void bind_texture(unsigned int texture);
     // Switches between the uv projection and window pixels (x right, y down); in
     // pixel mode `vertex` takes (x, y) pixels in place of (u, v).

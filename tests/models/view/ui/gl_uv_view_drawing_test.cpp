@@ -71,6 +71,7 @@ TEST_F(gl_uv_view_drawing_test, state_changes_inside_a_primitive_take_effect)
     d.set_line_width(3.0f);
     d.set_layer(2);
     d.enable_stencil_test(false);
+    d.enable(GL_BLEND, false);
     d.vertex(uv(0.6f, 0.6f));
     EXPECT_EQ(d.primitive(), uv_view_drawing::points);
     d.end();
@@ -81,6 +82,7 @@ TEST_F(gl_uv_view_drawing_test, state_changes_inside_a_primitive_take_effect)
     glGetIntegerv(GL_STENCIL_REF, &reference);
     EXPECT_EQ(reference, 2);
     EXPECT_FALSE(d.is_enabled(GL_STENCIL_TEST));
+    EXPECT_FALSE(d.is_enabled(GL_BLEND));
     // Reset brings back the state every drawing step starts from.
     d.set_pixel_mode(true);
     d.reset();
