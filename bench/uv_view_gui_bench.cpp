@@ -27,22 +27,9 @@
 
 namespace {
 
-using uv_bench_clock = std::chrono::steady_clock;
-
-double uv_bench_ms_since(uv_bench_clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(uv_bench_clock::now() - start).count();
-}
-
-// Processor time of the calling thread: the drawing thread's own work (the walk over
-// the uvs and the software renderer's stages), which other loads on the machine change
-// less than they change the wall time.
-double uv_bench_thread_ms()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
+using pelarn::bench::bench_clock;
+using pelarn::bench::bench_ms_since;
+using pelarn::bench::bench_thread_ms;
 
 // Takes every call and draws nothing: the mesh's own walk over its uvs.
 class uv_bench_null_drawing : public pelarn::uv_view_drawing {
@@ -129,39 +116,39 @@ public:
                     view->client_width(), view->client_height());
         view->paint_now();  // warm-up
         const int rounds = 5;
-        auto start = uv_bench_clock::now();
-        const double cpu_start = uv_bench_thread_ms();
+        auto start = bench_clock::now();
+        const double cpu_start = bench_thread_ms();
         for (int r = 0; r < rounds; ++r) view->paint_now();
-        const double frame_ms = uv_bench_ms_since(start) / rounds;
-        const double frame_cpu = (uv_bench_thread_ms() - cpu_start) / rounds;
+        const double frame_ms = bench_ms_since(start) / rounds;
+        const double frame_cpu = (bench_thread_ms() - cpu_start) / rounds;
         uv_bench_null_drawing null_drawing(*view);
-        start = uv_bench_clock::now();
+        start = bench_clock::now();
         for (int r = 0; r < rounds; ++r) mesh->draw_uvs(null_drawing);
         std::printf("  frame %.1f ms (drawing thread %.1f ms; the mesh's walk alone %.1f ms)\n", frame_ms, frame_cpu,
-                    uv_bench_ms_since(start) / rounds);
+                    bench_ms_since(start) / rounds);
 
         // A press on empty space beside the square, as a rubber band starts.
         const screen_point empty(20, 20);
-        start = uv_bench_clock::now();
+        start = bench_clock::now();
         view->pick_by_opengl(empty);
-        const double gl_first = uv_bench_ms_since(start);
-        start = uv_bench_clock::now();
+        const double gl_first = bench_ms_since(start);
+        start = bench_clock::now();
         for (int r = 0; r < 3; ++r) view->pick_by_opengl(empty);
-        const double gl_pick = uv_bench_ms_since(start) / 3;
-        start = uv_bench_clock::now();
+        const double gl_pick = bench_ms_since(start) / 3;
+        start = bench_clock::now();
         view->pick_by_software(empty);
-        const double sw_pick = uv_bench_ms_since(start);
-        start = uv_bench_clock::now();
+        const double sw_pick = bench_ms_since(start);
+        start = bench_clock::now();
         view->pick_by_opengl(screen_point(300, 300));
-        const double gl_hit_pick = uv_bench_ms_since(start);
+        const double gl_hit_pick = bench_ms_since(start);
         std::printf("  press on empty space: GL pick %.1f ms (first %.1f ms), software pick %.1f ms; "
                     "GL pick on uvs %.1f ms (%zu entries)\n",
                     gl_pick, gl_first, sw_pick, gl_hit_pick,
                     view->click_entries().empty() ? std::size_t(0) : view->click_entries().front().ids().size());
 
-        start = uv_bench_clock::now();
+        start = bench_clock::now();
         view->select_in_region(rect_region(screen_point(50, 50), screen_point(550, 300)), true);
-        const double region = uv_bench_ms_since(start);
+        const double region = bench_ms_since(start);
         int selected = 0;
         for (const face& f : mesh->faces())
             for (int k = 0; k < 4; ++k) selected += f.uv_list[k].select ? 1 : 0;
@@ -171,7 +158,7 @@ public:
         // each), release (region selection).
         for (bool by_opengl : {true, false}) {
             view->set_do_hittest_by_opengl(by_opengl);
-            start = uv_bench_clock::now();
+            start = bench_clock::now();
             auto down = uv_bench_mouse(wxEVT_LEFT_DOWN, 20, 20, true);
             view->on_mouse_down(down);
             for (int i = 1; i <= 10; ++i) {
@@ -181,7 +168,7 @@ public:
             auto up = uv_bench_mouse(wxEVT_LEFT_UP, 420, 420, false);
             view->on_mouse_up(up);
             std::printf("  whole rubber band (%s picking, 10 moves): %.1f ms\n", by_opengl ? "GL" : "software",
-                        uv_bench_ms_since(start));
+                        bench_ms_since(start));
         }
         frame->Destroy();
         return false;
