@@ -7,6 +7,7 @@
 #include "uv_editors/uv_editor_test_fixture.h"
 #include "uv_editors/uv_handle.h"
 #include "uv_editors/uv_movers.h"
+#include "models/view/uv_view_drawing.h"
 
 namespace pelarn::test {
 namespace {
@@ -102,6 +103,66 @@ TEST_F(uv_handle_test, hits_the_part_whose_centroid_is_within_the_range_plus_twe
     uv_view_click_info untouched;
     EXPECT_FALSE(h.hit_test(screen_point(128 + 35, 128 - 35), 8, *view, untouched));
     EXPECT_EQ(untouched.clicked(), nullptr);
+}
+
+// Keeps the colours set and the names given while a handle draws.
+class colour_recording_drawing : public uv_view_drawing {
+public:
+    explicit colour_recording_drawing(uv_view* view) : uv_view_drawing(view) {}
+    bool is_picking() const override { return false; }
+    void set_layer(int layer) override { layers.push_back(layer); }
+    int layer() const override { return layers.empty() ? default_layer : layers.back(); }
+    void set_color(const color_t<float>& c) override { colours.push_back(c); }
+    void set_point_size(float) override {}
+    void set_line_width(float) override {}
+    void set_drawn_object(object* drawn, int element) override
+    {
+        if (drawn) parts.push_back(element);
+    }
+    void vertex(const uv&) override { ++vertices; }
+    bool has(const color_t<float>& c) const
+    {
+        for (const auto& k : colours)
+            if (k.r == c.r && k.g == c.g && k.b == c.b) return true;
+        return false;
+    }
+    std::vector<color_t<float>> colours;
+    std::vector<int> layers;
+    std::vector<int> parts;
+    int vertices = 0;
+
+protected:
+    void begin_primitive(int) override {}
+    void end_primitive() override {}
+};
+
+TEST_F(uv_handle_test, draws_on_top_and_the_dragged_part_in_yellow_until_the_release)
+{
+    auto view = make_view();
+    uv_handle h;
+    h.shape = uv_handle::circle_shape;
+    const color_t<float> green(0, 1, 0), red(1, 0, 0);
+    {
+        colour_recording_drawing d(view.get());
+        h.draw(d);
+        EXPECT_EQ(d.layers.front(), uv_view_drawing::handle_layer);
+        EXPECT_TRUE(d.has(green));
+        EXPECT_TRUE(d.has(red));
+        EXPECT_EQ(d.parts, (std::vector<int>{1, 2, 0}));
+        // Two lines, two 16-point circles and the centre square.
+        EXPECT_EQ(d.vertices, 2 + 16 + 2 + 16 + 4);
+    }
+    view->click_entries().assign(1, handle_entry(&h, uv_handle::v_part));
+    {
+        colour_recording_drawing d(view.get());
+        h.draw(d);
+        EXPECT_FALSE(d.has(green));
+        EXPECT_TRUE(d.has(red));
+    }
+    view->click_entries().clear();
+    colour_recording_drawing after(view.get());
+    h.draw(after);
+    EXPECT_TRUE(after.has(green));
 }
 
 TEST(uv_handle_constraint, holds_a_vector_to_the_axis_of_the_part)
