@@ -178,6 +178,8 @@ public:
     void apply_displacement(bool selected_only);
     // Gives the selected faces the material; null (no material chosen) changes nothing.
     void attach_material(material* m) override;
+    // The selected faces lose their material; one undo step when any face is selected.
+    void release_material() override;
 
     // --- composing and dividing (mesh/polygon_mesh_compose.cpp) ---
     // True for an unbound partner mesh while this mesh is unbound; otherwise says why

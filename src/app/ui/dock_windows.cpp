@@ -21,6 +21,9 @@
 #include "model_editors/translation_editor.h"
 #include "model_editors/ui/model_editor_property_panel.h"
 #include "commands/mesh_commands.h"
+#include "materials/ui/material_list_panel.h"
+#include "materials/ui/material_property_panels.h"
+#include "materials/ui/texture_source_list_panel.h"
 #include "models/ui/bind_skin_dialog.h"
 #include "models/ui/model_list_panel.h"
 #include "models/ui/model_property_panels.h"
@@ -99,6 +102,14 @@ main_window* create_main_window()
             auto* pane = new uv_editor_property_panel(frame);
             add_uv_editor_panels(*pane);
             window = pane;
+        } else if (std::string(entry.name) == "material_list_panel") {
+            auto* materials = new material_list_panel(frame);
+            add_material_panels(*materials);
+            window = materials;
+        } else if (std::string(entry.name) == "texture_source_list_panel") {
+            auto* textures = new texture_source_list_panel(frame);
+            add_texture_source_panels(*textures);
+            window = textures;
         } else if (std::string(entry.name) == "python_panel") {
             window = new py::python_panel(frame);
         } else {
@@ -129,6 +140,10 @@ main_window* create_main_window()
     if (auto* models = dynamic_cast<model_list_panel*>(frame->find_window("model_list_panel")))
         models->restore_split_pos();
     if (rendering) rendering->restore_split_pos();
+    if (auto* materials = dynamic_cast<material_list_panel*>(frame->find_window("material_list_panel")))
+        materials->restore_split_pos();
+    if (auto* textures = dynamic_cast<texture_source_list_panel*>(frame->find_window("texture_source_list_panel")))
+        textures->restore_split_pos();
     frame->Show();
     return frame;
 }

@@ -18,6 +18,7 @@
 #include "models/model.h"
 #include "models/model_selection_operations.h"
 #include "models/root_model.h"
+#include "models/model_view_camera.h"
 #include "models/model_view_light.h"
 #include "models/view/model_view_click_info.h"
 #include "models/view/rect_region.h"
