@@ -1,7 +1,12 @@
 #include "models/mesh_normals.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <memory>
+
+#include "util/parallel_parts.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
 #define MESH_NORMALS_SSE 1
@@ -71,16 +76,17 @@ void normalize_all(vector* vectors, std::size_t count, normalizing how)
 
 } // namespace mesh_normal_steps
 
-void calc_normals(std::vector<vertex>& vertices, std::vector<edge>& edges, std::vector<face>& faces,
-                  float crease_angle_degrees)
+namespace mesh_normal_steps {
+
+void calc_normals_serial(std::vector<vertex>& vertices, std::vector<edge>& edges, std::vector<face>& faces,
+                         float crease_angle_degrees)
 {
-    namespace steps = mesh_normal_steps;
     for (vertex& v : vertices) v.normal = vector();
     for (edge& e : edges) {
         e.normal = vector();
         e.crease = false;
     }
-    const float crease_cos = steps::crease_cosine(crease_angle_degrees);
+    const float crease_cos = crease_cosine(crease_angle_degrees);
 
     std::vector<bool> on_crease(vertices.size(), false);
     // Saturating at 2 is enough: only the second face at an edge decides its crease.
@@ -88,7 +94,7 @@ void calc_normals(std::vector<vertex>& vertices, std::vector<edge>& edges, std::
 
     for (face& f : faces) {
         const auto& c = f.vertex_indices;
-        const vector n = steps::face_normal(vertices[c[0]].pos, vertices[c[1]].pos, vertices[c[2]].pos,
+        const vector n = face_normal(vertices[c[0]].pos, vertices[c[1]].pos, vertices[c[2]].pos,
                                             f.angle_count == 4 ? &vertices[c[3]].pos : nullptr);
         f.normal = n;
         for (int k = 0; k < f.angle_count; ++k) {
@@ -105,8 +111,8 @@ void calc_normals(std::vector<vertex>& vertices, std::vector<edge>& edges, std::
         }
     }
 
-    for (edge& e : edges) e.normal = steps::finished_edge_normal(e.normal);
-    for (vertex& v : vertices) v.normal = steps::finished_vertex_normal(v.normal);
+    for (edge& e : edges) e.normal = finished_edge_normal(e.normal);
+    for (vertex& v : vertices) v.normal = finished_vertex_normal(v.normal);
 
     for (face& f : faces) {
         const int n = f.angle_count;
@@ -119,9 +125,187 @@ void calc_normals(std::vector<vertex>& vertices, std::vector<edge>& edges, std::
             const edge& leaving = edges[f.edge_indices[k]];
             const edge& arriving = edges[f.edge_indices[(k + n - 1) % n]];
             f.vertex_normals[k] =
-                steps::crease_corner_normal(leaving.crease, leaving.normal, arriving.crease, arriving.normal, f.normal);
+                crease_corner_normal(leaving.crease, leaving.normal, arriving.crease, arriving.normal, f.normal);
         }
     }
+}
+
+
+namespace {
+
+// Lowers `slot` to `part` unless it holds a lower part already.
+inline void mesh_normals_claim(std::atomic<int>& slot, int part)
+{
+    int seen = slot.load(std::memory_order_relaxed);
+    while (seen > part && !slot.compare_exchange_weak(seen, part, std::memory_order_relaxed)) {
+    }
+}
+
+// A face's contribution to an element that an earlier part reached first: added
+// after that part's own, in face order.
+struct mesh_normals_late_sum {
+    int element;
+    int face;
+};
+
+} // namespace
+
+void calc_normals_in_chunks(std::vector<vertex>& vertices, std::vector<edge>& edges, std::vector<face>& faces,
+                            float crease_angle_degrees, int threads, std::size_t faces_per_chunk)
+{
+    const std::size_t face_count = faces.size();
+    const std::size_t chunks = std::max<std::size_t>(1, face_count / std::max<std::size_t>(1, faces_per_chunk));
+    if (threads <= 1 || chunks <= 1) {
+        calc_normals_serial(vertices, edges, faces, crease_angle_degrees);
+        return;
+    }
+    // Every sum is taken in face order, as the one-thread pass takes it, so the bits
+    // are the same. Each vertex and edge belongs to the first chunk (a stretch of
+    // faces) that reaches it: that chunk adds its faces' normals straight away, later
+    // chunks note theirs, and the notes are added chunk by chunk afterwards. Faces
+    // that lie near each other in the list share few elements across chunks, so the
+    // notes stay short.
+    const std::size_t vertex_count = vertices.size();
+    const std::size_t edge_count = edges.size();
+    const int chunk_parts = static_cast<int>(chunks);
+    const float crease_cos = crease_cosine(crease_angle_degrees);
+    std::unique_ptr<std::atomic<int>[]> vertex_owner(new std::atomic<int>[vertex_count]);
+    std::unique_ptr<std::atomic<int>[]> edge_owner(new std::atomic<int>[edge_count]);
+    std::vector<std::uint8_t> faces_seen(edge_count);
+    std::vector<std::uint8_t> on_crease(vertex_count);
+    std::vector<std::vector<mesh_normals_late_sum>> late_vertex(chunks);
+    std::vector<std::vector<mesh_normals_late_sum>> late_edge(chunks);
+    std::vector<std::vector<int>> creases(chunks);
+
+    // Only the owner writes an element while the chunks run side by side.
+    const auto add_to_edge = [&](int j, const vector& n) {
+        edge& e = edges[static_cast<std::size_t>(j)];
+        std::uint8_t& seen = faces_seen[static_cast<std::size_t>(j)];
+        if (seen == 1 && dot_product(n, e.normal) < crease_cos) e.crease = true;
+        e.normal += n;
+        if (seen < 2) ++seen;
+    };
+    enum : std::size_t { clear, face_normals, sums, late_sums, finish, mark_creases, corners, phase_count };
+    std::vector<std::size_t> chunk_counts(phase_count, chunks);
+    chunk_counts[late_sums] = 2;
+    chunk_counts[mark_creases] = 1;
+    run_phases_in_chunks(threads, chunk_counts, [&](std::size_t phase, std::size_t chunk) {
+        const int part = static_cast<int>(chunk);
+        const std::size_t f_begin = parallel_part_begin(face_count, chunk_parts, part);
+        const std::size_t f_end = parallel_part_begin(face_count, chunk_parts, part + 1);
+        const std::size_t v_begin = parallel_part_begin(vertex_count, chunk_parts, part);
+        const std::size_t v_end = parallel_part_begin(vertex_count, chunk_parts, part + 1);
+        const std::size_t e_begin = parallel_part_begin(edge_count, chunk_parts, part);
+        const std::size_t e_end = parallel_part_begin(edge_count, chunk_parts, part + 1);
+        switch (phase) {
+        case clear:
+            for (std::size_t i = v_begin; i < v_end; ++i) {
+                vertices[i].normal = vector();
+                vertex_owner[i].store(chunk_parts, std::memory_order_relaxed);
+                on_crease[i] = 0;
+            }
+            for (std::size_t j = e_begin; j < e_end; ++j) {
+                edges[j].normal = vector();
+                edges[j].crease = false;
+                edge_owner[j].store(chunk_parts, std::memory_order_relaxed);
+                faces_seen[j] = 0;
+            }
+            break;
+        case face_normals:
+            for (std::size_t i = f_begin; i < f_end; ++i) {
+                face& f = faces[i];
+                const auto& c = f.vertex_indices;
+                f.normal = face_normal(vertices[c[0]].pos, vertices[c[1]].pos, vertices[c[2]].pos,
+                                       f.angle_count == 4 ? &vertices[c[3]].pos : nullptr);
+                for (int k = 0; k < f.angle_count; ++k) {
+                    mesh_normals_claim(vertex_owner[c[k]], part);
+                    mesh_normals_claim(edge_owner[f.edge_indices[k]], part);
+                }
+            }
+            break;
+        case sums: {
+            auto& late_v = late_vertex[chunk];
+            auto& late_e = late_edge[chunk];
+            for (std::size_t i = f_begin; i < f_end; ++i) {
+                const face& f = faces[i];
+                const vector& n = f.normal;
+                for (int k = 0; k < f.angle_count; ++k) {
+                    const int vi = f.vertex_indices[k];
+                    if (vertex_owner[vi].load(std::memory_order_relaxed) == part)
+                        vertices[vi].normal += n;
+                    else
+                        late_v.push_back({vi, static_cast<int>(i)});
+                    const int j = f.edge_indices[k];
+                    if (edge_owner[j].load(std::memory_order_relaxed) == part)
+                        add_to_edge(j, n);
+                    else
+                        late_e.push_back({j, static_cast<int>(i)});
+                }
+            }
+            break;
+        }
+        case late_sums:
+            // Vertices and edges are apart: one chunk each.
+            if (chunk == 0) {
+                for (const auto& late : late_vertex) {
+                    for (const mesh_normals_late_sum& s : late) vertices[s.element].normal += faces[s.face].normal;
+                }
+            } else {
+                for (const auto& late : late_edge) {
+                    for (const mesh_normals_late_sum& s : late) add_to_edge(s.element, faces[s.face].normal);
+                }
+            }
+            break;
+        case finish:
+            for (std::size_t j = e_begin; j < e_end; ++j) {
+                edge& e = edges[j];
+                e.normal = finished_edge_normal(e.normal);
+                if (e.crease) creases[chunk].push_back(static_cast<int>(j));
+            }
+            for (std::size_t i = v_begin; i < v_end; ++i) vertices[i].normal = finished_vertex_normal(vertices[i].normal);
+            break;
+        case mark_creases:
+            for (const auto& chunk_creases : creases) {
+                for (const int j : chunk_creases) {
+                    const edge& e = edges[static_cast<std::size_t>(j)];
+                    on_crease[static_cast<std::size_t>(e.vertex_indices[0])] = 1;
+                    on_crease[static_cast<std::size_t>(e.vertex_indices[1])] = 1;
+                }
+            }
+            break;
+        case corners:
+            for (std::size_t i = f_begin; i < f_end; ++i) {
+                face& f = faces[i];
+                const int n = f.angle_count;
+                for (int k = 0; k < n; ++k) {
+                    const int vi = f.vertex_indices[k];
+                    if (!on_crease[static_cast<std::size_t>(vi)]) {
+                        f.vertex_normals[k] = vertices[vi].normal;
+                        continue;
+                    }
+                    const edge& leaving = edges[f.edge_indices[k]];
+                    const edge& arriving = edges[f.edge_indices[(k + n - 1) % n]];
+                    f.vertex_normals[k] = crease_corner_normal(leaving.crease, leaving.normal, arriving.crease,
+                                                               arriving.normal, f.normal);
+                }
+            }
+            break;
+        default: break;
+        }
+    });
+}
+
+} // namespace mesh_normal_steps
+
+void calc_normals(std::vector<vertex>& vertices, std::vector<edge>& edges, std::vector<face>& faces,
+                  float crease_angle_degrees)
+{
+    // Below this many faces a thread costs more than it saves; chunks of this size
+    // keep every thread busy on a shared machine.
+    constexpr std::size_t faces_per_thread = 1u << 15;
+    constexpr std::size_t faces_per_chunk = 1u << 14;
+    mesh_normal_steps::calc_normals_in_chunks(vertices, edges, faces, crease_angle_degrees,
+                                              parallel_part_count(faces.size(), faces_per_thread), faces_per_chunk);
 }
 
 } // namespace pelarn

@@ -76,6 +76,16 @@ void normalize_all(vector* vectors, std::size_t count, normalizing how);
 // path must agree with.
 void normalize_all_plain(vector* vectors, std::size_t count, normalizing how);
 
+// calc_normals on one thread, face by face.
+void calc_normals_serial(std::vector<vertex>& vertices, std::vector<edge>& edges, std::vector<face>& faces,
+                         float crease_angle_degrees);
+// calc_normals with the faces cut into stretches of about `faces_per_chunk`, worked
+// on by up to `threads` threads; the same bits as calc_normals_serial for any number
+// of threads and any stretch length. calc_normals picks both from the mesh's size and
+// the machine.
+void calc_normals_in_chunks(std::vector<vertex>& vertices, std::vector<edge>& edges, std::vector<face>& faces,
+                            float crease_angle_degrees, int threads, std::size_t faces_per_chunk);
+
 } // namespace mesh_normal_steps
 
 } // namespace pelarn

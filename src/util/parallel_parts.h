@@ -1,0 +1,117 @@
+// Helpers for splitting a job over threads.
+//
+// run_in_parts: runs work(0) ... work(parts - 1) side by side: part 0 on the calling thread, the
+// others on threads of their own, and returns when all have ended. A part that cannot
+// get a thread runs on the calling thread after part 0, so every part runs once
+// whatever the machine gives. The first exception a part throws is rethrown after all
+// parts have ended.
+#pragma once
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace pelarn {
+
+// How many parts a job of `items` is worth splitting into, `items_per_part` at
+// least in each, at most one per hardware thread.
+inline int parallel_part_count(std::size_t items, std::size_t items_per_part)
+{
+    const std::size_t hardware = std::max(1u, std::thread::hardware_concurrency());
+    return static_cast<int>(std::max<std::size_t>(1, std::min(hardware, items / std::max<std::size_t>(1, items_per_part))));
+}
+
+// The first item of part `part` of `parts` over `items` items; part `parts` gives the end.
+inline std::size_t parallel_part_begin(std::size_t items, int parts, int part)
+{
+    return items / static_cast<std::size_t>(parts) * static_cast<std::size_t>(part) +
+           std::min(items % static_cast<std::size_t>(parts), static_cast<std::size_t>(part));
+}
+
+template <class Work>
+void run_in_parts(int parts, const Work& work)
+{
+    if (parts <= 1) {
+        if (parts == 1) work(0);
+        return;
+    }
+    std::vector<std::exception_ptr> failures(static_cast<std::size_t>(parts));
+    const auto guarded = [&](int part) {
+        try {
+            work(part);
+        } catch (...) {
+            failures[static_cast<std::size_t>(part)] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> threads;
+    threads.reserve(static_cast<std::size_t>(parts - 1));
+    int started = 1;
+    try {
+        for (; started < parts; ++started) threads.emplace_back(guarded, started);
+    } catch (...) {
+        // No more threads: the parts left run below.
+    }
+    guarded(0);
+    for (int part = started; part < parts; ++part) guarded(part);
+    for (std::thread& t : threads) t.join();
+    for (const std::exception_ptr& f : failures)
+        if (f) std::rethrow_exception(f);
+}
+
+} // namespace pelarn
+
+namespace pelarn {
+
+// Runs a job made of phases, each cut into chunks: work(phase, chunk) for every chunk
+// of every phase, on up to `threads` threads (the calling one included). A chunk of a
+// phase starts only when every chunk of the phases before it has ended; within a phase
+// the threads take chunks as they come free, so a thread the machine keeps waiting
+// holds up no more than the chunk it has taken. The first exception a chunk throws is
+// rethrown at the end (the remaining chunks still run).
+template <class Work>
+void run_phases_in_chunks(int threads, const std::vector<std::size_t>& chunk_counts, const Work& work)
+{
+    const std::size_t phases = chunk_counts.size();
+    struct phase_progress {
+        std::atomic<std::size_t> next{0};
+        std::atomic<std::size_t> done{0};
+    };
+    std::unique_ptr<phase_progress[]> progress(new phase_progress[phases]);
+    std::mutex failure_lock;
+    std::exception_ptr failure;
+    const auto run = [&] {
+        for (std::size_t p = 0; p < phases; ++p) {
+            if (p > 0) {
+                while (progress[p - 1].done.load(std::memory_order_acquire) < chunk_counts[p - 1])
+                    std::this_thread::yield();
+            }
+            for (;;) {
+                const std::size_t c = progress[p].next.fetch_add(1, std::memory_order_relaxed);
+                if (c >= chunk_counts[p]) break;
+                try {
+                    work(p, c);
+                } catch (...) {
+                    const std::lock_guard<std::mutex> hold(failure_lock);
+                    if (!failure) failure = std::current_exception();
+                }
+                progress[p].done.fetch_add(1, std::memory_order_release);
+            }
+        }
+    };
+    std::vector<std::thread> helpers;
+    try {
+        helpers.reserve(static_cast<std::size_t>(std::max(0, threads - 1)));
+        for (int t = 1; t < threads; ++t) helpers.emplace_back(run);
+    } catch (...) {
+        // Fewer threads: the calling one takes whatever chunks are left.
+    }
+    run();
+    for (std::thread& t : helpers) t.join();
+    if (failure) std::rethrow_exception(failure);
+}
+
+} // namespace pelarn
