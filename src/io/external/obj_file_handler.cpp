@@ -60,20 +60,25 @@ std::unique_ptr<polygon_mesh> obj_file_handler::finish_mesh(obj_file_reader::gro
     edit.vertices() = std::move(g.vertices);
     edit.faces() = std::move(g.faces);
     // Welding a mesh with no near corners would only drop repeated faces. Both are
-    // rare, and looking for them costs less than the weld: another thread looks for
-    // near corners while this one builds the edges (which changes no vertex).
+    // rare, and looking for them costs less than the weld: other threads look for near
+    // corners and for repeated faces while this one builds the edges (which changes no
+    // vertex and no corner).
     const std::vector<vertex>& vertices = edit.vertices();
+    const std::vector<face>& faces = edit.faces();
     std::future<bool> looking;
+    std::future<bool> repeating;
     // A thread costs more than the looking on a small mesh.
-    constexpr std::size_t vertices_worth_a_thread = 1u << 16;
+    constexpr std::size_t elements_worth_a_thread = 1u << 16;
     try {
-        if (vertices.size() >= vertices_worth_a_thread)
+        if (vertices.size() >= elements_worth_a_thread)
             looking = std::async(std::launch::async, [&vertices] { return has_near_vertices(vertices, weld_distance); });
+        if (faces.size() >= elements_worth_a_thread)
+            repeating = std::async(std::launch::async, [&faces] { return has_duplicate_faces(faces); });
     } catch (const std::system_error&) {
         // No thread to be had: the looking runs below, on this one.
     }
     mesh->build_edges({});
-    const bool repeated = has_duplicate_faces(edit.faces());
+    const bool repeated = repeating.valid() ? repeating.get() : has_duplicate_faces(faces);
     const bool near = looking.valid() ? looking.get() : has_near_vertices(vertices, weld_distance);
     if (near) {
         mesh->merge_near_vertices(weld_distance, false);
