@@ -1,7 +1,8 @@
 // Normals and edges of a large mesh: calc_normals and build_edges are linear passes
 // over the arrays, run after every edit, load, undo and redo. A grid of 1000 x 1000
 // quads is one million faces; the smaller grids show whether the time grows linearly
-// (compare the 1000 time with 100 times the 100 one).
+// (compare the 1000 time with 100 times the 100 one). Large meshes' normals are worked
+// out on several threads: the times are wall-clock times.
 #include <benchmark/benchmark.h>
 
 #include "models/mesh_normals.h"
@@ -50,7 +51,7 @@ void BM_build_edges_and_calc_normals(benchmark::State& state)
     // Leave the mesh without recording or rebuilding anything at the end.
     e.set_record(false);
 }
-BENCHMARK(BM_build_edges_and_calc_normals)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_build_edges_and_calc_normals)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_calc_normals(benchmark::State& state)
 {
@@ -65,7 +66,23 @@ void BM_calc_normals(benchmark::State& state)
     }
     e.set_record(false);
 }
-BENCHMARK(BM_calc_normals)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_calc_normals)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same on one thread, face by face: what calc_normals shares out over threads.
+void BM_calc_normals_one_thread(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    polygon_mesh mesh;
+    polygon_mesh_elements e(&mesh);
+    fill_grid(e, n);
+    mesh.build_edges({});
+    for (auto _ : state) {
+        pelarn::mesh_normal_steps::calc_normals_serial(e.vertices(), e.edges(), e.faces(), mesh.crease_angle());
+        benchmark::DoNotOptimize(e.faces().back().normal);
+    }
+    e.set_record(false);
+}
+BENCHMARK(BM_calc_normals_one_thread)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_build_edges(benchmark::State& state)
 {
