@@ -11,6 +11,7 @@
 #include "materials/displacement_material.h"
 #include "materials/material.h"
 #include "models/inner_mesh.h"
+#include "models/mesh_edge_build.h"
 #include "models/model_view_message.h"
 #include "models/polygon_mesh_elements_memento.h"
 #include "models/skeleton/skeleton.h"
@@ -277,31 +278,7 @@ void polygon_mesh::build_edges(const std::vector<edge>& extra_edges)
 {
     const int old_count = edge_count();
     edges_.clear();
-    // The edges of each lower end vertex as a list through two flat arrays: its first
-    // edge, and each edge's next one with the same lower end. A list object per vertex
-    // would take a heap block for every vertex of a large mesh while it opens.
-    std::vector<int> first_edge_at(vertices_.size(), -1);
-    std::vector<int> next_edge_at;
-    for (face& f : faces_) {
-        const int n = f.angle_count;
-        for (int k = 0; k < n; ++k) {
-            const int a = f.vertex_indices[k];
-            const int b = f.vertex_indices[(k + 1) % n];
-            const int lo = std::min(a, b);
-            const int hi = std::max(a, b);
-            int found = first_edge_at[lo];
-            while (found >= 0 && edges_[found].vertex_indices[1] != hi) found = next_edge_at[found];
-            if (found >= 0) {
-                f.edge_indices[k] = found;
-                continue;
-            }
-            const int e = edge_count();
-            edges_.emplace_back(lo, hi);
-            next_edge_at.push_back(first_edge_at[lo]);
-            first_edge_at[lo] = e;
-            f.edge_indices[k] = e;
-        }
-    }
+    build_face_edges(faces_, vertices_.size(), edges_);
     edges_.insert(edges_.end(), extra_edges.begin(), extra_edges.end());
     if (edge_count() != old_count) raise_property_changed("edge_count", boost::any(old_count), boost::any(edge_count()));
 }

@@ -71,7 +71,8 @@ namespace pelarn {
 // phase starts only when every chunk of the phases before it has ended; within a phase
 // the threads take chunks as they come free, so a thread the machine keeps waiting
 // holds up no more than the chunk it has taken. The first exception a chunk throws is
-// rethrown at the end (the remaining chunks still run).
+// rethrown at the end; the chunks not yet started then do not run, since later phases
+// build on what the failed one would have made.
 template <class Work>
 void run_phases_in_chunks(int threads, const std::vector<std::size_t>& chunk_counts, const Work& work)
 {
@@ -83,6 +84,7 @@ void run_phases_in_chunks(int threads, const std::vector<std::size_t>& chunk_cou
     std::unique_ptr<phase_progress[]> progress(new phase_progress[phases]);
     std::mutex failure_lock;
     std::exception_ptr failure;
+    std::atomic<bool> failed{false};
     const auto run = [&] {
         for (std::size_t p = 0; p < phases; ++p) {
             if (p > 0) {
@@ -93,10 +95,11 @@ void run_phases_in_chunks(int threads, const std::vector<std::size_t>& chunk_cou
                 const std::size_t c = progress[p].next.fetch_add(1, std::memory_order_relaxed);
                 if (c >= chunk_counts[p]) break;
                 try {
-                    work(p, c);
+                    if (!failed.load(std::memory_order_relaxed)) work(p, c);
                 } catch (...) {
                     const std::lock_guard<std::mutex> hold(failure_lock);
                     if (!failure) failure = std::current_exception();
+                    failed.store(true, std::memory_order_relaxed);
                 }
                 progress[p].done.fetch_add(1, std::memory_order_release);
             }

@@ -17,7 +17,7 @@
 namespace pelarn::test {
 namespace {
 
-namespace steps = mesh_normal_steps;
+namespace chunk_normal_steps = mesh_normal_steps;
 
 struct normals_mesh {
     std::vector<vertex> vertices;
@@ -124,7 +124,7 @@ TEST(mesh_normals_chunks_test, any_threads_and_stretches_give_the_bits_of_one_th
     for (const unsigned seed : {1u, 2u, 3u}) {
         for (const float crease_angle : {20.0f, 60.0f}) {
             normals_mesh expected = irregular_mesh(seed, 24);
-            steps::calc_normals_serial(expected.vertices, expected.edges, expected.faces, crease_angle);
+            chunk_normal_steps::calc_normals_serial(expected.vertices, expected.edges, expected.faces, crease_angle);
             // The mesh is awkward enough to have creases and smooth edges both.
             ASSERT_GT(crease_count(expected), 0);
             ASSERT_LT(crease_count(expected), static_cast<int>(expected.edges.size()));
@@ -137,7 +137,7 @@ TEST(mesh_normals_chunks_test, any_threads_and_stretches_give_the_bits_of_one_th
                         e.normal = vector(9, 9, 9);
                         e.crease = true;
                     }
-                    steps::calc_normals_in_chunks(got.vertices, got.edges, got.faces, crease_angle, threads, stretch);
+                    chunk_normal_steps::calc_normals_in_chunks(got.vertices, got.edges, got.faces, crease_angle, threads, stretch);
                     expect_same_bits(expected, got, "chunks");
                 }
             }
@@ -151,7 +151,7 @@ TEST(mesh_normals_chunks_test, a_large_mesh_gives_the_bits_of_one_thread)
     normals_mesh expected = irregular_mesh(11, 300);
     ASSERT_GT(expected.faces.size(), 65536u);
     normals_mesh got = expected;
-    steps::calc_normals_serial(expected.vertices, expected.edges, expected.faces, 30.0f);
+    chunk_normal_steps::calc_normals_serial(expected.vertices, expected.edges, expected.faces, 30.0f);
     calc_normals(got.vertices, got.edges, got.faces, 30.0f);
     expect_same_bits(expected, got, "calc_normals");
 }
@@ -166,7 +166,7 @@ TEST(mesh_normals_chunks_test, one_thread_pass_matches_hand_worked_normals)
     m.faces.emplace_back(0, 1, 2, nullptr, false);
     m.faces.emplace_back(1, 0, 3, nullptr, false);
     link_edges(m, 0);
-    steps::calc_normals_serial(m.vertices, m.edges, m.faces, 30.0f);
+    chunk_normal_steps::calc_normals_serial(m.vertices, m.edges, m.faces, 30.0f);
     EXPECT_EQ(m.faces[0].normal, vector(0, -1, 0));
     EXPECT_EQ(m.faces[1].normal, vector(0, 0, -1));
     const edge& fold = m.edges[static_cast<std::size_t>(m.faces[0].edge_indices[0])];
@@ -176,9 +176,9 @@ TEST(mesh_normals_chunks_test, one_thread_pass_matches_hand_worked_normals)
     EXPECT_EQ(m.faces[0].vertex_normals[0], vector(0, -1, 0));
     // Vertex 2 is on no crease: the vertex normal.
     EXPECT_EQ(m.faces[0].vertex_normals[2], vector(0, -1, 0));
-    EXPECT_EQ(m.vertices[4].normal, steps::normal_without_faces);
+    EXPECT_EQ(m.vertices[4].normal, chunk_normal_steps::normal_without_faces);
 
-    steps::calc_normals_serial(m.vertices, m.edges, m.faces, 100.0f);
+    chunk_normal_steps::calc_normals_serial(m.vertices, m.edges, m.faces, 100.0f);
     EXPECT_FALSE(fold.crease);
     vector sum(0, -1, -1);
     sum.normalize();
