@@ -23,7 +23,7 @@ property_signal model::model_property_changed;
 
 model::model()
 {
-    connect_signals();
+    listen_to_document();
 }
 
 model::model(const model& other)
@@ -31,12 +31,11 @@ model::model(const model& other)
       transform_matrix_(other.globalization_matrix_), globalization_matrix_(other.globalization_matrix_),
       localization_matrix_(other.localization_matrix_)
 {
-    connect_signals();
+    listen_to_document();
 }
 
 model::~model()
 {
-    connections_.disconnect_all();
     for (model* child : children_) {
         child->parent_ = nullptr;
         child->prev_sibling_ = nullptr;
@@ -48,12 +47,8 @@ model::~model()
     unlink_silently();
 }
 
-void model::connect_signals()
+void model::listen_to_document()
 {
-    // First listener of the model's own events, so the class-wide signal hears every
-    // event before anyone else can react to it.
-    connections_.add(property_changed.connect([](property_event_args e) { model_property_changed(std::move(e)); }));
-
     // One listener for all models, not one per model: the document announces a clear
     // as one event holding every item, which a listener per model would walk once
     // per model.
