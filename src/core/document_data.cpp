@@ -36,7 +36,7 @@ void set_document_data_id_counter(unsigned int value)
 document_data::document_data() : id_(next_id()) {}
 
 document_data::document_data(const document_data& other)
-    : object(other), id_(next_id()), name_(other.name_), select_(other.select_)
+    : object(other), id_(next_id()), select_(other.select_), name_(other.name_)
 {
 }
 

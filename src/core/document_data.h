@@ -105,12 +105,13 @@ private:
     friend class document;
     friend class item_property_signal;
 
+    // The flags beside the id, where they take no room of their own.
     int id_;
-    std::string name_ = "no name";
     bool select_ = false;
     // The document relays this item's events to `data_property_changed`: it holds the
     // item. Set and cleared by the document only.
     bool relayed_by_document_ = false;
+    std::string name_ = "no name";
 };
 
 } // namespace pelarn

@@ -116,7 +116,7 @@ public:
     void set_transform_matrix(const matrix& m);
     matrix globalization_matrix() const { return globalization_matrix_; }
     void set_globalization_matrix(const matrix& g);
-    matrix localization_matrix() const { return localization_matrix_; }
+    matrix localization_matrix() const { return globalization_matrix_.get_inverted(); }
     void set_localization_matrix(const matrix& l);
 
     bool is_being_edited() const { return being_edited_; }
@@ -168,10 +168,11 @@ private:
     std::vector<model*> children_;
     bool visible_ = true;
     bool expand_ = true;
-    matrix transform_matrix_;
-    matrix globalization_matrix_;
-    matrix localization_matrix_;
     bool being_edited_ = false;
+    matrix transform_matrix_;
+    // The localization matrix is its inverse, worked out when asked: a document holds
+    // many more models than any edit asks for this matrix.
+    matrix globalization_matrix_;
 };
 
 // The union of the boxes of all models of the tree that have elements; six zeros when

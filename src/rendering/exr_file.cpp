@@ -25,8 +25,8 @@ namespace {
 // The longest attribute or type name the format allows (with its long-names flag).
 constexpr std::size_t max_attribute_name_length = 255;
 
-// Rows read at once: a few compression blocks of the usual codecs (16 or 32 rows).
-constexpr int exr_read_band_rows = 64;
+// Rows read at once: one or two compression blocks of the usual codecs (16 or 32 rows).
+constexpr int exr_read_band_rows = 32;
 
 // The library checks every header it reads against these before it allocates
 // anything for the image, so a damaged size cannot make it reserve gigabytes.
