@@ -47,6 +47,15 @@ public:
 
     void operator()(property_event_args e) const;
 
+    // For code written against property_signal: makes the signal, whose slots then
+    // include the class-wide and document listeners, so firing it directly delivers
+    // what firing this does.
+    operator signal_type&()
+    {
+        if (!is_made()) make();
+        return made();
+    }
+
 private:
     void make();
 

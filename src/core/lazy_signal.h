@@ -52,6 +52,10 @@ public:
     // Whether something connected once (the boost signal exists).
     bool is_made() const { return signal_ != nullptr; }
 
+    // For code written against the boost signal type (a helper taking the signal by
+    // reference): makes the signal, which then behaves exactly as this one.
+    operator signal_type&() { return made(); }
+
 protected:
     signal_type& made()
     {

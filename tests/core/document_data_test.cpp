@@ -235,6 +235,18 @@ TEST_F(listener_order_test, a_listener_may_take_the_item_out_of_the_document_dur
     delete item;
 }
 
+TEST_F(listener_order_test, code_written_for_the_plain_signal_type_delivers_the_same)
+{
+    auto* item = new test_item;
+    doc().add_data(item);
+    property_signal& plain = item->property_changed;
+    const boost::signals2::scoped_connection own =
+        plain.connect([this](property_event_args) { heard.push_back("own"); });
+    plain(property_event_args(static_cast<document_data*>(item), "value"));
+    item->set_value(1.0f);
+    EXPECT_EQ(heard, (std::vector<std::string>{"document", "own", "document", "own"}));
+}
+
 TEST_F(listener_order_test, a_copy_starts_without_the_listeners_of_its_source)
 {
     test_item source;

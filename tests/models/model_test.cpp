@@ -185,6 +185,20 @@ TEST_F(model_base_test, the_class_wide_signal_hears_first_whenever_the_model_got
     EXPECT_EQ(heard, (std::vector<std::string>{"class", "document", "class", "document", "own"}));
 }
 
+TEST_F(model_base_test, the_children_signal_is_made_by_its_first_listener_and_serves_the_plain_signal_type)
+{
+    model* a = add_group("a", root());
+    EXPECT_EQ(a->children_changed.num_slots(), 0u);
+    add_group("first", a);  // nobody listens: nothing to tell
+    collection_signal<model*>& plain = a->children_changed;
+    std::vector<std::string> added;
+    const boost::signals2::scoped_connection c = plain.connect(
+        [&](const collection_changed_args<model*>& e) { added.push_back(item_name(e.changes().at(0).item)); });
+    EXPECT_EQ(a->children_changed.num_slots(), 1u);
+    add_group("second", a);
+    EXPECT_EQ(added, std::vector<std::string>{"second"});
+}
+
 TEST_F(model_base_test, a_class_wide_listener_that_takes_the_model_out_cuts_the_document_off_from_that_event)
 {
     model* a = add_group("a", root());
