@@ -6,7 +6,9 @@
 // are almost never listened to one by one, so their signals are made on the first
 // connection. Until then firing does nothing. Connecting, firing and counting work
 // as on the boost signal, and `connect` returns the same connection type, so a
-// caller cannot tell the two apart.
+// caller cannot tell the two apart. One difference: making the signal is not
+// synchronised, so the first connection must come from the thread that owns the
+// object.
 #pragma once
 #include <cstddef>
 #include <memory>
