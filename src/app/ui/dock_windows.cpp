@@ -4,6 +4,7 @@
 
 #include <wx/intl.h>
 #include <wx/panel.h>
+#include <wx/weakref.h>
 
 #include "app/ui/main_window.h"
 #include "model_editors/add_vertex_editor.h"
@@ -38,6 +39,10 @@
 #include "rendering/effects/ui/fog_effect_panel.h"
 #include "rendering/effects/ui/outline_effect_panel.h"
 #include "rendering/ui/rendering_panel.h"
+#include "app/ui/config_panel.h"
+#include "models/view/ui/uv_view_window.h"
+#include "uv_editors/ui/uv_editor_property_panel.h"
+#include "uv_editors/ui/uv_view_panel.h"
 
 namespace pelarn {
 
@@ -97,6 +102,12 @@ main_window* create_main_window()
             add_model_property_panels(*models->property_container());
             set_bind_skin_dialog_factory([](wxWindow* parent) -> wxDialog* { return new bind_skin_dialog(parent); });
             window = models;
+        } else if (std::string(entry.name) == "uv_view_panel") {
+            window = new uv_view_panel(frame);
+        } else if (std::string(entry.name) == "uv_editor_property_panel") {
+            auto* pane = new uv_editor_property_panel(frame);
+            add_uv_editor_panels(*pane);
+            window = pane;
         } else if (std::string(entry.name) == "material_list_panel") {
             auto* materials = new material_list_panel(frame);
             add_material_panels(*materials);
@@ -120,6 +131,15 @@ main_window* create_main_window()
     // So is the model list: keys pressed in the tree reach the view commands.
     if (auto* models = dynamic_cast<model_list_panel*>(frame->find_window("model_list_panel")))
         models->shortcuts().add_child(&views->shortcuts());
+    // Keys pressed in the UV editor window reach the UV view's commands; the mouse
+    // page of the configuration dialog reaches the UV view's picking choice.
+    auto* uv_panel = dynamic_cast<uv_view_panel*>(frame->find_window("uv_view_panel"));
+    if (auto* uv_editors = dynamic_cast<uv_editor_property_panel*>(frame->find_window("uv_editor_property_panel")))
+        if (uv_panel) uv_editors->shortcuts().add_child(&uv_panel->shortcuts());
+    wxWeakRef<uv_view_panel> uv_panel_ref(uv_panel);
+    mouse_config_panel::set_uv_view_finder([uv_panel_ref]() -> uv_view* {
+        return uv_panel_ref ? static_cast<uv_view*>(uv_panel_ref->view()) : nullptr;
+    });
     frame->load_layout();
     // The saved sashes wait for the real size the shown window gives.
     views->restore_split();
