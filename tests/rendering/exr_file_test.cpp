@@ -87,16 +87,22 @@ protected:
 
     std::string path(const std::string& name) const { return folder_ + "/" + name; }
 
+    // Saves the image under the name and reads it back.
+    hdri round_trip(const hdri& image, const std::string& name) const
+    {
+        image.save(path(name));
+        hdri back;
+        back.load(path(name));
+        return back;
+    }
+
     std::string folder_;
 };
 
 TEST_F(exr_file_test, pixels_round_trip_at_half_precision)
 {
     const hdri image = test_image(5, 3);
-    image.save(path("image.exr"));
-    hdri back;
-    back.load(path("image.exr"));
-    expect_half_equal(back, image);
+    expect_half_equal(round_trip(image, "image.exr"), image);
 }
 
 TEST_F(exr_file_test, the_file_is_piz_compressed_rgba_with_alpha_one)
@@ -136,10 +142,7 @@ TEST_F(exr_file_test, a_picture_taller_than_a_reading_band_reads_every_row_in_pl
 {
     // More rows than a band, and a last band that is not full.
     const hdri image = test_image(9, 75);
-    image.save(path("tall.exr"));
-    hdri back;
-    back.load(path("tall.exr"));
-    expect_half_equal(back, image);
+    expect_half_equal(round_trip(image, "tall.exr"), image);
 
     // Written bottom row first, with its data window away from the origin.
     const int w = 4;
@@ -155,6 +158,7 @@ TEST_F(exr_file_test, a_picture_taller_than_a_reading_band_reads_every_row_in_pl
         out.setFrameBuffer(pixels.data() + 3 - 20 * w, 1, w);
         out.writePixels(h);
     }
+    hdri back;
     back.load(path("offset_tall.exr"));
     ASSERT_EQ(back.rect(), wxRect(0, 0, w, h));
     for (int y = 0; y < h; ++y)
