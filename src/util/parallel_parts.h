@@ -1,10 +1,5 @@
-// Helpers for splitting a job over threads.
-//
-// run_in_parts: runs work(0) ... work(parts - 1) side by side: part 0 on the calling thread, the
-// others on threads of their own, and returns when all have ended. A part that cannot
-// get a thread runs on the calling thread after part 0, so every part runs once
-// whatever the machine gives. The first exception a part throws is rethrown after all
-// parts have ended.
+// Helpers for splitting a job over threads: how many parts a job is worth, where each
+// part starts, and a runner for jobs made of phases of chunks.
 #pragma once
 #include <algorithm>
 #include <atomic>
@@ -31,40 +26,6 @@ inline std::size_t parallel_part_begin(std::size_t items, int parts, int part)
     return items / static_cast<std::size_t>(parts) * static_cast<std::size_t>(part) +
            std::min(items % static_cast<std::size_t>(parts), static_cast<std::size_t>(part));
 }
-
-template <class Work>
-void run_in_parts(int parts, const Work& work)
-{
-    if (parts <= 1) {
-        if (parts == 1) work(0);
-        return;
-    }
-    std::vector<std::exception_ptr> failures(static_cast<std::size_t>(parts));
-    const auto guarded = [&](int part) {
-        try {
-            work(part);
-        } catch (...) {
-            failures[static_cast<std::size_t>(part)] = std::current_exception();
-        }
-    };
-    std::vector<std::thread> threads;
-    threads.reserve(static_cast<std::size_t>(parts - 1));
-    int started = 1;
-    try {
-        for (; started < parts; ++started) threads.emplace_back(guarded, started);
-    } catch (...) {
-        // No more threads: the parts left run below.
-    }
-    guarded(0);
-    for (int part = started; part < parts; ++part) guarded(part);
-    for (std::thread& t : threads) t.join();
-    for (const std::exception_ptr& f : failures)
-        if (f) std::rethrow_exception(f);
-}
-
-} // namespace pelarn
-
-namespace pelarn {
 
 // Runs a job made of phases, each cut into chunks: work(phase, chunk) for every chunk
 // of every phase, on up to `threads` threads (the calling one included). A chunk of a
