@@ -7,12 +7,14 @@
 // display (BENCH_NO_PICK=1 leaves the picks out, BENCH_IMMEDIATE=1 draws in plain
 // immediate mode, without vertex arrays and without the pick-volume test):
 //   xvfb-run -a -s "-screen 0 1600x1200x24" build/bench/model_view_gui_bench
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <vector>
 
+#include <GL/gl.h>
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
@@ -47,6 +49,12 @@ double bench_thread_ms()
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+double bench_median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 pelarn::polygon_mesh* bench_add_sphere(int div)
@@ -130,10 +138,19 @@ public:
         for (int i = 0; i < 20; ++i) wxYield();
 
         // Sphere divisions give about div * div faces.
-        for (int div : {142, 708}) {
+        // BENCH_ONLY_LARGE=1 measures the large mesh alone; BENCH_PROFILE=1 with it
+        // draws only 40 frames of the perspective view, for a profiler.
+        const std::vector<int> divisions = std::getenv("BENCH_ONLY_LARGE") ? std::vector<int>{708}
+                                                                           : std::vector<int>{142, 708};
+        for (int div : divisions) {
             polygon_mesh* mesh = bench_add_sphere(div);
             model_editor_manager::instance().set_edit_mode(edit_mode::elements);
             for (model_view_window* v : views) v->redraw_now();  // warm-up
+            if (std::getenv("BENCH_PROFILE")) {
+                // Only the perspective view's frames, for a profiler.
+                for (int r = 0; r < 40; ++r) views[3]->redraw_now();
+                break;
+            }
             const int rounds = div > 300 ? 3 : 10;
             auto start = bench_clock::now();
             const double four_cpu_start = bench_thread_ms();
@@ -141,11 +158,20 @@ public:
                 for (model_view_window* v : views) v->redraw_now();
             const double four = bench_ms_since(start) / rounds;
             const double four_cpu = (bench_thread_ms() - four_cpu_start) / rounds;
-            start = bench_clock::now();
-            const double cpu_start = bench_thread_ms();
-            for (int r = 0; r < rounds; ++r) views[3]->redraw_now();
-            const double one = bench_ms_since(start) / rounds;
-            const double one_cpu = (bench_thread_ms() - cpu_start) / rounds;
+            // The perspective view alone, frame by frame: the median and the fastest of
+            // many frames say more on a loaded machine than one mean.
+            std::vector<double> one_frames, one_busy;
+            for (int r = 0; r < 5 * rounds; ++r) {
+                start = bench_clock::now();
+                const double cpu_start = bench_thread_ms();
+                views[3]->redraw_now();
+                glFinish();
+                one_frames.push_back(bench_ms_since(start));
+                one_busy.push_back(bench_thread_ms() - cpu_start);
+            }
+            const double one = bench_median(one_frames);
+            const double one_cpu = bench_median(one_busy);
+            const double one_best = *std::min_element(one_frames.begin(), one_frames.end());
             // What the perspective frame costs by part: faces only, wires only.
             views[3]->set_wire_shown(false);
             start = bench_clock::now();
@@ -162,8 +188,8 @@ public:
             for (int r = 0; r < rounds; ++r) mesh->draw(null_drawing);
             const double walk = bench_ms_since(start) / rounds;
             std::printf("%d faces: four views %.1f ms per frame (drawing thread busy %.1f ms), "
-                        "perspective view alone %.1f ms (busy %.1f ms)\n",
-                        mesh->face_count(), four, four_cpu, one, one_cpu);
+                        "perspective view alone %.1f ms median, %.1f ms fastest (busy %.1f ms median)\n",
+                        mesh->face_count(), four, four_cpu, one, one_best, one_cpu);
             std::printf("  perspective view: faces alone %.1f ms, wires and points alone %.1f ms; "
                         "the mesh's walk without GL %.1f ms\n",
                         faces_only, wires_only, walk);

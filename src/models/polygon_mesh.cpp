@@ -139,6 +139,7 @@ void polygon_mesh::on_property_changed(property_event_args e)
         update_inner_mesh(inner_all);
     }
     if (e.matches("crease_angle")) {
+        touch_drawing();
         calc_normals(vertices_, edges_, faces_, crease_angle_);
         inner_mesh_->set_crease_angle(crease_angle_);
         if (inner_mesh_->has_elements()) inner_mesh_->calc_normals();
@@ -178,6 +179,7 @@ void polygon_mesh::begin_edit()
     // The snapshot is taken before the level counts, so a snapshot that fails leaves
     // no level open.
     if (edit_depth_ == 0) {
+        touch_drawing();
         elements_memento_.reset(new polygon_mesh_elements_memento(this));
         skin_memento_.reset(new skin_table_memento(skin_table_, *this));
         model::begin_edit();
@@ -194,6 +196,7 @@ void polygon_mesh::end_edit(bool record)
 {
     if (edit_depth_ == 0) PELARN_THROW(std::logic_error, "not being edited");
     if (--edit_depth_ > 0) return;
+    touch_drawing();
     model::end_edit();
 
     // The records leave the mesh before anything can fail, so the mesh is closed
@@ -239,6 +242,7 @@ void polygon_mesh::update_positions()
 
 void polygon_mesh::update_after_edit(bool skip_orgpos_update)
 {
+    touch_drawing();
     if (!skip_orgpos_update) update_skin_orgpos();
     calc_normals(vertices_, edges_, faces_, crease_angle_);
     update_inner_mesh(inner_all);
@@ -254,6 +258,7 @@ void polygon_mesh::update_after_edit(bool skip_orgpos_update)
 
 void polygon_mesh::update_inner_mesh(int flags)
 {
+    touch_drawing();
     const bool mirror = (flags & inner_mirror) && mirror_dir_ != mesh_mirror_dir::none;
     const bool thick = (flags & inner_thickness) && thickness_ != 0.0f;
     const bool subdivide = (flags & inner_subdivision) && subdiv_level_ > 0;
