@@ -43,6 +43,17 @@ constexpr std::size_t gl_drawing_batch_size = 3 * 4 * 1024;
 // counts as possibly clipped.
 constexpr float gl_drawing_clip_margin = 1.0e-3f;
 
+struct gl_drawing_counts {
+    std::uint64_t left_out = 0;
+    std::uint64_t drawn_again = 0;
+};
+
+gl_drawing_counts& gl_drawing_counters()
+{
+    static gl_drawing_counts counts;
+    return counts;
+}
+
 bool& gl_drawing_arrays_on()
 {
     static bool on = true;
@@ -211,6 +222,7 @@ const std::vector<gl_model_view_drawing::batch_vertex>& gl_model_view_drawing::l
             window_position(v.position, x[0], y[0], inside[0], in_front[0]);
             if (coverage_.add_point(x[0], y[0], inside[0])) kept_.push_back(v);
         }
+        gl_drawing_counters().left_out += whole - kept_.size();
         return kept_;
     }
     for (std::size_t i = 0; i < whole; i += 2) {
@@ -222,6 +234,7 @@ const std::vector<gl_model_view_drawing::batch_vertex>& gl_model_view_drawing::l
         kept_.push_back(batch_[i + 1]);
     }
     if (!kept_.empty()) coverage_.forget_colors();
+    gl_drawing_counters().left_out += (whole - kept_.size()) / 2;
     return kept_;
 }
 
@@ -400,6 +413,7 @@ void gl_model_view_drawing::draw_retained_indexed(std::uint64_t key,
             if (!kept_indices_.empty()) coverage_.forget_colors();
         }
         drawn = &kept_indices_;
+        gl_drawing_counters().left_out += (indices.size() - kept_indices_.size()) / (kind == lines ? 2 : 1);
     } else {
         coverage_.forget_colors();
     }
@@ -416,6 +430,15 @@ void gl_model_view_drawing::draw_retained_indexed(std::uint64_t key,
     glBindBuffer(gl_drawing_array_buffer, 0);
     restore_current_attributes();
 }
+
+void gl_model_view_drawing::keep_every_face()
+{
+    every_face_ = true;
+    ++gl_drawing_counters().drawn_again;
+}
+
+std::uint64_t gl_model_view_drawing::primitives_left_out() { return gl_drawing_counters().left_out; }
+std::uint64_t gl_model_view_drawing::frames_drawn_again() { return gl_drawing_counters().drawn_again; }
 
 bool gl_model_view_drawing::points_before_faces()
 {
@@ -452,6 +475,7 @@ void gl_model_view_drawing::leave_out_covered_faces(const std::vector<float>& po
             int highest = 0;
             if (!drawn) drawn = coverage_.area_reaches(x0 - m, y0 - m, x1 + m, y1 + m, layer_, highest);
             if (!drawn) {
+                ++gl_drawing_counters().left_out;
                 // Its depth is missing under pixels of stencil values up to `highest`.
                 depth_differs_up_to_ = std::max(depth_differs_up_to_, highest);
                 continue;

@@ -98,7 +98,11 @@ public:
                                int kind, const std::vector<unsigned int>& indices) override;
     bool points_before_faces() override;
     // For a second drawing of a frame: the usual order, no face left out.
-    void keep_every_face() { every_face_ = true; }
+    void keep_every_face();
+    // Counts since the start, for tests and benchmarks: the points, lines and faces
+    // left out, and the frames drawn a second time.
+    static std::uint64_t primitives_left_out();
+    static std::uint64_t frames_drawn_again();
     // True when a depth-tested primitive was drawn where the depth may differ from the
     // usual order's (see points_before_faces): the frame is to be drawn again.
     bool depth_was_needed() const { return depth_was_needed_; }
