@@ -9,6 +9,8 @@
 //   xvfb-run -a -s "-screen 0 1600x1200x24" build/bench/model_view_gui_bench
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -169,9 +171,28 @@ public:
                 one_frames.push_back(bench_ms_since(start));
                 one_busy.push_back(bench_thread_ms() - cpu_start);
             }
+            const std::uint64_t left_out_start = gl_model_view_drawing::primitives_left_out();
+            views[3]->redraw_now();
+            const std::uint64_t left_out = gl_model_view_drawing::primitives_left_out() - left_out_start;
             const double one = bench_median(one_frames);
             const double one_cpu = bench_median(one_busy);
             const double one_best = *std::min_element(one_frames.begin(), one_frames.end());
+            // The same while the camera turns a little at every frame, as when the user
+            // turns it: nothing seen from the last frame's camera can be reused.
+            std::vector<double> turning_frames;
+            const vector camera_start = views[3]->own_camera().pos();
+            for (int r = 0; r < 5 * rounds; ++r) {
+                const float a = 0.01f * static_cast<float>(r + 1);
+                const vector p = camera_start;
+                views[3]->own_camera().set_pos(vector(p.x * std::cos(a) - p.z * std::sin(a), p.y,
+                                                      p.x * std::sin(a) + p.z * std::cos(a)));
+                start = bench_clock::now();
+                views[3]->redraw_now();
+                glFinish();
+                turning_frames.push_back(bench_ms_since(start));
+            }
+            views[3]->own_camera().set_pos(camera_start);
+            const double turning = bench_median(turning_frames);
             // What the perspective frame costs by part: faces only, wires only.
             views[3]->set_wire_shown(false);
             start = bench_clock::now();
@@ -190,6 +211,10 @@ public:
             std::printf("%d faces: four views %.1f ms per frame (drawing thread busy %.1f ms), "
                         "perspective view alone %.1f ms median, %.1f ms fastest (busy %.1f ms median)\n",
                         mesh->face_count(), four, four_cpu, one, one_best, one_cpu);
+            std::printf("  the perspective frame leaves out %llu points, lines and faces that would change no pixel\n",
+                        static_cast<unsigned long long>(left_out));
+            std::printf("  perspective view with the camera turning: %.1f ms median, %.1f ms fastest\n", turning,
+                        *std::min_element(turning_frames.begin(), turning_frames.end()));
             std::printf("  perspective view: faces alone %.1f ms, wires and points alone %.1f ms; "
                         "the mesh's walk without GL %.1f ms\n",
                         faces_only, wires_only, walk);

@@ -328,22 +328,30 @@ void polygon_mesh::update_back_vertices(const vector& eye, const vector& view_di
     const matrix local = localization_matrix();
     const vector local_eye = local * eye;
     const vector local_dir = local.linear_transform(view_direction);
-    for (vertex& v : vertices_) {
-        if (v.visibility != visibility::hidden) v.visibility = visibility::back;
-    }
-    std::vector<bool> used(vertices_.size(), false);
+    // The same mesh seen the same way: the states are those of the last time. Inside
+    // an edit the elements change without a new revision.
+    back_state& last = back_state_;
+    if (last.known && !is_editing() && last.revision == drawing_revision_ && last.vertex_data == vertices_.data() &&
+        last.vertex_count == vertices_.size() && last.face_data == faces_.data() && last.face_count == faces_.size() &&
+        last.eye == local_eye && last.direction == local_dir && last.orthogonal == orthogonal)
+        return;
+    last = {true, drawing_revision_, vertices_.data(), vertices_.size(), faces_.data(), faces_.size(), local_eye,
+            local_dir, orthogonal};
+    // One walk over the faces marks each vertex used (bit 0) and on a facing face
+    // (bit 1); one walk over the vertices turns that into its state: shown when on a
+    // facing face or on none, back otherwise.
+    std::vector<unsigned char> marks(vertices_.size(), 0);
     for (const face& f : faces_) {
         const bool facing = orthogonal
                                 ? dot_product(f.normal, local_dir) < 0.0f
                                 : dot_product(local_eye - vertices_[f.vertex_indices[0]].pos, f.normal) >= 0.0f;
-        for (int k = 0; k < f.angle_count; ++k) {
-            const int vi = f.vertex_indices[k];
-            used[vi] = true;
-            if (facing && vertices_[vi].visibility != visibility::hidden) vertices_[vi].visibility = visibility::shown;
-        }
+        const unsigned char mark = facing ? 3 : 1;
+        for (int k = 0; k < f.angle_count; ++k) marks[f.vertex_indices[k]] |= mark;
     }
     for (std::size_t i = 0; i < vertices_.size(); ++i) {
-        if (!used[i] && vertices_[i].visibility != visibility::hidden) vertices_[i].visibility = visibility::shown;
+        vertex& v = vertices_[i];
+        if (v.visibility == visibility::hidden) continue;
+        v.visibility = marks[i] == 1 ? visibility::back : visibility::shown;
     }
 }
 

@@ -484,6 +484,20 @@ private:
         std::size_t vertex_count = 0;
     };
     retained_positions retained_positions_;
+    // What the back states of the vertices were last computed for (in local
+    // coordinates); a change of the elements changes the revision.
+    struct back_state {
+        bool known = false;
+        std::uint64_t revision = 0;
+        const void* vertex_data = nullptr;
+        std::size_t vertex_count = 0;
+        const void* face_data = nullptr;
+        std::size_t face_count = 0;
+        vector eye;
+        vector direction;
+        bool orthogonal = false;
+    };
+    back_state back_state_;
 };
 
 } // namespace pelarn

@@ -216,11 +216,20 @@ const std::vector<gl_model_view_drawing::batch_vertex>& gl_model_view_drawing::l
     if (points_known) {
         const float size = point_size_;
         const int whole_size = std::floor(size) == size && size < 64.0f ? static_cast<int>(size) : 0;
-        for (std::size_t i = 0; i < whole; ++i) {
-            const batch_vertex& v = batch_[i];
-            coverage_.set_point_state(v.color, whole_size, layer_);
-            window_position(v.position, x[0], y[0], inside[0], in_front[0]);
-            if (coverage_.add_point(x[0], y[0], inside[0])) kept_.push_back(v);
+        // Runs of one colour, each reduced as a whole.
+        for (std::size_t start = 0; start < whole;) {
+            std::size_t end = start + 1;
+            while (end < whole && std::equal(batch_[end].color, batch_[end].color + 4, batch_[start].color)) ++end;
+            coverage_.set_point_state(batch_[start].color, whole_size, layer_);
+            run_points_.clear();
+            for (std::size_t i = start; i < end; ++i) {
+                window_position(batch_[i].position, x[0], y[0], inside[0], in_front[0]);
+                run_points_.push_back({x[0], y[0], inside[0]});
+            }
+            coverage_.add_point_run(run_points_, run_keep_);
+            for (std::size_t i = start; i < end; ++i)
+                if (run_keep_[i - start]) kept_.push_back(batch_[i]);
+            start = end;
         }
         gl_drawing_counters().left_out += whole - kept_.size();
         return kept_;
@@ -396,9 +405,12 @@ void gl_model_view_drawing::draw_retained_indexed(std::uint64_t key,
             const float size = point_size_;
             const int whole_size = std::floor(size) == size && size < 64.0f ? static_cast<int>(size) : 0;
             coverage_.set_point_state(current_color_, whole_size, layer_);
+            run_points_.clear();
             for (const unsigned int i : indices)
-                if (coverage_.add_point(projected_xy_[2 * i], projected_xy_[2 * i + 1], projected_flags_[i] & 1))
-                    kept_indices_.push_back(i);
+                run_points_.push_back({projected_xy_[2 * i], projected_xy_[2 * i + 1], (projected_flags_[i] & 1) != 0});
+            coverage_.add_point_run(run_points_, run_keep_);
+            for (std::size_t k = 0; k < indices.size(); ++k)
+                if (run_keep_[k]) kept_indices_.push_back(indices[k]);
         } else {
             for (std::size_t k = 0; k + 1 < indices.size(); k += 2) {
                 const unsigned int a = indices[k], b = indices[k + 1];

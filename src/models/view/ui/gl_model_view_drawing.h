@@ -214,6 +214,8 @@ private:
     std::vector<int> kept_firsts_;
     std::vector<int> kept_counts_;
     std::vector<unsigned int> kept_indices_;
+    std::vector<drawn_pixel_coverage::window_point> run_points_;
+    std::vector<unsigned char> run_keep_;
     // Window positions of the records of one key under one matrix, made once for all
     // the indexed draws of a pass: x, y, and bit 0 inside, bit 1 in front.
     std::uint64_t projected_key_ = 0;

@@ -5,6 +5,8 @@
 
 #include <GL/gl.h>
 
+#include "models/view/ui/shared_gl_window.h"
+
 // The buffer object entry points of GL 1.5, which libGL exports; declared here because
 // GL/gl.h declares them only when an earlier header asked for the prototypes.
 extern "C" {
@@ -29,8 +31,18 @@ gl_retained_buffers& gl_retained_buffers::instance()
     return buffers;
 }
 
+void gl_retained_buffers::follow_context()
+{
+    const unsigned long generation = shared_gl_window::context_generation();
+    if (generation == context_generation_) return;
+    context_generation_ = generation;
+    buffers_.clear();
+    bytes_ = 0;
+}
+
 void gl_retained_buffers::start_pass()
 {
+    follow_context();
     ++pass_;
     for (auto it = buffers_.begin(); it != buffers_.end();) {
         const auto next = std::next(it);
@@ -41,6 +53,7 @@ void gl_retained_buffers::start_pass()
 
 const std::vector<float>& gl_retained_buffers::bind(std::uint64_t key, const std::function<void(records&)>& fill)
 {
+    follow_context();
     auto it = buffers_.find(key);
     if (it == buffers_.end()) {
         scratch_.clear();

@@ -5,6 +5,10 @@
 // whenever their records change), so a buffer found by its key is never stale and is
 // filled exactly once.
 //
+// The shared context is freed with the last view and made again with the next one:
+// the buffers of a context that is gone are forgotten, never deleted by their names
+// (which the new context hands out again).
+//
 // The choice that is not obvious: buffers are let go by age, not by their drawer's
 // death, so no model needs to know about GL. A buffer not drawn for `max_idle_passes`
 // passes is deleted, and the least recently drawn go first whenever the buffers
@@ -46,12 +50,15 @@ private:
         std::vector<float> positions;
     };
     void release(std::unordered_map<std::uint64_t, entry>::iterator it);
+    // Forgets (without deleting) the buffers of a context that is gone.
+    void follow_context();
     // Deletes the least recently drawn buffers (never `keep`) while over the budget.
     void trim(std::uint64_t keep);
 
     std::unordered_map<std::uint64_t, entry> buffers_;
     std::size_t bytes_ = 0;
     std::uint64_t pass_ = 0;
+    unsigned long context_generation_ = 0;
     records scratch_;
 };
 

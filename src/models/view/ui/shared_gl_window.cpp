@@ -17,6 +17,12 @@ std::vector<shared_gl_window*>& shared_gl_windows()
     return list;
 }
 
+unsigned long& shared_gl_context_generation()
+{
+    static unsigned long generation = 0;
+    return generation;
+}
+
 wxGLContext*& shared_gl_context()
 {
     static wxGLContext* context = nullptr;
@@ -44,7 +50,10 @@ shared_gl_window::shared_gl_window(wxWindow* parent)
     : wxGLCanvas(parent, shared_gl_attributes(), wxID_ANY, wxDefaultPosition, wxDefaultSize,
                  wxFULL_REPAINT_ON_RESIZE, "shared_gl_window")
 {
-    if (!shared_gl_context()) shared_gl_context() = new wxGLContext(this);
+    if (!shared_gl_context()) {
+        shared_gl_context() = new wxGLContext(this);
+        ++shared_gl_context_generation();
+    }
     shared_gl_windows().push_back(this);
     Bind(wxEVT_ERASE_BACKGROUND, &shared_gl_window::on_erase_background, this);
 }
@@ -67,6 +76,7 @@ bool shared_gl_window::make_current()
 const std::vector<shared_gl_window*>& shared_gl_window::instances() { return shared_gl_windows(); }
 
 wxGLContext* shared_gl_window::shared_context() { return shared_gl_context(); }
+unsigned long shared_gl_window::context_generation() { return shared_gl_context_generation(); }
 
 shared_gl_window* shared_gl_window::current_shared_gl_window()
 {
