@@ -72,25 +72,7 @@ protected:
         test::reset_view_settings();
         model_editor_manager::instance().set_edit_mode(edit_mode::elements);
         gl_model_view_drawing::set_fast_drawing(true);
-
-        frame = new wxFrame(nullptr, wxID_ANY, "views", wxDefaultPosition, wxSize(2 * side + 100, 2 * side + 100));
-        auto* grid = new wxGridSizer(2, 2, 0, 0);
-        for (model_view_type t : {model_view_type::front, model_view_type::top, model_view_type::right,
-                                  model_view_type::perspective}) {
-            auto* v = new model_view_window(frame);
-            v->set_type(t);
-            v->set_face_rendered(true);
-            v->set_wire_shown(true);
-            grid->Add(v, 1, wxEXPAND);
-            views.push_back(v);
-        }
-        views[3]->own_camera().set_pos(vector(300, 250, 400));
-        views[3]->own_camera().set_focus(vector(0, 0, 0));
-        frame->SetSizer(grid);
-        frame->Show();
-        frame->SetClientSize(2 * side, 2 * side);
-        test::pump_until([&] { return views[3]->GetClientSize() == wxSize(side, side); });
-        test::pump_events(5);
+        make_views();
 
         // About 48,000 faces on a sphere 200 units wide: in 300-pixel views most of its
         // vertices share pixels, so most points, lines and faces are left out.
@@ -110,13 +92,42 @@ protected:
         history::instance().clear();
     }
 
+    // Front, top, right and perspective views of side x side pixels in a frame.
+    void make_views()
+    {
+        frame = new wxFrame(nullptr, wxID_ANY, "views", wxDefaultPosition, wxSize(2 * side + 100, 2 * side + 100));
+        auto* grid = new wxGridSizer(2, 2, 0, 0);
+        for (model_view_type t : {model_view_type::front, model_view_type::top, model_view_type::right,
+                                  model_view_type::perspective}) {
+            auto* v = new model_view_window(frame);
+            v->set_type(t);
+            v->set_face_rendered(true);
+            v->set_wire_shown(true);
+            grid->Add(v, 1, wxEXPAND);
+            views.push_back(v);
+        }
+        views[3]->own_camera().set_pos(vector(300, 250, 400));
+        views[3]->own_camera().set_focus(vector(0, 0, 0));
+        frame->SetSizer(grid);
+        frame->Show();
+        frame->SetClientSize(2 * side, 2 * side);
+        test::pump_until([&] { return views[3]->GetClientSize() == wxSize(side, side); });
+        test::pump_events(5);
+    }
+
+    void remove_views()
+    {
+        frame->Destroy();
+        for (int i = 0; i < 5; ++i) wxYield();
+        views.clear();
+    }
+
     void TearDown() override
     {
         gl_model_view_drawing::set_fast_drawing(true);
         model_editor_manager::instance().set_edit_mode(edit_mode::models);
         test::reset_view_settings();
-        frame->Destroy();
-        for (int i = 0; i < 5; ++i) wxYield();
+        remove_views();
         document::instance().init();
         history::instance().clear();
         pelarn_config::instance().clear();
@@ -225,6 +236,17 @@ TEST_F(retained_mesh_drawing_test, the_kept_records_follow_edits_selection_modes
     model_view::set_smooth_mode(false);
     const std::vector<wxImage> flat = fast_pictures_checked("flat shading");
     EXPECT_EQ(changed(models, flat), 4);
+}
+
+TEST_F(retained_mesh_drawing_test, the_kept_buffers_follow_the_shared_context_made_again)
+{
+    const std::vector<wxImage> before = fast_pictures_checked("first context");
+    // The last view takes the shared context with it; the next views make a new one,
+    // which hands out the same buffer names again.
+    remove_views();
+    make_views();
+    const std::vector<wxImage> after = fast_pictures_checked("second context");
+    for (std::size_t i = 0; i < after.size(); ++i) EXPECT_TRUE(test::same_pixels(before[i], after[i])) << i;
 }
 
 TEST_F(retained_mesh_drawing_test, a_later_drawing_that_reads_the_depth_gets_the_usual_order)
