@@ -1,11 +1,13 @@
 // Frame and pick times of the GL model views under the machine's GL (Mesa's software
 // renderer here): four views in a 2x2 frame over meshes of about 20,000 and 500,000
-// faces; one frame of every view, one frame of the perspective view alone (with the
-// processor time of the drawing thread, and split into faces alone and wires and
-// points alone), the mesh's own walk over its elements into a context that draws
-// nothing, and a GL and a software pick at the centre of the front view. Run under a
-// display (BENCH_NO_PICK=1 leaves the picks out, BENCH_IMMEDIATE=1 draws in plain
-// immediate mode, without vertex arrays and without the pick-volume test):
+// faces; one frame of every view; frames of the perspective view alone (median and
+// fastest of many, with the processor time of the drawing thread, how many points,
+// lines and faces it leaves out, the same while its camera turns a little at every
+// frame, and split into faces alone and wires and points alone); the mesh's own walk
+// over its elements into a context that draws nothing; and a GL and a software pick at
+// the centre of the front view. Run under a display (BENCH_NO_PICK=1 leaves the picks
+// out, BENCH_IMMEDIATE=1 draws in plain immediate mode, without vertex arrays, kept
+// records, left-out primitives or the pick-volume test):
 //   xvfb-run -a -s "-screen 0 1600x1200x24" build/bench/model_view_gui_bench
 #include <algorithm>
 #include <chrono>

@@ -6,6 +6,10 @@
 // vertices) happens inside an edit: begin_edit / end_edit, or the scoped
 // polygon_mesh_elements. The outermost end of an edit keeps one undo record of what
 // changed, recomputes the normals and the display mesh and fires the element events.
+// Opening and closing an edit, undo and redo, the display mesh and skin deformation
+// also count a drawing revision, from which views that keep the mesh's vertex records
+// between frames know that theirs are out of date (selection flags, which change
+// outside edits, are read at every frame).
 //
 // The tools reach a mesh through the capability faces (element_movable.h,
 // knife_applyable.h, uv_editable.h, skin_model.h, ...); the mesh takes each face on

@@ -16,11 +16,18 @@
 // inside an open primitive draws what was collected and finishes that primitive in
 // immediate mode, as GL would have drawn it.
 //
-// After the window is cleared, a display pass also leaves out the points and lines
-// that would change no pixel (`drawn_pixel_coverage`): on a dense mesh in element
-// editing most of its points fall on pixels an earlier point of the same colour
-// already filled, and most of its lines under the points' squares, which the stencil
-// keeps lines from overdrawing.
+// A display pass keeps the records drawers give through `draw_retained` in GL
+// buffers (gl_retained_buffers), so a mesh hands over its vertices once per change
+// and each frame only the ranges or indices of what it shows.
+//
+// After the window is cleared, a display pass also leaves out the points, lines and
+// faces that would change no pixel (`drawn_pixel_coverage`): on a dense mesh in
+// element editing most of its points fall on pixels other points of the same colour
+// fill, and its lines and faces under the points' squares, which the stencil keeps
+// them from overdrawing. A mesh draws its points before its faces when the pass asks
+// (`points_before_faces`); the depth then differs under the points, so the pass
+// watches for a later depth-tested primitive of a layer that could reach those pixels
+// and the window draws such a frame again in the usual order.
 //
 // A picking pass names every element apart, so each element is a primitive of its
 // own; it collects each one's points and hands GL only those that can reach the pick

@@ -63,15 +63,7 @@ protected:
     void SetUp() override
     {
         test::fail_on_wx_asserts();
-        static_object_registry& registry = static_object_registry::instance();
-        if (!registry.find_static_object("root_model")) registry.add_static_object(model::root());
-        document::instance().init();
-        history::instance().clear();
-        model_view::set_center(vector());
-        model_view::set_mm_per_pixel(1.0f);
-        model_view::set_camera_view_camera(nullptr);
-        test::reset_view_settings();
-        model_editor_manager::instance().set_edit_mode(edit_mode::elements);
+        test::start_view_scene();
 
         // The views live in the 2x2 container, as in the program: front, top, right
         // and perspective, each sized to side x side pixels.

@@ -61,16 +61,9 @@ protected:
     void SetUp() override
     {
         test::fail_on_wx_asserts();
-        static_object_registry& registry = static_object_registry::instance();
-        if (!registry.find_static_object("root_model")) registry.add_static_object(model::root());
-        document::instance().init();
-        history::instance().clear();
+        test::start_view_scene();
         home = std::make_unique<test::temporary_home>();
         pelarn_config::instance().clear();
-        model_view::set_center(vector());
-        model_view::set_mm_per_pixel(1.0f);
-        test::reset_view_settings();
-        model_editor_manager::instance().set_edit_mode(edit_mode::elements);
         gl_model_view_drawing::set_fast_drawing(true);
         make_views();
 
