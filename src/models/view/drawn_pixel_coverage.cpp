@@ -10,6 +10,20 @@ namespace {
 // Window positions this far out are outside any window; it keeps the casts to int defined.
 constexpr float coverage_far_outside = 1.0e6f;
 
+// floor and ceil of positions within coverage_far_outside, without the library calls
+// (the build targets processors without a rounding instruction).
+int coverage_floor(float v)
+{
+    const int i = static_cast<int>(v);
+    return static_cast<float>(i) > v ? i - 1 : i;
+}
+
+int coverage_ceil(float v)
+{
+    const int i = static_cast<int>(v);
+    return static_cast<float>(i) < v ? i + 1 : i;
+}
+
 bool coverage_position_usable(float x, float y)
 {
     return std::isfinite(x) && std::isfinite(y) && std::fabs(x) < coverage_far_outside &&
@@ -49,11 +63,11 @@ void drawn_pixel_coverage::set_point_state(const float color[4], int size, int l
 
 bool drawn_pixel_coverage::sure_span(float centre, int size, int& first, int& last)
 {
-    const float cell = std::floor(centre);
-    const float fraction = centre - cell;
+    const int cell = coverage_floor(centre);
+    const float fraction = centre - static_cast<float>(cell);
     if (fraction < boundary_margin || fraction > 1.0f - boundary_margin) return false;
-    first = static_cast<int>(cell) - size / 2;
-    last = static_cast<int>(cell) + size / 2;
+    first = cell - size / 2;
+    last = cell + size / 2;
     return true;
 }
 
@@ -64,10 +78,10 @@ void drawn_pixel_coverage::forget_around(float x, float y, int size)
         return;
     }
     const float reach = static_cast<float>(size) / 2.0f + 1.0f;
-    const int x0 = std::max(0, static_cast<int>(std::floor(x - reach)));
-    const int x1 = std::min(width_ - 1, static_cast<int>(std::ceil(x + reach)));
-    const int y0 = std::max(0, static_cast<int>(std::floor(y - reach)));
-    const int y1 = std::min(height_ - 1, static_cast<int>(std::ceil(y + reach)));
+    const int x0 = std::max(0, coverage_floor(x - reach));
+    const int x1 = std::min(width_ - 1, coverage_ceil(x + reach));
+    const int y0 = std::max(0, coverage_floor(y - reach));
+    const int y1 = std::min(height_ - 1, coverage_ceil(y + reach));
     for (int py = y0; py <= y1; ++py)
         for (int px = x0; px <= x1; ++px) owner_[index(px, py)] = 0;
 }
@@ -116,9 +130,9 @@ bool drawn_pixel_coverage::add_point(float x, float y, bool inside)
 
 void drawn_pixel_coverage::candidate_cells(float centre, int& first, int& last)
 {
-    const float cell = std::floor(centre);
-    const float fraction = centre - cell;
-    first = last = static_cast<int>(cell);
+    const int cell = coverage_floor(centre);
+    const float fraction = centre - static_cast<float>(cell);
+    first = last = cell;
     if (fraction < boundary_margin) --first;
     if (fraction > 1.0f - boundary_margin) ++last;
 }
@@ -165,7 +179,7 @@ void drawn_pixel_coverage::add_point_run(const std::vector<window_point>& points
     }
     // The count of kept squares over each pixel (the low 15 bits).
     for (const std::size_t i : cells) {
-        const int cx = static_cast<int>(std::floor(points[i].x)), cy = static_cast<int>(std::floor(points[i].y));
+        const int cx = coverage_floor(points[i].x), cy = coverage_floor(points[i].y);
         for_pixels(cx - half, cy - half, cx + half, cy + half, [this](std::size_t k) {
             if ((cover_[k] & 0x7fff) == 0 && !(cover_[k] & 0x8000)) covered_.push_back(k);
             ++cover_[k];
@@ -177,7 +191,7 @@ void drawn_pixel_coverage::add_point_run(const std::vector<window_point>& points
     // A square whose every pixel another kept square (or this run's colour from
     // before) covers is left out.
     for (const std::size_t i : cells) {
-        const int cx = static_cast<int>(std::floor(points[i].x)), cy = static_cast<int>(std::floor(points[i].y));
+        const int cx = coverage_floor(points[i].x), cy = coverage_floor(points[i].y);
         bool redundant = true;
         for_pixels(cx - half, cy - half, cx + half, cy + half,
                    [&](std::size_t k) { redundant = redundant && covered(k, 2); });
@@ -200,7 +214,7 @@ void drawn_pixel_coverage::add_point_run(const std::vector<window_point>& points
     bool lowered = false;
     for (const std::size_t i : cells) {
         if (!keep[i]) continue;
-        const int cx = static_cast<int>(std::floor(points[i].x)), cy = static_cast<int>(std::floor(points[i].y));
+        const int cx = coverage_floor(points[i].x), cy = coverage_floor(points[i].y);
         for_pixels(cx - half, cy - half, cx + half, cy + half, [&](std::size_t k) {
             owner_[k] = stamp_;
             if (stencil_bound_[k] > layer) {
@@ -257,10 +271,10 @@ bool drawn_pixel_coverage::area_reaches(float x0, float y0, float x1, float y1, 
 {
     if (!active() || !coverage_position_usable(x0, y0) || !coverage_position_usable(x1, y1)) return true;
     // Pixel k's centre is k + 0.5.
-    const int px0 = static_cast<int>(std::ceil(x0 - 0.5f));
-    const int px1 = static_cast<int>(std::floor(x1 - 0.5f));
-    const int py0 = static_cast<int>(std::ceil(y0 - 0.5f));
-    const int py1 = static_cast<int>(std::floor(y1 - 0.5f));
+    const int px0 = coverage_ceil(x0 - 0.5f);
+    const int px1 = coverage_floor(x1 - 0.5f);
+    const int py0 = coverage_ceil(y0 - 0.5f);
+    const int py1 = coverage_floor(y1 - 0.5f);
     if (static_cast<long long>(px1 - px0 + 1) * (py1 - py0 + 1) > max_box_pixels) return true;
     // The stencil reference is clamped to the stencil's range, as GL clamps it.
     layer = std::clamp(layer, 0, 255);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstddef>
+#include <limits>
 #include <cmath>
 #include <stdexcept>
 
@@ -468,17 +469,24 @@ void gl_model_view_drawing::leave_out_covered_faces(const std::vector<float>& po
     const std::size_t ranges = std::min(firsts.size(), counts.size());
     const std::size_t records = positions.size() / 3;
     const float m = drawn_pixel_coverage::area_margin;
+    const float width = static_cast<float>(viewport_[2]), height = static_cast<float>(viewport_[3]);
     for (std::size_t r = 0; r < ranges; ++r) {
         const int end = firsts[r] + counts[r];
         for (int face = firsts[r]; face + per <= end; face += per) {
             bool drawn = static_cast<std::size_t>(face + per) > records;
             float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
             for (int k = 0; k < per && !drawn; ++k) {
-                float x, y;
-                bool inside, in_front;
-                window_position(&positions[static_cast<std::size_t>(face + k) * 3], x, y, inside, in_front);
+                // window_position without what only points need (most faces of a
+                // dense mesh come here: a reciprocal instead of two divisions).
+                const float* p = &positions[static_cast<std::size_t>(face + k) * 3];
+                const float* c = clip_matrix_;
+                const float w = c[3] * p[0] + c[7] * p[1] + c[11] * p[2] + c[15];
                 // Behind the eye the projection says nothing of the pixels.
-                drawn = !in_front;
+                drawn = !(w > 0.0f && w < std::numeric_limits<float>::max());
+                if (drawn) break;
+                const float to_window = 0.5f / w;
+                const float x = ((c[0] * p[0] + c[4] * p[1] + c[8] * p[2] + c[12]) * to_window + 0.5f) * width;
+                const float y = ((c[1] * p[0] + c[5] * p[1] + c[9] * p[2] + c[13]) * to_window + 0.5f) * height;
                 x0 = k == 0 ? x : std::min(x0, x);
                 y0 = k == 0 ? y : std::min(y0, y);
                 x1 = k == 0 ? x : std::max(x1, x);
