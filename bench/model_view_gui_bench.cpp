@@ -143,7 +143,8 @@ public:
 
         // Sphere divisions give about div * div faces.
         // BENCH_ONLY_LARGE=1 measures the large mesh alone; BENCH_PROFILE=1 with it
-        // draws only 40 frames of the perspective view, for a profiler.
+        // draws only 40 frames of the perspective view while its camera turns, for a
+        // profiler.
         const std::vector<int> divisions = std::getenv("BENCH_ONLY_LARGE") ? std::vector<int>{708}
                                                                            : std::vector<int>{142, 708};
         for (int div : divisions) {
@@ -151,8 +152,14 @@ public:
             model_editor_manager::instance().set_edit_mode(edit_mode::elements);
             for (model_view_window* v : views) v->redraw_now();  // warm-up
             if (std::getenv("BENCH_PROFILE")) {
-                // Only the perspective view's frames, for a profiler.
-                for (int r = 0; r < 40; ++r) views[3]->redraw_now();
+                // Only the perspective view's frames, its camera turning, for a profiler.
+                const vector p = views[3]->own_camera().pos();
+                for (int r = 0; r < 40; ++r) {
+                    const float a = 0.01f * static_cast<float>(r + 1);
+                    views[3]->own_camera().set_pos(vector(p.x * std::cos(a) - p.z * std::sin(a), p.y,
+                                                          p.x * std::sin(a) + p.z * std::cos(a)));
+                    views[3]->redraw_now();
+                }
                 break;
             }
             const int rounds = div > 300 ? 3 : 10;
