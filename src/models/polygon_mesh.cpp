@@ -337,16 +337,30 @@ void polygon_mesh::update_back_vertices(const vector& eye, const vector& view_di
         return;
     last = {true, drawing_revision_, vertices_.data(), vertices_.size(), faces_.data(), faces_.size(), local_eye,
             local_dir, orthogonal};
+    // What the test needs of each face, in a compact copy made once per revision: a
+    // camera that turns repeats the test at every frame.
+    std::vector<back_face>& compact = back_faces_;
+    if (back_faces_revision_ != drawing_revision_ || compact.size() != faces_.size() || is_editing()) {
+        compact.resize(faces_.size());
+        for (std::size_t i = 0; i < faces_.size(); ++i) {
+            const face& f = faces_[i];
+            back_face& b = compact[i];
+            b.corner = vertices_[f.vertex_indices[0]].pos;
+            b.normal = f.normal;
+            b.count = f.angle_count;
+            std::copy_n(f.vertex_indices.begin(), 4, b.vertex_indices);
+        }
+        back_faces_revision_ = drawing_revision_;
+    }
     // One walk over the faces marks each vertex used (bit 0) and on a facing face
     // (bit 1); one walk over the vertices turns that into its state: shown when on a
     // facing face or on none, back otherwise.
     std::vector<unsigned char> marks(vertices_.size(), 0);
-    for (const face& f : faces_) {
-        const bool facing = orthogonal
-                                ? dot_product(f.normal, local_dir) < 0.0f
-                                : dot_product(local_eye - vertices_[f.vertex_indices[0]].pos, f.normal) >= 0.0f;
+    for (const back_face& b : compact) {
+        const bool facing = orthogonal ? dot_product(b.normal, local_dir) < 0.0f
+                                       : dot_product(local_eye - b.corner, b.normal) >= 0.0f;
         const unsigned char mark = facing ? 3 : 1;
-        for (int k = 0; k < f.angle_count; ++k) marks[f.vertex_indices[k]] |= mark;
+        for (int k = 0; k < b.count; ++k) marks[b.vertex_indices[k]] |= mark;
     }
     for (std::size_t i = 0; i < vertices_.size(); ++i) {
         vertex& v = vertices_[i];

@@ -504,6 +504,15 @@ private:
         bool orthogonal = false;
     };
     back_state back_state_;
+    // The faces as the back test reads them, made again when the revision changes.
+    struct back_face {
+        vector corner;
+        vector normal;
+        int count = 0;
+        int vertex_indices[4] = {0, 0, 0, 0};
+    };
+    std::vector<back_face> back_faces_;
+    std::uint64_t back_faces_revision_ = 0;
 };
 
 } // namespace pelarn
