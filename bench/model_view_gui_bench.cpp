@@ -1,18 +1,24 @@
 // Frame and pick times of the GL model views under the machine's GL (Mesa's software
 // renderer here): four views in a 2x2 frame over meshes of about 20,000 and 500,000
-// faces; one frame of every view, one frame of the perspective view alone (with the
-// processor time of the drawing thread, and split into faces alone and wires and
-// points alone), the mesh's own walk over its elements into a context that draws
-// nothing, and a GL and a software pick at the centre of the front view. Run under a
-// display (BENCH_NO_PICK=1 leaves the picks out, BENCH_IMMEDIATE=1 draws in plain
-// immediate mode, without vertex arrays and without the pick-volume test):
+// faces; one frame of every view; frames of the perspective view alone (median and
+// fastest of many, with the processor time of the drawing thread, how many points,
+// lines and faces it leaves out, the same while its camera turns a little at every
+// frame, and split into faces alone and wires and points alone); the mesh's own walk
+// over its elements into a context that draws nothing; and a GL and a software pick at
+// the centre of the front view. Run under a display (BENCH_NO_PICK=1 leaves the picks
+// out, BENCH_IMMEDIATE=1 draws in plain immediate mode, without vertex arrays, kept
+// records, left-out primitives or the pick-volume test):
 //   xvfb-run -a -s "-screen 0 1600x1200x24" build/bench/model_view_gui_bench
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <vector>
 
+#include <GL/gl.h>
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
@@ -35,6 +41,12 @@ namespace {
 using pelarn::bench::bench_clock;
 using pelarn::bench::bench_ms_since;
 using pelarn::bench::bench_thread_ms;
+
+double bench_median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
 
 pelarn::polygon_mesh* bench_add_sphere(int div)
 {
@@ -117,10 +129,26 @@ public:
         for (int i = 0; i < 20; ++i) wxYield();
 
         // Sphere divisions give about div * div faces.
-        for (int div : {142, 708}) {
+        // BENCH_ONLY_LARGE=1 measures the large mesh alone; BENCH_PROFILE=1 with it
+        // draws only 40 frames of the perspective view while its camera turns, for a
+        // profiler.
+        const std::vector<int> divisions = std::getenv("BENCH_ONLY_LARGE") ? std::vector<int>{708}
+                                                                           : std::vector<int>{142, 708};
+        for (int div : divisions) {
             polygon_mesh* mesh = bench_add_sphere(div);
             model_editor_manager::instance().set_edit_mode(edit_mode::elements);
             for (model_view_window* v : views) v->redraw_now();  // warm-up
+            if (std::getenv("BENCH_PROFILE")) {
+                // Only the perspective view's frames, its camera turning, for a profiler.
+                const vector p = views[3]->own_camera().pos();
+                for (int r = 0; r < 40; ++r) {
+                    const float a = 0.01f * static_cast<float>(r + 1);
+                    views[3]->own_camera().set_pos(vector(p.x * std::cos(a) - p.z * std::sin(a), p.y,
+                                                          p.x * std::sin(a) + p.z * std::cos(a)));
+                    views[3]->redraw_now();
+                }
+                break;
+            }
             const int rounds = div > 300 ? 3 : 10;
             auto start = bench_clock::now();
             const double four_cpu_start = bench_thread_ms();
@@ -128,11 +156,39 @@ public:
                 for (model_view_window* v : views) v->redraw_now();
             const double four = bench_ms_since(start) / rounds;
             const double four_cpu = (bench_thread_ms() - four_cpu_start) / rounds;
-            start = bench_clock::now();
-            const double cpu_start = bench_thread_ms();
-            for (int r = 0; r < rounds; ++r) views[3]->redraw_now();
-            const double one = bench_ms_since(start) / rounds;
-            const double one_cpu = (bench_thread_ms() - cpu_start) / rounds;
+            // The perspective view alone, frame by frame: the median and the fastest of
+            // many frames say more on a loaded machine than one mean.
+            std::vector<double> one_frames, one_busy;
+            for (int r = 0; r < 5 * rounds; ++r) {
+                start = bench_clock::now();
+                const double cpu_start = bench_thread_ms();
+                views[3]->redraw_now();
+                glFinish();
+                one_frames.push_back(bench_ms_since(start));
+                one_busy.push_back(bench_thread_ms() - cpu_start);
+            }
+            const std::uint64_t left_out_start = gl_model_view_drawing::primitives_left_out();
+            views[3]->redraw_now();
+            const std::uint64_t left_out = gl_model_view_drawing::primitives_left_out() - left_out_start;
+            const double one = bench_median(one_frames);
+            const double one_cpu = bench_median(one_busy);
+            const double one_best = *std::min_element(one_frames.begin(), one_frames.end());
+            // The same while the camera turns a little at every frame, as when the user
+            // turns it: nothing seen from the last frame's camera can be reused.
+            std::vector<double> turning_frames;
+            const vector camera_start = views[3]->own_camera().pos();
+            for (int r = 0; r < 5 * rounds; ++r) {
+                const float a = 0.01f * static_cast<float>(r + 1);
+                const vector p = camera_start;
+                views[3]->own_camera().set_pos(vector(p.x * std::cos(a) - p.z * std::sin(a), p.y,
+                                                      p.x * std::sin(a) + p.z * std::cos(a)));
+                start = bench_clock::now();
+                views[3]->redraw_now();
+                glFinish();
+                turning_frames.push_back(bench_ms_since(start));
+            }
+            views[3]->own_camera().set_pos(camera_start);
+            const double turning = bench_median(turning_frames);
             // What the perspective frame costs by part: faces only, wires only.
             views[3]->set_wire_shown(false);
             start = bench_clock::now();
@@ -149,8 +205,12 @@ public:
             for (int r = 0; r < rounds; ++r) mesh->draw(null_drawing);
             const double walk = bench_ms_since(start) / rounds;
             std::printf("%d faces: four views %.1f ms per frame (drawing thread busy %.1f ms), "
-                        "perspective view alone %.1f ms (busy %.1f ms)\n",
-                        mesh->face_count(), four, four_cpu, one, one_cpu);
+                        "perspective view alone %.1f ms median, %.1f ms fastest (busy %.1f ms median)\n",
+                        mesh->face_count(), four, four_cpu, one, one_best, one_cpu);
+            std::printf("  the perspective frame leaves out %llu points, lines and faces that would change no pixel\n",
+                        static_cast<unsigned long long>(left_out));
+            std::printf("  perspective view with the camera turning: %.1f ms median, %.1f ms fastest\n", turning,
+                        *std::min_element(turning_frames.begin(), turning_frames.end()));
             std::printf("  perspective view: faces alone %.1f ms, wires and points alone %.1f ms; "
                         "the mesh's walk without GL %.1f ms\n",
                         faces_only, wires_only, walk);

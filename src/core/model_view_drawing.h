@@ -3,6 +3,10 @@
 // them needs a window or GL header. The view's OpenGL implementation derives from it;
 // tests record the calls instead.
 #pragma once
+#include <cstdint>
+#include <functional>
+#include <vector>
+
 #include "core/color.h"
 #include "core/matrix.h"
 #include "core/uv.h"
@@ -96,6 +100,39 @@ public:
     virtual void normal(const vector& n) = 0;
     // Inside a primitive: the texture coordinate of the points that follow.
     virtual void tex_coord(const uv& t) = 0;
+
+    // One vertex of the records a drawer keeps for many passes.
+    struct retained_vertex {
+        float position[3];
+        float normal[3];
+        float tex_coord[2];
+    };
+    // Where records given once are drawn from later passes without being given again:
+    // true in display passes of a context that keeps them.
+    virtual bool retains_vertices() const { return false; }
+    // Draws, outside a primitive, the ranges [firsts[i], firsts[i] + counts[i]) of the
+    // records known by `key` as primitives of `kind`, with the current colour and
+    // state; each vertex carries its normal, and its texture coordinate while texturing
+    // is on. `fill` gives the records when the context does not hold those of `key`:
+    // a drawer takes a new key whenever its records would change, and never uses one
+    // key for two different sets. This default gives every vertex of the ranges through
+    // begin, normal, tex_coord, vertex and end.
+    virtual void draw_retained(std::uint64_t key, const std::function<void(std::vector<retained_vertex>&)>& fill,
+                               int kind, const std::vector<int>& firsts, const std::vector<int>& counts);
+    // Draws, outside a primitive, the records of `key` at `indices` (their positions
+    // only; each vertex takes the current normal, colour and texture coordinate) as
+    // primitives of `kind`. Keys and `fill` as for draw_retained. This default gives
+    // every vertex through begin, vertex and end.
+    virtual void draw_retained_indexed(std::uint64_t key,
+                                       const std::function<void(std::vector<retained_vertex>&)>& fill, int kind,
+                                       const std::vector<unsigned int>& indices);
+    // A key no other caller of draw_retained has had in this process.
+    static std::uint64_t new_retained_key();
+    // True when a mesh in element editing may draw its points before its faces: the
+    // stencil keeps the faces off the points' pixels, so every colour comes out the
+    // same, and only the depth under the points differs, which such a context watches
+    // (it draws the frame again in the usual order when something later reads it).
+    virtual bool points_before_faces() { return false; }
 
 protected:
     virtual void begin_primitive(int kind) = 0;

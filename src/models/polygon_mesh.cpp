@@ -140,6 +140,7 @@ void polygon_mesh::on_property_changed(property_event_args e)
         update_inner_mesh(inner_all);
     }
     if (e.matches("crease_angle")) {
+        touch_drawing();
         calc_normals(vertices_, edges_, faces_, crease_angle_);
         inner_mesh_->set_crease_angle(crease_angle_);
         if (inner_mesh_->has_elements()) inner_mesh_->calc_normals();
@@ -179,6 +180,7 @@ void polygon_mesh::begin_edit()
     // The snapshot is taken before the level counts, so a snapshot that fails leaves
     // no level open.
     if (edit_depth_ == 0) {
+        touch_drawing();
         elements_memento_.reset(new polygon_mesh_elements_memento(this));
         skin_memento_.reset(new skin_table_memento(skin_table_, *this));
         model::begin_edit();
@@ -195,6 +197,7 @@ void polygon_mesh::end_edit(bool record)
 {
     if (edit_depth_ == 0) PELARN_THROW(std::logic_error, "not being edited");
     if (--edit_depth_ > 0) return;
+    touch_drawing();
     model::end_edit();
 
     // The records leave the mesh before anything can fail, so the mesh is closed
@@ -240,6 +243,7 @@ void polygon_mesh::update_positions()
 
 void polygon_mesh::update_after_edit(bool skip_orgpos_update)
 {
+    touch_drawing();
     if (!skip_orgpos_update) update_skin_orgpos();
     calc_normals(vertices_, edges_, faces_, crease_angle_);
     update_inner_mesh(inner_all);
@@ -255,6 +259,7 @@ void polygon_mesh::update_after_edit(bool skip_orgpos_update)
 
 void polygon_mesh::update_inner_mesh(int flags)
 {
+    touch_drawing();
     const bool mirror = (flags & inner_mirror) && mirror_dir_ != mesh_mirror_dir::none;
     const bool thick = (flags & inner_thickness) && thickness_ != 0.0f;
     const bool subdivide = (flags & inner_subdivision) && subdiv_level_ > 0;
@@ -300,22 +305,44 @@ void polygon_mesh::update_back_vertices(const vector& eye, const vector& view_di
     const matrix local = localization_matrix();
     const vector local_eye = local * eye;
     const vector local_dir = local.linear_transform(view_direction);
-    for (vertex& v : vertices_) {
-        if (v.visibility != visibility::hidden) v.visibility = visibility::back;
-    }
-    std::vector<bool> used(vertices_.size(), false);
-    for (const face& f : faces_) {
-        const bool facing = orthogonal
-                                ? dot_product(f.normal, local_dir) < 0.0f
-                                : dot_product(local_eye - vertices_[f.vertex_indices[0]].pos, f.normal) >= 0.0f;
-        for (int k = 0; k < f.angle_count; ++k) {
-            const int vi = f.vertex_indices[k];
-            used[vi] = true;
-            if (facing && vertices_[vi].visibility != visibility::hidden) vertices_[vi].visibility = visibility::shown;
+    // The same mesh seen the same way: the states are those of the last time. Inside
+    // an edit the elements change without a new revision.
+    back_state& last = back_state_;
+    if (last.known && !is_editing() && last.revision == drawing_revision_ && last.vertex_data == vertices_.data() &&
+        last.vertex_count == vertices_.size() && last.face_data == faces_.data() && last.face_count == faces_.size() &&
+        last.eye == local_eye && last.direction == local_dir && last.orthogonal == orthogonal)
+        return;
+    last = {true, drawing_revision_, vertices_.data(), vertices_.size(), faces_.data(), faces_.size(), local_eye,
+            local_dir, orthogonal};
+    // What the test needs of each face, in a compact copy made once per revision: a
+    // camera that turns repeats the test at every frame.
+    std::vector<back_face>& compact = back_faces_;
+    if (back_faces_revision_ != drawing_revision_ || compact.size() != faces_.size() || is_editing()) {
+        compact.resize(faces_.size());
+        for (std::size_t i = 0; i < faces_.size(); ++i) {
+            const face& f = faces_[i];
+            back_face& b = compact[i];
+            b.corner = vertices_[f.vertex_indices[0]].pos;
+            b.normal = f.normal;
+            b.count = f.angle_count;
+            std::copy_n(f.vertex_indices.begin(), 4, b.vertex_indices);
         }
+        back_faces_revision_ = drawing_revision_;
+    }
+    // One walk over the faces marks each vertex used (bit 0) and on a facing face
+    // (bit 1); one walk over the vertices turns that into its state: shown when on a
+    // facing face or on none, back otherwise.
+    std::vector<unsigned char> marks(vertices_.size(), 0);
+    for (const back_face& b : compact) {
+        const bool facing = orthogonal ? dot_product(b.normal, local_dir) < 0.0f
+                                       : dot_product(local_eye - b.corner, b.normal) >= 0.0f;
+        const unsigned char mark = facing ? 3 : 1;
+        for (int k = 0; k < b.count; ++k) marks[b.vertex_indices[k]] |= mark;
     }
     for (std::size_t i = 0; i < vertices_.size(); ++i) {
-        if (!used[i] && vertices_[i].visibility != visibility::hidden) vertices_[i].visibility = visibility::shown;
+        vertex& v = vertices_[i];
+        if (v.visibility == visibility::hidden) continue;
+        v.visibility = marks[i] == 1 ? visibility::back : visibility::shown;
     }
 }
 

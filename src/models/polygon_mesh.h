@@ -6,6 +6,10 @@
 // vertices) happens inside an edit: begin_edit / end_edit, or the scoped
 // polygon_mesh_elements. The outermost end of an edit keeps one undo record of what
 // changed, recomputes the normals and the display mesh and fires the element events.
+// Opening and closing an edit, undo and redo, the display mesh and skin deformation
+// also count a drawing revision, from which views that keep the mesh's vertex records
+// between frames know that theirs are out of date (selection flags, which change
+// outside edits, are read at every frame).
 //
 // The tools reach a mesh through the capability faces (element_movable.h,
 // knife_applyable.h, uv_editable.h, skin_model.h, ...); the mesh takes each face on
@@ -18,6 +22,7 @@
 #include <vector>
 
 #include "core/event_args.h"
+#include "core/model_view_drawing.h"
 #include "models/add_vertex_applyable.h"
 #include "models/advanced_select_applyable.h"
 #include "models/clay_applyable.h"
@@ -410,6 +415,18 @@ private:
     void clear_material(const pelarn::material* m);
     void update_smoothing_directions();
     void on_bound_skeleton_changed(pelarn::skeleton* previous);
+    // Everything a view may keep of the faces' records is out of date from here on.
+    void touch_drawing() { ++drawing_revision_; }
+    // draw_faces into a context that keeps vertex records between passes: the records
+    // are given once per change, each pass gives only the ranges of the faces it shows.
+    void draw_faces_retained(model_view_drawing& d, bool selected_only, const std::vector<vertex>& vertices,
+                             const std::vector<face>& faces);
+    // The key of the vertices' position records, new after every change.
+    std::uint64_t retained_positions_key();
+    void fill_position_records(std::vector<model_view_drawing::retained_vertex>& out) const;
+    // draw_faces giving every vertex (picking passes, contexts that keep nothing, edits).
+    void draw_faces_given(model_view_drawing& d, bool selected_only, const std::vector<vertex>& vertices,
+                          const std::vector<face>& faces);
     // Reads the skin table of a mesh bound to `s` into `table`, checking every count.
     void read_skin_table(document_serializer& s, pelarn::skeleton& bound, pelarn::skin_table& table) const;
     void write_skin_table(document_serializer& s) const;
@@ -448,6 +465,54 @@ private:
     // painter has moved on to another joint.
     int painting_joint_ = -1;
     int current_joint_ = -1;
+    // Counts the changes of what the faces' drawing records are made of: edits (their
+    // opening and closing, since a view may draw in between), undo and redo, the
+    // display mesh, skin deformation and reading.
+    std::uint64_t drawing_revision_ = 0;
+    // The key the records of the mesh's own faces [0] and of the display mesh's [1]
+    // were last given under, with what they were made from.
+    struct retained_faces {
+        std::uint64_t key = 0;
+        std::uint64_t revision = 0;
+        bool smooth = false;
+        const void* vertex_data = nullptr;
+        std::size_t vertex_count = 0;
+        const void* face_data = nullptr;
+        std::size_t face_count = 0;
+    };
+    retained_faces retained_faces_[2];
+    // The key the records of the vertices' positions (for points and lines) were last
+    // given under, with what they were made from.
+    struct retained_positions {
+        std::uint64_t key = 0;
+        std::uint64_t revision = 0;
+        const void* vertex_data = nullptr;
+        std::size_t vertex_count = 0;
+    };
+    retained_positions retained_positions_;
+    // What the back states of the vertices were last computed for (in local
+    // coordinates); a change of the elements changes the revision.
+    struct back_state {
+        bool known = false;
+        std::uint64_t revision = 0;
+        const void* vertex_data = nullptr;
+        std::size_t vertex_count = 0;
+        const void* face_data = nullptr;
+        std::size_t face_count = 0;
+        vector eye;
+        vector direction;
+        bool orthogonal = false;
+    };
+    back_state back_state_;
+    // The faces as the back test reads them, made again when the revision changes.
+    struct back_face {
+        vector corner;
+        vector normal;
+        int count = 0;
+        int vertex_indices[4] = {0, 0, 0, 0};
+    };
+    std::vector<back_face> back_faces_;
+    std::uint64_t back_faces_revision_ = 0;
 };
 
 } // namespace pelarn

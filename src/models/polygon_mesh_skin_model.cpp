@@ -55,6 +55,7 @@ private:
 void polygon_mesh::deform()
 {
     if (!bound_skeleton_) return;
+    touch_drawing();
     const matrix global = globalization_matrix();
     const matrix local = localization_matrix();
     const std::size_t count = vertices_.size();

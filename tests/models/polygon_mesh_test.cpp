@@ -398,6 +398,28 @@ TEST_F(mesh_test, back_vertices_use_the_mesh_local_coordinates)
     for (const vertex& v : mesh->vertices()) EXPECT_EQ(v.visibility, visibility::back);
 }
 
+TEST_F(mesh_test, back_vertices_follow_edits_under_an_unchanged_eye)
+{
+    // The states are kept while neither the mesh nor the eye changes: an edit must
+    // still show in the next update with the same eye.
+    std::unique_ptr<polygon_mesh> mesh(make_mesh(grid_positions(1), grid_faces(1)));
+    const vector eye(0.5f, 0.5f, 10);
+    mesh->update_back_vertices(eye, vector(0, 0, -1), false);
+    for (const vertex& v : mesh->vertices()) EXPECT_EQ(v.visibility, visibility::shown);
+    {
+        // The quad moves above the eye, so the eye sees its back.
+        polygon_mesh_elements e(mesh.get());
+        for (vertex& v : e.vertices()) v.pos.z = 20.0f;
+    }
+    mesh->update_back_vertices(eye, vector(0, 0, -1), false);
+    for (const vertex& v : mesh->vertices()) EXPECT_EQ(v.visibility, visibility::back);
+    mesh->select_element(0, true);
+    mesh->hide_selected_vertices();
+    mesh->update_back_vertices(eye, vector(0, 0, -1), false);
+    EXPECT_EQ(mesh->vertices()[0].visibility, visibility::hidden);
+    EXPECT_EQ(mesh->vertices()[1].visibility, visibility::back);
+}
+
 // --- displacement ---
 
 TEST_F(mesh_test, displacement_without_displacement_materials_moves_nothing)

@@ -46,6 +46,18 @@ void polygon_mesh::draw(model_view_drawing& d)
     // Everything below is given in local coordinates.
     d.set_matrix(globalization_matrix());
     const bool target = is_element_edit_target(*this);
+    // The points first, where the context asks for it: the stencil keeps the faces off
+    // their pixels, so the colours are those of the usual order, and a context that
+    // leaves out what changes no pixel leaves out most faces of a dense mesh.
+    const bool points_first = target && !d.is_picking() && view.face_rendered() && view.wire_shown() &&
+                              !skin_table_.has_joint(current_joint_) && d.points_before_faces();
+    if (points_first) {
+        d.enable_depth_test(false);
+        draw_points(d);
+        d.enable_depth_test(true);
+        // The faces start from the colour the usual order gives them.
+        d.set_color(color_t<float>(0.0f, 0.0f, 0.0f));
+    }
     if (d.is_picking()) {
         // Picking names the mesh's own faces, never those of the display mesh.
         draw_faces(d, false, vertices_, faces_);
@@ -67,7 +79,7 @@ void polygon_mesh::draw(model_view_drawing& d)
     if (view.face_rendered() && !view.wire_shown()) return;
     // Without the depth test the vertex visibility keeps far points from showing.
     d.enable_depth_test(false);
-    if (target) draw_points(d);
+    if (target && !points_first) draw_points(d);
     draw_lines(d);
 }
 
@@ -76,13 +88,27 @@ void polygon_mesh::draw_faces(model_view_drawing& d, bool selected_only, const s
 {
     if (faces.empty()) return;
     const bool textured = model_view::texture_shown();
+    d.enable_lighting(true);
+    d.enable_texture(textured);
+    d.set_layer(selected_only ? model_view_drawing::face_layer : model_view_drawing::plane_layer);
+    // Inside an edit the arrays change without a word from one pass to the next.
+    if (d.retains_vertices() && !is_editing())
+        draw_faces_retained(d, selected_only, vertices, faces);
+    else
+        draw_faces_given(d, selected_only, vertices, faces);
+    d.enable_lighting(false);
+    d.enable_texture(false);
+    d.set_blend(model_view_drawing::blend_one, model_view_drawing::blend_zero);
+}
+
+void polygon_mesh::draw_faces_given(model_view_drawing& d, bool selected_only, const std::vector<vertex>& vertices,
+                                    const std::vector<face>& faces)
+{
+    const bool textured = model_view::texture_shown();
     const bool smooth = model_view::smooth_mode();
     const bool strict = mesh_drawing_strict(d);
     const bool highlighting = is_element_edit_target(*this);
     face_material_state materials;
-    d.enable_lighting(true);
-    d.enable_texture(textured);
-    d.set_layer(selected_only ? model_view_drawing::face_layer : model_view_drawing::plane_layer);
     for (int corners = 3; corners <= 4; ++corners) {
         d.begin(corners == 3 ? model_view_drawing::triangles : model_view_drawing::quads);
         for (std::size_t i = 0; i < faces.size(); ++i) {
@@ -100,9 +126,91 @@ void polygon_mesh::draw_faces(model_view_drawing& d, bool selected_only, const s
         }
         d.end();
     }
-    d.enable_lighting(false);
-    d.enable_texture(false);
-    d.set_blend(model_view_drawing::blend_one, model_view_drawing::blend_zero);
+}
+
+namespace {
+
+// The faces of one corner count drawn in one material state: ranges of the records.
+struct mesh_face_run {
+    const material* m = nullptr;
+    bool selected = false;
+    std::vector<int> firsts;
+    std::vector<int> counts;
+};
+
+// The records, in the order the ranges count them: every triangle in face order, then
+// every quad in face order.
+void mesh_fill_face_records(std::vector<model_view_drawing::retained_vertex>& out,
+                            const std::vector<vertex>& vertices, const std::vector<face>& faces, bool smooth)
+{
+    out.clear();
+    for (int corners = 3; corners <= 4; ++corners)
+        for (const face& f : faces) {
+            if (f.angle_count != corners) continue;
+            for (int k = 0; k < corners; ++k) {
+                const vector& p = vertices[f.vertex_indices[k]].pos;
+                const vector& n = smooth ? f.vertex_normals[k] : f.normal;
+                const uv& t = f.uv_list[k].uv;
+                out.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {t.u, t.v}});
+            }
+        }
+}
+
+} // namespace
+
+void polygon_mesh::draw_faces_retained(model_view_drawing& d, bool selected_only, const std::vector<vertex>& vertices,
+                                       const std::vector<face>& faces)
+{
+    const bool textured = model_view::texture_shown();
+    const bool smooth = model_view::smooth_mode();
+    const bool strict = mesh_drawing_strict(d);
+    const bool highlighting = is_element_edit_target(*this);
+    retained_faces& kept = retained_faces_[&faces == &faces_ ? 0 : 1];
+    // Besides the revision, a move of the arrays shows a change nothing announced.
+    if (kept.key == 0 || kept.revision != drawing_revision_ || kept.smooth != smooth ||
+        kept.vertex_data != vertices.data() || kept.vertex_count != vertices.size() ||
+        kept.face_data != faces.data() || kept.face_count != faces.size()) {
+        kept = {model_view_drawing::new_retained_key(), drawing_revision_, smooth, vertices.data(), vertices.size(),
+                faces.data(), faces.size()};
+    }
+
+    // One walk over the faces: the runs of each corner count, a new run where the
+    // material state changes, a new range where a face is left out.
+    std::vector<mesh_face_run> runs[2];
+    int next[2] = {0, 0};
+    for (const face& f : faces) {
+        if (f.angle_count != 3 && f.angle_count != 4) continue;
+        const int kind = f.angle_count - 3;
+        const int first = next[kind];
+        next[kind] += f.angle_count;
+        if ((selected_only && !f.select) || !f.is_visible(vertices, strict)) continue;
+        // The states face_material_state tells apart.
+        const bool selected = highlighting && f.select;
+        const material* m = selected ? nullptr : f.material;
+        std::vector<mesh_face_run>& list = runs[kind];
+        if (list.empty() || list.back().m != m || list.back().selected != selected) list.push_back({m, selected, {}, {}});
+        mesh_face_run& run = list.back();
+        if (!run.firsts.empty() && run.firsts.back() + run.counts.back() == first)
+            run.counts.back() += f.angle_count;
+        else {
+            run.firsts.push_back(first);
+            run.counts.push_back(f.angle_count);
+        }
+    }
+    // The quads' records follow all triangles' records.
+    for (mesh_face_run& run : runs[1])
+        for (int& first : run.firsts) first += next[0];
+
+    const auto fill = [&vertices, &faces, smooth](std::vector<model_view_drawing::retained_vertex>& out) {
+        mesh_fill_face_records(out, vertices, faces, smooth);
+    };
+    face_material_state materials;
+    for (int kind = 0; kind < 2; ++kind)
+        for (const mesh_face_run& run : runs[kind]) {
+            materials.apply(d, run.m, run.selected, textured);
+            d.draw_retained(kept.key, fill, kind == 0 ? model_view_drawing::triangles : model_view_drawing::quads,
+                            run.firsts, run.counts);
+        }
 }
 
 void polygon_mesh::draw_skin_weights(model_view_drawing& d)
@@ -129,6 +237,22 @@ void polygon_mesh::draw_skin_weights(model_view_drawing& d)
     }
 }
 
+std::uint64_t polygon_mesh::retained_positions_key()
+{
+    retained_positions& kept = retained_positions_;
+    if (kept.key == 0 || kept.revision != drawing_revision_ || kept.vertex_data != vertices_.data() ||
+        kept.vertex_count != vertices_.size())
+        kept = {model_view_drawing::new_retained_key(), drawing_revision_, vertices_.data(), vertices_.size()};
+    return kept.key;
+}
+
+void polygon_mesh::fill_position_records(std::vector<model_view_drawing::retained_vertex>& out) const
+{
+    out.clear();
+    out.reserve(vertices_.size());
+    for (const vertex& v : vertices_) out.push_back({{v.pos.x, v.pos.y, v.pos.z}, {0, 0, 0}, {0, 0}});
+}
+
 void polygon_mesh::draw_points(model_view_drawing& d)
 {
     if (vertices_.empty()) return;
@@ -138,6 +262,27 @@ void polygon_mesh::draw_points(model_view_drawing& d)
     d.set_layer(model_view_drawing::point_layer);
     d.set_point_size(3.0f);
     d.enable_lighting(false);
+    if (d.retains_vertices() && !is_editing()) {
+        // The same points in the same colours: one draw per run of a colour.
+        const std::uint64_t key = retained_positions_key();
+        const auto fill = [this](std::vector<model_view_drawing::retained_vertex>& out) { fill_position_records(out); };
+        std::vector<unsigned int> run;
+        int run_class = -1;
+        for (std::size_t i = 0; i < vertices_.size(); ++i) {
+            const vertex& v = vertices_[i];
+            if (!v.is_visible(strict)) continue;
+            const int color_class = v.select ? 0 : (v.fix ? 1 : 2);
+            if (color_class != run_class) {
+                d.draw_retained_indexed(key, fill, model_view_drawing::points, run);
+                run.clear();
+                d.set_color(colors[color_class]);
+                run_class = color_class;
+            }
+            run.push_back(static_cast<unsigned int>(i));
+        }
+        d.draw_retained_indexed(key, fill, model_view_drawing::points, run);
+        return;
+    }
     d.begin(model_view_drawing::points);
     int last_class = -1;
     for (std::size_t i = 0; i < vertices_.size(); ++i) {
@@ -165,6 +310,28 @@ void polygon_mesh::draw_lines(model_view_drawing& d)
     d.set_line_width(1.0f);
     d.enable_lighting(false);
     if (!per_element) d.set_color(ancestor_select() ? selected_model_color() : unselected_model_color());
+    if (d.retains_vertices() && !is_editing()) {
+        // The same lines in the same colours: one draw per run of a colour.
+        const std::uint64_t key = retained_positions_key();
+        const auto fill = [this](std::vector<model_view_drawing::retained_vertex>& out) { fill_position_records(out); };
+        std::vector<unsigned int> run;
+        bool first = true;
+        bool last_select = false;
+        for (const edge& e : edges_) {
+            if (!e.is_visible(vertices_, strict)) continue;
+            if (per_element && (first || e.select != last_select)) {
+                d.draw_retained_indexed(key, fill, model_view_drawing::lines, run);
+                run.clear();
+                d.set_color(e.select ? selected : unselected);
+                last_select = e.select;
+            }
+            first = false;
+            run.push_back(static_cast<unsigned int>(e.vertex_indices[0]));
+            run.push_back(static_cast<unsigned int>(e.vertex_indices[1]));
+        }
+        d.draw_retained_indexed(key, fill, model_view_drawing::lines, run);
+        return;
+    }
     d.begin(model_view_drawing::lines);
     bool first = true;
     bool last_select = false;

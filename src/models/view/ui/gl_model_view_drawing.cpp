@@ -2,19 +2,31 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
+#include <limits>
 #include <cmath>
 #include <stdexcept>
 
 #include <GL/gl.h>
 
 #include "models/view/model_view.h"
+#include "models/view/ui/gl_retained_buffers.h"
 #include "models/view/ui/model_view_gl.h"
 #include "models/view/ui/shared_gl_window.h"
 #include "util/error.h"
 
+// GL 1.4 and 1.5 entry points, which libGL exports; declared here because GL/gl.h
+// declares them only when an earlier header asked for the prototypes.
+extern "C" {
+void glMultiDrawArrays(GLenum mode, const GLint* first, const GLsizei* count, GLsizei drawcount);
+void glBindBuffer(GLenum target, GLuint buffer);
+}
+
 namespace pelarn {
 
 namespace {
+
+constexpr GLenum gl_drawing_array_buffer = 0x8892;  // GL_ARRAY_BUFFER
 
 void gl_drawing_enable(GLenum cap, bool on)
 {
@@ -27,6 +39,21 @@ void gl_drawing_enable(GLenum cap, bool on)
 // Vertices per batch: a whole number of points, lines, triangles and quads, few
 // enough that the batch stays in the processor's cache while it is filled.
 constexpr std::size_t gl_drawing_batch_size = 3 * 4 * 1024;
+
+// The share of the view volume's half size next to its faces within which a point
+// counts as possibly clipped.
+constexpr float gl_drawing_clip_margin = 1.0e-3f;
+
+struct gl_drawing_counts {
+    std::uint64_t left_out = 0;
+    std::uint64_t drawn_again = 0;
+};
+
+gl_drawing_counts& gl_drawing_counters()
+{
+    static gl_drawing_counts counts;
+    return counts;
+}
 
 bool& gl_drawing_arrays_on()
 {
@@ -105,6 +132,9 @@ void gl_model_view_drawing::begin_primitive(int kind)
         batch_.clear();
         return;
     }
+    // Drawn as it comes: its pixels are not known.
+    coverage_.forget_colors();
+    note_draw();
     glBegin(static_cast<GLenum>(kind));
 }
 
@@ -133,31 +163,104 @@ void gl_model_view_drawing::flush_batch()
     const std::size_t per = static_cast<std::size_t>(gl_drawing_vertices_per_primitive(batch_kind_));
     const std::size_t whole = per ? batch_.size() / per * per : 0;
     if (whole > 0) {
-        const GLsizei stride = sizeof(batch_vertex);
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glVertexPointer(3, GL_FLOAT, stride, batch_[0].position);
-        if (lighting_ != 0) {
-            glEnableClientState(GL_NORMAL_ARRAY);
-            glNormalPointer(GL_FLOAT, stride, batch_[0].normal);
-        }
-        if (lighting_ != 1) {
-            glEnableClientState(GL_COLOR_ARRAY);
-            glColorPointer(4, GL_FLOAT, stride, batch_[0].color);
-        }
-        if (texturing_ != 0) {
-            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-            glTexCoordPointer(2, GL_FLOAT, stride, batch_[0].tex_coord);
-        }
-        glDrawArrays(static_cast<GLenum>(batch_kind_), 0, static_cast<GLsizei>(whole));
-        glDisableClientState(GL_VERTEX_ARRAY);
-        glDisableClientState(GL_NORMAL_ARRAY);
-        glDisableClientState(GL_COLOR_ARRAY);
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-        // An array draw leaves the current attributes undefined.
-        restore_current_attributes();
+        const std::vector<batch_vertex>& drawn = leave_out_unseen(whole);
+        const std::size_t count = &drawn == &batch_ ? whole : drawn.size();
+        if (count > 0) draw_batch(drawn.data(), count);
     }
     // The vertices of an unfinished primitive start the next batch.
     batch_.erase(batch_.begin(), batch_.begin() + static_cast<std::ptrdiff_t>(whole));
+}
+
+void gl_model_view_drawing::draw_batch(const batch_vertex* first, std::size_t count)
+{
+    note_draw();
+    const GLsizei stride = sizeof(batch_vertex);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, stride, first->position);
+    if (lighting_ != 0) {
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glNormalPointer(GL_FLOAT, stride, first->normal);
+    }
+    if (lighting_ != 1) {
+        glEnableClientState(GL_COLOR_ARRAY);
+        glColorPointer(4, GL_FLOAT, stride, first->color);
+    }
+    if (texturing_ != 0) {
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glTexCoordPointer(2, GL_FLOAT, stride, first->tex_coord);
+    }
+    glDrawArrays(static_cast<GLenum>(batch_kind_), 0, static_cast<GLsizei>(count));
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    // An array draw leaves the current attributes undefined.
+    restore_current_attributes();
+}
+
+const std::vector<gl_model_view_drawing::batch_vertex>& gl_model_view_drawing::leave_out_unseen(std::size_t whole)
+{
+    if (!coverage_.active()) return batch_;
+    // Points and lines are looked at only in the states whose pixels the coverage
+    // knows: no depth test, blending, lighting or texture for points; width 1 for lines;
+    // the stencil test on for both.
+    const bool plain = stencil_test_ && lighting_ == 0 && texturing_ == 0;
+    const bool points_known = batch_kind_ == points && plain && depth_test_ == 0 && !blending_;
+    const bool lines_known = batch_kind_ == lines && stencil_test_ && line_width_ == 1.0f;
+    if (!points_known && !lines_known) {
+        coverage_.forget_colors();
+        return batch_;
+    }
+    kept_.clear();
+    float x[2], y[2];
+    bool inside[2], in_front[2];
+    if (points_known) {
+        const float size = point_size_;
+        const int whole_size = std::floor(size) == size && size < 64.0f ? static_cast<int>(size) : 0;
+        // Runs of one colour, each reduced as a whole.
+        for (std::size_t start = 0; start < whole;) {
+            std::size_t end = start + 1;
+            while (end < whole && std::equal(batch_[end].color, batch_[end].color + 4, batch_[start].color)) ++end;
+            coverage_.set_point_state(batch_[start].color, whole_size, layer_);
+            run_points_.clear();
+            for (std::size_t i = start; i < end; ++i) {
+                window_position(batch_[i].position, x[0], y[0], inside[0], in_front[0]);
+                run_points_.push_back({x[0], y[0], inside[0]});
+            }
+            coverage_.add_point_run(run_points_, run_keep_);
+            for (std::size_t i = start; i < end; ++i)
+                if (run_keep_[i - start]) kept_.push_back(batch_[i]);
+            start = end;
+        }
+        gl_drawing_counters().left_out += whole - kept_.size();
+        return kept_;
+    }
+    for (std::size_t i = 0; i < whole; i += 2) {
+        window_position(batch_[i].position, x[0], y[0], inside[0], in_front[0]);
+        window_position(batch_[i + 1].position, x[1], y[1], inside[1], in_front[1]);
+        // Between two points in front of the eye a line stays on its projection.
+        if (in_front[0] && in_front[1] && !coverage_.line_reaches(x[0], y[0], x[1], y[1], layer_)) continue;
+        kept_.push_back(batch_[i]);
+        kept_.push_back(batch_[i + 1]);
+    }
+    if (!kept_.empty()) coverage_.forget_colors();
+    gl_drawing_counters().left_out += (whole - kept_.size()) / 2;
+    return kept_;
+}
+
+void gl_model_view_drawing::window_position(const float* p, float& x, float& y, bool& inside, bool& in_front) const
+{
+    const float* m = clip_matrix_;
+    const float cx = m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12];
+    const float cy = m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13];
+    const float cz = m[2] * p[0] + m[6] * p[1] + m[10] * p[2] + m[14];
+    const float w = m[3] * p[0] + m[7] * p[1] + m[11] * p[2] + m[15];
+    // A relative margin keeps points the renderer's rounding may clip out of "inside".
+    const float limit = w * (1.0f - gl_drawing_clip_margin);
+    in_front = w > 0.0f && std::isfinite(w);
+    inside = in_front && std::fabs(cx) < limit && std::fabs(cy) < limit && std::fabs(cz) < limit;
+    x = (cx / w * 0.5f + 0.5f) * static_cast<float>(viewport_[2]);
+    y = (cy / w * 0.5f + 0.5f) * static_cast<float>(viewport_[3]);
 }
 
 void gl_model_view_drawing::restore_current_attributes() const
@@ -222,6 +325,9 @@ void gl_model_view_drawing::leave_batching()
     if (!batching_) return;
     flush_batch();
     batching_ = false;
+    // The rest of the primitive goes to GL as it comes.
+    coverage_.forget_colors();
+    note_draw();
     glBegin(static_cast<GLenum>(batch_kind_));
     // The unfinished primitive's vertices, each with its own attributes.
     for (const batch_vertex& v : batch_) {
@@ -242,7 +348,217 @@ void gl_model_view_drawing::apply_projection()
         pelarn::apply_projection(gl_view_, picking_, pick_, pick_range_);
         apply_model_matrix(gl_view_, matrix_);
     }
-    if (picking_) read_clip_matrix();
+    // Picking tests against the pick volume, display passes against the pixels.
+    if (picking_ || gl_drawing_arrays_on()) read_clip_matrix();
+}
+
+void gl_model_view_drawing::frame_cleared()
+{
+    if (picking_ || !gl_drawing_arrays_on()) {
+        coverage_.deactivate();
+        return;
+    }
+    glGetIntegerv(GL_VIEWPORT, viewport_);
+    coverage_.reset(viewport_[2], viewport_[3]);
+    gl_retained_buffers::instance().start_pass();
+}
+
+void gl_model_view_drawing::project_records(std::uint64_t key, const std::vector<float>& positions)
+{
+    const std::size_t n = positions.size() / 3;
+    if (projected_key_ == key && projected_xy_.size() == 2 * n &&
+        std::equal(clip_matrix_, clip_matrix_ + 16, projected_matrix_))
+        return;
+    projected_key_ = key;
+    std::copy_n(clip_matrix_, 16, projected_matrix_);
+    projected_xy_.resize(2 * n);
+    projected_flags_.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        bool inside, in_front;
+        window_position(&positions[3 * i], projected_xy_[2 * i], projected_xy_[2 * i + 1], inside, in_front);
+        projected_flags_[i] = static_cast<unsigned char>((inside ? 1 : 0) | (in_front ? 2 : 0));
+    }
+}
+
+void gl_model_view_drawing::draw_retained_indexed(std::uint64_t key,
+                                                  const std::function<void(std::vector<retained_vertex>&)>& fill,
+                                                  int kind, const std::vector<unsigned int>& indices)
+{
+    if (!retains_vertices()) {
+        model_view_drawing::draw_retained_indexed(key, fill, kind, indices);
+        return;
+    }
+    if (in_primitive()) PELARN_THROW(std::logic_error, "alread begun");
+    if (indices.empty()) return;
+    const std::vector<float>& positions = gl_retained_buffers::instance().bind(key, fill);
+    const std::size_t records = positions.size() / 3;
+    for (const unsigned int i : indices)
+        if (i >= records) PELARN_THROW(std::out_of_range, "record index out of range");
+    // As leave_out_unseen does for collected points and lines.
+    const bool plain = stencil_test_ && lighting_ == 0 && texturing_ == 0;
+    const bool points_known = coverage_.active() && kind == points && plain && depth_test_ == 0 && !blending_;
+    const bool lines_known = coverage_.active() && kind == lines && stencil_test_ && line_width_ == 1.0f;
+    const std::vector<unsigned int>* drawn = &indices;
+    if (points_known || lines_known) {
+        project_records(key, positions);
+        kept_indices_.clear();
+        if (points_known) {
+            const float size = point_size_;
+            const int whole_size = std::floor(size) == size && size < 64.0f ? static_cast<int>(size) : 0;
+            coverage_.set_point_state(current_color_, whole_size, layer_);
+            run_points_.clear();
+            for (const unsigned int i : indices)
+                run_points_.push_back({projected_xy_[2 * i], projected_xy_[2 * i + 1], (projected_flags_[i] & 1) != 0});
+            coverage_.add_point_run(run_points_, run_keep_);
+            for (std::size_t k = 0; k < indices.size(); ++k)
+                if (run_keep_[k]) kept_indices_.push_back(indices[k]);
+        } else {
+            for (std::size_t k = 0; k + 1 < indices.size(); k += 2) {
+                const unsigned int a = indices[k], b = indices[k + 1];
+                // Between two points in front of the eye a line stays on its projection.
+                if ((projected_flags_[a] & 2) && (projected_flags_[b] & 2) &&
+                    !coverage_.line_reaches(projected_xy_[2 * a], projected_xy_[2 * a + 1], projected_xy_[2 * b],
+                                            projected_xy_[2 * b + 1], layer_))
+                    continue;
+                kept_indices_.push_back(a);
+                kept_indices_.push_back(b);
+            }
+            if (!kept_indices_.empty()) coverage_.forget_colors();
+        }
+        drawn = &kept_indices_;
+        gl_drawing_counters().left_out += (indices.size() - kept_indices_.size()) / (kind == lines ? 2 : 1);
+    } else {
+        coverage_.forget_colors();
+    }
+    if (drawn->empty()) {
+        glBindBuffer(gl_drawing_array_buffer, 0);
+        return;
+    }
+    note_draw();
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, sizeof(retained_vertex),
+                    reinterpret_cast<const void*>(offsetof(retained_vertex, position)));
+    glDrawElements(static_cast<GLenum>(kind), static_cast<GLsizei>(drawn->size()), GL_UNSIGNED_INT, drawn->data());
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glBindBuffer(gl_drawing_array_buffer, 0);
+    restore_current_attributes();
+}
+
+void gl_model_view_drawing::keep_every_face()
+{
+    every_face_ = true;
+    ++gl_drawing_counters().drawn_again;
+}
+
+std::uint64_t gl_model_view_drawing::primitives_left_out() { return gl_drawing_counters().left_out; }
+std::uint64_t gl_model_view_drawing::frames_drawn_again() { return gl_drawing_counters().drawn_again; }
+
+bool gl_model_view_drawing::points_before_faces()
+{
+    if (!retains_vertices() || every_face_ || !coverage_.active()) return false;
+    // The faces then leave the depth as it was under the points.
+    depth_differs_up_to_ = std::max(depth_differs_up_to_, point_layer);
+    return true;
+}
+
+void gl_model_view_drawing::leave_out_covered_faces(const std::vector<float>& positions, int per,
+                                                    const std::vector<int>& firsts, const std::vector<int>& counts)
+{
+    kept_firsts_.clear();
+    kept_counts_.clear();
+    const std::size_t ranges = std::min(firsts.size(), counts.size());
+    const std::size_t records = positions.size() / 3;
+    const float m = drawn_pixel_coverage::area_margin;
+    const float width = static_cast<float>(viewport_[2]), height = static_cast<float>(viewport_[3]);
+    for (std::size_t r = 0; r < ranges; ++r) {
+        const int end = firsts[r] + counts[r];
+        for (int face = firsts[r]; face + per <= end; face += per) {
+            bool drawn = static_cast<std::size_t>(face + per) > records;
+            float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+            for (int k = 0; k < per && !drawn; ++k) {
+                // window_position without what only points need (most faces of a
+                // dense mesh come here: a reciprocal instead of two divisions).
+                const float* p = &positions[static_cast<std::size_t>(face + k) * 3];
+                const float* c = clip_matrix_;
+                const float w = c[3] * p[0] + c[7] * p[1] + c[11] * p[2] + c[15];
+                // Behind the eye the projection says nothing of the pixels.
+                drawn = !(w > 0.0f && w < std::numeric_limits<float>::max());
+                if (drawn) break;
+                const float to_window = 0.5f / w;
+                const float x = ((c[0] * p[0] + c[4] * p[1] + c[8] * p[2] + c[12]) * to_window + 0.5f) * width;
+                const float y = ((c[1] * p[0] + c[5] * p[1] + c[9] * p[2] + c[13]) * to_window + 0.5f) * height;
+                x0 = k == 0 ? x : std::min(x0, x);
+                y0 = k == 0 ? y : std::min(y0, y);
+                x1 = k == 0 ? x : std::max(x1, x);
+                y1 = k == 0 ? y : std::max(y1, y);
+            }
+            int highest = 0;
+            if (!drawn) drawn = coverage_.area_reaches(x0 - m, y0 - m, x1 + m, y1 + m, layer_, highest);
+            if (!drawn) {
+                ++gl_drawing_counters().left_out;
+                // Its depth is missing under pixels of stencil values up to `highest`.
+                depth_differs_up_to_ = std::max(depth_differs_up_to_, highest);
+                continue;
+            }
+            if (!kept_firsts_.empty() && kept_firsts_.back() + kept_counts_.back() == face)
+                kept_counts_.back() += per;
+            else {
+                kept_firsts_.push_back(face);
+                kept_counts_.push_back(per);
+            }
+        }
+    }
+}
+
+bool gl_model_view_drawing::retains_vertices() const { return !picking_ && gl_drawing_arrays_on(); }
+
+void gl_model_view_drawing::draw_retained(std::uint64_t key,
+                                          const std::function<void(std::vector<retained_vertex>&)>& fill, int kind,
+                                          const std::vector<int>& firsts, const std::vector<int>& counts)
+{
+    if (!retains_vertices()) {
+        model_view_drawing::draw_retained(key, fill, kind, firsts, counts);
+        return;
+    }
+    if (in_primitive()) PELARN_THROW(std::logic_error, "alread begun");
+    if (std::min(firsts.size(), counts.size()) == 0) return;
+    const std::vector<float>& positions = gl_retained_buffers::instance().bind(key, fill);
+    const int per = gl_drawing_vertices_per_primitive(kind);
+    const bool faces_known = (kind == triangles || kind == quads) && coverage_.active() && !every_face_ && stencil_test_;
+    if (faces_known)
+        leave_out_covered_faces(positions, per, firsts, counts);
+    else {
+        kept_firsts_.assign(firsts.begin(), firsts.begin() + static_cast<std::ptrdiff_t>(std::min(firsts.size(), counts.size())));
+        kept_counts_.assign(counts.begin(), counts.begin() + static_cast<std::ptrdiff_t>(kept_firsts_.size()));
+    }
+    const std::size_t ranges = kept_firsts_.size();
+    if (ranges == 0) {
+        glBindBuffer(gl_drawing_array_buffer, 0);
+        return;
+    }
+    note_draw();
+    const GLsizei stride = sizeof(retained_vertex);
+    const auto offset = [](std::size_t bytes) { return reinterpret_cast<const void*>(bytes); };
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, stride, offset(offsetof(retained_vertex, position)));
+    if (lighting_ != 0) {
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glNormalPointer(GL_FLOAT, stride, offset(offsetof(retained_vertex, normal)));
+    }
+    if (texturing_ != 0) {
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glTexCoordPointer(2, GL_FLOAT, stride, offset(offsetof(retained_vertex, tex_coord)));
+    }
+    // Without an array the colour is the current one, as every vertex would carry it.
+    glColor4fv(current_color_);
+    glMultiDrawArrays(static_cast<GLenum>(kind), kept_firsts_.data(), kept_counts_.data(), static_cast<GLsizei>(ranges));
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    // Client arrays of later draws point into memory, not into the buffer.
+    glBindBuffer(gl_drawing_array_buffer, 0);
+    restore_current_attributes();
+    coverage_.forget_colors();
 }
 
 void gl_model_view_drawing::set_matrix(const matrix& m)
@@ -261,6 +577,7 @@ void gl_model_view_drawing::set_screen_mode(bool on)
 void gl_model_view_drawing::enable_depth_test(bool enabled)
 {
     leave_batching();
+    depth_test_ = enabled ? 1 : 0;
     gl_drawing_enable(GL_DEPTH_TEST, enabled);
 }
 void gl_model_view_drawing::enable_lighting(bool enabled)
@@ -281,6 +598,7 @@ void gl_model_view_drawing::enable_face_culling(bool enabled)
 void gl_model_view_drawing::enable_stencil_test(bool enabled)
 {
     leave_batching();
+    stencil_test_ = enabled;
     gl_drawing_enable(GL_STENCIL_TEST, enabled);
 }
 
@@ -380,17 +698,24 @@ void gl_model_view_drawing::set_color(const color_t<float>& c)
 
 void gl_model_view_drawing::set_line_width(float width)
 {
-    outside_primitive([width] { glLineWidth(width); });
+    outside_primitive([this, width] {
+        line_width_ = width;
+        glLineWidth(width);
+    });
 }
 
 void gl_model_view_drawing::set_point_size(float size)
 {
-    outside_primitive([size] { glPointSize(size); });
+    outside_primitive([this, size] {
+        point_size_ = size;
+        glPointSize(size);
+    });
 }
 
 void gl_model_view_drawing::set_blend(int source_factor, int destination_factor)
 {
-    outside_primitive([source_factor, destination_factor] {
+    outside_primitive([this, source_factor, destination_factor] {
+        blending_ = !(source_factor == GL_ONE && destination_factor == GL_ZERO);
         glBlendFunc(static_cast<GLenum>(source_factor), static_cast<GLenum>(destination_factor));
         gl_drawing_enable(GL_BLEND, !(source_factor == GL_ONE && destination_factor == GL_ZERO));
     });
@@ -461,6 +786,8 @@ void gl_model_view_drawing::reset()
     outside_primitive([this] {
         glEnable(GL_DEPTH_TEST);
         glEnable(GL_STENCIL_TEST);
+        depth_test_ = 1;
+        stencil_test_ = true;
         gl_drawing_enable(GL_CULL_FACE, model_view::hide_back());
         glDisable(GL_LIGHTING);
         glDisable(GL_TEXTURE_2D);

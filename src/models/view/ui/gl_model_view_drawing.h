@@ -16,6 +16,19 @@
 // inside an open primitive draws what was collected and finishes that primitive in
 // immediate mode, as GL would have drawn it.
 //
+// A display pass keeps the records drawers give through `draw_retained` in GL
+// buffers (gl_retained_buffers), so a mesh hands over its vertices once per change
+// and each frame only the ranges or indices of what it shows.
+//
+// After the window is cleared, a display pass also leaves out the points, lines and
+// faces that would change no pixel (`drawn_pixel_coverage`): on a dense mesh in
+// element editing most of its points fall on pixels other points of the same colour
+// fill, and its lines and faces under the points' squares, which the stencil keeps
+// them from overdrawing. A mesh draws its points before its faces when the pass asks
+// (`points_before_faces`); the depth then differs under the points, so the pass
+// watches for a later depth-tested primitive of a layer that could reach those pixels
+// and the window draws such a frame again in the usual order.
+//
 // A picking pass names every element apart, so each element is a primitive of its
 // own; it collects each one's points and hands GL only those that can reach the pick
 // box: a primitive whose points all lie beyond one plane of the pick volume (by a
@@ -30,6 +43,7 @@
 #include "core/model_view_drawing.h"
 #include "core/screen_point.h"
 #include "models/view/drawn_object_ids.h"
+#include "models/view/drawn_pixel_coverage.h"
 
 namespace pelarn {
 
@@ -63,6 +77,9 @@ public:
     void set_drawn_element(object* drawn, int element) override { set_drawn_object(drawn, element, false); }
     void set_drawn_object(object* drawn, int element, bool force);
     void reload_names();
+    // The window was just cleared (colour, depth, stencil to 255): from here on points
+    // and lines that cannot change a pixel are left out.
+    void frame_cleared();
 
     int object_id_of(object* o);
     // std::invalid_argument "unknown object id" for an id never given out.
@@ -81,6 +98,24 @@ public:
     void vertex(const vector& p) override;
     void normal(const vector& n) override;
     void tex_coord(const uv& t) override;
+
+    // Display passes with fast drawing keep records in GL buffers (gl_retained_buffers)
+    // and leave out the faces that would change no pixel.
+    bool retains_vertices() const override;
+    void draw_retained_indexed(std::uint64_t key, const std::function<void(std::vector<retained_vertex>&)>& fill,
+                               int kind, const std::vector<unsigned int>& indices) override;
+    bool points_before_faces() override;
+    // For a second drawing of a frame: the usual order, no face left out.
+    void keep_every_face();
+    // Counts since the start, for tests and benchmarks: the points, lines and faces
+    // left out, and the frames drawn a second time.
+    static std::uint64_t primitives_left_out();
+    static std::uint64_t frames_drawn_again();
+    // True when a depth-tested primitive was drawn where the depth may differ from the
+    // usual order's (see points_before_faces): the frame is to be drawn again.
+    bool depth_was_needed() const { return depth_was_needed_; }
+    void draw_retained(std::uint64_t key, const std::function<void(std::vector<retained_vertex>&)>& fill, int kind,
+                       const std::vector<int>& firsts, const std::vector<int>& counts) override;
 
     // Array drawing in display passes and the pick-volume test in picking passes; off
     // draws everything in plain immediate mode, for comparisons in tests and benchmarks.
@@ -110,6 +145,26 @@ private:
     };
     // Draws the whole primitives collected so far and keeps an unfinished one.
     void flush_batch();
+    void draw_batch(const batch_vertex* first, std::size_t count);
+    // The first `whole` vertices of the batch without the points and lines that would
+    // change no pixel (the batch itself when none is looked at).
+    const std::vector<batch_vertex>& leave_out_unseen(std::size_t whole);
+    // Window position (relative to the viewport) of a point given in model coordinates;
+    // `inside` when the view volume keeps it with room to spare, `in_front` when it is
+    // in front of the eye.
+    void window_position(const float* p, float& x, float& y, bool& inside, bool& in_front) const;
+    // Before every primitive handed to GL: notes a depth-tested one drawn where the
+    // depth may differ from the usual order's.
+    void note_draw()
+    {
+        if (depth_test_ != 0 && layer_ <= depth_differs_up_to_) depth_was_needed_ = true;
+    }
+    // Fills the window positions of the records of `key` unless they are there.
+    void project_records(std::uint64_t key, const std::vector<float>& positions);
+    // The ranges of whole faces of `per` corners, among the retained records at
+    // `positions`, that may change a pixel.
+    void leave_out_covered_faces(const std::vector<float>& positions, int per, const std::vector<int>& firsts,
+                                 const std::vector<int>& counts);
     // Before a material or lighting change: an open batch goes on in immediate mode.
     void leave_batching();
     void restore_current_attributes() const;
@@ -148,6 +203,31 @@ private:
     int pending_name_count_ = 0;
     float clip_matrix_[16] = {};
     int batch_kind_ = no_primitive;
+    // What GL holds, as far as the pixel coverage needs it; unknown counts as the
+    // state in which nothing is left out.
+    int depth_test_ = -1;
+    bool blending_ = true;
+    bool stencil_test_ = false;
+    float point_size_ = 0.0f;
+    float line_width_ = 0.0f;
+    int viewport_[4] = {0, 0, 0, 0};
+    drawn_pixel_coverage coverage_;
+    std::vector<batch_vertex> kept_;
+    bool every_face_ = false;
+    // Stencil values up to which the depth may differ from the usual order's; -1: none.
+    int depth_differs_up_to_ = -1;
+    bool depth_was_needed_ = false;
+    std::vector<int> kept_firsts_;
+    std::vector<int> kept_counts_;
+    std::vector<unsigned int> kept_indices_;
+    std::vector<drawn_pixel_coverage::window_point> run_points_;
+    std::vector<unsigned char> run_keep_;
+    // Window positions of the records of one key under one matrix, made once for all
+    // the indexed draws of a pass: x, y, and bit 0 inside, bit 1 in front.
+    std::uint64_t projected_key_ = 0;
+    float projected_matrix_[16] = {};
+    std::vector<float> projected_xy_;
+    std::vector<unsigned char> projected_flags_;
     // Taken over from the previous pass, so that no pass allocates (and the system
     // zeroes) a fresh buffer of the batch's size.
     std::vector<batch_vertex> batch_;

@@ -193,6 +193,7 @@ int model_view_window::render(gl_model_view_drawing& d)
         glInitNames();
     }
     clear(picking);
+    d.frame_cleared();
     setup_lights();
     d.reset();
     draw_grid(d);
@@ -208,6 +209,13 @@ int model_view_window::render(gl_model_view_drawing& d)
     }
     if (d.in_primitive()) d.end();
     if (picking) return glRenderMode(GL_RENDER);
+    if (d.depth_was_needed()) {
+        // Something read the depth under points that came before their faces: the
+        // frame again in the usual order, every face drawn.
+        gl_model_view_drawing usual(*this);
+        usual.keep_every_face();
+        return render(usual);
+    }
     SwapBuffers();
     return 0;
 }

@@ -18,6 +18,12 @@ std::vector<shared_gl_window*>& shared_gl_windows()
     return list;
 }
 
+unsigned long& shared_gl_context_generation()
+{
+    static unsigned long generation = 0;
+    return generation;
+}
+
 wxGLContext*& shared_gl_context()
 {
     static wxGLContext* context = nullptr;
@@ -58,6 +64,7 @@ shared_gl_window::shared_gl_window(wxWindow* parent)
 {
     if (!shared_gl_context()) {
         shared_gl_context() = new wxGLContext(this);
+        ++shared_gl_context_generation();
         // Image textures reach GL through these while a canvas (and so the context) exists.
         shared_texture_hooks::instance().install(&shared_gl_window::create_shared_texture,
                                                  &shared_gl_window::delete_shared_texture);
@@ -88,6 +95,7 @@ bool shared_gl_window::make_current()
 const std::vector<shared_gl_window*>& shared_gl_window::instances() { return shared_gl_windows(); }
 
 wxGLContext* shared_gl_window::shared_context() { return shared_gl_context(); }
+unsigned long shared_gl_window::context_generation() { return shared_gl_context_generation(); }
 
 shared_gl_window* shared_gl_window::current_shared_gl_window()
 {

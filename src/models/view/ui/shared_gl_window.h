@@ -30,6 +30,8 @@ public:
     // The first canvas that is shown with a shown parent; else the first; else null.
     static shared_gl_window* current_shared_gl_window();
     static wxGLContext* shared_context();
+    // Counts the contexts made: GL objects of an earlier count died with their context.
+    static unsigned long context_generation();
 
     // Loads tightly packed 8-bit RGB rows as a new texture; std::logic_error when no
     // canvas exists or none can make the context current.

@@ -37,6 +37,7 @@
 #include "models/view/ui/model_view_gl.h"
 #include "support/gui_test_helpers.h"
 #include "support/test_helpers.h"
+#include "view_capture.h"
 #include "view_test_support.h"
 
 namespace pelarn {
@@ -62,15 +63,7 @@ protected:
     void SetUp() override
     {
         test::fail_on_wx_asserts();
-        static_object_registry& registry = static_object_registry::instance();
-        if (!registry.find_static_object("root_model")) registry.add_static_object(model::root());
-        document::instance().init();
-        history::instance().clear();
-        model_view::set_center(vector());
-        model_view::set_mm_per_pixel(1.0f);
-        model_view::set_camera_view_camera(nullptr);
-        test::reset_view_settings();
-        model_editor_manager::instance().set_edit_mode(edit_mode::elements);
+        test::start_view_scene();
 
         // The views live in the 2x2 container, as in the program: front, top, right
         // and perspective, each sized to side x side pixels.
@@ -151,27 +144,11 @@ protected:
     }
 
     // The view's pixels, top row first, as RGB bytes.
-    static wxImage grab(model_view_window& v)
-    {
-        v.redraw_now();
-        const int w = v.client_width(), h = v.client_height();
-        std::vector<unsigned char> rows(static_cast<std::size_t>(w) * h * 3);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadBuffer(GL_BACK);
-        glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
-        wxImage image(w, h);
-        for (int y = 0; y < h; ++y)
-            std::copy_n(rows.data() + (h - 1 - y) * w * 3, w * 3, image.GetData() + y * w * 3);
-        return image;
-    }
+    static wxImage grab(model_view_window& v) { return test::grab_view(v); }
 
     static int count_not(const wxImage& image, unsigned char r, unsigned char g, unsigned char b)
     {
-        int n = 0;
-        for (int y = 0; y < image.GetHeight(); ++y)
-            for (int x = 0; x < image.GetWidth(); ++x)
-                if (image.GetRed(x, y) != r || image.GetGreen(x, y) != g || image.GetBlue(x, y) != b) ++n;
-        return n;
+        return test::count_pixels_not(image, r, g, b);
     }
 
     static wxMouseEvent mouse(wxEventType type, int x, int y, bool left, bool right = false, bool alt = false,

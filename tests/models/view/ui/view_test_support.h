@@ -6,7 +6,11 @@
 #include <string>
 
 #include "core/app_directories.h"
+#include "core/document.h"
+#include "core/history.h"
+#include "core/static_object_registry.h"
 #include "model_editors/model_editor_manager.h"
+#include "models/root_model.h"
 #include "models/view/model_view.h"
 #include "support/test_helpers.h"
 
@@ -25,6 +29,22 @@ inline void reset_view_settings()
     model_view::set_do_hittest_by_opengl(true);
     model_editor_manager::instance().set_current(nullptr);
     model_editor_manager::instance().set_selectable_element(all_elements);
+}
+
+// A fresh document and history with the root model registered, the view settings of a
+// first start, the shared centre at the origin at one unit per pixel, no Camera view
+// camera, and element editing.
+inline void start_view_scene()
+{
+    static_object_registry& registry = static_object_registry::instance();
+    if (!registry.find_static_object("root_model")) registry.add_static_object(model::root());
+    document::instance().init();
+    history::instance().clear();
+    model_view::set_center(vector());
+    model_view::set_mm_per_pixel(1.0f);
+    model_view::set_camera_view_camera(nullptr);
+    reset_view_settings();
+    model_editor_manager::instance().set_edit_mode(edit_mode::elements);
 }
 
 // While it lives, HOME names a fresh temporary folder holding an empty ".pelarn", so

@@ -1,0 +1,126 @@
+// What one display pass of a model view is known to have left in each pixel, so that
+// points and lines that cannot change any pixel are not handed to the renderer at all.
+//
+// The rule it keeps: a primitive is left out only when drawing it would change no
+// colour, depth or stencil value. Two facts make that decidable without reading back:
+// - Every primitive of a pass is stencil-tested "layer <= stored" and replaces the
+//   stored value with its layer, so stored values never grow during a pass. A map of
+//   upper bounds, lowered under the pixels of points, stays true whatever else is
+//   drawn; a primitive whose every pixel is bounded below its layer fails the stencil
+//   test everywhere and writes nothing.
+// - A point of odd size drawn without depth test or blending writes its colour and
+//   layer into a square of whole pixels around the pixel its centre falls in. A point
+//   whose every pixel was last written by points of the same colour and layer, with
+//   nothing else drawn since, writes what is already there.
+//
+// Within a run of one colour the order of the points changes nothing, so a run keeps
+// one point per pixel cell, and of those only the ones whose square other kept squares
+// do not cover already; a point near a pixel edge is left out only when every square
+// it may turn out to have is covered.
+//
+// The choices that are not obvious: positions within `boundary_margin` of a pixel edge
+// or near the edge of the view volume are never relied on (rounding of the renderer
+// could put their square one pixel over); such a point is drawn and the pixels it may
+// touch are forgotten. A line may touch any pixel whose centre lies within
+// `line_reach` pixels of its end points' box, which covers the renderer's line rules
+// with room to spare (the boxes are tested through summed counts per stencil level,
+// since most lines and faces of a dense mesh are tested); a polygon touches only pixels whose centre is inside it, so
+// inside its corners' box (widened by `area_margin` against rounding). Everything is
+// in window pixels, y up, as GL counts them.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace pelarn {
+
+class drawn_pixel_coverage {
+public:
+    // Fractions of a pixel.
+    static constexpr float boundary_margin = 1.0f / 32.0f;
+    static constexpr float line_reach = 1.5f;
+    static constexpr float area_margin = 1.0f / 16.0f;
+    // Lines and polygons whose box of pixels is larger are drawn without looking.
+    static constexpr int max_box_pixels = 64;
+
+    // Nothing known: every primitive is to be drawn.
+    bool active() const { return width_ > 0; }
+    // After a clear of a width x height window: the stencil holds 255 everywhere and no
+    // pixel is known to hold a point's colour.
+    void reset(int width, int height);
+    // Back to knowing nothing (a pass that draws somewhere else).
+    void deactivate() { width_ = height_ = 0; }
+
+    // Something not tracked was drawn: no pixel is known to hold a point's colour any
+    // more. (Stencil bounds stay true.)
+    void forget_colors() { ++stamp_; }
+    // The colour (RGBA), size and layer of the points that follow; a change starts a new
+    // run, whose points never count as covering pixels written by an earlier run.
+    void set_point_state(const float color[4], int size, int layer);
+
+    // A point of the current run whose centre is at window position (x, y), inside
+    // the view volume when `inside` is true. Returns false when drawing it would change
+    // nothing; otherwise records what it leaves behind and returns true.
+    bool add_point(float x, float y, bool inside);
+    // A point in window coordinates, and whether the view volume keeps it.
+    struct window_point {
+        float x;
+        float y;
+        bool inside;
+    };
+    // A run of points of the current state, whose order among themselves changes
+    // nothing (one colour and layer, no depth test): sets `keep` (one entry per point)
+    // to the points that must be drawn for the run to paint every pixel all of them
+    // would, and records what the run leaves.
+    void add_point_run(const std::vector<window_point>& points, std::vector<unsigned char>& keep);
+    // False when a line of width 1 between these window positions, in `layer`, fails
+    // the stencil test at every pixel it may touch.
+    bool line_reaches(float ax, float ay, float bx, float by, int layer) const;
+    // False when a polygon with corners inside this box of window positions, in
+    // `layer`, fails the stencil test at every pixel whose centre lies in the box; then
+    // `highest` is the highest stencil bound among those pixels.
+    bool area_reaches(float x0, float y0, float x1, float y1, int layer, int& highest) const;
+
+    // The known upper bound of the stencil value at a pixel.
+    int stencil_bound(int x, int y) const { return stencil_bound_[index(x, y)]; }
+
+private:
+    std::size_t index(int x, int y) const { return static_cast<std::size_t>(y) * width_ + x; }
+    // The first and last pixel of the square of `size` around `centre`; false when the
+    // centre is too near a pixel edge to be sure which pixels those are.
+    static bool sure_span(float centre, int size, int& first, int& last);
+    // Forgets the colours of every pixel a point of `size` at (x, y) may touch.
+    void forget_around(float x, float y, int size);
+    // The pixels of the window box [x0, x1] x [y0, y1] (inclusive, clamped to the
+    // window, not empty) whose stencil bound is `level` or more.
+    int count_at_least(int level, int x0, int y0, int x1, int y1) const;
+    // The pixel cells (first, last) a point's centre may fall in along one axis: one
+    // cell, or two when it is within the margin of their common edge.
+    static void candidate_cells(float centre, int& first, int& last);
+    // Calls f(index) for the pixels of the window in [x0, x1] x [y0, y1].
+    template <class F>
+    void for_pixels(int x0, int y0, int x1, int y1, F f) const;
+
+    int width_ = 0;
+    int height_ = 0;
+    // The state of the current run of points.
+    float color_[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    int size_ = 1;
+    int layer_ = 255;
+    bool run_known_ = false;
+    // The run that last wrote each pixel's colour; 0 for none known.
+    std::uint32_t stamp_ = 1;
+    std::vector<std::uint32_t> owner_;
+    // Per pixel, while a run is reduced: how many of its kept squares cover it.
+    std::vector<std::uint16_t> cover_;
+    std::vector<std::size_t> covered_;
+    std::vector<std::uint8_t> stencil_bound_;
+    // Which stencil bounds occur in the window.
+    bool level_used_[256] = {};
+    // Summed counts of the pixels whose bound is at least a level, (width + 1) x
+    // (height + 1) each, made when first asked for and dropped when a bound changes:
+    // every test of a box then costs four reads whatever its size.
+    mutable std::vector<std::vector<int>> at_least_sums_ = std::vector<std::vector<int>>(256);
+};
+
+} // namespace pelarn

@@ -1,0 +1,104 @@
+#include "models/view/ui/gl_retained_buffers.h"
+
+#include <iterator>
+#include <utility>
+
+#include <GL/gl.h>
+
+#include "models/view/ui/shared_gl_window.h"
+
+// The buffer object entry points of GL 1.5, which libGL exports; declared here because
+// GL/gl.h declares them only when an earlier header asked for the prototypes.
+extern "C" {
+void glGenBuffers(GLsizei n, GLuint* buffers);
+void glDeleteBuffers(GLsizei n, const GLuint* buffers);
+void glBindBuffer(GLenum target, GLuint buffer);
+void glBufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage);
+}
+
+namespace pelarn {
+
+namespace {
+
+constexpr GLenum retained_array_buffer = 0x8892;  // GL_ARRAY_BUFFER
+constexpr GLenum retained_static_draw = 0x88E4;   // GL_STATIC_DRAW
+
+} // namespace
+
+gl_retained_buffers& gl_retained_buffers::instance()
+{
+    static gl_retained_buffers buffers;
+    return buffers;
+}
+
+void gl_retained_buffers::follow_context()
+{
+    const unsigned long generation = shared_gl_window::context_generation();
+    if (generation == context_generation_) return;
+    context_generation_ = generation;
+    buffers_.clear();
+    bytes_ = 0;
+}
+
+void gl_retained_buffers::start_pass()
+{
+    follow_context();
+    ++pass_;
+    for (auto it = buffers_.begin(); it != buffers_.end();) {
+        const auto next = std::next(it);
+        if (pass_ - it->second.last_pass > max_idle_passes) release(it);
+        it = next;
+    }
+}
+
+const std::vector<float>& gl_retained_buffers::bind(std::uint64_t key, const std::function<void(records&)>& fill)
+{
+    follow_context();
+    auto it = buffers_.find(key);
+    if (it == buffers_.end()) {
+        scratch_.clear();
+        fill(scratch_);
+        entry e;
+        glGenBuffers(1, &e.buffer);
+        glBindBuffer(retained_array_buffer, e.buffer);
+        const std::size_t buffer_bytes = scratch_.size() * sizeof(model_view_drawing::retained_vertex);
+        glBufferData(retained_array_buffer, static_cast<GLsizeiptr>(buffer_bytes), scratch_.data(),
+                     retained_static_draw);
+        e.positions.reserve(scratch_.size() * 3);
+        for (const model_view_drawing::retained_vertex& v : scratch_)
+            e.positions.insert(e.positions.end(), v.position, v.position + 3);
+        e.bytes = buffer_bytes + e.positions.size() * sizeof(float);
+        // The records live in GL now; a large scratch is not kept between fills.
+        records().swap(scratch_);
+        it = buffers_.emplace(key, std::move(e)).first;
+        bytes_ += it->second.bytes;
+        trim(key);
+    } else {
+        glBindBuffer(retained_array_buffer, it->second.buffer);
+    }
+    it->second.last_pass = pass_;
+    return it->second.positions;
+}
+
+void gl_retained_buffers::release(std::unordered_map<std::uint64_t, entry>::iterator it)
+{
+    glDeleteBuffers(1, &it->second.buffer);
+    bytes_ -= it->second.bytes;
+    buffers_.erase(it);
+}
+
+void gl_retained_buffers::trim(std::uint64_t keep)
+{
+    while (bytes_ > max_bytes && buffers_.size() > 1) {
+        auto oldest = buffers_.end();
+        for (auto it = buffers_.begin(); it != buffers_.end(); ++it)
+            if (it->first != keep && (oldest == buffers_.end() || it->second.last_pass < oldest->second.last_pass))
+                oldest = it;
+        if (oldest == buffers_.end()) return;
+        release(oldest);
+        // The buffer just made stays bound for its draw.
+        glBindBuffer(retained_array_buffer, buffers_.at(keep).buffer);
+    }
+}
+
+} // namespace pelarn

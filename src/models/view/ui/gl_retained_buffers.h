@@ -1,0 +1,65 @@
+// The GL buffer objects that hold the vertex records drawers keep for many passes
+// (`model_view_drawing::draw_retained`), one per key, in the context every view shares.
+//
+// The rule it keeps: a key names one set of records for good (drawers take a new key
+// whenever their records change), so a buffer found by its key is never stale and is
+// filled exactly once.
+//
+// The shared context is freed with the last view and made again with the next one:
+// the buffers of a context that is gone are forgotten, never deleted by their names
+// (which the new context hands out again).
+//
+// The choice that is not obvious: buffers are let go by age, not by their drawer's
+// death, so no model needs to know about GL. A buffer not drawn for `max_idle_passes`
+// passes is deleted, and the least recently drawn go first whenever the buffers
+// together pass `max_bytes` (the positions kept beside each buffer count too).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <unordered_map>
+#include <vector>
+
+#include "core/model_view_drawing.h"
+
+namespace pelarn {
+
+class gl_retained_buffers {
+public:
+    static constexpr std::uint64_t max_idle_passes = 64;
+    static constexpr std::size_t max_bytes = std::size_t{512} << 20;
+
+    using records = std::vector<model_view_drawing::retained_vertex>;
+
+    static gl_retained_buffers& instance();
+
+    // Counts a pass, for the ages; lets go of the buffers that have grown too old.
+    void start_pass();
+    // The buffer of `key`, made and filled through `fill` when there is none; with the
+    // shared context current. Binds it to GL_ARRAY_BUFFER and returns the records'
+    // positions (x, y, z each), which stay here for tests against the window's pixels.
+    const std::vector<float>& bind(std::uint64_t key, const std::function<void(records&)>& fill);
+    std::size_t buffer_count() const { return buffers_.size(); }
+    std::size_t bytes() const { return bytes_; }
+
+private:
+    struct entry {
+        unsigned int buffer = 0;
+        std::size_t bytes = 0;
+        std::uint64_t last_pass = 0;
+        std::vector<float> positions;
+    };
+    void release(std::unordered_map<std::uint64_t, entry>::iterator it);
+    // Forgets (without deleting) the buffers of a context that is gone.
+    void follow_context();
+    // Deletes the least recently drawn buffers (never `keep`) while over the budget.
+    void trim(std::uint64_t keep);
+
+    std::unordered_map<std::uint64_t, entry> buffers_;
+    std::size_t bytes_ = 0;
+    std::uint64_t pass_ = 0;
+    unsigned long context_generation_ = 0;
+    records scratch_;
+};
+
+} // namespace pelarn

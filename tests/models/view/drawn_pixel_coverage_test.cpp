@@ -1,0 +1,138 @@
+// What a view pass knows of its pixels: which points repeat what is already there,
+// which lines and polygons fall entirely under lower layers, and where it does not
+// trust a position enough to leave anything out.
+#include "models/view/drawn_pixel_coverage.h"
+
+#include <limits>
+
+#include <gtest/gtest.h>
+
+namespace pelarn {
+namespace {
+
+constexpr float blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+constexpr float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+constexpr int point_layer = 2;
+constexpr int line_layer = 3;
+constexpr int face_layer = 5;
+
+class drawn_pixel_coverage_test : public ::testing::Test {
+protected:
+    void SetUp() override { coverage.reset(40, 30); }
+    drawn_pixel_coverage coverage;
+};
+
+TEST_F(drawn_pixel_coverage_test, a_point_fills_the_square_around_its_pixel)
+{
+    coverage.set_point_state(blue, 3, point_layer);
+    EXPECT_TRUE(coverage.add_point(10.4f, 20.7f, true));
+    for (int y = 18; y <= 22; ++y)
+        for (int x = 8; x <= 12; ++x) {
+            const bool in_square = x >= 9 && x <= 11 && y >= 19 && y <= 21;
+            EXPECT_EQ(coverage.stencil_bound(x, y), in_square ? point_layer : 255) << x << "," << y;
+        }
+}
+
+TEST_F(drawn_pixel_coverage_test, a_point_on_filled_pixels_of_its_colour_and_layer_is_left_out)
+{
+    struct point_case {
+        const char* name;
+        float x, y;
+        bool inside;
+        const float* color;
+        int layer;
+        bool drawn;
+    };
+    // After a blue point of layer 2 at (10.5, 10.5): pixels 9..11 x 9..11 are blue.
+    const point_case cases[] = {
+        {"same pixel", 10.2f, 10.9f, true, blue, point_layer, false},
+        {"next pixel", 11.5f, 10.5f, true, blue, point_layer, true},
+        {"other colour", 10.5f, 10.5f, true, red, point_layer, true},
+        {"other layer", 10.5f, 10.5f, true, blue, 1, true},
+        {"on a pixel edge", 10.0f, 10.5f, true, blue, point_layer, true},
+        {"within the margin of an edge", 10.99f, 10.5f, true, blue, point_layer, true},
+        {"maybe clipped", 10.5f, 10.5f, false, blue, point_layer, true},
+    };
+    for (const point_case& c : cases) {
+        coverage.reset(40, 30);
+        coverage.set_point_state(blue, 3, point_layer);
+        ASSERT_TRUE(coverage.add_point(10.5f, 10.5f, true));
+        coverage.set_point_state(c.color, 3, c.layer);
+        EXPECT_EQ(coverage.add_point(c.x, c.y, c.inside), c.drawn) << c.name;
+    }
+}
+
+TEST_F(drawn_pixel_coverage_test, anything_else_drawn_or_a_run_of_another_colour_ends_what_is_known)
+{
+    coverage.set_point_state(blue, 3, point_layer);
+    ASSERT_TRUE(coverage.add_point(10.5f, 10.5f, true));
+    coverage.forget_colors();
+    EXPECT_TRUE(coverage.add_point(10.5f, 10.5f, true));
+    EXPECT_FALSE(coverage.add_point(10.5f, 10.5f, true));
+    // Red over it and blue again: the blue point repaints.
+    coverage.set_point_state(red, 3, point_layer);
+    ASSERT_TRUE(coverage.add_point(30.5f, 20.5f, true));
+    coverage.set_point_state(blue, 3, point_layer);
+    EXPECT_TRUE(coverage.add_point(10.5f, 10.5f, true));
+    // A point near an edge forgets the pixels it may have painted.
+    ASSERT_TRUE(coverage.add_point(10.0f, 10.5f, true));
+    EXPECT_TRUE(coverage.add_point(10.5f, 10.5f, true));
+}
+
+TEST_F(drawn_pixel_coverage_test, even_sizes_are_never_relied_on)
+{
+    coverage.set_point_state(blue, 2, point_layer);
+    ASSERT_TRUE(coverage.add_point(10.5f, 10.5f, true));
+    EXPECT_TRUE(coverage.add_point(10.5f, 10.5f, true));
+    EXPECT_EQ(coverage.stencil_bound(10, 10), 255);
+}
+
+TEST_F(drawn_pixel_coverage_test, lines_and_polygons_under_lower_layers_reach_nothing)
+{
+    // A field of points every two pixels covers pixels 1..38 x 1..28.
+    coverage.set_point_state(blue, 3, point_layer);
+    for (int y = 2; y < 29; y += 2)
+        for (int x = 2; x < 39; x += 2) ASSERT_TRUE(coverage.add_point(x + 0.5f, y + 0.5f, true));
+    struct box_case {
+        const char* name;
+        float ax, ay, bx, by;
+        int layer;
+        bool reaches;
+    };
+    const box_case lines[] = {
+        {"short line", 10.2f, 10.3f, 11.8f, 11.1f, line_layer, false},
+        {"line in the point layer", 10.2f, 10.3f, 11.8f, 11.1f, point_layer, true},
+        {"line at the field's edge", 0.3f, 10.3f, 2.0f, 10.6f, line_layer, true},
+        {"line leaving the window over filled pixels", 38.5f, 10.5f, 45.0f, 10.5f, line_layer, false},
+        {"line too long to look at", 5.0f, 5.0f, 30.0f, 25.0f, line_layer, true},
+        {"layer above the stencil's range, clamped", 0.3f, 10.3f, 2.0f, 10.6f, 300, true},
+        {"layer above the stencil's range over the field", 10.2f, 10.3f, 11.8f, 11.1f, 300, false},
+    };
+    for (const box_case& c : lines) EXPECT_EQ(coverage.line_reaches(c.ax, c.ay, c.bx, c.by, c.layer), c.reaches) << c.name;
+    int highest = -1;
+    EXPECT_FALSE(coverage.area_reaches(10.1f, 10.2f, 12.9f, 12.4f, face_layer, highest));
+    EXPECT_EQ(highest, point_layer);
+    EXPECT_TRUE(coverage.area_reaches(10.1f, 10.2f, 12.9f, 12.4f, point_layer, highest));
+    // A polygon outside the window touches no pixel of it.
+    EXPECT_FALSE(coverage.area_reaches(50.0f, 50.0f, 51.0f, 51.0f, face_layer, highest));
+}
+
+TEST_F(drawn_pixel_coverage_test, an_inactive_or_unsure_coverage_keeps_everything)
+{
+    drawn_pixel_coverage none;
+    EXPECT_FALSE(none.active());
+    none.set_point_state(blue, 3, point_layer);
+    EXPECT_TRUE(none.add_point(10.5f, 10.5f, true));
+    EXPECT_TRUE(none.add_point(10.5f, 10.5f, true));
+    EXPECT_TRUE(none.line_reaches(1, 1, 2, 2, line_layer));
+    coverage.set_point_state(blue, 3, point_layer);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_TRUE(coverage.add_point(nan, 10.5f, true));
+    EXPECT_TRUE(coverage.line_reaches(nan, 1, 2, 2, line_layer));
+    EXPECT_TRUE(coverage.add_point(1e30f, 10.5f, true));
+    coverage.reset(0, 10);
+    EXPECT_FALSE(coverage.active());
+}
+
+} // namespace
+} // namespace pelarn

@@ -1,0 +1,265 @@
+// A dense mesh in four GL views drawn the fast way (records kept in GL buffers, points
+// before faces, what changes no pixel left out) against plain immediate mode: the same
+// bytes in every view, in every display mode, after edits, selection changes, mode
+// changes and undo, and when something drawn later reads the depth under the points.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/sizer.h>
+
+#include "core/document.h"
+#include "core/history.h"
+#include "core/pelarn_config.h"
+#include "core/static_object_registry.h"
+#include "model_editors/model_editor_manager.h"
+#include "models/model_view_camera_impl.h"
+#include "models/polygon_mesh.h"
+#include "models/polygon_mesh_elements.h"
+#include "models/primitive_generators.h"
+#include "models/root_model.h"
+#include "models/view/ui/gl_model_view_drawing.h"
+#include "models/view/ui/model_view_window.h"
+#include "support/gui_test_helpers.h"
+#include "view_capture.h"
+#include "view_test_support.h"
+
+namespace pelarn {
+namespace {
+
+// A square far behind the sphere in every view, drawn with the depth test in the
+// point layer: where the sphere's faces left their depth it stays hidden.
+class depth_reading_square : public model {
+public:
+    model* clone() const override { return new depth_reading_square(); }
+    void draw(model_view_drawing& d) override
+    {
+        d.set_layer(model_view_drawing::point_layer);
+        d.set_color(color_t<float>(1.0f, 0.0f, 0.0f));
+        // Square to each camera's direction of view, 1000 units beyond the centre.
+        const vector ahead = d.view()->view_direction().get_normalized();
+        const vector back = ahead * 1000.0f;
+        vector across = cross_product(ahead, vector(0, 1, 0));
+        if (across.length() < 0.1f) across = vector(1, 0, 0);
+        const vector side = across.get_normalized() * 2000.0f;
+        const vector up = cross_product(side, ahead).get_normalized() * 2000.0f;
+        d.begin(model_view_drawing::quads);
+        d.vertex(back - side - up);
+        d.vertex(back + side - up);
+        d.vertex(back + side + up);
+        d.vertex(back - side + up);
+        d.end();
+    }
+};
+
+class retained_mesh_drawing_test : public ::testing::Test {
+protected:
+    static constexpr int side = 300;
+
+    void SetUp() override
+    {
+        test::fail_on_wx_asserts();
+        test::start_view_scene();
+        home = std::make_unique<test::temporary_home>();
+        pelarn_config::instance().clear();
+        gl_model_view_drawing::set_fast_drawing(true);
+        make_views();
+
+        // About 48,000 faces on a sphere 200 units wide: in 300-pixel views most of its
+        // vertices share pixels, so most points, lines and faces are left out.
+        std::vector<vertex> vertices;
+        std::vector<face> faces;
+        sphere_mesh(vertices, faces, vector(0, 0, 0), vector(200, 200, 200), 220, 220);
+        mesh = new polygon_mesh();
+        {
+            polygon_mesh_elements e(mesh);
+            e.vertices() = vertices;
+            e.faces() = faces;
+            mesh->build_edges({});
+        }
+        document::instance().add_data(mesh);
+        model::root()->add_child(mesh);
+        mesh->set_select(true);
+        history::instance().clear();
+    }
+
+    // Front, top, right and perspective views of side x side pixels in a frame.
+    void make_views()
+    {
+        frame = new wxFrame(nullptr, wxID_ANY, "views", wxDefaultPosition, wxSize(2 * side + 100, 2 * side + 100));
+        auto* grid = new wxGridSizer(2, 2, 0, 0);
+        for (model_view_type t : {model_view_type::front, model_view_type::top, model_view_type::right,
+                                  model_view_type::perspective}) {
+            auto* v = new model_view_window(frame);
+            v->set_type(t);
+            v->set_face_rendered(true);
+            v->set_wire_shown(true);
+            grid->Add(v, 1, wxEXPAND);
+            views.push_back(v);
+        }
+        views[3]->own_camera().set_pos(vector(300, 250, 400));
+        views[3]->own_camera().set_focus(vector(0, 0, 0));
+        frame->SetSizer(grid);
+        frame->Show();
+        frame->SetClientSize(2 * side, 2 * side);
+        test::pump_until([&] { return views[3]->GetClientSize() == wxSize(side, side); });
+        test::pump_events(5);
+    }
+
+    void remove_views()
+    {
+        frame->Destroy();
+        for (int i = 0; i < 5; ++i) wxYield();
+        views.clear();
+    }
+
+    void TearDown() override
+    {
+        gl_model_view_drawing::set_fast_drawing(true);
+        model_editor_manager::instance().set_edit_mode(edit_mode::models);
+        test::reset_view_settings();
+        remove_views();
+        document::instance().init();
+        history::instance().clear();
+        pelarn_config::instance().clear();
+        home.reset();
+    }
+
+    // The fast picture of every view, each checked against plain immediate mode.
+    std::vector<wxImage> fast_pictures_checked(const std::string& step)
+    {
+        std::vector<wxImage> pictures;
+        for (std::size_t i = 0; i < views.size(); ++i) {
+            gl_model_view_drawing::set_fast_drawing(true);
+            const wxImage fast = test::grab_view(*views[i]);
+            gl_model_view_drawing::set_fast_drawing(false);
+            const wxImage immediate = test::grab_view(*views[i]);
+            gl_model_view_drawing::set_fast_drawing(true);
+            EXPECT_TRUE(test::same_pixels(fast, immediate)) << step << ", view " << i;
+            pictures.push_back(fast);
+        }
+        return pictures;
+    }
+
+    // Selects every n-th vertex, edge and face.
+    void select_every(int n)
+    {
+        for (int id = 0; id < mesh->face_id(mesh->face_count()); id += n) mesh->select_element(id, true);
+    }
+
+    std::unique_ptr<test::temporary_home> home;
+    wxFrame* frame = nullptr;
+    std::vector<model_view_window*> views;
+    polygon_mesh* mesh = nullptr;
+};
+
+TEST_F(retained_mesh_drawing_test, every_display_mode_gives_the_picture_of_immediate_mode)
+{
+    struct display_case {
+        const char* name;
+        edit_mode mode;
+        bool faces, wires, smooth, hide_back;
+        int select_every;  // 0: nothing selected
+    };
+    const display_case cases[] = {
+        {"elements, faces and wires", edit_mode::elements, true, true, true, true, 0},
+        {"elements, mixed selection", edit_mode::elements, true, true, true, true, 7},
+        {"elements, flat shading", edit_mode::elements, true, true, false, true, 3},
+        {"elements, back shown", edit_mode::elements, true, true, true, false, 5},
+        {"elements, wires only", edit_mode::elements, false, true, true, true, 4},
+        {"elements, faces only", edit_mode::elements, true, false, true, true, 2},
+        {"models, faces and wires", edit_mode::models, true, true, true, true, 0},
+    };
+    const std::uint64_t left_out_before = gl_model_view_drawing::primitives_left_out();
+    for (const display_case& c : cases) {
+        model_editor_manager::instance().set_edit_mode(c.mode);
+        model_view::set_smooth_mode(c.smooth);
+        model_view::set_hide_back(c.hide_back);
+        for (model_view_window* v : views) {
+            v->set_face_rendered(c.faces);
+            v->set_wire_shown(c.wires);
+        }
+        if (c.select_every > 0) select_every(c.select_every);
+        const std::vector<wxImage> pictures = fast_pictures_checked(c.name);
+        // Something of the sphere is there: more than the background and the grid.
+        for (const wxImage& p : pictures) EXPECT_GT(test::count_pixels_not(p, 153, 153, 153), 15000) << c.name;
+        for (int id = 0; id < mesh->face_id(mesh->face_count()); ++id) mesh->select_element(id, false);
+    }
+    // The dense views left out most of what they would have drawn.
+    EXPECT_GT(gl_model_view_drawing::primitives_left_out() - left_out_before, 500000u);
+}
+
+TEST_F(retained_mesh_drawing_test, the_kept_records_follow_edits_selection_modes_and_undo)
+{
+    const std::vector<wxImage> first = fast_pictures_checked("first");
+    const auto changed = [&](const std::vector<wxImage>& before, const std::vector<wxImage>& after) {
+        int views_changed = 0;
+        for (std::size_t i = 0; i < before.size(); ++i) views_changed += test::same_pixels(before[i], after[i]) ? 0 : 1;
+        return views_changed;
+    };
+
+    // An edit: the upper half moves aside, askew to every view.
+    {
+        polygon_mesh_elements e(mesh);
+        for (vertex& v : e.vertices())
+            if (v.pos.y > 20.0f) v.pos += vector(30.0f, 10.0f, 20.0f);
+    }
+    const std::vector<wxImage> edited = fast_pictures_checked("edit");
+    EXPECT_EQ(changed(first, edited), 4);
+
+    // Undo brings the first picture back.
+    ASSERT_TRUE(history::instance().undo());
+    const std::vector<wxImage> undone = fast_pictures_checked("undo");
+    EXPECT_EQ(changed(first, undone), 0);
+    ASSERT_TRUE(history::instance().redo());
+    EXPECT_EQ(changed(edited, fast_pictures_checked("redo")), 0);
+
+    // A selection change, which no edit announces.
+    select_every(3);
+    const std::vector<wxImage> selected = fast_pictures_checked("selection");
+    EXPECT_EQ(changed(edited, selected), 4);
+
+    // Mode changes: model editing (no points), then flat shading, which the points
+    // of element editing would have hidden.
+    model_editor_manager::instance().set_edit_mode(edit_mode::models);
+    const std::vector<wxImage> models = fast_pictures_checked("model editing");
+    EXPECT_EQ(changed(selected, models), 4);
+    model_view::set_smooth_mode(false);
+    const std::vector<wxImage> flat = fast_pictures_checked("flat shading");
+    EXPECT_EQ(changed(models, flat), 4);
+}
+
+TEST_F(retained_mesh_drawing_test, the_kept_buffers_follow_the_shared_context_made_again)
+{
+    const std::vector<wxImage> before = fast_pictures_checked("first context");
+    // The last view takes the shared context with it; the next views make a new one,
+    // which hands out the same buffer names again.
+    remove_views();
+    make_views();
+    const std::vector<wxImage> after = fast_pictures_checked("second context");
+    for (std::size_t i = 0; i < after.size(); ++i) EXPECT_TRUE(test::same_pixels(before[i], after[i])) << i;
+}
+
+TEST_F(retained_mesh_drawing_test, a_later_drawing_that_reads_the_depth_gets_the_usual_order)
+{
+    auto* square = new depth_reading_square();
+    document::instance().add_data(square);
+    model::root()->add_child(square);
+    const std::uint64_t again_before = gl_model_view_drawing::frames_drawn_again();
+    const std::vector<wxImage> pictures = fast_pictures_checked("square behind");
+    EXPECT_GE(gl_model_view_drawing::frames_drawn_again() - again_before, 4u);
+    // The square shows around the sphere.
+    for (const wxImage& p : pictures) {
+        int red = 0;
+        for (int y = 0; y < p.GetHeight(); ++y)
+            for (int x = 0; x < p.GetWidth(); ++x) red += p.GetRed(x, y) == 255 && p.GetGreen(x, y) == 0 ? 1 : 0;
+        EXPECT_GT(red, 1000);
+    }
+    model::root()->remove_child(square);
+    document::instance().remove_data(square);
+}
+
+} // namespace
+} // namespace pelarn

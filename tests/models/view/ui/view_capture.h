@@ -1,0 +1,45 @@
+// What the view window tests read back from a view: the picture of a frame drawn now.
+#pragma once
+#include <algorithm>
+#include <vector>
+
+#include <GL/gl.h>
+#include <wx/image.h>
+
+#include "models/view/ui/model_view_window.h"
+
+namespace pelarn::test {
+
+// Draws a frame of the view and reads its back buffer, top row first.
+inline wxImage grab_view(model_view_window& v)
+{
+    v.redraw_now();
+    const int w = v.client_width(), h = v.client_height();
+    std::vector<unsigned char> rows(static_cast<std::size_t>(w) * h * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
+    wxImage image(w, h);
+    for (int y = 0; y < h; ++y) std::copy_n(rows.data() + (h - 1 - y) * w * 3, w * 3, image.GetData() + y * w * 3);
+    return image;
+}
+
+// The pixels of another colour than (r, g, b).
+inline int count_pixels_not(const wxImage& image, unsigned char r, unsigned char g, unsigned char b)
+{
+    int n = 0;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            if (image.GetRed(x, y) != r || image.GetGreen(x, y) != g || image.GetBlue(x, y) != b) ++n;
+    return n;
+}
+
+// True when both pictures have the same size and the same bytes.
+inline bool same_pixels(const wxImage& a, const wxImage& b)
+{
+    if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight()) return false;
+    const std::size_t bytes = static_cast<std::size_t>(a.GetWidth()) * a.GetHeight() * 3;
+    return std::equal(a.GetData(), a.GetData() + bytes, b.GetData());
+}
+
+} // namespace pelarn::test
