@@ -7,6 +7,8 @@
 #include <wx/image.h>
 #include <wx/sizer.h>
 
+#include "models/view/ui/view_capture.h"
+
 namespace pelarn::test {
 
 void window_view_test::SetUp()
@@ -100,13 +102,7 @@ void window_view_test::screenshot(const char* name)
     const char* dir = std::getenv("PELARN_SCREENSHOT_DIR");
     if (!dir) return;
     window->redraw_now();
-    const int w = window->client_width(), h = window->client_height();
-    std::vector<unsigned char> rows(static_cast<std::size_t>(w) * h * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
-    wxImage image(w, h);
-    for (int y = 0; y < h; ++y) std::copy_n(rows.data() + (h - 1 - y) * w * 3, w * 3, image.GetData() + y * w * 3);
+    const wxImage image = read_back_buffer(window->client_width(), window->client_height());
     image.SaveFile(wxString::Format("%s/view_%s.png", dir, name), wxBITMAP_TYPE_PNG);
 }
 

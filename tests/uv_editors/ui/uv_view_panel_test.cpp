@@ -48,6 +48,7 @@
 #include "uv_editors/uv_magnet_editor.h"
 #include "uv_editors/uv_test_mesh.h"
 #include "uv_editors/uv_translation_editor.h"
+#include "models/view/ui/view_capture.h"
 
 namespace pelarn {
 namespace {
@@ -203,14 +204,7 @@ protected:
     wxImage grab()
     {
         view->paint_now();
-        const int w = view->client_width(), h = view->client_height();
-        std::vector<unsigned char> rows(static_cast<std::size_t>(w) * h * 3);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadBuffer(GL_BACK);
-        glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
-        wxImage image(w, h);
-        for (int y = 0; y < h; ++y) std::copy_n(rows.data() + (h - 1 - y) * w * 3, w * 3, image.GetData() + y * w * 3);
-        return image;
+        return test::read_back_buffer(view->client_width(), view->client_height());
     }
 
     static void save_shot(const wxImage& image, const char* name)

@@ -10,11 +10,9 @@
 
 namespace pelarn::test {
 
-// Draws a frame of the view and reads its back buffer, top row first.
-inline wxImage grab_view(model_view_window& v)
+// The current GL canvas's back buffer of w x h pixels, top row first.
+inline wxImage read_back_buffer(int w, int h)
 {
-    v.redraw_now();
-    const int w = v.client_width(), h = v.client_height();
     std::vector<unsigned char> rows(static_cast<std::size_t>(w) * h * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
@@ -22,6 +20,13 @@ inline wxImage grab_view(model_view_window& v)
     wxImage image(w, h);
     for (int y = 0; y < h; ++y) std::copy_n(rows.data() + (h - 1 - y) * w * 3, w * 3, image.GetData() + y * w * 3);
     return image;
+}
+
+// Draws a frame of the view and reads its back buffer, top row first.
+inline wxImage grab_view(model_view_window& v)
+{
+    v.redraw_now();
+    return read_back_buffer(v.client_width(), v.client_height());
 }
 
 // The pixels of another colour than (r, g, b).
