@@ -230,7 +230,7 @@ void main_window::build_menu_bar()
 {
     auto* bar = new wxMenuBar();
     auto named = [this, bar](const char* name, const wxString& title) {
-        auto* menu = new py_menu();
+        auto* menu = new py_menu(name);
         menus_[name] = menu;
         bar->Append(menu, title);
         return menu;
