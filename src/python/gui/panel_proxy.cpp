@@ -1,0 +1,37 @@
+#include "python/gui/panel_proxy.h"
+
+#include <pybind11/pybind11.h>
+#include <wx/panel.h>
+
+#include "python/gui/gui_module_order.h"
+#include "python/gui/window_to_python.h"
+
+namespace pelarn::py::gui {
+
+panel_proxy::~panel_proxy() = default;
+
+namespace panel_proxy_detail {
+
+namespace pb = pybind11;
+
+panel_proxy new_panel(const window_proxy& parent)
+{
+    wxWindow* parent_window = parent.real_window();
+    auto* panel = new wxPanel;
+    panel->Create(parent_window, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER,
+                  wxT("panel"));
+    watch_plain_window(panel);
+    return panel_proxy(panel);
+}
+
+void export_panel(pb::module_& m)
+{
+    add_window_row(&plain_window_row<wxPanel, panel_proxy>);
+    pb::class_<panel_proxy, window_proxy>(m, "panel").def_static("new", &new_panel, "Create a new panel");
+}
+
+PELARN_SCRIPT_REGISTRAR(gui_api, gui_order::panel, export_panel)
+
+} // namespace panel_proxy_detail
+
+} // namespace pelarn::py::gui

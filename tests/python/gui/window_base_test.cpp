@@ -1,0 +1,270 @@
+// The window base as scripts see it: the members of `window`, the window events,
+// their connections, deletion and the end of accessors. A small script window of
+// the tests' own ("probe_window", a panel with one extra signal that C++ fires)
+// stands for the controls, so the base is tested apart from any control.
+#include <pybind11/pybind11.h>
+#include <wx/button.h>
+
+#include "python/gui/gui_module_order.h"
+#include "python/gui/gui_script_test.h"
+#include "python/gui/panel_proxy.h"
+#include "python/gui/py_window.h"
+#include "python/gui/window_deletion.h"
+#include "python/gui/window_event_connection.h"
+#include "python/gui/window_to_python.h"
+
+namespace pelarn::test {
+
+namespace window_base_test_detail {
+
+namespace pb = pybind11;
+
+class probe_window : public py::gui::py_window<wxPanel> {
+public:
+    py::gui::window_signal poked;
+    void poke() { fire(poked, this); }
+};
+
+class probe_proxy : public py::gui::window_proxy {
+public:
+    explicit probe_proxy(wxWindow* window) : window_proxy(window) {}
+};
+
+void export_probe_window(pb::module_& m)
+{
+    namespace gui = py::gui;
+    gui::add_window_row(&gui::script_window_row<probe_window, probe_proxy>);
+    pb::class_<probe_proxy, gui::window_proxy>(m, "probe_window")
+        .def_static("new",
+                    [](const gui::window_proxy& parent) {
+                        wxWindow* parent_window = parent.real_window();
+                        auto* window = new probe_window;
+                        window->Create(parent_window, wxID_ANY, wxPoint(10, 10), wxSize(40, 30));
+                        return probe_proxy(window);
+                    })
+        .def("connect_poked", [](const probe_proxy& self, const pb::object& handler) {
+            auto* window = self.real_window_as<probe_window>();
+            return gui::connect_window_handler(window->poked, handler, window);
+        });
+}
+
+PELARN_SCRIPT_REGISTRAR(gui_api, py::gui_order::window + 50, export_probe_window)
+
+} // namespace window_base_test_detail
+
+using window_base_test_detail::probe_window;
+
+class window_base_test : public gui_script_test {
+protected:
+    // Makes kept['w'], a probe window in the host.
+    probe_window* make_probe()
+    {
+        const gui_script_result r = run("kept['w'] = probe_window.new(host)");
+        EXPECT_FALSE(r.raised) << r.err;
+        return child<probe_window>();
+    }
+};
+
+TEST_F(window_base_test, size_and_position_members_change_the_window)
+{
+    probe_window* w = make_probe();
+    ASSERT_NE(w, nullptr);
+    const gui_script_result r = run("w = kept['w']\n"
+                                    "w.size = size(50, 20)\n"
+                                    "w.pos = point(7, 9)\n"
+                                    "w.pos = point(-1, 12)\n"
+                                    "w.size = size(-1, 25)\n"
+                                    "print(w.size, w.pos, w.client_size, w.client_rect, end='')\n");
+    ASSERT_FALSE(r.raised) << r.err;
+    EXPECT_EQ(r.out, "(50, 25) (7, 12) (50, 25) (0, 0, 50, 25)");
+    EXPECT_EQ(w->GetPosition(), wxPoint(7, 12));
+    EXPECT_EQ(w->GetSize(), wxSize(50, 25));
+}
+
+TEST_F(window_base_test, state_members_reach_the_toolkit)
+{
+    probe_window* w = make_probe();
+    ASSERT_FALSE(run("w = kept['w']\nw.enabled = False\nw.shown = False\nw.min_size = size(33, 11)").raised);
+    EXPECT_FALSE(w->IsEnabled());
+    EXPECT_FALSE(w->IsShown());
+    EXPECT_EQ(w->GetMinSize(), wxSize(33, 11));
+    EXPECT_EQ(value("kept['w'].enabled, kept['w'].shown, kept['w'].min_size"), "False False (33, 11)");
+}
+
+TEST_F(window_base_test, fit_without_children_and_center_along_one_axis)
+{
+    probe_window* w = make_probe();
+    host_->SetSize(400, 300);
+    ASSERT_FALSE(run("kept['w'].fit()").raised);
+    EXPECT_EQ(w->GetSize(), wxSize(40, 30));
+    ASSERT_FALSE(run("kept['w'].center(orientation.horizontal)").raised);
+    EXPECT_EQ(w->GetPosition(), wxPoint((host_->GetClientSize().x - 40) / 2, 10));
+    EXPECT_EQ(raised_by("kept['w'].center(4)").substr(0, 9), "TypeError");
+}
+
+TEST_F(window_base_test, size_handlers_get_an_equal_object_in_connection_order)
+{
+    probe_window* w = make_probe();
+    const gui_script_result r = run("calls = []\n"
+                                    "kept['calls'] = calls\n"
+                                    "def first(win):\n"
+                                    "    calls.append(('first', type(win).__name__, win == kept['w']))\n"
+                                    "    raise ValueError('first fails')\n"
+                                    "def second(win):\n"
+                                    "    calls.append(('second', win.size.width))\n"
+                                    "    return 'ignored'\n"
+                                    "kept['w'].connect_size_changed(first)\n"
+                                    "kept['w'].connect_size_changed(second)\n"
+                                    "kept['w'].size = size(70, 30)\n"
+                                    "print(calls, end='')\n");
+    ASSERT_FALSE(r.raised) << r.err;
+    EXPECT_EQ(r.out, "[('first', 'probe_window', True), ('second', 70)]");
+    EXPECT_NE(r.err.find("ValueError: first fails"), std::string::npos) << r.err;
+    EXPECT_EQ(w->GetSize(), wxSize(70, 30));
+}
+
+TEST_F(window_base_test, a_connection_cuts_its_handler_and_dropping_it_does_not)
+{
+    make_probe();
+    const gui_script_result r = run("import pelarn_api\n"
+                                    "calls = []\n"
+                                    "c = kept['w'].connect_poked(lambda w: calls.append('kept'))\n"
+                                    "kept['w'].connect_poked(lambda w: calls.append('dropped'))\n"
+                                    "kept['c'] = c\n"
+                                    "kept['calls'] = calls\n"
+                                    "print(isinstance(c, pelarn_api.event_connection), c.connected, end='')\n");
+    ASSERT_FALSE(r.raised) << r.err;
+    EXPECT_EQ(r.out, "True True");
+    child<probe_window>()->poke();
+    ASSERT_FALSE(run("kept['c'].disconnect()\nkept['c'].disconnect()").raised);
+    child<probe_window>()->poke();
+    EXPECT_EQ(value("kept['calls'], kept['c'].connected"), "['kept', 'dropped', 'dropped'] False");
+}
+
+TEST_F(window_base_test, delete_ends_every_accessor_and_connection_at_once)
+{
+    make_probe();
+    ASSERT_FALSE(run("kept['c'] = kept['w'].connect_poked(lambda x: kept.setdefault('other', x))").raised);
+    child<probe_window>()->poke();
+    const gui_script_result r = run("w = kept['w']\n"
+                                    "other = kept['other']\n"
+                                    "c = kept['c']\n"
+                                    "h = hash(w)\n"
+                                    "print(other is not w, other == w, hash(other) == h, end=' ')\n"
+                                    "w.delete()\n"
+                                    "print(w.is_alive, other.is_alive, c.connected, w == other, hash(w), h != 0, end='')\n"
+                                    "c.disconnect()\n");
+    ASSERT_FALSE(r.raised) << r.err;
+    EXPECT_EQ(r.out, "True True True False False False True 0 True");
+    // Hidden now, destroyed at idle.
+    ASSERT_NE(child<probe_window>(), nullptr);
+    EXPECT_FALSE(child<probe_window>()->IsShown());
+    EXPECT_EQ(py::gui::destroy_deleted_windows(), 0);
+    EXPECT_EQ(child<probe_window>(), nullptr);
+    EXPECT_EQ(value("kept['c'].connected"), "False");
+}
+
+TEST_F(window_base_test, a_handler_deleting_its_own_window_lets_the_later_slots_run)
+{
+    make_probe();
+    ASSERT_FALSE(run("calls = []\n"
+                     "kept['calls'] = calls\n"
+                     "w = kept['w']\n"
+                     "w.connect_poked(lambda x: calls.append(x.is_alive))\n"
+                     "w.connect_poked(lambda x: x.delete())\n"
+                     "w.connect_poked(lambda x: calls.append(x.is_alive))\n"
+                     "w.connect_poked(lambda x: calls.append('last'))\n")
+                     .raised);
+    child<probe_window>()->poke();
+    // The window waits while an emission is under way, then goes at idle.
+    EXPECT_TRUE(pump_until([this] { return child<probe_window>() == nullptr; }));
+    EXPECT_EQ(value("kept['calls'], kept['w'].is_alive"), "[True, False, 'last'] False");
+}
+
+TEST_F(window_base_test, a_deleted_window_fires_nothing_before_it_goes)
+{
+    probe_window* w = make_probe();
+    ASSERT_FALSE(run("calls = []\nkept['calls'] = calls\n"
+                     "kept['w'].connect_poked(lambda x: calls.append(1))\n"
+                     "kept['w'].connect_size_changed(lambda x: calls.append(2))\n"
+                     "kept['w'].delete()")
+                     .raised);
+    w->poke();
+    w->SetSize(90, 90);
+    EXPECT_EQ(value("kept['calls']"), "[]");
+}
+
+TEST_F(window_base_test, deleting_a_parent_clears_the_accessors_of_its_children)
+{
+    const gui_script_result r = run("p = panel.new(host)\n"
+                                    "w = probe_window.new(p)\n"
+                                    "inner = panel.new(p)\n"
+                                    "p.delete()\n"
+                                    "print(p.is_alive, w.is_alive, inner.is_alive, end='')\n");
+    ASSERT_FALSE(r.raised) << r.err;
+    EXPECT_EQ(r.out, "False False False");
+    py::gui::destroy_deleted_windows();
+    EXPECT_TRUE(host_->GetChildren().empty());
+}
+
+TEST_F(window_base_test, windows_destroyed_by_their_parent_clear_their_accessors)
+{
+    auto* parent = new wxPanel(host_);
+    py::gui::watch_plain_window(parent);
+    {
+        pybind11::gil_scoped_acquire gil;
+        pybind11::module_::import("__main__").attr("kept")["parent"] = pybind11::cast(py::gui::panel_proxy(parent));
+    }
+    ASSERT_FALSE(run("kept['p'] = panel.new(kept['parent'])\nkept['w'] = probe_window.new(kept['parent'])").raised);
+    delete parent;
+    EXPECT_EQ(value("kept['parent'].is_alive, kept['p'].is_alive, kept['w'].is_alive"), "False False False");
+}
+
+TEST_F(window_base_test, window_events_reach_only_script_windows)
+{
+    const std::string raised = raised_by("panel.new(host).connect_size_changed(print)");
+    EXPECT_EQ(raised.substr(0, 10), "TypeError:");
+    EXPECT_NE(raised.find("the window has no position and size events"), std::string::npos) << raised;
+    EXPECT_EQ(raised_by("window()").substr(0, 9), "TypeError");
+}
+
+TEST_F(window_base_test, windows_map_to_the_class_a_script_made_them_as)
+{
+    make_probe();
+    auto* program_button = new wxButton(host_, wxID_ANY, wxT("program"));
+    auto* program_panel = new wxPanel(host_);
+    pybind11::gil_scoped_acquire gil;
+    EXPECT_EQ(pybind11::str(py::gui::window_to_python(child<probe_window>()).get_type().attr("__name__")).cast<std::string>(),
+              "probe_window");
+    EXPECT_EQ(pybind11::str(py::gui::window_to_python(program_panel).get_type().attr("__name__")).cast<std::string>(),
+              "panel");
+    EXPECT_TRUE(py::gui::window_to_python(program_button).is_none());
+    EXPECT_TRUE(py::gui::window_to_python(frame_).is_none());
+}
+
+// Every member of `window` on a window that is gone raises the checked-access error;
+// the four that never raise keep answering.
+class dead_window_member_test : public gui_script_test, public ::testing::WithParamInterface<const char*> {
+};
+
+TEST_P(dead_window_member_test, raises_the_deleted_window_error)
+{
+    ASSERT_FALSE(run("w = probe_window.new(host)\nkept['w'] = w\nkept['d'] = w\nw.delete()").raised);
+    const std::string raised = raised_by(std::string("w = kept['w']\n    ") + GetParam());
+    EXPECT_NE(raised.find("RuntimeError"), std::string::npos) << raised;
+    const std::string suffix = "the real window of the proxy has been deleted!";
+    ASSERT_GE(raised.size(), suffix.size()) << raised;
+    EXPECT_EQ(raised.substr(raised.size() - suffix.size()), suffix);
+    EXPECT_EQ(value("kept['w'].is_alive, kept['w'] == kept['d'], kept['w'] != kept['d'], hash(kept['w'])"),
+              "False True False 0");
+}
+
+INSTANTIATE_TEST_SUITE_P(window, dead_window_member_test,
+                         ::testing::Values("w.delete()", "w.enabled", "w.enabled = True", "w.shown", "w.shown = True",
+                                           "w.pos", "w.pos = point(1, 1)", "w.size", "w.size = size(3, 3)",
+                                           "w.client_size", "w.client_rect", "w.center(orientation.both)",
+                                           "w.min_size", "w.min_size = size(1, 1)", "w.fit()",
+                                           "w.connect_pos_changed(print)", "w.connect_size_changed(print)",
+                                           "w.connect_poked(print)", "panel.new(w)", "probe_window.new(w)"));
+
+} // namespace pelarn::test
