@@ -570,7 +570,7 @@ void main_window::on_menu(wxCommandEvent& event)
     const int id = event.GetId();
     if (id >= id_first_script_item) {
         if (py_menu_item* item = find_script_menu_item(*GetMenuBar(), id))
-            item->clicked(*item);
+            item->pick();
         else
             event.Skip();
         return;

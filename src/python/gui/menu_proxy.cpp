@@ -1,6 +1,8 @@
 #include "python/gui/menu_proxy.h"
 
+#include <functional>
 #include <stdexcept>
+#include <string>
 
 #include <pybind11/pybind11.h>
 
@@ -13,7 +15,8 @@
 
 namespace pelarn::py::gui {
 
-menu_proxy::menu_proxy(py_menu* menu) : menu_(menu) { watch(); }
+// A menu or item already retired waits for idle to be deleted: no accessor refers to it.
+menu_proxy::menu_proxy(py_menu* menu) : menu_(menu && !menu->retired() ? menu : nullptr) { watch(); }
 
 menu_proxy& menu_proxy::operator=(const menu_proxy& other)
 {
@@ -34,7 +37,7 @@ py_menu& menu_proxy::real_menu() const
     return *menu_;
 }
 
-menu_item_proxy::menu_item_proxy(py_menu_item* item) : item_(item) { watch(); }
+menu_item_proxy::menu_item_proxy(py_menu_item* item) : item_(item && !item->retired() ? item : nullptr) { watch(); }
 
 menu_item_proxy& menu_item_proxy::operator=(const menu_item_proxy& other)
 {
@@ -80,26 +83,50 @@ std::string running_script_name()
     return std::string(PyBytes_AS_STRING(bytes.ptr()), static_cast<std::size_t>(PyBytes_GET_SIZE(bytes.ptr())));
 }
 
-// A rerun of a script first takes away the items its previous run appended.
-void retire_items_on_rerun()
+// Whose items are appended while the script panel's current script runs. Panel
+// scripts all carry the name "<string>": the one run again is known by its text.
+std::string& panel_run_owner()
 {
-    static const bool hooked = [] {
-        python_interpreter::instance().script_starting.connect(&py_menu::retire_items_of);
-        return true;
-    }();
-    (void)hooked;
+    static std::string owner;
+    return owner;
+}
+
+const char* const panel_script_name = "<string>";
+
+// A rerun of a script first takes away the items its previous run appended.
+void on_script_starting(const std::string& name, const std::string& source)
+{
+    std::string owner = name;
+    if (name == panel_script_name) {
+        owner = name + "#" + std::to_string(std::hash<std::string>()(source));
+        panel_run_owner() = owner;
+    }
+    py_menu::retire_items_of(owner);
+}
+
+std::string item_owner()
+{
+    const std::string name = running_script_name();
+    return name == panel_script_name ? panel_run_owner() : name;
 }
 
 menu_item_proxy append(const menu_proxy& menu, const std::string& label, wxItemKind kind, bool sub_menu)
 {
     py_menu& m = menu.real_menu();
-    retire_items_on_rerun();
     py_menu* sub = sub_menu ? new py_menu() : nullptr;
-    return menu_item_proxy(m.append_script_item(to_wx_string(label), kind, sub, running_script_name()));
+    return menu_item_proxy(m.append_script_item(to_wx_string(label), kind, sub, item_owner()));
 }
 
 void export_menu(pb::module_& m)
 {
+    // Once per process, before any script runs: the module body runs again when a
+    // new interpreter starts.
+    static const bool hooked = [] {
+        python_interpreter::instance().script_starting.connect(&on_script_starting);
+        return true;
+    }();
+    (void)hooked;
+
     pb::enum_<wxItemKind>(m, "menu_item_kind")
         .value("separator", wxITEM_SEPARATOR)
         .value("normal", wxITEM_NORMAL)

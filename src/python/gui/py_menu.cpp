@@ -88,6 +88,7 @@ py_menu_item* py_menu::append_script_item(const wxString& label, wxItemKind kind
 
 void py_menu::retire()
 {
+    retired_ = true;
     // Unnamed menus only: a named menu goes with the menu bar.
     for (wxMenuItem* item : GetMenuItems()) {
         if (auto* own = dynamic_cast<py_menu_item*>(item)) own->destroyed();
@@ -103,7 +104,7 @@ void py_menu::retire_items_of(const std::string& owner)
     // A copy: a menu retired on the way leaves the set.
     const std::set<py_menu*> menus = py_menu_detail::live_menus();
     for (py_menu* menu : menus) {
-        if (!menu->GetParent()) py_menu_detail::collect_owned(*menu, owner, found);
+        if (!menu->GetParent() && !menu->retired()) py_menu_detail::collect_owned(*menu, owner, found);
     }
     for (py_menu_item* item : found) item->retire();
 }
@@ -111,7 +112,7 @@ void py_menu::retire_items_of(const std::string& owner)
 void py_menu::on_menu(wxCommandEvent& event)
 {
     if (py_menu_item* item = find_script_item(event.GetId()))
-        item->clicked(*item);
+        item->pick();
     else
         event.Skip();
 }
@@ -122,10 +123,12 @@ py_menu_item::py_menu_item(wxMenu* parent, int id, const wxString& text, wxItemK
 {
 }
 
-py_menu_item::~py_menu_item()
+void py_menu_item::pick()
 {
-    if (!retired_) destroyed();
+    if (IsEnabled()) clicked(*this);
 }
+
+py_menu_item::~py_menu_item() { destroyed(); }
 
 void py_menu_item::retire()
 {

@@ -50,6 +50,7 @@ public:
     // Fired when the menu is destroyed or retired with the item that carries it.
     boost::signals2::signal<void()> destroyed;
     void retire();
+    bool retired() const { return retired_; }
 
     // Takes every script item of `owner` out of every menu.
     static void retire_items_of(const std::string& owner);
@@ -61,6 +62,7 @@ private:
     void on_menu(wxCommandEvent& event);
 
     std::string name_;
+    bool retired_ = false;
 
     wxDECLARE_EVENT_TABLE();
 };
@@ -72,10 +74,14 @@ public:
     ~py_menu_item() override;
 
     boost::signals2::signal<void(py_menu_item&)> clicked;
+    // What a pick of the item does: `clicked`, unless the item is disabled (a pick
+    // can still arrive as an event sent by other code).
+    void pick();
     // Fired when the item is destroyed or retired.
     boost::signals2::signal<void()> destroyed;
 
     const std::string& owner() const { return owner_; }
+    bool retired() const { return retired_; }
     // Out of its menu now, its accessors and its sub-menu's told now, deleted at idle.
     void retire();
 
