@@ -1,0 +1,193 @@
+#include "python/gui/py_file_dialog.h"
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include <pybind11/pybind11.h>
+#include <wx/filename.h>
+
+#include "commands/command_targets.h"
+#include "python/gui/gui_module_order.h"
+#include "python/script_guards.h"
+#include "util/error.h"
+#include "util/string_functions.h"
+
+namespace pelarn::py::gui {
+
+namespace py_file_dialog_detail {
+
+long file_dialog_style(bool open, bool multiple)
+{
+    long style = wxFD_CHANGE_DIR | (open ? wxFD_OPEN : wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (open && multiple) style |= wxFD_MULTIPLE;
+    return style;
+}
+
+wxWindow* main_window_or_none()
+{
+    main_window_services* main = main_window_services::installed();
+    return main ? main->window() : nullptr;
+}
+
+} // namespace py_file_dialog_detail
+
+py_file_dialog::py_file_dialog(bool open, bool multiple)
+    : wxFileDialog(py_file_dialog_detail::main_window_or_none(), wxT("Choose a file"), wxEmptyString, wxEmptyString,
+                   wxT("*.*"), py_file_dialog_detail::file_dialog_style(open, multiple), wxDefaultPosition,
+                   wxDefaultSize, wxT("filedlg"))
+{
+}
+
+wxString py_file_dialog::first_path() const
+{
+    if (!multiple()) return GetPath();
+    wxArrayString paths;
+    GetPaths(paths);
+    return paths.empty() ? wxString() : paths[0];
+}
+
+py_directory_dialog::py_directory_dialog()
+    : wxDirDialog(nullptr, wxT("Select a directory"), wxEmptyString, wxDD_DEFAULT_STYLE, wxDefaultPosition,
+                  wxDefaultSize, wxT("wxDirCtrl"))
+{
+}
+
+void throw_dialog_deleted() { PELARN_THROW(std::logic_error, "the dialog has been deleted!"); }
+
+namespace py_file_dialog_detail {
+
+namespace pb = pybind11;
+
+using file_dialog_object = owned_dialog<py_file_dialog>;
+using directory_dialog_object = owned_dialog<py_directory_dialog>;
+
+py_file_dialog& file_dialog_of(const file_dialog_object& self)
+{
+    require_script_thread();
+    return self.get();
+}
+
+py_directory_dialog& directory_dialog_of(const directory_dialog_object& self)
+{
+    require_script_thread();
+    return self.get();
+}
+
+pb::list text_list(const wxArrayString& texts)
+{
+    pb::list list;
+    for (const wxString& text : texts) list.append(pb::str(to_std_string(text)));
+    return list;
+}
+
+// A text property of a file dialog through its getter and setter.
+template <class Get, class Set>
+void add_text_property(pb::class_<file_dialog_object>& c, const char* name, Get get, Set set, const char* doc)
+{
+    c.def_property(
+        name, [get](const file_dialog_object& self) { return to_std_string((file_dialog_of(self).*get)()); },
+        [set](const file_dialog_object& self, const std::string& text) {
+            (file_dialog_of(self).*set)(to_wx_string(text));
+        },
+        doc);
+}
+
+void export_file_dialog(pb::module_& m)
+{
+    pb::class_<file_dialog_object> c(m, "file_dialog");
+    c.def_static(
+        "new",
+        [](bool open, bool multiple) {
+            require_script_thread();
+            return std::make_unique<file_dialog_object>(new py_file_dialog(open, multiple));
+        },
+        pb::arg("open") = true, pb::arg("multiple") = false,
+        "Create a file dialog. If 'open' is True an open file dialog is created, otherwise a save file dialog is "
+        "created. If 'multiple' is True multiple files can be selected in open file dialog.");
+    c.def_property(
+        "filename",
+        [](const file_dialog_object& self) {
+            const py_file_dialog& dialog = file_dialog_of(self);
+            if (!dialog.multiple()) return to_std_string(dialog.GetFilename());
+            return to_std_string(wxFileName(dialog.first_path()).GetFullName());
+        },
+        [](const file_dialog_object& self, const std::string& name) {
+            file_dialog_of(self).SetFilename(to_wx_string(name));
+        },
+        "Selected filename. (Directory is not included.");
+    c.def_property_readonly(
+        "filenames",
+        [](const file_dialog_object& self) {
+            wxArrayString names;
+            file_dialog_of(self).GetFilenames(names);
+            return text_list(names);
+        },
+        "Selected filenames of multiple selection open file dialog. (Directory is not included.");
+    c.def_property(
+        "path", [](const file_dialog_object& self) { return to_std_string(file_dialog_of(self).first_path()); },
+        [](const file_dialog_object& self, const std::string& path) { file_dialog_of(self).SetPath(to_wx_string(path)); },
+        "Full path of selected file.");
+    c.def_property_readonly(
+        "paths",
+        [](const file_dialog_object& self) {
+            wxArrayString paths;
+            file_dialog_of(self).GetPaths(paths);
+            return text_list(paths);
+        },
+        "Full paths of selected files of multiple selection open file dialog.");
+    add_text_property(c, "directory", &wxFileDialog::GetDirectory, &wxFileDialog::SetDirectory,
+                      "Selected directory.");
+    add_text_property(c, "title", &wxFileDialog::GetMessage, &wxFileDialog::SetMessage, "Dialog title.");
+    add_text_property(c, "wildcard", &wxFileDialog::GetWildcard, &wxFileDialog::SetWildcard,
+                      "Wildcard for filename selection filter such as 'BMP files (*.bmp)|*.bmp|JPEG files "
+                      "(*.jpeg;*.jpg)|*.jpeg;*.jpg");
+    c.def_property(
+        "filter_index", [](const file_dialog_object& self) { return file_dialog_of(self).GetFilterIndex(); },
+        [](const file_dialog_object& self, int index) { file_dialog_of(self).SetFilterIndex(index); },
+        "Selected wildcard index.");
+    c.def(
+        "show_modal", [](const file_dialog_object& self) { return file_dialog_of(self).ShowModal(); },
+        "Show modal dialog and returns a pressed button's id such as 'gui_id.ok', 'gui_id.cancel'.");
+}
+
+void export_directory_dialog(pb::module_& m)
+{
+    pb::class_<directory_dialog_object>(m, "directory_dialog")
+        .def_static(
+            "new",
+            [] {
+                require_script_thread();
+                return std::make_unique<directory_dialog_object>(new py_directory_dialog);
+            },
+            "Create a directory dialog.")
+        .def_property(
+            "message",
+            [](const directory_dialog_object& self) { return to_std_string(directory_dialog_of(self).GetMessage()); },
+            [](const directory_dialog_object& self, const std::string& text) {
+                directory_dialog_of(self).SetMessage(to_wx_string(text));
+            },
+            "Message show in the dialog box.")
+        .def_property(
+            "path",
+            [](const directory_dialog_object& self) { return to_std_string(directory_dialog_of(self).GetPath()); },
+            [](const directory_dialog_object& self, const std::string& path) {
+                directory_dialog_of(self).SetPath(to_wx_string(path));
+            },
+            "Selected directory path")
+        .def(
+            "show_modal", [](const directory_dialog_object& self) { return directory_dialog_of(self).ShowModal(); },
+            "Show odal dialog and returns a pressed button's id.");
+}
+
+void export_file_dialogs(pb::module_& m)
+{
+    export_file_dialog(m);
+    export_directory_dialog(m);
+}
+
+PELARN_SCRIPT_REGISTRAR(gui_api, gui_order::file_dialogs, export_file_dialogs)
+
+} // namespace py_file_dialog_detail
+
+} // namespace pelarn::py::gui

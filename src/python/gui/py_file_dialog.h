@@ -1,0 +1,66 @@
+// The script classes `file_dialog` and `directory_dialog`: the platform's file and
+// folder choosers, owned by their Python objects.
+//
+// Rules:
+// - An open dialog allows several files only when the script asks for it
+//   (`multiple`); a save dialog never does (the toolkit asserts on the pair). With
+//   several files allowed, the toolkit's single-file getters assert, so `path` and
+//   `filename` read the first of the chosen files.
+// - The file dialog's parent is the main window, which destroys its children when it
+//   goes; the toolkit also takes down every remaining top-level window at exit. The
+//   Python object therefore holds its dialog through a weak reference: it deletes the
+//   dialog when it is released, and raises "the dialog has been deleted!" once the
+//   toolkit has done so first.
+// - The dialogs keep the process's working directory following the chosen folder, as
+//   scripts expect; the program keeps every path it stores absolute.
+#pragma once
+#include <wx/dirdlg.h>
+#include <wx/filedlg.h>
+#include <wx/weakref.h>
+
+#include "python/scripting_modules.h"
+
+namespace pelarn::py::gui {
+
+class PELARN_SCRIPT_EXPORT py_file_dialog : public wxFileDialog {
+public:
+    py_file_dialog(bool open, bool multiple);
+    bool multiple() const { return HasFlag(wxFD_MULTIPLE); }
+    // The chosen file: the first one where several are allowed; "" when none.
+    wxString first_path() const;
+};
+
+class PELARN_SCRIPT_EXPORT py_directory_dialog : public wxDirDialog {
+public:
+    py_directory_dialog();
+};
+
+// What a Python dialog object holds.
+template <class Dialog>
+class owned_dialog {
+public:
+    explicit owned_dialog(Dialog* dialog) : dialog_(dialog) {}
+    owned_dialog(const owned_dialog&) = delete;
+    owned_dialog& operator=(const owned_dialog&) = delete;
+    ~owned_dialog()
+    {
+        if (Dialog* dialog = dialog_.get()) delete dialog;
+    }
+    // std::logic_error once the toolkit destroyed the dialog.
+    Dialog& get() const;
+
+private:
+    wxWeakRef<Dialog> dialog_;
+};
+
+[[noreturn]] PELARN_SCRIPT_EXPORT void throw_dialog_deleted();
+
+template <class Dialog>
+Dialog& owned_dialog<Dialog>::get() const
+{
+    Dialog* dialog = dialog_.get();
+    if (!dialog) throw_dialog_deleted();
+    return *dialog;
+}
+
+} // namespace pelarn::py::gui

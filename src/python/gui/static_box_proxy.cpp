@@ -1,0 +1,58 @@
+#include "python/gui/static_box_proxy.h"
+
+#include <string>
+
+#include <pybind11/pybind11.h>
+#include <wx/statbox.h>
+
+#include "python/gui/gui_module_order.h"
+#include "python/gui/window_to_python.h"
+#include "util/string_functions.h"
+
+namespace pelarn::py::gui {
+
+static_box_proxy::~static_box_proxy() = default;
+
+namespace static_box_proxy_detail {
+
+namespace pb = pybind11;
+
+static_box_proxy new_static_box(const window_proxy& parent, const std::string& label)
+{
+    wxWindow* parent_window = parent.real_window();
+    auto* box = new wxStaticBox;
+    box->Create(parent_window, wxID_ANY, to_wx_string(label), wxDefaultPosition, wxDefaultSize, 0,
+                wxT("groupBox"));
+    watch_plain_window(box);
+    return static_box_proxy(box);
+}
+
+wxStaticBox* static_box_of(const static_box_proxy& self) { return self.real_window_as<wxStaticBox>(); }
+
+void export_static_box(pb::module_& m)
+{
+    add_window_row(&plain_window_row<wxStaticBox, static_box_proxy>);
+    pb::class_<static_box_proxy, window_proxy>(m, "static_box")
+        .def_static("new", &new_static_box, "Create a new static_box")
+        .def_property(
+            "label", [](const static_box_proxy& self) { return to_std_string(static_box_of(self)->GetLabel()); },
+            [](const static_box_proxy& self, const std::string& label) {
+                static_box_of(self)->SetLabel(to_wx_string(label));
+            },
+            "Label of the static box.")
+        .def_property_readonly(
+            "border_sizes",
+            [](const static_box_proxy& self) {
+                int top = 0;
+                int other = 0;
+                static_box_of(self)->GetBordersForSizer(&top, &other);
+                return pb::make_tuple(top, other);
+            },
+            "Static box border size.");
+}
+
+PELARN_SCRIPT_REGISTRAR(gui_api, gui_order::simple_controls + 2, export_static_box)
+
+} // namespace static_box_proxy_detail
+
+} // namespace pelarn::py::gui

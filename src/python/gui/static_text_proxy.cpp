@@ -1,0 +1,50 @@
+#include "python/gui/static_text_proxy.h"
+
+#include <string>
+
+#include <pybind11/pybind11.h>
+#include <wx/stattext.h>
+
+#include "python/gui/gui_module_order.h"
+#include "python/gui/window_to_python.h"
+#include "util/string_functions.h"
+
+namespace pelarn::py::gui {
+
+static_text_proxy::~static_text_proxy() = default;
+
+namespace static_text_proxy_detail {
+
+namespace pb = pybind11;
+
+static_text_proxy new_static_text(const window_proxy& parent, const std::string& label)
+{
+    wxWindow* parent_window = parent.real_window();
+    auto* text = new wxStaticText;
+    text->Create(parent_window, wxID_ANY, to_wx_string(label), wxDefaultPosition, wxDefaultSize, 0,
+                 wxT("staticText"));
+    watch_plain_window(text);
+    return static_text_proxy(text);
+}
+
+void export_static_text(pb::module_& m)
+{
+    add_window_row(&plain_window_row<wxStaticText, static_text_proxy>);
+    pb::class_<static_text_proxy, window_proxy>(m, "static_text")
+        .def_static("new", &new_static_text, "Create a new static_text")
+        .def_property(
+            "label",
+            [](const static_text_proxy& self) {
+                return to_std_string(self.real_window_as<wxStaticText>()->GetLabel());
+            },
+            [](const static_text_proxy& self, const std::string& label) {
+                self.real_window_as<wxStaticText>()->SetLabel(to_wx_string(label));
+            },
+            "Label text.");
+}
+
+PELARN_SCRIPT_REGISTRAR(gui_api, gui_order::simple_controls + 3, export_static_text)
+
+} // namespace static_text_proxy_detail
+
+} // namespace pelarn::py::gui

@@ -1,0 +1,31 @@
+// The script class `text_box`: a one-line or multi-line text field whose
+// handlers run after its text changed.
+//
+// Every change of the text by the user and every assignment to `text` fires
+// `text_changed`; `change_text` and the creation fire nothing. The field takes the
+// toolkit's best height: GTK3 entries clip their text below about 27 pixels.
+#pragma once
+#include <wx/textctrl.h>
+
+#include "python/gui/py_window.h"
+
+namespace pelarn::py::gui {
+
+class PELARN_SCRIPT_EXPORT py_text_box : public py_window<wxTextCtrl> {
+public:
+    py_text_box();
+    ~py_text_box() override;
+
+    window_signal text_changed;
+
+private:
+    void on_text_changed(wxCommandEvent& event);
+};
+
+class PELARN_SCRIPT_EXPORT text_box_proxy : public window_proxy {
+public:
+    explicit text_box_proxy(wxWindow* window) : window_proxy(window) {}
+    ~text_box_proxy() override;
+};
+
+} // namespace pelarn::py::gui

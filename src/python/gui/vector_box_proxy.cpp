@@ -1,0 +1,53 @@
+#include "python/gui/vector_box_proxy.h"
+
+#include <pybind11/pybind11.h>
+
+#include "python/gui/gui_module_order.h"
+#include "python/gui/window_event_connection.h"
+#include "python/gui/window_to_python.h"
+#include "python/script_guards.h"
+
+namespace pelarn::py::gui {
+
+vector_box_proxy::~vector_box_proxy() = default;
+
+namespace vector_box_proxy_detail {
+
+namespace pb = pybind11;
+
+vector_box_proxy new_vector_box(const window_proxy& parent, bool horizontal)
+{
+    wxWindow* parent_window = parent.real_window();
+    auto* box = new py_vector_box;
+    box->Create(parent_window, wxID_ANY, horizontal, wxDefaultPosition, wxDefaultSize, 0, wxT("vector_box"));
+    return vector_box_proxy(box);
+}
+
+py_vector_box* vector_box_of(const vector_box_proxy& self) { return self.real_window_as<py_vector_box>(); }
+
+void export_vector_box(pb::module_& m)
+{
+    add_window_row(&script_window_row<py_vector_box, vector_box_proxy>);
+    pb::class_<vector_box_proxy, window_proxy>(m, "vector_box")
+        .def_static("new", &new_vector_box, pb::arg("parent"), pb::arg("horizontal") = true,
+                    "Create a new vector_box\n\n")
+        .def_property(
+            "value", [](const vector_box_proxy& self) { return vector_box_of(self)->value(); },
+            [](const vector_box_proxy& self, const vector& value) {
+                vector_box_of(self)->set_value(require_finite(value));
+            },
+            "Inputted vector value.")
+        .def(
+            "connect_value_changed",
+            [](const vector_box_proxy& self, const pb::object& handler) {
+                py_vector_box* box = vector_box_of(self);
+                return connect_window_handler(box->value_changed, handler, box);
+            },
+            "Connect an event handler called after inputted value changed.");
+}
+
+PELARN_SCRIPT_REGISTRAR(gui_api, gui_order::value_boxes + 4, export_vector_box)
+
+} // namespace vector_box_proxy_detail
+
+} // namespace pelarn::py::gui
