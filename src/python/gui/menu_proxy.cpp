@@ -150,7 +150,12 @@ void export_menu(pb::module_& m)
 
     using i = menu_item_proxy;
     pb::class_<menu_item_proxy>(m, "menu_item")
-        .def_property("checked", [](const i& p) { return p.real_item().IsChecked(); },
+        .def_property("checked",
+                      [](const i& p) {
+                          // The toolkit asserts when asked about an item that cannot be checked.
+                          const py_menu_item& item = p.real_item();
+                          return item.IsCheckable() && item.IsChecked();
+                      },
                       [](const i& p, bool checked) {
                           py_menu_item& item = p.real_item();
                           // A radio item is unchecked by checking another of its group.

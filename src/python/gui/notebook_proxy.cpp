@@ -21,7 +21,11 @@ void py_notebook::on_page_changed(wxBookCtrlEvent& event)
 {
     // Only this notebook's own changes: a notebook nested in a page sends its events
     // up through this one.
-    if (event.GetEventObject() == this) fire(page_changed, this);
+    if (event.GetEventObject() == this) {
+        changing_page_ = true;
+        fire(page_changed, this);
+        changing_page_ = false;
+    }
     event.Skip();
 }
 
@@ -33,9 +37,17 @@ void notebook_proxy::check_index(int index) const
         PELARN_THROW(std::out_of_range, "invalid page index");
 }
 
-void notebook_proxy::insert_page(int index, wxWindow* page, const std::string& text) const
+py_notebook& notebook_proxy::changeable_notebook() const
 {
     py_notebook& book = notebook();
+    if (book.changing_page())
+        PELARN_THROW(std::logic_error, "the pages cannot change while the notebook changes its page");
+    return book;
+}
+
+void notebook_proxy::insert_page(int index, wxWindow* page, const std::string& text) const
+{
+    py_notebook& book = changeable_notebook();
     if (index < 0 || static_cast<std::size_t>(index) > book.GetPageCount())
         PELARN_THROW(std::out_of_range, "invalid page index");
     if (page->GetParent() != &book) PELARN_THROW(std::invalid_argument, "a page must be a child of the notebook");
@@ -46,7 +58,7 @@ void notebook_proxy::insert_page(int index, wxWindow* page, const std::string& t
 void notebook_proxy::delete_page(int index) const
 {
     check_index(index);
-    py_notebook& book = notebook();
+    py_notebook& book = changeable_notebook();
     wxWindow* page = book.GetPage(static_cast<std::size_t>(index));
     book.RemovePage(static_cast<std::size_t>(index));
     delete_script_window(page);
@@ -55,7 +67,8 @@ void notebook_proxy::delete_page(int index) const
 void notebook_proxy::set_selected_index(int index) const
 {
     check_index(index);
-    if (index != notebook().GetSelection()) notebook().SetSelection(static_cast<std::size_t>(index));
+    py_notebook& book = changeable_notebook();
+    if (index != book.GetSelection()) book.SetSelection(static_cast<std::size_t>(index));
 }
 
 std::string notebook_proxy::page_text(int index) const

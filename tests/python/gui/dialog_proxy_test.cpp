@@ -4,6 +4,8 @@
 #include <wx/button.h>
 #include <wx/dialog.h>
 
+#include <pybind11/pybind11.h>
+
 #include "python/gui/dialog_proxy.h"
 #include "python/gui/gui_script_test.h"
 #include "python/gui/script_error.h"
@@ -58,37 +60,44 @@ TEST_F(dialog_proxy_test, new_makes_a_hidden_dialog_of_the_main_window)
     EXPECT_EQ(dialog(0)->GetTitle(), wxT("Ask"));
 }
 
-TEST_F(dialog_proxy_test, a_handler_ends_the_modal_run_with_its_code)
+TEST_F(dialog_proxy_test, a_timer_ends_the_modal_run_with_its_code)
 {
-    ASSERT_FALSE(run("d = dialog.new()\n"
-                     "kept['d'] = d\n"
-                     "kept['inside'] = []\n"
-                     "def resized(dlg):\n"
-                     "    kept['inside'].append(dlg.is_modal)\n"
-                     "    if dlg.is_modal:\n"
-                     "        dlg.end_modal(5)\n"
-                     "d.connect_size_changed(resized)\n").raised);
-    py::gui::py_dialog* d = dialog();
-    ASSERT_NE(d, nullptr);
-    // The user resizes the dialog once it shows.
-    wxTheApp->CallAfter([d] { d->SetSize(wxSize(321, 234)); });
-    EXPECT_EQ(value("(kept['d'].show_modal(), kept['d'].return_code, kept['d'].is_modal, kept['d'].shown)"),
-              "(5, 5, False, False)");
-    EXPECT_EQ(value("True in kept['inside']"), "True");
+    const gui_script_result r = run("d = dialog.new()\n"
+                                    "t = timer.new()\n"
+                                    "seen = []\n"
+                                    "def tick():\n"
+                                    "    seen.append(d.is_modal)\n"
+                                    "    if d.is_modal:\n"
+                                    "        d.end_modal(5)\n"
+                                    "t.connect(tick)\n"
+                                    "t.start(20, False)\n"
+                                    "print(d.show_modal(), d.return_code, d.is_modal, d.shown, seen[-1], end='')\n"
+                                    "t.stop()\n");
+    ASSERT_FALSE(r.raised) << r.err;
+    EXPECT_EQ(r.out, "5 5 False False True");
 }
 
 TEST_F(dialog_proxy_test, a_standard_button_ends_the_modal_run_with_its_id)
 {
-    ASSERT_FALSE(run("kept['d'] = dialog.new()").raised);
-    py::gui::py_dialog* d = dialog();
-    ASSERT_NE(d, nullptr);
-    auto* ok = new wxButton(d, wxID_OK, wxT("OK"));
-    wxTheApp->CallAfter([ok] {
-        wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
-        click.SetEventObject(ok);
-        ok->HandleWindowEvent(click);
-    });
+    ASSERT_FALSE(run("kept['d'] = dialog.new()\n"
+                     "kept['ok'] = button.new(kept['d'], 'OK', id=gui_id.ok)\n").raised);
+    auto* ok = dynamic_cast<wxButton*>(dialog()->FindWindow(wxID_OK));
+    ASSERT_NE(ok, nullptr);
+    // The user presses OK once the dialog runs.
+    ASSERT_FALSE(run("t = timer.new()\n"
+                     "t.connect(lambda: kept['press']() if kept['d'].is_modal else None)\n"
+                     "t.start(20, False)\n"
+                     "kept['t'] = t\n").raised);
+    {
+        pybind11::gil_scoped_acquire gil;
+        pybind11::module_::import("__main__").attr("kept")["press"] = pybind11::cpp_function([ok] {
+            wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
+            click.SetEventObject(ok);
+            ok->HandleWindowEvent(click);
+        });
+    }
     EXPECT_EQ(value("(kept['d'].show_modal() == gui_id.ok, kept['d'].return_code == gui_id.ok)"), "(True, True)");
+    ASSERT_FALSE(run("kept['t'].stop()").raised);
 }
 
 TEST_F(dialog_proxy_test, modal_calls_out_of_place_raise)
@@ -96,18 +105,22 @@ TEST_F(dialog_proxy_test, modal_calls_out_of_place_raise)
     ASSERT_FALSE(run("kept['d'] = dialog.new()").raised);
     EXPECT_EQ(without_source(raised_by("kept['d'].end_modal(3)")), "RuntimeError: the dialog is not shown modally");
     EXPECT_EQ(without_source(raised_by("kept['d'].end_modal(return_code=3)")), "RuntimeError: the dialog is not shown modally");
-    ASSERT_FALSE(run("kept['errors'] = []\n"
-                     "def resized(dlg):\n"
-                     "    if dlg.is_modal:\n"
-                     "        try:\n"
-                     "            dlg.show_modal()\n"
-                     "        except RuntimeError as e:\n"
-                     "            kept['errors'].append(str(e))\n"
-                     "        dlg.end_modal(1)\n"
-                     "kept['d'].connect_size_changed(resized)\n").raised);
-    py::gui::py_dialog* d = dialog();
-    wxTheApp->CallAfter([d] { d->SetSize(wxSize(300, 200)); });
-    EXPECT_EQ(value("(kept['d'].show_modal(), kept['errors'][:1])"), "(1, ['the dialog is already shown modally'])");
+    const gui_script_result r = run("d = kept['d']\n"
+                                    "errors = []\n"
+                                    "def tick():\n"
+                                    "    if d.is_modal:\n"
+                                    "        try:\n"
+                                    "            d.show_modal()\n"
+                                    "        except RuntimeError as e:\n"
+                                    "            errors.append(str(e).split(': ')[-1])\n"
+                                    "        d.end_modal(1)\n"
+                                    "t = timer.new()\n"
+                                    "t.connect(tick)\n"
+                                    "t.start(20, False)\n"
+                                    "print(d.show_modal(), errors[:1], end='')\n"
+                                    "t.stop()\n");
+    ASSERT_FALSE(r.raised) << r.err;
+    EXPECT_EQ(r.out, "1 ['the dialog is already shown modally']");
 }
 
 TEST_F(dialog_proxy_test, a_deleted_dialog_goes_at_idle)
@@ -124,14 +137,17 @@ TEST_F(dialog_proxy_test, a_deleted_dialog_goes_at_idle)
     EXPECT_EQ(dialog(), nullptr);
 }
 
-TEST_F(dialog_proxy_test, a_modal_dialog_deleted_by_its_handler_ends_its_run)
+TEST_F(dialog_proxy_test, a_modal_dialog_deleted_by_a_handler_ends_its_run)
 {
-    ASSERT_FALSE(run("d = dialog.new()\n"
-                     "kept['d'] = d\n"
-                     "d.connect_size_changed(lambda dlg: dlg.delete() if dlg.is_modal else None)\n").raised);
-    py::gui::py_dialog* d = dialog();
-    wxTheApp->CallAfter([d] { d->SetSize(wxSize(300, 200)); });
-    const gui_script_result r = run("kept['d'].show_modal()\n");
+    const gui_script_result r = run("d = dialog.new()\n"
+                                    "kept['d'] = d\n"
+                                    "t = timer.new()\n"
+                                    "t.connect(lambda: d.delete() if d.is_alive and d.is_modal else None)\n"
+                                    "t.start(20, False)\n"
+                                    "try:\n"
+                                    "    d.show_modal()\n"
+                                    "finally:\n"
+                                    "    t.stop()\n");
     EXPECT_FALSE(r.raised) << r.err;
     EXPECT_EQ(value("kept['d'].is_alive"), "False");
     pump_events();

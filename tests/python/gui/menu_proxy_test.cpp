@@ -210,7 +210,7 @@ TEST_F(menu_proxy_test, a_handler_may_rerun_the_script_that_made_its_item)
     main_->pick(id_of(0));
     pump_events();
     EXPECT_EQ(extension_items(), 1u);
-    EXPECT_EQ(value("(pelarn_gui_api._reloads, pelarn_gui_api._after)"), "(1, 'called')");
+    EXPECT_EQ(value("(__import__('pelarn_gui_api')._reloads, __import__('pelarn_gui_api')._after)"), "(1, 'called')");
     std::filesystem::remove_all(folder);
 }
 

@@ -74,16 +74,24 @@ TEST_F(notebook_proxy_test, deleting_or_removing_a_page_destroys_its_window)
     EXPECT_EQ(book->GetChildren().size(), 0u);
 }
 
-TEST_F(notebook_proxy_test, a_handler_can_delete_the_page_it_was_called_for)
+TEST_F(notebook_proxy_test, handlers_may_not_change_the_pages_during_a_page_change)
 {
     make_book();
     ASSERT_FALSE(run("n = kept['n']\n"
-                     "n.connect_page_changed(lambda b: b.delete_page(0))\n"
-                     "n.connect_page_changed(lambda b: kept['changes'].append('after'))\n"
+                     "def change(b):\n"
+                     "    for attempt in (lambda: b.delete_page(0), lambda: b.remove_page(0),\n"
+                     "                    lambda: b.add_page(panel.new(b), 'x'), lambda: setattr(b, 'selected_index', 0)):\n"
+                     "        try:\n"
+                     "            attempt()\n"
+                     "        except RuntimeError as e:\n"
+                     "            kept['changes'].append(str(e).split(': ')[-1])\n"
+                     "n.connect_page_changed(change)\n"
                      "kept['changes'].clear()\n"
                      "n.selected_index = 1\n").raised);
     pump_events();
-    EXPECT_EQ(value("(kept['changes'], kept['n'].page_count, kept['p0'].is_alive)"), "([2, 'after'], 1, False)");
+    const std::string refused = "'the pages cannot change while the notebook changes its page'";
+    EXPECT_EQ(value("(kept['changes'][1:], kept['n'].page_count, kept['n'].selected_index)"),
+              "([" + refused + ", " + refused + ", " + refused + ", " + refused + "], 2, 1)");
 }
 
 struct notebook_misuse {

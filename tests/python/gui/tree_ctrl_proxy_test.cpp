@@ -17,6 +17,7 @@ protected:
         const gui_script_result r = run(std::string("t = tree_ctrl.new(host, multiple=") +
                                         (multiple ? "True" : "False") +
                                         ")\n"
+                                        "t.size = size(200, 300)\n"
                                         "R = t.add_root('R')\n"
                                         "C = t.add_item(R, 'C')\n"
                                         "D = t.add_item(parent=R, text='D')\n"
