@@ -14,21 +14,8 @@
 
 namespace pelarn::test {
 
-class dialog_proxy_test : public gui_script_test {
+class dialog_proxy_test : public main_window_script_test {
 protected:
-    void SetUp() override
-    {
-        gui_script_test::SetUp();
-        main_ = new script_main_window();
-        main_->Show();
-        pump_events();
-    }
-    void TearDown() override
-    {
-        if (main_) main_->Destroy();
-        pump_events();
-        gui_script_test::TearDown();
-    }
     // The script dialogs are the main window's children.
     py::gui::py_dialog* dialog(std::size_t index = 0) const
     {
@@ -40,8 +27,6 @@ protected:
         }
         return nullptr;
     }
-
-    script_main_window* main_ = nullptr;
 };
 
 TEST_F(dialog_proxy_test, new_makes_a_hidden_dialog_of_the_main_window)
@@ -163,6 +148,7 @@ TEST_F(dialog_proxy_test, closing_the_main_window_ends_an_open_modeless_dialog)
                      "d.shown = True\n"
                      "kept.update(d=d, p=p)\n").raised);
     pump_events();
+    // As the close box does.
     main_->Close(true);
     main_ = nullptr;
     pump_events();

@@ -13,30 +13,11 @@
 
 namespace pelarn::test {
 
-class menu_proxy_test : public gui_script_test {
+class menu_proxy_test : public main_window_script_test {
 protected:
-    void SetUp() override
-    {
-        gui_script_test::SetUp();
-        main_ = new script_main_window();
-    }
-    void TearDown() override
-    {
-        close_main();
-        gui_script_test::TearDown();
-    }
-    void close_main()
-    {
-        if (!main_) return;
-        main_->Destroy();
-        main_ = nullptr;
-        pump_events();
-    }
     wxMenu& extension() const { return *main_->GetMenuBar()->GetMenu(5); }
     std::size_t extension_items() const { return extension().GetMenuItemCount(); }
     int id_of(std::size_t position) const { return extension().FindItemByPosition(position)->GetId(); }
-
-    script_main_window* main_ = nullptr;
 };
 
 TEST_F(menu_proxy_test, named_menus_are_found_by_their_exact_name)
@@ -199,6 +180,8 @@ TEST_F(menu_proxy_test, a_handler_may_rerun_the_script_that_made_its_item)
                            "i.connect(reload)\n"
                            "i.connect(lambda item: setattr(g, '_after', 'called'))\n";
     ASSERT_FALSE(run("import pelarn_gui_api\n"
+                     "pelarn_gui_api._reloads = 0\n"
+                     "pelarn_gui_api._after = None\n"
                      "kept['rerun'] = lambda: None\n").raised);
     py::python_interpreter& interpreter = py::python_interpreter::instance();
     interpreter.run_extension_script(path);

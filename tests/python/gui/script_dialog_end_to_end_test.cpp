@@ -126,22 +126,8 @@ apply.connect_clicked(applied)
 
 } // namespace script_dialog_end_to_end_detail
 
-class script_dialog_end_to_end_test : public gui_script_test {
+class script_dialog_end_to_end_test : public main_window_script_test {
 protected:
-    void SetUp() override
-    {
-        gui_script_test::SetUp();
-        main_ = new script_main_window();
-        main_->Show();
-        pump_events();
-    }
-    void TearDown() override
-    {
-        main_->Destroy();
-        pump_events();
-        gui_script_test::TearDown();
-    }
-
     static void screenshot(const std::string& name)
     {
         const char* folder = std::getenv("PELARN_SCREENSHOT_DIR");
@@ -149,8 +135,6 @@ protected:
         const std::string command = std::string("import -window root ") + folder + "/" + name;
         EXPECT_EQ(std::system(command.c_str()), 0);
     }
-
-    script_main_window* main_ = nullptr;
 };
 
 TEST_F(script_dialog_end_to_end_test, handlers_see_what_the_user_entered)

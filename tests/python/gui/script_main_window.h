@@ -9,6 +9,7 @@
 #include <wx/menu.h>
 
 #include "commands/command_targets.h"
+#include "python/gui/gui_script_test.h"
 #include "python/gui/py_menu.h"
 
 namespace pelarn::test {
@@ -52,6 +53,33 @@ private:
         else
             event.Skip();
     }
+};
+
+// A script window test with the stand-in main window shown; a test may close it
+// earlier with `close_main`.
+class main_window_script_test : public gui_script_test {
+protected:
+    void SetUp() override
+    {
+        gui_script_test::SetUp();
+        main_ = new script_main_window();
+        main_->Show();
+        pump_events();
+    }
+    void TearDown() override
+    {
+        close_main();
+        gui_script_test::TearDown();
+    }
+    void close_main()
+    {
+        if (!main_) return;
+        main_->Destroy();
+        main_ = nullptr;
+        pump_events();
+    }
+
+    script_main_window* main_ = nullptr;
 };
 
 } // namespace pelarn::test
