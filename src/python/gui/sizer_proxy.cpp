@@ -1,12 +1,14 @@
 #include "python/gui/sizer_proxy.h"
 
 #include <stdexcept>
+#include <vector>
 
 #include <wx/debug.h>
 #include <wx/sizer.h>
 #include <wx/window.h>
 
 #include "python/gui/py_sizer_base.h"
+#include "python/gui/window_deletion.h"
 #include "util/error.h"
 #include "util/string_functions.h"
 
@@ -57,6 +59,17 @@ void insert_checked(wxSizer& sizer, int index, Insert insert, TakeOut take_out)
     if (complaint.empty()) return;
     if (sizer.GetItemCount() > before) take_out(index);
     PELARN_THROW(std::invalid_argument, "the sizer refuses the item: " + to_std_string(complaint));
+}
+
+// Every window laid out by the sizer, those of nested sizers included.
+void collect_windows(wxSizer& sizer, std::vector<wxWindow*>& windows)
+{
+    for (wxSizerItem* item : sizer.GetChildren()) {
+        if (wxWindow* window = item->GetWindow())
+            windows.push_back(window);
+        else if (wxSizer* nested = item->GetSizer())
+            collect_windows(*nested, windows);
+    }
 }
 
 // The sizer leaves its parent: it belongs to its accessors again, or to nobody.
@@ -178,7 +191,16 @@ void sizer_proxy::insert_space(int index, int width, int height, int proportion,
         [&](int i) { sizer->Remove(i); });
 }
 
-void sizer_proxy::clear(bool delete_windows) const { real_sizer()->Clear(delete_windows); }
+void sizer_proxy::clear(bool delete_windows) const
+{
+    wxSizer* sizer = real_sizer();
+    std::vector<wxWindow*> windows;
+    if (delete_windows) sizer_proxy_detail::collect_windows(*sizer, windows);
+    sizer->Clear(false);
+    // The way a script's `delete` goes: one of them may be running the handler that
+    // called this.
+    for (wxWindow* window : windows) delete_script_window(window);
+}
 
 bool sizer_proxy::detach(wxWindow* window) const { return real_sizer()->Detach(window); }
 

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <stdexcept>
+#include <vector>
 
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
@@ -92,6 +93,51 @@ int tree_ctrl_proxy::child_count(const wxTreeItemId& item, bool recursively) con
         return 0;
     }
     return static_cast<int>(tree_of(item).GetChildrenCount(item, recursively));
+}
+
+namespace tree_ctrl_proxy_detail {
+
+std::vector<wxTreeItemId> children_of(const wxTreeCtrl& tree, const wxTreeItemId& item)
+{
+    std::vector<wxTreeItemId> children;
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = tree.GetFirstChild(item, cookie); child.IsOk(); child = tree.GetNextChild(item, cookie))
+        children.push_back(child);
+    return children;
+}
+
+} // namespace tree_ctrl_proxy_detail
+
+void tree_ctrl_proxy::expand_branch(const wxTreeItemId& item) const
+{
+    py_tree_ctrl& t = tree_of(item);
+    t.Expand(item);
+    if (!t.is_live(item)) return;
+    for (const wxTreeItemId& child : tree_ctrl_proxy_detail::children_of(t, item)) {
+        if (t.is_live(child)) expand_branch(child);
+    }
+}
+
+void tree_ctrl_proxy::collapse_branch(const wxTreeItemId& item) const
+{
+    py_tree_ctrl& t = tree_of(item);
+    for (const wxTreeItemId& child : tree_ctrl_proxy_detail::children_of(t, item)) {
+        if (t.is_live(child)) collapse_branch(child);
+    }
+    if (t.is_live(item)) t.Collapse(item);
+}
+
+void tree_ctrl_proxy::ensure_visible(const wxTreeItemId& item) const
+{
+    py_tree_ctrl& t = tree_of(item);
+    std::vector<wxTreeItemId> parents;
+    for (wxTreeItemId p = t.GetItemParent(item); p.IsOk(); p = t.GetItemParent(p)) parents.push_back(p);
+    for (auto p = parents.rbegin(); p != parents.rend(); ++p) {
+        if (!t.is_live(*p) || !t.is_live(item)) return;
+        t.Expand(*p);
+    }
+    // Every parent is open now: the toolkit only scrolls.
+    if (t.is_live(item)) t.EnsureVisible(item);
 }
 
 namespace tree_ctrl_proxy_detail {
@@ -242,22 +288,21 @@ void export_tree_expansion(pb::class_<tree_ctrl_proxy, window_proxy>& c)
           "Expand the given item.")
         .def("collpase", on_item([](py_tree_ctrl& t, const id& item) { t.Collapse(item); }), pb::arg("item"),
              "Collapse the given item.")
-        .def("expand_children", on_item([](py_tree_ctrl& t, const id& item) { t.ExpandAllChildren(item); }),
-             pb::arg("item"), "Expand all children of the given item.")
-        .def("collapse_children", on_item([](py_tree_ctrl& t, const id& item) { t.CollapseAllChildren(item); }),
-             pb::arg("item"), "Collapse all children of the given item.")
+        .def("expand_children", &tree_ctrl_proxy::expand_branch, pb::arg("item"), "Expand all children of the given item.")
+        .def("collapse_children", &tree_ctrl_proxy::collapse_branch, pb::arg("item"),
+             "Collapse all children of the given item.")
         .def("expand_all", [](const p& t) {
-                 py_tree_ctrl& tree = t.tree();
-                 if (tree.GetRootItem().IsOk()) tree.ExpandAllChildren(tree.GetRootItem());
+                 const wxTreeItemId root = t.tree().GetRootItem();
+                 if (root.IsOk()) t.expand_branch(root);
              },
              "Expand all items.")
         .def("collapse_all", [](const p& t) {
-                 py_tree_ctrl& tree = t.tree();
-                 if (tree.GetRootItem().IsOk()) tree.CollapseAllChildren(tree.GetRootItem());
+                 const wxTreeItemId root = t.tree().GetRootItem();
+                 if (root.IsOk()) t.collapse_branch(root);
              },
              "Collapse all items.")
-        .def("ensure_visible", on_item([](py_tree_ctrl& t, const id& item) { t.EnsureVisible(item); }),
-             pb::arg("item"), "Expand some items to show the given item.");
+        .def("ensure_visible", &tree_ctrl_proxy::ensure_visible, pb::arg("item"),
+             "Expand some items to show the given item.");
 }
 
 void export_tree_events(pb::class_<tree_ctrl_proxy, window_proxy>& c)

@@ -9,7 +9,10 @@
 // made by `tree_item_id()` is refused the same way, except by `child_count`, which
 // answers 0. A tree has at most one root: the toolkit asserts on a second.
 //
-// The three tree events reach handlers as (tree, item) and end there.
+// The three tree events reach handlers as (tree, item) and end there. A handler may
+// remove items while a branch is expanded or collapsed: the walks over a branch are
+// our own and look at the live set before every step, where the toolkit's own walks
+// would go on with the removed items.
 #pragma once
 #include <string>
 #include <unordered_set>
@@ -58,6 +61,12 @@ public:
     wxTreeItemId add_root(const std::string& text) const;
     wxTreeItemId insert_item(const wxTreeItemId& parent, const wxTreeItemId& previous, const std::string& text) const;
     int child_count(const wxTreeItemId& item, bool recursively) const;
+    // The item, then depth first every item below it.
+    void expand_branch(const wxTreeItemId& item) const;
+    // Depth first every item below the item, then the item.
+    void collapse_branch(const wxTreeItemId& item) const;
+    // Expands the item's parents, then scrolls it into view.
+    void ensure_visible(const wxTreeItemId& item) const;
 };
 
 } // namespace pelarn::py::gui

@@ -255,6 +255,27 @@ TEST_F(sizer_proxy_test, clear_deletes_nested_sizers_and_the_windows_when_asked)
     EXPECT_EQ(value("kept['b'].is_alive, kept['c'].is_alive"), "False False");
 }
 
+TEST_F(sizer_proxy_test, a_handler_may_clear_away_its_own_window)
+{
+    ASSERT_FALSE(run("s = box_sizer.new(orientation.vertical)\n"
+                     "b = button.new(host, 'b')\n"
+                     "s.add(b)\n"
+                     "host.set_sizer(s)\n"
+                     "kept.update(b=b, calls=[])\n"
+                     "b.connect_clicked(lambda x: s.clear(True))\n"
+                     "b.connect_clicked(lambda x: kept['calls'].append('first'))\n"
+                     "b.connect_clicked(lambda x: kept['calls'].append('second'))\n").raised);
+    auto* b = child<wxWindow>();
+    ASSERT_NE(b, nullptr);
+    wxCommandEvent click(wxEVT_BUTTON, b->GetId());
+    click.SetEventObject(b);
+    b->HandleWindowEvent(click);
+    EXPECT_EQ(value("(kept['calls'], kept['b'].is_alive)"), "(['first', 'second'], False)");
+    pump_events();
+    py::gui::destroy_deleted_windows();
+    EXPECT_EQ(child<wxWindow>(), nullptr);
+}
+
 TEST_F(sizer_proxy_test, replace_puts_the_new_item_in_place_of_the_old)
 {
     const gui_script_result r = run("s = box_sizer.new(orientation.vertical)\n"

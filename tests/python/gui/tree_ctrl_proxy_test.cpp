@@ -114,6 +114,29 @@ TEST_F(tree_ctrl_proxy_test, expanding_and_collapsing_run_the_handlers)
     EXPECT_EQ(r.out, "[('expanded', True, 'R'), ('collapsed', True, 'R')] True True ['C', 'R'] False False True True");
 }
 
+TEST_F(tree_ctrl_proxy_test, handlers_may_remove_items_while_a_branch_opens)
+{
+    make_tree();
+    const gui_script_result r = run(
+        "t, R, C, D, E = (kept[k] for k in 'tRCDE')\n"
+        "t.add_item(D, 'F')\n"
+        "def expanded(tree, item):\n"
+        "    if tree.item_text(item) == 'R':\n"
+        "        tree.remove(C)\n"
+        "    elif tree.item_text(item) == 'D':\n"
+        "        tree.remove(item)\n"
+        "t.connect_item_expanded(expanded)\n"
+        "t.expand_children(R)\n"
+        "print(t.count, [t.item_text(i) for i in (t.first_child(R),) if i], end=' ')\n"
+        "G = t.add_item(t.add_item(R, 'H'), 'G')\n"
+        "t.connect_item_expanded(lambda tree, item: tree.remove_all())\n"
+        "t.collapse_all()\n"
+        "t.ensure_visible(G)\n"
+        "print(t.count, end='')\n");
+    ASSERT_FALSE(r.raised) << r.err;
+    EXPECT_EQ(r.out, "1 [] 0");
+}
+
 TEST_F(tree_ctrl_proxy_test, a_single_selection_tree_selects_one_item_with_handlers)
 {
     make_tree();
