@@ -1,5 +1,7 @@
 #include "controls/image_file_dialog.h"
 
+#include <wx/intl.h>
+
 #include "controls/jpeg_quality_dialog.h"
 #include "util/string_functions.h"
 
@@ -15,6 +17,15 @@ bool is_jpeg_extension(const wxString& path)
 }
 
 } // namespace
+
+wxString picture_open_wildcard()
+{
+    return _("Image files") +
+           wxT(" (*.bmp;*.jpg;*.png;*.pcx;*.tif)|*.bmp;*.jpg;*.jpeg;*.jpe;*.png;*.pcx;*.tif;*.tiff|"
+               "BITMAP (*.bmp)|*.bmp|JEPG (*.jpg;*.jpeg;*.jpe)|*.jpg;*.jpeg;*.jpe|PNG (*.png)|*.png|"
+               "PCX (*.pcx)|*.pcx|TIFF (*.tif;*.tiff)|*.tif;*.tiff") +
+           wxT("|") + _("All files (*.*)|*.*");
+}
 
 image_file_dialog::image_file_dialog(wxWindow* parent, const wxString& message,
                                      const wxString& default_dir, const wxString& default_file,

@@ -5,6 +5,10 @@
 
 namespace pelarn {
 
+// The filters of a dialog that opens a picture of the GUI library's formats: all
+// of them, then BMP, JPEG, PNG, PCX, TIFF, then all files.
+wxString picture_open_wildcard();
+
 class image_file_dialog : public wxFileDialog {
 public:
     image_file_dialog(wxWindow* parent, const wxString& message = wxFileSelectorPromptStr,

@@ -1,9 +1,16 @@
 // The document's lists of materials and texture sources: static objects that hold
 // references to document items, record their additions and removals as undo
 // steps, and drop an item when the document deletes it.
+//
+// The selection operations (copy, delete, move of the selected elements) are one
+// history group each, named after the element class as "class pelarn::material"
+// (and "class pelarn::material *" for the pointer type): the texts the lists have
+// always shown, built from our own names so they read the same with every compiler.
 #pragma once
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <boost/core/demangle.hpp>
 
@@ -55,6 +62,20 @@ private:
     bool is_add_;
 };
 
+// "class <qualified name>" of T, as the list groups name their element class.
+template <class T>
+std::string element_class_text()
+{
+    return "class " + boost::core::demangle(typeid(T).name());
+}
+
+// "class <qualified name> *", the element pointer type.
+template <class T>
+std::string element_pointer_text()
+{
+    return element_class_text<T>() + " *";
+}
+
 template <class T>
 class document_data_list_of : public observable_list<T>, public static_object {
 public:
@@ -94,6 +115,90 @@ public:
 
     // Repeats every property event of every element it holds.
     property_signal element_property_changed;
+
+    // The first element whose select flag is set, or null; `index` is written only
+    // when one is found.
+    T* first_selected(int* index = nullptr) const
+    {
+        for (int i = 0; i < this->size(); ++i) {
+            if (!this->at(i)->select()) continue;
+            if (index) *index = i;
+            return this->at(i);
+        }
+        return nullptr;
+    }
+
+    // The selected elements in list order.
+    std::vector<T*> selected() const
+    {
+        std::vector<T*> found;
+        for (T* element : *this)
+            if (element->select()) found.push_back(element);
+        return found;
+    }
+
+    // Selects `element` first and then clears every other flag, so listeners never
+    // see a moment with nothing selected. Selections are not recorded.
+    void select_only(T* element)
+    {
+        if (element) element->set_select(true);
+        for (int i = 0; i < this->size(); ++i)
+            if (this->at(i) != element) this->at(i)->set_select(false);
+    }
+
+    // Clones every selected element into the document right after it, from the last
+    // to the first; the clones stay selected and their originals are deselected. A
+    // clone that fails passes on, the copies made so far staying as one step.
+    void copy_selected()
+    {
+        const history_grouping_scope group("copy selected elements (" + element_class_text<T>() + ")");
+        for (int i = this->size() - 1; i >= 0; --i) {
+            T* element = this->at(i);
+            if (!element->select()) continue;
+            std::unique_ptr<T> clone(static_cast<T*>(element->clone()));
+            document::instance().add_data(clone.get());
+            T* added = clone.release();
+            this->insert(typename observable_list<T>::iterator(this, i + 1), added);
+            element->set_select(false);
+        }
+    }
+
+    // Takes every selected element out of the list and out of the document (the
+    // removal's undo record owns it from then on), from the last to the first.
+    void delete_selected()
+    {
+        const history_grouping_scope group("delete selected elements (" + element_class_text<T>() + ")");
+        for (int i = this->size() - 1; i >= 0; --i) {
+            T* element = this->at(i);
+            if (!element->select()) continue;
+            this->erase(typename observable_list<T>::iterator(this, i));
+            document::instance().remove_data(element);
+        }
+    }
+
+    // Moves the selected elements, in their order, to stand from `index` on (an index
+    // of the list before the move; size() means the end). Records each erase and
+    // insert; the caller groups them. Nothing selected, or one element dropped on its
+    // own place or the next, changes nothing.
+    void move_selected(int index)
+    {
+        int first = -1;
+        const std::vector<T*> moving = selected();
+        if (moving.empty()) return;
+        first_selected(&first);
+        if (moving.size() == 1 && (index == first || index == first + 1)) return;
+        if (index < 0) index = 0;
+        if (index > this->size()) index = this->size();
+        for (T* element : moving) {
+            const int at = this->index_of(element);
+            if (at < index) --index;
+            this->erase(typename observable_list<T>::iterator(this, at));
+        }
+        for (T* element : moving) {
+            this->insert(typename observable_list<T>::iterator(this, index), element);
+            ++index;
+        }
+    }
 
 private:
     void on_list_changed(const collection_changed_args<T*>& e)

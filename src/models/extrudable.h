@@ -4,15 +4,17 @@
 
 namespace pelarn {
 
-class extrusion_editor;
+class extrusion_settings;
 
 class extrudable {
 public:
     virtual ~extrudable() = default;
 
-    virtual void begin_extrude(const extrusion_editor& editor) = 0;
-    virtual void move_extrusion(const extrusion_editor& editor) = 0;
-    virtual void end_extrude(const extrusion_editor& editor) = 0;
+    // False when the model refuses to extrude (a mesh bound to a skeleton): it then
+    // holds no extrusion, and the editor neither moves nor ends one on it.
+    virtual bool begin_extrude(const extrusion_settings& settings) = 0;
+    virtual void move_extrusion(const extrusion_settings& settings) = 0;
+    virtual void end_extrude(const extrusion_settings& settings) = 0;
 };
 
 } // namespace pelarn

@@ -178,6 +178,8 @@ public:
     void apply_displacement(bool selected_only);
     // Gives the selected faces the material; null (no material chosen) changes nothing.
     void attach_material(material* m) override;
+    // The selected faces lose their material; one undo step when any face is selected.
+    void release_material() override;
 
     // --- composing and dividing (mesh/polygon_mesh_compose.cpp) ---
     // True for an unbound partner mesh while this mesh is unbound; otherwise says why
@@ -192,10 +194,10 @@ public:
 
     // --- extrusion (mesh/polygon_mesh_extrude.cpp); one edit from begin to end ---
     // A bound mesh refuses at begin (with a message) and ignores the other two steps.
-    void begin_extrude(const extrusion_editor& editor) override;
+    bool begin_extrude(const extrusion_settings& settings) override;
     // Places every copied vertex from where it started: the drag is absolute.
-    void move_extrusion(const extrusion_editor& editor) override;
-    void end_extrude(const extrusion_editor& editor) override;
+    void move_extrusion(const extrusion_settings& settings) override;
+    void end_extrude(const extrusion_settings& settings) override;
 
     // --- adding and linking vertices (mesh/polygon_mesh_add_vertex.cpp) ---
     // A bound mesh refuses both with a message and answers false.

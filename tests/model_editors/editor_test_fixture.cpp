@@ -35,6 +35,8 @@ void reset_editor_state()
     model_view::set_camera_view_camera(nullptr);
     model_view::set_handle_shown(true);
     model_view::set_hide_back(false);
+    model_view::set_current_pos(vector());
+    model_view::set_cursor_pos(vector());
 }
 
 } // namespace

@@ -2,22 +2,16 @@
 // on the canvas go through the view's picking and dispatch, and must give what the
 // same drag gives through the headless view geometry. Screenshots of the views with
 // each handle are written when PELARN_SCREENSHOT_DIR is set.
-#include <cstdlib>
 #include <functional>
-
-#include <GL/gl.h>
-#include <wx/frame.h>
-#include <wx/image.h>
-#include <wx/sizer.h>
 
 #include "core/angle.h"
 #include "core/history.h"
-#include "model_editors/editor_test_fixture.h"
 #include "model_editors/magnet_editor.h"
 #include "model_editors/primitive_creator.h"
 #include "model_editors/rotation_editor.h"
 #include "model_editors/scale_editor.h"
 #include "model_editors/translation_editor.h"
+#include "model_editors/window_view_fixture.h"
 #include "models/model.h"
 #include "models/model_view_camera_impl.h"
 #include "models/view/ui/model_view_window.h"
@@ -26,76 +20,15 @@
 namespace pelarn::test {
 namespace {
 
-class editor_window_drag_test : public editor_test {
+class editor_window_drag_test : public window_view_test {
 protected:
-    static constexpr int side = 300;
-
     void SetUp() override
     {
-        editor_test::SetUp();
-        // Four pixels per unit: the grid mesh spans 80 pixels, the handle 20 units.
-        model_view::set_mm_per_pixel(0.25f);
-        model_view::set_do_hittest_by_opengl(true);
-        frame = new wxFrame(nullptr, wxID_ANY, "view", wxDefaultPosition, wxSize(side, side));
-        window = new model_view_window(frame);
-        window->set_type(model_view_type::front);
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        sizer->Add(window, 1, wxEXPAND);
-        frame->SetSizer(sizer);
-        frame->SetClientSize(side, side);
-        frame->Show();
-        frame->Layout();
-        for (int i = 0; i < 20; ++i) wxYield();
-        twin = axis_view();
-        twin->set_client_size(window->client_width(), window->client_height());
+        window_view_test::SetUp();
         mesh = add_grid_mesh();
         model_editor_manager::instance().set_edit_mode(edit_mode::elements);
         mesh->set_select(true);
         history::instance().clear();
-    }
-
-    void TearDown() override
-    {
-        model_editor_manager::instance().set_current(nullptr);
-        frame->Destroy();
-        for (int i = 0; i < 5; ++i) wxYield();
-        editor_test::TearDown();
-    }
-
-    static wxMouseEvent mouse(wxEventType type, screen_point p, bool left, int keys)
-    {
-        wxMouseEvent e(type);
-        e.m_x = p.x;
-        e.m_y = p.y;
-        e.m_leftDown = left;
-        e.SetShiftDown(keys & mouse_drag_tracker::shift_key);
-        e.SetControlDown(keys & mouse_drag_tracker::ctrl_key);
-        e.SetAltDown(keys & mouse_drag_tracker::alt_key);
-        return e;
-    }
-
-    // Press, four moves, release, as the toolkit would deliver them; `held` are the
-    // keys down during the moves (those of the press when -1).
-    void window_drag(screen_point a, screen_point b, int keys, int held = -1)
-    {
-        if (held < 0) held = keys;
-        auto down = mouse(wxEVT_LEFT_DOWN, a, true, keys);
-        window->on_mouse_down(down);
-        for (int i = 1; i <= 4; ++i) {
-            auto move = mouse(wxEVT_MOTION, screen_point(a.x + (b.x - a.x) * i / 4, a.y + (b.y - a.y) * i / 4), true,
-                              held);
-            window->on_motion(move);
-        }
-        auto up = mouse(wxEVT_LEFT_UP, b, false, held);
-        window->on_mouse_up(up);
-    }
-
-    // The window pixel of a world point in the front view.
-    screen_point pixel_of(const vector& p) const
-    {
-        screen_point q;
-        EXPECT_TRUE(window->project(p, q));
-        return q;
     }
 
     // Runs the drag through the window, then undoes it and runs it through the
@@ -126,24 +59,6 @@ protected:
             EXPECT_TRUE(near_vector(through_window[i], headless[i])) << "vertex " << i;
     }
 
-    void screenshot(const char* name)
-    {
-        const char* dir = std::getenv("PELARN_SCREENSHOT_DIR");
-        if (!dir) return;
-        window->redraw_now();
-        const int w = window->client_width(), h = window->client_height();
-        std::vector<unsigned char> rows(static_cast<std::size_t>(w) * h * 3);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadBuffer(GL_BACK);
-        glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
-        wxImage image(w, h);
-        for (int y = 0; y < h; ++y) std::copy_n(rows.data() + (h - 1 - y) * w * 3, w * 3, image.GetData() + y * w * 3);
-        image.SaveFile(wxString::Format("%s/view_%s.png", dir, name), wxBITMAP_TYPE_PNG);
-    }
-
-    wxFrame* frame = nullptr;
-    model_view_window* window = nullptr;
-    std::unique_ptr<model_view> twin;
     polygon_mesh* mesh = nullptr;
     std::vector<vector> through_window;
 };

@@ -15,6 +15,7 @@
 #include "model_editors/translation_editor.h"
 #include "models/model.h"
 #include "models/model_selection_operations.h"
+#include "models/root_model.h"
 
 namespace pelarn::test {
 namespace {

@@ -2,15 +2,12 @@
 // pane shows the current editor's panel, each panel's fields write its editor and
 // follow its changes, each apply button is one undo step, and every bracket closes
 // when the operation fails.
-#include <cstdlib>
 #include <stdexcept>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
-#include <wx/frame.h>
 #include <wx/radiobox.h>
-#include <wx/sizer.h>
 
 #include "app/ui/dock_windows.h"
 #include "commands/shortcut_manager.h"
@@ -20,8 +17,8 @@
 #include "controls/vector_box.h"
 #include "core/document.h"
 #include "core/history.h"
-#include "model_editors/editor_test_fixture.h"
 #include "model_editors/magnet_editor.h"
+#include "model_editors/option_panel_fixture.h"
 #include "model_editors/primitive_creator.h"
 #include "model_editors/rotation_editor.h"
 #include "model_editors/scale_editor.h"
@@ -49,32 +46,17 @@ public:
     void end_move() override {}
 };
 
-class option_panels_test : public editor_test {
+class option_panels_test : public option_panel_test {
 protected:
     void SetUp() override
     {
-        editor_test::SetUp();
-        frame = new wxFrame(nullptr, wxID_ANY, "Model editor", wxDefaultPosition, wxSize(420, 520));
-        pane = new model_editor_property_panel(frame);
-        add_model_editor_panels(*pane);
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        sizer->Add(pane, 1, wxEXPAND);
-        frame->SetSizer(sizer);
-        frame->Show();
-        pump_events();
+        option_panel_test::SetUp();
         creator = install<primitive_creator>();
         translation = add<translation_editor>();
         rotation = add<rotation_editor>();
         scale = add<scale_editor>();
         magnet = add<magnet_editor>();
         pump_events();
-    }
-    void TearDown() override
-    {
-        model_editor_manager::instance().set_current(nullptr);
-        frame->Destroy();
-        pump_events();
-        editor_test::TearDown();
     }
 
     // Deletes the editors the fixture made.
@@ -89,59 +71,6 @@ protected:
         }
     }
 
-    template <class Editor>
-    Editor* add()
-    {
-        auto* e = new Editor();
-        model_editor_manager::instance().add_editor(e);
-        return e;
-    }
-
-    template <class Window>
-    static std::vector<Window*> children_of(wxWindow* parent)
-    {
-        std::vector<Window*> list;
-        for (wxWindow* child : parent->GetChildren()) {
-            if (auto* w = dynamic_cast<Window*>(child)) list.push_back(w);
-            for (Window* deeper : children_of<Window>(child)) list.push_back(deeper);
-        }
-        return list;
-    }
-
-    // The three number fields of the vector box at `index` in the panel.
-    static std::vector<number_box*> vector_fields(wxWindow* panel, std::size_t index)
-    {
-        return children_of<number_box>(children_of<vector_box>(panel).at(index));
-    }
-
-    static void type_into(number_box* field, const char* text)
-    {
-        field->ChangeValue(wxString::FromUTF8(text));
-        field->send_value_changed();
-    }
-
-    static void click(wxWindow* panel, int id)
-    {
-        wxCommandEvent e(wxEVT_BUTTON, id);
-        e.SetEventObject(panel->FindWindow(id));
-        panel->GetEventHandler()->ProcessEvent(e);
-    }
-
-    // The frame as the X server shows it, for a person to look at; only when asked for.
-    void screenshot(const char* name)
-    {
-        const char* dir = std::getenv("PELARN_SCREENSHOT_DIR");
-        if (!dir) return;
-        frame->Raise();
-        frame->Refresh();
-        frame->Update();
-        pump_events(20);
-        const wxRect r = frame->GetScreenRect();
-        const wxString command = wxString::Format("import -window root -crop %dx%d+%d+%d %s/panel_%s.png", r.width,
-                                                  r.height, r.x, r.y, dir, name);
-        EXPECT_EQ(std::system(command.utf8_str().data()), 0);
-    }
-
     polygon_mesh* selected_mesh(edit_mode mode)
     {
         polygon_mesh* mesh = add_grid_mesh();
@@ -151,8 +80,6 @@ protected:
         return mesh;
     }
 
-    wxFrame* frame = nullptr;
-    model_editor_property_panel* pane = nullptr;
     primitive_creator* creator = nullptr;
     translation_editor* translation = nullptr;
     rotation_editor* rotation = nullptr;
@@ -381,7 +308,9 @@ TEST_F(option_panels_test, the_start_up_registers_the_editors_in_order_with_the_
     std::vector<std::string> names;
     for (model_editor* e : model_editor_manager::instance().editors()) names.push_back(e->name());
     EXPECT_EQ(names, (std::vector<std::string>{"default_model_editor", "primitive_creator", "translation_editor",
-                                               "rotation_editor", "scale_editor", "magnet_editor"}));
+                                               "rotation_editor", "scale_editor", "magnet_editor",
+                                               "add_vertex_editor", "knife_editor", "extrusion_editor",
+                                               "merge_editor", "advanced_selector"}));
     EXPECT_EQ(model_editor_manager::instance().current_editor_name(), "primitive_creator");
     EXPECT_NE(dynamic_cast<primitive_creator_panel*>(pane->current()), nullptr);
     // A second call adds nothing twice.

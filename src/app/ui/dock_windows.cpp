@@ -6,7 +6,12 @@
 #include <wx/panel.h>
 
 #include "app/ui/main_window.h"
+#include "model_editors/add_vertex_editor.h"
+#include "model_editors/advanced_selector.h"
+#include "model_editors/extrusion_editor.h"
+#include "model_editors/knife_editor.h"
 #include "model_editors/magnet_editor.h"
+#include "model_editors/merge_editor.h"
 #include "model_editors/model_editor.h"
 #include "model_editors/model_editor_manager.h"
 #include "model_editors/primitive_creator.h"
@@ -15,6 +20,9 @@
 #include "model_editors/translation_editor.h"
 #include "model_editors/ui/model_editor_property_panel.h"
 #include "commands/mesh_commands.h"
+#include "materials/ui/material_list_panel.h"
+#include "materials/ui/material_property_panels.h"
+#include "materials/ui/texture_source_list_panel.h"
 #include "models/ui/bind_skin_dialog.h"
 #include "models/ui/model_list_panel.h"
 #include "models/ui/model_property_panels.h"
@@ -83,6 +91,14 @@ main_window* create_main_window()
             add_model_property_panels(*models->property_container());
             set_bind_skin_dialog_factory([](wxWindow* parent) -> wxDialog* { return new bind_skin_dialog(parent); });
             window = models;
+        } else if (std::string(entry.name) == "material_list_panel") {
+            auto* materials = new material_list_panel(frame);
+            add_material_panels(*materials);
+            window = materials;
+        } else if (std::string(entry.name) == "texture_source_list_panel") {
+            auto* textures = new texture_source_list_panel(frame);
+            add_texture_source_panels(*textures);
+            window = textures;
         } else if (std::string(entry.name) == "python_panel") {
             window = new py::python_panel(frame);
         } else {
@@ -104,6 +120,10 @@ main_window* create_main_window()
     if (auto* models = dynamic_cast<model_list_panel*>(frame->find_window("model_list_panel")))
         models->restore_split_pos();
     if (rendering) rendering->restore_split_pos();
+    if (auto* materials = dynamic_cast<material_list_panel*>(frame->find_window("material_list_panel")))
+        materials->restore_split_pos();
+    if (auto* textures = dynamic_cast<texture_source_list_panel*>(frame->find_window("texture_source_list_panel")))
+        textures->restore_split_pos();
     frame->Show();
     return frame;
 }
@@ -121,6 +141,11 @@ void register_model_editors()
     add("rotation_editor", []() -> model_editor* { return new rotation_editor(); });
     add("scale_editor", []() -> model_editor* { return new scale_editor(); });
     add("magnet_editor", []() -> model_editor* { return new magnet_editor(); });
+    add("add_vertex_editor", []() -> model_editor* { return new add_vertex_editor(); });
+    add("knife_editor", []() -> model_editor* { return new knife_editor(); });
+    add("extrusion_editor", []() -> model_editor* { return new extrusion_editor(); });
+    add("merge_editor", []() -> model_editor* { return new merge_editor(); });
+    add("advanced_selector", []() -> model_editor* { return new advanced_selector(); });
     editors.set_current_by_name("primitive_creator");
 }
 

@@ -3,7 +3,12 @@
 #include "commands/shortcut_manager.h"
 #include "model_editors/model_editor.h"
 #include "model_editors/model_editor_manager.h"
+#include "model_editors/ui/add_vertex_editor_panel.h"
+#include "model_editors/ui/advanced_selector_panel.h"
+#include "model_editors/ui/extrusion_editor_panel.h"
+#include "model_editors/ui/knife_editor_panel.h"
 #include "model_editors/ui/magnet_editor_panel.h"
+#include "model_editors/ui/merge_editor_panel.h"
 #include "model_editors/ui/primitive_creator_panel.h"
 #include "model_editors/ui/rotation_editor_panel.h"
 #include "model_editors/ui/scale_editor_panel.h"
@@ -35,6 +40,11 @@ void add_model_editor_panels(model_editor_property_panel& pane)
     pane.add_panel(new rotation_editor_panel(&pane), "rotation_editor", false, false);
     pane.add_panel(new scale_editor_panel(&pane), "scale_editor", false, false);
     pane.add_panel(new magnet_editor_panel(&pane), "magnet_editor", false, false);
+    pane.add_panel(new add_vertex_editor_panel(&pane), "add_vertex_editor", false, false);
+    pane.add_panel(new knife_editor_panel(&pane), "knife_editor", false, false);
+    pane.add_panel(new extrusion_editor_panel(&pane), "extrusion_editor", false, false);
+    pane.add_panel(new merge_editor_panel(&pane), "merge_editor", false, false);
+    pane.add_panel(new advanced_selector_panel(&pane), "advanced_selector", false, false);
 }
 
 } // namespace pelarn

@@ -4,7 +4,7 @@
 // the extrusion is one undo record.
 #include "models/mesh_adjacency_graph.h"
 #include "models/polygon_mesh.h"
-#include "models/tools/extrusion_editor.h"
+#include "models/tools/extrusion_settings.h"
 
 namespace pelarn {
 
@@ -26,19 +26,20 @@ edge plain_edge(int a, int b) { return edge(a, b); }
 
 } // namespace extrude_detail
 
-void polygon_mesh::begin_extrude(const extrusion_editor& editor)
+bool polygon_mesh::begin_extrude(const extrusion_settings& settings)
 {
-    if (refuse_when_bound(extrude_detail::bound_extrude_message)) return;
+    if (refuse_when_bound(extrude_detail::bound_extrude_message)) return false;
     begin_edit();
-    switch (editor.target_type) {
+    switch (settings.target_type) {
     case extrusion_target_type::points: extrude_points(); break;
     case extrusion_target_type::lines: extrude_lines(); break;
     case extrusion_target_type::planes: extrude_planes(); break;
     default: break;
     }
+    return true;
 }
 
-void polygon_mesh::move_extrusion(const extrusion_editor& editor)
+void polygon_mesh::move_extrusion(const extrusion_settings& settings)
 {
     if (bound_skeleton_) return;
     const matrix local = localization_matrix();
@@ -46,15 +47,15 @@ void polygon_mesh::move_extrusion(const extrusion_editor& editor)
     for (std::size_t i = 0; i < n; ++i) {
         const extrusion_record& r = extrusion_base_[i];
         if (r.direction == vector()) continue;
-        if (editor.move_type == extrusion_move_type::along_normal)
-            vertices_[i].pos = local * (r.start + r.direction * editor.move_along_normal);
-        else if (editor.move_type == extrusion_move_type::along_drag)
-            vertices_[i].pos = local * (r.start + editor.move_vector);
+        if (settings.move_type == extrusion_move_type::along_normal)
+            vertices_[i].pos = local * (r.start + r.direction * settings.move_along_normal);
+        else if (settings.move_type == extrusion_move_type::along_drag)
+            vertices_[i].pos = local * (r.start + settings.move_vector);
     }
     update_positions();
 }
 
-void polygon_mesh::end_extrude(const extrusion_editor&)
+void polygon_mesh::end_extrude(const extrusion_settings&)
 {
     if (bound_skeleton_) return;
     extrusion_base_.clear();

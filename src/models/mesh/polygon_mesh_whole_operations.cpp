@@ -2,6 +2,7 @@
 // elements, hiding and fixing vertices, making the face orientation consistent,
 // baking a display mesh aid into the elements, applying displacement materials and
 // giving the selected faces a material. Each is one edit, so one undo step at most.
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -187,6 +188,16 @@ void polygon_mesh::attach_material(material* m)
     polygon_mesh_elements edit(this);
     for (face& f : faces_) {
         if (f.select) f.material = m;
+    }
+}
+
+void polygon_mesh::release_material()
+{
+    // No selected face: no edit, so no empty undo step.
+    if (std::none_of(faces_.begin(), faces_.end(), [](const face& f) { return f.select; })) return;
+    polygon_mesh_elements edit(this);
+    for (face& f : faces_) {
+        if (f.select) f.material = nullptr;
     }
 }
 

@@ -10,6 +10,7 @@
 #include <wx/sizer.h>
 
 #include "commands/shortcut_manager.h"
+#include "controls/image_file_dialog.h"
 #include "controls/property_panel_container.h"
 #include "controls/tool_bar.h"
 #include "controls/tool_bar_item.h"
@@ -184,12 +185,7 @@ void model_list_panel::run_command(int id)
             return;
         case new_template_id: {
             wxFileDialog dialog(wxGetTopLevelParent(this), _("Open template image"), wxEmptyString, wxEmptyString,
-                                _("Image files") +
-                                    wxT(" (*.bmp;*.jpg;*.png;*.pcx;*.tif)|*.bmp;*.jpg;*.jpeg;*.jpe;*.png;*.pcx;"
-                                        "*.tif;*.tiff|BITMAP (*.bmp)|*.bmp|JEPG (*.jpg;*.jpeg;*.jpe)|*.jpg;*.jpeg;"
-                                        "*.jpe|PNG (*.png)|*.png|PCX (*.pcx)|*.pcx|TIFF (*.tif;*.tiff)|*.tif;*.tiff") +
-                                    wxT("|") + _("All files (*.*)|*.*"),
-                                wxFD_OPEN | wxFD_FILE_MUST_EXIST, wxDefaultPosition, wxDefaultSize, wxT("filedlg"));
+                                picture_open_wildcard(), wxFD_OPEN | wxFD_FILE_MUST_EXIST, wxDefaultPosition, wxDefaultSize, wxT("filedlg"));
             dialog.CentreOnParent();
             if (dialog.ShowModal() != wxID_OK) return;
             add_template(to_std_string(dialog.GetPath()));

@@ -5,6 +5,7 @@
 #include <pybind11/pybind11.h>
 
 #include "python/gui/gui_module_order.h"
+#include "python/gui/window_factory.h"
 #include "python/gui/window_event_connection.h"
 #include "python/gui/window_to_python.h"
 #include "util/string_functions.h"
@@ -33,11 +34,8 @@ namespace pb = pybind11;
 
 button_proxy new_button(const window_proxy& parent, const std::string& label, int id)
 {
-    wxWindow* parent_window = parent.real_window();
-    auto* button = new py_button;
-    button->Create(parent_window, id, to_wx_string(label), wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
-                   wxT("button"));
-    return button_proxy(button);
+    return make_child_window<py_button, button_proxy>(parent, id, to_wx_string(label), wxDefaultPosition,
+                                                      wxDefaultSize, 0, wxDefaultValidator, wxT("button"));
 }
 
 py_button* button_of(const button_proxy& self) { return self.real_window_as<py_button>(); }

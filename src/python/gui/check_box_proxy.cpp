@@ -5,6 +5,7 @@
 #include <pybind11/pybind11.h>
 
 #include "python/gui/gui_module_order.h"
+#include "python/gui/window_factory.h"
 #include "python/gui/window_event_connection.h"
 #include "python/gui/window_to_python.h"
 #include "util/string_functions.h"
@@ -32,11 +33,8 @@ namespace pb = pybind11;
 
 check_box_proxy new_check_box(const window_proxy& parent, const std::string& label)
 {
-    wxWindow* parent_window = parent.real_window();
-    auto* box = new py_check_box;
-    box->Create(parent_window, wxID_ANY, to_wx_string(label), wxDefaultPosition, wxDefaultSize, 0,
-                wxDefaultValidator, wxT("check"));
-    return check_box_proxy(box);
+    return make_child_window<py_check_box, check_box_proxy>(parent, wxID_ANY, to_wx_string(label), wxDefaultPosition,
+                                                            wxDefaultSize, 0, wxDefaultValidator, wxT("check"));
 }
 
 py_check_box* check_box_of(const check_box_proxy& self) { return self.real_window_as<py_check_box>(); }

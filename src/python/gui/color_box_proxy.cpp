@@ -3,6 +3,7 @@
 #include <pybind11/pybind11.h>
 
 #include "python/gui/gui_module_order.h"
+#include "python/gui/window_factory.h"
 #include "python/gui/window_event_connection.h"
 #include "python/gui/window_to_python.h"
 #include "python/script_guards.h"
@@ -17,10 +18,8 @@ namespace pb = pybind11;
 
 color_box_proxy new_color_box(const window_proxy& parent)
 {
-    wxWindow* parent_window = parent.real_window();
-    auto* box = new py_color_box;
-    box->Create(parent_window, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSIMPLE_BORDER, wxT("color_box"));
-    return color_box_proxy(box);
+    return make_child_window<py_color_box, color_box_proxy>(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                                            wxSIMPLE_BORDER, wxT("color_box"));
 }
 
 py_color_box* color_box_of(const color_box_proxy& self) { return self.real_window_as<py_color_box>(); }

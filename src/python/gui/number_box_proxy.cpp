@@ -3,6 +3,7 @@
 #include <pybind11/pybind11.h>
 
 #include "python/gui/gui_module_order.h"
+#include "python/gui/window_factory.h"
 #include "python/gui/window_event_connection.h"
 #include "python/gui/window_to_python.h"
 #include "python/script_guards.h"
@@ -21,10 +22,8 @@ constexpr int number_box_width = 60;
 
 number_box_proxy new_number_box(const window_proxy& parent)
 {
-    wxWindow* parent_window = parent.real_window();
-    auto* box = new py_number_box;
-    box->Create(parent_window, wxID_ANY, wxDefaultPosition, wxSize(number_box_width, -1), 0, wxT("text"));
-    return number_box_proxy(box);
+    return make_child_window<py_number_box, number_box_proxy>(parent, wxID_ANY, wxDefaultPosition,
+                                                              wxSize(number_box_width, -1), 0, wxT("text"));
 }
 
 py_number_box* number_box_of(const number_box_proxy& self) { return self.real_window_as<py_number_box>(); }

@@ -4,6 +4,7 @@
 #include <wx/panel.h>
 
 #include "python/gui/gui_module_order.h"
+#include "python/gui/window_factory.h"
 #include "python/gui/window_to_python.h"
 
 namespace pelarn::py::gui {
@@ -16,12 +17,8 @@ namespace pb = pybind11;
 
 panel_proxy new_panel(const window_proxy& parent)
 {
-    wxWindow* parent_window = parent.real_window();
-    auto* panel = new wxPanel;
-    panel->Create(parent_window, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER,
-                  wxT("panel"));
-    watch_plain_window(panel);
-    return panel_proxy(panel);
+    return make_child_window<wxPanel, panel_proxy>(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                                   wxTAB_TRAVERSAL | wxNO_BORDER, wxT("panel"));
 }
 
 void export_panel(pb::module_& m)

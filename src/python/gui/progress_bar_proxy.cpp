@@ -6,6 +6,7 @@
 #include <wx/gauge.h>
 
 #include "python/gui/gui_module_order.h"
+#include "python/gui/window_factory.h"
 #include "python/gui/window_to_python.h"
 #include "util/error.h"
 
@@ -21,12 +22,9 @@ constexpr int initial_range = 100;
 
 progress_bar_proxy new_progress_bar(const window_proxy& parent, bool horizontal)
 {
-    wxWindow* parent_window = parent.real_window();
-    auto* gauge = new wxGauge;
-    gauge->Create(parent_window, wxID_ANY, initial_range, wxDefaultPosition, wxDefaultSize,
-                  horizontal ? wxGA_HORIZONTAL : wxGA_VERTICAL, wxDefaultValidator, wxT("gauge"));
-    watch_plain_window(gauge);
-    return progress_bar_proxy(gauge);
+    return make_child_window<wxGauge, progress_bar_proxy>(parent, wxID_ANY, initial_range, wxDefaultPosition,
+                                                          wxDefaultSize, horizontal ? wxGA_HORIZONTAL : wxGA_VERTICAL,
+                                                          wxDefaultValidator, wxT("gauge"));
 }
 
 wxGauge* gauge_of(const progress_bar_proxy& self) { return self.real_window_as<wxGauge>(); }

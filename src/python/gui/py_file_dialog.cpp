@@ -74,10 +74,12 @@ py_directory_dialog& directory_dialog_of(const directory_dialog_object& self)
     return self.get();
 }
 
+// The toolkit reports one empty name before anything was chosen: no file.
 pb::list text_list(const wxArrayString& texts)
 {
     pb::list list;
-    for (const wxString& text : texts) list.append(pb::str(to_std_string(text)));
+    for (const wxString& text : texts)
+        if (!text.empty()) list.append(pb::str(to_std_string(text)));
     return list;
 }
 

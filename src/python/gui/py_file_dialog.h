@@ -6,11 +6,11 @@
 //   (`multiple`); a save dialog never does (the toolkit asserts on the pair). With
 //   several files allowed, the toolkit's single-file getters assert, so `path` and
 //   `filename` read the first of the chosen files.
-// - The file dialog's parent is the main window, which destroys its children when it
-//   goes; the toolkit also takes down every remaining top-level window at exit. The
-//   Python object therefore holds its dialog through a weak reference: it deletes the
-//   dialog when it is released, and raises "the dialog has been deleted!" once the
-//   toolkit has done so first.
+// - The toolkit takes down every remaining top-level window at exit (and a parent
+//   its children), possibly before Python releases its objects. The Python object
+//   therefore holds its dialog through a weak reference: it deletes the dialog when
+//   it is released, and raises "the dialog has been deleted!" once the toolkit has
+//   done so first.
 // - The dialogs keep the process's working directory following the chosen folder, as
 //   scripts expect; the program keeps every path it stores absolute.
 #pragma once

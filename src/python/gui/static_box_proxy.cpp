@@ -6,6 +6,7 @@
 #include <wx/statbox.h>
 
 #include "python/gui/gui_module_order.h"
+#include "python/gui/window_factory.h"
 #include "python/gui/window_to_python.h"
 #include "util/string_functions.h"
 
@@ -19,12 +20,8 @@ namespace pb = pybind11;
 
 static_box_proxy new_static_box(const window_proxy& parent, const std::string& label)
 {
-    wxWindow* parent_window = parent.real_window();
-    auto* box = new wxStaticBox;
-    box->Create(parent_window, wxID_ANY, to_wx_string(label), wxDefaultPosition, wxDefaultSize, 0,
-                wxT("groupBox"));
-    watch_plain_window(box);
-    return static_box_proxy(box);
+    return make_child_window<wxStaticBox, static_box_proxy>(parent, wxID_ANY, to_wx_string(label), wxDefaultPosition,
+                                                            wxDefaultSize, 0, wxT("groupBox"));
 }
 
 wxStaticBox* static_box_of(const static_box_proxy& self) { return self.real_window_as<wxStaticBox>(); }

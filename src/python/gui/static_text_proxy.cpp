@@ -6,6 +6,7 @@
 #include <wx/stattext.h>
 
 #include "python/gui/gui_module_order.h"
+#include "python/gui/window_factory.h"
 #include "python/gui/window_to_python.h"
 #include "util/string_functions.h"
 
@@ -19,12 +20,8 @@ namespace pb = pybind11;
 
 static_text_proxy new_static_text(const window_proxy& parent, const std::string& label)
 {
-    wxWindow* parent_window = parent.real_window();
-    auto* text = new wxStaticText;
-    text->Create(parent_window, wxID_ANY, to_wx_string(label), wxDefaultPosition, wxDefaultSize, 0,
-                 wxT("staticText"));
-    watch_plain_window(text);
-    return static_text_proxy(text);
+    return make_child_window<wxStaticText, static_text_proxy>(parent, wxID_ANY, to_wx_string(label),
+                                                              wxDefaultPosition, wxDefaultSize, 0, wxT("staticText"));
 }
 
 void export_static_text(pb::module_& m)

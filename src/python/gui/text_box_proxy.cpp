@@ -5,6 +5,7 @@
 #include <pybind11/pybind11.h>
 
 #include "python/gui/gui_module_order.h"
+#include "python/gui/window_factory.h"
 #include "python/gui/window_event_connection.h"
 #include "python/gui/window_to_python.h"
 #include "util/string_functions.h"
@@ -32,11 +33,9 @@ namespace pb = pybind11;
 
 text_box_proxy new_text_box(const window_proxy& parent, bool multiline)
 {
-    wxWindow* parent_window = parent.real_window();
-    auto* box = new py_text_box;
-    box->Create(parent_window, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                multiline ? wxTE_MULTILINE : 0, wxDefaultValidator, wxT("text"));
-    return text_box_proxy(box);
+    return make_child_window<py_text_box, text_box_proxy>(parent, wxID_ANY, wxEmptyString, wxDefaultPosition,
+                                                          wxDefaultSize, multiline ? wxTE_MULTILINE : 0,
+                                                          wxDefaultValidator, wxT("text"));
 }
 
 void export_text_box(pb::module_& m)

@@ -3,6 +3,7 @@
 #include <pybind11/pybind11.h>
 
 #include "python/gui/gui_module_order.h"
+#include "python/gui/window_factory.h"
 #include "python/gui/window_event_connection.h"
 #include "python/gui/window_to_python.h"
 #include "python/script_guards.h"
@@ -17,10 +18,8 @@ namespace pb = pybind11;
 
 uv_box_proxy new_uv_box(const window_proxy& parent, bool horizontal)
 {
-    wxWindow* parent_window = parent.real_window();
-    auto* box = new py_uv_box;
-    box->Create(parent_window, wxID_ANY, horizontal, wxDefaultPosition, wxDefaultSize, 0, wxT("uv_box"));
-    return uv_box_proxy(box);
+    return make_child_window<py_uv_box, uv_box_proxy>(parent, wxID_ANY, horizontal, wxDefaultPosition, wxDefaultSize,
+                                                      0, wxT("uv_box"));
 }
 
 py_uv_box* uv_box_of(const uv_box_proxy& self) { return self.real_window_as<py_uv_box>(); }

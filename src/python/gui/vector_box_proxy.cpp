@@ -3,6 +3,7 @@
 #include <pybind11/pybind11.h>
 
 #include "python/gui/gui_module_order.h"
+#include "python/gui/window_factory.h"
 #include "python/gui/window_event_connection.h"
 #include "python/gui/window_to_python.h"
 #include "python/script_guards.h"
@@ -15,12 +16,15 @@ namespace vector_box_proxy_detail {
 
 namespace pb = pybind11;
 
+// The script's vector box shows three places, as its uv box does.
+constexpr int vector_box_places = 3;
+
 vector_box_proxy new_vector_box(const window_proxy& parent, bool horizontal)
 {
-    wxWindow* parent_window = parent.real_window();
-    auto* box = new py_vector_box;
-    box->Create(parent_window, wxID_ANY, horizontal, wxDefaultPosition, wxDefaultSize, 0, wxT("vector_box"));
-    return vector_box_proxy(box);
+    vector_box_proxy box = make_child_window<py_vector_box, vector_box_proxy>(
+        parent, wxID_ANY, horizontal, wxDefaultPosition, wxDefaultSize, 0, wxT("vector_box"));
+    box.real_window_as<py_vector_box>()->set_precision(vector_box_places);
+    return box;
 }
 
 py_vector_box* vector_box_of(const vector_box_proxy& self) { return self.real_window_as<py_vector_box>(); }

@@ -10,6 +10,7 @@
 #include "python/gui/py_window.h"
 #include "python/gui/window_deletion.h"
 #include "python/gui/window_event_connection.h"
+#include "python/gui/window_factory.h"
 #include "python/script_guards.h"
 #include "util/error.h"
 
@@ -67,6 +68,8 @@ wxWindow* window_proxy::real_window() const
     if (!window_) PELARN_THROW(std::logic_error, "the real window of the proxy has been deleted!");
     return window_;
 }
+
+void throw_window_not_created() { PELARN_THROW(std::runtime_error, "the window could not be created"); }
 
 void window_proxy::throw_wrong_class()
 {

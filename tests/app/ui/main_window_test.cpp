@@ -1,4 +1,7 @@
 #include "app/ui/main_window.h"
+#include "controls/property_panel_container.h"
+#include "materials/ui/material_list_panel.h"
+#include "materials/ui/texture_source_list_panel.h"
 #include "models/ui/model_list_panel.h"
 #include "models/ui/model_tree_view.h"
 
@@ -139,6 +142,23 @@ TEST_F(main_window_test, holds_the_nine_dock_windows_by_name)
     EXPECT_NE(scripts->current_script(), nullptr);
     EXPECT_EQ(frame_->find_window("no_such_window"), nullptr);
     EXPECT_THROW(frame_->is_window_shown("no_such_window"), std::invalid_argument);
+}
+
+TEST_F(main_window_test, the_material_and_texture_windows_hold_their_lists_and_panels)
+{
+    auto* materials = dynamic_cast<material_list_panel*>(frame_->find_window("material_list_panel"));
+    ASSERT_NE(materials, nullptr);
+    auto* textures = dynamic_cast<texture_source_list_panel*>(frame_->find_window("texture_source_list_panel"));
+    ASSERT_NE(textures, nullptr);
+    EXPECT_NE(materials->list_box()->list(), nullptr);
+    EXPECT_NE(textures->list_box()->list(), nullptr);
+    // Each class name has its panel already: registering it again is refused.
+    EXPECT_THROW(materials->property_container()->add_panel(materials, "normal_material", false, false),
+                 std::invalid_argument);
+    for (const char* name : {"texture_image", "check_texture", "dot_texture", "lattice_texture", "marble_texture",
+                             "noise_texture", "windy_texture", "wrinkled_texture"})
+        EXPECT_THROW(textures->property_container()->add_panel(textures, name, false, false), std::invalid_argument)
+            << name;
 }
 
 TEST_F(main_window_test, has_the_named_menus_and_view_items_follow_their_windows)

@@ -58,8 +58,16 @@ protected:
             file_paths.pop_front();
             files->SetPath(chosen);
             // The chooser takes the name in the background: a save dialog reports it
-            // once the toolkit has caught up.
-            pump_until([files, chosen] { return files->GetPath() == chosen; }, 2000);
+            // once the toolkit has caught up. A dialog of several files has no
+            // single path to ask for.
+            pump_until(
+                [files, chosen] {
+                    if (!files->HasFlag(wxFD_MULTIPLE)) return files->GetPath() == chosen;
+                    wxArrayString paths;
+                    files->GetPaths(paths);
+                    return paths.size() == 1 && paths[0] == chosen;
+                },
+                2000);
             return wxID_OK;
         }
         if (auto* fonts = dynamic_cast<wxFontDialog*>(dialog)) {

@@ -2,7 +2,7 @@
 // leave and where each drag step puts them.
 #include "core/history.h"
 #include "models/mesh/mesh_topology_fixture.h"
-#include "models/tools/extrusion_editor.h"
+#include "models/tools/extrusion_settings.h"
 #include "support/test_helpers.h"
 
 namespace pelarn::test {
@@ -28,8 +28,8 @@ TEST_F(polygon_mesh_extrude_test, a_cubes_top_face_goes_out_by_a_vector_and_alon
     polygon_mesh* cube = add_mesh(cube_positions(), cube_faces());
     const std::string before = mesh_dump(*cube);
     cube->set_face_select(1, true);  // the top face, z = 1
-    extrusion_editor editor;
-    cube->begin_extrude(editor);
+    extrusion_settings editor;
+    EXPECT_TRUE(cube->begin_extrude(editor));
     editor.move_type = extrusion_move_type::along_drag;
     editor.move_vector = vector(0, 0, 2);
     cube->move_extrusion(editor);
@@ -70,10 +70,10 @@ TEST_F(polygon_mesh_extrude_test, an_open_edge_of_a_quad_grows_a_quad_wound_agai
     polygon_mesh* mesh = add_mesh(grid_positions(1), grid_faces(1));
     ASSERT_EQ(mesh->edges()[0].vertex_indices, (std::array<int, 2>{{0, 1}}));
     mesh->set_edge_select(0, true);
-    extrusion_editor editor;
+    extrusion_settings editor;
     editor.target_type = extrusion_target_type::lines;
     editor.move_along_normal = 1.0f;
-    mesh->begin_extrude(editor);
+    EXPECT_TRUE(mesh->begin_extrude(editor));
     mesh->move_extrusion(editor);
     mesh->end_extrude(editor);
     EXPECT_EQ(mesh->vertex_count(), 6);
@@ -93,7 +93,7 @@ TEST_F(polygon_mesh_extrude_test, a_point_follows_the_drag_in_global_coordinates
     polygon_mesh* mesh = add_mesh(grid_positions(1), grid_faces(1));
     mesh->set_transform_matrix(matrix().rotate_xy(90.0f));
     mesh->set_vertex_select(3, true);
-    extrusion_editor editor;
+    extrusion_settings editor;
     editor.target_type = extrusion_target_type::points;
     editor.move_type = extrusion_move_type::along_drag;
     editor.move_vector = vector(5, 0, 0);
@@ -118,9 +118,9 @@ TEST_F(polygon_mesh_extrude_test, a_bound_mesh_refuses_and_opens_no_edit)
     mesh->set_face_select(0, true);
     hist().clear();
     const std::string before = mesh_dump(*mesh);
-    extrusion_editor editor;
+    extrusion_settings editor;
     editor.move_along_normal = 1.0f;
-    mesh->begin_extrude(editor);
+    EXPECT_FALSE(mesh->begin_extrude(editor));
     mesh->move_extrusion(editor);
     mesh->end_extrude(editor);
     EXPECT_FALSE(mesh->is_editing());

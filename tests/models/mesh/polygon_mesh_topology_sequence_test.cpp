@@ -7,7 +7,7 @@
 #include "core/history.h"
 #include "models/mesh/mesh_topology_fixture.h"
 #include "models/primitive_generators.h"
-#include "models/tools/extrusion_editor.h"
+#include "models/tools/extrusion_settings.h"
 
 namespace pelarn::test {
 namespace {
@@ -68,7 +68,7 @@ void random_operation(polygon_mesh& mesh, model_view& view, std::mt19937& rng)
     case 1: mesh.merge_selected(); break;
     case 2:
     case 3: {
-        extrusion_editor editor;
+        extrusion_settings editor;
         editor.target_type = static_cast<extrusion_target_type>(op == 2 ? 2 : std::uniform_int_distribution<int>(0, 1)(rng));
         editor.move_type = static_cast<extrusion_move_type>(std::uniform_int_distribution<int>(0, 1)(rng));
         mesh.begin_extrude(editor);

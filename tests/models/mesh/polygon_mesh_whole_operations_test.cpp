@@ -242,5 +242,27 @@ TEST_F(polygon_mesh_whole_operations_test, attaching_no_material_keeps_the_faces
     EXPECT_EQ(hist().count(), 0);
 }
 
+TEST_F(polygon_mesh_whole_operations_test, releasing_the_material_clears_only_the_selected_faces)
+{
+    auto* paint = new plain_test_material();
+    doc().add_data(paint);
+    std::vector<face> faces = grid_faces(2);
+    for (face& f : faces) f.material = paint;
+    faces[2].select = true;
+    polygon_mesh* mesh = add_mesh(grid_positions(2), faces);
+    hist().clear();
+    mesh->release_material();
+    EXPECT_EQ(mesh->faces()[2].material, nullptr);
+    EXPECT_EQ(mesh->faces()[0].material, paint);
+    ASSERT_EQ(hist().count(), 1);
+    hist().undo();
+    EXPECT_EQ(mesh->faces()[2].material, paint);
+
+    mesh->set_face_select(2, false);
+    hist().clear();
+    mesh->release_material();
+    EXPECT_EQ(hist().count(), 0) << "no selected face, no step";
+}
+
 } // namespace
 } // namespace pelarn::test

@@ -81,6 +81,7 @@ TEST_F(value_boxes_test, horizontal_false_stacks_the_fields)
         ASSERT_GE(fields.size(), 2u) << i;
         const bool stacked = fields[1]->GetPosition().y > fields[0]->GetPosition().y;
         EXPECT_EQ(stacked, i != 0) << i;
+        EXPECT_EQ(static_cast<number_box*>(fields[0])->GetValue(), wxT("0.000")) << i;
     }
     EXPECT_EQ(child<gui::py_uv_box>(0)->GetName(), wxT("uv_box"));
     EXPECT_EQ(child<gui::py_vector_box>(2)->GetName(), wxT("vector_box"));

@@ -181,6 +181,26 @@ TEST_F(window_base_test, a_handler_deleting_its_own_window_lets_the_later_slots_
     EXPECT_EQ(value("kept['calls'], kept['w'].is_alive"), "[True, False, 'last'] False");
 }
 
+TEST_F(window_base_test, a_handler_deleting_the_parent_of_its_window_lets_the_later_slots_run)
+{
+    ASSERT_FALSE(run("calls = []\n"
+                     "kept['calls'] = calls\n"
+                     "p = panel.new(host)\n"
+                     "w = probe_window.new(p)\n"
+                     "w.connect_poked(lambda x: p.delete())\n"
+                     "w.connect_poked(lambda x: calls.append(x.is_alive))\n"
+                     "w.connect_poked(lambda x: calls.append('last'))\n")
+                     .raised);
+    auto* parent = child<wxPanel>();
+    ASSERT_NE(parent, nullptr);
+    auto* probe = dynamic_cast<probe_window*>(parent->GetChildren()[0]);
+    ASSERT_NE(probe, nullptr);
+    probe->poke();
+    EXPECT_FALSE(parent->IsShown());
+    EXPECT_TRUE(pump_until([this] { return host_->GetChildren().empty(); }));
+    EXPECT_EQ(value("kept['calls']"), "[False, 'last']");
+}
+
 TEST_F(window_base_test, a_deleted_window_fires_nothing_before_it_goes)
 {
     probe_window* w = make_probe();

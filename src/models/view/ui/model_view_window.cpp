@@ -13,10 +13,12 @@
 #include "core/pelarn_config.h"
 #include "model_editors/model_editor.h"
 #include "model_editors/model_editor_manager.h"
+#include "model_editors/region_selection.h"
 #include "models/default_model_view_light.h"
 #include "models/model.h"
 #include "models/model_selection_operations.h"
 #include "models/root_model.h"
+#include "models/model_view_camera.h"
 #include "models/model_view_light.h"
 #include "models/view/model_view_click_info.h"
 #include "models/view/rect_region.h"
@@ -497,10 +499,7 @@ void model_view_window::click_select(const screen_point& point, bool add, object
 
 void model_view_window::select_in_region(const selection_region& region, bool value)
 {
-    const model_editor_manager& manager = model_editor_manager::instance();
-    if (manager.edit_mode() != edit_mode::elements || manager.keeps_selection()) return;
-    for (model* m : model::selections_with_descendants())
-        if (m->ancestor_visible()) m->select_elements_in_region(region, *this, value, manager.selectable_element());
+    pelarn::select_in_region(*this, region, value);
 }
 
 // --- input ---

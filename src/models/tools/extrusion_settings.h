@@ -17,7 +17,7 @@ enum class extrusion_move_type : int {
     along_drag = 1,
 };
 
-class extrusion_editor {
+class extrusion_settings {
 public:
     extrusion_target_type target_type = extrusion_target_type::planes;
     extrusion_move_type move_type = extrusion_move_type::along_normal;

@@ -1,0 +1,16 @@
+#include "model_editors/region_selection.h"
+
+#include "model_editors/model_editor_manager.h"
+#include "models/model.h"
+
+namespace pelarn {
+
+void select_in_region(model_view& view, const selection_region& region, bool value)
+{
+    const model_editor_manager& manager = model_editor_manager::instance();
+    if (manager.edit_mode() != edit_mode::elements || manager.keeps_selection()) return;
+    for (model* m : model::selections_with_descendants())
+        if (m->ancestor_visible()) m->select_elements_in_region(region, view, value, manager.selectable_element());
+}
+
+} // namespace pelarn

@@ -1,0 +1,198 @@
+// The script classes `file_dialog` and `directory_dialog`, answered by a modal
+// hook instead of a user.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <wx/dirdlg.h>
+#include <wx/filedlg.h>
+#include <wx/modalhook.h>
+#include <wx/weakref.h>
+
+#include "python/gui/gui_script_test.h"
+#include "support/test_helpers.h"
+
+namespace pelarn::test {
+
+namespace py_file_dialog_test_detail {
+
+// Answers every file or directory dialog: selects `path` (when set) and returns
+// `answer`; remembers the dialog and its style.
+class dialog_answer : public wxModalDialogHook {
+public:
+    dialog_answer() { Register(); }
+    ~dialog_answer() override { Unregister(); }
+
+    std::string path;
+    int answer = wxID_OK;
+    wxWeakRef<wxDialog> seen;
+    long style = 0;
+    int shown = 0;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        ++shown;
+        seen = dialog;
+        style = dialog->GetWindowStyleFlag();
+        const wxString chosen = wxString::FromUTF8(path.c_str());
+        if (auto* files = dynamic_cast<wxFileDialog*>(dialog)) {
+            if (!path.empty()) {
+                files->SetPath(chosen);
+                // The chooser takes the name in the background.
+                pump_until(
+                    [files, chosen] {
+                        wxArrayString paths;
+                        files->GetPaths(paths);
+                        return !paths.empty() && paths[0] == chosen;
+                    },
+                    2000);
+            }
+        } else if (auto* folders = dynamic_cast<wxDirDialog*>(dialog)) {
+            if (!path.empty()) folders->SetPath(chosen);
+        }
+        return answer;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+} // namespace py_file_dialog_test_detail
+
+using py_file_dialog_test_detail::dialog_answer;
+
+class file_dialog_test : public gui_script_test {
+protected:
+    void SetUp() override
+    {
+        gui_script_test::SetUp();
+        folder_ = make_temp_dir("pelarn-file-dialog");
+        old_directory_ = std::filesystem::current_path();
+    }
+    void TearDown() override
+    {
+        std::filesystem::current_path(old_directory_);
+        std::filesystem::remove_all(folder_);
+        gui_script_test::TearDown();
+    }
+    std::string touch(const std::string& name) const
+    {
+        const std::string path = folder_ + "/" + name;
+        std::ofstream(path) << "x";
+        return path;
+    }
+
+    std::string folder_;
+    std::filesystem::path old_directory_;
+};
+
+TEST_F(file_dialog_test, new_dialogs_read_their_defaults)
+{
+    EXPECT_EQ(value("[(d.title, d.wildcard, d.directory, d.filename, d.path, d.filter_index, d.paths) "
+                    "for d in [file_dialog.new()]]"),
+              "[('Choose a file', '*.*', '', '', '', 0, [])]");
+    EXPECT_EQ(value("[(d.message, d.path) for d in [directory_dialog.new()]]"), "[('Select a directory', '')]");
+    EXPECT_EQ(raised_by("file_dialog()").substr(0, 10), "TypeError:");
+}
+
+// The styles: multiple selection only when asked for, and never for a save dialog.
+struct style_case {
+    const char* arguments;
+    long style;
+};
+
+class file_dialog_style_test : public file_dialog_test, public ::testing::WithParamInterface<style_case> {
+};
+
+TEST_P(file_dialog_style_test, show_modal_shows_the_dialog_with_its_style)
+{
+    dialog_answer answer;
+    answer.answer = wxID_CANCEL;
+    EXPECT_EQ(value(std::string("file_dialog.new(") + GetParam().arguments + ").show_modal()"), "5101");
+    EXPECT_EQ(answer.shown, 1);
+    EXPECT_EQ(answer.style & (wxFD_OPEN | wxFD_SAVE | wxFD_OVERWRITE_PROMPT | wxFD_MULTIPLE | wxFD_CHANGE_DIR),
+              GetParam().style)
+        << GetParam().arguments;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    kinds, file_dialog_style_test,
+    ::testing::Values(style_case{"", wxFD_OPEN | wxFD_CHANGE_DIR},
+                      style_case{"True, True", wxFD_OPEN | wxFD_MULTIPLE | wxFD_CHANGE_DIR},
+                      style_case{"open=False", wxFD_SAVE | wxFD_OVERWRITE_PROMPT | wxFD_CHANGE_DIR},
+                      style_case{"open=False, multiple=True", wxFD_SAVE | wxFD_OVERWRITE_PROMPT | wxFD_CHANGE_DIR}));
+
+TEST_F(file_dialog_test, an_accepted_open_dialog_gives_the_chosen_file)
+{
+    dialog_answer answer;
+    answer.path = touch("chosen.txt");
+    const gui_script_result r = run("d = file_dialog.new()\n"
+                                    "print(d.show_modal() == gui_id.ok, d.filename, d.filenames, d.path == d.paths[0], "
+                                    "d.directory == d.path.rsplit('/', 1)[0], end='')\n");
+    ASSERT_FALSE(r.raised) << r.err;
+    EXPECT_EQ(r.out, "True chosen.txt ['chosen.txt'] True True");
+}
+
+TEST_F(file_dialog_test, a_multiple_selection_dialog_reads_its_first_file_as_the_path)
+{
+    dialog_answer answer;
+    answer.path = touch("first.txt");
+    const gui_script_result r = run("d = file_dialog.new(multiple=True)\n"
+                                    "print(d.show_modal(), d.filename, d.path.endswith('/first.txt'), d.filenames, end='')\n");
+    ASSERT_FALSE(r.raised) << r.err;
+    EXPECT_EQ(r.out, "5100 first.txt True ['first.txt']");
+}
+
+TEST_F(file_dialog_test, presets_are_kept_and_a_kept_dialog_shows_again)
+{
+    dialog_answer answer;
+    answer.answer = wxID_CANCEL;
+    ASSERT_FALSE(run("d = file_dialog.new(open=False)\n"
+                     "d.title = 'Save it'\n"
+                     "d.wildcard = 'Text (*.txt)|*.txt|All (*.*)|*.*'\n"
+                     "d.filter_index = 1\n"
+                     "d.filename = 'out.txt'\n"
+                     "kept['d'] = d\n"
+                     "d.show_modal()")
+                     .raised);
+    wxDialog* first = answer.seen.get();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(value("kept['d'].show_modal(), kept['d'].title, kept['d'].filter_index, kept['d'].filename"),
+              "5101 Save it 1 out.txt");
+    EXPECT_EQ(answer.seen.get(), first);
+    // Dropping the last reference deletes the dialog.
+    ASSERT_FALSE(run("del kept['d']\nimport gc\ngc.collect()").raised);
+    EXPECT_EQ(answer.seen.get(), nullptr);
+}
+
+TEST_F(file_dialog_test, a_directory_dialog_shows_its_message_and_reports_cancel)
+{
+    // GTK reports the folder only once the user confirmed the shown chooser, which a
+    // hook never shows: the answer and the preset message are what can be seen here.
+    dialog_answer answer;
+    answer.answer = wxID_CANCEL;
+    const gui_script_result r = run("d = directory_dialog.new()\n"
+                                    "d.message = 'Where?'\n"
+                                    "print(d.show_modal(), d.message, end='')\n");
+    ASSERT_FALSE(r.raised) << r.err;
+    EXPECT_EQ(r.out, "5101 Where?");
+    EXPECT_EQ(answer.style, wxDD_DEFAULT_STYLE);
+}
+
+// The toolkit takes down every remaining top-level window at exit, dialogs that
+// scripts still hold included.
+TEST_F(file_dialog_test, a_dialog_the_toolkit_destroyed_first_raises_and_is_released_safely)
+{
+    dialog_answer answer;
+    answer.answer = wxID_CANCEL;
+    ASSERT_FALSE(run("kept['d'] = file_dialog.new()\nkept['d'].show_modal()\n"
+                     "kept['f'] = directory_dialog.new()\nkept['f'].show_modal()")
+                     .raised);
+    ASSERT_EQ(answer.shown, 2);
+    delete answer.seen.get();
+    EXPECT_NE(raised_by("kept['f'].path").find("the dialog has been deleted!"), std::string::npos);
+    EXPECT_EQ(value("kept['d'].title"), "Choose a file");
+    EXPECT_FALSE(run("del kept['f']\ndel kept['d']\nimport gc\ngc.collect()").raised);
+}
+
+} // namespace pelarn::test
