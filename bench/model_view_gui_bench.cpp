@@ -32,22 +32,9 @@
 
 namespace {
 
-using bench_clock = std::chrono::steady_clock;
-
-double bench_ms_since(bench_clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(bench_clock::now() - start).count();
-}
-
-// Processor time of the calling thread: the drawing thread's own work (the walk over
-// the mesh and the renderer's vertex stage), which other loads on the machine change
-// less than they change the wall time.
-double bench_thread_ms()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
+using pelarn::bench::bench_clock;
+using pelarn::bench::bench_ms_since;
+using pelarn::bench::bench_thread_ms;
 
 pelarn::polygon_mesh* bench_add_sphere(int div)
 {

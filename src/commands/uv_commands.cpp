@@ -11,15 +11,10 @@
 #include "commands/command_targets.h"
 #include "commands/save_uv_size_dialog.h"
 #include "controls/image_file_dialog.h"
-#include "core/history.h"
-#include "models/model.h"
-#include "models/tools/uv_mover.h"
-#include "models/uv_detachable.h"
-#include "models/uv_editable.h"
-#include "models/uv_movable.h"
 #include "models/view/ui/gl_bitmap.h"
 #include "util/error.h"
 #include "util/string_functions.h"
+#include "uv_editors/uv_operations.h"
 
 namespace pelarn {
 
@@ -29,61 +24,13 @@ const char* const uv_image_wildcard =
     "BITMAP (*.bmp)|*.bmp|GIF (*.gif)|*.gif|JEPG (*.jpg;*.jpeg;*.jpe)|*.jpg;*.jpeg;*.jpe|PNG (*.png)|*.png|"
     "PCX (*.pcx)|*.pcx|TIFF (*.tif;*.tiff)|*.tif;*.tiff";
 
-class unify_uv_mover : public uv_mover {
-public:
-    explicit unify_uv_mover(const uv& target) : target_(target) {}
-    uv moved(const uv&) const override { return target_; }
-
-private:
-    uv target_;
-};
-
 } // namespace
 
-void select_all_uv_command()
-{
-    for (model* m : model::selections_with_descendants())
-        if (auto* editable = dynamic_cast<uv_editable*>(m)) editable->select_all_uvs(true);
-}
+void select_all_uv_command() { select_all_uv(true); }
 
-void unify_uv_command()
-{
-    const std::vector<model*> targets = model::selections_with_descendants();
-    float u = 0.0f;
-    float v = 0.0f;
-    int total = 0;
-    for (model* m : targets) {
-        auto* editable = dynamic_cast<uv_editable*>(m);
-        if (!editable) continue;
-        int count = 0;
-        const uv center = editable->uv_selection_center(true, count);
-        u += center.u * static_cast<float>(count);
-        v += center.v * static_cast<float>(count);
-        total += count;
-    }
-    if (total == 0) return;
-    const unify_uv_mover mover(uv(u / static_cast<float>(total), v / static_cast<float>(total)));
-    history_grouping_scope scope("unify selected uv");
-    for (model* m : targets) {
-        auto* movable = dynamic_cast<uv_movable*>(m);
-        if (!movable || !dynamic_cast<uv_editable*>(m)) continue;
-        movable->begin_uv_move();
-        try {
-            movable->move_uvs(mover, true);
-        } catch (...) {
-            movable->end_uv_move();
-            throw;
-        }
-        movable->end_uv_move();
-    }
-}
+void unify_uv_command() { unify_uv(); }
 
-void detach_uv_command()
-{
-    history_grouping_scope scope("detach selected uv");
-    for (model* m : model::selections_with_descendants())
-        if (auto* detachable = dynamic_cast<uv_detachable*>(m)) detachable->detach_uv();
-}
+void detach_uv_command() { detach_uv(); }
 
 void save_uv_image_command()
 {

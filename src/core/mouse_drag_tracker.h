@@ -91,6 +91,13 @@ public:
         return release(input_of(event));
     }
 
+    // The modifier bits of any event with ShiftDown, ControlDown and AltDown.
+    template <class Event>
+    static int modifiers_of(const Event& e)
+    {
+        return (e.ShiftDown() ? shift_key : 0) | (e.ControlDown() ? ctrl_key : 0) | (e.AltDown() ? alt_key : 0);
+    }
+
     // Back to no buttons, at any time.
     template <class Window>
     void reset(Window* window)
@@ -125,8 +132,7 @@ private:
                                      : 0;
         in.held = (e.LeftIsDown() ? left_pressed : 0) | (e.RightIsDown() ? right_pressed : 0) |
                   (e.MiddleIsDown() ? middle_pressed : 0);
-        in.modifiers = (e.ShiftDown() ? shift_key : 0) | (e.ControlDown() ? ctrl_key : 0) |
-                       (e.AltDown() ? alt_key : 0);
+        in.modifiers = modifiers_of(e);
         return in;
     }
 

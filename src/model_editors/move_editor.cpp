@@ -143,14 +143,4 @@ void move_editor::apply_transform(const matrix& t)
     }
 }
 
-transform_scope::~transform_scope() noexcept(false)
-{
-    // An end that fails while an exception already unwinds must not end the program.
-    try {
-        editor_.end_transform();
-    } catch (...) {
-        if (!std::uncaught_exceptions()) throw;
-    }
-}
-
 } // namespace pelarn

@@ -19,6 +19,7 @@
 #include "core/matrix.h"
 #include "model_editors/model_editor.h"
 #include "model_editors/model_editor_manager.h"
+#include "model_editors/transform_scope.h"
 
 namespace pelarn {
 
@@ -61,20 +62,6 @@ private:
     std::vector<std::pair<model*, matrix>> saved_matrices_;
     // Element mode: the targets that are element-movable and began a move.
     std::vector<model*> element_targets_;
-};
-
-// Runs begin_transform now and end_transform when it leaves scope, also while an
-// exception unwinds: the brackets of the option panels' one-shot operations.
-class transform_scope {
-public:
-    explicit transform_scope(move_editor& editor) : editor_(editor) { editor_.begin_transform(); }
-    // Lets an error of the end through unless another exception is already unwinding.
-    ~transform_scope() noexcept(false);
-    transform_scope(const transform_scope&) = delete;
-    transform_scope& operator=(const transform_scope&) = delete;
-
-private:
-    move_editor& editor_;
 };
 
 } // namespace pelarn

@@ -358,9 +358,9 @@ public:
     const pelarn::skin_table& skin_table() const { return skin_table_; }
 
     // --- skin weight painting (polygon_mesh_skin_weights.cpp) ---
-    void begin_paint(skin_weight_painter& painter) override;
+    void begin_paint(skin_weight_brush& painter) override;
     void paint_weights(const skin_weight_paint_args& args) override;
-    void end_paint(skin_weight_painter& painter) override;
+    void end_paint(skin_weight_brush& painter) override;
     void set_current_joint(pelarn::skeleton* s, int joint_id) override;
     int current_joint() const { return current_joint_; }
     // Sets every stroke target to the mean weight of the vertex's neighbours.

@@ -9,7 +9,7 @@
 #include "models/model_view_services.h"
 #include "models/polygon_mesh.h"
 #include "models/skeleton/skeleton.h"
-#include "models/skin/skin_weight_painter.h"
+#include "models/skin/skin_weight_brush.h"
 
 namespace pelarn {
 
@@ -18,7 +18,7 @@ void polygon_mesh::set_current_joint(pelarn::skeleton* s, int joint_id)
     current_joint_ = s && s == bound_skeleton_ ? joint_id : -1;
 }
 
-void polygon_mesh::begin_paint(skin_weight_painter& painter)
+void polygon_mesh::begin_paint(skin_weight_brush& painter)
 {
     // A stroke left open by a painter that never ended it closes before the next.
     if (painting_joint_ >= 0) end_paint(painter);
@@ -40,7 +40,7 @@ void polygon_mesh::begin_paint(skin_weight_painter& painter)
 
 void polygon_mesh::paint_weights(const skin_weight_paint_args& args)
 {
-    const skin_weight_painter& painter = args.painter;
+    const skin_weight_brush& painter = args.painter;
     const int j = painter.target_joint_id;
     // The stroke's records belong to the joint it began on: a step for another joint
     // paints nothing, and the stroke still ends as one edit.
@@ -66,7 +66,7 @@ void polygon_mesh::paint_weights(const skin_weight_paint_args& args)
     if (painter.paint_type == skin_weight_paint_type::smooth) smooth_skin_weights(j);
 }
 
-void polygon_mesh::end_paint(skin_weight_painter&)
+void polygon_mesh::end_paint(skin_weight_brush&)
 {
     // Closed for the joint the stroke began on, whatever the painter targets now.
     if (painting_joint_ < 0) return;

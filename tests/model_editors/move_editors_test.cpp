@@ -14,6 +14,7 @@
 #include "model_editors/scale_editor.h"
 #include "model_editors/translation_editor.h"
 #include "models/model.h"
+#include "models/root_model.h"
 #include "models/model_selection_operations.h"
 #include "models/root_model.h"
 

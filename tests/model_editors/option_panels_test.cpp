@@ -308,9 +308,11 @@ TEST_F(option_panels_test, the_start_up_registers_the_editors_in_order_with_the_
     std::vector<std::string> names;
     for (model_editor* e : model_editor_manager::instance().editors()) names.push_back(e->name());
     EXPECT_EQ(names, (std::vector<std::string>{"default_model_editor", "primitive_creator", "translation_editor",
-                                               "rotation_editor", "scale_editor", "magnet_editor",
+                                               "rotation_editor", "scale_editor", "magnet_editor", "clay_editor",
                                                "add_vertex_editor", "knife_editor", "extrusion_editor",
-                                               "merge_editor", "advanced_selector"}));
+                                               "merge_editor", "advanced_selector", "uv_map_editor",
+                                               "joint_rotation_editor", "joint_scale_editor", "skin_weight_painter",
+                                               "ik_editor"}));
     EXPECT_EQ(model_editor_manager::instance().current_editor_name(), "primitive_creator");
     EXPECT_NE(dynamic_cast<primitive_creator_panel*>(pane->current()), nullptr);
     // A second call adds nothing twice.

@@ -12,6 +12,7 @@
 #include "core/recording_model_view_drawing.h"
 #include "model_editors/editor_test_fixture.h"
 #include "models/model.h"
+#include "models/model_selection_operations.h"
 #include "models/primitive_generator_factories.h"
 #include "models/root_model.h"
 #include "support/test_helpers.h"

@@ -4,11 +4,16 @@
 
 #include <wx/intl.h>
 #include <wx/panel.h>
+#include <wx/weakref.h>
 
 #include "app/ui/main_window.h"
 #include "model_editors/add_vertex_editor.h"
 #include "model_editors/advanced_selector.h"
+#include "model_editors/clay_editor.h"
 #include "model_editors/extrusion_editor.h"
+#include "model_editors/ik_editor.h"
+#include "model_editors/joint_rotation_editor.h"
+#include "model_editors/joint_scale_editor.h"
 #include "model_editors/knife_editor.h"
 #include "model_editors/magnet_editor.h"
 #include "model_editors/merge_editor.h"
@@ -17,7 +22,9 @@
 #include "model_editors/primitive_creator.h"
 #include "model_editors/rotation_editor.h"
 #include "model_editors/scale_editor.h"
+#include "model_editors/skin_weight_painter.h"
 #include "model_editors/translation_editor.h"
+#include "model_editors/uv_map_editor.h"
 #include "model_editors/ui/model_editor_property_panel.h"
 #include "commands/mesh_commands.h"
 #include "materials/ui/material_list_panel.h"
@@ -32,6 +39,10 @@
 #include "rendering/effects/ui/fog_effect_panel.h"
 #include "rendering/effects/ui/outline_effect_panel.h"
 #include "rendering/ui/rendering_panel.h"
+#include "app/ui/config_panel.h"
+#include "models/view/ui/uv_view_window.h"
+#include "uv_editors/ui/uv_editor_property_panel.h"
+#include "uv_editors/ui/uv_view_panel.h"
 
 namespace pelarn {
 
@@ -91,6 +102,12 @@ main_window* create_main_window()
             add_model_property_panels(*models->property_container());
             set_bind_skin_dialog_factory([](wxWindow* parent) -> wxDialog* { return new bind_skin_dialog(parent); });
             window = models;
+        } else if (std::string(entry.name) == "uv_view_panel") {
+            window = new uv_view_panel(frame);
+        } else if (std::string(entry.name) == "uv_editor_property_panel") {
+            auto* pane = new uv_editor_property_panel(frame);
+            add_uv_editor_panels(*pane);
+            window = pane;
         } else if (std::string(entry.name) == "material_list_panel") {
             auto* materials = new material_list_panel(frame);
             add_material_panels(*materials);
@@ -114,6 +131,15 @@ main_window* create_main_window()
     // So is the model list: keys pressed in the tree reach the view commands.
     if (auto* models = dynamic_cast<model_list_panel*>(frame->find_window("model_list_panel")))
         models->shortcuts().add_child(&views->shortcuts());
+    // Keys pressed in the UV editor window reach the UV view's commands; the mouse
+    // page of the configuration dialog reaches the UV view's picking choice.
+    auto* uv_panel = dynamic_cast<uv_view_panel*>(frame->find_window("uv_view_panel"));
+    if (auto* uv_editors = dynamic_cast<uv_editor_property_panel*>(frame->find_window("uv_editor_property_panel")))
+        if (uv_panel) uv_editors->shortcuts().add_child(&uv_panel->shortcuts());
+    wxWeakRef<uv_view_panel> uv_panel_ref(uv_panel);
+    mouse_config_panel::set_uv_view_finder([uv_panel_ref]() -> uv_view* {
+        return uv_panel_ref ? static_cast<uv_view*>(uv_panel_ref->view()) : nullptr;
+    });
     frame->load_layout();
     // The saved sashes wait for the real size the shown window gives.
     views->restore_split();
@@ -141,11 +167,17 @@ void register_model_editors()
     add("rotation_editor", []() -> model_editor* { return new rotation_editor(); });
     add("scale_editor", []() -> model_editor* { return new scale_editor(); });
     add("magnet_editor", []() -> model_editor* { return new magnet_editor(); });
+    add("clay_editor", []() -> model_editor* { return new clay_editor(); });
     add("add_vertex_editor", []() -> model_editor* { return new add_vertex_editor(); });
     add("knife_editor", []() -> model_editor* { return new knife_editor(); });
     add("extrusion_editor", []() -> model_editor* { return new extrusion_editor(); });
     add("merge_editor", []() -> model_editor* { return new merge_editor(); });
     add("advanced_selector", []() -> model_editor* { return new advanced_selector(); });
+    add("uv_map_editor", []() -> model_editor* { return new uv_map_editor(); });
+    add("joint_rotation_editor", []() -> model_editor* { return new joint_rotation_editor(); });
+    add("joint_scale_editor", []() -> model_editor* { return new joint_scale_editor(); });
+    add("skin_weight_painter", []() -> model_editor* { return new skin_weight_painter(); });
+    add("ik_editor", []() -> model_editor* { return new ik_editor(); });
     editors.set_current_by_name("primitive_creator");
 }
 

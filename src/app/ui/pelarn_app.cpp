@@ -9,6 +9,7 @@
 
 #include "app/application_startup.h"
 #include "app/ui/dock_windows.h"
+#include "uv_editors/uv_editor_manager.h"
 #include "app/ui/error_dialog.h"
 #include "app/ui/language_question.h"
 #include "app/ui/main_window.h"
@@ -130,6 +131,7 @@ bool pelarn_app::OnInit()
         e.Skip();
     });
     register_model_editors();
+    register_uv_editors();
     register_commands();
     document::instance().init();
     try {

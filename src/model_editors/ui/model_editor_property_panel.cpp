@@ -5,14 +5,20 @@
 #include "model_editors/model_editor_manager.h"
 #include "model_editors/ui/add_vertex_editor_panel.h"
 #include "model_editors/ui/advanced_selector_panel.h"
+#include "model_editors/ui/clay_editor_panel.h"
 #include "model_editors/ui/extrusion_editor_panel.h"
+#include "model_editors/ui/ik_editor_panel.h"
+#include "model_editors/ui/joint_rotation_editor_panel.h"
+#include "model_editors/ui/joint_scale_editor_panel.h"
 #include "model_editors/ui/knife_editor_panel.h"
 #include "model_editors/ui/magnet_editor_panel.h"
 #include "model_editors/ui/merge_editor_panel.h"
 #include "model_editors/ui/primitive_creator_panel.h"
 #include "model_editors/ui/rotation_editor_panel.h"
 #include "model_editors/ui/scale_editor_panel.h"
+#include "model_editors/ui/skin_weight_painter_panel.h"
 #include "model_editors/ui/translation_editor_panel.h"
+#include "model_editors/ui/uv_map_editor_panel.h"
 
 namespace pelarn {
 
@@ -40,11 +46,17 @@ void add_model_editor_panels(model_editor_property_panel& pane)
     pane.add_panel(new rotation_editor_panel(&pane), "rotation_editor", false, false);
     pane.add_panel(new scale_editor_panel(&pane), "scale_editor", false, false);
     pane.add_panel(new magnet_editor_panel(&pane), "magnet_editor", false, false);
+    pane.add_panel(new clay_editor_panel(&pane), "clay_editor", false, false);
     pane.add_panel(new add_vertex_editor_panel(&pane), "add_vertex_editor", false, false);
     pane.add_panel(new knife_editor_panel(&pane), "knife_editor", false, false);
     pane.add_panel(new extrusion_editor_panel(&pane), "extrusion_editor", false, false);
     pane.add_panel(new merge_editor_panel(&pane), "merge_editor", false, false);
     pane.add_panel(new advanced_selector_panel(&pane), "advanced_selector", false, false);
+    pane.add_panel(new uv_map_editor_panel(&pane), "uv_map_editor", false, false);
+    pane.add_panel(new joint_rotation_editor_panel(&pane), "joint_rotation_editor", false, false);
+    pane.add_panel(new joint_scale_editor_panel(&pane), "joint_scale_editor", false, false);
+    pane.add_panel(new skin_weight_painter_panel(&pane), "skin_weight_painter", true, true);
+    pane.add_panel(new ik_editor_panel(&pane), "ik_editor", false, false);
 }
 
 } // namespace pelarn

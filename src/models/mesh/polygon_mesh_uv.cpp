@@ -3,6 +3,7 @@
 // picks the corners, the UV editors move them, the mapping editor projects them and
 // detaching pulls selected corners apart.
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "models/model_drawing_colors.h"
@@ -155,7 +156,10 @@ void polygon_mesh::move_uvs(const uv_mover& mover, bool selected_only)
         for (int k = 0; k < f.angle_count; ++k) {
             const uv_point& start = uv_move_records_[4 * i + k];
             if (selected_only && !start.select) continue;
-            f.uv_list[k].uv = mover.moved(start.uv);
+            // A mover that gives no finite uv (a degenerate scale, a NaN from a
+            // script) leaves the uv where it is rather than poisoning it.
+            const uv moved = mover.moved(start.uv);
+            if (std::isfinite(moved.u) && std::isfinite(moved.v)) f.uv_list[k].uv = moved;
         }
     }
     update_positions();

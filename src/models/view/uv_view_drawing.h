@@ -22,6 +22,7 @@ public:
     static constexpr int lines = 1;
     static constexpr int line_loop = 2;
     static constexpr int quads = 7;
+    static constexpr int polygon = 9;
 
     static constexpr int handle_layer = 0;
     static constexpr int point_layer = 2;
@@ -46,6 +47,10 @@ public:
     // The picking names of what follows (layer, the object's id in this pass,
     // element); a null object draws without names. A drawing pass ignores it.
     virtual void set_drawn_object(object* drawn, int element) = 0;
+    // No names for what follows; a drawing pass ignores it.
+    virtual void clear_names() { set_drawn_object(nullptr, 0); }
+    // The stencil test that keeps lower layers on top; a recording context ignores it.
+    virtual void enable_stencil_test(bool enabled) { (void)enabled; }
 
     // Opens a primitive; std::logic_error "already begun" while one is open.
     void begin(int kind);

@@ -23,6 +23,10 @@
 #include "app/ui/dock_windows.h"
 #include "app/ui/modal_answers.h"
 #include "app/ui/pelarn_app.h"
+#include "app/ui/config_panel.h"
+#include "models/view/ui/uv_view_window.h"
+#include "uv_editors/ui/uv_editor_property_panel.h"
+#include "uv_editors/ui/uv_view_panel.h"
 #include "app/ui/progress_dialog.h"
 #include "commands/command_manager.h"
 #include "commands/shortcut_manager.h"
@@ -441,6 +445,35 @@ TEST_F(main_window_test, keys_reach_the_main_shortcuts_but_plain_typing_stays_in
     wxTheApp->SetTopWindow(nullptr);
 }
 
+
+TEST_F(main_window_test, the_uv_windows_are_the_uv_view_panel_and_the_uv_editor_panel_and_reach_each_other)
+{
+    auto* uv_panel = dynamic_cast<uv_view_panel*>(frame_->find_window("uv_view_panel"));
+    ASSERT_NE(uv_panel, nullptr);
+    auto* uv_editors = dynamic_cast<uv_editor_property_panel*>(frame_->find_window("uv_editor_property_panel"));
+    ASSERT_NE(uv_editors, nullptr);
+    // The UV view's commands reach its view through the main window.
+    if (!command_manager::instance().find("uv_view_toggle_grid")) register_commands();
+    const bool grid = uv_panel->view()->grid_shown();
+    command_manager::instance().exec("uv_view_toggle_grid");
+    EXPECT_NE(uv_panel->view()->grid_shown(), grid);
+    // Keys pressed in the UV editor window find the UV view's table: Ctrl+A selects
+    // every uv there, and the editor window has no key of its own.
+    wxKeyEvent key(wxEVT_KEY_DOWN);
+    key.m_keyCode = 'A';
+    key.SetControlDown(true);
+    EXPECT_TRUE(uv_editors->shortcuts().process_key_event(key));
+    // The mouse page of the configuration dialog reaches the UV view's picking.
+    auto* page = new mouse_config_panel(frame_);
+    page->load();
+    page->selection_mode()->SetSelection(1);
+    page->store();
+    EXPECT_FALSE(uv_panel->view()->do_hittest_by_opengl());
+    page->selection_mode()->SetSelection(0);
+    page->store();
+    EXPECT_TRUE(uv_panel->view()->do_hittest_by_opengl());
+    page->Destroy();
+}
 
 TEST_F(main_window_test, script_commands_reach_the_script_panel)
 {

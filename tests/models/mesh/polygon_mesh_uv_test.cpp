@@ -359,6 +359,27 @@ TEST_F(polygon_mesh_uv_test, detaching_pulls_selected_corners_a_quarter_towards_
     EXPECT_EQ(mesh_dump(*mesh), before);
 }
 
+// Gives a uv that is not a number to the corners right of u = 0.5.
+class poisoning_uv_mover : public uv_mover {
+public:
+    uv moved(const uv& start) const override
+    {
+        return start.u > 0.5f ? uv(std::nanf(""), start.v) : uv(start.u + 0.25f, start.v);
+    }
+};
+
+TEST_F(polygon_mesh_uv_test, a_move_that_gives_no_finite_uv_leaves_that_uv_where_it_is)
+{
+    polygon_mesh* mesh = uv_quad();
+    mesh->begin_uv_move();
+    mesh->move_uvs(poisoning_uv_mover(), false);
+    mesh->end_uv_move();
+    EXPECT_UV(uv_at(*mesh, 0, 0), 0.25f, 0);
+    EXPECT_UV(uv_at(*mesh, 0, 1), 1, 0);
+    EXPECT_UV(uv_at(*mesh, 0, 2), 1, 1);
+    EXPECT_UV(uv_at(*mesh, 0, 3), 0.25f, 1);
+}
+
 #undef EXPECT_UV
 
 } // namespace

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "models/skeleton/skeleton_test_fixture.h"
-#include "models/skin/skin_weight_painter.h"
+#include "models/skin/skin_weight_brush.h"
 
 namespace pelarn::test {
 namespace {
@@ -42,7 +42,7 @@ protected:
 
     skeleton* bones = nullptr;
     polygon_mesh* mesh = nullptr;
-    skin_weight_painter painter;
+    skin_weight_brush painter;
 };
 
 TEST_F(skin_weight_paint_test, replace_moves_the_weight_to_the_density_before_normalising)

@@ -364,25 +364,9 @@ void gl_model_view_drawing::reload_names()
     current_element_ = 0;
 }
 
-int gl_model_view_drawing::object_id_of(object* o)
-{
-    if (!o) return 0;
-    const auto it = ids_.find(o);
-    if (it != ids_.end()) return it->second;
-    if (last_id_ == INT_MAX) PELARN_THROW(std::overflow_error, "no more id for drawn objects");
-    ++last_id_;
-    ids_.emplace(o, last_id_);
-    objects_.emplace(last_id_, o);
-    return last_id_;
-}
+int gl_model_view_drawing::object_id_of(object* o) { return ids_.id_of(o); }
 
-object* gl_model_view_drawing::object_of_id(int id) const
-{
-    if (id == 0) return nullptr;
-    const auto it = objects_.find(id);
-    if (it == objects_.end()) PELARN_THROW(std::invalid_argument, "unknown object id");
-    return it->second;
-}
+object* gl_model_view_drawing::object_of_id(int id) const { return ids_.object_of(id); }
 
 void gl_model_view_drawing::set_color(const color_t<float>& c)
 {

@@ -29,6 +29,7 @@
 
 #include "core/model_view_drawing.h"
 #include "core/screen_point.h"
+#include "models/view/drawn_object_ids.h"
 
 namespace pelarn {
 
@@ -121,9 +122,7 @@ private:
     bool picking_ = false;
     screen_point pick_;
     int pick_range_ = 1;
-    std::map<object*, int> ids_;
-    std::map<int, object*> objects_;
-    int last_id_ = 0;
+    drawn_object_ids ids_;
     object* current_object_ = nullptr;
     int current_element_ = 0;
     int layer_ = default_layer;

@@ -63,13 +63,6 @@ color_t<float> view_config_color(const char* key, const color_t<float>& fallback
 
 model_editor* view_current_editor() { return model_editor_manager::instance().current(); }
 
-// The modifier keys of a mouse event, as the tracker numbers them.
-int view_modifiers_of(const wxMouseEvent& e)
-{
-    return (e.ShiftDown() ? mouse_drag_tracker::shift_key : 0) |
-           (e.ControlDown() ? mouse_drag_tracker::ctrl_key : 0) | (e.AltDown() ? mouse_drag_tracker::alt_key : 0);
-}
-
 } // namespace
 
 model_view_window::model_view_window(wxWindow* parent) : shared_gl_window(parent)
@@ -508,7 +501,7 @@ void model_view_window::on_mouse_down(wxMouseEvent& e)
 {
     SetFocus();
     view_windows().current = this;
-    set_held_modifiers(view_modifiers_of(e));
+    set_held_modifiers(mouse_drag_tracker::modifiers_of(e));
     {
         view_handler_scope handling;
         mouse_drag_tracker& t = tracker();
@@ -552,7 +545,7 @@ void model_view_window::on_motion(wxMouseEvent& e)
     vector cursor = unproject(screen_point(e.GetX(), e.GetY()), current_pos());
     if (model_editor_manager::instance().snapping()) cursor = model_editor_manager::instance().snap_to_grid(cursor);
     set_cursor_pos(cursor);
-    set_held_modifiers(view_modifiers_of(e));
+    set_held_modifiers(mouse_drag_tracker::modifiers_of(e));
     mouse_drag_tracker& t = tracker();
     const bool was_dragging = (t.buttons & (mouse_drag_tracker::left_dragging | mouse_drag_tracker::right_dragging |
                                             mouse_drag_tracker::middle_dragging)) != 0;

@@ -5,6 +5,7 @@
 
 #include <GL/gl.h>
 
+#include "materials/shared_texture_hooks.h"
 #include "util/error.h"
 
 namespace pelarn {
@@ -44,7 +45,12 @@ shared_gl_window::shared_gl_window(wxWindow* parent)
     : wxGLCanvas(parent, shared_gl_attributes(), wxID_ANY, wxDefaultPosition, wxDefaultSize,
                  wxFULL_REPAINT_ON_RESIZE, "shared_gl_window")
 {
-    if (!shared_gl_context()) shared_gl_context() = new wxGLContext(this);
+    if (!shared_gl_context()) {
+        shared_gl_context() = new wxGLContext(this);
+        // Image textures reach GL through these while a canvas (and so the context) exists.
+        shared_texture_hooks::instance().install(&shared_gl_window::create_shared_texture,
+                                                 &shared_gl_window::delete_shared_texture);
+    }
     shared_gl_windows().push_back(this);
     Bind(wxEVT_ERASE_BACKGROUND, &shared_gl_window::on_erase_background, this);
 }
@@ -54,6 +60,7 @@ shared_gl_window::~shared_gl_window()
     auto& list = shared_gl_windows();
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
     if (list.empty()) {
+        shared_texture_hooks::instance().uninstall();
         delete shared_gl_context();
         shared_gl_context() = nullptr;
     }

@@ -1,17 +1,17 @@
-#include "models/skin/skin_weight_painter.h"
+#include "models/skin/skin_weight_brush.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace pelarn {
 
-void skin_weight_painter::start_at(double x, double y)
+void skin_weight_brush::start_at(double x, double y)
 {
     previous_x_ = current_x_ = x;
     previous_y_ = current_y_ = y;
 }
 
-void skin_weight_painter::move_to(double x, double y)
+void skin_weight_brush::move_to(double x, double y)
 {
     previous_x_ = current_x_;
     previous_y_ = current_y_;
@@ -19,7 +19,7 @@ void skin_weight_painter::move_to(double x, double y)
     current_y_ = y;
 }
 
-double skin_weight_painter::brush_weight(double x, double y) const
+double skin_weight_brush::brush_weight(double x, double y) const
 {
     const double ex = current_x_ - previous_x_;
     const double ey = current_y_ - previous_y_;

@@ -1,7 +1,11 @@
 // What a weight-painting stroke hands the mesh: the painter's settings and brush,
-// and the view it paints in. The painter tool of the model view keeps one of these
+// and the view it paints in. The weight painter of the model view keeps one of these
 // up to date and passes it to skin_weight_paintable; the mesh reads nothing else of
 // the tool, so the mesh side needs no window.
+//
+// The brush weight is virtual so that the painting tool can answer it by its own
+// rule (a step that did not move weighs nothing there) while the mesh stays unaware
+// of the tool.
 #pragma once
 #include "core/vector.h"
 
@@ -18,9 +22,11 @@ enum class skin_weight_paint_type {
     smooth = 2,
 };
 
-class skin_weight_painter {
+class skin_weight_brush {
 public:
     static constexpr float default_brush_size = 20.0f;
+
+    virtual ~skin_weight_brush() = default;
 
     skin_weight_paint_type paint_type = skin_weight_paint_type::replace;
     float density = 1.0f;
@@ -34,7 +40,7 @@ public:
 
     // 1 on the segment from the previous to the current mouse position, falling
     // linearly to 0 at brush_size pixels from it, 0 beyond.
-    double brush_weight(double x, double y) const;
+    virtual double brush_weight(double x, double y) const;
 
 private:
     double previous_x_ = 0.0;
@@ -46,9 +52,9 @@ private:
 // One drag step: the painter and the view it paints in, with the facts of the view
 // that decide which vertices face away from it.
 struct skin_weight_paint_args {
-    skin_weight_paint_args(skin_weight_painter& painter_, model_view& view_) : painter(painter_), view(view_) {}
+    skin_weight_paint_args(skin_weight_brush& painter_, model_view& view_) : painter(painter_), view(view_) {}
 
-    skin_weight_painter& painter;
+    skin_weight_brush& painter;
     model_view& view;
     // True for a perspective or camera view while "hide_back" is on: vertices that
     // face away from the eye are then left alone.
