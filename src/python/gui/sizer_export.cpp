@@ -26,13 +26,6 @@ namespace sizer_export_detail {
 
 namespace pb = pybind11;
 
-// A Python object for a new script sizer: the object's accessor is then its only owner.
-template <class Proxy>
-Proxy make_proxy(wxSizer* sizer)
-{
-    return Proxy(sizer);
-}
-
 int checked_box_orientation(wxOrientation orient)
 {
     if (orient != wxHORIZONTAL && orient != wxVERTICAL)
@@ -194,7 +187,7 @@ void export_box_sizers(pb::module_& m)
 {
     pb::class_<box_sizer_proxy, sizer_proxy>(m, "box_sizer")
         .def_static("new", [](wxOrientation orient) {
-                        return make_proxy<box_sizer_proxy>(new py_box_sizer(checked_box_orientation(orient)));
+                        return box_sizer_proxy(new py_box_sizer(checked_box_orientation(orient)));
                     },
                     pb::arg("orient"),
                     "Creates a new box sizer. 'orient' is 'orientation.horizontal' or 'orientation.vertical'.")
@@ -207,7 +200,7 @@ void export_box_sizers(pb::module_& m)
         .def_static("new", [](wxOrientation orient, const window_proxy& parent, const std::string& label) {
                         const int o = checked_box_orientation(orient);
                         wxWindow* w = parent.real_window();
-                        return make_proxy<static_box_sizer_proxy>(new py_static_box_sizer(o, w, to_wx_string(label)));
+                        return static_box_sizer_proxy(new py_static_box_sizer(o, w, to_wx_string(label)));
                     },
                     pb::arg("orient"), pb::arg("parent"), pb::arg("label"),
                     "Create a new static box sizer. 'parent' is the parent window of the static box and 'label' is the "
@@ -220,12 +213,12 @@ void define_grid_factories(Class& cls, const char* cols_doc, const char* rows_do
 {
     cls.def_static("new", [](int cols, int vgap, int hgap) {
                        check_grid(cols == 0 ? 1 : 0, cols, vgap, hgap);
-                       return make_proxy<Proxy>(new Sizer(cols, vgap, hgap));
+                       return Proxy(new Sizer(cols, vgap, hgap));
                    },
                    pb::arg("cols"), pb::arg("vgap") = 0, pb::arg("hgap") = 0, cols_doc);
     cls.def_static("new", [](int rows, int cols, int vgap, int hgap) {
                        check_grid(rows, cols, vgap, hgap);
-                       return make_proxy<Proxy>(new Sizer(rows, cols, vgap, hgap));
+                       return Proxy(new Sizer(rows, cols, vgap, hgap));
                    },
                    pb::arg("rows"), pb::arg("cols"), pb::arg("vgap") = 0, pb::arg("hgap") = 0, rows_doc);
 }
