@@ -72,14 +72,42 @@ TEST_F(ik_editor_test, a_drag_with_more_generations_turns_the_whole_chain_toward
 {
     const std::vector<trs_transform> before = joint_transforms(*bones);
     drag(*ik, *view, screen_point(100, 30), screen_point(110, 40), 0, bones, tip_id, 20);
-    // Both joints above the tip turned and the tip came near (10, 10, 0); the root
-    // stays where it is.
-    EXPECT_LT((tip() - vector(10, 10, 0)).length(), 0.2f);
+    // Both joints above the tip turned and brought it to (10, 10, 0), which only a
+    // bent chain reaches; the root stays where it is and the bones keep their length.
+    EXPECT_LE((tip() - vector(10, 10, 0)).length(), 0.01f);
+    EXPECT_NEAR((bones->joints()[1]->pos() - bones->joints()[0]->pos()).length(), 10.0f, 1e-3f);
+    EXPECT_NEAR((tip() - bones->joints()[1]->pos()).length(), 10.0f, 1e-3f);
     EXPECT_NE(bones->joints()[0]->transform(), before[0]);
     EXPECT_NE(bones->joints()[1]->transform(), before[1]);
     EXPECT_TRUE(near_vector(bones->joints()[0]->pos(), vector(0, 0, 0)));
     EXPECT_TRUE(near_vector(ik->current_pos(), tip()));
     EXPECT_EQ(history::instance().count(), 1);
+}
+
+TEST_F(ik_editor_test, a_bent_chain_reaches_the_goal_however_many_motion_steps_the_drag_sends)
+{
+    const std::vector<trs_transform> before = joint_transforms(*bones);
+    // Each motion after the first solves from the pose the last one left; two motions
+    // make the solver do the whole bend in one call. Goals off to both sides and near
+    // the full reach, this one after steps that stretch the chain straight.
+    struct drag_case {
+        screen_point to;
+        vector goal;
+        int steps;
+    };
+    const drag_case cases[] = {
+        {screen_point(110, 40), vector(10, 10, 0), 2},
+        {screen_point(110, 40), vector(10, 10, 0), 10},
+        {screen_point(88, 55), vector(-12, -5, 0), 10},
+        {screen_point(105, 31), vector(5, 19, 0), 5},
+    };
+    for (const drag_case& c : cases) {
+        drag(*ik, *view, screen_point(100, 30), c.to, 0, bones, tip_id, c.steps);
+        EXPECT_LE((tip() - c.goal).length(), 0.01f) << c.goal.x << ' ' << c.goal.y << " in " << c.steps;
+        EXPECT_TRUE(near_vector(bones->joints()[0]->pos(), vector(0, 0, 0)));
+        ASSERT_TRUE(history::instance().undo());
+        EXPECT_TRUE(same_transform_bits(joint_transforms(*bones), before));
+    }
 }
 
 TEST_F(ik_editor_test, a_drag_along_the_handle_x_axis_moves_the_goal_along_it_only)

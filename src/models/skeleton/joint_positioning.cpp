@@ -25,9 +25,36 @@ constexpr float ik_max_angle = 179.99f;
 // Each pass turns a joint by at most this part of its remaining angle.
 constexpr float ik_step_divisor = 10.0f;
 
+// Inverse kinematics goes on past its falling steps when the end is still short of
+// the target: a pass counts only when it brings the end nearer. The step grows after
+// a good pass up to the whole remaining angle and halves after a bad one, which is
+// undone; too small a step, a pass that turns nothing or the pass limit ends it.
+constexpr int ik_refine_max_passes = 2000;
+constexpr float ik_refine_max_factor = 10.0f;
+constexpr float ik_refine_min_factor = 1.0f / 1024.0f;
+constexpr float ik_refine_growth = 1.5f;
+// Damping of the aim correction, as a part of the summed flexibility.
+constexpr float ik_refine_damping = 0.05f;
+
+// The solution of m x = b for a 3x3 matrix given by its rows, by Cramer's rule; b
+// itself when the matrix is singular.
+vector solve_3x3(const vector (&m)[3], const vector& b)
+{
+    const vector c0 = cross_product(m[1], m[2]);
+    const float det = dot_product(m[0], c0);
+    if (!(std::fabs(det) > 0.0f)) return b;
+    const vector c1 = cross_product(m[2], m[0]);
+    const vector c2 = cross_product(m[0], m[1]);
+    // The inverse has the columns c0, c1, c2 over the determinant.
+    return (c0 * b.x + c1 * b.y + c2 * b.z) / det;
+}
+
+// The angle in degrees between two unit vectors. From the sine and the cosine
+// together: acos alone loses small angles to the rounding of the dot product near 1
+// (in float nothing below about 0.02 degrees survives).
 float angle_between_units(const vector& a, const vector& b)
 {
-    return to_degrees(std::acos(std::clamp(dot_product(a, b), -1.0f, 1.0f)));
+    return to_degrees(std::atan2(cross_product(a, b).length(), dot_product(a, b)));
 }
 
 } // namespace joint_positioning_detail
@@ -100,24 +127,27 @@ void joint::move_by_ik(const vector& target, int depth)
     std::vector<quaternion> frames(n);
     std::vector<quaternion> inverse_frames(n);
 
-    for (int k = ik_max_passes; k >= 1; --k) {
-        const vector end = pos();
-        if ((end - target).length() < ik_distance_threshold) break;
+    // One pass: every chain joint turns about its own position towards `goal` by
+    // `factor` tenths of the angle between the end and the goal seen from it, times
+    // its flexibility; angles up to `min_angle` are left alone. Tells whether any joint
+    // turned.
+    const auto turn_pass = [&](const vector& goal, const vector& end, float factor, float min_angle) {
         // Every turn of a pass is taken from the positions at its start, so the result
         // does not depend on the order of the chain.
+        bool any = false;
         for (int i = 0; i < n; ++i) {
             const joint* ji = chain[i];
             const vector p = ji->pos();
-            const vector u = (target - p).get_normalized();
+            const vector u = (goal - p).get_normalized();
             const vector v = (end - p).get_normalized();
             const float theta = angle_between_units(v, u);
             turns[i] = quaternion::identity();
             // An end or target on the joint itself gives no direction to turn in.
-            if (theta > ik_angle_threshold && !u.is_zero() && !v.is_zero()) {
-                const float step = (static_cast<float>(k) / ik_max_passes) * (theta / ik_step_divisor) *
-                                   ji->flexibility_;
+            if (theta > min_angle && !u.is_zero() && !v.is_zero() && ji->flexibility_ != 0.0f) {
+                const float step = factor * (theta / ik_step_divisor) * ji->flexibility_;
                 const vector axis = theta <= ik_max_angle ? cross_product(v, u).get_normalized() : vector::y_dir();
                 turns[i] = quaternion::from_rotation(step, axis);
+                any = true;
             }
             frames[i] = ji->parent_ ? ji->parent_->total_rotation() : quaternion::identity();
             inverse_frames[i] = frames[i].get_inverted();
@@ -127,6 +157,70 @@ void joint::move_by_ik(const vector& target, int depth)
             if (turns[i] == quaternion::identity()) continue;
             joint* ji = chain[i];
             ji->transform_.rotation = inverse_frames[i] * turns[i] * frames[i] * ji->transform_.rotation;
+        }
+        return any;
+    };
+
+    // The first passes turn by a part of the angle that falls from a tenth to a
+    // thousandth, so that the chain eases into its pose.
+    for (int k = ik_max_passes; k >= 1; --k) {
+        const vector end = pos();
+        if ((end - target).length() < ik_distance_threshold) return;
+        turn_pass(target, end, static_cast<float>(k) / ik_max_passes, ik_angle_threshold);
+    }
+
+    // The falling steps can run out short of a goal the chain reaches: when two or
+    // more joints turn, a joint's turn moves the end across its line to the end, and
+    // the errors along those lines (the bend must open or close) shrink only slowly.
+    // So passes go on, each aiming at a corrected goal: the error e becomes y with
+    // A y = e, A = the sum of flexibility times the projection across the line from
+    // each joint to the end (what the turns do to an error, to first order), damped.
+    // Here every angle counts: near a straight chain the end may still be well short
+    // while each joint sees it less than the threshold off the target.
+    vector end = pos();
+    float error = (end - target).length();
+    float factor = ik_refine_max_factor;
+    // A pass towards the corrected goal that turns nothing or does not bring the end
+    // nearer is tried once more towards the target itself before the step halves.
+    bool corrected = true;
+    std::vector<quaternion> saved(n);
+    for (int pass = 0; pass < ik_refine_max_passes && error >= ik_distance_threshold &&
+                       factor >= ik_refine_min_factor;
+         ++pass) {
+        vector a[3];
+        float weight_sum = 0.0f;
+        for (const joint* ji : chain) {
+            const vector r = (end - ji->pos()).get_normalized();
+            const float w = std::max(ji->flexibility_, 0.0f);
+            if (r.is_zero() || w == 0.0f) continue;
+            weight_sum += w;
+            a[0] += (vector::x_dir() - r * r.x) * w;
+            a[1] += (vector::y_dir() - r * r.y) * w;
+            a[2] += (vector::z_dir() - r * r.z) * w;
+        }
+        const float damping = ik_refine_damping * weight_sum;
+        a[0].x += damping;
+        a[1].y += damping;
+        a[2].z += damping;
+        const vector aim = corrected ? end + solve_3x3(a, target - end) : target;
+
+        for (int i = 0; i < n; ++i) saved[i] = chain[i]->transform_.rotation;
+        if (!turn_pass(aim, end, factor, 0.0f)) {
+            if (!corrected) break;
+            corrected = false;
+            continue;
+        }
+        const vector moved = pos();
+        const float moved_error = (moved - target).length();
+        if (moved_error < error) {
+            end = moved;
+            error = moved_error;
+            factor = std::min(factor * ik_refine_growth, ik_refine_max_factor);
+            corrected = true;
+        } else {
+            for (int i = 0; i < n; ++i) chain[i]->transform_.rotation = saved[i];
+            if (!corrected) factor *= 0.5f;
+            corrected = !corrected;
         }
     }
 }

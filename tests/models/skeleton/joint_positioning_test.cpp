@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <random>
 
 #include "models/skeleton/skeleton_test_fixture.h"
 #include "support/test_helpers.h"
@@ -134,6 +135,85 @@ TEST_F(joint_positioning_test, an_unreachable_target_stretches_the_chain_towards
     // Straight along the direction to the target, as long as the chain reaches.
     const vector direction = (target - arm[0]->pos()).get_normalized();
     for (std::size_t i = 1; i < arm.size(); ++i) expect_near(arm[i]->pos(), direction * static_cast<float>(i), 0.02f);
+}
+
+// One call, as the editor's button makes it, reaches any goal the chain can reach,
+// however many joints turn; a goal out of reach leaves the chain stretched straight
+// towards it. Chains of unit bones along x, every joint above the end turning.
+TEST_F(joint_positioning_test, one_ik_call_reaches_reachable_goals_with_one_to_four_turning_joints)
+{
+    struct goal_case {
+        int turning;
+        vector target;
+    };
+    const goal_case cases[] = {
+        // One joint: the goal lies on the sphere its bone sweeps; straight behind too.
+        {1, vector(0.0f, 1.0f, 0.0f)},
+        {1, vector(-0.6f, 0.8f, 0.0f)},
+        {1, vector(0.0f, 0.6f, -0.8f)},
+        {1, vector(-1.0f, 0.0f, 0.0f)},
+        // Two or more: goals around the root, close in and near the full reach.
+        {2, vector(1.0f, 1.0f, 0.0f)},
+        {2, vector(0.5f, -1.2f, 0.4f)},
+        {2, vector(-1.0f, 0.5f, 0.3f)},
+        {2, vector(1.9f, 0.3f, 0.0f)},
+        {3, vector(2.0f, 1.5f, 0.0f)},
+        {3, vector(1.0f, 2.0f, 0.5f)},
+        {3, vector(0.5f, -1.5f, 1.0f)},
+        {3, vector(-1.5f, 0.5f, 0.5f)},
+        {3, vector(2.9f, 0.0f, 0.4f)},
+        {4, vector(3.0f, 2.0f, 0.0f)},
+        {4, vector(-2.0f, 1.0f, 1.0f)},
+        {4, vector(0.5f, 0.5f, 3.5f)},
+        {4, vector(0.3f, 0.2f, 0.1f)},
+        {4, vector(3.9f, 0.2f, 0.1f)},
+    };
+    for (const goal_case& c : cases) {
+        std::vector<joint*> arm = make_arm(c.turning);
+        arm.back()->move_by_ik(c.target, c.turning);
+        const float reached = (arm.back()->pos() - c.target).length();
+        EXPECT_LT(reached, joint::ik_distance_threshold)
+            << c.turning << " joints to " << c.target.x << ' ' << c.target.y << ' ' << c.target.z;
+        EXPECT_EQ(arm[0]->pos(), vector(0, 0, 0));
+        for (std::size_t i = 1; i < arm.size(); ++i)
+            EXPECT_NEAR((arm[i]->pos() - arm[i - 1]->pos()).length(), 1.0f, 1e-4f);
+    }
+
+    for (int turning = 1; turning <= 4; ++turning) {
+        std::vector<joint*> arm = make_arm(turning);
+        const vector target(-3.0f, 4.0f, 12.0f);
+        arm.back()->move_by_ik(target, turning);
+        const vector direction = target.get_normalized();
+        for (std::size_t i = 1; i < arm.size(); ++i)
+            expect_near(arm[i]->pos(), direction * static_cast<float>(i), 0.01f);
+    }
+}
+
+// From a bent pose to another goal inside the reach, with flexibilities that differ
+// from joint to joint: a fixed-seed sweep over chains of two to four turning joints.
+TEST_F(joint_positioning_test, one_ik_call_reaches_goals_from_bent_poses_with_mixed_flexibilities)
+{
+    std::mt19937 generator(20261213u);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    std::uniform_real_distribution<float> flexibility(0.2f, 2.0f);
+    const auto goal_within = [&](float reach) {
+        for (;;) {
+            const vector p(unit(generator), unit(generator), unit(generator));
+            if (p.length() <= 0.99f) return p * reach;
+        }
+    };
+    for (int turning = 2; turning <= 4; ++turning) {
+        for (int trial = 0; trial < 40; ++trial) {
+            std::vector<joint*> arm = make_arm(turning);
+            for (int i = 0; i < turning; ++i) arm[i]->set_flexibility(flexibility(generator));
+            const float reach = static_cast<float>(turning);
+            arm.back()->move_by_ik(goal_within(reach), turning);
+            const vector target = goal_within(reach);
+            arm.back()->move_by_ik(target, turning);
+            EXPECT_LT((arm.back()->pos() - target).length(), joint::ik_distance_threshold)
+                << turning << " joints to " << target.x << ' ' << target.y << ' ' << target.z;
+        }
+    }
 }
 
 TEST_F(joint_positioning_test, ik_changes_nothing_at_the_target_and_never_turns_a_rigid_joint)

@@ -24,6 +24,15 @@ wxGLContext*& shared_gl_context()
     return context;
 }
 
+// The canvas the context was last made current on. A texture made or freed while that
+// canvas draws its frame must not move the context to another canvas, or the rest of
+// the frame would land there.
+shared_gl_window*& shared_gl_last_current()
+{
+    static shared_gl_window* window = nullptr;
+    return window;
+}
+
 wxGLAttributes shared_gl_attributes()
 {
     wxGLAttributes a;
@@ -34,6 +43,8 @@ wxGLAttributes shared_gl_attributes()
 // The context made current on a canvas that can take it, for the texture calls.
 void shared_gl_make_any_current()
 {
+    shared_gl_window* last = shared_gl_last_current();
+    if (last && last->IsShownOnScreen()) return;
     shared_gl_window* w = shared_gl_window::current_shared_gl_window();
     if (!w) PELARN_THROW(std::logic_error, "no shared_gl_window instance exists");
     if (!w->make_current()) PELARN_THROW(std::logic_error, "no shown shared_gl_window to make current");
@@ -59,6 +70,7 @@ shared_gl_window::~shared_gl_window()
 {
     auto& list = shared_gl_windows();
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    if (shared_gl_last_current() == this) shared_gl_last_current() = nullptr;
     if (list.empty()) {
         shared_texture_hooks::instance().uninstall();
         delete shared_gl_context();
@@ -68,7 +80,9 @@ shared_gl_window::~shared_gl_window()
 
 bool shared_gl_window::make_current()
 {
-    return shared_gl_context() && IsShownOnScreen() && SetCurrent(*shared_gl_context());
+    if (!(shared_gl_context() && IsShownOnScreen() && SetCurrent(*shared_gl_context()))) return false;
+    shared_gl_last_current() = this;
+    return true;
 }
 
 const std::vector<shared_gl_window*>& shared_gl_window::instances() { return shared_gl_windows(); }
@@ -107,8 +121,8 @@ void shared_gl_window::set_texture_nearest_filter(unsigned int texture)
 void shared_gl_window::delete_shared_texture(unsigned int texture)
 {
     if (texture == 0 || shared_gl_windows().empty()) return;
-    shared_gl_window* w = current_shared_gl_window();
-    if (!w->make_current()) return;
+    shared_gl_window* last = shared_gl_last_current();
+    if (!(last && last->IsShownOnScreen()) && !current_shared_gl_window()->make_current()) return;
     const GLuint name = texture;
     glDeleteTextures(1, &name);
 }

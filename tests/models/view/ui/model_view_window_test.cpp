@@ -711,3 +711,32 @@ TEST_F(model_view_window_test, the_pick_volume_test_changes_no_gl_pick)
 
 } // namespace
 } // namespace pelarn
+
+namespace pelarn {
+namespace {
+
+// A texture made while one view draws its frame (a textured face met for the first
+// time) must leave the context on that view, or the rest of the frame lands elsewhere.
+TEST_F(model_view_window_test, a_texture_made_mid_frame_keeps_the_context_on_the_drawing_view)
+{
+    model_view_window& last = *views[3];
+    ASSERT_NE(shared_gl_window::current_shared_gl_window(), &last);
+    ASSERT_TRUE(last.make_current());
+    glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    const unsigned char one_pixel[3] = {10, 20, 30};
+    const unsigned int texture = shared_gl_window::create_shared_texture(1, 1, one_pixel);
+    unsigned char centre[3] = {0, 0, 0};
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(side / 2, side / 2, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, centre);
+    EXPECT_EQ(centre[0], 255);
+    EXPECT_EQ(centre[1], 0);
+    EXPECT_EQ(centre[2], 0);
+    shared_gl_window::delete_shared_texture(texture);
+    glReadPixels(side / 2, side / 2, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, centre);
+    EXPECT_EQ(centre[0], 255) << "deleting a texture moved the context";
+}
+
+} // namespace
+} // namespace pelarn
