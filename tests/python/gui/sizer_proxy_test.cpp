@@ -154,9 +154,22 @@ TEST_F(sizer_proxy_test, flags_and_indices_the_toolkit_would_assert_on_raise)
     EXPECT_EQ(raised_by("kept['row'].insert(3, 4, 4)").rfind("IndexError: ", 0), 0u);
     EXPECT_EQ(raised_by("flex_grid_sizer.new(2, 2, 0, 0).add_growable_col(5, 1)").rfind("IndexError: ", 0), 0u);
     EXPECT_EQ(raised_by("grid_sizer.new(0, 0, 0, 0)").rfind("ValueError: ", 0), 0u);
+    EXPECT_EQ(raised_by("grid_sizer.new(2, -1)").rfind("ValueError: ", 0), 0u);
+    EXPECT_EQ(raised_by("kept['row'].set_dimension(0, 0, -5, 10)").rfind("ValueError: ", 0), 0u);
     EXPECT_EQ(value("kept['row'].is_shown(0), kept['grid'].is_shown(1)"), "False False");
     // The refused window can go elsewhere: the failed add left it free.
     ASSERT_FALSE(run("kept['row'].add(kept['b'], 0, align.center_vertical)").raised);
+}
+
+TEST_F(sizer_proxy_test, a_window_takes_only_a_sizer_of_its_own_children)
+{
+    ASSERT_FALSE(run("kept['p'] = panel.new(host)\n"
+                     "kept['q'] = panel.new(host)\n"
+                     "kept['s'] = box_sizer.new(orientation.vertical)\n"
+                     "kept['s'].add(panel.new(kept['q']))\n").raised);
+    EXPECT_EQ(without_source(raised_by("kept['p'].set_sizer(kept['s'])")),
+              "ValueError: a window laid out by the sizer is not a child of the window");
+    EXPECT_EQ(raised_by("kept['q'].set_sizer(kept['s'])"), "");
 }
 
 TEST_F(sizer_proxy_test, out_of_range_and_unknown_items_answer_false)
