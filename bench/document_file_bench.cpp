@@ -6,8 +6,9 @@
 // process held before it, as a multiple of the file size: the goal is at most 3x;
 // "parse_mem_x_file" is the same for the plain parse, "doc_mem_x_file" what the
 // opened document itself holds afterwards (its objects, undo records and caches: the
-// part of the open's peak no reader can save), "save_mem_x_file" the peak of the save
-// beyond what the open document holds.
+// part of the open's peak no reader can save), "doc_bytes_per_model" the same per
+// model of the tree cases, "save_mem_x_file" the peak of the save beyond what the open
+// document holds.
 //
 // The cases: trees of 1,000, 10,000 and 100,000 group models (ten children per
 // group, as a real scene nests) and one mesh of 1,000,000 quads. The files are made
@@ -212,6 +213,7 @@ void open_and_save(benchmark::State& state)
     state.counters["parse_mem_x_file"] = parse_memory / n / file_bytes;
     state.counters["doc_mem_x_file"] = held / n / file_bytes;
     state.counters["save_mem_x_file"] = save_memory / n / file_bytes;
+    if (models > 0) state.counters["doc_bytes_per_model"] = held / n / models;
 }
 
 } // namespace

@@ -176,6 +176,7 @@ document::document() = default;
 document::~document()
 {
     for (auto& relay : relays_) relay.second.disconnect();
+    for (document_data* item : data_) item->relayed_by_document_ = false;
     for (file_handler* h : handlers_) delete h;
 }
 
@@ -227,16 +228,23 @@ void document::on_data_list_changed(const collection_changed_args<document_data*
 {
     for (const auto& change : e.changes()) {
         if (change.is_addition()) {
-            auto& slot = relays_[change.item];
-            slot.disconnect();
-            slot = change.item->property_changed.connect([this](property_event_args a) { relay(std::move(a)); });
+            change.item->relayed_by_document_ = true;
+            if (change.item->property_changed.is_made()) relay_made_signal(*change.item);
         } else {
+            change.item->relayed_by_document_ = false;
             const auto it = relays_.find(change.item);
             if (it == relays_.end()) continue;
             it->second.disconnect();
             relays_.erase(it);
         }
     }
+}
+
+void document::relay_made_signal(document_data& item)
+{
+    auto& slot = relays_[&item];
+    slot.disconnect();
+    slot = item.property_changed.connect([this](property_event_args a) { relay(std::move(a)); });
 }
 
 void document::relay(property_event_args e)

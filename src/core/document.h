@@ -89,11 +89,14 @@ public:
 private:
     friend void detail::link_document_and_history();
     friend class document_backup;
+    friend class item_property_signal;
     document();
     event_args args() { return event_args(this); }
     void on_data_list_changed(const collection_changed_args<document_data*>& e);
     void on_history_changed(event_args);
     void relay(property_event_args e);
+    // Connects the relay of an item the document holds whose signal was just made.
+    void relay_made_signal(document_data& item);
 
     std::vector<document_data*> data_;
     // Every undoable setter asks `contains`: keep that constant-time.
@@ -105,6 +108,8 @@ private:
     bool modified_ = false;
     int recent_file_count_ = 8;
     std::deque<std::string> recent_;
+    // The relay slots of the items that hold one: those whose signal is made (see
+    // item_property_signal). The others' events are relayed directly.
     std::map<document_data*, boost::signals2::connection> relays_;
 };
 

@@ -36,7 +36,7 @@ void set_document_data_id_counter(unsigned int value)
 document_data::document_data() : id_(next_id()) {}
 
 document_data::document_data(const document_data& other)
-    : object(other), id_(next_id()), name_(other.name_), select_(other.select_)
+    : object(other), id_(next_id()), select_(other.select_), name_(other.name_)
 {
 }
 
@@ -73,6 +73,32 @@ bool document_data::is_in_document() const
 {
     if (dynamic_cast<const static_object*>(this)) return true;
     return document::instance().contains(const_cast<document_data*>(this));
+}
+
+void item_property_signal::make()
+{
+    signal_type& made_signal = made();
+    if (property_signal* class_signal = owner_.class_property_signal())
+        made_signal.connect([class_signal](property_event_args e) { (*class_signal)(std::move(e)); });
+    if (owner_.relayed_by_document_) document::instance().relay_made_signal(owner_);
+}
+
+void item_property_signal::operator()(property_event_args e) const
+{
+    if (signal_type* made_signal = signal()) {
+        (*made_signal)(std::move(e));
+        return;
+    }
+    if (property_signal* class_signal = owner_.class_property_signal()) {
+        if (!owner_.relayed_by_document_) {
+            (*class_signal)(std::move(e));
+            return;
+        }
+        (*class_signal)(e);
+    }
+    // Asked after the class-wide listeners ran: one of them may have taken the item
+    // out of the document, which cuts the relay as it cuts a slot.
+    if (owner_.relayed_by_document_) document::instance().relay(std::move(e));
 }
 
 void document_data::raise_property_changed(const std::string& name, boost::any old_value, boost::any new_value)

@@ -6,12 +6,61 @@
 #include <boost/any.hpp>
 
 #include "core/event_args.h"
+#include "core/lazy_signal.h"
 #include "core/object.h"
 #include "core/value_rule.h"
 
 namespace pelarn {
 
+class document;
+class document_data;
 class document_serializer;
+
+// The property-changed signal of one item. Every event of an item is heard by up to
+// two listeners that are not the item's own: the class-wide signal of its family
+// (every model's events repeat in `model::model_property_changed`, first of all) and
+// the document's `data_property_changed` while the document holds the item. Most
+// items of a large document have no listener besides these, so the boost signal is
+// made on the first connection only (see lazy_signal.h) and an event reaches those two
+// directly until then. Once made, the two are slots of it, connected where they
+// always were - the class-wide one first, the document's when the document takes the
+// item - so the order in which listeners hear an event stays what it would have been.
+class item_property_signal : private lazy_signal<void(property_event_args)> {
+    using base = lazy_signal<void(property_event_args)>;
+
+public:
+    using base::signal_type;
+    using base::slot_type;
+    using base::num_slots;
+    using base::empty;
+    using base::disconnect_all_slots;
+    using base::is_made;
+
+    explicit item_property_signal(document_data& owner) : owner_(owner) {}
+
+    template <class... Slot>
+    boost::signals2::connection connect(Slot&&... slot)
+    {
+        if (!is_made()) make();
+        return made().connect(std::forward<Slot>(slot)...);
+    }
+
+    void operator()(property_event_args e) const;
+
+    // For code written against property_signal: makes the signal, whose slots then
+    // include the class-wide and document listeners, so firing it directly delivers
+    // what firing this does.
+    operator signal_type&()
+    {
+        if (!is_made()) make();
+        return made();
+    }
+
+private:
+    void make();
+
+    document_data& owner_;
+};
 
 class document_data : public object {
 public:
@@ -45,9 +94,13 @@ public:
         return property_changed.connect([handler, member](property_event_args e) { (handler->*member)(std::move(e)); });
     }
 
-    property_signal property_changed;
+    item_property_signal property_changed{*this};
 
 protected:
+    // The class-wide signal that hears every event of this item before its own
+    // listeners do; null when its family has none.
+    virtual property_signal* class_property_signal() const { return nullptr; }
+
     // The property-setter protocol: nothing for an equal value; a property record
     // when the item is in the document; store; fire with both values. A value that
     // is not finite, or that `rule` refuses, is refused with std::invalid_argument
@@ -58,9 +111,16 @@ protected:
                       value_rule<Value> rule = nullptr);
 
 private:
+    friend class document;
+    friend class item_property_signal;
+
+    // The flags beside the id, where they take no room of their own.
     int id_;
-    std::string name_ = "no name";
     bool select_ = false;
+    // The document relays this item's events to `data_property_changed`: it holds the
+    // item. Set and cleared by the document only.
+    bool relayed_by_document_ = false;
+    std::string name_ = "no name";
 };
 
 } // namespace pelarn

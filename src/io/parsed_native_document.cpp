@@ -1,7 +1,9 @@
 #include "io/parsed_native_document.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <stdexcept>
-#include <unordered_set>
 #include <utility>
 
 #include "core/object.h"
@@ -66,10 +68,27 @@ std::vector<document_node> parsed_native_document::top_elements() const
     return nodes;
 }
 
+document_node parsed_native_document::top_element(std::size_t i) const
+{
+    return document_node::top(*tree_, top_elements_.at(i));
+}
+
 document_node parsed_native_document::find_object(const std::string& id) const
 {
-    const auto it = objects_.find(id);
-    return it == objects_.end() ? document_node() : document_node::top(*tree_, it->second);
+    const int index = object_index(id);
+    return index < 0 ? document_node() : object_at(index);
+}
+
+int parsed_native_document::object_index(std::string_view id) const
+{
+    const auto it = std::lower_bound(objects_.begin(), objects_.end(), id,
+                                     [](const object_entry& e, std::string_view key) { return e.id < key; });
+    return it == objects_.end() || it->id != id ? -1 : static_cast<int>(it - objects_.begin());
+}
+
+document_node parsed_native_document::object_at(int index) const
+{
+    return document_node::top(*tree_, objects_.at(static_cast<std::size_t>(index)).element);
 }
 
 // Validation applies the schema to elements of the document's namespace only; a
@@ -92,11 +111,22 @@ void parsed_native_document::index_objects()
         if (tree.kind(e) != xml_tree::node_kind::element) continue;
         top_elements_.push_back(e);
         if (tree.name_id(e) != object_name) continue;
-        const std::string id(tree.attribute(e, id_name));
-        // The schema types ids as unique already; this keeps the index sound without it.
-        if (!id.empty() && !objects_.emplace(id, e).second)
-            PELARN_THROW(std::runtime_error, "object id \"" + id + "\" appears twice in \"" + source_name_ + "\"");
+        const std::string_view id = tree.attribute(e, id_name);
+        if (!id.empty()) objects_.push_back({id, e});
     }
+    // Stable: objects of one id stay in file order.
+    std::stable_sort(objects_.begin(), objects_.end(),
+                     [](const object_entry& a, const object_entry& b) { return a.id < b.id; });
+    // The schema types ids as unique already; this keeps the index sound without it.
+    // Named is the id whose second element comes first in the file.
+    const object_entry* repeated = nullptr;
+    for (std::size_t i = 1; i < objects_.size(); ++i) {
+        if (objects_[i].id == objects_[i - 1].id && (!repeated || objects_[i].element < repeated->element))
+            repeated = &objects_[i];
+    }
+    if (repeated)
+        PELARN_THROW(std::runtime_error, "object id \"" + std::string(repeated->id) + "\" appears twice in \"" +
+                                             source_name_ + "\"");
 }
 
 xml_tree::index parsed_native_document::subtree_end(xml_tree::index top) const
@@ -123,68 +153,77 @@ void parsed_native_document::check_reflists() const
 
 // Loading an object reads its references, which load their targets in turn; a
 // cycle among them would never end. Walks the graph of loadable objects without
-// recursion and measures its longest chain on the way.
+// recursion and measures its longest chain on the way. Objects are known by their
+// numbers here (see object_index), so the graph takes a few bytes an object.
 void parsed_native_document::check_reference_cycles() const
 {
     const xml_tree& tree = *tree_;
     const xml_tree::index reference_name = tree.find_name(document_file::reference_tag);
     const xml_tree::index refitem_name = tree.find_name(document_file::refitem_tag);
+    const std::size_t count = objects_.size();
+    constexpr std::uint32_t nobody = UINT32_MAX;
 
-    // Each object's targets once, in the order of their first reference: a mesh
-    // names its material once per face.
-    std::map<std::string, std::vector<std::string>> edges;
-    std::unordered_set<std::string> seen;
-    for (const auto& [id, element] : objects_) {
+    // Each loadable object's targets once, in the order of their first reference (a
+    // mesh names its material once per face): targets[first_target[i] ..
+    // first_target[i + 1]). Objects that load nothing have no targets and end a chain.
+    std::vector<bool> loadable(count);
+    std::vector<std::uint32_t> first_target(count + 1);
+    std::vector<std::uint32_t> targets;
+    std::vector<std::uint32_t> seen_by(count, nobody);
+    for (std::size_t i = 0; i < count; ++i) {
+        first_target[i] = static_cast<std::uint32_t>(targets.size());
+        const xml_tree::index element = objects_[i].element;
         if (!has_factory(tree, element)) continue;
-        std::vector<std::string>& targets = edges[id];
-        seen.clear();
+        loadable[i] = true;
         for (xml_tree::index n = element + 1, end = subtree_end(element); n < end; ++n) {
             const xml_tree::index name = tree.name_id(n);
             if (name == xml_tree::none || (name != reference_name && name != refitem_name)) continue;
-            std::string target = tree.text(n);
-            if (target == document_file::null_text || !objects_.count(target)) continue;
-            if (seen.insert(target).second) targets.push_back(std::move(target));
+            const std::string target = tree.text(n);
+            if (target == document_file::null_text) continue;
+            const int t = object_index(target);
+            if (t < 0 || seen_by[static_cast<std::size_t>(t)] == i) continue;
+            seen_by[static_cast<std::size_t>(t)] = static_cast<std::uint32_t>(i);
+            targets.push_back(static_cast<std::uint32_t>(t));
         }
     }
-    enum class state { unseen, open, done };
-    std::map<std::string, state> states;
-    std::map<std::string, int> depth; // the longest chain starting at an object
-    for (const auto& start : edges) {
-        if (states[start.first] != state::unseen) continue;
-        // Each frame: an object and the index of its next target to visit.
-        std::vector<std::pair<const std::string*, std::size_t>> stack{{&start.first, 0}};
-        states[start.first] = state::open;
+    first_target[count] = static_cast<std::uint32_t>(targets.size());
+    std::vector<std::uint32_t>().swap(seen_by);
+
+    enum class state : std::uint8_t { unseen, open, done };
+    std::vector<state> states(count, state::unseen);
+    std::vector<int> depth(count, 0);  // the longest chain starting at an object
+    const auto cycle_through = [&](std::uint32_t object) {
+        PELARN_THROW(std::runtime_error, "reference cycle through object \"" + std::string(objects_[object].id) +
+                                             "\" in \"" + source_name_ + "\"");
+    };
+    const auto too_deep = [&] {
+        PELARN_THROW(std::runtime_error, "references nested too deeply in \"" + source_name_ + "\"");
+    };
+    // Each frame: an object and the position of its next target to visit.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> stack;
+    for (std::uint32_t start = 0; start < count; ++start) {
+        if (!loadable[start] || states[start] != state::unseen) continue;
+        stack.assign(1, {start, first_target[start]});
+        states[start] = state::open;
         while (!stack.empty()) {
-            auto& [id, next] = stack.back();
-            const auto found = edges.find(*id);
-            const std::vector<std::string>* targets = found == edges.end() ? nullptr : &found->second;
-            if (targets && next < targets->size()) {
-                const std::string& target = (*targets)[next++];
-                // Targets that load nothing end a chain.
-                if (!edges.count(target)) continue;
-                state& s = states[target];
-                if (s == state::open)
-                    PELARN_THROW(std::runtime_error,
-                                 "reference cycle through object \"" + target + "\" in \"" + source_name_ + "\"");
-                if (s == state::unseen) {
-                    s = state::open;
-                    stack.emplace_back(&edges.find(target)->first, 0);
-                    if (static_cast<int>(stack.size()) > max_reference_depth)
-                        PELARN_THROW(std::runtime_error,
-                                     "references nested too deeply in \"" + source_name_ + "\"");
+            auto& [object, next] = stack.back();
+            if (next < first_target[object + 1]) {
+                const std::uint32_t target = targets[next++];
+                if (!loadable[target]) continue;
+                if (states[target] == state::open) cycle_through(target);
+                if (states[target] == state::unseen) {
+                    states[target] = state::open;
+                    stack.emplace_back(target, first_target[target]);
+                    if (static_cast<int>(stack.size()) > max_reference_depth) too_deep();
                 }
                 continue;
             }
             int longest = 0;
-            if (targets)
-                for (const std::string& target : *targets) {
-                    const auto d = depth.find(target);
-                    if (d != depth.end() && d->second > longest) longest = d->second;
-                }
-            depth[*id] = longest + 1;
-            if (longest + 1 > max_reference_depth)
-                PELARN_THROW(std::runtime_error, "references nested too deeply in \"" + source_name_ + "\"");
-            states[*id] = state::done;
+            for (std::uint32_t k = first_target[object]; k < first_target[object + 1]; ++k)
+                longest = std::max(longest, depth[targets[k]]);
+            depth[object] = longest + 1;
+            if (longest + 1 > max_reference_depth) too_deep();
+            states[object] = state::done;
             stack.pop_back();
         }
     }

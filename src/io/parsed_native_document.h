@@ -6,9 +6,10 @@
 // The file is read into a compact xml_tree rather than a DOM: a DOM of a document
 // takes about twenty times the file's size, the tree a little more than the file.
 #pragma once
-#include <map>
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "io/document_node.h"
@@ -31,9 +32,16 @@ public:
 
     // The static-object and object elements in file order.
     std::vector<document_node> top_elements() const;
+    std::size_t top_element_count() const { return top_elements_.size(); }
+    document_node top_element(std::size_t i) const;
     // The object element with the id, or a null node.
     document_node find_object(const std::string& id) const;
     int object_count() const { return static_cast<int>(objects_.size()); }
+    // Objects are also numbered 0 .. object_count() - 1 (in the order of their ids),
+    // so that a reader can keep what it made of each in an array: the number of the
+    // object with the id, or -1.
+    int object_index(std::string_view id) const;
+    document_node object_at(int index) const;
 
 private:
     parsed_native_document(xml_tree tree, const std::string& source_name);
@@ -45,11 +53,17 @@ private:
     // The end of a top-level element's subtree: its last descendant + 1.
     xml_tree::index subtree_end(xml_tree::index top) const;
 
+    struct object_entry {
+        std::string_view id;  // the attribute's text, held by the tree
+        xml_tree::index element;
+    };
+
     // Held apart, so that nodes handed out stay valid when this moves.
     std::unique_ptr<xml_tree> tree_;
     std::string source_name_;
     std::vector<xml_tree::index> top_elements_;
-    std::map<std::string, xml_tree::index> objects_;
+    // Sorted by id: an index of 24 bytes an object, where a map of strings took 90.
+    std::vector<object_entry> objects_;
 };
 
 } // namespace pelarn

@@ -145,7 +145,10 @@ void pelarn_file_handler::load_parsed(const parsed_native_document& parsed)
     loading_ = &parsed;
     total_ = parsed.object_count();
     count_ = 0;
-    for (const document_node& e : parsed.top_elements()) {
+    loaded_objects_.assign(static_cast<std::size_t>(total_), nullptr);
+    object_states_.assign(static_cast<std::size_t>(total_), object_state::unread);
+    for (std::size_t i = 0, n = parsed.top_element_count(); i < n; ++i) {
+        const document_node e = parsed.top_element(i);
         if (e.has_tag(parsed_native_document::static_object_tag)) {
             // A static object this program does not have is skipped.
             const std::string name = e.attribute(document_file::name_attribute);
@@ -162,34 +165,42 @@ void pelarn_file_handler::load_parsed(const parsed_native_document& parsed)
 void pelarn_file_handler::reset_load_state()
 {
     loading_ = nullptr;
-    id_map_.clear();
-    ids_being_read_.clear();
+    std::vector<document_data*>().swap(loaded_objects_);
+    std::vector<object_state>().swap(object_states_);
+    missing_ids_.clear();
     importing_ = false;
 }
 
 document_data* pelarn_file_handler::resolve_id(const std::string& id)
 {
-    const auto known = id_map_.find(id);
-    if (known != id_map_.end()) return known->second;
-    const document_node e = loading_ ? loading_->find_object(id) : document_node();
-    if (!e) {
+    if (!loading_) return nullptr;
+    const int index = loading_->object_index(id);
+    if (index < 0) {
         // Read as null, as ever; said once per id.
-        if (loading_) warn("a reference to \"" + id + "\", which no object of the file has, is left empty");
-        id_map_[id] = nullptr;
+        if (missing_ids_.insert(id).second)
+            warn("a reference to \"" + id + "\", which no object of the file has, is left empty");
         return nullptr;
     }
-    return load_object(e);
+    return load_object_at(index);
 }
 
 document_data* pelarn_file_handler::load_object(const document_node& element)
 {
     const std::string id = element.attribute(document_file::id_attribute);
-    if (id.empty()) return nullptr;
-    const auto known = id_map_.find(id);
-    if (known != id_map_.end()) return known->second;
+    if (id.empty() || !loading_) return nullptr;
+    const int index = loading_->object_index(id);
+    return index < 0 ? nullptr : load_object_at(index);
+}
+
+document_data* pelarn_file_handler::load_object_at(int index)
+{
+    const auto i = static_cast<std::size_t>(index);
+    if (object_states_[i] == object_state::read) return loaded_objects_[i];
+    const document_node element = loading_->object_at(index);
+    const std::string id = element.attribute(document_file::id_attribute);
     // The cycle check of the parsed file keeps this from happening; the guard keeps
     // a missed cycle from recursing without end.
-    if (ids_being_read_.count(id))
+    if (object_states_[i] == object_state::being_read)
         PELARN_THROW(std::runtime_error, "reference cycle through object \"" + id + "\"");
 
     // Classes this program does not know, abstract classes and classes that are no
@@ -201,20 +212,20 @@ document_data* pelarn_file_handler::load_object(const document_node& element)
     if (!data) {
         warn("object \"" + id + "\" of class \"" + class_name + "\" is left out: " +
              (record ? "the class makes no document objects" : "this program does not know the class"));
-        id_map_[id] = nullptr;
+        object_states_[i] = object_state::read;
         return nullptr;
     }
     document::instance().add_data(data);
     created.release();
 
-    ids_being_read_.insert(id);
+    object_states_[i] = object_state::being_read;
     document_serializer serializer(element, this, false);
     data->serialize(serializer);
-    ids_being_read_.erase(id);
 
     report_progress(100);
     ++count_;
-    id_map_[id] = data;
+    loaded_objects_[i] = data;
+    object_states_[i] = object_state::read;
     return data;
 }
 

@@ -4,7 +4,6 @@
 // then creates the objects by class name, resolving references by the file's ids
 // and loading a referenced object early when a reference meets it first.
 #pragma once
-#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -66,10 +65,20 @@ private:
     std::string prepared_path_;
     std::unique_ptr<parsed_native_document> prepared_;
 
-    // State of the load under way; reset when it ends.
+    enum class object_state : unsigned char { unread, being_read, read };
+
+    // The object of the file's object number `index` (see parsed_native_document),
+    // made on first use.
+    document_data* load_object_at(int index);
+
+    // State of the load under way; reset when it ends. What each object of the file
+    // became (null for one that loads nothing) is kept by its number: a few bytes an
+    // object, where a map by id took a hundred.
     const parsed_native_document* loading_ = nullptr;
-    std::map<std::string, document_data*> id_map_;
-    std::set<std::string> ids_being_read_;
+    std::vector<document_data*> loaded_objects_;
+    std::vector<object_state> object_states_;
+    // Referenced ids no object of the file has, each warned about once.
+    std::set<std::string> missing_ids_;
     bool importing_ = false;
     int count_ = 0;
     int total_ = 0;

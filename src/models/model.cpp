@@ -23,20 +23,18 @@ property_signal model::model_property_changed;
 
 model::model()
 {
-    connect_signals();
+    listen_to_document();
 }
 
 model::model(const model& other)
     : document_data(other), visible_(other.visible_), expand_(other.expand_),
-      transform_matrix_(other.globalization_matrix_), globalization_matrix_(other.globalization_matrix_),
-      localization_matrix_(other.localization_matrix_)
+      transform_matrix_(other.globalization_matrix_), globalization_matrix_(other.globalization_matrix_)
 {
-    connect_signals();
+    listen_to_document();
 }
 
 model::~model()
 {
-    connections_.disconnect_all();
     for (model* child : children_) {
         child->parent_ = nullptr;
         child->prev_sibling_ = nullptr;
@@ -48,12 +46,8 @@ model::~model()
     unlink_silently();
 }
 
-void model::connect_signals()
+void model::listen_to_document()
 {
-    // First listener of the model's own events, so the class-wide signal hears every
-    // event before anyone else can react to it.
-    connections_.add(property_changed.connect([](property_event_args e) { model_property_changed(std::move(e)); }));
-
     // One listener for all models, not one per model: the document announces a clear
     // as one event holding every item, which a listener per model would walk once
     // per model.
@@ -306,7 +300,7 @@ void model::insert_child(int index, model* child)
     children_.insert(children_.begin() + index, child);
 
     // Keeps the child's place in global space.
-    child->apply_transform_matrix(localization_matrix_ * free_matrix);
+    child->apply_transform_matrix(localization_matrix() * free_matrix);
     if (is_in_document()) history::instance().add(new model_child_memento(child, this, index, true, free_matrix));
     fire_children_changed(child, index, -1);
 }
@@ -390,7 +384,7 @@ void model::apply_transform_matrix(const matrix& m)
 void model::set_globalization_matrix(const matrix& g)
 {
     if (!g.is_regular()) PELARN_THROW(std::invalid_argument, "not a regular matrix");
-    set_transform_matrix(parent_ ? parent_->localization_matrix_ * g : g);
+    set_transform_matrix(parent_ ? parent_->localization_matrix() * g : g);
 }
 
 void model::set_localization_matrix(const matrix& l)
@@ -408,11 +402,9 @@ void model::recompute_matrices()
 void model::update_own_matrices()
 {
     const matrix old_global = globalization_matrix_;
-    const matrix old_local = localization_matrix_;
     globalization_matrix_ = parent_ ? parent_->globalization_matrix_ * transform_matrix_ : transform_matrix_;
-    localization_matrix_ = globalization_matrix_.get_inverted();
     raise_property_changed("globalize_matrix", old_global, globalization_matrix_);
-    raise_property_changed("localize_matrix", old_local, localization_matrix_);
+    raise_property_changed("localize_matrix", old_global.get_inverted(), localization_matrix());
 }
 
 // --- class-wide ---

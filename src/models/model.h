@@ -8,6 +8,7 @@
 
 #include "core/document_data.h"
 #include "core/event_args.h"
+#include "core/lazy_signal.h"
 #include "core/matrix.h"
 #include "core/screen_point.h"
 #include "core/vector.h"
@@ -115,7 +116,7 @@ public:
     void set_transform_matrix(const matrix& m);
     matrix globalization_matrix() const { return globalization_matrix_; }
     void set_globalization_matrix(const matrix& g);
-    matrix localization_matrix() const { return localization_matrix_; }
+    matrix localization_matrix() const { return globalization_matrix_.get_inverted(); }
     void set_localization_matrix(const matrix& l);
 
     bool is_being_edited() const { return being_edited_; }
@@ -136,16 +137,21 @@ public:
     static std::vector<model*> selections_with_descendants();
 
     // Fired when this model gains or loses a child; the sender is this model (model*).
-    collection_signal<model*> children_changed;
+    // Made on the first connection: most models are never listened to one by one.
+    lazy_signal<void(const collection_changed_args<model*>&)> children_changed;
     // Fired after every insertion or removal of a child anywhere.
     static collection_signal<model*> tree_changed;
     // Every property event of every model, fired again.
     static property_signal model_property_changed;
 
+protected:
+    // Every model's events are heard first by `model_property_changed`.
+    property_signal* class_property_signal() const override { return &model_property_changed; }
+
 private:
     friend class model_child_memento;
 
-    void connect_signals();
+    static void listen_to_document();
     // Stores a local matrix without the regularity check: the conversions that keep a
     // model in place while it is linked or unlinked, and their undo, multiply regular
     // matrices, whose product only fails the check by rounding of tiny scales.
@@ -162,11 +168,11 @@ private:
     std::vector<model*> children_;
     bool visible_ = true;
     bool expand_ = true;
-    matrix transform_matrix_;
-    matrix globalization_matrix_;
-    matrix localization_matrix_;
     bool being_edited_ = false;
-    disconnector connections_;
+    matrix transform_matrix_;
+    // The localization matrix is its inverse, worked out when asked: a document holds
+    // many more models than any edit asks for this matrix.
+    matrix globalization_matrix_;
 };
 
 // The union of the boxes of all models of the tree that have elements; six zeros when

@@ -10,6 +10,7 @@
 #include <OpenEXR/ImfVersion.h>
 #include <OpenEXR/ImfThreading.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -23,6 +24,9 @@ namespace {
 
 // The longest attribute or type name the format allows (with its long-names flag).
 constexpr std::size_t max_attribute_name_length = 255;
+
+// Rows read at once: one or two compression blocks of the usual codecs (16 or 32 rows).
+constexpr int exr_read_band_rows = 32;
 
 // The library checks every header it reads against these before it allocates
 // anything for the image, so a damaged size cannot make it reserve gigabytes.
@@ -119,14 +123,23 @@ void exr_file::read(const std::string& path, hdri& image)
             const int w = static_cast<int>(width);
             const int h = static_cast<int>(height);
             image.resize(w, h);
-            std::vector<Imf::Rgba> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-            // The library addresses pixel (x, y) of the data window at base + x + y * w.
-            const std::ptrdiff_t corner = static_cast<std::ptrdiff_t>(window.min.x)
-                + static_cast<std::ptrdiff_t>(window.min.y) * static_cast<std::ptrdiff_t>(w);
-            in.setFrameBuffer(pixels.data() - corner, 1, static_cast<std::size_t>(w));
-            in.readPixels(window.min.y, window.max.y);
+            // Read in bands of rows, so that the half-float pixels never take a
+            // second copy of the whole picture.
+            const int band = std::min(h, exr_read_band_rows);
+            std::vector<Imf::Rgba> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(band));
             color_t<float>* out = image.data();
-            for (const Imf::Rgba& p : pixels) *out++ = color_t<float>(p.r, p.g, p.b);
+            for (int first = 0; first < h; first += band) {
+                const int rows = std::min(band, h - first);
+                const int top = window.min.y + first;
+                // The library addresses pixel (x, y) of the data window at base + x + y * w.
+                const std::ptrdiff_t corner = static_cast<std::ptrdiff_t>(window.min.x)
+                    + static_cast<std::ptrdiff_t>(top) * static_cast<std::ptrdiff_t>(w);
+                in.setFrameBuffer(pixels.data() - corner, 1, static_cast<std::size_t>(w));
+                in.readPixels(top, top + rows - 1);
+                const Imf::Rgba* p = pixels.data();
+                for (std::size_t i = 0, n = static_cast<std::size_t>(w) * static_cast<std::size_t>(rows); i < n; ++i, ++p)
+                    *out++ = color_t<float>(p->r, p->g, p->b);
+            }
         }
     } catch (const std::exception&) {
         image.clear();

@@ -398,11 +398,12 @@ void pelarn_renderer::load_image_beside(const std::string& path)
         image_ = hdri(within.x, within.y);
         return;
     }
-    // Into a copy: a file that fails halfway leaves the current picture.
+    // Into the raw image, which the caller sets from the picture afterwards anyway:
+    // a file that fails halfway leaves the current picture, and no third image of
+    // the picture's size is held while it is read.
     try {
-        hdri loaded;
-        loaded.load(path);
-        image_ = loaded;
+        raw_image_.load(path);
+        image_.swap(raw_image_);
     } catch (const std::exception&) {
         // A missing or unreadable picture keeps the current one.
     }

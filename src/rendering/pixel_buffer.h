@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstddef>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include <wx/gdicmn.h>
@@ -52,12 +53,25 @@ public:
     void resize(int w, int h)
     {
         const std::size_t count = checked_count(w, h);
-        std::vector<T>(count).swap(pixels_);
+        // A buffer of the same count is cleared in place: a new one beside the old
+        // would hold both for a moment (an open resizes every image to its size).
+        if (count == pixels_.size())
+            std::fill(pixels_.begin(), pixels_.end(), T());
+        else
+            std::vector<T>(count).swap(pixels_);
         width_ = w;
         height_ = h;
     }
 
     void clear() { resize(0, 0); }
+
+    // Exchanges pictures without copying pixels.
+    void swap(pixel_buffer& other) noexcept
+    {
+        pixels_.swap(other.pixels_);
+        std::swap(width_, other.width_);
+        std::swap(height_, other.height_);
+    }
 
     // Resizes and keeps the picture by bilinear resampling, without a half-pixel
     // offset: new pixel (i, j) samples the old image at (i * sx, j * sy).

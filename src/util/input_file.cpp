@@ -1,5 +1,6 @@
 #include "util/input_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -42,28 +43,52 @@ void require_regular_file(const std::string& path, std::uint64_t max_size, const
     check_input_file_status(info, path, max_size, what);
 }
 
-std::string read_regular_file(const std::string& path, std::uint64_t max_size, const std::string& what)
+checked_input_file::checked_input_file(const std::string& path, std::uint64_t max_size, const std::string& what)
+    : path_(path), what_(what)
 {
     // Not blocking: opening a pipe for reading would otherwise wait for a writer.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) refuse_input_file(path, what, std::strerror(errno));
-    struct closer {
-        int fd;
-        ~closer() { ::close(fd); }
-    } close_at_end{fd};
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd_ < 0) refuse_input_file(path, what, std::strerror(errno));
     struct stat info {};
-    if (::fstat(fd, &info) != 0) refuse_input_file(path, what, std::strerror(errno));
-    check_input_file_status(info, path, max_size, what);
-    std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
+    try {
+        if (::fstat(fd_, &info) != 0) refuse_input_file(path, what, std::strerror(errno));
+        check_input_file_status(info, path, max_size, what);
+    } catch (...) {
+        ::close(fd_);
+        throw;
+    }
+    size_ = static_cast<std::uint64_t>(info.st_size);
+}
+
+checked_input_file::~checked_input_file()
+{
+    ::close(fd_);
+}
+
+std::size_t checked_input_file::read(char* buffer, std::size_t count)
+{
+    // Never past the size that was checked, however the file grows meanwhile.
+    count = static_cast<std::size_t>(std::min<std::uint64_t>(count, size_ - position_));
+    if (count == 0) return 0;
+    for (;;) {
+        const ssize_t n = ::read(fd_, buffer, count);
+        if (n >= 0) {
+            position_ += static_cast<std::uint64_t>(n);
+            return static_cast<std::size_t>(n);
+        }
+        if (errno != EINTR) refuse_input_file(path_, what_, std::strerror(errno));
+    }
+}
+
+std::string read_regular_file(const std::string& path, std::uint64_t max_size, const std::string& what)
+{
+    checked_input_file file(path, max_size, what);
+    std::string bytes(static_cast<std::size_t>(file.size()), '\0');
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::read(fd, &bytes[done], bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            refuse_input_file(path, what, std::strerror(errno));
-        }
+        const std::size_t n = file.read(&bytes[done], bytes.size() - done);
         if (n == 0) break;  // the file shrank while it was read
-        done += static_cast<std::size_t>(n);
+        done += n;
     }
     bytes.resize(done);
     return bytes;

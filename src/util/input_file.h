@@ -3,6 +3,7 @@
 // be read until memory runs out or block for ever) and not larger than the limit of
 // its kind (a 2 GB file is no document, however sparse).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -17,8 +18,31 @@ constexpr std::uint64_t max_image_file_size = 512ull * 1024 * 1024;
 // no regular file, or one larger than `max_size` bytes.
 void require_regular_file(const std::string& path, std::uint64_t max_size, const std::string& what);
 
-// The whole file, after the checks above (made on the opened file, so that nothing
-// can be swapped in between).
+// A file opened and then checked as above (on the opened file, so that nothing can
+// be swapped in between), read in pieces by readers that need not hold all of it.
+class checked_input_file {
+public:
+    // std::runtime_error as require_regular_file, or with the reason it cannot be opened.
+    checked_input_file(const std::string& path, std::uint64_t max_size, const std::string& what);
+    ~checked_input_file();
+    checked_input_file(const checked_input_file&) = delete;
+    checked_input_file& operator=(const checked_input_file&) = delete;
+
+    // The size when it was opened.
+    std::uint64_t size() const { return size_; }
+    // Up to `count` bytes into `buffer`; 0 at the end, which is the checked size at
+    // the latest. std::runtime_error with the system's reason when reading fails.
+    std::size_t read(char* buffer, std::size_t count);
+
+private:
+    std::string path_;
+    std::string what_;
+    int fd_ = -1;
+    std::uint64_t size_ = 0;
+    std::uint64_t position_ = 0;
+};
+
+// The whole file, after the checks above.
 std::string read_regular_file(const std::string& path, std::uint64_t max_size, const std::string& what);
 
 } // namespace pelarn

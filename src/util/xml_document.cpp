@@ -2,7 +2,6 @@
 
 #include "util/atomic_file_writer.h"
 #include "util/error.h"
-#include "util/input_file.h"
 #include "util/xml_reader_setup.h"
 #include "util/xml_string.h"
 
@@ -11,7 +10,6 @@
 
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/framework/MemBufFormatTarget.hpp>
-#include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/XMLUni.hpp>
@@ -60,25 +58,26 @@ xml_document::xml_document(const std::string& namespace_uri, const std::string& 
 
 xml_document xml_document::read_file(const std::string& path, const xml_schema* schema, namespaces processing)
 {
-    return read_memory(read_regular_file(path, max_document_file_size, "file"), path, schema, processing);
+    const auto source = xml_reader_setup::file_input(path);
+    return read_source(*source, path, schema, processing);
 }
 
 xml_document xml_document::read_memory(const std::string& bytes, const std::string& source_name,
                                        const xml_schema* schema, namespaces processing)
 {
+    const auto source = xml_reader_setup::memory_input(bytes, source_name);
+    return read_source(*source, source_name, schema, processing);
+}
+
+xml_document xml_document::read_source(const InputSource& source, const std::string& source_name,
+                                       const xml_schema* schema, namespaces processing)
+{
     xml_reader_setup::require_schema_file(schema);
     // Declared before the parser, which refers to them until it is destroyed.
     xml_reader_setup::reader_guards guards(source_name, schema);
-    const xml_string system_id(source_name);
     XercesDOMParser parser;
     xml_reader_setup::configure(parser, guards, schema, processing == namespaces::on);
-    xml_reader_setup::run_parse(guards.errors, [&] {
-        MemBufInputSource source(reinterpret_cast<const XMLByte*>(bytes.data()), bytes.size(), system_id.c_str(),
-                                 false);
-        // The parser reads the bytes where they are, instead of a copy of them all.
-        source.setCopyBufToStream(false);
-        parser.parse(source);
-    });
+    xml_reader_setup::run_parse(guards.errors, [&] { parser.parse(source); });
     DOMDocument* document = parser.adoptDocument();
     if (!document || !document->getDocumentElement()) {
         if (document) document->release();

@@ -19,6 +19,7 @@ XERCES_CPP_NAMESPACE_BEGIN
 class DOMDocument;
 class DOMElement;
 class DOMNode;
+class InputSource;
 XERCES_CPP_NAMESPACE_END
 
 namespace pelarn {
@@ -64,6 +65,8 @@ public:
 
 private:
     explicit xml_document(xercesc::DOMDocument* document) : document_(document) {}
+    static xml_document read_source(const xercesc::InputSource& source, const std::string& source_name,
+                                    const xml_schema* schema, namespaces processing);
 
     xercesc::DOMDocument* document_ = nullptr;
 };

@@ -7,6 +7,8 @@
 
 #include <xercesc/dom/DOMException.hpp>
 #include <xercesc/framework/LocalFileInputSource.hpp>
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/util/BinInputStream.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/sax/SAXException.hpp>
 #include <xercesc/sax/SAXParseException.hpp>
@@ -17,6 +19,7 @@
 #include <xercesc/util/XMLUni.hpp>
 
 #include "util/error.h"
+#include "util/input_file.h"
 #include "util/xml_string.h"
 
 namespace pelarn::xml_reader_setup {
@@ -35,7 +38,54 @@ std::string position_text(const std::string& source, XMLFileLoc line, XMLFileLoc
     return "\"" + source + "\" at line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
+// Reads a checked file in pieces for the parser, which deletes the stream.
+class checked_file_stream : public xercesc::BinInputStream {
+public:
+    explicit checked_file_stream(checked_input_file& file) : file_(file) {}
+
+    XMLFilePos curPos() const override { return position_; }
+    XMLSize_t readBytes(XMLByte* const to, const XMLSize_t max_to_read) override
+    {
+        const std::size_t n = file_.read(reinterpret_cast<char*>(to), max_to_read);
+        position_ += n;
+        return n;
+    }
+    const XMLCh* getContentType() const override { return nullptr; }
+
+private:
+    checked_input_file& file_;
+    XMLFilePos position_ = 0;
+};
+
+class checked_file_source : public xercesc::InputSource {
+public:
+    explicit checked_file_source(const std::string& path)
+        : InputSource(xml_string(path).c_str()), file_(path, max_document_file_size, "file")
+    {
+    }
+
+    xercesc::BinInputStream* makeStream() const override { return new checked_file_stream(file_); }
+
+private:
+    // The parser asks for the stream through a const source.
+    mutable checked_input_file file_;
+};
+
 } // namespace
+
+std::unique_ptr<xercesc::InputSource> file_input(const std::string& path)
+{
+    return std::make_unique<checked_file_source>(path);
+}
+
+std::unique_ptr<xercesc::InputSource> memory_input(const std::string& bytes, const std::string& source_name)
+{
+    auto source = std::make_unique<xercesc::MemBufInputSource>(reinterpret_cast<const XMLByte*>(bytes.data()),
+                                                               bytes.size(), xml_string(source_name).c_str(), false);
+    // The parser reads the bytes where they are, instead of a copy of them all.
+    source->setCopyBufToStream(false);
+    return source;
+}
 
 void error_collector::record_message(const std::string& message)
 {

@@ -6,6 +6,7 @@
 // "XML error in \"<source>\" at line L, column C: <reason>".
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <xercesc/sax/ErrorHandler.hpp>
@@ -15,6 +16,7 @@
 #include "util/xml_document.h"
 
 XERCES_CPP_NAMESPACE_BEGIN
+class InputSource;
 class XercesDOMParser;
 class SAX2XMLReaderImpl;
 XERCES_CPP_NAMESPACE_END
@@ -68,6 +70,13 @@ void require_schema_file(const xml_schema* schema);
 void configure(xercesc::XercesDOMParser& parser, reader_guards& guards, const xml_schema* schema, bool namespaces);
 // Namespaces are always on: the streaming reader serves documents only.
 void configure(xercesc::SAX2XMLReaderImpl& reader, reader_guards& guards, const xml_schema* schema);
+
+// The inputs of a parse. A file is opened and checked as input_file.h says (those
+// refusals are thrown here, before any parse) and then read in pieces, so that a
+// parse never holds a copy of the whole file. Bytes in memory are read where they
+// are; `source_name` names them in messages.
+std::unique_ptr<xercesc::InputSource> file_input(const std::string& path);
+std::unique_ptr<xercesc::InputSource> memory_input(const std::string& bytes, const std::string& source_name);
 
 // Runs `parse`, records the library's own exceptions (which are no standard
 // exceptions) as the first error, and throws std::runtime_error with the first

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include <xercesc/dom/DOMException.hpp>
-#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/sax/InputSource.hpp>
 #include <xercesc/sax2/Attributes.hpp>
 #include <xercesc/sax2/DefaultHandler.hpp>
 #include <xercesc/parsers/SAX2XMLReaderImpl.hpp>
@@ -12,7 +12,6 @@
 #include <xercesc/util/XMLUni.hpp>
 
 #include "util/error.h"
-#include "util/input_file.h"
 #include "util/xml_reader_setup.h"
 #include "util/xml_string.h"
 
@@ -145,28 +144,29 @@ public:
 
 xml_tree xml_tree::read_file(const std::string& path, const xml_schema* schema)
 {
-    return read_memory(read_regular_file(path, max_document_file_size, "file"), path, schema);
+    const auto source = xml_reader_setup::file_input(path);
+    return read_source(*source, path, schema);
 }
 
 xml_tree xml_tree::read_memory(const std::string& bytes, const std::string& source_name, const xml_schema* schema)
+{
+    const auto source = xml_reader_setup::memory_input(bytes, source_name);
+    return read_source(*source, source_name, schema);
+}
+
+xml_tree xml_tree::read_source(const xercesc::InputSource& source, const std::string& source_name,
+                               const xml_schema* schema)
 {
     xml_reader_setup::require_schema_file(schema);
     // Declared before the reader, which refers to them until it is destroyed.
     xml_reader_setup::reader_guards guards(source_name, schema);
     xml_tree tree;
     builder events(tree);
-    const xml_string system_id(source_name);
     const auto reader = std::make_unique<xml_tree_reader>();
     xml_reader_setup::configure(*reader, guards, schema);
     reader->setContentHandler(&events);
     reader->setLexicalHandler(&events);
-    xml_reader_setup::run_parse(guards.errors, [&] {
-        xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(bytes.data()), bytes.size(),
-                                          system_id.c_str(), false);
-        // The parser reads the bytes where they are, instead of a copy of them all.
-        source.setCopyBufToStream(false);
-        reader->parse(source);
-    });
+    xml_reader_setup::run_parse(guards.errors, [&] { reader->parse(source); });
     if (tree.size() == 0) PELARN_THROW(std::runtime_error, "XML error in \"" + source_name + "\": no root element");
     return tree;
 }

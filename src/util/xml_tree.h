@@ -22,6 +22,10 @@
 #include "util/xml_document.h"
 #include "util/xml_tree_storage.h"
 
+XERCES_CPP_NAMESPACE_BEGIN
+class InputSource;
+XERCES_CPP_NAMESPACE_END
+
 namespace pelarn {
 
 class xml_tree {
@@ -32,7 +36,7 @@ public:
 
     // Reads a file with the hardened reader set-up (see xml_reader_setup), valid
     // against the schema when one is given; std::runtime_error as xml_document's
-    // reader. The file's bytes are released before this returns.
+    // reader. The file is read in pieces: the tree is all the reading holds.
     static xml_tree read_file(const std::string& path, const xml_schema* schema);
     static xml_tree read_memory(const std::string& bytes, const std::string& source_name,
                                 const xml_schema* schema);
@@ -71,6 +75,9 @@ public:
     class builder;
 
 private:
+    static xml_tree read_source(const xercesc::InputSource& source, const std::string& source_name,
+                                const xml_schema* schema);
+
     struct node {
         // The element's name id, or the kind for other nodes, and whether the node
         // has children, packed in one word (see the flags in the source).

@@ -148,5 +148,116 @@ TEST_F(document_data_test, a_throwing_listener_stops_the_event_after_the_value_i
     EXPECT_EQ(hist().count(), 1);
 }
 
+// Who hears one event of an item, in order: its own listeners and the document's relay.
+class listener_order_test : public core_test {
+protected:
+    void SetUp() override
+    {
+        core_test::SetUp();
+        relay_ = doc().data_property_changed.connect([this](property_event_args) { heard.push_back("document"); });
+    }
+    boost::signals2::connection listen(document_data& item, const std::string& who)
+    {
+        return item.property_changed.connect([this, who](property_event_args) { heard.push_back(who); });
+    }
+
+    std::vector<std::string> heard;
+
+private:
+    boost::signals2::scoped_connection relay_;
+};
+
+TEST_F(listener_order_test, an_item_nobody_listens_to_reaches_the_document_while_it_holds_it)
+{
+    auto* item = new test_item;
+    EXPECT_EQ(item->property_changed.num_slots(), 0u);
+    item->set_value(1.0f);
+    EXPECT_TRUE(heard.empty());
+    doc().add_data(item);
+    item->set_value(2.0f);
+    EXPECT_EQ(heard, (std::vector<std::string>{"document"}));
+    // Unrecorded, so that no undo record owns the item meanwhile.
+    history_suspend_scope suspended;
+    doc().remove_data(item);
+    item->set_value(3.0f);
+    EXPECT_EQ(heard, (std::vector<std::string>{"document"}));
+    doc().add_data(item);
+    item->set_value(4.0f);
+    EXPECT_EQ(heard, (std::vector<std::string>{"document", "document"}));
+}
+
+TEST_F(listener_order_test, listeners_from_before_the_document_took_the_item_hear_before_it)
+{
+    auto* item = new test_item;
+    const boost::signals2::scoped_connection before = listen(*item, "before");
+    doc().add_data(item);
+    const boost::signals2::scoped_connection after = listen(*item, "after");
+    item->set_value(1.0f);
+    EXPECT_EQ(heard, (std::vector<std::string>{"before", "document", "after"}));
+}
+
+TEST_F(listener_order_test, the_first_listener_of_an_item_in_the_document_hears_after_the_document)
+{
+    auto* item = new test_item;
+    doc().add_data(item);
+    item->set_value(1.0f);
+    const boost::signals2::scoped_connection first = listen(*item, "first");
+    item->set_value(2.0f);
+    EXPECT_EQ(heard, (std::vector<std::string>{"document", "document", "first"}));
+}
+
+TEST_F(listener_order_test, an_item_taken_back_is_relayed_after_its_listeners)
+{
+    auto* item = new test_item;
+    doc().add_data(item);
+    const boost::signals2::scoped_connection own = listen(*item, "own");
+    history_suspend_scope suspended;
+    doc().remove_data(item);
+    doc().add_data(item);
+    item->set_value(1.0f);
+    EXPECT_EQ(heard, (std::vector<std::string>{"own", "document"}));
+}
+
+TEST_F(listener_order_test, a_listener_may_take_the_item_out_of_the_document_during_an_event)
+{
+    auto* item = new test_item;
+    doc().add_data(item);
+    const boost::signals2::scoped_connection remover =
+        item->property_changed.connect([this, item](property_event_args) {
+            heard.push_back("remover");
+            history_suspend_scope suspended;
+            doc().remove_data(item);
+        });
+    item->set_value(1.0f);
+    // The relay came first; the item is out for the next event.
+    EXPECT_EQ(heard, (std::vector<std::string>{"document", "remover"}));
+    EXPECT_FALSE(item->is_in_document());
+    delete item;
+}
+
+TEST_F(listener_order_test, code_written_for_the_plain_signal_type_delivers_the_same)
+{
+    auto* item = new test_item;
+    doc().add_data(item);
+    property_signal& plain = item->property_changed;
+    const boost::signals2::scoped_connection own =
+        plain.connect([this](property_event_args) { heard.push_back("own"); });
+    plain(property_event_args(static_cast<document_data*>(item), "value"));
+    item->set_value(1.0f);
+    EXPECT_EQ(heard, (std::vector<std::string>{"document", "own", "document", "own"}));
+}
+
+TEST_F(listener_order_test, a_copy_starts_without_the_listeners_of_its_source)
+{
+    test_item source;
+    const boost::signals2::scoped_connection own = listen(source, "source");
+    EXPECT_EQ(source.property_changed.num_slots(), 1u);
+    test_item copy(source);
+    EXPECT_EQ(copy.property_changed.num_slots(), 0u);
+    EXPECT_TRUE(copy.property_changed.empty());
+    copy.set_value(5.0f);
+    EXPECT_TRUE(heard.empty());
+}
+
 } // namespace
 } // namespace pelarn::test

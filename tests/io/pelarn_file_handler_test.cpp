@@ -364,6 +364,38 @@ TEST_F(pelarn_file_handler_test, reference_chains_have_a_depth_limit)
     EXPECT_TRUE(document::instance().data_list().empty());
 }
 
+TEST_F(pelarn_file_handler_test, of_two_reference_cycles_the_one_reached_from_the_first_id_is_named)
+{
+    const auto object = [](const std::string& id, const std::string& partner) {
+        return "<object classname=\"io_node\" id=\"" + id + "\"><reference name=\"partner\">" + partner +
+               "</reference></object>\n";
+    };
+    // Ids are taken in their text order ("a..." first), not in file order.
+    write_text_file(path("cycles.pelarn"), "<?xml version=\"1.0\"?>\n<pelarn-document xmlns=\"urn:pelarn:document\">\n" +
+                                               object("b1", "b2") + object("b2", "b1") + object("a2", "a1") +
+                                               object("a1", "a2") + "</pelarn-document>\n");
+    expect_failure([&] { handler_.load(path("cycles.pelarn"), false); }, "reference cycle through object \"a1\"");
+    EXPECT_TRUE(document::instance().data_list().empty());
+}
+
+TEST_F(pelarn_file_handler_test, objects_referred_to_from_many_places_load_once)
+{
+    // Every node names the last one; the last one names the first.
+    std::string text = "<?xml version=\"1.0\"?>\n<pelarn-document xmlns=\"urn:pelarn:document\">\n";
+    for (int i = 1; i <= 5; ++i)
+        text += "<object classname=\"io_node\" id=\"n" + std::to_string(i) + "\"><reference name=\"partner\">" +
+                (i < 5 ? "n5" : "nowhere") + "</reference></object>\n";
+    write_text_file(path("shared.pelarn"), text + "</pelarn-document>\n");
+    handler_.load(path("shared.pelarn"), false);
+    ASSERT_EQ(document::instance().data_list().size(), 5u);
+    // The shared target n5 loads when the first reference meets it, second of all.
+    for (int i = 0; i < 5; ++i) {
+        if (i == 1) continue;
+        EXPECT_EQ(nth<io_node>(i)->partner, nth<io_node>(1)) << i;
+    }
+    EXPECT_EQ(nth<io_node>(1)->partner, nullptr);
+}
+
 // --- saving ---
 
 TEST_F(pelarn_file_handler_test, a_failed_save_keeps_the_old_file)

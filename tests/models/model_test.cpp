@@ -159,6 +159,63 @@ TEST_F(model_base_test, property_events_reach_the_class_wide_signal_and_the_docu
     EXPECT_EQ(relayed, std::vector<std::string>{"name"});
 }
 
+TEST_F(model_base_test, the_class_wide_signal_hears_first_whenever_the_model_got_its_listeners)
+{
+    std::vector<std::string> heard;
+    const boost::signals2::scoped_connection class_wide =
+        model::model_property_changed.connect([&](property_event_args) { heard.push_back("class"); });
+    const boost::signals2::scoped_connection relay =
+        doc().data_property_changed.connect([&](property_event_args) { heard.push_back("document"); });
+    const auto listen = [&](model& m, const std::string& who) {
+        return boost::signals2::scoped_connection(
+            m.property_changed.connect([&heard, who](property_event_args) { heard.push_back(who); }));
+    };
+
+    auto* free_first = new group_model();
+    const auto before = listen(*free_first, "own");
+    doc().add_data(free_first);
+    free_first->set_visible(false);
+    EXPECT_EQ(heard, (std::vector<std::string>{"class", "own", "document"}));
+
+    model* listened_later = add_group("later", root());
+    heard.clear();
+    listened_later->set_visible(false);
+    const auto after = listen(*listened_later, "own");
+    listened_later->set_visible(true);
+    EXPECT_EQ(heard, (std::vector<std::string>{"class", "document", "class", "document", "own"}));
+}
+
+TEST_F(model_base_test, the_children_signal_is_made_by_its_first_listener_and_serves_the_plain_signal_type)
+{
+    model* a = add_group("a", root());
+    EXPECT_EQ(a->children_changed.num_slots(), 0u);
+    add_group("first", a);  // nobody listens: nothing to tell
+    collection_signal<model*>& plain = a->children_changed;
+    std::vector<std::string> added;
+    const boost::signals2::scoped_connection c = plain.connect(
+        [&](const collection_changed_args<model*>& e) { added.push_back(item_name(e.changes().at(0).item)); });
+    EXPECT_EQ(a->children_changed.num_slots(), 1u);
+    add_group("second", a);
+    EXPECT_EQ(added, std::vector<std::string>{"second"});
+}
+
+TEST_F(model_base_test, a_class_wide_listener_that_takes_the_model_out_cuts_the_document_off_from_that_event)
+{
+    model* a = add_group("a", root());
+    std::vector<std::string> relayed;
+    const boost::signals2::scoped_connection relay =
+        doc().data_property_changed.connect([&](property_event_args e) { relayed.push_back(e.name()); });
+    boost::signals2::scoped_connection remover;
+    remover = model::model_property_changed.connect([&](property_event_args e) {
+        if (e.name() != "visible") return;
+        remover.disconnect();
+        doc().remove_data(a);
+    });
+    a->set_visible(false);
+    EXPECT_FALSE(a->is_in_document());
+    EXPECT_TRUE(relayed.empty());
+}
+
 struct insert_error_case {
     const char* name;
     int index;

@@ -87,16 +87,22 @@ protected:
 
     std::string path(const std::string& name) const { return folder_ + "/" + name; }
 
+    // Saves the image under the name and reads it back.
+    hdri round_trip(const hdri& image, const std::string& name) const
+    {
+        image.save(path(name));
+        hdri back;
+        back.load(path(name));
+        return back;
+    }
+
     std::string folder_;
 };
 
 TEST_F(exr_file_test, pixels_round_trip_at_half_precision)
 {
     const hdri image = test_image(5, 3);
-    image.save(path("image.exr"));
-    hdri back;
-    back.load(path("image.exr"));
-    expect_half_equal(back, image);
+    expect_half_equal(round_trip(image, "image.exr"), image);
 }
 
 TEST_F(exr_file_test, the_file_is_piz_compressed_rgba_with_alpha_one)
@@ -130,6 +136,34 @@ TEST_F(exr_file_test, a_data_window_away_from_the_origin_lands_at_pixel_zero)
     ASSERT_EQ(image.rect(), wxRect(0, 0, 3, 2));
     EXPECT_EQ(image.at(0, 0), color_t<float>(0.0f, 0.5f, 0.25f));
     EXPECT_EQ(image.at(2, 1), color_t<float>(5.0f, 0.5f, 0.25f));
+}
+
+TEST_F(exr_file_test, a_picture_taller_than_a_reading_band_reads_every_row_in_place)
+{
+    // More rows than a band, and a last band that is not full.
+    const hdri image = test_image(9, 75);
+    expect_half_equal(round_trip(image, "tall.exr"), image);
+
+    // Written bottom row first, with its data window away from the origin.
+    const int w = 4;
+    const int h = 70;
+    const Imath::Box2i window(Imath::V2i(-3, 20), Imath::V2i(-3 + w - 1, 20 + h - 1));
+    {
+        Imf::Header header(Imath::Box2i(Imath::V2i(0, 0), Imath::V2i(9, 99)), window);
+        header.lineOrder() = Imf::DECREASING_Y;
+        Imf::RgbaOutputFile out(path("offset_tall.exr").c_str(), header, Imf::WRITE_RGB);
+        std::vector<Imf::Rgba> pixels;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) pixels.emplace_back(static_cast<float>(x), static_cast<float>(y), 0.5f);
+        out.setFrameBuffer(pixels.data() + 3 - 20 * w, 1, w);
+        out.writePixels(h);
+    }
+    hdri back;
+    back.load(path("offset_tall.exr"));
+    ASSERT_EQ(back.rect(), wxRect(0, 0, w, h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            ASSERT_EQ(back.at(x, y), color_t<float>(static_cast<float>(x), static_cast<float>(y), 0.5f)) << x << ", " << y;
 }
 
 TEST_F(exr_file_test, a_luminance_file_reads_as_grey)
