@@ -230,7 +230,7 @@ void main_window::build_menu_bar()
 {
     auto* bar = new wxMenuBar();
     auto named = [this, bar](const char* name, const wxString& title) {
-        auto* menu = new py_menu();
+        auto* menu = new py_menu(name);
         menus_[name] = menu;
         bar->Append(menu, title);
         return menu;
@@ -570,7 +570,7 @@ void main_window::on_menu(wxCommandEvent& event)
     const int id = event.GetId();
     if (id >= id_first_script_item) {
         if (py_menu_item* item = find_script_menu_item(*GetMenuBar(), id))
-            item->clicked(*item);
+            item->pick();
         else
             event.Skip();
         return;

@@ -6,6 +6,8 @@
 // results may come later than their users: pybind11 looks them up at call time.
 // A family that registers several classes uses places just after its own.
 #pragma once
+// Every user of a place registers with PELARN_SCRIPT_REGISTRAR.
+#include "python/scripting_modules.h"
 
 namespace pelarn::py::gui_order {
 constexpr int constants = 100;

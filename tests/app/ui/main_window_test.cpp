@@ -42,6 +42,7 @@
 #include "models/view/ui/model_view_container.h"
 #include "commands/builtin_commands.h"
 #include "python/gui/py_menu.h"
+#include "python/python_interpreter.h"
 #include "python/gui/python_panel.h"
 #include "python/gui/python_panel.h"
 #include "support/gui_test_helpers.h"
@@ -526,6 +527,35 @@ TEST_F(main_window_test, the_model_view_dock_window_is_the_view_container_and_it
     views->splitter()->set_sash_position(wxPoint(200, 150));
     close_without_questions();
     EXPECT_EQ(pelarn_config::instance().get_string("model_view.split_pos", ""), "200 150");
+}
+
+TEST_F(main_window_test, closing_with_an_open_script_dialog_ends_its_windows_and_menus)
+{
+    py::python_interpreter& interpreter = py::python_interpreter::instance();
+    // Panel runs start from a fresh namespace: what the next run reads stays in the module.
+    interpreter.run("import pelarn_gui_api as g\n"
+                    "g._test_dialog = g.dialog.new()\n"
+                    "g._test_panel = g.panel.new(g._test_dialog)\n"
+                    "g._test_dialog.shown = True\n"
+                    "g._test_menu = g.get_menu('extension')\n"
+                    "g._test_item = g._test_menu.append('Script item')\n",
+                    "");
+    ASSERT_EQ(interpreter.stderr_text(), "");
+    EXPECT_EQ(frame_->find_menu("extension")->GetMenuItemCount(), 1u);
+    test::pump_events();
+    close_without_questions();
+    interpreter.run("import pelarn_gui_api as g\n"
+                    "print(g._test_dialog.is_alive, g._test_panel.is_alive, g.get_menu('extension'), end=' ')\n"
+                    "for f in (lambda: g._test_menu.append('x'), lambda: g._test_item.label):\n"
+                    "    try:\n"
+                    "        f()\n"
+                    "    except RuntimeError as e:\n"
+                    "        print(str(e).split(': ')[-1], end=' ')\n"
+                    "del g._test_dialog, g._test_panel, g._test_menu, g._test_item\n",
+                    "");
+    EXPECT_EQ(interpreter.stdout_text(),
+              "False False None the menu has been deleted! the menu item has been deleted! ");
+    EXPECT_EQ(interpreter.stderr_text(), "");
 }
 
 } // namespace

@@ -1,0 +1,32 @@
+// The list scripts make (`list_box` in Python): its script window and its accessor.
+// Made for multiple selection it uses the toolkit's extended selection (Shift and
+// Ctrl clicks) and is read and set through `selected_indices`; see
+// items_ctrl_proxy.h for the members it shares.
+#pragma once
+#include <vector>
+
+#include <wx/listbox.h>
+
+#include "python/gui/items_ctrl_proxy.h"
+#include "python/gui/py_selection_control.h"
+
+namespace pelarn::py::gui {
+
+class py_list_box : public py_selection_control<wxListBox> {
+public:
+    py_list_box() : py_selection_control(wxEVT_LISTBOX) {}
+};
+
+class PELARN_SCRIPT_EXPORT list_box_proxy : public items_ctrl_proxy {
+public:
+    using items_ctrl_proxy::items_ctrl_proxy;
+    ~list_box_proxy() override;
+
+    // Ascending.
+    std::vector<int> selected_indices() const;
+    // Exactly the listed items end up selected; indices outside the items are ignored.
+    void set_selected_indices(const std::vector<int>& indices) const;
+    std::vector<std::string> selected_items() const;
+};
+
+} // namespace pelarn::py::gui

@@ -1,0 +1,207 @@
+#include "python/gui/menu_proxy.h"
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+#include <pybind11/pybind11.h>
+
+#include "python/gui/gui_module_order.h"
+#include "python/scripting_modules.h"
+#include "python/python_interpreter.h"
+#include "python/script_handler.h"
+#include "util/error.h"
+#include "util/string_functions.h"
+
+namespace pelarn::py::gui {
+
+// A menu or item already retired waits for idle to be deleted: no accessor refers to it.
+menu_proxy::menu_proxy(py_menu* menu) : menu_(menu && !menu->retired() ? menu : nullptr) { watch(); }
+
+menu_proxy& menu_proxy::operator=(const menu_proxy& other)
+{
+    menu_ = other.menu_;
+    watch();
+    return *this;
+}
+
+void menu_proxy::watch()
+{
+    link_.disconnect();
+    if (menu_) link_ = menu_->destroyed.connect([this] { menu_ = nullptr; });
+}
+
+py_menu& menu_proxy::real_menu() const
+{
+    if (!menu_) PELARN_THROW(std::logic_error, "the menu has been deleted!");
+    return *menu_;
+}
+
+menu_item_proxy::menu_item_proxy(py_menu_item* item) : item_(item && !item->retired() ? item : nullptr) { watch(); }
+
+menu_item_proxy& menu_item_proxy::operator=(const menu_item_proxy& other)
+{
+    item_ = other.item_;
+    watch();
+    return *this;
+}
+
+void menu_item_proxy::watch()
+{
+    link_.disconnect();
+    if (item_) link_ = item_->destroyed.connect([this] { item_ = nullptr; });
+}
+
+py_menu_item& menu_item_proxy::real_item() const
+{
+    if (!item_) PELARN_THROW(std::logic_error, "the menu item has been deleted!");
+    return *item_;
+}
+
+namespace menu_proxy_detail {
+
+namespace pb = pybind11;
+
+// The file name of the outermost Python code running: the script that an item
+// appended now belongs to. Empty when no Python code runs.
+std::string running_script_name()
+{
+    PyFrameObject* frame = PyEval_GetFrame();
+    if (!frame) return std::string();
+    pb::object outermost = pb::reinterpret_borrow<pb::object>(reinterpret_cast<PyObject*>(frame));
+    for (;;) {
+        PyFrameObject* back = PyFrame_GetBack(reinterpret_cast<PyFrameObject*>(outermost.ptr()));
+        if (!back) break;
+        outermost = pb::reinterpret_steal<pb::object>(reinterpret_cast<PyObject*>(back));
+    }
+    pb::object code = pb::reinterpret_steal<pb::object>(
+        reinterpret_cast<PyObject*>(PyFrame_GetCode(reinterpret_cast<PyFrameObject*>(outermost.ptr()))));
+    pb::object name = code.attr("co_filename");
+    // File names reach Python in the file system's encoding; back the same way.
+    pb::object bytes = pb::reinterpret_steal<pb::object>(PyUnicode_EncodeFSDefault(name.ptr()));
+    if (!bytes) throw pb::error_already_set();
+    return std::string(PyBytes_AS_STRING(bytes.ptr()), static_cast<std::size_t>(PyBytes_GET_SIZE(bytes.ptr())));
+}
+
+// Whose items are appended while the script panel's current script runs. Panel
+// scripts all carry the name "<string>": the one run again is known by its text.
+std::string& panel_run_owner()
+{
+    static std::string owner;
+    return owner;
+}
+
+const char* const panel_script_name = "<string>";
+
+// A rerun of a script first takes away the items its previous run appended.
+void on_script_starting(const std::string& name, const std::string& source)
+{
+    std::string owner = name;
+    if (name == panel_script_name) {
+        owner = name + "#" + std::to_string(std::hash<std::string>()(source));
+        panel_run_owner() = owner;
+    }
+    py_menu::retire_items_of(owner);
+}
+
+std::string item_owner()
+{
+    const std::string name = running_script_name();
+    return name == panel_script_name ? panel_run_owner() : name;
+}
+
+menu_item_proxy append(const menu_proxy& menu, const std::string& label, wxItemKind kind, bool sub_menu)
+{
+    py_menu& m = menu.real_menu();
+    py_menu* sub = sub_menu ? new py_menu() : nullptr;
+    return menu_item_proxy(m.append_script_item(to_wx_string(label), kind, sub, item_owner()));
+}
+
+void export_menu(pb::module_& m)
+{
+    // Once per process, before any script runs: the module body runs again when a
+    // new interpreter starts.
+    static const bool hooked = [] {
+        python_interpreter::instance().script_starting.connect(&on_script_starting);
+        return true;
+    }();
+    (void)hooked;
+
+    pb::enum_<wxItemKind>(m, "menu_item_kind")
+        .value("separator", wxITEM_SEPARATOR)
+        .value("normal", wxITEM_NORMAL)
+        .value("check", wxITEM_CHECK)
+        .value("radio", wxITEM_RADIO);
+
+    pb::class_<menu_proxy>(m, "menu")
+        .def("append", [](const menu_proxy& p, const std::string& label) { return append(p, label, wxITEM_NORMAL, false); },
+             pb::arg("label"), "Append a menu item.")
+        .def("append_check",
+             [](const menu_proxy& p, const std::string& label) { return append(p, label, wxITEM_CHECK, false); },
+             pb::arg("label"), "Append a checkable menu item.")
+        .def("append_radio",
+             [](const menu_proxy& p, const std::string& label) { return append(p, label, wxITEM_RADIO, false); },
+             pb::arg("label"), "Append a radio menu item.")
+        .def("append_separator", [](const menu_proxy& p) { return append(p, std::string(), wxITEM_SEPARATOR, false); },
+             "Append a separator.")
+        .def("append_sub_menu",
+             [](const menu_proxy& p, const std::string& label) { return append(p, label, wxITEM_NORMAL, true); },
+             pb::arg("label"), "Append a sub menu item.");
+
+    using i = menu_item_proxy;
+    pb::class_<menu_item_proxy>(m, "menu_item")
+        .def_property("checked",
+                      [](const i& p) {
+                          // The toolkit asserts when asked about an item that cannot be checked.
+                          const py_menu_item& item = p.real_item();
+                          return item.IsCheckable() && item.IsChecked();
+                      },
+                      [](const i& p, bool checked) {
+                          py_menu_item& item = p.real_item();
+                          // A radio item is unchecked by checking another of its group.
+                          if (item.GetKind() == wxITEM_CHECK || (item.GetKind() == wxITEM_RADIO && checked))
+                              item.Check(checked);
+                      },
+                      "Is checked?")
+        .def_property("enabled", [](const i& p) { return p.real_item().IsEnabled(); },
+                      [](const i& p, bool enabled) { p.real_item().Enable(enabled); }, "Is enabled?")
+        .def_property("label", [](const i& p) { return to_std_string(p.real_item().GetItemLabel()); },
+                      [](const i& p, const std::string& label) {
+                          py_menu_item& item = p.real_item();
+                          // A separator shows no text.
+                          if (!item.IsSeparator()) item.SetItemLabel(to_wx_string(label));
+                      },
+                      "Item label.")
+        .def_property_readonly("kind", [](const i& p) { return p.real_item().GetKind(); }, "Item kind.")
+        .def_property_readonly("is_checkable", [](const i& p) { return p.real_item().IsCheckable(); },
+                               "Is checkable item?")
+        .def_property_readonly("is_separator", [](const i& p) { return p.real_item().IsSeparator(); }, "Is separator?")
+        .def_property_readonly("is_sub_menu", [](const i& p) { return p.real_item().IsSubMenu(); },
+                               "Is sub menu item?")
+        .def_property_readonly("sub_menu", [](const i& p) -> pb::object {
+                                   if (auto* sub = dynamic_cast<py_menu*>(p.real_item().GetSubMenu()))
+                                       return pb::cast(menu_proxy(sub));
+                                   return pb::none();
+                               },
+                               "Get sub menu.")
+        .def("connect", [](const i& p, const pb::object& handler) {
+                 const script_handler slot(handler);
+                 // A pick is a user action, as a command is.
+                 return p.real_item().clicked.connect([slot](py_menu_item& item) {
+                     slot.call_as_command([&item] { return pb::make_tuple(menu_item_proxy(&item)); });
+                 });
+             },
+             pb::arg("handler"), "Connect an event handler called after the menu item clicked.");
+
+    m.def("get_menu", [](const std::string& name) -> pb::object {
+              if (py_menu* menu = py_menu::named(name)) return pb::cast(menu_proxy(menu));
+              return pb::none();
+          },
+          pb::arg("name"), "Returns menu object of the given name.");
+}
+
+PELARN_SCRIPT_REGISTRAR(gui_api, gui_order::menus, export_menu)
+
+} // namespace menu_proxy_detail
+
+} // namespace pelarn::py::gui

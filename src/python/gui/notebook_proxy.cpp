@@ -1,0 +1,135 @@
+#include "python/gui/notebook_proxy.h"
+
+#include <stdexcept>
+
+#include <pybind11/pybind11.h>
+
+#include "python/gui/gui_module_order.h"
+#include "python/gui/window_deletion.h"
+#include "python/gui/window_event_connection.h"
+#include "python/gui/window_to_python.h"
+#include "util/error.h"
+#include "util/string_functions.h"
+
+namespace pelarn::py::gui {
+
+py_notebook::py_notebook() { Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &py_notebook::on_page_changed, this); }
+
+py_notebook::~py_notebook() { Unbind(wxEVT_NOTEBOOK_PAGE_CHANGED, &py_notebook::on_page_changed, this); }
+
+void py_notebook::on_page_changed(wxBookCtrlEvent& event)
+{
+    // Only this notebook's own changes: a notebook nested in a page sends its events
+    // up through this one.
+    if (event.GetEventObject() == this) {
+        changing_page_ = true;
+        fire(page_changed, this);
+        changing_page_ = false;
+    }
+    event.Skip();
+}
+
+notebook_proxy::~notebook_proxy() = default;
+
+void notebook_proxy::check_index(int index) const
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= notebook().GetPageCount())
+        PELARN_THROW(std::out_of_range, "invalid page index");
+}
+
+py_notebook& notebook_proxy::changeable_notebook() const
+{
+    py_notebook& book = notebook();
+    if (book.changing_page())
+        PELARN_THROW(std::logic_error, "the pages cannot change while the notebook changes its page");
+    return book;
+}
+
+void notebook_proxy::insert_page(int index, wxWindow* page, const std::string& text) const
+{
+    py_notebook& book = changeable_notebook();
+    if (index < 0 || static_cast<std::size_t>(index) > book.GetPageCount())
+        PELARN_THROW(std::out_of_range, "invalid page index");
+    if (page->GetParent() != &book) PELARN_THROW(std::invalid_argument, "a page must be a child of the notebook");
+    if (book.FindPage(page) != wxNOT_FOUND) PELARN_THROW(std::invalid_argument, "the window is a page already");
+    book.InsertPage(static_cast<std::size_t>(index), page, to_wx_string(text), false);
+}
+
+void notebook_proxy::delete_page(int index) const
+{
+    check_index(index);
+    py_notebook& book = changeable_notebook();
+    wxWindow* page = book.GetPage(static_cast<std::size_t>(index));
+    book.RemovePage(static_cast<std::size_t>(index));
+    delete_script_window(page);
+}
+
+void notebook_proxy::set_selected_index(int index) const
+{
+    check_index(index);
+    py_notebook& book = changeable_notebook();
+    if (index != book.GetSelection()) book.SetSelection(static_cast<std::size_t>(index));
+}
+
+std::string notebook_proxy::page_text(int index) const
+{
+    check_index(index);
+    return to_std_string(notebook().GetPageText(static_cast<std::size_t>(index)));
+}
+
+void notebook_proxy::set_page_text(int index, const std::string& text) const
+{
+    check_index(index);
+    notebook().SetPageText(static_cast<std::size_t>(index), to_wx_string(text));
+}
+
+namespace notebook_proxy_detail {
+
+namespace pb = pybind11;
+
+notebook_proxy make_notebook(const window_proxy& parent)
+{
+    wxWindow* w = parent.real_window();
+    auto* book = new py_notebook();
+    book->Create(w, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, wxT("notebook"));
+    return notebook_proxy(book);
+}
+
+void export_notebook(pb::module_& m)
+{
+    using p = notebook_proxy;
+    add_window_row(&script_window_row<py_notebook, notebook_proxy>);
+    pb::class_<notebook_proxy, window_proxy>(m, "notebook")
+        .def_static("new", &make_notebook, "Create a new notebook\n\n")
+        .def("add_page", [](const p& b, const window_proxy& win, const std::string& text) {
+                 b.insert_page(static_cast<int>(b.notebook().GetPageCount()), win.real_window(), text);
+             },
+             pb::arg("win"), pb::arg("text"), "Add a notebook page window 'win' with label 'text'.")
+        .def("insert_page", [](const p& b, int index, const window_proxy& win, const std::string& text) {
+                 b.insert_page(index, win.real_window(), text);
+             },
+             pb::arg("index"), pb::arg("win"), pb::arg("text"),
+             "Insert a notebook page window 'win' with label 'text' at 'index'.")
+        .def("delete_page", &notebook_proxy::delete_page, pb::arg("index"),
+             "Delete the 'index'th page and the window linked with it.")
+        .def("remove_page", &notebook_proxy::delete_page, pb::arg("index"),
+             "remove_page(index) -> None\n\nRemove the 'index'th page but doesn't delete the window linked with it.")
+        .def_property("selected_index", &notebook_proxy::selected_index, &notebook_proxy::set_selected_index,
+                      "Selected page index.")
+        .def("page_text", &notebook_proxy::page_text, pb::arg("index"), "Returns the label text of the 'index'th page.")
+        .def("set_page_text", &notebook_proxy::set_page_text, pb::arg("index"), pb::arg("text"),
+             "Set 'index'th page text to 'text'")
+        .def_property_readonly("page_count", [](const p& b) { return static_cast<int>(b.notebook().GetPageCount()); },
+                               "Page count.")
+        .def("connect_page_changed", [](const p& b, const pb::object& handler) {
+                 py_notebook& book = b.notebook();
+                 return connect_window_handler(book.page_changed, handler, &book);
+             },
+             "Connect an event handler called after selected page changed.");
+}
+
+PELARN_SCRIPT_REGISTRAR(gui_api, gui_order::notebook, export_notebook)
+
+} // namespace notebook_proxy_detail
+
+} // namespace pelarn::py::gui

@@ -1,0 +1,149 @@
+// The combo box, list box and radio box as scripts see them: the shared item
+// members with their checks, the list box's multiple selection, the radio box's
+// fixed items, and the selection handlers, which run for user selections only.
+#include <wx/choice.h>
+#include <wx/listbox.h>
+#include <wx/radiobox.h>
+
+#include "python/gui/combo_box_proxy.h"
+#include "python/gui/gui_script_test.h"
+#include "python/gui/script_error.h"
+#include "python/gui/list_box_proxy.h"
+#include "python/gui/radio_box_proxy.h"
+
+namespace pelarn::test {
+
+class items_ctrl_test : public gui_script_test {
+protected:
+    // The selection event the control sends when the user picks item `index`.
+    static void user_selects(wxControl* control, const wxEventType type, int index)
+    {
+        if (auto* items = dynamic_cast<wxItemContainerImmutable*>(control)) items->SetSelection(index);
+        wxCommandEvent event(type, control->GetId());
+        event.SetEventObject(control);
+        event.SetInt(index);
+        control->HandleWindowEvent(event);
+    }
+};
+
+struct items_case {
+    const char* make;
+};
+
+class items_ctrl_shared_test : public items_ctrl_test, public ::testing::WithParamInterface<items_case> {};
+
+TEST_P(items_ctrl_shared_test, item_members_check_their_index)
+{
+    ASSERT_FALSE(run(std::string("kept['c'] = ") + GetParam().make).raised);
+    EXPECT_EQ(value("(kept['c'].item_count, kept['c'].item(1))"), "(3, 'b')");
+    EXPECT_EQ(without_source(raised_by("kept['c'].item(3)")), "IndexError: invalid index fot the items_ctrl");
+    EXPECT_EQ(without_source(raised_by("kept['c'].item(-1)")), "IndexError: invalid index fot the items_ctrl");
+    EXPECT_EQ(without_source(raised_by("kept['c'].item(3, 'x')")), "IndexError: invalid index fot the items_ctrl");
+    EXPECT_EQ(without_source(raised_by("kept['c'].selected_index = 3")), "IndexError: invalid index fot the items_ctrl");
+    EXPECT_EQ(without_source(raised_by("kept['c'].selected_index = -2")), "IndexError: invalid index fot the items_ctrl");
+    ASSERT_FALSE(run("kept['c'].item(0, 'first')\n"
+                     "kept['c'].selected_item = 'B'\n").raised);
+    EXPECT_EQ(value("(kept['c'].items, kept['c'].selected_index, kept['c'].selected_item)"), "(['first', 'b', 'c'], 1, 'b')");
+    EXPECT_EQ(without_source(raised_by("kept['c'].selected_item = 'zz'")), "ValueError: unknown item");
+    EXPECT_EQ(value("kept['c'].selected_index"), "1");
+    ASSERT_FALSE(run("kept['c'].selected_index = 2").raised);
+    EXPECT_EQ(value("kept['c'].selected_item"), "c");
+}
+
+INSTANTIATE_TEST_SUITE_P(controls, items_ctrl_shared_test,
+                         ::testing::Values(items_case{"combo_box.new(host, ['a', 'b', 'c'])"},
+                                           items_case{"list_box.new(host, ['a', 'b', 'c'])"},
+                                           items_case{"radio_box.new(host, 'r', ['a', 'b', 'c'])"}));
+
+TEST_F(items_ctrl_test, a_new_combo_box_has_nothing_selected_and_replaces_its_items)
+{
+    const gui_script_result r = run("c = combo_box.new(host, ['a', 'b'])\n"
+                                    "print(c.item_count, c.selected_index, repr(c.selected_item), end=' ')\n"
+                                    "c.selected_index = -1\n"
+                                    "c.items = ('x', 'y', 'z')\n"
+                                    "print(c.items, c.selected_index, end=' ')\n"
+                                    "c.items = []\n"
+                                    "print(c.item_count, end='')\n");
+    ASSERT_FALSE(r.raised) << r.err;
+    EXPECT_EQ(r.out, "2 -1 '' ['x', 'y', 'z'] -1 0");
+    EXPECT_EQ(raised_by("combo_box.new(host, ['a']).item(0)"), "");
+    EXPECT_EQ(without_source(raised_by("combo_box.new(host, []).item(0)")), "IndexError: invalid index fot the items_ctrl");
+    // A bad element is refused before the items change.
+    ASSERT_FALSE(run("kept['c'] = combo_box.new(host, ['a'])").raised);
+    EXPECT_EQ(raised_by("kept['c'].items = ['x', 3]").rfind("TypeError", 0), 0u);
+    EXPECT_EQ(value("kept['c'].items"), "['a']");
+    EXPECT_EQ(raised_by("combo_box.new(host, items=['a'])").rfind("TypeError", 0), 0u);
+}
+
+TEST_F(items_ctrl_test, a_radio_box_keeps_its_items)
+{
+    ASSERT_FALSE(run("kept['r'] = radio_box.new(host, 'choose', ['a', 'b', 'c'], horizontal=True)").raised);
+    EXPECT_EQ(without_source(raised_by("kept['r'].items = ['x']")), "RuntimeError: this items_ctrl is immutable!");
+    EXPECT_EQ(value("(kept['r'].items, kept['r'].selected_index, kept['r'].label)"), "(['a', 'b', 'c'], 0, 'choose')");
+    ASSERT_FALSE(run("kept['r'].label = 'other'").raised);
+    EXPECT_EQ(value("kept['r'].label"), "other");
+    EXPECT_EQ(without_source(raised_by("kept['r'].selected_index = -1")), "IndexError: invalid index fot the items_ctrl");
+    EXPECT_EQ(raised_by("radio_box.new(host, 'empty', [])").rfind("ValueError", 0), 0u);
+
+    auto* row = child<wxRadioBox>();
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->GetColumnCount(), 3u);
+    ASSERT_FALSE(run("radio_box.new(host, 'column', ['a', 'b', 'c'])").raised);
+    auto* column = child<wxRadioBox>(1);
+    ASSERT_NE(column, nullptr);
+    EXPECT_EQ(column->GetRowCount(), 3u);
+}
+
+TEST_F(items_ctrl_test, a_multiple_list_box_is_set_through_its_indices)
+{
+    ASSERT_FALSE(run("kept['l'] = list_box.new(parent=host, items=['a', 'b', 'c', 'd', 'e'], multiple=True)").raised);
+    auto* list = child<wxListBox>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->HasFlag(wxLB_EXTENDED));
+    EXPECT_EQ(value("(kept['l'].selected_items, kept['l'].selected_indices)"), "([], [])");
+    ASSERT_FALSE(run("kept['l'].selected_indices = [3, 1, 1, 9]").raised);
+    EXPECT_EQ(value("(kept['l'].selected_indices, kept['l'].selected_items)"), "([1, 3], ['b', 'd'])");
+    EXPECT_EQ(value("(kept['l'].selected_index, repr(kept['l'].selected_item))"), "(-1, \"''\")");
+    ASSERT_FALSE(run("kept['l'].selected_index = 4\n"
+                     "kept['l'].selected_indices = [0]\n").raised);
+    EXPECT_EQ(value("kept['l'].selected_indices"), "[0]");
+    EXPECT_EQ(raised_by("kept['l'].selected_indices = ['x']").rfind("TypeError", 0), 0u);
+
+    ASSERT_FALSE(run("kept['s'] = list_box.new(host)").raised);
+    auto* single = child<wxListBox>(1);
+    ASSERT_NE(single, nullptr);
+    EXPECT_FALSE(single->HasMultipleSelection());
+    EXPECT_EQ(value("(kept['s'].item_count, kept['s'].selected_index)"), "(0, -1)");
+}
+
+TEST_F(items_ctrl_test, user_selections_run_the_handlers_and_script_selections_do_not)
+{
+    ASSERT_FALSE(run("kept['seen'] = []\n"
+                     "def seen(control):\n"
+                     "    kept['seen'].append((type(control).__name__, control.selected_index))\n"
+                     "def fails(control):\n"
+                     "    raise KeyError('handler')\n"
+                     "kept['c'] = combo_box.new(host, ['a', 'b'])\n"
+                     "kept['l'] = list_box.new(host, ['a', 'b'])\n"
+                     "kept['r'] = radio_box.new(host, 'r', ['a', 'b'])\n"
+                     "for c in (kept['c'], kept['l'], kept['r']):\n"
+                     "    c.connect_selection_changed(fails)\n"
+                     "    c.connect_selection_changed(seen)\n"
+                     "    c.selected_index = 0\n").raised);
+    EXPECT_EQ(value("kept['seen']"), "[]");
+    user_selects(child<wxChoice>(0), wxEVT_CHOICE, 1);
+    user_selects(child<wxListBox>(1), wxEVT_LISTBOX, 1);
+    user_selects(child<wxRadioBox>(2), wxEVT_RADIOBOX, 1);
+    EXPECT_EQ(value("kept['seen']"), "[('combo_box', 1), ('list_box', 1), ('radio_box', 1)]");
+}
+
+TEST_F(items_ctrl_test, a_selection_event_stops_at_the_control)
+{
+    int reached = 0;
+    host_->Bind(wxEVT_CHOICE, [&reached](wxCommandEvent&) { ++reached; });
+    ASSERT_FALSE(run("combo_box.new(host, ['a', 'b'])").raised);
+    user_selects(child<wxChoice>(), wxEVT_CHOICE, 1);
+    EXPECT_EQ(reached, 0);
+}
+
+} // namespace pelarn::test

@@ -1,0 +1,36 @@
+// The message box scripts show: its defaults, the answer it returns, and the button
+// sets the toolkit cannot show, refused before anything is shown.
+#include "app/ui/modal_answers.h"
+#include "python/gui/gui_script_test.h"
+
+namespace pelarn::test {
+
+class message_box_test : public gui_script_test {};
+
+TEST_F(message_box_test, shows_the_message_and_returns_the_answer)
+{
+    modal_answers answers;
+    answers.message_answers = {wxID_OK, wxID_NO, wxID_CANCEL};
+    EXPECT_EQ(value("message_box('hello') == msgbox_buttons.ok"), "True");
+    EXPECT_EQ(value("message_box('q', 'Title', msgbox_buttons.yes_no, 0) == msgbox_buttons.no"), "True");
+    EXPECT_EQ(value("message_box(message='q', caption='C', buttons=msgbox_buttons.yes_no_cancel,"
+                    " icon=msgbox_icon.question) == msgbox_buttons.cancel"),
+              "True");
+    EXPECT_EQ(answers.messages, (std::vector<std::string>{"hello", "q", "q"}));
+    EXPECT_EQ(answers.titles, (std::vector<std::string>{"Message", "Title", "C"}));
+}
+
+TEST_F(message_box_test, button_sets_the_toolkit_cannot_show_are_refused)
+{
+    modal_answers answers;
+    for (const char* statement :
+         {"message_box('m', 'c', msgbox_buttons.yes)", "message_box('m', 'c', msgbox_buttons.no)",
+          "message_box('m', 'c', msgbox_buttons.cancel)", "message_box('m', 'c', msgbox_buttons.ok | msgbox_buttons.yes)",
+          "message_box('m', 'c', 0)", "message_box('m', 'c', 4, msgbox_icon.error | msgbox_icon.question)",
+          "message_box('m', 'c', 4, 1)"})
+        EXPECT_EQ(raised_by(statement).rfind("ValueError", 0), 0u) << statement << ": " << raised_by(statement);
+    EXPECT_EQ(raised_by("message_box(3)").rfind("TypeError", 0), 0u);
+    EXPECT_TRUE(answers.messages.empty());
+}
+
+} // namespace pelarn::test

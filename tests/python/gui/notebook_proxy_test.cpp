@@ -1,0 +1,126 @@
+// The notebook as scripts see it: pages, the selection and its handlers, and the
+// index checks that keep the toolkit's asserts and its crash on a bad page away.
+#include <wx/notebook.h>
+
+#include "python/gui/gui_script_test.h"
+#include "python/gui/notebook_proxy.h"
+#include "python/gui/window_deletion.h"
+
+namespace pelarn::test {
+
+class notebook_proxy_test : public gui_script_test {
+protected:
+    // kept['n'] with two panel pages "one" and "two"; kept['changes'] lists the
+    // index each page_changed handler read.
+    void make_book()
+    {
+        const gui_script_result r = run("n = notebook.new(host)\n"
+                                        "kept['n'] = n\n"
+                                        "kept['changes'] = []\n"
+                                        "n.connect_page_changed(lambda b: kept['changes'].append(b.page_count))\n"
+                                        "kept['p0'] = panel.new(n)\n"
+                                        "kept['p1'] = panel.new(n)\n"
+                                        "n.add_page(kept['p0'], 'one')\n"
+                                        "n.add_page(win=kept['p1'], text='two')\n");
+        ASSERT_FALSE(r.raised) << r.err;
+    }
+};
+
+TEST_F(notebook_proxy_test, a_new_notebook_is_empty)
+{
+    EXPECT_EQ(value("(lambda n: (n.page_count, n.selected_index))(notebook.new(host))"), "(0, -1)");
+}
+
+TEST_F(notebook_proxy_test, the_first_page_is_selected_and_the_second_is_not)
+{
+    make_book();
+    EXPECT_EQ(value("(kept['n'].page_count, kept['n'].selected_index)"), "(2, 0)");
+    EXPECT_EQ(value("(kept['n'].page_text(0), kept['n'].page_text(index=1))"), "('one', 'two')");
+    EXPECT_EQ(value("(kept['p0'].shown, kept['p1'].shown)"), "(True, False)");
+}
+
+TEST_F(notebook_proxy_test, selecting_another_page_runs_the_handlers_once)
+{
+    make_book();
+    ASSERT_FALSE(run("kept['changes'].clear()\n"
+                     "kept['n'].selected_index = 0\n").raised);
+    EXPECT_EQ(value("kept['changes']"), "[]");
+    ASSERT_FALSE(run("kept['n'].selected_index = 1").raised);
+    EXPECT_EQ(value("(kept['changes'], kept['n'].selected_index)"), "([2], 1)");
+}
+
+TEST_F(notebook_proxy_test, insert_keeps_the_selected_window_selected)
+{
+    make_book();
+    ASSERT_FALSE(run("kept['p2'] = panel.new(kept['n'])\n"
+                     "kept['n'].insert_page(0, kept['p2'], 'zero')\n"
+                     "kept['n'].set_page_text(2, 'last')\n").raised);
+    EXPECT_EQ(value("(kept['n'].selected_index, kept['n'].page_text(0), kept['n'].page_text(2))"), "(1, 'zero', 'last')");
+    ASSERT_FALSE(run("kept['n'].insert_page(3, panel.new(kept['n']), 'appended')").raised);
+    EXPECT_EQ(value("kept['n'].page_count"), "4");
+}
+
+TEST_F(notebook_proxy_test, deleting_or_removing_a_page_destroys_its_window)
+{
+    make_book();
+    ASSERT_FALSE(run("kept['n'].remove_page(0)").raised);
+    EXPECT_EQ(value("(kept['n'].page_count, kept['p0'].is_alive)"), "(1, False)");
+    ASSERT_FALSE(run("kept['n'].delete_page(index=0)").raised);
+    EXPECT_EQ(value("(kept['n'].page_count, kept['p1'].is_alive, kept['n'].selected_index)"), "(0, False, -1)");
+    pump_events();
+    EXPECT_EQ(py::gui::destroy_deleted_windows(), 0);
+    auto* book = child<wxNotebook>();
+    ASSERT_NE(book, nullptr);
+    EXPECT_EQ(book->GetChildren().size(), 0u);
+}
+
+TEST_F(notebook_proxy_test, handlers_may_not_change_the_pages_during_a_page_change)
+{
+    make_book();
+    ASSERT_FALSE(run("n = kept['n']\n"
+                     "def change(b):\n"
+                     "    for attempt in (lambda: b.delete_page(0), lambda: b.remove_page(0),\n"
+                     "                    lambda: b.add_page(panel.new(b), 'x'), lambda: setattr(b, 'selected_index', 0)):\n"
+                     "        try:\n"
+                     "            attempt()\n"
+                     "        except RuntimeError as e:\n"
+                     "            kept['changes'].append(str(e).split(': ')[-1])\n"
+                     "n.connect_page_changed(change)\n"
+                     "kept['changes'].clear()\n"
+                     "n.selected_index = 1\n").raised);
+    pump_events();
+    const std::string refused = "'the pages cannot change while the notebook changes its page'";
+    EXPECT_EQ(value("(kept['changes'][1:], kept['n'].page_count, kept['n'].selected_index)"),
+              "([" + refused + ", " + refused + ", " + refused + ", " + refused + "], 2, 1)");
+}
+
+struct notebook_misuse {
+    const char* statement;
+    const char* error;
+};
+
+class notebook_misuse_test : public notebook_proxy_test, public ::testing::WithParamInterface<notebook_misuse> {};
+
+TEST_P(notebook_misuse_test, is_refused_and_changes_nothing)
+{
+    make_book();
+    EXPECT_EQ(raised_by(GetParam().statement).rfind(GetParam().error, 0), 0u)
+        << GetParam().statement << ": " << raised_by(GetParam().statement);
+    EXPECT_EQ(value("(kept['n'].page_count, kept['n'].selected_index, kept['p0'].is_alive, kept['p1'].is_alive)"),
+              "(2, 0, True, True)");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    calls, notebook_misuse_test,
+    ::testing::Values(notebook_misuse{"kept['n'].delete_page(2)", "IndexError"},
+                      notebook_misuse{"kept['n'].delete_page(-1)", "IndexError"},
+                      notebook_misuse{"kept['n'].remove_page(7)", "IndexError"},
+                      notebook_misuse{"kept['n'].page_text(5)", "IndexError"},
+                      notebook_misuse{"kept['n'].set_page_text(2, 'x')", "IndexError"},
+                      notebook_misuse{"kept['n'].selected_index = 2", "IndexError"},
+                      notebook_misuse{"kept['n'].insert_page(3, panel.new(kept['n']), 'x')", "IndexError"},
+                      notebook_misuse{"kept['n'].add_page(panel.new(host), 'x')", "ValueError"},
+                      notebook_misuse{"kept['n'].add_page(kept['p0'], 'again')", "ValueError"},
+                      notebook_misuse{"kept['n'].add_page(None, 'x')", "TypeError"}));
+
+} // namespace pelarn::test
