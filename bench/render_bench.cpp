@@ -3,6 +3,11 @@
 // each global-illumination algorithm, and the irradiance cache's speed-up over plain
 // final gathering. Each render is timed from the start of the run to its end (effects
 // included, scene conversion excluded); the summary uses the fastest of the runs.
+// Beside the wall clock each render reports the processor time of the whole process
+// over the same span ("cpu_seconds"): on a shared machine the wall clock at 8 threads
+// says more about the other processes than about the renderer, while the processor
+// time against one thread's shows the work that threads add (waiting that spins,
+// cache lines passed between cores, serial phases do not show there, so both count).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,6 +16,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include <time.h>
 
 #include <wx/init.h>
 #include <wx/thread.h>
@@ -63,6 +70,15 @@ std::vector<int> thread_counts()
 
 // Fastest render in seconds, by case label and thread count.
 std::map<std::string, std::map<int, double>> fastest;
+// Least processor time of a render in seconds, by case label and thread count.
+std::map<std::string, std::map<int, double>> least_processor_time;
+
+double process_cpu_seconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 void render_example(benchmark::State& state, const render_case& c, int threads)
 {
@@ -72,18 +88,25 @@ void render_example(benchmark::State& state, const render_case& c, int threads)
     document::instance().load(examples_folder + c.file_name);
     pelarn_renderer& renderer = *find_renderer();
     renderer.set_use_cache(c.use_cache);
+    double cpu_total = 0;
     for (auto _ : state) {
         set_up_render_scene(true);
+        const double cpu_start = process_cpu_seconds();
         const auto start = std::chrono::steady_clock::now();
         if (!render_to_completion(renderer, threads, render_progress_callback(), poll_milliseconds)) {
             state.SkipWithError("nothing rendered");
             return;
         }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double cpu = process_cpu_seconds() - cpu_start;
         state.SetIterationTime(seconds);
         double& best = fastest[c.label][threads];
         best = best == 0 ? seconds : std::min(best, seconds);
+        double& least = least_processor_time[c.label][threads];
+        least = least == 0 ? cpu : std::min(least, cpu);
+        cpu_total += cpu;
     }
+    state.counters["cpu_seconds"] = cpu_total / static_cast<double>(state.iterations());
     state.counters["pixels_per_second"] =
         benchmark::Counter(static_cast<double>(renderer.image_width()) * renderer.image_height() * state.iterations(),
                            benchmark::Counter::kIsRate);
@@ -105,6 +128,23 @@ void print_summary()
                 std::printf("%10s", "-");
             else
                 std::printf("%10.2f", one->second / t->second);
+        }
+        std::printf("\n");
+    }
+    std::printf("\nprocessor time over one thread's (least of each; 1.00 means no work added)\n%-26s",
+                "example");
+    for (int n : counts) std::printf("%10d", n);
+    std::printf("\n");
+    for (const auto& [label, times] : least_processor_time) {
+        const auto one = times.find(1);
+        if (one == times.end()) continue;
+        std::printf("%-26s", label.c_str());
+        for (int n : counts) {
+            const auto t = times.find(n);
+            if (t == times.end())
+                std::printf("%10s", "-");
+            else
+                std::printf("%10.2f", t->second / one->second);
         }
         std::printf("\n");
     }

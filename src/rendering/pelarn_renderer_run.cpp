@@ -1,5 +1,7 @@
 #include "rendering/pelarn_renderer_run.h"
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -24,6 +26,7 @@
 #include "rendering/rendering_scene.h"
 #include "rendering/rendering_thread.h"
 #include "rendering/rendering_triangle.h"
+#include "rendering/shared_work.h"
 #include "rendering/surface_integrator.h"
 #include "util/error.h"
 #include "util/memory_budget.h"
@@ -258,6 +261,8 @@ bool render_run_state::prepare(pelarn_renderer& renderer, int thread_count)
         dispenser_.reset(renderer.image_width(), renderer.image_height(), {area.x, area.y, area.width, area.height},
                          thread_count);
         stop_requested = false;
+        photon_pass_taken_ = false;
+        photon_pass_work_.open();
         renderer.depth_buffer().fill(depth_buffer::no_hit_depth, area);
         renderer.normal_buffer().fill(vector(), area);
         seed_ = rendering_scene::clock_seed();
@@ -364,28 +369,37 @@ void render_run_state::render_loop(pelarn_renderer& renderer, rendering_scene& s
         emit_photons(renderer, scene);
     }
     set_state(renderer, rendering_state_rendering);
-    tile_dispenser::block b;
+    std::array<tile_dispenser::block, max_run_blocks> run;
+    std::array<block_sample, max_run_blocks> samples;
     while (dispenser_.size() > 0 && !dispenser_.stopped()) {
-        if (!dispenser_.next_block(b)) {
+        // The size cannot change under this thread: it changes only once every
+        // thread, this one included, has arrived at the barrier.
+        const int size = dispenser_.size();
+        const int count = dispenser_.next_run(run.data(), std::max(1, std::min(max_run_blocks, run_columns / size)));
+        if (count == 0) {
             dispenser_.end_pass();
             continue;
         }
-        for (;;) {
-            if (stop_requested) {
-                dispenser_.stop();
-                dispenser_.end_pass();
-                break;
-            }
-            sample_block(renderer, scene, b);
-            if (!dispenser_.next_block(b)) {
-                dispenser_.end_pass();
-                break;
-            }
+        int sampled = 0;
+        try {
+            for (; sampled < count && !stop_requested; ++sampled)
+                samples[static_cast<std::size_t>(sampled)] = sample_block(renderer, scene, run[static_cast<std::size_t>(sampled)]);
+        } catch (...) {
+            // What was sampled before the failure still reaches the image.
+            write_blocks(renderer, run.data(), samples.data(), sampled);
+            throw;
+        }
+        write_blocks(renderer, run.data(), samples.data(), sampled);
+        if (sampled < count) {
+            dispenser_.stop();
+            dispenser_.end_pass();
+            break;
         }
     }
 }
 
-void render_run_state::sample_block(pelarn_renderer& renderer, rendering_scene& scene, const tile_dispenser::block& b)
+render_run_state::block_sample render_run_state::sample_block(pelarn_renderer& renderer, rendering_scene& scene,
+                                                              const tile_dispenser::block& b)
 {
     const int w = renderer.image_width();
     const int h = renderer.image_height();
@@ -393,9 +407,10 @@ void render_run_state::sample_block(pelarn_renderer& renderer, rendering_scene& 
     const float film_scale = rendering_camera::film_height / static_cast<float>(h);
     const rendering_camera& camera = *scene.camera();
 
-    color_t<float> colour;
-    float depth = 0.0f;
-    vector normal;
+    block_sample result;
+    color_t<float>& colour = result.colour;
+    float& depth = result.depth;
+    vector& normal = result.normal;
     bool missed = false;
     for (int j = 0; j < a; ++j) {
         for (int i = 0; i < a; ++i) {
@@ -423,33 +438,66 @@ void render_run_state::sample_block(pelarn_renderer& renderer, rendering_scene& 
     depth = missed ? depth_buffer::no_hit_depth : depth / n;
     normal = normal / n;
     normal.normalize();
+    return result;
+}
 
+void render_run_state::write_blocks(pelarn_renderer& renderer, const tile_dispenser::block* blocks,
+                                    const block_sample* samples, int count)
+{
     const wxRect area = renderer.render_area();
-    const int x_end = std::min(b.x + b.size, area.x + area.width);
-    const int y_end = std::min(b.y + b.size, area.y + area.height);
-    for (int y = b.y; y < y_end; ++y) {
-        std::lock_guard<std::mutex> row(row_lock(y));
-        for (int x = b.x; x < x_end; ++x) {
-            renderer.image().at(x, y) = colour;
-            renderer.depth_buffer().at(x, y) = depth;
-            renderer.normal_buffer().at(x, y) = normal;
+    const int area_right = area.x + area.width;
+    const int area_bottom = area.y + area.height;
+    // The blocks of a run lie along block rows: each image row of a block row is
+    // written under one take of its lock.
+    for (int first = 0; first < count;) {
+        int end = first + 1;
+        while (end < count && blocks[end].y == blocks[first].y) ++end;
+        const int y_begin = blocks[first].y;
+        const int y_end = std::min(y_begin + blocks[first].size, area_bottom);
+        for (int y = y_begin; y < y_end; ++y) {
+            std::lock_guard<std::mutex> row(row_lock(y));
+            for (int k = first; k < end; ++k) {
+                const tile_dispenser::block& b = blocks[k];
+                const block_sample& s = samples[k];
+                const int x_end = std::min(b.x + b.size, area_right);
+                for (int x = b.x; x < x_end; ++x) {
+                    renderer.image().at(x, y) = s.colour;
+                    renderer.depth_buffer().at(x, y) = s.depth;
+                    renderer.normal_buffer().at(x, y) = s.normal;
+                }
+            }
         }
+        first = end;
     }
 }
 
 void render_run_state::emit_photons(pelarn_renderer& renderer, rendering_scene& scene)
 {
-    // The first worker runs the pass; the others wait here and then find the map ready.
-    std::lock_guard<std::mutex> lock(thread_list_mutex_);
+    // The first worker runs the pass; the others help with what it shares out (the
+    // balancing) and then find the map ready.
     photon_map& photons = renderer.photon_map();
-    if (photons.is_ready())
+    bool helper = false;
+    {
+        std::lock_guard<std::mutex> lock(thread_list_mutex_);
+        if (photons.is_ready())
+            return;
+        helper = photon_pass_taken_;
+        photon_pass_taken_ = true;
+    }
+    if (helper) {
+        photon_pass_work_.help_until_closed();
         return;
+    }
+    struct close_guard {
+        shared_work& work;
+        ~close_guard() { work.close(); }
+    } closing{photon_pass_work_};
     std::vector<photon_emittor*> emitters;
     for (rendering_light* light : renderer.lights()) {
         if (auto* emitter = dynamic_cast<photon_emittor*>(light))
             emitters.push_back(emitter);
     }
-    photons.emit(emitters, scene, &stop_requested);
+    photons.emit(emitters, scene, &stop_requested, &photon_pass_work_);
 }
 
 void render_run_state::complete_render(pelarn_renderer& renderer)
@@ -595,8 +643,10 @@ bool render_to_completion(pelarn_renderer& renderer, int thread_count, const ren
     if (override_count)
         renderer.set_thread_count(setting);
 
-    const auto step = std::chrono::milliseconds(completion_poll_step_ms);
     const auto interval = std::chrono::milliseconds(poll_milliseconds > 0 ? poll_milliseconds : 1);
+    // A caller that asks for reports more often than the usual look at the run also
+    // gets its end noticed that much sooner.
+    const auto step = std::min(std::chrono::milliseconds(completion_poll_step_ms), interval);
     auto next_report = std::chrono::steady_clock::now();
     while (renderer.is_busy()) {
         fire_queued_events();

@@ -31,6 +31,9 @@
 
 #include <boost/function.hpp>
 
+#include "core/color.h"
+#include "core/vector.h"
+#include "rendering/shared_work.h"
 #include "rendering/tile_dispenser.h"
 
 namespace pelarn {
@@ -112,8 +115,21 @@ private:
     bool prepare(pelarn_renderer& renderer, int thread_count);
     void start_workers(pelarn_renderer& renderer, int thread_count);
     void worker_main(pelarn_renderer& renderer, rendering_thread& thread);
+    // What one block's samples give its pixels.
+    struct block_sample {
+        color_t<float> colour;
+        float depth = 0.0f;
+        vector normal;
+    };
+    // A run of blocks spans at most this many pixel columns, and holds at most
+    // `max_run_blocks` blocks.
+    static constexpr int run_columns = 32;
+    static constexpr int max_run_blocks = 32;
+
     void render_loop(pelarn_renderer& renderer, rendering_scene& scene);
-    void sample_block(pelarn_renderer& renderer, rendering_scene& scene, const tile_dispenser::block& b);
+    block_sample sample_block(pelarn_renderer& renderer, rendering_scene& scene, const tile_dispenser::block& b);
+    void write_blocks(pelarn_renderer& renderer, const tile_dispenser::block* blocks, const block_sample* samples,
+                      int count);
     void emit_photons(pelarn_renderer& renderer, rendering_scene& scene);
     bool remove_thread(rendering_thread& thread);
     void complete_render(pelarn_renderer& renderer);
@@ -124,8 +140,12 @@ private:
     std::unique_ptr<rendering_scene> make_scene(pelarn_renderer& renderer, int stream_index) const;
 
     tile_dispenser dispenser_;
-    // Guards `live_threads_` and the threads' `is_last`; also the photon-pass mutex.
+    // Guards `live_threads_`, the threads' `is_last` and `photon_pass_taken_`.
     std::mutex thread_list_mutex_;
+    // Whether a worker of the current render has taken the photon pass; the others
+    // help with its shared work while it runs.
+    bool photon_pass_taken_ = false;
+    shared_work photon_pass_work_;
     // Workers of the current render still in their sampling loop.
     int live_threads_ = 0;
     // Started threads not joined yet; touched by the thread that starts runs only.

@@ -28,35 +28,55 @@ std::size_t photon_kd_tree::median_index(std::size_t start, std::size_t count)
 
 void photon_kd_tree::balance(const bounding_box& box)
 {
-    const std::size_t n = photons_.size();
-    if (n == 0) return;
-    std::vector<photon*> source(n);
-    for (std::size_t i = 0; i < n; ++i) source[i] = &photons_[i];
-    std::vector<photon*> out(n, nullptr);
-    segment(source, out, 0, 0, n, box);
-
-    // Move the photons into heap order in place, one cycle of the permutation at a
-    // time, so that only one photon is held aside.
-    std::vector<std::size_t> from(n);
-    for (std::size_t i = 0; i < n; ++i) from[i] = static_cast<std::size_t>(out[i] - photons_.data());
-    for (std::size_t start = 0; start < n; ++start) {
-        if (from[start] == start) continue;
-        const photon held = photons_[start];
-        std::size_t i = start;
-        while (from[i] != start) {
-            const std::size_t next = from[i];
-            photons_[i] = photons_[next];
-            from[i] = i;
-            i = next;
-        }
-        photons_[i] = held;
-        from[i] = i;
-    }
+    begin_balance(box, [](const std::function<void()>& job) { job(); });
+    finish_balance();
 }
 
-void photon_kd_tree::segment(std::vector<photon*>& source, std::vector<photon*>& out, std::size_t out_index,
-                             std::size_t start, std::size_t end, const bounding_box& box)
+void photon_kd_tree::begin_balance(const bounding_box& box, const job_poster& post)
 {
+    const std::size_t n = photons_.size();
+    source_.resize(n);
+    out_.assign(n, nullptr);
+    if (n == 0) return;
+    for (std::size_t i = 0; i < n; ++i) source_[i] = &photons_[i];
+    segment(0, 0, n, box, post);
+}
+
+void photon_kd_tree::finish_balance()
+{
+    const std::size_t n = photons_.size();
+    if (n > 0 && out_.size() == n) {
+        // Move the photons into heap order in place, one cycle of the permutation at
+        // a time, so that only one photon is held aside. The sorting's own list
+        // holds the source index of each place.
+        std::vector<photon*>& from = source_;
+        for (std::size_t i = 0; i < n; ++i) from[i] = out_[i];
+        const photon* base = photons_.data();
+        const auto index_of = [base](const photon* p) { return static_cast<std::size_t>(p - base); };
+        for (std::size_t start = 0; start < n; ++start) {
+            if (index_of(from[start]) == start) continue;
+            const photon held = photons_[start];
+            std::size_t i = start;
+            while (index_of(from[i]) != start) {
+                const std::size_t next = index_of(from[i]);
+                photons_[i] = photons_[next];
+                from[i] = &photons_[i];
+                i = next;
+            }
+            photons_[i] = held;
+            from[i] = &photons_[i];
+        }
+    }
+    // Kept at their size for the next pass: the renderer balances again every render.
+    source_.clear();
+    out_.clear();
+}
+
+void photon_kd_tree::segment(std::size_t out_index, std::size_t start, std::size_t end, const bounding_box& box,
+                             const job_poster& post)
+{
+    std::vector<photon*>& source = source_;
+    std::vector<photon*>& out = out_;
     const int axis = longest_axis(box);
     const std::size_t median = median_index(start, end - start);
     std::nth_element(source.begin() + static_cast<std::ptrdiff_t>(start),
@@ -66,6 +86,15 @@ void photon_kd_tree::segment(std::vector<photon*>& source, std::vector<photon*>&
     out[out_index] = source[median];
     source[median]->axis = static_cast<std::int16_t>(axis);
 
+    // A child subtree large enough is sorted as a job of its own; it touches only its
+    // own stretch of `source`, its own nodes of `out` and their photons' axes.
+    const auto sort_child = [this, &post](std::size_t index, std::size_t first, std::size_t last,
+                                          const bounding_box& child_box) {
+        if (last - first >= shared_subtree_size)
+            post([this, index, first, last, child_box, &post] { segment(index, first, last, child_box, post); });
+        else
+            segment(index, first, last, child_box, post);
+    };
     // The child boxes split at the box centre, not at the median photon: they only
     // steer the choice of the next axis.
     const float split = box_center(box)[axis];
@@ -77,7 +106,7 @@ void photon_kd_tree::segment(std::vector<photon*>& source, std::vector<photon*>&
     } else if (median > start) {
         bounding_box lower = box;
         (axis == 0 ? lower.max_x : axis == 1 ? lower.max_y : lower.max_z) = split;
-        segment(source, out, left, start, median, lower);
+        sort_child(left, start, median, lower);
     }
     if (end - (median + 1) == 1) {
         out[right] = source[median + 1];
@@ -85,7 +114,7 @@ void photon_kd_tree::segment(std::vector<photon*>& source, std::vector<photon*>&
     } else if (end > median + 1) {
         bounding_box upper = box;
         (axis == 0 ? upper.min_x : axis == 1 ? upper.min_y : upper.min_z) = split;
-        segment(source, out, right, median + 1, end, upper);
+        sort_child(right, median + 1, end, upper);
     }
 }
 

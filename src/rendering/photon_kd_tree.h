@@ -1,8 +1,13 @@
 // A list of photons that, once balanced, is a left-balanced kd-tree stored as an
 // implicit heap: the children of node i are nodes 2i + 1 and 2i + 2, so the tree
 // needs no pointers. The photon map keeps three of them (direct, indirect, caustic).
+//
+// Balancing may be shared by several threads: every subtree is sorted apart from
+// the rest, so the large ones become jobs of their own, and the tree comes out the
+// same whoever sorts which subtree.
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "models/bounding_box.h"
@@ -20,6 +25,16 @@ public:
     // axes: each node splits its box's longest axis at the box centre.
     void balance(const bounding_box& box);
 
+    // `balance` in two steps whose work may run on other threads. `post` runs a job
+    // or queues it for any thread. `begin_balance` sorts the photons into tree order
+    // (the subtrees of at least `shared_subtree_size` photons go to `post`);
+    // `finish_balance`, once every job of the first step has finished, moves the
+    // photons into that order. Nothing else may touch the list in between.
+    using job_poster = std::function<void(std::function<void()>)>;
+    static constexpr std::size_t shared_subtree_size = 4096;
+    void begin_balance(const bounding_box& box, const job_poster& post);
+    void finish_balance();
+
     std::size_t size() const { return photons_.size(); }
     bool empty() const { return photons_.empty(); }
     const photon& operator[](std::size_t i) const { return photons_[i]; }
@@ -32,10 +47,14 @@ public:
     static int longest_axis(const bounding_box& box);
 
 private:
-    void segment(std::vector<photon*>& source, std::vector<photon*>& out, std::size_t out_index,
-                 std::size_t start, std::size_t end, const bounding_box& box);
+    void segment(std::size_t out_index, std::size_t start, std::size_t end, const bounding_box& box,
+                 const job_poster& post);
 
     std::vector<photon> photons_;
+    // Between the two steps of a balance: the photons as the sorting leaves them, and
+    // the tree order (node i's photon).
+    std::vector<photon*> source_;
+    std::vector<photon*> out_;
 };
 
 } // namespace pelarn

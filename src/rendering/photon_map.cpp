@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "core/angle.h"
 #include "io/document_serializer.h"
@@ -15,6 +17,7 @@
 #include "rendering/ray_tracer.h"
 #include "rendering/rendering_scene.h"
 #include "rendering/sampler.h"
+#include "rendering/shared_work.h"
 #include "rendering/surface_integrator_support.h"
 
 namespace pelarn {
@@ -81,7 +84,7 @@ void photon_map::serialize(document_serializer& s)
 }
 
 void photon_map::emit(const std::vector<photon_emittor*>& emitters, rendering_scene& scene,
-                      const std::atomic<bool>* stop_requested)
+                      const std::atomic<bool>* stop_requested, shared_work* helpers)
 {
     box_ = scene.bounding_box();
     center_ = box_center(box_);
@@ -139,9 +142,23 @@ void photon_map::emit(const std::vector<photon_emittor*>& emitters, rendering_sc
             indirect_.scale_power(scale);
             caustic_.scale_power(scale);
         }
-        direct_.balance(box_);
-        indirect_.balance(box_);
-        caustic_.balance(box_);
+        // The three lists, and their large subtrees, are balanced as jobs that the
+        // helpers share.
+        const photon_kd_tree::job_poster post = [helpers](std::function<void()> job) {
+            if (helpers)
+                helpers->post(std::move(job));
+            else
+                job();
+        };
+        const auto wait_for_jobs = [helpers] {
+            if (helpers) helpers->run_until_idle();
+        };
+        for (photon_kd_tree* list : {&direct_, &indirect_, &caustic_})
+            post([this, list, &post] { list->begin_balance(box_, post); });
+        wait_for_jobs();
+        for (photon_kd_tree* list : {&direct_, &indirect_, &caustic_})
+            post([list] { list->finish_balance(); });
+        wait_for_jobs();
     }
     ready_.store(true, std::memory_order_release);
 }

@@ -20,6 +20,7 @@ namespace pelarn {
 class bsdf;
 class document_serializer;
 class photon_emittor;
+class shared_work;
 
 class photon_map : public surface_integrator {
 public:
@@ -56,9 +57,12 @@ public:
 
     // The photon pass over `emitters` (the scene's photon-emitting lights, in light
     // list order) with the thread's `scene`. It ends early once `stop_requested`
-    // (may be null) is set; the photons stored so far are kept.
+    // (may be null) is set; the photons stored so far are kept. The photons are
+    // traced on the calling thread alone, from its scene's random numbers, so the
+    // map is the one thread's; balancing the lists is posted to `helpers` (may be
+    // null: the calling thread balances them), which the calling thread runs as well.
     void emit(const std::vector<photon_emittor*>& emitters, rendering_scene& scene,
-              const std::atomic<bool>* stop_requested = nullptr);
+              const std::atomic<bool>* stop_requested = nullptr, shared_work* helpers = nullptr);
     // The sum of estimate_one over the lists whose bits `maps` holds.
     color_t<float> estimate(const ray_hit& hit, rendering_scene& scene, int maps) const;
     // The light of one list reflected at the hit toward -hit.direction; black when no

@@ -26,6 +26,21 @@ void tile_dispenser::reset(int image_width, int image_height, const rectangle& a
     arrived_ = 0;
     stopped_ = false;
     resetting_thread_ = std::this_thread::get_id();
+    pass_left_ = pass_block_count();
+}
+
+int tile_dispenser::pass_block_count() const
+{
+    const int size = size_.load(std::memory_order_relaxed);
+    if (size <= 0 || area_.width <= 0 || area_.height <= 0)
+        return 0;
+    const int columns = (area_.width + size - 1) / size;
+    const int rows = (area_.height + size - 1) / size;
+    if (size == first_size_)
+        return columns * rows;
+    // A later pass skips the corners of the previous pass's grid: every other column
+    // of every other row, the first ones included.
+    return columns * rows - ((columns + 1) / 2) * ((rows + 1) / 2);
 }
 
 bool tile_dispenser::advance()
@@ -57,13 +72,26 @@ bool tile_dispenser::advance()
 
 bool tile_dispenser::next_block(block& out)
 {
+    return next_run(&out, 1) == 1;
+}
+
+int tile_dispenser::next_run(block* out, int max_count)
+{
     std::lock_guard<std::mutex> lock(mutex_);
-    if (stopped_ || !advance())
-        return false;
-    out.x = x_;
-    out.y = y_.load(std::memory_order_relaxed);
-    out.size = size_.load(std::memory_order_relaxed);
-    return true;
+    if (stopped_)
+        return 0;
+    constexpr int share_per_thread = 8;
+    const int share = pass_left_ / (share_per_thread * std::max(thread_count_, 1));
+    const int count = std::max(1, std::min(max_count, share));
+    int taken = 0;
+    while (taken < count && advance()) {
+        --pass_left_;
+        out[taken].x = x_;
+        out[taken].y = y_.load(std::memory_order_relaxed);
+        out[taken].size = size_.load(std::memory_order_relaxed);
+        ++taken;
+    }
+    return taken;
 }
 
 void tile_dispenser::end_pass()
@@ -74,6 +102,7 @@ void tile_dispenser::end_pass()
         size_ = size_ / 2;
         y_ = area_.y;
         ++passes_ended_;
+        pass_left_ = pass_block_count();
         return;
     }
     if (stopped_)
@@ -83,6 +112,7 @@ void tile_dispenser::end_pass()
         y_ = area_.y;
         arrived_ = 0;
         ++passes_ended_;
+        pass_left_ = pass_block_count();
         pass_ended_.notify_all();
         return;
     }

@@ -4,6 +4,14 @@
 // sampled, so that every pixel of the area is sampled exactly once over the render.
 // The threads meet at a barrier after every pass.
 //
+// A thread may take a run of consecutive blocks in one call (`next_run`): fine passes
+// have one-pixel blocks, and a thread that took them one at a time would take the
+// dispenser's lock and an image row's lock per pixel, with its neighbours in the
+// same row on the same cache lines. A run is cut to a share of what is left of the
+// pass (an eighth per thread), so that the last runs of a pass are short and the
+// threads reach the barrier close together. The blocks come in the same order
+// whatever the run lengths, so one thread samples the same pixels in the same order.
+//
 // The worker operations (`next_block`, `end_pass`) and `stop` are safe to call from
 // any thread; `reset` is called before the workers start. The progress readers may
 // be polled from any thread at any time without locking.
@@ -47,6 +55,11 @@ public:
     // The next block of the current pass; false when the pass has none left or the
     // dispenser is stopped.
     bool next_block(block& out);
+    // Up to `max_count` next blocks of the current pass into `out`, in the order
+    // `next_block` would give them, but never more than an eighth of the pass's
+    // remaining blocks per thread (at least one). Returns how many; 0 when the pass
+    // has none left or the dispenser is stopped.
+    int next_run(block* out, int max_count);
     // The pass barrier, for a thread whose `next_block` said false. The last of the
     // `thread_count` threads to arrive halves the block size and releases the others;
     // the thread that called `reset` halves it at once without waiting.
@@ -68,6 +81,8 @@ public:
 private:
     // Steps to the next block of the pass (under the mutex); false when it has none.
     bool advance();
+    // The number of blocks the pass of the current size hands out (under the mutex).
+    int pass_block_count() const;
 
     std::mutex mutex_;
     std::condition_variable pass_ended_;
@@ -79,6 +94,8 @@ private:
     rectangle area_;
     int thread_count_ = 0;
     int arrived_ = 0;
+    // Blocks of the current pass not handed out yet.
+    int pass_left_ = 0;
     // Counts the passes ended: a waiting thread leaves the barrier when it changes,
     // and never on a spurious wake-up.
     std::uint64_t passes_ended_ = 0;
