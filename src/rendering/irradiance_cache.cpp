@@ -2,19 +2,11 @@
 
 #include <cfloat>
 #include <mutex>
-#include <shared_mutex>
 
 #include "rendering/bounding_box_measures.h"
 #include "rendering/ray_hit.h"
 
 namespace pelarn {
-
-namespace {
-
-using cache_read_guard = std::shared_lock<std::shared_mutex>;
-using cache_write_guard = std::unique_lock<std::shared_mutex>;
-
-} // namespace
 
 irradiance_cache::irradiance_cache() : max_radius_(FLT_MAX) {}
 
@@ -22,9 +14,6 @@ irradiance_cache::~irradiance_cache() = default;
 
 void irradiance_cache::reset(const bounding_box& box, float error)
 {
-    // The renderer resets the cache while no rendering thread runs; the lock only
-    // keeps a stray lookup from seeing the tree half replaced.
-    cache_write_guard guard(lock_);
     const float diagonal = box_diagonal(box);
     min_radius_ = diagonal * min_radius_factor * error;
     max_radius_ = diagonal * max_radius_factor * error;
@@ -34,13 +23,11 @@ void irradiance_cache::reset(const bounding_box& box, float error)
 
 void irradiance_cache::clear()
 {
-    cache_write_guard guard(lock_);
     tree_.reset();
 }
 
 bool irradiance_cache::is_ready() const
 {
-    cache_read_guard guard(lock_);
     return tree_ != nullptr;
 }
 
@@ -56,7 +43,6 @@ float irradiance_cache::sample_radius(float distance) const
 
 bool irradiance_cache::lookup(color_t<float>& irradiance, const ray_hit& hit) const
 {
-    cache_read_guard guard(lock_);
     if (!tree_) return false;
     irradiance_process process(hit.normal);
     tree_->find(hit.point, process);
@@ -69,7 +55,6 @@ bool irradiance_cache::lookup(color_t<float>& irradiance, const ray_hit& hit) co
 void irradiance_cache::insert(const color_t<float>& irradiance, const vector& normal, const vector& point,
                               float distance)
 {
-    cache_read_guard guard(lock_);
     const std::lock_guard<std::mutex> one_writer(insert_mutex_);
     if (!tree_) return;
     irradiance_sample sample;

@@ -2,14 +2,16 @@
 // points with similar normals, so that the expensive gathering runs only where the
 // cache cannot answer yet. One cache serves every rendering thread of a render:
 // lookups never wait for inserts (the sample tree lets one writer append while
-// readers walk it), inserts wait only for each other, and only a reset or a clear,
-// which replace the whole tree, shut everything else out. A lock that took a mutex
-// and signalled a condition for every lookup made the threads of a cached render
-// queue behind one another.
+// readers walk it) and inserts wait only for each other. A reset or a clear replaces
+// the whole tree, so it must not overlap any other call: the renderer makes both
+// while no rendering thread runs (before it starts them, after the last has left),
+// and the thread starts and joins order them. A lock that took a mutex and signalled
+// a condition for every lookup made the threads of a cached render queue behind one
+// another; even a shared lock per lookup passed its counter's cache line from core
+// to core at every lookup.
 #pragma once
 #include <memory>
 #include <mutex>
-#include <shared_mutex>
 
 #include "core/color.h"
 #include "core/vector.h"
@@ -41,7 +43,8 @@ public:
     // An empty cache over `box`; `error` scales both radius limits and every
     // sample's radius. Before the rendering threads start.
     void reset(const bounding_box& box, float error);
-    // Frees every sample; lookups find nothing until the next reset.
+    // Frees every sample; lookups find nothing until the next reset. After the
+    // rendering threads have stopped.
     void clear();
 
     // The weighted irradiance of the samples that fit the hit's point and shading
@@ -66,8 +69,6 @@ private:
     float min_radius_ = 0.0f;
     float max_radius_;
     float error_ = 0.0f;
-    // Shared by lookups and inserts, held alone by reset and clear.
-    mutable std::shared_mutex lock_;
     // Inserts one at a time.
     std::mutex insert_mutex_;
 };

@@ -260,6 +260,9 @@ bool render_run_state::prepare(pelarn_renderer& renderer, int thread_count)
         const wxRect area = renderer.render_area();
         dispenser_.reset(renderer.image_width(), renderer.image_height(), {area.x, area.y, area.width, area.height},
                          thread_count);
+        written_block_size_.assign(static_cast<std::size_t>(std::max(area.width, 0)) *
+                                       static_cast<std::size_t>(std::max(area.height, 0)),
+                                   unwritten_block_size);
         stop_requested = false;
         photon_pass_taken_ = false;
         photon_pass_work_.open();
@@ -369,21 +372,18 @@ void render_run_state::render_loop(pelarn_renderer& renderer, rendering_scene& s
         emit_photons(renderer, scene);
     }
     set_state(renderer, rendering_state_rendering);
-    std::array<tile_dispenser::block, max_run_blocks> run;
-    std::array<block_sample, max_run_blocks> samples;
-    while (dispenser_.size() > 0 && !dispenser_.stopped()) {
-        // The size cannot change under this thread: it changes only once every
-        // thread, this one included, has arrived at the barrier.
-        const int size = dispenser_.size();
-        const int count = dispenser_.next_run(run.data(), std::max(1, std::min(max_run_blocks, run_columns / size)));
-        if (count == 0) {
-            dispenser_.end_pass();
-            continue;
-        }
+    std::array<tile_dispenser::block, run_columns> run;
+    std::array<block_sample, run_columns> samples;
+    // Passes follow one another without a barrier: see write_blocks.
+    for (;;) {
+        const int count = dispenser_.next_run(run.data(), run_columns);
+        if (count == 0)
+            break;
         int sampled = 0;
         try {
             for (; sampled < count && !stop_requested; ++sampled)
-                samples[static_cast<std::size_t>(sampled)] = sample_block(renderer, scene, run[static_cast<std::size_t>(sampled)]);
+                samples[static_cast<std::size_t>(sampled)] =
+                    sample_block(renderer, scene, run[static_cast<std::size_t>(sampled)]);
         } catch (...) {
             // What was sampled before the failure still reaches the image.
             write_blocks(renderer, run.data(), samples.data(), sampled);
@@ -392,7 +392,6 @@ void render_run_state::render_loop(pelarn_renderer& renderer, rendering_scene& s
         write_blocks(renderer, run.data(), samples.data(), sampled);
         if (sampled < count) {
             dispenser_.stop();
-            dispenser_.end_pass();
             break;
         }
     }
@@ -448,7 +447,11 @@ void render_run_state::write_blocks(pelarn_renderer& renderer, const tile_dispen
     const int area_right = area.x + area.width;
     const int area_bottom = area.y + area.height;
     // The blocks of a run lie along block rows: each image row of a block row is
-    // written under one take of its lock.
+    // written under one take of its lock. A block may be written after a finer
+    // block inside it (the next pass starts while the last blocks of a pass are
+    // still being sampled), so a pixel takes a block's sample only when no finer
+    // block has been written there: every pixel ends with the finest block over it,
+    // as if the passes had been written one after the other.
     for (int first = 0; first < count;) {
         int end = first + 1;
         while (end < count && blocks[end].y == blocks[first].y) ++end;
@@ -456,11 +459,18 @@ void render_run_state::write_blocks(pelarn_renderer& renderer, const tile_dispen
         const int y_end = std::min(y_begin + blocks[first].size, area_bottom);
         for (int y = y_begin; y < y_end; ++y) {
             std::lock_guard<std::mutex> row(row_lock(y));
+            std::uint16_t* written = &written_block_size_[static_cast<std::size_t>(y - area.y) *
+                                                          static_cast<std::size_t>(area.width)];
             for (int k = first; k < end; ++k) {
                 const tile_dispenser::block& b = blocks[k];
                 const block_sample& s = samples[k];
+                const auto size = static_cast<std::uint16_t>(b.size);
                 const int x_end = std::min(b.x + b.size, area_right);
                 for (int x = b.x; x < x_end; ++x) {
+                    std::uint16_t& finest = written[x - area.x];
+                    if (size >= finest)
+                        continue;
+                    finest = size;
                     renderer.image().at(x, y) = s.colour;
                     renderer.depth_buffer().at(x, y) = s.depth;
                     renderer.normal_buffer().at(x, y) = s.normal;

@@ -121,10 +121,10 @@ private:
         float depth = 0.0f;
         vector normal;
     };
-    // A run of blocks spans at most this many pixel columns, and holds at most
-    // `max_run_blocks` blocks.
+    // A run of blocks spans at most this many pixel columns.
     static constexpr int run_columns = 32;
-    static constexpr int max_run_blocks = 32;
+    // The written block size of a pixel not written yet: above every block size.
+    static constexpr std::uint16_t unwritten_block_size = 0xffff;
 
     void render_loop(pelarn_renderer& renderer, rendering_scene& scene);
     block_sample sample_block(pelarn_renderer& renderer, rendering_scene& scene, const tile_dispenser::block& b);
@@ -150,6 +150,9 @@ private:
     int live_threads_ = 0;
     // Started threads not joined yet; touched by the thread that starts runs only.
     std::vector<std::unique_ptr<rendering_thread>> threads_;
+    // Per pixel of the render area (row by row), the size of the block whose sample
+    // it holds; guarded by the row locks.
+    std::vector<std::uint16_t> written_block_size_;
     // The base seed of the running render's scenes.
     std::uint32_t seed_ = 0;
 

@@ -72,14 +72,29 @@ bool tile_dispenser::advance()
 
 bool tile_dispenser::next_block(block& out)
 {
-    return next_run(&out, 1) == 1;
-}
-
-int tile_dispenser::next_run(block* out, int max_count)
-{
     std::lock_guard<std::mutex> lock(mutex_);
     if (stopped_)
-        return 0;
+        return false;
+    return take(&out, 1) == 1;
+}
+
+int tile_dispenser::next_run(block* out, int max_columns)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    while (!stopped_) {
+        const int size = size_.load(std::memory_order_relaxed);
+        if (size <= 0)
+            return 0;
+        const int taken = take(out, std::max(1, max_columns / size));
+        if (taken > 0)
+            return taken;
+        start_next_pass();
+    }
+    return 0;
+}
+
+int tile_dispenser::take(block* out, int max_count)
+{
     constexpr int share_per_thread = 8;
     const int share = pass_left_ / (share_per_thread * std::max(thread_count_, 1));
     const int count = std::max(1, std::min(max_count, share));
@@ -94,25 +109,27 @@ int tile_dispenser::next_run(block* out, int max_count)
     return taken;
 }
 
+void tile_dispenser::start_next_pass()
+{
+    size_ = size_ / 2;
+    y_ = area_.y;
+    ++passes_ended_;
+    pass_left_ = pass_block_count();
+}
+
 void tile_dispenser::end_pass()
 {
     std::unique_lock<std::mutex> lock(mutex_);
     if (std::this_thread::get_id() == resetting_thread_) {
         // The render runs in the thread that started it: nobody to wait for.
-        size_ = size_ / 2;
-        y_ = area_.y;
-        ++passes_ended_;
-        pass_left_ = pass_block_count();
+        start_next_pass();
         return;
     }
     if (stopped_)
         return;
     if (++arrived_ >= thread_count_) {
-        size_ = size_ / 2;
-        y_ = area_.y;
+        start_next_pass();
         arrived_ = 0;
-        ++passes_ended_;
-        pass_left_ = pass_block_count();
         pass_ended_.notify_all();
         return;
     }

@@ -2,19 +2,26 @@
 // fine: pass after pass with halving block sizes, each pass covering the area with a
 // grid of blocks and skipping those whose top-left pixel a coarser pass has already
 // sampled, so that every pixel of the area is sampled exactly once over the render.
-// The threads meet at a barrier after every pass.
 //
-// A thread may take a run of consecutive blocks in one call (`next_run`): fine passes
-// have one-pixel blocks, and a thread that took them one at a time would take the
-// dispenser's lock and an image row's lock per pixel, with its neighbours in the
-// same row on the same cache lines. A run is cut to a share of what is left of the
-// pass (an eighth per thread), so that the last runs of a pass are short and the
-// threads reach the barrier close together. The blocks come in the same order
-// whatever the run lengths, so one thread samples the same pixels in the same order.
+// Two ways to take the blocks; the threads of one render use one of them.
+// - `next_block` hands out one block of the current pass, and the threads meet at a
+//   barrier (`end_pass`) after every pass.
+// - `next_run` hands out a run of consecutive blocks, and once a pass is handed out
+//   starts the next one at once, without waiting for the blocks still being sampled:
+//   at a barrier every thread would idle while the slowest block of the pass
+//   finished, and on a busy machine that is whenever one thread is not scheduled.
+//   The caller then writes a block only over pixels that no finer block has written
+//   yet, which gives the image the barrier would have given.
+//   Runs, because fine passes have one-pixel blocks, and a thread that took them one
+//   at a time would take the dispenser's lock and an image row's lock per pixel,
+//   with its neighbours in the same row on the same cache lines. A run is cut to a
+//   share of what is left of the pass (an eighth per thread), so that the last runs
+//   are short. The blocks come in the same order either way, so one thread samples
+//   the same pixels in the same order.
 //
-// The worker operations (`next_block`, `end_pass`) and `stop` are safe to call from
-// any thread; `reset` is called before the workers start. The progress readers may
-// be polled from any thread at any time without locking.
+// The worker operations (`next_block`, `next_run`, `end_pass`) and `stop` are safe
+// to call from any thread; `reset` is called before the workers start. The progress
+// readers may be polled from any thread at any time without locking.
 #pragma once
 #include <atomic>
 #include <condition_variable>
@@ -55,11 +62,13 @@ public:
     // The next block of the current pass; false when the pass has none left or the
     // dispenser is stopped.
     bool next_block(block& out);
-    // Up to `max_count` next blocks of the current pass into `out`, in the order
-    // `next_block` would give them, but never more than an eighth of the pass's
-    // remaining blocks per thread (at least one). Returns how many; 0 when the pass
-    // has none left or the dispenser is stopped.
-    int next_run(block* out, int max_count);
+    // The next blocks into `out` (room for `max_columns` blocks), in the order
+    // `next_block` and `end_pass` would give them: all of one pass, together at
+    // most `max_columns` pixels wide (at least one block), and never more than an
+    // eighth of the pass's remaining blocks per thread. A pass with no block left
+    // is ended here, without waiting. Returns how many; 0 once every pass is done
+    // or the dispenser is stopped.
+    int next_run(block* out, int max_columns);
     // The pass barrier, for a thread whose `next_block` said false. The last of the
     // `thread_count` threads to arrive halves the block size and releases the others;
     // the thread that called `reset` halves it at once without waiting.
@@ -83,6 +92,11 @@ private:
     bool advance();
     // The number of blocks the pass of the current size hands out (under the mutex).
     int pass_block_count() const;
+    // Halves the block size and starts its pass (under the mutex).
+    void start_next_pass();
+    // Up to `max_count` blocks of the current pass, cut to the pass's share (under
+    // the mutex).
+    int take(block* out, int max_count);
 
     std::mutex mutex_;
     std::condition_variable pass_ended_;
