@@ -13,6 +13,7 @@
 // finish) lives in pelarn_renderer_run.cpp and works on `run_`.
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,9 @@ public:
     bool apply_effects_now();
     // `thread_count`, or the processor count when that is 0.
     int thread_count_in_use() const;
+    // The base seed of the renders that follow: a fixed one makes a render's random
+    // numbers repeat (for tests and benchmarks); none, the default, takes the clock's.
+    void set_base_seed(std::optional<std::uint32_t> seed) { run_.set_base_seed(seed); }
     // Whether the chosen global illumination emits photons.
     bool uses_photon_map() const;
 

@@ -264,11 +264,17 @@ bool render_run_state::prepare(pelarn_renderer& renderer, int thread_count)
                                        static_cast<std::size_t>(std::max(area.height, 0)),
                                    unwritten_block_size);
         stop_requested = false;
-        photon_pass_taken_ = false;
+        {
+            std::lock_guard<std::mutex> lock(photon_pass_mutex_);
+            photon_pass_stage_ = photon_pass_preparing;
+            photon_parts_finished_ = 0;
+            photon_parts_expected_ = -1;
+            photon_part_count_ = thread_count;
+        }
         photon_pass_work_.open();
         renderer.depth_buffer().fill(depth_buffer::no_hit_depth, area);
         renderer.normal_buffer().fill(vector(), area);
-        seed_ = rendering_scene::clock_seed();
+        seed_ = base_seed_ ? *base_seed_ : rendering_scene::clock_seed();
         const std::unique_ptr<rendering_scene> scene = make_scene(renderer, preparation_stream);
         renderer.build_kd_tree(*scene);
         if (renderer.use_cache() && renderer.use_gi())
@@ -319,10 +325,11 @@ void render_run_state::start_workers(pelarn_renderer& renderer, int thread_count
             ++started;
         }
     } catch (...) {
-        // The workers that did start wait at the pass barrier for the others: the
-        // failure stops the dispenser, which lets them go.
+        // The failure stops the render; the workers that did start end their photon
+        // parts (part 0 waits only for theirs) and leave.
         fail_current(renderer);
     }
+    expect_photon_parts(started);
     if (started == 0)
         complete_render(renderer);
 }
@@ -333,6 +340,7 @@ bool render_run_state::run_now(pelarn_renderer& renderer)
     if (!prepare(renderer, 1))
         return false;
     std::exception_ptr failure;
+    expect_photon_parts(1);
     try {
         const std::unique_ptr<rendering_scene> scene = make_scene(renderer, 0);
         render_loop(renderer, *scene);
@@ -483,31 +491,87 @@ void render_run_state::write_blocks(pelarn_renderer& renderer, const tile_dispen
 
 void render_run_state::emit_photons(pelarn_renderer& renderer, rendering_scene& scene)
 {
-    // The first worker runs the pass; the others help with what it shares out (the
-    // balancing) and then find the map ready.
+    // Every worker traces its part of the photons with its own scene: the part is
+    // the scene's stream index, so the map depends on the seed and the thread count
+    // only. Part 0 prepares the pass first and joins and balances it last; the
+    // other workers help with the balancing meanwhile.
     photon_map& photons = renderer.photon_map();
-    bool helper = false;
-    {
-        std::lock_guard<std::mutex> lock(thread_list_mutex_);
-        if (photons.is_ready())
+    const int part = scene.stream_index();
+    const auto finish_part = [this] {
+        std::lock_guard<std::mutex> lock(photon_pass_mutex_);
+        ++photon_parts_finished_;
+        photon_pass_changed_.notify_all();
+    };
+    if (part == 0) {
+        // A map still ready from before needs no pass.
+        const bool skip = photons.is_ready();
+        if (skip) {
+            std::lock_guard<std::mutex> lock(photon_pass_mutex_);
+            photon_pass_stage_ = photon_pass_skipped;
+        }
+        struct close_guard {
+            render_run_state& run;
+            ~close_guard()
+            {
+                // Whatever happened, nobody waits for part 0 any more.
+                std::lock_guard<std::mutex> lock(run.photon_pass_mutex_);
+                if (run.photon_pass_stage_ == photon_pass_preparing)
+                    run.photon_pass_stage_ = photon_pass_skipped;
+                run.photon_pass_changed_.notify_all();
+                run.photon_pass_work_.close();
+            }
+        } closing{*this};
+        if (skip)
             return;
-        helper = photon_pass_taken_;
-        photon_pass_taken_ = true;
-    }
-    if (helper) {
-        photon_pass_work_.help_until_closed();
+        std::vector<photon_emittor*> emitters;
+        for (rendering_light* light : renderer.lights()) {
+            if (auto* emitter = dynamic_cast<photon_emittor*>(light))
+                emitters.push_back(emitter);
+        }
+        photons.begin_pass(emitters, scene, photon_part_count_);
+        {
+            std::lock_guard<std::mutex> lock(photon_pass_mutex_);
+            photon_pass_stage_ = photon_pass_tracing;
+            photon_pass_changed_.notify_all();
+        }
+        try {
+            photons.trace_part(0, scene, &stop_requested);
+        } catch (...) {
+            finish_part();
+            throw;
+        }
+        finish_part();
+        {
+            // The parts of workers that never started never come.
+            std::unique_lock<std::mutex> lock(photon_pass_mutex_);
+            photon_pass_changed_.wait(lock, [this] {
+                return photon_parts_expected_ >= 0 && photon_parts_finished_ >= photon_parts_expected_;
+            });
+        }
+        photons.end_pass(&photon_pass_work_);
         return;
     }
-    struct close_guard {
-        shared_work& work;
-        ~close_guard() { work.close(); }
-    } closing{photon_pass_work_};
-    std::vector<photon_emittor*> emitters;
-    for (rendering_light* light : renderer.lights()) {
-        if (auto* emitter = dynamic_cast<photon_emittor*>(light))
-            emitters.push_back(emitter);
+    {
+        std::unique_lock<std::mutex> lock(photon_pass_mutex_);
+        photon_pass_changed_.wait(lock, [this] { return photon_pass_stage_ != photon_pass_preparing; });
+        if (photon_pass_stage_ == photon_pass_skipped)
+            return;
     }
-    photons.emit(emitters, scene, &stop_requested, &photon_pass_work_);
+    try {
+        photons.trace_part(part, scene, &stop_requested);
+    } catch (...) {
+        finish_part();
+        throw;
+    }
+    finish_part();
+    photon_pass_work_.help_until_closed();
+}
+
+void render_run_state::expect_photon_parts(int count)
+{
+    std::lock_guard<std::mutex> lock(photon_pass_mutex_);
+    photon_parts_expected_ = count;
+    photon_pass_changed_.notify_all();
 }
 
 void render_run_state::complete_render(pelarn_renderer& renderer)

@@ -23,9 +23,11 @@
 #pragma once
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,6 +84,8 @@ public:
     const tile_dispenser& dispenser() const { return dispenser_; }
     // The first error of the last run ("" when none); kept until the next run.
     std::string error() const;
+    // The base seed of the next runs; none: the clock's. Set while idle.
+    void set_base_seed(std::optional<std::uint32_t> seed) { base_seed_ = seed; }
 
     // From the start of a render or effects-only run until its end has been posted.
     std::atomic<bool> busy{false};
@@ -140,11 +144,21 @@ private:
     std::unique_ptr<rendering_scene> make_scene(pelarn_renderer& renderer, int stream_index) const;
 
     tile_dispenser dispenser_;
-    // Guards `live_threads_`, the threads' `is_last` and `photon_pass_taken_`.
+    // Guards `live_threads_` and the threads' `is_last`.
     std::mutex thread_list_mutex_;
-    // Whether a worker of the current render has taken the photon pass; the others
-    // help with its shared work while it runs.
-    bool photon_pass_taken_ = false;
+
+    // The photon pass of the current render: part 0 prepares it, every worker traces
+    // its part, part 0 joins them and shares the balancing out.
+    enum photon_pass_stage { photon_pass_preparing, photon_pass_tracing, photon_pass_skipped };
+    // Sets the number of workers that run a photon part (those started).
+    void expect_photon_parts(int count);
+    std::mutex photon_pass_mutex_;
+    std::condition_variable photon_pass_changed_;
+    photon_pass_stage photon_pass_stage_ = photon_pass_preparing;
+    int photon_part_count_ = 1;
+    int photon_parts_finished_ = 0;
+    // -1 until the workers are started.
+    int photon_parts_expected_ = -1;
     shared_work photon_pass_work_;
     // Workers of the current render still in their sampling loop.
     int live_threads_ = 0;
@@ -155,6 +169,7 @@ private:
     std::vector<std::uint16_t> written_block_size_;
     // The base seed of the running render's scenes.
     std::uint32_t seed_ = 0;
+    std::optional<std::uint32_t> base_seed_;
 
     mutable std::mutex error_mutex_;
     std::string error_;

@@ -19,6 +19,9 @@ class photon_kd_tree {
 public:
     void clear() { photons_.clear(); }
     void add(const photon& p) { photons_.push_back(p); }
+    // Adds the photons of `other` after these, in their order.
+    void append(const photon_kd_tree& other) { photons_.insert(photons_.end(), other.photons_.begin(), other.photons_.end()); }
+    void swap(photon_kd_tree& other) { photons_.swap(other.photons_); }
     void scale_power(float factor);
 
     // Reorders the photons into the tree over `box`, which steers the choice of split

@@ -86,6 +86,20 @@ void photon_map::serialize(document_serializer& s)
 void photon_map::emit(const std::vector<photon_emittor*>& emitters, rendering_scene& scene,
                       const std::atomic<bool>* stop_requested, shared_work* helpers)
 {
+    begin_pass(emitters, scene, 1);
+    trace_part(0, scene, stop_requested);
+    end_pass(helpers);
+}
+
+int photon_map::part_quota(int part) const
+{
+    const int parts = static_cast<int>(parts_.size());
+    if (part < 0 || part >= parts) return 0;
+    return max_photon_count_ / parts + (part < max_photon_count_ % parts ? 1 : 0);
+}
+
+void photon_map::begin_pass(const std::vector<photon_emittor*>& emitters, rendering_scene& scene, int part_count)
+{
     box_ = scene.bounding_box();
     center_ = box_center(box_);
     const float diagonal = box_diagonal(box_);
@@ -102,39 +116,86 @@ void photon_map::emit(const std::vector<photon_emittor*>& emitters, rendering_sc
     direct_.clear();
     indirect_.clear();
     caustic_.clear();
+    stored_count_ = 0;
+    parts_.resize(static_cast<std::size_t>(std::max(part_count, 1)));
+    for (pass_part& part : parts_) {
+        part.direct.clear();
+        part.indirect.clear();
+        part.caustic.clear();
+        part.emitted = 0;
+    }
+    emitters_ = emitters;
+    emitter_table_.clear();
+    if (emitters.empty()) return;
 
-    if (!emitters.empty()) {
-        for (photon_emittor* e : emitters) e->prepare_emission(scene);
+    for (photon_emittor* e : emitters) e->prepare_emission(scene);
+    const std::size_t n = emitters.size();
+    emitter_table_.resize(n);
+    float total = 0.0f;
+    for (photon_emittor* e : emitters) total += e->emitted_power();
+    float sum = 0.0f;
+    for (std::size_t i = 0; i < n; ++i) {
+        sum += emitters[i]->emitted_power();
+        emitter_table_[i] = total > 0.0f ? sum / total : static_cast<float>(i + 1) / static_cast<float>(n);
+    }
+    // Exactly 1, so that no draw in [0, 1) falls beyond the table.
+    emitter_table_[n - 1] = 1.0f;
+}
 
-        const std::size_t n = emitters.size();
-        std::vector<float> table(n);
-        float total = 0.0f;
-        for (photon_emittor* e : emitters) total += e->emitted_power();
-        float sum = 0.0f;
-        for (std::size_t i = 0; i < n; ++i) {
-            sum += emitters[i]->emitted_power();
-            table[i] = total > 0.0f ? sum / total : static_cast<float>(i + 1) / static_cast<float>(n);
+void photon_map::trace_part(int part_index, rendering_scene& scene, const std::atomic<bool>* stop_requested)
+{
+    if (emitters_.empty() || part_index < 0 || part_index >= static_cast<int>(parts_.size())) return;
+    pass_part& part = parts_[static_cast<std::size_t>(part_index)];
+    const int quota = part_quota(part_index);
+    const std::size_t n = emitters_.size();
+    long long emitted = 0;
+    const long long emission_limit = static_cast<long long>(emission_limit_factor) * quota;
+    // Paths continued by this part; the shared progress figure takes them in steps.
+    int continued = 0;
+    int reported = 0;
+    while (continued < quota) {
+        if (emitted >= emission_limit) break;
+        if (emitted % stop_check_interval == 0) {
+            stored_count_.fetch_add(continued - reported, std::memory_order_relaxed);
+            reported = continued;
+            if (stop_requested && stop_requested->load()) break;
         }
-        // Exactly 1, so that no draw in [0, 1) falls beyond the table.
-        table[n - 1] = 1.0f;
+        float probability = 0.0f;
+        const int k = scene.sampler().sample_discrete(emitter_table_, probability);
+        ++emitted;
+        if (k < 0 || k >= static_cast<int>(n) || !(probability > 0.0f)) continue;
+        vector origin;
+        vector direction;
+        color_t<float> power;
+        float pdf = 0.0f;
+        emitters_[static_cast<std::size_t>(k)]->emit_photon(scene, origin, direction, power, pdf);
+        if (!(pdf > 0.0f)) continue;
+        continued += trace_photon(part, scene, origin, direction, power / (pdf * probability));
+    }
+    part.emitted = emitted;
+    stored_count_.fetch_add(continued - reported, std::memory_order_relaxed);
+}
 
+void photon_map::end_pass(shared_work* helpers)
+{
+    if (!emitters_.empty()) {
+        // The parts in order: with one part the lists are its own.
         long long emitted = 0;
-        const long long emission_limit = static_cast<long long>(emission_limit_factor) * max_photon_count_;
-        stored_count_ = 0;
-        while (stored_count_.load(std::memory_order_relaxed) < max_photon_count_) {
-            if (emitted >= emission_limit) break;
-            if (emitted % stop_check_interval == 0 && stop_requested && stop_requested->load()) break;
-            float probability = 0.0f;
-            const int k = scene.sampler().sample_discrete(table, probability);
-            ++emitted;
-            if (k < 0 || k >= static_cast<int>(n) || !(probability > 0.0f)) continue;
-            vector origin;
-            vector direction;
-            color_t<float> power;
-            float pdf = 0.0f;
-            emitters[static_cast<std::size_t>(k)]->emit_photon(scene, origin, direction, power, pdf);
-            if (!(pdf > 0.0f)) continue;
-            trace_photon(scene, origin, direction, power / (pdf * probability));
+        for (std::size_t i = 0; i < parts_.size(); ++i) {
+            pass_part& part = parts_[i];
+            emitted += part.emitted;
+            if (i == 0) {
+                direct_.swap(part.direct);
+                indirect_.swap(part.indirect);
+                caustic_.swap(part.caustic);
+            } else {
+                direct_.append(part.direct);
+                indirect_.append(part.indirect);
+                caustic_.append(part.caustic);
+            }
+            part.direct.clear();
+            part.indirect.clear();
+            part.caustic.clear();
         }
         if (emitted > 0) {
             const float scale = 1.0f / static_cast<float>(emitted);
@@ -160,19 +221,22 @@ void photon_map::emit(const std::vector<photon_emittor*>& emitters, rendering_sc
             post([list] { list->finish_balance(); });
         wait_for_jobs();
     }
+    emitters_.clear();
     ready_.store(true, std::memory_order_release);
 }
 
-void photon_map::trace_photon(rendering_scene& scene, vector origin, vector direction, color_t<float> power)
+int photon_map::trace_photon(pass_part& part, rendering_scene& scene, vector origin, vector direction,
+                             color_t<float> power)
 {
     ray_hit hit;
     bool caustic = false;
+    int continued = 0;
     for (int i = 1; scene.trace(hit, origin, direction, ray_tracer::both_faces); ++i) {
         photon p;
         p.power = power;
         p.position = hit.point;
         p.set_direction(direction.get_normalized());
-        (i == 1 ? direct_ : caustic ? caustic_ : indirect_).add(p);
+        (i == 1 ? part.direct : caustic ? part.caustic : part.indirect).add(p);
 
         const std::unique_ptr<bsdf> b = make_hit_bsdf(hit, scene);
         if (!b) break;
@@ -189,10 +253,11 @@ void photon_map::trace_photon(rendering_scene& scene, vector origin, vector dire
             if (scene.uniform() >= 0.5f) break;
             power *= 2.0f;
         }
-        stored_count_.fetch_add(1, std::memory_order_relaxed);
+        ++continued;
         origin = hit.point;
         direction = wi;
     }
+    return continued;
 }
 
 color_t<float> photon_map::estimate(const ray_hit& hit, rendering_scene& scene, int maps) const

@@ -1,7 +1,13 @@
 // Light carried from the photon-emitting lights into the scene before the image is
-// rendered: one pass on one rendering thread traces photons from the lights and
-// stores them where they land, and afterwards every thread asks how much light
-// arrives at a surface point, estimated from the photons nearest to it.
+// rendered: a pass traces photons from the lights and stores them where they land,
+// and afterwards every thread asks how much light arrives at a surface point,
+// estimated from the photons nearest to it.
+//
+// The pass may be split into parts, one per rendering thread, each tracing its share
+// of the photons with its own thread's random numbers into lists of its own; the
+// parts are then joined in part order. The map thus depends on the seed and the
+// number of parts, never on which thread ran when, and one part is exactly the pass
+// of a single thread.
 //
 // The photons go into three lists, each balanced into a kd-tree: direct (the first
 // surface a photon meets), caustic (reached from the light through mirror and glass
@@ -63,6 +69,18 @@ public:
     // null: the calling thread balances them), which the calling thread runs as well.
     void emit(const std::vector<photon_emittor*>& emitters, rendering_scene& scene,
               const std::atomic<bool>* stop_requested = nullptr, shared_work* helpers = nullptr);
+
+    // `emit` in steps, for a pass of `part_count` parts on as many threads:
+    // `begin_pass` (one thread, before any part; `scene` prepares the lights),
+    // then `trace_part` for every part index 0 .. part_count - 1 (each on one thread
+    // with that thread's scene, parts at the same time), then `end_pass` (one
+    // thread, after every part has returned) joins, scales and balances.
+    void begin_pass(const std::vector<photon_emittor*>& emitters, rendering_scene& scene, int part_count);
+    void trace_part(int part, rendering_scene& scene, const std::atomic<bool>* stop_requested = nullptr);
+    void end_pass(shared_work* helpers = nullptr);
+    // The paths a part continues before it ends: max_photon_count shared out, the
+    // first parts taking one more where it does not divide.
+    int part_quota(int part) const;
     // The sum of estimate_one over the lists whose bits `maps` holds.
     color_t<float> estimate(const ray_hit& hit, rendering_scene& scene, int maps) const;
     // The light of one list reflected at the hit toward -hit.direction; black when no
@@ -102,7 +120,17 @@ public:
     float scene_radius() const { return radius_; }
 
 private:
-    void trace_photon(rendering_scene& scene, vector origin, vector direction, color_t<float> power);
+    // One part's photons and the photons it emitted.
+    struct pass_part {
+        photon_kd_tree direct;
+        photon_kd_tree indirect;
+        photon_kd_tree caustic;
+        long long emitted = 0;
+    };
+
+    // Traces one photon into the part's lists; returns the bounces it continued.
+    int trace_photon(pass_part& part, rendering_scene& scene, vector origin, vector direction,
+                     color_t<float> power);
     color_t<float> estimate_list(const ray_hit& hit, const bsdf& b, const photon_kd_tree& list,
                                  rendering_scene& scene) const;
 
@@ -118,6 +146,10 @@ private:
     vector center_;
     float radius_ = 0.0f;
     std::atomic<bool> ready_{false};
+    // The pass in progress.
+    std::vector<pass_part> parts_;
+    std::vector<photon_emittor*> emitters_;
+    std::vector<float> emitter_table_;
 };
 
 } // namespace pelarn

@@ -4,12 +4,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <ostream>
 #include <random>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "rendering/bounding_box_measures.h"
 #include "rendering/nearest_photons.h"
+#include "rendering/shared_work.h"
 
 namespace pelarn {
 namespace {
@@ -142,6 +146,39 @@ TEST(photon_kd_tree_test, balancing_orders_every_split_and_keeps_every_photon)
             expect_side(list, 2 * i + 1, p.axis, p.position[p.axis], true);
             expect_side(list, 2 * i + 2, p.axis, p.position[p.axis], false);
         }
+    }
+}
+
+TEST(photon_kd_tree_test, a_balance_shared_with_helper_threads_builds_the_same_tree)
+{
+    // Large enough that many subtrees become jobs of their own, with ties on every axis.
+    const bounding_box box = make_box(vector(-3, 0, 0), vector(5, 2, 1));
+    photon_kd_tree alone = random_photons(50000, 3, box);
+    for (std::size_t i = 0; i < 50000; i += 7) {
+        // Another photon on the spot of one already there, with an index of its own.
+        photon p;
+        p.position = alone[i / 2].position;
+        p.power = color_t<float>(static_cast<float>(alone.size()), 0, 0);
+        alone.add(p);
+    }
+    photon_kd_tree shared = alone;
+    alone.balance(box);
+
+    shared_work work;
+    work.open();
+    std::vector<std::thread> helpers;
+    for (int i = 0; i < 3; ++i) helpers.emplace_back([&work] { work.help_until_closed(); });
+    shared.begin_balance(box, [&work](std::function<void()> job) { work.post(std::move(job)); });
+    work.run_until_idle();
+    shared.finish_balance();
+    work.close();
+    for (std::thread& h : helpers) h.join();
+    EXPECT_GT(work.helped_count(), 0u);
+
+    ASSERT_EQ(shared.size(), alone.size());
+    for (std::size_t i = 0; i < alone.size(); ++i) {
+        ASSERT_EQ(shared[i].power.r, alone[i].power.r) << "node " << i;
+        ASSERT_EQ(shared[i].axis, alone[i].axis) << "node " << i;
     }
 }
 

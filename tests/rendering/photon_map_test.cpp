@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "rendering/ray_tracer.h"
 #include "rendering/rendering_scene.h"
 #include "rendering/rendering_triangle.h"
+#include "rendering/shared_work.h"
 #include "rendering/specular_reflection.h"
 #include "rendering/triangles_kd_tree.h"
 #include "materials/rendering_material.h"
@@ -297,7 +299,8 @@ public:
     }
 
     int prepared = 0;
-    mutable int emitted = 0;
+    // Atomic: the parts of a pass emit on several threads at once.
+    mutable std::atomic<int> emitted{0};
 
 private:
     float x0_, x1_, y_, z0_, z1_, power_;
@@ -325,6 +328,16 @@ public:
         tree_.build(triangles_, box, 4, 0);
         scene.set_ray_tracer(std::make_unique<ray_tracer>(tree_));
         scene.set_bounding_box(box);
+    }
+
+    // Another thread's scene over the same triangles, drawing from stream `stream`
+    // of base seed `seed`.
+    std::unique_ptr<rendering_scene> thread_scene(std::uint32_t seed, int stream) const
+    {
+        auto s = std::make_unique<rendering_scene>(seed, stream);
+        s->set_ray_tracer(std::make_unique<ray_tracer>(tree_));
+        s->set_bounding_box(scene.bounding_box());
+        return s;
     }
 
     rendering_scene scene;
@@ -469,6 +482,113 @@ TEST(photon_map_emit_test, the_pass_can_be_watched_and_its_photons_read_by_other
     for (std::thread& r : readers) r.join();
     for (float r : results) EXPECT_EQ(r, results[0]);
     EXPECT_GT(results[0], 0.0f);
+}
+
+// --- A pass in parts ---
+
+// A floor with a grey wall beside it: photons fall on the floor, and some of them
+// bounce on to the wall, so that the indirect list fills too.
+void build_floor_and_wall(traced_scene& t)
+{
+    t.add_quad(vector(-10, 0, -10), vector(-10, 0, 10), vector(10, 0, 10), vector(10, 0, -10), grey_diffuse);
+    t.add_quad(vector(10, 0, -10), vector(10, 0, 10), vector(10, 10, 10), vector(10, 10, -10), grey_diffuse);
+    t.add_quad(vector(10, 0, -10), vector(10, 10, -10), vector(10, 10, 10), vector(10, 0, 10), grey_diffuse);
+    t.build(make_box(vector(-10, -1, -10), vector(11, 11, 10)));
+}
+
+// Every field of every photon of the three lists, in order.
+std::vector<float> photon_fields(const photon_map& map)
+{
+    std::vector<float> fields;
+    for (const photon_kd_tree* list : {&map.direct_photons(), &map.indirect_photons(), &map.caustic_photons()}) {
+        fields.push_back(-1.0f);
+        for (const photon& p : list->photons()) {
+            fields.insert(fields.end(), {p.power.r, p.power.g, p.power.b, p.position.x, p.position.y,
+                                         p.position.z, static_cast<float>(p.axis), static_cast<float>(p.theta),
+                                         static_cast<float>(p.phi)});
+        }
+    }
+    return fields;
+}
+
+TEST(photon_map_parts_test, a_pass_of_one_part_is_the_pass_of_one_thread)
+{
+    traced_scene t;
+    build_floor_and_wall(t);
+    falling_photons light(-10, 10, 5, -10, 10, 1.0f);
+
+    photon_map whole;
+    whole.set_max_photon_count(3000);
+    const std::unique_ptr<rendering_scene> whole_scene = t.thread_scene(99, 0);
+    whole.emit({&light}, *whole_scene);
+
+    photon_map in_steps;
+    in_steps.set_max_photon_count(3000);
+    const std::unique_ptr<rendering_scene> step_scene = t.thread_scene(99, 0);
+    in_steps.begin_pass({&light}, *step_scene, 1);
+    EXPECT_EQ(in_steps.part_quota(0), 3000);
+    in_steps.trace_part(0, *step_scene);
+    in_steps.end_pass();
+
+    EXPECT_FALSE(whole.indirect_photons().empty());
+    EXPECT_EQ(photon_fields(in_steps), photon_fields(whole));
+    // The thread's numbers go on from the same point afterwards.
+    EXPECT_EQ(step_scene->uniform(), whole_scene->uniform());
+    EXPECT_EQ(step_scene->sampler().uniform(), whole_scene->sampler().uniform());
+}
+
+TEST(photon_map_parts_test, parts_give_one_map_whichever_thread_runs_first)
+{
+    traced_scene t;
+    build_floor_and_wall(t);
+    falling_photons light(-10, 10, 5, -10, 10, 1.0f);
+    constexpr int parts = 4;
+
+    // The parts one after the other, last part first, on this thread.
+    photon_map in_turn;
+    in_turn.set_max_photon_count(3001);
+    {
+        std::vector<std::unique_ptr<rendering_scene>> scenes;
+        for (int i = 0; i < parts; ++i) scenes.push_back(t.thread_scene(5, i));
+        in_turn.begin_pass({&light}, *scenes[0], parts);
+        for (int i = parts - 1; i >= 0; --i) in_turn.trace_part(i, *scenes[static_cast<std::size_t>(i)]);
+        in_turn.end_pass();
+    }
+
+    // The parts at once on four threads, which then share the balancing.
+    photon_map at_once;
+    at_once.set_max_photon_count(3001);
+    {
+        std::vector<std::unique_ptr<rendering_scene>> scenes;
+        for (int i = 0; i < parts; ++i) scenes.push_back(t.thread_scene(5, i));
+        at_once.begin_pass({&light}, *scenes[0], parts);
+        shared_work work;
+        work.open();
+        std::atomic<int> traced{0};
+        std::vector<std::thread> threads;
+        for (int i = 1; i < parts; ++i) {
+            threads.emplace_back([&, i] {
+                at_once.trace_part(i, *scenes[static_cast<std::size_t>(i)]);
+                ++traced;
+                work.help_until_closed();
+            });
+        }
+        at_once.trace_part(0, *scenes[0]);
+        // Every part must have returned before the parts are joined.
+        while (traced.load() < parts - 1) std::this_thread::yield();
+        at_once.end_pass(&work);
+        work.close();
+        for (std::thread& th : threads) th.join();
+    }
+
+    // The quota shares the count out: the first part takes the odd photon.
+    EXPECT_EQ(in_turn.part_quota(0), 751);
+    EXPECT_EQ(in_turn.part_quota(3), 750);
+    // Each part ends once its paths reach its quota.
+    EXPECT_GE(in_turn.stored_count(), 3001);
+    EXPECT_EQ(at_once.stored_count(), in_turn.stored_count());
+    EXPECT_FALSE(at_once.indirect_photons().empty());
+    EXPECT_EQ(photon_fields(at_once), photon_fields(in_turn));
 }
 
 } // namespace

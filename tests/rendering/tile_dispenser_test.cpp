@@ -251,5 +251,130 @@ TEST(tile_dispenser_test, stop_releases_the_threads_waiting_at_the_barrier)
     std::async(std::launch::async, [&d] { d.end_pass(); }).wait();
 }
 
+// --- Runs, passes without a barrier ---
+
+// Every block `next_run` hands out to one thread, run by run.
+std::vector<std::vector<block>> all_runs(tile_dispenser& d, int max_columns)
+{
+    std::vector<std::vector<block>> runs;
+    std::vector<block> room(static_cast<std::size_t>(max_columns));
+    for (int n; (n = d.next_run(room.data(), max_columns)) > 0;)
+        runs.emplace_back(room.begin(), room.begin() + n);
+    return runs;
+}
+
+struct run_case {
+    int width;
+    int height;
+    rectangle area;
+    int threads;
+    int max_columns;
+};
+
+class run_order_test : public ::testing::TestWithParam<run_case> {};
+
+TEST_P(run_order_test, one_thread_gets_the_blocks_of_the_barrier_order_in_runs_of_one_pass)
+{
+    const run_case c = GetParam();
+    tile_dispenser by_block;
+    by_block.reset(c.width, c.height, c.area, 1);
+    const std::vector<block> expected = all_blocks(by_block);
+
+    tile_dispenser by_run;
+    // The thread count only cuts the runs shorter.
+    by_run.reset(c.width, c.height, c.area, c.threads);
+    std::vector<block> got;
+    for (const std::vector<block>& run : all_runs(by_run, c.max_columns)) {
+        ASSERT_FALSE(run.empty());
+        // A run never mixes passes and is at most max_columns wide (one block at least).
+        const int size = run.front().size;
+        EXPECT_LE(static_cast<int>(run.size()), std::max(1, c.max_columns / size));
+        for (const block& b : run) {
+            EXPECT_EQ(b.size, size);
+            got.push_back(b);
+        }
+    }
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].x, expected[i].x) << i;
+        EXPECT_EQ(got[i].y, expected[i].y) << i;
+        EXPECT_EQ(got[i].size, expected[i].size) << i;
+    }
+    EXPECT_EQ(by_run.size(), 0);
+    EXPECT_EQ(by_run.dispensed(), c.area.width * c.area.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(areas, run_order_test,
+                         ::testing::Values(run_case{400, 300, rectangle{0, 0, 400, 300}, 1, 32},
+                                           run_case{400, 300, rectangle{0, 0, 400, 300}, 8, 32},
+                                           run_case{160, 120, rectangle{13, 7, 101, 77}, 3, 5},
+                                           run_case{7, 5, rectangle{0, 0, 7, 5}, 2, 1},
+                                           run_case{1, 1, rectangle{0, 0, 1, 1}, 4, 32}));
+
+TEST(tile_dispenser_test, runs_get_short_as_the_pass_runs_out)
+{
+    // 400 x 300 in one-pixel blocks: the last pass has 90,000 blocks.
+    tile_dispenser d;
+    d.reset(400, 300, rectangle{0, 0, 400, 300}, 4);
+    std::vector<block> room(32);
+    while (d.size() != 1) ASSERT_GT(d.next_run(room.data(), 32), 0);
+    // The whole width early in the pass, one block at its very end.
+    EXPECT_EQ(d.next_run(room.data(), 32), 32);
+    int last = 0;
+    for (int n; (n = d.next_run(room.data(), 32)) > 0;) last = n;
+    EXPECT_EQ(last, 1);
+}
+
+TEST(tile_dispenser_test, a_thread_takes_the_next_pass_while_another_still_samples_a_block)
+{
+    tile_dispenser d;
+    d.reset(64, 48, rectangle{0, 0, 64, 48}, 2);
+    std::vector<block> held(1);
+    ASSERT_EQ(d.next_run(held.data(), 1), 1);
+    EXPECT_EQ(held[0].size, d.first_size());
+    // The other thread runs to the end of the render without waiting for the first.
+    std::vector<block> rest;
+    auto other = std::async(std::launch::async, [&d, &rest] {
+        for (const std::vector<block>& run : all_runs(d, 8)) rest.insert(rest.end(), run.begin(), run.end());
+    });
+    ASSERT_EQ(other.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    rest.push_back(held[0]);
+    const auto sampled = sampled_pixels(rest);
+    EXPECT_EQ(static_cast<int>(sampled.size()), 64 * 48);
+    for (const auto& [pixel, count] : sampled) EXPECT_EQ(count, 1);
+    EXPECT_EQ(d.next_run(held.data(), 1), 0);
+}
+
+TEST(tile_dispenser_test, threads_taking_runs_sample_every_pixel_once_and_a_stop_ends_them)
+{
+    for (const bool stop_early : {false, true}) {
+        tile_dispenser d;
+        d.reset(160, 120, rectangle{0, 0, 160, 120}, 4);
+        std::mutex taken_mutex;
+        std::vector<block> taken;
+        std::vector<std::thread> pool;
+        for (int t = 0; t < 4; ++t) {
+            pool.emplace_back([&] {
+                std::vector<block> room(16);
+                for (int n; (n = d.next_run(room.data(), 16)) > 0;) {
+                    std::lock_guard<std::mutex> lock(taken_mutex);
+                    taken.insert(taken.end(), room.begin(), room.begin() + n);
+                    if (stop_early && taken.size() > 100) d.stop();
+                }
+            });
+        }
+        for (std::thread& th : pool) th.join();
+        const auto sampled = sampled_pixels(taken);
+        for (const auto& [pixel, count] : sampled) EXPECT_EQ(count, 1);
+        if (stop_early) {
+            EXPECT_LT(static_cast<int>(sampled.size()), 160 * 120);
+            EXPECT_TRUE(d.stopped());
+        } else {
+            EXPECT_EQ(static_cast<int>(sampled.size()), 160 * 120);
+            EXPECT_EQ(d.dispensed(), 160 * 120);
+        }
+    }
+}
+
 } // namespace
 } // namespace pelarn::test

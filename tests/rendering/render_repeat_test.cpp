@@ -1,0 +1,185 @@
+// What a render gives for a fixed seed: one thread repeats its image bit for bit for
+// every global-illumination algorithm, and with several threads the passes, which
+// follow one another without a barrier, still leave every pixel with its own sample.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/idle_task_queue.h"
+#include "models/mesh_records.h"
+#include "models/point_light.h"
+#include "models/primitive_generators.h"
+#include "rendering/bsdf.h"
+#include "rendering/pelarn_renderer.h"
+#include "rendering/ray_hit.h"
+#include "rendering/render_run_test_fixture.h"
+
+namespace pelarn::test {
+namespace {
+
+constexpr int repeat_image_width = 32;
+constexpr int repeat_image_height = 24;
+constexpr int repeat_wait_ms = 60000;
+
+// The colour image as its raw bytes.
+std::vector<unsigned char> repeat_image_bytes(const pelarn_renderer& renderer)
+{
+    std::vector<unsigned char> bytes;
+    for (int y = 0; y < renderer.image_height(); ++y) {
+        for (int x = 0; x < renderer.image_width(); ++x) {
+            const color_t<float>& c = renderer.image().at(x, y);
+            const float channels[3] = {c.r, c.g, c.b};
+            const auto* first = reinterpret_cast<const unsigned char*>(channels);
+            bytes.insert(bytes.end(), first, first + sizeof channels);
+        }
+    }
+    return bytes;
+}
+
+struct repeat_case {
+    std::string name;
+    rendering_gi_algorithm algorithm;
+    bool use_cache;
+};
+
+std::ostream& operator<<(std::ostream& os, const repeat_case& c)
+{
+    return os << c.name;
+}
+
+class render_repeat_test : public ::testing::TestWithParam<repeat_case> {
+protected:
+    void SetUp() override
+    {
+        clear_idle_tasks();
+        renderer.set_use_default_light(false);
+        renderer.set_camera(&camera);
+        renderer.resize_image(repeat_image_width, repeat_image_height);
+        renderer.set_use_gi(true);
+        renderer.set_sampling_count(8);
+        renderer.photon_map().set_max_photon_count(4000);
+        lamp.set_radius(10.0f);
+    }
+    void TearDown() override
+    {
+        renderer.set_base_seed(std::nullopt);
+        clear_idle_tasks();
+    }
+
+    // The lit room of diffuse walls, rendered by the calling thread with `seed`.
+    std::vector<unsigned char> render_room(std::uint32_t seed)
+    {
+        std::vector<vertex> vertices;
+        std::vector<face> faces;
+        box_mesh(vertices, faces, vector(), vector(40.0f, 40.0f, 40.0f), 1, 1, 1);
+        add_mesh(renderer, vertices, faces, &walls, true);
+        renderer.add_light(&lamp);
+        renderer.set_gi_algorithm(GetParam().algorithm);
+        renderer.set_use_cache(GetParam().use_cache);
+        renderer.set_base_seed(seed);
+        EXPECT_TRUE(renderer.render_now());
+        run_idle_tasks();
+        return repeat_image_bytes(renderer);
+    }
+
+    const diffuse_test_material walls{color_t<float>(0.5f, 0.5f, 0.5f), color_t<float>()};
+    point_light lamp;
+    parallel_test_camera camera{10.0f};
+    pelarn_renderer renderer;
+};
+
+TEST_P(render_repeat_test, one_thread_repeats_its_image_for_the_same_seed)
+{
+    const std::vector<unsigned char> first = render_room(1234);
+    const std::vector<unsigned char> second = render_room(1234);
+    const std::vector<unsigned char> other_seed = render_room(4321);
+    ASSERT_EQ(first.size(), static_cast<std::size_t>(repeat_image_width * repeat_image_height * 3 * sizeof(float)));
+    EXPECT_TRUE(first == second);
+    // The numbers do come from the seed: another seed gives other noise.
+    EXPECT_FALSE(first == other_seed);
+}
+
+INSTANTIATE_TEST_SUITE_P(algorithms, render_repeat_test,
+                         ::testing::Values(repeat_case{"final_gathering", gi_final_gathering, true},
+                                           repeat_case{"final_gathering_no_cache", gi_final_gathering, false},
+                                           repeat_case{"path_tracing", gi_path_tracing, true},
+                                           repeat_case{"photon_mapping", gi_photon_map, false}),
+                         [](const ::testing::TestParamInfo<repeat_case>& info) { return info.param.name; });
+
+// A surface whose colour is the point hit (so every pixel has a sample of its own)
+// and whose first shading call waits at a gate until the test opens it.
+class position_gate_material : public rendering_material {
+public:
+    color_t<float> shade(ray_hit& hit, rendering_scene&) const override
+    {
+        ++shade_count_;
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (!reached_) {
+            reached_ = true;
+            changed_.wait(lock, [this] { return open_; });
+        }
+        return color_t<float>(hit.point.x, hit.point.y, 1.0f);
+    }
+    bsdf* make_bsdf(const ray_hit& hit, rendering_scene&) const override { return new bsdf(hit.normal); }
+    bool is_trimmed(const ray_hit&) const override { return false; }
+
+    void open() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+    int shade_count() const { return shade_count_; }
+
+private:
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    mutable bool reached_ = false;
+    mutable bool open_ = false;
+    mutable std::atomic<int> shade_count_{0};
+};
+
+TEST(render_pass_order_test, a_coarse_block_written_last_leaves_the_finer_blocks_inside_it)
+{
+    clear_idle_tasks();
+    parallel_test_camera camera;
+    pelarn_renderer renderer;
+    renderer.set_use_default_light(false);
+    renderer.set_camera(&camera);
+    renderer.resize_image(repeat_image_width, repeat_image_height);
+    constexpr int pixels = repeat_image_width * repeat_image_height;
+
+    // One thread first: the image every render of this scene must end with.
+    position_gate_material reference_material;
+    reference_material.open();
+    add_floor_quad(renderer, 100.0f, &reference_material);
+    ASSERT_TRUE(renderer.render_now());
+    run_idle_tasks();
+    const std::vector<unsigned char> expected = repeat_image_bytes(renderer);
+
+    // Four threads, one of them held in the first block of the first pass until the
+    // others have sampled every other pixel, finer passes inside its block included.
+    position_gate_material material;
+    add_floor_quad(renderer, 100.0f, &material);
+    renderer.set_thread_count(4);
+    ASSERT_TRUE(renderer.render());
+    for (int i = 0; i < repeat_wait_ms && material.shade_count() < pixels; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(material.shade_count(), pixels);
+    material.open();
+    renderer.wait_until_idle(repeat_wait_ms);
+    ASSERT_FALSE(renderer.is_busy());
+    run_idle_tasks();
+    EXPECT_TRUE(repeat_image_bytes(renderer) == expected);
+}
+
+} // namespace
+} // namespace pelarn::test
