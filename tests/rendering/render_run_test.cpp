@@ -280,7 +280,7 @@ TEST_F(render_run_test, stop_ends_the_render_after_the_blocks_being_sampled)
     run_event_recorder recorder(*renderer);
 
     ASSERT_TRUE(renderer->render());
-    material.wait_until_reached();  // one worker holds a block of the first pass
+    material.wait_until_reached();  // the workers wait at the gate in blocks of the first pass
     EXPECT_TRUE(renderer->stop());
     const int shaded_at_stop = material.shade_count();
     material.open();

@@ -58,8 +58,8 @@ color_t<float> gate_test_material::shade(ray_hit&, rendering_scene&) const
     if (!reached_) {
         reached_ = true;
         changed_.notify_all();
-        changed_.wait(lock, [this] { return open_; });
     }
+    changed_.wait(lock, [this] { return open_; });
     return color_t<float>::white();
 }
 

@@ -69,8 +69,10 @@ private:
     mutable std::atomic<int> calls_{0};
 };
 
-// A surface whose first shading call waits until the test opens the gate, so the
-// test can act while a render is provably in the middle of a pass. White.
+// A surface whose shading calls wait while the gate is closed (the first call marks
+// it reached), so the test can act while a render is provably in the middle of a
+// pass: the passes follow one another without a barrier, so a worker not held at
+// the gate could finish the whole render meanwhile. White.
 class gate_test_material : public rendering_material {
 public:
     color_t<float> shade(ray_hit& hit, rendering_scene& scene) const override;
