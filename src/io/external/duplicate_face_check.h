@@ -2,8 +2,9 @@
 // so that an import can leave out the sort that removes repeated faces when there
 // are none, which is the usual case and costs a large part of the import.
 //
-// It hashes each face's sorted corners into 64 bits and sorts the hashes by radix
-// (a few sequential passes, far cheaper than sorting the faces). It errs on the safe
+// It hashes each face's sorted corners into 64 bits, spreads the hashes over
+// buckets by their top bits in one pass and looks for a repeat within each bucket
+// in a small hash table (far cheaper than sorting the faces). It errs on the safe
 // side only: two faces whose hashes meet count as repeated, and the caller's exact
 // removal then decides.
 #pragma once

@@ -16,5 +16,7 @@
 namespace pelarn {
 
 bool has_near_vertices(const std::vector<vertex>& vertices, float distance);
+// The same for bare positions.
+bool has_near_points(const std::vector<vector>& points, float distance);
 
 } // namespace pelarn
