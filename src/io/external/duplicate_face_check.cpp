@@ -41,6 +41,8 @@ constexpr int duplicate_check_bucket_bits = 11;
 
 } // namespace duplicate_check_detail
 
+std::uint64_t duplicate_face_hash(const face& f) { return duplicate_check_detail::duplicate_check_hash(f); }
+
 bool has_duplicate_faces(const std::vector<face>& faces)
 {
     using namespace duplicate_check_detail;
@@ -56,13 +58,20 @@ bool has_duplicate_faces(const std::vector<face>& faces)
         for (std::size_t i = parallel_part_begin(n, parts, static_cast<int>(part)); i < end; ++i)
             keys[i] = duplicate_check_hash(faces[i]);
     });
+    return has_repeated_hash(keys.data(), n);
+}
+
+bool has_repeated_hash(std::uint64_t* keys, std::size_t n)
+{
+    using namespace duplicate_check_detail;
+    if (n < 2) return false;
 
     // A pass that spreads the hashes over buckets by their top bits walks all its
     // buckets: below this many faces a plain sort is cheaper.
     constexpr std::size_t faces_worth_buckets = std::size_t{1} << 16;
     if (n < faces_worth_buckets) {
-        std::sort(keys.begin(), keys.end());
-        return std::adjacent_find(keys.begin(), keys.end()) != keys.end();
+        std::sort(keys, keys + n);
+        return std::adjacent_find(keys, keys + n) != keys + n;
     }
     // One pass spreads the hashes over buckets by their top bits; each bucket is
     // then small enough to look for a repeat in a hash table that stays in the
@@ -70,11 +79,11 @@ bool has_duplicate_faces(const std::vector<face>& faces)
     constexpr int shift = 64 - duplicate_check_bucket_bits;
     constexpr std::size_t buckets = std::size_t{1} << duplicate_check_bucket_bits;
     std::vector<std::size_t> start(buckets + 1, 0);
-    for (const std::uint64_t k : keys) ++start[(k >> shift) + 1];
+    for (std::size_t i = 0; i < n; ++i) ++start[(keys[i] >> shift) + 1];
     for (std::size_t b = 0; b < buckets; ++b) start[b + 1] += start[b];
     std::vector<std::size_t> fill(start.begin(), start.end() - 1);
     std::vector<std::uint64_t> spread(n);
-    for (const std::uint64_t k : keys) spread[fill[k >> shift]++] = k;
+    for (std::size_t i = 0; i < n; ++i) spread[fill[keys[i] >> shift]++] = keys[i];
 
     std::size_t largest = 0;
     for (std::size_t b = 0; b < buckets; ++b) largest = std::max(largest, start[b + 1] - start[b]);

@@ -8,6 +8,7 @@
 // side only: two faces whose hashes meet count as repeated, and the caller's exact
 // removal then decides.
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "models/mesh_records.h"
@@ -15,5 +16,11 @@
 namespace pelarn {
 
 bool has_duplicate_faces(const std::vector<face>& faces);
+
+// The two halves, for a caller that makes its faces itself: the hash of a face's
+// corner set, and whether a list of `count` such hashes holds one twice (the list is
+// reordered).
+std::uint64_t duplicate_face_hash(const face& f);
+bool has_repeated_hash(std::uint64_t* hashes, std::size_t count);
 
 } // namespace pelarn

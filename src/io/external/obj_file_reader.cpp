@@ -12,6 +12,7 @@
 #include <system_error>
 #include <thread>
 
+#include "io/external/duplicate_face_check.h"
 #include "io/external/near_vertex_check.h"
 #include "io/external/text_cursor.h"
 #include "util/error.h"
@@ -240,6 +241,8 @@ struct obj_tuning {
     // Below this many "v" lines the near lines are looked for per mesh, when and
     // where the mesh is finished.
     std::size_t positions_worth_a_search = 1u << 16;
+    // At most this many threads put a group together; 0 for one per processor.
+    int most_threads = 0;
 };
 
 // Puts the chunks together in file order: checks every reference, gives each group
@@ -282,7 +285,7 @@ public:
             obj_file_reader::group g;
             g.name = std::move(plans[i].name);
             g.named = plans[i].named;
-            assemble(plans[i], i + 1 == plans.size(), g);
+            assemble(plans[i], i, i + 1 == plans.size(), g);
             // A group without faces leaves nothing; its "v" lines stay for later groups.
             if (!g.faces.empty()) groups.push_back(std::move(g));
         }
@@ -322,26 +325,53 @@ private:
     }
 
     // The passes over one group's pieces, on threads when the group is large.
-    void assemble(obj_plan& plan, bool last, obj_file_reader::group& out)
+    void assemble(obj_plan& plan, std::size_t plan_number, bool last, obj_file_reader::group& out)
     {
         std::vector<obj_piece>& pieces = plan.pieces;
         const std::size_t count = pieces.size();
         if (count == 0) return;
-        const int threads = plan.corners >= tuning_.corners_worth_threads ? parallel_part_count(count, 1) : 1;
+        int threads = plan.corners >= tuning_.corners_worth_threads ? parallel_part_count(count, 1) : 1;
+        if (tuning_.most_threads > 0) threads = std::min(threads, tuning_.most_threads);
+        // A large group also gets its edges and its repeated-face check here, beside
+        // the other passes.
+        const bool extras = threads > 1;
         // Room for the faces now, its pages touched on every thread while the
         // references are checked: page by page on one thread they cost more than the
         // rest of the assembly.
         out.faces.reserve(plan.face_bound);
-        const std::size_t touch_parts = threads > 1 ? static_cast<std::size_t>(threads) : 0;
+        const std::size_t touch_parts = extras ? static_cast<std::size_t>(threads) : 0;
         const std::size_t vertex_bound = std::min(plan.corners, positions_.size());
         std::size_t face_total = 0;
         std::size_t vertex_total = 0;
-        enum : std::size_t { check, place_faces, count_vertices, place_vertices, number, fill, forget, phase_count };
+        // Per face, 4 entries: the edge of each side, by the edge finder. Per face the
+        // hash of its corner set.
+        std::unique_ptr<int[]> side_edges;
+        std::unique_ptr<std::uint64_t[]> hashes;
+        bool repeats = true;
+        // Declared after what it writes: a finder still running when a pass throws
+        // ends before those go.
+        std::future<void> finding;
+        const auto find = [&] { find_edges(plan, face_total, vertex_bound, plan_number + 1, out.edges, side_edges.get()); };
+        const std::size_t edge_parts = extras ? static_cast<std::size_t>(threads) : 0;
+        enum : std::size_t {
+            check,
+            place_faces,
+            count_vertices,
+            place_vertices,
+            number,
+            fill,
+            await_edges,
+            link,
+            forget,
+            phase_count
+        };
         std::vector<std::size_t> chunk_counts(phase_count, count);
         chunk_counts[check] = count + touch_parts;
         chunk_counts[place_faces] = 1;
         chunk_counts[count_vertices] = count + 2;
         chunk_counts[place_vertices] = 1;
+        chunk_counts[await_edges] = extras ? 2 : 0;
+        chunk_counts[link] = extras ? count + edge_parts : 0;
         // The next group starts with no "v" line claimed.
         chunk_counts[forget] = last ? 0 : count;
         run_phases_in_chunks(threads, chunk_counts, [&](std::size_t phase, std::size_t chunk) {
@@ -359,6 +389,15 @@ private:
                     p.face_base = face_total;
                     face_total += p.faces;
                 }
+                if (!extras) break;
+                // Left uninitialised: every entry read is written first.
+                side_edges.reset(new int[4 * face_total]);
+                hashes.reset(new std::uint64_t[face_total]);
+                try {
+                    finding = std::async(std::launch::async, find);
+                } catch (const std::system_error&) {
+                    // No thread to be had: the edges are found when awaited.
+                }
                 break;
             case count_vertices:
                 if (chunk < count)
@@ -375,12 +414,109 @@ private:
                 }
                 break;
             case number: number_vertices(pieces[chunk], out.vertices); break;
-            case fill: fill_faces(pieces[chunk], out.faces); break;
+            case fill: fill_faces(pieces[chunk], out.faces, hashes.get()); break;
+            case await_edges:
+                if (chunk == 1) {
+                    repeats = has_repeated_hash(hashes.get(), face_total);
+                } else if (finding.valid()) {
+                    finding.get();
+                } else {
+                    find();
+                }
+                break;
+            case link:
+                if (chunk < count)
+                    link_sides(pieces[chunk], out.faces, side_edges.get());
+                else
+                    number_edge_ends(out.edges, chunk - count, edge_parts);
+                break;
             case forget: forget_vertices(pieces[chunk]); break;
             default: break;
             }
         });
         out.vertices.resize(vertex_total);
+        if (extras) {
+            out.edges_built = true;
+            out.repeats_checked = true;
+            out.repeats_possible = repeats;
+        }
+    }
+
+    // The edges of the group's faces to come, in the order polygon_mesh::build_edges
+    // gives them (first use, face by face, side by side), found by the "v" lines they
+    // join: within a group a line is one vertex, so the edges are the same. Each
+    // edge holds its two lines until number_edge_ends; `side_edges` gets each face's
+    // edge per side.
+    void find_edges(const obj_plan& plan, std::size_t face_total, std::size_t vertex_guess, std::size_t stamp,
+                    std::vector<edge>& edges, int* side_edges)
+    {
+        if (edge_stamp_.size() != positions_.size()) {
+            edge_stamp_.assign(positions_.size(), 0);
+            first_edge_at_.resize(positions_.size());
+        }
+        // As in the mesh's own build: per lower line its first edge, per edge its
+        // higher line and the next edge with the same lower one.
+        struct obj_edge_link {
+            int hi;
+            int next;
+        };
+        std::vector<obj_edge_link> links;
+        edges.reserve(vertex_guess + face_total);
+        links.reserve(vertex_guess + face_total);
+        std::size_t face_number = 0;
+        for (const obj_piece& p : plan.pieces) {
+            const obj_chunk& c = chunks_[p.chunk];
+            for (std::size_t o = p.op_begin; o < p.op_end; ++o) {
+                const obj_op& op = c.ops[o];
+                const obj_raw_corner* corners = c.corners.data() + op.first;
+                obj_fan(op.corner_count, [&](const std::array<int, 4>& picks, int n) {
+                    std::array<int, 4> kept{};
+                    const int distinct = obj_distinct_picks(corners, picks, n, kept);
+                    if (distinct < 3) return;
+                    int* sides = side_edges + 4 * face_number++;
+                    for (int k = 0; k < distinct; ++k) {
+                        const auto a = static_cast<int>(corners[kept[k]].vertex);
+                        const auto b = static_cast<int>(corners[kept[k + 1 < distinct ? k + 1 : 0]].vertex);
+                        const int lo = std::min(a, b);
+                        const int hi = std::max(a, b);
+                        if (edge_stamp_[static_cast<std::size_t>(lo)] != stamp) {
+                            edge_stamp_[static_cast<std::size_t>(lo)] = stamp;
+                            first_edge_at_[static_cast<std::size_t>(lo)] = -1;
+                        }
+                        int found = first_edge_at_[static_cast<std::size_t>(lo)];
+                        while (found >= 0 && links[static_cast<std::size_t>(found)].hi != hi)
+                            found = links[static_cast<std::size_t>(found)].next;
+                        if (found < 0) {
+                            found = static_cast<int>(links.size());
+                            edges.emplace_back(lo, hi);
+                            links.push_back({hi, first_edge_at_[static_cast<std::size_t>(lo)]});
+                            first_edge_at_[static_cast<std::size_t>(lo)] = found;
+                        }
+                        sides[k] = found;
+                    }
+                });
+            }
+        }
+    }
+
+    void link_sides(const obj_piece& p, std::vector<face>& faces, const int* side_edges) const
+    {
+        for (std::size_t i = p.face_base; i < p.face_base + p.faces; ++i) {
+            face& f = faces[i];
+            for (int k = 0; k < f.angle_count; ++k) f.edge_indices[k] = side_edges[4 * i + static_cast<std::size_t>(k)];
+        }
+    }
+
+    // From "v" lines to the group's vertices, the lower first.
+    void number_edge_ends(std::vector<edge>& edges, std::size_t part, std::size_t parts) const
+    {
+        const std::size_t end = edges.size() * (part + 1) / parts;
+        for (std::size_t e = edges.size() * part / parts; e < end; ++e) {
+            std::array<int, 2>& ends = edges[e].vertex_indices;
+            const int a = local_index_[static_cast<std::size_t>(ends[0])];
+            const int b = local_index_[static_cast<std::size_t>(ends[1])];
+            ends = {{std::min(a, b), std::max(a, b)}};
+        }
     }
 
     // Touches one part of the pages of the room reserved for `size` elements.
@@ -472,7 +608,7 @@ private:
         each_corner(p, [this](std::size_t v, bool) { first_use_[v].store(unused, std::memory_order_relaxed); });
     }
 
-    void fill_faces(const obj_piece& p, std::vector<face>& faces) const
+    void fill_faces(const obj_piece& p, std::vector<face>& faces, std::uint64_t* hashes) const
     {
         const obj_chunk& c = chunks_[p.chunk];
         std::size_t next = p.face_base;
@@ -490,6 +626,7 @@ private:
                     f.uv_list[i] = uv_point(raw.has_texture ? uvs_[static_cast<std::size_t>(raw.texture)] : uv());
                 }
                 f.angle_count = distinct;
+                if (hashes) hashes[next - 1] = duplicate_face_hash(f);
             });
         }
     }
@@ -506,6 +643,10 @@ private:
     // being put together that names it, and its vertex index in that group.
     std::unique_ptr<std::atomic<std::uint64_t>[]> first_use_;
     std::vector<int> local_index_;
+    // Per "v" line, for the edge finder: the group (numbered from 1) that last used
+    // it as the lower end of an edge, and its first such edge there.
+    std::vector<std::size_t> edge_stamp_;
+    std::vector<int> first_edge_at_;
 };
 
 // Below this many bytes per stretch a thread costs more than it saves.
@@ -591,6 +732,7 @@ std::vector<obj_file_reader::group> obj_file_reader::read_in_parts(std::string_v
     tuning.ops_per_piece = 2;
     tuning.corners_worth_threads = 0;
     tuning.positions_worth_a_search = 0;
+    tuning.most_threads = 3;
     return obj_read(text, std::max<std::size_t>(1, parts), tuning, near_distance);
 }
 

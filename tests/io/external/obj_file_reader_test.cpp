@@ -10,6 +10,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "io/external/duplicate_face_check.h"
+#include "models/mesh_edge_build.h"
+
 namespace pelarn::test {
 namespace {
 
@@ -89,16 +92,56 @@ void expect_same_groups(const std::vector<obj_file_reader::group>& expected,
     }
 }
 
+// A group that comes with its edges and repeated-face check: the same as the
+// mesh's own edge build and check give for its faces.
+void expect_edges_and_repeats_as_the_mesh_finds_them(const obj_file_reader::group& g, const std::string& what)
+{
+    std::vector<face> faces = g.faces;
+    std::vector<edge> edges;
+    build_face_edges(faces, g.vertices.size(), edges);
+    ASSERT_EQ(edges.size(), g.edges.size()) << what;
+    for (std::size_t e = 0; e < edges.size(); ++e) ASSERT_EQ(edges[e].vertex_indices, g.edges[e].vertex_indices) << what;
+    for (std::size_t i = 0; i < faces.size(); ++i)
+        for (int k = 0; k < faces[i].angle_count; ++k)
+            ASSERT_EQ(faces[i].edge_indices[k], g.faces[i].edge_indices[k]) << what << " face " << i;
+    EXPECT_TRUE(g.repeats_checked) << what;
+    EXPECT_EQ(g.repeats_possible, has_duplicate_faces(g.faces)) << what;
+}
+
 TEST(obj_file_reader_test, reading_in_parts_gives_what_one_pass_gives)
 {
+    int with_edges = 0;
     for (const unsigned seed : {1u, 2u, 3u, 4u}) {
         const std::string text = varied_obj(seed);
         const std::vector<obj_file_reader::group> one_pass = obj_file_reader::read(text);
         ASSERT_GT(one_pass.size(), 3u) << "the file should hold several groups with faces";
         for (const std::size_t parts : {1u, 2u, 3u, 8u, 60u}) {
             const std::string what = "seed " + std::to_string(seed) + ", " + std::to_string(parts) + " parts";
-            expect_same_groups(one_pass, obj_file_reader::read_in_parts(text, parts), what);
+            const std::vector<obj_file_reader::group> in_parts = obj_file_reader::read_in_parts(text, parts);
+            expect_same_groups(one_pass, in_parts, what);
+            for (const obj_file_reader::group& g : in_parts) {
+                if (!g.edges_built) continue;
+                ++with_edges;
+                expect_edges_and_repeats_as_the_mesh_finds_them(g, what + " group " + g.name);
+            }
         }
+    }
+    EXPECT_GT(with_edges, 20) << "groups read on threads come with their edges";
+}
+
+TEST(obj_file_reader_test, repeated_faces_of_a_group_read_on_threads_are_told)
+{
+    // A strip of 40 triangles, each on its own three vertices, then the same with
+    // one of them again, turned.
+    std::string text;
+    for (int i = 0; i < 42; ++i) text += "v " + std::to_string(i) + " " + std::to_string(i % 2) + " 0\n";
+    for (int i = 1; i <= 40; ++i) text += "f " + std::to_string(i) + " " + std::to_string(i + 1) + " " + std::to_string(i + 2) + "\n";
+    for (const bool repeated : {false, true}) {
+        const std::string file = repeated ? text + "f 7 5 6\n" : text;
+        const std::vector<obj_file_reader::group> groups = obj_file_reader::read_in_parts(file, 3);
+        ASSERT_EQ(groups.size(), 1u);
+        ASSERT_TRUE(groups[0].repeats_checked);
+        EXPECT_EQ(groups[0].repeats_possible, repeated);
     }
 }
 
