@@ -84,7 +84,9 @@ void reset_document()
     pelarn::history::instance().clear();
 }
 
-// Each step of an import alone, fastest of `runs`.
+// Each step of an import alone, fastest of `runs`. The reader of a large group also
+// finds its edges and checks it for repeated faces; the edge build and the checks
+// the mesh offers for any faces are timed on their own after it.
 void time_steps(const std::string& path)
 {
     double read = 1e30, parse = 1e30, near = 1e30, repeated = 1e30, edges = 1e30, normals = 1e30;
@@ -111,7 +113,7 @@ void time_steps(const std::string& path)
         pelarn::calc_normals(g.vertices, edge_list, g.faces, pelarn::polygon_mesh::default_crease_angle);
         normals = std::min(normals, seconds_since(start));
     }
-    std::printf("steps alone: read %.3f s, parse and assemble %.3f s, near check %.3f s, repeat check %.3f s, "
+    std::printf("steps alone: read %.3f s, parse and assemble (with edges) %.3f s, near check %.3f s, repeat check %.3f s, "
                 "edges %.3f s, normals %.3f s\n",
                 read, parse, near, repeated, edges, normals);
 }
