@@ -465,37 +465,29 @@ private:
         links.reserve(vertex_guess + face_total);
         std::size_t face_number = 0;
         for (const obj_piece& p : plan.pieces) {
-            const obj_chunk& c = chunks_[p.chunk];
-            for (std::size_t o = p.op_begin; o < p.op_end; ++o) {
-                const obj_op& op = c.ops[o];
-                const obj_raw_corner* corners = c.corners.data() + op.first;
-                obj_fan(op.corner_count, [&](const std::array<int, 4>& picks, int n) {
-                    std::array<int, 4> kept{};
-                    const int distinct = obj_distinct_picks(corners, picks, n, kept);
-                    if (distinct < 3) return;
-                    int* sides = side_edges + 4 * face_number++;
-                    for (int k = 0; k < distinct; ++k) {
-                        const auto a = static_cast<int>(corners[kept[k]].vertex);
-                        const auto b = static_cast<int>(corners[kept[k + 1 < distinct ? k + 1 : 0]].vertex);
-                        const int lo = std::min(a, b);
-                        const int hi = std::max(a, b);
-                        if (edge_stamp_[static_cast<std::size_t>(lo)] != stamp) {
-                            edge_stamp_[static_cast<std::size_t>(lo)] = stamp;
-                            first_edge_at_[static_cast<std::size_t>(lo)] = -1;
-                        }
-                        int found = first_edge_at_[static_cast<std::size_t>(lo)];
-                        while (found >= 0 && links[static_cast<std::size_t>(found)].hi != hi)
-                            found = links[static_cast<std::size_t>(found)].next;
-                        if (found < 0) {
-                            found = static_cast<int>(links.size());
-                            edges.emplace_back(lo, hi);
-                            links.push_back({hi, first_edge_at_[static_cast<std::size_t>(lo)]});
-                            first_edge_at_[static_cast<std::size_t>(lo)] = found;
-                        }
-                        sides[k] = found;
+            each_face(p, [&](const obj_raw_corner* corners, const std::array<int, 4>& kept, int distinct) {
+                int* sides = side_edges + 4 * face_number++;
+                for (int k = 0; k < distinct; ++k) {
+                    const auto a = static_cast<int>(corners[kept[k]].vertex);
+                    const auto b = static_cast<int>(corners[kept[k + 1 < distinct ? k + 1 : 0]].vertex);
+                    const int lo = std::min(a, b);
+                    const int hi = std::max(a, b);
+                    if (edge_stamp_[static_cast<std::size_t>(lo)] != stamp) {
+                        edge_stamp_[static_cast<std::size_t>(lo)] = stamp;
+                        first_edge_at_[static_cast<std::size_t>(lo)] = -1;
                     }
-                });
-            }
+                    int found = first_edge_at_[static_cast<std::size_t>(lo)];
+                    while (found >= 0 && links[static_cast<std::size_t>(found)].hi != hi)
+                        found = links[static_cast<std::size_t>(found)].next;
+                    if (found < 0) {
+                        found = static_cast<int>(links.size());
+                        edges.emplace_back(lo, hi);
+                        links.push_back({hi, first_edge_at_[static_cast<std::size_t>(lo)]});
+                        first_edge_at_[static_cast<std::size_t>(lo)] = found;
+                    }
+                    sides[k] = found;
+                }
+            });
         }
     }
 
@@ -608,27 +600,37 @@ private:
         each_corner(p, [this](std::size_t v, bool) { first_use_[v].store(unused, std::memory_order_relaxed); });
     }
 
-    void fill_faces(const obj_piece& p, std::vector<face>& faces, std::uint64_t* hashes) const
+    // Calls visit(corners, kept, distinct) for every face the piece's polygons give,
+    // in order: the corners of its polygon and the picks it keeps.
+    template <class Visit>
+    void each_face(const obj_piece& p, const Visit& visit) const
     {
         const obj_chunk& c = chunks_[p.chunk];
-        std::size_t next = p.face_base;
         for (std::size_t o = p.op_begin; o < p.op_end; ++o) {
             const obj_op& op = c.ops[o];
             const obj_raw_corner* corners = c.corners.data() + op.first;
             obj_fan(op.corner_count, [&](const std::array<int, 4>& picks, int n) {
                 std::array<int, 4> kept{};
                 const int distinct = obj_distinct_picks(corners, picks, n, kept);
-                if (distinct < 3) return;
-                face& f = faces[next++];
-                for (int i = 0; i < distinct; ++i) {
-                    const obj_raw_corner& raw = corners[kept[i]];
-                    f.vertex_indices[i] = local_index_[static_cast<std::size_t>(raw.vertex)];
-                    f.uv_list[i] = uv_point(raw.has_texture ? uvs_[static_cast<std::size_t>(raw.texture)] : uv());
-                }
-                f.angle_count = distinct;
-                if (hashes) hashes[next - 1] = duplicate_face_hash(f);
+                if (distinct >= 3) visit(corners, kept, distinct);
             });
         }
+    }
+
+    void fill_faces(const obj_piece& p, std::vector<face>& faces, std::uint64_t* hashes) const
+    {
+        std::size_t next = p.face_base;
+        each_face(p, [&](const obj_raw_corner* corners, const std::array<int, 4>& kept, int distinct) {
+            face& f = faces[next];
+            for (int i = 0; i < distinct; ++i) {
+                const obj_raw_corner& raw = corners[kept[i]];
+                f.vertex_indices[i] = local_index_[static_cast<std::size_t>(raw.vertex)];
+                f.uv_list[i] = uv_point(raw.has_texture ? uvs_[static_cast<std::size_t>(raw.texture)] : uv());
+            }
+            f.angle_count = distinct;
+            if (hashes) hashes[next] = duplicate_face_hash(f);
+            ++next;
+        });
     }
 
     std::vector<obj_chunk>& chunks_;
