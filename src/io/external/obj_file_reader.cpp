@@ -89,6 +89,11 @@ void obj_read_chunk(std::string_view text, obj_chunk& out)
 {
     text_cursor in(text);
     out.segments.emplace_back();
+    // Room for what a file of faces holds: a corner takes about eight bytes, a face
+    // line about three corners. Copying the lists as they grow would cost a large
+    // file more than reading them; pages reserved and never filled cost nothing.
+    out.corners.reserve(text.size() / 8);
+    out.ops.reserve(text.size() / 24);
     while (!in.at_end()) {
         ++out.lines;
         in.skip_spaces();
