@@ -16,9 +16,10 @@
 // together on several threads as well, in passes over stretches of its faces: check
 // the references and count the faces, count the vertices each stretch uses first,
 // number them, fill the faces in place; meanwhile one more thread finds the edges
-// of the faces to come, in corner order, by the "v" lines they join. The first use of a "v" line is the lowest
-// corner number any stretch claims for it, so the numbering is that of one pass in
-// file order, and the error reported is the first in the file.
+// of the faces to come, in corner order, by the "v" lines they join. The first use
+// of a "v" line is the lowest corner number any stretch claims for it, so the
+// numbering is that of one pass in file order, and the error reported is the first
+// in the file.
 #pragma once
 #include <cstddef>
 #include <string>
