@@ -134,6 +134,14 @@ void pelarn_file_handler::load(const std::string& path, bool importing)
             importing_ = importing;
             if (!parsed) parsed = read(path);
             load_parsed(*parsed);
+            // The tree goes before the steps left for after it: what they read
+            // (the rendered image beside the document) then takes the tree's place
+            // instead of coming on top of it.
+            loading_ = nullptr;
+            parsed.reset();
+            std::vector<std::function<void()>> steps;
+            steps.swap(after_tree_);
+            for (const std::function<void()>& step : steps) step();
         },
         failure);
     reset_load_state();
@@ -167,6 +175,7 @@ void pelarn_file_handler::reset_load_state()
     loading_ = nullptr;
     std::vector<document_data*>().swap(loaded_objects_);
     std::vector<object_state>().swap(object_states_);
+    after_tree_.clear();
     missing_ids_.clear();
     importing_ = false;
 }
@@ -227,6 +236,11 @@ document_data* pelarn_file_handler::load_object_at(int index)
     loaded_objects_[i] = data;
     object_states_[i] = object_state::read;
     return data;
+}
+
+void pelarn_file_handler::after_tree(std::function<void()> step)
+{
+    after_tree_.push_back(std::move(step));
 }
 
 void pelarn_file_handler::report_progress(int percent)
