@@ -1,5 +1,7 @@
 #include "io/pelarn_file_handler.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <fstream>
 #include <memory>
@@ -30,6 +32,13 @@ using namespace XERCES_CPP_NAMESPACE;
 
 namespace {
 
+
+void release_freed_tree_memory()
+{
+#ifdef __GLIBC__
+    ::malloc_trim(0);
+#endif
+}
 
 int clamp_percent(double value)
 {
@@ -134,11 +143,13 @@ void pelarn_file_handler::load(const std::string& path, bool importing)
             importing_ = importing;
             if (!parsed) parsed = read(path);
             load_parsed(*parsed);
-            // The tree goes before the steps left for after it: what they read
-            // (the rendered image beside the document) then takes the tree's place
-            // instead of coming on top of it.
+            // The tree goes before the steps left for after it, and its memory
+            // back to the system: malloc keeps freed blocks of the tree's size in
+            // its heap, where what the steps read (the rendered image beside the
+            // document) would come on top of them instead of taking their place.
             loading_ = nullptr;
             parsed.reset();
+            release_freed_tree_memory();
             std::vector<std::function<void()>> steps;
             steps.swap(after_tree_);
             for (const std::function<void()>& step : steps) step();

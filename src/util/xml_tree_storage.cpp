@@ -1,8 +1,7 @@
 #include "util/xml_tree_storage.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -16,25 +15,6 @@ namespace {
 constexpr std::size_t text_block_size = std::size_t(1) << 20;
 
 } // namespace
-
-void* map_pages(std::size_t bytes)
-{
-    void* pages = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (pages == MAP_FAILED) throw std::bad_alloc();
-    return pages;
-}
-
-void unmap_pages(void* pages, std::size_t bytes) noexcept
-{
-    if (pages) ::munmap(pages, bytes);
-}
-
-void* remap_pages(void* pages, std::size_t old_bytes, std::size_t new_bytes)
-{
-    void* grown = ::mremap(pages, old_bytes, new_bytes, MREMAP_MAYMOVE);
-    if (grown == MAP_FAILED) throw std::bad_alloc();
-    return grown;
-}
 
 text_store::text_store(text_store&& other) noexcept
     : blocks_(std::move(other.blocks_)), start_(other.start_), length_(other.length_), free_(other.free_),
@@ -68,7 +48,7 @@ text_store::~text_store()
 
 void text_store::release() noexcept
 {
-    for (const block& b : blocks_) unmap_pages(b.bytes, b.size);
+    for (char* b : blocks_) std::free(b);
     blocks_.clear();
 }
 
@@ -76,7 +56,7 @@ void text_store::start_text()
 {
     if (start_) start_ += length_;
     length_ = 0;
-    alone_ = !blocks_.empty() && start_ == blocks_.back().bytes;
+    alone_ = !blocks_.empty() && start_ == blocks_.back();
 }
 
 char* text_store::room(std::size_t count)
@@ -85,17 +65,18 @@ char* text_store::room(std::size_t count)
     const std::size_t needed = length_ + count;
     const std::size_t size = std::max(text_block_size, 2 * needed);
     if (alone_) {
-        block& last = blocks_.back();
-        last.bytes = static_cast<char*>(remap_pages(last.bytes, last.size, size));
-        last.size = size;
+        void* grown = std::realloc(blocks_.back(), size);
+        if (!grown) throw std::bad_alloc();
+        blocks_.back() = static_cast<char*>(grown);
     } else {
         blocks_.reserve(blocks_.size() + 1);
-        auto* bytes = static_cast<char*>(map_pages(size));
-        if (length_) std::memcpy(bytes, start_, length_);
-        blocks_.push_back({bytes, size});
+        auto* block = static_cast<char*>(std::malloc(size));
+        if (!block) throw std::bad_alloc();
+        if (length_) std::memcpy(block, start_, length_);
+        blocks_.push_back(block);
         alone_ = true;
     }
-    start_ = blocks_.back().bytes;
+    start_ = blocks_.back();
     free_ = size - length_;
     return start_ + length_;
 }

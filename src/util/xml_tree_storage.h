@@ -2,13 +2,6 @@
 // writing): arrays that grow in fixed blocks, byte blocks for texts, and a table of
 // interned names. Growing never copies what is stored, so building a tree of a
 // large document never holds two copies of it at once, as a doubling vector does.
-//
-// The blocks are mapped from the system directly rather than taken from malloc, so
-// that a freed tree gives its memory back at once: malloc serves blocks of this size
-// from its heap once a few such blocks have been freed (its threshold for mapping
-// grows with them), and there freed pages stay with the process, so that whatever
-// is read after a tree (the picture beside a document) came on top of the tree's
-// memory instead of taking its place. Untouched pages of a block cost nothing.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -21,32 +14,22 @@
 
 namespace pelarn::xml_storage {
 
-// Pages from the system, zero until written: std::bad_alloc when there are none.
-void* map_pages(std::size_t bytes);
-void unmap_pages(void* pages, std::size_t bytes) noexcept;
-// Grows a mapping, moving it when it cannot grow in place.
-void* remap_pages(void* pages, std::size_t old_bytes, std::size_t new_bytes);
-
 template <class T>
 class block_array {
     static_assert(std::is_trivially_default_constructible_v<T>, "blocks are left uninitialised");
-    static_assert(std::is_trivially_destructible_v<T>, "blocks are unmapped as they are");
 public:
     static constexpr std::size_t block_bits = 16;
     static constexpr std::size_t block_size = std::size_t(1) << block_bits;
 
-    T& operator[](std::size_t i) { return blocks_[i >> block_bits].get()[i & (block_size - 1)]; }
-    const T& operator[](std::size_t i) const { return blocks_[i >> block_bits].get()[i & (block_size - 1)]; }
+    T& operator[](std::size_t i) { return blocks_[i >> block_bits][i & (block_size - 1)]; }
+    const T& operator[](std::size_t i) const { return blocks_[i >> block_bits][i & (block_size - 1)]; }
     std::size_t size() const { return size_; }
 
     T& push_back(const T& value)
     {
-        // Fresh pages: the system gives a block's pages only as they fill, so a
-        // small tree does not pay for a block.
-        if (size_ == blocks_.size() * block_size) {
-            blocks_.reserve(blocks_.size() + 1);
-            blocks_.emplace_back(static_cast<T*>(map_pages(block_bytes)));
-        }
+        // Left uninitialised (`new T[]`, not make_unique): the system then gives a
+        // block's pages only as they fill, so a small tree does not pay for a block.
+        if (size_ == blocks_.size() * block_size) blocks_.emplace_back(new T[block_size]);
         T& slot = (*this)[size_];
         slot = value;
         ++size_;
@@ -54,12 +37,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t block_bytes = block_size * sizeof(T);
-    struct unmapper {
-        void operator()(T* block) const noexcept { unmap_pages(block, block_bytes); }
-    };
-
-    std::vector<std::unique_ptr<T, unmapper>> blocks_;
+    std::vector<std::unique_ptr<T[]>> blocks_;
     std::size_t size_ = 0;
 };
 
@@ -93,11 +71,7 @@ public:
 private:
     void release() noexcept;
 
-    struct block {
-        char* bytes; // mapped
-        std::size_t size;
-    };
-    std::vector<block> blocks_;
+    std::vector<char*> blocks_; // from malloc
     char* start_ = nullptr;     // of the text being written, in the last block
     std::size_t length_ = 0;
     std::size_t free_ = 0;      // bytes after it in the last block
