@@ -35,15 +35,20 @@ enum class obj_op_kind : unsigned char { face, short_face, group };
 // One line that matters after the numbers are read: a face (its corners in the
 // chunk's corner list), a face of fewer than three corners, or a group (its name in
 // the chunk's name list). The counts of "v" and "vt" lines before it in its chunk
-// bound what its references may name.
+// bound what its references may name. Counts of lines within a chunk fit 32 bits (a
+// chunk holds less than 2^31 bytes but for its last line): a large file has a
+// million of these, and every pass of the assembly reads them.
 struct obj_op {
-    obj_op_kind kind = obj_op_kind::face;
-    int corner_count = 0;
     std::size_t first = 0;
-    long long line = 0;
-    std::size_t positions_before = 0;
-    std::size_t uvs_before = 0;
+    std::uint32_t line = 0;
+    std::uint32_t positions_before = 0;
+    std::uint32_t uvs_before = 0;
+    int corner_count = 0;
+    obj_op_kind kind = obj_op_kind::face;
 };
+
+// Below this many bytes a chunk's line counts fit an obj_op.
+constexpr std::size_t obj_most_bytes_per_chunk = std::size_t{1} << 31;
 
 // The face lines of a chunk between two group lines (or the chunk's start or end),
 // with the most faces their polygons split into and their corners.
@@ -109,9 +114,9 @@ void obj_read_chunk(std::string_view text, obj_chunk& out)
         } else if (keyword == "f") {
             obj_op op;
             op.first = out.corners.size();
-            op.line = out.lines;
-            op.positions_before = out.positions.size();
-            op.uvs_before = out.uvs.size();
+            op.line = static_cast<std::uint32_t>(out.lines);
+            op.positions_before = static_cast<std::uint32_t>(out.positions.size());
+            op.uvs_before = static_cast<std::uint32_t>(out.uvs.size());
             // Corners v, v/t, v/t/n or v//n until one cannot be read.
             for (;;) {
                 in.skip_spaces();
@@ -139,7 +144,7 @@ void obj_read_chunk(std::string_view text, obj_chunk& out)
             obj_op op;
             op.kind = obj_op_kind::group;
             op.first = out.names.size();
-            op.line = out.lines;
+            op.line = static_cast<std::uint32_t>(out.lines);
             out.names.emplace_back(in.rest_of_line());
             out.segments.back().op_end = out.ops.size();
             out.ops.push_back(op);
@@ -728,7 +733,7 @@ std::vector<obj_file_reader::group> obj_file_reader::read(std::string_view text,
     using namespace obj_reader_detail;
     const std::size_t hardware = std::max(1u, std::thread::hardware_concurrency());
     const std::size_t wanted = std::min(hardware, std::max<std::size_t>(1, text.size() / obj_bytes_per_thread));
-    return obj_read(text, wanted, obj_tuning(), near_distance);
+    return obj_read(text, std::max(wanted, text.size() / obj_most_bytes_per_chunk + 1), obj_tuning(), near_distance);
 }
 
 std::vector<obj_file_reader::group> obj_file_reader::read_in_parts(std::string_view text, std::size_t parts,
@@ -740,7 +745,8 @@ std::vector<obj_file_reader::group> obj_file_reader::read_in_parts(std::string_v
     tuning.corners_worth_threads = 0;
     tuning.positions_worth_a_search = 0;
     tuning.most_threads = 3;
-    return obj_read(text, std::max<std::size_t>(1, parts), tuning, near_distance);
+    return obj_read(text, std::max({std::size_t{1}, parts, text.size() / obj_most_bytes_per_chunk + 1}), tuning,
+                    near_distance);
 }
 
 } // namespace pelarn
