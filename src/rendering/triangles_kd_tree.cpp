@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "materials/rendering_material.h"
 #include "rendering/rendering_triangle.h"
 #include "util/error.h"
 
@@ -15,6 +16,7 @@ namespace {
 
 // Node references keep 31 bits, and so do first blocks.
 constexpr std::size_t bvh_max_index = (std::size_t(1) << 31) - 1;
+static_assert(triangles_kd_tree::may_trim_bit > bvh_max_index, "record indices leave the flag bit free");
 
 // Costs of the surface-area heuristic, in units of one test of a block of four
 // triangles: the cost of a side is its box's area times its blocks.
@@ -232,11 +234,12 @@ void triangles_kd_tree::build(const std::vector<rendering_triangle>& triangles, 
             block& b = blocks_.emplace_back();
             for (std::size_t lane = 0; lane < 4; ++lane) {
                 const bool used = k + lane < g.size();
-                const std::uint32_t index = used ? state.prims[g.begin + k + lane].index : 0u;
-                leaf_indices_.push_back(index);
+                b.index[lane] = 0;
                 if (!used)
                     continue;
+                const std::uint32_t index = state.prims[g.begin + k + lane].index;
                 const rendering_triangle& t = triangles[index];
+                b.index[lane] = index | (t.material && t.material->may_trim() ? may_trim_bit : 0u);
                 for (int a = 0; a < 3; ++a) {
                     b.p0[a][lane] = t.positions[0][a];
                     b.edge1[a][lane] = t.edge1[a];
@@ -312,7 +315,6 @@ void triangles_kd_tree::build(const std::vector<rendering_triangle>& triangles, 
     build_node(root, 0, build_node);
     nodes_.shrink_to_fit();
     blocks_.shrink_to_fit();
-    leaf_indices_.shrink_to_fit();
 }
 
 void triangles_kd_tree::clear()
@@ -321,8 +323,6 @@ void triangles_kd_tree::clear()
     nodes_.shrink_to_fit();
     blocks_.clear();
     blocks_.shrink_to_fit();
-    leaf_indices_.clear();
-    leaf_indices_.shrink_to_fit();
     normals_.clear();
     normals_.shrink_to_fit();
     triangles_ = nullptr;
@@ -333,7 +333,7 @@ void triangles_kd_tree::clear()
 std::size_t triangles_kd_tree::memory_bytes() const
 {
     return nodes_.capacity() * sizeof(node) + blocks_.capacity() * sizeof(block) +
-           leaf_indices_.capacity() * sizeof(std::uint32_t) + normals_.capacity() * sizeof(vector);
+           normals_.capacity() * sizeof(vector);
 }
 
 } // namespace pelarn

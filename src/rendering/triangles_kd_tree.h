@@ -14,10 +14,11 @@
 // - a node holds the boxes of its four children coordinate by coordinate, so one SIMD
 //   test checks all four against the ray's precomputed reciprocal direction;
 // - what the ray test reads of a leaf's triangles (first corner and two edges) is
-//   copied into blocks of four, coordinate by coordinate, the leaves' blocks in the
-//   order the build visits them; the record indices of a block's triangles sit in a
-//   parallel array, four a block (lanes past a leaf's count are all-zero triangles
-//   that nothing hits);
+//   copied into blocks of four, coordinate by coordinate, with the four record
+//   indices, the leaves' blocks in the order the build visits them (lanes past a
+//   leaf's count are all-zero triangles that nothing hits);
+// - whether a triangle's material may cut it away is asked once, at the build, and
+//   kept in its index word, so a candidate hit costs no visit to the record;
 // - the face normals, read only for a hit, stay in record order.
 // Nothing here is written during traversal; the per-ray state lives in `traversal`.
 #pragma once
@@ -62,19 +63,26 @@ public:
         float hi(int k, int axis) const { return bounds[2 * axis + 1][k]; }
     };
 
+    // Set in a block's index word when the triangle's material may cut it away.
+    static constexpr std::uint32_t may_trim_bit = 0x80000000u;
+
     // Four triangles as the ray test reads them: each coordinate of the first corner
-    // and of the two edges, for the four lanes.
+    // and of the two edges, for the four lanes; and each lane's record index, with
+    // `may_trim_bit` (0 in unused lanes).
     struct alignas(16) block {
         float p0[3][4];
         float edge1[3][4];
         float edge2[3][4];
+        std::uint32_t index[4];
     };
 
-    // The triangles of one leaf: `count` record indices, and their blocks (the last
-    // one padded).
+    // The record index in a block's index word.
+    static std::uint32_t record_of(std::uint32_t word) { return word & ~may_trim_bit; }
+
+    // The triangles of one leaf: `count` of them in consecutive blocks (the last one
+    // padded).
     struct leaf_list {
         const block* blocks = nullptr;
-        const std::uint32_t* indices = nullptr;
         std::uint32_t count = 0;
     };
 
@@ -132,14 +140,19 @@ public:
     const vector& face_normal(std::uint32_t index) const { return normals_[index]; }
     // The root is the first node.
     const std::vector<node>& nodes() const { return nodes_; }
-    // The record indices of the triangles of the leaf whose first block is given.
-    const std::uint32_t* leaf_indices(std::uint32_t first_block) const
+    // The record index of the i-th triangle of the leaf whose first block is given.
+    std::uint32_t leaf_record(std::uint32_t first_block, std::uint32_t i) const
     {
-        return leaf_indices_.data() + std::size_t(4) * first_block;
+        return record_of(blocks_[first_block + i / 4].index[i % 4]);
+    }
+    // The index word of that lane, `may_trim_bit` included; 0 for a padding lane.
+    std::uint32_t leaf_word(std::uint32_t first_block, std::uint32_t i) const
+    {
+        return blocks_[first_block + i / 4].index[i % 4];
     }
     // Leaf entries over all leaves: every triangle once.
     std::size_t reference_count() const { return references_; }
-    // Bytes held by the built structure (nodes, blocks, indices and normals).
+    // Bytes held by the built structure (nodes, blocks and normals).
     std::size_t memory_bytes() const;
 
     // The first leaf along the ray, or false when the ray meets no box or the tree is
@@ -166,7 +179,6 @@ private:
     std::size_t references_ = 0;
     std::vector<node> nodes_;
     std::vector<block> blocks_;
-    std::vector<std::uint32_t> leaf_indices_;
     std::vector<vector> normals_;
 };
 
@@ -274,6 +286,16 @@ inline bool triangles_kd_tree::next_leaf(traversal& state, float t_limit, leaf_l
                 const int k = __builtin_ctz(static_cast<unsigned>(mask));
                 mask &= mask - 1;
                 traversal::entry c{n.child[k], n.count[k], t_near[k]};
+#if PELARN_TREE_SSE
+                // Fetched while the nearer children are handled: the walk waits on
+                // memory more than on arithmetic.
+                const char* line = (c.ref & leaf_bit) != 0
+                                       ? reinterpret_cast<const char*>(blocks_.data() + (c.ref & ~leaf_bit))
+                                       : reinterpret_cast<const char*>(nodes + c.ref);
+                _mm_prefetch(line, _MM_HINT_T0);
+                _mm_prefetch(line + 64, _MM_HINT_T0);
+                _mm_prefetch(line + 128, _MM_HINT_T0);
+#endif
                 // Kept sorted, farthest at the bottom.
                 int j = top;
                 while (j > base && stack[j - 1].t_near < c.t_near) {
@@ -290,7 +312,6 @@ inline bool triangles_kd_tree::next_leaf(traversal& state, float t_limit, leaf_l
             const std::uint32_t first = e.ref & ~leaf_bit;
             leaf.count = e.count;
             leaf.blocks = blocks_.data() + first;
-            leaf.indices = leaf_indices_.data() + std::size_t(4) * first;
             return true;
         }
     }

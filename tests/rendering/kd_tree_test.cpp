@@ -297,12 +297,14 @@ std::vector<query> coherent_queries(int count)
 
 // What a walk from the root finds: every leaf's record indices, and the deepest
 // node level. Checks on the way that each box holds the boxes (or triangles) below
-// it, that an unused slot's box is empty, and that a leaf's padding lanes are blank.
+// it, that an unused slot's box is empty, that a leaf's padding lanes are blank, and
+// that each triangle's may-trim flag is its material's answer.
 struct tree_walk {
     std::vector<std::vector<std::uint32_t>> leaves;
     int deepest = 0;
     int box_faults = 0;
     int padding_faults = 0;
+    int flag_faults = 0;
 
     explicit tree_walk(const triangles_kd_tree& tree)
     {
@@ -332,12 +334,18 @@ struct tree_walk {
                     box_faults += n.lo(k, 0) <= n.hi(k, 0) ? 1 : 0;
                     continue;
                 }
-                const std::uint32_t* indices = tree.leaf_indices(n.first_block(k));
-                leaves.emplace_back(indices, indices + n.count[k]);
+                const std::uint32_t first = n.first_block(k);
+                std::vector<std::uint32_t> records;
+                for (std::uint32_t i = 0; i < n.count[k]; ++i)
+                    records.push_back(tree.leaf_record(first, i));
+                leaves.push_back(records);
                 for (std::uint32_t i = n.count[k]; i % 4 != 0; ++i)
-                    padding_faults += indices[i] != 0 ? 1 : 0;
+                    padding_faults += tree.leaf_word(first, i) != 0 ? 1 : 0;
                 for (std::uint32_t i = 0; i < n.count[k]; ++i) {
-                    const rendering_triangle& t = tree.triangle(indices[i]);
+                    const rendering_triangle& t = tree.triangle(records[i]);
+                    // The flag asked of the material at the build.
+                    const bool flagged = (tree.leaf_word(first, i) & triangles_kd_tree::may_trim_bit) != 0;
+                    flag_faults += flagged != t.material->may_trim() ? 1 : 0;
                     if (!finite_triangle(t))
                         continue;
                     for (const vector& p : t.positions) {
@@ -515,6 +523,7 @@ TEST_P(kd_tree_shape_test, every_triangle_is_listed_once_inside_boxes_that_hold_
     const tree_walk walk(tree);
     EXPECT_EQ(walk.box_faults, 0);
     EXPECT_EQ(walk.padding_faults, 0);
+    EXPECT_EQ(walk.flag_faults, 0);
     EXPECT_EQ(walk.listings(m.size()), std::vector<int>(m.size(), 1));
     EXPECT_EQ(tree.reference_count(), m.size());
     EXPECT_LT(walk.deepest, tree.depth());
