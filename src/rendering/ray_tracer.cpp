@@ -136,6 +136,14 @@ bool ray_tracer::intersect(ray_hit& hit, const vector& origin, const vector& dir
             best_b1 = b1;
             best_b2 = b2;
             best_index = i;
+#if PELARN_BLOCK_RAY_SSE
+            // The record is read once the nearest hit is known; fetched from now on,
+            // it has usually arrived by then.
+            const char* record_lines = reinterpret_cast<const char*>(&tree_.triangle(i));
+            _mm_prefetch(record_lines, _MM_HINT_T0);
+            _mm_prefetch(record_lines + 64, _MM_HINT_T0);
+            _mm_prefetch(record_lines + 128, _MM_HINT_T0);
+#endif
             return false;
         });
     } while (tree_.next_leaf(state, best, leaf));

@@ -88,12 +88,18 @@ struct triangles_kd_tree::build_state {
         return f >= static_cast<float>(bvh_bins - 1) ? bvh_bins - 1 : static_cast<int>(f);
     }
 
-    // Splits `g` in two at the cheapest plane between bins on any axis, or into equal
-    // halves by count when all centres fall in one bin. False for a group of one.
-    bool split(const group& g, group& left, group& right)
+    // The cheapest plane between bins on any axis for `g`: the axis (-1 when all
+    // centres fall in one bin), the first bin above the plane, and the cost, the sum
+    // over both sides of box area times blocks.
+    struct plane {
+        int axis = -1;
+        int bin = 0;
+        float scale = 0.0f;
+        float cost = std::numeric_limits<float>::infinity();
+    };
+
+    plane find_plane(const group& g) const
     {
-        if (g.size() < 2)
-            return false;
         struct bin {
             bvh_bounds box;
             std::size_t count = 0;
@@ -147,16 +153,48 @@ struct triangles_kd_tree::build_state {
                 }
             }
         }
+        plane best;
+        if (best_axis >= 0) {
+            best.axis = best_axis;
+            best.bin = best_plane;
+            best.scale = scale[best_axis];
+            best.cost = best_cost;
+        }
+        return best;
+    }
+
+    // Whether the surface-area heuristic would rather test `g`'s triangles than split
+    // them: a split costs a box test (counted as one block) over the whole group's
+    // area, plus its sides. A group of one block or less is always a leaf.
+    bool prefers_leaf(const group& g) const
+    {
+        if (g.size() <= 4)
+            return true;
+        const float area = g.box.half_area();
+        const float leaf_cost = area * bvh_blocks_of(g.size());
+        const plane p = find_plane(g);
+        return !(area + p.cost < leaf_cost);
+    }
+
+    // Splits `g` in two at its cheapest plane, or into equal halves by count when
+    // all centres fall in one bin. False for a group of one.
+    bool split(const group& g, group& left, group& right)
+    {
+        if (g.size() < 2)
+            return false;
+        const plane p = find_plane(g);
         left = group();
         right = group();
         std::size_t mid;
-        if (best_axis >= 0) {
+        if (p.axis >= 0) {
+            const int best_axis = p.axis;
             const float lo = g.centres.lo[best_axis];
-            const float s = scale[best_axis];
+            const float s = p.scale;
+            const int best_plane = p.bin;
             auto first = prims.begin() + static_cast<std::ptrdiff_t>(g.begin);
             auto last = prims.begin() + static_cast<std::ptrdiff_t>(g.end);
-            const auto it = std::partition(first, last, [&](const prim& p) {
-                return bin_of(p.centre(best_axis), lo, s) < best_plane;
+            const auto it = std::partition(first, last, [&](const prim& q) {
+                return bin_of(q.centre(best_axis), lo, s) < best_plane;
             });
             mid = static_cast<std::size_t>(it - prims.begin());
         } else {
@@ -257,16 +295,23 @@ void triangles_kd_tree::build(const std::vector<rendering_triangle>& triangles, 
             PELARN_THROW(std::overflow_error, "too many nodes in the ray-tracing tree");
         nodes_.emplace_back();
         build_state::group children[4];
+        // Children settled as leaves: those the heuristic would not split.
+        bool settled[4] = {false, false, false, false};
         int count = 0;
         children[count++] = g;
-        // Split the child with the largest box among those too big for a leaf until
-        // there are four.
+        // Split the child with the largest box among those that are not to be leaves
+        // until there are four. A child small enough for a leaf is asked the
+        // heuristic first.
         while (count < 4) {
             int pick = -1;
             float pick_area = -1.0f;
             for (int k = 0; k < count; ++k) {
-                if (children[k].size() <= most_in_leaf)
+                if (settled[k])
                     continue;
+                if (children[k].size() <= most_in_leaf && state.prefers_leaf(children[k])) {
+                    settled[k] = true;
+                    continue;
+                }
                 const float area = children[k].box.half_area();
                 if (pick < 0 || area > pick_area) {
                     pick = k;
@@ -296,7 +341,9 @@ void triangles_kd_tree::build(const std::vector<rendering_triangle>& triangles, 
             const build_state::group& c = children[k];
             std::uint32_t ref = leaf_bit;
             std::uint32_t leaf_count = 0;
-            if (c.size() > 0 && (c.size() <= most_in_leaf || level + 1 >= depth_))
+            const bool leaf = settled[k] || level + 1 >= depth_ ||
+                              (c.size() <= most_in_leaf && state.prefers_leaf(c));
+            if (c.size() > 0 && leaf)
                 make_leaf(c, ref, leaf_count);
             else if (c.size() > 0)
                 ref = self(c, level + 1, self);
