@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <utility>
@@ -18,56 +19,108 @@ namespace {
 constexpr std::size_t bvh_max_index = (std::size_t(1) << 31) - 1;
 static_assert(triangles_kd_tree::may_trim_bit > bvh_max_index, "record indices leave the flag bit free");
 
-// Costs of the surface-area heuristic, in units of one test of a block of four
-// triangles: the cost of a side is its box's area times its blocks.
+// Candidate planes: a group's centres are cut into this many bins on each axis (fewer
+// for small groups, where costing the planes outweighs binning the few boxes).
 constexpr int bvh_bins = 32;
-
-float bvh_half_area(const float lo[3], const float hi[3])
-{
-    const float dx = hi[0] - lo[0];
-    const float dy = hi[1] - lo[1];
-    const float dz = hi[2] - lo[2];
-    return dx * dy + dy * dz + dz * dx;
-}
 
 float bvh_blocks_of(std::size_t count)
 {
     return static_cast<float>((count + 3) / 4);
 }
 
-// Bounds on three axes, growing from empty. A coordinate that is not a number is
-// left out: such a triangle never hits, so no box has to reach it.
-struct bvh_bounds {
-    float lo[3] = {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
-                   std::numeric_limits<float>::infinity()};
-    float hi[3] = {-std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
-                   -std::numeric_limits<float>::infinity()};
+// Four floats, one box corner with a spare lane, handled at once where SSE exists. The
+// running value is always the second operand of min and max: a lane that is not a
+// number then leaves it as it was, so a coordinate that is not a number never widens
+// a box (such a triangle never hits, so no box has to reach it).
+#if defined(__SSE2__) || defined(_M_X64)
+using bvh_v4 = __m128;
+inline bvh_v4 bvh_load(const float* p) { return _mm_load_ps(p); }
+inline void bvh_store(float* p, bvh_v4 v) { _mm_store_ps(p, v); }
+inline bvh_v4 bvh_splat(float f) { return _mm_set1_ps(f); }
+inline bvh_v4 bvh_min(bvh_v4 v, bvh_v4 running) { return _mm_min_ps(v, running); }
+inline bvh_v4 bvh_max(bvh_v4 v, bvh_v4 running) { return _mm_max_ps(v, running); }
+inline bvh_v4 bvh_add(bvh_v4 a, bvh_v4 b) { return _mm_add_ps(a, b); }
+inline bvh_v4 bvh_sub(bvh_v4 a, bvh_v4 b) { return _mm_sub_ps(a, b); }
+inline bvh_v4 bvh_mul(bvh_v4 a, bvh_v4 b) { return _mm_mul_ps(a, b); }
+#else
+struct bvh_v4 {
+    float v[4];
+};
+inline bvh_v4 bvh_load(const float* p) { return {{p[0], p[1], p[2], p[3]}}; }
+inline void bvh_store(float* p, bvh_v4 v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = v.v[i];
+}
+inline bvh_v4 bvh_splat(float f) { return {{f, f, f, f}}; }
+template <class Op>
+inline bvh_v4 bvh_lanes(bvh_v4 a, bvh_v4 b, Op op)
+{
+    return {{op(a.v[0], b.v[0]), op(a.v[1], b.v[1]), op(a.v[2], b.v[2]), op(a.v[3], b.v[3])}};
+}
+inline bvh_v4 bvh_min(bvh_v4 v, bvh_v4 running)
+{
+    return bvh_lanes(v, running, [](float x, float r) { return x < r ? x : r; });
+}
+inline bvh_v4 bvh_max(bvh_v4 v, bvh_v4 running)
+{
+    return bvh_lanes(v, running, [](float x, float r) { return x > r ? x : r; });
+}
+inline bvh_v4 bvh_add(bvh_v4 a, bvh_v4 b) { return bvh_lanes(a, b, [](float x, float y) { return x + y; }); }
+inline bvh_v4 bvh_sub(bvh_v4 a, bvh_v4 b) { return bvh_lanes(a, b, [](float x, float y) { return x - y; }); }
+inline bvh_v4 bvh_mul(bvh_v4 a, bvh_v4 b) { return bvh_lanes(a, b, [](float x, float y) { return x * y; }); }
+#endif
 
-    void add(const float plo[3], const float phi[3])
+// Bounds on three axes (the fourth lane means nothing), growing from empty.
+struct bvh_bounds {
+    bvh_v4 lo = bvh_splat(std::numeric_limits<float>::infinity());
+    bvh_v4 hi = bvh_splat(-std::numeric_limits<float>::infinity());
+
+    void add(bvh_v4 plo, bvh_v4 phi)
     {
-        for (int a = 0; a < 3; ++a) {
-            lo[a] = plo[a] < lo[a] ? plo[a] : lo[a];
-            hi[a] = phi[a] > hi[a] ? phi[a] : hi[a];
-        }
+        lo = bvh_min(plo, lo);
+        hi = bvh_max(phi, hi);
     }
     void add(const bvh_bounds& b) { add(b.lo, b.hi); }
-    bool is_empty() const { return !(lo[0] <= hi[0] && lo[1] <= hi[1] && lo[2] <= hi[2]); }
-    float half_area() const { return is_empty() ? 0.0f : bvh_half_area(lo, hi); }
+    // Half the surface area; infinite for an empty box.
+    float half_area() const
+    {
+        alignas(16) float d[4];
+        bvh_store(d, bvh_sub(hi, lo));
+        if (!(d[0] >= 0.0f && d[1] >= 0.0f && d[2] >= 0.0f))
+            return std::numeric_limits<float>::infinity();
+        return d[0] * d[1] + d[1] * d[2] + d[2] * d[0];
+    }
+    void get(float out_lo[3], float out_hi[3]) const
+    {
+        alignas(16) float l[4];
+        alignas(16) float h[4];
+        bvh_store(l, lo);
+        bvh_store(h, hi);
+        for (int a = 0; a < 3; ++a) {
+            out_lo[a] = l[a];
+            out_hi[a] = h[a];
+        }
+    }
 };
 
 } // namespace
 
 // The build's working data: one box per triangle, reordered in place as groups are
-// split, and the groups' bounds.
+// split.
 struct triangles_kd_tree::build_state {
-    struct prim {
-        float lo[3];
-        std::uint32_t index;
-        float hi[3];
-        // Twice the box's centre on each axis, the binning key.
-        float centre(int a) const { return lo[a] + hi[a]; }
+    struct alignas(16) prim {
+        float lo[4]; // the record index in the last lane
+        float hi[4];
+        std::uint32_t index() const
+        {
+            std::uint32_t i;
+            std::memcpy(&i, &lo[3], sizeof i);
+            return i;
+        }
     };
-    // A run of `prims` with the bounds of its boxes and of their centres.
+    // A run of `prims` with the bounds of its boxes and of their centres (the
+    // centres doubled: low plus high corner, the binning key).
     struct group {
         std::size_t begin = 0;
         std::size_t end = 0;
@@ -75,63 +128,87 @@ struct triangles_kd_tree::build_state {
         bvh_bounds centres;
         std::size_t size() const { return end - begin; }
     };
-
-    std::vector<prim> prims;
-
-    // The bin of a centre: the run of bins along an axis spans the group's centres;
-    // not-a-number goes to the first.
-    static int bin_of(float centre, float lo, float scale)
-    {
-        const float f = (centre - lo) * scale;
-        if (!(f > 0.0f))
-            return 0;
-        return f >= static_cast<float>(bvh_bins - 1) ? bvh_bins - 1 : static_cast<int>(f);
-    }
-
-    // The cheapest plane between bins on any axis for `g`: the axis (-1 when all
-    // centres fall in one bin), the first bin above the plane, and the cost, the sum
-    // over both sides of box area times blocks.
+    // How a group's centres map to bins: per axis the lowest centre and bins per unit
+    // (0 on an axis whose centres are all one, or not finite).
+    struct binning {
+        int bins = bvh_bins;
+        bvh_v4 lo;
+        bvh_v4 scale;
+        float scale_of[3];
+    };
+    // The cheapest plane between bins on any axis: the axis (-1 when there is none),
+    // the first bin above it, and its cost, the sum over both sides of box area times
+    // blocks.
     struct plane {
         int axis = -1;
         int bin = 0;
-        float scale = 0.0f;
         float cost = std::numeric_limits<float>::infinity();
     };
 
-    plane find_plane(const group& g) const
+    std::vector<prim> prims;
+
+    static binning binning_of(const group& g)
+    {
+        binning b;
+        b.bins = g.size() < 16 ? bvh_bins / 4 : g.size() < 64 ? bvh_bins / 2 : bvh_bins;
+        alignas(16) float lo[4];
+        alignas(16) float hi[4];
+        bvh_store(lo, g.centres.lo);
+        bvh_store(hi, g.centres.hi);
+        alignas(16) float scale[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        for (int a = 0; a < 3; ++a) {
+            const float extent = hi[a] - lo[a];
+            // Slightly under bins / extent, so that the highest centre lands in the
+            // last bin and not past it.
+            scale[a] = extent > 0.0f && std::isfinite(extent) ? static_cast<float>(b.bins) * 0.99999f / extent : 0.0f;
+            b.scale_of[a] = scale[a];
+        }
+        b.lo = bvh_load(lo);
+        b.scale = bvh_load(scale);
+        return b;
+    }
+
+    // The bins of a box's centre on the three axes; not-a-number goes to the first.
+    static void bins_of(const prim& p, const binning& b, int out[4])
+    {
+        alignas(16) float f[4];
+        bvh_store(f, bvh_mul(bvh_sub(bvh_add(bvh_load(p.lo), bvh_load(p.hi)), b.lo), b.scale));
+        for (int a = 0; a < 3; ++a) {
+            const float x = f[a];
+            out[a] = !(x > 0.0f) ? 0 : x >= static_cast<float>(b.bins - 1) ? b.bins - 1 : static_cast<int>(x);
+        }
+    }
+
+    plane find_plane(const group& g, const binning& bn) const
     {
         struct bin {
             bvh_bounds box;
             std::size_t count = 0;
         };
         bin bins[3][bvh_bins];
-        float scale[3];
-        for (int a = 0; a < 3; ++a) {
-            const float extent = g.centres.hi[a] - g.centres.lo[a];
-            // Slightly under bvh_bins / extent, so that the highest centre lands in
-            // the last bin and not past it.
-            scale[a] = extent > 0.0f && std::isfinite(extent) ? static_cast<float>(bvh_bins) * 0.99999f / extent : 0.0f;
-        }
         for (std::size_t i = g.begin; i < g.end; ++i) {
             const prim& p = prims[i];
+            const bvh_v4 lo = bvh_load(p.lo);
+            const bvh_v4 hi = bvh_load(p.hi);
+            int at[4];
+            bins_of(p, bn, at);
             for (int a = 0; a < 3; ++a) {
-                bin& b = bins[a][bin_of(p.centre(a), g.centres.lo[a], scale[a])];
-                b.box.add(p.lo, p.hi);
+                bin& b = bins[a][at[a]];
+                b.box.add(lo, hi);
                 ++b.count;
             }
         }
-        float best_cost = std::numeric_limits<float>::infinity();
-        int best_axis = -1;
-        int best_plane = 0;
+        plane best;
+        const int nb = bn.bins;
         for (int a = 0; a < 3; ++a) {
-            if (scale[a] == 0.0f)
+            if (bn.scale_of[a] == 0.0f)
                 continue;
-            // Areas and counts to the right of each plane, swept from the top.
+            // Areas and counts above each plane, swept from the top.
             float right_area[bvh_bins];
             std::size_t right_count[bvh_bins];
             bvh_bounds acc;
             std::size_t count = 0;
-            for (int i = bvh_bins - 1; i > 0; --i) {
+            for (int i = nb - 1; i > 0; --i) {
                 acc.add(bins[a][i].box);
                 count += bins[a][i].count;
                 right_area[i] = acc.half_area();
@@ -139,26 +216,19 @@ struct triangles_kd_tree::build_state {
             }
             bvh_bounds left_acc;
             std::size_t left_count = 0;
-            for (int i = 1; i < bvh_bins; ++i) {
+            for (int i = 1; i < nb; ++i) {
                 left_acc.add(bins[a][i - 1].box);
                 left_count += bins[a][i - 1].count;
                 if (left_count == 0 || right_count[i] == 0)
                     continue;
                 const float cost = left_acc.half_area() * bvh_blocks_of(left_count) +
                                    right_area[i] * bvh_blocks_of(right_count[i]);
-                if (cost < best_cost) {
-                    best_cost = cost;
-                    best_axis = a;
-                    best_plane = i;
+                if (cost < best.cost) {
+                    best.cost = cost;
+                    best.axis = a;
+                    best.bin = i;
                 }
             }
-        }
-        plane best;
-        if (best_axis >= 0) {
-            best.axis = best_axis;
-            best.bin = best_plane;
-            best.scale = scale[best_axis];
-            best.cost = best_cost;
         }
         return best;
     }
@@ -172,7 +242,7 @@ struct triangles_kd_tree::build_state {
             return true;
         const float area = g.box.half_area();
         const float leaf_cost = area * bvh_blocks_of(g.size());
-        const plane p = find_plane(g);
+        const plane p = find_plane(g, binning_of(g));
         return !(area + p.cost < leaf_cost);
     }
 
@@ -182,19 +252,18 @@ struct triangles_kd_tree::build_state {
     {
         if (g.size() < 2)
             return false;
-        const plane p = find_plane(g);
+        const binning bn = binning_of(g);
+        const plane p = find_plane(g, bn);
         left = group();
         right = group();
         std::size_t mid;
         if (p.axis >= 0) {
-            const int best_axis = p.axis;
-            const float lo = g.centres.lo[best_axis];
-            const float s = p.scale;
-            const int best_plane = p.bin;
             auto first = prims.begin() + static_cast<std::ptrdiff_t>(g.begin);
             auto last = prims.begin() + static_cast<std::ptrdiff_t>(g.end);
             const auto it = std::partition(first, last, [&](const prim& q) {
-                return bin_of(q.centre(best_axis), lo, s) < best_plane;
+                int at[4];
+                bins_of(q, bn, at);
+                return at[p.axis] < p.bin;
             });
             mid = static_cast<std::size_t>(it - prims.begin());
         } else {
@@ -204,15 +273,21 @@ struct triangles_kd_tree::build_state {
         left.end = mid;
         right.begin = mid;
         right.end = g.end;
-        for (group* side : {&left, &right}) {
-            for (std::size_t i = side->begin; i < side->end; ++i) {
-                const prim& p = prims[i];
-                side->box.add(p.lo, p.hi);
-                const float c[3] = {p.centre(0), p.centre(1), p.centre(2)};
-                side->centres.add(c, c);
-            }
-        }
+        for (group* side : {&left, &right})
+            gather(*side);
         return true;
+    }
+
+    // The bounds of a group's boxes and centres.
+    void gather(group& g) const
+    {
+        for (std::size_t i = g.begin; i < g.end; ++i) {
+            const bvh_v4 lo = bvh_load(prims[i].lo);
+            const bvh_v4 hi = bvh_load(prims[i].hi);
+            g.box.add(lo, hi);
+            const bvh_v4 c = bvh_add(lo, hi);
+            g.centres.add(c, c);
+        }
     }
 };
 
@@ -245,15 +320,15 @@ void triangles_kd_tree::build(const std::vector<rendering_triangle>& triangles, 
         const rendering_triangle& t = triangles[i];
         normals_[i] = t.face_normal;
         build_state::prim& p = state.prims[i];
-        p.index = static_cast<std::uint32_t>(i);
         for (int a = 0; a < 3; ++a) {
             p.lo[a] = std::min({t.positions[0][a], t.positions[1][a], t.positions[2][a]});
             p.hi[a] = std::max({t.positions[0][a], t.positions[1][a], t.positions[2][a]});
         }
-        root.box.add(p.lo, p.hi);
-        const float c[3] = {p.centre(0), p.centre(1), p.centre(2)};
-        root.centres.add(c, c);
+        const auto index = static_cast<std::uint32_t>(i);
+        std::memcpy(&p.lo[3], &index, sizeof index);
+        p.hi[3] = 0.0f;
     }
+    state.gather(root);
     // Leaves of one block each, nodes of about three leaves each.
     nodes_.reserve(n / 10 + 1);
     blocks_.reserve(n / 3 + 1);
@@ -275,7 +350,7 @@ void triangles_kd_tree::build(const std::vector<rendering_triangle>& triangles, 
                 b.index[lane] = 0;
                 if (!used)
                     continue;
-                const std::uint32_t index = state.prims[g.begin + k + lane].index;
+                const std::uint32_t index = state.prims[g.begin + k + lane].index();
                 const rendering_triangle& t = triangles[index];
                 b.index[lane] = index | (t.material && t.material->may_trim() ? may_trim_bit : 0u);
                 for (int a = 0; a < 3; ++a) {
@@ -350,10 +425,14 @@ void triangles_kd_tree::build(const std::vector<rendering_triangle>& triangles, 
             node& dst = nodes_[index];
             dst.child[k] = ref;
             dst.count[k] = leaf_count;
-            if (c.size() > 0 && !c.box.is_empty()) {
+            if (c.size() > 0) {
+                // An empty box (triangles that are not finite) stays empty.
+                float lo[3];
+                float hi[3];
+                c.box.get(lo, hi);
                 for (int a = 0; a < 3; ++a) {
-                    dst.bounds[2 * a][k] = c.box.lo[a];
-                    dst.bounds[2 * a + 1][k] = c.box.hi[a];
+                    dst.bounds[2 * a][k] = lo[a];
+                    dst.bounds[2 * a + 1][k] = hi[a];
                 }
             }
         }
