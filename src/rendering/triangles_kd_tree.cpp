@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <stdexcept>
 #include <utility>
 
@@ -183,9 +184,16 @@ struct triangles_kd_tree::build_state {
     {
         struct bin {
             bvh_bounds box;
-            std::size_t count = 0;
+            std::size_t count;
         };
-        bin bins[3][bvh_bins];
+        // Only the bins in use are made empty: small groups use few.
+        const int nb = bn.bins;
+        alignas(bin) unsigned char storage[sizeof(bin) * 3 * bvh_bins];
+        auto* bins = reinterpret_cast<bin(*)[bvh_bins]>(storage);
+        for (int a = 0; a < 3; ++a) {
+            for (int i = 0; i < nb; ++i)
+                new (&bins[a][i]) bin{bvh_bounds(), 0};
+        }
         for (std::size_t i = g.begin; i < g.end; ++i) {
             const prim& p = prims[i];
             const bvh_v4 lo = bvh_load(p.lo);
@@ -199,7 +207,6 @@ struct triangles_kd_tree::build_state {
             }
         }
         plane best;
-        const int nb = bn.bins;
         for (int a = 0; a < 3; ++a) {
             if (bn.scale_of[a] == 0.0f)
                 continue;

@@ -168,6 +168,19 @@ private:
 
     // Which children of `n` the ray enters within [0, t_limit], as bits, and where.
     int enter_children(const traversal& state, const node& n, float t_limit, float* t_near) const;
+    // Asks for the cache lines of a child node or leaf block ahead of their use.
+    void prefetch_child(std::uint32_t ref) const
+    {
+#if PELARN_TREE_SSE
+        const char* line = (ref & leaf_bit) != 0 ? reinterpret_cast<const char*>(blocks_.data() + (ref & ~leaf_bit))
+                                                 : reinterpret_cast<const char*>(nodes_.data() + ref);
+        _mm_prefetch(line, _MM_HINT_T0);
+        _mm_prefetch(line + 64, _MM_HINT_T0);
+        _mm_prefetch(line + 128, _MM_HINT_T0);
+#else
+        (void)ref;
+#endif
+    }
 
     bounding_box box_;
     // The largest coordinate magnitude of the box: the scale of rounding errors.
@@ -277,26 +290,34 @@ inline bool triangles_kd_tree::next_leaf(traversal& state, float t_limit, leaf_l
             int mask = enter_children(state, n, t_limit, t_near);
             if (mask == 0)
                 break;
-            // Every child entered goes on the stack; then the nearest is taken back
-            // off, leaving the others nearest on top.
-            const int base = state.top_;
+            const int first = __builtin_ctz(static_cast<unsigned>(mask));
+            mask &= mask - 1;
+            traversal::entry a{n.child[first], n.count[first], t_near[first]};
+            if (mask == 0) {
+                // One child entered, the common case deep down: no stack at all.
+                e = a;
+                continue;
+            }
+            // Fetched while the nearer children are handled: the walk waits on memory
+            // more than on arithmetic.
+            prefetch_child(a.ref);
+            const int second = __builtin_ctz(static_cast<unsigned>(mask));
+            mask &= mask - 1;
+            traversal::entry b{n.child[second], n.count[second], t_near[second]};
+            prefetch_child(b.ref);
             traversal::entry* stack = state.stack_;
+            if (mask == 0) {
+                // Two: the far one waits on the stack, chosen without a branch.
+                const bool a_nearer = a.t_near <= b.t_near;
+                stack[state.top_++] = a_nearer ? b : a;
+                e = a_nearer ? a : b;
+                continue;
+            }
+            // Three or four: all go on the stack, sorted with the farthest at the
+            // bottom, and the nearest is taken back off.
+            const int base = state.top_;
             int top = base;
-            while (mask != 0) {
-                const int k = __builtin_ctz(static_cast<unsigned>(mask));
-                mask &= mask - 1;
-                traversal::entry c{n.child[k], n.count[k], t_near[k]};
-#if PELARN_TREE_SSE
-                // Fetched while the nearer children are handled: the walk waits on
-                // memory more than on arithmetic.
-                const char* line = (c.ref & leaf_bit) != 0
-                                       ? reinterpret_cast<const char*>(blocks_.data() + (c.ref & ~leaf_bit))
-                                       : reinterpret_cast<const char*>(nodes + c.ref);
-                _mm_prefetch(line, _MM_HINT_T0);
-                _mm_prefetch(line + 64, _MM_HINT_T0);
-                _mm_prefetch(line + 128, _MM_HINT_T0);
-#endif
-                // Kept sorted, farthest at the bottom.
+            const auto insert = [&](const traversal::entry& c) {
                 int j = top;
                 while (j > base && stack[j - 1].t_near < c.t_near) {
                     stack[j] = stack[j - 1];
@@ -304,6 +325,15 @@ inline bool triangles_kd_tree::next_leaf(traversal& state, float t_limit, leaf_l
                 }
                 stack[j] = c;
                 ++top;
+            };
+            insert(a);
+            insert(b);
+            while (mask != 0) {
+                const int k = __builtin_ctz(static_cast<unsigned>(mask));
+                mask &= mask - 1;
+                const traversal::entry c{n.child[k], n.count[k], t_near[k]};
+                prefetch_child(c.ref);
+                insert(c);
             }
             e = stack[--top];
             state.top_ = top;
