@@ -205,16 +205,17 @@ inline int triangles_kd_tree::enter_children(const traversal& state, const node&
     // max return that one when the other is not a number (0 times infinity, for a
     // ray parallel to a box face and starting on it), and such a slab then limits
     // nothing, which only ever visits more.
-    __m128 near = _mm_setzero_ps();
-    __m128 far = _mm_set1_ps(t_limit);
-    for (int a = 0; a < 3; ++a) {
-        const __m128 t0 = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(n.bounds[2 * a + state.near_row_[a]]), state.origin4_[a]),
-                                     state.inverse4_[a]);
-        const __m128 t1 = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(n.bounds[2 * a + state.far_row_[a]]), state.origin4_[a]),
-                                     state.inverse4_[a]);
-        near = _mm_max_ps(t0, near);
-        far = _mm_min_ps(t1, far);
-    }
+    // Written out per axis: the walk spends most of its time here.
+    const int* nr = state.near_row_;
+    const int* fr = state.far_row_;
+    const __m128 x0 = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(n.bounds[nr[0]]), state.origin4_[0]), state.inverse4_[0]);
+    const __m128 x1 = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(n.bounds[fr[0]]), state.origin4_[0]), state.inverse4_[0]);
+    const __m128 y0 = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(n.bounds[nr[1]]), state.origin4_[1]), state.inverse4_[1]);
+    const __m128 y1 = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(n.bounds[fr[1]]), state.origin4_[1]), state.inverse4_[1]);
+    const __m128 z0 = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(n.bounds[nr[2]]), state.origin4_[2]), state.inverse4_[2]);
+    const __m128 z1 = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(n.bounds[fr[2]]), state.origin4_[2]), state.inverse4_[2]);
+    __m128 near = _mm_max_ps(z0, _mm_max_ps(y0, _mm_max_ps(x0, _mm_setzero_ps())));
+    __m128 far = _mm_min_ps(z1, _mm_min_ps(y1, _mm_min_ps(x1, _mm_set1_ps(t_limit))));
     const __m128 slack = _mm_set1_ps(state.slack_);
     near = _mm_sub_ps(near, slack);
     far = _mm_add_ps(far, slack);
@@ -226,8 +227,8 @@ inline int triangles_kd_tree::enter_children(const traversal& state, const node&
         float near = 0.0f;
         float far = t_limit;
         for (int a = 0; a < 3; ++a) {
-            const float t0 = (n.bounds[2 * a + state.near_row_[a]][k] - state.origin_[a]) * state.inverse_[a];
-            const float t1 = (n.bounds[2 * a + state.far_row_[a]][k] - state.origin_[a]) * state.inverse_[a];
+            const float t0 = (n.bounds[state.near_row_[a]][k] - state.origin_[a]) * state.inverse_[a];
+            const float t1 = (n.bounds[state.far_row_[a]][k] - state.origin_[a]) * state.inverse_[a];
             near = t0 > near ? t0 : near;
             far = t1 < far ? t1 : far;
         }
@@ -259,17 +260,19 @@ inline bool triangles_kd_tree::first_leaf(traversal& state, const vector& origin
         state.origin_[a] = o[a];
         state.inverse_[a] = 1.0f / d[a];
         const bool negative = std::signbit(d[a]);
-        state.near_row_[a] = negative ? 1 : 0;
-        state.far_row_[a] = negative ? 0 : 1;
+        state.near_row_[a] = 2 * a + (negative ? 1 : 0);
+        state.far_row_[a] = 2 * a + (negative ? 0 : 1);
 #if PELARN_TREE_SSE
         state.origin4_[a] = _mm_set1_ps(o[a]);
         state.inverse4_[a] = _mm_set1_ps(state.inverse_[a]);
 #endif
         origin_scale = std::fmax(origin_scale, std::fabs(o[a]));
     }
-    const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-    // 2^-14 of the scene's scale, in units of the ray parameter.
-    state.slack_ = origin_scale * 6.1035156e-5f / length;
+    // 2^-14 of the scene's scale, in units of the ray parameter; the direction's
+    // largest coordinate stands in for its length (up to 1.8 times more slack, never
+    // less), which saves a square root per ray.
+    const float longest = std::fmax(std::fabs(d[0]), std::fmax(std::fabs(d[1]), std::fabs(d[2])));
+    state.slack_ = origin_scale * 6.1035156e-5f / longest;
     state.top_ = 1;
     state.stack_[0] = {0u, 0u, 0.0f};
     return next_leaf(state, t_max, leaf);
