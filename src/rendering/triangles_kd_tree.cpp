@@ -376,15 +376,15 @@ void triangles_kd_tree::build(const std::vector<rendering_triangle>& triangles, 
         if (index >= bvh_max_index)
             PELARN_THROW(std::overflow_error, "too many nodes in the ray-tracing tree");
         nodes_.emplace_back();
-        build_state::group children[4];
+        build_state::group children[width];
         // Children settled as leaves: those the heuristic would not split.
-        bool settled[4] = {false, false, false, false};
+        bool settled[width] = {};
         int count = 0;
         children[count++] = g;
         // Split the child with the largest box among those that are not to be leaves
-        // until there are four. A child small enough for a leaf is asked the
+        // until there are `width`. A child small enough for a leaf is asked the
         // heuristic first.
-        while (count < 4) {
+        while (count < width) {
             int pick = -1;
             float pick_area = -1.0f;
             for (int k = 0; k < count; ++k) {
@@ -410,7 +410,7 @@ void triangles_kd_tree::build(const std::vector<rendering_triangle>& triangles, 
             children[count++] = right;
         }
         node filled;
-        for (int k = 0; k < 4; ++k) {
+        for (int k = 0; k < width; ++k) {
             for (int a = 0; a < 3; ++a) {
                 filled.bounds[2 * a][k] = std::numeric_limits<float>::infinity();
                 filled.bounds[2 * a + 1][k] = -std::numeric_limits<float>::infinity();

@@ -1,5 +1,5 @@
 // The ray-tracing index over all triangles of a render: a bounding volume hierarchy
-// with four children per node (not, despite the class's old name, a kd-tree). Built
+// with eight children per node (not, despite the class's old name, a kd-tree). Built
 // once per render, then read by every rendering thread at once without locks.
 //
 // Rule: every triangle is listed in exactly one leaf, and every box encloses the
@@ -11,8 +11,10 @@
 // - the build is a binned surface-area heuristic over the triangles' box centres: no
 //   triangle is ever cut or copied, and the build sorts one array of triangle boxes
 //   in place, so it is linear in memory;
-// - a node holds the boxes of its four children coordinate by coordinate, so one SIMD
-//   test checks all four against the ray's precomputed reciprocal direction;
+// - a node holds the boxes of its eight children coordinate by coordinate, so two
+//   four-lane SIMD tests check all of them against the ray's precomputed reciprocal
+//   direction; eight rather than four halves the depth, and so the chain of memory
+//   fetches a random ray waits on, which measured faster on every bench scene;
 // - what the ray test reads of a leaf's triangles (first corner and two edges) is
 //   copied into blocks of four, coordinate by coordinate, with the four record
 //   indices, the leaves' blocks in the order the build visits them (lanes past a
@@ -42,20 +44,22 @@ namespace pelarn {
 
 class triangles_kd_tree {
 public:
-    // Deepest tree built whatever depth is asked for, in levels of four-wide nodes;
+    // Deepest tree built whatever depth is asked for, in levels of nodes;
     // it also bounds the traversal stack. The automatic depth stays far below it.
     static constexpr int max_depth = 64;
+    // Children per node: a multiple of four, the lanes of one SIMD box test.
+    static constexpr int width = 8;
     // A child reference with this bit names a leaf (its first block), else a node.
     static constexpr std::uint32_t leaf_bit = 0x80000000u;
 
-    // One node: the boxes of its four children, coordinate by coordinate (rows: low x,
+    // One node: the boxes of its children, coordinate by coordinate (rows: low x,
     // high x, low y, high y, low z, high z), what each child is, and for a leaf how
     // many triangles it holds. An unused slot is an empty leaf with an empty box
     // (low +infinity, high -infinity), which no ray enters.
     struct alignas(64) node {
-        float bounds[6][4];
-        std::uint32_t child[4];
-        std::uint32_t count[4];
+        float bounds[6][width];
+        std::uint32_t child[width];
+        std::uint32_t count[width];
 
         bool is_leaf(int k) const { return (child[k] & leaf_bit) != 0; }
         std::uint32_t first_block(int k) const { return child[k] & ~leaf_bit; }
@@ -109,7 +113,7 @@ public:
         // rounding of the box test and of the triangle test together stay below it.
         float slack_ = 0.0f;
         int top_ = 0;
-        entry stack_[3 * max_depth + 4];
+        entry stack_[(width - 1) * max_depth + width];
     };
 
     triangles_kd_tree() = default;
@@ -118,10 +122,12 @@ public:
 
     // Builds over the records, which must neither move nor change until `clear`.
     // `box` (enclosing the triangles) sets the scale of the rounding slack. A group of
-    // more than `leaf_size` triangles is split (at most three times into the four
+    // more than `leaf_size` triangles is split (at most `width` - 1 times into the
     // children of a node) where the binned surface-area heuristic over the triangles'
     // box centres finds the cheapest plane, or in two halves of equal count when the
-    // centres cannot be told apart. depth <= 0 asks for the automatic depth,
+    // centres cannot be told apart; a smaller group is split too when the heuristic
+    // finds that cheaper than testing its triangles (never one of four or fewer, a
+    // single block). depth <= 0 asks for the automatic depth,
     // truncate(8 + 1.3 ln N); a group at the depth limit becomes a leaf whatever its
     // size.
     void build(const std::vector<rendering_triangle>& triangles, const bounding_box& box, int leaf_size,
@@ -174,9 +180,9 @@ private:
 #if PELARN_TREE_SSE
         const char* line = (ref & leaf_bit) != 0 ? reinterpret_cast<const char*>(blocks_.data() + (ref & ~leaf_bit))
                                                  : reinterpret_cast<const char*>(nodes_.data() + ref);
-        _mm_prefetch(line, _MM_HINT_T0);
-        _mm_prefetch(line + 64, _MM_HINT_T0);
-        _mm_prefetch(line + 128, _MM_HINT_T0);
+        const std::size_t bytes = (ref & leaf_bit) != 0 ? sizeof(block) : sizeof(node);
+        for (std::size_t at = 0; at < bytes; at += 64)
+            _mm_prefetch(line + at, _MM_HINT_T0);
 #else
         (void)ref;
 #endif
@@ -208,22 +214,32 @@ inline int triangles_kd_tree::enter_children(const traversal& state, const node&
     // Written out per axis: the walk spends most of its time here.
     const int* nr = state.near_row_;
     const int* fr = state.far_row_;
-    const __m128 x0 = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(n.bounds[nr[0]]), state.origin4_[0]), state.inverse4_[0]);
-    const __m128 x1 = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(n.bounds[fr[0]]), state.origin4_[0]), state.inverse4_[0]);
-    const __m128 y0 = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(n.bounds[nr[1]]), state.origin4_[1]), state.inverse4_[1]);
-    const __m128 y1 = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(n.bounds[fr[1]]), state.origin4_[1]), state.inverse4_[1]);
-    const __m128 z0 = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(n.bounds[nr[2]]), state.origin4_[2]), state.inverse4_[2]);
-    const __m128 z1 = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(n.bounds[fr[2]]), state.origin4_[2]), state.inverse4_[2]);
-    __m128 near = _mm_max_ps(z0, _mm_max_ps(y0, _mm_max_ps(x0, _mm_setzero_ps())));
-    __m128 far = _mm_min_ps(z1, _mm_min_ps(y1, _mm_min_ps(x1, _mm_set1_ps(t_limit))));
     const __m128 slack = _mm_set1_ps(state.slack_);
-    near = _mm_sub_ps(near, slack);
-    far = _mm_add_ps(far, slack);
-    _mm_storeu_ps(t_near, near);
-    return _mm_movemask_ps(_mm_cmple_ps(near, far));
+    const __m128 limit = _mm_set1_ps(t_limit);
+    int mask = 0;
+    for (int g = 0; g < width; g += 4) {
+        const __m128 x0 =
+            _mm_mul_ps(_mm_sub_ps(_mm_load_ps(n.bounds[nr[0]] + g), state.origin4_[0]), state.inverse4_[0]);
+        const __m128 x1 =
+            _mm_mul_ps(_mm_sub_ps(_mm_load_ps(n.bounds[fr[0]] + g), state.origin4_[0]), state.inverse4_[0]);
+        const __m128 y0 =
+            _mm_mul_ps(_mm_sub_ps(_mm_load_ps(n.bounds[nr[1]] + g), state.origin4_[1]), state.inverse4_[1]);
+        const __m128 y1 =
+            _mm_mul_ps(_mm_sub_ps(_mm_load_ps(n.bounds[fr[1]] + g), state.origin4_[1]), state.inverse4_[1]);
+        const __m128 z0 =
+            _mm_mul_ps(_mm_sub_ps(_mm_load_ps(n.bounds[nr[2]] + g), state.origin4_[2]), state.inverse4_[2]);
+        const __m128 z1 =
+            _mm_mul_ps(_mm_sub_ps(_mm_load_ps(n.bounds[fr[2]] + g), state.origin4_[2]), state.inverse4_[2]);
+        const __m128 near =
+            _mm_sub_ps(_mm_max_ps(z0, _mm_max_ps(y0, _mm_max_ps(x0, _mm_setzero_ps()))), slack);
+        const __m128 far = _mm_add_ps(_mm_min_ps(z1, _mm_min_ps(y1, _mm_min_ps(x1, limit))), slack);
+        _mm_storeu_ps(t_near + g, near);
+        mask |= _mm_movemask_ps(_mm_cmple_ps(near, far)) << g;
+    }
+    return mask;
 #else
     int mask = 0;
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < width; ++k) {
         float near = 0.0f;
         float far = t_limit;
         for (int a = 0; a < 3; ++a) {
@@ -289,7 +305,7 @@ inline bool triangles_kd_tree::next_leaf(traversal& state, float t_limit, leaf_l
             continue;
         while ((e.ref & leaf_bit) == 0) {
             const node& n = nodes[e.ref];
-            float t_near[4];
+            float t_near[width];
             int mask = enter_children(state, n, t_limit, t_near);
             if (mask == 0)
                 break;
@@ -316,7 +332,7 @@ inline bool triangles_kd_tree::next_leaf(traversal& state, float t_limit, leaf_l
                 e = a_nearer ? a : b;
                 continue;
             }
-            // Three or four: all go on the stack, sorted with the farthest at the
+            // Three or more: all go on the stack, sorted with the farthest at the
             // bottom, and the nearest is taken back off.
             const int base = state.top_;
             int top = base;

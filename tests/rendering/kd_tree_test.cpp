@@ -325,7 +325,7 @@ struct tree_walk {
     {
         deepest = std::max(deepest, level);
         const triangles_kd_tree::node& n = tree.nodes()[index];
-        for (int k = 0; k < 4; ++k) {
+        for (int k = 0; k < triangles_kd_tree::width; ++k) {
             const auto inside = [&](float lo, float hi, int axis) {
                 return n.lo(k, axis) <= lo && hi <= n.hi(k, axis);
             };
@@ -356,7 +356,7 @@ struct tree_walk {
                 continue;
             }
             const triangles_kd_tree::node& c = tree.nodes()[n.child[k]];
-            for (int j = 0; j < 4; ++j) {
+            for (int j = 0; j < triangles_kd_tree::width; ++j) {
                 if (c.is_leaf(j) && c.count[j] == 0)
                     continue;
                 for (int a = 0; a < 3; ++a)
@@ -549,7 +549,7 @@ TEST(kd_tree_rules, the_depth_limit_makes_leaves_of_whatever_is_left)
     tree.build(m, box_of(m), 4, 1);
     const tree_walk walk(tree);
     EXPECT_EQ(walk.deepest, 0);
-    EXPECT_EQ(walk.leaves.size(), 4u); // the root's four children
+    EXPECT_EQ(walk.leaves.size(), static_cast<std::size_t>(triangles_kd_tree::width)); // the root's children
     EXPECT_EQ(tree.reference_count(), 100u);
 }
 
@@ -577,7 +577,7 @@ TEST_P(kd_tree_cluster_test, the_root_boxes_hold_the_cluster_tight)
     for (int a = 0; a < 3; ++a) {
         float lo = FLT_MAX;
         float hi = -FLT_MAX;
-        for (int k = 0; k < 4; ++k) {
+        for (int k = 0; k < triangles_kd_tree::width; ++k) {
             lo = std::min(lo, root.lo(k, a));
             hi = std::max(hi, root.hi(k, a));
         }
@@ -868,7 +868,7 @@ TEST_F(ray_tracer_test, a_ray_starting_on_a_box_face_finds_what_lies_on_either_s
     ray_tracer tracer(tree_);
     const auto& root = tree_.nodes()[0];
     int rays = 0;
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < triangles_kd_tree::width; ++k) {
         if (root.is_leaf(k) && root.count[k] == 0)
             continue;
         for (const float x : {root.lo(k, 0), root.hi(k, 0)}) {
