@@ -32,6 +32,7 @@
 #include "core/vector.h"
 #include "models/bounding_box.h"
 #include "rendering/rendering_triangle.h"
+#include "util/huge_page_allocator.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
 #define PELARN_TREE_SSE 1
@@ -145,7 +146,7 @@ public:
     const rendering_triangle& triangle(std::uint32_t index) const { return triangles_[index]; }
     const vector& face_normal(std::uint32_t index) const { return normals_[index]; }
     // The root is the first node.
-    const std::vector<node>& nodes() const { return nodes_; }
+    const std::vector<node, huge_page_allocator<node>>& nodes() const { return nodes_; }
     // The record index of the i-th triangle of the leaf whose first block is given.
     std::uint32_t leaf_record(std::uint32_t first_block, std::uint32_t i) const
     {
@@ -196,8 +197,10 @@ private:
     const rendering_triangle* triangles_ = nullptr;
     std::size_t triangle_count_ = 0;
     std::size_t references_ = 0;
-    std::vector<node> nodes_;
-    std::vector<block> blocks_;
+    // On huge pages where the system offers them: a random ray's walk through a large
+    // scene otherwise misses the address translation cache at nearly every step.
+    std::vector<node, huge_page_allocator<node>> nodes_;
+    std::vector<block, huge_page_allocator<block>> blocks_;
     std::vector<vector> normals_;
 };
 
