@@ -10,11 +10,11 @@
 #include <cstdlib>
 #include <new>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 namespace pelarn {
+
+// `bytes` (0 allowed) aligned to `align`, a power of two; an alignment of 2 MiB also
+// asks for huge pages. Null when memory is short. Freed with std::free.
+void* huge_page_aligned_allocate(std::size_t bytes, std::size_t align);
 
 template <class T>
 class huge_page_allocator {
@@ -36,13 +36,7 @@ public:
         const std::size_t align = bytes >= huge_page                            ? huge_page
                                   : alignof(T) > alignof(std::max_align_t) ? alignof(T)
                                                                            : alignof(std::max_align_t);
-        // aligned_alloc wants a size that is a multiple of the alignment, and not 0.
-        const std::size_t rounded = bytes == 0 ? align : (bytes + align - 1) / align * align;
-        void* p = std::aligned_alloc(align, rounded);
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-        if (p && align == huge_page)
-            madvise(p, rounded, MADV_HUGEPAGE);
-#endif
+        void* p = huge_page_aligned_allocate(bytes, align);
         if (!p)
             throw std::bad_alloc();
         return static_cast<T*>(p);
