@@ -5,7 +5,9 @@
 // fastest of three runs. Built as obj_import_assimp_bench where Assimp is installed,
 // it also imports the same file with Assimp's JoinIdenticalVertices (a yard stick
 // only: nothing of the program links Assimp) and ends with the line
-// "Assimp/ours N.NN" (above 1: ours is faster).
+// "Assimp/ours N.NN" (above 1: ours is faster). Before that it times the steps of an
+// import one by one, each alone (in the import some run side by side), to show where
+// the time goes.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -19,9 +21,15 @@
 #include "core/document.h"
 #include "core/history.h"
 #include "core/static_object_registry.h"
+#include "io/external/duplicate_face_check.h"
+#include "io/external/exchange_file.h"
+#include "io/external/near_vertex_check.h"
 #include "io/external/obj_file_handler.h"
+#include "io/external/obj_file_reader.h"
 #include "materials/material_lists.h"
 #include "models/polygon_mesh.h"
+#include "models/mesh_edge_build.h"
+#include "models/mesh_normals.h"
 #include "models/root_model.h"
 
 #ifdef PELARN_COMPARE_ASSIMP
@@ -76,6 +84,40 @@ void reset_document()
     pelarn::history::instance().clear();
 }
 
+// Each step of an import alone, fastest of `runs`. The reader of a large group also
+// finds its edges and checks it for repeated faces; the edge build and the checks
+// the mesh offers for any faces are timed on their own after it.
+void time_steps(const std::string& path)
+{
+    double read = 1e30, parse = 1e30, near = 1e30, repeated = 1e30, edges = 1e30, normals = 1e30;
+    for (int i = 0; i < runs; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        std::string text;
+        pelarn::exchange_file::read_text(path, "obj file", text);
+        read = std::min(read, seconds_since(start));
+        start = std::chrono::steady_clock::now();
+        std::vector<pelarn::obj_file_reader::group> groups = pelarn::obj_file_reader::read(text);
+        parse = std::min(parse, seconds_since(start));
+        pelarn::obj_file_reader::group& g = groups.front();
+        start = std::chrono::steady_clock::now();
+        pelarn::has_near_vertices(g.vertices, pelarn::obj_file_handler::weld_distance);
+        near = std::min(near, seconds_since(start));
+        start = std::chrono::steady_clock::now();
+        pelarn::has_duplicate_faces(g.faces);
+        repeated = std::min(repeated, seconds_since(start));
+        std::vector<pelarn::edge> edge_list;
+        start = std::chrono::steady_clock::now();
+        pelarn::build_face_edges(g.faces, g.vertices.size(), edge_list);
+        edges = std::min(edges, seconds_since(start));
+        start = std::chrono::steady_clock::now();
+        pelarn::calc_normals(g.vertices, edge_list, g.faces, pelarn::polygon_mesh::default_crease_angle);
+        normals = std::min(normals, seconds_since(start));
+    }
+    std::printf("steps alone: read %.3f s, parse and assemble (with edges) %.3f s, near check %.3f s, repeat check %.3f s, "
+                "edges %.3f s, normals %.3f s\n",
+                read, parse, near, repeated, edges, normals);
+}
+
 } // namespace
 
 int main()
@@ -103,6 +145,7 @@ int main()
     std::printf("ours: %.3f s, %.1f MB/s, %d vertices, %d faces\n", ours, megabytes / ours,
                 mesh ? mesh->vertex_count() : -1, mesh ? mesh->face_count() : -1);
     reset_document();
+    time_steps(path);
 
 #ifdef PELARN_COMPARE_ASSIMP
     double theirs = 1e30;

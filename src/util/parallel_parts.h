@@ -3,6 +3,7 @@
 #pragma once
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <exception>
 #include <memory>
@@ -33,7 +34,10 @@ inline std::size_t parallel_part_begin(std::size_t items, int parts, int part)
 // the threads take chunks as they come free, so a thread the machine keeps waiting
 // holds up no more than the chunk it has taken. The first exception a chunk throws is
 // rethrown at the end; the chunks not yet started then do not run, since later phases
-// build on what the failed one would have made.
+// build on what the failed one would have made. A thread that finds the next phase
+// not yet open spins a few turns and then sleeps until the phase opens: a phase may
+// wait long for one slow chunk, and threads spinning all that time take the machine
+// from the threads that do the work.
 template <class Work>
 void run_phases_in_chunks(int threads, const std::vector<std::size_t>& chunk_counts, const Work& work)
 {
@@ -46,11 +50,20 @@ void run_phases_in_chunks(int threads, const std::vector<std::size_t>& chunk_cou
     std::mutex failure_lock;
     std::exception_ptr failure;
     std::atomic<bool> failed{false};
+    std::mutex phase_lock;
+    std::condition_variable phase_ended;
     const auto run = [&] {
         for (std::size_t p = 0; p < phases; ++p) {
             if (p > 0) {
-                while (progress[p - 1].done.load(std::memory_order_acquire) < chunk_counts[p - 1])
-                    std::this_thread::yield();
+                const auto open = [&] { return progress[p - 1].done.load(std::memory_order_acquire) >= chunk_counts[p - 1]; };
+                for (int turn = 0; !open(); ++turn) {
+                    if (turn < 64) {
+                        std::this_thread::yield();
+                        continue;
+                    }
+                    std::unique_lock<std::mutex> hold(phase_lock);
+                    phase_ended.wait(hold, open);
+                }
             }
             for (;;) {
                 const std::size_t c = progress[p].next.fetch_add(1, std::memory_order_relaxed);
@@ -62,7 +75,10 @@ void run_phases_in_chunks(int threads, const std::vector<std::size_t>& chunk_cou
                     if (!failure) failure = std::current_exception();
                     failed.store(true, std::memory_order_relaxed);
                 }
-                progress[p].done.fetch_add(1, std::memory_order_release);
+                if (progress[p].done.fetch_add(1, std::memory_order_acq_rel) + 1 == chunk_counts[p]) {
+                    const std::lock_guard<std::mutex> hold(phase_lock);
+                    phase_ended.notify_all();
+                }
             }
         }
     };

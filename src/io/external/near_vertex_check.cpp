@@ -30,23 +30,143 @@ constexpr double near_cell_widths = 4.0;
 // Cells beyond this many widths from the origin are not gridded.
 constexpr double near_grid_limit = 1e15;
 
-} // namespace near_check_detail
-
-bool has_near_vertices(const std::vector<vertex>& vertices, float distance)
+// Bits enough for the numbers 0 .. count - 1.
+int near_bits_for(std::uint64_t count)
 {
-    using near_check_detail::near_cell;
-    const std::size_t n = vertices.size();
+    int bits = 0;
+    while (bits < 64 && (std::uint64_t{1} << bits) < count) ++bits;
+    return bits;
+}
+
+// The search with cells one reach wide, numbered by their place in the points'
+// bounding box and packed with the point's index into one 64-bit key: a radix sort
+// of the keys puts the points of a cell side by side and the cells in order, so
+// that one sweep meets every cell and, through a cursor for each of the 13
+// neighbours ahead of it, the neighbours' points, all in memory order. A pair
+// within reach lies in one cell or two neighbouring ones. -1 when the box holds too
+// many cells for the key (the hash grid below then decides), else 1 for near, 0 not.
+template <class Position>
+int near_sorted_search(std::size_t n, const Position& at, double reach)
+{
+    const double reach2 = reach * reach;
+    // A hair wider than the reach: rounding in the cell numbers cannot put a pair
+    // within reach two cells apart.
+    const double inverse = 1.0 / (reach * (1.0 + 1e-6));
+    // The box of the cells from the box of the points: a cell number only grows with
+    // its coordinate.
+    vector lowest = at(0);
+    vector highest = at(0);
+    for (std::size_t i = 1; i < n; ++i) {
+        const vector& p = at(i);
+        lowest = vector(std::min(lowest.x, p.x), std::min(lowest.y, p.y), std::min(lowest.z, p.z));
+        highest = vector(std::max(highest.x, p.x), std::max(highest.y, p.y), std::max(highest.z, p.z));
+    }
+    const double low[3] = {std::floor(lowest.x * inverse), std::floor(lowest.y * inverse), std::floor(lowest.z * inverse)};
+    const double high[3] = {std::floor(highest.x * inverse), std::floor(highest.y * inverse),
+                            std::floor(highest.z * inverse)};
+    for (int a = 0; a < 3; ++a) {
+        if (!(std::fabs(low[a]) < near_grid_limit && std::fabs(high[a]) < near_grid_limit)) return -1;
+    }
+    // Each axis numbers its cells from 1, with a free number on either side, so that
+    // a neighbour's key is the cell's key plus a fixed step.
+    int bits[3];
+    for (int a = 0; a < 3; ++a) bits[a] = near_bits_for(static_cast<std::uint64_t>(high[a] - low[a]) + 3);
+    const int index_bits = std::max(1, near_bits_for(n));
+    const int key_bits = bits[0] + bits[1] + bits[2];
+    if (key_bits + index_bits > 64) return -1;
+    const int shift[3] = {bits[1] + bits[2], bits[2], 0};
+    std::vector<std::uint64_t> keys(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const vector& p = at(i);
+        const double c[3] = {std::floor(p.x * inverse), std::floor(p.y * inverse), std::floor(p.z * inverse)};
+        std::uint64_t key = 0;
+        for (int a = 0; a < 3; ++a) key |= static_cast<std::uint64_t>(c[a] - low[a] + 1.0) << shift[a];
+        keys[i] = (key << index_bits) | i;
+    }
+    // Least significant digit first over the cell bits only: the order within a cell
+    // does not matter.
+    constexpr int digit_bits = 11;
+    constexpr std::size_t buckets = std::size_t{1} << digit_bits;
+    std::vector<std::uint64_t> buffer(n);
+    std::vector<std::size_t> start(buckets);
+    for (int done = 0; done < key_bits; done += digit_bits) {
+        const int at_bit = index_bits + done;
+        std::fill(start.begin(), start.end(), 0);
+        for (const std::uint64_t k : keys) ++start[(k >> at_bit) & (buckets - 1)];
+        std::size_t sum = 0;
+        for (std::size_t& s : start) {
+            const std::size_t count = s;
+            s = sum;
+            sum += count;
+        }
+        for (const std::uint64_t k : keys) buffer[start[(k >> at_bit) & (buckets - 1)]++] = k;
+        keys.swap(buffer);
+    }
+
+    const std::uint64_t index_mask = (std::uint64_t{1} << index_bits) - 1;
+    const auto cell_of = [&](std::size_t i) { return keys[i] >> index_bits; };
+    const auto near_pair = [&](std::uint64_t a, std::uint64_t b) {
+        const vector& p = at(static_cast<std::size_t>(a & index_mask));
+        const vector& o = at(static_cast<std::size_t>(b & index_mask));
+        const double ex = static_cast<double>(o.x) - p.x;
+        const double ey = static_cast<double>(o.y) - p.y;
+        const double ez = static_cast<double>(o.z) - p.z;
+        return ex * ex + ey * ey + ez * ez <= reach2;
+    };
+    // The neighbours after a cell in key order lie in five rows of up to three cells
+    // side by side: the next cell, and the three of each row (dx, dy) in (0, 1),
+    // (1, -1), (1, 0), (1, 1) around the cell's z. One cursor per row walks the sorted
+    // keys once in all.
+    constexpr int rows = 5;
+    std::uint64_t row_first[rows];
+    std::uint64_t row_cells[rows];
+    const int row_offset[rows][2] = {{0, 0}, {0, 1}, {1, -1}, {1, 0}, {1, 1}};
+    for (int r = 0; r < rows; ++r) {
+        const std::int64_t step = static_cast<std::int64_t>(row_offset[r][0]) * (std::int64_t{1} << shift[0]) +
+                                  static_cast<std::int64_t>(row_offset[r][1]) * (std::int64_t{1} << shift[1]);
+        // The row of the cell itself starts one after it; the others one before.
+        row_first[r] = static_cast<std::uint64_t>(r == 0 ? step + 1 : step - 1);
+        row_cells[r] = r == 0 ? 1 : 3;
+    }
+    std::size_t cursor[rows] = {};
+    for (std::size_t first = 0; first < n;) {
+        const std::uint64_t cell = cell_of(first);
+        std::size_t end = first + 1;
+        while (end < n && cell_of(end) == cell) ++end;
+        for (std::size_t i = first; i < end; ++i)
+            for (std::size_t j = i + 1; j < end; ++j)
+                if (near_pair(keys[i], keys[j])) return 1;
+        for (int r = 0; r < rows; ++r) {
+            const std::uint64_t from = cell + row_first[r];
+            const std::uint64_t to = from + row_cells[r];
+            std::size_t& c = cursor[r];
+            while (c < n && cell_of(c) < from) ++c;
+            for (std::size_t j = c; j < n && cell_of(j) < to; ++j)
+                for (std::size_t i = first; i < end; ++i)
+                    if (near_pair(keys[i], keys[j])) return 1;
+        }
+        first = end;
+    }
+    return 0;
+}
+
+// The search over any list of points; `at(i)` gives point i.
+template <class Position>
+bool has_near_points_at(std::size_t n, const Position& at, float distance)
+{
     if (n < 2) return false;
     if (!(distance > 0.0f)) return false;
     // A hair beyond the distance counts as near: the weld decides the rest.
     const double reach = static_cast<double>(distance) * (1.0 + 1e-5);
+    const int sorted = near_sorted_search(n, at, reach);
+    if (sorted >= 0) return sorted == 1;
     const double reach2 = reach * reach;
     const double width = near_check_detail::near_cell_widths * reach;
     const double inverse = 1.0 / width;
 
     std::vector<near_cell> cells(n);
     for (std::size_t i = 0; i < n; ++i) {
-        const vector& p = vertices[i].pos;
+        const vector& p = at(i);
         const double c[3] = {std::floor(p.x * inverse), std::floor(p.y * inverse), std::floor(p.z * inverse)};
         for (double v : c) {
             if (!(std::fabs(v) < near_check_detail::near_grid_limit)) return true;
@@ -80,10 +200,10 @@ bool has_near_vertices(const std::vector<vertex>& vertices, float distance)
 
     std::atomic<bool> found{false};
     const auto near_in_cell = [&](std::size_t i, const near_cell& c) {
-        const vector& p = vertices[i].pos;
+        const vector& p = at(i);
         for (std::uint32_t j = table[find_slot(c)].first; j != empty; j = next[j]) {
             if (j == i) continue;
-            const vector& o = vertices[j].pos;
+            const vector& o = at(j);
             const double ex = static_cast<double>(o.x) - p.x;
             const double ey = static_cast<double>(o.y) - p.y;
             const double ez = static_cast<double>(o.z) - p.z;
@@ -96,7 +216,7 @@ bool has_near_vertices(const std::vector<vertex>& vertices, float distance)
     const auto search = [&](std::size_t first, std::size_t last) {
         for (std::size_t i = first; i < last && !found.load(std::memory_order_relaxed); ++i) {
             const near_cell& c = cells[i];
-            const vector& p = vertices[i].pos;
+            const vector& p = at(i);
             int low[3];
             int high[3];
             const double coordinate[3] = {p.x, p.y, p.z};
@@ -136,6 +256,20 @@ bool has_near_vertices(const std::vector<vertex>& vertices, float distance)
     }
     for (std::thread& t : threads) t.join();
     return found.load();
+}
+
+} // namespace near_check_detail
+
+bool has_near_vertices(const std::vector<vertex>& vertices, float distance)
+{
+    return near_check_detail::has_near_points_at(
+        vertices.size(), [&vertices](std::size_t i) -> const vector& { return vertices[i].pos; }, distance);
+}
+
+bool has_near_points(const std::vector<vector>& points, float distance)
+{
+    return near_check_detail::has_near_points_at(
+        points.size(), [&points](std::size_t i) -> const vector& { return points[i]; }, distance);
 }
 
 } // namespace pelarn

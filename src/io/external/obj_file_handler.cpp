@@ -46,7 +46,7 @@ std::vector<exchange_file::imported_model> obj_file_handler::read_file(const std
 
 std::vector<exchange_file::imported_model> obj_file_handler::read_meshes(std::string_view text)
 {
-    std::vector<obj_file_reader::group> groups = obj_file_reader::read(text);
+    std::vector<obj_file_reader::group> groups = obj_file_reader::read(text, weld_distance);
     std::vector<exchange_file::imported_model> meshes;
     for (obj_file_reader::group& g : groups) meshes.push_back({finish_mesh(g), nullptr});
     return meshes;
@@ -60,9 +60,11 @@ std::unique_ptr<polygon_mesh> obj_file_handler::finish_mesh(obj_file_reader::gro
     edit.vertices() = std::move(g.vertices);
     edit.faces() = std::move(g.faces);
     // Welding a mesh with no near corners would only drop repeated faces. Both are
-    // rare, and looking for them costs less than the weld: other threads look for near
-    // corners and for repeated faces while this one builds the edges (which changes no
-    // vertex and no corner).
+    // rare, and looking for them costs less than the weld. The reader has mostly
+    // looked already: when no two "v" lines of the file are near, no two vertices
+    // are, and a large group comes with its edges and its repeated-face check.
+    // Otherwise other threads look for near corners and for repeated faces while this
+    // one builds the edges (which changes no vertex and no corner).
     const std::vector<vertex>& vertices = edit.vertices();
     const std::vector<face>& faces = edit.faces();
     std::future<bool> looking;
@@ -70,16 +72,21 @@ std::unique_ptr<polygon_mesh> obj_file_handler::finish_mesh(obj_file_reader::gro
     // A thread costs more than the looking on a small mesh.
     constexpr std::size_t elements_worth_a_thread = 1u << 16;
     try {
-        if (vertices.size() >= elements_worth_a_thread)
+        if (g.near_possible && vertices.size() >= elements_worth_a_thread)
             looking = std::async(std::launch::async, [&vertices] { return has_near_vertices(vertices, weld_distance); });
-        if (faces.size() >= elements_worth_a_thread)
+        if (!g.repeats_checked && faces.size() >= elements_worth_a_thread)
             repeating = std::async(std::launch::async, [&faces] { return has_duplicate_faces(faces); });
     } catch (const std::system_error&) {
         // No thread to be had: the looking runs below, on this one.
     }
-    mesh->build_edges({});
-    const bool repeated = repeating.valid() ? repeating.get() : has_duplicate_faces(faces);
-    const bool near = looking.valid() ? looking.get() : has_near_vertices(vertices, weld_distance);
+    if (g.edges_built)
+        edit.edges() = std::move(g.edges);
+    else
+        mesh->build_edges({});
+    const bool repeated = g.repeats_checked ? g.repeats_possible
+                          : repeating.valid() ? repeating.get()
+                                              : has_duplicate_faces(faces);
+    const bool near = looking.valid() ? looking.get() : g.near_possible && has_near_vertices(vertices, weld_distance);
     if (near) {
         mesh->merge_near_vertices(weld_distance, false);
     } else if (repeated) {

@@ -2,18 +2,28 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <exception>
+#include <future>
+#include <limits>
+#include <memory>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
+#include "io/external/duplicate_face_check.h"
+#include "io/external/near_vertex_check.h"
 #include "io/external/text_cursor.h"
 #include "util/error.h"
+#include "util/parallel_parts.h"
 
 namespace pelarn {
 
 namespace obj_reader_detail {
 
-// A corner as the file writes it: references not yet checked.
+// A corner as the file writes it: references not yet checked. Once checked,
+// `vertex` and `texture` hold the list indices they name.
 struct obj_raw_corner {
     long long vertex = 0;
     long long texture = 0;
@@ -25,14 +35,28 @@ enum class obj_op_kind : unsigned char { face, short_face, group };
 // One line that matters after the numbers are read: a face (its corners in the
 // chunk's corner list), a face of fewer than three corners, or a group (its name in
 // the chunk's name list). The counts of "v" and "vt" lines before it in its chunk
-// bound what its references may name.
+// bound what its references may name. Counts of lines within a chunk fit 32 bits (a
+// chunk holds less than 2^31 bytes but for its last line): a large file has a
+// million of these, and every pass of the assembly reads them.
 struct obj_op {
-    obj_op_kind kind = obj_op_kind::face;
-    int corner_count = 0;
     std::size_t first = 0;
-    long long line = 0;
-    std::size_t positions_before = 0;
-    std::size_t uvs_before = 0;
+    std::uint32_t line = 0;
+    std::uint32_t positions_before = 0;
+    std::uint32_t uvs_before = 0;
+    int corner_count = 0;
+    obj_op_kind kind = obj_op_kind::face;
+};
+
+// Below this many bytes a chunk's line counts fit an obj_op.
+constexpr std::size_t obj_most_bytes_per_chunk = std::size_t{1} << 31;
+
+// The face lines of a chunk between two group lines (or the chunk's start or end),
+// with the most faces their polygons split into and their corners.
+struct obj_segment {
+    std::size_t op_begin = 0;
+    std::size_t op_end = 0;
+    std::size_t face_bound = 0;
+    std::size_t corners = 0;
 };
 
 // What one stretch of whole lines holds.
@@ -42,6 +66,7 @@ struct obj_chunk {
     std::vector<obj_raw_corner> corners;
     std::vector<obj_op> ops;
     std::vector<std::string> names;
+    std::vector<obj_segment> segments;
     long long lines = 0;
 };
 
@@ -68,6 +93,12 @@ void obj_numbers_on_line(text_cursor& in, float* values, int count)
 void obj_read_chunk(std::string_view text, obj_chunk& out)
 {
     text_cursor in(text);
+    out.segments.emplace_back();
+    // Room for what a file of faces holds: a corner takes about eight bytes, a face
+    // line about three corners. Copying the lists as they grow would cost a large
+    // file more than reading them; pages reserved and never filled cost nothing.
+    out.corners.reserve(text.size() / 8);
+    out.ops.reserve(text.size() / 24);
     while (!in.at_end()) {
         ++out.lines;
         in.skip_spaces();
@@ -83,9 +114,9 @@ void obj_read_chunk(std::string_view text, obj_chunk& out)
         } else if (keyword == "f") {
             obj_op op;
             op.first = out.corners.size();
-            op.line = out.lines;
-            op.positions_before = out.positions.size();
-            op.uvs_before = out.uvs.size();
+            op.line = static_cast<std::uint32_t>(out.lines);
+            op.positions_before = static_cast<std::uint32_t>(out.positions.size());
+            op.uvs_before = static_cast<std::uint32_t>(out.uvs.size());
             // Corners v, v/t, v/t/n or v//n until one cannot be read.
             for (;;) {
                 in.skip_spaces();
@@ -101,203 +132,541 @@ void obj_read_chunk(std::string_view text, obj_chunk& out)
                 out.corners.push_back(c);
             }
             op.corner_count = static_cast<int>(out.corners.size() - op.first);
-            if (op.corner_count < 3) op.kind = obj_op_kind::short_face;
+            obj_segment& segment = out.segments.back();
+            segment.corners += static_cast<std::size_t>(op.corner_count);
+            if (op.corner_count < 3)
+                op.kind = obj_op_kind::short_face;
+            else
+                segment.face_bound += static_cast<std::size_t>(op.corner_count - 1) / 2;
             out.ops.push_back(op);
         } else if (keyword == "g" || keyword == "o") {
             in.skip_spaces();
             obj_op op;
             op.kind = obj_op_kind::group;
             op.first = out.names.size();
-            op.line = out.lines;
+            op.line = static_cast<std::uint32_t>(out.lines);
             out.names.emplace_back(in.rest_of_line());
+            out.segments.back().op_end = out.ops.size();
             out.ops.push_back(op);
+            out.segments.emplace_back().op_begin = out.ops.size();
         }
         in.skip_line();
     }
+    out.segments.back().op_end = out.ops.size();
 }
+
+// The faces a polygon of `n` corners becomes: a fan of quads from corner 0, closed
+// by a triangle when one corner is left; emit(picks, count) for each.
+template <class Emit>
+void obj_fan(int n, const Emit& emit)
+{
+    int k = 1;
+    while (k + 1 < n) {
+        if (k + 2 < n) {
+            emit(std::array<int, 4>{{0, k, k + 1, k + 2}}, 4);
+            k += 2;
+        } else {
+            emit(std::array<int, 4>{{0, k, k + 1, 0}}, 3);
+            k += 1;
+        }
+    }
+}
+
+// The picks of a face that keep a corner: one that repeats an earlier corner's
+// vertex is left out, as the weld would. Compares the checked vertex indices.
+int obj_distinct_picks(const obj_raw_corner* corners, const std::array<int, 4>& picks, int count,
+                       std::array<int, 4>& kept)
+{
+    int distinct = 0;
+    for (int i = 0; i < count; ++i) {
+        const long long v = corners[picks[i]].vertex;
+        bool repeated = false;
+        for (int j = 0; j < distinct; ++j) repeated = repeated || corners[kept[j]].vertex == v;
+        if (!repeated) kept[distinct++] = picks[i];
+    }
+    return distinct;
+}
+
+// The list index a reference names among the first `known` lines: OBJ counts from
+// 1, negative references count back from the last line read. False when it names
+// none.
+bool obj_resolve(long long reference, std::size_t known, long long& index)
+{
+    const auto size = static_cast<long long>(known);
+    index = reference > 0 ? reference - 1 : size + reference;
+    return reference != 0 && index >= 0 && index < size;
+}
+
+// The first fault of a stretch of faces.
+struct obj_fault {
+    enum class kind : unsigned char { none, angle_count, vertex, texture };
+    kind what = kind::none;
+    long long reference = 0;
+    long long line = 0;
+};
+
+[[noreturn]] void obj_throw(const obj_fault& fault)
+{
+    if (fault.what == obj_fault::kind::angle_count) PELARN_THROW(std::runtime_error, "invalid angle count");
+    PELARN_THROW(std::runtime_error, std::string(fault.what == obj_fault::kind::vertex ? "vertex" : "texture") +
+                                         " reference " + std::to_string(fault.reference) + " out of range in line " +
+                                         std::to_string(fault.line));
+}
+
+// Lowers `slot` to `corner` unless it holds a lower corner already.
+inline void obj_claim(std::atomic<std::uint64_t>& slot, std::uint64_t corner)
+{
+    std::uint64_t seen = slot.load(std::memory_order_relaxed);
+    while (seen > corner && !slot.compare_exchange_weak(seen, corner, std::memory_order_relaxed)) {
+    }
+}
+
+// A stretch of one group's face lines within one chunk, worked on by one thread at a
+// time, and what the passes found in it.
+struct obj_piece {
+    std::size_t chunk = 0;
+    std::size_t op_begin = 0;
+    std::size_t op_end = 0;
+    obj_fault fault;
+    std::size_t faces = 0;
+    std::size_t new_vertices = 0;
+    std::size_t face_base = 0;
+    std::size_t vertex_base = 0;
+};
+
+// One "g" or "o" section (or the part before the first), as stretches of faces.
+struct obj_plan {
+    std::string name;
+    bool named = false;
+    std::vector<obj_piece> pieces;
+    std::size_t face_bound = 0;
+    std::size_t corners = 0;
+};
+
+// How the faces are cut up and when threads are used.
+struct obj_tuning {
+    std::size_t ops_per_piece = 1u << 15;
+    // Groups of fewer corners are put together on one thread.
+    std::size_t corners_worth_threads = 1u << 16;
+    // Below this many "v" lines the near lines are looked for per mesh, when and
+    // where the mesh is finished.
+    std::size_t positions_worth_a_search = 1u << 16;
+    // At most this many threads put a group together; 0 for one per processor.
+    int most_threads = 0;
+};
 
 // Puts the chunks together in file order: checks every reference, gives each group
 // its vertices in order of first use and splits long polygons.
 class obj_assembler {
 public:
-    explicit obj_assembler(const std::vector<obj_chunk>& chunks)
+    obj_assembler(std::vector<obj_chunk>& chunks, const obj_tuning& tuning) : chunks_(chunks), tuning_(tuning)
     {
         std::size_t count = 0;
-        for (const obj_chunk& c : chunks) count += c.positions.size();
+        std::size_t uv_count = 0;
+        std::size_t corner_count = 0;
+        long long lines = 0;
+        for (const obj_chunk& c : chunks) {
+            position_base_.push_back(count);
+            uv_base_.push_back(uv_count);
+            corner_base_.push_back(corner_count);
+            line_base_.push_back(lines);
+            count += c.positions.size();
+            uv_count += c.uvs.size();
+            corner_count += c.corners.size();
+            lines += c.lines;
+        }
         positions_.reserve(count);
         for (const obj_chunk& c : chunks) positions_.insert(positions_.end(), c.positions.begin(), c.positions.end());
-        use_stamp_.assign(count, -1);
-        local_index_.assign(count, 0);
-        std::size_t uv_count = 0;
-        for (const obj_chunk& c : chunks) uv_count += c.uvs.size();
         uvs_.reserve(uv_count);
         for (const obj_chunk& c : chunks) uvs_.insert(uvs_.end(), c.uvs.begin(), c.uvs.end());
+        first_use_.reset(new std::atomic<std::uint64_t>[count]);
+        for (std::size_t i = 0; i < count; ++i) first_use_[i].store(unused, std::memory_order_relaxed);
+        local_index_.resize(count);
     }
 
-    std::vector<obj_file_reader::group> run(const std::vector<obj_chunk>& chunks)
+    // Every "v" line of the file, in file order.
+    const std::vector<vector>& positions() const { return positions_; }
+
+    std::vector<obj_file_reader::group> run()
     {
-        count_group_sizes(chunks);
-        reserve_group(0);
-        std::size_t position_base = 0;
-        std::size_t uv_base = 0;
-        long long line_base = 0;
-        for (const obj_chunk& c : chunks) {
-            for (const obj_op& op : c.ops) {
-                line_ = line_base + op.line;
-                switch (op.kind) {
-                case obj_op_kind::group:
-                    finish_group();
-                    reserve_group(static_cast<std::size_t>(group_number_));
-                    current_.name = c.names[op.first];
-                    current_.named = !current_.name.empty();
-                    break;
-                case obj_op_kind::short_face: PELARN_THROW(std::runtime_error, "invalid angle count");
-                case obj_op_kind::face:
-                    add_polygon(c, op, position_base + op.positions_before, uv_base + op.uvs_before);
-                    break;
-                }
-            }
-            position_base += c.positions.size();
-            uv_base += c.uvs.size();
-            line_base += c.lines;
+        std::vector<obj_plan> plans = make_plans();
+        std::vector<obj_file_reader::group> groups;
+        for (std::size_t i = 0; i < plans.size(); ++i) {
+            obj_file_reader::group g;
+            g.name = std::move(plans[i].name);
+            g.named = plans[i].named;
+            assemble(plans[i], i, i + 1 == plans.size(), g);
+            // A group without faces leaves nothing; its "v" lines stay for later groups.
+            if (!g.faces.empty()) groups.push_back(std::move(g));
         }
-        finish_group();
-        return std::move(groups_);
+        return groups;
     }
 
 private:
-    // The faces and vertices each group will hold at most (its polygons split, its
-    // corners but no more than the "v" lines), counted from the lines read, so that
-    // the lists of a large group are never copied as they grow.
-    void count_group_sizes(const std::vector<obj_chunk>& chunks)
+    static constexpr std::uint64_t unused = std::numeric_limits<std::uint64_t>::max();
+
+    std::vector<obj_plan> make_plans() const
     {
-        group_sizes_.assign(1, group_size());
-        for (const obj_chunk& c : chunks) {
-            for (const obj_op& op : c.ops) {
-                if (op.kind == obj_op_kind::group) group_sizes_.emplace_back();
-                if (op.kind != obj_op_kind::face) continue;
-                group_sizes_.back().faces += static_cast<std::size_t>(op.corner_count - 1) / 2;
-                group_sizes_.back().corners += static_cast<std::size_t>(op.corner_count);
+        std::vector<obj_plan> plans(1);
+        for (std::size_t c = 0; c < chunks_.size(); ++c) {
+            const obj_chunk& chunk = chunks_[c];
+            for (std::size_t s = 0; s < chunk.segments.size(); ++s) {
+                const obj_segment& segment = chunk.segments[s];
+                if (s > 0) {
+                    // A group line comes right before every segment but the first.
+                    obj_plan& next = plans.emplace_back();
+                    next.name = chunk.names[chunk.ops[segment.op_begin - 1].first];
+                    next.named = !next.name.empty();
+                }
+                obj_plan& plan = plans.back();
+                plan.face_bound += segment.face_bound;
+                plan.corners += segment.corners;
+                const std::size_t ops = segment.op_end - segment.op_begin;
+                const std::size_t parts = (ops + tuning_.ops_per_piece - 1) / tuning_.ops_per_piece;
+                for (std::size_t i = 0; i < parts; ++i) {
+                    obj_piece& piece = plan.pieces.emplace_back();
+                    piece.chunk = c;
+                    piece.op_begin = segment.op_begin + ops * i / parts;
+                    piece.op_end = segment.op_begin + ops * (i + 1) / parts;
+                }
+            }
+        }
+        return plans;
+    }
+
+    // The passes over one group's pieces, on threads when the group is large.
+    void assemble(obj_plan& plan, std::size_t plan_number, bool last, obj_file_reader::group& out)
+    {
+        std::vector<obj_piece>& pieces = plan.pieces;
+        const std::size_t count = pieces.size();
+        if (count == 0) return;
+        int threads = plan.corners >= tuning_.corners_worth_threads ? parallel_part_count(count, 1) : 1;
+        if (tuning_.most_threads > 0) threads = std::min(threads, tuning_.most_threads);
+        // A large group also gets its edges and its repeated-face check here, beside
+        // the other passes.
+        const bool extras = threads > 1;
+        // Room for the faces now, its pages touched on every thread while the
+        // references are checked: page by page on one thread they cost more than the
+        // rest of the assembly.
+        out.faces.reserve(plan.face_bound);
+        const std::size_t touch_parts = extras ? static_cast<std::size_t>(threads) : 0;
+        const std::size_t vertex_bound = std::min(plan.corners, positions_.size());
+        std::size_t face_total = 0;
+        std::size_t vertex_total = 0;
+        // Per face, 4 entries: the edge of each side, by the edge finder. Per face the
+        // hash of its corner set.
+        std::unique_ptr<int[]> side_edges;
+        std::unique_ptr<std::uint64_t[]> hashes;
+        bool repeats = true;
+        // Declared after what it writes: a finder still running when a pass throws
+        // ends before those go.
+        std::future<void> finding;
+        const auto find = [&] { find_edges(plan, face_total, vertex_bound, plan_number + 1, out.edges, side_edges.get()); };
+        const std::size_t edge_parts = extras ? static_cast<std::size_t>(threads) : 0;
+        enum : std::size_t {
+            check,
+            place_faces,
+            count_vertices,
+            place_vertices,
+            number,
+            fill,
+            await_edges,
+            link,
+            forget,
+            phase_count
+        };
+        std::vector<std::size_t> chunk_counts(phase_count, count);
+        chunk_counts[check] = count + touch_parts;
+        chunk_counts[place_faces] = 1;
+        chunk_counts[count_vertices] = count + 2;
+        chunk_counts[place_vertices] = 1;
+        chunk_counts[await_edges] = extras ? 2 : 0;
+        chunk_counts[link] = extras ? count + edge_parts : 0;
+        // The next group starts with no "v" line claimed.
+        chunk_counts[forget] = last ? 0 : count;
+        run_phases_in_chunks(threads, chunk_counts, [&](std::size_t phase, std::size_t chunk) {
+            switch (phase) {
+            case check:
+                if (chunk < count)
+                    check_piece(pieces[chunk]);
+                else
+                    touch_room(out.faces, plan.face_bound, chunk - count, touch_parts);
+                break;
+            case place_faces:
+                // The first fault in the file is the one reported.
+                for (obj_piece& p : pieces) {
+                    if (p.fault.what != obj_fault::kind::none) obj_throw(p.fault);
+                    p.face_base = face_total;
+                    face_total += p.faces;
+                }
+                if (!extras) break;
+                // Left uninitialised: every entry read is written first.
+                side_edges.reset(new int[4 * face_total]);
+                hashes.reset(new std::uint64_t[face_total]);
+                try {
+                    finding = std::async(std::launch::async, find);
+                } catch (const std::system_error&) {
+                    // No thread to be had: the edges are found when awaited.
+                }
+                break;
+            case count_vertices:
+                if (chunk < count)
+                    count_new_vertices(pieces[chunk]);
+                else if (chunk == count)
+                    out.faces.resize(face_total);
+                else
+                    out.vertices.resize(vertex_bound);
+                break;
+            case place_vertices:
+                for (obj_piece& p : pieces) {
+                    p.vertex_base = vertex_total;
+                    vertex_total += p.new_vertices;
+                }
+                break;
+            case number: number_vertices(pieces[chunk], out.vertices); break;
+            case fill: fill_faces(pieces[chunk], out.faces, hashes.get()); break;
+            case await_edges:
+                if (chunk == 1) {
+                    repeats = has_repeated_hash(hashes.get(), face_total);
+                } else if (finding.valid()) {
+                    finding.get();
+                } else {
+                    find();
+                }
+                break;
+            case link:
+                if (chunk < count)
+                    link_sides(pieces[chunk], out.faces, side_edges.get());
+                else
+                    number_edge_ends(out.edges, chunk - count, edge_parts);
+                break;
+            case forget: forget_vertices(pieces[chunk]); break;
+            default: break;
+            }
+        });
+        out.vertices.resize(vertex_total);
+        if (extras) {
+            out.edges_built = true;
+            out.repeats_checked = true;
+            out.repeats_possible = repeats;
+        }
+    }
+
+    // The edges of the group's faces to come, in the order polygon_mesh::build_edges
+    // gives them (first use, face by face, side by side), found by the "v" lines they
+    // join: within a group a line is one vertex, so the edges are the same. Each
+    // edge holds its two lines until number_edge_ends; `side_edges` gets each face's
+    // edge per side.
+    void find_edges(const obj_plan& plan, std::size_t face_total, std::size_t vertex_guess, std::size_t stamp,
+                    std::vector<edge>& edges, int* side_edges)
+    {
+        if (edge_stamp_.size() != positions_.size()) {
+            edge_stamp_.assign(positions_.size(), 0);
+            first_edge_at_.resize(positions_.size());
+        }
+        // As in the mesh's own build: per lower line its first edge, per edge its
+        // higher line and the next edge with the same lower one.
+        struct obj_edge_link {
+            int hi;
+            int next;
+        };
+        std::vector<obj_edge_link> links;
+        edges.reserve(vertex_guess + face_total);
+        links.reserve(vertex_guess + face_total);
+        std::size_t face_number = 0;
+        for (const obj_piece& p : plan.pieces) {
+            each_face(p, [&](const obj_raw_corner* corners, const std::array<int, 4>& kept, int distinct) {
+                int* sides = side_edges + 4 * face_number++;
+                for (int k = 0; k < distinct; ++k) {
+                    const auto a = static_cast<int>(corners[kept[k]].vertex);
+                    const auto b = static_cast<int>(corners[kept[k + 1 < distinct ? k + 1 : 0]].vertex);
+                    const int lo = std::min(a, b);
+                    const int hi = std::max(a, b);
+                    if (edge_stamp_[static_cast<std::size_t>(lo)] != stamp) {
+                        edge_stamp_[static_cast<std::size_t>(lo)] = stamp;
+                        first_edge_at_[static_cast<std::size_t>(lo)] = -1;
+                    }
+                    int found = first_edge_at_[static_cast<std::size_t>(lo)];
+                    while (found >= 0 && links[static_cast<std::size_t>(found)].hi != hi)
+                        found = links[static_cast<std::size_t>(found)].next;
+                    if (found < 0) {
+                        found = static_cast<int>(links.size());
+                        edges.emplace_back(lo, hi);
+                        links.push_back({hi, first_edge_at_[static_cast<std::size_t>(lo)]});
+                        first_edge_at_[static_cast<std::size_t>(lo)] = found;
+                    }
+                    sides[k] = found;
+                }
+            });
+        }
+    }
+
+    void link_sides(const obj_piece& p, std::vector<face>& faces, const int* side_edges) const
+    {
+        for (std::size_t i = p.face_base; i < p.face_base + p.faces; ++i) {
+            face& f = faces[i];
+            for (int k = 0; k < f.angle_count; ++k) f.edge_indices[k] = side_edges[4 * i + static_cast<std::size_t>(k)];
+        }
+    }
+
+    // From "v" lines to the group's vertices, the lower first.
+    void number_edge_ends(std::vector<edge>& edges, std::size_t part, std::size_t parts) const
+    {
+        const std::size_t end = edges.size() * (part + 1) / parts;
+        for (std::size_t e = edges.size() * part / parts; e < end; ++e) {
+            std::array<int, 2>& ends = edges[e].vertex_indices;
+            const int a = local_index_[static_cast<std::size_t>(ends[0])];
+            const int b = local_index_[static_cast<std::size_t>(ends[1])];
+            ends = {{std::min(a, b), std::max(a, b)}};
+        }
+    }
+
+    // Touches one part of the pages of the room reserved for `size` elements.
+    template <class Element>
+    static void touch_room(std::vector<Element>& list, std::size_t size, std::size_t part, std::size_t parts)
+    {
+        constexpr std::size_t page = 4096;
+        auto* bytes = reinterpret_cast<unsigned char*>(list.data());
+        const std::size_t total = size * sizeof(Element);
+        for (std::size_t at = total * part / parts / page * page; at < total * (part + 1) / parts; at += page)
+            bytes[at] = 0;
+    }
+
+    // Checks every reference of the piece, turns it into a list index, claims each
+    // corner's "v" line and counts the faces; stops at the first fault.
+    void check_piece(obj_piece& p)
+    {
+        obj_chunk& c = chunks_[p.chunk];
+        for (std::size_t o = p.op_begin; o < p.op_end; ++o) {
+            const obj_op& op = c.ops[o];
+            const long long line = line_base_[p.chunk] + op.line;
+            if (op.kind == obj_op_kind::short_face) {
+                p.fault = {obj_fault::kind::angle_count, 0, line};
+                return;
+            }
+            obj_raw_corner* corners = c.corners.data() + op.first;
+            const std::size_t positions_known = position_base_[p.chunk] + op.positions_before;
+            const std::size_t uvs_known = uv_base_[p.chunk] + op.uvs_before;
+            for (int k = 0; k < op.corner_count; ++k) {
+                obj_raw_corner& raw = corners[k];
+                long long index = 0;
+                if (!obj_resolve(raw.vertex, positions_known, index)) {
+                    p.fault = {obj_fault::kind::vertex, raw.vertex, line};
+                    return;
+                }
+                raw.vertex = index;
+                if (!raw.has_texture) continue;
+                if (!obj_resolve(raw.texture, uvs_known, index)) {
+                    p.fault = {obj_fault::kind::texture, raw.texture, line};
+                    return;
+                }
+                raw.texture = index;
+            }
+            const std::uint64_t number = corner_base_[p.chunk] + op.first;
+            for (int k = 0; k < op.corner_count; ++k)
+                obj_claim(first_use_[static_cast<std::size_t>(corners[k].vertex)], number + static_cast<std::uint64_t>(k));
+            obj_fan(op.corner_count, [&](const std::array<int, 4>& picks, int n) {
+                std::array<int, 4> kept{};
+                if (obj_distinct_picks(corners, picks, n, kept) >= 3) ++p.faces;
+            });
+        }
+    }
+
+    // Calls visit(vertex, first) for every corner of the piece, `first` telling
+    // whether the corner is its "v" line's first use in the group.
+    template <class Visit>
+    void each_corner(const obj_piece& p, const Visit& visit) const
+    {
+        const obj_chunk& c = chunks_[p.chunk];
+        for (std::size_t o = p.op_begin; o < p.op_end; ++o) {
+            const obj_op& op = c.ops[o];
+            const std::uint64_t number = corner_base_[p.chunk] + op.first;
+            for (int k = 0; k < op.corner_count; ++k) {
+                const auto v = static_cast<std::size_t>(c.corners[op.first + static_cast<std::size_t>(k)].vertex);
+                visit(v, first_use_[v].load(std::memory_order_relaxed) == number + static_cast<std::uint64_t>(k));
             }
         }
     }
 
-    void reserve_group(std::size_t group)
+    void count_new_vertices(obj_piece& p) const
     {
-        current_.faces.reserve(group_sizes_[group].faces);
-        current_.vertices.reserve(std::min(group_sizes_[group].corners, positions_.size()));
+        std::size_t n = 0;
+        each_corner(p, [&n](std::size_t, bool first) { n += first ? 1 : 0; });
+        p.new_vertices = n;
     }
 
-    // The list index a reference names among the first `known` lines: OBJ counts from
-    // 1, negative references count back from the last line read.
-    std::size_t resolve(long long reference, std::size_t known, const char* what) const
+    void number_vertices(const obj_piece& p, std::vector<vertex>& vertices)
     {
-        const auto size = static_cast<long long>(known);
-        const long long index = reference > 0 ? reference - 1 : size + reference;
-        if (reference == 0 || index < 0 || index >= size)
-            PELARN_THROW(std::runtime_error, std::string(what) + " reference " + std::to_string(reference) +
-                                                 " out of range in line " + std::to_string(line_));
-        return static_cast<std::size_t>(index);
+        std::size_t next = p.vertex_base;
+        each_corner(p, [&](std::size_t v, bool first) {
+            if (!first) return;
+            local_index_[v] = static_cast<int>(next);
+            vertices[next++] = vertex(positions_[v]);
+        });
     }
 
-    // The vertex of the current group for a "v" line, added on first use.
-    int group_vertex(std::size_t file_index)
+    void forget_vertices(const obj_piece& p)
     {
-        if (use_stamp_[file_index] != group_number_) {
-            use_stamp_[file_index] = group_number_;
-            local_index_[file_index] = static_cast<int>(current_.vertices.size());
-            current_.vertices.emplace_back(positions_[file_index]);
+        each_corner(p, [this](std::size_t v, bool) { first_use_[v].store(unused, std::memory_order_relaxed); });
+    }
+
+    // Calls visit(corners, kept, distinct) for every face the piece's polygons give,
+    // in order: the corners of its polygon and the picks it keeps.
+    template <class Visit>
+    void each_face(const obj_piece& p, const Visit& visit) const
+    {
+        const obj_chunk& c = chunks_[p.chunk];
+        for (std::size_t o = p.op_begin; o < p.op_end; ++o) {
+            const obj_op& op = c.ops[o];
+            const obj_raw_corner* corners = c.corners.data() + op.first;
+            obj_fan(op.corner_count, [&](const std::array<int, 4>& picks, int n) {
+                std::array<int, 4> kept{};
+                const int distinct = obj_distinct_picks(corners, picks, n, kept);
+                if (distinct >= 3) visit(corners, kept, distinct);
+            });
         }
-        return local_index_[file_index];
     }
 
-    void add_polygon(const obj_chunk& c, const obj_op& op, std::size_t positions_known, std::size_t uvs_known)
+    void fill_faces(const obj_piece& p, std::vector<face>& faces, std::uint64_t* hashes) const
     {
-        corners_.clear();
-        for (int k = 0; k < op.corner_count; ++k) {
-            const obj_raw_corner& raw = c.corners[op.first + static_cast<std::size_t>(k)];
-            corner out;
-            out.vertex = resolve(raw.vertex, positions_known, "vertex");
-            if (raw.has_texture) out.coord = uvs_[resolve(raw.texture, uvs_known, "texture")];
-            corners_.push_back(out);
-        }
-        for (corner& k : corners_) k.index = group_vertex(k.vertex);
-        // A fan of quads from corner 0, closed by a triangle when one corner is left.
-        const int n = op.corner_count;
-        int k = 1;
-        while (k + 1 < n) {
-            if (k + 2 < n) {
-                add_face({0, k, k + 1, k + 2}, 4);
-                k += 2;
-            } else {
-                add_face({0, k, k + 1, 0}, 3);
-                k += 1;
+        std::size_t next = p.face_base;
+        each_face(p, [&](const obj_raw_corner* corners, const std::array<int, 4>& kept, int distinct) {
+            face& f = faces[next];
+            for (int i = 0; i < distinct; ++i) {
+                const obj_raw_corner& raw = corners[kept[i]];
+                f.vertex_indices[i] = local_index_[static_cast<std::size_t>(raw.vertex)];
+                f.uv_list[i] = uv_point(raw.has_texture ? uvs_[static_cast<std::size_t>(raw.texture)] : uv());
             }
-        }
+            f.angle_count = distinct;
+            if (hashes) hashes[next] = duplicate_face_hash(f);
+            ++next;
+        });
     }
 
-    // A corner that repeats an earlier corner's vertex is left out, as the weld
-    // would; what keeps fewer than three corners is no face.
-    void add_face(std::array<int, 4> picks, int count)
-    {
-        // Filled where it will stay: a face record is large.
-        face& f = current_.faces.emplace_back();
-        int distinct = 0;
-        for (int i = 0; i < count; ++i) {
-            const corner& c = corners_[static_cast<std::size_t>(picks[i])];
-            bool repeated = false;
-            for (int j = 0; j < distinct; ++j) repeated = repeated || f.vertex_indices[j] == c.index;
-            if (repeated) continue;
-            f.vertex_indices[distinct] = c.index;
-            f.uv_list[distinct] = uv_point(c.coord);
-            ++distinct;
-        }
-        if (distinct < 3) {
-            current_.faces.pop_back();
-            return;
-        }
-        f.angle_count = distinct;
-    }
-
-    // A group without faces leaves nothing; its "v" lines stay for later groups.
-    void finish_group()
-    {
-        if (!current_.faces.empty()) groups_.push_back(std::move(current_));
-        current_ = obj_file_reader::group();
-        ++group_number_;
-    }
-
-    struct corner {
-        std::size_t vertex = 0;
-        int index = 0;
-        pelarn::uv coord;
-    };
-
+    std::vector<obj_chunk>& chunks_;
+    obj_tuning tuning_;
+    std::vector<std::size_t> position_base_;
+    std::vector<std::size_t> uv_base_;
+    std::vector<std::size_t> corner_base_;
+    std::vector<long long> line_base_;
     std::vector<vector> positions_;
     std::vector<pelarn::uv> uvs_;
-    // Per "v" line: the group that last used it, and its vertex index there.
-    std::vector<int> use_stamp_;
+    // Per "v" line: the lowest corner number (counted over the file) of the group
+    // being put together that names it, and its vertex index in that group.
+    std::unique_ptr<std::atomic<std::uint64_t>[]> first_use_;
     std::vector<int> local_index_;
-    int group_number_ = 0;
-    struct group_size {
-        std::size_t faces = 0;
-        std::size_t corners = 0;
-    };
-    std::vector<group_size> group_sizes_;
-    long long line_ = 0;
-    std::vector<corner> corners_;
-    obj_file_reader::group current_;
-    std::vector<obj_file_reader::group> groups_;
+    // Per "v" line, for the edge finder: the group (numbered from 1) that last used
+    // it as the lower end of an edge, and its first such edge there.
+    std::vector<std::size_t> edge_stamp_;
+    std::vector<int> first_edge_at_;
 };
 
 // Below this many bytes per stretch a thread costs more than it saves.
 constexpr std::size_t obj_bytes_per_thread = 1u << 20;
 
-// Stretches of whole lines, one per thread: each ends after a line feed.
-std::vector<std::string_view> obj_split(std::string_view text)
+// Up to `wanted` stretches of whole lines: each ends after a line feed.
+std::vector<std::string_view> obj_split(std::string_view text, std::size_t wanted)
 {
-    const std::size_t hardware = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t wanted = std::min(hardware, std::max<std::size_t>(1, text.size() / obj_bytes_per_thread));
     std::vector<std::string_view> parts;
     std::size_t start = 0;
     for (std::size_t i = 1; i <= wanted && start < text.size(); ++i) {
@@ -313,12 +682,10 @@ std::vector<std::string_view> obj_split(std::string_view text)
     return parts;
 }
 
-} // namespace obj_reader_detail
-
-std::vector<obj_file_reader::group> obj_file_reader::read(std::string_view text)
+std::vector<obj_file_reader::group> obj_read(std::string_view text, std::size_t parts_wanted,
+                                             const obj_tuning& tuning, float near_distance)
 {
-    using namespace obj_reader_detail;
-    const std::vector<std::string_view> parts = obj_split(text);
+    const std::vector<std::string_view> parts = obj_split(text, parts_wanted);
     std::vector<obj_chunk> chunks(parts.size());
     std::vector<std::exception_ptr> failures(parts.size());
     const auto work = [&](std::size_t i) {
@@ -339,7 +706,47 @@ std::vector<obj_file_reader::group> obj_file_reader::read(std::string_view text)
     for (std::thread& t : threads) t.join();
     for (const std::exception_ptr& f : failures)
         if (f) std::rethrow_exception(f);
-    return obj_assembler(chunks).run(chunks);
+
+    obj_assembler assembler(chunks, tuning);
+    // Declared after the assembler: a search still running when the assembly throws
+    // ends before the positions it reads go.
+    std::future<bool> looking;
+    if (near_distance > 0.0f && assembler.positions().size() >= tuning.positions_worth_a_search) {
+        try {
+            looking = std::async(std::launch::async,
+                                 [&assembler, near_distance] { return has_near_points(assembler.positions(), near_distance); });
+        } catch (const std::system_error&) {
+            // No thread to be had: each mesh is searched on its own.
+        }
+    }
+    std::vector<obj_file_reader::group> groups = assembler.run();
+    if (looking.valid() && !looking.get()) {
+        for (obj_file_reader::group& g : groups) g.near_possible = false;
+    }
+    return groups;
+}
+
+} // namespace obj_reader_detail
+
+std::vector<obj_file_reader::group> obj_file_reader::read(std::string_view text, float near_distance)
+{
+    using namespace obj_reader_detail;
+    const std::size_t hardware = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t wanted = std::min(hardware, std::max<std::size_t>(1, text.size() / obj_bytes_per_thread));
+    return obj_read(text, std::max(wanted, text.size() / obj_most_bytes_per_chunk + 1), obj_tuning(), near_distance);
+}
+
+std::vector<obj_file_reader::group> obj_file_reader::read_in_parts(std::string_view text, std::size_t parts,
+                                                                   float near_distance)
+{
+    using namespace obj_reader_detail;
+    obj_tuning tuning;
+    tuning.ops_per_piece = 2;
+    tuning.corners_worth_threads = 0;
+    tuning.positions_worth_a_search = 0;
+    tuning.most_threads = 3;
+    return obj_read(text, std::max({std::size_t{1}, parts, text.size() / obj_most_bytes_per_chunk + 1}), tuning,
+                    near_distance);
 }
 
 } // namespace pelarn

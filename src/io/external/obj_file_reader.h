@@ -12,9 +12,16 @@
 // makes the weld run over three times as many vertices. Polygons of more than four
 // corners become a fan of quads (and a last triangle) from their first corner, which
 // covers the whole of a convex polygon. The numbers of a large file are read on
-// several threads, each over a stretch of whole lines; the references are then
-// checked and joined in file order on one.
+// several threads, each over a stretch of whole lines. A large group is then put
+// together on several threads as well, in passes over stretches of its faces: check
+// the references and count the faces, count the vertices each stretch uses first,
+// number them, fill the faces in place; meanwhile one more thread finds the edges
+// of the faces to come, in corner order, by the "v" lines they join. The first use
+// of a "v" line is the lowest corner number any stretch claims for it, so the
+// numbering is that of one pass in file order, and the error reported is the first
+// in the file.
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,11 +40,29 @@ public:
         bool named = false;
         std::vector<vertex> vertices;
         std::vector<face> faces;
+        // False when the read was asked to look for near "v" lines and found none:
+        // then no two vertices of this group are near either.
+        bool near_possible = true;
+        // A large group comes with its edges (as polygon_mesh::build_edges would
+        // build them, the faces' edge indices set) and knows whether two of its faces
+        // may stand on one vertex set (as has_duplicate_faces tells): both are found
+        // beside the other passes. A small one leaves them to the caller.
+        bool edges_built = false;
+        std::vector<edge> edges;
+        bool repeats_checked = false;
+        bool repeats_possible = true;
     };
 
     // The groups that hold faces, in file order. std::runtime_error on a face of
-    // fewer than three corners and on a reference to no "v" or "vt" line.
-    static std::vector<group> read(std::string_view text);
+    // fewer than three corners and on a reference to no "v" or "vt" line. With a
+    // distance above 0, other threads look meanwhile for two "v" lines within that
+    // distance of each other (see group::near_possible).
+    static std::vector<group> read(std::string_view text, float near_distance = 0.0f);
+    // The same, with the text cut into `parts` stretches and the faces into
+    // stretches of a few, put together on up to three threads, whatever the size of
+    // the text: what a large file gets, for a small one. The result is the same as
+    // read's.
+    static std::vector<group> read_in_parts(std::string_view text, std::size_t parts, float near_distance = 0.0f);
 };
 
 } // namespace pelarn

@@ -1,0 +1,212 @@
+// The OBJ reader cut into stretches, as a large file is read on several threads,
+// gives exactly what one pass over the text gives: the same groups, vertices in the
+// same order, the same faces and uvs, and the same first fault of the file.
+#include "io/external/obj_file_reader.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <random>
+#include <stdexcept>
+#include <string>
+
+#include "io/external/duplicate_face_check.h"
+#include "models/mesh_edge_build.h"
+
+namespace pelarn::test {
+namespace {
+
+using ::testing::HasSubstr;
+
+// A file of every form the reader knows, shuffled by `seed`: groups named and not,
+// "o" and "g", groups without faces, "v" and "vt" lines between faces, corners
+// v, v/t, v/t/n, v//n, negative references, polygons of 3 to 7 corners, corners that
+// repeat a vertex and faces left with fewer than three, "v" lines no face uses.
+std::string varied_obj(unsigned seed)
+{
+    std::mt19937 rng(seed);
+    const auto pick = [&rng](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
+    std::string text = "# a comment\nv 0 0 0\nv 1 0 0\nvt 0 0\n";
+    int positions = 2;
+    int uvs = 1;
+    for (int line = 0; line < 400; ++line) {
+        switch (pick(0, 11)) {
+        case 0:
+        case 1:
+            text += "v " + std::to_string(pick(0, 99)) + " " + std::to_string(pick(0, 99)) + " 0.5\n";
+            ++positions;
+            break;
+        case 2:
+            text += "vt 0." + std::to_string(pick(0, 9)) + " 0." + std::to_string(pick(0, 9)) + "\n";
+            ++uvs;
+            break;
+        case 3: text += pick(0, 1) ? "g part" + std::to_string(line) + "\n" : (pick(0, 1) ? "o\n" : "g\n"); break;
+        default: {
+            const int corners = pick(3, 7);
+            text += "f";
+            std::string ref;
+            for (int k = 0; k < corners; ++k) {
+                // Now and then the vertex of the corner before: a repeated corner.
+                if (k == 0 || pick(0, 5) != 0) {
+                    const int v = pick(1, positions);
+                    ref = pick(0, 3) == 0 ? std::to_string(v - positions - 1) : std::to_string(v);
+                }
+                switch (pick(0, 3)) {
+                case 0: text += " " + ref; break;
+                case 1: text += " " + ref + "/" + std::to_string(pick(1, uvs)); break;
+                case 2: text += " " + ref + "/" + std::to_string(-pick(1, uvs)) + "/7"; break;
+                default: text += " " + ref + "//3"; break;
+                }
+            }
+            text += pick(0, 4) == 0 ? "\r\n" : "\n";
+            if (pick(0, 20) == 0) text += "f 1 1 1\n";
+            break;
+        }
+        }
+    }
+    return text;
+}
+
+void expect_same_groups(const std::vector<obj_file_reader::group>& expected,
+                        const std::vector<obj_file_reader::group>& actual, const std::string& what)
+{
+    ASSERT_EQ(expected.size(), actual.size()) << what;
+    for (std::size_t g = 0; g < expected.size(); ++g) {
+        const obj_file_reader::group& e = expected[g];
+        const obj_file_reader::group& a = actual[g];
+        EXPECT_EQ(e.name, a.name) << what << " group " << g;
+        EXPECT_EQ(e.named, a.named) << what << " group " << g;
+        ASSERT_EQ(e.vertices.size(), a.vertices.size()) << what << " group " << g;
+        for (std::size_t i = 0; i < e.vertices.size(); ++i)
+            ASSERT_EQ(e.vertices[i].pos, a.vertices[i].pos) << what << " group " << g << " vertex " << i;
+        ASSERT_EQ(e.faces.size(), a.faces.size()) << what << " group " << g;
+        for (std::size_t i = 0; i < e.faces.size(); ++i) {
+            const face& ef = e.faces[i];
+            const face& af = a.faces[i];
+            ASSERT_EQ(ef.angle_count, af.angle_count) << what << " group " << g << " face " << i;
+            for (int k = 0; k < ef.angle_count; ++k) {
+                ASSERT_EQ(ef.vertex_indices[k], af.vertex_indices[k]) << what << " group " << g << " face " << i;
+                ASSERT_EQ(ef.uv_list[k].uv, af.uv_list[k].uv) << what << " group " << g << " face " << i;
+            }
+        }
+    }
+}
+
+// A group that comes with its edges and repeated-face check: the same as the
+// mesh's own edge build and check give for its faces.
+void expect_edges_and_repeats_as_the_mesh_finds_them(const obj_file_reader::group& g, const std::string& what)
+{
+    std::vector<face> faces = g.faces;
+    std::vector<edge> edges;
+    build_face_edges(faces, g.vertices.size(), edges);
+    ASSERT_EQ(edges.size(), g.edges.size()) << what;
+    for (std::size_t e = 0; e < edges.size(); ++e) ASSERT_EQ(edges[e].vertex_indices, g.edges[e].vertex_indices) << what;
+    for (std::size_t i = 0; i < faces.size(); ++i)
+        for (int k = 0; k < faces[i].angle_count; ++k)
+            ASSERT_EQ(faces[i].edge_indices[k], g.faces[i].edge_indices[k]) << what << " face " << i;
+    EXPECT_TRUE(g.repeats_checked) << what;
+    EXPECT_EQ(g.repeats_possible, has_duplicate_faces(g.faces)) << what;
+}
+
+TEST(obj_file_reader_test, reading_in_parts_gives_what_one_pass_gives)
+{
+    int with_edges = 0;
+    for (const unsigned seed : {1u, 2u, 3u, 4u}) {
+        const std::string text = varied_obj(seed);
+        const std::vector<obj_file_reader::group> one_pass = obj_file_reader::read(text);
+        ASSERT_GT(one_pass.size(), 3u) << "the file should hold several groups with faces";
+        for (const std::size_t parts : {1u, 2u, 3u, 8u, 60u}) {
+            const std::string what = "seed " + std::to_string(seed) + ", " + std::to_string(parts) + " parts";
+            const std::vector<obj_file_reader::group> in_parts = obj_file_reader::read_in_parts(text, parts);
+            expect_same_groups(one_pass, in_parts, what);
+            for (const obj_file_reader::group& g : in_parts) {
+                if (!g.edges_built) continue;
+                ++with_edges;
+                expect_edges_and_repeats_as_the_mesh_finds_them(g, what + " group " + g.name);
+            }
+        }
+    }
+    EXPECT_GT(with_edges, 20) << "groups read on threads come with their edges";
+}
+
+TEST(obj_file_reader_test, repeated_faces_of_a_group_read_on_threads_are_told)
+{
+    // A strip of 40 triangles, each on its own three vertices, then the same with
+    // one of them again, turned.
+    std::string text;
+    for (int i = 0; i < 42; ++i) text += "v " + std::to_string(i) + " " + std::to_string(i % 2) + " 0\n";
+    for (int i = 1; i <= 40; ++i) text += "f " + std::to_string(i) + " " + std::to_string(i + 1) + " " + std::to_string(i + 2) + "\n";
+    for (const bool repeated : {false, true}) {
+        const std::string file = repeated ? text + "f 7 5 6\n" : text;
+        const std::vector<obj_file_reader::group> groups = obj_file_reader::read_in_parts(file, 3);
+        ASSERT_EQ(groups.size(), 1u);
+        ASSERT_TRUE(groups[0].repeats_checked);
+        EXPECT_EQ(groups[0].repeats_possible, repeated);
+    }
+}
+
+std::string fault_of(const std::string& text, std::size_t parts)
+{
+    try {
+        if (parts == 0)
+            obj_file_reader::read(text);
+        else
+            obj_file_reader::read_in_parts(text, parts);
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return "no fault";
+}
+
+struct obj_fault_case {
+    const char* name;
+    const char* first;
+    const char* second;
+    const char* message;
+};
+
+class obj_first_fault_test : public ::testing::TestWithParam<obj_fault_case> {};
+
+TEST_P(obj_first_fault_test, is_the_one_reported_however_the_text_is_cut)
+{
+    // Good faces before, between and after the two faults, so that the faults fall
+    // into different stretches of one group.
+    std::string text = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\n";
+    const std::string good = "f 1 2 3\nf 1/1 2/1 3/1\n";
+    for (int i = 0; i < 10; ++i) text += good;
+    text += std::string(GetParam().first) + "\n";  // line 25
+    for (int i = 0; i < 10; ++i) text += good;
+    text += std::string(GetParam().second) + "\n";
+    for (int i = 0; i < 10; ++i) text += good;
+    EXPECT_THAT(fault_of(text, 0), HasSubstr(GetParam().message));
+    for (const std::size_t parts : {1u, 2u, 5u, 30u})
+        EXPECT_EQ(fault_of(text, parts), fault_of(text, 0)) << parts << " parts";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, obj_first_fault_test,
+    ::testing::Values(obj_fault_case{"vertex_then_short", "f 1 2 9", "f 1 2", "vertex reference 9 out of range in line 25"},
+                      obj_fault_case{"short_then_vertex", "f 1 2", "f 1 2 9", "invalid angle count"},
+                      obj_fault_case{"texture_then_vertex", "f 1/1 2/4 3/1", "f 0 1 2",
+                                     "texture reference 4 out of range in line 25"},
+                      obj_fault_case{"negative_then_texture", "f -4 1 2", "f 1/2 2/1 3/1",
+                                     "vertex reference -4 out of range in line 25"},
+                      // The second fault comes first within its face: the corner order decides.
+                      obj_fault_case{"within_a_face", "f 1/9 7 3", "f 1 2", "texture reference 9 out of range in line 25"}),
+    [](const ::testing::TestParamInfo<obj_fault_case>& info) { return std::string(info.param.name); });
+
+TEST(obj_file_reader_test, near_lines_anywhere_in_the_file_leave_the_weld_possible)
+{
+    const std::string faces = "f 1 2 3\ng second\nf 3 2 4\n";
+    const std::string apart = "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\n";
+    for (const obj_file_reader::group& g : obj_file_reader::read_in_parts(apart + faces, 2, 0.01f))
+        EXPECT_FALSE(g.near_possible);
+    // A fifth line near the first, used by no face: still said to be possible.
+    for (const obj_file_reader::group& g : obj_file_reader::read_in_parts(apart + "v 0.005 0 0\n" + faces, 2, 0.01f))
+        EXPECT_TRUE(g.near_possible);
+    // Not asked to look: possible.
+    for (const obj_file_reader::group& g : obj_file_reader::read_in_parts(apart + faces, 2)) EXPECT_TRUE(g.near_possible);
+}
+
+} // namespace
+} // namespace pelarn::test

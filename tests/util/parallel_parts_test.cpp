@@ -1,0 +1,57 @@
+// The phase runner: no chunk of a phase starts before every chunk of the phases
+// before it has ended, also when the threads must sleep through a long chunk, and a
+// failure stops the chunks not yet begun and comes back to the caller.
+#include "util/parallel_parts.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace pelarn::test {
+namespace {
+
+TEST(parallel_parts_test, later_phases_see_everything_earlier_phases_made)
+{
+    // Phase 0: one slow chunk (the other threads wait it out asleep) and many
+    // quick ones; phase 1 reads what all of them wrote; phase 2 the same again.
+    constexpr std::size_t chunks = 64;
+    std::vector<int> made(chunks + 1, 0);
+    std::vector<int> seen(chunks, 0);
+    std::vector<int> seen_again(chunks, 0);
+    run_phases_in_chunks(4, {chunks + 1, chunks, chunks}, [&](std::size_t phase, std::size_t chunk) {
+        if (phase == 0) {
+            if (chunk == 0) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            made[chunk] = static_cast<int>(chunk) + 1;
+        } else if (phase == 1) {
+            int sum = 0;
+            for (const int m : made) sum += m;
+            seen[chunk] = sum;
+        } else {
+            seen_again[chunk] = seen[chunks - 1 - chunk];
+        }
+    });
+    const int expected = static_cast<int>((chunks + 1) * (chunks + 2) / 2);
+    for (std::size_t c = 0; c < chunks; ++c) {
+        EXPECT_EQ(seen[c], expected) << "chunk " << c;
+        EXPECT_EQ(seen_again[c], expected) << "chunk " << c;
+    }
+}
+
+TEST(parallel_parts_test, a_failing_chunk_stops_the_later_phases_and_is_rethrown)
+{
+    std::atomic<int> later{0};
+    EXPECT_THROW(run_phases_in_chunks(3, {8, 8, 8},
+                                      [&](std::size_t phase, std::size_t chunk) {
+                                          if (phase == 1 && chunk == 2) throw std::runtime_error("chunk failed");
+                                          if (phase == 2) ++later;
+                                      }),
+                 std::runtime_error);
+    EXPECT_EQ(later.load(), 0);
+}
+
+} // namespace
+} // namespace pelarn::test
