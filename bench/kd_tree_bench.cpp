@@ -10,6 +10,7 @@
 #include "kd_tree_bench_scenes.h"
 #include "rendering/ray_tracer.h"
 #include "rendering/rendering_scene.h"
+#include "rendering/rendering_scene_data.h"
 #include "rendering/triangles_kd_tree.h"
 
 namespace pelarn::bench {
@@ -21,8 +22,8 @@ constexpr int sphere_1m = 1;
 constexpr int soup_100k = 2;
 constexpr int soup_1m = 3;
 // The renderer's own build settings.
-constexpr int leaf_size = 4;
-constexpr int automatic_depth = 0;
+constexpr int leaf_size = rendering_scene_data::kd_tree_leaf_size;
+constexpr int automatic_depth = rendering_scene_data::kd_tree_automatic_depth;
 constexpr int camera_side = 1024;
 constexpr int random_ray_count = 1 << 20;
 
@@ -72,6 +73,7 @@ void build(benchmark::State& state)
     state.counters["triangles"] = static_cast<double>(triangles.size());
     state.counters["nodes"] = static_cast<double>(t.nodes().size());
     state.counters["refs_per_tri"] = static_cast<double>(t.reference_count()) / static_cast<double>(triangles.size());
+    state.counters["bytes_per_tri"] = static_cast<double>(t.memory_bytes()) / static_cast<double>(triangles.size());
 }
 
 void trace_rays(benchmark::State& state, const std::vector<bench_ray>& rays, int sides)

@@ -17,6 +17,7 @@
 #include "kd_tree_bench_scenes.h"
 #include "rendering/ray_tracer.h"
 #include "rendering/rendering_scene.h"
+#include "rendering/rendering_scene_data.h"
 #include "rendering/triangles_kd_tree.h"
 
 namespace {
@@ -99,7 +100,10 @@ void compare(const char* name, const std::vector<rendering_triangle>& triangles,
 {
     const bounding_box box = bounds_of(triangles);
     triangles_kd_tree tree;
-    const double our_build = best_seconds(repetitions, [&] { tree.build(triangles, box, 4, 0); });
+    const double our_build = best_seconds(repetitions, [&] {
+        tree.build(triangles, box, rendering_scene_data::kd_tree_leaf_size,
+                   rendering_scene_data::kd_tree_automatic_depth);
+    });
 
     // One build thread, as our build has.
     RTCDevice device = rtcNewDevice("threads=1");
@@ -109,8 +113,10 @@ void compare(const char* name, const std::vector<rendering_triangle>& triangles,
         es = new embree_scene(device, triangles);
     });
 
-    std::printf("%s: %zu triangles; build ours %.3f s, Embree %.3f s (Embree/ours %.3f)\n", name, triangles.size(),
-                our_build, embree_build, embree_build / our_build);
+    std::printf("%s: %zu triangles; build ours %.3f s, Embree %.3f s (Embree/ours %.3f); ours holds %.1f bytes a "
+                "triangle\n",
+                name, triangles.size(), our_build, embree_build, embree_build / our_build,
+                static_cast<double>(tree.memory_bytes()) / static_cast<double>(triangles.size()));
 
     struct ray_set {
         const char* name;

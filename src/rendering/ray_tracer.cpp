@@ -15,9 +15,10 @@ namespace pelarn {
 
 namespace {
 
-// Calls `visit(record index, t, b1, b2)` for every triangle of the leaf the ray hits
+// Calls `visit(index word, t, b1, b2)` for every triangle of the leaf the ray hits
 // within (t_min, t_max], in leaf order, until it returns true. t_max is read again for
-// every block, so a visitor that narrows it narrows the later tests.
+// every block, so a visitor that narrows it narrows the later tests. The index word is
+// the record index with the tree's may-trim flag.
 template <class Visit>
 [[gnu::always_inline]] inline bool visit_leaf_hits(const triangles_kd_tree::leaf_list& leaf, const block_ray& ray,
                                                    float t_min, const float& t_max, Visit visit)
@@ -26,11 +27,12 @@ template <class Visit>
         float ts[4];
         float b1s[4];
         float b2s[4];
-        int lanes = ray.hits(leaf.blocks[k / 4], t_min, t_max, ts, b1s, b2s);
+        const triangles_kd_tree::block& b = leaf.blocks[k / 4];
+        int lanes = ray.hits(b, t_min, t_max, ts, b1s, b2s);
         while (lanes != 0) {
             const int lane = __builtin_ctz(static_cast<unsigned>(lanes));
             lanes &= lanes - 1;
-            if (visit(leaf.indices[k + static_cast<std::uint32_t>(lane)], ts[lane], b1s[lane], b2s[lane]))
+            if (visit(b.index[lane], ts[lane], b1s[lane], b2s[lane]))
                 return true;
         }
     }
@@ -111,7 +113,8 @@ bool ray_tracer::intersect(ray_hit& hit, const vector& origin, const vector& dir
     const block_ray ray(origin, direction);
     do {
         // Each hit is judged against the best one as it stands.
-        visit_leaf_hits(leaf, ray, min_distance, best, [&](std::uint32_t i, float t, float b1, float b2) {
+        visit_leaf_hits(leaf, ray, min_distance, best, [&](std::uint32_t word, float t, float b1, float b2) {
+            const std::uint32_t i = triangles_kd_tree::record_of(word);
             if (!(t > min_distance && t <= best))
                 return false;
             // Of two at the same distance the later record wins, whichever leaf
@@ -120,10 +123,10 @@ bool ray_tracer::intersect(ray_hit& hit, const vector& origin, const vector& dir
                 return false;
             if (!side_passes(tree_.face_normal(i), direction, sides))
                 return false;
-            const rendering_triangle& record = tree_.triangle(i);
             // The hit is filled in here only for a surface that may be cut away, which
             // needs to see it; otherwise once at the end, for the nearest.
-            if (record.material->may_trim()) {
+            if ((word & triangles_kd_tree::may_trim_bit) != 0) {
+                const rendering_triangle& record = tree_.triangle(i);
                 fill_hit(hit, record, origin, direction, t, b1, b2, sides);
                 filled = true;
                 if (record.material->is_trimmed(hit))
@@ -133,6 +136,14 @@ bool ray_tracer::intersect(ray_hit& hit, const vector& origin, const vector& dir
             best_b1 = b1;
             best_b2 = b2;
             best_index = i;
+#if PELARN_BLOCK_RAY_SSE
+            // The record is read once the nearest hit is known; fetched from now on,
+            // it has usually arrived by then.
+            const char* record_lines = reinterpret_cast<const char*>(&tree_.triangle(i));
+            _mm_prefetch(record_lines, _MM_HINT_T0);
+            _mm_prefetch(record_lines + 64, _MM_HINT_T0);
+            _mm_prefetch(record_lines + 128, _MM_HINT_T0);
+#endif
             return false;
         });
     } while (tree_.next_leaf(state, best, leaf));
@@ -169,12 +180,13 @@ bool ray_tracer::any_hit(const vector& origin, const vector& direction, int side
     ray_hit candidate;
     const block_ray ray(origin, direction);
     do {
-        const auto stops = [&](std::uint32_t i, float t, float b1, float b2) {
+        const auto stops = [&](std::uint32_t word, float t, float b1, float b2) {
+            const std::uint32_t i = triangles_kd_tree::record_of(word);
             if (!blocks(t) || !side_passes(tree_.face_normal(i), direction, sides))
                 return false;
-            const rendering_triangle& record = tree_.triangle(i);
-            if (!record.material->may_trim())
+            if ((word & triangles_kd_tree::may_trim_bit) == 0)
                 return true;
+            const rendering_triangle& record = tree_.triangle(i);
             fill_hit(candidate, record, origin, direction, t, b1, b2, sides);
             return !record.material->is_trimmed(candidate);
         };

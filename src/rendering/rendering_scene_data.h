@@ -31,8 +31,10 @@ class rendering_material;
 
 class rendering_scene_data {
 public:
-    // The kd-tree's leaf size; its depth is chosen from the triangle count.
-    static constexpr int kd_tree_leaf_size = 4;
+    // The most triangles a leaf of the ray-tracing tree holds (two blocks of four;
+    // the surface-area heuristic decides below that); its depth is chosen from the
+    // triangle count.
+    static constexpr int kd_tree_leaf_size = 8;
     static constexpr int kd_tree_automatic_depth = 0;
 
     rendering_scene_data();

@@ -1,108 +1,93 @@
-// The kd-tree over all triangles of a render: built once per render, then read by
-// every rendering thread at once without locks.
+// The ray-tracing index over all triangles of a render: a bounding volume hierarchy
+// with eight children per node (not, despite the class's old name, a kd-tree). Built
+// once per render, then read by every rendering thread at once without locks.
 //
-// Layout, chosen for the traversal's caches and for testing four triangles at once:
-// - nodes are 8 bytes in one array, depth first, so the child below a split is the
-//   next node and only the child above is stored;
+// Rule: every triangle is listed in exactly one leaf, and every box encloses the
+// triangles below it, so a ray meets a triangle only inside boxes it enters. A query
+// visits every box whose interval along the ray (stretched by a slack that covers
+// rounding) starts no later than the best hit so far, nearest box first.
+//
+// Choices, made for single-ray speed and a fast build:
+// - the build is a binned surface-area heuristic over the triangles' box centres: no
+//   triangle is ever cut or copied, and the build sorts one array of triangle boxes
+//   in place, so it is linear in memory;
+// - a node holds the boxes of its eight children coordinate by coordinate, so two
+//   four-lane SIMD tests check all of them against the ray's precomputed reciprocal
+//   direction; eight rather than four halves the depth, and so the chain of memory
+//   fetches a random ray waits on, which measured faster on every bench scene;
 // - what the ray test reads of a leaf's triangles (first corner and two edges) is
-//   copied into blocks of four, coordinate by coordinate, one block after the other
-//   for each leaf, so that a leaf is a few consecutive cache lines and one SIMD test
-//   covers four triangles; a leaf names its first block, and the record indices of
-//   its triangles sit in a parallel array, four a block (lanes past the leaf's count
-//   are degenerate triangles that nothing hits);
+//   copied into blocks of four, coordinate by coordinate, with the four record
+//   indices, the leaves' blocks in the order the build visits them (lanes past a
+//   leaf's count are all-zero triangles that nothing hits);
+// - whether a triangle's material may cut it away is asked once, at the build, and
+//   kept in its index word, so a candidate hit costs no visit to the record;
 // - the face normals, read only for a hit, stay in record order.
-// A triangle listed in several leaves is copied into each: the price of never
-// following an index to reach a triangle's corners.
 // Nothing here is written during traversal; the per-ray state lives in `traversal`.
 #pragma once
-#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "core/vector.h"
 #include "models/bounding_box.h"
 #include "rendering/rendering_triangle.h"
+#include "util/huge_page_allocator.h"
+
+#if defined(__SSE2__) || defined(_M_X64)
+#define PELARN_TREE_SSE 1
+#include <xmmintrin.h>
+#else
+#define PELARN_TREE_SSE 0
+#endif
 
 namespace pelarn {
 
 class triangles_kd_tree {
 public:
-    // Deepest tree built whatever depth is asked for; also the bound of the
-    // traversal stack. The automatic depth stays far below it (about 36 for 2^31
-    // triangles).
+    // Deepest tree built whatever depth is asked for, in levels of nodes;
+    // it also bounds the traversal stack. The automatic depth stays far below it.
     static constexpr int max_depth = 64;
-    // Splits in a row that send every triangle of a node to both children before the
-    // node becomes a leaf all the same: each axis gets its chance, but a cluster of
-    // mutually overlapping triangles no longer doubles its references down to the
-    // depth limit.
-    static constexpr int max_unproductive_splits = 3;
-    static constexpr std::uint32_t leaf_axis = 3;
+    // Children per node: a multiple of four, the lanes of one SIMD box test.
+    static constexpr int width = 8;
+    // A child reference with this bit names a leaf (its first block), else a node.
+    static constexpr std::uint32_t leaf_bit = 0x80000000u;
 
-    // One 8-byte slot of the node array. An interior node holds its split and axis;
-    // a leaf its triangle count and its first block of four.
-    class node {
-    public:
-        static node interior(int axis, float split)
-        {
-            node n;
-            std::memcpy(&n.words_[0], &split, sizeof split);
-            n.words_[1] = static_cast<std::uint32_t>(axis);
-            return n;
-        }
-        static node leaf(std::uint32_t first_block, std::uint32_t count)
-        {
-            node n;
-            n.words_[0] = first_block;
-            n.words_[1] = leaf_axis | (count << 2);
-            return n;
-        }
+    // One node: the boxes of its children, coordinate by coordinate (rows: low x,
+    // high x, low y, high y, low z, high z), what each child is, and for a leaf how
+    // many triangles it holds. An unused slot is an empty leaf with an empty box
+    // (low +infinity, high -infinity), which no ray enters.
+    struct alignas(64) node {
+        float bounds[6][width];
+        std::uint32_t child[width];
+        std::uint32_t count[width];
 
-        bool is_leaf() const { return (words_[1] & 3u) == leaf_axis; }
-        // 0, 1 or 2 for a split, 3 for a leaf.
-        int axis() const { return static_cast<int>(words_[1] & 3u); }
-        float split() const
-        {
-            float f;
-            std::memcpy(&f, &words_[0], sizeof f);
-            return f;
-        }
-        // Interior nodes: the child below the split is the next node. A child that
-        // is an empty leaf is marked here too, so that the traversal skips it without
-        // fetching it.
-        std::uint32_t above_child() const { return words_[1] >> 4; }
-        bool below_empty() const { return (words_[1] & below_empty_bit) != 0; }
-        bool above_empty() const { return (words_[1] & above_empty_bit) != 0; }
-        void set_children(std::uint32_t above_index, bool below_is_empty, bool above_is_empty)
-        {
-            words_[1] = (words_[1] & 3u) | (below_is_empty ? below_empty_bit : 0u) |
-                        (above_is_empty ? above_empty_bit : 0u) | (above_index << 4);
-        }
-        // Leaves: the number of triangles and the first of their blocks.
-        std::uint32_t count() const { return words_[1] >> 2; }
-        std::uint32_t first_block() const { return words_[0]; }
-
-    private:
-        static constexpr std::uint32_t below_empty_bit = 4u;
-        static constexpr std::uint32_t above_empty_bit = 8u;
-        std::uint32_t words_[2] = {0, 0};
+        bool is_leaf(int k) const { return (child[k] & leaf_bit) != 0; }
+        std::uint32_t first_block(int k) const { return child[k] & ~leaf_bit; }
+        float lo(int k, int axis) const { return bounds[2 * axis][k]; }
+        float hi(int k, int axis) const { return bounds[2 * axis + 1][k]; }
     };
 
+    // Set in a block's index word when the triangle's material may cut it away.
+    static constexpr std::uint32_t may_trim_bit = 0x80000000u;
+
     // Four triangles as the ray test reads them: each coordinate of the first corner
-    // and of the two edges, for the four lanes.
+    // and of the two edges, for the four lanes; and each lane's record index, with
+    // `may_trim_bit` (0 in unused lanes).
     struct alignas(16) block {
         float p0[3][4];
         float edge1[3][4];
         float edge2[3][4];
+        std::uint32_t index[4];
     };
 
-    // The triangles of one leaf: `count` record indices, and their blocks (the last
-    // one padded).
+    // The record index in a block's index word.
+    static std::uint32_t record_of(std::uint32_t word) { return word & ~may_trim_bit; }
+
+    // The triangles of one leaf: `count` of them in consecutive blocks (the last one
+    // padded).
     struct leaf_list {
         const block* blocks = nullptr;
-        const std::uint32_t* indices = nullptr;
         std::uint32_t count = 0;
     };
 
@@ -111,19 +96,25 @@ public:
     private:
         friend class triangles_kd_tree;
         struct entry {
-            std::uint32_t node;
+            std::uint32_t ref;
+            std::uint32_t count;
             float t_near;
-            float t_far;
         };
+#if PELARN_TREE_SSE
+        __m128 origin4_[3];
+        __m128 inverse4_[3];
+#endif
         float origin_[3];
         float inverse_[3];
-        bool below_first_[3];
-        // How far, in ray parameter, a leaf's interval is stretched at each end: the
-        // rounding of split crossings and of the triangle test together stay below it,
-        // so a hit lying on a split plane is found from either side.
+        // Per axis, the row of a node's bounds the ray enters through (low for a
+        // direction of + or +0) and the row it leaves through.
+        int near_row_[3];
+        int far_row_[3];
+        // How far, in ray parameter, a box's interval is stretched at each end: the
+        // rounding of the box test and of the triangle test together stay below it.
         float slack_ = 0.0f;
         int top_ = 0;
-        entry stack_[max_depth + 1];
+        entry stack_[(width - 1) * max_depth + width];
     };
 
     triangles_kd_tree() = default;
@@ -131,14 +122,15 @@ public:
     triangles_kd_tree& operator=(const triangles_kd_tree&) = delete;
 
     // Builds over the records, which must neither move nor change until `clear`.
-    // depth <= 0 asks for the automatic depth, truncate(8 + 1.3 ln N). A node holding
-    // more than `leaf_size` triangles is split where the surface-area heuristic finds
-    // the cheapest plane (binned candidates on all three axes, plus the planes that
-    // cut off the empty space around the node's triangles), unless no plane beats a
-    // leaf. A triangle goes to every child that its part inside the node reaches into
-    // (above only when that part lies on the split). Judging by the part inside the
-    // node, not by the whole triangle's corners, keeps a long diagonal triangle out of
-    // the many cells its bounding box crosses but it does not.
+    // `box` (enclosing the triangles) sets the scale of the rounding slack. A group of
+    // more than `leaf_size` triangles is split (at most `width` - 1 times into the
+    // children of a node) where the binned surface-area heuristic over the triangles'
+    // box centres finds the cheapest plane, or in two halves of equal count when the
+    // centres cannot be told apart; a smaller group is split too when the heuristic
+    // finds that cheaper than testing its triangles (never one of four or fewer, a
+    // single block). depth <= 0 asks for the automatic depth,
+    // truncate(8 + 1.3 ln N); a group at the depth limit becomes a leaf whatever its
+    // size.
     void build(const std::vector<rendering_triangle>& triangles, const bounding_box& box, int leaf_size,
                int depth);
     // Frees every node; the tree is then empty.
@@ -148,77 +140,126 @@ public:
     bool empty() const { return nodes_.empty(); }
     const bounding_box& box() const { return box_; }
     int leaf_size() const { return leaf_size_; }
-    // The depth limit of the last build.
+    // The depth limit of the last build, in node levels (the root is level 0).
     int depth() const { return depth_; }
     std::size_t triangle_count() const { return triangle_count_; }
     const rendering_triangle& triangle(std::uint32_t index) const { return triangles_[index]; }
     const vector& face_normal(std::uint32_t index) const { return normals_[index]; }
-    // Depth first.
-    const std::vector<node>& nodes() const { return nodes_; }
-    // The record indices of a leaf's triangles, `count()` of them.
-    const std::uint32_t* leaf_indices(const node& leaf) const
+    // The root is the first node.
+    const std::vector<node, huge_page_allocator<node>>& nodes() const { return nodes_; }
+    // The record index of the i-th triangle of the leaf whose first block is given.
+    std::uint32_t leaf_record(std::uint32_t first_block, std::uint32_t i) const
     {
-        return leaf_indices_.data() + std::size_t(4) * leaf.first_block();
+        return record_of(blocks_[first_block + i / 4].index[i % 4]);
     }
-    // Leaf entries over all leaves: a triangle counts once per leaf it is listed in.
+    // The index word of that lane, `may_trim_bit` included; 0 for a padding lane.
+    std::uint32_t leaf_word(std::uint32_t first_block, std::uint32_t i) const
+    {
+        return blocks_[first_block + i / 4].index[i % 4];
+    }
+    // Leaf entries over all leaves: every triangle once.
     std::size_t reference_count() const { return references_; }
+    // Bytes held by the built structure (nodes, blocks and normals).
+    std::size_t memory_bytes() const;
 
-    // The first leaf along the ray, or false when the ray misses the tree's box or the
-    // tree is empty. The ray is followed from parameter 0 up to `t_max`.
+    // The first leaf along the ray, or false when the ray meets no box or the tree is
+    // empty. The ray is followed from parameter 0 up to `t_max`.
     bool first_leaf(traversal& state, const vector& origin, const vector& direction, float t_max,
                     leaf_list& leaf) const;
-    // The next leaf front to back whose interval starts at or before `t_limit` (the
-    // distance of the best hit so far); false when there is none.
+    // The next leaf, nearest box first, whose interval starts at or before `t_limit`
+    // (the distance of the best hit so far); false when there is none.
     bool next_leaf(traversal& state, float t_limit, leaf_list& leaf) const;
 
 private:
-    struct reference;
-    // The bounds of a list of references, on each axis.
-    struct reference_bounds {
-        float lo[3];
-        float hi[3];
-        reference_bounds();
-        void add(const reference& r);
-        void add_point(const vector& p);
-    };
+    struct build_state;
 
-    void build_node(std::vector<reference>& list, const reference_bounds& bounds, const bounding_box& cell, int depth,
-                    int unproductive);
-    bool choose_split(const std::vector<reference>& list, const reference_bounds& bounds, const bounding_box& cell,
-                      int& axis, float& split) const;
-    void make_leaf(const std::vector<reference>& list);
-    // The parts of a reference that crosses the plane at `split` on `axis` below and
-    // above it, as bounds grown by the build tolerance: bit 0 of the result when the
-    // part below is not empty, bit 1 for the part above.
-    int split_reference(const reference& r, int axis, float split, reference& below, reference& above) const;
-    // Down to the first leaf with triangles along the interval; false when only empty
-    // leaves lie there.
-    bool descend(traversal& state, std::uint32_t node_index, float t_near, float t_far, leaf_list& leaf) const;
+    // Which children of `n` the ray enters within [0, t_limit], as bits, and where.
+    int enter_children(const traversal& state, const node& n, float t_limit, float* t_near) const;
+    // Asks for the cache lines of a child node or leaf block ahead of their use.
+    void prefetch_child(std::uint32_t ref) const
+    {
+#if PELARN_TREE_SSE
+        const char* line = (ref & leaf_bit) != 0 ? reinterpret_cast<const char*>(blocks_.data() + (ref & ~leaf_bit))
+                                                 : reinterpret_cast<const char*>(nodes_.data() + ref);
+        const std::size_t bytes = (ref & leaf_bit) != 0 ? sizeof(block) : sizeof(node);
+        for (std::size_t at = 0; at < bytes; at += 64)
+            _mm_prefetch(line + at, _MM_HINT_T0);
+#else
+        (void)ref;
+#endif
+    }
 
     bounding_box box_;
-    // The box the rays are clipped against: `box_` grown by a hair so that a ray
-    // grazing a face, or starting on it, still enters.
-    float clip_min_[3] = {0.0f, 0.0f, 0.0f};
-    float clip_max_[3] = {0.0f, 0.0f, 0.0f};
     // The largest coordinate magnitude of the box: the scale of rounding errors.
     float scale_ = 0.0f;
-    // How far the build lets a triangle's part reach beyond a cell: rounding in the
-    // cut at a split never drops a triangle from a cell it touches.
-    float build_tolerance_ = 0.0f;
     int leaf_size_ = 0;
     int depth_ = 0;
     const rendering_triangle* triangles_ = nullptr;
     std::size_t triangle_count_ = 0;
     std::size_t references_ = 0;
-    std::vector<node> nodes_;
-    std::vector<block> blocks_;
-    std::vector<std::uint32_t> leaf_indices_;
+    // On huge pages where the system offers them: a random ray's walk through a large
+    // scene otherwise misses the address translation cache at nearly every step.
+    std::vector<node, huge_page_allocator<node>> nodes_;
+    std::vector<block, huge_page_allocator<block>> blocks_;
     std::vector<vector> normals_;
-    // The corners of every triangle, packed, while a build runs.
-    std::vector<std::array<vector, 3>> corners_;
 };
 
 // ---- traversal, inline: it runs for every ray ------------------------------------
+
+inline int triangles_kd_tree::enter_children(const traversal& state, const node& n, float t_limit,
+                                             float* t_near) const
+{
+#if PELARN_TREE_SSE
+    // Each operation keeps its running value as the second operand: SSE's min and
+    // max return that one when the other is not a number (0 times infinity, for a
+    // ray parallel to a box face and starting on it), and such a slab then limits
+    // nothing, which only ever visits more.
+    // Written out per axis: the walk spends most of its time here.
+    const int* nr = state.near_row_;
+    const int* fr = state.far_row_;
+    const __m128 slack = _mm_set1_ps(state.slack_);
+    const __m128 limit = _mm_set1_ps(t_limit);
+    int mask = 0;
+    for (int g = 0; g < width; g += 4) {
+        const __m128 x0 =
+            _mm_mul_ps(_mm_sub_ps(_mm_load_ps(n.bounds[nr[0]] + g), state.origin4_[0]), state.inverse4_[0]);
+        const __m128 x1 =
+            _mm_mul_ps(_mm_sub_ps(_mm_load_ps(n.bounds[fr[0]] + g), state.origin4_[0]), state.inverse4_[0]);
+        const __m128 y0 =
+            _mm_mul_ps(_mm_sub_ps(_mm_load_ps(n.bounds[nr[1]] + g), state.origin4_[1]), state.inverse4_[1]);
+        const __m128 y1 =
+            _mm_mul_ps(_mm_sub_ps(_mm_load_ps(n.bounds[fr[1]] + g), state.origin4_[1]), state.inverse4_[1]);
+        const __m128 z0 =
+            _mm_mul_ps(_mm_sub_ps(_mm_load_ps(n.bounds[nr[2]] + g), state.origin4_[2]), state.inverse4_[2]);
+        const __m128 z1 =
+            _mm_mul_ps(_mm_sub_ps(_mm_load_ps(n.bounds[fr[2]] + g), state.origin4_[2]), state.inverse4_[2]);
+        const __m128 near =
+            _mm_sub_ps(_mm_max_ps(z0, _mm_max_ps(y0, _mm_max_ps(x0, _mm_setzero_ps()))), slack);
+        const __m128 far = _mm_add_ps(_mm_min_ps(z1, _mm_min_ps(y1, _mm_min_ps(x1, limit))), slack);
+        _mm_storeu_ps(t_near + g, near);
+        mask |= _mm_movemask_ps(_mm_cmple_ps(near, far)) << g;
+    }
+    return mask;
+#else
+    int mask = 0;
+    for (int k = 0; k < width; ++k) {
+        float near = 0.0f;
+        float far = t_limit;
+        for (int a = 0; a < 3; ++a) {
+            const float t0 = (n.bounds[state.near_row_[a]][k] - state.origin_[a]) * state.inverse_[a];
+            const float t1 = (n.bounds[state.far_row_[a]][k] - state.origin_[a]) * state.inverse_[a];
+            near = t0 > near ? t0 : near;
+            far = t1 < far ? t1 : far;
+        }
+        near -= state.slack_;
+        far += state.slack_;
+        t_near[k] = near;
+        if (near <= far)
+            mask |= 1 << k;
+    }
+    return mask;
+#endif
+}
 
 inline bool triangles_kd_tree::first_leaf(traversal& state, const vector& origin, const vector& direction,
                                           float t_max, leaf_list& leaf) const
@@ -227,104 +268,108 @@ inline bool triangles_kd_tree::first_leaf(traversal& state, const vector& origin
         return false;
     const float o[3] = {origin.x, origin.y, origin.z};
     const float d[3] = {direction.x, direction.y, direction.z};
-    float t_near = 0.0f;
-    float t_far = t_max;
+    // A ray that is not finite, or has no direction, hits no triangle: every lane of
+    // the triangle test then fails.
+    if (!(std::isfinite(o[0]) && std::isfinite(o[1]) && std::isfinite(o[2]) && std::isfinite(d[0]) &&
+          std::isfinite(d[1]) && std::isfinite(d[2])) ||
+        (d[0] == 0.0f && d[1] == 0.0f && d[2] == 0.0f))
+        return false;
     float origin_scale = scale_;
     for (int a = 0; a < 3; ++a) {
         state.origin_[a] = o[a];
         state.inverse_[a] = 1.0f / d[a];
-        // A ray starting on a split plane belongs on the side it heads to; one lying in
-        // the plane belongs above, where the triangles in the plane are listed.
-        state.below_first_[a] = d[a] < 0.0f;
+        const bool negative = std::signbit(d[a]);
+        state.near_row_[a] = 2 * a + (negative ? 1 : 0);
+        state.far_row_[a] = 2 * a + (negative ? 0 : 1);
+#if PELARN_TREE_SSE
+        state.origin4_[a] = _mm_set1_ps(o[a]);
+        state.inverse4_[a] = _mm_set1_ps(state.inverse_[a]);
+#endif
         origin_scale = std::fmax(origin_scale, std::fabs(o[a]));
-        if (d[a] == 0.0f) {
-            if (!(o[a] >= clip_min_[a] && o[a] <= clip_max_[a]))
-                return false;
-            continue;
-        }
-        float t0 = (clip_min_[a] - o[a]) * state.inverse_[a];
-        float t1 = (clip_max_[a] - o[a]) * state.inverse_[a];
-        if (t0 > t1) {
-            const float t = t0;
-            t0 = t1;
-            t1 = t;
-        }
-        if (t0 > t_near)
-            t_near = t0;
-        if (t1 < t_far)
-            t_far = t1;
     }
-    if (!(t_far >= t_near))
-        return false;
-    const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-    // 2^-14 of the scene's scale, in units of the ray parameter.
-    state.slack_ = origin_scale * 6.1035156e-5f / length;
-    state.top_ = 0;
-    return descend(state, 0, t_near, t_far, leaf) || next_leaf(state, t_max, leaf);
+    // 2^-14 of the scene's scale, in units of the ray parameter; the direction's
+    // largest coordinate stands in for its length (up to 1.8 times more slack, never
+    // less), which saves a square root per ray.
+    const float longest = std::fmax(std::fabs(d[0]), std::fmax(std::fabs(d[1]), std::fabs(d[2])));
+    state.slack_ = origin_scale * 6.1035156e-5f / longest;
+    state.top_ = 1;
+    state.stack_[0] = {0u, 0u, 0.0f};
+    return next_leaf(state, t_max, leaf);
 }
 
 inline bool triangles_kd_tree::next_leaf(traversal& state, float t_limit, leaf_list& leaf) const
 {
+    const node* nodes = nodes_.data();
     while (state.top_ > 0) {
-        const traversal::entry& e = state.stack_[--state.top_];
-        // Pending entries start roughly in order, so one beyond the best hit is
-        // dropped without ending the loop: a slightly nearer one may lie beneath it.
+        traversal::entry e = state.stack_[--state.top_];
+        // Boxes may overlap, so one beyond the best hit is dropped without ending the
+        // loop: a nearer one may lie beneath it.
         if (e.t_near > t_limit)
             continue;
-        if (descend(state, e.node, e.t_near, e.t_far, leaf))
+        while ((e.ref & leaf_bit) == 0) {
+            const node& n = nodes[e.ref];
+            float t_near[width];
+            int mask = enter_children(state, n, t_limit, t_near);
+            if (mask == 0)
+                break;
+            const int first = __builtin_ctz(static_cast<unsigned>(mask));
+            mask &= mask - 1;
+            traversal::entry a{n.child[first], n.count[first], t_near[first]};
+            if (mask == 0) {
+                // One child entered, the common case deep down: no stack at all.
+                e = a;
+                continue;
+            }
+            // Fetched while the nearer children are handled: the walk waits on memory
+            // more than on arithmetic.
+            prefetch_child(a.ref);
+            const int second = __builtin_ctz(static_cast<unsigned>(mask));
+            mask &= mask - 1;
+            traversal::entry b{n.child[second], n.count[second], t_near[second]};
+            prefetch_child(b.ref);
+            traversal::entry* stack = state.stack_;
+            if (mask == 0) {
+                // Two: the far one waits on the stack, chosen without a branch.
+                const bool a_nearer = a.t_near <= b.t_near;
+                stack[state.top_++] = a_nearer ? b : a;
+                e = a_nearer ? a : b;
+                continue;
+            }
+            // Three or more: all go on the stack, sorted with the farthest at the
+            // bottom, and the nearest is taken back off.
+            const int base = state.top_;
+            int top = base;
+            const auto insert = [&](const traversal::entry& c) {
+                int j = top;
+                while (j > base && stack[j - 1].t_near < c.t_near) {
+                    stack[j] = stack[j - 1];
+                    --j;
+                }
+                stack[j] = c;
+                ++top;
+            };
+            insert(a);
+            insert(b);
+            while (mask != 0) {
+                const int k = __builtin_ctz(static_cast<unsigned>(mask));
+                mask &= mask - 1;
+                const traversal::entry c{n.child[k], n.count[k], t_near[k]};
+                prefetch_child(c.ref);
+                insert(c);
+            }
+            e = stack[--top];
+            state.top_ = top;
+        }
+        if ((e.ref & leaf_bit) != 0 && e.count != 0) {
+            const std::uint32_t first = e.ref & ~leaf_bit;
+            leaf.count = e.count;
+            leaf.blocks = blocks_.data() + first;
             return true;
+        }
     }
     return false;
 }
 
-inline bool triangles_kd_tree::descend(traversal& state, std::uint32_t node_index, float t_near, float t_far,
-                                       leaf_list& leaf) const
-{
-    const node* nodes = nodes_.data();
-    const float slack = state.slack_;
-    for (;;) {
-        const node& n = nodes[node_index];
-        const int axis = n.axis();
-        if (axis == static_cast<int>(leaf_axis)) {
-            leaf.count = n.count();
-            leaf.blocks = blocks_.data() + n.first_block();
-            leaf.indices = leaf_indices_.data() + std::size_t(4) * n.first_block();
-            return leaf.count != 0;
-        }
-        const float o = state.origin_[axis];
-        const float split = n.split();
-        const bool below_first = o < split || (o == split && state.below_first_[axis]);
-        const std::uint32_t below = node_index + 1;
-        const std::uint32_t above = n.above_child();
-        const std::uint32_t near_child = below_first ? below : above;
-        const std::uint32_t far_child = below_first ? above : below;
-        const bool near_empty = below_first ? n.below_empty() : n.above_empty();
-        const bool far_empty = below_first ? n.above_empty() : n.below_empty();
-        // Infinite when the ray runs parallel to the plane; not a number when it also
-        // lies in it, and then it never crosses.
-        const float t_split = (split - o) * state.inverse_[axis];
-        // Whether the ray reaches the far side within its interval, and whether it is
-        // there already.
-        const bool crosses = t_split > 0.0f && t_split - slack <= t_far;
-        const bool past = crosses && t_split + slack < t_near;
-        const bool visit_near = !past && !near_empty;
-        const bool visit_far = crosses && !far_empty;
-        if (!visit_near && !visit_far)
-            return false; // only empty space lies along the ray here
-        // Choices by selection rather than by branches, which the ray's course makes
-        // unpredictable: the far side is written to the stack every time but kept
-        // only when both sides are visited.
-        traversal::entry& e = state.stack_[state.top_];
-        e.node = far_child;
-        e.t_near = t_split - slack;
-        e.t_far = t_far;
-        state.top_ += static_cast<int>(visit_near & visit_far);
-        const float clipped_far = crosses && t_split + slack < t_far ? t_split + slack : t_far;
-        const float raised_near = t_split - slack > t_near ? t_split - slack : t_near;
-        t_far = visit_near ? clipped_far : t_far;
-        t_near = visit_near ? t_near : raised_near;
-        node_index = visit_near ? near_child : far_child;
-    }
-}
-
 } // namespace pelarn
+
+#undef PELARN_TREE_SSE

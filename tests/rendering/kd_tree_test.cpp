@@ -8,7 +8,9 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -293,6 +295,89 @@ std::vector<query> coherent_queries(int count)
     return qs;
 }
 
+// What a walk from the root finds: every leaf's record indices, and the deepest
+// node level. Checks on the way that each box holds the boxes (or triangles) below
+// it, that an unused slot's box is empty, that a leaf's padding lanes are blank, and
+// that each triangle's may-trim flag is its material's answer.
+struct tree_walk {
+    std::vector<std::vector<std::uint32_t>> leaves;
+    int deepest = 0;
+    int box_faults = 0;
+    int padding_faults = 0;
+    int flag_faults = 0;
+
+    explicit tree_walk(const triangles_kd_tree& tree)
+    {
+        if (!tree.empty())
+            visit(tree, 0, 0);
+    }
+
+    static bool finite_triangle(const rendering_triangle& t)
+    {
+        for (const vector& p : t.positions) {
+            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+                return false;
+        }
+        return true;
+    }
+
+    void visit(const triangles_kd_tree& tree, std::uint32_t index, int level)
+    {
+        deepest = std::max(deepest, level);
+        const triangles_kd_tree::node& n = tree.nodes()[index];
+        for (int k = 0; k < triangles_kd_tree::width; ++k) {
+            const auto inside = [&](float lo, float hi, int axis) {
+                return n.lo(k, axis) <= lo && hi <= n.hi(k, axis);
+            };
+            if (n.is_leaf(k)) {
+                if (n.count[k] == 0) {
+                    box_faults += n.lo(k, 0) <= n.hi(k, 0) ? 1 : 0;
+                    continue;
+                }
+                const std::uint32_t first = n.first_block(k);
+                std::vector<std::uint32_t> records;
+                for (std::uint32_t i = 0; i < n.count[k]; ++i)
+                    records.push_back(tree.leaf_record(first, i));
+                leaves.push_back(records);
+                for (std::uint32_t i = n.count[k]; i % 4 != 0; ++i)
+                    padding_faults += tree.leaf_word(first, i) != 0 ? 1 : 0;
+                for (std::uint32_t i = 0; i < n.count[k]; ++i) {
+                    const rendering_triangle& t = tree.triangle(records[i]);
+                    // The flag asked of the material at the build.
+                    const bool flagged = (tree.leaf_word(first, i) & triangles_kd_tree::may_trim_bit) != 0;
+                    flag_faults += flagged != t.material->may_trim() ? 1 : 0;
+                    if (!finite_triangle(t))
+                        continue;
+                    for (const vector& p : t.positions) {
+                        for (int a = 0; a < 3; ++a)
+                            box_faults += inside(p[a], p[a], a) ? 0 : 1;
+                    }
+                }
+                continue;
+            }
+            const triangles_kd_tree::node& c = tree.nodes()[n.child[k]];
+            for (int j = 0; j < triangles_kd_tree::width; ++j) {
+                if (c.is_leaf(j) && c.count[j] == 0)
+                    continue;
+                for (int a = 0; a < 3; ++a)
+                    box_faults += inside(c.lo(j, a), c.hi(j, a), a) ? 0 : 1;
+            }
+            visit(tree, n.child[k], level + 1);
+        }
+    }
+
+    // How many leaves list each record.
+    std::vector<int> listings(std::size_t records) const
+    {
+        std::vector<int> times(records, 0);
+        for (const auto& leaf : leaves) {
+            for (const std::uint32_t i : leaf)
+                ++times[i];
+        }
+        return times;
+    }
+};
+
 class kd_tree_test : public ::testing::Test {
 protected:
     void build(std::vector<rendering_triangle> triangles, int leaf_size = 4, int depth = 0)
@@ -348,7 +433,8 @@ protected:
 TEST_F(kd_tree_test, random_rays_find_what_testing_every_triangle_finds)
 {
     build(nasty_mesh());
-    ASSERT_GT(tree_.nodes().size(), 100u);
+    // Enough leaves that the comparison exercises the traversal.
+    ASSERT_GT(tree_walk(tree_).leaves.size(), 60u);
     const auto qs = random_queries(1000000 / ray_scale_divisor, 11);
     int hits = 0;
     EXPECT_EQ(mismatches(qs, hits), 0);
@@ -418,66 +504,119 @@ bounding_box box_from_origin_to(const vector& hi)
     return box;
 }
 
-// Small triangles filling [lo, hi] inside a box [0, box_hi]: where the root splits.
-struct split_case {
+struct shape_case {
+    const char* name;
+    int leaf_size;
+    int depth;
+};
+
+void PrintTo(const shape_case& c, std::ostream* os) { *os << c.name; }
+
+class kd_tree_shape_test : public ::testing::TestWithParam<shape_case> {};
+
+TEST_P(kd_tree_shape_test, every_triangle_is_listed_once_inside_boxes_that_hold_it)
+{
+    const shape_case& c = GetParam();
+    const auto m = nasty_mesh();
+    triangles_kd_tree tree;
+    tree.build(m, box_of(m), c.leaf_size, c.depth);
+    const tree_walk walk(tree);
+    EXPECT_EQ(walk.box_faults, 0);
+    EXPECT_EQ(walk.padding_faults, 0);
+    EXPECT_EQ(walk.flag_faults, 0);
+    EXPECT_EQ(walk.listings(m.size()), std::vector<int>(m.size(), 1));
+    EXPECT_EQ(tree.reference_count(), m.size());
+    EXPECT_LT(walk.deepest, tree.depth());
+    // Leaves hold at most `leaf_size` triangles, unless the depth limit stopped the
+    // splitting.
+    if (walk.deepest + 1 < tree.depth()) {
+        for (const auto& leaf : walk.leaves)
+            EXPECT_LE(leaf.size(), static_cast<std::size_t>(c.leaf_size));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    shapes, kd_tree_shape_test,
+    ::testing::Values(shape_case{"leaves_of_4", 4, 0}, shape_case{"leaves_of_1", 1, 20},
+                      shape_case{"leaves_of_9", 9, 0}, shape_case{"two_levels", 4, 2},
+                      shape_case{"one_level", 4, 1}),
+    [](const ::testing::TestParamInfo<shape_case>& info) { return std::string(info.param.name); });
+
+TEST(kd_tree_rules, the_depth_limit_makes_leaves_of_whatever_is_left)
+{
+    const auto m = small_triangles_in(vector(), vector(1, 1, 1), 100);
+    triangles_kd_tree tree;
+    tree.build(m, box_of(m), 4, 1);
+    const tree_walk walk(tree);
+    EXPECT_EQ(walk.deepest, 0);
+    EXPECT_EQ(walk.leaves.size(), static_cast<std::size_t>(triangles_kd_tree::width)); // the root's children
+    EXPECT_EQ(tree.reference_count(), 100u);
+}
+
+// Small triangles filling [lo, hi] inside a much larger box [0, box_hi]: the root's
+// boxes hold the cluster tight, so no ray spends a step on the empty space.
+struct cluster_case {
     const char* name;
     vector box_hi;
     vector lo;
     vector hi;
-    int axis;
-    // The root's split lies on the cluster's lower bound (everything above it) or
-    // just past its upper bound (everything below it).
-    bool at_lower_bound;
 };
 
-void PrintTo(const split_case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const cluster_case& c, std::ostream* os) { *os << c.name; }
 
-class kd_tree_split_test : public ::testing::TestWithParam<split_case> {};
+class kd_tree_cluster_test : public ::testing::TestWithParam<cluster_case> {};
 
-float cluster_bound(const std::vector<rendering_triangle>& m, int axis, bool lower)
+TEST_P(kd_tree_cluster_test, the_root_boxes_hold_the_cluster_tight)
 {
-    float bound = lower ? FLT_MAX : -FLT_MAX;
-    for (const auto& t : m) {
-        for (const vector& p : t.positions)
-            bound = lower ? std::min(bound, p[axis]) : std::max(bound, p[axis]);
-    }
-    return bound;
-}
-
-TEST_P(kd_tree_split_test, the_root_cuts_off_the_empty_space_beside_a_cluster)
-{
-    const split_case& c = GetParam();
+    const cluster_case& c = GetParam();
     const auto m = small_triangles_in(c.lo, c.hi, 40);
-    const bounding_box box = box_from_origin_to(c.box_hi);
     triangles_kd_tree tree;
-    tree.build(m, box, 4, 0);
+    tree.build(m, box_from_origin_to(c.box_hi), 4, 0);
     const auto& root = tree.nodes()[0];
-    ASSERT_FALSE(root.is_leaf());
-    EXPECT_EQ(root.axis(), c.axis);
-    const float bound = cluster_bound(m, c.axis, c.at_lower_bound);
-    EXPECT_EQ(root.split(), c.at_lower_bound ? bound : std::nextafter(bound, FLT_MAX));
-    // The empty side is one empty leaf, marked in the parent.
-    EXPECT_EQ(c.at_lower_bound ? root.below_empty() : root.above_empty(), true);
-    EXPECT_EQ(c.at_lower_bound ? root.above_empty() : root.below_empty(), false);
+    const bounding_box tight = box_of(m);
+    for (int a = 0; a < 3; ++a) {
+        float lo = FLT_MAX;
+        float hi = -FLT_MAX;
+        for (int k = 0; k < triangles_kd_tree::width; ++k) {
+            lo = std::min(lo, root.lo(k, a));
+            hi = std::max(hi, root.hi(k, a));
+        }
+        EXPECT_EQ(lo, a == 0 ? tight.min_x : a == 1 ? tight.min_y : tight.min_z) << "axis " << a;
+        EXPECT_EQ(hi, a == 0 ? tight.max_x : a == 1 ? tight.max_y : tight.max_z) << "axis " << a;
+    }
+    // A ray through the empty part of the box meets no box at all.
+    triangles_kd_tree::traversal state;
+    triangles_kd_tree::leaf_list leaf;
+    const vector far_corner = c.box_hi * 0.999f;
+    EXPECT_FALSE(tree.first_leaf(state, far_corner + vector(0, 0, 0.5f), vector(0, 0, -1), 1e30f, leaf));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    clusters, kd_tree_split_test,
-    ::testing::Values(split_case{"low_x", vector(10, 1, 1), vector(0, 0, 0), vector(1, 1, 1), 0, false},
-                      split_case{"high_x", vector(10, 1, 1), vector(9, 0, 0), vector(10, 1, 1), 0, true},
-                      split_case{"low_y", vector(1, 10, 1), vector(0, 0, 0), vector(1, 1, 1), 1, false},
-                      split_case{"high_z", vector(1, 1, 10), vector(0, 0, 9), vector(1, 1, 10), 2, true}),
-    [](const ::testing::TestParamInfo<split_case>& info) { return std::string(info.param.name); });
+    clusters, kd_tree_cluster_test,
+    ::testing::Values(cluster_case{"low_x", vector(10, 1, 1), vector(0, 0, 0), vector(1, 1, 1)},
+                      cluster_case{"high_x", vector(10, 1, 1), vector(9, 0, 0), vector(10, 0.5f, 0.5f)},
+                      cluster_case{"low_y", vector(1, 10, 1), vector(0, 0, 0), vector(0.5f, 1, 0.5f)},
+                      cluster_case{"high_z", vector(10, 10, 10), vector(0, 0, 9), vector(1, 1, 10)}),
+    [](const ::testing::TestParamInfo<cluster_case>& info) { return std::string(info.param.name); });
 
-TEST(kd_tree_rules, a_node_no_split_would_make_cheaper_stays_a_leaf)
+TEST(kd_tree_rules, copies_of_one_triangle_are_split_into_bounded_leaves)
 {
-    // Eight copies of one triangle filling the box: every child would hold them all.
-    std::vector<rendering_triangle> m(8, make_triangle(vector(0, 0, 0), vector(1, 1, 0), vector(1, 0, 1)));
-    triangles_kd_tree tree;
-    tree.build(m, box_of(m), 4, 0);
-    ASSERT_EQ(tree.nodes().size(), 1u);
-    EXPECT_TRUE(tree.nodes()[0].is_leaf());
-    EXPECT_EQ(tree.nodes()[0].count(), 8u);
+    // Their centres are one point, so no plane separates them: they are split by count.
+    for (const int leaf_size : {1, 4, 5}) {
+        std::vector<rendering_triangle> m(64, make_triangle(vector(-1, -1, -1), vector(1, 1, -1), vector(1, -1, 1)));
+        triangles_kd_tree tree;
+        tree.build(m, box_of(m), leaf_size, 20);
+        const tree_walk walk(tree);
+        EXPECT_EQ(walk.listings(m.size()), std::vector<int>(m.size(), 1)) << "leaf size " << leaf_size;
+        for (const auto& leaf : walk.leaves)
+            EXPECT_LE(leaf.size(), static_cast<std::size_t>(leaf_size)) << "leaf size " << leaf_size;
+        // And the later copy still wins the tie.
+        rendering_scene scene(1u);
+        ray_tracer tracer(tree);
+        ray_hit hit;
+        ASSERT_TRUE(tracer.trace(hit, vector(0.5f, -0.25f, 5), vector(0, 0, -1), 3, scene));
+        EXPECT_EQ(hit.triangle, &m.back()) << "leaf size " << leaf_size;
+    }
 }
 
 TEST(kd_tree_rules, automatic_depth_grows_with_the_log_of_the_triangle_count)
@@ -490,14 +629,15 @@ TEST(kd_tree_rules, automatic_depth_grows_with_the_log_of_the_triangle_count)
     EXPECT_EQ(tree.depth(), 5);
 }
 
-TEST(kd_tree_rules, an_empty_scene_is_one_empty_leaf_that_every_ray_misses)
+TEST(kd_tree_rules, an_empty_scene_is_a_root_without_children_that_every_ray_misses)
 {
     std::vector<rendering_triangle> none;
     triangles_kd_tree tree;
     tree.build(none, bounding_box(), 4, 0);
     ASSERT_EQ(tree.nodes().size(), 1u);
-    EXPECT_TRUE(tree.nodes()[0].is_leaf());
-    EXPECT_EQ(tree.nodes()[0].count(), 0u);
+    const tree_walk walk(tree);
+    EXPECT_TRUE(walk.leaves.empty());
+    EXPECT_EQ(walk.box_faults, 0);
     rendering_scene scene(1u);
     ray_tracer tracer(tree);
     ray_hit hit;
@@ -517,61 +657,59 @@ TEST(kd_tree_rules, clear_empties_the_tree)
     EXPECT_EQ(tree.triangle_count(), 0u);
 }
 
-TEST(kd_tree_rules, a_triangle_on_the_split_goes_above)
+TEST(kd_tree_rules, rays_that_are_not_finite_or_have_no_direction_hit_nothing)
 {
-    // Box [0, 2] x [0, 1] x [0, 1], nothing left of x = 1: the root cuts that empty
-    // space off at x = 1, where the first triangle lies.
     std::vector<rendering_triangle> m;
-    m.push_back(make_triangle(vector(1, 0, 0), vector(1, 1, 0), vector(1, 0, 1))); // on the split
-    for (int i = 0; i < 4; ++i) // above
-        m.push_back(make_triangle(vector(1.5f, 0, 0), vector(2, 1, 0.25f * i), vector(1.5f, 0, 1)));
-    const bounding_box box = box_from_origin_to(vector(2, 1, 1));
+    m.push_back(make_triangle(vector(-1, -1, 0), vector(1, -1, 0), vector(0, 1, 0)));
     triangles_kd_tree tree;
-    tree.build(m, box, 1, 1);
-    const auto& nodes = tree.nodes();
-    ASSERT_FALSE(nodes[0].is_leaf());
-    ASSERT_EQ(nodes[0].axis(), 0);
-    ASSERT_EQ(nodes[0].split(), 1.0f);
-    const auto& below = nodes[1];
-    const auto& above = nodes[nodes[0].above_child()];
-    ASSERT_TRUE(below.is_leaf());
-    ASSERT_TRUE(above.is_leaf());
-    EXPECT_EQ(below.count(), 0u);
-    ASSERT_EQ(above.count(), 5u);
-    for (std::uint32_t i = 0; i < 5; ++i)
-        EXPECT_EQ(tree.leaf_indices(above)[i], i);
+    tree.build(m, box_of(m), 4, 0);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        vector origin;
+        vector direction;
+    } rows[] = {{vector(nan, 0, 1), vector(0, 0, -1)},
+                {vector(0, 0, 1), vector(0, nan, -1)},
+                {vector(0, 0, inf), vector(0, 0, -1)},
+                {vector(0, 0, 1), vector(0, 0, -inf)},
+                {vector(0, 0, 1), vector(0, 0, 0)}};
+    for (const auto& r : rows) {
+        triangles_kd_tree::traversal state;
+        triangles_kd_tree::leaf_list leaf;
+        EXPECT_FALSE(tree.first_leaf(state, r.origin, r.direction, 1e30f, leaf));
+        // The plain test of every triangle agrees.
+        EXPECT_LT(brute_force(m, r.origin, r.direction, 3, ray_hit::no_distance).index, 0);
+    }
 }
 
-TEST(kd_tree_rules, a_triangle_across_the_split_goes_to_both_sides)
-{
-    // A triangle reaching over the whole box, which every plane inside the box cuts,
-    // and two clusters in opposite corners that make a split worth it.
-    std::vector<rendering_triangle> m;
-    m.push_back(make_triangle(vector(0, 0, 0), vector(2, 1, 0), vector(2, 1, 1)));
-    for (const auto& t : small_triangles_in(vector(0, 0, 0), vector(0.2f, 0.2f, 0.2f), 20))
-        m.push_back(t);
-    for (const auto& t : small_triangles_in(vector(1.8f, 0.8f, 0.8f), vector(2, 1, 1), 20))
-        m.push_back(t);
-    const bounding_box box = box_from_origin_to(vector(2, 1, 1));
-    triangles_kd_tree tree;
-    tree.build(m, box, 4, 1);
-    const auto& nodes = tree.nodes();
-    ASSERT_FALSE(nodes[0].is_leaf());
-    const auto& below = nodes[1];
-    const auto& above = nodes[nodes[0].above_child()];
-    ASSERT_TRUE(below.is_leaf());
-    ASSERT_TRUE(above.is_leaf());
-    EXPECT_EQ(tree.leaf_indices(below)[0], 0u);
-    EXPECT_EQ(tree.leaf_indices(above)[0], 0u);
-}
+class kd_tree_odd_input_test : public kd_tree_test {};
 
-TEST(kd_tree_rules, mutually_overlapping_triangles_do_not_multiply_down_to_the_depth_limit)
+TEST_F(kd_tree_odd_input_test, triangles_that_are_not_finite_or_huge_leave_the_others_found_alike)
 {
-    // 64 copies of one large triangle: no split can ever separate them.
-    std::vector<rendering_triangle> m(64, make_triangle(vector(-1, -1, -1), vector(1, 1, -1), vector(1, -1, 1)));
-    triangles_kd_tree tree;
-    tree.build(m, box_of(m), 4, 20);
-    EXPECT_LE(tree.reference_count(), 64u * 8u);
+    // The nasty mesh with triangles mixed in whose corners are not a number or
+    // infinite (never hit), and huge ones reaching far beyond the rest.
+    std::vector<rendering_triangle> m = nasty_mesh();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<rendering_triangle> odd = {
+        make_triangle(vector(nan, 0, 0), vector(1, 0, 0), vector(0, 1, 0)),
+        make_triangle(vector(0, 0, 0), vector(inf, 0, 0), vector(0, 1, 0)),
+        make_triangle(vector(-inf, -1, 2), vector(inf, 1, 2), vector(0, 1, inf)),
+        make_triangle(vector(nan, nan, nan), vector(nan, nan, nan), vector(nan, nan, nan)),
+        make_triangle(vector(-1e30f, -1e30f, 3.5f), vector(1e30f, -1e30f, 3.5f), vector(0, 1e30f, 3.5f)),
+        make_triangle(vector(-1e20f, 2.5f, -1e20f), vector(1e20f, 2.5f, 0), vector(0, 2.5f, 1e20f)),
+    };
+    for (std::size_t i = 0; i < odd.size(); ++i)
+        m.insert(m.begin() + static_cast<std::ptrdiff_t>(i * 37), odd[i]);
+    triangles_ = std::move(m);
+    tree_.build(triangles_, box_of(triangles_), 4, 0);
+    const tree_walk walk(tree_);
+    EXPECT_EQ(walk.box_faults, 0);
+    EXPECT_EQ(walk.listings(triangles_.size()), std::vector<int>(triangles_.size(), 1));
+    const auto qs = random_queries(100000 / ray_scale_divisor, 14);
+    int hits = 0;
+    EXPECT_EQ(mismatches(qs, hits), 0);
+    EXPECT_GT(hits, static_cast<int>(qs.size()) * 2 / 5);
 }
 
 // ---- single queries ---------------------------------------------------------------
@@ -714,11 +852,11 @@ TEST_F(ray_tracer_test, a_shadow_test_counts_a_surface_just_before_the_target_as
     EXPECT_TRUE(tracer.is_visible(vector(0.1f, 0.1f, -3), vector(0.1f, 0.1f, 0.5f), 1, scene_));
 }
 
-TEST_F(ray_tracer_test, a_ray_starting_on_a_split_plane_finds_what_lies_on_the_side_it_heads_to)
+TEST_F(ray_tracer_test, a_ray_starting_on_a_box_face_finds_what_lies_on_either_side)
 {
     // Box [-2, 2] x [-1, 1] x [-1, 1], ten walls from x = -1 down and ten from x = 1
-    // up, floor and ceiling: the root's split on x falls between the walls. The ray
-    // starts on it.
+    // up, floor and ceiling. Rays start on the x faces of the root's child boxes,
+    // heading either way along x, and find what a test of every triangle finds.
     std::vector<rendering_triangle> m;
     for (int i = 0; i < 20; ++i) {
         const float x = i < 10 ? -1.0f - 0.09f * i : 1.0f + 0.09f * (i - 10);
@@ -727,16 +865,29 @@ TEST_F(ray_tracer_test, a_ray_starting_on_a_split_plane_finds_what_lies_on_the_s
     m.push_back(make_triangle(vector(-2, -1, -1), vector(2, -1, -1), vector(2, -1, 1)));
     m.push_back(make_triangle(vector(-2, 1, 1), vector(2, 1, 1), vector(2, 1, -1)));
     build(m);
-    ASSERT_EQ(tree_.nodes()[0].axis(), 0);
-    const float s = tree_.nodes()[0].split();
-    ASSERT_GT(s, -1.0f);
-    ASSERT_LT(s, 1.0f);
     ray_tracer tracer(tree_);
-    ray_hit hit;
-    ASSERT_TRUE(tracer.trace(hit, vector(s, 0, -0.5f), vector(-1, 0, 0), 3, scene_));
-    EXPECT_FLOAT_EQ(hit.distance, s + 1.0f);
-    ASSERT_TRUE(tracer.trace(hit, vector(s, 0, -0.5f), vector(1, 0, 0), 3, scene_));
-    EXPECT_FLOAT_EQ(hit.distance, 1.0f - s);
+    const auto& root = tree_.nodes()[0];
+    int rays = 0;
+    for (int k = 0; k < triangles_kd_tree::width; ++k) {
+        if (root.is_leaf(k) && root.count[k] == 0)
+            continue;
+        for (const float x : {root.lo(k, 0), root.hi(k, 0)}) {
+            for (const float dx : {-1.0f, 1.0f}) {
+                const vector o(x, 0, -0.5f);
+                const vector d(dx, 0, 0);
+                const reference_hit ref = brute_force(triangles_, o, d, 3, ray_hit::no_distance);
+                ray_hit hit;
+                ASSERT_EQ(tracer.trace(hit, o, d, 3, scene_), ref.index >= 0) << x << " " << dx;
+                if (ref.index >= 0) {
+                    EXPECT_EQ(hit.triangle, &triangles_[static_cast<std::size_t>(ref.index)]) << x << " " << dx;
+                    EXPECT_EQ(hit.distance, ref.distance) << x << " " << dx;
+                }
+                ++rays;
+            }
+        }
+    }
+    // The root splits the walls, and some rays start inside the scene.
+    EXPECT_GE(rays, 8);
 }
 
 TEST_F(ray_tracer_test, of_two_triangles_at_the_same_distance_the_later_record_wins)

@@ -1,0 +1,58 @@
+// An allocator for large arrays read at random, such as the ray-tracing tree's nodes:
+// an array of 2 MiB or more is placed on 2 MiB boundaries and the kernel is asked to
+// back it with huge pages, so a walk through tens of megabytes misses the address
+// translation cache far less often. Smaller arrays come from the ordinary heap.
+//
+// Only a request: where transparent huge pages are off, or on a system without them,
+// the memory is ordinary pages and nothing else changes.
+#pragma once
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+
+namespace pelarn {
+
+// `bytes` (0 allowed) aligned to `align`, a power of two; an alignment of 2 MiB also
+// asks for huge pages. Null when memory is short. Freed with std::free.
+void* huge_page_aligned_allocate(std::size_t bytes, std::size_t align);
+
+template <class T>
+class huge_page_allocator {
+public:
+    using value_type = T;
+    static constexpr std::size_t huge_page = std::size_t(2) << 20;
+
+    huge_page_allocator() = default;
+    template <class U>
+    huge_page_allocator(const huge_page_allocator<U>&) noexcept
+    {
+    }
+
+    T* allocate(std::size_t n)
+    {
+        if (n > static_cast<std::size_t>(-1) / sizeof(T))
+            throw std::bad_array_new_length();
+        const std::size_t bytes = n * sizeof(T);
+        const std::size_t align = bytes >= huge_page                            ? huge_page
+                                  : alignof(T) > alignof(std::max_align_t) ? alignof(T)
+                                                                           : alignof(std::max_align_t);
+        void* p = huge_page_aligned_allocate(bytes, align);
+        if (!p)
+            throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, std::size_t) noexcept { std::free(p); }
+
+    template <class U>
+    bool operator==(const huge_page_allocator<U>&) const noexcept
+    {
+        return true;
+    }
+    template <class U>
+    bool operator!=(const huge_page_allocator<U>&) const noexcept
+    {
+        return false;
+    }
+};
+
+} // namespace pelarn
