@@ -18,8 +18,10 @@ namespace {
 // An edge with at most one face is an open border (or a loose edge).
 constexpr int subdivision_border_face_limit = 1;
 
-// Below this many quads in the last level a thread costs more than it saves.
-constexpr std::size_t subdivision_quads_per_thread = 8192;
+// A thread for every this many quads of the last level. Starting threads and waiting for
+// them between phases costs about as much as a 10,000-quad grid's first level takes on
+// one thread: that level runs on one, the next (160,000 quads) on four.
+constexpr std::size_t subdivision_quads_per_thread = 32768;
 
 // Late sums are sorted by where they go into this many buckets, which are then added
 // side by side, each in chunk order.
@@ -238,6 +240,8 @@ void mesh_subdivision::subdivide_with_normals(std::vector<vertex>& vertices, std
 
 int mesh_subdivision::chunks_for(std::size_t quads) const
 {
+    // On one thread, one chunk a level: no element is reached late then.
+    if (run_threads_ == 1) return 1;
     return static_cast<int>(std::max<std::size_t>(1, quads / quads_per_chunk_));
 }
 
@@ -265,6 +269,12 @@ void mesh_subdivision::run(std::vector<vertex>& vertices, std::vector<edge>& edg
         counts[l] = {c.vertices + c.edges + c.faces, 2 * c.edges + c.corners, c.corners, 4 * c.corners};
     }
 
+    const std::size_t last_quads = static_cast<std::size_t>(counts[passes].faces);
+    int threads = threads_ > 0 ? threads_ : parallel_part_count(last_quads, subdivision_quads_per_thread);
+    const int limit = thread_limit_.load(std::memory_order_relaxed);
+    if (limit > 0) threads = std::min(threads, limit);
+    run_threads_ = threads;
+
     const bool with_normals = crease_angle_degrees != nullptr;
     std::vector<phase> phases;
     size_arrays(vertices, edges, faces, counts, with_normals, phases);
@@ -272,10 +282,6 @@ void mesh_subdivision::run(std::vector<vertex>& vertices, std::vector<edge>& edg
     if (with_normals) add_normal_phases(passes, *crease_angle_degrees, phases);
     add_write_phase(vertices, edges, faces, passes, with_normals, phases);
 
-    const std::size_t last_quads = static_cast<std::size_t>(counts[passes].faces);
-    int threads = threads_ > 0 ? threads_ : parallel_part_count(last_quads, subdivision_quads_per_thread);
-    const int limit = thread_limit_.load(std::memory_order_relaxed);
-    if (limit > 0) threads = std::min(threads, limit);
     std::vector<std::size_t> chunk_counts;
     chunk_counts.reserve(phases.size());
     for (const phase& p : phases) chunk_counts.push_back(p.chunks);
@@ -443,9 +449,11 @@ void mesh_subdivision::add_level_phases(int l, bool last, std::vector<phase>& ph
                           const subdivision_range er = subdivision_part(ne, parts, c);
                           std::fill(vertex_sums_.begin() + vr.begin, vertex_sums_.begin() + vr.end, vertex_sums{});
                           std::fill(edge_sums_.begin() + er.begin, edge_sums_.begin() + er.end, edge_sums{});
-                          vertex_first_.clear(vr.begin, vr.end, parts);
-                          vertex_first_by_edges_.clear(vr.begin, vr.end, parts);
-                          edge_first_.clear(er.begin, er.end, parts);
+                          if (parts > 1) {
+                              vertex_first_.clear(vr.begin, vr.end, parts);
+                              vertex_first_by_edges_.clear(vr.begin, vr.end, parts);
+                              edge_first_.clear(er.begin, er.end, parts);
+                          }
                           for (int b = 0; b < subdivision_late_buckets; ++b) {
                               late_face_vertex_[c * subdivision_late_buckets + b].clear();
                               late_face_edge_[c * subdivision_late_buckets + b].clear();
@@ -471,13 +479,15 @@ void mesh_subdivision::add_level_phases(int l, bool last, std::vector<phase>& ph
                               for (int k = 0; k < n; ++k) {
                                   centre += points[corners[k]];
                                   face_hidden = face_hidden || hidden[corners[k]];
-                                  vertex_first_.claim(corners[k], c);
-                                  edge_first_.claim(corner_edges[k], c);
+                                  if (parts > 1) {
+                                      vertex_first_.claim(corners[k], c);
+                                      edge_first_.claim(corner_edges[k], c);
+                                  }
                               }
                               to.positions[nv + ne + f] = centre / static_cast<float>(n);
                               to.hidden[nv + ne + f] = face_hidden;
                           }
-                          for (int e = er.begin; e < er.end; ++e) {
+                          for (int e = er.begin; parts > 1 && e < er.end; ++e) {
                               vertex_first_by_edges_.claim(from.ends[e][0], c);
                               vertex_first_by_edges_.claim(from.ends[e][1], c);
                           }
@@ -494,7 +504,7 @@ void mesh_subdivision::add_level_phases(int l, bool last, std::vector<phase>& ph
                               const vector& centre = to.positions[nv + ne + f];
                               for (int k = from.corner_start[f]; k < from.corner_start[f + 1]; ++k) {
                                   const int j = from.corner_edge[k];
-                                  if (edge_first_.owner(j) == c) {
+                                  if (parts == 1 || edge_first_.owner(j) == c) {
                                       edge_sums& es = edge_sums_[j];
                                       ++es.face_count;
                                       es.face_points += centre;
@@ -502,7 +512,7 @@ void mesh_subdivision::add_level_phases(int l, bool last, std::vector<phase>& ph
                                       late_edge[subdivision_bucket(j, ne)].push_back({j, f});
                                   }
                                   const int v = from.corner_vertex[k];
-                                  if (vertex_first_.owner(v) == c) {
+                                  if (parts == 1 || vertex_first_.owner(v) == c) {
                                       vertex_sums& vs = vertex_sums_[v];
                                       ++vs.corner_count;
                                       vs.face_points += centre;
@@ -558,7 +568,7 @@ void mesh_subdivision::add_level_phases(int l, bool last, std::vector<phase>& ph
                                          : (es.face_points + 2.0f * midpoint) / static_cast<float>(es.face_count + 2);
                               to.hidden[nv + e] = from.hidden[ends[0]] || from.hidden[ends[1]];
                               for (int v : ends) {
-                                  if (vertex_first_by_edges_.owner(v) == c)
+                                  if (parts == 1 || vertex_first_by_edges_.owner(v) == c)
                                       add_edge_at_vertex(vertex_sums_[v], midpoint, border);
                                   else
                                       late[subdivision_bucket(v, nv)].push_back({v, e});
@@ -678,11 +688,12 @@ void mesh_subdivision::add_normal_phases(int passes, float crease_angle_degrees,
                           auto* late_vertex = late_normal_vertex_.data() + c * subdivision_late_buckets;
                           auto* late_edge = late_normal_edge_.data() + c * subdivision_late_buckets;
                           const auto vertex_owner = [&](int x) {
+                              if (parts == 1) return c;
                               if (x < nv) return vertex_first_.owner(x);
                               return x < nv + ne ? edge_first_.owner(x - nv) : c;
                           };
                           const auto edge_owner = [&](int j) {
-                              if (j >= 2 * ne) return c;
+                              if (parts == 1 || j >= 2 * ne) return c;
                               return edge_first_.owner(j < ne ? j : j - ne);
                           };
                           auto& creases = crease_ends_[c];

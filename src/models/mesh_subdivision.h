@@ -178,6 +178,8 @@ private:
 
     static std::atomic<int> thread_limit_;
     int threads_ = 0;
+    // The threads of the current run.
+    int run_threads_ = 1;
     // The counts of every level of the current run.
     std::vector<level_counts> counts_;
     std::size_t quads_per_chunk_ = default_quads_per_chunk;
