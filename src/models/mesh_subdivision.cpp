@@ -216,6 +216,12 @@ void mesh_subdivision::release_kept()
     std::vector<face>().swap(kept_faces_);
 }
 
+void mesh_subdivision::join_record_sizers()
+{
+    for (std::thread& t : record_sizers_) t.join();
+    record_sizers_.clear();
+}
+
 void mesh_subdivision::set_parallelism(int threads, std::size_t quads_per_chunk)
 {
     threads_ = std::max(0, threads);
@@ -280,13 +286,19 @@ void mesh_subdivision::run(std::vector<vertex>& vertices, std::vector<edge>& edg
     size_arrays(vertices, edges, faces, counts, with_normals, phases);
     for (int l = 0; l < passes; ++l) add_level_phases(l, l + 1 == passes, phases);
     if (with_normals) add_normal_phases(passes, *crease_angle_degrees, phases);
+    phases.push_back({1, [this](int) { join_record_sizers(); }});
     add_write_phase(vertices, edges, faces, passes, with_normals, phases);
 
     std::vector<std::size_t> chunk_counts;
     chunk_counts.reserve(phases.size());
     for (const phase& p : phases) chunk_counts.push_back(p.chunks);
-    run_phases_in_chunks(threads, chunk_counts,
-                         [&phases](std::size_t p, std::size_t chunk) { phases[p].work(static_cast<int>(chunk)); });
+    try {
+        run_phases_in_chunks(threads, chunk_counts,
+                             [&phases](std::size_t p, std::size_t chunk) { phases[p].work(static_cast<int>(chunk)); });
+    } catch (...) {
+        join_record_sizers();
+        throw;
+    }
     structured_levels_ = std::max(structured_levels_, passes - 1);
 }
 
@@ -393,42 +405,53 @@ void mesh_subdivision::size_arrays(std::vector<vertex>& vertices, std::vector<ed
     if (!fresh.empty()) {
         phases.push_back({fresh.size(), [fresh](int chunk) { subdivision_map_in(fresh[chunk]); }});
     }
-    phases.push_back({1, [this, counts, with_normals, &vertices, &edges, &faces](int) {
-                          const int passes = static_cast<int>(counts.size()) - 1;
-                          const level_counts& last = counts[passes];
-                          for (int l = 1; l <= passes; ++l) {
-                              level& to = levels_[l];
-                              const level_counts& c = counts[l];
-                              to.positions.resize(c.vertices);
-                              to.hidden.resize(c.vertices);
-                              if (l == passes) continue;
-                              to.ends.resize(c.edges);
-                              to.corner_start.resize(c.faces + std::size_t(1));
-                              to.corner_vertex.resize(c.corners);
-                              to.corner_edge.resize(c.corners);
-                              to.corner_uv.resize(c.corners);
-                              to.face_material.resize(c.faces);
+    // Sizing a std::vector writes every new element. The working arrays are sized one
+    // per chunk; the records, which only the last phase writes, on threads of their own
+    // while the levels are worked out (most of a new display mesh's memory is records).
+    std::vector<std::function<void()>> sizings;
+    const auto size_to = [&sizings](auto& array, std::size_t count) {
+        if (array.size() != count) sizings.push_back([&array, count] { array.resize(count); });
+    };
+    for (int l = 1; l <= passes; ++l) {
+        level& to = levels_[l];
+        const level_counts& c = counts[l];
+        size_to(to.positions, c.vertices);
+        size_to(to.hidden, c.vertices);
+        if (l == passes) continue;
+        size_to(to.ends, c.edges);
+        size_to(to.corner_start, c.faces + std::size_t(1));
+        size_to(to.corner_vertex, c.corners);
+        size_to(to.corner_edge, c.corners);
+        size_to(to.corner_uv, c.corners);
+        size_to(to.face_material, c.faces);
+    }
+    size_to(vertex_sums_, most_vertices);
+    size_to(edge_sums_, most_edges);
+    if (with_normals) {
+        size_to(face_normals_, last.faces);
+        size_to(vertex_normals_, last.vertices);
+        size_to(edge_normals_, last.edges);
+        size_to(edge_faces_seen_, last.edges);
+        size_to(edge_crease_, last.edges);
+        size_to(vertex_on_crease_, last.vertices);
+    }
+    const std::size_t working = sizings.size();
+    // Every record is written whole later.
+    size_to(vertices, last.vertices);
+    size_to(edges, last.edges);
+    size_to(faces, last.faces);
+    if (sizings.empty()) return;
+    phases.push_back({working + 1, [this, sizings, working](int c) {
+                          if (static_cast<std::size_t>(c) < working) {
+                              sizings[c]();
+                              return;
                           }
-                          int most_vertices = 0;
-                          int most_edges = 0;
-                          for (int l = 0; l < passes; ++l) {
-                              most_vertices = std::max(most_vertices, counts[l].vertices);
-                              most_edges = std::max(most_edges, counts[l].edges);
+                          for (std::size_t k = working; k < sizings.size(); ++k) {
+                              if (run_threads_ == 1)
+                                  sizings[k]();
+                              else
+                                  record_sizers_.emplace_back(sizings[k]);
                           }
-                          vertex_sums_.resize(most_vertices);
-                          edge_sums_.resize(most_edges);
-                          if (with_normals) {
-                              face_normals_.resize(last.faces);
-                              vertex_normals_.resize(last.vertices);
-                              edge_normals_.resize(last.edges);
-                              edge_faces_seen_.resize(last.edges);
-                              edge_crease_.resize(last.edges);
-                              vertex_on_crease_.resize(last.vertices);
-                          }
-                          // Every record is written whole later.
-                          vertices.resize(last.vertices);
-                          edges.resize(last.edges);
-                          faces.resize(last.faces);
                       }});
 }
 

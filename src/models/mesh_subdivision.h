@@ -41,6 +41,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "models/mesh_records.h"
@@ -167,6 +168,7 @@ private:
     void add_level_phases(int l, bool last, std::vector<phase>& phases);
     // The phases that derive the normals of the last level.
     void add_normal_phases(int passes, float crease_angle_degrees, std::vector<phase>& phases);
+    void join_record_sizers();
     void add_write_phase(std::vector<vertex>& vertices, std::vector<edge>& edges, std::vector<face>& faces,
                          int passes, bool with_normals, std::vector<phase>& phases);
     // The corners and edge ends of the quads of faces [f_begin, f_end) of `from`, and
@@ -199,6 +201,8 @@ private:
     std::vector<vertex> kept_vertices_;
     std::vector<edge> kept_edges_;
     std::vector<face> kept_faces_;
+    // Threads that size the record arrays during a run.
+    std::vector<std::thread> record_sizers_;
     first_chunks vertex_first_;
     first_chunks edge_first_;
     first_chunks vertex_first_by_edges_;
