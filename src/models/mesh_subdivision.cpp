@@ -390,8 +390,8 @@ void mesh_subdivision::size_arrays(std::vector<vertex>& vertices, std::vector<ed
     subdivision_reserve(vertices, last.vertices, fresh);
     subdivision_reserve(edges, last.edges, fresh);
     subdivision_reserve(faces, last.faces, fresh);
-    vertex_first_.reset_size(std::max(most_vertices, with_normals ? last.vertices : 0));
-    edge_first_.reset_size(std::max(most_edges, with_normals ? last.edges : 0));
+    vertex_first_.reset_size(most_vertices);
+    edge_first_.reset_size(most_edges);
     vertex_first_by_edges_.reset_size(most_vertices);
     const std::size_t lists = static_cast<std::size_t>(most_chunks) * subdivision_late_buckets;
     for (auto* late : {&late_face_vertex_, &late_face_edge_, &late_edge_vertex_, &late_normal_vertex_}) {
