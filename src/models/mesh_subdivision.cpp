@@ -631,7 +631,9 @@ void mesh_subdivision::refine_structure(const level& from, level& to, int f_begi
     const int q_begin = from.corner_start[f_begin];
     const int q_end = from.corner_start[f_end];
     for (int q = q_begin; q < q_end; ++q) to.corner_start[q] = 4 * q;
-    if (f_end == from.face_count()) to.corner_start[quads] = 4 * quads;
+    // The end of the list, by the one chunk that holds the last faces (chunks past them
+    // hold none).
+    if (f_end == from.face_count() && (f_begin < f_end || f_end == 0)) to.corner_start[quads] = 4 * quads;
     for_each_subdivision_quad(from, f_begin, f_end, [&](int, int s, int, int i, const subdivision_quad& quad) {
         const int q = s + i;
         std::copy(quad.vertex_indices.begin(), quad.vertex_indices.end(), to.corner_vertex.begin() + 4 * q);

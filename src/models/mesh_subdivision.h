@@ -25,15 +25,16 @@
 // are the same as after calc_normals.
 //
 // Threads: a run is cut into phases, each phase into chunks (stretches of faces, with
-// the matching stretches of vertices and edges), and the machine's threads take the
-// chunks of a phase as they come free. The chunks depend on the mesh alone, never on
-// the number of threads. A sum at a vertex or edge that several chunks reach is taken
-// by the first chunk that reaches it; the later chunks note their parts, which are
-// added afterwards in chunk order, so every sum keeps its one-thread order and the
-// records are the same bits with any number of threads. Memory the run is about to
-// write for the first time is mapped in by all threads first: a new display mesh at
-// level 4 is about 800 MB, and taking its page faults on one thread cost more than
-// all of the arithmetic.
+// the matching stretches of vertices and edges), and the threads take the chunks of a
+// phase as they come free. A run uses a thread per 32,768 quads of its last level, up
+// to one per hardware thread; on one thread each level is one chunk. A sum at a vertex
+// or edge that several chunks reach is taken by the first chunk that reaches it; the
+// later chunks note their parts, which are added afterwards in chunk order, so every
+// sum keeps its one-thread order and the records are the same bits for any chunks and
+// any number of threads. Memory a run is about to write for the first time is mapped
+// in by all threads first (a new display mesh at level 4 is about 800 MB, and taking
+// its page faults on one thread cost more than all of the arithmetic); the record
+// arrays are sized on threads of their own while the levels are worked out.
 #pragma once
 #include <array>
 #include <atomic>
