@@ -402,7 +402,8 @@ void mesh_subdivision::size_arrays(std::vector<vertex>& vertices, std::vector<ed
     const std::size_t crease_lists = static_cast<std::size_t>(most_chunks) + subdivision_late_buckets;
     if (crease_ends_.size() < crease_lists) crease_ends_.resize(crease_lists);
 
-    if (!fresh.empty()) {
+    // On one thread, mapping memory in first only adds a pass: the first write maps it.
+    if (!fresh.empty() && run_threads_ > 1) {
         phases.push_back({fresh.size(), [fresh](int chunk) { subdivision_map_in(fresh[chunk]); }});
     }
     // Sizing a std::vector writes every new element. The working arrays are sized one
@@ -436,22 +437,20 @@ void mesh_subdivision::size_arrays(std::vector<vertex>& vertices, std::vector<ed
         size_to(vertex_on_crease_, last.vertices);
     }
     const std::size_t working = sizings.size();
-    // Every record is written whole later.
-    size_to(vertices, last.vertices);
-    size_to(edges, last.edges);
-    size_to(faces, last.faces);
+    // Every record is written whole later. On one thread the records are appended in
+    // order instead, which writes each once.
+    if (run_threads_ > 1) {
+        size_to(vertices, last.vertices);
+        size_to(edges, last.edges);
+        size_to(faces, last.faces);
+    }
     if (sizings.empty()) return;
     phases.push_back({working + 1, [this, sizings, working](int c) {
                           if (static_cast<std::size_t>(c) < working) {
                               sizings[c]();
                               return;
                           }
-                          for (std::size_t k = working; k < sizings.size(); ++k) {
-                              if (run_threads_ == 1)
-                                  sizings[k]();
-                              else
-                                  record_sizers_.emplace_back(sizings[k]);
-                          }
+                          for (std::size_t k = working; k < sizings.size(); ++k) record_sizers_.emplace_back(sizings[k]);
                       }});
 }
 
@@ -821,11 +820,21 @@ void mesh_subdivision::add_write_phase(std::vector<vertex>& vertices, std::vecto
     // Old vertices and edges keep their records; every newer record is written whole.
     // Records are filled field by field where they lie: a record put together elsewhere
     // and copied in would be read back in wider pieces than it was written, which stalls.
+    const bool append = run_threads_ == 1;
     phases.push_back({static_cast<std::size_t>(parts), [=, &vertices, &edges, &faces, &parent, &last](int c) {
+        // Appending visits the records in index order: one chunk covers them all then.
+        if (append) {
+            vertices.clear();
+            edges.clear();
+            faces.clear();
+        }
+        const auto at = [append](auto& records, int index) -> auto& {
+            return append ? records.emplace_back() : records[index];
+        };
         const subdivision_range vr = subdivision_part(new_vertices, parts, c);
         int made_level = 1;
         for (int i = vr.begin; i < vr.end; ++i) {
-            vertex& v = vertices[i];
+            vertex& v = at(vertices, i);
             if (i < old_vertices) v = kept_vertices_[i];
             v.pos = last.positions[i];
             if (with_normals) v.normal = vertex_normals_[i];
@@ -842,7 +851,7 @@ void mesh_subdivision::add_write_phase(std::vector<vertex>& vertices, std::vecto
         const subdivision_range er = subdivision_part(ne, parts, c);
         const subdivision_range fr = subdivision_part(nf, parts, c);
         for_each_subdivision_edge(parent, er.begin, er.end, fr.begin, fr.end, [&](int j, int a, int b) {
-            edge& e = edges[j];
+            edge& e = at(edges, j);
             if (j < old_edges) e = kept_edges_[j];
             e.vertex_indices = {{a, b}};
             if (j >= old_edges) {
@@ -862,7 +871,7 @@ void mesh_subdivision::add_write_phase(std::vector<vertex>& vertices, std::vecto
         for_each_subdivision_quad(parent, fr.begin, fr.end, [&](int f, int s, int n, int i, const subdivision_quad& quad) {
             if (i == 0) centre = subdivision_centre_uv(parent, s, n);
             // A copy of a blank quad: cheaper than clearing a record field by field.
-            face& q = faces[s + i];
+            face& q = at(faces, s + i);
             q = blank;
             q.vertex_indices = quad.vertex_indices;
             q.edge_indices = quad.edge_indices;
