@@ -402,8 +402,8 @@ void mesh_subdivision::size_arrays(std::vector<vertex>& vertices, std::vector<ed
     const std::size_t crease_lists = static_cast<std::size_t>(most_chunks) + subdivision_late_buckets;
     if (crease_ends_.size() < crease_lists) crease_ends_.resize(crease_lists);
 
-    // On one thread, mapping memory in first only adds a pass: the first write maps it.
-    if (!fresh.empty() && run_threads_ > 1) {
+    // Even on one thread: mapping a block in at once is cheaper than a fault per page.
+    if (!fresh.empty()) {
         phases.push_back({fresh.size(), [fresh](int chunk) { subdivision_map_in(fresh[chunk]); }});
     }
     // Sizing a std::vector writes every new element. The working arrays are sized one
@@ -437,8 +437,8 @@ void mesh_subdivision::size_arrays(std::vector<vertex>& vertices, std::vector<ed
         size_to(vertex_on_crease_, last.vertices);
     }
     const std::size_t working = sizings.size();
-    // Every record is written whole later. On one thread the records are appended in
-    // order instead, which writes each once.
+    // Every record is written whole later. On one thread, records that are not there yet
+    // are appended in order instead, which writes each once.
     if (run_threads_ > 1) {
         size_to(vertices, last.vertices);
         size_to(edges, last.edges);
@@ -820,21 +820,23 @@ void mesh_subdivision::add_write_phase(std::vector<vertex>& vertices, std::vecto
     // Old vertices and edges keep their records; every newer record is written whole.
     // Records are filled field by field where they lie: a record put together elsewhere
     // and copied in would be read back in wider pieces than it was written, which stalls.
-    const bool append = run_threads_ == 1;
+    // Appending visits the records in index order: one chunk covers them all then. An
+    // array that has its size already is written in place.
+    const bool one_thread = run_threads_ == 1;
+    const bool append_vertices = one_thread && vertices.size() != static_cast<std::size_t>(new_vertices);
+    const bool append_edges = one_thread && edges.size() != static_cast<std::size_t>(counts_[passes].edges);
+    const bool append_faces = one_thread && faces.size() != static_cast<std::size_t>(counts_[passes].faces);
     phases.push_back({static_cast<std::size_t>(parts), [=, &vertices, &edges, &faces, &parent, &last](int c) {
-        // Appending visits the records in index order: one chunk covers them all then.
-        if (append) {
-            vertices.clear();
-            edges.clear();
-            faces.clear();
-        }
-        const auto at = [append](auto& records, int index) -> auto& {
+        if (append_vertices) vertices.clear();
+        if (append_edges) edges.clear();
+        if (append_faces) faces.clear();
+        const auto at = [](bool append, auto& records, int index) -> auto& {
             return append ? records.emplace_back() : records[index];
         };
         const subdivision_range vr = subdivision_part(new_vertices, parts, c);
         int made_level = 1;
         for (int i = vr.begin; i < vr.end; ++i) {
-            vertex& v = at(vertices, i);
+            vertex& v = at(append_vertices, vertices, i);
             if (i < old_vertices) v = kept_vertices_[i];
             v.pos = last.positions[i];
             if (with_normals) v.normal = vertex_normals_[i];
@@ -851,7 +853,7 @@ void mesh_subdivision::add_write_phase(std::vector<vertex>& vertices, std::vecto
         const subdivision_range er = subdivision_part(ne, parts, c);
         const subdivision_range fr = subdivision_part(nf, parts, c);
         for_each_subdivision_edge(parent, er.begin, er.end, fr.begin, fr.end, [&](int j, int a, int b) {
-            edge& e = at(edges, j);
+            edge& e = at(append_edges, edges, j);
             if (j < old_edges) e = kept_edges_[j];
             e.vertex_indices = {{a, b}};
             if (j >= old_edges) {
@@ -871,7 +873,7 @@ void mesh_subdivision::add_write_phase(std::vector<vertex>& vertices, std::vecto
         for_each_subdivision_quad(parent, fr.begin, fr.end, [&](int f, int s, int n, int i, const subdivision_quad& quad) {
             if (i == 0) centre = subdivision_centre_uv(parent, s, n);
             // A copy of a blank quad: cheaper than clearing a record field by field.
-            face& q = at(faces, s + i);
+            face& q = at(append_faces, faces, s + i);
             q = blank;
             q.vertex_indices = quad.vertex_indices;
             q.edge_indices = quad.edge_indices;
