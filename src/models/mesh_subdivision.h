@@ -207,8 +207,9 @@ private:
     first_chunks vertex_first_;
     first_chunks edge_first_;
     first_chunks vertex_first_by_edges_;
-    // Per chunk: its late sums (faces at vertices, faces at edges, edges at vertices,
-    // face normals at vertices and at edges) and the ends of the creases it found.
+    // Per chunk and bucket of destinations (list chunk * buckets + bucket): its late sums
+    // (faces at vertices, faces at edges, edges at vertices, face normals at vertices and
+    // at edges). Per chunk, then per bucket of late sums: the ends of the creases found.
     std::vector<std::vector<late_sum>> late_face_vertex_;
     std::vector<std::vector<late_sum>> late_face_edge_;
     std::vector<std::vector<late_sum>> late_edge_vertex_;
