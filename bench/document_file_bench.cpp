@@ -13,16 +13,21 @@
 // The cases: trees of 1,000, 10,000 and 100,000 group models (ten children per
 // group, as a real scene nests) and one mesh of 1,000,000 quads. The files are made
 // once per process in the temporary folder and removed at exit.
+#include <fcntl.h>
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -159,13 +164,89 @@ long status_kilobytes(const char* key)
     return 0;
 }
 
-// Starts a new peak measurement; the peak then counts from the memory held now.
-long reset_peak()
+// The resident size in kilobytes, read without allocating (the sampler's thread
+// must not take memory of its own while it measures).
+long resident_kilobytes()
 {
-    ::malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
-    return status_kilobytes("VmRSS");
+    const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    char text[128];
+    const ssize_t n = ::read(fd, text, sizeof(text) - 1);
+    ::close(fd);
+    if (n <= 0) return 0;
+    text[n] = '\0';
+    // "size resident shared ...", in pages.
+    const char* p = text;
+    while (*p && *p != ' ') ++p;
+    static const long page_kilobytes = ::sysconf(_SC_PAGESIZE) / 1024;
+    return std::strtol(p, nullptr, 10) * page_kilobytes;
 }
+
+// The kernel's peak (VmHWM) alone reads low: it is recorded when memory is
+// unmapped, from counts the kernel keeps per processor and sums only now and then,
+// so a peak followed by an unmap (a freed tree, a decoder's freed tables) can be
+// recorded well below what was resident (by 80 to 160 KB in the 1,000-model case,
+// against the resident size read in between). This thread reads the resident size
+// about every 0.1 ms while a measurement runs; the peak is the larger of both. The
+// heap mostly keeps what it took until the end of an open, so its highs last long
+// enough to be seen.
+class resident_sampler {
+public:
+    resident_sampler() : thread_([this] { run(); }) {}
+    ~resident_sampler()
+    {
+        quit_ = true;
+        thread_.join();
+    }
+    resident_sampler(const resident_sampler&) = delete;
+    resident_sampler& operator=(const resident_sampler&) = delete;
+
+    // Starts a new peak measurement and returns the memory held now, from which
+    // the peak then counts.
+    long start()
+    {
+        ::malloc_trim(0);
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const long now = resident_kilobytes();
+        peak_ = now;
+        sampling_ = true;
+        return now;
+    }
+
+    // The peak since `start`, in kilobytes (the memory held then included).
+    long stop()
+    {
+        sampling_ = false;
+        // Waits for a sample under way, so that none lands after this.
+        while (busy_) std::this_thread::yield();
+        raise(resident_kilobytes());
+        return std::max(peak_.load(), status_kilobytes("VmHWM"));
+    }
+
+private:
+    void raise(long kilobytes)
+    {
+        long seen = peak_.load();
+        while (kilobytes > seen && !peak_.compare_exchange_weak(seen, kilobytes)) {
+        }
+    }
+
+    void run()
+    {
+        while (!quit_) {
+            busy_ = true;
+            if (sampling_) raise(resident_kilobytes());
+            busy_ = false;
+            std::this_thread::sleep_for(std::chrono::microseconds(sampling_ ? 50 : 1000));
+        }
+    }
+
+    std::atomic<bool> quit_{false};
+    std::atomic<bool> sampling_{false};
+    std::atomic<bool> busy_{false};
+    std::atomic<long> peak_{0};
+    std::thread thread_;
+};
 
 void open_and_save(benchmark::State& state)
 {
@@ -179,24 +260,25 @@ void open_and_save(benchmark::State& state)
     double held = 0;
     double save_memory = 0;
     double parse_memory = 0;
+    resident_sampler peak;
     for (auto _ : state) {
-        const long parse_start = reset_peak();
+        const long parse_start = peak.start();
         parse += plain_parse_seconds(path);
-        parse_memory += (status_kilobytes("VmHWM") - parse_start) * 1024.0;
+        parse_memory += (peak.stop() - parse_start) * 1024.0;
         doc().init();
         pelarn::history::instance().clear();
-        const long before = reset_peak();
+        const long before = peak.start();
         auto start = clock_type::now();
         doc().load(path);
         const double opened = seconds_since(start);
-        memory += (status_kilobytes("VmHWM") - before) * 1024.0;
+        memory += (peak.stop() - before) * 1024.0;
         open += opened;
-        const long opened_memory = reset_peak();
+        const long opened_memory = peak.start();
         held += (opened_memory - before) * 1024.0;
         start = clock_type::now();
         doc().save(path + ".saved.pelarn");
         const double saved = seconds_since(start);
-        save_memory += (status_kilobytes("VmHWM") - opened_memory) * 1024.0;
+        save_memory += (peak.stop() - opened_memory) * 1024.0;
         save += saved;
         state.SetIterationTime(opened + saved);
     }

@@ -44,6 +44,14 @@ void document_serializer::report_progress(int percent) const
     if (handler_) handler_->report_progress(percent);
 }
 
+void document_serializer::after_tree(std::function<void()> step) const
+{
+    if (handler_ && handler_->is_loading())
+        handler_->after_tree(std::move(step));
+    else
+        step();
+}
+
 document_node document_serializer::create_element(const std::string& name, const std::string& tag) const
 {
     if (!node_) PELARN_THROW(std::logic_error, "empty serializer");

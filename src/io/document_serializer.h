@@ -3,6 +3,7 @@
 // serves both directions: it asks is_serializing and uses property / reference,
 // which write in write mode and read in read mode.
 #pragma once
+#include <functional>
 #include <string>
 
 #include <xercesc/util/XercesDefs.hpp>
@@ -44,6 +45,11 @@ public:
     bool is_importing() const;
     // How far the current object has got, 0 to 100.
     void report_progress(int percent) const;
+    // Read mode: runs `step` once the file's tree is freed, still within the load
+    // (steps run in the order given), or right away when no file load is under
+    // way. For reading large files kept beside the document, so that their
+    // memory does not come on top of the tree's.
+    void after_tree(std::function<void()> step) const;
 
     // Appends a new child with the tag and the attribute name (write mode only).
     document_node create_element(const std::string& name, const std::string& tag) const;

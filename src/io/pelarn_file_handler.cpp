@@ -1,5 +1,7 @@
 #include "io/pelarn_file_handler.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <fstream>
 #include <memory>
@@ -30,6 +32,13 @@ using namespace XERCES_CPP_NAMESPACE;
 
 namespace {
 
+
+void release_freed_tree_memory()
+{
+#ifdef __GLIBC__
+    ::malloc_trim(0);
+#endif
+}
 
 int clamp_percent(double value)
 {
@@ -134,6 +143,16 @@ void pelarn_file_handler::load(const std::string& path, bool importing)
             importing_ = importing;
             if (!parsed) parsed = read(path);
             load_parsed(*parsed);
+            // The tree goes before the steps left for after it, and its memory
+            // back to the system: malloc keeps freed blocks of the tree's size in
+            // its heap, where what the steps read (the rendered image beside the
+            // document) would come on top of them instead of taking their place.
+            loading_ = nullptr;
+            parsed.reset();
+            release_freed_tree_memory();
+            std::vector<std::function<void()>> steps;
+            steps.swap(after_tree_);
+            for (const std::function<void()>& step : steps) step();
         },
         failure);
     reset_load_state();
@@ -167,6 +186,7 @@ void pelarn_file_handler::reset_load_state()
     loading_ = nullptr;
     std::vector<document_data*>().swap(loaded_objects_);
     std::vector<object_state>().swap(object_states_);
+    after_tree_.clear();
     missing_ids_.clear();
     importing_ = false;
 }
@@ -227,6 +247,11 @@ document_data* pelarn_file_handler::load_object_at(int index)
     loaded_objects_[i] = data;
     object_states_[i] = object_state::read;
     return data;
+}
+
+void pelarn_file_handler::after_tree(std::function<void()> step)
+{
+    after_tree_.push_back(std::move(step));
 }
 
 void pelarn_file_handler::report_progress(int percent)

@@ -4,6 +4,7 @@
 // then creates the objects by class name, resolving references by the file's ids
 // and loading a referenced object early when a reference meets it first.
 #pragma once
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -55,6 +56,10 @@ public:
     document_data* load_object(const document_node& element);
     void report_progress(int percent);
     bool is_importing() const { return importing_; }
+    // Whether a file's tree is being loaded; `after_tree` queues a step for the
+    // time it is freed (see document_serializer::after_tree).
+    bool is_loading() const { return loading_ != nullptr; }
+    void after_tree(std::function<void()> step);
 
 private:
     std::unique_ptr<parsed_native_document> read(const std::string& path) const;
@@ -79,6 +84,7 @@ private:
     std::vector<object_state> object_states_;
     // Referenced ids no object of the file has, each warned about once.
     std::set<std::string> missing_ids_;
+    std::vector<std::function<void()>> after_tree_;
     bool importing_ = false;
     int count_ = 0;
     int total_ = 0;

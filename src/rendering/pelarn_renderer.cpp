@@ -349,32 +349,40 @@ void pelarn_renderer::serialize(document_serializer& s)
     // A non-finite error reads as the current one, with a warning, as every
     // non-finite setting does.
     s.property("cache_error", cache_error_, float(cache_error_), &cache_error_rule);
-    serialize_image(s);
+    if (s.is_serializing()) write_image_beside();
     document_serializer back_part = s.sub_object("back");
     back_.serialize(back_part);
     document_serializer photons_part = s.sub_object("photons");
     photon_map_.serialize(photons_part);
     serialize_tone_curves(s);
     serialize_effects(s);
-    if (s.is_deserializing()) fire_all_changed(this, property_changed);
+    // The picture beside the document is read once the file's tree is freed: its
+    // decoding takes about as much memory as the whole tree of a small document.
+    // Listeners hear one "all" then, with the settings and the picture in place.
+    if (s.is_deserializing())
+        s.after_tree([this, beside = document::instance().loading_filename()] {
+            read_image_beside(beside);
+            fire_all_changed(this, property_changed);
+        });
 }
 
-void pelarn_renderer::serialize_image(document_serializer& s)
+void pelarn_renderer::write_image_beside()
 {
-    document& doc = document::instance();
-    if (s.is_serializing()) {
-        // Without a document file name there is no place beside it.
-        if (doc.filename().empty()) return;
-        try {
-            image_.save(doc.filename() + image_file_suffix, -1, nullptr);
-        } catch (const std::exception& e) {
-            // The document is complete without its picture: save it anyway, but say
-            // that the picture beside it is missing or stale.
-            warn("the rendered image could not be written: " + message_of_error_text(e.what()));
-        }
-        return;
+    const std::string& document_path = document::instance().filename();
+    // Without a document file name there is no place beside it.
+    if (document_path.empty()) return;
+    try {
+        image_.save(document_path + image_file_suffix, -1, nullptr);
+    } catch (const std::exception& e) {
+        // The document is complete without its picture: save it anyway, but say
+        // that the picture beside it is missing or stale.
+        warn("the rendered image could not be written: " + message_of_error_text(e.what()));
     }
-    if (!doc.loading_filename().empty()) load_image_beside(doc.loading_filename() + image_file_suffix);
+}
+
+void pelarn_renderer::read_image_beside(const std::string& document_path)
+{
+    if (!document_path.empty()) load_image_beside(document_path + image_file_suffix);
     raw_image_ = image_;
     depth_buffer_.resize(image_width(), image_height());
     normal_buffer_.resize(image_width(), image_height());

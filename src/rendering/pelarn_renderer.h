@@ -249,8 +249,10 @@ protected:
 private:
     template <class Value>
     void set_setting(Value& member, const Value& value, const char* name);
-    // Reads or writes the image saved beside the document.
-    void serialize_image(document_serializer& s);
+    // The image saved beside the document: written with it, read (into the image,
+    // with the buffers sized to it) for a document read from `document_path`.
+    void write_image_beside();
+    void read_image_beside(const std::string& document_path);
     // Reads the picture beside a document into `image`; see the .cpp.
     void load_image_beside(const std::string& path);
     void serialize_tone_curves(document_serializer& s);

@@ -499,6 +499,90 @@ TEST_F(pelarn_file_handler_test, the_document_saves_and_opens_through_the_handle
     delete handler;
 }
 
+// --- steps an object leaves for after the file's tree ---
+
+// Leaves two steps for after the tree while it reads itself; each notes how many
+// objects the document holds by then and whether the handler still reads a tree.
+class io_after_tree_reader : public static_object {
+public:
+    explicit io_after_tree_reader(const pelarn_file_handler& handler) : handler_(handler) {}
+    std::string name() const override { return "io_late_reader"; }
+    void serialize(document_serializer& s) override
+    {
+        if (s.is_serializing()) return;
+        for (const char* step : {"first", "second"})
+            s.after_tree([this, step] {
+                log.push_back(std::string(step) + " " + std::to_string(document::instance().data_list().size()) +
+                              (handler_.is_loading() ? " during the tree" : " after the tree"));
+            });
+    }
+
+    void reset() override {}
+
+    std::vector<std::string> log;
+
+private:
+    const pelarn_file_handler& handler_;
+};
+
+class after_tree_test : public pelarn_file_handler_test {
+protected:
+    void SetUp() override
+    {
+        pelarn_file_handler_test::SetUp();
+        static_object_registry::instance().add_static_object(&late_);
+    }
+    void TearDown() override
+    {
+        static_object_registry::instance().remove_static_object(&late_);
+        pelarn_file_handler_test::TearDown();
+    }
+
+    // The late reader first, then the objects.
+    std::string write_file(const std::string& name, const std::string& objects)
+    {
+        write_text_file(path(name), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                    "<pelarn-document xmlns=\"urn:pelarn:document\" version=\"0.3.5\">\n"
+                                    "  <static-object name=\"io_late_reader\"/>\n" +
+                                        objects + "</pelarn-document>\n");
+        return path(name);
+    }
+
+    io_after_tree_reader late_{handler_};
+};
+
+TEST_F(after_tree_test, steps_run_in_order_once_every_object_is_made_and_the_tree_is_gone)
+{
+    const std::string file = write_file("late.pelarn", "  <object classname=\"io_leaf\" id=\"id1\"/>\n"
+                                                       "  <object classname=\"io_leaf\" id=\"id2\"/>\n");
+    handler_.load(file, false);
+    EXPECT_EQ(late_.log, (std::vector<std::string>{"first 2 after the tree", "second 2 after the tree"}));
+}
+
+TEST_F(after_tree_test, a_load_that_fails_runs_none_of_its_steps)
+{
+    const std::string refused = write_file("refused.pelarn", "  <object classname=\"io_refusing\" id=\"id1\">"
+                                                             "<property name=\"refuse\">1</property></object>\n");
+    expect_failure([&] { handler_.load(refused, false); }, "refused content");
+    EXPECT_TRUE(late_.log.empty());
+
+    // Nor are they left for the next load, which runs its own.
+    reset_document();
+    handler_.load(write_file("empty.pelarn", ""), false);
+    EXPECT_EQ(late_.log, (std::vector<std::string>{"first 0 after the tree", "second 0 after the tree"}));
+}
+
+TEST_F(after_tree_test, a_serializer_outside_a_load_runs_a_step_at_once)
+{
+    int runs = 0;
+    document_serializer(static_cast<document_serializer::element_type*>(nullptr), nullptr, false)
+        .after_tree([&runs] { ++runs; });
+    EXPECT_EQ(runs, 1);
+    document_serializer(static_cast<document_serializer::element_type*>(nullptr), &handler_, false)
+        .after_tree([&runs] { ++runs; });
+    EXPECT_EQ(runs, 2);
+}
+
 } // namespace
 } // namespace test
 } // namespace pelarn

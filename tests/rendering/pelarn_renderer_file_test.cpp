@@ -191,6 +191,30 @@ TEST_F(renderer_file_test, a_saved_renderer_opens_unchanged_and_saves_identicall
     EXPECT_EQ(second, first);
 }
 
+TEST_F(renderer_file_test, listeners_hear_all_with_the_settings_and_the_picture_in_place)
+{
+    change_everything();
+    doc().add_data(new normal_material);  // an object after the renderer's element
+    const std::size_t objects = doc().data_list().size();
+    doc().save(path("scene.pelarn"));
+    new_document();
+
+    // What a listener finds when it hears "all": the picture is read once the
+    // whole file is, after the renderer's own element.
+    std::vector<std::string> seen;
+    boost::signals2::scoped_connection c = renderer->property_changed.connect([&](const property_event_args& e) {
+        if (e.name() != "all") return;
+        seen.push_back(std::to_string(renderer->image_width()) + "x" + std::to_string(renderer->image_height()) +
+                       (renderer->raw_image().at(7, 5) == sun ? " picture" : " no picture") +
+                       (renderer->use_gi() ? " settings " : " no settings ") +
+                       std::to_string(doc().data_list().size()));
+    });
+    doc().load(path("scene.pelarn"));
+    // The first from emptying the document for the file, the second once it is read.
+    EXPECT_EQ(seen, (std::vector<std::string>{"400x300 no picture no settings 0",
+                                              "8x6 picture settings " + std::to_string(objects)}));
+}
+
 TEST_F(renderer_file_test, a_document_without_its_picture_opens_with_the_new_document_s_picture)
 {
     change_everything();

@@ -208,6 +208,26 @@ TEST(xml_tree, texts_of_every_size_survive_block_boundaries)
     EXPECT_EQ(k, texts.size());
 }
 
+// Nodes and attributes fill blocks of 65,536 entries; a tree moved elsewhere keeps
+// every block in place.
+TEST(xml_tree, nodes_and_attributes_past_their_first_block_keep_their_places)
+{
+    constexpr int items = 70000;
+    std::string bytes = "<r>";
+    for (int i = 0; i < items; ++i) bytes += "<i n=\"" + std::to_string(i) + "\" m=\"x\">" + std::to_string(i * 7) + "</i>";
+    bytes += "</r>";
+    xml_tree read = xml_tree::read_memory(bytes, "many.xml", nullptr);
+    const xml_tree tree = std::move(read);
+    ASSERT_EQ(tree.size(), static_cast<std::size_t>(items) + 1);
+    int k = 0;
+    for (xml_tree::index c = tree.first_child(xml_tree::root()); c != xml_tree::none; c = tree.next_sibling(c), ++k) {
+        ASSERT_EQ(tree.attribute(c, "n"), std::to_string(k)) << k;
+        ASSERT_EQ(tree.attribute(c, "m"), "x") << k;
+        ASSERT_EQ(tree.own_text(c), std::to_string(k * 7)) << k;
+    }
+    EXPECT_EQ(k, items);
+}
+
 TEST(xml_tree, a_missing_file_is_an_error_naming_it)
 {
     const std::string path = test::make_temp_dir("pelarn_xml_tree_") + "/absent.xml";
