@@ -10,12 +10,17 @@
 // and prints the ratios of our two times to it per level (the rebuild does more: it
 // also derives the normals). OpenSubdiv serves only as a yard
 // stick here; the program never links it.
+//
+// Our subdivision runs on as many threads as the mesh is worth, up to one per hardware
+// thread; OpenSubdiv's refinement here runs on one. --subdivision_threads=N caps ours
+// at N threads (1 gives the one-thread figures).
 #include <memory>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include "models/inner_mesh.h"
+#include "models/mesh_subdivision.h"
 #include "models/polygon_mesh.h"
 #include "models/primitive_generator_factories.h"
 
@@ -180,8 +185,24 @@ private:
 } // namespace
 
 #ifdef PELARN_COMPARE_OPENSUBDIV
+// Takes --subdivision_threads=N out of the arguments before the benchmark library sees them.
+void take_thread_limit(int& argc, char** argv)
+{
+    const std::string flag = "--subdivision_threads=";
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.compare(0, flag.size(), flag) == 0)
+            pelarn::mesh_subdivision::set_thread_limit(std::stoi(arg.substr(flag.size())));
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+}
+
 int main(int argc, char** argv)
 {
+    take_thread_limit(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     ratio_reporter reporter;

@@ -12,10 +12,16 @@ namespace pelarn {
 
 void inner_mesh::copy_from(const polygon_mesh* mesh)
 {
-    vertices_.clear();
-    edges_.clear();
-    faces_.clear();
-    if (!mesh) return;
+    if (!mesh) {
+        vertices_.clear();
+        edges_.clear();
+        faces_.clear();
+        subdivision_.release_kept();
+        return;
+    }
+    // The last display mesh's records go to the subdivision, which refills them in
+    // place if this one is subdivided too; the copy goes into the last copy's storage.
+    subdivision_.keep_for_reuse(vertices_, edges_, faces_);
     vertices_ = mesh->vertices();
     edges_ = mesh->edges();
     faces_ = mesh->faces();
@@ -53,6 +59,8 @@ void inner_mesh::subdivide_and_calc_normals(int passes)
 
 void inner_mesh::calc_normals()
 {
+    // Called when no subdivision follows the copy: nothing will reuse the kept records.
+    subdivision_.release_kept();
     pelarn::calc_normals(vertices_, edges_, faces_, crease_angle_);
 }
 

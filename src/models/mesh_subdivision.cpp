@@ -1,8 +1,15 @@
 #include "models/mesh_subdivision.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "models/mesh_normals.h"
+#include "util/parallel_parts.h"
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace pelarn {
 
@@ -11,24 +18,40 @@ namespace {
 // An edge with at most one face is an open border (or a loose edge).
 constexpr int subdivision_border_face_limit = 1;
 
+// A thread for every this many quads of the last level. Starting threads and waiting for
+// them between phases costs about as much as a 10,000-quad grid's first level takes on
+// one thread: that level runs on one, the next (160,000 quads) on four.
+constexpr std::size_t subdivision_quads_per_thread = 32768;
+
+// Late sums are sorted by where they go into this many buckets, which are then added
+// side by side, each in chunk order.
+constexpr int subdivision_late_buckets = 8;
+
+int subdivision_bucket(int element, int count)
+{
+    return static_cast<int>(static_cast<long long>(element) * subdivision_late_buckets / count);
+}
+
+// New memory is mapped in by pieces of this many bytes.
+constexpr std::size_t subdivision_map_piece = std::size_t(2) << 20;
+
 // One quad of the next level: corners and edges (see the header for the layout).
 struct subdivision_quad {
     std::array<int, 4> vertex_indices;
     std::array<int, 4> edge_indices;
 };
 
-// Calls sink(f, s, n, i, quad) for each quad of the next level in order: face f of
-// `from` with corners s .. s + n - 1 gives quad s + i at its corner i.
+// Calls sink(f, s, n, i, quad) for each quad of faces [f_begin, f_end) of `from` in
+// order: face f with corners s .. s + n - 1 gives quad s + i at its corner i.
 template <class Level, class Sink>
-[[gnu::always_inline]] inline void for_each_subdivision_quad(const Level& from, Sink&& sink)
+[[gnu::always_inline]] inline void for_each_subdivision_quad(const Level& from, int f_begin, int f_end, Sink&& sink)
 {
     const int nv = from.vertex_count();
     const int ne = from.edge_count();
-    const int nf = from.face_count();
     const int* corner_vertex = from.corner_vertex.data();
     const int* corner_edge = from.corner_edge.data();
     const auto* ends = from.ends.data();
-    for (int f = 0; f < nf; ++f) {
+    for (int f = f_begin; f < f_end; ++f) {
         const int s = from.corner_start[f];
         const int n = from.corner_start[f + 1] - s;
         const int face_point = nv + ne + f;
@@ -46,16 +69,18 @@ template <class Level, class Sink>
     }
 }
 
-// Calls sink(j, a, b) for each edge j of the next level in order, a and b its ends.
+// Calls sink(j, a, b) for the edges of the next level that the edges [e_begin, e_end)
+// and the faces [f_begin, f_end) of `from` make, a and b their ends: both halves of a
+// split edge, and the spokes from a face's edge points to its face point.
 template <class Level, class Sink>
-[[gnu::always_inline]] inline void for_each_subdivision_edge(const Level& from, Sink&& sink)
+[[gnu::always_inline]] inline void for_each_subdivision_edge(const Level& from, int e_begin, int e_end, int f_begin,
+                                                            int f_end, Sink&& sink)
 {
     const int nv = from.vertex_count();
     const int ne = from.edge_count();
-    for (int e = 0; e < ne; ++e) sink(e, from.ends[e][0], nv + e);
-    for (int e = 0; e < ne; ++e) sink(ne + e, from.ends[e][1], nv + e);
-    const int nf = from.face_count();
-    for (int f = 0; f < nf; ++f) {
+    for (int e = e_begin; e < e_end; ++e) sink(e, from.ends[e][0], nv + e);
+    for (int e = e_begin; e < e_end; ++e) sink(ne + e, from.ends[e][1], nv + e);
+    for (int f = f_begin; f < f_end; ++f) {
         for (int c = from.corner_start[f]; c < from.corner_start[f + 1]; ++c) {
             sink(2 * ne + c, nv + from.corner_edge[c], nv + ne + f);
         }
@@ -96,7 +121,112 @@ template <class Level>
     out[3] = uv_point(subdivision_mean(corner[prev].uv, corner[i].uv));
 }
 
+vector subdivision_smoothed_position(const vector& p, int edge_count, const vector& edge_midpoints, int corner_count,
+                                     const vector& face_points, int border_edge_count, const vector& border_midpoints)
+{
+    // A vertex no face uses stays; so does one whose edges were lost (no valid edit
+    // leaves a face corner without edges, but a division by zero must not spread).
+    if (corner_count == 0 || edge_count == 0) return p;
+    const vector r = edge_midpoints / static_cast<float>(edge_count);
+    if (corner_count == 1) return (p + r) / 2.0f;
+    if (corner_count == 2 && border_edge_count > 0) {
+        return (p + border_midpoints / static_cast<float>(border_edge_count)) / 2.0f;
+    }
+    const vector f = face_points / static_cast<float>(corner_count);
+    return (p + r + f) / 3.0f;
+}
+
+// Part `part` of `parts` of `count` items, as ints.
+struct subdivision_range {
+    int begin;
+    int end;
+};
+subdivision_range subdivision_part(int count, int parts, int part)
+{
+    const auto n = static_cast<std::size_t>(count);
+    return {static_cast<int>(parallel_part_begin(n, parts, part)), static_cast<int>(parallel_part_begin(n, parts, part + 1))};
+}
+
+// Bytes of new memory to map in before the arrays are sized.
+struct subdivision_new_memory {
+    char* begin;
+    char* end;
+};
+
+// Reserves room for `count` elements; a new block's unwritten part is noted, to be
+// mapped in on all threads before the array is sized.
+template <class T>
+void subdivision_reserve(std::vector<T>& array, std::size_t count, std::vector<subdivision_new_memory>& fresh)
+{
+    if (count <= array.capacity()) return;
+    array.reserve(count);
+    char* const begin = reinterpret_cast<char*>(array.data() + array.size());
+    char* const end = reinterpret_cast<char*>(array.data() + array.capacity());
+    for (char* p = begin; p < end; p += subdivision_map_piece) {
+        fresh.push_back({p, std::min(end, p + subdivision_map_piece)});
+    }
+}
+
+// Maps in the whole pages of a piece of new memory, as writing it would, but without
+// a page fault per page. Where the system cannot, the first write does it.
+void subdivision_map_in(const subdivision_new_memory& piece)
+{
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto begin = (reinterpret_cast<std::uintptr_t>(piece.begin) + page - 1) / page * page;
+    const auto end = reinterpret_cast<std::uintptr_t>(piece.end) / page * page;
+    if (begin < end) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+    (void)piece;
+#endif
+}
+
 } // namespace
+
+void mesh_subdivision::first_chunks::reset_size(std::size_t count)
+{
+    // Atomics need no clearing here: every run clears the slots it uses first.
+    if (count > size_) {
+        slots_.reset(new std::atomic<int>[count]);
+        size_ = count;
+    }
+}
+
+void mesh_subdivision::first_chunks::clear(std::size_t begin, std::size_t end, int none)
+{
+    for (std::size_t i = begin; i < end; ++i) slots_[i].store(none, std::memory_order_relaxed);
+}
+
+std::atomic<int> mesh_subdivision::thread_limit_{0};
+
+void mesh_subdivision::set_thread_limit(int threads) { thread_limit_.store(std::max(0, threads)); }
+
+void mesh_subdivision::keep_for_reuse(std::vector<vertex>& vertices, std::vector<edge>& edges,
+                                      std::vector<face>& faces)
+{
+    vertices.swap(kept_vertices_);
+    edges.swap(kept_edges_);
+    faces.swap(kept_faces_);
+}
+
+void mesh_subdivision::release_kept()
+{
+    std::vector<vertex>().swap(kept_vertices_);
+    std::vector<edge>().swap(kept_edges_);
+    std::vector<face>().swap(kept_faces_);
+}
+
+void mesh_subdivision::join_record_sizers()
+{
+    for (std::thread& t : record_sizers_) t.join();
+    record_sizers_.clear();
+}
+
+void mesh_subdivision::set_parallelism(int threads, std::size_t quads_per_chunk)
+{
+    threads_ = std::max(0, threads);
+    quads_per_chunk_ = std::max<std::size_t>(1, quads_per_chunk);
+}
 
 void mesh_subdivision::subdivide(std::vector<vertex>& vertices, std::vector<edge>& edges, std::vector<face>& faces,
                                  int passes)
@@ -114,6 +244,13 @@ void mesh_subdivision::subdivide_with_normals(std::vector<vertex>& vertices, std
     run(vertices, edges, faces, passes, &crease_angle_degrees);
 }
 
+int mesh_subdivision::chunks_for(std::size_t quads) const
+{
+    // On one thread, one chunk a level: no element is reached late then.
+    if (run_threads_ == 1) return 1;
+    return static_cast<int>(std::max<std::size_t>(1, quads / quads_per_chunk_));
+}
+
 void mesh_subdivision::run(std::vector<vertex>& vertices, std::vector<edge>& edges, std::vector<face>& faces,
                            int passes, const float* crease_angle_degrees)
 {
@@ -123,15 +260,46 @@ void mesh_subdivision::run(std::vector<vertex>& vertices, std::vector<edge>& edg
     }
     levels_.resize(passes + 1);
     if (!read_level(vertices, edges, faces)) structured_levels_ = 0;
-    for (int l = 0; l < passes; ++l) {
-        refine_points(levels_[l], levels_[l + 1]);
-        if (l + 1 == passes) break;
-        if (l + 1 > structured_levels_) refine_structure(levels_[l], levels_[l + 1]);
-        refine_attributes(levels_[l], levels_[l + 1]);
+    // The input moves aside, and the records kept from the last run take its place:
+    // every record is written whole below, old ones copied from the input first.
+    vertices.swap(kept_vertices_);
+    edges.swap(kept_edges_);
+    faces.swap(kept_faces_);
+
+    std::vector<level_counts>& counts = counts_;
+    counts.resize(passes + 1);
+    const level& first = levels_[0];
+    counts[0] = {first.vertex_count(), first.edge_count(), first.face_count(), first.corner_count()};
+    for (int l = 1; l <= passes; ++l) {
+        const level_counts& c = counts[l - 1];
+        counts[l] = {c.vertices + c.edges + c.faces, 2 * c.edges + c.corners, c.corners, 4 * c.corners};
+    }
+
+    const std::size_t last_quads = static_cast<std::size_t>(counts[passes].faces);
+    int threads = threads_ > 0 ? threads_ : parallel_part_count(last_quads, subdivision_quads_per_thread);
+    const int limit = thread_limit_.load(std::memory_order_relaxed);
+    if (limit > 0) threads = std::min(threads, limit);
+    run_threads_ = threads;
+
+    const bool with_normals = crease_angle_degrees != nullptr;
+    std::vector<phase> phases;
+    size_arrays(vertices, edges, faces, counts, with_normals, phases);
+    for (int l = 0; l < passes; ++l) add_level_phases(l, l + 1 == passes, phases);
+    if (with_normals) add_normal_phases(passes, *crease_angle_degrees, phases);
+    phases.push_back({1, [this](int) { join_record_sizers(); }});
+    add_write_phase(vertices, edges, faces, passes, with_normals, phases);
+
+    std::vector<std::size_t> chunk_counts;
+    chunk_counts.reserve(phases.size());
+    for (const phase& p : phases) chunk_counts.push_back(p.chunks);
+    try {
+        run_phases_in_chunks(threads, chunk_counts,
+                             [&phases](std::size_t p, std::size_t chunk) { phases[p].work(static_cast<int>(chunk)); });
+    } catch (...) {
+        join_record_sizers();
+        throw;
     }
     structured_levels_ = std::max(structured_levels_, passes - 1);
-    if (crease_angle_degrees) derive_normals(levels_[passes - 1], levels_[passes], *crease_angle_degrees);
-    write_records(vertices, edges, faces, passes, crease_angle_degrees != nullptr);
 }
 
 bool mesh_subdivision::read_level(const std::vector<vertex>& vertices, const std::vector<edge>& edges,
@@ -179,116 +347,302 @@ bool mesh_subdivision::read_level(const std::vector<vertex>& vertices, const std
     return same;
 }
 
-namespace {
-
-vector subdivision_smoothed_position(const vector& p, int edge_count, const vector& edge_midpoints, int corner_count,
-                                     const vector& face_points, int border_edge_count, const vector& border_midpoints)
+void mesh_subdivision::size_arrays(std::vector<vertex>& vertices, std::vector<edge>& edges, std::vector<face>& faces,
+                                   const std::vector<level_counts>& counts, bool with_normals,
+                                   std::vector<phase>& phases)
 {
-    // A vertex no face uses stays; so does one whose edges were lost (no valid edit
-    // leaves a face corner without edges, but a division by zero must not spread).
-    if (corner_count == 0 || edge_count == 0) return p;
-    const vector r = edge_midpoints / static_cast<float>(edge_count);
-    if (corner_count == 1) return (p + r) / 2.0f;
-    if (corner_count == 2 && border_edge_count > 0) {
-        return (p + border_midpoints / static_cast<float>(border_edge_count)) / 2.0f;
+    const int passes = static_cast<int>(counts.size()) - 1;
+    const level_counts& last = counts[passes];
+    int most_vertices = 0;
+    int most_edges = 0;
+    int most_chunks = 1;
+    for (int l = 0; l < passes; ++l) {
+        most_vertices = std::max(most_vertices, counts[l].vertices);
+        most_edges = std::max(most_edges, counts[l].edges);
+        most_chunks = std::max(most_chunks, chunks_for(static_cast<std::size_t>(counts[l].corners)));
     }
-    const vector f = face_points / static_cast<float>(corner_count);
-    return (p + r + f) / 3.0f;
+
+    // Reserving allocates without writing; the first phase maps the new pieces in.
+    std::vector<subdivision_new_memory> fresh;
+    for (int l = 1; l <= passes; ++l) {
+        level& to = levels_[l];
+        const level_counts& c = counts[l];
+        subdivision_reserve(to.positions, c.vertices, fresh);
+        subdivision_reserve(to.hidden, c.vertices, fresh);
+        if (l == passes) continue;
+        subdivision_reserve(to.ends, c.edges, fresh);
+        subdivision_reserve(to.corner_start, c.faces + std::size_t(1), fresh);
+        subdivision_reserve(to.corner_vertex, c.corners, fresh);
+        subdivision_reserve(to.corner_edge, c.corners, fresh);
+        subdivision_reserve(to.corner_uv, c.corners, fresh);
+        subdivision_reserve(to.face_material, c.faces, fresh);
+    }
+    subdivision_reserve(vertex_sums_, most_vertices, fresh);
+    subdivision_reserve(edge_sums_, most_edges, fresh);
+    if (with_normals) {
+        subdivision_reserve(face_normals_, last.faces, fresh);
+        subdivision_reserve(vertex_normals_, last.vertices, fresh);
+        subdivision_reserve(edge_normals_, last.edges, fresh);
+        subdivision_reserve(edge_faces_seen_, last.edges, fresh);
+        subdivision_reserve(edge_crease_, last.edges, fresh);
+        subdivision_reserve(vertex_on_crease_, last.vertices, fresh);
+    }
+    subdivision_reserve(vertices, last.vertices, fresh);
+    subdivision_reserve(edges, last.edges, fresh);
+    subdivision_reserve(faces, last.faces, fresh);
+    vertex_first_.reset_size(most_vertices);
+    edge_first_.reset_size(most_edges);
+    vertex_first_by_edges_.reset_size(most_vertices);
+    const std::size_t lists = static_cast<std::size_t>(most_chunks) * subdivision_late_buckets;
+    for (auto* late : {&late_face_vertex_, &late_face_edge_, &late_edge_vertex_, &late_normal_vertex_}) {
+        if (late->size() < lists) late->resize(lists);
+    }
+    if (late_normal_edge_.size() < lists) late_normal_edge_.resize(lists);
+    // More lists for the creases that the late sums find, one per bucket.
+    const std::size_t crease_lists = static_cast<std::size_t>(most_chunks) + subdivision_late_buckets;
+    if (crease_ends_.size() < crease_lists) crease_ends_.resize(crease_lists);
+
+    // Even on one thread: mapping a block in at once is cheaper than a fault per page.
+    if (!fresh.empty()) {
+        phases.push_back({fresh.size(), [fresh](int chunk) { subdivision_map_in(fresh[chunk]); }});
+    }
+    // Sizing a std::vector writes every new element. The working arrays are sized one
+    // per chunk; the records, which only the last phase writes, on threads of their own
+    // while the levels are worked out (most of a new display mesh's memory is records).
+    std::vector<std::function<void()>> sizings;
+    const auto size_to = [&sizings](auto& array, std::size_t count) {
+        if (array.size() != count) sizings.push_back([&array, count] { array.resize(count); });
+    };
+    for (int l = 1; l <= passes; ++l) {
+        level& to = levels_[l];
+        const level_counts& c = counts[l];
+        size_to(to.positions, c.vertices);
+        size_to(to.hidden, c.vertices);
+        if (l == passes) continue;
+        size_to(to.ends, c.edges);
+        size_to(to.corner_start, c.faces + std::size_t(1));
+        size_to(to.corner_vertex, c.corners);
+        size_to(to.corner_edge, c.corners);
+        size_to(to.corner_uv, c.corners);
+        size_to(to.face_material, c.faces);
+    }
+    size_to(vertex_sums_, most_vertices);
+    size_to(edge_sums_, most_edges);
+    if (with_normals) {
+        size_to(face_normals_, last.faces);
+        size_to(vertex_normals_, last.vertices);
+        size_to(edge_normals_, last.edges);
+        size_to(edge_faces_seen_, last.edges);
+        size_to(edge_crease_, last.edges);
+        size_to(vertex_on_crease_, last.vertices);
+    }
+    const std::size_t working = sizings.size();
+    // Every record is written whole later. On one thread, records that are not there yet
+    // are appended in order instead, which writes each once.
+    if (run_threads_ > 1) {
+        size_to(vertices, last.vertices);
+        size_to(edges, last.edges);
+        size_to(faces, last.faces);
+    }
+    if (sizings.empty()) return;
+    phases.push_back({working + 1, [this, sizings, working](int c) {
+                          if (static_cast<std::size_t>(c) < working) {
+                              sizings[c]();
+                              return;
+                          }
+                          for (std::size_t k = working; k < sizings.size(); ++k) record_sizers_.emplace_back(sizings[k]);
+                      }});
 }
 
-} // namespace
-
-void mesh_subdivision::refine_points(const level& from, level& to)
+void mesh_subdivision::add_level_phases(int l, bool last, std::vector<phase>& phases)
 {
-    const int nv = from.vertex_count();
-    const int ne = from.edge_count();
-    const int nf = from.face_count();
-    to.positions.resize(nv + ne + nf);
-    to.hidden.resize(nv + ne + nf);
-    vertex_sums_.assign(nv, vertex_sums{});
-    edge_sums_.assign(ne, edge_sums{});
-    const vector* points = from.positions.data();
-    const std::uint8_t* hidden = from.hidden.data();
-    vector* new_points = to.positions.data();
-    std::uint8_t* new_hidden = to.hidden.data();
+    // The arrays of the levels are sized by the run's first phases: take their counts.
+    const level& from = levels_[l];
+    level& to = levels_[l + 1];
+    const int nv = counts_[l].vertices;
+    const int ne = counts_[l].edges;
+    const int nf = counts_[l].faces;
+    const int parts = chunks_for(static_cast<std::size_t>(counts_[l].corners));
+    const bool structure = !last && l + 1 > structured_levels_;
 
-    // Face points, and their sums at edges and vertices in face order. Hidden corners
-    // hide what they touch.
-    for (int f = 0; f < nf; ++f) {
-        const int s = from.corner_start[f];
-        const int n = from.corner_start[f + 1] - s;
-        const int* corners = from.corner_vertex.data() + s;
-        const int* corner_edges = from.corner_edge.data() + s;
-        vector centre;
-        bool face_hidden = false;
-        for (int k = 0; k < n; ++k) {
-            centre += points[corners[k]];
-            face_hidden = face_hidden || hidden[corners[k]];
-        }
-        centre = centre / static_cast<float>(n);
-        new_points[nv + ne + f] = centre;
-        new_hidden[nv + ne + f] = face_hidden;
-        for (int k = 0; k < n; ++k) {
-            edge_sums& es = edge_sums_[corner_edges[k]];
-            ++es.face_count;
-            es.face_points += centre;
-            vertex_sums& vs = vertex_sums_[corners[k]];
-            ++vs.corner_count;
-            vs.face_points += centre;
-        }
-    }
+    // Clear the sums and the first chunks.
+    phases.push_back({static_cast<std::size_t>(parts), [this, nv, ne, parts](int c) {
+                          const subdivision_range vr = subdivision_part(nv, parts, c);
+                          const subdivision_range er = subdivision_part(ne, parts, c);
+                          std::fill(vertex_sums_.begin() + vr.begin, vertex_sums_.begin() + vr.end, vertex_sums{});
+                          std::fill(edge_sums_.begin() + er.begin, edge_sums_.begin() + er.end, edge_sums{});
+                          if (parts > 1) {
+                              vertex_first_.clear(vr.begin, vr.end, parts);
+                              vertex_first_by_edges_.clear(vr.begin, vr.end, parts);
+                              edge_first_.clear(er.begin, er.end, parts);
+                          }
+                          for (int b = 0; b < subdivision_late_buckets; ++b) {
+                              late_face_vertex_[c * subdivision_late_buckets + b].clear();
+                              late_face_edge_[c * subdivision_late_buckets + b].clear();
+                              late_edge_vertex_[c * subdivision_late_buckets + b].clear();
+                          }
+                      }});
+
+    // Face points (hidden corners hide what they touch); which chunk reaches each
+    // vertex and edge first, by faces and by edges; the structure and attributes of
+    // the next level, which do not depend on the points.
+    phases.push_back({static_cast<std::size_t>(parts), [this, &from, &to, nv, ne, nf, parts, last, structure](int c) {
+                          const subdivision_range fr = subdivision_part(nf, parts, c);
+                          const subdivision_range er = subdivision_part(ne, parts, c);
+                          const vector* points = from.positions.data();
+                          const std::uint8_t* hidden = from.hidden.data();
+                          for (int f = fr.begin; f < fr.end; ++f) {
+                              const int s = from.corner_start[f];
+                              const int n = from.corner_start[f + 1] - s;
+                              const int* corners = from.corner_vertex.data() + s;
+                              const int* corner_edges = from.corner_edge.data() + s;
+                              vector centre;
+                              bool face_hidden = false;
+                              for (int k = 0; k < n; ++k) {
+                                  centre += points[corners[k]];
+                                  face_hidden = face_hidden || hidden[corners[k]];
+                                  if (parts > 1) {
+                                      vertex_first_.claim(corners[k], c);
+                                      edge_first_.claim(corner_edges[k], c);
+                                  }
+                              }
+                              to.positions[nv + ne + f] = centre / static_cast<float>(n);
+                              to.hidden[nv + ne + f] = face_hidden;
+                          }
+                          for (int e = er.begin; parts > 1 && e < er.end; ++e) {
+                              vertex_first_by_edges_.claim(from.ends[e][0], c);
+                              vertex_first_by_edges_.claim(from.ends[e][1], c);
+                          }
+                          if (structure) refine_structure(from, to, fr.begin, fr.end, er.begin, er.end);
+                          if (!last) refine_attributes(from, to, fr.begin, fr.end);
+                      }});
+
+    // The face points' sums at vertices and edges, in face order within the chunk.
+    phases.push_back({static_cast<std::size_t>(parts), [this, &from, &to, nv, ne, nf, parts](int c) {
+                          const subdivision_range fr = subdivision_part(nf, parts, c);
+                          auto* late_vertex = late_face_vertex_.data() + c * subdivision_late_buckets;
+                          auto* late_edge = late_face_edge_.data() + c * subdivision_late_buckets;
+                          for (int f = fr.begin; f < fr.end; ++f) {
+                              const vector& centre = to.positions[nv + ne + f];
+                              for (int k = from.corner_start[f]; k < from.corner_start[f + 1]; ++k) {
+                                  const int j = from.corner_edge[k];
+                                  if (parts == 1 || edge_first_.owner(j) == c) {
+                                      edge_sums& es = edge_sums_[j];
+                                      ++es.face_count;
+                                      es.face_points += centre;
+                                  } else {
+                                      late_edge[subdivision_bucket(j, ne)].push_back({j, f});
+                                  }
+                                  const int v = from.corner_vertex[k];
+                                  if (parts == 1 || vertex_first_.owner(v) == c) {
+                                      vertex_sums& vs = vertex_sums_[v];
+                                      ++vs.corner_count;
+                                      vs.face_points += centre;
+                                  } else {
+                                      late_vertex[subdivision_bucket(v, nv)].push_back({v, f});
+                                  }
+                              }
+                          }
+                      }});
+
+    // The later chunks' face sums, a bucket of vertices or of edges per chunk.
+    phases.push_back({2 * subdivision_late_buckets, [this, &to, nv, ne, parts](int c) {
+                          if (c < subdivision_late_buckets) {
+                              for (int p = 0; p < parts; ++p) {
+                                  for (const late_sum& s : late_face_vertex_[p * subdivision_late_buckets + c]) {
+                                      vertex_sums& vs = vertex_sums_[s.element];
+                                      ++vs.corner_count;
+                                      vs.face_points += to.positions[nv + ne + s.source];
+                                  }
+                              }
+                          } else {
+                              for (int p = 0; p < parts; ++p) {
+                                  for (const late_sum& s :
+                                       late_face_edge_[p * subdivision_late_buckets + c - subdivision_late_buckets]) {
+                                      edge_sums& es = edge_sums_[s.element];
+                                      ++es.face_count;
+                                      es.face_points += to.positions[nv + ne + s.source];
+                                  }
+                              }
+                          }
+                      }});
 
     // Edge points, and the edges' sums at vertices in edge order.
-    for (int e = 0; e < ne; ++e) {
-        const auto& ends = from.ends[e];
-        const vector midpoint = (points[ends[0]] + points[ends[1]]) / 2.0f;
-        const edge_sums& es = edge_sums_[e];
-        const bool border = es.face_count <= subdivision_border_face_limit;
-        new_points[nv + e] = border ? midpoint
-                                    : (es.face_points + 2.0f * midpoint) / static_cast<float>(es.face_count + 2);
-        new_hidden[nv + e] = hidden[ends[0]] || hidden[ends[1]];
-        for (int v : ends) {
-            vertex_sums& vs = vertex_sums_[v];
-            ++vs.edge_count;
-            vs.edge_midpoints += midpoint;
-            if (border) {
-                ++vs.border_edge_count;
-                vs.border_midpoints += midpoint;
-            }
+    const auto add_edge_at_vertex = [](vertex_sums& vs, const vector& midpoint, bool border) {
+        ++vs.edge_count;
+        vs.edge_midpoints += midpoint;
+        if (border) {
+            ++vs.border_edge_count;
+            vs.border_midpoints += midpoint;
         }
-    }
+    };
+    phases.push_back({static_cast<std::size_t>(parts), [this, &from, &to, nv, ne, parts, add_edge_at_vertex](int c) {
+                          const subdivision_range er = subdivision_part(ne, parts, c);
+                          const vector* points = from.positions.data();
+                          auto* late = late_edge_vertex_.data() + c * subdivision_late_buckets;
+                          for (int e = er.begin; e < er.end; ++e) {
+                              const auto& ends = from.ends[e];
+                              const vector midpoint = (points[ends[0]] + points[ends[1]]) / 2.0f;
+                              const edge_sums& es = edge_sums_[e];
+                              const bool border = es.face_count <= subdivision_border_face_limit;
+                              to.positions[nv + e] =
+                                  border ? midpoint
+                                         : (es.face_points + 2.0f * midpoint) / static_cast<float>(es.face_count + 2);
+                              to.hidden[nv + e] = from.hidden[ends[0]] || from.hidden[ends[1]];
+                              for (int v : ends) {
+                                  if (parts == 1 || vertex_first_by_edges_.owner(v) == c)
+                                      add_edge_at_vertex(vertex_sums_[v], midpoint, border);
+                                  else
+                                      late[subdivision_bucket(v, nv)].push_back({v, e});
+                              }
+                          }
+                      }});
+    phases.push_back({subdivision_late_buckets, [this, &from, parts, add_edge_at_vertex](int c) {
+                          const vector* points = from.positions.data();
+                          for (int p = 0; p < parts; ++p) {
+                              for (const late_sum& s : late_edge_vertex_[p * subdivision_late_buckets + c]) {
+                                  const auto& ends = from.ends[s.source];
+                                  const vector midpoint = (points[ends[0]] + points[ends[1]]) / 2.0f;
+                                  const bool border = edge_sums_[s.source].face_count <= subdivision_border_face_limit;
+                                  add_edge_at_vertex(vertex_sums_[s.element], midpoint, border);
+                              }
+                          }
+                      }});
 
-    for (int i = 0; i < nv; ++i) {
-        const vertex_sums& s = vertex_sums_[i];
-        new_points[i] = subdivision_smoothed_position(points[i], s.edge_count, s.edge_midpoints, s.corner_count,
-                                                      s.face_points, s.border_edge_count, s.border_midpoints);
-        new_hidden[i] = hidden[i];
-    }
+    // The old vertices move.
+    phases.push_back({static_cast<std::size_t>(parts), [this, &from, &to, nv, parts](int c) {
+                          const subdivision_range vr = subdivision_part(nv, parts, c);
+                          for (int i = vr.begin; i < vr.end; ++i) {
+                              const vertex_sums& s = vertex_sums_[i];
+                              to.positions[i] = subdivision_smoothed_position(
+                                  from.positions[i], s.edge_count, s.edge_midpoints, s.corner_count, s.face_points,
+                                  s.border_edge_count, s.border_midpoints);
+                              to.hidden[i] = from.hidden[i];
+                          }
+                      }});
 }
 
-void mesh_subdivision::refine_structure(const level& from, level& to)
+void mesh_subdivision::refine_structure(const level& from, level& to, int f_begin, int f_end, int e_begin, int e_end)
 {
-    const int ne = from.edge_count();
+    for_each_subdivision_edge(from, e_begin, e_end, f_begin, f_end,
+                              [&to](int j, int a, int b) { to.ends[j] = {{a, b}}; });
     const int quads = from.corner_count();
-    to.ends.resize(2 * ne + quads);
-    for_each_subdivision_edge(from, [&to](int j, int a, int b) { to.ends[j] = {{a, b}}; });
-    to.corner_start.resize(quads + 1);
-    for (int q = 0; q <= quads; ++q) to.corner_start[q] = 4 * q;
-    to.corner_vertex.resize(4 * quads);
-    to.corner_edge.resize(4 * quads);
-    for_each_subdivision_quad(from, [&](int, int s, int, int i, const subdivision_quad& quad) {
+    const int q_begin = from.corner_start[f_begin];
+    const int q_end = from.corner_start[f_end];
+    for (int q = q_begin; q < q_end; ++q) to.corner_start[q] = 4 * q;
+    // The end of the list, by the one chunk that holds the last faces (chunks past them
+    // hold none).
+    if (f_end == from.face_count() && (f_begin < f_end || f_end == 0)) to.corner_start[quads] = 4 * quads;
+    for_each_subdivision_quad(from, f_begin, f_end, [&](int, int s, int, int i, const subdivision_quad& quad) {
         const int q = s + i;
         std::copy(quad.vertex_indices.begin(), quad.vertex_indices.end(), to.corner_vertex.begin() + 4 * q);
         std::copy(quad.edge_indices.begin(), quad.edge_indices.end(), to.corner_edge.begin() + 4 * q);
     });
 }
 
-void mesh_subdivision::refine_attributes(const level& from, level& to)
+void mesh_subdivision::refine_attributes(const level& from, level& to, int f_begin, int f_end)
 {
-    const int quads = from.corner_count();
-    to.corner_uv.resize(4 * quads);
-    to.face_material.resize(quads);
-    for (int f = 0; f < from.face_count(); ++f) {
+    for (int f = f_begin; f < f_end; ++f) {
         const int s = from.corner_start[f];
         const int n = from.corner_start[f + 1] - s;
         const uv centre = subdivision_centre_uv(from, s, n);
@@ -299,126 +653,252 @@ void mesh_subdivision::refine_attributes(const level& from, level& to)
     }
 }
 
-void mesh_subdivision::derive_normals(const level& parent, const level& last, float crease_angle_degrees)
-{
-    namespace steps = mesh_normal_steps;
-    const int nv = parent.vertex_count();
-    const int ne = parent.edge_count();
-    const int quads = parent.corner_count();
-    const int new_vertices = last.vertex_count();
-    const int new_edges = 2 * ne + quads;
-    face_normals_.resize(quads);
-    vertex_normals_.assign(new_vertices, vector());
-    edge_normals_.assign(new_edges, vector());
-    edge_faces_seen_.assign(new_edges, 0);
-    edge_crease_.assign(new_edges, 0);
-    vertex_on_crease_.assign(new_vertices, 0);
-    const float crease_cos = steps::crease_cosine(crease_angle_degrees);
-    const vector* points = last.positions.data();
-
-    // The face normals first, made unit length four at a time; then their sums.
-    for_each_subdivision_quad(parent, [&](int, int s, int, int i, const subdivision_quad& quad) {
-        const auto& c = quad.vertex_indices;
-        face_normals_[s + i] = steps::face_cross_sum(points[c[0]], points[c[1]], points[c[2]], &points[c[3]]);
-    });
-    steps::normalize_all(face_normals_.data(), face_normals_.size(), steps::normalizing::unit);
-    for_each_subdivision_quad(parent, [&](int f, int s, int, int i, const subdivision_quad& quad) {
-        const vector& n = face_normals_[s + i];
-        // Corner k's edge runs to corner k + 1. `spoke_end` is the edge point at the
-        // end of a spoke to the face point, or -1 for a half of an old edge. Called
-        // with constant arguments, so that the quad stays in registers.
-        const auto add = [&](int vertex_index, int j, int spoke_end) __attribute__((always_inline)) {
-            vertex_normals_[vertex_index] += n;
-            // Only the second face at an edge decides its crease.
-            if (edge_faces_seen_[j] == 1 && dot_product(n, edge_normals_[j]) < crease_cos) {
-                edge_crease_[j] = 1;
-                const std::array<int, 2> ends = spoke_end >= 0 ? std::array<int, 2>{{spoke_end, nv + ne + f}}
-                                                               : subdivision_half_ends(parent, j);
-                vertex_on_crease_[ends[0]] = 1;
-                vertex_on_crease_[ends[1]] = 1;
-            }
-            edge_normals_[j] += n;
-            if (edge_faces_seen_[j] < 2) ++edge_faces_seen_[j];
-        };
-        const auto& c = quad.vertex_indices;
-        const auto& e = quad.edge_indices;
-        add(c[0], e[0], -1);
-        add(c[1], e[1], c[1]);
-        add(c[2], e[2], c[3]);
-        add(c[3], e[3], -1);
-    });
-    steps::normalize_all(edge_normals_.data(), edge_normals_.size(), steps::normalizing::edge_sum);
-    steps::normalize_all(vertex_normals_.data(), vertex_normals_.size(), steps::normalizing::vertex_sum);
-}
-
-void mesh_subdivision::write_records(std::vector<vertex>& vertices, std::vector<edge>& edges,
-                                     std::vector<face>& faces, int passes, bool with_normals) const
+void mesh_subdivision::add_normal_phases(int passes, float crease_angle_degrees, std::vector<phase>& phases)
 {
     namespace steps = mesh_normal_steps;
     const level& parent = levels_[passes - 1];
     const level& last = levels_[passes];
-    const int old_vertices = levels_[0].vertex_count();
-    const int old_edges = levels_[0].edge_count();
+    const int nv = counts_[passes - 1].vertices;
+    const int ne = counts_[passes - 1].edges;
+    const int nf = counts_[passes - 1].faces;
+    const int new_vertices = counts_[passes].vertices;
+    const int new_edges = counts_[passes].edges;
+    const int parts = chunks_for(static_cast<std::size_t>(counts_[passes - 1].corners));
+    const float crease_cos = steps::crease_cosine(crease_angle_degrees);
 
-    // Old vertices move; each newer one starts where the level that made it put it.
-    // Records are made in place and then filled: a record put together elsewhere and
-    // copied in would be read back in wider pieces than it was written, which stalls.
-    vertices.reserve(last.vertex_count());
-    for (int i = 0; i < old_vertices; ++i) {
-        vertices[i].pos = last.positions[i];
-        if (with_normals) vertices[i].normal = vertex_normals_[i];
-    }
-    for (int l = 1; l <= passes; ++l) {
-        const level& made = levels_[l];
-        for (int i = levels_[l - 1].vertex_count(); i < made.vertex_count(); ++i) {
-            vertex& v = vertices.emplace_back(made.positions[i]);
+    phases.push_back({static_cast<std::size_t>(parts), [this, new_vertices, new_edges, parts](int c) {
+                          const subdivision_range vr = subdivision_part(new_vertices, parts, c);
+                          const subdivision_range er = subdivision_part(new_edges, parts, c);
+                          std::fill(vertex_normals_.begin() + vr.begin, vertex_normals_.begin() + vr.end, vector());
+                          std::fill(vertex_on_crease_.begin() + vr.begin, vertex_on_crease_.begin() + vr.end, 0);
+                          std::fill(edge_normals_.begin() + er.begin, edge_normals_.begin() + er.end, vector());
+                          std::fill(edge_faces_seen_.begin() + er.begin, edge_faces_seen_.begin() + er.end, 0);
+                          std::fill(edge_crease_.begin() + er.begin, edge_crease_.begin() + er.end, 0);
+                          for (int b = 0; b < subdivision_late_buckets; ++b) {
+                              late_normal_vertex_[c * subdivision_late_buckets + b].clear();
+                              late_normal_edge_[c * subdivision_late_buckets + b].clear();
+                          }
+                          crease_ends_[c].clear();
+                          if (c == 0) {
+                              for (int b = 0; b < subdivision_late_buckets; ++b) crease_ends_[parts + b].clear();
+                          }
+                      }});
+
+    // The face normals, made unit length four at a time.
+    phases.push_back({static_cast<std::size_t>(parts), [this, &parent, &last, nf, parts](int c) {
+                          const subdivision_range fr = subdivision_part(nf, parts, c);
+                          const vector* points = last.positions.data();
+                          for_each_subdivision_quad(parent, fr.begin, fr.end,
+                                                    [&](int, int s, int, int i, const subdivision_quad& quad) {
+                                                        const auto& v = quad.vertex_indices;
+                                                        face_normals_[s + i] = steps::face_cross_sum(
+                                                            points[v[0]], points[v[1]], points[v[2]], &points[v[3]]);
+                                                    });
+                          const int q_begin = parent.corner_start[fr.begin];
+                          const int q_end = parent.corner_start[fr.end];
+                          steps::normalize_all(face_normals_.data() + q_begin, static_cast<std::size_t>(q_end - q_begin),
+                                               steps::normalizing::unit);
+                      }});
+
+    // The sums at vertices and edges. Only the second face at an edge decides its crease.
+    // The first chunk to reach an element follows from the last level's: its faces are
+    // cut into the same chunks here. A face point and the spokes to it belong to one
+    // face; an edge point and both halves of its edge are reached by the faces at the
+    // edge; an old vertex by the faces at it. (A half that a chunk's faces do not touch
+    // after all is only added late, still in chunk order.)
+    phases.push_back({static_cast<std::size_t>(parts), [this, &parent, nv, ne, nf, parts, new_vertices, new_edges,
+                                                        crease_cos](int c) {
+                          const subdivision_range fr = subdivision_part(nf, parts, c);
+                          auto* late_vertex = late_normal_vertex_.data() + c * subdivision_late_buckets;
+                          auto* late_edge = late_normal_edge_.data() + c * subdivision_late_buckets;
+                          const auto vertex_owner = [&](int x) {
+                              if (parts == 1) return c;
+                              if (x < nv) return vertex_first_.owner(x);
+                              return x < nv + ne ? edge_first_.owner(x - nv) : c;
+                          };
+                          const auto edge_owner = [&](int j) {
+                              if (parts == 1 || j >= 2 * ne) return c;
+                              return edge_first_.owner(j < ne ? j : j - ne);
+                          };
+                          auto& creases = crease_ends_[c];
+                          for_each_subdivision_quad(parent, fr.begin, fr.end, [&](int f, int s, int, int i,
+                                                                                  const subdivision_quad& quad) {
+                              const int q = s + i;
+                              const vector& n = face_normals_[q];
+                              // Corner k's edge runs to corner k + 1. `spoke_end` is the edge
+                              // point at the end of a spoke to the face point, or -1 for a half
+                              // of an old edge. Called with constant arguments, so that the quad
+                              // stays in registers.
+                              const auto add = [&](int vertex_index, int j, int spoke_end) __attribute__((always_inline)) {
+                                  if (vertex_owner(vertex_index) == c)
+                                      vertex_normals_[vertex_index] += n;
+                                  else
+                                      late_vertex[subdivision_bucket(vertex_index, new_vertices)].push_back(
+                                          {vertex_index, q});
+                                  const std::array<int, 2> ends = spoke_end >= 0
+                                                                      ? std::array<int, 2>{{spoke_end, nv + ne + f}}
+                                                                      : subdivision_half_ends(parent, j);
+                                  if (edge_owner(j) != c) {
+                                      late_edge[subdivision_bucket(j, new_edges)].push_back({j, q, ends});
+                                      return;
+                                  }
+                                  if (edge_faces_seen_[j] == 1 && dot_product(n, edge_normals_[j]) < crease_cos) {
+                                      edge_crease_[j] = 1;
+                                      creases.push_back(ends);
+                                  }
+                                  edge_normals_[j] += n;
+                                  if (edge_faces_seen_[j] < 2) ++edge_faces_seen_[j];
+                              };
+                              const auto& v = quad.vertex_indices;
+                              const auto& e = quad.edge_indices;
+                              add(v[0], e[0], -1);
+                              add(v[1], e[1], v[1]);
+                              add(v[2], e[2], v[3]);
+                              add(v[3], e[3], -1);
+                          });
+                      }});
+
+    // The later chunks' sums, a bucket of vertices or of edges per chunk.
+    phases.push_back({2 * subdivision_late_buckets, [this, parts, crease_cos](int c) {
+                          if (c < subdivision_late_buckets) {
+                              for (int p = 0; p < parts; ++p) {
+                                  for (const late_sum& s : late_normal_vertex_[p * subdivision_late_buckets + c])
+                                      vertex_normals_[s.element] += face_normals_[s.source];
+                              }
+                              return;
+                          }
+                          const int bucket = c - subdivision_late_buckets;
+                          auto& creases = crease_ends_[parts + bucket];
+                          for (int p = 0; p < parts; ++p) {
+                              for (const late_edge_normal& s : late_normal_edge_[p * subdivision_late_buckets + bucket]) {
+                                  const vector& n = face_normals_[s.quad];
+                                  const int j = s.edge;
+                                  if (edge_faces_seen_[j] == 1 && dot_product(n, edge_normals_[j]) < crease_cos) {
+                                      edge_crease_[j] = 1;
+                                      creases.push_back(s.ends);
+                                  }
+                                  edge_normals_[j] += n;
+                                  if (edge_faces_seen_[j] < 2) ++edge_faces_seen_[j];
+                              }
+                          }
+                      }});
+
+    // The sums made unit length; the creases' ends marked.
+    phases.push_back({static_cast<std::size_t>(parts), [this, new_vertices, new_edges, parts](int c) {
+                          const subdivision_range vr = subdivision_part(new_vertices, parts, c);
+                          const subdivision_range er = subdivision_part(new_edges, parts, c);
+                          steps::normalize_all(edge_normals_.data() + er.begin, static_cast<std::size_t>(er.end - er.begin),
+                                               steps::normalizing::edge_sum);
+                          steps::normalize_all(vertex_normals_.data() + vr.begin,
+                                               static_cast<std::size_t>(vr.end - vr.begin),
+                                               steps::normalizing::vertex_sum);
+                      }});
+    phases.push_back({1, [this, parts](int) {
+                          for (int p = 0; p < parts + subdivision_late_buckets; ++p) {
+                              for (const auto& ends : crease_ends_[p]) {
+                                  vertex_on_crease_[ends[0]] = 1;
+                                  vertex_on_crease_[ends[1]] = 1;
+                              }
+                          }
+                      }});
+}
+
+void mesh_subdivision::add_write_phase(std::vector<vertex>& vertices, std::vector<edge>& edges,
+                                       std::vector<face>& faces, int passes, bool with_normals,
+                                       std::vector<phase>& phases)
+{
+    namespace steps = mesh_normal_steps;
+    const level& parent = levels_[passes - 1];
+    const level& last = levels_[passes];
+    const int old_vertices = counts_[0].vertices;
+    const int old_edges = counts_[0].edges;
+    const int parts = chunks_for(static_cast<std::size_t>(counts_[passes - 1].corners));
+    const int ne = counts_[passes - 1].edges;
+    const int nf = counts_[passes - 1].faces;
+    const int new_vertices = counts_[passes].vertices;
+
+    // Old vertices and edges keep their records; every newer record is written whole.
+    // Records are filled field by field where they lie: a record put together elsewhere
+    // and copied in would be read back in wider pieces than it was written, which stalls.
+    // Appending visits the records in index order: one chunk covers them all then. An
+    // array that has its size already is written in place.
+    const bool one_thread = run_threads_ == 1;
+    const bool append_vertices = one_thread && vertices.size() != static_cast<std::size_t>(new_vertices);
+    const bool append_edges = one_thread && edges.size() != static_cast<std::size_t>(counts_[passes].edges);
+    const bool append_faces = one_thread && faces.size() != static_cast<std::size_t>(counts_[passes].faces);
+    phases.push_back({static_cast<std::size_t>(parts), [=, &vertices, &edges, &faces, &parent, &last](int c) {
+        if (append_vertices) vertices.clear();
+        if (append_edges) edges.clear();
+        if (append_faces) faces.clear();
+        const auto at = [](bool append, auto& records, int index) -> auto& {
+            return append ? records.emplace_back() : records[index];
+        };
+        const subdivision_range vr = subdivision_part(new_vertices, parts, c);
+        int made_level = 1;
+        for (int i = vr.begin; i < vr.end; ++i) {
+            vertex& v = at(append_vertices, vertices, i);
+            if (i < old_vertices) v = kept_vertices_[i];
             v.pos = last.positions[i];
-            v.visibility = last.hidden[i] ? visibility::hidden : visibility::shown;
             if (with_normals) v.normal = vertex_normals_[i];
+            if (i < old_vertices) continue;
+            // Each newer vertex starts where the level that made it put it.
+            while (i >= levels_[made_level].vertex_count()) ++made_level;
+            v.orgpos = levels_[made_level].positions[i];
+            if (!with_normals) v.normal = vector();
+            v.select = false;
+            v.fix = false;
+            v.visibility = last.hidden[i] ? visibility::hidden : visibility::shown;
         }
-    }
 
-    edges.reserve(2 * static_cast<std::size_t>(parent.edge_count()) + parent.corner_count());
-    for_each_subdivision_edge(parent, [&](int j, int a, int b) {
-        edge& e = j < old_edges ? edges[j] : edges.emplace_back();
-        e.vertex_indices = {{a, b}};
-        if (with_normals) {
-            e.normal = edge_normals_[j];
-            e.crease = edge_crease_[j] != 0;
-        }
-    });
+        const subdivision_range er = subdivision_part(ne, parts, c);
+        const subdivision_range fr = subdivision_part(nf, parts, c);
+        for_each_subdivision_edge(parent, er.begin, er.end, fr.begin, fr.end, [&](int j, int a, int b) {
+            edge& e = at(append_edges, edges, j);
+            if (j < old_edges) e = kept_edges_[j];
+            e.vertex_indices = {{a, b}};
+            if (j >= old_edges) {
+                e.select = false;
+                e.normal = vector();
+                e.crease = false;
+            }
+            if (with_normals) {
+                e.normal = edge_normals_[j];
+                e.crease = edge_crease_[j] != 0;
+            }
+        });
 
-    faces.clear();
-    faces.reserve(parent.corner_count());
-    face blank;
-    blank.angle_count = 4;
-    uv centre;
-    for_each_subdivision_quad(parent, [&](int f, int s, int n, int i, const subdivision_quad& quad) {
-        if (i == 0) centre = subdivision_centre_uv(parent, s, n);
-        // A copy of a blank quad: cheaper than clearing a new record field by field.
-        face& q = faces.emplace_back(blank);
-        q.vertex_indices = quad.vertex_indices;
-        q.edge_indices = quad.edge_indices;
-        put_subdivision_quad_uvs(parent, s, n, i, centre, q.uv_list.data());
-        q.material = parent.face_material[f];
-        if (with_normals) {
-            const vector& normal = face_normals_[s + i];
-            q.normal = normal;
-            // The normal of corner k, whose edges leave along edge k and arrive along
-            // edge k - 1.
-            const auto corner_normal = [&](int vertex_index, int leaving, int arriving) __attribute__((always_inline)) {
-                if (!vertex_on_crease_[vertex_index]) return vertex_normals_[vertex_index];
-                return steps::crease_corner_normal(edge_crease_[leaving] != 0, edge_normals_[leaving],
-                                                   edge_crease_[arriving] != 0, edge_normals_[arriving], normal);
-            };
-            const auto& c = quad.vertex_indices;
-            const auto& e = quad.edge_indices;
-            q.vertex_normals[0] = corner_normal(c[0], e[0], e[3]);
-            q.vertex_normals[1] = corner_normal(c[1], e[1], e[0]);
-            q.vertex_normals[2] = corner_normal(c[2], e[2], e[1]);
-            q.vertex_normals[3] = corner_normal(c[3], e[3], e[2]);
-        }
-    });
+        face blank;
+        blank.angle_count = 4;
+        uv centre;
+        for_each_subdivision_quad(parent, fr.begin, fr.end, [&](int f, int s, int n, int i, const subdivision_quad& quad) {
+            if (i == 0) centre = subdivision_centre_uv(parent, s, n);
+            // A copy of a blank quad: cheaper than clearing a record field by field.
+            face& q = at(append_faces, faces, s + i);
+            q = blank;
+            q.vertex_indices = quad.vertex_indices;
+            q.edge_indices = quad.edge_indices;
+            put_subdivision_quad_uvs(parent, s, n, i, centre, q.uv_list.data());
+            q.material = parent.face_material[f];
+            if (with_normals) {
+                const vector& normal = face_normals_[s + i];
+                q.normal = normal;
+                // The normal of corner k, whose edges leave along edge k and arrive along
+                // edge k - 1.
+                const auto corner_normal = [&](int vertex_index, int leaving, int arriving)
+                                               __attribute__((always_inline)) {
+                    if (!vertex_on_crease_[vertex_index]) return vertex_normals_[vertex_index];
+                    return steps::crease_corner_normal(edge_crease_[leaving] != 0, edge_normals_[leaving],
+                                                       edge_crease_[arriving] != 0, edge_normals_[arriving], normal);
+                };
+                const auto& v = quad.vertex_indices;
+                const auto& e = quad.edge_indices;
+                q.vertex_normals[0] = corner_normal(v[0], e[0], e[3]);
+                q.vertex_normals[1] = corner_normal(v[1], e[1], e[0]);
+                q.vertex_normals[2] = corner_normal(v[2], e[2], e[1]);
+                q.vertex_normals[3] = corner_normal(v[3], e[3], e[2]);
+            }
+        });
+    }});
 }
 
 } // namespace pelarn

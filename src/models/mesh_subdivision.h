@@ -23,9 +23,26 @@
 // Every sum is taken in the order a pass over the records takes it, so every position
 // is the same bit for bit as after that many single passes; with normals, the records
 // are the same as after calc_normals.
+//
+// Threads: a run is cut into phases, each phase into chunks (stretches of faces, with
+// the matching stretches of vertices and edges), and the threads take the chunks of a
+// phase as they come free. A run uses a thread per 32,768 quads of its last level, up
+// to one per hardware thread; on one thread each level is one chunk. A sum at a vertex
+// or edge that several chunks reach is taken by the first chunk that reaches it; the
+// later chunks note their parts, which are added afterwards in chunk order, so every
+// sum keeps its one-thread order and the records are the same bits for any chunks and
+// any number of threads. Memory a run is about to write for the first time is mapped
+// in by all threads first (a new display mesh at level 4 is about 800 MB, and taking
+// its page faults on one thread cost more than all of the arithmetic); the record
+// arrays are sized on threads of their own while the levels are worked out.
 #pragma once
 #include <array>
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "models/mesh_records.h"
@@ -41,6 +58,26 @@ public:
     // `crease_angle_degrees`, in the sweep that writes the records.
     void subdivide_with_normals(std::vector<vertex>& vertices, std::vector<edge>& edges, std::vector<face>& faces,
                                 int passes, float crease_angle_degrees);
+
+    // Takes the three arrays of a display mesh that is about to be refilled (their
+    // contents are dropped) and gives back the level-0 copy of the last run, so that
+    // the caller can copy its new input into storage it already has. The next run
+    // writes into the records it took, of the size they had: a rebuild of the same
+    // level then writes each record once, instead of first filling every new one with
+    // defaults and then with its values.
+    void keep_for_reuse(std::vector<vertex>& vertices, std::vector<edge>& edges, std::vector<face>& faces);
+    // Frees what keep_for_reuse took (for a display mesh that is not subdivided).
+    void release_kept();
+
+    // Quads of the next level a chunk holds; a level with fewer is one chunk.
+    static constexpr std::size_t default_quads_per_chunk = 8192;
+    // Threads and chunk length for the runs that follow. Threads 0 (the default) picks
+    // as many as the mesh is worth, up to one per hardware thread. The records do not
+    // depend on either; tests cut small meshes into many chunks with them.
+    void set_parallelism(int threads, std::size_t quads_per_chunk);
+    // At most this many threads in any run of any object (0, the default: no limit
+    // beyond the hardware's). For measuring the runs on fewer threads.
+    static void set_thread_limit(int threads);
 
 private:
     // One level of the mesh in compact form. The last level holds points only.
@@ -74,24 +111,81 @@ private:
         vector face_points;
     };
 
+    // The element counts of a level, known before any of it is made.
+    struct level_counts {
+        int vertices;
+        int edges;
+        int faces;
+        int corners;
+    };
+    // A sum that a later chunk reached: added after the first chunk's own, in chunk order.
+    struct late_sum {
+        int element;
+        int source;
+    };
+    // The same for a face normal at an edge of the last level, with the edge's ends
+    // (marked when the edge turns out a crease).
+    struct late_edge_normal {
+        int edge;
+        int quad;
+        std::array<int, 2> ends;
+    };
+    // Which chunk reached an element first (the lowest), one slot per element.
+    class first_chunks {
+    public:
+        void reset_size(std::size_t count);
+        void clear(std::size_t begin, std::size_t end, int none);
+        void claim(std::size_t element, int chunk)
+        {
+            std::atomic<int>& slot = slots_[element];
+            int seen = slot.load(std::memory_order_relaxed);
+            while (seen > chunk && !slot.compare_exchange_weak(seen, chunk, std::memory_order_relaxed)) {
+            }
+        }
+        int owner(std::size_t element) const { return slots_[element].load(std::memory_order_relaxed); }
+
+    private:
+        std::unique_ptr<std::atomic<int>[]> slots_;
+        std::size_t size_ = 0;
+    };
+    // One phase of a run: its chunks, worked on in any order and on any thread.
+    struct phase {
+        std::size_t chunks;
+        std::function<void(int chunk)> work;
+    };
+
     void run(std::vector<vertex>& vertices, std::vector<edge>& edges, std::vector<face>& faces, int passes,
              const float* crease_angle_degrees);
     // Level 0 from the records; true when its faces and edges are those of the last
     // run (only points, uvs, materials or visibility changed).
     bool read_level(const std::vector<vertex>& vertices, const std::vector<edge>& edges,
                     const std::vector<face>& faces);
-    // The points of the next level from those of `from`.
-    void refine_points(const level& from, level& to);
-    // The corners and edge ends of the next level from those of `from`: they depend on
-    // the structure of level 0 only, so a rebuild after a move reuses them.
-    static void refine_structure(const level& from, level& to);
-    // The corners' uvs and the faces' materials of the next level.
-    static void refine_attributes(const level& from, level& to);
-    // Face normals of the last level and their sums at its vertices and edges.
-    void derive_normals(const level& parent, const level& last, float crease_angle_degrees);
-    void write_records(std::vector<vertex>& vertices, std::vector<edge>& edges, std::vector<face>& faces,
-                       int passes, bool with_normals) const;
+    int chunks_for(std::size_t quads) const;
+    // Sizes every array the run writes. New memory among them is reserved here and
+    // mapped in by a first phase on all threads; a second phase then sizes the arrays.
+    void size_arrays(std::vector<vertex>& vertices, std::vector<edge>& edges, std::vector<face>& faces,
+                     const std::vector<level_counts>& counts, bool with_normals, std::vector<phase>& phases);
+    // The phases of one level: points, and (below the last level) structure and attributes.
+    void add_level_phases(int l, bool last, std::vector<phase>& phases);
+    // The phases that derive the normals of the last level.
+    void add_normal_phases(int passes, float crease_angle_degrees, std::vector<phase>& phases);
+    void join_record_sizers();
+    void add_write_phase(std::vector<vertex>& vertices, std::vector<edge>& edges, std::vector<face>& faces,
+                         int passes, bool with_normals, std::vector<phase>& phases);
+    // The corners and edge ends of the quads of faces [f_begin, f_end) of `from`, and
+    // the halves of edges [e_begin, e_end); they depend on the structure of level 0
+    // only, so a rebuild after a move reuses them.
+    static void refine_structure(const level& from, level& to, int f_begin, int f_end, int e_begin, int e_end);
+    // The corners' uvs and the faces' materials of the quads of faces [f_begin, f_end).
+    static void refine_attributes(const level& from, level& to, int f_begin, int f_end);
 
+    static std::atomic<int> thread_limit_;
+    int threads_ = 0;
+    // The threads of the current run.
+    int run_threads_ = 1;
+    // The counts of every level of the current run.
+    std::vector<level_counts> counts_;
+    std::size_t quads_per_chunk_ = default_quads_per_chunk;
     std::vector<level> levels_;
     // Levels 1 to this one hold the structure that follows from level 0's.
     int structured_levels_ = 0;
@@ -104,6 +198,24 @@ private:
     std::vector<std::uint8_t> edge_faces_seen_;
     std::vector<std::uint8_t> edge_crease_;
     std::vector<std::uint8_t> vertex_on_crease_;
+    // The records kept for reuse; during and after a run, the run's input records.
+    std::vector<vertex> kept_vertices_;
+    std::vector<edge> kept_edges_;
+    std::vector<face> kept_faces_;
+    // Threads that size the record arrays during a run.
+    std::vector<std::thread> record_sizers_;
+    first_chunks vertex_first_;
+    first_chunks edge_first_;
+    first_chunks vertex_first_by_edges_;
+    // Per chunk and bucket of destinations (list chunk * buckets + bucket): its late sums
+    // (faces at vertices, faces at edges, edges at vertices, face normals at vertices and
+    // at edges). Per chunk, then per bucket of late sums: the ends of the creases found.
+    std::vector<std::vector<late_sum>> late_face_vertex_;
+    std::vector<std::vector<late_sum>> late_face_edge_;
+    std::vector<std::vector<late_sum>> late_edge_vertex_;
+    std::vector<std::vector<late_sum>> late_normal_vertex_;
+    std::vector<std::vector<late_edge_normal>> late_normal_edge_;
+    std::vector<std::vector<std::array<int, 2>>> crease_ends_;
 };
 
 } // namespace pelarn

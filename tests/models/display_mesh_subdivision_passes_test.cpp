@@ -265,6 +265,35 @@ element_arrays twisted_quad()
     return arrays_of(*mesh);
 }
 
+// A strip of `quads` quads folded up and down at right angles (a crease at every fold
+// below 90 degrees), closed at its end by a triangle.
+element_arrays folded_strip(int quads)
+{
+    std::vector<vector> positions;
+    for (int x = 0; x <= quads; ++x) {
+        const float z = x % 2 == 0 ? 0.0f : 1.0f;
+        positions.emplace_back(static_cast<float>(x), 0.0f, z);
+        positions.emplace_back(static_cast<float>(x), 1.0f, z);
+    }
+    positions.emplace_back(static_cast<float>(quads) + 1.0f, 0.5f, 0.5f);
+    std::vector<face> faces;
+    for (int x = 0; x < quads; ++x) faces.emplace_back(2 * x, 2 * x + 2, 2 * x + 3, 2 * x + 1, nullptr, false);
+    faces.emplace_back(2 * quads, 2 * quads + 2, 2 * quads + 1, nullptr, false);
+    const std::unique_ptr<polygon_mesh> mesh(make_mesh(positions, faces));
+    return arrays_of(*mesh);
+}
+
+// A 6 x 6 grid with uneven heights and a hidden vertex inside.
+element_arrays bumpy_grid()
+{
+    std::vector<vector> positions = grid_positions(6);
+    for (std::size_t i = 0; i < positions.size(); ++i) positions[i].z = 0.25f * static_cast<float>((i * 7) % 5);
+    const std::unique_ptr<polygon_mesh> mesh(make_mesh(positions, grid_faces(6)));
+    element_arrays a = arrays_of(*mesh);
+    a.vertices[17].visibility = visibility::hidden;
+    return a;
+}
+
 element_arrays plain_passes(element_arrays a, int passes, const float* crease_angle)
 {
     for (int i = 0; i < passes; ++i) plain_subdivision_pass(a);
@@ -387,6 +416,82 @@ TEST_F(display_mesh_subdivision_passes_test, a_rebuild_of_the_display_mesh_match
         mesh->inner_mesh().get_elements(got.vertices, got.edges, got.faces);
         const float angle = mesh->crease_angle();
         EXPECT_EQ(first_difference(got, plain_passes(start, level, &angle)), "") << "level " << level;
+    }
+}
+
+TEST_F(display_mesh_subdivision_passes_test, any_cut_into_chunks_on_any_threads_gives_the_one_pass_records)
+{
+    // Chunk lengths just below, at and just above a mesh's corner count and half of
+    // it, so that the first level's chunks end on every kind of border; the later
+    // levels, four times larger each, are then cut into many chunks.
+    plain_test_material m;
+    std::vector<element_arrays> meshes = test_meshes(&m);
+    for (int quads = 1; quads <= 4; ++quads) meshes.push_back(folded_strip(quads));
+    meshes.push_back(bumpy_grid());
+    const float angle = 20.0f;
+    int runs = 0;
+    int index = 0;
+    for (const element_arrays& mesh : meshes) {
+        std::size_t corners = 0;
+        for (const face& f : mesh.faces) corners += static_cast<std::size_t>(f.angle_count);
+        const std::size_t lengths[] = {1, 2, 3, corners / 2, corners / 2 + 1, corners - 1, corners, corners + 1};
+        int threads = 2;
+        for (const std::size_t length : lengths) {
+            mesh_subdivision subdivision;
+            subdivision.set_parallelism(threads, length);
+            threads = threads % 5 + 2;  // 2 to 6 threads in turn
+            for (int passes = 1; passes <= 3; ++passes) {
+                element_arrays got = mesh;
+                subdivision.subdivide_with_normals(got.vertices, got.edges, got.faces, passes, angle);
+                EXPECT_EQ(first_difference(got, plain_passes(mesh, passes, &angle)), "")
+                    << "mesh " << index << ", " << passes << " passes, " << length << " quads a chunk";
+                element_arrays bare = mesh;
+                subdivision.subdivide(bare.vertices, bare.edges, bare.faces, passes);
+                EXPECT_EQ(first_difference(bare, plain_passes(mesh, passes, nullptr)), "")
+                    << "mesh " << index << ", " << passes << " passes without normals, " << length << " quads a chunk";
+                ++runs;
+            }
+        }
+        ++index;
+    }
+    EXPECT_EQ(runs, static_cast<int>(meshes.size()) * 8 * 3);
+}
+
+TEST_F(display_mesh_subdivision_passes_test, a_display_mesh_refilled_from_other_meshes_matches_single_passes)
+{
+    // One display mesh takes meshes of other sizes in turn: the records the last run
+    // left are refilled (fewer, then more, then the same number), and a copy with no
+    // subdivision after it still derives the plain normals.
+    plain_test_material m;
+    const std::unique_ptr<polygon_mesh> cube(make_mesh(cube_positions(), cube_faces()));
+    const std::unique_ptr<polygon_mesh> strip(make_mesh(
+        {{0, 0, 0}, {1, 0, 0}, {2, 0, 1}, {0, 1, 0}, {1, 1, 0}, {2, 1, 1}},
+        {face(0, 1, 4, 3, &m, false), face(1, 2, 5, 4, nullptr, false)}));
+    const std::unique_ptr<polygon_mesh> grid(make_mesh(grid_positions(5), grid_faces(5)));
+    struct step {
+        const polygon_mesh* mesh;
+        int passes;
+    };
+    const step steps[] = {{cube.get(), 2}, {strip.get(), 2}, {grid.get(), 2}, {grid.get(), 2}, {cube.get(), 3},
+                          {strip.get(), 0}, {grid.get(), 1}};
+    const float angle = 25.0f;
+    inner_mesh display;
+    display.set_crease_angle(angle);
+    int index = 0;
+    for (const step& s : steps) {
+        inner_mesh reference;
+        reference.copy_from(s.mesh);
+        element_arrays start;
+        reference.get_elements(start.vertices, start.edges, start.faces);
+        display.copy_from(s.mesh);
+        if (s.passes > 0)
+            display.subdivide_and_calc_normals(s.passes);
+        else
+            display.calc_normals();
+        element_arrays got;
+        display.get_elements(got.vertices, got.edges, got.faces);
+        EXPECT_EQ(first_difference(got, plain_passes(start, s.passes, &angle)), "") << "step " << index;
+        ++index;
     }
 }
 
