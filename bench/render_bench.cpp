@@ -112,42 +112,37 @@ void render_example(benchmark::State& state, const render_case& c, int threads)
                            benchmark::Counter::kIsRate);
 }
 
+// One row per example, one column per thread count: each figure compared with the
+// same example's one-thread figure (`over_one` divides that by it, otherwise it is
+// divided by that).
+void print_thread_table(const char* title, const std::map<std::string, std::map<int, double>>& figures,
+                        bool over_one)
+{
+    const std::vector<int> counts = thread_counts();
+    std::printf("\n%s\n%-26s", title, "example");
+    for (int n : counts) std::printf("%10d", n);
+    std::printf("\n");
+    for (const auto& [label, times] : figures) {
+        const auto one = times.find(1);
+        if (one == times.end()) continue;
+        std::printf("%-26s", label.c_str());
+        for (int n : counts) {
+            const auto t = times.find(n);
+            if (t == times.end())
+                std::printf("%10s", "-");
+            else
+                std::printf("%10.2f", over_one ? one->second / t->second : t->second / one->second);
+        }
+        std::printf("\n");
+    }
+}
+
 void print_summary()
 {
     const std::vector<int> counts = thread_counts();
-    std::printf("\nspeed-up over one thread (fastest run of each)\n%-26s", "example");
-    for (int n : counts) std::printf("%10d", n);
-    std::printf("\n");
-    for (const auto& [label, times] : fastest) {
-        const auto one = times.find(1);
-        if (one == times.end()) continue;
-        std::printf("%-26s", label.c_str());
-        for (int n : counts) {
-            const auto t = times.find(n);
-            if (t == times.end())
-                std::printf("%10s", "-");
-            else
-                std::printf("%10.2f", one->second / t->second);
-        }
-        std::printf("\n");
-    }
-    std::printf("\nprocessor time over one thread's (least of each; 1.00 means no work added)\n%-26s",
-                "example");
-    for (int n : counts) std::printf("%10d", n);
-    std::printf("\n");
-    for (const auto& [label, times] : least_processor_time) {
-        const auto one = times.find(1);
-        if (one == times.end()) continue;
-        std::printf("%-26s", label.c_str());
-        for (int n : counts) {
-            const auto t = times.find(n);
-            if (t == times.end())
-                std::printf("%10s", "-");
-            else
-                std::printf("%10.2f", t->second / one->second);
-        }
-        std::printf("\n");
-    }
+    print_thread_table("speed-up over one thread (fastest run of each)", fastest, true);
+    print_thread_table("processor time over one thread's (least of each; 1.00 means no work added)",
+                       least_processor_time, false);
     const auto cached = fastest.find("final_gathering");
     const auto plain = fastest.find("final_gathering_no_cache");
     if (cached != fastest.end() && plain != fastest.end()) {
