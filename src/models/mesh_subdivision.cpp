@@ -506,8 +506,21 @@ void mesh_subdivision::add_level_phases(int l, bool last, std::vector<phase>& ph
                                       edge_first_.claim(corner_edges[k], c);
                                   }
                               }
-                              to.positions[nv + ne + f] = centre / static_cast<float>(n);
+                              centre = centre / static_cast<float>(n);
+                              to.positions[nv + ne + f] = centre;
                               to.hidden[nv + ne + f] = face_hidden;
+                              // One chunk owns every sum: they are taken in this same walk,
+                              // while the face's corners are still in cache.
+                              if (parts == 1) {
+                                  for (int k = 0; k < n; ++k) {
+                                      edge_sums& es = edge_sums_[corner_edges[k]];
+                                      ++es.face_count;
+                                      es.face_points += centre;
+                                      vertex_sums& vs = vertex_sums_[corners[k]];
+                                      ++vs.corner_count;
+                                      vs.face_points += centre;
+                                  }
+                              }
                           }
                           for (int e = er.begin; parts > 1 && e < er.end; ++e) {
                               vertex_first_by_edges_.claim(from.ends[e][0], c);
@@ -517,8 +530,9 @@ void mesh_subdivision::add_level_phases(int l, bool last, std::vector<phase>& ph
                           if (!last) refine_attributes(from, to, fr.begin, fr.end);
                       }});
 
-    // The face points' sums at vertices and edges, in face order within the chunk.
-    phases.push_back({static_cast<std::size_t>(parts), [this, &from, &to, nv, ne, nf, parts](int c) {
+    // The face points' sums at vertices and edges, in face order within the chunk (on
+    // one chunk the walk above took them all, and no chunk reached anything late).
+    if (parts > 1) phases.push_back({static_cast<std::size_t>(parts), [this, &from, &to, nv, ne, nf, parts](int c) {
                           const subdivision_range fr = subdivision_part(nf, parts, c);
                           auto* late_vertex = late_face_vertex_.data() + c * subdivision_late_buckets;
                           auto* late_edge = late_face_edge_.data() + c * subdivision_late_buckets;
@@ -526,7 +540,7 @@ void mesh_subdivision::add_level_phases(int l, bool last, std::vector<phase>& ph
                               const vector& centre = to.positions[nv + ne + f];
                               for (int k = from.corner_start[f]; k < from.corner_start[f + 1]; ++k) {
                                   const int j = from.corner_edge[k];
-                                  if (parts == 1 || edge_first_.owner(j) == c) {
+                                  if (edge_first_.owner(j) == c) {
                                       edge_sums& es = edge_sums_[j];
                                       ++es.face_count;
                                       es.face_points += centre;
@@ -534,7 +548,7 @@ void mesh_subdivision::add_level_phases(int l, bool last, std::vector<phase>& ph
                                       late_edge[subdivision_bucket(j, ne)].push_back({j, f});
                                   }
                                   const int v = from.corner_vertex[k];
-                                  if (parts == 1 || vertex_first_.owner(v) == c) {
+                                  if (vertex_first_.owner(v) == c) {
                                       vertex_sums& vs = vertex_sums_[v];
                                       ++vs.corner_count;
                                       vs.face_points += centre;
@@ -546,7 +560,7 @@ void mesh_subdivision::add_level_phases(int l, bool last, std::vector<phase>& ph
                       }});
 
     // The later chunks' face sums, a bucket of vertices or of edges per chunk.
-    phases.push_back({2 * subdivision_late_buckets, [this, &to, nv, ne, parts](int c) {
+    if (parts > 1) phases.push_back({2 * subdivision_late_buckets, [this, &to, nv, ne, parts](int c) {
                           if (c < subdivision_late_buckets) {
                               for (int p = 0; p < parts; ++p) {
                                   for (const late_sum& s : late_face_vertex_[p * subdivision_late_buckets + c]) {
@@ -597,7 +611,7 @@ void mesh_subdivision::add_level_phases(int l, bool last, std::vector<phase>& ph
                               }
                           }
                       }});
-    phases.push_back({subdivision_late_buckets, [this, &from, parts, add_edge_at_vertex](int c) {
+    if (parts > 1) phases.push_back({subdivision_late_buckets, [this, &from, parts, add_edge_at_vertex](int c) {
                           const vector* points = from.positions.data();
                           for (int p = 0; p < parts; ++p) {
                               for (const late_sum& s : late_edge_vertex_[p * subdivision_late_buckets + c]) {
@@ -735,16 +749,18 @@ void mesh_subdivision::add_normal_phases(int passes, float crease_angle_degrees,
                                   else
                                       late_vertex[subdivision_bucket(vertex_index, new_vertices)].push_back(
                                           {vertex_index, q});
-                                  const std::array<int, 2> ends = spoke_end >= 0
-                                                                      ? std::array<int, 2>{{spoke_end, nv + ne + f}}
-                                                                      : subdivision_half_ends(parent, j);
+                                  // The edge's ends are looked up only where they are kept.
+                                  const auto ends = [&] {
+                                      return spoke_end >= 0 ? std::array<int, 2>{{spoke_end, nv + ne + f}}
+                                                            : subdivision_half_ends(parent, j);
+                                  };
                                   if (edge_owner(j) != c) {
-                                      late_edge[subdivision_bucket(j, new_edges)].push_back({j, q, ends});
+                                      late_edge[subdivision_bucket(j, new_edges)].push_back({j, q, ends()});
                                       return;
                                   }
                                   if (edge_faces_seen_[j] == 1 && dot_product(n, edge_normals_[j]) < crease_cos) {
                                       edge_crease_[j] = 1;
-                                      creases.push_back(ends);
+                                      creases.push_back(ends());
                                   }
                                   edge_normals_[j] += n;
                                   if (edge_faces_seen_[j] < 2) ++edge_faces_seen_[j];
@@ -758,8 +774,8 @@ void mesh_subdivision::add_normal_phases(int passes, float crease_angle_degrees,
                           });
                       }});
 
-    // The later chunks' sums, a bucket of vertices or of edges per chunk.
-    phases.push_back({2 * subdivision_late_buckets, [this, parts, crease_cos](int c) {
+    // The later chunks' sums, a bucket of vertices or of edges per chunk (none on one chunk).
+    if (parts > 1) phases.push_back({2 * subdivision_late_buckets, [this, parts, crease_cos](int c) {
                           if (c < subdivision_late_buckets) {
                               for (int p = 0; p < parts; ++p) {
                                   for (const late_sum& s : late_normal_vertex_[p * subdivision_late_buckets + c])
