@@ -14,7 +14,8 @@
 
 namespace pelarn {
 
-namespace {
+// The build's helpers below are named with a bvh_ prefix rather than kept in an
+// unnamed namespace: the build state, a member of the tree class, holds them.
 
 // Node references keep 31 bits, and so do first blocks.
 constexpr std::size_t bvh_max_index = (std::size_t(1) << 31) - 1;
@@ -104,8 +105,6 @@ struct bvh_bounds {
         }
     }
 };
-
-} // namespace
 
 // The build's working data: one box per triangle, reordered in place as groups are
 // split.
