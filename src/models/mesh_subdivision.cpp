@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "models/mesh_normals.h"
+#include "util/huge_page_allocator.h"
 #include "util/parallel_parts.h"
 
 #if defined(__linux__)
@@ -154,7 +155,9 @@ struct subdivision_new_memory {
 };
 
 // Reserves room for `count` elements; a new block's unwritten part is noted, to be
-// mapped in on all threads before the array is sized.
+// mapped in on all threads before the array is sized. It is mapped in huge pages where
+// the system offers them: a page fault per 4 KiB was most of a new display mesh's time,
+// and a display mesh at level 4 has hundreds of megabytes of records.
 template <class T>
 void subdivision_reserve(std::vector<T>& array, std::size_t count, std::vector<subdivision_new_memory>& fresh)
 {
@@ -162,6 +165,7 @@ void subdivision_reserve(std::vector<T>& array, std::size_t count, std::vector<s
     array.reserve(count);
     char* const begin = reinterpret_cast<char*>(array.data() + array.size());
     char* const end = reinterpret_cast<char*>(array.data() + array.capacity());
+    advise_huge_pages(begin, static_cast<std::size_t>(end - begin));
     for (char* p = begin; p < end; p += subdivision_map_piece) {
         fresh.push_back({p, std::min(end, p + subdivision_map_piece)});
     }

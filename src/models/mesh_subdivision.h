@@ -27,14 +27,15 @@
 // Threads: a run is cut into phases, each phase into chunks (stretches of faces, with
 // the matching stretches of vertices and edges), and the threads take the chunks of a
 // phase as they come free. A run uses a thread per 32,768 quads of its last level, up
-// to one per hardware thread; on one thread each level is one chunk. A sum at a vertex
+// to one per processor the process may use; on one thread each level is one chunk. A sum at a vertex
 // or edge that several chunks reach is taken by the first chunk that reaches it; the
 // later chunks note their parts, which are added afterwards in chunk order, so every
 // sum keeps its one-thread order and the records are the same bits for any chunks and
 // any number of threads. Memory a run is about to write for the first time is mapped
-// in by all threads first (a new display mesh at level 4 is about 800 MB, and taking
-// its page faults on one thread cost more than all of the arithmetic); the record
-// arrays are sized on threads of their own while the levels are worked out.
+// in by all threads first, in huge pages where the system offers them (a new display
+// mesh at level 4 is about 800 MB, and taking its page faults on one thread cost more
+// than all of the arithmetic); the record arrays are sized on threads of their own
+// while the levels are worked out.
 #pragma once
 #include <array>
 #include <atomic>
@@ -72,7 +73,7 @@ public:
     // Quads of the next level a chunk holds; a level with fewer is one chunk.
     static constexpr std::size_t default_quads_per_chunk = 8192;
     // Threads and chunk length for the runs that follow. Threads 0 (the default) picks
-    // as many as the mesh is worth, up to one per hardware thread. The records do not
+    // as many as the mesh is worth, up to one per usable processor. The records do not
     // depend on either; tests cut small meshes into many chunks with them.
     void set_parallelism(int threads, std::size_t quads_per_chunk);
     // At most this many threads in any run of any object (0, the default: no limit
