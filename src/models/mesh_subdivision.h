@@ -59,6 +59,13 @@ public:
     // `crease_angle_degrees`, in the sweep that writes the records.
     void subdivide_with_normals(std::vector<vertex>& vertices, std::vector<edge>& edges, std::vector<face>& faces,
                                 int passes, float crease_angle_degrees);
+    // subdivide_with_normals of a mesh's own arrays, which stay as they are, into the
+    // three arrays (their contents dropped, their storage refilled): no copy of the
+    // mesh is made first. Back vertices come out shown, as in a display mesh.
+    void subdivide_with_normals_from(const std::vector<vertex>& mesh_vertices, const std::vector<edge>& mesh_edges,
+                                     const std::vector<face>& mesh_faces, std::vector<vertex>& vertices,
+                                     std::vector<edge>& edges, std::vector<face>& faces, int passes,
+                                     float crease_angle_degrees);
 
     // Takes the three arrays of a display mesh that is about to be refilled (their
     // contents are dropped) and gives back the level-0 copy of the last run, so that
@@ -155,8 +162,15 @@ private:
         std::function<void(int chunk)> work;
     };
 
+    // The arrays a run reads level 0 and the old records from.
+    struct source_arrays {
+        const std::vector<vertex>* vertices;
+        const std::vector<edge>* edges;
+        const std::vector<face>* faces;
+    };
+    // Without a source, the three arrays are the input, moved aside for the run.
     void run(std::vector<vertex>& vertices, std::vector<edge>& edges, std::vector<face>& faces, int passes,
-             const float* crease_angle_degrees);
+             const float* crease_angle_degrees, const source_arrays* source = nullptr);
     // Level 0 from the records; true when its faces and edges are those of the last
     // run (only points, uvs, materials or visibility changed).
     bool read_level(const std::vector<vertex>& vertices, const std::vector<edge>& edges,
@@ -203,6 +217,9 @@ private:
     std::vector<vertex> kept_vertices_;
     std::vector<edge> kept_edges_;
     std::vector<face> kept_faces_;
+    // Where the current run copies the old vertices and edges from.
+    const std::vector<vertex>* old_vertices_ = nullptr;
+    const std::vector<edge>* old_edges_ = nullptr;
     // Threads that size the record arrays during a run.
     std::vector<std::thread> record_sizers_;
     first_chunks vertex_first_;

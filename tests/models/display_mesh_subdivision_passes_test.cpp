@@ -419,6 +419,37 @@ TEST_F(display_mesh_subdivision_passes_test, a_rebuild_of_the_display_mesh_match
     }
 }
 
+TEST_F(display_mesh_subdivision_passes_test, a_display_mesh_read_from_the_mesh_shows_back_vertices_and_no_face_selection)
+{
+    // The passes read the mesh's own arrays, where a vertex may be on the back for the
+    // last view and faces may be selected: the display mesh is that of a copy that
+    // shows every vertex the user has not hidden and selects no face.
+    const std::unique_ptr<polygon_mesh> mesh(make_mesh(cube_positions(), cube_faces()));
+    // Seen from above, the bottom corners are on the back.
+    mesh->update_back_vertices(vector(0.5f, 0.5f, 10.0f), vector(0.0f, 0.0f, -1.0f), true);
+    int back = -1;
+    for (int i = 0; i < mesh->vertex_count(); ++i) {
+        if (mesh->vertices()[i].visibility == visibility::back) back = i;
+    }
+    ASSERT_GE(back, 0);
+    mesh->set_face_select(3, true);
+    inner_mesh copy;
+    copy.copy_from(mesh.get());
+    element_arrays start;
+    copy.get_elements(start.vertices, start.edges, start.faces);
+    ASSERT_EQ(start.vertices[back].visibility, visibility::shown);
+    for (int level : {2, 1}) {
+        mesh->set_subdiv_level(level);
+        element_arrays got;
+        mesh->inner_mesh().get_elements(got.vertices, got.edges, got.faces);
+        const float angle = mesh->crease_angle();
+        EXPECT_EQ(first_difference(got, plain_passes(start, level, &angle)), "") << "level " << level;
+    }
+    // The mesh itself keeps its view state.
+    EXPECT_EQ(mesh->vertices()[back].visibility, visibility::back);
+    EXPECT_TRUE(mesh->faces()[3].select);
+}
+
 TEST_F(display_mesh_subdivision_passes_test, any_cut_into_chunks_on_any_threads_gives_the_one_pass_records)
 {
     // Chunk lengths just below, at and just above a mesh's corner count and half of
