@@ -925,9 +925,15 @@ void mesh_subdivision::add_write_phase(std::vector<vertex>& vertices, std::vecto
         uv centre;
         for_each_subdivision_quad(parent, fr.begin, fr.end, [&](int f, int s, int n, int i, const subdivision_quad& quad) {
             if (i == 0) centre = subdivision_centre_uv(parent, s, n);
-            // A copy of a blank quad: cheaper than clearing a record field by field.
             face& q = at(append_faces, faces, s + i);
-            q = blank;
+            if (with_normals) {
+                // Every other field is set below.
+                q.angle_count = 4;
+                q.select = false;
+            } else {
+                // A copy of a blank quad: cheaper than clearing a record field by field.
+                q = blank;
+            }
             q.vertex_indices = quad.vertex_indices;
             q.edge_indices = quad.edge_indices;
             put_subdivision_quad_uvs(parent, s, n, i, centre, q.uv_list.data());
