@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "util/worker_pool.h"
+
 namespace pelarn {
 
 // The processors this process may run on: the hardware's, fewer where the process is
@@ -43,7 +45,9 @@ inline std::size_t parallel_part_begin(std::size_t items, int parts, int part)
 // build on what the failed one would have made. A thread that finds the next phase
 // not yet open spins a few turns and then sleeps until the phase opens: a phase may
 // wait long for one slow chunk, and threads spinning all that time take the machine
-// from the threads that do the work.
+// from the threads that do the work. The helpers are the worker pool's parked threads;
+// a helper that comes late finds the chunks taken, and the calling thread alone can
+// finish the job, so a job may run inside another one's chunk or beside it.
 template <class Work>
 void run_phases_in_chunks(int threads, const std::vector<std::size_t>& chunk_counts, const Work& work)
 {
@@ -88,15 +92,7 @@ void run_phases_in_chunks(int threads, const std::vector<std::size_t>& chunk_cou
             }
         }
     };
-    std::vector<std::thread> helpers;
-    try {
-        helpers.reserve(static_cast<std::size_t>(std::max(0, threads - 1)));
-        for (int t = 1; t < threads; ++t) helpers.emplace_back(run);
-    } catch (...) {
-        // Fewer threads: the calling one takes whatever chunks are left.
-    }
-    run();
-    for (std::thread& t : helpers) t.join();
+    worker_pool::run_with_helpers(threads - 1, run);
     if (failure) std::rethrow_exception(failure);
 }
 
