@@ -197,14 +197,10 @@ void photon_map::end_pass(shared_work* helpers)
             part.indirect.clear();
             part.caustic.clear();
         }
-        if (emitted > 0) {
-            const float scale = 1.0f / static_cast<float>(emitted);
-            direct_.scale_power(scale);
-            indirect_.scale_power(scale);
-            caustic_.scale_power(scale);
-        }
-        // The three lists, and their large subtrees, are balanced as jobs that the
-        // helpers share.
+        // The power is scaled as the balancing moves the photons into place.
+        const float scale = emitted > 0 ? 1.0f / static_cast<float>(emitted) : 1.0f;
+        // The three lists, their large subtrees and the stretches of their moves are
+        // balanced as jobs that the helpers share.
         const photon_kd_tree::job_poster post = [helpers](std::function<void()> job) {
             if (helpers)
                 helpers->post(std::move(job));
@@ -218,7 +214,7 @@ void photon_map::end_pass(shared_work* helpers)
             post([this, list, &post] { list->begin_balance(box_, post); });
         wait_for_jobs();
         for (photon_kd_tree* list : {&direct_, &indirect_, &caustic_})
-            post([list] { list->finish_balance(); });
+            post([list, scale, &post] { list->finish_balance(post, scale); });
         wait_for_jobs();
     }
     emitters_.clear();
