@@ -37,8 +37,8 @@ public:
     // holds the tree once every job of the second step has finished. Nothing else
     // may touch the list in between.
     using job_poster = std::function<void(std::function<void()>)>;
-    static constexpr std::size_t shared_subtree_size = 4096;
-    static constexpr std::size_t shared_move_size = 16384;
+    static constexpr std::size_t shared_subtree_size = 1024;
+    static constexpr std::size_t shared_move_size = 4096;
     void begin_balance(const bounding_box& box, const job_poster& post);
     void finish_balance(const job_poster& post, float power_scale = 1.0f);
 
