@@ -620,7 +620,24 @@ void render_run_state::finish(pelarn_renderer& renderer)
     post(renderer.rendering_end, event_args(boost::any(&renderer)), life_);
     stop_requested = false;
     // Last: a new run cannot begin before this one's end has been announced.
-    busy = false;
+    end_busy();
+}
+
+void render_run_state::end_busy()
+{
+    {
+        // Under the waiters' mutex: a waiter that has just found the run busy is
+        // already waiting when the signal comes.
+        std::lock_guard<std::mutex> lock(end_mutex_);
+        busy = false;
+    }
+    ended_.notify_all();
+}
+
+bool render_run_state::wait_for_end(int milliseconds)
+{
+    std::unique_lock<std::mutex> lock(end_mutex_);
+    return ended_.wait_for(lock, std::chrono::milliseconds(std::max(milliseconds, 0)), [this] { return !busy; });
 }
 
 bool render_run_state::start_effects(pelarn_renderer& renderer)
@@ -671,7 +688,7 @@ void render_run_state::end_effects_run(pelarn_renderer& renderer)
     set_state(renderer, rendering_state_idle);
     post(renderer.rendering_end, event_args(boost::any(&renderer)), life_);
     stop_requested = false;
-    busy = false;
+    end_busy();
 }
 
 // --- the command line's render ---
@@ -729,7 +746,7 @@ bool render_to_completion(pelarn_renderer& renderer, int thread_count, const ren
             report();
             next_report += interval;
         }
-        std::this_thread::sleep_for(step);
+        renderer.wait_for_end(static_cast<int>(step.count()));
     }
     renderer.wait_until_idle(0);
     fire_queued_events();

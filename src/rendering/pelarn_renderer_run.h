@@ -71,6 +71,9 @@ public:
     // Sleeps in steps of 100 ms while busy, at most milliseconds / 100 steps; once
     // idle, collects the finished threads.
     void wait_until_idle(int milliseconds);
+    // Sleeps until the run ends (its end has been posted), at most `milliseconds`;
+    // true once idle. Joins nothing.
+    bool wait_for_end(int milliseconds);
     // Stops a run, waits for it to end and joins every thread: nothing of the run
     // touches the renderer afterwards.
     void stop_and_wait();
@@ -178,6 +181,12 @@ private:
     // The base seed of the running render's scenes.
     std::uint32_t seed_ = 0;
     std::optional<std::uint32_t> base_seed_;
+
+    // Signalled once a run has ended.
+    std::mutex end_mutex_;
+    std::condition_variable ended_;
+    // Clears `busy` and wakes the threads waiting for the end.
+    void end_busy();
 
     mutable std::mutex error_mutex_;
     std::string error_;

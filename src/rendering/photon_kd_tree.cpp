@@ -30,50 +30,67 @@ void photon_kd_tree::balance(const bounding_box& box)
     finish_balance(run_now);
 }
 
+void photon_kd_tree::post_stretches(std::size_t count, const job_poster& post,
+                                    std::function<void(std::size_t, std::size_t)> stretch, std::function<void()> last)
+{
+    const std::size_t stretches = (count + shared_move_size - 1) / shared_move_size;
+    const auto left = std::make_shared<std::atomic<std::size_t>>(stretches);
+    const auto shared_stretch = std::make_shared<std::function<void(std::size_t, std::size_t)>>(std::move(stretch));
+    const auto shared_last = std::make_shared<std::function<void()>>(std::move(last));
+    for (std::size_t k = 0; k < stretches; ++k) {
+        const std::size_t begin = k * shared_move_size;
+        const std::size_t end = std::min(count, begin + shared_move_size);
+        post([begin, end, left, shared_stretch, shared_last] {
+            (*shared_stretch)(begin, end);
+            if (left->fetch_sub(1, std::memory_order_acq_rel) == 1) (*shared_last)();
+        });
+    }
+}
+
 void photon_kd_tree::begin_balance(const bounding_box& box, const job_poster& post)
 {
     const std::size_t n = photons_.size();
-    records_.resize(n);
-    out_.assign(n, 0);
-    axes_.assign(n, 0);
+    sorting_ = n > 0;
     if (n == 0) return;
-    for (std::size_t i = 0; i < n; ++i) {
-        const vector& p = photons_[i].position;
-        records_[i] = {{p.x, p.y, p.z}, static_cast<std::uint32_t>(i)};
-    }
-    segment(0, 0, n, box, post);
+    // The work lists keep their size from one balance to the next (the renderer
+    // balances every render), so that only growth is ever cleared: every place is
+    // written before it is read.
+    if (records_.size() < n) records_.resize(n);
+    if (out_.size() < n) out_.resize(n);
+    if (axes_.size() < n) axes_.resize(n);
+    // The records are filled in stretches side by side; the last stretch to finish
+    // starts the sort.
+    post_stretches(
+        n, post,
+        [this](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i) {
+                const vector& p = photons_[i].position;
+                records_[i] = {{p.x, p.y, p.z}, static_cast<std::uint32_t>(i)};
+            }
+        },
+        [this, n, box, &post] { segment(0, 0, n, box, post); });
 }
 
 void photon_kd_tree::finish_balance(const job_poster& post, float power_scale)
 {
     const std::size_t n = photons_.size();
-    if (n == 0 || out_.size() != n) {
-        records_.clear();
-        out_.clear();
-        axes_.clear();
+    if (!sorting_ || n == 0) {
+        sorting_ = false;
         return;
     }
     // Stretches of the tree order are filled side by side from the photons in list
     // order; the last stretch to finish makes the filled list the list. A copy
     // rather than a move in place, which could only follow the permutation's cycles
-    // one photon after another.
-    ordered_.resize(n);
-    const std::size_t stretches = (n + shared_move_size - 1) / shared_move_size;
-    const auto left = std::make_shared<std::atomic<std::size_t>>(stretches);
-    for (std::size_t k = 0; k < stretches; ++k) {
-        const std::size_t begin = k * shared_move_size;
-        const std::size_t end = std::min(n, begin + shared_move_size);
-        post([this, begin, end, power_scale, left] {
-            move_stretch(begin, end, power_scale);
-            if (left->fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    // one photon after another. The list's old storage is kept, at its size, for the
+    // next balance.
+    if (ordered_.size() < n) ordered_.resize(n);
+    post_stretches(
+        n, post, [this, power_scale](std::size_t begin, std::size_t end) { move_stretch(begin, end, power_scale); },
+        [this, n] {
+            ordered_.resize(n);
             photons_.swap(ordered_);
-            // Kept at their size for the next pass: the renderer balances again every render.
-            ordered_.clear();
-            records_.clear();
-            out_.clear();
-            axes_.clear();
+            sorting_ = false;
         });
-    }
 }
 
 void photon_kd_tree::move_stretch(std::size_t begin, std::size_t end, float power_scale)
@@ -116,6 +133,7 @@ void photon_kd_tree::segment(std::size_t out_index, std::size_t start, std::size
     if (median - start == 1) {
         // A photon placed without a split keeps axis 0.
         out_[left] = records[start].index;
+        axes_[left] = 0;
     } else if (median > start) {
         bounding_box lower = box;
         (axis == 0 ? lower.max_x : axis == 1 ? lower.max_y : lower.max_z) = split;
@@ -123,6 +141,7 @@ void photon_kd_tree::segment(std::size_t out_index, std::size_t start, std::size
     }
     if (end - (median + 1) == 1) {
         out_[right] = records[median + 1].index;
+        axes_[right] = 0;
     } else if (end > median + 1) {
         bounding_box upper = box;
         (axis == 0 ? upper.min_x : axis == 1 ? upper.min_y : upper.min_z) = split;

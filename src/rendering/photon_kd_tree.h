@@ -23,6 +23,7 @@ public:
     // Adds the photons of `other` after these, in their order.
     void append(const photon_kd_tree& other) { photons_.insert(photons_.end(), other.photons_.begin(), other.photons_.end()); }
     void swap(photon_kd_tree& other) { photons_.swap(other.photons_); }
+    void reserve(std::size_t count) { photons_.reserve(count); }
 
     // Reorders the photons into the tree over `box`, which steers the choice of split
     // axes: each node splits its box's longest axis at the box centre.
@@ -65,16 +66,23 @@ private:
     void segment(std::size_t out_index, std::size_t start, std::size_t end, const bounding_box& box,
                  const job_poster& post);
     void move_stretch(std::size_t begin, std::size_t end, float power_scale);
+    // Runs `stretch` over [0, count) in pieces of shared_move_size, each a job of its
+    // own, and `last` in the job that finishes last.
+    static void post_stretches(std::size_t count, const job_poster& post,
+                               std::function<void(std::size_t, std::size_t)> stretch, std::function<void()> last);
 
     std::vector<photon> photons_;
     // Between the two steps of a balance: the records as the sorting leaves them,
-    // and per node of the tree its photon's index and split axis.
+    // and per node of the tree its photon's index and split axis. All three, and
+    // `ordered_`, may be longer than the list: they keep their size between balances.
     std::vector<sort_record> records_;
     std::vector<std::uint32_t> out_;
     std::vector<std::int16_t> axes_;
     // The photons in tree order while the second step fills it; then the list's old
     // storage, kept for the next balance.
     std::vector<photon> ordered_;
+    // From the first step of a balance to the end of the second.
+    bool sorting_ = false;
 };
 
 } // namespace pelarn
