@@ -158,7 +158,9 @@ private:
     // leaves its share to the others while the map still depends only on the seed
     // and the thread count.
     enum photon_pass_stage { photon_pass_preparing, photon_pass_tracing, photon_pass_skipped };
-    static constexpr int photon_parts_per_thread = 4;
+    // Small parts, so that the last one taken ends soon after the others; each costs
+    // a scene of its own, which is cheap beside its photons.
+    static constexpr int photon_parts_per_thread = 8;
     // The stream of a part: apart from the workers' (0 and up) and the preparation's (-1).
     static int photon_part_stream(int part) { return -2 - part; }
     void trace_photon_parts(pelarn_renderer& renderer, rendering_scene& scene);
