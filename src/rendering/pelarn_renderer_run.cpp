@@ -47,9 +47,11 @@ const char* const error_event_name = "error";
 // How often render_to_completion looks at the run between progress reports.
 constexpr int completion_poll_step_ms = 10;
 
-// The photon lists grow by doubling and the balancing copies them once: the pass
-// takes up to this many times the stored photons' own size at its peak.
-constexpr std::uint64_t photon_pass_overhead = 3;
+// The parts' lists grow by doubling, the joined lists hold the photons once more,
+// and the balancing keeps a sort record (16 bytes), a node index and axis and a
+// second list: the pass takes up to this many times the stored photons' own size
+// at its peak.
+constexpr std::uint64_t photon_pass_overhead = 5;
 
 // An image needs eye rays that go somewhere: a camera whose position is its focus
 // (or whose model matrix collapses the two into one point) looks nowhere, and its
