@@ -322,12 +322,18 @@ inline bool triangles_kd_tree::start(traversal& state, const vector& origin, con
         state.origin4_[a] = _mm_set1_ps(o[a]);
         state.inverse4_[a] = _mm_set1_ps(state.inverse_[a]);
 #endif
-        origin_scale = std::fmax(origin_scale, std::fabs(o[a]));
+        // fmax written out (the library call costs more than the rest of the line):
+        // the origin is finite, so a scale that is not a number gives way to it.
+        const float reach = std::fabs(o[a]);
+        origin_scale = origin_scale >= reach ? origin_scale : reach;
     }
     // 2^-14 of the scene's scale, in units of the ray parameter; the direction's
     // largest coordinate stands in for its length (up to 1.8 times more slack, never
     // less), which saves a square root per ray.
-    const float longest = std::fmax(std::fabs(d[0]), std::fmax(std::fabs(d[1]), std::fabs(d[2])));
+    const float dx = std::fabs(d[0]);
+    const float dy = std::fabs(d[1]);
+    const float dz = std::fabs(d[2]);
+    const float longest = dx > dy ? (dx > dz ? dx : dz) : (dy > dz ? dy : dz);
     state.slack_ = origin_scale * 6.1035156e-5f / longest;
     state.top_ = 1;
     state.stack_[0] = {0u, 0u, 0.0f};
