@@ -44,6 +44,8 @@
 #else
 #define PELARN_TREE_SSE 0
 #endif
+// Whether the eight-lane code is compiled (it runs only where the processor has AVX2).
+// Left defined: the tracer and the tests ask it too.
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #define PELARN_TREE_AVX2 1
 #include <immintrin.h>
