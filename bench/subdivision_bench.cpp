@@ -56,10 +56,13 @@ void count_faces(benchmark::State& state, std::size_t faces_per_run)
 void subdivide(benchmark::State& state)
 {
     const int level = static_cast<int>(state.range(0));
+    // The grid is made before the clock runs: made in the first timed run (of the first
+    // benchmark of the program), it more than doubled that run.
+    const pelarn::polygon_mesh& mesh = grid();
     std::size_t faces = 0;
     for (auto _ : state) {
         pelarn::inner_mesh display;
-        display.copy_from(&grid());
+        display.copy_from(&mesh);
         display.subdivide(level);
         benchmark::DoNotOptimize(display.faces().data());
         faces = display.faces().size();

@@ -57,6 +57,12 @@ void inner_mesh::subdivide_and_calc_normals(int passes)
     subdivision_.subdivide_with_normals(vertices_, edges_, faces_, passes, crease_angle_);
 }
 
+void inner_mesh::subdivide_and_calc_normals_from(const polygon_mesh& mesh, int passes)
+{
+    subdivision_.subdivide_with_normals_from(mesh.vertices(), mesh.edges(), mesh.faces(), vertices_, edges_, faces_,
+                                             passes, crease_angle_);
+}
+
 void inner_mesh::calc_normals()
 {
     // Called when no subdivision follows the copy: nothing will reuse the kept records.

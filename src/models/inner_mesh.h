@@ -46,6 +46,9 @@ public:
     void subdivide(int passes);
     // subdivide(passes), then calc_normals(), in fewer sweeps over the records.
     void subdivide_and_calc_normals(int passes);
+    // copy_from(mesh), then subdivide_and_calc_normals(passes), without the copy: the
+    // passes read the mesh's arrays and refill this one's storage.
+    void subdivide_and_calc_normals_from(const polygon_mesh& mesh, int passes);
     // Normals and crease flags of the arrays with crease_angle().
     void calc_normals();
 

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "models/mesh_normals.h"
+#include "util/huge_page_allocator.h"
 #include "util/parallel_parts.h"
 
 #if defined(__linux__)
@@ -154,7 +155,9 @@ struct subdivision_new_memory {
 };
 
 // Reserves room for `count` elements; a new block's unwritten part is noted, to be
-// mapped in on all threads before the array is sized.
+// mapped in on all threads before the array is sized. It is mapped in huge pages where
+// the system offers them: a page fault per 4 KiB was most of a new display mesh's time,
+// and a display mesh at level 4 has hundreds of megabytes of records.
 template <class T>
 void subdivision_reserve(std::vector<T>& array, std::size_t count, std::vector<subdivision_new_memory>& fresh)
 {
@@ -162,6 +165,7 @@ void subdivision_reserve(std::vector<T>& array, std::size_t count, std::vector<s
     array.reserve(count);
     char* const begin = reinterpret_cast<char*>(array.data() + array.size());
     char* const end = reinterpret_cast<char*>(array.data() + array.capacity());
+    advise_huge_pages(begin, static_cast<std::size_t>(end - begin));
     for (char* p = begin; p < end; p += subdivision_map_piece) {
         fresh.push_back({p, std::min(end, p + subdivision_map_piece)});
     }
@@ -244,6 +248,26 @@ void mesh_subdivision::subdivide_with_normals(std::vector<vertex>& vertices, std
     run(vertices, edges, faces, passes, &crease_angle_degrees);
 }
 
+void mesh_subdivision::subdivide_with_normals_from(const std::vector<vertex>& mesh_vertices,
+                                                   const std::vector<edge>& mesh_edges,
+                                                   const std::vector<face>& mesh_faces, std::vector<vertex>& vertices,
+                                                   std::vector<edge>& edges, std::vector<face>& faces, int passes,
+                                                   float crease_angle_degrees)
+{
+    if (passes < 1) {
+        vertices = mesh_vertices;
+        edges = mesh_edges;
+        faces = mesh_faces;
+        for (vertex& v : vertices) {
+            if (v.visibility == visibility::back) v.visibility = visibility::shown;
+        }
+        calc_normals(vertices, edges, faces, crease_angle_degrees);
+        return;
+    }
+    const source_arrays source{&mesh_vertices, &mesh_edges, &mesh_faces};
+    run(vertices, edges, faces, passes, &crease_angle_degrees, &source);
+}
+
 int mesh_subdivision::chunks_for(std::size_t quads) const
 {
     // On one thread, one chunk a level: no element is reached late then.
@@ -252,19 +276,28 @@ int mesh_subdivision::chunks_for(std::size_t quads) const
 }
 
 void mesh_subdivision::run(std::vector<vertex>& vertices, std::vector<edge>& edges, std::vector<face>& faces,
-                           int passes, const float* crease_angle_degrees)
+                           int passes, const float* crease_angle_degrees, const source_arrays* source)
 {
     if (passes < 1) return;
     if (levels_.size() > static_cast<std::size_t>(passes) + 1) {
         structured_levels_ = std::min(structured_levels_, passes);
     }
     levels_.resize(passes + 1);
-    if (!read_level(vertices, edges, faces)) structured_levels_ = 0;
-    // The input moves aside, and the records kept from the last run take its place:
-    // every record is written whole below, old ones copied from the input first.
-    vertices.swap(kept_vertices_);
-    edges.swap(kept_edges_);
-    faces.swap(kept_faces_);
+    if (source) {
+        // The arrays' storage is refilled in place: every record is written whole below,
+        // old ones copied from the source first.
+        if (!read_level(*source->vertices, *source->edges, *source->faces)) structured_levels_ = 0;
+        old_vertices_ = source->vertices;
+        old_edges_ = source->edges;
+    } else {
+        if (!read_level(vertices, edges, faces)) structured_levels_ = 0;
+        // The input moves aside, and the records kept from the last run take its place.
+        vertices.swap(kept_vertices_);
+        edges.swap(kept_edges_);
+        faces.swap(kept_faces_);
+        old_vertices_ = &kept_vertices_;
+        old_edges_ = &kept_edges_;
+    }
 
     std::vector<level_counts>& counts = counts_;
     counts.resize(passes + 1);
@@ -853,7 +886,11 @@ void mesh_subdivision::add_write_phase(std::vector<vertex>& vertices, std::vecto
         int made_level = 1;
         for (int i = vr.begin; i < vr.end; ++i) {
             vertex& v = at(append_vertices, vertices, i);
-            if (i < old_vertices) v = kept_vertices_[i];
+            if (i < old_vertices) {
+                v = (*old_vertices_)[i];
+                // The back state belongs to the view that asked, not to a display mesh.
+                if (v.visibility == visibility::back) v.visibility = visibility::shown;
+            }
             v.pos = last.positions[i];
             if (with_normals) v.normal = vertex_normals_[i];
             if (i < old_vertices) continue;
@@ -870,7 +907,7 @@ void mesh_subdivision::add_write_phase(std::vector<vertex>& vertices, std::vecto
         const subdivision_range fr = subdivision_part(nf, parts, c);
         for_each_subdivision_edge(parent, er.begin, er.end, fr.begin, fr.end, [&](int j, int a, int b) {
             edge& e = at(append_edges, edges, j);
-            if (j < old_edges) e = kept_edges_[j];
+            if (j < old_edges) e = (*old_edges_)[j];
             e.vertex_indices = {{a, b}};
             if (j >= old_edges) {
                 e.select = false;
@@ -888,9 +925,15 @@ void mesh_subdivision::add_write_phase(std::vector<vertex>& vertices, std::vecto
         uv centre;
         for_each_subdivision_quad(parent, fr.begin, fr.end, [&](int f, int s, int n, int i, const subdivision_quad& quad) {
             if (i == 0) centre = subdivision_centre_uv(parent, s, n);
-            // A copy of a blank quad: cheaper than clearing a record field by field.
             face& q = at(append_faces, faces, s + i);
-            q = blank;
+            if (with_normals) {
+                // Every other field is set below.
+                q.angle_count = 4;
+                q.select = false;
+            } else {
+                // A copy of a blank quad: cheaper than clearing a record field by field.
+                q = blank;
+            }
             q.vertex_indices = quad.vertex_indices;
             q.edge_indices = quad.edge_indices;
             put_subdivision_quad_uvs(parent, s, n, i, centre, q.uv_list.data());

@@ -27,14 +27,15 @@
 // Threads: a run is cut into phases, each phase into chunks (stretches of faces, with
 // the matching stretches of vertices and edges), and the threads take the chunks of a
 // phase as they come free. A run uses a thread per 32,768 quads of its last level, up
-// to one per hardware thread; on one thread each level is one chunk. A sum at a vertex
+// to one per processor the process may use; on one thread each level is one chunk. A sum at a vertex
 // or edge that several chunks reach is taken by the first chunk that reaches it; the
 // later chunks note their parts, which are added afterwards in chunk order, so every
 // sum keeps its one-thread order and the records are the same bits for any chunks and
 // any number of threads. Memory a run is about to write for the first time is mapped
-// in by all threads first (a new display mesh at level 4 is about 800 MB, and taking
-// its page faults on one thread cost more than all of the arithmetic); the record
-// arrays are sized on threads of their own while the levels are worked out.
+// in by all threads first, in huge pages where the system offers them (a new display
+// mesh at level 4 is about 800 MB, and taking its page faults on one thread cost more
+// than all of the arithmetic); the record arrays are sized on threads of their own
+// while the levels are worked out.
 #pragma once
 #include <array>
 #include <atomic>
@@ -58,6 +59,13 @@ public:
     // `crease_angle_degrees`, in the sweep that writes the records.
     void subdivide_with_normals(std::vector<vertex>& vertices, std::vector<edge>& edges, std::vector<face>& faces,
                                 int passes, float crease_angle_degrees);
+    // subdivide_with_normals of a mesh's own arrays, which stay as they are, into the
+    // three arrays (their contents dropped, their storage refilled): no copy of the
+    // mesh is made first. Back vertices come out shown, as in a display mesh.
+    void subdivide_with_normals_from(const std::vector<vertex>& mesh_vertices, const std::vector<edge>& mesh_edges,
+                                     const std::vector<face>& mesh_faces, std::vector<vertex>& vertices,
+                                     std::vector<edge>& edges, std::vector<face>& faces, int passes,
+                                     float crease_angle_degrees);
 
     // Takes the three arrays of a display mesh that is about to be refilled (their
     // contents are dropped) and gives back the level-0 copy of the last run, so that
@@ -72,7 +80,7 @@ public:
     // Quads of the next level a chunk holds; a level with fewer is one chunk.
     static constexpr std::size_t default_quads_per_chunk = 8192;
     // Threads and chunk length for the runs that follow. Threads 0 (the default) picks
-    // as many as the mesh is worth, up to one per hardware thread. The records do not
+    // as many as the mesh is worth, up to one per usable processor. The records do not
     // depend on either; tests cut small meshes into many chunks with them.
     void set_parallelism(int threads, std::size_t quads_per_chunk);
     // At most this many threads in any run of any object (0, the default: no limit
@@ -154,8 +162,15 @@ private:
         std::function<void(int chunk)> work;
     };
 
+    // The arrays a run reads level 0 and the old records from.
+    struct source_arrays {
+        const std::vector<vertex>* vertices;
+        const std::vector<edge>* edges;
+        const std::vector<face>* faces;
+    };
+    // Without a source, the three arrays are the input, moved aside for the run.
     void run(std::vector<vertex>& vertices, std::vector<edge>& edges, std::vector<face>& faces, int passes,
-             const float* crease_angle_degrees);
+             const float* crease_angle_degrees, const source_arrays* source = nullptr);
     // Level 0 from the records; true when its faces and edges are those of the last
     // run (only points, uvs, materials or visibility changed).
     bool read_level(const std::vector<vertex>& vertices, const std::vector<edge>& edges,
@@ -202,6 +217,9 @@ private:
     std::vector<vertex> kept_vertices_;
     std::vector<edge> kept_edges_;
     std::vector<face> kept_faces_;
+    // Where the current run copies the old vertices and edges from.
+    const std::vector<vertex>* old_vertices_ = nullptr;
+    const std::vector<edge>* old_edges_ = nullptr;
     // Threads that size the record arrays during a run.
     std::vector<std::thread> record_sizers_;
     first_chunks vertex_first_;

@@ -267,6 +267,12 @@ void polygon_mesh::update_inner_mesh(int flags)
         inner_mesh_->clear();
         return;
     }
+    if (!mirror && !thick) {
+        // Subdivision alone reads the mesh's arrays itself: no copy of them first.
+        inner_mesh_->set_crease_angle(crease_angle_);
+        inner_mesh_->subdivide_and_calc_normals_from(*this, subdiv_level_);
+        return;
+    }
     inner_mesh_->copy_from(this);
     if (mirror) inner_mesh_->mirror(static_cast<int>(mirror_dir_), mirror_pos_, 1.0f, mirror_interpolate_);
     if (thick) inner_mesh_->make_thickness(thickness_);

@@ -222,6 +222,9 @@ public:
 
     // --- run state, written by the run and read by the panels' timer ---
     bool is_busy() const { return run_.busy; }
+    // Sleeps until the run has ended, at most `milliseconds`; true once idle. Wakes at
+    // the end itself, where a sleep of fixed steps would overshoot it.
+    bool wait_for_end(int milliseconds) { return run_.wait_for_end(milliseconds); }
     rendering_state state() const { return static_cast<rendering_state>(run_.state.load()); }
     // Polled by the workers and the effects.
     bool is_stop_requested() const { return run_.stop_requested; }

@@ -47,9 +47,11 @@ const char* const error_event_name = "error";
 // How often render_to_completion looks at the run between progress reports.
 constexpr int completion_poll_step_ms = 10;
 
-// The photon lists grow by doubling and the balancing copies them once: the pass
-// takes up to this many times the stored photons' own size at its peak.
-constexpr std::uint64_t photon_pass_overhead = 3;
+// The parts' lists grow by doubling, the joined lists hold the photons once more,
+// and the balancing keeps a sort record (16 bytes), a node index and axis and a
+// second list: the pass takes up to this many times the stored photons' own size
+// at its peak.
+constexpr std::uint64_t photon_pass_overhead = 5;
 
 // An image needs eye rays that go somewhere: a camera whose position is its focus
 // (or whose model matrix collapses the two into one point) looks nowhere, and its
@@ -268,9 +270,9 @@ bool render_run_state::prepare(pelarn_renderer& renderer, int thread_count)
             std::lock_guard<std::mutex> lock(photon_pass_mutex_);
             photon_pass_stage_ = photon_pass_preparing;
             photon_parts_finished_ = 0;
-            photon_parts_expected_ = -1;
-            photon_part_count_ = thread_count;
+            photon_part_count_ = thread_count == 1 ? 1 : thread_count * photon_parts_per_thread;
         }
+        next_photon_part_ = 0;
         photon_pass_work_.open();
         renderer.depth_buffer().fill(depth_buffer::no_hit_depth, area);
         renderer.normal_buffer().fill(vector(), area);
@@ -329,7 +331,6 @@ void render_run_state::start_workers(pelarn_renderer& renderer, int thread_count
         // parts (part 0 waits only for theirs) and leave.
         fail_current(renderer);
     }
-    expect_photon_parts(started);
     if (started == 0)
         complete_render(renderer);
 }
@@ -340,7 +341,6 @@ bool render_run_state::run_now(pelarn_renderer& renderer)
     if (!prepare(renderer, 1))
         return false;
     std::exception_ptr failure;
-    expect_photon_parts(1);
     try {
         const std::unique_ptr<rendering_scene> scene = make_scene(renderer, 0);
         render_loop(renderer, *scene);
@@ -491,18 +491,11 @@ void render_run_state::write_blocks(pelarn_renderer& renderer, const tile_dispen
 
 void render_run_state::emit_photons(pelarn_renderer& renderer, rendering_scene& scene)
 {
-    // Every worker traces its part of the photons with its own scene: the part is
-    // the scene's stream index, so the map depends on the seed and the thread count
-    // only. Part 0 prepares the pass first and joins and balances it last; the
-    // other workers help with the balancing meanwhile.
+    // Worker 0 prepares the pass first and joins and balances it last. In between,
+    // every worker takes parts of the photons until none is left; the other workers
+    // then help with the balancing.
     photon_map& photons = renderer.photon_map();
-    const int part = scene.stream_index();
-    const auto finish_part = [this] {
-        std::lock_guard<std::mutex> lock(photon_pass_mutex_);
-        ++photon_parts_finished_;
-        photon_pass_changed_.notify_all();
-    };
-    if (part == 0) {
+    if (scene.stream_index() == 0) {
         // A map still ready from before needs no pass.
         const bool skip = photons.is_ready();
         if (skip) {
@@ -513,7 +506,7 @@ void render_run_state::emit_photons(pelarn_renderer& renderer, rendering_scene& 
             render_run_state& run;
             ~close_guard()
             {
-                // Whatever happened, nobody waits for part 0 any more.
+                // Whatever happened, nobody waits for worker 0 any more.
                 std::lock_guard<std::mutex> lock(run.photon_pass_mutex_);
                 if (run.photon_pass_stage_ == photon_pass_preparing)
                     run.photon_pass_stage_ = photon_pass_skipped;
@@ -534,19 +527,11 @@ void render_run_state::emit_photons(pelarn_renderer& renderer, rendering_scene& 
             photon_pass_stage_ = photon_pass_tracing;
             photon_pass_changed_.notify_all();
         }
-        try {
-            photons.trace_part(0, scene, &stop_requested);
-        } catch (...) {
-            finish_part();
-            throw;
-        }
-        finish_part();
+        trace_photon_parts(renderer, scene);
         {
-            // The parts of workers that never started never come.
+            // Every part has been taken; wait for those still being traced.
             std::unique_lock<std::mutex> lock(photon_pass_mutex_);
-            photon_pass_changed_.wait(lock, [this] {
-                return photon_parts_expected_ >= 0 && photon_parts_finished_ >= photon_parts_expected_;
-            });
+            photon_pass_changed_.wait(lock, [this] { return photon_parts_finished_ >= photon_part_count_; });
         }
         photons.end_pass(&photon_pass_work_);
         return;
@@ -557,20 +542,38 @@ void render_run_state::emit_photons(pelarn_renderer& renderer, rendering_scene& 
         if (photon_pass_stage_ == photon_pass_skipped)
             return;
     }
-    try {
-        photons.trace_part(part, scene, &stop_requested);
-    } catch (...) {
-        finish_part();
-        throw;
-    }
-    finish_part();
+    trace_photon_parts(renderer, scene);
     photon_pass_work_.help_until_closed();
 }
 
-void render_run_state::expect_photon_parts(int count)
+void render_run_state::trace_photon_parts(pelarn_renderer& renderer, rendering_scene& scene)
+{
+    photon_map& photons = renderer.photon_map();
+    for (;;) {
+        const int part = next_photon_part_.fetch_add(1, std::memory_order_relaxed);
+        if (part >= photon_part_count_)
+            return;
+        try {
+            if (photon_part_count_ == 1) {
+                // One thread traces the whole pass with its own numbers.
+                photons.trace_part(part, scene, &stop_requested);
+            } else {
+                // A part draws from a stream of its own, whichever worker takes it.
+                const std::unique_ptr<rendering_scene> part_scene = make_scene(renderer, photon_part_stream(part));
+                photons.trace_part(part, *part_scene, &stop_requested);
+            }
+        } catch (...) {
+            finish_photon_part();
+            throw;
+        }
+        finish_photon_part();
+    }
+}
+
+void render_run_state::finish_photon_part()
 {
     std::lock_guard<std::mutex> lock(photon_pass_mutex_);
-    photon_parts_expected_ = count;
+    ++photon_parts_finished_;
     photon_pass_changed_.notify_all();
 }
 
@@ -619,7 +622,24 @@ void render_run_state::finish(pelarn_renderer& renderer)
     post(renderer.rendering_end, event_args(boost::any(&renderer)), life_);
     stop_requested = false;
     // Last: a new run cannot begin before this one's end has been announced.
-    busy = false;
+    end_busy();
+}
+
+void render_run_state::end_busy()
+{
+    {
+        // Under the waiters' mutex: a waiter that has just found the run busy is
+        // already waiting when the signal comes.
+        std::lock_guard<std::mutex> lock(end_mutex_);
+        busy = false;
+    }
+    ended_.notify_all();
+}
+
+bool render_run_state::wait_for_end(int milliseconds)
+{
+    std::unique_lock<std::mutex> lock(end_mutex_);
+    return ended_.wait_for(lock, std::chrono::milliseconds(std::max(milliseconds, 0)), [this] { return !busy; });
 }
 
 bool render_run_state::start_effects(pelarn_renderer& renderer)
@@ -670,7 +690,7 @@ void render_run_state::end_effects_run(pelarn_renderer& renderer)
     set_state(renderer, rendering_state_idle);
     post(renderer.rendering_end, event_args(boost::any(&renderer)), life_);
     stop_requested = false;
-    busy = false;
+    end_busy();
 }
 
 // --- the command line's render ---
@@ -728,7 +748,7 @@ bool render_to_completion(pelarn_renderer& renderer, int thread_count, const ren
             report();
             next_report += interval;
         }
-        std::this_thread::sleep_for(step);
+        renderer.wait_for_end(static_cast<int>(step.count()));
     }
     renderer.wait_until_idle(0);
     fire_queued_events();

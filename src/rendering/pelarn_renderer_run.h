@@ -71,6 +71,9 @@ public:
     // Sleeps in steps of 100 ms while busy, at most milliseconds / 100 steps; once
     // idle, collects the finished threads.
     void wait_until_idle(int milliseconds);
+    // Sleeps until the run ends (its end has been posted), at most `milliseconds`;
+    // true once idle. Joins nothing.
+    bool wait_for_end(int milliseconds);
     // Stops a run, waits for it to end and joins every thread: nothing of the run
     // touches the renderer afterwards.
     void stop_and_wait();
@@ -147,18 +150,28 @@ private:
     // Guards `live_threads_` and the threads' `is_last`.
     std::mutex thread_list_mutex_;
 
-    // The photon pass of the current render: part 0 prepares it, every worker traces
-    // its part, part 0 joins them and shares the balancing out.
+    // The photon pass of the current render: worker 0 prepares it, the workers take
+    // its parts as they come free, worker 0 joins them and shares the balancing out.
+    // One thread traces the pass as one part with its own numbers. With several,
+    // the pass is cut into `photon_parts_per_thread` parts per thread, each drawing
+    // from a stream of its own (`photon_part_stream`), so that a worker slowed down
+    // leaves its share to the others while the map still depends only on the seed
+    // and the thread count.
     enum photon_pass_stage { photon_pass_preparing, photon_pass_tracing, photon_pass_skipped };
-    // Sets the number of workers that run a photon part (those started).
-    void expect_photon_parts(int count);
+    // Small parts, so that the last one taken ends soon after the others; each costs
+    // a scene of its own, which is cheap beside its photons.
+    static constexpr int photon_parts_per_thread = 8;
+    // The stream of a part: apart from the workers' (0 and up) and the preparation's (-1).
+    static int photon_part_stream(int part) { return -2 - part; }
+    void trace_photon_parts(pelarn_renderer& renderer, rendering_scene& scene);
+    void finish_photon_part();
     std::mutex photon_pass_mutex_;
     std::condition_variable photon_pass_changed_;
     photon_pass_stage photon_pass_stage_ = photon_pass_preparing;
     int photon_part_count_ = 1;
     int photon_parts_finished_ = 0;
-    // -1 until the workers are started.
-    int photon_parts_expected_ = -1;
+    // The next part to take.
+    std::atomic<int> next_photon_part_{0};
     shared_work photon_pass_work_;
     // Workers of the current render still in their sampling loop.
     int live_threads_ = 0;
@@ -170,6 +183,12 @@ private:
     // The base seed of the running render's scenes.
     std::uint32_t seed_ = 0;
     std::optional<std::uint32_t> base_seed_;
+
+    // Signalled once a run has ended.
+    std::mutex end_mutex_;
+    std::condition_variable ended_;
+    // Clears `busy` and wakes the threads waiting for the end.
+    void end_busy();
 
     mutable std::mutex error_mutex_;
     std::string error_;

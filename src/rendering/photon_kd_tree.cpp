@@ -1,15 +1,12 @@
 #include "rendering/photon_kd_tree.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 
 #include "rendering/bounding_box_measures.h"
 
 namespace pelarn {
-
-void photon_kd_tree::scale_power(float factor)
-{
-    for (photon& p : photons_) p.power *= factor;
-}
 
 int photon_kd_tree::longest_axis(const bounding_box& box)
 {
@@ -28,66 +25,99 @@ std::size_t photon_kd_tree::median_index(std::size_t start, std::size_t count)
 
 void photon_kd_tree::balance(const bounding_box& box)
 {
-    begin_balance(box, [](const std::function<void()>& job) { job(); });
-    finish_balance();
+    const job_poster run_now = [](const std::function<void()>& job) { job(); };
+    begin_balance(box, run_now);
+    finish_balance(run_now);
+}
+
+void photon_kd_tree::post_stretches(std::size_t count, const job_poster& post,
+                                    std::function<void(std::size_t, std::size_t)> stretch, std::function<void()> last)
+{
+    const std::size_t stretches = (count + shared_move_size - 1) / shared_move_size;
+    const auto left = std::make_shared<std::atomic<std::size_t>>(stretches);
+    const auto shared_stretch = std::make_shared<std::function<void(std::size_t, std::size_t)>>(std::move(stretch));
+    const auto shared_last = std::make_shared<std::function<void()>>(std::move(last));
+    for (std::size_t k = 0; k < stretches; ++k) {
+        const std::size_t begin = k * shared_move_size;
+        const std::size_t end = std::min(count, begin + shared_move_size);
+        post([begin, end, left, shared_stretch, shared_last] {
+            (*shared_stretch)(begin, end);
+            if (left->fetch_sub(1, std::memory_order_acq_rel) == 1) (*shared_last)();
+        });
+    }
 }
 
 void photon_kd_tree::begin_balance(const bounding_box& box, const job_poster& post)
 {
     const std::size_t n = photons_.size();
-    source_.resize(n);
-    out_.assign(n, nullptr);
+    sorting_ = n > 0;
     if (n == 0) return;
-    for (std::size_t i = 0; i < n; ++i) source_[i] = &photons_[i];
-    segment(0, 0, n, box, post);
+    // The work lists keep their size from one balance to the next (the renderer
+    // balances every render), so that only growth is ever cleared: every place is
+    // written before it is read.
+    if (records_.size() < n) records_.resize(n);
+    if (out_.size() < n) out_.resize(n);
+    if (axes_.size() < n) axes_.resize(n);
+    // The records are filled in stretches side by side; the last stretch to finish
+    // starts the sort.
+    post_stretches(
+        n, post,
+        [this](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i) {
+                const vector& p = photons_[i].position;
+                records_[i] = {{p.x, p.y, p.z}, static_cast<std::uint32_t>(i)};
+            }
+        },
+        [this, n, box, &post] { segment(0, 0, n, box, post); });
 }
 
-void photon_kd_tree::finish_balance()
+void photon_kd_tree::finish_balance(const job_poster& post, float power_scale)
 {
     const std::size_t n = photons_.size();
-    if (n > 0 && out_.size() == n) {
-        // Move the photons into heap order in place, one cycle of the permutation at
-        // a time, so that only one photon is held aside. The sorting's own list
-        // holds the source index of each place.
-        std::vector<photon*>& from = source_;
-        for (std::size_t i = 0; i < n; ++i) from[i] = out_[i];
-        const photon* base = photons_.data();
-        const auto index_of = [base](const photon* p) { return static_cast<std::size_t>(p - base); };
-        for (std::size_t start = 0; start < n; ++start) {
-            if (index_of(from[start]) == start) continue;
-            const photon held = photons_[start];
-            std::size_t i = start;
-            while (index_of(from[i]) != start) {
-                const std::size_t next = index_of(from[i]);
-                photons_[i] = photons_[next];
-                from[i] = &photons_[i];
-                i = next;
-            }
-            photons_[i] = held;
-            from[i] = &photons_[i];
-        }
+    if (!sorting_ || n == 0) {
+        sorting_ = false;
+        return;
     }
-    // Kept at their size for the next pass: the renderer balances again every render.
-    source_.clear();
-    out_.clear();
+    // Stretches of the tree order are filled side by side from the photons in list
+    // order; the last stretch to finish makes the filled list the list. A copy
+    // rather than a move in place, which could only follow the permutation's cycles
+    // one photon after another. The list's old storage is kept, at its size, for the
+    // next balance.
+    if (ordered_.size() < n) ordered_.resize(n);
+    post_stretches(
+        n, post, [this, power_scale](std::size_t begin, std::size_t end) { move_stretch(begin, end, power_scale); },
+        [this, n] {
+            ordered_.resize(n);
+            photons_.swap(ordered_);
+            sorting_ = false;
+        });
+}
+
+void photon_kd_tree::move_stretch(std::size_t begin, std::size_t end, float power_scale)
+{
+    for (std::size_t i = begin; i < end; ++i) {
+        photon p = photons_[out_[i]];
+        p.axis = axes_[i];
+        p.power *= power_scale;
+        ordered_[i] = p;
+    }
 }
 
 void photon_kd_tree::segment(std::size_t out_index, std::size_t start, std::size_t end, const bounding_box& box,
                              const job_poster& post)
 {
-    std::vector<photon*>& source = source_;
-    std::vector<photon*>& out = out_;
+    std::vector<sort_record>& records = records_;
     const int axis = longest_axis(box);
     const std::size_t median = median_index(start, end - start);
-    std::nth_element(source.begin() + static_cast<std::ptrdiff_t>(start),
-                     source.begin() + static_cast<std::ptrdiff_t>(median),
-                     source.begin() + static_cast<std::ptrdiff_t>(end),
-                     [axis](const photon* a, const photon* b) { return a->position[axis] < b->position[axis]; });
-    out[out_index] = source[median];
-    source[median]->axis = static_cast<std::int16_t>(axis);
+    std::nth_element(records.begin() + static_cast<std::ptrdiff_t>(start),
+                     records.begin() + static_cast<std::ptrdiff_t>(median),
+                     records.begin() + static_cast<std::ptrdiff_t>(end),
+                     [axis](const sort_record& a, const sort_record& b) { return a.position[axis] < b.position[axis]; });
+    out_[out_index] = records[median].index;
+    axes_[out_index] = static_cast<std::int16_t>(axis);
 
     // A child subtree large enough is sorted as a job of its own; it touches only its
-    // own stretch of `source`, its own nodes of `out` and their photons' axes.
+    // own stretch of the records and its own nodes.
     const auto sort_child = [this, &post](std::size_t index, std::size_t first, std::size_t last,
                                           const bounding_box& child_box) {
         if (last - first >= shared_subtree_size)
@@ -101,16 +131,17 @@ void photon_kd_tree::segment(std::size_t out_index, std::size_t start, std::size
     const std::size_t left = 2 * out_index + 1;
     const std::size_t right = 2 * out_index + 2;
     if (median - start == 1) {
-        out[left] = source[start];
-        source[start]->axis = 0;
+        // A photon placed without a split keeps axis 0.
+        out_[left] = records[start].index;
+        axes_[left] = 0;
     } else if (median > start) {
         bounding_box lower = box;
         (axis == 0 ? lower.max_x : axis == 1 ? lower.max_y : lower.max_z) = split;
         sort_child(left, start, median, lower);
     }
     if (end - (median + 1) == 1) {
-        out[right] = source[median + 1];
-        source[median + 1]->axis = 0;
+        out_[right] = records[median + 1].index;
+        axes_[right] = 0;
     } else if (end > median + 1) {
         bounding_box upper = box;
         (axis == 0 ? upper.min_x : axis == 1 ? upper.min_y : upper.min_z) = split;

@@ -179,32 +179,8 @@ void photon_map::trace_part(int part_index, rendering_scene& scene, const std::a
 void photon_map::end_pass(shared_work* helpers)
 {
     if (!emitters_.empty()) {
-        // The parts in order: with one part the lists are its own.
-        long long emitted = 0;
-        for (std::size_t i = 0; i < parts_.size(); ++i) {
-            pass_part& part = parts_[i];
-            emitted += part.emitted;
-            if (i == 0) {
-                direct_.swap(part.direct);
-                indirect_.swap(part.indirect);
-                caustic_.swap(part.caustic);
-            } else {
-                direct_.append(part.direct);
-                indirect_.append(part.indirect);
-                caustic_.append(part.caustic);
-            }
-            part.direct.clear();
-            part.indirect.clear();
-            part.caustic.clear();
-        }
-        if (emitted > 0) {
-            const float scale = 1.0f / static_cast<float>(emitted);
-            direct_.scale_power(scale);
-            indirect_.scale_power(scale);
-            caustic_.scale_power(scale);
-        }
-        // The three lists, and their large subtrees, are balanced as jobs that the
-        // helpers share.
+        // The three lists, their large subtrees and the stretches of their moves are
+        // joined and balanced as jobs that the helpers share.
         const photon_kd_tree::job_poster post = [helpers](std::function<void()> job) {
             if (helpers)
                 helpers->post(std::move(job));
@@ -214,11 +190,38 @@ void photon_map::end_pass(shared_work* helpers)
         const auto wait_for_jobs = [helpers] {
             if (helpers) helpers->run_until_idle();
         };
-        for (photon_kd_tree* list : {&direct_, &indirect_, &caustic_})
-            post([this, list, &post] { list->begin_balance(box_, post); });
+        long long emitted = 0;
+        for (const pass_part& part : parts_) emitted += part.emitted;
+        // Each list joins its parts in part order: with one part the list is its own.
+        const auto join = [this](photon_kd_tree& list, photon_kd_tree pass_part::*member) {
+            if (parts_.size() == 1) {
+                list.swap(parts_.front().*member);
+                (parts_.front().*member).clear();
+                return;
+            }
+            std::size_t total = 0;
+            for (const pass_part& part : parts_) total += (part.*member).size();
+            list.clear();
+            list.reserve(total);
+            for (pass_part& part : parts_) {
+                list.append(part.*member);
+                (part.*member).clear();
+            }
+        };
+        // Balancing does not read the power: it is scaled as the photons move into place.
+        const float scale = emitted > 0 ? 1.0f / static_cast<float>(emitted) : 1.0f;
+        const auto join_and_sort = [this, &join, &post](photon_kd_tree& list, photon_kd_tree pass_part::*member) {
+            post([this, &join, &post, &list, member] {
+                join(list, member);
+                list.begin_balance(box_, post);
+            });
+        };
+        join_and_sort(direct_, &pass_part::direct);
+        join_and_sort(indirect_, &pass_part::indirect);
+        join_and_sort(caustic_, &pass_part::caustic);
         wait_for_jobs();
         for (photon_kd_tree* list : {&direct_, &indirect_, &caustic_})
-            post([list] { list->finish_balance(); });
+            post([list, scale, &post] { list->finish_balance(post, scale); });
         wait_for_jobs();
     }
     emitters_.clear();

@@ -16,6 +16,12 @@ namespace pelarn {
 // asks for huge pages. Null when memory is short. Freed with std::free.
 void* huge_page_aligned_allocate(std::size_t bytes, std::size_t align);
 
+// Asks for huge pages on the whole 2 MiB pages that lie inside [begin, begin + bytes),
+// for memory from elsewhere (an ordinary vector's block) that is about to be written
+// for the first time: a block that is not aligned loses at most a huge page at each
+// end to ordinary pages. Only advice, like the allocator's.
+void advise_huge_pages(void* begin, std::size_t bytes);
+
 template <class T>
 class huge_page_allocator {
 public:

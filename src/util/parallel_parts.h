@@ -13,11 +13,17 @@
 
 namespace pelarn {
 
+// The processors this process may run on: the hardware's, fewer where the process is
+// bound to some of them (taskset, a container's cpuset). More threads than that only
+// take turns on the same processors, and a thread waiting for its turn holds up every
+// phase it has a chunk of.
+int usable_hardware_threads();
+
 // How many parts a job of `items` is worth splitting into, `items_per_part` at
-// least in each, at most one per hardware thread.
+// least in each, at most one per usable hardware thread.
 inline int parallel_part_count(std::size_t items, std::size_t items_per_part)
 {
-    const std::size_t hardware = std::max(1u, std::thread::hardware_concurrency());
+    const auto hardware = static_cast<std::size_t>(usable_hardware_threads());
     return static_cast<int>(std::max<std::size_t>(1, std::min(hardware, items / std::max<std::size_t>(1, items_per_part))));
 }
 

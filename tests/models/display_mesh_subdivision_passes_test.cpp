@@ -283,12 +283,12 @@ element_arrays folded_strip(int quads)
     return arrays_of(*mesh);
 }
 
-// A 6 x 6 grid with uneven heights and a hidden vertex inside.
-element_arrays bumpy_grid()
+// An n x n grid with uneven heights and a hidden vertex inside.
+element_arrays bumpy_grid(int n = 6)
 {
-    std::vector<vector> positions = grid_positions(6);
+    std::vector<vector> positions = grid_positions(n);
     for (std::size_t i = 0; i < positions.size(); ++i) positions[i].z = 0.25f * static_cast<float>((i * 7) % 5);
-    const std::unique_ptr<polygon_mesh> mesh(make_mesh(positions, grid_faces(6)));
+    const std::unique_ptr<polygon_mesh> mesh(make_mesh(positions, grid_faces(n)));
     element_arrays a = arrays_of(*mesh);
     a.vertices[17].visibility = visibility::hidden;
     return a;
@@ -419,6 +419,37 @@ TEST_F(display_mesh_subdivision_passes_test, a_rebuild_of_the_display_mesh_match
     }
 }
 
+TEST_F(display_mesh_subdivision_passes_test, a_display_mesh_read_from_the_mesh_shows_back_vertices_and_no_face_selection)
+{
+    // The passes read the mesh's own arrays, where a vertex may be on the back for the
+    // last view and faces may be selected: the display mesh is that of a copy that
+    // shows every vertex the user has not hidden and selects no face.
+    const std::unique_ptr<polygon_mesh> mesh(make_mesh(cube_positions(), cube_faces()));
+    // Seen from above, the bottom corners are on the back.
+    mesh->update_back_vertices(vector(0.5f, 0.5f, 10.0f), vector(0.0f, 0.0f, -1.0f), true);
+    int back = -1;
+    for (int i = 0; i < mesh->vertex_count(); ++i) {
+        if (mesh->vertices()[i].visibility == visibility::back) back = i;
+    }
+    ASSERT_GE(back, 0);
+    mesh->set_face_select(3, true);
+    inner_mesh copy;
+    copy.copy_from(mesh.get());
+    element_arrays start;
+    copy.get_elements(start.vertices, start.edges, start.faces);
+    ASSERT_EQ(start.vertices[back].visibility, visibility::shown);
+    for (int level : {2, 1}) {
+        mesh->set_subdiv_level(level);
+        element_arrays got;
+        mesh->inner_mesh().get_elements(got.vertices, got.edges, got.faces);
+        const float angle = mesh->crease_angle();
+        EXPECT_EQ(first_difference(got, plain_passes(start, level, &angle)), "") << "level " << level;
+    }
+    // The mesh itself keeps its view state.
+    EXPECT_EQ(mesh->vertices()[back].visibility, visibility::back);
+    EXPECT_TRUE(mesh->faces()[3].select);
+}
+
 TEST_F(display_mesh_subdivision_passes_test, any_cut_into_chunks_on_any_threads_gives_the_one_pass_records)
 {
     // Chunk lengths just below, at and just above a mesh's corner count and half of
@@ -455,6 +486,35 @@ TEST_F(display_mesh_subdivision_passes_test, any_cut_into_chunks_on_any_threads_
         ++index;
     }
     EXPECT_EQ(runs, static_cast<int>(meshes.size()) * 8 * 3);
+}
+
+TEST_F(display_mesh_subdivision_passes_test, records_in_new_memory_of_many_megabytes_are_the_one_pass_records)
+{
+    // 60 x 60 quads make 57,600 quads (about 9 MB of face records) in two passes: new
+    // memory that large is mapped in huge pages where the system offers them. A first
+    // run fills new memory, a second one refills it; on the threads the mesh is worth,
+    // on one, and cut into chunks on three.
+    const element_arrays mesh = bumpy_grid(60);
+    const float angle = 30.0f;
+    const element_arrays want_bare = plain_passes(mesh, 2, nullptr);
+    const element_arrays want = plain_passes(mesh, 2, &angle);
+    struct case_data {
+        int threads;
+        std::size_t quads_per_chunk;
+    };
+    const case_data cases[] = {{0, mesh_subdivision::default_quads_per_chunk}, {1, 1000}, {3, 1000}};
+    for (const case_data& c : cases) {
+        mesh_subdivision subdivision;
+        subdivision.set_parallelism(c.threads, c.quads_per_chunk);
+        for (int run = 0; run < 2; ++run) {
+            element_arrays bare = mesh;
+            subdivision.subdivide(bare.vertices, bare.edges, bare.faces, 2);
+            EXPECT_EQ(first_difference(bare, want_bare), "") << c.threads << " threads, run " << run;
+            element_arrays got = mesh;
+            subdivision.subdivide_with_normals(got.vertices, got.edges, got.faces, 2, angle);
+            EXPECT_EQ(first_difference(got, want), "") << c.threads << " threads, run " << run << ", normals";
+        }
+    }
 }
 
 TEST_F(display_mesh_subdivision_passes_test, a_display_mesh_refilled_from_other_meshes_matches_single_passes)

@@ -168,9 +168,11 @@ TEST(photon_kd_tree_test, a_balance_shared_with_helper_threads_builds_the_same_t
     work.open();
     std::vector<std::thread> helpers;
     for (int i = 0; i < 3; ++i) helpers.emplace_back([&work] { work.help_until_closed(); });
-    shared.begin_balance(box, [&work](std::function<void()> job) { work.post(std::move(job)); });
+    const photon_kd_tree::job_poster post = [&work](std::function<void()> job) { work.post(std::move(job)); };
+    shared.begin_balance(box, post);
     work.run_until_idle();
-    shared.finish_balance();
+    shared.finish_balance(post);
+    work.run_until_idle();
     work.close();
     for (std::thread& h : helpers) h.join();
     EXPECT_GT(work.helped_count(), 0u);
@@ -179,6 +181,101 @@ TEST(photon_kd_tree_test, a_balance_shared_with_helper_threads_builds_the_same_t
     for (std::size_t i = 0; i < alone.size(); ++i) {
         ASSERT_EQ(shared[i].power.r, alone[i].power.r) << "node " << i;
         ASSERT_EQ(shared[i].axis, alone[i].axis) << "node " << i;
+    }
+}
+
+// The tree as a recursive selection over pointers to the photons builds it: each
+// node is the median of its photons on its box's longest axis, as std::nth_element
+// leaves the pointers.
+void pointer_tree(std::vector<const photon*>& source, std::vector<const photon*>& out, std::vector<int>& axes,
+                  std::size_t node, std::size_t start, std::size_t end, const bounding_box& box)
+{
+    const int axis = photon_kd_tree::longest_axis(box);
+    const std::size_t median = photon_kd_tree::median_index(start, end - start);
+    std::nth_element(source.begin() + static_cast<std::ptrdiff_t>(start),
+                     source.begin() + static_cast<std::ptrdiff_t>(median),
+                     source.begin() + static_cast<std::ptrdiff_t>(end),
+                     [axis](const photon* a, const photon* b) { return a->position[axis] < b->position[axis]; });
+    out[node] = source[median];
+    axes[node] = axis;
+    const float split = box_center(box)[axis];
+    if (median - start == 1) {
+        out[2 * node + 1] = source[start];
+        axes[2 * node + 1] = 0;
+    } else if (median > start) {
+        bounding_box lower = box;
+        (axis == 0 ? lower.max_x : axis == 1 ? lower.max_y : lower.max_z) = split;
+        pointer_tree(source, out, axes, 2 * node + 1, start, median, lower);
+    }
+    if (end - (median + 1) == 1) {
+        out[2 * node + 2] = source[median + 1];
+        axes[2 * node + 2] = 0;
+    } else if (end > median + 1) {
+        bounding_box upper = box;
+        (axis == 0 ? upper.min_x : axis == 1 ? upper.min_y : upper.min_z) = split;
+        pointer_tree(source, out, axes, 2 * node + 2, median + 1, end, upper);
+    }
+}
+
+TEST(photon_kd_tree_test, balancing_gives_the_tree_a_selection_over_pointers_gives)
+{
+    // The sort works on copies of the positions; ties on every axis would show any
+    // difference in the order of comparisons and moves.
+    const bounding_box box = make_box(vector(-3, 0, 0), vector(5, 2, 1));
+    for (std::size_t n : {1u, 2u, 3u, 7u, 1000u, 30000u}) {
+        photon_kd_tree list = random_photons(n, static_cast<unsigned>(n) + 11, box);
+        for (std::size_t i = 0; i < n; i += 5) {
+            photon p;
+            p.position = list[i / 3].position;
+            p.position.y = list[i / 2].position.y;
+            p.power = color_t<float>(static_cast<float>(list.size()), 0, 0);
+            list.add(p);
+        }
+        std::vector<const photon*> source;
+        for (const photon& p : list.photons()) source.push_back(&p);
+        std::vector<const photon*> out(source.size());
+        std::vector<int> axes(source.size(), 0);
+        pointer_tree(source, out, axes, 0, 0, source.size(), box);
+        std::vector<float> expected;
+        for (const photon* p : out) expected.push_back(p->power.r);
+
+        list.balance(box);
+        ASSERT_EQ(list.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            ASSERT_EQ(list[i].power.r, expected[i]) << "n " << n << " node " << i;
+            ASSERT_EQ(list[i].axis, axes[i]) << "n " << n << " node " << i;
+        }
+    }
+}
+
+TEST(photon_kd_tree_test, the_move_into_tree_order_scales_every_power_once)
+{
+    const bounding_box box = make_box(vector(0, 0, 0), vector(1, 1, 1));
+    // More photons than one stretch of the move, so that several stretches run.
+    const std::size_t n = photon_kd_tree::shared_move_size * 2 + 5;
+    photon_kd_tree scaled = random_photons(n, 5, box);
+    photon_kd_tree plain = scaled;
+    plain.balance(box);
+    std::vector<std::function<void()>> queued;
+    const photon_kd_tree::job_poster post = [&queued](std::function<void()> job) { queued.push_back(std::move(job)); };
+    scaled.begin_balance(box, post);
+    // Queued jobs run last first: the order must not matter.
+    while (!queued.empty()) {
+        std::function<void()> job = std::move(queued.back());
+        queued.pop_back();
+        job();
+    }
+    scaled.finish_balance(post, 0.25f);
+    EXPECT_EQ(queued.size(), 3u);
+    while (!queued.empty()) {
+        std::function<void()> job = std::move(queued.back());
+        queued.pop_back();
+        job();
+    }
+    ASSERT_EQ(scaled.size(), n);
+    for (std::size_t i = 0; i < n; ++i) {
+        ASSERT_EQ(scaled[i].position.x, plain[i].position.x) << "node " << i;
+        ASSERT_EQ(scaled[i].power.r, plain[i].power.r * 0.25f) << "node " << i;
     }
 }
 

@@ -19,6 +19,10 @@
 #include "models/primitive_generators.h"
 #include "rendering/bsdf.h"
 #include "rendering/pelarn_renderer.h"
+#include "rendering/photon.h"
+#include "rendering/photon_kd_tree.h"
+#include "rendering/photon_map.h"
+#include "rendering/rendering_scene.h"
 #include "rendering/ray_hit.h"
 #include "rendering/render_run_test_fixture.h"
 
@@ -113,6 +117,88 @@ INSTANTIATE_TEST_SUITE_P(algorithms, render_repeat_test,
                                            repeat_case{"path_tracing", gi_path_tracing, true},
                                            repeat_case{"photon_mapping", gi_photon_map, false}),
                          [](const ::testing::TestParamInfo<repeat_case>& info) { return info.param.name; });
+
+// Diffuse walls that, at their first shading, copy the photons of the render's map:
+// by then the photon pass has ended.
+class photon_copy_material : public diffuse_test_material {
+public:
+    photon_copy_material() : diffuse_test_material(color_t<float>(0.5f, 0.5f, 0.5f), color_t<float>()) {}
+    color_t<float> shade(ray_hit& hit, rendering_scene& scene) const override
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!copied_) {
+                copied_ = true;
+                const photon_map& map = scene.renderer()->photon_map();
+                for (const photon_kd_tree* list :
+                     {&map.direct_photons(), &map.indirect_photons(), &map.caustic_photons()}) {
+                    for (const photon& p : list->photons()) {
+                        for (const float v : {p.position.x, p.position.y, p.position.z, p.power.r})
+                            photons_.push_back(v);
+                    }
+                    photons_.push_back(-1.0f);
+                }
+            }
+        }
+        return diffuse_test_material::shade(hit, scene);
+    }
+    // The photons' positions and powers in map order, each list closed by -1.
+    std::vector<float> take_photons() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        copied_ = false;
+        return std::move(photons_);
+    }
+
+private:
+    mutable std::mutex mutex_;
+    mutable bool copied_ = false;
+    mutable std::vector<float> photons_;
+};
+
+TEST(render_photon_parts_test, several_threads_build_one_photon_map_for_one_seed)
+{
+    // The parts of the pass go to whichever worker is free: the map must not depend
+    // on which worker traced which part.
+    clear_idle_tasks();
+    parallel_test_camera camera{10.0f};
+    point_light lamp;
+    lamp.set_radius(10.0f);
+    photon_copy_material walls;
+    pelarn_renderer renderer;
+    renderer.set_use_default_light(false);
+    renderer.set_camera(&camera);
+    renderer.resize_image(repeat_image_width, repeat_image_height);
+    renderer.set_use_gi(true);
+    renderer.set_gi_algorithm(gi_photon_map);
+    renderer.set_sampling_count(4);
+    renderer.photon_map().set_max_photon_count(6000);
+    renderer.set_thread_count(3);
+    const auto render_with_seed = [&](std::uint32_t seed) {
+        std::vector<vertex> vertices;
+        std::vector<face> faces;
+        box_mesh(vertices, faces, vector(), vector(40.0f, 40.0f, 40.0f), 1, 1, 1);
+        add_mesh(renderer, vertices, faces, &walls, true);
+        renderer.add_light(&lamp);
+        renderer.set_base_seed(seed);
+        EXPECT_TRUE(renderer.render());
+        renderer.wait_until_idle(repeat_wait_ms);
+        EXPECT_FALSE(renderer.is_busy());
+        run_idle_tasks();
+        return walls.take_photons();
+    };
+    const std::vector<float> first = render_with_seed(99);
+    const std::vector<float> second = render_with_seed(99);
+    const std::vector<float> third = render_with_seed(99);
+    const std::vector<float> other_seed = render_with_seed(100);
+    renderer.set_base_seed(std::nullopt);
+    clear_idle_tasks();
+    // Thousands of photons in three lists.
+    ASSERT_GT(first.size(), 4000u);
+    EXPECT_TRUE(first == second);
+    EXPECT_TRUE(first == third);
+    EXPECT_FALSE(first == other_seed);
+}
 
 // A surface whose colour is the point hit (so every pixel has a sample of its own)
 // and whose first shading call waits at a gate until the test opens it.

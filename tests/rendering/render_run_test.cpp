@@ -386,6 +386,26 @@ TEST_F(render_run_test, a_failing_effect_ends_the_run_with_its_error)
     EXPECT_FALSE(renderer->is_busy());
 }
 
+TEST_F(render_run_test, waiting_for_the_end_returns_when_the_run_has_ended)
+{
+    gate_test_material material;
+    add_floor_quad(*renderer, 100.0f, &material);
+    renderer->resize_image(32, 24);
+    renderer->set_thread_count(2);
+    EXPECT_TRUE(renderer->wait_for_end(0));  // idle before any run
+    ASSERT_TRUE(renderer->render());
+    material.wait_until_reached();
+    // Held at the gate: the wait runs out with the render still busy.
+    EXPECT_FALSE(renderer->wait_for_end(5));
+    EXPECT_TRUE(renderer->is_busy());
+    material.open();
+    EXPECT_TRUE(renderer->wait_for_end(wait_limit_ms));
+    EXPECT_FALSE(renderer->is_busy());
+    renderer->wait_until_idle(0);
+    run_idle_tasks();
+    EXPECT_EQ(material.shade_count(), 32 * 24);
+}
+
 TEST_F(render_run_test, deleting_a_renderer_in_the_middle_of_a_render_waits_for_its_workers)
 {
     gate_test_material material;

@@ -1,9 +1,17 @@
 // The huge-page allocator: large arrays start on 2 MiB boundaries, small ones keep
-// their type's alignment, and a vector over it holds its values like any other.
+// their type's alignment, and a vector over it holds its values like any other. The
+// advice on memory from elsewhere covers exactly the whole huge pages inside it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "util/huge_page_allocator.h"
 
@@ -56,6 +64,63 @@ TEST(huge_page_allocator_test, a_vector_over_it_grows_and_keeps_its_values)
     for (std::uint32_t i = 0; i < v.size(); ++i)
         wrong += v[i] != i * 7u ? 1u : 0u;
     EXPECT_EQ(wrong, 0u);
+}
+
+// The flags the kernel lists for the mapping that holds `address` ("" where none does).
+std::string mapping_flags_at(std::uintptr_t address)
+{
+    std::ifstream maps("/proc/self/smaps");
+    std::string line;
+    bool inside = false;
+    while (std::getline(maps, line)) {
+        std::uintptr_t begin = 0;
+        std::uintptr_t end = 0;
+        char dash = 0;
+        std::istringstream range(line);
+        if (range >> std::hex >> begin >> dash >> end && dash == '-' && line.find(' ') != std::string::npos &&
+            line.find(':') > line.find(' ')) {
+            inside = begin <= address && address < end;
+            continue;
+        }
+        if (inside && line.compare(0, 9, "VmFlags: ") == 0) return line.substr(9);
+    }
+    return "";
+}
+
+bool has_flag(const std::string& flags, const std::string& flag) { return (" " + flags + " ").find(" " + flag + " ") != std::string::npos; }
+
+TEST(huge_page_allocator_test, advice_on_an_ordinary_block_covers_its_whole_huge_pages_and_keeps_its_values)
+{
+    const std::size_t page = huge_page_allocator<char>::huge_page;
+    const std::size_t block_bytes = 7 * page;
+#if defined(__linux__)
+    // A mapping of its own, so that no advice given earlier in the process to the heap
+    // shows here.
+    void* const mapped = mmap(nullptr, block_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    auto* const block = static_cast<std::uint32_t*>(mapped);
+#else
+    std::vector<std::uint32_t> storage(block_bytes / sizeof(std::uint32_t));
+    std::uint32_t* const block = storage.data();
+#endif
+    const std::size_t count = block_bytes / sizeof(std::uint32_t);
+    for (std::size_t i = 0; i < count; ++i) block[i] = static_cast<std::uint32_t>(i * 3u);
+    // From a little before a huge page boundary to a little past the fourth one after
+    // it: the advice must leave out the partial pages at both ends.
+    const std::uintptr_t first_whole = (address_of(block) + page + 64 + page - 1) / page * page;
+    advise_huge_pages(reinterpret_cast<char*>(first_whole - 64), 4 * page + 128);
+    std::uint32_t wrong = 0;
+    for (std::size_t i = 0; i < count; ++i) wrong += block[i] != static_cast<std::uint32_t>(i * 3u) ? 1u : 0u;
+    EXPECT_EQ(wrong, 0u);
+#if defined(__linux__)
+    if (std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled")) {
+        EXPECT_TRUE(has_flag(mapping_flags_at(first_whole), "hg"));
+        EXPECT_TRUE(has_flag(mapping_flags_at(first_whole + 4 * page - 1), "hg"));
+        EXPECT_FALSE(has_flag(mapping_flags_at(first_whole - 1), "hg"));
+        EXPECT_FALSE(has_flag(mapping_flags_at(first_whole + 4 * page), "hg"));
+    }
+    munmap(mapped, block_bytes);
+#endif
 }
 
 TEST(huge_page_allocator_test, a_request_too_large_to_count_throws)

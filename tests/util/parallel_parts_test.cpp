@@ -1,18 +1,59 @@
 // The phase runner: no chunk of a phase starts before every chunk of the phases
 // before it has ended, also when the threads must sleep through a long chunk, and a
-// failure stops the chunks not yet begun and comes back to the caller.
+// failure stops the chunks not yet begun and comes back to the caller. A job is split
+// over no more threads than the processors the process may run on.
 #include "util/parallel_parts.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 namespace pelarn::test {
 namespace {
+
+#if defined(__linux__)
+TEST(parallel_parts_test, a_process_bound_to_some_processors_splits_over_those_only)
+{
+    cpu_set_t saved;
+    ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+    // Bound to the processor it runs on now, then to that one and one more if any.
+    const int here = sched_getcpu();
+    ASSERT_GE(here, 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(here, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    const int alone = usable_hardware_threads();
+    const int alone_parts = parallel_part_count(1000000, 1);
+    int other = -1;
+    for (int cpu = 0; cpu < CPU_SETSIZE && other < 0; ++cpu) {
+        if (cpu != here && CPU_ISSET(cpu, &saved)) other = cpu;
+    }
+    int pair = 0;
+    if (other >= 0) {
+        cpu_set_t two = one;
+        CPU_SET(other, &two);
+        ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+        pair = parallel_part_count(1000000, 1);
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof saved, &saved), 0);
+    EXPECT_EQ(alone, 1);
+    EXPECT_EQ(alone_parts, 1);
+    if (other >= 0) {
+        EXPECT_EQ(pair, 2);
+    }
+    EXPECT_EQ(usable_hardware_threads(), std::min(CPU_COUNT(&saved), static_cast<int>(std::thread::hardware_concurrency())));
+}
+#endif
 
 TEST(parallel_parts_test, later_phases_see_everything_earlier_phases_made)
 {
