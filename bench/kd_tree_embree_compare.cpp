@@ -2,7 +2,8 @@
 // single-threaded: build time, rays per second, and our rate as a fraction of
 // Embree's. Embree is a yardstick only; the program never links it.
 //
-// Run by hand: kd_tree_embree_compare [repetitions]
+// Run by hand: kd_tree_embree_compare [repetitions [scene ...]]; naming scenes runs
+// only those.
 #include <embree3/rtcore.h>
 
 #include <algorithm>
@@ -157,9 +158,22 @@ void compare(const char* name, const std::vector<rendering_triangle>& triangles,
 int main(int argc, char** argv)
 {
     const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    compare("sphere_100k", sphere_mesh(250, 200), repetitions);
-    compare("sphere_1M", sphere_mesh(1000, 500), repetitions);
-    compare("soup_100k", random_mesh(100000), repetitions);
-    compare("soup_1M", random_mesh(1000000), repetitions);
+    const auto wanted = [&](const char* name) {
+        if (argc <= 2)
+            return true;
+        for (int i = 2; i < argc; ++i) {
+            if (std::string(argv[i]) == name)
+                return true;
+        }
+        return false;
+    };
+    if (wanted("sphere_100k"))
+        compare("sphere_100k", sphere_mesh(250, 200), repetitions);
+    if (wanted("sphere_1M"))
+        compare("sphere_1M", sphere_mesh(1000, 500), repetitions);
+    if (wanted("soup_100k"))
+        compare("soup_100k", random_mesh(100000), repetitions);
+    if (wanted("soup_1M"))
+        compare("soup_1M", random_mesh(1000000), repetitions);
     return 0;
 }

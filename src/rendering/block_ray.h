@@ -5,7 +5,9 @@
 // the nearest hit does not depend on how a triangle was grouped. The SSE test does the
 // scalar test's operations in the same order (no fused multiply-add), and the plain
 // C++ test, which serves processors without SSE, does them lane by lane. Both are
-// always compiled where SSE exists, so a test can hold one against the other.
+// always compiled where SSE exists, so a test can hold one against the other. Where
+// the tree chose eight lanes, code compiled for AVX2 tests two blocks at once, again
+// with the same operations in the same order.
 //
 // det exactly 0 (a ray parallel to the plane, a triangle without area, an unused lane)
 // misses; so does any test whose numbers are not finite.
@@ -141,6 +143,70 @@ struct block_ray {
         return _mm_movemask_ps(ok);
     }
 #endif
+
+#if PELARN_TREE_AVX2
+    // The lanes of `first` and `second` hit, as bits 0-3 and 4-7, with their t, b1 and
+    // b2 in the same order: `hits` of both blocks in one eight-lane go. Only for code
+    // compiled for AVX2; without fused multiply-adds, so each lane rounds as the
+    // scalar test does.
+    __attribute__((target("avx2"))) int hits_two(const triangles_kd_tree::block& first,
+                                                 const triangles_kd_tree::block& second, float t_min, float t_max,
+                                                 float* t, float* b1, float* b2) const
+    {
+        const __m256 e1x = pair(first.edge1[0], second.edge1[0]);
+        const __m256 e1y = pair(first.edge1[1], second.edge1[1]);
+        const __m256 e1z = pair(first.edge1[2], second.edge1[2]);
+        const __m256 e2x = pair(first.edge2[0], second.edge2[0]);
+        const __m256 e2y = pair(first.edge2[1], second.edge2[1]);
+        const __m256 e2z = pair(first.edge2[2], second.edge2[2]);
+        const __m256 dx = _mm256_broadcast_ss(&d[0]);
+        const __m256 dy = _mm256_broadcast_ss(&d[1]);
+        const __m256 dz = _mm256_broadcast_ss(&d[2]);
+        // p = d x e2
+        const __m256 px = _mm256_sub_ps(_mm256_mul_ps(dy, e2z), _mm256_mul_ps(dz, e2y));
+        const __m256 py = _mm256_sub_ps(_mm256_mul_ps(dz, e2x), _mm256_mul_ps(dx, e2z));
+        const __m256 pz = _mm256_sub_ps(_mm256_mul_ps(dx, e2y), _mm256_mul_ps(dy, e2x));
+        const __m256 det =
+            _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(e1x, px), _mm256_mul_ps(e1y, py)), _mm256_mul_ps(e1z, pz));
+        const __m256 zero = _mm256_setzero_ps();
+        const __m256 one = _mm256_set1_ps(1.0f);
+        __m256 ok = _mm256_cmp_ps(det, zero, _CMP_NEQ_UQ);
+        const __m256 inv = _mm256_div_ps(one, det);
+        // s = o - p0
+        const __m256 sx = _mm256_sub_ps(_mm256_broadcast_ss(&o[0]), pair(first.p0[0], second.p0[0]));
+        const __m256 sy = _mm256_sub_ps(_mm256_broadcast_ss(&o[1]), pair(first.p0[1], second.p0[1]));
+        const __m256 sz = _mm256_sub_ps(_mm256_broadcast_ss(&o[2]), pair(first.p0[2], second.p0[2]));
+        const __m256 u = _mm256_mul_ps(
+            _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(sx, px), _mm256_mul_ps(sy, py)), _mm256_mul_ps(sz, pz)), inv);
+        ok = _mm256_and_ps(ok, _mm256_and_ps(_mm256_cmp_ps(u, zero, _CMP_GE_OQ), _mm256_cmp_ps(u, one, _CMP_LE_OQ)));
+        if (_mm256_movemask_ps(ok) == 0)
+            return 0;
+        // q = s x e1
+        const __m256 qx = _mm256_sub_ps(_mm256_mul_ps(sy, e1z), _mm256_mul_ps(sz, e1y));
+        const __m256 qy = _mm256_sub_ps(_mm256_mul_ps(sz, e1x), _mm256_mul_ps(sx, e1z));
+        const __m256 qz = _mm256_sub_ps(_mm256_mul_ps(sx, e1y), _mm256_mul_ps(sy, e1x));
+        const __m256 v = _mm256_mul_ps(
+            _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(dx, qx), _mm256_mul_ps(dy, qy)), _mm256_mul_ps(dz, qz)), inv);
+        ok = _mm256_and_ps(ok, _mm256_and_ps(_mm256_cmp_ps(v, zero, _CMP_GE_OQ), _mm256_cmp_ps(v, one, _CMP_LE_OQ)));
+        ok = _mm256_andnot_ps(_mm256_cmp_ps(_mm256_add_ps(u, v), one, _CMP_GT_OQ), ok);
+        const __m256 dist = _mm256_mul_ps(
+            _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(e2x, qx), _mm256_mul_ps(e2y, qy)), _mm256_mul_ps(e2z, qz)), inv);
+        ok = _mm256_and_ps(ok, _mm256_and_ps(_mm256_cmp_ps(dist, _mm256_set1_ps(t_min), _CMP_GT_OQ),
+                                             _mm256_cmp_ps(dist, _mm256_set1_ps(t_max), _CMP_LE_OQ)));
+        _mm256_storeu_ps(t, dist);
+        _mm256_storeu_ps(b1, u);
+        _mm256_storeu_ps(b2, v);
+        return _mm256_movemask_ps(ok);
+    }
+
+private:
+    // One row of each block, the first block's in the low lanes.
+    __attribute__((target("avx2"))) static __m256 pair(const float* low, const float* high)
+    {
+        return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(low)), _mm_load_ps(high), 1);
+    }
+#endif
 };
 
 } // namespace pelarn
+

@@ -17,27 +17,61 @@ namespace {
 
 // Calls `visit(index word, t, b1, b2)` for every triangle of the leaf the ray hits
 // within (t_min, t_max], in leaf order, until it returns true. t_max is read again for
-// every block, so a visitor that narrows it narrows the later tests. The index word is
-// the record index with the tree's may-trim flag.
-template <class Visit>
-[[gnu::always_inline]] inline bool visit_leaf_hits(const triangles_kd_tree::leaf_list& leaf, const block_ray& ray,
-                                                   float t_min, const float& t_max, Visit visit)
-{
-    for (std::uint32_t k = 0; k < leaf.count; k += 4) {
-        float ts[4];
-        float b1s[4];
-        float b2s[4];
-        const triangles_kd_tree::block& b = leaf.blocks[k / 4];
-        int lanes = ray.hits(b, t_min, t_max, ts, b1s, b2s);
-        while (lanes != 0) {
-            const int lane = __builtin_ctz(static_cast<unsigned>(lanes));
-            lanes &= lanes - 1;
-            if (visit(b.index[lane], ts[lane], b1s[lane], b2s[lane]))
-                return true;
+// every test, so a visitor that narrows it narrows the later tests (the visitor still
+// checks each hit against its own bound: the lanes of one test share one t_max). The
+// index word is the record index with the tree's may-trim flag. A path also names
+// the tree's children test that goes with it.
+struct tracer_four_lanes {
+    using boxes = triangles_kd_tree::four_lane_boxes;
+
+    template <class Visit>
+    [[gnu::always_inline]] static bool visit(const triangles_kd_tree::leaf_list& leaf, const block_ray& ray,
+                                             float t_min, const float& t_max, Visit visit)
+    {
+        for (std::uint32_t k = 0; k < leaf.count; k += 4) {
+            float ts[4];
+            float b1s[4];
+            float b2s[4];
+            const triangles_kd_tree::block& b = leaf.blocks[k / 4];
+            int lanes = ray.hits(b, t_min, t_max, ts, b1s, b2s);
+            while (lanes != 0) {
+                const int lane = __builtin_ctz(static_cast<unsigned>(lanes));
+                lanes &= lanes - 1;
+                if (visit(b.index[lane], ts[lane], b1s[lane], b2s[lane]))
+                    return true;
+            }
         }
+        return false;
     }
-    return false;
-}
+};
+
+#if PELARN_TREE_AVX2
+// Two blocks a test: for query functions compiled for AVX2 that inline all they call.
+struct tracer_eight_lanes {
+    using boxes = eight_lane_boxes;
+
+    template <class Visit>
+    static bool visit(const triangles_kd_tree::leaf_list& leaf, const block_ray& ray, float t_min,
+                      const float& t_max, Visit visit)
+    {
+        for (std::uint32_t k = 0; k < leaf.count; k += 8) {
+            float ts[8];
+            float b1s[8];
+            float b2s[8];
+            const triangles_kd_tree::block* b = leaf.blocks + k / 4;
+            int lanes = leaf.count - k > 4 ? ray.hits_two(b[0], b[1], t_min, t_max, ts, b1s, b2s)
+                                           : ray.hits(b[0], t_min, t_max, ts, b1s, b2s);
+            while (lanes != 0) {
+                const int lane = __builtin_ctz(static_cast<unsigned>(lanes));
+                lanes &= lanes - 1;
+                if (visit(b[lane >> 2].index[lane & 3], ts[lane], b1s[lane], b2s[lane]))
+                    return true;
+            }
+        }
+        return false;
+    }
+};
+#endif
 
 // Tested only for triangles the ray does hit: the side decides nothing for the rest.
 [[gnu::always_inline]] inline bool side_passes(const vector& face_normal, const vector& d, int sides)
@@ -91,19 +125,15 @@ struct hit_fields {
     }
 };
 
-} // namespace
-
-ray_tracer::ray_tracer(const triangles_kd_tree& tree) : tree_(tree) {}
-
-ray_tracer::~ray_tracer() = default;
-
-bool ray_tracer::intersect(ray_hit& hit, const vector& origin, const vector& direction, int sides,
-                           rendering_scene&)
+template <class Path>
+bool tracer_intersect(const triangles_kd_tree& tree, ray_hit& hit, const vector& origin, const vector& direction,
+                      int sides)
 {
+    constexpr float min_distance = ray_tracer::min_distance;
     triangles_kd_tree::traversal state;
     triangles_kd_tree::leaf_list leaf;
     float best = hit.distance;
-    if (!tree_.first_leaf(state, origin, direction, best, leaf))
+    if (!tree.template first_leaf<typename Path::boxes>(state, origin, direction, best, leaf))
         return false;
     const hit_fields before(hit);
     std::int64_t best_index = -1;
@@ -113,7 +143,7 @@ bool ray_tracer::intersect(ray_hit& hit, const vector& origin, const vector& dir
     const block_ray ray(origin, direction);
     do {
         // Each hit is judged against the best one as it stands.
-        visit_leaf_hits(leaf, ray, min_distance, best, [&](std::uint32_t word, float t, float b1, float b2) {
+        Path::visit(leaf, ray, min_distance, best, [&](std::uint32_t word, float t, float b1, float b2) {
             const std::uint32_t i = triangles_kd_tree::record_of(word);
             if (!(t > min_distance && t <= best))
                 return false;
@@ -121,12 +151,12 @@ bool ray_tracer::intersect(ray_hit& hit, const vector& origin, const vector& dir
             // offered it first; the best one met again in a later leaf is skipped.
             if (t == best && static_cast<std::int64_t>(i) <= best_index)
                 return false;
-            if (!side_passes(tree_.face_normal(i), direction, sides))
+            if (!side_passes(tree.face_normal(i), direction, sides))
                 return false;
             // The hit is filled in here only for a surface that may be cut away, which
             // needs to see it; otherwise once at the end, for the nearest.
             if ((word & triangles_kd_tree::may_trim_bit) != 0) {
-                const rendering_triangle& record = tree_.triangle(i);
+                const rendering_triangle& record = tree.triangle(i);
                 fill_hit(hit, record, origin, direction, t, b1, b2, sides);
                 filled = true;
                 if (record.material->is_trimmed(hit))
@@ -139,23 +169,86 @@ bool ray_tracer::intersect(ray_hit& hit, const vector& origin, const vector& dir
 #if PELARN_BLOCK_RAY_SSE
             // The record is read once the nearest hit is known; fetched from now on,
             // it has usually arrived by then.
-            const char* record_lines = reinterpret_cast<const char*>(&tree_.triangle(i));
+            const char* record_lines = reinterpret_cast<const char*>(&tree.triangle(i));
             _mm_prefetch(record_lines, _MM_HINT_T0);
             _mm_prefetch(record_lines + 64, _MM_HINT_T0);
             _mm_prefetch(record_lines + 128, _MM_HINT_T0);
 #endif
             return false;
         });
-    } while (tree_.next_leaf(state, best, leaf));
+    } while (tree.template next_leaf<typename Path::boxes>(state, best, leaf));
     if (best_index < 0) {
         // A surface cut away leaves the hit as it came.
         if (filled)
             before.restore(hit);
         return false;
     }
-    fill_hit(hit, tree_.triangle(static_cast<std::uint32_t>(best_index)), origin, direction, best, best_b1, best_b2,
+    fill_hit(hit, tree.triangle(static_cast<std::uint32_t>(best_index)), origin, direction, best, best_b1, best_b2,
              sides);
     return true;
+}
+
+template <class Path, class Blocks>
+bool tracer_any_hit(const triangles_kd_tree& tree, const vector& origin, const vector& direction, int sides,
+                    float t_max, Blocks blocks)
+{
+    constexpr float min_distance = ray_tracer::min_distance;
+    triangles_kd_tree::traversal state;
+    triangles_kd_tree::leaf_list leaf;
+    if (!tree.template first_leaf<typename Path::boxes>(state, origin, direction, t_max, leaf))
+        return false;
+    ray_hit candidate;
+    const block_ray ray(origin, direction);
+    do {
+        const auto stops = [&](std::uint32_t word, float t, float b1, float b2) {
+            const std::uint32_t i = triangles_kd_tree::record_of(word);
+            if (!blocks(t) || !side_passes(tree.face_normal(i), direction, sides))
+                return false;
+            if ((word & triangles_kd_tree::may_trim_bit) == 0)
+                return true;
+            const rendering_triangle& record = tree.triangle(i);
+            fill_hit(candidate, record, origin, direction, t, b1, b2, sides);
+            return !record.material->is_trimmed(candidate);
+        };
+        if (Path::visit(leaf, ray, min_distance, t_max, stops))
+            return true;
+    } while (tree.template next_leaf<typename Path::boxes>(state, t_max, leaf));
+    return false;
+}
+
+#if PELARN_TREE_AVX2
+// The queries on eight lanes: compiled for AVX2, with every call inlined into them,
+// so that the eight-lane tests are compiled for it as well.
+__attribute__((target("avx2"), flatten)) bool tracer_intersect_eight(const triangles_kd_tree& tree, ray_hit& hit,
+                                                                    const vector& origin, const vector& direction,
+                                                                    int sides)
+{
+    return tracer_intersect<tracer_eight_lanes>(tree, hit, origin, direction, sides);
+}
+
+template <class Blocks>
+__attribute__((target("avx2"), flatten)) bool tracer_any_hit_eight(const triangles_kd_tree& tree, const vector& origin,
+                                                                  const vector& direction, int sides, float t_max,
+                                                                  Blocks blocks)
+{
+    return tracer_any_hit<tracer_eight_lanes>(tree, origin, direction, sides, t_max, blocks);
+}
+#endif
+
+} // namespace
+
+ray_tracer::ray_tracer(const triangles_kd_tree& tree) : tree_(tree) {}
+
+ray_tracer::~ray_tracer() = default;
+
+bool ray_tracer::intersect(ray_hit& hit, const vector& origin, const vector& direction, int sides,
+                           rendering_scene&)
+{
+#if PELARN_TREE_AVX2
+    if (tree_.path() == triangles_kd_tree::simd_path::eight_lanes)
+        return tracer_intersect_eight(tree_, hit, origin, direction, sides);
+#endif
+    return tracer_intersect<tracer_four_lanes>(tree_, hit, origin, direction, sides);
 }
 
 bool ray_tracer::trace(ray_hit& hit, const vector& origin, const vector& direction, int sides,
@@ -173,27 +266,11 @@ bool ray_tracer::trace(ray_hit& hit, const vector& origin, const vector& directi
 template <class Blocks>
 bool ray_tracer::any_hit(const vector& origin, const vector& direction, int sides, float t_max, Blocks blocks)
 {
-    triangles_kd_tree::traversal state;
-    triangles_kd_tree::leaf_list leaf;
-    if (!tree_.first_leaf(state, origin, direction, t_max, leaf))
-        return false;
-    ray_hit candidate;
-    const block_ray ray(origin, direction);
-    do {
-        const auto stops = [&](std::uint32_t word, float t, float b1, float b2) {
-            const std::uint32_t i = triangles_kd_tree::record_of(word);
-            if (!blocks(t) || !side_passes(tree_.face_normal(i), direction, sides))
-                return false;
-            if ((word & triangles_kd_tree::may_trim_bit) == 0)
-                return true;
-            const rendering_triangle& record = tree_.triangle(i);
-            fill_hit(candidate, record, origin, direction, t, b1, b2, sides);
-            return !record.material->is_trimmed(candidate);
-        };
-        if (visit_leaf_hits(leaf, ray, min_distance, t_max, stops))
-            return true;
-    } while (tree_.next_leaf(state, t_max, leaf));
-    return false;
+#if PELARN_TREE_AVX2
+    if (tree_.path() == triangles_kd_tree::simd_path::eight_lanes)
+        return tracer_any_hit_eight(tree_, origin, direction, sides, t_max, blocks);
+#endif
+    return tracer_any_hit<tracer_four_lanes>(tree_, origin, direction, sides, t_max, blocks);
 }
 
 bool ray_tracer::is_visible(const vector& from, const vector& to, int sides, rendering_scene&)

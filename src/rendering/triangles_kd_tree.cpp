@@ -297,10 +297,23 @@ struct triangles_kd_tree::build_state {
     }
 };
 
+triangles_kd_tree::simd_path triangles_kd_tree::widest_path()
+{
+#if PELARN_TREE_AVX2
+    // The processor's answer, which also asks whether the system saves the wide
+    // registers.
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2 ? simd_path::eight_lanes : simd_path::four_lanes;
+#else
+    return simd_path::four_lanes;
+#endif
+}
+
 void triangles_kd_tree::build(const std::vector<rendering_triangle>& triangles, const bounding_box& box,
                               int leaf_size, int depth)
 {
     clear();
+    path_ = path_limit_ == simd_path::eight_lanes ? widest_path() : simd_path::four_lanes;
     const std::size_t n = triangles.size();
     if (n > bvh_max_index)
         PELARN_THROW(std::overflow_error, "too many triangles for the ray-tracing tree");

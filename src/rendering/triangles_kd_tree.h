@@ -15,6 +15,10 @@
 //   four-lane SIMD tests check all of them against the ray's precomputed reciprocal
 //   direction; eight rather than four halves the depth, and so the chain of memory
 //   fetches a random ray waits on, which measured faster on every bench scene;
+// - where the processor has eight-lane SIMD (AVX2), the build chooses once that the
+//   queries test a node's eight boxes, and a leaf's two blocks, in one go; both
+//   paths do the same operations in the same order, so they find the same hits, and
+//   the four-lane path stays the one every x86-64 runs;
 // - what the ray test reads of a leaf's triangles (first corner and two edges) is
 //   copied into blocks of four, coordinate by coordinate, with the four record
 //   indices, the leaves' blocks in the order the build visits them (lanes past a
@@ -40,6 +44,14 @@
 #else
 #define PELARN_TREE_SSE 0
 #endif
+// Whether the eight-lane code is compiled (it runs only where the processor has AVX2).
+// Left defined: the tracer and the tests ask it too.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define PELARN_TREE_AVX2 1
+#include <immintrin.h>
+#else
+#define PELARN_TREE_AVX2 0
+#endif
 
 namespace pelarn {
 
@@ -52,6 +64,12 @@ public:
     static constexpr int width = 8;
     // A child reference with this bit names a leaf (its first block), else a node.
     static constexpr std::uint32_t leaf_bit = 0x80000000u;
+
+    // How the queries test boxes and triangles: four lanes at a time (SSE, or plain
+    // C++ without it), or eight (AVX2).
+    enum class simd_path { four_lanes, eight_lanes };
+    // The widest path this processor runs.
+    static simd_path widest_path();
 
     // One node: the boxes of its children, coordinate by coordinate (rows: low x,
     // high x, low y, high y, low z, high z), what each child is, and for a leaf how
@@ -95,6 +113,7 @@ public:
     class traversal {
     private:
         friend class triangles_kd_tree;
+        friend struct eight_lane_boxes;
         struct entry {
             std::uint32_t ref;
             std::uint32_t count;
@@ -135,6 +154,11 @@ public:
                int depth);
     // Frees every node; the tree is then empty.
     void clear();
+    // The widest path the next builds may choose (the widest the processor runs, by
+    // default): a test holds the four-lane path against the eight-lane one.
+    void limit_path(simd_path most) { path_limit_ = most; }
+    // The path the last build chose.
+    simd_path path() const { return path_; }
 
     // True before the first build and after `clear`.
     bool empty() const { return nodes_.empty(); }
@@ -162,19 +186,33 @@ public:
     // Bytes held by the built structure (nodes, blocks and normals).
     std::size_t memory_bytes() const;
 
+    // Which children of a node the ray enters within [0, t_limit], as bits, and
+    // where: four lanes at a time.
+    struct four_lane_boxes {
+        static int enter(const traversal& state, const node& n, float t_limit, float* t_near);
+    };
+
     // The first leaf along the ray, or false when the ray meets no box or the tree is
-    // empty. The ray is followed from parameter 0 up to `t_max`.
+    // empty. The ray is followed from parameter 0 up to `t_max`. `Boxes` is how the
+    // children of a node are tested: `four_lane_boxes`, or the eight-lane test that
+    // only code compiled for AVX2 may use (the same answers, bit for bit).
+    template <class Boxes = four_lane_boxes>
     bool first_leaf(traversal& state, const vector& origin, const vector& direction, float t_max,
-                    leaf_list& leaf) const;
+                    leaf_list& leaf) const
+    {
+        return start(state, origin, direction) && next_leaf<Boxes>(state, t_max, leaf);
+    }
     // The next leaf, nearest box first, whose interval starts at or before `t_limit`
     // (the distance of the best hit so far); false when there is none.
+    template <class Boxes = four_lane_boxes>
     bool next_leaf(traversal& state, float t_limit, leaf_list& leaf) const;
 
 private:
     struct build_state;
 
-    // Which children of `n` the ray enters within [0, t_limit], as bits, and where.
-    int enter_children(const traversal& state, const node& n, float t_limit, float* t_near) const;
+    // Sets up the state for a ray; false for a ray that can hit nothing, or an empty
+    // tree.
+    bool start(traversal& state, const vector& origin, const vector& direction) const;
     // Asks for the cache lines of a child node or leaf block ahead of their use.
     void prefetch_child(std::uint32_t ref) const
     {
@@ -194,6 +232,8 @@ private:
     float scale_ = 0.0f;
     int leaf_size_ = 0;
     int depth_ = 0;
+    simd_path path_limit_ = simd_path::eight_lanes;
+    simd_path path_ = simd_path::four_lanes;
     const rendering_triangle* triangles_ = nullptr;
     std::size_t triangle_count_ = 0;
     std::size_t references_ = 0;
@@ -206,8 +246,8 @@ private:
 
 // ---- traversal, inline: it runs for every ray ------------------------------------
 
-inline int triangles_kd_tree::enter_children(const traversal& state, const node& n, float t_limit,
-                                             float* t_near) const
+inline int triangles_kd_tree::four_lane_boxes::enter(const traversal& state, const node& n, float t_limit,
+                                                     float* t_near)
 {
 #if PELARN_TREE_SSE
     // Each operation keeps its running value as the second operand: SSE's min and
@@ -261,8 +301,7 @@ inline int triangles_kd_tree::enter_children(const traversal& state, const node&
 #endif
 }
 
-inline bool triangles_kd_tree::first_leaf(traversal& state, const vector& origin, const vector& direction,
-                                          float t_max, leaf_list& leaf) const
+inline bool triangles_kd_tree::start(traversal& state, const vector& origin, const vector& direction) const
 {
     if (nodes_.empty())
         return false;
@@ -285,18 +324,25 @@ inline bool triangles_kd_tree::first_leaf(traversal& state, const vector& origin
         state.origin4_[a] = _mm_set1_ps(o[a]);
         state.inverse4_[a] = _mm_set1_ps(state.inverse_[a]);
 #endif
-        origin_scale = std::fmax(origin_scale, std::fabs(o[a]));
+        // fmax written out (the library call costs more than the rest of the line):
+        // the origin is finite, so a scale that is not a number gives way to it.
+        const float reach = std::fabs(o[a]);
+        origin_scale = origin_scale >= reach ? origin_scale : reach;
     }
     // 2^-14 of the scene's scale, in units of the ray parameter; the direction's
     // largest coordinate stands in for its length (up to 1.8 times more slack, never
     // less), which saves a square root per ray.
-    const float longest = std::fmax(std::fabs(d[0]), std::fmax(std::fabs(d[1]), std::fabs(d[2])));
+    const float dx = std::fabs(d[0]);
+    const float dy = std::fabs(d[1]);
+    const float dz = std::fabs(d[2]);
+    const float longest = dx > dy ? (dx > dz ? dx : dz) : (dy > dz ? dy : dz);
     state.slack_ = origin_scale * 6.1035156e-5f / longest;
     state.top_ = 1;
     state.stack_[0] = {0u, 0u, 0.0f};
-    return next_leaf(state, t_max, leaf);
+    return true;
 }
 
+template <class Boxes>
 inline bool triangles_kd_tree::next_leaf(traversal& state, float t_limit, leaf_list& leaf) const
 {
     const node* nodes = nodes_.data();
@@ -309,7 +355,7 @@ inline bool triangles_kd_tree::next_leaf(traversal& state, float t_limit, leaf_l
         while ((e.ref & leaf_bit) == 0) {
             const node& n = nodes[e.ref];
             float t_near[width];
-            int mask = enter_children(state, n, t_limit, t_near);
+            int mask = Boxes::enter(state, n, t_limit, t_near);
             if (mask == 0)
                 break;
             const int first = __builtin_ctz(static_cast<unsigned>(mask));
@@ -369,6 +415,39 @@ inline bool triangles_kd_tree::next_leaf(traversal& state, float t_limit, leaf_l
     }
     return false;
 }
+
+#if PELARN_TREE_AVX2
+// The children test in eight lanes at once, for code compiled for AVX2 (a query
+// function with target("avx2") that inlines everything it calls): the four-lane
+// test's operations in the same order, so the same answers.
+struct eight_lane_boxes {
+    __attribute__((target("avx2"))) static int enter(const triangles_kd_tree::traversal& state,
+                                                     const triangles_kd_tree::node& n, float t_limit, float* t_near)
+    {
+        const int* nr = state.near_row_;
+        const int* fr = state.far_row_;
+        const __m256 ox = _mm256_broadcast_ss(&state.origin_[0]);
+        const __m256 oy = _mm256_broadcast_ss(&state.origin_[1]);
+        const __m256 oz = _mm256_broadcast_ss(&state.origin_[2]);
+        const __m256 ix = _mm256_broadcast_ss(&state.inverse_[0]);
+        const __m256 iy = _mm256_broadcast_ss(&state.inverse_[1]);
+        const __m256 iz = _mm256_broadcast_ss(&state.inverse_[2]);
+        const __m256 x0 = _mm256_mul_ps(_mm256_sub_ps(_mm256_load_ps(n.bounds[nr[0]]), ox), ix);
+        const __m256 x1 = _mm256_mul_ps(_mm256_sub_ps(_mm256_load_ps(n.bounds[fr[0]]), ox), ix);
+        const __m256 y0 = _mm256_mul_ps(_mm256_sub_ps(_mm256_load_ps(n.bounds[nr[1]]), oy), iy);
+        const __m256 y1 = _mm256_mul_ps(_mm256_sub_ps(_mm256_load_ps(n.bounds[fr[1]]), oy), iy);
+        const __m256 z0 = _mm256_mul_ps(_mm256_sub_ps(_mm256_load_ps(n.bounds[nr[2]]), oz), iz);
+        const __m256 z1 = _mm256_mul_ps(_mm256_sub_ps(_mm256_load_ps(n.bounds[fr[2]]), oz), iz);
+        const __m256 near = _mm256_sub_ps(
+            _mm256_max_ps(z0, _mm256_max_ps(y0, _mm256_max_ps(x0, _mm256_setzero_ps()))),
+            _mm256_broadcast_ss(&state.slack_));
+        const __m256 far = _mm256_add_ps(_mm256_min_ps(z1, _mm256_min_ps(y1, _mm256_min_ps(x1, _mm256_set1_ps(t_limit)))),
+                                         _mm256_broadcast_ss(&state.slack_));
+        _mm256_storeu_ps(t_near, near);
+        return _mm256_movemask_ps(_mm256_cmp_ps(near, far, _CMP_LE_OQ));
+    }
+};
+#endif
 
 } // namespace pelarn
 

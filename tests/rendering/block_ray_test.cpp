@@ -1,6 +1,7 @@
 // The leaf test of four triangles at once: the plain C++ test, which processors
 // without SSE use, answers known cases, and where SSE exists both tests give the same
-// lanes and the same bits of distance and barycentrics on random and nasty blocks.
+// lanes and the same bits of distance and barycentrics on random and nasty blocks; so
+// does the eight-lane test of two blocks where the processor has AVX2.
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -78,17 +79,23 @@ TEST(block_ray_test, plain_test_misses_parallel_and_not_finite_triangles)
 // Blocks of random triangles around the origin, some of them needle-thin, flat, tiny,
 // sharing the ray's plane or reused with one corner moved onto another; rays from
 // random points, some exactly through corners.
-TEST(block_ray_test, sse_and_plain_tests_agree_bit_for_bit)
+struct block_ray_case {
+    kd_block blocks[2];
+    vector origin;
+    vector direction;
+    float t_min;
+    float t_max;
+};
+
+block_ray_case random_block_case(std::mt19937& rng, int round)
 {
-    std::mt19937 rng(15);
     std::uniform_real_distribution<float> coord(-2.0f, 2.0f);
     std::uniform_int_distribution<int> kind(0, 5);
     const auto random_point = [&] { return vector(coord(rng), coord(rng), coord(rng)); };
-    int hits = 0;
-    int compared = 0;
-    for (int round = 0; round < 20000; ++round) {
-        kd_block b = empty_block();
-        vector corners[4][3];
+    block_ray_case c;
+    vector corners[4][3];
+    for (kd_block& b : c.blocks) {
+        b = empty_block();
         for (int lane = 0; lane < 4; ++lane) {
             vector p0 = random_point();
             vector p1 = random_point();
@@ -105,37 +112,104 @@ TEST(block_ray_test, sse_and_plain_tests_agree_bit_for_bit)
             corners[lane][2] = p2;
             put_triangle(b, lane, p0, p1, p2);
         }
-        const vector origin = random_point();
-        // Every eighth ray aims exactly at a corner, which lies on two edges.
-        const vector target = round % 8 == 0 ? corners[round % 3][round % 3] : random_point();
-        vector direction = target - origin;
-        if (round % 5 == 0) direction.z = 0.0f;
-        direction.normalize();
-        const block_ray ray(origin, direction);
-        const float t_min = round % 3 == 0 ? 0.0f : 1e-4f;
-        const float t_max = round % 4 == 0 ? 1.5f : FLT_MAX;
-        float t_sse[4];
-        float b1_sse[4];
-        float b2_sse[4];
-        float t_plain[4];
-        float b1_plain[4];
-        float b2_plain[4];
-        const int sse = ray.hits_sse(b, t_min, t_max, t_sse, b1_sse, b2_sse);
-        const int plain = ray.hits_plain(b, t_min, t_max, t_plain, b1_plain, b2_plain);
-        ASSERT_EQ(sse, plain) << "round " << round;
-        for (int lane = 0; lane < 4; ++lane) {
-            if (!(sse & (1 << lane))) continue;
-            ++hits;
-            ASSERT_TRUE(same_bits(t_sse[lane], t_plain[lane]) && same_bits(b1_sse[lane], b1_plain[lane]) &&
-                        same_bits(b2_sse[lane], b2_plain[lane]))
-                << "round " << round << " lane " << lane;
-        }
-        ++compared;
     }
-    EXPECT_EQ(compared, 20000);
-    // Enough hits for the comparison to mean something.
-    EXPECT_GT(hits, 1000);
+    c.origin = random_point();
+    // Every eighth ray aims exactly at a corner (of the second block), which lies on
+    // two edges.
+    const vector target = round % 8 == 0 ? corners[round % 3][round % 3] : random_point();
+    c.direction = target - c.origin;
+    if (round % 5 == 0) c.direction.z = 0.0f;
+    c.direction.normalize();
+    c.t_min = round % 3 == 0 ? 0.0f : 1e-4f;
+    c.t_max = round % 4 == 0 ? 1.5f : FLT_MAX;
+    return c;
 }
+
+// Lanes hit and their t, b1 and b2, from one test of up to eight lanes.
+struct lane_answers {
+    int lanes = 0;
+    float t[8] = {};
+    float b1[8] = {};
+    float b2[8] = {};
+};
+
+// How many lanes the two answers both hit (with the same bits), or -1 when they
+// differ in any lane or bit.
+int same_answers(const lane_answers& a, const lane_answers& b, int lane_count)
+{
+    if (a.lanes != b.lanes) return -1;
+    int hits = 0;
+    for (int lane = 0; lane < lane_count; ++lane) {
+        if (!(a.lanes & (1 << lane))) continue;
+        if (!same_bits(a.t[lane], b.t[lane]) || !same_bits(a.b1[lane], b.b1[lane]) ||
+            !same_bits(a.b2[lane], b.b2[lane]))
+            return -1;
+        ++hits;
+    }
+    return hits;
+}
+
+// The plain test of both blocks, the second one's lanes as 4-7.
+lane_answers plain_answers(const block_ray_case& c)
+{
+    const block_ray ray(c.origin, c.direction);
+    lane_answers out;
+    for (int k = 0; k < 2; ++k)
+        out.lanes |= ray.hits_plain(c.blocks[k], c.t_min, c.t_max, out.t + 4 * k, out.b1 + 4 * k, out.b2 + 4 * k)
+                     << (4 * k);
+    return out;
+}
+
+TEST(block_ray_test, sse_and_plain_tests_agree_bit_for_bit)
+{
+    std::mt19937 rng(15);
+    int hits = 0;
+    for (int round = 0; round < 20000; ++round) {
+        const block_ray_case c = random_block_case(rng, round);
+        const block_ray ray(c.origin, c.direction);
+        lane_answers sse;
+        for (int k = 0; k < 2; ++k)
+            sse.lanes |= ray.hits_sse(c.blocks[k], c.t_min, c.t_max, sse.t + 4 * k, sse.b1 + 4 * k, sse.b2 + 4 * k)
+                         << (4 * k);
+        const int same = same_answers(sse, plain_answers(c), 8);
+        ASSERT_GE(same, 0) << "round " << round;
+        hits += same;
+    }
+    // Enough hits for the comparison to mean something.
+    EXPECT_GT(hits, 2000);
+}
+
+#if PELARN_TREE_AVX2
+
+__attribute__((target("avx2"))) lane_answers eight_lane_answers(const block_ray_case& c)
+{
+    const block_ray ray(c.origin, c.direction);
+    lane_answers out;
+    out.lanes = ray.hits_two(c.blocks[0], c.blocks[1], c.t_min, c.t_max, out.t, out.b1, out.b2);
+    return out;
+}
+
+TEST(block_ray_test, eight_lane_and_plain_tests_agree_bit_for_bit)
+{
+    if (triangles_kd_tree::widest_path() != triangles_kd_tree::simd_path::eight_lanes)
+        GTEST_SKIP() << "this processor has no AVX2";
+    std::mt19937 rng(16);
+    int hits = 0;
+    int second_block_hits = 0;
+    for (int round = 0; round < 20000; ++round) {
+        const block_ray_case c = random_block_case(rng, round);
+        const lane_answers eight = eight_lane_answers(c);
+        const int same = same_answers(eight, plain_answers(c), 8);
+        ASSERT_GE(same, 0) << "round " << round;
+        hits += same;
+        second_block_hits += (eight.lanes & 0xf0) != 0 ? 1 : 0;
+    }
+    EXPECT_GT(hits, 2000);
+    // The upper lanes, the second block, are compared too.
+    EXPECT_GT(second_block_hits, 500);
+}
+
+#endif
 
 #endif
 

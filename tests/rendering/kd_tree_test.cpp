@@ -378,12 +378,25 @@ struct tree_walk {
     }
 };
 
-class kd_tree_test : public ::testing::Test {
+using simd_path = triangles_kd_tree::simd_path;
+
+std::string path_name(simd_path p) { return p == simd_path::four_lanes ? "four_lanes" : "eight_lanes"; }
+
+// Runs on each query path, four lanes and eight (where the processor has them).
+class kd_tree_test : public ::testing::TestWithParam<simd_path> {
 protected:
+    void SetUp() override
+    {
+        if (GetParam() == simd_path::eight_lanes && triangles_kd_tree::widest_path() != simd_path::eight_lanes)
+            GTEST_SKIP() << "this processor has no eight-lane path";
+        tree_.limit_path(GetParam());
+    }
+
     void build(std::vector<rendering_triangle> triangles, int leaf_size = 4, int depth = 0)
     {
         triangles_ = std::move(triangles);
         tree_.build(triangles_, box_of(triangles_), leaf_size, depth);
+        ASSERT_EQ(tree_.path(), GetParam());
     }
 
     // Runs the queries on several threads, each with its own scene and tracer over
@@ -430,7 +443,7 @@ protected:
     rendering_scene scene_{1u};
 };
 
-TEST_F(kd_tree_test, random_rays_find_what_testing_every_triangle_finds)
+TEST_P(kd_tree_test, random_rays_find_what_testing_every_triangle_finds)
 {
     build(nasty_mesh());
     // Enough leaves that the comparison exercises the traversal.
@@ -442,7 +455,7 @@ TEST_F(kd_tree_test, random_rays_find_what_testing_every_triangle_finds)
     EXPECT_GT(hits, static_cast<int>(qs.size()) * 2 / 5);
 }
 
-TEST_F(kd_tree_test, coherent_rays_find_what_testing_every_triangle_finds)
+TEST_P(kd_tree_test, coherent_rays_find_what_testing_every_triangle_finds)
 {
     build(nasty_mesh());
     const auto qs = coherent_queries(1000000 / ray_scale_divisor);
@@ -451,7 +464,7 @@ TEST_F(kd_tree_test, coherent_rays_find_what_testing_every_triangle_finds)
     EXPECT_GT(hits, static_cast<int>(qs.size()) / 2);
 }
 
-TEST_F(kd_tree_test, a_deep_tree_of_single_triangle_leaves_answers_alike)
+TEST_P(kd_tree_test, a_deep_tree_of_single_triangle_leaves_answers_alike)
 {
     build(nasty_mesh(), 1, 20);
     const auto qs = random_queries(200000 / ray_scale_divisor, 12);
@@ -459,7 +472,7 @@ TEST_F(kd_tree_test, a_deep_tree_of_single_triangle_leaves_answers_alike)
     EXPECT_EQ(mismatches(qs, hits), 0);
 }
 
-TEST_F(kd_tree_test, visibility_queries_agree_with_the_nearest_hit)
+TEST_P(kd_tree_test, visibility_queries_agree_with_the_nearest_hit)
 {
     build(nasty_mesh());
     ray_tracer tracer(tree_);
@@ -479,6 +492,75 @@ TEST_F(kd_tree_test, visibility_queries_agree_with_the_nearest_hit)
     }
     EXPECT_EQ(occluded_mismatch, 0);
     EXPECT_EQ(visible_mismatch, 0);
+}
+
+// Leaves of more than one block: the renderer's leaf size, larger ones, and a shallow
+// depth limit that leaves dozens of triangles in a leaf (an odd number of blocks, a
+// last block partly used).
+TEST_P(kd_tree_test, leaves_of_several_blocks_answer_alike)
+{
+    const struct {
+        int leaf_size;
+        int depth;
+    } shapes[] = {{8, 0}, {13, 0}, {8, 3}};
+    for (const auto& shape : shapes) {
+        build(nasty_mesh(), shape.leaf_size, shape.depth);
+        std::size_t largest = 0;
+        for (const auto& leaf : tree_walk(tree_).leaves)
+            largest = std::max(largest, leaf.size());
+        EXPECT_GT(largest, 4u) << "leaf size " << shape.leaf_size << " depth " << shape.depth;
+        const auto qs = random_queries(200000 / ray_scale_divisor, 17);
+        int hits = 0;
+        EXPECT_EQ(mismatches(qs, hits), 0) << "leaf size " << shape.leaf_size << " depth " << shape.depth;
+        EXPECT_GT(hits, static_cast<int>(qs.size()) * 2 / 5);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(paths, kd_tree_test, ::testing::Values(simd_path::four_lanes, simd_path::eight_lanes),
+                         [](const ::testing::TestParamInfo<simd_path>& info) { return path_name(info.param); });
+
+// The two paths over one random soup of overlapping triangles (trimmed ones among
+// them) give the same answer to every query, every field of the hit alike.
+TEST(kd_tree_paths, four_and_eight_lanes_give_the_same_hits)
+{
+    if (triangles_kd_tree::widest_path() != simd_path::eight_lanes)
+        GTEST_SKIP() << "this processor has no eight-lane path";
+    std::mt19937 rng(21);
+    std::uniform_real_distribution<float> coord(-4.0f, 4.0f);
+    std::uniform_real_distribution<float> offset(-1.0f, 1.0f);
+    std::vector<rendering_triangle> m;
+    for (int i = 0; i < 3000; ++i) {
+        const vector a(coord(rng), coord(rng), coord(rng));
+        m.push_back(make_triangle(a, a + vector(offset(rng), offset(rng), offset(rng)),
+                                  a + vector(offset(rng), offset(rng), offset(rng)), i % 5 == 0 ? &cutout : &opaque));
+    }
+    triangles_kd_tree trees[2];
+    trees[0].limit_path(simd_path::four_lanes);
+    for (triangles_kd_tree& tree : trees) {
+        tree.build(m, box_of(m), 8, 0);
+    }
+    ASSERT_EQ(trees[0].path(), simd_path::four_lanes);
+    ASSERT_EQ(trees[1].path(), simd_path::eight_lanes);
+    rendering_scene scene(1u);
+    ray_tracer four(trees[0]);
+    ray_tracer eight(trees[1]);
+    int differ = 0;
+    int hits = 0;
+    for (const query& q : random_queries(50000 / ray_scale_divisor, 22)) {
+        ray_hit a;
+        ray_hit b;
+        a.distance = b.distance = q.bound;
+        const bool got = four.intersect(a, q.origin, q.direction, q.sides, scene);
+        const bool same = got == eight.intersect(b, q.origin, q.direction, q.sides, scene) &&
+                          (!got || (a.triangle == b.triangle && a.distance == b.distance && a.b1 == b.b1 &&
+                                    a.b2 == b.b2 && a.point == b.point && a.uv.u == b.uv.u && a.uv.v == b.uv.v)) &&
+                          four.is_occluded(q.origin, q.direction, q.sides, scene) ==
+                              eight.is_occluded(q.origin, q.direction, q.sides, scene);
+        differ += same ? 0 : 1;
+        hits += got ? 1 : 0;
+    }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(hits, 50000 / ray_scale_divisor / 3);
 }
 
 // ---- the tree's rules -------------------------------------------------------------
@@ -684,7 +766,7 @@ TEST(kd_tree_rules, rays_that_are_not_finite_or_have_no_direction_hit_nothing)
 
 class kd_tree_odd_input_test : public kd_tree_test {};
 
-TEST_F(kd_tree_odd_input_test, triangles_that_are_not_finite_or_huge_leave_the_others_found_alike)
+TEST_P(kd_tree_odd_input_test, triangles_that_are_not_finite_or_huge_leave_the_others_found_alike)
 {
     // The nasty mesh with triangles mixed in whose corners are not a number or
     // infinite (never hit), and huge ones reaching far beyond the rest.
@@ -701,8 +783,7 @@ TEST_F(kd_tree_odd_input_test, triangles_that_are_not_finite_or_huge_leave_the_o
     };
     for (std::size_t i = 0; i < odd.size(); ++i)
         m.insert(m.begin() + static_cast<std::ptrdiff_t>(i * 37), odd[i]);
-    triangles_ = std::move(m);
-    tree_.build(triangles_, box_of(triangles_), 4, 0);
+    build(std::move(m));
     const tree_walk walk(tree_);
     EXPECT_EQ(walk.box_faults, 0);
     EXPECT_EQ(walk.listings(triangles_.size()), std::vector<int>(triangles_.size(), 1));
@@ -711,6 +792,10 @@ TEST_F(kd_tree_odd_input_test, triangles_that_are_not_finite_or_huge_leave_the_o
     EXPECT_EQ(mismatches(qs, hits), 0);
     EXPECT_GT(hits, static_cast<int>(qs.size()) * 2 / 5);
 }
+
+INSTANTIATE_TEST_SUITE_P(paths, kd_tree_odd_input_test,
+                         ::testing::Values(simd_path::four_lanes, simd_path::eight_lanes),
+                         [](const ::testing::TestParamInfo<simd_path>& info) { return path_name(info.param); });
 
 // ---- single queries ---------------------------------------------------------------
 

@@ -161,21 +161,29 @@ TEST(photon_kd_tree_test, a_balance_shared_with_helper_threads_builds_the_same_t
         p.power = color_t<float>(static_cast<float>(alone.size()), 0, 0);
         alone.add(p);
     }
-    photon_kd_tree shared = alone;
+    const photon_kd_tree unbalanced = alone;
     alone.balance(box);
 
-    shared_work work;
-    work.open();
-    std::vector<std::thread> helpers;
-    for (int i = 0; i < 3; ++i) helpers.emplace_back([&work] { work.help_until_closed(); });
-    const photon_kd_tree::job_poster post = [&work](std::function<void()> job) { work.post(std::move(job)); };
-    shared.begin_balance(box, post);
-    work.run_until_idle();
-    shared.finish_balance(post);
-    work.run_until_idle();
-    work.close();
-    for (std::thread& h : helpers) h.join();
-    EXPECT_GT(work.helped_count(), 0u);
+    // Whether a helper takes a job before the posting thread has done them all is up
+    // to the scheduler, so the shared balance is repeated until helpers took part.
+    photon_kd_tree shared;
+    std::size_t helped = 0;
+    for (int attempt = 0; attempt < 50 && helped == 0; ++attempt) {
+        shared = unbalanced;
+        shared_work work;
+        work.open();
+        std::vector<std::thread> helpers;
+        for (int i = 0; i < 3; ++i) helpers.emplace_back([&work] { work.help_until_closed(); });
+        const photon_kd_tree::job_poster post = [&work](std::function<void()> job) { work.post(std::move(job)); };
+        shared.begin_balance(box, post);
+        work.run_until_idle();
+        shared.finish_balance(post);
+        work.run_until_idle();
+        work.close();
+        for (std::thread& h : helpers) h.join();
+        helped = work.helped_count();
+    }
+    EXPECT_GT(helped, 0u);
 
     ASSERT_EQ(shared.size(), alone.size());
     for (std::size_t i = 0; i < alone.size(); ++i) {
