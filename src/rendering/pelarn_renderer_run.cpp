@@ -30,6 +30,7 @@
 #include "rendering/surface_integrator.h"
 #include "util/error.h"
 #include "util/memory_budget.h"
+#include "util/parallel_parts.h"
 
 namespace pelarn {
 
@@ -119,8 +120,7 @@ int pelarn_renderer::thread_count_in_use() const
 {
     if (thread_count() >= 1)
         return thread_count();
-    const int processors = static_cast<int>(std::thread::hardware_concurrency());
-    return processors < 1 ? 1 : processors;
+    return usable_hardware_threads();
 }
 
 bool pelarn_renderer::uses_photon_map() const

@@ -7,6 +7,8 @@
 #include <exception>
 #include <thread>
 
+#include "util/parallel_parts.h"
+
 namespace pelarn {
 
 namespace near_check_detail {
@@ -238,7 +240,7 @@ bool has_near_points_at(std::size_t n, const Position& at, float distance)
     };
 
     constexpr std::size_t per_thread = 65536;
-    const std::size_t hardware = std::max(1u, std::thread::hardware_concurrency());
+    const auto hardware = static_cast<std::size_t>(usable_hardware_threads());
     const std::size_t count = std::min(hardware, (n + per_thread - 1) / per_thread);
     if (count <= 1) {
         search(0, n);

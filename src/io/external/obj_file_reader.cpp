@@ -731,8 +731,7 @@ std::vector<obj_file_reader::group> obj_read(std::string_view text, std::size_t 
 std::vector<obj_file_reader::group> obj_file_reader::read(std::string_view text, float near_distance)
 {
     using namespace obj_reader_detail;
-    const std::size_t hardware = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t wanted = std::min(hardware, std::max<std::size_t>(1, text.size() / obj_bytes_per_thread));
+    const auto wanted = static_cast<std::size_t>(parallel_part_count(text.size(), obj_bytes_per_thread));
     return obj_read(text, std::max(wanted, text.size() / obj_most_bytes_per_chunk + 1), obj_tuning(), near_distance);
 }
 
