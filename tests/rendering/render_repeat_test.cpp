@@ -200,39 +200,6 @@ TEST(render_photon_parts_test, several_threads_build_one_photon_map_for_one_seed
     EXPECT_FALSE(first == other_seed);
 }
 
-// A surface whose colour is the point hit (so every pixel has a sample of its own)
-// and whose first shading call waits at a gate until the test opens it.
-class position_gate_material : public rendering_material {
-public:
-    color_t<float> shade(ray_hit& hit, rendering_scene&) const override
-    {
-        ++shade_count_;
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (!reached_) {
-            reached_ = true;
-            changed_.wait(lock, [this] { return open_; });
-        }
-        return color_t<float>(hit.point.x, hit.point.y, 1.0f);
-    }
-    bsdf* make_bsdf(const ray_hit& hit, rendering_scene&) const override { return new bsdf(hit.normal); }
-    bool is_trimmed(const ray_hit&) const override { return false; }
-
-    void open() const
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        open_ = true;
-        changed_.notify_all();
-    }
-    int shade_count() const { return shade_count_; }
-
-private:
-    mutable std::mutex mutex_;
-    mutable std::condition_variable changed_;
-    mutable bool reached_ = false;
-    mutable bool open_ = false;
-    mutable std::atomic<int> shade_count_{0};
-};
-
 TEST(render_pass_order_test, a_coarse_block_written_last_leaves_the_finer_blocks_inside_it)
 {
     clear_idle_tasks();
@@ -244,7 +211,8 @@ TEST(render_pass_order_test, a_coarse_block_written_last_leaves_the_finer_blocks
     constexpr int pixels = repeat_image_width * repeat_image_height;
 
     // One thread first: the image every render of this scene must end with.
-    position_gate_material reference_material;
+    gate_test_material reference_material(gate_test_material::waits::first_call_only,
+                                          gate_test_material::colour::colour_of_hit);
     reference_material.open();
     add_floor_quad(renderer, 100.0f, &reference_material);
     ASSERT_TRUE(renderer.render_now());
@@ -253,7 +221,7 @@ TEST(render_pass_order_test, a_coarse_block_written_last_leaves_the_finer_blocks
 
     // Four threads, one of them held in the first block of the first pass until the
     // others have sampled every other pixel, finer passes inside its block included.
-    position_gate_material material;
+    gate_test_material material(gate_test_material::waits::first_call_only, gate_test_material::colour::colour_of_hit);
     add_floor_quad(renderer, 100.0f, &material);
     renderer.set_thread_count(4);
     ASSERT_TRUE(renderer.render());

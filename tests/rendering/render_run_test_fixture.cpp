@@ -51,16 +51,21 @@ bsdf* failing_test_material::make_bsdf(const ray_hit& hit, rendering_scene&) con
     return new bsdf(hit.normal);
 }
 
-color_t<float> gate_test_material::shade(ray_hit&, rendering_scene&) const
+color_t<float> gate_test_material::shade(ray_hit& hit, rendering_scene&) const
 {
     ++shade_count_;
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (!reached_) {
-        reached_ = true;
-        changed_.notify_all();
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        const bool first = !reached_;
+        if (first) {
+            reached_ = true;
+            changed_.notify_all();
+        }
+        if (first || waits_ == waits::every_call)
+            changed_.wait(lock, [this] { return open_; });
     }
-    changed_.wait(lock, [this] { return open_; });
-    return color_t<float>::white();
+    return colour_ == colour::colour_of_hit ? color_t<float>(hit.point.x, hit.point.y, 1.0f)
+                                            : color_t<float>::white();
 }
 
 bsdf* gate_test_material::make_bsdf(const ray_hit& hit, rendering_scene&) const

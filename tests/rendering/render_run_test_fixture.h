@@ -72,9 +72,15 @@ private:
 // A surface whose shading calls wait while the gate is closed (the first call marks
 // it reached), so the test can act while a render is provably in the middle of a
 // pass: the passes follow one another without a barrier, so a worker not held at
-// the gate could finish the whole render meanwhile. White.
+// the gate could finish the whole render meanwhile. White by default; with
+// `first_call_only` only the first call waits, and with `colour_of_hit` a hit takes
+// its point's x and y as colour, so every pixel has a sample of its own.
 class gate_test_material : public rendering_material {
 public:
+    enum class waits { every_call, first_call_only };
+    enum class colour { white, colour_of_hit };
+    explicit gate_test_material(waits w = waits::every_call, colour c = colour::white) : waits_(w), colour_(c) {}
+
     color_t<float> shade(ray_hit& hit, rendering_scene& scene) const override;
     bsdf* make_bsdf(const ray_hit& hit, rendering_scene& scene) const override;
     bool is_trimmed(const ray_hit&) const override { return false; }
@@ -85,6 +91,8 @@ public:
     int shade_count() const { return shade_count_; }
 
 private:
+    const waits waits_;
+    const colour colour_;
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     mutable bool reached_ = false;
