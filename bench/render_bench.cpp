@@ -8,13 +8,24 @@
 // says more about the other processes than about the renderer, while the processor
 // time against one thread's shows the work that threads add (waiting that spins,
 // cache lines passed between cores, serial phases do not show there, so both count).
+//
+// Last, the machine's own ceiling: the same job run by 1, 2, 4 and all threads at
+// once, each thread on its own copy of the work with nothing shared but read-only
+// data, so that no lock, barrier or serial phase can stand in the way. What that
+// speed-up falls short of the thread count is what the processors lose when they are
+// all busy (a shared clock, a host that runs other machines' work on the same cores,
+// memory shared by all): a render cannot scale beyond it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <time.h>
@@ -26,8 +37,13 @@
 #include "app/set_up_render_scene.h"
 #include "core/document.h"
 #include "core/static_object_registry.h"
+#include "kd_tree_bench_scenes.h"
 #include "rendering/pelarn_renderer.h"
 #include "rendering/pelarn_renderer_run.h"
+#include "rendering/ray_tracer.h"
+#include "rendering/rendering_scene.h"
+#include "rendering/rendering_scene_data.h"
+#include "rendering/triangles_kd_tree.h"
 #include "util/xml_initializer.h"
 
 namespace pelarn::bench {
@@ -112,6 +128,72 @@ void render_example(benchmark::State& state, const render_case& c, int threads)
                            benchmark::Counter::kIsRate);
 }
 
+// The machine's ceiling. Every thread does the whole job on its own; the time is from
+// the common start to the last thread's end, so `threads` jobs in the time of one
+// would be a speed-up of `threads`.
+constexpr int ceiling_runs = 5;
+
+// Random ray queries through a tree of 100k triangles shared read-only, as the
+// renderer's threads share the scene's: the renderer's own inner loop, without its
+// blocks, cache or passes.
+std::int64_t ray_query_job()
+{
+    static const std::vector<rendering_triangle> triangles = sphere_mesh(250, 200);
+    static const std::vector<bench_ray> rays = random_rays(1 << 17);
+    static const std::unique_ptr<triangles_kd_tree> tree = [] {
+        auto t = std::make_unique<triangles_kd_tree>();
+        t->build(triangles, bounds_of(triangles), rendering_scene_data::kd_tree_leaf_size,
+                 rendering_scene_data::kd_tree_automatic_depth);
+        return t;
+    }();
+    rendering_scene scene(1u);
+    ray_tracer tracer(*tree);
+    std::int64_t hits = 0;
+    for (const bench_ray& r : rays) {
+        ray_hit hit;
+        hits += tracer.intersect(hit, r.origin, r.direction, ray_tracer::both_faces, scene) ? 1 : 0;
+    }
+    return hits;
+}
+
+// Arithmetic in registers alone: no memory but the stack.
+std::int64_t arithmetic_job()
+{
+    float x = 0.5f;
+    float y = 0.25f;
+    for (int i = 0; i < 40'000'000; ++i) {
+        x = x * 1.0000001f + y;
+        y = std::sqrt(y * y + 0.5f) - 0.5f;
+    }
+    return static_cast<std::int64_t>(x + y);
+}
+
+void independent_jobs(benchmark::State& state, const std::string& label, std::int64_t (*job)(), int threads)
+{
+    job(); // the shared data is made before the clock runs
+    for (auto _ : state) {
+        std::atomic<bool> go{false};
+        std::atomic<std::int64_t> sink{0};
+        std::vector<std::thread> pool;
+        for (int i = 0; i < threads; ++i) {
+            pool.emplace_back([&] {
+                while (!go.load(std::memory_order_acquire)) std::this_thread::yield();
+                sink += job();
+            });
+        }
+        const auto start = std::chrono::steady_clock::now();
+        go.store(true, std::memory_order_release);
+        for (std::thread& t : pool) t.join();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        benchmark::DoNotOptimize(sink.load());
+        // Scaled to the time per job, so that the table reads as the renders' speed-up.
+        const double per_job = seconds / static_cast<double>(threads);
+        double& best = fastest[label][threads];
+        best = best == 0 ? per_job : std::min(best, per_job);
+    }
+}
+
 // One row per example, one column per thread count: each figure compared with the
 // same example's one-thread figure (`over_one` divides that by it, otherwise it is
 // divided by that).
@@ -180,6 +262,21 @@ int main(int argc, char** argv)
                                              bench::render_example(state, c, threads);
                                          })
                 ->Iterations(c.runs)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+    const std::pair<const char*, std::int64_t (*)()> ceilings[] = {
+        {"machine: ray queries", bench::ray_query_job}, {"machine: arithmetic", bench::arithmetic_job}};
+    for (const auto& [label, job] : ceilings) {
+        for (int threads : bench::thread_counts()) {
+            const std::string name = std::string("ceiling/") + (job == bench::ray_query_job ? "ray_queries" : "arithmetic") +
+                                     "/threads:" + std::to_string(threads);
+            benchmark::RegisterBenchmark(name.c_str(),
+                                         [label = std::string(label), job = job, threads](benchmark::State& state) {
+                                             bench::independent_jobs(state, label, job, threads);
+                                         })
+                ->Iterations(bench::ceiling_runs)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);
         }
