@@ -19,10 +19,10 @@ namespace {
 // An edge with at most one face is an open border (or a loose edge).
 constexpr int subdivision_border_face_limit = 1;
 
-// A thread for every this many quads of the last level. Starting threads and waiting for
-// them between phases costs about as much as a 10,000-quad grid's first level takes on
-// one thread: that level runs on one, the next (160,000 quads) on four.
-constexpr std::size_t subdivision_quads_per_thread = 32768;
+// A thread for every this many quads of the last level. Handing a phase to the pool's
+// parked threads costs microseconds, while a 10,000-quad grid's first level takes about
+// two milliseconds on one thread: that level (40,000 quads) runs on four.
+constexpr std::size_t subdivision_quads_per_thread = 8192;
 
 // Late sums are sorted by where they go into this many buckets, which are then added
 // side by side, each in chunk order.

@@ -1,0 +1,69 @@
+// The heap policy: blocks of a few megabytes come from the heap and stay with the
+// process when freed, ready for the next one, while blocks above the limit still go
+// straight to the system and back.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#include "util/heap_policy.h"
+
+namespace pelarn::test {
+namespace {
+
+#if defined(__GLIBC__)
+
+constexpr std::size_t mib = std::size_t(1) << 20;
+
+// Bytes in blocks that the heap took straight from the system.
+std::size_t mapped_blocks() { return mallinfo2().hblkhd; }
+// Bytes the heap holds, used or free.
+std::size_t heap_size() { return mallinfo2().arena; }
+
+TEST(heap_policy_test, the_library_applied_the_policy_at_load)
+{
+    // Applying it again succeeds, as the load did; the tests below show its effect.
+    EXPECT_TRUE(apply_heap_policy());
+}
+
+TEST(heap_policy_test, a_block_of_a_few_megabytes_is_kept_for_the_next_one)
+{
+    const std::size_t bytes = 16 * mib;
+    const std::size_t mapped_before = mapped_blocks();
+    char* first = static_cast<char*>(std::malloc(bytes));
+    ASSERT_NE(first, nullptr);
+    std::memset(first, 1, bytes);
+    EXPECT_LT(mapped_blocks(), mapped_before + bytes) << "the block came straight from the system";
+    const std::size_t heap_with_block = heap_size();
+    std::free(first);
+    // Still held: nothing above the kept amount was given back.
+    EXPECT_GE(heap_size(), heap_with_block);
+    EXPECT_GE(mallinfo2().fordblks, bytes);
+
+    // The next block of that size takes the freed memory instead of growing the heap.
+    char* second = static_cast<char*>(std::malloc(bytes));
+    ASSERT_NE(second, nullptr);
+    EXPECT_LE(heap_size(), heap_with_block);
+    std::free(second);
+}
+
+TEST(heap_policy_test, blocks_above_the_limit_go_to_the_system_and_back)
+{
+    const std::size_t bytes = program_heap_limits.largest_heap_block + 8 * mib;
+    const std::size_t mapped_before = mapped_blocks();
+    char* block = static_cast<char*>(std::malloc(bytes));
+    ASSERT_NE(block, nullptr);
+    block[0] = block[bytes - 1] = 1;
+    EXPECT_GE(mapped_blocks(), mapped_before + bytes);
+    std::free(block);
+    EXPECT_EQ(mapped_blocks(), mapped_before);
+}
+
+#endif
+
+} // namespace
+} // namespace pelarn::test
