@@ -193,8 +193,10 @@ struct triangles_kd_tree::build_state {
         std::size_t size;
     };
 
-    std::vector<prim> prims;
-    std::vector<leaf_run> leaves;
+    // On huge pages like the tree itself: made anew for every build, these would
+    // otherwise cost a page fault every few kilobytes on their first writes.
+    std::vector<prim, huge_page_allocator<prim>> prims;
+    std::vector<leaf_run, huge_page_allocator<leaf_run>> leaves;
     std::size_t block_count = 0;
 
     static binning binning_of(const group& g)
@@ -328,34 +330,40 @@ struct triangles_kd_tree::build_state {
             const bvh_v4 bound = bvh_splat(static_cast<float>(g.best.bin));
             const binning& bn = g.bn;
             prim* p = prims.data();
-            const auto above = [&](bvh_v4 centre) { return (bvh_at_least(bn.position(centre), bound) & bit) != 0; };
+            const auto goes_above = [&](bvh_v4 centre) { return (bvh_at_least(bn.position(centre), bound) & bit) != 0; };
+            // Gathered in locals, which stay in registers: through the sides' groups
+            // each update would go to memory and wait for the one before.
+            bvh_bounds below;
+            bvh_bounds above;
             std::size_t i = g.begin;
             std::size_t j = g.end;
             for (;;) {
                 bvh_v4 ci = bvh_splat(0.0f);
                 bvh_v4 cj = ci;
-                while (i < j && !above(ci = bvh_add(p[i].low(), p[i].high()))) {
-                    left.centres.add(ci, ci);
+                while (i < j && !goes_above(ci = bvh_add(p[i].low(), p[i].high()))) {
+                    below.add(ci, ci);
                     ++i;
                 }
                 if (i == j)
                     break;
                 // p[i] goes above: the scan from the top stops short of it.
-                while (j - 1 > i && above(cj = bvh_add(p[j - 1].low(), p[j - 1].high()))) {
-                    right.centres.add(cj, cj);
+                while (j - 1 > i && goes_above(cj = bvh_add(p[j - 1].low(), p[j - 1].high()))) {
+                    above.add(cj, cj);
                     --j;
                 }
                 if (j - 1 == i) {
-                    right.centres.add(ci, ci);
+                    above.add(ci, ci);
                     break;
                 }
                 std::swap(p[i], p[j - 1]);
-                left.centres.add(cj, cj);
-                right.centres.add(ci, ci);
+                below.add(cj, cj);
+                above.add(ci, ci);
                 ++i;
                 --j;
             }
             mid = i;
+            left.centres = below;
+            right.centres = above;
             left.box = g.best.below;
             right.box = g.best.above;
         } else {
