@@ -49,7 +49,8 @@ inline bvh_v4 bvh_add(bvh_v4 a, bvh_v4 b) { return _mm_add_ps(a, b); }
 inline bvh_v4 bvh_sub(bvh_v4 a, bvh_v4 b) { return _mm_sub_ps(a, b); }
 inline bvh_v4 bvh_mul(bvh_v4 a, bvh_v4 b) { return _mm_mul_ps(a, b); }
 // The three coordinates with the spare lane made 0: a box's low corner carries the
-// record index there, whose bits read as a tiny float that would slow the arithmetic.
+// index word there, whose bits read as some float, tiny or not a number, that the
+// arithmetic on the coordinates had better not meet.
 inline bvh_v4 bvh_xyz(bvh_v4 v) { return _mm_and_ps(v, _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1))); }
 // Each lane truncated to a whole number in [0, top]; not-a-number gives 0.
 inline void bvh_clamped_ints(bvh_v4 v, bvh_v4 top, int out[4])
