@@ -1,16 +1,20 @@
 #include "rendering/triangles_kd_tree.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <new>
 #include <stdexcept>
 #include <utility>
 
 #include "materials/rendering_material.h"
 #include "rendering/rendering_triangle.h"
 #include "util/error.h"
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 namespace pelarn {
 
@@ -44,6 +48,19 @@ inline bvh_v4 bvh_max(bvh_v4 v, bvh_v4 running) { return _mm_max_ps(v, running);
 inline bvh_v4 bvh_add(bvh_v4 a, bvh_v4 b) { return _mm_add_ps(a, b); }
 inline bvh_v4 bvh_sub(bvh_v4 a, bvh_v4 b) { return _mm_sub_ps(a, b); }
 inline bvh_v4 bvh_mul(bvh_v4 a, bvh_v4 b) { return _mm_mul_ps(a, b); }
+// The three coordinates with the spare lane made 0: a box's low corner carries the
+// index word there, whose bits read as some float, tiny or not a number, that the
+// arithmetic on the coordinates had better not meet.
+inline bvh_v4 bvh_xyz(bvh_v4 v) { return _mm_and_ps(v, _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1))); }
+// Each lane truncated to a whole number in [0, top]; not-a-number gives 0.
+inline void bvh_clamped_ints(bvh_v4 v, bvh_v4 top, int out[4])
+{
+    // max returns its second operand, 0, for a lane that is not a number.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), top)));
+}
+// A bit per lane that is at least `bound` (never for not-a-number).
+inline int bvh_at_least(bvh_v4 v, bvh_v4 bound) { return _mm_movemask_ps(_mm_cmpge_ps(v, bound)); }
 #else
 struct bvh_v4 {
     float v[4];
@@ -71,6 +88,21 @@ inline bvh_v4 bvh_max(bvh_v4 v, bvh_v4 running)
 inline bvh_v4 bvh_add(bvh_v4 a, bvh_v4 b) { return bvh_lanes(a, b, [](float x, float y) { return x + y; }); }
 inline bvh_v4 bvh_sub(bvh_v4 a, bvh_v4 b) { return bvh_lanes(a, b, [](float x, float y) { return x - y; }); }
 inline bvh_v4 bvh_mul(bvh_v4 a, bvh_v4 b) { return bvh_lanes(a, b, [](float x, float y) { return x * y; }); }
+inline bvh_v4 bvh_xyz(bvh_v4 v) { return {{v.v[0], v.v[1], v.v[2], 0.0f}}; }
+inline void bvh_clamped_ints(bvh_v4 v, bvh_v4 top, int out[4])
+{
+    for (int i = 0; i < 4; ++i) {
+        const float x = v.v[i];
+        out[i] = !(x > 0.0f) ? 0 : x >= top.v[i] ? static_cast<int>(top.v[i]) : static_cast<int>(x);
+    }
+}
+inline int bvh_at_least(bvh_v4 v, bvh_v4 bound)
+{
+    int bits = 0;
+    for (int i = 0; i < 4; ++i)
+        bits |= v.v[i] >= bound.v[i] ? 1 << i : 0;
+    return bits;
+}
 #endif
 
 // Bounds on three axes (the fourth lane means nothing), growing from empty.
@@ -110,23 +142,16 @@ struct bvh_bounds {
 // split.
 struct triangles_kd_tree::build_state {
     struct alignas(16) prim {
-        float lo[4]; // the record index in the last lane
+        float lo[4]; // the index word (record index and trim flag) in the last lane
         float hi[4];
-        std::uint32_t index() const
+        std::uint32_t word() const
         {
             std::uint32_t i;
             std::memcpy(&i, &lo[3], sizeof i);
             return i;
         }
-    };
-    // A run of `prims` with the bounds of its boxes and of their centres (the
-    // centres doubled: low plus high corner, the binning key).
-    struct group {
-        std::size_t begin = 0;
-        std::size_t end = 0;
-        bvh_bounds box;
-        bvh_bounds centres;
-        std::size_t size() const { return end - begin; }
+        bvh_v4 low() const { return bvh_xyz(bvh_load(lo)); }
+        bvh_v4 high() const { return bvh_load(hi); }
     };
     // How a group's centres map to bins: per axis the lowest centre and bins per unit
     // (0 on an axis whose centres are all one, or not finite).
@@ -135,17 +160,45 @@ struct triangles_kd_tree::build_state {
         bvh_v4 lo;
         bvh_v4 scale;
         float scale_of[3];
+
+        // A box's centre (doubled: low plus high corner, the binning key) in bin units
+        // on each axis; its bin is the whole part, clamped to the bins.
+        bvh_v4 position(bvh_v4 centre) const { return bvh_mul(bvh_sub(centre, lo), scale); }
     };
     // The cheapest plane between bins on any axis: the axis (-1 when there is none),
     // the first bin above it, and its cost, the sum over both sides of box area times
-    // blocks.
+    // blocks; with the bounds of the boxes below and above it.
     struct plane {
         int axis = -1;
         int bin = 0;
         float cost = std::numeric_limits<float>::infinity();
+        bvh_bounds below;
+        bvh_bounds above;
+    };
+    // A run of `prims` with the bounds of its boxes and of their centres (doubled).
+    // Once binned, it keeps its binning and cheapest plane: a small group is binned to
+    // ask whether it should rather be a leaf, and its split then needs the same.
+    struct group {
+        std::size_t begin = 0;
+        std::size_t end = 0;
+        bvh_bounds box;
+        bvh_bounds centres;
+        bool binned = false;
+        binning bn;
+        plane best;
+        std::size_t size() const { return end - begin; }
+    };
+    // A leaf waiting for its blocks: its run of `prims`, in the order of its blocks.
+    struct leaf_run {
+        std::size_t begin;
+        std::size_t size;
     };
 
-    std::vector<prim> prims;
+    // On huge pages like the tree itself: made anew for every build, these would
+    // otherwise cost a page fault every few kilobytes on their first writes.
+    std::vector<prim, huge_page_allocator<prim>> prims;
+    std::vector<leaf_run, huge_page_allocator<leaf_run>> leaves;
+    std::size_t block_count = 0;
 
     static binning binning_of(const group& g)
     {
@@ -163,49 +216,49 @@ struct triangles_kd_tree::build_state {
             scale[a] = extent > 0.0f && std::isfinite(extent) ? static_cast<float>(b.bins) * 0.99999f / extent : 0.0f;
             b.scale_of[a] = scale[a];
         }
+        lo[3] = 0.0f;
         b.lo = bvh_load(lo);
         b.scale = bvh_load(scale);
         return b;
     }
 
-    // The bins of a box's centre on the three axes; not-a-number goes to the first.
-    static void bins_of(const prim& p, const binning& b, int out[4])
+    // Bins `g`'s boxes on the three axes at once and keeps the cheapest plane.
+    void bin(group& g) const
     {
-        alignas(16) float f[4];
-        bvh_store(f, bvh_mul(bvh_sub(bvh_add(bvh_load(p.lo), bvh_load(p.hi)), b.lo), b.scale));
-        for (int a = 0; a < 3; ++a) {
-            const float x = f[a];
-            out[a] = !(x > 0.0f) ? 0 : x >= static_cast<float>(b.bins - 1) ? b.bins - 1 : static_cast<int>(x);
-        }
-    }
-
-    plane find_plane(const group& g, const binning& bn) const
-    {
-        struct bin {
-            bvh_bounds box;
-            std::size_t count;
+        struct bin_box {
+            bvh_v4 lo;
+            bvh_v4 hi;
         };
+        g.bn = binning_of(g);
+        const binning& bn = g.bn;
         // Only the bins in use are made empty: small groups use few.
         const int nb = bn.bins;
-        alignas(bin) unsigned char storage[sizeof(bin) * 3 * bvh_bins];
-        auto* bins = reinterpret_cast<bin(*)[bvh_bins]>(storage);
+        bin_box boxes[3][bvh_bins];
+        std::uint32_t counts[3][bvh_bins];
+        const bvh_v4 empty_lo = bvh_splat(std::numeric_limits<float>::infinity());
+        const bvh_v4 empty_hi = bvh_splat(-std::numeric_limits<float>::infinity());
         for (int a = 0; a < 3; ++a) {
-            for (int i = 0; i < nb; ++i)
-                new (&bins[a][i]) bin{bvh_bounds(), 0};
-        }
-        for (std::size_t i = g.begin; i < g.end; ++i) {
-            const prim& p = prims[i];
-            const bvh_v4 lo = bvh_load(p.lo);
-            const bvh_v4 hi = bvh_load(p.hi);
-            int at[4];
-            bins_of(p, bn, at);
-            for (int a = 0; a < 3; ++a) {
-                bin& b = bins[a][at[a]];
-                b.box.add(lo, hi);
-                ++b.count;
+            for (int i = 0; i < nb; ++i) {
+                boxes[a][i] = {empty_lo, empty_hi};
+                counts[a][i] = 0;
             }
         }
-        plane best;
+        const bvh_v4 top = bvh_splat(static_cast<float>(nb - 1));
+        const prim* p = prims.data();
+        for (std::size_t i = g.begin; i < g.end; ++i) {
+            const bvh_v4 lo = p[i].low();
+            const bvh_v4 hi = p[i].high();
+            alignas(16) int at[4];
+            bvh_clamped_ints(bn.position(bvh_add(lo, hi)), top, at);
+            for (int a = 0; a < 3; ++a) {
+                bin_box& b = boxes[a][at[a]];
+                b.lo = bvh_min(lo, b.lo);
+                b.hi = bvh_max(hi, b.hi);
+                ++counts[a][at[a]];
+            }
+        }
+        plane& best = g.best;
+        best = plane();
         for (int a = 0; a < 3; ++a) {
             if (bn.scale_of[a] == 0.0f)
                 continue;
@@ -215,16 +268,16 @@ struct triangles_kd_tree::build_state {
             bvh_bounds acc;
             std::size_t count = 0;
             for (int i = nb - 1; i > 0; --i) {
-                acc.add(bins[a][i].box);
-                count += bins[a][i].count;
+                acc.add(boxes[a][i].lo, boxes[a][i].hi);
+                count += counts[a][i];
                 right_area[i] = acc.half_area();
                 right_count[i] = count;
             }
             bvh_bounds left_acc;
             std::size_t left_count = 0;
             for (int i = 1; i < nb; ++i) {
-                left_acc.add(bins[a][i - 1].box);
-                left_count += bins[a][i - 1].count;
+                left_acc.add(boxes[a][i - 1].lo, boxes[a][i - 1].hi);
+                left_count += counts[a][i - 1];
                 if (left_count == 0 || right_count[i] == 0)
                     continue;
                 const float cost = left_acc.half_area() * bvh_blocks_of(left_count) +
@@ -236,42 +289,84 @@ struct triangles_kd_tree::build_state {
                 }
             }
         }
-        return best;
+        // The sides' boxes are the bins' boxes together: the split needs no pass of
+        // its own for them.
+        if (best.axis >= 0) {
+            for (int i = 0; i < nb; ++i)
+                (i < best.bin ? best.below : best.above).add(boxes[best.axis][i].lo, boxes[best.axis][i].hi);
+        }
+        g.binned = true;
     }
 
     // Whether the surface-area heuristic would rather test `g`'s triangles than split
     // them: a split costs a box test (counted as one block) over the whole group's
     // area, plus its sides. A group of one block or less is always a leaf.
-    bool prefers_leaf(const group& g) const
+    bool prefers_leaf(group& g) const
     {
         if (g.size() <= 4)
             return true;
+        if (!g.binned)
+            bin(g);
         const float area = g.box.half_area();
         const float leaf_cost = area * bvh_blocks_of(g.size());
-        const plane p = find_plane(g, binning_of(g));
-        return !(area + p.cost < leaf_cost);
+        return !(area + g.best.cost < leaf_cost);
     }
 
     // Splits `g` in two at its cheapest plane, or into equal halves by count when
     // all centres fall in one bin. False for a group of one.
-    bool split(const group& g, group& left, group& right)
+    bool split(group& g, group& left, group& right)
     {
         if (g.size() < 2)
             return false;
-        const binning bn = binning_of(g);
-        const plane p = find_plane(g, bn);
+        if (!g.binned)
+            bin(g);
         left = group();
         right = group();
         std::size_t mid;
-        if (p.axis >= 0) {
-            auto first = prims.begin() + static_cast<std::ptrdiff_t>(g.begin);
-            auto last = prims.begin() + static_cast<std::ptrdiff_t>(g.end);
-            const auto it = std::partition(first, last, [&](const prim& q) {
-                int at[4];
-                bins_of(q, bn, at);
-                return at[p.axis] < p.bin;
-            });
-            mid = static_cast<std::size_t>(it - prims.begin());
+        if (g.best.axis >= 0) {
+            // One pass over the group both moves the boxes to their side and gathers
+            // each side's centres; a box goes above when its position on the axis
+            // reaches the plane's bin, which is to say its clamped bin does.
+            const int bit = 1 << g.best.axis;
+            const bvh_v4 bound = bvh_splat(static_cast<float>(g.best.bin));
+            const binning& bn = g.bn;
+            prim* p = prims.data();
+            const auto goes_above = [&](bvh_v4 centre) { return (bvh_at_least(bn.position(centre), bound) & bit) != 0; };
+            // Gathered in locals, which stay in registers: through the sides' groups
+            // each update would go to memory and wait for the one before.
+            bvh_bounds below;
+            bvh_bounds above;
+            std::size_t i = g.begin;
+            std::size_t j = g.end;
+            for (;;) {
+                bvh_v4 ci = bvh_splat(0.0f);
+                bvh_v4 cj = ci;
+                while (i < j && !goes_above(ci = bvh_add(p[i].low(), p[i].high()))) {
+                    below.add(ci, ci);
+                    ++i;
+                }
+                if (i == j)
+                    break;
+                // p[i] goes above: the scan from the top stops short of it.
+                while (j - 1 > i && goes_above(cj = bvh_add(p[j - 1].low(), p[j - 1].high()))) {
+                    above.add(cj, cj);
+                    --j;
+                }
+                if (j - 1 == i) {
+                    above.add(ci, ci);
+                    break;
+                }
+                std::swap(p[i], p[j - 1]);
+                below.add(cj, cj);
+                above.add(ci, ci);
+                ++i;
+                --j;
+            }
+            mid = i;
+            left.centres = below;
+            right.centres = above;
+            left.box = g.best.below;
+            right.box = g.best.above;
         } else {
             mid = g.begin + g.size() / 2;
         }
@@ -279,8 +374,10 @@ struct triangles_kd_tree::build_state {
         left.end = mid;
         right.begin = mid;
         right.end = g.end;
-        for (group* side : {&left, &right})
-            gather(*side);
+        if (g.best.axis < 0) {
+            for (group* side : {&left, &right})
+                gather(*side);
+        }
         return true;
     }
 
@@ -288,8 +385,8 @@ struct triangles_kd_tree::build_state {
     void gather(group& g) const
     {
         for (std::size_t i = g.begin; i < g.end; ++i) {
-            const bvh_v4 lo = bvh_load(prims[i].lo);
-            const bvh_v4 hi = bvh_load(prims[i].hi);
+            const bvh_v4 lo = prims[i].low();
+            const bvh_v4 hi = prims[i].high();
             g.box.add(lo, hi);
             const bvh_v4 c = bvh_add(lo, hi);
             g.centres.add(c, c);
@@ -335,6 +432,8 @@ void triangles_kd_tree::build(const std::vector<rendering_triangle>& triangles, 
     build_state::group root;
     root.begin = 0;
     root.end = n;
+    // The one pass in record order: each triangle's box and index word, and the
+    // root's bounds.
     for (std::size_t i = 0; i < n; ++i) {
         const rendering_triangle& t = triangles[i];
         normals_[i] = t.face_normal;
@@ -343,47 +442,36 @@ void triangles_kd_tree::build(const std::vector<rendering_triangle>& triangles, 
             p.lo[a] = std::min({t.positions[0][a], t.positions[1][a], t.positions[2][a]});
             p.hi[a] = std::max({t.positions[0][a], t.positions[1][a], t.positions[2][a]});
         }
-        const auto index = static_cast<std::uint32_t>(i);
-        std::memcpy(&p.lo[3], &index, sizeof index);
+        const std::uint32_t word =
+            static_cast<std::uint32_t>(i) | (t.material && t.material->may_trim() ? may_trim_bit : 0u);
+        std::memcpy(&p.lo[3], &word, sizeof word);
         p.hi[3] = 0.0f;
+        const bvh_v4 lo = p.low();
+        const bvh_v4 hi = p.high();
+        root.box.add(lo, hi);
+        const bvh_v4 c = bvh_add(lo, hi);
+        root.centres.add(c, c);
     }
-    state.gather(root);
-    // Leaves of one block each, nodes of about three leaves each.
+    // Nodes of about three leaves of one block each.
     nodes_.reserve(n / 10 + 1);
-    blocks_.reserve(n / 3 + 1);
+    state.leaves.reserve(n / 4 + 1);
 
-    // A leaf: the group's triangles, copied into blocks in their build order.
+    // A leaf: its blocks are numbered now, in build order, and filled once the tree
+    // stands.
     const auto make_leaf = [&](const build_state::group& g, std::uint32_t& ref, std::uint32_t& count) {
-        const std::size_t first = blocks_.size();
+        const std::size_t first = state.block_count;
         if (first + (g.size() + 3) / 4 > bvh_max_index)
             PELARN_THROW(std::overflow_error, "too many leaf entries in the ray-tracing tree");
         ref = leaf_bit | static_cast<std::uint32_t>(first);
         count = static_cast<std::uint32_t>(g.size());
         references_ += g.size();
-        for (std::size_t k = 0; k < g.size(); k += 4) {
-            // Unused lanes stay all zero: a triangle without area, which every ray
-            // misses. Filled where it stays, so that no just-written copy is read back.
-            block& b = blocks_.emplace_back();
-            for (std::size_t lane = 0; lane < 4; ++lane) {
-                const bool used = k + lane < g.size();
-                b.index[lane] = 0;
-                if (!used)
-                    continue;
-                const std::uint32_t index = state.prims[g.begin + k + lane].index();
-                const rendering_triangle& t = triangles[index];
-                b.index[lane] = index | (t.material && t.material->may_trim() ? may_trim_bit : 0u);
-                for (int a = 0; a < 3; ++a) {
-                    b.p0[a][lane] = t.positions[0][a];
-                    b.edge1[a][lane] = t.edge1[a];
-                    b.edge2[a][lane] = t.edge2[a];
-                }
-            }
-        }
+        state.block_count += (g.size() + 3) / 4;
+        state.leaves.push_back({g.begin, g.size()});
     };
 
     // Depth first: a node's slot is taken before its children are built, so the root
     // is node 0 and a subtree's nodes and blocks lie together.
-    const auto build_node = [&](const build_state::group& g, int level, auto& self) -> std::uint32_t {
+    const auto build_node = [&](build_state::group& g, int level, auto& self) -> std::uint32_t {
         const std::size_t index = nodes_.size();
         if (index >= bvh_max_index)
             PELARN_THROW(std::overflow_error, "too many nodes in the ray-tracing tree");
@@ -432,7 +520,7 @@ void triangles_kd_tree::build(const std::vector<rendering_triangle>& triangles, 
         }
         nodes_[index] = filled;
         for (int k = 0; k < count; ++k) {
-            const build_state::group& c = children[k];
+            build_state::group& c = children[k];
             std::uint32_t ref = leaf_bit;
             std::uint32_t leaf_count = 0;
             const bool leaf = settled[k] || level + 1 >= depth_ ||
@@ -459,7 +547,42 @@ void triangles_kd_tree::build(const std::vector<rendering_triangle>& triangles, 
     };
     build_node(root, 0, build_node);
     nodes_.shrink_to_fit();
-    blocks_.shrink_to_fit();
+
+    // The leaves' blocks, in one pass once the tree stands: the index words first,
+    // then the corners and edges, the records of a few blocks ahead asked for early,
+    // as the records are read in no useful order. Unused lanes stay all zero: a
+    // triangle without area, which every ray misses.
+    blocks_.resize(state.block_count);
+    std::size_t at = 0;
+    for (const build_state::leaf_run& run : state.leaves) {
+        for (std::size_t k = 0; k < run.size; ++k)
+            blocks_[at + k / 4].index[k % 4] = state.prims[run.begin + k].word();
+        at += (run.size + 3) / 4;
+    }
+    constexpr std::size_t ahead = 4;
+    const std::size_t block_total = blocks_.size();
+    at = 0;
+    for (const build_state::leaf_run& run : state.leaves) {
+        for (std::size_t k = 0; k < run.size; k += 4, ++at) {
+            if (at + ahead < block_total) {
+                for (std::uint32_t word : blocks_[at + ahead].index) {
+                    const char* record = reinterpret_cast<const char*>(&triangles[record_of(word)]);
+                    __builtin_prefetch(record);
+                    __builtin_prefetch(record + offsetof(rendering_triangle, edge2) + sizeof(vector) - 1);
+                }
+            }
+            block& b = blocks_[at];
+            const std::size_t used = std::min<std::size_t>(4, run.size - k);
+            for (std::size_t lane = 0; lane < used; ++lane) {
+                const rendering_triangle& t = triangles[record_of(b.index[lane])];
+                for (int a = 0; a < 3; ++a) {
+                    b.p0[a][lane] = t.positions[0][a];
+                    b.edge1[a][lane] = t.edge1[a];
+                    b.edge2[a][lane] = t.edge2[a];
+                }
+            }
+        }
+    }
 }
 
 void triangles_kd_tree::clear()

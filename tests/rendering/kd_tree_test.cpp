@@ -681,6 +681,97 @@ INSTANTIATE_TEST_SUITE_P(
                       cluster_case{"high_z", vector(10, 10, 10), vector(0, 0, 9), vector(1, 1, 10)}),
     [](const ::testing::TestParamInfo<cluster_case>& info) { return std::string(info.param.name); });
 
+// The bounds of every corner below a node's child, checked against the child's box
+// at every level: `faults` counts the boxes that differ at all.
+struct tight_box_check {
+    const triangles_kd_tree& tree;
+    int faults = 0;
+    int boxes = 0;
+
+    void bounds_below(std::uint32_t index, float lo[3], float hi[3])
+    {
+        const triangles_kd_tree::node& n = tree.nodes()[index];
+        for (int k = 0; k < triangles_kd_tree::width; ++k) {
+            float child_lo[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
+            float child_hi[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
+            if (!n.is_leaf(k)) {
+                bounds_below(n.child[k], child_lo, child_hi);
+            } else if (n.count[k] == 0) {
+                continue;
+            } else {
+                for (std::uint32_t i = 0; i < n.count[k]; ++i) {
+                    for (const vector& p : tree.triangle(tree.leaf_record(n.first_block(k), i)).positions) {
+                        for (int a = 0; a < 3; ++a) {
+                            child_lo[a] = std::min(child_lo[a], p[a]);
+                            child_hi[a] = std::max(child_hi[a], p[a]);
+                        }
+                    }
+                }
+            }
+            ++boxes;
+            for (int a = 0; a < 3; ++a) {
+                faults += n.lo(k, a) != child_lo[a] || n.hi(k, a) != child_hi[a] ? 1 : 0;
+                lo[a] = std::min(lo[a], child_lo[a]);
+                hi[a] = std::max(hi[a], child_hi[a]);
+            }
+        }
+    }
+};
+
+struct tight_case {
+    const char* name;
+    std::vector<rendering_triangle> (*mesh)();
+};
+
+void PrintTo(const tight_case& c, std::ostream* os) { *os << c.name; }
+
+class kd_tree_tight_test : public ::testing::TestWithParam<tight_case> {};
+
+TEST_P(kd_tree_tight_test, every_box_is_the_tight_box_of_the_triangles_below_it)
+{
+    // Not just enclosing: a box larger than its triangles makes rays enter it for
+    // nothing, and the split's boxes are assembled from its bins, not measured.
+    const auto m = GetParam().mesh();
+    triangles_kd_tree tree;
+    tree.build(m, box_of(m), 4, 0);
+    tight_box_check check{tree};
+    float lo[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
+    float hi[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
+    check.bounds_below(0, lo, hi);
+    EXPECT_EQ(check.faults, 0);
+    EXPECT_GT(check.boxes, static_cast<int>(m.size() / 4));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    meshes, kd_tree_tight_test,
+    ::testing::Values(
+        tight_case{"nasty", nasty_mesh},
+        // Enough for groups binned on every bin count, and a deep tree.
+        tight_case{"scattered", [] { return small_triangles_in(vector(-3, 0, 1), vector(5, 2, 9), 5000); }},
+        // All centres on one plane: one axis offers no split at all.
+        tight_case{"flat",
+                   [] {
+                       std::mt19937 rng(11);
+                       std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+                       std::vector<rendering_triangle> m;
+                       for (int i = 0; i < 500; ++i) {
+                           const vector a(u(rng), u(rng), 2.0f);
+                           m.push_back(make_triangle(a, a + vector(0.05f, 0, 0), a + vector(0, 0.05f, 0)));
+                       }
+                       return m;
+                   }},
+        // Centres on a few points only: most groups are split in halves by count.
+        tight_case{"stacked",
+                   [] {
+                       std::vector<rendering_triangle> m;
+                       for (int i = 0; i < 300; ++i) {
+                           const float x = static_cast<float>(i % 3);
+                           m.push_back(make_triangle(vector(x, 0, 0), vector(x + 1, 0, 0), vector(x, 1, 0.5f)));
+                       }
+                       return m;
+                   }}),
+    [](const ::testing::TestParamInfo<tight_case>& info) { return std::string(info.param.name); });
+
 TEST(kd_tree_rules, copies_of_one_triangle_are_split_into_bounded_leaves)
 {
     // Their centres are one point, so no plane separates them: they are split by count.
