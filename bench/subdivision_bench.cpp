@@ -69,7 +69,6 @@ void subdivide(benchmark::State& state)
     }
     count_faces(state, faces);
 }
-BENCHMARK(subdivide)->DenseRange(min_level, max_level)->Unit(benchmark::kMillisecond);
 
 void rebuild(benchmark::State& state)
 {
@@ -81,7 +80,6 @@ void rebuild(benchmark::State& state)
     }
     count_faces(state, mesh.inner_mesh().faces().size());
 }
-BENCHMARK(rebuild)->DenseRange(min_level, max_level)->Unit(benchmark::kMillisecond);
 
 #ifdef PELARN_COMPARE_OPENSUBDIV
 
@@ -184,6 +182,12 @@ private:
 };
 
 #endif
+
+// Registered last, so that OpenSubdiv's refinement runs first, on a heap that no run of
+// ours has used yet: its time depends on what the heap holds (run after ours it came out
+// a third slower), and the yard stick should not be read in our favour.
+BENCHMARK(subdivide)->DenseRange(min_level, max_level)->Unit(benchmark::kMillisecond);
+BENCHMARK(rebuild)->DenseRange(min_level, max_level)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
