@@ -24,6 +24,9 @@ std::size_t mapped_blocks() { return mallinfo2().hblkhd; }
 // Bytes the heap holds, used or free.
 std::size_t heap_size() { return mallinfo2().arena; }
 
+// A sanitizer's allocator stands in for the C library's heap, which then reports nothing.
+bool c_library_heap_in_use() { return heap_size() > 0; }
+
 TEST(heap_policy_test, the_library_applied_the_policy_at_load)
 {
     // Applying it again succeeds, as the load did; the tests below show its effect.
@@ -32,6 +35,8 @@ TEST(heap_policy_test, the_library_applied_the_policy_at_load)
 
 TEST(heap_policy_test, a_block_of_a_few_megabytes_is_kept_for_the_next_one)
 {
+    if (!c_library_heap_in_use())
+        GTEST_SKIP() << "the C library's heap is not in use here";
     const std::size_t bytes = 16 * mib;
     const std::size_t mapped_before = mapped_blocks();
     char* first = static_cast<char*>(std::malloc(bytes));
@@ -53,6 +58,8 @@ TEST(heap_policy_test, a_block_of_a_few_megabytes_is_kept_for_the_next_one)
 
 TEST(heap_policy_test, blocks_above_the_limit_go_to_the_system_and_back)
 {
+    if (!c_library_heap_in_use())
+        GTEST_SKIP() << "the C library's heap is not in use here";
     const std::size_t bytes = program_heap_limits.largest_heap_block + 8 * mib;
     const std::size_t mapped_before = mapped_blocks();
     char* block = static_cast<char*>(std::malloc(bytes));
