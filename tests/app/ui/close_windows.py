@@ -45,6 +45,16 @@ d = x.XOpenDisplay(None)
 if not d:
     sys.exit("no display")
 
+# A window can go away between listing it and asking about it: the program closes its
+# own windows (a splash, a question) while this looks. Such a request fails with
+# BadWindow, which Xlib's own handler answers by ending this process; here the call
+# just fails and the window is not the one looked for.
+error_handler = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+x.XSetErrorHandler.restype = ctypes.c_void_p
+x.XSetErrorHandler.argtypes = [error_handler]
+ignore_errors = error_handler(lambda display, event: 0)
+x.XSetErrorHandler(ignore_errors)
+
 def windows(w):
     root = ctypes.c_ulong(); parent = ctypes.c_ulong(); children = ctypes.POINTER(ctypes.c_ulong)(); n = ctypes.c_uint()
     if not x.XQueryTree(d, w, ctypes.byref(root), ctypes.byref(parent), ctypes.byref(children), ctypes.byref(n)):
