@@ -120,10 +120,11 @@ TEST_F(script_render_test, a_script_render_matches_the_command_line_render)
     const color_t<double> b = mean_colour(by_program);
     EXPECT_GT(a.r + a.g + a.b, 0.01) << "the render is not black";
     // Every run seeds its sampling afresh, so two renders of one document differ by
-    // sampling noise: over 12 renders of this document the channel means spread by
-    // 2.3 % at most; 5 % is about twice that.
+    // sampling noise. Over 32 pairs of renders of this document the ratio of their red
+    // means (the noisiest channel) had a standard deviation of 1.9 % and reached 6.6 %,
+    // and one full test run saw 7.1 %; 8 % is over four standard deviations.
     for (const auto& [x, y] : {std::pair{a.r, b.r}, std::pair{a.g, b.g}, std::pair{a.b, b.b}})
-        EXPECT_NEAR(x, y, 0.05 * y) << "mean colours " << a.r << " " << a.g << " " << a.b << " and " << b.r << " "
+        EXPECT_NEAR(x, y, 0.08 * y) << "mean colours " << a.r << " " << a.g << " " << a.b << " and " << b.r << " "
                                     << b.g << " " << b.b;
 }
 
