@@ -158,22 +158,19 @@ void compare(const char* name, const std::vector<rendering_triangle>& triangles,
 int main(int argc, char** argv)
 {
     const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    const auto wanted = [&](const char* name) {
-        if (argc <= 2)
-            return true;
-        for (int i = 2; i < argc; ++i) {
-            if (std::string(argv[i]) == name)
-                return true;
-        }
-        return false;
-    };
-    if (wanted("sphere_100k"))
-        compare("sphere_100k", sphere_mesh(250, 200), repetitions);
-    if (wanted("sphere_1M"))
-        compare("sphere_1M", sphere_mesh(1000, 500), repetitions);
-    if (wanted("soup_100k"))
-        compare("soup_100k", random_mesh(100000), repetitions);
-    if (wanted("soup_1M"))
-        compare("soup_1M", random_mesh(1000000), repetitions);
+    const struct {
+        const char* name;
+        std::vector<rendering_triangle> (*make)();
+    } scenes[] = {{"sphere_100k", [] { return sphere_mesh(250, 200); }},
+                  {"sphere_1M", [] { return sphere_mesh(1000, 500); }},
+                  {"soup_100k", [] { return random_mesh(100000); }},
+                  {"soup_1M", [] { return random_mesh(1000000); }}};
+    for (const auto& scene : scenes) {
+        const bool wanted = argc <= 2 || std::any_of(argv + 2, argv + argc, [&](const char* arg) {
+                                return std::string(arg) == scene.name;
+                            });
+        if (wanted)
+            compare(scene.name, scene.make(), repetitions);
+    }
     return 0;
 }

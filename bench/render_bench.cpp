@@ -266,12 +266,16 @@ int main(int argc, char** argv)
                 ->Unit(benchmark::kMillisecond);
         }
     }
-    const std::pair<const char*, std::int64_t (*)()> ceilings[] = {
-        {"machine: ray queries", bench::ray_query_job}, {"machine: arithmetic", bench::arithmetic_job}};
-    for (const auto& [label, job] : ceilings) {
+    const struct {
+        const char* label;
+        const char* name;
+        std::int64_t (*job)();
+    } ceilings[] = {{"machine: ray queries", "ray_queries", bench::ray_query_job},
+                    {"machine: arithmetic", "arithmetic", bench::arithmetic_job}};
+    for (const auto& [label, ceiling_name, job] : ceilings) {
         for (int threads : bench::thread_counts()) {
-            const std::string name = std::string("ceiling/") + (job == bench::ray_query_job ? "ray_queries" : "arithmetic") +
-                                     "/threads:" + std::to_string(threads);
+            const std::string name =
+                std::string("ceiling/") + ceiling_name + "/threads:" + std::to_string(threads);
             benchmark::RegisterBenchmark(name.c_str(),
                                          [label = std::string(label), job = job, threads](benchmark::State& state) {
                                              bench::independent_jobs(state, label, job, threads);
