@@ -68,6 +68,13 @@ std::string data_directory()
     return with_separator(resource_directory() + "..");
 }
 
+std::string help_directory()
+{
+    const std::string beside = app_directory() + "doc/";
+    if (wxFileExists(to_wx_string(beside + "index.html"))) return beside;
+    return data_directory() + "doc/";
+}
+
 std::string user_directory()
 {
     const char* home = std::getenv("HOME");

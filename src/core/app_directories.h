@@ -17,6 +17,10 @@ std::string extension_directory();
 // The program's own data shared by every user: the folder that holds the resource and
 // script folders.
 std::string data_directory();
+// The help document's folder: "<executable folder>/doc/" when it holds "index.html" (a
+// built or installed program: the build writes the pages there, the generated ones
+// included), else "doc/" in the data folder.
+std::string help_directory();
 // The per-user folder ("config.xml", layout and shortcut files): $HOME/.pelarn/.
 std::string user_directory();
 

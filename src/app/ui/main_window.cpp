@@ -16,6 +16,7 @@
 #include <wx/utils.h>
 #include <wx/wupdlock.h>
 
+#include "app/ui/help_document.h"
 #include "app/ui/pelarn_splash.h"
 #include "app/ui/progress_dialog.h"
 #include "app/application_startup.h"
@@ -316,31 +317,31 @@ void main_window::build_menu_bar()
     SetMenuBar(bar);
 }
 
+const std::vector<shortcut_key>& main_window::default_shortcut_keys()
+{
+    static const std::vector<shortcut_key> keys = {
+        {'N', shortcut_ctrl, "new_document"},
+        {'O', shortcut_ctrl, "open"},
+        {'S', shortcut_ctrl, "save"},
+        {'S', shortcut_ctrl | shortcut_shift, "save_as"},
+        {'Z', shortcut_ctrl, "undo"},
+        {'Y', shortcut_ctrl, "redo"},
+        {WXK_F1, 0, "show_model_view_container"},
+        {WXK_F2, 0, "show_uv_view_panel"},
+        {WXK_F3, 0, "show_rendering_panel"},
+        {WXK_F4, 0, "show_python_panel"},
+        {WXK_F5, 0, "show_model_list_panel"},
+        {WXK_F6, 0, "show_material_list_panel"},
+        {WXK_F7, 0, "show_texture_source_list_panel"},
+        {WXK_F9, 0, "show_model_editor_property_panel"},
+        {WXK_F10, 0, "show_uv_editor_property_panel"},
+    };
+    return keys;
+}
+
 void main_window::register_default_shortcuts()
 {
-    struct default_key {
-        const char* command;
-        int keycode;
-        int modifiers;
-    };
-    static const default_key keys[] = {
-        {"new_document", 'N', 2},
-        {"open", 'O', 2},
-        {"save", 'S', 2},
-        {"save_as", 'S', 6},
-        {"undo", 'Z', 2},
-        {"redo", 'Y', 2},
-        {"show_model_view_container", WXK_F1, 0},
-        {"show_uv_view_panel", WXK_F2, 0},
-        {"show_rendering_panel", WXK_F3, 0},
-        {"show_python_panel", WXK_F4, 0},
-        {"show_model_list_panel", WXK_F5, 0},
-        {"show_material_list_panel", WXK_F6, 0},
-        {"show_texture_source_list_panel", WXK_F7, 0},
-        {"show_model_editor_property_panel", WXK_F9, 0},
-        {"show_uv_editor_property_panel", WXK_F10, 0},
-    };
-    for (const default_key& k : keys) shortcuts_->add_shortcut(k.command, k.keycode, k.modifiers);
+    for (const shortcut_key& k : default_shortcut_keys()) shortcuts_->add_shortcut(k.command, k.keycode, k.modifiers);
     shortcuts_->store_defaults();
     shortcuts_->load_config(shortcut_path_);
     shortcut_manager::update_menu_labels();
@@ -595,7 +596,7 @@ void main_window::on_menu(wxCommandEvent& event)
         set_default_layout();
         break;
     case id_help:
-        wxLaunchDefaultBrowser(to_wx_string(data_directory() + "doc/index.html"), wxBROWSER_NEW_WINDOW);
+        open_help_document(this);
         break;
     case id_about:
         new pelarn_splash(this, false, 2000);

@@ -15,6 +15,7 @@
 #include <wx/frame.h>
 
 #include "commands/command_targets.h"
+#include "core/shortcut_keys.h"
 #include "util/disconnector.h"
 
 class wxCloseEvent;
@@ -85,6 +86,8 @@ public:
     // One of the six named menus ("file", "edit", "view", "mesh", "skeleton",
     // "extension"); null for any other name.
     py_menu* find_menu(const std::string& name) const;
+    // The built-in keys of the main window, in registration order.
+    static const std::vector<shortcut_key>& default_shortcut_keys();
 
     dock_manager& docks() const { return *docks_; }
     shortcut_manager& shortcuts() const { return *shortcuts_; }

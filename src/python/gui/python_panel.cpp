@@ -222,29 +222,29 @@ void python_panel::add_tools()
     }
 }
 
-void python_panel::register_default_keys()
+const std::vector<shortcut_key>& python_panel::default_shortcut_keys()
 {
-    struct default_key {
-        const char* command;
-        int keycode;
-        int modifiers;
-    };
     // Redo is registered twice, as its two customary keys; the key table keeps one
     // key per command, so the second stays unbound unless the first is taken.
-    static const default_key keys[] = {
-        {"python_edit_new", 'N', shortcut_ctrl},
-        {"python_edit_open", 'O', shortcut_ctrl},
-        {"python_edit_reload", 'R', shortcut_ctrl},
-        {"python_edit_save", 'S', shortcut_ctrl},
-        {"python_edit_save_as", 'S', shortcut_ctrl | shortcut_shift},
-        {"python_edit_close", 'W', shortcut_ctrl},
-        {"python_edit_undo", 'Z', shortcut_ctrl},
-        {"python_edit_redo", 'Z', shortcut_ctrl | shortcut_shift},
-        {"python_edit_redo", 'Y', shortcut_ctrl},
-        {"python_edit_show_search_dialog", 'F', shortcut_ctrl},
-        {"python_edit_execute", 'E', shortcut_ctrl},
+    static const std::vector<shortcut_key> keys = {
+        {'N', shortcut_ctrl, "python_edit_new"},
+        {'O', shortcut_ctrl, "python_edit_open"},
+        {'R', shortcut_ctrl, "python_edit_reload"},
+        {'S', shortcut_ctrl, "python_edit_save"},
+        {'S', shortcut_ctrl | shortcut_shift, "python_edit_save_as"},
+        {'W', shortcut_ctrl, "python_edit_close"},
+        {'Z', shortcut_ctrl, "python_edit_undo"},
+        {'Z', shortcut_ctrl | shortcut_shift, "python_edit_redo"},
+        {'Y', shortcut_ctrl, "python_edit_redo"},
+        {'F', shortcut_ctrl, "python_edit_show_search_dialog"},
+        {'E', shortcut_ctrl, "python_edit_execute"},
     };
-    for (const default_key& k : keys) shortcuts_.add_shortcut(k.command, k.keycode, k.modifiers);
+    return keys;
+}
+
+void python_panel::register_default_keys()
+{
+    for (const shortcut_key& k : default_shortcut_keys()) shortcuts_.add_shortcut(k.command, k.keycode, k.modifiers);
     shortcuts_.store_defaults();
     shortcuts_.load_config(shortcut_file_);
 }

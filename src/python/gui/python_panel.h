@@ -80,6 +80,8 @@ public:
 
     const wxFont& font() const { return font_; }
     shortcut_manager& shortcuts() { return shortcuts_; }
+    // The built-in keys of the script panel, in registration order.
+    static const std::vector<shortcut_key>& default_shortcut_keys();
     python_search_dialog* search_dialog() const { return search_dialog_; }
     wxNotebook* scripts_notebook() const { return scripts_; }
     wxTextCtrl* stdout_pane() const { return stdout_; }

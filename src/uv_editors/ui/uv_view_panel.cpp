@@ -48,7 +48,7 @@ const uv_panel_editor_button uv_panel_editor_buttons[] = {
      "uv_magnet_editor"},
 };
 
-const shortcut_key uv_panel_default_keys[] = {
+const std::vector<shortcut_key> uv_panel_default_keys = {
     {'A', shortcut_ctrl, "select_all_uv"},        {'Q', 0, "start_default_uv_editor"},
     {'T', 0, "start_uv_translation_editor"},      {'R', 0, "start_uv_rotation_editor"},
     {'S', 0, "start_uv_scale_editor"},            {'M', 0, "start_uv_magnet_editor"},
@@ -168,6 +168,8 @@ void uv_view_panel::register_default_shortcuts()
     shortcuts_->store_defaults();
     shortcuts_->load_config(shortcut_file_);
 }
+
+const std::vector<shortcut_key>& uv_view_panel::default_shortcut_keys() { return uv_panel_default_keys; }
 
 void uv_view_panel::read_settings()
 {

@@ -16,6 +16,7 @@
 #include <wx/panel.h>
 
 #include "commands/command_targets.h"
+#include "core/shortcut_keys.h"
 #include "core/event_args.h"
 
 class wxStatusBar;
@@ -51,6 +52,8 @@ public:
     tool_bar* editor_bar() const { return editor_bar_; }
     wxStatusBar* status_bar() const { return status_bar_; }
     shortcut_manager& shortcuts() { return *shortcuts_; }
+    // The built-in keys of the UV view, in registration order.
+    static const std::vector<shortcut_key>& default_shortcut_keys();
 
     // The tool type name of an editor tool-bar id; empty for other ids.
     static std::string editor_name_of(int id);
