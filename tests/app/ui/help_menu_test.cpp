@@ -15,6 +15,7 @@
 #include <wx/frame.h>
 
 #include "app/application_startup.h"
+#include "app/ui/dock_windows.h"
 #include "app/ui/main_window.h"
 #include "app/ui/modal_answers.h"
 #include "app/ui/pelarn_app.h"

@@ -30,9 +30,14 @@ for package, compiled in (("pelarn", "pelarn_api"), ("pelarn.gui", "pelarn_gui_a
     module = importlib.import_module(compiled)
     def walk(prefix, cls):
         print("class", prefix)
-        values = set(getattr(cls, "__members__", {}) or {})
+        values = getattr(cls, "__members__", None)
+        if isinstance(values, dict):
+            # An enumeration: its values, not the machinery every enumeration shares.
+            for name in values:
+                print("member", prefix + "." + name)
+            return
         for name, member in cls.__dict__.items():
-            if name.startswith("_") or name in values:
+            if name.startswith("_"):
                 continue
             if inspect.isclass(member):
                 walk(prefix + "." + name, member)
@@ -103,19 +108,33 @@ TEST_F(script_reference_page_test, every_registered_class_function_and_member_ha
 
 TEST_F(script_reference_page_test, an_entry_shows_the_docstring_the_module_carries)
 {
-    // A docstring read from the module at test time must appear, escaped, on the page.
-    const gui_script_result doc = run(R"py(
-import html, inspect, pelarn_api
-print(html.escape(inspect.cleandoc(pelarn_api.vector.__doc__)))
-)py");
-    ASSERT_FALSE(doc.raised) << doc.err;
-    std::string text = doc.out;
-    while (!text.empty() && text.back() == '\n') text.pop_back();
-    ASSERT_FALSE(text.empty());
-    const std::string html = read_file((fs::path(PELARN_BUILD_DOC_DIR) / "script_pelarn.html").string());
-    const auto entry = html.find("id=\"pelarn.vector\"");
-    ASSERT_NE(entry, std::string::npos);
-    EXPECT_NE(html.find(text, entry), std::string::npos);
+    // Docstrings read from the modules at test time must appear, escaped, in their
+    // entries: a property, a function of each module.
+    const struct {
+        const char* page;
+        const char* id;
+        const char* expression;
+    } cases[] = {
+        {"script_pelarn.html", "pelarn.model.ancestors", "pelarn_api.model.ancestors"},
+        {"script_pelarn.html", "pelarn.get_pelarn_app", "pelarn_api.get_pelarn_app"},
+        {"script_pelarn_gui.html", "pelarn.gui.get_menu", "pelarn_gui_api.get_menu"},
+        {"script_pelarn_mesh_util.html", "pelarn.mesh_util.box_mesh", "pelarn_mesh_util_api.box_mesh"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        const gui_script_result doc = run(std::string("import html, inspect, pelarn_api, pelarn_gui_api, pelarn_mesh_util_api\n"
+                                                      "print(html.escape(inspect.cleandoc(") +
+                                          c.expression + ".__doc__)))\n");
+        ASSERT_FALSE(doc.raised) << doc.err;
+        std::string text = doc.out;
+        while (!text.empty() && text.back() == '\n') text.pop_back();
+        ASSERT_FALSE(text.empty());
+        const std::string html = read_file((fs::path(PELARN_BUILD_DOC_DIR) / c.page).string());
+        const auto entry = html.find(std::string("id=\"") + c.id + "\"");
+        ASSERT_NE(entry, std::string::npos);
+        const auto next_entry = html.find(" id=\"", entry + 4);
+        EXPECT_LT(html.find(text, entry), next_entry);
+    }
 }
 
 } // namespace
