@@ -18,6 +18,7 @@
 #include "app/ui/dock_windows.h"
 #include "app/ui/main_window.h"
 #include "app/ui/modal_answers.h"
+#include "app/ui/startup_registration.h"
 #include "app/ui/pelarn_app.h"
 #include "core/app_directories.h"
 #include "core/document.h"
@@ -83,12 +84,7 @@ protected:
 
 TEST_F(help_menu_test, the_help_index_item_opens_index_html_of_the_help_folder)
 {
-    static bool registered = false;
-    if (!registered) {
-        register_static_objects();
-        register_file_handlers();
-        registered = true;
-    }
+    test::register_startup_objects_once();
     const char* old_home = std::getenv("HOME");
     const std::string home = old_home ? old_home : "";
     fs::create_directories(folder_ + "/home/.pelarn");

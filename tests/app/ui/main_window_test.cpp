@@ -22,6 +22,7 @@
 #include "app/application_startup.h"
 #include "app/ui/dock_windows.h"
 #include "app/ui/modal_answers.h"
+#include "app/ui/startup_registration.h"
 #include "app/ui/pelarn_app.h"
 #include "app/ui/config_panel.h"
 #include "models/view/ui/uv_view_window.h"
@@ -58,12 +59,7 @@ protected:
     static void SetUpTestSuite()
     {
         // The document needs its static objects and its own file format to save.
-        static bool registered = false;
-        if (!registered) {
-            register_static_objects();
-            register_file_handlers();
-            registered = true;
-        }
+        test::register_startup_objects_once();
     }
 
     void SetUp() override

@@ -1,0 +1,153 @@
+// The scripting reference of the help document, as the build writes it beside the
+// program, against the modules as the program registers them: every public class,
+// every function and every public method, property and enumeration value a class
+// defines has an entry (an element whose id is its dotted name), and each carries
+// its description. The names are listed by a walk of its own, run in the program's
+// own interpreter through the page helper (so no class that only a test program
+// registers is asked for), rather than by the page generator's walk, so that a name
+// the generator skips shows.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/child_process.h"
+#include "support/test_helpers.h"
+
+namespace pelarn::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const walk_script = R"py(
+import html, importlib, inspect, os
+names = []
+def walk(prefix, cls):
+    names.append("class " + prefix)
+    values = getattr(cls, "__members__", None)
+    if isinstance(values, dict):
+        # An enumeration: its values, not the machinery every enumeration shares.
+        names.extend("member " + prefix + "." + name for name in values)
+        return
+    for name, member in cls.__dict__.items():
+        if name.startswith("_"):
+            continue
+        if inspect.isclass(member):
+            walk(prefix + "." + name, member)
+        elif isinstance(member, (property, staticmethod, classmethod)) or callable(member):
+            names.append("member " + prefix + "." + name)
+for package, compiled in (("pelarn", "pelarn_api"), ("pelarn.gui", "pelarn_gui_api"),
+                          ("pelarn.mesh_util", "pelarn_mesh_util_api")):
+    module = importlib.import_module(compiled)
+    for name in dir(module):
+        if name.startswith("_"):
+            continue
+        obj = getattr(module, name)
+        if inspect.isclass(obj):
+            walk(package + "." + name, obj)
+        elif callable(obj):
+            names.append("function " + package + "." + name)
+with open(os.path.join(HELP_OUTPUT, "names.txt"), "w") as f:
+    f.write("\n".join(names) + "\n")
+import pelarn_api, pelarn_gui_api, pelarn_mesh_util_api
+docs = [pelarn_api.model.ancestors, pelarn_api.get_pelarn_app, pelarn_gui_api.get_menu,
+        pelarn_mesh_util_api.box_mesh]
+with open(os.path.join(HELP_OUTPUT, "docs.txt"), "w") as f:
+    f.write("\x1e".join(html.escape(inspect.cleandoc(d.__doc__)) for d in docs))
+)py";
+
+struct reference_pages {
+    std::set<std::string> ids;
+    std::set<std::string> undocumented;
+    std::string text;
+};
+
+// Every id of the three pages, and the ids of entries that show no description.
+reference_pages read_reference_pages()
+{
+    reference_pages out;
+    static const std::regex id(R"re(\sid="([^"]+)")re");
+    for (const char* file : {"script_pelarn.html", "script_pelarn_gui.html", "script_pelarn_mesh_util.html"}) {
+        const std::string html = read_file((fs::path(PELARN_BUILD_DOC_DIR) / file).string());
+        std::vector<std::pair<std::string, std::size_t>> found;
+        for (std::sregex_iterator it(html.begin(), html.end(), id), end; it != end; ++it)
+            found.emplace_back((*it)[1], static_cast<std::size_t>(it->position()));
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            out.ids.insert(found[i].first);
+            const std::size_t stop = i + 1 < found.size() ? found[i + 1].second : html.size();
+            if (html.substr(found[i].second, stop - found[i].second).find("class=\"undocumented\"") != std::string::npos)
+                out.undocumented.insert(found[i].first);
+        }
+        out.text += html;
+    }
+    return out;
+}
+
+class script_reference_page_test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = make_temp_dir("pelarn-script-reference");
+        std::ofstream(folder_ + "/walk.py") << walk_script;
+        const child_result walked = run_child({PELARN_HELP_PAGES, folder_ + "/walk.py", folder_}, {}, {}, folder_ + "/output.txt", 60000);
+        ASSERT_EQ(walked.exit_code, 0) << walked.output;
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    std::string folder_;
+};
+
+TEST_F(script_reference_page_test, every_registered_class_function_and_member_has_a_described_entry)
+{
+    const reference_pages pages = read_reference_pages();
+    std::vector<std::string> missing;
+    std::vector<std::string> undescribed;
+    int classes = 0;
+    int functions = 0;
+    std::istringstream lines(read_file(folder_ + "/names.txt"));
+    std::string kind;
+    std::string name;
+    while (lines >> kind >> name) {
+        classes += kind == "class";
+        functions += kind == "function";
+        if (!pages.ids.count(name))
+            missing.push_back(name);
+        else if (pages.undocumented.count(name))
+            undescribed.push_back(name);
+    }
+    // The three modules together are large; a walk that found little found nothing.
+    EXPECT_GT(classes, 60);
+    EXPECT_GT(functions, 5);
+    EXPECT_TRUE(missing.empty()) << "no entry in the scripting reference: " << ::testing::PrintToString(missing);
+    EXPECT_TRUE(undescribed.empty()) << "entries without a description: " << ::testing::PrintToString(undescribed);
+}
+
+TEST_F(script_reference_page_test, entries_show_the_docstrings_the_modules_carry)
+{
+    // A property and functions of each module, their docstrings read from the modules
+    // now: each must appear, escaped, inside its own entry.
+    const char* const ids[] = {"pelarn.model.ancestors", "pelarn.get_pelarn_app", "pelarn.gui.get_menu",
+                               "pelarn.mesh_util.box_mesh"};
+    const std::string docs = read_file(folder_ + "/docs.txt");
+    std::vector<std::string> texts;
+    std::istringstream split(docs);
+    for (std::string text; std::getline(split, text, '\x1e');) texts.push_back(text);
+    ASSERT_EQ(texts.size(), std::size(ids));
+    const std::string html = read_reference_pages().text;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(ids[i]);
+        ASSERT_FALSE(texts[i].empty());
+        const auto entry = html.find(std::string(" id=\"") + ids[i] + "\"");
+        ASSERT_NE(entry, std::string::npos);
+        const auto next_entry = html.find(" id=\"", entry + 4);
+        EXPECT_LT(html.find(texts[i], entry), next_entry);
+    }
+}
+
+} // namespace
+} // namespace pelarn::test
