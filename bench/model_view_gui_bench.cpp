@@ -1,6 +1,7 @@
 // Frame and pick times of the GL model views under the machine's GL (Mesa's software
 // renderer here): four views in a 2x2 frame over meshes of about 20,000 and 500,000
-// faces; one frame of every view; frames of the perspective view alone (median and
+// faces; frames of all four views (the median of at least a second of them, each
+// finished by GL, with each view's share); frames of the perspective view alone (median and
 // fastest of many, with the processor time of the drawing thread, how many points,
 // lines and faces it leaves out, the same while its camera turns a little at every
 // frame, and split into faces alone and wires and points alone); the mesh's own walk
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <sched.h>
 #include <vector>
 
 #include <GL/gl.h>
@@ -41,6 +43,15 @@ namespace {
 using pelarn::bench::bench_clock;
 using pelarn::bench::bench_ms_since;
 using pelarn::bench::bench_thread_ms;
+
+// The cores this process may run on (taskset narrows them).
+int bench_usable_cores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) != 0) return 0;
+    return CPU_COUNT(&set);
+}
 
 double bench_median(std::vector<double> v)
 {
@@ -85,6 +96,8 @@ public:
     void set_point_size(float) override {}
     void set_blend(int, int) override {}
     void set_flat_material(const pelarn::color_t<float>&) override {}
+    void set_material(int, const pelarn::color_t<float>&) override {}
+    void set_shininess(float) override {}
     void vertex(const pelarn::vector& p) override { sum_ += p.x; }
     void normal(const pelarn::vector&) override {}
     void tex_coord(const pelarn::uv&) override {}
@@ -108,6 +121,11 @@ public:
         document::instance().init();
         model_view::set_mm_per_pixel(1.0f);
         // BENCH_IMMEDIATE=1 draws in plain immediate mode (no arrays, no pick-volume test).
+        // The drawing is one thread; GL's rasterizer threads are Mesa's own choice
+        // (LP_NUM_THREADS, else one per core the process may use).
+        const char* lp_threads = std::getenv("LP_NUM_THREADS");
+        std::printf("drawing thread 1, GL rasterizer threads %s, cores usable %ld\n",
+                    lp_threads ? lp_threads : "default", static_cast<long>(bench_usable_cores()));
         gl_model_view_drawing::set_fast_drawing(std::getenv("BENCH_IMMEDIATE") == nullptr);
         auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(800, 800));
         auto* grid = new wxGridSizer(2, 2, 0, 0);
@@ -150,12 +168,28 @@ public:
                 break;
             }
             const int rounds = div > 300 ? 3 : 10;
+            // A frame of all four views, as every edit causes: each round ends when GL
+            // has finished, and the median of at least a second of rounds (at least
+            // 7) is taken, so neither a slow first round nor work GL leaves for later
+            // moves the figure. Each view's share is timed the same way.
+            std::vector<double> four_frames, four_busy;
+            std::vector<std::vector<double>> per_view(views.size());
+            const auto four_start = bench_clock::now();
+            while (four_frames.size() < 7 || (bench_ms_since(four_start) < 1000.0 && four_frames.size() < 200)) {
+                const auto round_start = bench_clock::now();
+                const double cpu_start = bench_thread_ms();
+                for (std::size_t i = 0; i < views.size(); ++i) {
+                    const auto view_start = bench_clock::now();
+                    views[i]->redraw_now();
+                    glFinish();
+                    per_view[i].push_back(bench_ms_since(view_start));
+                }
+                four_frames.push_back(bench_ms_since(round_start));
+                four_busy.push_back(bench_thread_ms() - cpu_start);
+            }
+            const double four = bench_median(four_frames);
+            const double four_cpu = bench_median(four_busy);
             auto start = bench_clock::now();
-            const double four_cpu_start = bench_thread_ms();
-            for (int r = 0; r < rounds; ++r)
-                for (model_view_window* v : views) v->redraw_now();
-            const double four = bench_ms_since(start) / rounds;
-            const double four_cpu = (bench_thread_ms() - four_cpu_start) / rounds;
             // The perspective view alone, frame by frame: the median and the fastest of
             // many frames say more on a loaded machine than one mean.
             std::vector<double> one_frames, one_busy;
@@ -204,9 +238,13 @@ public:
             start = bench_clock::now();
             for (int r = 0; r < rounds; ++r) mesh->draw(null_drawing);
             const double walk = bench_ms_since(start) / rounds;
-            std::printf("%d faces: four views %.1f ms per frame (drawing thread busy %.1f ms), "
+            std::printf("%d faces: four views %.1f ms per frame median of %zu (drawing thread busy %.1f ms), "
                         "perspective view alone %.1f ms median, %.1f ms fastest (busy %.1f ms median)\n",
-                        mesh->face_count(), four, four_cpu, one, one_best, one_cpu);
+                        mesh->face_count(), four, four_frames.size(), four_cpu, one, one_best, one_cpu);
+            std::printf("  four views by view: front %.1f ms, top %.1f ms, right %.1f ms, perspective %.1f ms\n",
+                        bench_median(per_view[0]), bench_median(per_view[1]), bench_median(per_view[2]),
+                        bench_median(per_view[3]));
+            std::printf("four_views_ms_%d: %.2f\n", mesh->face_count(), four);
             std::printf("  the perspective frame leaves out %llu points, lines and faces that would change no pixel\n",
                         static_cast<unsigned long long>(left_out));
             std::printf("  perspective view with the camera turning: %.1f ms median, %.1f ms fastest\n", turning,

@@ -3,11 +3,16 @@
 // frame of the 600 x 600 view with the grid, the translation tool's handle and every
 // uv point and edge; a GL and a software pick of a press on empty space (the start
 // of a rubber band); the region selection of the band's release over half the uvs;
-// and the whole band as the mouse events drive it. Run under a display:
+// the whole band as the mouse events drive it; and the median time of one move of
+// the band (each finished by GL). Run under a display:
 //   xvfb-run -a -s "-screen 0 1600x1200x24" build/bench/uv_view_gui_bench
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <vector>
+
+#include <GL/gl.h>
 
 #include <wx/app.h>
 #include <wx/frame.h>
@@ -169,6 +174,32 @@ public:
             view->on_mouse_up(up);
             std::printf("  whole rubber band (%s picking, 10 moves): %.1f ms\n", by_opengl ? "GL" : "software",
                         bench_ms_since(start));
+        }
+
+        // One move of the band, as the user drags it: the median of at least a second
+        // of moves (at least 20), each finished by GL, the first move after the press
+        // included in none (it draws the whole frame under the band).
+        {
+            auto down = uv_bench_mouse(wxEVT_LEFT_DOWN, 20, 20, true);
+            view->on_mouse_down(down);
+            auto first = uv_bench_mouse(wxEVT_MOTION, 30, 30, true);
+            view->on_motion(first);
+            glFinish();
+            std::vector<double> moves;
+            const auto moves_start = bench_clock::now();
+            for (int i = 0; moves.size() < 20 || (bench_ms_since(moves_start) < 1000.0 && moves.size() < 2000); ++i) {
+                auto move = uv_bench_mouse(wxEVT_MOTION, 40 + (i * 7) % 500, 40 + (i * 13) % 500, true);
+                const auto move_start = bench_clock::now();
+                view->on_motion(move);
+                glFinish();
+                moves.push_back(bench_ms_since(move_start));
+            }
+            auto up = uv_bench_mouse(wxEVT_LEFT_UP, 420, 420, false);
+            view->on_mouse_up(up);
+            std::sort(moves.begin(), moves.end());
+            std::printf("  rubber band move: %.2f ms median of %zu moves, %.2f ms fastest\n", moves[moves.size() / 2],
+                        moves.size(), moves.front());
+            std::printf("uv_band_move_ms: %.2f\n", moves[moves.size() / 2]);
         }
         frame->Destroy();
         return false;

@@ -87,6 +87,25 @@ public:
     // alpha 1 and blending (one, zero): an untextured surface of one colour.
     virtual void set_flat_material(const color_t<float>& c) = 0;
 
+    // Material colour parameters, numbered as OpenGL numbers them.
+    static constexpr int material_ambient = 0x1200;
+    static constexpr int material_diffuse = 0x1201;
+    static constexpr int material_specular = 0x1202;
+    static constexpr int material_emission = 0x1600;
+    static constexpr int material_ambient_and_diffuse = 0x1602;
+
+    // One material colour parameter of the lit faces that follow (front and back), with
+    // the current alpha. Every face that is drawn lit sets all of its material, so no
+    // setting of the face drawn before it stays in effect.
+    virtual void set_material(int parameter, const color_t<float>& c) = 0;
+    void set_material_color(const color_t<float>& c) { set_material(material_ambient_and_diffuse, c); }
+    void set_ambient(const color_t<float>& c) { set_material(material_ambient, c); }
+    void set_diffuse(const color_t<float>& c) { set_material(material_diffuse, c); }
+    void set_specular(const color_t<float>& c) { set_material(material_specular, c); }
+    void set_emission(const color_t<float>& c) { set_material(material_emission, c); }
+    // The specular exponent of the lit faces that follow (front and back).
+    virtual void set_shininess(float value) = 0;
+
     // Opens a primitive of one of the kinds above; std::logic_error "alread begun"
     // while one is open.
     void begin(int kind);

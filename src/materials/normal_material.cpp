@@ -180,6 +180,12 @@ gl_material_settings normal_material::gl_material(bool textured) const
 void normal_material::set_gl_material(model_view_drawing& drawing, bool textured) const
 {
     const gl_material_settings s = gl_material(textured);
+    // Every parameter is sent, so nothing of the face drawn before (another material,
+    // the selected colour) stays on this one.
+    drawing.set_specular(s.specular);
+    drawing.set_shininess(s.shininess);
+    drawing.set_emission(s.emission);
+    drawing.set_material_color(s.ambient_diffuse);
     drawing.enable_texture(s.texture_id != 0);
     if (s.texture_id != 0) drawing.bind_texture(s.texture_id);
 }

@@ -53,6 +53,13 @@ public:
         const float rgb[] = {c.r, c.g, c.b};
         record("set_flat_material", rgb, 3);
     }
+    void set_material(int parameter, const color_t<float>& c) override
+    {
+        std::ostringstream os;
+        os << "set_material " << parameter << ' ' << c.r << ' ' << c.g << ' ' << c.b;
+        calls.push_back(os.str());
+    }
+    void set_shininess(float value) override { record("set_shininess", value); }
     void vertex(const vector& p) override
     {
         const float xyz[] = {p.x, p.y, p.z};

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/recording_model_view_drawing.h"
 #include "io/value_text.h"
 #include "materials/materials_test.h"
 #include "materials/proc_textures/check_texture.h"
@@ -390,6 +391,41 @@ TEST_F(normal_material_gl, a_missing_picture_draws_untextured)
     add_layer(*m, add_source(new texture_image(folder + "/missing.png")));
     EXPECT_EQ(m->gl_material(true).texture_id, 0u);
     EXPECT_EQ(m->gl_material(true).ambient_diffuse, m->diffuse_color() * m->diffuse());
+}
+
+// The drawing context gets every setting, in the order OpenGL takes them: nothing of
+// the face drawn before stays on a face of this material.
+TEST_F(normal_material_gl, the_context_gets_every_setting)
+{
+    normal_material* m = add_material();
+    m->set_specular(0.5f);
+    m->set_specular_color(color_t<float>(1.0f, 0.5f, 0.0f));
+    m->set_specular_sharpness(12.0f);
+    m->set_radiance(2.0f);
+    m->set_radiance_color(color_t<float>(0.25f, 0.5f, 1.0f));
+    m->set_diffuse(0.5f);
+    m->set_diffuse_color(color_t<float>(1.0f, 1.0f, 0.5f));
+    const int specular = model_view_drawing::material_specular;
+    const int emission = model_view_drawing::material_emission;
+    const int ambient_diffuse = model_view_drawing::material_ambient_and_diffuse;
+    const auto set = [](int parameter, const char* rgb) {
+        return "set_material " + std::to_string(parameter) + " " + rgb;
+    };
+    {
+        recording_model_view_drawing d;
+        m->set_gl_material(d, false);
+        const std::vector<std::string> expected = {set(specular, "0.5 0.25 0"), "set_shininess 12",
+                                                   set(emission, "0.5 1 2"), set(ambient_diffuse, "0.5 0.5 0.25"),
+                                                   "enable_texture 0"};
+        EXPECT_EQ(d.calls, expected);
+    }
+    add_layer(*m, add_source(new texture_image(rgb_fixture)));
+    recording_model_view_drawing d;
+    m->set_gl_material(d, true);
+    const std::vector<std::string> expected = {set(specular, "0.5 0.25 0"), "set_shininess 12",
+                                               set(emission, "0.5 1 2"), set(ambient_diffuse, "1 1 1"),
+                                               "enable_texture 1", "bind_texture 7"};
+    EXPECT_EQ(d.calls, expected);
 }
 
 } // namespace

@@ -40,6 +40,9 @@ void gl_drawing_enable(GLenum cap, bool on)
 // enough that the batch stays in the processor's cache while it is filled.
 constexpr std::size_t gl_drawing_batch_size = 3 * 4 * 1024;
 
+// The largest specular exponent GL takes.
+constexpr float gl_drawing_max_shininess = 128.0f;
+
 // The share of the view volume's half size next to its faces within which a point
 // counts as possibly clipped.
 constexpr float gl_drawing_clip_margin = 1.0e-3f;
@@ -721,18 +724,41 @@ void gl_model_view_drawing::set_blend(int source_factor, int destination_factor)
     });
 }
 
-void gl_model_view_drawing::set_material_color(const color_t<float>& c)
+void gl_model_view_drawing::set_material(int parameter, const color_t<float>& c)
 {
     leave_batching();
-    gl_drawing_material(GL_AMBIENT_AND_DIFFUSE, c, alpha_);
+    gl_drawing_material(static_cast<GLenum>(parameter), c, alpha_);
+}
+
+void gl_model_view_drawing::set_shininess(float value)
+{
+    leave_batching();
+    // GL refuses a value outside [0, 128] and would keep the previous face's.
+    const float kept = std::isfinite(value) ? std::clamp(value, 0.0f, gl_drawing_max_shininess) : 0.0f;
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, kept);
+}
+
+color_t<float> gl_model_view_drawing::material(int parameter, float* alpha) const
+{
+    GLfloat v[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    glGetMaterialfv(GL_FRONT, static_cast<GLenum>(parameter), v);
+    if (alpha) *alpha = v[3];
+    return color_t<float>(v[0], v[1], v[2]);
+}
+
+float gl_model_view_drawing::shininess() const
+{
+    GLfloat v = 0.0f;
+    glGetMaterialfv(GL_FRONT, GL_SHININESS, &v);
+    return v;
 }
 
 void gl_model_view_drawing::set_flat_material(const color_t<float>& c)
 {
     set_material_color(c);
-    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 0.0f);
-    gl_drawing_material(GL_SPECULAR, color_t<float>{}, alpha_);
-    gl_drawing_material(GL_EMISSION, color_t<float>{}, alpha_);
+    set_shininess(0.0f);
+    set_specular(color_t<float>{});
+    set_emission(color_t<float>{});
     alpha_ = 1.0f;
     set_blend(blend_one, blend_zero);
 }

@@ -92,7 +92,12 @@ public:
     void set_line_width(float width) override;
     void set_point_size(float size) override;
     void set_blend(int source_factor, int destination_factor) override;
-    void set_material_color(const color_t<float>& c);
+    void set_material(int parameter, const color_t<float>& c) override;
+    void set_shininess(float value) override;
+    // What GL holds for the front faces: a material colour parameter (not
+    // `material_ambient_and_diffuse`) with its alpha, and the shininess.
+    color_t<float> material(int parameter, float* alpha = nullptr) const;
+    float shininess() const;
     void set_flat_material(const color_t<float>& c) override;
 
     void vertex(const vector& p) override;

@@ -109,6 +109,7 @@ uv_view_window::uv_view_window(wxWindow* parent) : shared_gl_window(parent)
 uv_view_window::~uv_view_window()
 {
     connections_.disconnect_all();
+    shared_gl_window::delete_shared_texture(band_base_texture_);
     // A drag cut short by the window's end still closes its tool's transaction.
     if (drag_editor_) {
         uv_editor* e = drag_editor_;
@@ -235,6 +236,7 @@ int uv_view_window::paint(gl_uv_view_drawing& d)
     }
     draw_meshes(d);
     if (rubber_band_active_) {
+        if (!picking) keep_band_base(w, h);
         d.reset();
         draw_rubber_band(d);
     }
@@ -242,6 +244,89 @@ int uv_view_window::paint(gl_uv_view_drawing& d)
     if (picking) return glRenderMode(GL_RENDER);
     SwapBuffers();
     return 0;
+}
+
+void uv_view_window::Refresh(bool erase_background, const wxRect* rect)
+{
+    band_base_valid_ = false;
+    shared_gl_window::Refresh(erase_background, rect);
+}
+
+void uv_view_window::keep_band_base(int w, int h)
+{
+    if (band_base_texture_ == 0) {
+        GLuint texture = 0;
+        glGenTextures(1, &texture);
+        band_base_texture_ = texture;
+        band_base_width_ = band_base_height_ = 0;
+    }
+    glBindTexture(GL_TEXTURE_2D, band_base_texture_);
+    glReadBuffer(GL_BACK);
+    if (w != band_base_width_ || h != band_base_height_) {
+        glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, 0, 0, w, h, 0);
+        // One texel per pixel, read back exactly.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        band_base_width_ = w;
+        band_base_height_ = h;
+    } else {
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, w, h);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    band_base_valid_ = true;
+}
+
+void uv_view_window::paint_band_move()
+{
+    const int w = client_width(), h = client_height();
+    if (!band_base_valid_ || !rubber_band_active_ || w != band_base_width_ || h != band_base_height_ ||
+        !IsShown() || !GetParent() || !GetParent()->IsShown()) {
+        paint_now();
+        return;
+    }
+    if (!make_current()) return;
+    glBindFramebuffer(0x8D40 /* GL_FRAMEBUFFER */, 0);
+    gl_uv_view_drawing d(*this);
+    glViewport(0, 0, w, h);
+    // The kept frame, texel for pixel, with nothing blended or tested.
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_LIGHTING);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0.0, w, 0.0, h, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, band_base_texture_);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex2f(0.0f, 0.0f);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex2f(static_cast<float>(w), 0.0f);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex2f(static_cast<float>(w), static_cast<float>(h));
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex2f(0.0f, static_cast<float>(h));
+    glEnd();
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_TEXTURE_2D);
+    // The band's state as a whole frame gives it.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    glClearStencil(255);
+    glClear(GL_STENCIL_BUFFER_BIT);
+    d.apply_projection();
+    d.reset();
+    draw_rubber_band(d);
+    if (d.in_primitive()) d.end();
+    SwapBuffers();
 }
 
 void uv_view_window::draw_background(gl_uv_view_drawing& d, unsigned int texture)
@@ -466,7 +551,7 @@ void uv_view_window::on_motion(wxMouseEvent& e)
     const bool was_left_dragging = (t.buttons & mouse_drag_tracker::left_dragging) != 0;
     if (!t.on_motion(e)) return;
     if (rubber_band_active_) {
-        paint_now();
+        paint_band_move();
         return;
     }
     if (t.buttons & (mouse_drag_tracker::right_dragging | mouse_drag_tracker::middle_dragging)) {

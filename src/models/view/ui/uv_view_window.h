@@ -14,7 +14,12 @@
 //   reads past the buffer;
 // - grid lines are counted by integer index, and a pass whose lines would lie closer
 //   than a pixel is left out, so no zoom or centre makes a paint endless;
-// - a view with either side 0, or hidden, draws nothing.
+// - a view with either side 0, or hidden, draws nothing;
+// - while a rubber band is dragged nothing under it changes, so the frame without the
+//   band is kept in a texture when it is drawn, and each move of the band draws that
+//   picture and the band over it: the same pixels as a whole frame, at the cost of
+//   one window-sized copy instead of every uv of a dense mesh. Every other repaint
+//   (a Refresh, a paint event, paint_now) draws the whole frame and keeps it anew.
 #pragma once
 #include <vector>
 
@@ -51,6 +56,11 @@ public:
     // when the selection buffer overflowed), else 0.
     int paint(gl_uv_view_drawing& d);
     void paint_now();
+    // The kept frame and the band over it (a whole frame when none is kept): what a
+    // move of the rubber band draws.
+    void paint_band_move();
+    // Any later band move has to draw the whole frame first.
+    void Refresh(bool erase_background = true, const wxRect* rect = nullptr) override;
 
     // Fills the click entries from a press at the point, then applies the click
     // selection rules (`add`: Shift or Ctrl held).
@@ -94,7 +104,16 @@ private:
     void draw_rubber_band(gl_uv_view_drawing& d);
     static void draw_meshes(gl_uv_view_drawing& d);
 
+    // Copies the back buffer (the frame without the band) into the kept texture.
+    void keep_band_base(int w, int h);
+
     bool rubber_band_active_ = false;
+    // The frame under the band: its texture (0 before the first), its size, and
+    // whether it still shows the view as it is.
+    unsigned int band_base_texture_ = 0;
+    int band_base_width_ = 0;
+    int band_base_height_ = 0;
+    bool band_base_valid_ = false;
     bool editor_drag_allowed_ = false;
     uv_editor* drag_editor_ = nullptr;
     disconnector connections_;
