@@ -11,6 +11,8 @@ packages=(
   xvfb xauth libxml2-utils
   # exrheader, exrmaketiled and convert: the image-file tests check files against them
   openexr imagemagick
+  # msgfmt compiles the message catalogs; xgettext and msgmerge keep them up to date
+  gettext
 )
 
 missing=()

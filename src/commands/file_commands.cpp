@@ -86,17 +86,19 @@ bool save_document_as(bool always_ask)
 
 wxString file_dialog_wildcard(bool for_saving)
 {
-    std::string text;
+    wxString text;
     for (file_handler* h : document::instance().file_handlers()) {
         if (!(for_saving ? h->save_supported() : h->load_supported())) continue;
         if (!text.empty()) text += "|";
-        text += h->file_type_for_user() + " (*." + h->file_type() + ")|*." + h->file_type();
+        // The description is shown in the user's language; the patterns stay as they are.
+        const wxString type = to_wx_string(h->file_type());
+        text += wxGetTranslation(to_wx_string(h->file_type_for_user())) + " (*." + type + ")|*." + type;
     }
     // With no handler left the list starts with "All files": a leading "|" would
     // offer an entry without a name.
     if (!text.empty()) text += "|";
-    text += "All files (*.*)|*.*";
-    return to_wx_string(text);
+    text += _("All files (*.*)|*.*");
+    return text;
 }
 
 bool may_replace_document() { return file_commands_may_replace(); }

@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+// The handlers mark their descriptions with wxTRANSLATE; file dialogs translate them.
+#include <wx/translation.h>
+
 namespace pelarn {
 
 class document_data;
@@ -14,7 +17,8 @@ public:
 
     // The lower-case extension handled, compared exactly.
     virtual std::string file_type() const = 0;
-    // The text shown in file dialogs.
+    // The text shown in file dialogs, in English: the dialogs look it up in the
+    // message catalog.
     virtual std::string file_type_for_user() const = 0;
     virtual bool load_supported() const = 0;
     virtual bool save_supported() const = 0;

@@ -29,7 +29,7 @@ public:
     pelarn_file_handler& operator=(const pelarn_file_handler&) = delete;
 
     std::string file_type() const override { return "pelarn"; }
-    std::string file_type_for_user() const override { return "pelarn files"; }
+    std::string file_type_for_user() const override { return wxTRANSLATE("pelarn files"); }
     bool load_supported() const override { return true; }
     bool save_supported() const override { return true; }
 

@@ -64,6 +64,35 @@ TEST(apply_language_test, stores_the_code_of_the_language_in_effect)
     }
 }
 
+// The catalog that the build compiles into the resource folder is the one the program
+// loads: with Japanese chosen, menu labels, dock window titles, table texts and format
+// strings read Japanese; with English they stay as written.
+TEST(apply_language_test, loads_the_shipped_catalog_for_japanese_only)
+{
+    struct shown_text {
+        const char* english;
+        const char* japanese;
+    };
+    const shown_text texts[] = {
+        {"&File", u8"ファイル(&F)"},
+        {"Model view", u8"モデルビュー"},
+        {"New polygon mesh", u8"新規ポリゴンメッシュ"},
+    };
+    for (int code : {language_japanese, language_english}) {
+        SCOPED_TRACE(code);
+        pelarn_config config("");
+        wxLocale locale;
+        apply_language(locale, code, config);
+        for (const shown_text& t : texts) {
+            const wxString expected = wxString::FromUTF8(code == language_japanese ? t.japanese : t.english);
+            EXPECT_EQ(wxGetTranslation(t.english), expected) << t.english;
+        }
+        const wxString error = wxString::Format(_("Error:\n%s"), "disk full");
+        EXPECT_EQ(error, code == language_japanese ? wxString::FromUTF8(u8"エラー:\ndisk full")
+                                                   : wxString("Error:\ndisk full"));
+    }
+}
+
 TEST(apply_language_test, maps_the_stored_codes_to_the_toolkit_languages)
 {
     EXPECT_EQ(toolkit_language(language_english), wxLANGUAGE_ENGLISH);

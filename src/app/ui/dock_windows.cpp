@@ -68,15 +68,15 @@ void add_effect_panels(rendering_panel& panel)
 const std::vector<dock_window_entry>& dock_window_entries()
 {
     static const std::vector<dock_window_entry> entries = {
-        {"uv_view_panel", "UV view"},
-        {"model_view_container", "Model view"},
-        {"model_list_panel", "Models"},
-        {"material_list_panel", "Materials"},
-        {"texture_source_list_panel", "Textures"},
-        {"model_editor_property_panel", "Model editor"},
-        {"uv_editor_property_panel", "UV editor"},
-        {"rendering_panel", "Rendering"},
-        {"python_panel", "Python"},
+        {"uv_view_panel", wxTRANSLATE("UV view")},
+        {"model_view_container", wxTRANSLATE("Model view")},
+        {"model_list_panel", wxTRANSLATE("Models")},
+        {"material_list_panel", wxTRANSLATE("Materials")},
+        {"texture_source_list_panel", wxTRANSLATE("Textures")},
+        {"model_editor_property_panel", wxTRANSLATE("Model editor")},
+        {"uv_editor_property_panel", wxTRANSLATE("UV editor")},
+        {"rendering_panel", wxTRANSLATE("Rendering")},
+        {"python_panel", wxTRANSLATE("Python")},
     };
     return entries;
 }

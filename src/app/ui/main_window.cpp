@@ -51,15 +51,15 @@ struct dock_toggle {
 };
 
 const dock_toggle dock_toggles[] = {
-    {20, "&Model view", "show_model_view_container", "model_view_container"},
-    {21, "&UV view", "show_uv_view_panel", "uv_view_panel"},
-    {22, "&Rendering window", "show_rendering_panel", "rendering_panel"},
-    {23, "&Python window", "show_python_panel", "python_panel"},
-    {24, "M&odel list", "show_model_list_panel", "model_list_panel"},
-    {25, "&Material list", "show_material_list_panel", "material_list_panel"},
-    {26, "&Texture list", "show_texture_source_list_panel", "texture_source_list_panel"},
-    {27, "Model &editor", "show_model_editor_property_panel", "model_editor_property_panel"},
-    {28, "U&V editor", "show_uv_editor_property_panel", "uv_editor_property_panel"},
+    {20, wxTRANSLATE("&Model view"), "show_model_view_container", "model_view_container"},
+    {21, wxTRANSLATE("&UV view"), "show_uv_view_panel", "uv_view_panel"},
+    {22, wxTRANSLATE("&Rendering window"), "show_rendering_panel", "rendering_panel"},
+    {23, wxTRANSLATE("&Python window"), "show_python_panel", "python_panel"},
+    {24, wxTRANSLATE("M&odel list"), "show_model_list_panel", "model_list_panel"},
+    {25, wxTRANSLATE("&Material list"), "show_material_list_panel", "material_list_panel"},
+    {26, wxTRANSLATE("&Texture list"), "show_texture_source_list_panel", "texture_source_list_panel"},
+    {27, wxTRANSLATE("Model &editor"), "show_model_editor_property_panel", "model_editor_property_panel"},
+    {28, wxTRANSLATE("U&V editor"), "show_uv_editor_property_panel", "uv_editor_property_panel"},
 };
 
 const dock_toggle* dock_toggle_of(int id)
@@ -77,37 +77,37 @@ struct command_item {
 };
 
 const command_item selection_items[] = {
-    {33, "&Invert selection", "invert_element_selections"},
-    {34, "Invert &vertex selection", "invert_point_selections"},
-    {35, "Invert &edge selection", "invert_line_selections"},
-    {36, "Invert &face selection", "invert_plane_selections"},
+    {33, wxTRANSLATE("&Invert selection"), "invert_element_selections"},
+    {34, wxTRANSLATE("Invert &vertex selection"), "invert_point_selections"},
+    {35, wxTRANSLATE("Invert &edge selection"), "invert_line_selections"},
+    {36, wxTRANSLATE("Invert &face selection"), "invert_plane_selections"},
     {0, nullptr, nullptr},
-    {37, "Select faces by selected &material", "select_faces_by_selected_material"},
+    {37, wxTRANSLATE("Select faces by selected &material"), "select_faces_by_selected_material"},
 };
 const command_item vertex_items[] = {
-    {39, "&Hide selected vertices", "hide_selected_vertices"},
-    {40, "&Show all vertices", "show_all_vertices"},
+    {39, wxTRANSLATE("&Hide selected vertices"), "hide_selected_vertices"},
+    {40, wxTRANSLATE("&Show all vertices"), "show_all_vertices"},
     {0, nullptr, nullptr},
-    {41, "&Fix selected vertex positions", "fix_selected_vertices"},
-    {42, "&Unfix selected vertex positions", "unfix_selected_vertices"},
+    {41, wxTRANSLATE("&Fix selected vertex positions"), "fix_selected_vertices"},
+    {42, wxTRANSLATE("&Unfix selected vertex positions"), "unfix_selected_vertices"},
     {0, nullptr, nullptr},
-    {43, "Apply &displacement map", "apply_displacement"},
+    {43, wxTRANSLATE("Apply &displacement map"), "apply_displacement"},
 };
 const command_item face_items[] = {
-    {45, "&Reverse selected faces", "reverse_selected_faces"},
+    {45, wxTRANSLATE("&Reverse selected faces"), "reverse_selected_faces"},
     {0, nullptr, nullptr},
-    {46, "&Conform normals", "conform_face_normals"},
+    {46, wxTRANSLATE("&Conform normals"), "conform_face_normals"},
 };
 const command_item skin_items[] = {
-    {48, "&Bind skin", "bind_skin"},
-    {49, "&Unbind skin", "unbind_skin"},
+    {48, wxTRANSLATE("&Bind skin"), "bind_skin"},
+    {49, wxTRANSLATE("&Unbind skin"), "unbind_skin"},
     {0, nullptr, nullptr},
-    {50, "&Reset skin pose", "reset_skin_pose"},
+    {50, wxTRANSLATE("&Reset skin pose"), "reset_skin_pose"},
 };
 const command_item skeleton_items[] = {
-    {51, "&Unbind all skins", "unbind_all_skins_from_skeleton"},
-    {52, "&Orient selected joints", "orient_joints"},
-    {53, "&Reset pose", "reset_skeleton_pose"},
+    {51, wxTRANSLATE("&Unbind all skins"), "unbind_all_skins_from_skeleton"},
+    {52, wxTRANSLATE("&Orient selected joints"), "orient_joints"},
+    {53, wxTRANSLATE("&Reset pose"), "reset_skeleton_pose"},
 };
 
 // Commands of the ids that the menu handler runs by name.
@@ -293,10 +293,10 @@ void main_window::build_menu_bar()
         const command_item* end;
     };
     const sub_menu mesh_menus[] = {
-        {32, "&Selection", std::begin(selection_items), std::end(selection_items)},
-        {38, "&Vertex", std::begin(vertex_items), std::end(vertex_items)},
-        {44, "&Face", std::begin(face_items), std::end(face_items)},
-        {47, "S&kin", std::begin(skin_items), std::end(skin_items)},
+        {32, wxTRANSLATE("&Selection"), std::begin(selection_items), std::end(selection_items)},
+        {38, wxTRANSLATE("&Vertex"), std::begin(vertex_items), std::end(vertex_items)},
+        {44, wxTRANSLATE("&Face"), std::begin(face_items), std::end(face_items)},
+        {47, wxTRANSLATE("S&kin"), std::begin(skin_items), std::end(skin_items)},
     };
     for (const sub_menu& s : mesh_menus) {
         auto* sub = new wxMenu();

@@ -19,7 +19,7 @@ public:
     static constexpr float weld_distance = 0.01f;
 
     std::string file_type() const override { return "dxf"; }
-    std::string file_type_for_user() const override { return "DXF files"; }
+    std::string file_type_for_user() const override { return wxTRANSLATE("DXF files"); }
     bool load_supported() const override { return true; }
     bool save_supported() const override { return true; }
 

@@ -19,7 +19,7 @@ public:
     mqo_file_handler& operator=(const mqo_file_handler&) = delete;
 
     std::string file_type() const override { return "mqo"; }
-    std::string file_type_for_user() const override { return "Metasequoia files"; }
+    std::string file_type_for_user() const override { return wxTRANSLATE("Metasequoia files"); }
     bool load_supported() const override { return true; }
     bool save_supported() const override { return true; }
 

@@ -22,7 +22,7 @@ public:
     static constexpr float weld_distance = 0.01f;
 
     std::string file_type() const override { return "obj"; }
-    std::string file_type_for_user() const override { return "OBJ files"; }
+    std::string file_type_for_user() const override { return wxTRANSLATE("OBJ files"); }
     bool load_supported() const override { return true; }
     bool save_supported() const override { return true; }
 

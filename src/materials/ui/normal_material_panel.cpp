@@ -42,21 +42,21 @@ struct material_row {
 };
 
 const material_row material_rows[] = {
-    {"Diffuse:", "diffuse_color", &nm::diffuse_color, &nm::set_diffuse_color, "diffuse", &nm::diffuse,
+    {wxTRANSLATE("Diffuse:"), "diffuse_color", &nm::diffuse_color, &nm::set_diffuse_color, "diffuse", &nm::diffuse,
      &nm::set_diffuse, 1},
-    {"Specular:", "specular_color", &nm::specular_color, &nm::set_specular_color, "specular", &nm::specular,
-     &nm::set_specular, 1},
-    {"Sharpness:", nullptr, nullptr, nullptr, "specular_sharpness", &nm::specular_sharpness,
+    {wxTRANSLATE("Specular:"), "specular_color", &nm::specular_color, &nm::set_specular_color, "specular",
+     &nm::specular, &nm::set_specular, 1},
+    {wxTRANSLATE("Sharpness:"), nullptr, nullptr, nullptr, "specular_sharpness", &nm::specular_sharpness,
      &nm::set_specular_sharpness, 50},
-    {"Reflection:", "reflection_color", &nm::reflection_color, &nm::set_reflection_color, "reflection",
+    {wxTRANSLATE("Reflection:"), "reflection_color", &nm::reflection_color, &nm::set_reflection_color, "reflection",
      &nm::reflection, &nm::set_reflection, 1},
-    {"Transparency:", "transparency_color", &nm::transparency_color, &nm::set_transparency_color, "transparency",
-     &nm::transparency, &nm::set_transparency, 1},
-    {"Refraction:", nullptr, nullptr, nullptr, "refraction", &nm::refraction, &nm::set_refraction, 3},
-    {"Radiation:", "radiance_color", &nm::radiance_color, &nm::set_radiance_color, "radiance", &nm::radiance,
-     &nm::set_radiance, 1},
-    {"Back light:", "backlight_color", &nm::backlight_color, &nm::set_backlight_color, "backlight", &nm::backlight,
-     &nm::set_backlight, 1},
+    {wxTRANSLATE("Transparency:"), "transparency_color", &nm::transparency_color, &nm::set_transparency_color,
+     "transparency", &nm::transparency, &nm::set_transparency, 1},
+    {wxTRANSLATE("Refraction:"), nullptr, nullptr, nullptr, "refraction", &nm::refraction, &nm::set_refraction, 3},
+    {wxTRANSLATE("Radiation:"), "radiance_color", &nm::radiance_color, &nm::set_radiance_color, "radiance",
+     &nm::radiance, &nm::set_radiance, 1},
+    {wxTRANSLATE("Back light:"), "backlight_color", &nm::backlight_color, &nm::set_backlight_color, "backlight",
+     &nm::backlight, &nm::set_backlight, 1},
 };
 
 constexpr int tool_size = 24;

@@ -45,7 +45,8 @@ public:
         auto* rows = new property_sizer(this, 2);
         auto* projection = new choice_property_box<T, proc_texture_project_type>(
             this, &proc_texture::project_type, &proc_texture::set_project_type, "project_type", 0);
-        for (const char* item : {"XY plane", "YZ plane", "ZX plane", "XYZ space", "UV plane"})
+        for (const char* item : {wxTRANSLATE("XY plane"), wxTRANSLATE("YZ plane"), wxTRANSLATE("ZX plane"),
+                                 wxTRANSLATE("XYZ space"), wxTRANSLATE("UV plane")})
             projection->Append(wxGetTranslation(item));
         auto* thumbnail = new image_property_box<T>(
             this, [](T* t) { return thumbnail_bitmap(t->large_thumbnail()); }, "large_thumbnail");

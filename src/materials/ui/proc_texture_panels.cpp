@@ -2,43 +2,50 @@
 
 namespace pelarn {
 
-check_texture_panel::check_texture_panel(wxWindow* parent) : proc_texture_panel<check_texture>(parent, "Check", {}) {}
+check_texture_panel::check_texture_panel(wxWindow* parent)
+    : proc_texture_panel<check_texture>(parent, wxTRANSLATE("Check"), {})
+{
+}
 
 dot_texture_panel::dot_texture_panel(wxWindow* parent)
     : proc_texture_panel<dot_texture>(
-          parent, "Dot",
-          {{"Shift:", "shift", &dot_texture::shift, &dot_texture::set_shift},
-           {"Radius:", "radius", &dot_texture::radius, &dot_texture::set_radius}})
+          parent, wxTRANSLATE("Dot"),
+          {{wxTRANSLATE("Shift:"), "shift", &dot_texture::shift, &dot_texture::set_shift},
+           {wxTRANSLATE("Radius:"), "radius", &dot_texture::radius, &dot_texture::set_radius}})
 {
 }
 
 lattice_texture_panel::lattice_texture_panel(wxWindow* parent)
-    : proc_texture_panel<lattice_texture>(
-          parent, "Lattice",
-          {{"Lattice width:", "lattice_width", &lattice_texture::lattice_width, &lattice_texture::set_lattice_width}})
+    : proc_texture_panel<lattice_texture>(parent, wxTRANSLATE("Lattice"),
+                                          {{wxTRANSLATE("Lattice width:"), "lattice_width",
+                                            &lattice_texture::lattice_width, &lattice_texture::set_lattice_width}})
 {
 }
 
 marble_texture_panel::marble_texture_panel(wxWindow* parent)
     : proc_texture_panel<marble_texture>(
-          parent, "Marble",
-          {{"Roughness:", "roughness", &marble_texture::roughness, &marble_texture::set_roughness},
-           {"Variation:", "variation", &marble_texture::variation, &marble_texture::set_variation}})
+          parent, wxTRANSLATE("Marble"),
+          {{wxTRANSLATE("Roughness:"), "roughness", &marble_texture::roughness, &marble_texture::set_roughness},
+           {wxTRANSLATE("Variation:"), "variation", &marble_texture::variation, &marble_texture::set_variation}})
 {
 }
 
-noise_texture_panel::noise_texture_panel(wxWindow* parent) : proc_texture_panel<noise_texture>(parent, "Noise", {}) {}
+noise_texture_panel::noise_texture_panel(wxWindow* parent)
+    : proc_texture_panel<noise_texture>(parent, wxTRANSLATE("Noise"), {})
+{
+}
 
 windy_texture_panel::windy_texture_panel(wxWindow* parent)
     : proc_texture_panel<windy_texture>(
-          parent, "Wind", {{"Roughness:", "roughness", &windy_texture::roughness, &windy_texture::set_roughness}})
+          parent, wxTRANSLATE("Wind"),
+          {{wxTRANSLATE("Roughness:"), "roughness", &windy_texture::roughness, &windy_texture::set_roughness}})
 {
 }
 
 wrinkled_texture_panel::wrinkled_texture_panel(wxWindow* parent)
     : proc_texture_panel<wrinkled_texture>(
-          parent, "Wrinkle",
-          {{"Roughness:", "roughness", &wrinkled_texture::roughness, &wrinkled_texture::set_roughness}})
+          parent, wxTRANSLATE("Wrinkle"),
+          {{wxTRANSLATE("Roughness:"), "roughness", &wrinkled_texture::roughness, &wrinkled_texture::set_roughness}})
 {
 }
 

@@ -32,13 +32,18 @@ struct proc_kind {
 };
 
 const proc_kind proc_kinds[] = {
-    {texture_source_list_panel::check_id, "Check", []() -> texture_source* { return new check_texture(); }},
-    {texture_source_list_panel::dot_id, "Dot", []() -> texture_source* { return new dot_texture(); }},
-    {texture_source_list_panel::lattice_id, "Lattice", []() -> texture_source* { return new lattice_texture(); }},
-    {texture_source_list_panel::marble_id, "Marble", []() -> texture_source* { return new marble_texture(); }},
-    {texture_source_list_panel::noise_id, "Noise", []() -> texture_source* { return new noise_texture(); }},
-    {texture_source_list_panel::windy_id, "Wind", []() -> texture_source* { return new windy_texture(); }},
-    {texture_source_list_panel::wrinkled_id, "Wrinkle", []() -> texture_source* { return new wrinkled_texture(); }},
+    {texture_source_list_panel::check_id, wxTRANSLATE("Check"),
+     []() -> texture_source* { return new check_texture(); }},
+    {texture_source_list_panel::dot_id, wxTRANSLATE("Dot"), []() -> texture_source* { return new dot_texture(); }},
+    {texture_source_list_panel::lattice_id, wxTRANSLATE("Lattice"),
+     []() -> texture_source* { return new lattice_texture(); }},
+    {texture_source_list_panel::marble_id, wxTRANSLATE("Marble"),
+     []() -> texture_source* { return new marble_texture(); }},
+    {texture_source_list_panel::noise_id, wxTRANSLATE("Noise"),
+     []() -> texture_source* { return new noise_texture(); }},
+    {texture_source_list_panel::windy_id, wxTRANSLATE("Wind"), []() -> texture_source* { return new windy_texture(); }},
+    {texture_source_list_panel::wrinkled_id, wxTRANSLATE("Wrinkle"),
+     []() -> texture_source* { return new wrinkled_texture(); }},
 };
 
 // Adds the source to the document and the list and selects only it.

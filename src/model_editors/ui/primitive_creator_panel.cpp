@@ -25,8 +25,10 @@ struct type_button {
 };
 
 const type_button type_buttons[] = {
-    {"rect.png", "Rectangle"}, {"box.png", "Box"},           {"circle.png", "Circle"}, {"sphere.png", "Sphere"},
-    {"cylinder.png", "Cylinder"}, {"corn.png", "Corn"}, {"ring.png", "Ring"},
+    {"rect.png", wxTRANSLATE("Rectangle")},    {"box.png", wxTRANSLATE("Box")},
+    {"circle.png", wxTRANSLATE("Circle")},     {"sphere.png", wxTRANSLATE("Sphere")},
+    {"cylinder.png", wxTRANSLATE("Cylinder")}, {"corn.png", wxTRANSLATE("Corn")},
+    {"ring.png", wxTRANSLATE("Ring")},
 };
 
 // The button picture from the resources; a blank one of the usual size when the file

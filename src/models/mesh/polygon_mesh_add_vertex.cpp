@@ -3,6 +3,8 @@
 // or four edges into faces that face the viewer.
 #include <algorithm>
 
+#include <wx/translation.h>
+
 #include "models/mesh_adjacency_graph.h"
 #include "models/polygon_mesh.h"
 #include "models/view/model_view.h"
@@ -11,7 +13,7 @@ namespace pelarn {
 
 namespace add_vertex_detail {
 
-constexpr const char* bound_add_message = "To add a vertex you need to unbind the skin from the skeleton";
+constexpr const char* bound_add_message = wxTRANSLATE("To add a vertex you need to unbind the skin from the skeleton");
 // A closed path repeats its first vertex: a quad's path holds five entries.
 constexpr std::size_t longest_loop_path = 5;
 

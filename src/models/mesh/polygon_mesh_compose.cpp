@@ -1,5 +1,7 @@
 // Joining another mesh into this one and splitting the selected elements off into a
 // new mesh, as the model tree's compose and divide operations ask of a polygon mesh.
+#include <wx/translation.h>
+
 #include "core/history.h"
 #include "models/mesh/keep_flagged.h"
 #include "models/model_view_message.h"
@@ -10,8 +12,9 @@ namespace pelarn {
 
 namespace compose_detail {
 
-constexpr const char* bound_compose_message = "Polygon meshes cannot be composed if some of them are bound to skeletons";
-constexpr const char* bound_divide_message = "Polygon mesh cannot be divided if it is bound to a skeleton";
+constexpr const char* bound_compose_message =
+    wxTRANSLATE("Polygon meshes cannot be composed if some of them are bound to skeletons");
+constexpr const char* bound_divide_message = wxTRANSLATE("Polygon mesh cannot be divided if it is bound to a skeleton");
 // Vertices of the two meshes (and of one mesh) closer than this are welded.
 constexpr float compose_weld_threshold = 0.1f;
 

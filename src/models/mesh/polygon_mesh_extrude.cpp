@@ -2,6 +2,8 @@
 // faces and joins the copies to the originals; every drag step places the copies from
 // where they started; end_extrude closes the one edit that spans the whole drag, so
 // the extrusion is one undo record.
+#include <wx/translation.h>
+
 #include "models/mesh_adjacency_graph.h"
 #include "models/polygon_mesh.h"
 #include "models/tools/extrusion_settings.h"
@@ -10,7 +12,8 @@ namespace pelarn {
 
 namespace extrude_detail {
 
-constexpr const char* bound_extrude_message = "To extrude the mesh you need to unbind the skin from the skeleton";
+constexpr const char* bound_extrude_message =
+    wxTRANSLATE("To extrude the mesh you need to unbind the skin from the skeleton");
 
 // A direction in global coordinates: the linear part of the matrix, then unit length
 // (a zero vector stays zero).

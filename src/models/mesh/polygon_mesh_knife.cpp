@@ -11,6 +11,8 @@
 // it made itself.
 #include <stdexcept>
 
+#include <wx/translation.h>
+
 #include "core/geometry.h"
 #include "models/mesh/mesh_window_points.h"
 #include "models/mesh_adjacency_graph.h"
@@ -22,7 +24,8 @@ namespace pelarn {
 
 namespace knife_detail {
 
-constexpr const char* bound_knife_message = "To knife the mesh you need to unbind the skin from the skeleton";
+constexpr const char* bound_knife_message =
+    wxTRANSLATE("To knife the mesh you need to unbind the skin from the skeleton");
 
 struct face_division_context {
     std::vector<vertex> further_vertices;

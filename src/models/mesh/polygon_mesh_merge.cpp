@@ -4,6 +4,8 @@
 // leaves the renumbering to apply_vertex_map.
 #include <cmath>
 
+#include <wx/translation.h>
+
 #include "models/mesh/kd_tree.h"
 #include "models/polygon_mesh.h"
 #include "models/polygon_mesh_elements.h"
@@ -12,7 +14,8 @@ namespace pelarn {
 
 namespace merge_detail {
 
-constexpr const char* bound_merge_message = "To merge vertices you need to unbind the skin from the skeleton";
+constexpr const char* bound_merge_message =
+    wxTRANSLATE("To merge vertices you need to unbind the skin from the skeleton");
 
 } // namespace merge_detail
 

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+#include <wx/translation.h>
+
 #include "core/history.h"
 #include "models/inner_mesh.h"
 #include "models/mesh/keep_flagged.h"
@@ -18,7 +20,8 @@ namespace pelarn {
 
 namespace whole_mesh_detail {
 
-constexpr const char* bound_delete_message = "Polygon mesh elements cannot be deleted when it is bound to a skeleton.";
+constexpr const char* bound_delete_message =
+    wxTRANSLATE("Polygon mesh elements cannot be deleted when it is bound to a skeleton.");
 
 std::string freeze_group_name(const char* what, int id) { return std::string("freeze ") + what + " id:" + std::to_string(id); }
 

@@ -10,6 +10,8 @@
 
 #include <boost/any.hpp>
 
+#include <wx/translation.h>
+
 #include "core/geometry.h"
 #include "core/history.h"
 #include "core/model_view_drawing.h"
@@ -34,11 +36,12 @@ constexpr float axis_line_width = 2.0f;
 // A moved joint this near its parent keeps its start position under fix_bone_length.
 constexpr float min_bone_direction = 1e-7f;
 
-constexpr const char* bound_delete_message = "Joints cannot be deleted when its owner skeleton is bound to skins.";
+constexpr const char* bound_delete_message =
+    wxTRANSLATE("Joints cannot be deleted when its owner skeleton is bound to skins.");
 constexpr const char* bound_add_message =
-    "To add a new joint to the skeleton you need to unbind all skins bound to this skeleton";
-constexpr const char* sequential_knife_message = "Cannot apply sequential knife to a skeleton";
-constexpr const char* bound_divide_message = "Skin bound skeleton cannot be divided";
+    wxTRANSLATE("To add a new joint to the skeleton you need to unbind all skins bound to this skeleton");
+constexpr const char* sequential_knife_message = wxTRANSLATE("Cannot apply sequential knife to a skeleton");
+constexpr const char* bound_divide_message = wxTRANSLATE("Skin bound skeleton cannot be divided");
 
 // The figure of a bone: a square pyramid from the parent's sphere to the child's.
 matrix bone_matrix(const vector& from, const vector& direction, float length, float size)

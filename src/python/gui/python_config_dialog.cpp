@@ -64,10 +64,12 @@ python_config_dialog::python_config_dialog(python_panel* panel)
                wxT("dialog"))
 {
     const int b = config_dialog_border;
-    indent_choice_ = config_choice(this, {"TAB", "2 spaces", "4 spaces", "8 spaces"});
-    module_choice_ = config_choice(this, {"None", "Insert 'import pelarn'", "Insert 'from pelarn import *'"});
-    gui_module_choice_ =
-        config_choice(this, {"None", "Insert 'import pelarn.gui'", "Insert 'from pelarn.gui import *'"});
+    indent_choice_ = config_choice(
+        this, {wxTRANSLATE("TAB"), wxTRANSLATE("2 spaces"), wxTRANSLATE("4 spaces"), wxTRANSLATE("8 spaces")});
+    module_choice_ = config_choice(this, {wxTRANSLATE("None"), wxTRANSLATE("Insert 'import pelarn'"),
+                                          wxTRANSLATE("Insert 'from pelarn import *'")});
+    gui_module_choice_ = config_choice(this, {wxTRANSLATE("None"), wxTRANSLATE("Insert 'import pelarn.gui'"),
+                                              wxTRANSLATE("Insert 'from pelarn.gui import *'")});
 
     auto* rows = new property_sizer(this, b);
     rows->add(_("Indent characters:"), indent_choice_);

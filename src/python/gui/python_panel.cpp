@@ -197,21 +197,21 @@ void python_panel::add_tools()
         const char* bitmap;
     };
     static const tool tools[] = {
-        {tool_new, "New script", "new.png"},
-        {tool_open, "Open", "open.png"},
-        {tool_reload, "Reload", "reload.png"},
-        {tool_save, "Save", "save.png"},
-        {tool_save_as, "Save as another file", "save_as.png"},
-        {tool_close, "Close", "delete.png"},
+        {tool_new, wxTRANSLATE("New script"), "new.png"},
+        {tool_open, wxTRANSLATE("Open"), "open.png"},
+        {tool_reload, wxTRANSLATE("Reload"), "reload.png"},
+        {tool_save, wxTRANSLATE("Save"), "save.png"},
+        {tool_save_as, wxTRANSLATE("Save as another file"), "save_as.png"},
+        {tool_close, wxTRANSLATE("Close"), "delete.png"},
         {-1, nullptr, nullptr},
-        {tool_undo, "Undo", "undo.png"},
-        {tool_redo, "Redo", "redo.png"},
-        {tool_search, "Search", "search.png"},
+        {tool_undo, wxTRANSLATE("Undo"), "undo.png"},
+        {tool_redo, wxTRANSLATE("Redo"), "redo.png"},
+        {tool_search, wxTRANSLATE("Search"), "search.png"},
         {-1, nullptr, nullptr},
-        {tool_execute, "Execute", "run.png"},
+        {tool_execute, wxTRANSLATE("Execute"), "run.png"},
         {-1, nullptr, nullptr},
-        {tool_font, "Font setting", "font.png"},
-        {tool_config, "Python config", "config.png"},
+        {tool_font, wxTRANSLATE("Font setting"), "font.png"},
+        {tool_config, wxTRANSLATE("Python config"), "config.png"},
     };
     for (const tool& t : tools) {
         if (t.id < 0)

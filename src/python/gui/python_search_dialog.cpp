@@ -58,8 +58,10 @@ python_search_dialog::python_search_dialog(python_panel* panel)
     const struct {
         int id;
         const char* label;
-    } button_list[] = {{id_next, "&Next"}, {id_previous, "&Previous"}, {id_replace, "&Replace"},
-                       {id_replace_all, "Replace &all"}};
+    } button_list[] = {{id_next, wxTRANSLATE("&Next")},
+                       {id_previous, wxTRANSLATE("&Previous")},
+                       {id_replace, wxTRANSLATE("&Replace")},
+                       {id_replace_all, wxTRANSLATE("Replace &all")}};
     for (const auto& entry : button_list) {
         auto* button = new wxButton(this, entry.id, wxGetTranslation(entry.label), wxDefaultPosition, wxDefaultSize, 0,
                                     wxDefaultValidator, wxT("button"));

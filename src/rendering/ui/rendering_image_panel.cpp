@@ -39,6 +39,9 @@ int image_panel_percent(float ratio, float scale)
     return std::isfinite(v) ? static_cast<int>(v) : 0;
 }
 
+// A state word of the progress line in the user's language, as UTF-8 like the line.
+std::string image_panel_text(const char* text) { return std::string(wxGetTranslation(text).utf8_str()); }
+
 } // namespace
 
 rendering_image_panel::rendering_image_panel(wxWindow* parent)
@@ -138,18 +141,19 @@ std::string rendering_image_panel::progress_line(const pelarn_renderer& renderer
     line << seconds << " sec    ";
     switch (renderer.state()) {
     case rendering_state_idle:
-        line << "End!";
+        line << image_panel_text(wxTRANSLATE("End!"));
         gauge = gauge_range;
         break;
     case rendering_state_initializing:
-        line << "Initializaing renderer...";
+        line << image_panel_text(wxTRANSLATE("Initializaing renderer..."));
         break;
     case rendering_state_photon_map: {
         const int n = renderer.photon_map().stored_count();
         const int total = renderer.photon_map().max_photon_count();
         // A script or an old file can leave the target at 0 or below.
         const float ratio = total > 0 ? static_cast<float>(n) / static_cast<float>(total) : 0.0f;
-        line << "Photon map: " << n << " / " << total << " photons  " << image_panel_percent(ratio, 100.0f) << " %";
+        line << image_panel_text(wxTRANSLATE("Photon map: ")) << n << " / " << total << " photons  "
+             << image_panel_percent(ratio, 100.0f) << " %";
         break;
     }
     case rendering_state_rendering: {
@@ -166,7 +170,7 @@ std::string rendering_image_panel::progress_line(const pelarn_renderer& renderer
             line << effect->progress_text();
         break;
     case rendering_state_finishing:
-        line << "Finishing...";
+        line << image_panel_text(wxTRANSLATE("Finishing..."));
         break;
     default:
         break;
