@@ -86,6 +86,9 @@ public:
     // At most this many threads in any run of any object (0, the default: no limit
     // beyond the hardware's). For measuring the runs on fewer threads.
     static void set_thread_limit(int threads);
+    // The threads a run picks for a last level of this many quads (without
+    // set_parallelism), the thread limit applied.
+    static int threads_for(std::size_t last_level_quads);
 
 private:
     // One level of the mesh in compact form. The last level holds points only.
