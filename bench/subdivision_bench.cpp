@@ -6,7 +6,8 @@
 //
 // Each case runs at one thread and at the processors the process may use (taskset
 // narrows them; --subdivision_threads=N asks for N instead), and prints the threads a
-// run really used ("threads"): a level too small to be worth splitting runs on fewer.
+// run takes ("threads", as the case ends): a level too small to be worth splitting,
+// or a machine busy with other work, gets fewer.
 // Every case is warmed up first and then repeated for at least a second, three times,
 // and its median wall time stands for it.
 //
@@ -78,6 +79,13 @@ void count_faces(benchmark::State& state, std::size_t faces_per_run, int threads
     state.counters["threads"] = threads;
 }
 
+// The threads a run of `level` takes now: what the level is worth, on the processors
+// other work leaves free.
+int threads_taken(int level)
+{
+    return std::min(pelarn::mesh_subdivision::threads_for(quads_at(level)), pelarn::idle_hardware_threads());
+}
+
 // Our runs capped at the case's thread count for as long as the case runs.
 class thread_cap {
 public:
@@ -102,7 +110,7 @@ void subdivide(benchmark::State& state)
         benchmark::DoNotOptimize(display.faces().data());
         faces = display.faces().size();
     }
-    count_faces(state, faces, pelarn::mesh_subdivision::threads_for(quads_at(level)));
+    count_faces(state, faces, threads_taken(level));
 }
 
 void rebuild(benchmark::State& state)
@@ -115,7 +123,7 @@ void rebuild(benchmark::State& state)
         mesh.update_inner_mesh(pelarn::polygon_mesh::inner_all);
         benchmark::DoNotOptimize(mesh.inner_mesh().faces().data());
     }
-    count_faces(state, mesh.inner_mesh().faces().size(), pelarn::mesh_subdivision::threads_for(quads_at(level)));
+    count_faces(state, mesh.inner_mesh().faces().size(), threads_taken(level));
 }
 
 #ifdef PELARN_COMPARE_OPENSUBDIV

@@ -318,7 +318,8 @@ void mesh_subdivision::run(std::vector<vertex>& vertices, std::vector<edge>& edg
     }
 
     const std::size_t last_quads = static_cast<std::size_t>(counts[passes].faces);
-    int threads = threads_for(last_quads);
+    // What the work is worth, on the processors other work leaves free just now.
+    int threads = std::min(threads_for(last_quads), idle_hardware_threads());
     if (threads_ > 0) {
         const int limit = thread_limit_.load(std::memory_order_relaxed);
         threads = limit > 0 ? std::min(threads_, limit) : threads_;
