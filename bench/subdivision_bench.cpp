@@ -332,8 +332,13 @@ void print_setting(const bench_options& o)
     std::printf("pages: %s\n", tunables && std::strstr(tunables, "glibc.malloc.hugetlb=1")
                                    ? "glibc heap on transparent huge pages (glibc.malloc.hugetlb=1), both sides"
                                    : "glibc heap on the system's default pages");
-    std::printf("processors usable: %d; our thread rows: 1%s; OpenSubdiv: 1 thread in every row\n",
-                pelarn::usable_hardware_threads(), o.threads > 1 ? (" and " + std::to_string(o.threads)).c_str() : "");
+#ifdef PELARN_COMPARE_OPENSUBDIV
+    const char* peer = "; OpenSubdiv: 1 thread in every row";
+#else
+    const char* peer = "";
+#endif
+    std::printf("processors usable: %d; our thread rows: 1%s%s\n", pelarn::usable_hardware_threads(),
+                o.threads > 1 ? (" and " + std::to_string(o.threads)).c_str() : "", peer);
     std::fflush(stdout);
 }
 
