@@ -4,18 +4,36 @@
 // whole update of a mesh's display mesh with its normals, as every edit of a
 // subdivided mesh runs it again into the storage of the last one.
 //
+// Each case runs at one thread and at the processors the process may use (taskset
+// narrows them; --subdivision_threads=N asks for N instead), and prints the threads a
+// run takes ("threads", as the case ends): a level too small to be worth splitting,
+// or a machine busy with other work, gets fewer.
+// Every case is warmed up first and then repeated for at least a second, three times,
+// and its median wall time stands for it.
+//
 // Built a second time as subdivision_osd_bench where OpenSubdiv is installed: that
 // program also times OpenSubdiv's uniform Catmull-Clark refinement of the same mesh
 // to the same level (topology from the face list, then the positions of every level)
-// and prints the ratios of our two times to it per level (the rebuild does more: it
-// also derives the normals). OpenSubdiv serves only as a yard
-// stick here; the program never links it.
-//
-// Our subdivision runs on as many threads as the mesh is worth, up to one per hardware
-// thread; OpenSubdiv's refinement here runs on one. --subdivision_threads=N caps ours
-// at N threads (1 gives the one-thread figures).
+// and prints a line per level and thread count with the ratio of our wall time to its
+// (the rebuild does more: it also derives the normals). OpenSubdiv's uniform
+// refinement has no threaded path, so it runs on one thread in every row; its thread
+// count is printed beside ours. The comparison is fair in what the two share: both
+// warm, both on the same heap, and both on the same kind of pages (the program starts
+// itself again with glibc's heap on transparent huge pages, as our arrays are, unless
+// --small_pages is given). --side=ours or --side=opensubdiv runs one side only;
+// --fresh_processes=N runs each side alone in a process of its own, N rounds taking
+// turns which side goes first, and prints every round's ratios. OpenSubdiv serves only
+// as a yard stick here; the program never links it.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
@@ -23,12 +41,9 @@
 #include "models/mesh_subdivision.h"
 #include "models/polygon_mesh.h"
 #include "models/primitive_generator_factories.h"
+#include "util/parallel_parts.h"
 
 #ifdef PELARN_COMPARE_OPENSUBDIV
-#include <cstdio>
-#include <map>
-#include <string>
-
 #include <opensubdiv/far/primvarRefiner.h>
 #include <opensubdiv/far/topologyDescriptor.h>
 #endif
@@ -38,6 +53,10 @@ namespace {
 constexpr int grid_cells = 100;  // per side: 10,000 quads
 constexpr int min_level = 1;
 constexpr int max_level = 4;
+// Each case: warmed up this long, then at least `min_seconds` of runs, `repetitions` times.
+constexpr double warm_up_seconds = 0.5;
+constexpr double min_seconds = 1.0;
+constexpr int repetitions = 3;
 
 const pelarn::polygon_mesh& grid()
 {
@@ -46,16 +65,40 @@ const pelarn::polygon_mesh& grid()
     return *mesh;
 }
 
-void count_faces(benchmark::State& state, std::size_t faces_per_run)
+// The quads of the grid at `level`.
+std::size_t quads_at(int level)
+{
+    return static_cast<std::size_t>(grid_cells) * grid_cells << (2 * level);
+}
+
+void count_faces(benchmark::State& state, std::size_t faces_per_run, int threads)
 {
     state.counters["faces"] = static_cast<double>(faces_per_run);
     state.counters["faces/s"] = benchmark::Counter(static_cast<double>(faces_per_run) * state.iterations(),
                                                    benchmark::Counter::kIsRate);
+    state.counters["threads"] = threads;
 }
+
+// The threads a run of `level` takes now: what the level is worth, on the processors
+// other work leaves free.
+int threads_taken(int level)
+{
+    return std::min(pelarn::mesh_subdivision::threads_for(quads_at(level)), pelarn::idle_hardware_threads());
+}
+
+// Our runs capped at the case's thread count for as long as the case runs.
+class thread_cap {
+public:
+    explicit thread_cap(int threads) { pelarn::mesh_subdivision::set_thread_limit(threads); }
+    ~thread_cap() { pelarn::mesh_subdivision::set_thread_limit(0); }
+    thread_cap(const thread_cap&) = delete;
+    thread_cap& operator=(const thread_cap&) = delete;
+};
 
 void subdivide(benchmark::State& state)
 {
     const int level = static_cast<int>(state.range(0));
+    const thread_cap cap(static_cast<int>(state.range(1)));
     // The grid is made before the clock runs: made in the first timed run (of the first
     // benchmark of the program), it more than doubled that run.
     const pelarn::polygon_mesh& mesh = grid();
@@ -67,18 +110,20 @@ void subdivide(benchmark::State& state)
         benchmark::DoNotOptimize(display.faces().data());
         faces = display.faces().size();
     }
-    count_faces(state, faces);
+    count_faces(state, faces, threads_taken(level));
 }
 
 void rebuild(benchmark::State& state)
 {
+    const int level = static_cast<int>(state.range(0));
+    const thread_cap cap(static_cast<int>(state.range(1)));
     pelarn::polygon_mesh mesh(grid());
-    mesh.set_subdiv_level(static_cast<int>(state.range(0)));
+    mesh.set_subdiv_level(level);
     for (auto _ : state) {
         mesh.update_inner_mesh(pelarn::polygon_mesh::inner_all);
         benchmark::DoNotOptimize(mesh.inner_mesh().faces().data());
     }
-    count_faces(state, mesh.inner_mesh().faces().size());
+    count_faces(state, mesh.inner_mesh().faces().size(), threads_taken(level));
 }
 
 #ifdef PELARN_COMPARE_OPENSUBDIV
@@ -139,83 +184,249 @@ void opensubdiv_refine(benchmark::State& state)
         benchmark::DoNotOptimize(points.data());
         faces = static_cast<std::size_t>(refiner->GetLevel(level).GetNumFaces());
     }
-    count_faces(state, faces);
+    count_faces(state, faces, 1);
 }
-BENCHMARK(opensubdiv_refine)->DenseRange(min_level, max_level)->Unit(benchmark::kMillisecond);
 
-// Prints the usual table, then per level the time of our passes over OpenSubdiv's.
-class ratio_reporter : public benchmark::ConsoleReporter {
+#endif
+
+// The thread counts of the cases: one, and the processors the process may use (or
+// what --subdivision_threads asks for).
+std::vector<int> thread_rows(int many)
+{
+    std::vector<int> rows{1};
+    if (many > 1) rows.push_back(many);
+    return rows;
+}
+
+void add_case(const char* name, void (*run)(benchmark::State&), int level, int threads)
+{
+    benchmark::RegisterBenchmark(name, run)
+        ->Args({level, threads})
+        ->ArgNames({"level", "threads"})
+        ->Unit(benchmark::kMillisecond)
+        ->MinWarmUpTime(warm_up_seconds)
+        ->MinTime(min_seconds)
+        ->Repetitions(repetitions)
+        ->ReportAggregatesOnly(true)
+        ->UseRealTime();
+}
+
+// A case's median wall time in milliseconds and the threads its runs used, by
+// "name level threads".
+struct case_result {
+    double ms = 0.0;
+    int threads_used = 1;
+};
+using case_results = std::map<std::string, case_result>;
+
+std::string case_key(const std::string& name, int level, int threads)
+{
+    return name + " " + std::to_string(level) + " " + std::to_string(threads);
+}
+
+// Prints the usual table, keeps each case's median and prints it as a "result" line
+// (name, level, threads asked for, threads used, milliseconds) for a parent process
+// to read.
+class median_reporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        // With repetitions the median stands for the run; it is reported after them.
         for (const Run& run : runs) {
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.run_type != Run::RT_Iteration && !median) continue;
-            const std::string name = run.run_name.function_name + "/" + run.run_name.args;
-            times_[name] = run.GetAdjustedRealTime();
-            cpu_times_[name] = run.GetAdjustedCPUTime();
+            if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median") continue;
+            int level = 0;
+            int threads = 0;
+            if (std::sscanf(run.run_name.args.c_str(), "level:%d/threads:%d", &level, &threads) != 2) continue;
+            case_result r;
+            r.ms = run.GetAdjustedRealTime();
+            const auto used = run.counters.find("threads");
+            r.threads_used = used == run.counters.end() ? threads : static_cast<int>(used->second.value);
+            results[case_key(run.run_name.function_name, level, threads)] = r;
+            std::printf("result %s %d %d %d %.6f\n", run.run_name.function_name.c_str(), level, threads,
+                        r.threads_used, r.ms);
+            std::fflush(stdout);
         }
     }
 
-    void print_ratios() const
-    {
-        for (const char* ours_name : {"subdivide", "rebuild"}) {
-            std::printf("\n%s / opensubdiv_refine (below 1: ours is faster)\n", ours_name);
-            for (int level = min_level; level <= max_level; ++level) {
-                const std::string ours = std::string(ours_name) + "/" + std::to_string(level);
-                const std::string theirs = "opensubdiv_refine/" + std::to_string(level);
-                if (times_.count(ours) == 0 || times_.count(theirs) == 0) continue;
-                // On a busy machine the processor time, which leaves out the waits for
-                // a core, is the steadier of the two.
-                std::printf("level %d: %.3f ms / %.3f ms = %.2f (processor time %.3f ms / %.3f ms = %.2f)\n", level,
-                            times_.at(ours), times_.at(theirs), times_.at(ours) / times_.at(theirs),
-                            cpu_times_.at(ours), cpu_times_.at(theirs), cpu_times_.at(ours) / cpu_times_.at(theirs));
+    case_results results;
+};
+
+#ifdef PELARN_COMPARE_OPENSUBDIV
+// One line per ratio of our wall time to OpenSubdiv's, with both sides' thread counts.
+void print_ratios(const case_results& results, const std::vector<int>& rows, const std::string& label)
+{
+    for (const char* ours_name : {"subdivide", "rebuild"}) {
+        for (int level = min_level; level <= max_level; ++level) {
+            const auto theirs = results.find(case_key("opensubdiv_refine", level, 1));
+            if (theirs == results.end()) continue;
+            for (const int threads : rows) {
+                const auto ours = results.find(case_key(ours_name, level, threads));
+                if (ours == results.end()) continue;
+                std::printf("ratio%s %s/opensubdiv_refine level %d threads %d/%d: %.3f ms / %.3f ms = %.3f\n",
+                            label.c_str(), ours_name, level, ours->second.threads_used, theirs->second.threads_used,
+                            ours->second.ms, theirs->second.ms, ours->second.ms / theirs->second.ms);
             }
         }
     }
-
-private:
-    std::map<std::string, double> times_;
-    std::map<std::string, double> cpu_times_;
-};
-
+}
 #endif
 
-// Registered last, so that OpenSubdiv's refinement runs first, on a heap that no run of
-// ours has used yet: its time depends on what the heap holds (run after ours it came out
-// a third slower), and the yard stick should not be read in our favour.
-BENCHMARK(subdivide)->DenseRange(min_level, max_level)->Unit(benchmark::kMillisecond);
-BENCHMARK(rebuild)->DenseRange(min_level, max_level)->Unit(benchmark::kMillisecond);
+// The settings of this program, taken out of the arguments before the benchmark
+// library sees them.
+struct bench_options {
+    int threads = pelarn::usable_hardware_threads();
+    std::string side;  // "", "ours" or "opensubdiv"
+    int fresh_rounds = 0;
+    bool small_pages = false;
+    std::vector<std::string> passed_on;  // for the processes of --fresh_processes
+};
+
+bench_options take_options(int& argc, char** argv)
+{
+    bench_options o;
+    int kept = 1;
+    const auto value_of = [](const std::string& arg, const std::string& flag, std::string& value) {
+        if (arg.compare(0, flag.size(), flag) != 0) return false;
+        value = arg.substr(flag.size());
+        return true;
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        std::string value;
+        if (value_of(arg, "--subdivision_threads=", value)) {
+            o.threads = std::max(1, std::atoi(value.c_str()));
+        } else if (value_of(arg, "--side=", value)) {
+            o.side = value;
+            continue;
+        } else if (value_of(arg, "--fresh_processes=", value)) {
+            o.fresh_rounds = std::max(1, std::atoi(value.c_str()));
+            continue;
+        } else if (arg == "--small_pages") {
+            o.small_pages = true;
+        } else {
+            argv[kept++] = argv[i];
+        }
+        o.passed_on.push_back(arg);
+    }
+    argc = kept;
+    return o;
+}
+
+// Starts the program again with glibc's heap on transparent huge pages, the kind our
+// working arrays ask for, so that both sides' memory is alike; false when it already
+// runs so (or cannot start again).
+bool restart_on_huge_pages(char** argv)
+{
+    const char* tunables = std::getenv("GLIBC_TUNABLES");
+    if (tunables && std::strstr(tunables, "glibc.malloc.hugetlb=1")) return false;
+    std::string value = tunables && *tunables ? std::string(tunables) + ":" : std::string();
+    value += "glibc.malloc.hugetlb=1";
+    setenv("GLIBC_TUNABLES", value.c_str(), 1);
+    execv("/proc/self/exe", argv);
+    return false;
+}
+
+void print_setting(const bench_options& o)
+{
+    const char* tunables = std::getenv("GLIBC_TUNABLES");
+    std::printf("pages: %s\n", tunables && std::strstr(tunables, "glibc.malloc.hugetlb=1")
+                                   ? "glibc heap on transparent huge pages (glibc.malloc.hugetlb=1), both sides"
+                                   : "glibc heap on the system's default pages");
+#ifdef PELARN_COMPARE_OPENSUBDIV
+    const char* peer = "; OpenSubdiv: 1 thread in every row";
+#else
+    const char* peer = "";
+#endif
+    std::printf("processors usable: %d; our thread rows: 1%s%s\n", pelarn::usable_hardware_threads(),
+                o.threads > 1 ? (" and " + std::to_string(o.threads)).c_str() : "", peer);
+    std::fflush(stdout);
+}
+
+void register_cases(const bench_options& o, const std::vector<int>& rows)
+{
+#ifdef PELARN_COMPARE_OPENSUBDIV
+    if (o.side != "ours") {
+        for (int level = min_level; level <= max_level; ++level) add_case("opensubdiv_refine", opensubdiv_refine, level, 1);
+    }
+#endif
+    if (o.side == "opensubdiv") return;
+    for (int level = min_level; level <= max_level; ++level) {
+        for (const int threads : rows) add_case("subdivide", subdivide, level, threads);
+    }
+    for (int level = min_level; level <= max_level; ++level) {
+        for (const int threads : rows) add_case("rebuild", rebuild, level, threads);
+    }
+}
+
+#ifdef PELARN_COMPARE_OPENSUBDIV
+// Runs one side alone in a new process of this program and reads its result lines.
+case_results run_side_alone(const bench_options& o, const std::string& side)
+{
+    // The program's own path: in the shell that popen starts, /proc/self/exe is the shell.
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) return {};
+    self[length] = '\0';
+    std::string command = "'" + std::string(self) + "' --side=" + side;
+    for (const std::string& arg : o.passed_on) command += " '" + arg + "'";
+    case_results results;
+    FILE* child = popen(command.c_str(), "r");
+    if (!child) return results;
+    char line[512];
+    while (std::fgets(line, sizeof line, child)) {
+        char name[64];
+        int level = 0;
+        int threads = 0;
+        case_result r;
+        // The table's colour codes may come first on the line.
+        const char* at = std::strstr(line, "result ");
+        if (at && std::sscanf(at, "result %63s %d %d %d %lf", name, &level, &threads, &r.threads_used, &r.ms) == 5)
+            results[case_key(name, level, threads)] = r;
+    }
+    pclose(child);
+    return results;
+}
+#endif
 
 } // namespace
 
-#ifdef PELARN_COMPARE_OPENSUBDIV
-// Takes --subdivision_threads=N out of the arguments before the benchmark library sees them.
-void take_thread_limit(int& argc, char** argv)
-{
-    const std::string flag = "--subdivision_threads=";
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg.compare(0, flag.size(), flag) == 0)
-            pelarn::mesh_subdivision::set_thread_limit(std::stoi(arg.substr(flag.size())));
-        else
-            argv[kept++] = argv[i];
-    }
-    argc = kept;
-}
-
 int main(int argc, char** argv)
 {
-    take_thread_limit(argc, argv);
+    // Before the arguments are taken apart: a restart passes them on as they came.
+    bool small_pages = false;
+    for (int i = 1; i < argc; ++i) small_pages = small_pages || std::strcmp(argv[i], "--small_pages") == 0;
+    if (!small_pages && restart_on_huge_pages(argv)) return 1;
+    bench_options o = take_options(argc, argv);
+    const std::vector<int> rows = thread_rows(o.threads);
+    print_setting(o);
+#ifdef PELARN_COMPARE_OPENSUBDIV
+    if (o.fresh_rounds > 0) {
+        std::vector<case_results> rounds;
+        for (int r = 0; r < o.fresh_rounds; ++r) {
+            const bool ours_first = r % 2 == 1;
+            case_results all;
+            for (const char* side : ours_first ? std::vector<const char*>{"ours", "opensubdiv"}
+                                               : std::vector<const char*>{"opensubdiv", "ours"}) {
+                const case_results part = run_side_alone(o, side);
+                all.insert(part.begin(), part.end());
+            }
+            std::printf("\nround %d (%s first), each side alone in a fresh process:\n", r + 1,
+                        ours_first ? "ours" : "OpenSubdiv");
+            print_ratios(all, rows, " round " + std::to_string(r + 1));
+            std::fflush(stdout);
+        }
+        return 0;
+    }
+#endif
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    ratio_reporter reporter;
+    register_cases(o, rows);
+    median_reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.print_ratios();
+#ifdef PELARN_COMPARE_OPENSUBDIV
+    std::printf("\nmedian wall time, ours / OpenSubdiv (below 1: ours is faster):\n");
+    print_ratios(reporter.results, rows, "");
+#endif
     benchmark::Shutdown();
     return 0;
 }
-#endif

@@ -19,10 +19,12 @@ namespace {
 // An edge with at most one face is an open border (or a loose edge).
 constexpr int subdivision_border_face_limit = 1;
 
-// A thread for every this many quads of the last level. Handing a phase to the pool's
-// parked threads costs microseconds, while a 10,000-quad grid's first level takes about
-// two milliseconds on one thread: that level (40,000 quads) runs on four.
-constexpr std::size_t subdivision_quads_per_thread = 8192;
+// A thread for every this many quads of the last level. A run is a chain of phases,
+// and a helper that waits for a core holds up every phase it has a chunk of: on a busy
+// machine a 10,000-quad grid's first level (40,000 quads, about two milliseconds on
+// one thread) took twice as long on four. So a run is split only where each thread
+// has several milliseconds of work; that level runs on one.
+constexpr std::size_t subdivision_quads_per_thread = 32768;
 
 // Late sums are sorted by where they go into this many buckets, which are then added
 // side by side, each in chunk order.
@@ -205,6 +207,13 @@ std::atomic<int> mesh_subdivision::thread_limit_{0};
 
 void mesh_subdivision::set_thread_limit(int threads) { thread_limit_.store(std::max(0, threads)); }
 
+int mesh_subdivision::threads_for(std::size_t last_level_quads)
+{
+    const int threads = parallel_part_count(last_level_quads, subdivision_quads_per_thread);
+    const int limit = thread_limit_.load(std::memory_order_relaxed);
+    return limit > 0 ? std::min(threads, limit) : threads;
+}
+
 void mesh_subdivision::keep_for_reuse(std::vector<vertex>& vertices, std::vector<edge>& edges,
                                       std::vector<face>& faces)
 {
@@ -309,9 +318,12 @@ void mesh_subdivision::run(std::vector<vertex>& vertices, std::vector<edge>& edg
     }
 
     const std::size_t last_quads = static_cast<std::size_t>(counts[passes].faces);
-    int threads = threads_ > 0 ? threads_ : parallel_part_count(last_quads, subdivision_quads_per_thread);
-    const int limit = thread_limit_.load(std::memory_order_relaxed);
-    if (limit > 0) threads = std::min(threads, limit);
+    // What the work is worth, on the processors other work leaves free just now.
+    int threads = std::min(threads_for(last_quads), idle_hardware_threads());
+    if (threads_ > 0) {
+        const int limit = thread_limit_.load(std::memory_order_relaxed);
+        threads = limit > 0 ? std::min(threads_, limit) : threads_;
+    }
     run_threads_ = threads;
 
     const bool with_normals = crease_angle_degrees != nullptr;

@@ -27,9 +27,10 @@
 // Threads: a run is cut into phases, each phase into chunks (stretches of faces, with
 // the matching stretches of vertices and edges), and the threads take the chunks of a
 // phase as they come free. A run uses a thread per 32,768 quads of its last level, up
-// to one per processor the process may use; on one thread each level is one chunk. A sum at a vertex
-// or edge that several chunks reach is taken by the first chunk that reaches it; the
-// later chunks note their parts, which are added afterwards in chunk order, so every
+// to one per processor the process may use and other work leaves free at its start;
+// on one thread each level is one chunk. A sum at a vertex or edge that several
+// chunks reach is taken by the first chunk that reaches it; the later chunks note
+// their parts, which are added afterwards in chunk order, so every
 // sum keeps its one-thread order and the records are the same bits for any chunks and
 // any number of threads. Memory a run is about to write for the first time is mapped
 // in by all threads first, in huge pages where the system offers them (a new display
@@ -86,6 +87,10 @@ public:
     // At most this many threads in any run of any object (0, the default: no limit
     // beyond the hardware's). For measuring the runs on fewer threads.
     static void set_thread_limit(int threads);
+    // The threads a last level of this many quads is worth (a run without
+    // set_parallelism takes no more than the processors other work leaves free), the
+    // thread limit applied.
+    static int threads_for(std::size_t last_level_quads);
 
 private:
     // One level of the mesh in compact form. The last level holds points only.

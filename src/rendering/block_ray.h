@@ -1,17 +1,32 @@
-// A ray as the kd-tree's leaf test reads it, and that test: Moller-Trumbore in single
-// precision for the four triangles of a leaf block at once.
+// A ray as the tree's leaf test reads it, and that test: a watertight ray-triangle test
+// in single precision for the four triangles of a leaf block at once.
 //
-// Rule: each lane rounds exactly as the scalar test of that triangle alone would, so
-// the nearest hit does not depend on how a triangle was grouped. The SSE test does the
+// Rule: watertight. A ray that passes through an edge or a corner shared by triangles
+// hits at least one of them, so a closed mesh never lets a ray slip through between
+// its triangles. The test moves the corners into the ray's frame (origin at the ray's
+// origin, the ray's longest axis as z, sheared so that the ray runs along z) and asks,
+// for each edge, on which side of it the ray passes, from the corners alone: every
+// corner is moved the same way whichever triangle it belongs to, and an edge's
+// function, to.x from.y - to.y from.x, comes out exactly negated for the triangle that
+// runs the edge the other way. A ray hits when no two edge functions have opposite
+// signs; a function that comes out exactly 0 is taken again in double precision, where
+// the products are exact, so every sign is the exact sign for the moved corners. (A
+// test from a corner and two edges, Moller-Trumbore, rounds each triangle its own way
+// and let rays through where three faces meet.)
+//
+// Each lane rounds exactly as the scalar test of that triangle alone would, so the
+// nearest hit does not depend on how a triangle was grouped. The SSE test does the
 // scalar test's operations in the same order (no fused multiply-add), and the plain
 // C++ test, which serves processors without SSE, does them lane by lane. Both are
 // always compiled where SSE exists, so a test can hold one against the other. Where
 // the tree chose eight lanes, code compiled for AVX2 tests two blocks at once, again
 // with the same operations in the same order.
 //
-// det exactly 0 (a ray parallel to the plane, a triangle without area, an unused lane)
-// misses; so does any test whose numbers are not finite.
+// Misses: a ray in a triangle's plane, a triangle without area or an unused lane (all
+// three edge functions 0, or their sum 0), and any test whose numbers are not finite.
 #pragma once
+#include <cmath>
+
 #include "core/vector.h"
 #include "rendering/triangles_kd_tree.h"
 
@@ -25,24 +40,47 @@
 namespace pelarn {
 
 struct block_ray {
+    // The ray's axes in its own frame: z is the direction's longest coordinate, x and
+    // y follow it cyclically.
+    int kx;
+    int ky;
+    int kz;
+    // The origin's coordinates on those axes, and the shear: a point p relative to the
+    // origin moves to (p.x - sx p.z, p.y - sy p.z, sz p.z), which puts the ray on the
+    // z axis with unit speed.
     float o[3];
-    float d[3];
+    float sx;
+    float sy;
+    float sz;
 #if PELARN_BLOCK_RAY_SSE
-    // Each coordinate in all four lanes.
+    // Each of them in all four lanes.
     __m128 o4[3];
-    __m128 d4[3];
+    __m128 sx4;
+    __m128 sy4;
+    __m128 sz4;
 #endif
 
     block_ray(const vector& origin, const vector& direction)
     {
-        for (int a = 0; a < 3; ++a) {
-            o[a] = origin[a];
-            d[a] = direction[a];
+        const float ax = std::fabs(direction.x);
+        const float ay = std::fabs(direction.y);
+        const float az = std::fabs(direction.z);
+        kz = ax > ay ? (ax > az ? 0 : 2) : (ay > az ? 1 : 2);
+        kx = kz == 2 ? 0 : kz + 1;
+        ky = kx == 2 ? 0 : kx + 1;
+        const int axes[3] = {kx, ky, kz};
+        for (int a = 0; a < 3; ++a)
+            o[a] = origin[axes[a]];
+        sx = direction[kx] / direction[kz];
+        sy = direction[ky] / direction[kz];
+        sz = 1.0f / direction[kz];
 #if PELARN_BLOCK_RAY_SSE
-            o4[a] = _mm_set1_ps(origin[a]);
-            d4[a] = _mm_set1_ps(direction[a]);
+        for (int a = 0; a < 3; ++a)
+            o4[a] = _mm_set1_ps(o[a]);
+        sx4 = _mm_set1_ps(sx);
+        sy4 = _mm_set1_ps(sy);
+        sz4 = _mm_set1_ps(sz);
 #endif
-        }
     }
 
     // The lanes of `b` hit within (t_min, t_max], as bits (lane k is bit k). t, b1 and
@@ -58,40 +96,53 @@ struct block_ray {
 #endif
     }
 
+    // An edge function that came out exactly 0, again in double precision: the
+    // products of two floats are exact there, so the sign is right. `x` and `y` are the
+    // moved corners; u, v, w the functions of the edges p1-p2, p2-p0 and p0-p1.
+    static void exact_edges(const float x[3], const float y[3], float& u, float& v, float& w)
+    {
+        u = static_cast<float>(static_cast<double>(x[2]) * y[1] - static_cast<double>(y[2]) * x[1]);
+        v = static_cast<float>(static_cast<double>(x[0]) * y[2] - static_cast<double>(y[0]) * x[2]);
+        w = static_cast<float>(static_cast<double>(x[1]) * y[0] - static_cast<double>(y[1]) * x[0]);
+    }
+
+    // Whether no two of the edge functions have opposite signs, and not all are 0.
+    static bool inside(float u, float v, float w)
+    {
+        const bool negative = u < 0.0f || v < 0.0f || w < 0.0f;
+        const bool positive = u > 0.0f || v > 0.0f || w > 0.0f;
+        return negative != positive;
+    }
+
     int hits_plain(const triangles_kd_tree::block& b, float t_min, float t_max, float* t, float* b1,
                    float* b2) const
     {
         int lanes = 0;
         for (int k = 0; k < 4; ++k) {
-            const float e1x = b.edge1[0][k];
-            const float e1y = b.edge1[1][k];
-            const float e1z = b.edge1[2][k];
-            const float e2x = b.edge2[0][k];
-            const float e2y = b.edge2[1][k];
-            const float e2z = b.edge2[2][k];
-            // p = d x e2
-            const float px = d[1] * e2z - d[2] * e2y;
-            const float py = d[2] * e2x - d[0] * e2z;
-            const float pz = d[0] * e2y - d[1] * e2x;
-            const float det = (e1x * px + e1y * py) + e1z * pz;
+            float x[3];
+            float y[3];
+            float z[3];
+            for (int c = 0; c < 3; ++c) {
+                const float px = b.corners[c][kx][k] - o[0];
+                const float py = b.corners[c][ky][k] - o[1];
+                const float pz = b.corners[c][kz][k] - o[2];
+                x[c] = px - sx * pz;
+                y[c] = py - sy * pz;
+                z[c] = sz * pz;
+            }
+            float u = x[2] * y[1] - y[2] * x[1];
+            float v = x[0] * y[2] - y[0] * x[2];
+            float w = x[1] * y[0] - y[1] * x[0];
+            if (inside(u, v, w) && (u == 0.0f || v == 0.0f || w == 0.0f))
+                exact_edges(x, y, u, v, w);
+            const float det = (u + v) + w;
             const float inv = 1.0f / det;
-            // s = o - p0
-            const float sx = o[0] - b.p0[0][k];
-            const float sy = o[1] - b.p0[1][k];
-            const float sz = o[2] - b.p0[2][k];
-            const float u = ((sx * px + sy * py) + sz * pz) * inv;
-            // q = s x e1
-            const float qx = sy * e1z - sz * e1y;
-            const float qy = sz * e1x - sx * e1z;
-            const float qz = sx * e1y - sy * e1x;
-            const float v = ((d[0] * qx + d[1] * qy) + d[2] * qz) * inv;
-            const float dist = ((e2x * qx + e2y * qy) + e2z * qz) * inv;
+            const float dist = ((u * z[0] + v * z[1]) + w * z[2]) * inv;
             // Written so that a NaN fails every comparison, as in the SSE test.
-            const bool ok = det != 0.0f && u >= 0.0f && u <= 1.0f && v >= 0.0f && v <= 1.0f && !(u + v > 1.0f) &&
-                            dist > t_min && dist <= t_max;
+            const bool ok = inside(u, v, w) && std::fabs(det) <= 3.4028235e38f && dist > t_min && dist <= t_max;
             t[k] = dist;
-            b1[k] = u;
-            b2[k] = v;
+            b1[k] = v * inv;
+            b2[k] = w * inv;
             if (ok) lanes |= 1 << k;
         }
         return lanes;
@@ -101,48 +152,85 @@ struct block_ray {
     [[gnu::always_inline]] int hits_sse(const triangles_kd_tree::block& b, float t_min, float t_max, float* t,
                                         float* b1, float* b2) const
     {
-        const __m128 e1x = _mm_load_ps(b.edge1[0]);
-        const __m128 e1y = _mm_load_ps(b.edge1[1]);
-        const __m128 e1z = _mm_load_ps(b.edge1[2]);
-        const __m128 e2x = _mm_load_ps(b.edge2[0]);
-        const __m128 e2y = _mm_load_ps(b.edge2[1]);
-        const __m128 e2z = _mm_load_ps(b.edge2[2]);
-        // p = d x e2
-        const __m128 px = _mm_sub_ps(_mm_mul_ps(d4[1], e2z), _mm_mul_ps(d4[2], e2y));
-        const __m128 py = _mm_sub_ps(_mm_mul_ps(d4[2], e2x), _mm_mul_ps(d4[0], e2z));
-        const __m128 pz = _mm_sub_ps(_mm_mul_ps(d4[0], e2y), _mm_mul_ps(d4[1], e2x));
-        const __m128 det = _mm_add_ps(_mm_add_ps(_mm_mul_ps(e1x, px), _mm_mul_ps(e1y, py)), _mm_mul_ps(e1z, pz));
-        const __m128 zero = _mm_setzero_ps();
-        const __m128 one = _mm_set1_ps(1.0f);
-        __m128 ok = _mm_cmpneq_ps(det, zero);
-        const __m128 inv = _mm_div_ps(one, det);
-        // s = o - p0
-        const __m128 sx = _mm_sub_ps(o4[0], _mm_load_ps(b.p0[0]));
-        const __m128 sy = _mm_sub_ps(o4[1], _mm_load_ps(b.p0[1]));
-        const __m128 sz = _mm_sub_ps(o4[2], _mm_load_ps(b.p0[2]));
-        const __m128 u =
-            _mm_mul_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(sx, px), _mm_mul_ps(sy, py)), _mm_mul_ps(sz, pz)), inv);
-        ok = _mm_and_ps(ok, _mm_and_ps(_mm_cmpge_ps(u, zero), _mm_cmple_ps(u, one)));
-        if (_mm_movemask_ps(ok) == 0)
+        __m128 x[3];
+        __m128 y[3];
+        for (int c = 0; c < 3; ++c) {
+            const __m128 px = _mm_sub_ps(_mm_load_ps(b.corners[c][kx]), o4[0]);
+            const __m128 py = _mm_sub_ps(_mm_load_ps(b.corners[c][ky]), o4[1]);
+            const __m128 pz = _mm_sub_ps(_mm_load_ps(b.corners[c][kz]), o4[2]);
+            x[c] = _mm_sub_ps(px, _mm_mul_ps(sx4, pz));
+            y[c] = _mm_sub_ps(py, _mm_mul_ps(sy4, pz));
+        }
+        __m128 u = _mm_sub_ps(_mm_mul_ps(x[2], y[1]), _mm_mul_ps(y[2], x[1]));
+        __m128 v = _mm_sub_ps(_mm_mul_ps(x[0], y[2]), _mm_mul_ps(y[0], x[2]));
+        __m128 w = _mm_sub_ps(_mm_mul_ps(x[1], y[0]), _mm_mul_ps(y[1], x[0]));
+        int in = inside_mask(u, v, w);
+        if (in == 0)
             return 0;
-        // q = s x e1
-        const __m128 qx = _mm_sub_ps(_mm_mul_ps(sy, e1z), _mm_mul_ps(sz, e1y));
-        const __m128 qy = _mm_sub_ps(_mm_mul_ps(sz, e1x), _mm_mul_ps(sx, e1z));
-        const __m128 qz = _mm_sub_ps(_mm_mul_ps(sx, e1y), _mm_mul_ps(sy, e1x));
-        const __m128 v = _mm_mul_ps(
-            _mm_add_ps(_mm_add_ps(_mm_mul_ps(d4[0], qx), _mm_mul_ps(d4[1], qy)), _mm_mul_ps(d4[2], qz)), inv);
-        ok = _mm_and_ps(ok, _mm_and_ps(_mm_cmpge_ps(v, zero), _mm_cmple_ps(v, one)));
-        ok = _mm_andnot_ps(_mm_cmpgt_ps(_mm_add_ps(u, v), one), ok);
-        const __m128 dist =
-            _mm_mul_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(e2x, qx), _mm_mul_ps(e2y, qy)), _mm_mul_ps(e2z, qz)), inv);
-        ok = _mm_and_ps(ok,
-                        _mm_and_ps(_mm_cmpgt_ps(dist, _mm_set1_ps(t_min)), _mm_cmple_ps(dist, _mm_set1_ps(t_max))));
+        const __m128 zero = _mm_setzero_ps();
+        const int on_edge =
+            in & _mm_movemask_ps(_mm_or_ps(_mm_or_ps(_mm_cmpeq_ps(u, zero), _mm_cmpeq_ps(v, zero)), _mm_cmpeq_ps(w, zero)));
+        if (on_edge != 0) {
+            alignas(16) float xs[3][4];
+            alignas(16) float ys[3][4];
+            alignas(16) float us[4];
+            alignas(16) float vs[4];
+            alignas(16) float ws[4];
+            for (int c = 0; c < 3; ++c) {
+                _mm_store_ps(xs[c], x[c]);
+                _mm_store_ps(ys[c], y[c]);
+            }
+            _mm_store_ps(us, u);
+            _mm_store_ps(vs, v);
+            _mm_store_ps(ws, w);
+            redo_edges(on_edge, xs, ys, us, vs, ws);
+            u = _mm_load_ps(us);
+            v = _mm_load_ps(vs);
+            w = _mm_load_ps(ws);
+            in = inside_mask(u, v, w);
+            if (in == 0)
+                return 0;
+        }
+        __m128 z[3];
+        for (int c = 0; c < 3; ++c)
+            z[c] = _mm_mul_ps(sz4, _mm_sub_ps(_mm_load_ps(b.corners[c][kz]), o4[2]));
+        const __m128 det = _mm_add_ps(_mm_add_ps(u, v), w);
+        const __m128 inv = _mm_div_ps(_mm_set1_ps(1.0f), det);
+        const __m128 dist = _mm_mul_ps(
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(u, z[0]), _mm_mul_ps(v, z[1])), _mm_mul_ps(w, z[2])), inv);
+        const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), det);
+        const __m128 ok = _mm_and_ps(
+            _mm_cmple_ps(magnitude, _mm_set1_ps(3.4028235e38f)),
+            _mm_and_ps(_mm_cmpgt_ps(dist, _mm_set1_ps(t_min)), _mm_cmple_ps(dist, _mm_set1_ps(t_max))));
         _mm_storeu_ps(t, dist);
-        _mm_storeu_ps(b1, u);
-        _mm_storeu_ps(b2, v);
-        return _mm_movemask_ps(ok);
+        _mm_storeu_ps(b1, _mm_mul_ps(v, inv));
+        _mm_storeu_ps(b2, _mm_mul_ps(w, inv));
+        return in & _mm_movemask_ps(ok);
+    }
+
+    // The lanes whose edge functions have no two opposite signs and are not all 0.
+    [[gnu::always_inline]] static int inside_mask(__m128 u, __m128 v, __m128 w)
+    {
+        const __m128 zero = _mm_setzero_ps();
+        const __m128 negative =
+            _mm_or_ps(_mm_or_ps(_mm_cmplt_ps(u, zero), _mm_cmplt_ps(v, zero)), _mm_cmplt_ps(w, zero));
+        const __m128 positive =
+            _mm_or_ps(_mm_or_ps(_mm_cmpgt_ps(u, zero), _mm_cmpgt_ps(v, zero)), _mm_cmpgt_ps(w, zero));
+        return _mm_movemask_ps(_mm_xor_ps(negative, positive));
     }
 #endif
+
+    // exact_edges for the lanes of `lanes`, from the moved corners stored lane by lane.
+    static void redo_edges(int lanes, const float (*xs)[4], const float (*ys)[4], float* us, float* vs, float* ws)
+    {
+        while (lanes != 0) {
+            const int k = __builtin_ctz(static_cast<unsigned>(lanes));
+            lanes &= lanes - 1;
+            const float x[3] = {xs[0][k], xs[1][k], xs[2][k]};
+            const float y[3] = {ys[0][k], ys[1][k], ys[2][k]};
+            exact_edges(x, y, us[k], vs[k], ws[k]);
+        }
+    }
 
 #if PELARN_TREE_AVX2
     // The lanes of `first` and `second` hit, as bits 0-3 and 4-7, with their t, b1 and
@@ -153,50 +241,76 @@ struct block_ray {
                                                  const triangles_kd_tree::block& second, float t_min, float t_max,
                                                  float* t, float* b1, float* b2) const
     {
-        const __m256 e1x = pair(first.edge1[0], second.edge1[0]);
-        const __m256 e1y = pair(first.edge1[1], second.edge1[1]);
-        const __m256 e1z = pair(first.edge1[2], second.edge1[2]);
-        const __m256 e2x = pair(first.edge2[0], second.edge2[0]);
-        const __m256 e2y = pair(first.edge2[1], second.edge2[1]);
-        const __m256 e2z = pair(first.edge2[2], second.edge2[2]);
-        const __m256 dx = _mm256_broadcast_ss(&d[0]);
-        const __m256 dy = _mm256_broadcast_ss(&d[1]);
-        const __m256 dz = _mm256_broadcast_ss(&d[2]);
-        // p = d x e2
-        const __m256 px = _mm256_sub_ps(_mm256_mul_ps(dy, e2z), _mm256_mul_ps(dz, e2y));
-        const __m256 py = _mm256_sub_ps(_mm256_mul_ps(dz, e2x), _mm256_mul_ps(dx, e2z));
-        const __m256 pz = _mm256_sub_ps(_mm256_mul_ps(dx, e2y), _mm256_mul_ps(dy, e2x));
-        const __m256 det =
-            _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(e1x, px), _mm256_mul_ps(e1y, py)), _mm256_mul_ps(e1z, pz));
-        const __m256 zero = _mm256_setzero_ps();
-        const __m256 one = _mm256_set1_ps(1.0f);
-        __m256 ok = _mm256_cmp_ps(det, zero, _CMP_NEQ_UQ);
-        const __m256 inv = _mm256_div_ps(one, det);
-        // s = o - p0
-        const __m256 sx = _mm256_sub_ps(_mm256_broadcast_ss(&o[0]), pair(first.p0[0], second.p0[0]));
-        const __m256 sy = _mm256_sub_ps(_mm256_broadcast_ss(&o[1]), pair(first.p0[1], second.p0[1]));
-        const __m256 sz = _mm256_sub_ps(_mm256_broadcast_ss(&o[2]), pair(first.p0[2], second.p0[2]));
-        const __m256 u = _mm256_mul_ps(
-            _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(sx, px), _mm256_mul_ps(sy, py)), _mm256_mul_ps(sz, pz)), inv);
-        ok = _mm256_and_ps(ok, _mm256_and_ps(_mm256_cmp_ps(u, zero, _CMP_GE_OQ), _mm256_cmp_ps(u, one, _CMP_LE_OQ)));
-        if (_mm256_movemask_ps(ok) == 0)
+        const __m256 ox = _mm256_broadcast_ss(&o[0]);
+        const __m256 oy = _mm256_broadcast_ss(&o[1]);
+        const __m256 oz = _mm256_broadcast_ss(&o[2]);
+        const __m256 shear_x = _mm256_broadcast_ss(&sx);
+        const __m256 shear_y = _mm256_broadcast_ss(&sy);
+        __m256 x[3];
+        __m256 y[3];
+        for (int c = 0; c < 3; ++c) {
+            const __m256 px = _mm256_sub_ps(pair(first.corners[c][kx], second.corners[c][kx]), ox);
+            const __m256 py = _mm256_sub_ps(pair(first.corners[c][ky], second.corners[c][ky]), oy);
+            const __m256 pz = _mm256_sub_ps(pair(first.corners[c][kz], second.corners[c][kz]), oz);
+            x[c] = _mm256_sub_ps(px, _mm256_mul_ps(shear_x, pz));
+            y[c] = _mm256_sub_ps(py, _mm256_mul_ps(shear_y, pz));
+        }
+        __m256 u = _mm256_sub_ps(_mm256_mul_ps(x[2], y[1]), _mm256_mul_ps(y[2], x[1]));
+        __m256 v = _mm256_sub_ps(_mm256_mul_ps(x[0], y[2]), _mm256_mul_ps(y[0], x[2]));
+        __m256 w = _mm256_sub_ps(_mm256_mul_ps(x[1], y[0]), _mm256_mul_ps(y[1], x[0]));
+        int in = inside_mask_eight(u, v, w);
+        if (in == 0)
             return 0;
-        // q = s x e1
-        const __m256 qx = _mm256_sub_ps(_mm256_mul_ps(sy, e1z), _mm256_mul_ps(sz, e1y));
-        const __m256 qy = _mm256_sub_ps(_mm256_mul_ps(sz, e1x), _mm256_mul_ps(sx, e1z));
-        const __m256 qz = _mm256_sub_ps(_mm256_mul_ps(sx, e1y), _mm256_mul_ps(sy, e1x));
-        const __m256 v = _mm256_mul_ps(
-            _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(dx, qx), _mm256_mul_ps(dy, qy)), _mm256_mul_ps(dz, qz)), inv);
-        ok = _mm256_and_ps(ok, _mm256_and_ps(_mm256_cmp_ps(v, zero, _CMP_GE_OQ), _mm256_cmp_ps(v, one, _CMP_LE_OQ)));
-        ok = _mm256_andnot_ps(_mm256_cmp_ps(_mm256_add_ps(u, v), one, _CMP_GT_OQ), ok);
+        const __m256 zero = _mm256_setzero_ps();
+        const int on_edge = in & _mm256_movemask_ps(_mm256_or_ps(
+                                     _mm256_or_ps(_mm256_cmp_ps(u, zero, _CMP_EQ_OQ), _mm256_cmp_ps(v, zero, _CMP_EQ_OQ)),
+                                     _mm256_cmp_ps(w, zero, _CMP_EQ_OQ)));
+        if (on_edge != 0) {
+            alignas(32) float xs[3][8];
+            alignas(32) float ys[3][8];
+            alignas(32) float us[8];
+            alignas(32) float vs[8];
+            alignas(32) float ws[8];
+            for (int c = 0; c < 3; ++c) {
+                _mm256_store_ps(xs[c], x[c]);
+                _mm256_store_ps(ys[c], y[c]);
+            }
+            _mm256_store_ps(us, u);
+            _mm256_store_ps(vs, v);
+            _mm256_store_ps(ws, w);
+            int lanes = on_edge;
+            while (lanes != 0) {
+                const int k = __builtin_ctz(static_cast<unsigned>(lanes));
+                lanes &= lanes - 1;
+                const float cx[3] = {xs[0][k], xs[1][k], xs[2][k]};
+                const float cy[3] = {ys[0][k], ys[1][k], ys[2][k]};
+                exact_edges(cx, cy, us[k], vs[k], ws[k]);
+            }
+            u = _mm256_load_ps(us);
+            v = _mm256_load_ps(vs);
+            w = _mm256_load_ps(ws);
+            in = inside_mask_eight(u, v, w);
+            if (in == 0)
+                return 0;
+        }
+        const __m256 shear_z = _mm256_broadcast_ss(&sz);
+        __m256 z[3];
+        for (int c = 0; c < 3; ++c)
+            z[c] = _mm256_mul_ps(shear_z, _mm256_sub_ps(pair(first.corners[c][kz], second.corners[c][kz]), oz));
+        const __m256 det = _mm256_add_ps(_mm256_add_ps(u, v), w);
+        const __m256 inv = _mm256_div_ps(_mm256_set1_ps(1.0f), det);
         const __m256 dist = _mm256_mul_ps(
-            _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(e2x, qx), _mm256_mul_ps(e2y, qy)), _mm256_mul_ps(e2z, qz)), inv);
-        ok = _mm256_and_ps(ok, _mm256_and_ps(_mm256_cmp_ps(dist, _mm256_set1_ps(t_min), _CMP_GT_OQ),
-                                             _mm256_cmp_ps(dist, _mm256_set1_ps(t_max), _CMP_LE_OQ)));
+            _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(u, z[0]), _mm256_mul_ps(v, z[1])), _mm256_mul_ps(w, z[2])),
+            inv);
+        const __m256 magnitude = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), det);
+        const __m256 ok =
+            _mm256_and_ps(_mm256_cmp_ps(magnitude, _mm256_set1_ps(3.4028235e38f), _CMP_LE_OQ),
+                          _mm256_and_ps(_mm256_cmp_ps(dist, _mm256_set1_ps(t_min), _CMP_GT_OQ),
+                                        _mm256_cmp_ps(dist, _mm256_set1_ps(t_max), _CMP_LE_OQ)));
         _mm256_storeu_ps(t, dist);
-        _mm256_storeu_ps(b1, u);
-        _mm256_storeu_ps(b2, v);
-        return _mm256_movemask_ps(ok);
+        _mm256_storeu_ps(b1, _mm256_mul_ps(v, inv));
+        _mm256_storeu_ps(b2, _mm256_mul_ps(w, inv));
+        return in & _mm256_movemask_ps(ok);
     }
 
 private:
@@ -205,8 +319,18 @@ private:
     {
         return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(low)), _mm_load_ps(high), 1);
     }
+    __attribute__((target("avx2"))) static int inside_mask_eight(__m256 u, __m256 v, __m256 w)
+    {
+        const __m256 zero = _mm256_setzero_ps();
+        const __m256 negative = _mm256_or_ps(
+            _mm256_or_ps(_mm256_cmp_ps(u, zero, _CMP_LT_OQ), _mm256_cmp_ps(v, zero, _CMP_LT_OQ)),
+            _mm256_cmp_ps(w, zero, _CMP_LT_OQ));
+        const __m256 positive = _mm256_or_ps(
+            _mm256_or_ps(_mm256_cmp_ps(u, zero, _CMP_GT_OQ), _mm256_cmp_ps(v, zero, _CMP_GT_OQ)),
+            _mm256_cmp_ps(w, zero, _CMP_GT_OQ));
+        return _mm256_movemask_ps(_mm256_xor_ps(negative, positive));
+    }
 #endif
 };
 
 } // namespace pelarn
-

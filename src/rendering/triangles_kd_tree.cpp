@@ -549,7 +549,7 @@ void triangles_kd_tree::build(const std::vector<rendering_triangle>& triangles, 
     nodes_.shrink_to_fit();
 
     // The leaves' blocks, in one pass once the tree stands: the index words first,
-    // then the corners and edges, the records of a few blocks ahead asked for early,
+    // then the corners, the records of a few blocks ahead asked for early,
     // as the records are read in no useful order. Unused lanes stay all zero: a
     // triangle without area, which every ray misses.
     blocks_.resize(state.block_count);
@@ -568,17 +568,16 @@ void triangles_kd_tree::build(const std::vector<rendering_triangle>& triangles, 
                 for (std::uint32_t word : blocks_[at + ahead].index) {
                     const char* record = reinterpret_cast<const char*>(&triangles[record_of(word)]);
                     __builtin_prefetch(record);
-                    __builtin_prefetch(record + offsetof(rendering_triangle, edge2) + sizeof(vector) - 1);
+                    __builtin_prefetch(record + sizeof(rendering_triangle::positions) - 1);
                 }
             }
             block& b = blocks_[at];
             const std::size_t used = std::min<std::size_t>(4, run.size - k);
             for (std::size_t lane = 0; lane < used; ++lane) {
                 const rendering_triangle& t = triangles[record_of(b.index[lane])];
-                for (int a = 0; a < 3; ++a) {
-                    b.p0[a][lane] = t.positions[0][a];
-                    b.edge1[a][lane] = t.edge1[a];
-                    b.edge2[a][lane] = t.edge2[a];
+                for (int c = 0; c < 3; ++c) {
+                    for (int a = 0; a < 3; ++a)
+                        b.corners[c][a][lane] = t.positions[c][a];
                 }
             }
         }

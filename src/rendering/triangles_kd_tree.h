@@ -19,9 +19,10 @@
 //   queries test a node's eight boxes, and a leaf's two blocks, in one go; both
 //   paths do the same operations in the same order, so they find the same hits, and
 //   the four-lane path stays the one every x86-64 runs;
-// - what the ray test reads of a leaf's triangles (first corner and two edges) is
-//   copied into blocks of four, coordinate by coordinate, with the four record
-//   indices, the leaves' blocks in the order the build visits them (lanes past a
+// - what the ray test reads of a leaf's triangles (their three corners, not a corner
+//   and two edges: the test is watertight only when a corner shared by triangles is
+//   the same float in each of them) is copied into blocks of four, coordinate by
+//   coordinate, with the four record indices, the leaves' blocks in the order the build visits them (lanes past a
 //   leaf's count are all-zero triangles that nothing hits);
 // - whether a triangle's material may cut it away is asked once, at the build, and
 //   kept in its index word, so a candidate hit costs no visit to the record;
@@ -89,13 +90,11 @@ public:
     // Set in a block's index word when the triangle's material may cut it away.
     static constexpr std::uint32_t may_trim_bit = 0x80000000u;
 
-    // Four triangles as the ray test reads them: each coordinate of the first corner
-    // and of the two edges, for the four lanes; and each lane's record index, with
-    // `may_trim_bit` (0 in unused lanes).
+    // Four triangles as the ray test reads them: each coordinate of each corner
+    // (corners[corner][axis][lane]), for the four lanes; and each lane's record index,
+    // with `may_trim_bit` (0 in unused lanes).
     struct alignas(16) block {
-        float p0[3][4];
-        float edge1[3][4];
-        float edge2[3][4];
+        float corners[3][3][4];
         std::uint32_t index[4];
     };
 

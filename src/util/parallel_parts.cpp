@@ -1,5 +1,10 @@
 #include "util/parallel_parts.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
 #if defined(__linux__)
 #include <sched.h>
 #endif
@@ -18,6 +23,28 @@ int usable_hardware_threads()
     }
 #endif
     return hardware;
+}
+
+int idle_hardware_threads_from(const std::string& loadavg, int usable)
+{
+    double one = 0.0;
+    double five = 0.0;
+    double fifteen = 0.0;
+    int runnable = 0;
+    int total = 0;
+    if (std::sscanf(loadavg.c_str(), "%lf %lf %lf %d/%d", &one, &five, &fifteen, &runnable, &total) != 5 ||
+        runnable < 1)
+        return usable;
+    return std::max(1, std::min(usable, usable - (runnable - 1)));
+}
+
+int idle_hardware_threads()
+{
+    const int usable = usable_hardware_threads();
+    std::ifstream in("/proc/loadavg");
+    std::stringstream text;
+    text << in.rdbuf();
+    return idle_hardware_threads_from(text.str(), usable);
 }
 
 } // namespace pelarn

@@ -8,6 +8,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -20,6 +21,15 @@ namespace pelarn {
 // take turns on the same processors, and a thread waiting for its turn holds up every
 // phase it has a chunk of.
 int usable_hardware_threads();
+
+// The usable processors that other work leaves free at the moment, at least one: the
+// kernel's count of runnable threads (the fourth field of /proc/loadavg, "runnable/
+// total", which counts the asking thread too) taken from usable_hardware_threads().
+// A job of phases split over processors that other programs keep busy waits at every
+// phase for the helper that gets no turn, and ends later than on one thread.
+int idle_hardware_threads();
+// The same from the text of /proc/loadavg; `usable` where the text has no count.
+int idle_hardware_threads_from(const std::string& loadavg, int usable);
 
 // How many parts a job of `items` is worth splitting into, `items_per_part` at
 // least in each, at most one per usable hardware thread.

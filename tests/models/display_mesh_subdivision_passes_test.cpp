@@ -5,6 +5,7 @@
 // creases, loose edges and vertices, and with one object reused across meshes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "models/mesh_normals.h"
 #include "models/mesh_subdivision.h"
 #include "models/mesh_test_fixture.h"
+#include "util/parallel_parts.h"
 
 namespace pelarn::test {
 namespace {
@@ -553,6 +555,31 @@ TEST_F(display_mesh_subdivision_passes_test, a_display_mesh_refilled_from_other_
         EXPECT_EQ(first_difference(got, plain_passes(start, s.passes, &angle)), "") << "step " << index;
         ++index;
     }
+}
+
+// A run is split over threads only where each has tens of thousands of quads: on a
+// busy machine a helper waiting for a core holds up every phase, and a 10,000-quad
+// grid's first level (40,000 quads) ran slower on four threads than on one.
+TEST(mesh_subdivision_threads, small_runs_stay_on_one_thread_and_larger_ones_take_a_thread_per_32768_quads)
+{
+    const int usable = usable_hardware_threads();
+    const struct {
+        std::size_t quads;
+        int limit;
+        int threads;
+    } rows[] = {
+        {4 * 10000, 0, 1},
+        {32767, 0, 1},
+        {65536, 0, std::min(2, usable)},
+        {std::size_t(32768) * 64, 0, usable},
+        {std::size_t(32768) * 64, 3, std::min(3, usable)},
+        {4 * 10000, 3, 1},
+    };
+    for (const auto& r : rows) {
+        mesh_subdivision::set_thread_limit(r.limit);
+        EXPECT_EQ(mesh_subdivision::threads_for(r.quads), r.threads) << r.quads << " quads, limit " << r.limit;
+    }
+    mesh_subdivision::set_thread_limit(0);
 }
 
 } // namespace

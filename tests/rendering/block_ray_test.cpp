@@ -19,12 +19,10 @@ using kd_block = triangles_kd_tree::block;
 
 void put_triangle(kd_block& b, int lane, const vector& p0, const vector& p1, const vector& p2)
 {
-    const vector e1 = p1 - p0;
-    const vector e2 = p2 - p0;
-    for (int a = 0; a < 3; ++a) {
-        b.p0[a][lane] = p0[a];
-        b.edge1[a][lane] = e1[a];
-        b.edge2[a][lane] = e2[a];
+    const vector corners[3] = {p0, p1, p2};
+    for (int c = 0; c < 3; ++c) {
+        for (int a = 0; a < 3; ++a)
+            b.corners[c][a][lane] = corners[c][a];
     }
 }
 

@@ -185,8 +185,63 @@ struct reference_hit {
     float b2 = 0.0f;
 };
 
-// Every triangle, in record order, with the side test, the Moller-Trumbore test and
-// the distance rules written out plainly.
+// The watertight triangle test written out for one triangle: the corners moved into
+// the ray's frame (z the direction's longest axis, x and y after it, sheared so that
+// the ray runs along z), an edge function per edge, retaken in double precision when
+// one comes out 0; a hit when no two have opposite signs and not all are 0.
+struct plain_hit {
+    bool hit = false;
+    float t = 0.0f;
+    float b1 = 0.0f;
+    float b2 = 0.0f;
+};
+
+plain_hit watertight_test(const rendering_triangle& tri, const vector& o, const vector& d)
+{
+    const float ax = std::fabs(d.x);
+    const float ay = std::fabs(d.y);
+    const float az = std::fabs(d.z);
+    const int kz = ax > ay ? (ax > az ? 0 : 2) : (ay > az ? 1 : 2);
+    const int kx = (kz + 1) % 3;
+    const int ky = (kx + 1) % 3;
+    const float sx = d[kx] / d[kz];
+    const float sy = d[ky] / d[kz];
+    const float sz = 1.0f / d[kz];
+    float x[3];
+    float y[3];
+    float z[3];
+    for (int c = 0; c < 3; ++c) {
+        const vector& p = tri.positions[c];
+        const float pz = p[kz] - o[kz];
+        x[c] = (p[kx] - o[kx]) - sx * pz;
+        y[c] = (p[ky] - o[ky]) - sy * pz;
+        z[c] = sz * pz;
+    }
+    float u = x[2] * y[1] - y[2] * x[1];
+    float v = x[0] * y[2] - y[0] * x[2];
+    float w = x[1] * y[0] - y[1] * x[0];
+    const auto inside = [](float e0, float e1, float e2) {
+        return (e0 < 0.0f || e1 < 0.0f || e2 < 0.0f) != (e0 > 0.0f || e1 > 0.0f || e2 > 0.0f);
+    };
+    if (inside(u, v, w) && (u == 0.0f || v == 0.0f || w == 0.0f)) {
+        u = static_cast<float>(double(x[2]) * y[1] - double(y[2]) * x[1]);
+        v = static_cast<float>(double(x[0]) * y[2] - double(y[0]) * x[2]);
+        w = static_cast<float>(double(x[1]) * y[0] - double(y[1]) * x[0]);
+    }
+    const float det = (u + v) + w;
+    plain_hit h;
+    if (!inside(u, v, w) || !std::isfinite(det))
+        return h;
+    const float inv = 1.0f / det;
+    h.hit = true;
+    h.t = ((u * z[0] + v * z[1]) + w * z[2]) * inv;
+    h.b1 = v * inv;
+    h.b2 = w * inv;
+    return h;
+}
+
+// Every triangle, in record order, with the side test, the watertight test and the
+// distance rules written out plainly.
 reference_hit brute_force(const std::vector<rendering_triangle>& triangles, const vector& o, const vector& d,
                           int sides, float bound)
 {
@@ -199,20 +254,12 @@ reference_hit brute_force(const std::vector<rendering_triangle>& triangles, cons
             if ((sides & side) == 0)
                 continue;
         }
-        const vector p = cross_product(d, tri.edge2);
-        const float det = dot_product(tri.edge1, p);
-        if (det == 0.0f)
+        const plain_hit h = watertight_test(tri, o, d);
+        if (!h.hit)
             continue;
-        const float inv = 1.0f / det;
-        const vector s = o - tri.positions[0];
-        const float b1 = dot_product(s, p) * inv;
-        if (!(b1 >= 0.0f && b1 <= 1.0f))
-            continue;
-        const vector q = cross_product(s, tri.edge1);
-        const float b2 = dot_product(d, q) * inv;
-        if (!(b2 >= 0.0f && b2 <= 1.0f) || b1 + b2 > 1.0f)
-            continue;
-        const float t = dot_product(tri.edge2, q) * inv;
+        const float t = h.t;
+        const float b1 = h.b1;
+        const float b2 = h.b2;
         if (!(t > 0.1f && t <= best_t))
             continue;
         ray_hit candidate;

@@ -1,7 +1,8 @@
 // The phase runner: no chunk of a phase starts before every chunk of the phases
 // before it has ended, also when the threads must sleep through a long chunk, and a
 // failure stops the chunks not yet begun and comes back to the caller. A job is split
-// over no more threads than the processors the process may run on.
+// over no more threads than the processors the process may run on, and than other
+// work leaves free.
 #include "util/parallel_parts.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -54,6 +56,30 @@ TEST(parallel_parts_test, a_process_bound_to_some_processors_splits_over_those_o
     EXPECT_EQ(usable_hardware_threads(), std::min(CPU_COUNT(&saved), static_cast<int>(std::thread::hardware_concurrency())));
 }
 #endif
+
+TEST(parallel_parts_test, the_idle_processors_are_the_usable_ones_less_the_other_runnable_threads)
+{
+    // The runnable count includes the thread that reads it.
+    const struct {
+        const char* loadavg;
+        int usable;
+        int idle;
+    } rows[] = {
+        {"0.10 0.20 0.30 1/300 4242\n", 8, 8},
+        {"3.00 2.50 2.00 4/310 4242\n", 8, 5},
+        {"30.33 26.81 27.05 26/330 12107\n", 8, 1},
+        {"7.90 7.00 6.00 8/310 4242\n", 8, 1},
+        {"1.00 1.00 1.00 2/100 1\n", 1, 1},
+        {"", 8, 8},
+        {"not a load line", 6, 6},
+        {"1.0 1.0 1.0 0/100 1", 4, 4},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(idle_hardware_threads_from(r.loadavg, r.usable), r.idle) << r.loadavg;
+    const int idle = idle_hardware_threads();
+    EXPECT_GE(idle, 1);
+    EXPECT_LE(idle, usable_hardware_threads());
+}
 
 TEST(parallel_parts_test, later_phases_see_everything_earlier_phases_made)
 {
