@@ -229,8 +229,8 @@ void python_panel::register_default_keys()
         int keycode;
         int modifiers;
     };
-    // Redo is registered twice, as its two customary keys; the key table keeps one
-    // key per command, so the second stays unbound unless the first is taken.
+    // Redo answers to its two customary keys; the table keeps one key per command, so
+    // Ctrl+Y is the manager's second key of redo.
     static const default_key keys[] = {
         {"python_edit_new", 'N', shortcut_ctrl},
         {"python_edit_open", 'O', shortcut_ctrl},
@@ -240,11 +240,11 @@ void python_panel::register_default_keys()
         {"python_edit_close", 'W', shortcut_ctrl},
         {"python_edit_undo", 'Z', shortcut_ctrl},
         {"python_edit_redo", 'Z', shortcut_ctrl | shortcut_shift},
-        {"python_edit_redo", 'Y', shortcut_ctrl},
         {"python_edit_show_search_dialog", 'F', shortcut_ctrl},
         {"python_edit_execute", 'E', shortcut_ctrl},
     };
     for (const default_key& k : keys) shortcuts_.add_shortcut(k.command, k.keycode, k.modifiers);
+    shortcuts_.add_second_key("python_edit_redo", 'Y', shortcut_ctrl);
     shortcuts_.store_defaults();
     shortcuts_.load_config(shortcut_file_);
 }
