@@ -36,7 +36,6 @@ namespace program_log_detail {
 
 struct installed_log {
     program_log* log = nullptr;
-    wxLog* previous = nullptr;
 };
 
 inline installed_log& installed()
@@ -51,13 +50,14 @@ inline installed_log& installed()
 inline program_log* installed_program_log() { return program_log_detail::installed().log; }
 
 // Makes the log the toolkit's log target and the receiver of warnings, on the GUI
-// thread; `remove_program_log` restores the previous target.
+// thread; `remove_program_log` restores the previous target. The toolkit's log
+// window makes itself the target when it is made and puts the previous one back
+// when it is deleted.
 inline void install_program_log()
 {
     program_log_detail::installed_log& state = program_log_detail::installed();
     if (state.log) return;
     state.log = new program_log();
-    state.previous = wxLog::SetActiveTarget(state.log);
     set_warning_receiver([](const std::string& text) { wxLogWarning("%s", wxString::FromUTF8(text.c_str())); });
 }
 
@@ -67,7 +67,6 @@ inline void remove_program_log()
     if (!state.log) return;
     // Later warnings reach standard error only.
     set_warning_receiver({});
-    wxLog::SetActiveTarget(state.previous);
     delete state.log;
     state = program_log_detail::installed_log();
 }

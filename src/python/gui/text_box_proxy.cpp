@@ -27,7 +27,7 @@ void py_text_box::on_text_changed(wxCommandEvent& event)
 
 text_box_proxy::~text_box_proxy() = default;
 
-long text_box_style(bool multiline) { return multiline ? wxTE_MULTILINE | wxTE_CHARWRAP : 0; }
+long text_box_style(bool multiline) { return multiline ? wxTE_MULTILINE | wxTE_DONTWRAP : 0; }
 
 namespace text_box_proxy_detail {
 

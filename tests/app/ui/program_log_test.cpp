@@ -11,6 +11,7 @@
 #include "app/ui/modal_answers.h"
 #include "app/ui/program_log.h"
 #include "core/document.h"
+#include "rendering/pelarn_renderer.h"
 #include "support/gui_test_helpers.h"
 #include "support/test_helpers.h"
 #include "util/warnings.h"
@@ -25,13 +26,10 @@ protected:
     static void SetUpTestSuite()
     {
         // The document needs its static objects (the renderer writes its picture
-        // beside the document) and its own file format to save.
-        static bool registered = false;
-        if (!registered) {
-            register_static_objects();
-            register_file_handlers();
-            registered = true;
-        }
+        // beside the document) and its own file format to save; other suites of this
+        // program may have registered them already.
+        if (!find_renderer()) register_static_objects();
+        if (!document::instance().find_file_handler("scene.pelarn", true, true)) register_file_handlers();
     }
     void SetUp() override
     {
