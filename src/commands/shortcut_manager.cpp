@@ -55,6 +55,11 @@ void shortcut_manager::add_shortcut(const std::string& command, int keycode, int
     current_.add(shortcut_key{keycode, modifiers, command});
 }
 
+void shortcut_manager::add_second_key(const std::string& command, int keycode, int modifiers)
+{
+    second_keys_.add(shortcut_key{keycode, modifiers, command});
+}
+
 void shortcut_manager::clear() { current_.clear(); }
 
 void shortcut_manager::store_defaults() { defaults_ = current_; }
@@ -97,7 +102,9 @@ bool shortcut_manager::process_key_event(wxKeyEvent& event)
 bool shortcut_manager::process_own_and_children(wxKeyEvent& event, int modifiers)
 {
     if (modifiers >= 0) {
-        if (const std::string* command = current_.find(event.GetKeyCode(), modifiers)) {
+        const std::string* command = current_.find(event.GetKeyCode(), modifiers);
+        if (!command) command = second_keys_.find(event.GetKeyCode(), modifiers);
+        if (command) {
             const std::string name = *command;
             command_manager::instance().exec(name);
             return true;

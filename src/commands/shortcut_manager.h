@@ -38,6 +38,12 @@ public:
     // The first binding of a command or a key wins; a clash changes nothing.
     void add_shortcut(const std::string& command, int keycode, int modifiers);
     void clear();
+    // A customary second key of a command (Ctrl+Y beside Ctrl+Shift+Z for redo): a set
+    // keeps one key per command, so such keys live beside it. They answer after the
+    // current set, so any key the user binds there wins; they are neither saved nor
+    // edited in the shortcut dialog.
+    void add_second_key(const std::string& command, int keycode, int modifiers);
+    const shortcut_key_set& second_keys() const { return second_keys_; }
     // The default set becomes a copy of the current one.
     void store_defaults();
     const shortcut_key_set& current_keys() const { return current_; }
@@ -75,6 +81,7 @@ private:
 
     shortcut_key_set current_;
     shortcut_key_set defaults_;
+    shortcut_key_set second_keys_;
     std::vector<shortcut_manager*> children_;
 };
 

@@ -94,8 +94,9 @@ void model_editor_manager::set_snapping(const bool& value) { editor_manager_set(
 
 void model_editor_manager::set_snap_interval(const float& value)
 {
-    // A NaN interval would snap every dragged point to NaN, and 0 or below is no grid.
-    if (!std::isfinite(value) || value <= 0.0f) return;
+    // A NaN or infinite interval would snap every dragged point to NaN; 0 or below
+    // is kept as typed and means no grid (see grid_snap).
+    if (!std::isfinite(value)) return;
     editor_manager_set(this, snap_interval_, value, "snap_interval");
 }
 

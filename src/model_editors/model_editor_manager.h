@@ -6,8 +6,8 @@
 //
 // Rules it keeps beyond plain storage: removing the current editor leaves no editor
 // current (a pointer to an editor the manager no longer owns would outlive it), and
-// values that would poison the geometry (a non-finite or non-positive snap interval, a
-// non-finite handle matrix) are ignored.
+// values that would poison the geometry (a non-finite snap interval, a non-finite
+// handle matrix) are ignored. A snap interval of 0 or below is kept and means no grid.
 //
 // The manager installs itself as the source of the edit mode and of grid snapping of
 // the headless model code, so models and views read them without a window folder.
@@ -61,7 +61,7 @@ public:
     bool snapping() const { return snapping_; }
     void set_snapping(const bool& value);
     float snap_interval() const { return snap_interval_; }
-    // Ignores a value that is not finite and positive.
+    // Ignores a value that is not finite; 0 or below turns the grid off.
     void set_snap_interval(const float& value);
     matrix shared_handle_matrix() const { return shared_handle_matrix_; }
     // Ignores a matrix with a non-finite value.

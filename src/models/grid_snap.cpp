@@ -26,7 +26,8 @@ float grid_snap_coordinate(float x, float s)
 
 vector grid_snap::snap(const vector& p, float interval)
 {
-    if (interval == 0.0f) return p;
+    // No grid at all: a typed 0 or below turns snapping off rather than failing.
+    if (!(interval > 0.0f)) return p;
     return vector(grid_snap_coordinate(p.x, interval), grid_snap_coordinate(p.y, interval),
                   grid_snap_coordinate(p.z, interval));
 }

@@ -4,8 +4,8 @@
 // headless view snaps without depending on a window folder.
 //
 // Rounding rule: each coordinate goes to the nearest multiple of the interval, a
-// coordinate exactly halfway away from zero; an interval of 0 leaves points as they
-// are.
+// coordinate exactly halfway away from zero; an interval of 0 or below (or NaN)
+// leaves points as they are.
 #pragma once
 #include <boost/function.hpp>
 

@@ -9,10 +9,9 @@ class material_attachable {
 public:
     virtual ~material_attachable() = default;
 
-    // Gives the selected faces the material; null (no material chosen) changes
-    // nothing, so a slip of the Apply button cannot strip materials.
+    // Gives the selected faces the material; null (no material chosen) takes their
+    // material away, as `release_material` does.
     virtual void attach_material(material* m) = 0;
-    // Takes the material away from the selected faces: the one way to clear it.
     virtual void release_material() = 0;
 };
 

@@ -120,6 +120,18 @@ boost::signals2::connection hook_event(event_signal& signal, const pb::object& h
         [slot](const event_args& e) { slot([&e] { return pb::make_tuple(event_sender<Sender>(e.sender())); }); });
 }
 
+// The same for an event fired by itself from the idle queue once a run is over, not
+// from inside an operation: the handler may load, clear and render again, as a
+// command may.
+template <class Sender>
+boost::signals2::connection hook_run_end(event_signal& signal, const pb::object& handler)
+{
+    const script_handler slot(handler);
+    return signal.connect([slot](const event_args& e) {
+        slot.call_as_command([&e] { return pb::make_tuple(event_sender<Sender>(e.sender())); });
+    });
+}
+
 // handler(sender accessor, property name) on every property event.
 template <class Sender>
 boost::signals2::connection hook_property(property_signal& signal, const pb::object& handler)
@@ -254,7 +266,7 @@ void export_renderer_class(pb::module_& m)
         .def(
             "connect_rendering_end",
             [](const pelarn_renderer_proxy& p, const pb::object& handler) {
-                return hook_event<pelarn_renderer>(p.target().rendering_end, handler);
+                return hook_run_end<pelarn_renderer>(p.target().rendering_end, handler);
             },
             "Connect an event handler called after rendering ended.")
         .def(

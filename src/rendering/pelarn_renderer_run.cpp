@@ -36,6 +36,32 @@ namespace pelarn {
 
 namespace {
 
+// The end of a run reaches listeners once the run is completely over. The worker
+// posts it just before its last step, which clears `busy` (so that no new run can
+// begin ahead of the announcement); the event waits for that step on the GUI
+// thread, so listeners may load another document or start the next run. The wait
+// is bounded, so that a stuck worker cannot hang the windows.
+class render_run_end_event : public async_event_interface {
+public:
+    render_run_end_event(render_run_state& run, pelarn_renderer& renderer)
+        : run_(run), renderer_(renderer), life_(run.life())
+    {
+    }
+
+    void fire() override
+    {
+        if (life_.expired()) return;
+        run_.wait_for_end(run_end_wait_ms);
+        renderer_.rendering_end(event_args(boost::any(&renderer_)));
+    }
+
+private:
+    static constexpr int run_end_wait_ms = 2000;
+    render_run_state& run_;
+    pelarn_renderer& renderer_;
+    std::weak_ptr<const void> life_;
+};
+
 // wait_until_idle sleeps in steps of this many milliseconds.
 constexpr int idle_wait_step_ms = 100;
 // The scene that prepares the lights and effects draws from a stream of its own,
@@ -619,7 +645,7 @@ void render_run_state::finish(pelarn_renderer& renderer)
     renderer.photon_map().clear();
     current_effect = nullptr;
     set_state(renderer, rendering_state_idle);
-    post(renderer.rendering_end, event_args(boost::any(&renderer)), life_);
+    post_idle_task(std::make_unique<render_run_end_event>(*this, renderer));
     stop_requested = false;
     // Last: a new run cannot begin before this one's end has been announced.
     end_busy();
@@ -688,7 +714,7 @@ void render_run_state::end_effects_run(pelarn_renderer& renderer)
 {
     current_effect = nullptr;
     set_state(renderer, rendering_state_idle);
-    post(renderer.rendering_end, event_args(boost::any(&renderer)), life_);
+    post_idle_task(std::make_unique<render_run_end_event>(*this, renderer));
     stop_requested = false;
     end_busy();
 }

@@ -85,7 +85,8 @@ void uv_editor_manager::set_snapping(const bool& value)
 
 void uv_editor_manager::set_snap_interval(const float& value)
 {
-    if (!std::isfinite(value) || value <= 0.0f || value == snap_interval_) return;
+    // As in the model views: only non-finite intervals are refused; 0 or below is no grid.
+    if (!std::isfinite(value) || value == snap_interval_) return;
     const float old = snap_interval_;
     snap_interval_ = value;
     property_changed(property_event_args(this, "snap_interval", old, value));

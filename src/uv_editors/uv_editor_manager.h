@@ -5,8 +5,8 @@
 //
 // Rules it keeps beyond plain storage: removing the current tool leaves none current
 // (the manager would otherwise keep pointing at a tool it no longer owns), and a snap
-// interval that is not finite and positive is refused (a NaN would snap every drag
-// to NaN, a negative one to the wrong side).
+// interval that is not finite is refused (a NaN would snap every drag to NaN); 0 or
+// below is kept as typed and means no grid.
 //
 // It is the face the start commands switch tools through, and the UV view's source
 // of grid snapping: it installs itself for both while it lives.
@@ -52,7 +52,7 @@ public:
     bool snapping() const { return snapping_; }
     void set_snapping(const bool& value);
     float snap_interval() const { return snap_interval_; }
-    // Ignores a value that is not finite and positive.
+    // Ignores a value that is not finite; 0 or below turns the grid off.
     void set_snap_interval(const float& value);
 
     // Each coordinate to the nearest multiple of the snap interval, halfway away from 0.

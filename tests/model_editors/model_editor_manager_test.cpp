@@ -137,10 +137,10 @@ TEST_F(model_editor_manager_test, setters_fire_once_per_change)
     EXPECT_EQ(model_edit_mode::current(), model_edit_mode::elements);
 }
 
-TEST_F(model_editor_manager_test, non_finite_and_non_positive_values_are_refused)
+TEST_F(model_editor_manager_test, non_finite_values_are_refused)
 {
     const float refused[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                             -std::numeric_limits<float>::infinity(), 0.0f, -5.0f};
+                             -std::numeric_limits<float>::infinity()};
     for (float v : refused) {
         manager.set_snap_interval(v);
         EXPECT_FLOAT_EQ(manager.snap_interval(), 10.0f) << v;
@@ -150,6 +150,16 @@ TEST_F(model_editor_manager_test, non_finite_and_non_positive_values_are_refused
     manager.set_shared_handle_matrix(m);
     EXPECT_EQ(manager.shared_handle_matrix()(1, 1), 1.0f);
     EXPECT_TRUE(events.empty());
+}
+
+TEST_F(model_editor_manager_test, an_interval_of_zero_or_below_is_kept_and_snaps_nothing)
+{
+    for (float v : {0.0f, -5.0f}) {
+        manager.set_snap_interval(v);
+        EXPECT_EQ(manager.snap_interval(), v);
+        EXPECT_EQ(manager.snap_to_grid(vector(14, -15, 5.5f)), vector(14, -15, 5.5f)) << v;
+    }
+    EXPECT_EQ(events, (std::vector<std::string>{"snap_interval", "snap_interval"}));
 }
 
 TEST_F(model_editor_manager_test, the_views_snap_through_the_manager)

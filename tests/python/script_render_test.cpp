@@ -128,5 +128,44 @@ TEST_F(script_render_test, a_script_render_matches_the_command_line_render)
                                     << b.g << " " << b.b;
 }
 
+TEST_F(script_render_test, a_rendering_end_handler_loads_the_next_document_and_renders_it)
+{
+    // Batch rendering: each end saves the picture, loads the next document and
+    // starts its render, from inside the handler.
+    const std::string first = copy_example("box_path_tracing.pelarn", "first");
+    const std::string second = copy_example("box_photon_mapping.pelarn", "second");
+    int ends = 0;
+    const boost::signals2::scoped_connection counted =
+        find_renderer()->rendering_end.connect([&ends](const event_args&) { ++ends; });
+    const script_result r = run("import pelarn_api as P, builtins\n"
+                                "d = P.get_document(); r = P.get_renderer()\n"
+                                "queue = ['" + second + "']\n"
+                                "done = []\n"
+                                "def ended(s):\n"
+                                "    done.append((d.filename, s.image_width))\n"
+                                "    s.image.save(d.filename + '.done.exr')\n"
+                                "    if queue:\n"
+                                "        d.load(queue.pop(0))\n"
+                                "        s.resize_image(24, 18)\n"
+                                "        s.render_all()\n"
+                                "d.load('" + first + "'); r.resize_image(32, 24)\n"
+                                "builtins.batch = (done, r.connect_rendering_end(ended))\n"
+                                "r.render_all()\n");
+    ASSERT_FALSE(r.raised) << r.err;
+    // The main loop's part: the ends are fired from the idle queue.
+    for (int round = 0; round < 600 && (ends < 2 || find_renderer()->is_busy() || has_idle_tasks()); ++round) {
+        find_renderer()->wait_until_idle(1000);
+        while (has_idle_tasks()) run_idle_task();
+    }
+    const script_result after = run("import builtins\n"
+                                    "print(builtins.batch[0])\n"
+                                    "builtins.batch[1].disconnect(); del builtins.batch\n");
+    EXPECT_EQ(after.out, "[('" + first + "', 32), ('" + second + "', 24)]\n") << after.err;
+    EXPECT_EQ(ends, 2);
+    EXPECT_TRUE(fs::exists(first + ".done.exr"));
+    EXPECT_TRUE(fs::exists(second + ".done.exr"));
+    EXPECT_FALSE(find_renderer()->is_busy());
+}
+
 } // namespace
 } // namespace pelarn::test

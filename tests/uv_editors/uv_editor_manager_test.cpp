@@ -137,17 +137,29 @@ TEST_F(uv_editor_manager_test, snapping_rounds_to_the_nearest_multiple_halfway_a
     }
 }
 
-TEST_F(uv_editor_manager_test, an_interval_that_is_not_finite_and_positive_is_refused)
+TEST_F(uv_editor_manager_test, an_interval_that_is_not_finite_is_refused)
 {
     uv_editor_manager& m = uv_editor_manager::instance();
     m.set_snap_interval(0.5f);
     manager_events events;
-    for (float bad : {0.0f, -0.5f, std::nanf(""), INFINITY, 0.5f}) m.set_snap_interval(bad);
+    for (float bad : {std::nanf(""), INFINITY, -INFINITY, 0.5f}) m.set_snap_interval(bad);
     EXPECT_FLOAT_EQ(m.snap_interval(), 0.5f);
     EXPECT_TRUE(events.names.empty());
     m.set_snapping(true);
     m.set_snapping(true);
     EXPECT_EQ(events.names, std::vector<std::string>{"snapping"});
+}
+
+TEST_F(uv_editor_manager_test, an_interval_of_zero_or_below_is_kept_and_snaps_nothing)
+{
+    uv_editor_manager& m = uv_editor_manager::instance();
+    for (float v : {0.0f, -0.5f}) {
+        m.set_snap_interval(v);
+        EXPECT_EQ(m.snap_interval(), v);
+        const uv s = m.snap_to_grid(uv(0.3f, -0.26f));
+        EXPECT_EQ(s.u, 0.3f) << v;
+        EXPECT_EQ(s.v, -0.26f) << v;
+    }
 }
 
 TEST_F(uv_editor_manager_test, an_end_without_a_begin_changes_nothing)

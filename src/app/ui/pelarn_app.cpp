@@ -14,6 +14,7 @@
 #include "app/ui/language_question.h"
 #include "app/ui/main_window.h"
 #include "app/ui/pelarn_splash.h"
+#include "app/ui/program_log.h"
 #include "app/ui/wheel_scroll.h"
 #include "commands/builtin_commands.h"
 #include "commands/shortcut_manager.h"
@@ -21,6 +22,7 @@
 #include "core/document.h"
 #include "core/idle_task_queue.h"
 #include "core/mouse_drag_tracker.h"
+#include "python/gui/toolkit_assertions.h"
 #include "python/python_interpreter.h"
 #include "python/script_application.h"
 #include "rendering/pelarn_renderer.h"
@@ -101,6 +103,10 @@ std::vector<std::string> pelarn_app::arguments() const
 
 bool pelarn_app::OnInit()
 {
+    // No failed toolkit check and no warning may open a modal box: either would stop
+    // a script call, and the program, until someone answers it.
+    py::gui::install_toolkit_assert_handler();
+    install_program_log();
     // The toolkit's own OnInit would parse the command line and refuse a document
     // name; the program reads its arguments itself.
     try {
@@ -110,9 +116,6 @@ bool pelarn_app::OnInit()
         start_up(locale_, options);
         // Closes itself; the start-up goes on meanwhile.
         new pelarn_splash(nullptr, true, 2000);
-        // Beside standard error, the user sees what a file lost in the window's log.
-        set_warning_receiver(
-            [](const std::string& text) { wxLogWarning("%s", wxString::FromUTF8(text.c_str())); });
         // Material thumbnails are for the windows; the command line renders without them.
         thumbnail_renderer::install();
     } catch (const std::exception& e) {
@@ -188,7 +191,7 @@ int pelarn_app::OnExit()
     const std::string error = shut_down([this] { exit(event_args(this)); });
     if (!error.empty()) std::cerr << "error: " << error << std::endl;
     // The log goes with the toolkit; later warnings reach standard error only.
-    set_warning_receiver({});
+    remove_program_log();
     return wxApp::OnExit();
 }
 

@@ -186,22 +186,14 @@ void polygon_mesh::apply_displacement(bool selected_only)
 
 void polygon_mesh::attach_material(material* m)
 {
-    // No material chosen is no change: the selected faces keep theirs.
-    if (!m) return;
+    // No selected face: no edit, so no empty undo step. A null material clears.
+    if (std::none_of(faces_.begin(), faces_.end(), [](const face& f) { return f.select; })) return;
     polygon_mesh_elements edit(this);
     for (face& f : faces_) {
         if (f.select) f.material = m;
     }
 }
 
-void polygon_mesh::release_material()
-{
-    // No selected face: no edit, so no empty undo step.
-    if (std::none_of(faces_.begin(), faces_.end(), [](const face& f) { return f.select; })) return;
-    polygon_mesh_elements edit(this);
-    for (face& f : faces_) {
-        if (f.select) f.material = nullptr;
-    }
-}
+void polygon_mesh::release_material() { attach_material(nullptr); }
 
 } // namespace pelarn

@@ -110,9 +110,18 @@ std::string item_owner()
     return name == panel_script_name ? panel_run_owner() : name;
 }
 
+// The toolkit asserts on an item without a text (only its stock items may have none):
+// refused before it is asked.
+const std::string& require_label(const std::string& label)
+{
+    if (label.empty()) PELARN_THROW(std::invalid_argument, "a menu item needs a label");
+    return label;
+}
+
 menu_item_proxy append(const menu_proxy& menu, const std::string& label, wxItemKind kind, bool sub_menu)
 {
     py_menu& m = menu.real_menu();
+    if (kind != wxITEM_SEPARATOR) require_label(label);
     py_menu* sub = sub_menu ? new py_menu() : nullptr;
     return menu_item_proxy(m.append_script_item(to_wx_string(label), kind, sub, item_owner()));
 }
@@ -169,7 +178,7 @@ void export_menu(pb::module_& m)
                       [](const i& p, const std::string& label) {
                           py_menu_item& item = p.real_item();
                           // A separator shows no text.
-                          if (!item.IsSeparator()) item.SetItemLabel(to_wx_string(label));
+                          if (!item.IsSeparator()) item.SetItemLabel(to_wx_string(require_label(label)));
                       },
                       "Item label.")
         .def_property_readonly("kind", [](const i& p) { return p.real_item().GetKind(); }, "Item kind.")

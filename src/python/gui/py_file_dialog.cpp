@@ -1,5 +1,6 @@
 #include "python/gui/py_file_dialog.h"
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -74,6 +75,33 @@ py_directory_dialog& directory_dialog_of(const directory_dialog_object& self)
     return self.get();
 }
 
+// The number of filters of a wildcard: one bare pattern, or description|pattern
+// pairs; -1 for an odd number of parts, which the toolkit asserts on.
+int wildcard_filter_count(const std::string& wildcard)
+{
+    if (wildcard.empty()) return 0;
+    const auto bars = static_cast<int>(std::count(wildcard.begin(), wildcard.end(), '|'));
+    if (bars == 0) return 1;
+    return bars % 2 == 1 ? (bars + 1) / 2 : -1;
+}
+
+void set_wildcard(const file_dialog_object& self, const std::string& wildcard)
+{
+    py_file_dialog& dialog = file_dialog_of(self);
+    if (wildcard_filter_count(wildcard) < 0)
+        PELARN_THROW(std::invalid_argument, "a wildcard is one pattern or pairs of description|pattern");
+    dialog.SetWildcard(to_wx_string(wildcard));
+}
+
+// The toolkit asserts on an index past its filters.
+void set_filter_index(const file_dialog_object& self, int index)
+{
+    py_file_dialog& dialog = file_dialog_of(self);
+    if (index < 0 || index >= wildcard_filter_count(to_std_string(dialog.GetWildcard())))
+        PELARN_THROW(std::invalid_argument, "the filter index is out of the wildcard's range");
+    dialog.SetFilterIndex(index);
+}
+
 // The toolkit reports one empty name before anything was chosen: no file.
 pb::list text_list(const wxArrayString& texts)
 {
@@ -141,13 +169,14 @@ void export_file_dialog(pb::module_& m)
     add_text_property(c, "directory", &wxFileDialog::GetDirectory, &wxFileDialog::SetDirectory,
                       "Selected directory.");
     add_text_property(c, "title", &wxFileDialog::GetMessage, &wxFileDialog::SetMessage, "Dialog title.");
-    add_text_property(c, "wildcard", &wxFileDialog::GetWildcard, &wxFileDialog::SetWildcard,
-                      "Wildcard for filename selection filter such as 'BMP files (*.bmp)|*.bmp|JPEG files "
-                      "(*.jpeg;*.jpg)|*.jpeg;*.jpg");
+    c.def_property(
+        "wildcard", [](const file_dialog_object& self) { return to_std_string(file_dialog_of(self).GetWildcard()); },
+        &set_wildcard,
+        "Wildcard for filename selection filter such as 'BMP files (*.bmp)|*.bmp|JPEG files "
+        "(*.jpeg;*.jpg)|*.jpeg;*.jpg");
     c.def_property(
         "filter_index", [](const file_dialog_object& self) { return file_dialog_of(self).GetFilterIndex(); },
-        [](const file_dialog_object& self, int index) { file_dialog_of(self).SetFilterIndex(index); },
-        "Selected wildcard index.");
+        &set_filter_index, "Selected wildcard index.");
     c.def(
         "show_modal", [](const file_dialog_object& self) { return file_dialog_of(self).ShowModal(); },
         "Show modal dialog and returns a pressed button's id such as 'gui_id.ok', 'gui_id.cancel'.");

@@ -11,6 +11,12 @@
 //   therefore holds its dialog through a weak reference: it deletes the dialog when
 //   it is released, and raises "the dialog has been deleted!" once the toolkit has
 //   done so first.
+// - The platform's dialogs point at their parent (the main window, or the top
+//   window the toolkit picks for a dialog without one) without being among its
+//   children, so the parent's end would leave them pointing at a dead window, and a
+//   Python object released later (at the interpreter's end, after the main window)
+//   would crash in the dialog's destructor. The Python object therefore watches the
+//   parent and deletes its dialog when the parent goes, while the toolkit still runs.
 // - The dialogs keep the process's working directory following the chosen folder, as
 //   scripts expect; the program keeps every path it stores absolute.
 #pragma once
@@ -39,18 +45,33 @@ public:
 template <class Dialog>
 class owned_dialog {
 public:
-    explicit owned_dialog(Dialog* dialog) : dialog_(dialog) {}
+    explicit owned_dialog(Dialog* dialog) : dialog_(dialog), parent_(dialog->GetParent())
+    {
+        if (parent_) parent_->Bind(wxEVT_DESTROY, &owned_dialog::on_parent_destroyed, this);
+    }
     owned_dialog(const owned_dialog&) = delete;
     owned_dialog& operator=(const owned_dialog&) = delete;
-    ~owned_dialog()
-    {
-        if (Dialog* dialog = dialog_.get()) delete dialog;
-    }
+    ~owned_dialog() { release(); }
     // std::logic_error once the toolkit destroyed the dialog.
     Dialog& get() const;
 
 private:
+    void on_parent_destroyed(wxWindowDestroyEvent& event)
+    {
+        event.Skip();
+        if (event.GetEventObject() == parent_) release();
+    }
+    void release()
+    {
+        if (parent_) {
+            parent_->Unbind(wxEVT_DESTROY, &owned_dialog::on_parent_destroyed, this);
+            parent_ = nullptr;
+        }
+        if (Dialog* dialog = dialog_.get()) delete dialog;
+    }
+
     wxWeakRef<Dialog> dialog_;
+    wxWindow* parent_;
 };
 
 [[noreturn]] PELARN_SCRIPT_EXPORT void throw_dialog_deleted();

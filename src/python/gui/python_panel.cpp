@@ -3,7 +3,9 @@
 #include <climits>
 #include <exception>
 #include <memory>
+#include <set>
 #include <stdexcept>
+#include <string>
 
 #include <wx/apptrait.h>
 #include <wx/evtloop.h>
@@ -224,8 +226,8 @@ void python_panel::add_tools()
 
 const std::vector<shortcut_key>& python_panel::default_shortcut_keys()
 {
-    // Redo is registered twice, as its two customary keys; the key table keeps one
-    // key per command, so the second stays unbound unless the first is taken.
+    // Redo answers to its two customary keys; a key table keeps one key per command, so
+    // the second listed key of a command becomes the manager's fixed second key.
     static const std::vector<shortcut_key> keys = {
         {'N', shortcut_ctrl, "python_edit_new"},
         {'O', shortcut_ctrl, "python_edit_open"},
@@ -244,7 +246,13 @@ const std::vector<shortcut_key>& python_panel::default_shortcut_keys()
 
 void python_panel::register_default_keys()
 {
-    for (const shortcut_key& k : default_shortcut_keys()) shortcuts_.add_shortcut(k.command, k.keycode, k.modifiers);
+    std::set<std::string> listed;
+    for (const shortcut_key& k : default_shortcut_keys()) {
+        if (listed.insert(k.command).second)
+            shortcuts_.add_shortcut(k.command, k.keycode, k.modifiers);
+        else
+            shortcuts_.add_second_key(k.command, k.keycode, k.modifiers);
+    }
     shortcuts_.store_defaults();
     shortcuts_.load_config(shortcut_file_);
 }

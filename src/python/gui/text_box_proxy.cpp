@@ -27,6 +27,8 @@ void py_text_box::on_text_changed(wxCommandEvent& event)
 
 text_box_proxy::~text_box_proxy() = default;
 
+long text_box_style(bool multiline) { return multiline ? wxTE_MULTILINE | wxTE_DONTWRAP : 0; }
+
 namespace text_box_proxy_detail {
 
 namespace pb = pybind11;
@@ -34,7 +36,7 @@ namespace pb = pybind11;
 text_box_proxy new_text_box(const window_proxy& parent, bool multiline)
 {
     return make_child_window<py_text_box, text_box_proxy>(parent, wxID_ANY, wxEmptyString, wxDefaultPosition,
-                                                          wxDefaultSize, multiline ? wxTE_MULTILINE : 0,
+                                                          wxDefaultSize, text_box_style(multiline),
                                                           wxDefaultValidator, wxT("text"));
 }
 

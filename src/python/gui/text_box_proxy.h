@@ -22,6 +22,13 @@ private:
     void on_text_changed(wxCommandEvent& event);
 };
 
+// The toolkit style of a new box. A multi-line box does not wrap its lines (it
+// scrolls sideways): wrapping by word lays a long line without blanks out in time
+// growing with its square (10,000 characters took seconds, with the whole program
+// frozen), and of the toolkit's ways no wrapping was the fastest on every text
+// measured (bench/text_box_gui_bench).
+PELARN_SCRIPT_EXPORT long text_box_style(bool multiline);
+
 class PELARN_SCRIPT_EXPORT text_box_proxy : public window_proxy {
 public:
     explicit text_box_proxy(wxWindow* window) : window_proxy(window) {}

@@ -40,6 +40,20 @@ wxTreeItemId py_tree_ctrl::added(const wxTreeItemId& item)
     return item;
 }
 
+wxTreeItemId py_tree_ctrl::hidden_root()
+{
+    const wxTreeItemId root = GetRootItem();
+    return root.IsOk() ? root : AddRoot(wxEmptyString);
+}
+
+wxTreeItemId py_tree_ctrl::first_top_level_item() const
+{
+    const wxTreeItemId root = GetRootItem();
+    if (!root.IsOk()) return wxTreeItemId();
+    wxTreeItemIdValue cookie;
+    return GetFirstChild(root, cookie);
+}
+
 void py_tree_ctrl::on_item_collapsed(wxTreeEvent& event) { fire_tree(item_collapsed, event.GetItem()); }
 void py_tree_ctrl::on_item_expanded(wxTreeEvent& event) { fire_tree(item_expanded, event.GetItem()); }
 void py_tree_ctrl::on_selection_changed(wxTreeEvent& event) { fire_tree(selection_changed, event.GetItem()); }
@@ -72,8 +86,7 @@ py_tree_ctrl& tree_ctrl_proxy::tree_of(const wxTreeItemId& item) const
 wxTreeItemId tree_ctrl_proxy::add_root(const std::string& text) const
 {
     py_tree_ctrl& t = tree();
-    if (t.GetRootItem().IsOk()) PELARN_THROW(std::logic_error, "the tree has a root item already");
-    return t.added(t.AddRoot(to_wx_string(text)));
+    return t.added(t.AppendItem(t.hidden_root(), to_wx_string(text)));
 }
 
 wxTreeItemId tree_ctrl_proxy::insert_item(const wxTreeItemId& parent, const wxTreeItemId& previous,
@@ -131,7 +144,8 @@ void tree_ctrl_proxy::ensure_visible(const wxTreeItemId& item) const
 {
     py_tree_ctrl& t = tree_of(item);
     std::vector<wxTreeItemId> parents;
-    for (wxTreeItemId p = t.GetItemParent(item); p.IsOk(); p = t.GetItemParent(p)) parents.push_back(p);
+    for (wxTreeItemId p = t.GetItemParent(item); p.IsOk() && !t.is_hidden_root(p); p = t.GetItemParent(p))
+        parents.push_back(p);
     for (auto p = parents.rbegin(); p != parents.rend(); ++p) {
         if (!t.is_live(*p) || !t.is_live(item)) return;
         t.Expand(*p);
@@ -174,7 +188,8 @@ tree_ctrl_proxy make_tree(const window_proxy& parent, bool multiple)
     wxWindow* w = parent.real_window();
     auto* tree = new py_tree_ctrl();
     tree->Create(w, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                 wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | (multiple ? wxTR_MULTIPLE : 0), wxDefaultValidator,
+                 wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_HIDE_ROOT | (multiple ? wxTR_MULTIPLE : 0),
+                 wxDefaultValidator,
                  wxT("treeCtrl"));
     return tree_ctrl_proxy(tree);
 }
@@ -225,7 +240,8 @@ void export_tree_walking(pb::class_<tree_ctrl_proxy, window_proxy>& c)
     c.def_property_readonly("count", [](const p& t) { return static_cast<int>(t.tree().GetCount()); },
                             "All item count.")
         .def("child_count", &tree_ctrl_proxy::child_count, "Returns the child count of the given item.")
-        .def_property_readonly("root", [](const p& t) { return item_or_none(t.tree().GetRootItem()); }, "Root item.")
+        .def_property_readonly("root", [](const p& t) { return item_or_none(t.tree().first_top_level_item()); },
+                               "Root item.")
         .def("first_child", on_item([](py_tree_ctrl& t, const id& item) {
                  wxTreeItemIdValue cookie;
                  return item_or_none(t.GetFirstChild(item, cookie));
@@ -240,7 +256,10 @@ void export_tree_walking(pb::class_<tree_ctrl_proxy, window_proxy>& c)
              on_item([](py_tree_ctrl& t, const id& item) { return item_or_none(t.GetPrevSibling(item)); }),
              pb::arg("item"), "Get next previous of the given item.")
         .def("parent_item",
-             on_item([](py_tree_ctrl& t, const id& item) { return item_or_none(t.GetItemParent(item)); }),
+             on_item([](py_tree_ctrl& t, const id& item) {
+                 const wxTreeItemId parent = t.GetItemParent(item);
+                 return item_or_none(t.is_hidden_root(parent) ? wxTreeItemId() : parent);
+             }),
              pb::arg("item"), "Get next parent of the given item.");
 }
 
@@ -266,13 +285,17 @@ void export_tree_state(pb::class_<tree_ctrl_proxy, window_proxy>& c)
                                    py_tree_ctrl& tree = t.tree();
                                    // The toolkit asserts on the single selection of a multiple tree.
                                    if (tree.HasFlag(wxTR_MULTIPLE)) return pb::object(pb::none());
-                                   return item_or_none(tree.GetSelection());
+                                   const wxTreeItemId selected = tree.GetSelection();
+                                   return item_or_none(tree.is_hidden_root(selected) ? wxTreeItemId() : selected);
                                },
                                "Selected item.")
         .def_property_readonly("selections", [](const p& t) {
                                    py_tree_ctrl& tree = t.tree();
                                    std::vector<id> found;
-                                   if (tree.GetRootItem().IsOk()) collect_selected(tree, tree.GetRootItem(), found);
+                                   const wxTreeItemId root = tree.GetRootItem();
+                                   if (root.IsOk())
+                                       for (const wxTreeItemId& top : children_of(tree, root))
+                                           collect_selected(tree, top, found);
                                    return found;
                                },
                                "Get a new list of selected items.")
@@ -292,12 +315,12 @@ void export_tree_expansion(pb::class_<tree_ctrl_proxy, window_proxy>& c)
         .def("collapse_children", &tree_ctrl_proxy::collapse_branch, pb::arg("item"),
              "Collapse all children of the given item.")
         .def("expand_all", [](const p& t) {
-                 const wxTreeItemId root = t.tree().GetRootItem();
+                 const wxTreeItemId root = t.tree().first_top_level_item();
                  if (root.IsOk()) t.expand_branch(root);
              },
              "Expand all items.")
         .def("collapse_all", [](const p& t) {
-                 const wxTreeItemId root = t.tree().GetRootItem();
+                 const wxTreeItemId root = t.tree().first_top_level_item();
                  if (root.IsOk()) t.collapse_branch(root);
              },
              "Collapse all items.")

@@ -7,7 +7,14 @@
 // that takes an item refuses an id outside that set with ValueError "invalid tree
 // item id" before the toolkit sees it (it would read freed memory). The invalid id
 // made by `tree_item_id()` is refused the same way, except by `child_count`, which
-// answers 0. A tree has at most one root: the toolkit asserts on a second.
+// answers 0.
+//
+// Top-level items: the toolkit's tree holds one root and asserts on a second, while
+// scripts may add as many top-level items as they like. The tree is therefore made
+// with a hidden root, created on the first `add_root` (and again after `remove_all`),
+// and the scripts' top-level items are its children. The hidden root never reaches a
+// script: it is not live, a top-level item has no parent, and the selection the
+// toolkit puts on the root of a single-selection tree reads as none.
 //
 // The three tree events reach handlers as (tree, item) and end there. A handler may
 // remove items while a branch is expanded or collapsed: the walks over a branch are
@@ -38,6 +45,11 @@ public:
     bool is_live(const wxTreeItemId& item) const { return live_.count(item.GetID()) > 0; }
     // Items made by scripts join the live set here.
     wxTreeItemId added(const wxTreeItemId& item);
+    // The hidden root, made when missing.
+    wxTreeItemId hidden_root();
+    bool is_hidden_root(const wxTreeItemId& item) const { return item.IsOk() && item == GetRootItem(); }
+    // The first top-level item; invalid when there is none.
+    wxTreeItemId first_top_level_item() const;
 
 private:
     void on_item_collapsed(wxTreeEvent& event);

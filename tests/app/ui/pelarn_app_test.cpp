@@ -100,5 +100,40 @@ TEST_F(pelarn_app_test, the_main_window_keeps_its_files_and_the_next_start_resto
     EXPECT_NE(config.find("<string name=\"main_window.size\">700 500</string>"), std::string::npos) << config;
 }
 
+// The program linked into a folder of its own, whose script folder holds one
+// extension script: extension scripts are found beside the program's resources.
+std::string program_with_extension(const std::string& folder, const std::string& script)
+{
+    const fs::path root = fs::path(folder) / "program";
+    fs::create_directories(root / "script" / "extensions");
+    fs::create_hard_link(program_path(), root / "pelarn");
+    fs::copy(fs::path(PELARN_SOURCE_DIR) / "resources", root / "resources", fs::copy_options::recursive);
+    fs::copy(fs::path(PELARN_SOURCE_DIR) / "script" / "lib", root / "script" / "lib", fs::copy_options::recursive);
+    std::ofstream(root / "script" / "extensions" / "kept.py") << script;
+    return (root / "pelarn").string();
+}
+
+TEST_F(pelarn_app_test, dialogs_an_extension_script_keeps_are_released_before_the_program_ends)
+{
+    std::ofstream(config_path()) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                 << "<pelarn-config xmlns=\"urn:pelarn:config\">\n  <int name=\"locale\">"
+                                 << language_english << "</int>\n</pelarn-config>\n";
+    const std::string program = program_with_extension(folder_, "import pelarn_gui_api as G\n"
+                                                                "files = G.file_dialog.new()\n"
+                                                                "folders = G.directory_dialog.new()\n"
+                                                                "print('kept', files.title, folders.message)\n");
+    const pid_t child = test::start_child({program, example}, {{"HOME", folder_ + "/home"}, {"LANG", "C.UTF-8"}}, {},
+                                          folder_ + "/program.txt");
+    const test::child_result closed =
+        test::run_child({"/usr/bin/python3", std::string(PELARN_SOURCE_DIR) + "/tests/app/ui/close_windows.py",
+                         std::to_string(child), "box_path_tracing.pelarn - pelarn"},
+                        {}, {}, folder_ + "/closer.txt");
+    EXPECT_EQ(closed.exit_code, 0) << closed.output;
+    const int exit_code = test::wait_child(child, program_timeout_ms);
+    const std::string output = test::read_file(folder_ + "/program.txt");
+    EXPECT_EQ(exit_code, 0) << output;
+    EXPECT_NE(output.find("kept Choose a file Select a directory"), std::string::npos) << output;
+}
+
 } // namespace
 } // namespace pelarn

@@ -93,8 +93,6 @@ TEST_F(material_list_panel_test, apply_and_release_reach_the_selected_faces_of_e
     normal_material* paint = add_material("paint");
     hist().clear();
 
-    panel->run_command(material_list_panel::apply_id);
-    EXPECT_EQ(hist().count(), 0) << "no material selected: nothing is applied";
     materials().select_only(paint);
     panel->run_command(material_list_panel::apply_id);
     EXPECT_EQ(one->faces()[0].material, paint);
@@ -110,6 +108,27 @@ TEST_F(material_list_panel_test, apply_and_release_reach_the_selected_faces_of_e
     hist().undo();
     EXPECT_EQ(one->faces()[0].material, paint);
     EXPECT_EQ(two->faces()[0].material, paint);
+}
+
+TEST_F(material_list_panel_test, apply_with_no_material_selected_clears_the_selected_faces_as_release_does)
+{
+    polygon_mesh* one = add_quad_mesh("one", true);
+    polygon_mesh* other = add_quad_mesh("other", true);
+    normal_material* paint = add_material("paint");
+    materials().select_only(paint);
+    panel->run_command(material_list_panel::apply_id);
+    ASSERT_EQ(other->faces()[0].material, paint);
+    other->set_select(false);
+    paint->set_select(false);
+    hist().clear();
+
+    panel->run_command(material_list_panel::apply_id);
+    EXPECT_EQ(one->faces()[0].material, nullptr);
+    EXPECT_EQ(other->faces()[0].material, paint) << "a model that is not selected keeps its material";
+    ASSERT_EQ(hist().count(), 1);
+    EXPECT_EQ(last_step(), "apply material");
+    hist().undo();
+    EXPECT_EQ(one->faces()[0].material, paint);
 }
 
 TEST_F(material_list_panel_test, deleting_a_used_material_detaches_it_from_the_faces_in_the_same_step)

@@ -228,7 +228,7 @@ TEST_F(polygon_mesh_whole_operations_test, attaching_a_material_reaches_only_the
     EXPECT_EQ(hist().count(), 1);
 }
 
-TEST_F(polygon_mesh_whole_operations_test, attaching_no_material_keeps_the_faces_materials)
+TEST_F(polygon_mesh_whole_operations_test, attaching_no_material_clears_the_selected_faces_as_releasing_does)
 {
     auto* paint = new plain_test_material();
     doc().add_data(paint);
@@ -238,8 +238,10 @@ TEST_F(polygon_mesh_whole_operations_test, attaching_no_material_keeps_the_faces
     polygon_mesh* mesh = add_mesh(grid_positions(1), faces);
     hist().clear();
     mesh->attach_material(nullptr);
+    EXPECT_EQ(mesh->faces()[0].material, nullptr);
+    ASSERT_EQ(hist().count(), 1);
+    hist().undo();
     EXPECT_EQ(mesh->faces()[0].material, paint);
-    EXPECT_EQ(hist().count(), 0);
 }
 
 TEST_F(polygon_mesh_whole_operations_test, releasing_the_material_clears_only_the_selected_faces)

@@ -52,6 +52,22 @@ TEST_F(menu_proxy_test, appends_make_items_of_each_kind)
     EXPECT_EQ(id_of(4), id_of(2) + 2);
 }
 
+TEST_F(menu_proxy_test, empty_labels_raise_before_the_toolkit_sees_them)
+{
+    ASSERT_FALSE(run("kept['item'] = get_menu('extension').append('Kept')").raised);
+    const char* refused[] = {
+        "get_menu('extension').append('')",
+        "get_menu('extension').append_check('')",
+        "get_menu('extension').append_radio(label='')",
+        "get_menu('extension').append_sub_menu('')",
+        "kept['item'].label = ''",
+    };
+    for (const char* statement : refused)
+        EXPECT_EQ(without_source(raised_by(statement)), "ValueError: a menu item needs a label") << statement;
+    EXPECT_EQ(extension_items(), 1u);
+    EXPECT_EQ(value("kept['item'].label"), "Kept");
+}
+
 TEST_F(menu_proxy_test, item_ids_run_through_the_script_range_and_wrap)
 {
     const int first = py_menu::advance_item_id();

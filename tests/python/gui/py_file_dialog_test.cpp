@@ -7,10 +7,13 @@
 
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
+#include <wx/frame.h>
 #include <wx/modalhook.h>
 #include <wx/weakref.h>
 
+#include "commands/command_targets.h"
 #include "python/gui/gui_script_test.h"
+#include "python/gui/script_error.h"
 #include "support/test_helpers.h"
 
 namespace pelarn::test {
@@ -93,6 +96,41 @@ TEST_F(file_dialog_test, new_dialogs_read_their_defaults)
               "[('Choose a file', '*.*', '', '', '', 0, [])]");
     EXPECT_EQ(value("[(d.message, d.path) for d in [directory_dialog.new()]]"), "[('Select a directory', '')]");
     EXPECT_EQ(raised_by("file_dialog()").substr(0, 10), "TypeError:");
+}
+
+// Values the toolkit would assert on, in a modal box that stops the script.
+struct refused_dialog_value {
+    const char* statement;
+    const char* error;
+};
+
+class file_dialog_refusal_test : public file_dialog_test, public ::testing::WithParamInterface<refused_dialog_value> {
+};
+
+TEST_P(file_dialog_refusal_test, raises_and_keeps_the_dialog_as_it_was)
+{
+    ASSERT_FALSE(run("kept['d'] = file_dialog.new()\nkept['d'].wildcard = 'Text (*.txt)|*.txt|All|*.*'").raised);
+    EXPECT_EQ(without_source(raised_by(GetParam().statement)), std::string("ValueError: ") + GetParam().error)
+        << GetParam().statement;
+    EXPECT_EQ(value("(kept['d'].wildcard, kept['d'].filter_index)"), "('Text (*.txt)|*.txt|All|*.*', 0)");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    values, file_dialog_refusal_test,
+    ::testing::Values(
+        refused_dialog_value{"kept['d'].filter_index = 99", "the filter index is out of the wildcard's range"},
+        refused_dialog_value{"kept['d'].filter_index = 2", "the filter index is out of the wildcard's range"},
+        refused_dialog_value{"kept['d'].filter_index = -1", "the filter index is out of the wildcard's range"},
+        refused_dialog_value{"kept['d'].wildcard = 'a|b|c'", "a wildcard is one pattern or pairs of description|pattern"},
+        refused_dialog_value{"file_dialog.new().filter_index = 99", "the filter index is out of the wildcard's range"},
+        refused_dialog_value{"file_dialog.new().wildcard = 'a|b|c'",
+                             "a wildcard is one pattern or pairs of description|pattern"}));
+
+TEST_F(file_dialog_test, a_filter_index_within_the_wildcard_is_taken)
+{
+    EXPECT_EQ(value("[(d.filter_index, d.wildcard) for d in [file_dialog.new()] "
+                    "if setattr(d, 'wildcard', 'A|*.a|B|*.b|C|*.c') or setattr(d, 'filter_index', 2) or True]"),
+              "[(2, 'A|*.a|B|*.b|C|*.c')]");
 }
 
 // The styles: multiple selection only when asked for, and never for a save dialog.
@@ -193,6 +231,44 @@ TEST_F(file_dialog_test, a_dialog_the_toolkit_destroyed_first_raises_and_is_rele
     EXPECT_NE(raised_by("kept['f'].path").find("the dialog has been deleted!"), std::string::npos);
     EXPECT_EQ(value("kept['d'].title"), "Choose a file");
     EXPECT_FALSE(run("del kept['f']\ndel kept['d']\nimport gc\ngc.collect()").raised);
+}
+
+namespace {
+
+// A main window for the dialogs to belong to.
+class dialog_owner_window : public main_window_services {
+public:
+    explicit dialog_owner_window(wxWindow* window) : window_(window) { install(this); }
+    ~dialog_owner_window() override
+    {
+        if (installed() == this) install(nullptr);
+    }
+    wxWindow* window() override { return window_; }
+    wxWindow* find_window(const std::string&) const override { return nullptr; }
+    bool is_window_shown(const std::string&) const override { return false; }
+    void show_window(const std::string&, bool) override {}
+    void set_default_layout() override {}
+
+private:
+    wxWindow* window_;
+};
+
+} // namespace
+
+TEST_F(file_dialog_test, a_dialog_goes_with_the_window_it_belongs_to)
+{
+    auto* owner = new wxFrame(nullptr, wxID_ANY, wxT("owner"));
+    owner->Show();
+    pump_events();
+    {
+        const dialog_owner_window main(owner);
+        ASSERT_FALSE(run("kept['d'] = file_dialog.new()\nkept['d'].title = 'Kept'").raised);
+    }
+    // The toolkit does not count the dialog among the window's children: without
+    // the watch it would outlive the window, pointing at it.
+    delete owner;
+    EXPECT_NE(raised_by("kept['d'].title").find("the dialog has been deleted!"), std::string::npos);
+    EXPECT_FALSE(run("del kept['d']\nimport gc\ngc.collect()").raised);
 }
 
 } // namespace pelarn::test

@@ -573,6 +573,22 @@ TEST_F(python_panel_test, ctrl_s_in_a_tab_reaches_the_panel_and_elsewhere_the_wi
     EXPECT_EQ(window_saves, 1);
 }
 
+TEST_F(python_panel_test, redo_answers_to_ctrl_shift_z_and_to_ctrl_y)
+{
+    int redos = 0;
+    add_command("python_edit_redo", [&] { ++redos; });
+    tab()->SetFocus();
+    ASSERT_TRUE(pump_until([this] { return wxWindow::FindFocus() == tab(); }));
+    for (const bool shift_z : {true, false}) {
+        wxKeyEvent key(wxEVT_KEY_DOWN);
+        key.m_keyCode = shift_z ? 'Z' : 'Y';
+        key.m_controlDown = true;
+        key.m_shiftDown = shift_z;
+        EXPECT_TRUE(route_shortcut_key(key)) << shift_z;
+    }
+    EXPECT_EQ(redos, 2);
+}
+
 TEST_F(python_panel_test, plain_typing_in_a_tab_never_runs_a_window_key)
 {
     int runs = 0;

@@ -178,9 +178,12 @@ TEST_F(script_dialog_end_to_end_test, handlers_see_what_the_user_entered)
     book->SetSelection(1);
     book->SetSelection(0);
     auto* tree = detail::find_first<wxTreeCtrl>(dialog);
-    tree->Expand(tree->GetRootItem());
+    // The script's top-level items hang under the tree's hidden root.
+    wxTreeItemIdValue top_cookie;
+    const wxTreeItemId scene = tree->GetFirstChild(tree->GetRootItem(), top_cookie);
+    tree->Expand(scene);
     wxTreeItemIdValue cookie;
-    tree->SelectItem(tree->GetFirstChild(tree->GetRootItem(), cookie));
+    tree->SelectItem(tree->GetFirstChild(scene, cookie));
     pump_events();
     auto* apply = detail::find_first<py::gui::py_button>(dialog);
     ASSERT_EQ(apply->GetLabel(), wxT("Apply"));

@@ -76,9 +76,32 @@ TEST_F(tree_ctrl_proxy_test, ids_are_checked_against_the_tree)
     };
     for (const char* statement : refused)
         EXPECT_EQ(raised_by(statement).rfind("ValueError", 0), 0u) << statement << ": " << raised_by(statement);
-    EXPECT_EQ(without_source(raised_by("kept['t'].add_root('second')")), "RuntimeError: the tree has a root item already");
     EXPECT_EQ(raised_by("kept['t'].item_text(None)").rfind("TypeError", 0), 0u);
     EXPECT_EQ(value("kept['t'].count"), "4");
+}
+
+TEST_F(tree_ctrl_proxy_test, a_second_root_is_a_second_top_level_item)
+{
+    for (bool multiple : {false, true}) {
+        make_tree(multiple);
+        const gui_script_result r = run(
+            "t, R, C, D = (kept[k] for k in 'tRCD')\n"
+            "S = t.add_root('S')\n"
+            "X = t.add_item(S, 'X')\n"
+            "print(t.count, t.root == R, t.next_sibling(R) == S, t.prev_sibling(S) == R, t.parent_item(S),"
+            " t.parent_item(R), t.item_text(t.first_child(S)), t.child_count(S, True), end=' ')\n"
+            "t.select(X, True)\n"
+            "print([t.item_text(i) for i in t.selections], end=' ')\n"
+            "t.ensure_visible(X)\n"
+            "print(t.is_expanded(S), t.is_visible(X), end=' ')\n"
+            "t.remove(R)\n"
+            "print(t.count, t.root == S, end=' ')\n"
+            "t.remove_all()\n"
+            "T = t.add_root('T')\n"
+            "print(t.count, t.root == T, t.parent_item(T), t.selections, end='')\n");
+        ASSERT_FALSE(r.raised) << r.err;
+        EXPECT_EQ(r.out, "6 True True True None None X 1 ['X'] True True 2 True 1 True None []") << multiple;
+    }
 }
 
 TEST_F(tree_ctrl_proxy_test, item_ids_compare_by_the_item)

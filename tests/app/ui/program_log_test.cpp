@@ -1,0 +1,86 @@
+// The program's log: warnings reach a log window shown without a modal box, so a
+// failed save tells the user what it lost without stopping a script or the program.
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/textctrl.h>
+
+#include "app/application_startup.h"
+#include "app/ui/modal_answers.h"
+#include "app/ui/program_log.h"
+#include "core/document.h"
+#include "rendering/pelarn_renderer.h"
+#include "support/gui_test_helpers.h"
+#include "support/test_helpers.h"
+#include "util/warnings.h"
+
+namespace pelarn {
+namespace {
+
+namespace fs = std::filesystem;
+
+class program_log_test : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        // The document needs its static objects (the renderer writes its picture
+        // beside the document) and its own file format to save; other suites of this
+        // program may have registered them already.
+        if (!find_renderer()) register_static_objects();
+        if (!document::instance().find_file_handler("scene.pelarn", true, true)) register_file_handlers();
+    }
+    void SetUp() override
+    {
+        test::fail_on_wx_asserts();
+        folder_ = test::make_temp_dir("pelarn-program-log");
+        install_program_log();
+    }
+    void TearDown() override
+    {
+        remove_program_log();
+        document::instance().init();
+        fs::remove_all(folder_);
+    }
+
+    static std::string logged_text()
+    {
+        program_log* log = installed_program_log();
+        if (!log || !log->GetFrame()) return std::string();
+        for (wxWindow* child : log->GetFrame()->GetChildren())
+            if (auto* text = dynamic_cast<wxTextCtrl*>(child)) return text->GetValue().utf8_str().data();
+        return std::string();
+    }
+
+    std::string folder_;
+};
+
+TEST_F(program_log_test, a_failed_save_reports_its_error_and_logs_its_warning_without_a_modal_box)
+{
+    test::modal_answers answers;
+    document::instance().init();
+    const std::string path = folder_ + "/missing/scene.pelarn";
+    EXPECT_ANY_THROW(document::instance().save(path));
+    // The toolkit's log would show its box at idle time.
+    test::pump_events(10);
+    EXPECT_TRUE(answers.messages.empty()) << answers.titles.front() << ": " << answers.messages.front();
+    EXPECT_NE(logged_text().find("the rendered image could not be written"), std::string::npos) << logged_text();
+    ASSERT_NE(installed_program_log()->GetFrame(), nullptr);
+    EXPECT_TRUE(installed_program_log()->GetFrame()->IsShown());
+}
+
+TEST_F(program_log_test, every_warning_reaches_the_log_window)
+{
+    test::modal_answers answers;
+    warn("first thing lost");
+    warn("second thing lost");
+    test::pump_events(5);
+    EXPECT_TRUE(answers.messages.empty());
+    const std::string text = logged_text();
+    EXPECT_NE(text.find("first thing lost"), std::string::npos) << text;
+    EXPECT_NE(text.find("second thing lost"), std::string::npos) << text;
+}
+
+} // namespace
+} // namespace pelarn
