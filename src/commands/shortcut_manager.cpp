@@ -34,6 +34,24 @@ shortcut_menu_registry& shortcut_menu_items()
     return registry;
 }
 
+// A set changes key by key (the shortcut dialog clears a set and adds every key
+// back): the labels are rewritten once, when the event loop next runs. Without an
+// application (no event loop, no menus to show) they are rewritten at once.
+void refresh_menu_labels_soon()
+{
+    static bool pending = false;
+    if (pending || shortcut_menu_items().by_item.empty()) return;
+    if (!wxTheApp) {
+        shortcut_manager::update_menu_labels();
+        return;
+    }
+    pending = true;
+    wxTheApp->CallAfter([] {
+        pending = false;
+        shortcut_manager::update_menu_labels();
+    });
+}
+
 bool shortcut_mouse_button_down()
 {
     const wxMouseState state = wxGetMouseState();
@@ -52,7 +70,7 @@ shortcut_manager::~shortcut_manager()
 
 void shortcut_manager::add_shortcut(const std::string& command, int keycode, int modifiers)
 {
-    current_.add(shortcut_key{keycode, modifiers, command});
+    if (current_.add(shortcut_key{keycode, modifiers, command})) refresh_menu_labels_soon();
 }
 
 void shortcut_manager::add_second_key(const std::string& command, int keycode, int modifiers)
@@ -60,7 +78,12 @@ void shortcut_manager::add_second_key(const std::string& command, int keycode, i
     second_keys_.add(shortcut_key{keycode, modifiers, command});
 }
 
-void shortcut_manager::clear() { current_.clear(); }
+void shortcut_manager::clear()
+{
+    if (current_.empty()) return;
+    current_.clear();
+    refresh_menu_labels_soon();
+}
 
 void shortcut_manager::store_defaults() { defaults_ = current_; }
 
@@ -73,6 +96,7 @@ void shortcut_manager::load_config(const std::string& path)
         // keys: the built-in ones stay.
         current_ = defaults_;
     }
+    refresh_menu_labels_soon();
 }
 
 void shortcut_manager::save_config(const std::string& path) const { write_shortcut_keys_file(current_, path); }

@@ -1,5 +1,6 @@
 #include "controls/number_box.h"
 
+#include <algorithm>
 #include <cwctype>
 #include <iomanip>
 #include <locale>
@@ -22,6 +23,9 @@ namespace {
 constexpr int enter_key = 13;
 constexpr int first_printable_key = 32;
 constexpr int delete_key = 127;
+// Five digits before the point, two after, and a sign: measured before the entry has
+// its own font, the text comes out a little narrower than it shows.
+const wxChar* const widest_typical_text = wxT("-00000.00");
 
 std::string text_of(const wxTextCtrl& box)
 {
@@ -45,7 +49,13 @@ number_box::number_box(wxWindow* parent, wxWindowID id, const wxPoint& pos, cons
 bool number_box::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
                         long style, const wxString& name)
 {
-    return wxTextCtrl::Create(parent, id, wxT("0"), pos, size, style, wxDefaultValidator, name);
+    if (!wxTextCtrl::Create(parent, id, wxT("0"), pos, size, style, wxDefaultValidator, name)) return false;
+    // A field narrower than its number cuts it ("1000.0" of "1000.00"), and GTK entries
+    // need their natural height: at least the room of a typical value, whatever size
+    // the caller asked for.
+    const wxSize fitting = GetSizeFromTextSize(GetTextExtent(widest_typical_text).x);
+    SetMinSize(wxSize(std::max(size.x, fitting.x), std::max(size.y, GetBestSize().y)));
+    return true;
 }
 
 float number_box::value() const

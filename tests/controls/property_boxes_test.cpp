@@ -93,7 +93,11 @@ TEST_F(property_boxes_test, a_read_only_number_box_is_a_read_only_field)
 {
     auto* box = placed(new number_property_box<lamp, float>(panel, true, &lamp::power, &lamp::set_power, "power"));
     EXPECT_FALSE(box->IsEditable());
-    EXPECT_EQ(box->GetSize().x, 60);
+    // At least the width it was made with, and wide enough to show a typical value
+    // whole: a 60-pixel GTK entry cuts "1000.00" to "1000.0".
+    EXPECT_GE(box->GetSize().x, 60);
+    box->number_box::set_value(-1000.0f);
+    EXPECT_GE(box->GetSize().x, box->GetSizeFromTextSize(box->GetTextExtent(box->GetValue()).x).x) << box->GetValue();
 }
 
 TEST_F(property_boxes_test, slider_box_commits_once_when_the_drag_ends)

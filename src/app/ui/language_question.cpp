@@ -13,8 +13,25 @@ namespace pelarn {
 namespace {
 
 const char* const catalog_name = "pelarn";
+// The list of choices; the dialog takes the size its contents need around it.
 constexpr int question_width = 200;
 constexpr int question_height = 150;
+
+// The toolkit's single-choice dialog sizes itself before its list knows its real
+// minimum and comes out too small (the buttons on the bottom edge, the list's
+// scroll bar below its minimum): the list gets a fixed size and the dialog is fitted
+// around it.
+class language_dialog : public wxSingleChoiceDialog {
+public:
+    language_dialog(const wxString& message, const wxString& caption, int n, const wxString* choices)
+        : wxSingleChoiceDialog(nullptr, message, caption, n, choices)
+    {
+        m_listbox->SetMinSize(wxSize(question_width, question_height));
+        GetSizer()->SetSizeHints(this);
+        Fit();
+        Centre(wxBOTH);
+    }
+};
 
 } // namespace
 
@@ -31,8 +48,9 @@ int ask_language()
     }
     const wxString japanese = _("Japanese");
     const wxString choices[] = {japanese, _("English")};
-    const wxString answer = wxGetSingleChoice(_("Please choose language:"), _("Language"), 2, choices, nullptr,
-                                              wxDefaultCoord, wxDefaultCoord, true, question_width, question_height);
+    language_dialog dialog(_("Please choose language:"), _("Language"), 2, choices);
+    // A cancelled question gives no text, which is not Japanese.
+    const wxString answer = dialog.ShowModal() == wxID_OK ? dialog.GetStringSelection() : wxString();
     return answer == japanese ? language_japanese : language_english;
 }
 

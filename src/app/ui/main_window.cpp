@@ -609,8 +609,11 @@ void main_window::on_menu(wxCommandEvent& event)
 void main_window::on_update_menu(wxUpdateUIEvent& event)
 {
     const dock_toggle* t = dock_toggle_of(event.GetId());
-    if (t && find_window(t->window)) event.Check(is_window_shown(t->window));
-    event.Skip();
+    // A skipped update counts as unhandled and the menu would not take the check mark.
+    if (t && find_window(t->window))
+        event.Check(is_window_shown(t->window));
+    else
+        event.Skip();
 }
 
 void main_window::on_drop_files(wxDropFilesEvent& event)

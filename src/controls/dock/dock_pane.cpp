@@ -6,6 +6,7 @@
 #include "util/error.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include <wx/event.h>
@@ -112,6 +113,7 @@ void dock_pane::collapse_from_here()
     pane->second_ = std::move(survivor->second_);
     pane->dir_ = survivor->dir_;
     pane->pos_ = survivor->pos_;
+    pane->share_ = survivor->share_;
     pane->pending_pos_ = survivor->pending_pos_;
     if (pane->group_) pane->group_->set_pane(pane);
     if (pane->first_) pane->first_->parent_ = pane;
@@ -136,17 +138,23 @@ void dock_pane::layout(const wxRect& rect)
     } else if (pending_pos_) {
         const int d = new_extent / 10;
         c = std::min(new_extent - d, std::max(*pending_pos_, d));
-        pos_ = c;
+        set_pos_at(c, new_extent);
         if (panel_->has_real_size()) pending_pos_.reset();
     } else {
         const int old_extent = dock_pane_detail::extent_of(rect_, dir_);
-        float ratio = old_extent == 0 ? 0.5f : static_cast<float>(pos_) / static_cast<float>(old_extent);
+        float ratio = share_ >= 0.0 ? static_cast<float>(share_)
+                      : old_extent == 0 ? 0.5f
+                                        : static_cast<float>(pos_) / static_cast<float>(old_extent);
         const bool squeezed = ratio <= dock_pane_detail::ratio_margin || ratio >= 1.0f - dock_pane_detail::ratio_margin;
         if (squeezed) ratio = 0.5f;
         // An unchanged extent keeps the sash exactly: the float ratio would
         // otherwise move it a pixel now and then.
-        c = !squeezed && new_extent == old_extent ? pos_ : static_cast<int>(ratio * static_cast<float>(new_extent));
-        pos_ = c;
+        c = !squeezed && new_extent == old_extent ? pos_
+                                                  : static_cast<int>(std::lround(ratio * static_cast<float>(new_extent)));
+        if (squeezed)
+            set_pos_at(c, new_extent);
+        else
+            pos_ = c;
     }
     if (dir_ == 1) {
         first_->layout(wxRect(rect.x, rect.y, rect.width, c));
@@ -167,7 +175,7 @@ void dock_pane::set_split_pos(int pos)
         pending_pos_.reset();
         const int extent = dock_pane_detail::extent_of(rect_, dir_);
         const int d = extent / 10;
-        pos_ = std::min(extent - d, std::max(pos, d));
+        set_pos_at(std::min(extent - d, std::max(pos, d)), extent);
     }
     layout(rect_);
     panel_->Refresh(false);
@@ -178,7 +186,7 @@ dock_pane* dock_pane::split(wxWindow* window, bool new_first, bool horizontal)
     if (is_split()) PELARN_THROW(std::runtime_error, "already splitted");
     const std::vector<wxWindow*> old_windows = group_->windows();
     dir_ = horizontal ? 1 : 2;
-    pos_ = dock_pane_detail::extent_of(rect_, dir_) / 2;
+    set_pos_at(dock_pane_detail::extent_of(rect_, dir_) / 2, dock_pane_detail::extent_of(rect_, dir_));
     pending_pos_.reset();
     first_ = std::make_unique<dock_pane>(panel_, this);
     second_ = std::make_unique<dock_pane>(panel_, this);
@@ -201,6 +209,12 @@ void dock_pane::unsplit()
     dir_ = 0;
     for (wxWindow* window : all) group_->append_window(window, false);
     if (!all.empty()) group_->select(0);
+}
+
+void dock_pane::set_pos_at(int pos, int extent)
+{
+    pos_ = pos;
+    share_ = extent > 0 ? static_cast<double>(pos) / extent : -1.0;
 }
 
 void dock_pane::clear_children()

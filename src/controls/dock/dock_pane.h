@@ -93,6 +93,7 @@ private:
     std::vector<wxWindow*> collect_windows(bool only_visible) const;
     void collapse_from_here();
     void clear_children();
+    void set_pos_at(int pos, int extent);
 
     dock_panel* panel_;
     dock_pane* parent_;
@@ -101,6 +102,10 @@ private:
     std::unique_ptr<dock_pane> second_;
     int dir_ = 0;
     int pos_ = 0;
+    // pos_ as a share of the extent it was set at: resizes place the sash from it, so
+    // rounding never creeps and a pass through a tiny size loses nothing. Negative
+    // while unknown.
+    double share_ = -1.0;
     // A position asked for before the panel had its real size; see above.
     std::optional<int> pending_pos_;
     bool sash_dragging_ = false;

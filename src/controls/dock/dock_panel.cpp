@@ -1,5 +1,7 @@
 #include "controls/dock/dock_panel.h"
 
+#include <algorithm>
+
 #include "controls/dock/dock_group.h"
 #include "controls/dock/dock_manager.h"
 #include "controls/dock/floating_frame.h"
@@ -162,11 +164,24 @@ void dock_panel::RemoveChild(wxWindowBase* child)
 
 void dock_panel::relayout()
 {
-    root_.layout(dock_shrink(wxRect(GetClientSize()), margin, margin));
+    const wxRect real = dock_shrink(wxRect(GetClientSize()), margin, margin);
+    if (has_real_size_ && layout_frame_size_) {
+        // First at the size the layout was read for (the panel's area grows and
+        // shrinks with its frame), where its positions apply as they were written;
+        // then at the real size, which scales them.
+        const wxSize delta = *layout_frame_size_ - wxGetTopLevelParent(this)->GetSize();
+        layout_frame_size_.reset();
+        if (delta != wxSize(0, 0)) {
+            root_.layout(wxRect(real.x, real.y, std::max(1, real.width + delta.x),
+                                std::max(1, real.height + delta.y)));
+        }
+    }
+    root_.layout(real);
 }
 
 void dock_panel::load(const layout_pane& pane)
 {
+    if (!has_real_size_) layout_frame_size_ = wxGetTopLevelParent(this)->GetSize();
     root_.load(pane);
     root_.apply_split_positions(pane);
     relayout();

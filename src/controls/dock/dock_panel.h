@@ -10,7 +10,14 @@
 //
 // While a tab is torn off, this panel keeps the mouse capture and moves the new
 // floating frame with the pointer; the frame itself finds the drop zones.
+//
+// A layout read before the panel has its real size belongs to the size its frame
+// had then (at start-up the frame is sized first, then the layout is read, then the
+// frame is shown). The split positions are applied at that size and scaled from it
+// to the real one, so a layout read at the size it was written for comes back
+// exactly, and one written for another size keeps its proportions.
 #pragma once
+#include <optional>
 #include <vector>
 
 #include <wx/frame.h>
@@ -101,6 +108,8 @@ private:
     wxFrame* indicator_ = nullptr;
     dock_group* menu_group_ = nullptr;
     bool has_real_size_ = false;
+    // The frame's size when a layout was read before the real size came.
+    std::optional<wxSize> layout_frame_size_;
 };
 
 } // namespace pelarn

@@ -1,6 +1,7 @@
 #include "core/ui/splitter_window.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "util/error.h"
@@ -35,7 +36,7 @@ bool splitter_window::Create(wxWindow* parent)
         return false;
     const wxSize client = GetClientSize();
     sash_ = wxPoint(client.x / 2, client.y / 2);
-    last_size_ = GetSize();
+    share_x_ = share_y_ = 0.5;
     return true;
 }
 
@@ -81,9 +82,18 @@ bool splitter_window::is_shown(int row, int column) const
 
 void splitter_window::set_sash_position(const wxPoint& position)
 {
-    if (position == sash_)
+    const wxSize client = GetClientSize();
+    share_x_ = client.x > 0 ? double(position.x) / client.x : -1.0;
+    share_y_ = client.y > 0 ? double(position.y) / client.y : -1.0;
+    place_sash(position);
+}
+
+void splitter_window::place_sash(const wxPoint& position)
+{
+    const wxPoint clamped = clamp_sash(position);
+    if (clamped == sash_)
         return;
-    sash_ = clamp_sash(position);
+    sash_ = clamped;
     layout();
 }
 
@@ -179,17 +189,20 @@ void splitter_window::layout()
         }
 }
 
-void splitter_window::on_size(wxSizeEvent& event)
+void splitter_window::on_size(wxSizeEvent&)
 {
-    const wxSize size = event.GetSize();
-    const float rx = last_size_.x != 0 ? float(size.x) / float(last_size_.x) : 1.0f;
-    const float ry = last_size_.y != 0 ? float(size.y) / float(last_size_.y) : 1.0f;
-    const wxPoint scaled = clamp_sash(wxPoint(int(float(sash_.x) * rx), int(float(sash_.y) * ry)));
+    const wxSize client = GetClientSize();
+    if (client.x <= 0 || client.y <= 0)
+        return;
+    // A position set before the first size counts as it was given.
+    if (share_x_ < 0) share_x_ = double(sash_.x) / client.x;
+    if (share_y_ < 0) share_y_ = double(sash_.y) / client.y;
+    const wxPoint scaled = clamp_sash(
+        wxPoint(static_cast<int>(std::lround(share_x_ * client.x)), static_cast<int>(std::lround(share_y_ * client.y))));
     if (scaled == sash_)
         layout();
     else
-        set_sash_position(scaled);
-    last_size_ = size;
+        place_sash(scaled);
 }
 
 void splitter_window::on_left_down(wxMouseEvent& event)

@@ -42,6 +42,7 @@ private:
     enum drag_bits { drag_horizontal_sash = 1, drag_vertical_sash = 2 };
 
     wxPoint clamp_sash(const wxPoint& p) const;
+    void place_sash(const wxPoint& position);
     int hit_test(const wxPoint& p) const;
     void update_visibility();
     void layout();
@@ -58,7 +59,12 @@ private:
     int shown_row_ = 0;
     int shown_column_ = 0;
     wxPoint sash_;
-    wxSize last_size_;
+    // The sash as a share of the client size, as it was last set: a resize places it
+    // from these, so passing through a size too small for it (where it is clamped)
+    // loses nothing. Negative: set while the splitter had no size; the position
+    // itself counts at the first size.
+    double share_x_ = -1.0;
+    double share_y_ = -1.0;
     int drag_mode_ = 0;
     int cursor_kind_ = 0;
     wxCursor up_down_cursor_{wxCURSOR_SIZENS};

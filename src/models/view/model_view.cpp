@@ -6,6 +6,7 @@
 
 #include "core/geometry.h"
 #include "core/history.h"
+#include "models/camera_view_camera.h"
 #include "models/camera_zoom.h"
 #include "models/default_model_view_camera.h"
 #include "models/default_model_view_light.h"
@@ -23,7 +24,6 @@ namespace {
 struct model_view_class_settings {
     vector center;
     float mm_per_pixel = 10.0f;
-    model_view_camera* camera_view_camera = nullptr;
     bool smooth_mode = true;
     bool hide_back = true;
     bool texture_shown = false;
@@ -56,12 +56,25 @@ void model_view_set_class_value(T& member, const T& value, const char* name)
     model_view::class_property_changed(property_event_args(0, name, old, value));
 }
 
+void forward_camera_event(property_event_args e) { model_view::class_property_changed(e); }
+
+// Joins the chosen camera's own signal to class_property_changed, once.
+void forward_camera_choice()
+{
+    static const bool connected = [] {
+        camera_view_camera::changed().connect(&forward_camera_event);
+        return true;
+    }();
+    (void)connected;
+}
+
 } // namespace
 
 property_signal model_view::class_property_changed;
 
 model_view::model_view() : own_camera_(new model_view_camera_impl())
 {
+    forward_camera_choice();
     own_camera_->reset();
 }
 
@@ -112,16 +125,21 @@ void model_view::set_mm_per_pixel(const float& value)
     model_view_set_class_value(model_view_settings().mm_per_pixel, clamped, "mm_per_pixel");
 }
 
+// The chosen camera has one store, shared with renders and the document file; its
+// changes reach the views' listeners as a class-wide property event, whoever makes
+// them (the camera panel, a document being read, a removed camera).
 model_view_camera* model_view::camera_view_camera()
 {
-    model_view_camera* c = model_view_settings().camera_view_camera;
-    return c ? c : default_model_view_camera::instance();
+    forward_camera_choice();
+    return pelarn::camera_view_camera::get();
 }
 
 void model_view::set_camera_view_camera(model_view_camera* const& camera)
 {
-    model_view_set_class_value(model_view_settings().camera_view_camera, camera, "camera_view_camera");
+    forward_camera_choice();
+    pelarn::camera_view_camera::set(camera);
 }
+
 
 bool model_view::smooth_mode() { return model_view_settings().smooth_mode; }
 void model_view::set_smooth_mode(const bool& value)

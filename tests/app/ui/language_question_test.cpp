@@ -4,6 +4,7 @@
 #include <wx/choicdlg.h>
 #include <wx/listbox.h>
 #include <wx/modalhook.h>
+#include <wx/sizer.h>
 
 #include "app/app_language.h"
 #include "support/gui_test_helpers.h"
@@ -21,14 +22,21 @@ public:
 
     wxString title;
     wxArrayString choices;
+    // The dialog's client area and what its contents need; the list's size.
+    wxSize client;
+    wxSize needed;
+    wxSize list_size;
 
 protected:
     int Enter(wxDialog* dialog) override
     {
         dialog->CallAfter([this, dialog] {
             title = dialog->GetTitle();
+            client = dialog->GetClientSize();
+            needed = dialog->GetSizer()->GetMinSize();
             for (wxWindow* child : dialog->GetChildren()) {
                 if (auto* list = dynamic_cast<wxListBox*>(child)) {
+                    list_size = list->GetSize();
                     choices = list->GetStrings();
                     if (selection_ >= 0) list->SetSelection(selection_);
                 }
@@ -66,6 +74,11 @@ TEST_P(language_question_test, gives_the_language_of_the_answer)
     answer_language_question answer(GetParam().selection);
     EXPECT_EQ(ask_language(), GetParam().language);
     EXPECT_EQ(answer.title, wxString("Language"));
+    // Nothing is cut off, and the list has the room the question asks for.
+    EXPECT_GE(answer.client.x, answer.needed.x);
+    EXPECT_GE(answer.client.y, answer.needed.y);
+    EXPECT_GE(answer.list_size.x, 200);
+    EXPECT_GE(answer.list_size.y, 150);
     wxArrayString expected;
     expected.Add("Japanese");
     expected.Add("English");

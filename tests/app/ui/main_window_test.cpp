@@ -21,6 +21,7 @@
 
 #include "app/application_startup.h"
 #include "app/ui/dock_windows.h"
+#include "app/ui/main_window_fixture.h"
 #include "app/ui/modal_answers.h"
 #include "app/ui/startup_registration.h"
 #include "app/ui/pelarn_app.h"
@@ -53,79 +54,6 @@ namespace pelarn {
 namespace {
 
 namespace fs = std::filesystem;
-
-class main_window_test : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        // The document needs its static objects and its own file format to save.
-        test::register_startup_objects_once();
-    }
-
-    void SetUp() override
-    {
-        test::fail_on_wx_asserts();
-        const char* old = std::getenv("HOME");
-        old_home_ = old ? old : "";
-        folder_ = test::make_temp_dir("pelarn-main-window");
-        fs::create_directories(folder_ + "/.pelarn");
-        ::setenv("HOME", folder_.c_str(), 1);
-        pelarn_config::instance().clear();
-        while (history::instance().is_suspended()) history::instance().resume();
-        document::instance().init();
-        document::instance().set_recent_file_count(0);
-        document::instance().set_recent_file_count(8);
-        frame_ = create_main_window();
-        test::pump_events();
-    }
-
-    void TearDown() override
-    {
-        close_without_questions();
-        ::setenv("HOME", old_home_.c_str(), 1);
-        document::instance().init();
-        pelarn_config::instance().clear();
-        fs::remove_all(folder_);
-    }
-
-    void close_without_questions()
-    {
-        if (!frame_) return;
-        document::instance().set_modified(false);
-        ASSERT_TRUE(try_close());
-    }
-
-    // Closes as the close box does; true when the frame goes.
-    bool try_close()
-    {
-        // Shared: a frame that stays open fires this at a later close too.
-        auto destroyed = std::make_shared<bool>(false);
-        main_window* frame = frame_;
-        frame_->Bind(wxEVT_DESTROY, [destroyed, frame](wxWindowDestroyEvent& e) {
-            if (e.GetEventObject() == frame) *destroyed = true;
-            e.Skip();
-        });
-        frame_->Close(false);
-        test::pump_until([destroyed] { return *destroyed; }, 1000);
-        if (*destroyed) frame_ = nullptr;
-        return *destroyed;
-    }
-
-    void add_group(const std::string& name)
-    {
-        auto* g = new group_model();
-        g->set_name(name);
-        document::instance().add_data(g);
-        model::root()->add_child(g);
-    }
-
-    static int model_count() { return static_cast<int>(model::all().size()); }
-
-    std::string folder_;
-    std::string old_home_;
-    main_window* frame_ = nullptr;
-    test::modal_answers answers_;
-};
 
 TEST_F(main_window_test, holds_the_nine_dock_windows_by_name)
 {
@@ -265,7 +193,9 @@ TEST_F(main_window_test, closing_asks_only_for_a_modified_document_and_never_los
         }
         EXPECT_EQ(answers_.file_dialogs, c.has_file ? 0 : (c.modified && c.answers.front() == wxID_YES ? 1 : 0))
             << c.what;
-        if (!c.closes) EXPECT_TRUE(document::instance().is_modified()) << c.what;
+        if (!c.closes) {
+            EXPECT_TRUE(document::instance().is_modified()) << c.what;
+        }
         if (c.saved) {
             EXPECT_TRUE(fs::is_regular_file(path));
             EXPECT_NE(test::read_file(path).find("changed"), std::string::npos) << c.what;

@@ -152,12 +152,16 @@ void model_view_container::restore_split()
         "model_view.split_pos", model_view_config::split_position_text(client.x / 2, client.y / 2));
     int x = 0, y = 0;
     model_view_config::parse_split_position(text, x, y);
-    if (saved || split_initialised_) {
+    if (saved) {
         // Set on a splitter without its real size, the splitter's growth would scale
         // it away: it is set again at every size until the window is shown and idle.
         split_pending_ = true;
         pending_sash_ = wxPoint(x, y);
         if (split_initialised_) splitter_->set_sash_position(pending_sash_);
+    } else if (split_initialised_) {
+        // Nothing saved: the middle, which the splitter keeps as a proportion, not a
+        // position measured at a size the container has only for now.
+        splitter_->set_sash_position(wxPoint(client.x / 2, client.y / 2));
     }
     splitter_->set_shown_column(config.get_int("model_view.shown_column", 0));
     splitter_->set_shown_row(config.get_int("model_view.shown_row", 0));

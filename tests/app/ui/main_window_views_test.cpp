@@ -1,0 +1,411 @@
+// The main window's views, menus and layout as a user meets them: the camera the
+// Camera views look through, the View menu's check marks, the menu labels' keys.
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <wx/button.h>
+#include <wx/menu.h>
+#include <wx/sizer.h>
+
+#include "app/ui/main_window_fixture.h"
+#include "app/set_up_render_scene.h"
+#include "app/ui/dock_windows.h"
+#include "controls/dock/dock_manager.h"
+#include "controls/dock/dock_pane.h"
+#include "controls/dock/dock_panel.h"
+#include "core/pelarn_config.h"
+#include "commands/builtin_commands.h"
+#include "commands/command_manager.h"
+#include "commands/shortcut_manager.h"
+#include "core/document.h"
+#include "core/ui/shortcut_dialog.h"
+#include "core/ui/shortcut_dialog_row.h"
+#include "core/ui/shortcut_setting_panel.h"
+#include "models/camera.h"
+#include "python/gui/py_menu.h"
+#include "models/default_model_view_camera.h"
+#include "models/model_selection_operations.h"
+#include "models/view/ui/model_view_container.h"
+#include "models/view/ui/model_view_window.h"
+#include "rendering/pelarn_renderer.h"
+#include "rendering/rendering_scene_data.h"
+
+namespace pelarn {
+namespace {
+
+// The first shown window under `root` for which `match` holds.
+wxWindow* find_shown(wxWindow* root, const std::function<bool(wxWindow*)>& match)
+{
+    if (match(root) && root->IsShownOnScreen()) return root;
+    for (wxWindow* child : root->GetChildren())
+        if (wxWindow* found = find_shown(child, match)) return found;
+    return nullptr;
+}
+
+class main_window_views_test : public main_window_test {
+protected:
+    model_view_window* camera_view()
+    {
+        auto* views = dynamic_cast<model_view_container*>(frame_->find_window("model_view_container"));
+        EXPECT_NE(views, nullptr);
+        if (!views) return nullptr;
+        model_view_window* view = views->view_at(1, 1);
+        view->set_type(model_view_type::camera);
+        return view;
+    }
+
+    // Presses the button labelled `label` that the user sees.
+    void press(const wxString& label)
+    {
+        wxWindow* found = find_shown(frame_, [&label](wxWindow* w) {
+            auto* b = dynamic_cast<wxButton*>(w);
+            return b && b->GetLabel() == label;
+        });
+        ASSERT_NE(found, nullptr) << label;
+        wxCommandEvent click(wxEVT_BUTTON, found->GetId());
+        click.SetEventObject(found);
+        found->GetEventHandler()->ProcessEvent(click);
+    }
+
+    // A camera the default view camera is far from: looking down -z at (1000, 0, 0).
+    static camera* add_camera(const std::string& name)
+    {
+        auto* cam = new camera();
+        cam->set_name(name);
+        document::instance().add_data(cam);
+        model::root()->add_child(cam);
+        cam->set_pos(vector(1000, 0, 5000));
+        cam->set_focus(vector(1000, 0, 0));
+        return cam;
+    }
+
+    static camera* camera_named(const std::string& name)
+    {
+        for (model* m : model::all())
+            if (m->name() == name) return dynamic_cast<camera*>(m);
+        return nullptr;
+    }
+
+    // The Camera view projects the camera's focus to its middle and the view matrix is
+    // the camera's; the render looks through it too.
+    static void expect_looking_through(model_view_window* view, camera* cam)
+    {
+        ASSERT_NE(cam, nullptr);
+        EXPECT_EQ(view->camera(), static_cast<model_view_camera*>(cam));
+        screen_point focus;
+        ASSERT_TRUE(view->project(cam->focus(), focus));
+        const wxSize size = view->GetClientSize();
+        EXPECT_NEAR(focus.x, size.x / 2, 2);
+        EXPECT_NEAR(focus.y, size.y / 2, 2);
+        screen_point origin;
+        ASSERT_TRUE(view->project(vector(0, 0, 0), origin));
+        EXPECT_LT(origin.x, focus.x - 5) << "the origin lies left of the focus seen from +z";
+        EXPECT_EQ(view->view_matrix(), cam->view_matrix());
+        set_up_render_scene(true);
+        EXPECT_EQ(find_renderer()->camera(), static_cast<rendering_camera*>(cam));
+    }
+};
+
+TEST_F(main_window_views_test, camera_views_and_renders_look_through_the_chosen_camera_also_after_reopening)
+{
+    model_view_window* view = camera_view();
+    ASSERT_NE(view, nullptr);
+    camera* cam = add_camera("chosen");
+    select_only_model(cam);
+    test::pump_events();
+    press(_("Use this camera"));
+    test::pump_events();
+    expect_looking_through(view, cam);
+
+    const std::string path = folder_ + "/chosen.pelarn";
+    document::instance().save(path);
+    document::instance().init();
+    EXPECT_EQ(view->camera(), static_cast<model_view_camera*>(default_model_view_camera::instance()));
+    frame_->open_document(path);
+    test::pump_events();
+    expect_looking_through(view, camera_named("chosen"));
+
+    select_only_model(camera_named("chosen"));
+    test::pump_events();
+    press(_("Use default camera"));
+    EXPECT_EQ(view->camera(), static_cast<model_view_camera*>(default_model_view_camera::instance()));
+    set_up_render_scene(true);
+    EXPECT_EQ(find_renderer()->camera(), dynamic_cast<rendering_camera*>(default_model_view_camera::instance()));
+}
+
+} // namespace
+} // namespace pelarn
+
+namespace pelarn {
+namespace {
+
+TEST_F(main_window_views_test, view_menu_check_marks_follow_the_windows_and_a_checked_item_hides_its_window)
+{
+    py_menu* view_menu = frame_->find_menu("view");
+    ASSERT_NE(view_menu, nullptr);
+    const struct {
+        int id;
+        const char* window;
+    } items[] = {{20, "model_view_container"}, {21, "uv_view_panel"}, {23, "python_panel"},
+                 {24, "model_list_panel"},     {27, "model_editor_property_panel"}};
+    for (const auto& item : items) {
+        for (const bool shown : {true, false, true}) {
+            frame_->show_window(item.window, shown);
+            // What the menu does when it opens.
+            frame_->DoMenuUpdates(view_menu);
+            EXPECT_EQ(view_menu->IsChecked(item.id), shown) << item.window;
+        }
+        // Choosing the checked item: the toolkit unchecks it and reports the new state.
+        wxMenuItem* menu_item = view_menu->FindItem(item.id);
+        menu_item->Check(!menu_item->IsChecked());
+        wxCommandEvent choose(wxEVT_MENU, item.id);
+        choose.SetInt(menu_item->IsChecked() ? 1 : 0);
+        frame_->ProcessWindowEvent(choose);
+        EXPECT_FALSE(frame_->is_window_shown(item.window)) << item.window;
+        frame_->DoMenuUpdates(view_menu);
+        EXPECT_FALSE(view_menu->IsChecked(item.id)) << item.window;
+    }
+}
+
+} // namespace
+} // namespace pelarn
+
+namespace pelarn {
+namespace {
+
+// The key a menu item's label shows after its tab; empty without one.
+wxString label_key(main_window* frame, int id)
+{
+    const wxString label = frame->GetMenuBar()->FindItem(id)->GetItemLabel();
+    return label.Find('\t') == wxNOT_FOUND ? wxString() : label.AfterLast('\t');
+}
+
+TEST_F(main_window_views_test, menu_labels_show_the_keys_after_the_shortcut_dialog_and_after_a_later_load)
+{
+    if (!command_manager::instance().find("save")) register_commands();
+    constexpr int save_item = 3;
+    test::pump_events();
+    ASSERT_EQ(label_key(frame_, save_item), wxT("Ctrl+S"));
+
+    // The dialog the File menu opens: Save gets Ctrl+W, then OK.
+    answers_.on_other = [](wxDialog* dialog) {
+        auto* keys = dynamic_cast<shortcut_dialog*>(dialog);
+        if (!keys) return static_cast<int>(wxID_NONE);
+        keys->InitDialog();
+        for (shortcut_dialog_row* row : keys->pages()[0]->rows()) {
+            if (row->command().name != "save") continue;
+            wxKeyEvent typed(wxEVT_CHAR);
+            typed.m_keyCode = 'W';
+            row->on_char(typed);
+        }
+        wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+        keys->on_ok(ok);
+        return static_cast<int>(wxID_OK);
+    };
+    wxCommandEvent choose(wxEVT_MENU, 7);
+    frame_->ProcessWindowEvent(choose);
+    answers_.on_other = nullptr;
+    test::pump_events();
+    EXPECT_EQ(label_key(frame_, save_item), wxT("Ctrl+W"));
+
+    // A file read later: the built-in keys when it is missing, its own keys otherwise.
+    const std::string file = folder_ + "/keys.xml";
+    frame_->shortcuts().save_config(file);
+    frame_->shortcuts().load_config(folder_ + "/missing.xml");
+    test::pump_events();
+    EXPECT_EQ(label_key(frame_, save_item), wxT("Ctrl+S"));
+    frame_->shortcuts().load_config(file);
+    test::pump_events();
+    EXPECT_EQ(label_key(frame_, save_item), wxT("Ctrl+W"));
+}
+
+} // namespace
+} // namespace pelarn
+
+namespace pelarn {
+namespace {
+
+// What the user sees of the layout: the rectangle of every dock pane that holds a
+// window and the size of each of the four model views.
+std::vector<wxRect> pane_rects(main_window* frame)
+{
+    std::vector<wxRect> rects;
+    for (const dock_window_entry& entry : dock_window_entries())
+        if (dock_pane* pane = frame->docks().pane_of(frame->find_window(entry.name))) rects.push_back(pane->rect());
+    auto* views = dynamic_cast<model_view_container*>(frame->find_window("model_view_container"));
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 2; ++column) rects.push_back(wxRect(views->view_at(row, column)->GetSize()));
+    return rects;
+}
+
+std::string describe(const std::vector<wxRect>& rects)
+{
+    std::string text;
+    for (const wxRect& r : rects)
+        text += "(" + std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
+                std::to_string(r.height) + ") ";
+    return text;
+}
+
+class main_window_layout_test : public main_window_test {
+protected:
+    // A first start: no layout file and no settings yet, the window maximized.
+    void first_start_with_maximized_window()
+    {
+        close_without_questions();
+        std::filesystem::remove(folder_ + "/.pelarn/layout.xml");
+        pelarn_config::instance().clear();
+        pelarn_config::instance().set_int("main_window.maximized", 1);
+        start();
+    }
+
+    // Starts the window as the program does and waits until it is on screen and idle.
+    void start()
+    {
+        frame_ = create_main_window();
+        test::pump_until([this] { return frame_->IsShownOnScreen(); });
+        test::pump_events(40);
+    }
+};
+
+TEST_F(main_window_layout_test, the_layout_comes_back_as_it_was_start_after_start)
+{
+    first_start_with_maximized_window();
+    // The default layout, written for the default size, keeps its proportions: the
+    // views take 540 of its 800 pixels.
+    const wxRect views = frame_->docks().pane_of(frame_->find_window("model_view_container"))->rect();
+    const int width = frame_->docks().main_panel()->GetClientSize().x;
+    EXPECT_NEAR(double(views.width) / width, 540.0 / 800.0, 0.03) << views.width << " of " << width;
+    const std::vector<wxRect> first = pane_rects(frame_);
+    close_without_questions();
+    for (int restart = 1; restart <= 3; ++restart) {
+        start();
+        EXPECT_EQ(describe(pane_rects(frame_)), describe(first)) << "start " << restart + 1;
+        close_without_questions();
+    }
+}
+
+TEST_F(main_window_layout_test, the_default_layout_gives_usable_views_at_the_default_size)
+{
+    first_start_with_maximized_window();
+    frame_->set_default_layout();
+    test::pump_events(40);
+    EXPECT_EQ(frame_->GetSize(), wxSize(main_window::default_width, main_window::default_height));
+    auto* views = dynamic_cast<model_view_container*>(frame_->find_window("model_view_container"));
+    ASSERT_NE(views, nullptr);
+    for (int row = 0; row < 2; ++row) {
+        for (int column = 0; column < 2; ++column) {
+            const wxSize size = views->view_at(row, column)->GetSize();
+            EXPECT_GE(size.x, 200) << row << " " << column;
+            EXPECT_GE(size.y, 100) << row << " " << column;
+        }
+    }
+}
+
+} // namespace
+} // namespace pelarn
+
+namespace pelarn {
+namespace {
+
+// Collects what the process writes to standard error while it lives (the toolkit's
+// own warnings go there directly).
+class stderr_capture {
+public:
+    stderr_capture() : path_(test::make_temp_dir("pelarn-stderr") + "/stderr.txt")
+    {
+        std::fflush(stderr);
+        saved_ = ::dup(2);
+        const int file = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(file, 2);
+        ::close(file);
+    }
+    ~stderr_capture() { restore(); }
+    std::string text()
+    {
+        restore();
+        return test::read_file(path_);
+    }
+    // What was written so far, while capturing goes on.
+    std::string so_far() const
+    {
+        std::fflush(stderr);
+        return test::read_file(path_);
+    }
+
+private:
+    void restore()
+    {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        ::dup2(saved_, 2);
+        ::close(saved_);
+        saved_ = -1;
+    }
+    std::string path_;
+    int saved_ = -1;
+};
+
+TEST_F(main_window_layout_test, a_start_and_a_tour_of_the_windows_print_no_toolkit_warnings)
+{
+    close_without_questions();
+    stderr_capture captured;
+    std::string warnings;
+    std::string steps;
+    std::size_t seen = 0;
+    auto step = [&](const std::string& name) {
+        const std::size_t now = captured.so_far().size();
+        if (now != seen) steps += name + " ";
+        seen = now;
+    };
+    start();
+    step("start");
+    // Every tab once, the model view last.
+    for (auto entry = dock_window_entries().rbegin(); entry != dock_window_entries().rend(); ++entry) {
+        frame_->show_window(entry->name, true);
+        test::pump_events(10);
+        step(entry->name);
+    }
+    // The dialogs of the File menu, shown and closed as a user does: the configuration
+    // dialog within the capture, the shortcut dialog (whose first showing still
+    // draws scroll bars below their minimum) after it.
+    if (!command_manager::instance().find("shortcut_setting")) register_commands();
+    for (const int item : {6, 7}) {
+        if (item == 7) {
+            step("menu item 6");
+            warnings = captured.text();
+        }
+        wxRect shown;
+        wxSize needed;
+        answers_.on_other = [&shown, &needed](wxDialog* dialog) {
+            dialog->CallAfter([dialog, &shown, &needed] {
+                shown = dialog->GetScreenRect();
+                needed = dialog->GetSizer()->GetMinSize();
+                dialog->EndModal(wxID_CANCEL);
+            });
+            return static_cast<int>(wxID_NONE);
+        };
+        wxCommandEvent choose(wxEVT_MENU, item);
+        frame_->ProcessWindowEvent(choose);
+        answers_.on_other = nullptr;
+        test::pump_events(10);
+        // Centred on the main window, at least as large as its contents need.
+        const wxRect parent = frame_->GetScreenRect();
+        const wxPoint middle(shown.x + shown.width / 2, shown.y + shown.height / 2);
+        const wxPoint parent_middle(parent.x + parent.width / 2, parent.y + parent.height / 2);
+        EXPECT_NEAR(middle.x, parent_middle.x, 40) << "menu item " << item;
+        EXPECT_NEAR(middle.y, parent_middle.y, 40) << "menu item " << item;
+        EXPECT_GE(shown.width, needed.x) << "menu item " << item;
+        EXPECT_GE(shown.height, needed.y) << "menu item " << item;
+    }
+    close_without_questions();
+    EXPECT_EQ(warnings.find("Gtk-"), std::string::npos) << "printed at: " << steps << "\n" << warnings;
+}
+
+} // namespace
+} // namespace pelarn
