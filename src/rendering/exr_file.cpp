@@ -3,6 +3,9 @@
 #include "rendering/hdri.h"
 #include "util/atomic_file_writer.h"
 #include "util/error.h"
+#include "util/input_file.h"
+
+#include <sys/stat.h>
 
 #include <OpenEXR/ImfHeader.h>
 #include <OpenEXR/ImfRgbaFile.h>
@@ -39,11 +42,23 @@ void limit_image_size()
     });
 }
 
+// False for anything but a regular file (a pipe named like the picture would block
+// a plain open for ever) and for one without the magic.
 bool has_exr_magic(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    char magic[4] = {};
-    return in.read(magic, sizeof(magic)) && Imf::isImfMagic(magic);
+    try {
+        checked_input_file in(path, max_image_file_size, "the image");
+        char magic[4] = {};
+        std::size_t got = 0;
+        while (got < sizeof(magic)) {
+            const std::size_t n = in.read(magic + got, sizeof(magic) - got);
+            if (n == 0) return false;
+            got += n;
+        }
+        return Imf::isImfMagic(magic);
+    } catch (const std::runtime_error&) {
+        return false;
+    }
 }
 
 // OpenEXR stores its integers in little-endian byte order.
@@ -106,6 +121,9 @@ std::int64_t extent(int min, int max)
 
 void exr_file::read(const std::string& path, hdri& image)
 {
+    // A missing file is no OpenEXR file; one that is there must be a regular file.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) require_regular_file(path, max_image_file_size, "the image");
     if (!has_exr_magic(path)) PELARN_THROW(std::invalid_argument, "not a OpenEXR file '" + path + "'");
     limit_image_size();
     if (!attribute_sizes_fit(path)) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/display.h>
 #include <sys/stat.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
@@ -47,6 +48,7 @@
 #include "python/gui/python_panel.h"
 #include "support/gui_test_helpers.h"
 #include "support/test_helpers.h"
+#include "util/warnings.h"
 
 namespace pelarn {
 namespace {
@@ -318,6 +320,28 @@ TEST_F(main_window_test, stored_geometry_that_is_not_two_numbers_gives_the_defau
     frame_ = create_main_window();
     EXPECT_EQ(frame_->remembered_position(), wxPoint(main_window::default_x, main_window::default_y));
     EXPECT_EQ(frame_->remembered_size(), wxSize(main_window::default_width, main_window::default_height));
+}
+
+TEST_F(main_window_test, stored_geometry_beyond_the_screen_is_brought_onto_it_and_said_once)
+{
+    close_without_questions();
+    std::vector<std::string> warnings;
+    set_warning_receiver([&warnings](const std::string& text) { warnings.push_back(text); });
+    pelarn_config::instance().set_string("main_window.pos", "-900000 900000");
+    pelarn_config::instance().set_string("main_window.size", "30000 30000");
+    frame_ = create_main_window();
+    set_warning_receiver({});
+    const wxRect screen = wxDisplay(0u).GetClientArea();
+    const wxRect placed(frame_->remembered_position(), frame_->remembered_size());
+    EXPECT_LE(placed.width, screen.width);
+    EXPECT_LE(placed.height, screen.height);
+    EXPECT_TRUE(screen.Contains(placed.GetTopLeft())) << placed.x << " " << placed.y;
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_NE(warnings[0].find("main_window.size"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[1].find("main_window.pos"), std::string::npos) << warnings[1];
+    // What is stored now is what the window got.
+    EXPECT_EQ(pelarn_config::instance().get_string("main_window.size", ""),
+              std::to_string(placed.width) + " " + std::to_string(placed.height));
 }
 
 TEST_F(main_window_test, locking_the_windows_leaves_the_listed_one_alone)
