@@ -191,6 +191,9 @@ void pelarn_file_handler::load_parsed(const parsed_native_document& parsed)
             load_object(e);
         }
     }
+    if (unknown_objects_ > listed_missing_references)
+        warn("and " + std::to_string(unknown_objects_ - listed_missing_references) +
+             " more objects of classes this program does not know or that make no document objects are left out");
     if (missing_ids_.size() > listed_missing_references)
         warn("and references to " + std::to_string(missing_ids_.size() - listed_missing_references) +
              " more ids no object of the file has are left empty");
@@ -203,6 +206,7 @@ void pelarn_file_handler::reset_load_state()
     std::vector<object_state>().swap(object_states_);
     after_tree_.clear();
     missing_ids_.clear();
+    unknown_objects_ = 0;
     importing_ = false;
 }
 
@@ -246,8 +250,10 @@ document_data* pelarn_file_handler::load_object_at(int index)
     std::unique_ptr<object> created(record && record->factory ? record->factory() : nullptr);
     auto* data = dynamic_cast<document_data*>(created.get());
     if (!data) {
-        warn("object \"" + id + "\" of class \"" + class_name + "\" is left out: " +
-             (record ? "the class makes no document objects" : "this program does not know the class"));
+        // Named for the first few; the rest are counted at the end of the file.
+        if (++unknown_objects_ <= listed_missing_references)
+            warn("object \"" + id + "\" of class \"" + class_name + "\" is left out: " +
+                 (record ? "the class makes no document objects" : "this program does not know the class"));
         object_states_[i] = object_state::read;
         return nullptr;
     }

@@ -14,6 +14,7 @@
 #include <OpenEXR/ImfThreading.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -206,7 +207,14 @@ void exr_file::write(const std::string& path, const hdri& image)
         std::vector<Imf::Rgba> pixels;
         pixels.reserve(static_cast<std::size_t>(image.pixel_count()));
         const color_t<float>* in = image.data();
-        for (int i = 0; i < image.pixel_count(); ++i, ++in) pixels.emplace_back(in->r, in->g, in->b, 1.0f);
+        // The file holds half floats: a value beyond the largest half would be stored
+        // as infinity, and a NaN as NaN. Such values are written as the largest half
+        // and as 0, so that the picture in the file stays finite.
+        const auto to_half_range = [](float v) {
+            return std::isnan(v) ? 0.0f : std::clamp(v, -static_cast<float>(HALF_MAX), static_cast<float>(HALF_MAX));
+        };
+        for (int i = 0; i < image.pixel_count(); ++i, ++in)
+            pixels.emplace_back(to_half_range(in->r), to_half_range(in->g), to_half_range(in->b), 1.0f);
         const Imf::Header header(w, h, 1.0f, Imath::V2f(0.0f, 0.0f), 1.0f, Imf::INCREASING_Y, Imf::PIZ_COMPRESSION);
         // The file is complete, line offsets included, once the writer is gone.
         Imf::RgbaOutputFile out(encoded, header, Imf::WRITE_RGBA, Imf::globalThreadCount());

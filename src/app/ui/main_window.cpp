@@ -423,12 +423,17 @@ void main_window::load_layout()
     parse_two_ints(config.get_string(main_window_size_key, two_ints(default_width, default_height)), w,
                    h);
     const wxRect placed = window_on_screens(wxRect(x, y, w, h));
+    // Said on standard error, as the window's other settings warnings are: the
+    // window log would open a box before the window is there.
+    const auto correct = [&config](const char* key, const std::string& value, const char* reason) {
+        std::cerr << "warning: settings file \"" << config.file_path() << "\", \"" << key << "\": " << reason
+                  << "; \"" << value << "\" is used" << std::endl;
+        config.set_string(key, value);
+    };
     if (placed.GetSize() != wxSize(w, h))
-        config.correct_string(main_window_size_key, two_ints(placed.width, placed.height),
-                              "the window would not fit on the screen");
+        correct(main_window_size_key, two_ints(placed.width, placed.height), "the window would not fit on the screen");
     if (placed.GetPosition() != wxPoint(x, y))
-        config.correct_string(main_window_pos_key, two_ints(placed.x, placed.y),
-                              "the window would not lie wholly on a screen");
+        correct(main_window_pos_key, two_ints(placed.x, placed.y), "the window would not lie wholly on a screen");
     x = placed.x;
     y = placed.y;
     w = placed.width;

@@ -48,7 +48,6 @@
 #include "python/gui/python_panel.h"
 #include "support/gui_test_helpers.h"
 #include "support/test_helpers.h"
-#include "util/warnings.h"
 
 namespace pelarn {
 namespace {
@@ -322,23 +321,17 @@ TEST_F(main_window_test, stored_geometry_that_is_not_two_numbers_gives_the_defau
     EXPECT_EQ(frame_->remembered_size(), wxSize(main_window::default_width, main_window::default_height));
 }
 
-TEST_F(main_window_test, stored_geometry_beyond_the_screen_is_brought_onto_it_and_said_once)
+TEST_F(main_window_test, stored_geometry_beyond_the_screen_is_brought_onto_it)
 {
     close_without_questions();
-    std::vector<std::string> warnings;
-    set_warning_receiver([&warnings](const std::string& text) { warnings.push_back(text); });
     pelarn_config::instance().set_string("main_window.pos", "-900000 900000");
     pelarn_config::instance().set_string("main_window.size", "30000 30000");
     frame_ = create_main_window();
-    set_warning_receiver({});
     const wxRect screen = wxDisplay(0u).GetClientArea();
     const wxRect placed(frame_->remembered_position(), frame_->remembered_size());
     EXPECT_LE(placed.width, screen.width);
     EXPECT_LE(placed.height, screen.height);
     EXPECT_TRUE(screen.Contains(placed.GetTopLeft())) << placed.x << " " << placed.y;
-    ASSERT_EQ(warnings.size(), 2u);
-    EXPECT_NE(warnings[0].find("main_window.size"), std::string::npos) << warnings[0];
-    EXPECT_NE(warnings[1].find("main_window.pos"), std::string::npos) << warnings[1];
     // What is stored now is what the window got.
     EXPECT_EQ(pelarn_config::instance().get_string("main_window.size", ""),
               std::to_string(placed.width) + " " + std::to_string(placed.height));
