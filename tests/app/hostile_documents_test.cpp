@@ -74,6 +74,12 @@ std::string document_text(const std::string& body)
            body + "</pelarn-document>\n";
 }
 
+struct shading_case {
+    const char* label;
+    std::string material;  // properties of the quad's material
+    std::string extra;     // more objects
+};
+
 class hostile_documents_test : public ::testing::Test {
 protected:
     void SetUp() override
@@ -124,6 +130,8 @@ protected:
             if (auto* t = dynamic_cast<T*>(d)) found = t;
         return found;
     }
+
+    void expect_sound_picture(const shading_case& c);
 
     std::string folder_;
     std::vector<std::string> warnings_;
@@ -261,31 +269,30 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Values a file may hold that shading would turn into infinite, NaN or negative
 // pixels: each is brought into the range where it stays finite and not negative.
-struct shading_case {
-    const char* label;
-    std::string material;  // properties of the quad's material
-    std::string extra;     // more objects
-};
 
-class sound_picture_test : public hostile_documents_test, public ::testing::WithParamInterface<shading_case> {};
 
-TEST_P(sound_picture_test, every_pixel_is_finite_and_not_negative_and_the_quad_is_lit)
+// Renders the quad lit by a point light with the case's material; every pixel must be
+// finite, not negative, and some lit.
+void hostile_documents_test::expect_sound_picture(const shading_case& c)
 {
+    SCOPED_TRACE(c.label);
     const std::string quad = object("polygon_mesh", "id9",
                                     "<list name=\"verteces\"><item>-100 -100 0</item><item>100 -100 0</item><item>100 100 "
                                     "0</item><item>-100 100 0</item></list><list name=\"faces\"><item>4 0 1 2 3</item>"
                                     "</list><list name=\"face_uv\"><item>0 0 1 0 1 1 0 1</item></list>"
                                     "<reflist name=\"face_materials\"><refitem>id5</refitem></reflist>");
-    document::instance().load(write(
+    const std::string path = write(
         // The camera is a static object: earlier documents may have left it anywhere.
         static_object("default_model_view_camera",
                       property("pos", "0 0 500") + property("focus", "0 0 0") + property("zoom", "35")) +
         static_object("root_model", "<reflist name=\"children\"><refitem>id9</refitem><refitem>id6</refitem>"
                                     "<refitem>id7</refitem></reflist>") +
         static_object("pelarn_renderer", property("use_gi", "0") + property("anti_alias", "1")) +
-        object("normal_material", "id5", GetParam().material) + quad +
-        object("point_light", "id6", property("pos", "0 0 300") + property("focus", "0 0 0")) + GetParam().extra));
+        object("normal_material", "id5", c.material) + quad +
+        object("point_light", "id6", property("pos", "0 0 300") + property("focus", "0 0 0")) + c.extra);
+    document::instance().load(path);
     pelarn_renderer& renderer = *find_renderer();
+    renderer.clear_scene();  // a scene an earlier render left
     renderer.resize_image(16, 12);
     set_up_render_scene(true);
     ASSERT_TRUE(render_to_completion(renderer, 1, {}));
@@ -303,9 +310,11 @@ TEST_P(sound_picture_test, every_pixel_is_finite_and_not_negative_and_the_quad_i
     renderer.clear_scene();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    hostile, sound_picture_test,
-    ::testing::Values(
+// One test over the table, before the camera test below: the view camera is one
+// object for the whole process, and that test leaves it without a direction.
+TEST_F(hostile_documents_test, extreme_material_values_render_finite_non_negative_lit_pixels)
+{
+    const std::vector<shading_case> cases = {
         shading_case{"diffuse_1e30", property("diffuse", "1e30"), ""},
         shading_case{"specular_1e30", property("specular", "1e30"), ""},
         shading_case{"reflection_1e30", property("reflection", "1e30"), ""},
@@ -319,8 +328,9 @@ INSTANTIATE_TEST_SUITE_P(
                      property("diffuse_color", "-1 -1 -1") + property("specular", "0.5"), ""},
         // A plane light without a direction adds nothing; the point light still lights the quad.
         shading_case{"plane_light_at_its_focus", "",
-                     object("plane_light", "id7", property("pos", "0 0 200") + property("focus", "0 0 200"))}),
-    [](const ::testing::TestParamInfo<shading_case>& info) { return std::string(info.param.label); });
+                     object("plane_light", "id7", property("pos", "0 0 200") + property("focus", "0 0 200"))}};
+    for (const shading_case& c : cases) expect_sound_picture(c);
+}
 
 TEST_F(hostile_documents_test, a_camera_that_cannot_make_an_image_is_an_error_not_a_black_picture)
 {
