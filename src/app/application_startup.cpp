@@ -104,7 +104,7 @@ bool open_command_line_file(const std::vector<std::string>& arguments,
         document::instance().load(arguments[1]);
         return true;
     } catch (const std::exception& e) {
-        if (report_error) report_error(e.what());
+        if (report_error) report_error(text_for_user(e));
         return false;
     }
 }

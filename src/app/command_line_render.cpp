@@ -16,6 +16,7 @@
 #include "core/static_object_registry.h"
 #include "rendering/pelarn_renderer.h"
 #include "rendering/pelarn_renderer_run.h"
+#include "util/atomic_file_writer.h"
 #include "util/error.h"
 #include "util/string_functions.h"
 #include "util/xml_initializer.h"
@@ -169,6 +170,13 @@ void render_document(const std::string& path, std::ostream& messages)
     document::instance().load(path);
     stop_if_interrupted();
 
+    const std::string document_path =
+        document::instance().filename().empty() ? absolute_path(path) : document::instance().filename();
+    const std::string image_path = document_path + image_extension;
+    // A picture that could not be written (a read-only folder, a name that is no
+    // regular file) is refused before the render's time is spent on it.
+    { const atomic_file_writer probe(image_path); }
+
     pelarn_renderer* renderer = find_renderer();
     set_up_render_scene(true);
     messages << "rendering " << renderer->image_width() << " x " << renderer->image_height() << std::endl;
@@ -185,9 +193,6 @@ void render_document(const std::string& path, std::ostream& messages)
     if (!rendered) PELARN_THROW(std::runtime_error, "nothing to render: the document has no visible faces");
     messages << "rendered in " << seconds_text(std::chrono::steady_clock::now() - start) << std::endl;
 
-    const std::string document_path =
-        document::instance().filename().empty() ? absolute_path(path) : document::instance().filename();
-    const std::string image_path = document_path + image_extension;
     renderer->image().save(image_path);
     messages << "wrote " << image_path << std::endl;
 }
@@ -204,7 +209,7 @@ int render_from_command_line(const std::vector<std::string>& arguments, std::ost
         messages << "interrupted" << std::endl;
         return render_interrupted;
     } catch (const std::exception& e) {
-        messages << "error: " << e.what() << std::endl;
+        messages << "error: " << text_for_user(e) << std::endl;
         return render_failed;
     }
 }

@@ -4,6 +4,7 @@
 #include <wx/msgdlg.h>
 
 #include "util/string_functions.h"
+#include "util/error.h"
 
 namespace pelarn {
 
@@ -11,7 +12,7 @@ void show_command_error(const wxString& text) { wxMessageBox(text, _("Error"), w
 
 void show_command_exception(const std::exception& e)
 {
-    show_command_error(wxString::Format(_("Error:\n%s"), to_wx_string(e.what())));
+    show_command_error(wxString::Format(_("Error:\n%s"), to_wx_string(text_for_user(e))));
 }
 
 } // namespace pelarn

@@ -18,6 +18,7 @@
 #include "io/file_handler.h"
 #include "rendering/pelarn_renderer.h"
 #include "util/string_functions.h"
+#include "util/error.h"
 
 namespace pelarn {
 
@@ -79,7 +80,7 @@ bool save_document_as(bool always_ask)
         document::instance().save(name);
         return true;
     } catch (const std::exception& e) {
-        show_command_error(_("Error") + wxT("\n") + to_wx_string(e.what()));
+        show_command_error(_("Error") + wxT("\n") + to_wx_string(text_for_user(e)));
         return false;
     }
 }

@@ -16,6 +16,7 @@
 #include "core/static_object_registry.h"
 #include "io/file_handler.h"
 #include "util/error.h"
+#include "util/warnings.h"
 #include "util/string_functions.h"
 
 namespace pelarn {
@@ -356,6 +357,17 @@ void document::save(const std::string& path)
         throw;
     }
     add_recent_file(absolute, true);
+    const std::string left_out = handler->content_left_out();
+    if (!left_out.empty()) {
+        // An exchange file holds only part of the scene: the work is not saved
+        // until a native file holds it, so the next save (or the question at
+        // closing) goes to the native file, never again to the exchange file.
+        filename_ = old_filename;
+        saved(args());
+        warn("\"" + absolute + "\" holds the models only; its format leaves out " + left_out +
+             ": the document stays unsaved until it is saved as a pelarn file");
+        return;
+    }
     saved(args());
     modified_ = false;
 }
@@ -364,7 +376,17 @@ void document::import_other_file(const std::string& path)
 {
     history_grouping_scope group("Import another file");
     progress_scope progress(*this);
-    load_file(path, true);
+    try {
+        load_file(path, true);
+    } catch (const std::exception&) {
+        // A refused import changes nothing: what was read before the failure goes.
+        try {
+            group.roll_back();
+        } catch (const std::exception& e) {
+            warn("what the refused import read could not all be taken back: " + message_of_error_text(e.what()));
+        }
+        throw;
+    }
 }
 
 void document::save_native(const std::string& path, const std::vector<document_data*>& data,
@@ -437,7 +459,7 @@ void document::add_recent_file(const std::string& path, bool to_front)
 void document::load_recent_files()
 {
     pelarn_config& config = pelarn_config::instance();
-    set_recent_file_count(config.get_int("recent_file_count", 8));
+    set_recent_file_count(config.get_int("recent_file_count", 8, 0, max_recent_file_count));
     for (int i = 0; i < recent_file_count_; ++i) {
         const std::string path = config.get_string("recent_file_" + std::to_string(i), "");
         if (!path.empty()) add_recent_file(path, false);

@@ -35,6 +35,22 @@ public:
     }
     std::string description() const override { return name_; }
 
+    // Undoes the records after the first `count`, newest first, and deletes them.
+    void undo_after(std::size_t count)
+    {
+        while (children_.size() > count) {
+            memento* last = children_.back();
+            children_.pop_back();
+            try {
+                last->undo();
+            } catch (...) {
+                delete last;
+                throw;
+            }
+            delete last;
+        }
+    }
+
     std::size_t size() const { return children_.size(); }
     bool empty() const { return children_.empty(); }
     const memento* child(std::size_t i) const { return children_.at(i); }

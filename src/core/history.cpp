@@ -16,6 +16,9 @@ PELARN_REGISTER_ABSTRACT_TYPE(history)
 
 namespace {
 
+// The largest capacity the settings file may ask for, as the options panel allows.
+constexpr int max_stored_capacity = 1000000000;
+
 // Resumes on every way out of an undo or redo, and never leaves the
 // undoing_or_redoing flag standing after a record threw.
 class undo_redo_guard {
@@ -115,6 +118,19 @@ void history::end_grouping()
     add(group);
 }
 
+std::size_t history::grouped_count() const
+{
+    return current_group_ ? current_group_->size() : 0;
+}
+
+void history::undo_grouped_since(std::size_t count)
+{
+    if (!current_group_) PELARN_THROW(std::logic_error, "not grouping");
+    undo_redo_guard guard(*this, undoing_or_redoing_);
+    undoing_or_redoing_ = true;
+    current_group_->undo_after(count);
+}
+
 void history::end_all_groupings()
 {
     while (grouping_depth_ > 0) end_grouping();
@@ -199,11 +215,7 @@ void history::set_capacity(int n)
 
 void history::load_capacity()
 {
-    try {
-        set_capacity(pelarn_config::instance().get_int("history_size", 30));
-    } catch (const std::exception&) {
-        // A bad stored value leaves the capacity as it was.
-    }
+    set_capacity(pelarn_config::instance().get_int("history_size", 30, 0, max_stored_capacity));
 }
 
 void history::save_capacity() const
@@ -225,6 +237,12 @@ void history::on_document_reset(event_args)
 history_grouping_scope::history_grouping_scope(const std::string& name)
 {
     history::instance().begin_grouping(name);
+    start_ = history::instance().grouped_count();
+}
+
+void history_grouping_scope::roll_back()
+{
+    history::instance().undo_grouped_since(start_);
 }
 
 history_grouping_scope::~history_grouping_scope()

@@ -1,5 +1,6 @@
 // The one undo/redo list of the process.
 #pragma once
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,12 @@ public:
 
     void begin_grouping(const std::string& name);
     void end_grouping();
+    // The records the open group holds so far; 0 when no group is open.
+    std::size_t grouped_count() const;
+    // Takes back what the open group recorded after its first `count` records and
+    // forgets it, as if it had never happened: a step that failed half-way leaves
+    // nothing, neither in the document nor in the history.
+    void undo_grouped_since(std::size_t count);
     void end_all_groupings();
 
     void suspend();
@@ -70,13 +77,19 @@ private:
     bool undoing_or_redoing_ = false;
 };
 
-// Opens a history group for its lifetime, closing it also while an exception unwinds.
+// Opens a history group for its lifetime, closing it also while an exception
+// unwinds; `roll_back` first takes back what was recorded in the scope.
 class history_grouping_scope {
 public:
     explicit history_grouping_scope(const std::string& name);
     ~history_grouping_scope();
+    void roll_back();
     history_grouping_scope(const history_grouping_scope&) = delete;
     history_grouping_scope& operator=(const history_grouping_scope&) = delete;
+
+private:
+    // The records the group held when the scope opened (a scope may open inside an outer group).
+    std::size_t start_ = 0;
 };
 
 // Suspends the history for its lifetime (view navigation, drags recorded at their end).

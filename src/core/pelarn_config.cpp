@@ -1,6 +1,8 @@
 #include "core/pelarn_config.h"
 
 #include "util/error.h"
+#include "util/input_file.h"
+#include "util/warnings.h"
 #include "util/xml_document.h"
 #include "util/xml_string.h"
 
@@ -9,7 +11,14 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <cerrno>
+#include <cmath>
+#include <type_traits>
+
+#include <sys/stat.h>
+
 #include <xercesc/dom/DOMElement.hpp>
+#include <xercesc/util/OutOfMemoryException.hpp>
 
 namespace pelarn {
 namespace {
@@ -156,6 +165,59 @@ color_t<float> pelarn_config::get_color(const std::string& key, const color_t<fl
     return get_or_store(colors_, key, default_value);
 }
 
+namespace {
+
+void config_warn(const std::string& file, const std::string& key, const std::string& text)
+{
+    warn("settings file \"" + file + "\", \"" + key + "\": " + text);
+}
+
+template <class T>
+std::string config_value_text(T value)
+{
+    if constexpr (std::is_same_v<T, float>)
+        return format_float(value);
+    else
+        return std::to_string(value);
+}
+
+template <class T>
+T config_ruled_value(std::map<std::string, T>& table, const std::string& file, const std::string& key,
+                     T default_value, T min_value, T max_value)
+{
+    T& value = table.emplace(key, default_value).first->second;
+    T corrected = value;
+    if constexpr (std::is_floating_point_v<T>) {
+        if (!std::isfinite(value)) corrected = default_value;
+    }
+    if (corrected < min_value) corrected = min_value;
+    if (corrected > max_value) corrected = max_value;
+    if (corrected != value) {
+        config_warn(file, key, config_value_text(value) + " is outside " + config_value_text(min_value) + " to " +
+                                    config_value_text(max_value) + "; " + config_value_text(corrected) + " is used");
+        value = corrected;
+    }
+    return value;
+}
+
+} // namespace
+
+int pelarn_config::get_int(const std::string& key, int default_value, int min_value, int max_value)
+{
+    return config_ruled_value(ints_, file_path_, key, default_value, min_value, max_value);
+}
+
+float pelarn_config::get_float(const std::string& key, float default_value, float min_value, float max_value)
+{
+    return config_ruled_value(floats_, file_path_, key, default_value, min_value, max_value);
+}
+
+void pelarn_config::correct_string(const std::string& key, const std::string& value, const std::string& reason)
+{
+    config_warn(file_path_, key, reason + "; \"" + value + "\" is used");
+    strings_[key] = value;
+}
+
 void pelarn_config::set_string(const std::string& key, const std::string& value) { strings_[key] = value; }
 void pelarn_config::set_int(const std::string& key, int value) { ints_[key] = value; }
 void pelarn_config::set_float(const std::string& key, float value) { floats_[key] = value; }
@@ -177,7 +239,12 @@ void pelarn_config::clear()
 void pelarn_config::load()
 {
     if (file_path_.empty()) return;
+    struct stat info {};
+    // No file yet: the defaults, without a word.
+    if (::lstat(file_path_.c_str(), &info) != 0 && errno == ENOENT) return;
+    std::string failure;
     try {
+        require_regular_file(file_path_, max_settings_file_size, "the settings file");
         const xml_document document = xml_document::read_file(file_path_);
         // Document order, so the later of two entries for one key wins.
         for (xercesc::DOMElement* entry : child_elements(document.root())) {
@@ -192,11 +259,21 @@ void pelarn_config::load()
             } catch (const std::invalid_argument&) {
                 // A value that does not convert loses only its own entry; the
                 // getter's default stands in for it.
+                config_warn(file_path_, key,
+                            "\"" + text + "\" is not " + (kind == "color" ? "a colour" : "a number in range") +
+                                "; the default is used");
             }
         }
-    } catch (const std::exception&) {
-        // A missing or malformed file leaves the built-in defaults.
+    } catch (const std::exception& e) {
+        failure = message_of_error_text(e.what());
+    } catch (const xercesc::OutOfMemoryException&) {
+        failure = "cannot read the settings file \"" + file_path_ + "\": not enough memory";
+    } catch (...) {
+        // The XML library's own exceptions are no standard ones; whatever it
+        // throws, the program starts with its defaults.
+        failure = "cannot read the settings file \"" + file_path_ + "\"";
     }
+    if (!failure.empty()) warn(failure + "; the settings are the defaults");
 }
 
 void pelarn_config::save() const

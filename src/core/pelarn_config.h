@@ -31,6 +31,16 @@ public:
     float get_float(const std::string& key, float default_value);
     color_t<float> get_color(const std::string& key, const color_t<float>& default_value);
 
+    // Getters with the rule of their setting: a stored value outside
+    // [`min_value`, `max_value`] (a non-finite float too) is replaced, in the table
+    // as well, by the nearest allowed value (the default for a non-finite one),
+    // with one warning naming the file and the key.
+    int get_int(const std::string& key, int default_value, int min_value, int max_value);
+    float get_float(const std::string& key, float default_value, float min_value, float max_value);
+    // Replaces a stored value the caller's own rule refused by `value`, with the
+    // warning the ranged getters give, `reason` saying what was wrong.
+    void correct_string(const std::string& key, const std::string& value, const std::string& reason);
+
     void set_string(const std::string& key, const std::string& value);
     void set_int(const std::string& key, int value);
     void set_float(const std::string& key, float value);
@@ -52,9 +62,11 @@ public:
     // tests that share the program's store.
     void clear();
 
-    // Adds the file's entries to the tables. Never throws: a missing or malformed
-    // file leaves the tables as they were, and an entry whose value does not
-    // convert is skipped alone.
+    // Adds the file's entries to the tables. Never throws, whatever the file holds
+    // (the XML library's own exceptions included): a missing file leaves the
+    // tables as they were, one that cannot be read (a folder, a pipe, a file far
+    // larger than settings ever are, malformed XML) does so with a warning, and an
+    // entry whose value does not convert is skipped alone, with a warning.
     void load();
     // Replaces the file atomically with every entry. std::runtime_error when it
     // cannot; the previous file then stays as it was. The exit handler logs it.

@@ -5,6 +5,7 @@
 #include <xercesc/dom/DOMElement.hpp>
 
 #include "util/atomic_file_writer.h"
+#include "util/input_file.h"
 #include "util/xml_document.h"
 
 namespace pelarn {
@@ -88,6 +89,7 @@ shortcut_key_set read_shortcut_keys(const std::string& bytes, const std::string&
 
 shortcut_key_set read_shortcut_keys_file(const std::string& path)
 {
+    require_regular_file(path, max_settings_file_size, "the shortcut file");
     return shortcut_keys_from(xml_document::read_file(path, nullptr, xml_document::namespaces::off));
 }
 

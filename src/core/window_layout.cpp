@@ -2,6 +2,7 @@
 
 #include "util/atomic_file_writer.h"
 #include "util/error.h"
+#include "util/input_file.h"
 #include "util/string_functions.h"
 #include "util/xml_document.h"
 #include "util/xml_string.h"
@@ -257,6 +258,7 @@ window_layout read_window_layout(const std::string& bytes)
 window_layout read_window_layout_file(const std::string& path)
 {
     return window_layout_detail::read_parsed([&path] {
+        require_regular_file(path, max_settings_file_size, "the layout file");
         return xml_document::read_file(path, nullptr, xml_document::namespaces::off);
     });
 }

@@ -22,8 +22,13 @@ public:
     virtual std::string file_type_for_user() const = 0;
     virtual bool load_supported() const = 0;
     virtual bool save_supported() const = 0;
-    // Writes the whole document to an absolute path.
+    // Writes the document to an absolute path, as much of it as the format holds.
     virtual void save(const std::string& path) = 0;
+    // What of a document the format cannot hold, in words for the user ("lights,
+    // cameras, ..."); empty for a format that holds all of it. A document saved in a
+    // format that leaves something out is not saved as far as the user's work goes:
+    // it stays modified and keeps its native name.
+    virtual std::string content_left_out() const { return std::string(); }
     // Reads a file and adds what it holds to the document.
     virtual void load(const std::string& path, bool importing) = 0;
     // Reads and checks a whole file before the open document is emptied for it; a

@@ -14,12 +14,7 @@ namespace pelarn {
 
 namespace {
 
-// Loading follows a reference to an object not loaded yet at once, one level of
-// call nesting per object in the chain. Files whose chains go deeper than this are
-// refused instead of running out of stack (a level takes about 1 KB of stack in an
-// optimised build and several times that with sanitizers). Real documents nest one
-// level per level of their model tree, plus a few for meshes, materials and textures.
-constexpr int max_reference_depth = 256;
+constexpr int max_reference_depth = parsed_native_document::max_reference_depth;
 
 bool has_factory(const xml_tree& tree, xml_tree::index object)
 {

@@ -24,6 +24,18 @@ public:
     static const char* const static_object_tag;
     static const char* const object_tag;
 
+    // Loading follows a reference to an object not loaded yet at once, one level of
+    // call nesting per object in the chain. Files whose chains go deeper than this
+    // are refused instead of running out of stack (a level takes about 1 KB of
+    // stack in an optimised build and several times that with sanitizers). Real
+    // documents nest one level per level of their model tree, plus a few for
+    // meshes, materials and textures.
+    static constexpr int max_reference_depth = 256;
+    // The model tree depth every reader of other formats keeps to, so that what
+    // they bring in can be saved and opened again: the chain of a model also runs
+    // through its mesh's material, textures and pictures.
+    static constexpr int max_model_depth = max_reference_depth - 16;
+
     // std::runtime_error for an unreadable, malformed, invalid or cyclic file.
     static parsed_native_document read_file(const std::string& path, const xml_schema& schema);
     // The same for a file's bytes; `source_name` names them in messages.

@@ -18,6 +18,7 @@
 #include "core/static_object_registry.h"
 #include "io/document_serializer.h"
 #include "io/parsed_native_document.h"
+#include "util/atomic_file_writer.h"
 #include "util/error.h"
 #include "util/warnings.h"
 #include "util/xml_document.h"
@@ -32,6 +33,8 @@ using namespace XERCES_CPP_NAMESPACE;
 
 namespace {
 
+// Dangling references are named one by one up to this many; the rest are counted.
+constexpr std::size_t listed_missing_references = 5;
 
 void release_freed_tree_memory()
 {
@@ -82,6 +85,9 @@ void pelarn_file_handler::save_objects(const std::string& path, const std::vecto
                                        const std::vector<static_object*>& statics)
 {
     std::string failure;
+    // Files the objects write beside the document (the rendered picture) are
+    // committed after it, or removed when it fails.
+    atomic_commit_group companions;
     run_reporting(
         [&] {
             // Built as a compact tree, not a DOM: a DOM takes about twenty times the file.
@@ -110,6 +116,12 @@ void pelarn_file_handler::save_objects(const std::string& path, const std::vecto
         },
         failure);
     if (!failure.empty()) PELARN_THROW(std::runtime_error, failure);
+    try {
+        companions.commit();
+    } catch (const std::exception& e) {
+        // The document is complete without them.
+        warn(message_of_error_text(e.what()));
+    }
 }
 
 std::unique_ptr<parsed_native_document> pelarn_file_handler::read(const std::string& path) const
@@ -179,6 +191,12 @@ void pelarn_file_handler::load_parsed(const parsed_native_document& parsed)
             load_object(e);
         }
     }
+    if (unknown_objects_ > listed_missing_references)
+        warn("and " + std::to_string(unknown_objects_ - listed_missing_references) +
+             " more objects of classes this program does not know or that make no document objects are left out");
+    if (missing_ids_.size() > listed_missing_references)
+        warn("and references to " + std::to_string(missing_ids_.size() - listed_missing_references) +
+             " more ids no object of the file has are left empty");
 }
 
 void pelarn_file_handler::reset_load_state()
@@ -188,6 +206,7 @@ void pelarn_file_handler::reset_load_state()
     std::vector<object_state>().swap(object_states_);
     after_tree_.clear();
     missing_ids_.clear();
+    unknown_objects_ = 0;
     importing_ = false;
 }
 
@@ -196,8 +215,9 @@ document_data* pelarn_file_handler::resolve_id(const std::string& id)
     if (!loading_) return nullptr;
     const int index = loading_->object_index(id);
     if (index < 0) {
-        // Read as null, as ever; said once per id.
-        if (missing_ids_.insert(id).second)
+        // Read as null, as ever; said once per id, and for the first few ids only:
+        // the rest are counted at the end of the file.
+        if (missing_ids_.insert(id).second && missing_ids_.size() <= listed_missing_references)
             warn("a reference to \"" + id + "\", which no object of the file has, is left empty");
         return nullptr;
     }
@@ -230,8 +250,10 @@ document_data* pelarn_file_handler::load_object_at(int index)
     std::unique_ptr<object> created(record && record->factory ? record->factory() : nullptr);
     auto* data = dynamic_cast<document_data*>(created.get());
     if (!data) {
-        warn("object \"" + id + "\" of class \"" + class_name + "\" is left out: " +
-             (record ? "the class makes no document objects" : "this program does not know the class"));
+        // Named for the first few; the rest are counted at the end of the file.
+        if (++unknown_objects_ <= listed_missing_references)
+            warn("object \"" + id + "\" of class \"" + class_name + "\" is left out: " +
+                 (record ? "the class makes no document objects" : "this program does not know the class"));
         object_states_[i] = object_state::read;
         return nullptr;
     }

@@ -84,6 +84,8 @@ private:
     std::vector<object_state> object_states_;
     // Referenced ids no object of the file has, each warned about once.
     std::set<std::string> missing_ids_;
+    // Objects left out because their class is unknown, in the file being read.
+    std::size_t unknown_objects_ = 0;
     std::vector<std::function<void()>> after_tree_;
     bool importing_ = false;
     int count_ = 0;

@@ -2,6 +2,10 @@
 // colour at a hit, the scattering lobes built there, the trimming test and the
 // displacement height. All of them only read the material, its layers and their
 // sources, so the rendering threads call them at once without locks.
+#include <algorithm>
+#include <cmath>
+
+#include "core/value_rules.h"
 #include "materials/brdf_to_btdf.h"
 #include "materials/normal_material.h"
 #include "materials/texture_source.h"
@@ -31,6 +35,25 @@ float luminance(const color_t<float>& c)
 bool is_black(const color_t<float>& c)
 {
     return c.r == 0.0f && c.g == 0.0f && c.b == 0.0f;
+}
+
+// The range where shading stays finite and non-negative, whatever a document, a
+// script or a texture layer brings: a lobe scatters at most what reaches it (more,
+// bounce after bounce, overflows to infinity), an emission is no brighter than the
+// brightest light, and a refraction index is one light can pass.
+constexpr float shading_max_lobe_weight = 1.0f;
+constexpr float shading_max_sharpness = 1.0e4f;
+constexpr float shading_min_refraction = 0.1f;
+constexpr float shading_max_refraction = 10.0f;
+
+float shading_within(float v, float low, float high, float otherwise)
+{
+    return std::isfinite(v) ? std::clamp(v, low, high) : otherwise;
+}
+
+color_t<float> shading_within(const color_t<float>& c, float high)
+{
+    return color_t<float>(shading_within(c.r, 0.0f, high, 0.0f), shading_within(c.g, 0.0f, high, 0.0f), shading_within(c.b, 0.0f, high, 0.0f));
 }
 
 // The colour of a layer's source where the hit lies: by uv or by position, as the
@@ -139,7 +162,8 @@ color_t<float> normal_material::shade(ray_hit& hit, rendering_scene& scene) cons
     // plain one.
     hit.normal = bump_normal(*this, hit);
     color_t<float> colour = scene.radiance(hit);
-    colour += layer_color(*this, radiance_, radiance_color_, texture_type::Radiation, hit);
+    colour += shading_within(layer_color(*this, radiance_, radiance_color_, texture_type::Radiation, hit),
+                     value_rules::max_emission);
     return colour;
 }
 
@@ -147,19 +171,22 @@ bsdf* normal_material::make_bsdf(const ray_hit& hit, rendering_scene&) const
 {
     auto* b = new bsdf(hit.normal);
     // The lobes in a fixed order: diffuse, glossy, mirror, refraction, backlight.
-    const color_t<float> kd = layer_color(*this, diffuse_, diffuse_color_, texture_type::Diffuse, hit);
+    const auto lobe = [&](float amount, const color_t<float>& base, texture_type type) {
+        return shading_within(layer_color(*this, amount, base, type, hit), shading_max_lobe_weight);
+    };
+    const color_t<float> kd = lobe(diffuse_, diffuse_color_, texture_type::Diffuse);
     if (!is_black(kd))
         b->add(new lambertian(kd));
-    const color_t<float> ks = layer_color(*this, specular_, specular_color_, texture_type::Specular, hit);
+    const color_t<float> ks = lobe(specular_, specular_color_, texture_type::Specular);
     if (!is_black(ks))
-        b->add(new phong(ks, specular_sharpness_));
-    const color_t<float> kr = layer_color(*this, reflection_, reflection_color_, texture_type::Reflection, hit);
+        b->add(new phong(ks, shading_within(specular_sharpness_, 0.0f, shading_max_sharpness, 0.0f)));
+    const color_t<float> kr = lobe(reflection_, reflection_color_, texture_type::Reflection);
     if (!is_black(kr))
         b->add(new specular_reflection(kr));
-    const color_t<float> kt = layer_color(*this, transparency_, transparency_color_, texture_type::Transmission, hit);
+    const color_t<float> kt = lobe(transparency_, transparency_color_, texture_type::Transmission);
     if (!is_black(kt))
-        b->add(new specular_transmission(kt, refraction_));
-    const color_t<float> kb = layer_color(*this, backlight_, backlight_color_, texture_type::Backlight, hit);
+        b->add(new specular_transmission(kt, shading_within(refraction_, shading_min_refraction, shading_max_refraction, 1.0f)));
+    const color_t<float> kb = lobe(backlight_, backlight_color_, texture_type::Backlight);
     if (!is_black(kb))
         b->add(new brdf_to_btdf(new lambertian(kb)));
     return b;

@@ -2,8 +2,14 @@
 
 #include <filesystem>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <mutex>
 #include <stdexcept>
+#include <vector>
+
+#include <sys/stat.h>
 
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -26,6 +32,43 @@ PELARN_REGISTER_TYPE(texture_image)
 namespace {
 
 constexpr float byte_scale = 1.0f / 255.0f;
+
+// What one file decodes to, shared by every texture source that names it: 250
+// sources of one 2048 x 2048 picture hold one copy of its pixels, not 250. The
+// images are reference counted and never changed in place; an entry whose pixels
+// no source holds any more is dropped at the next lookup.
+struct decoded_texture_file {
+    std::string path;
+    std::int64_t modified = 0;
+    std::uint64_t size = 0;
+    wxImage stored;
+    wxImage large;
+    wxImage small;
+};
+
+std::mutex decoded_textures_lock;
+
+std::vector<decoded_texture_file>& decoded_textures()
+{
+    static std::vector<decoded_texture_file> files;
+    return files;
+}
+
+bool held_by_sources(const wxImage& image)
+{
+    const wxObjectRefData* data = image.GetRefData();
+    return data && data->GetRefCount() > 1;
+}
+
+// The file's identity now: its path, its change time and its size.
+bool texture_file_stamp(const std::string& path, std::int64_t& modified, std::uint64_t& size)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    modified = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    size = static_cast<std::uint64_t>(info.st_size);
+    return true;
+}
 
 } // namespace
 
@@ -58,11 +101,11 @@ texture_image* texture_image::clone() const
 wxImage texture_image::read_picture(const std::string& path)
 {
     ensure_image_handlers();
-    // Three bytes a pixel decoded, and as many again for the flipped copy kept. A
-    // missing file or a folder keeps the plain message below.
+    // Four bytes a pixel decoded (colour and alpha), and as many again for the
+    // flipped copy kept. A missing file or a folder keeps the plain message below.
     std::error_code no_file;
     if (std::filesystem::exists(path, no_file) && !std::filesystem::is_directory(path, no_file))
-        require_decodable_image(path, max_image_side, 6, "the texture image");
+        require_decodable_image(path, max_image_side, 8, "the texture image");
     wxImage picture;
     {
         // The decoder's own complaints would pop up dialogs in the GUI; the one
@@ -83,9 +126,32 @@ wxImage texture_image::read_picture(const std::string& path)
 void texture_image::load(const std::string& filename)
 {
     const std::string path = absolute_path(filename);
-    // Read before anything is dropped, so a failed read leaves the old picture.
-    const wxImage picture = read_picture(path);
-    adopt(path, picture);
+    std::int64_t modified = 0;
+    std::uint64_t size = 0;
+    const bool stamped = texture_file_stamp(path, modified, size);
+    bool shared = false;
+    if (stamped) {
+        const std::lock_guard<std::mutex> hold(decoded_textures_lock);
+        std::vector<decoded_texture_file>& files = decoded_textures();
+        files.erase(std::remove_if(files.begin(), files.end(),
+                                   [](const decoded_texture_file& f) { return !held_by_sources(f.stored); }),
+                    files.end());
+        for (const decoded_texture_file& f : files) {
+            if (f.path != path || f.modified != modified || f.size != size) continue;
+            adopt_decoded(path, f.stored, f.large, f.small);
+            shared = true;
+            break;
+        }
+    }
+    if (!shared) {
+        // Read before anything is dropped, so a failed read leaves the old picture.
+        const wxImage picture = read_picture(path);
+        adopt(path, picture);
+        if (stamped) {
+            const std::lock_guard<std::mutex> hold(decoded_textures_lock);
+            decoded_textures().push_back({path, modified, size, image_, large_thumbnail_, thumbnail_});
+        }
+    }
     raise_property_changed("filename", boost::any(filename_));
     raise_property_changed("thumbnail");
     raise_property_changed("large_thumbnail");
@@ -99,14 +165,19 @@ void texture_image::adopt(const std::string& path, const wxImage& picture)
     if (stored.GetWidth() != w || stored.GetHeight() != h) stored.Rescale(w, h, wxIMAGE_QUALITY_HIGH);
     wxImage large = picture.Scale(large_thumbnail_size, large_thumbnail_size, wxIMAGE_QUALITY_HIGH);
     wxImage small = large.Scale(thumbnail_size, thumbnail_size, wxIMAGE_QUALITY_HIGH);
+    adopt_decoded(path, stored, large, small);
+}
 
+void texture_image::adopt_decoded(const std::string& path, const wxImage& stored, const wxImage& large,
+                                  const wxImage& small)
+{
     release_gl_texture();
     filename_ = path;
     load_error_.clear();
     image_ = stored;
     pixels_ = image_.GetData();
-    width_ = w;
-    height_ = h;
+    width_ = stored.GetWidth();
+    height_ = stored.GetHeight();
     large_thumbnail_ = large;
     thumbnail_ = small;
 }

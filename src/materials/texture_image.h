@@ -71,6 +71,8 @@ public:
 private:
     static wxImage read_picture(const std::string& path);
     void adopt(const std::string& path, const wxImage& picture);
+    // Takes pictures already decoded and prepared, possibly shared with other sources.
+    void adopt_decoded(const std::string& path, const wxImage& stored, const wxImage& large, const wxImage& small);
     // After a failed read of a file the document names: no picture, path kept.
     void mark_missing(const std::string& path, const std::string& reason);
     void release_gl_texture();

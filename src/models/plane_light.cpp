@@ -148,10 +148,22 @@ void plane_light::setup_light(model_view_light_setting& setting)
 
 void plane_light::prepare(rendering_scene&)
 {
+    render_dir_ = dir();
+    degenerate_ = !value_rules::is_finite(render_dir_) || render_dir_.length2() == 0.0f;
+    if (degenerate_) {
+        // Every number below would be NaN; NaN light would blacken every pixel.
+        corners_.fill(pos());
+        edges_ = {};
+        render_dir_ = vector(0.0f, 0.0f, 1.0f);
+        sampling_area_ = 1.0f;
+        first_triangle_share_ = 0.5f;
+        radius_sq_ = 0.0f;
+        area_pdf_ = 1.0f;
+        return;
+    }
     corners_ = corners();
     const vector& c0 = corners_[0];
     edges_ = {corners_[1] - c0, corners_[2] - c0, corners_[2] - c0, corners_[3] - c0};
-    render_dir_ = dir();
     const float first_area = 0.5f * cross_product(edges_[0], edges_[1]).length();
     const float second_area = 0.5f * cross_product(edges_[2], edges_[3]).length();
     const float total_area = first_area + second_area;
@@ -184,6 +196,11 @@ vector plane_light::sample_point(rendering_scene& scene) const
 color_t<float> plane_light::illuminate(const ray_hit& hit, rendering_scene& scene, vector& direction, float& pdf) const
 {
     const vector& x = hit.point;
+    if (degenerate_) {
+        direction = hit.normal;
+        pdf = area_pdf_;
+        return color_t<float>::black();
+    }
     const vector y = sample_point(scene);
     const vector d = y - x;
     const float dist2 = d.length2();
@@ -206,6 +223,7 @@ void plane_light::prepare_emission(rendering_scene&)
 
 float plane_light::emitted_power() const
 {
+    if (degenerate_) return 0.0f;
     const float power =
         sampling_area_ * (light_pi * intensity() * light_luminance(color()) / sampling_area_ * radius_sq_) * two_pi;
     return both_side_ ? 2.0f * power : power;

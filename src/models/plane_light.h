@@ -81,6 +81,9 @@ private:
     std::array<vector, 4> edges_{};
     vector render_dir_;
     float radius_sq_ = 0.0f;
+    // Set by `prepare` for a light whose position equals its focus (it has no
+    // direction, so no rectangle): it contributes nothing.
+    bool degenerate_ = false;
     float first_triangle_share_ = 0.0f;
     float sampling_area_ = 0.0f;
     float area_pdf_ = 0.0f;

@@ -184,6 +184,11 @@ void polygon_mesh::serialize(document_serializer& s)
 
         pelarn::skin_table read_table;
         if (read_skeleton) {
+            // One weight a joint and vertex: 6,000 joints over 100,000 vertices are
+            // 2.4 GB, from a file of a few megabytes.
+            require_memory(static_cast<std::uint64_t>(read_skeleton->joints().size()) *
+                               static_cast<std::uint64_t>(vertex_total) * sizeof(float),
+                           "the skin table of " + s.owner_text());
             read_table.resize(vertex_total);
             read_skin_table(s, *read_skeleton, read_table);
         }
@@ -191,8 +196,11 @@ void polygon_mesh::serialize(document_serializer& s)
         // The display mesh holds four faces per face and level, each with about a
         // vertex and two edges of its own, and is built from a copy of the level
         // before: a level of 4 on a large mesh can need more than the machine has.
-        const std::uint64_t display_faces = static_cast<std::uint64_t>(read_faces.size())
-                                            << (2 * read_subdiv_level);
+        // A mirror doubles what is built, and a thickness doubles it again and adds
+        // a rim of faces along the open edges (counted as half the faces again).
+        std::uint64_t display_faces = static_cast<std::uint64_t>(read_faces.size()) << (2 * read_subdiv_level);
+        if (read_mirror_dir != mesh_mirror_dir::none) display_faces *= 2;
+        if (read_thickness != 0.0f) display_faces = display_faces * 5 / 2;
         require_memory(display_faces * 2 * (sizeof(face) + sizeof(vertex) + 2 * sizeof(edge)),
                        "the display mesh of " + s.owner_text() + " at subdivision level " +
                            std::to_string(read_subdiv_level));

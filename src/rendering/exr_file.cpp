@@ -3,6 +3,9 @@
 #include "rendering/hdri.h"
 #include "util/atomic_file_writer.h"
 #include "util/error.h"
+#include "util/input_file.h"
+
+#include <sys/stat.h>
 
 #include <OpenEXR/ImfHeader.h>
 #include <OpenEXR/ImfRgbaFile.h>
@@ -11,6 +14,7 @@
 #include <OpenEXR/ImfThreading.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -39,11 +43,23 @@ void limit_image_size()
     });
 }
 
+// False for anything but a regular file (a pipe named like the picture would block
+// a plain open for ever) and for one without the magic.
 bool has_exr_magic(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    char magic[4] = {};
-    return in.read(magic, sizeof(magic)) && Imf::isImfMagic(magic);
+    try {
+        checked_input_file in(path, max_image_file_size, "the image");
+        char magic[4] = {};
+        std::size_t got = 0;
+        while (got < sizeof(magic)) {
+            const std::size_t n = in.read(magic + got, sizeof(magic) - got);
+            if (n == 0) return false;
+            got += n;
+        }
+        return Imf::isImfMagic(magic);
+    } catch (const std::runtime_error&) {
+        return false;
+    }
 }
 
 // OpenEXR stores its integers in little-endian byte order.
@@ -106,6 +122,9 @@ std::int64_t extent(int min, int max)
 
 void exr_file::read(const std::string& path, hdri& image)
 {
+    // A missing file is no OpenEXR file; one that is there must be a regular file.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) require_regular_file(path, max_image_file_size, "the image");
     if (!has_exr_magic(path)) PELARN_THROW(std::invalid_argument, "not a OpenEXR file '" + path + "'");
     limit_image_size();
     if (!attribute_sizes_fit(path)) {
@@ -188,7 +207,14 @@ void exr_file::write(const std::string& path, const hdri& image)
         std::vector<Imf::Rgba> pixels;
         pixels.reserve(static_cast<std::size_t>(image.pixel_count()));
         const color_t<float>* in = image.data();
-        for (int i = 0; i < image.pixel_count(); ++i, ++in) pixels.emplace_back(in->r, in->g, in->b, 1.0f);
+        // The file holds half floats: a value beyond the largest half would be stored
+        // as infinity, and a NaN as NaN. Such values are written as the largest half
+        // and as 0, so that the picture in the file stays finite.
+        const auto to_half_range = [](float v) {
+            return std::isnan(v) ? 0.0f : std::clamp(v, -static_cast<float>(HALF_MAX), static_cast<float>(HALF_MAX));
+        };
+        for (int i = 0; i < image.pixel_count(); ++i, ++in)
+            pixels.emplace_back(to_half_range(in->r), to_half_range(in->g), to_half_range(in->b), 1.0f);
         const Imf::Header header(w, h, 1.0f, Imath::V2f(0.0f, 0.0f), 1.0f, Imf::INCREASING_Y, Imf::PIZ_COMPRESSION);
         // The file is complete, line offsets included, once the writer is gone.
         Imf::RgbaOutputFile out(encoded, header, Imf::WRITE_RGBA, Imf::globalThreadCount());

@@ -194,8 +194,8 @@ void hdri::save_hdr(const std::string& file_name) const
 
 void hdri::load_image(const std::string& file_name)
 {
-    // Three bytes a pixel decoded and twelve converted.
-    from_image(load_picture(file_name, 15, "failed to open '" + file_name + "'"));
+    // Four bytes a pixel decoded (colour and alpha) and twelve converted.
+    from_image(load_picture(file_name, 16, "failed to open '" + file_name + "'"));
 }
 
 wxImage load_picture(const std::string& file_name, std::uint32_t bytes_per_pixel, const std::string& failure)

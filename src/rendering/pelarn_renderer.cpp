@@ -16,6 +16,7 @@
 #include "rendering/effects/rendering_effect.h"
 #include "rendering/exr_file.h"
 #include "rendering/renderer_image_size.h"
+#include "util/atomic_file_writer.h"
 #include "util/error.h"
 #include "util/memory_budget.h"
 #include "util/string_functions.h"
@@ -372,6 +373,8 @@ void pelarn_renderer::write_image_beside()
     // Without a document file name there is no place beside it.
     if (document_path.empty()) return;
     try {
+        // Replaced only together with the document it belongs to.
+        const atomic_commit_group::deferring with_document;
         image_.save(document_path + image_file_suffix, -1, nullptr);
     } catch (const std::exception& e) {
         // The document is complete without its picture: save it anyway, but say

@@ -468,6 +468,10 @@ render_run_state::block_sample render_run_state::sample_block(pelarn_renderer& r
     }
     const float n = static_cast<float>(a * a);
     colour /= n;
+    // The last guard of the picture: whatever an interpolation or a lobe made of
+    // extreme values, a pixel is finite and not negative (0 where it was not).
+    for (float* v : {&colour.r, &colour.g, &colour.b})
+        if (!(*v >= 0.0f) || !std::isfinite(*v)) *v = 0.0f;
     depth = missed ? depth_buffer::no_hit_depth : depth / n;
     normal = normal / n;
     normal.normalize();

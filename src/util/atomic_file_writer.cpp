@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 #include <stdexcept>
 
 #include <dirent.h>
@@ -36,15 +37,36 @@ std::string folder_of(const std::string& path)
     return path.substr(0, slash);
 }
 
-// A symbolic link stays a link: the file it points to is the one replaced.
+// A symbolic link stays a link: the file it points to is the one replaced. Only a
+// regular file is ever replaced, directly or through a link: renaming over a device
+// node, a pipe or a folder (a settings file linked to /dev/zero, as root) would put
+// a regular file in its place for every other user of it. A link that leads nowhere
+// is left as it is too, since what it was meant to name is unknown.
 std::string resolved_target(const std::string& path)
 {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-    char resolved[PATH_MAX];
-    if (!::realpath(path.c_str(), resolved)) return path;
-    return resolved;
+    struct stat link_info {};
+    if (::lstat(path.c_str(), &link_info) != 0) return path;  // a new file
+    if (S_ISLNK(link_info.st_mode)) {
+        char resolved[PATH_MAX];
+        if (!::realpath(path.c_str(), resolved))
+            PELARN_THROW(std::runtime_error, "cannot write file \"" + path + "\": it is a link to nothing that can be replaced");
+        struct stat info {};
+        if (::stat(resolved, &info) == 0 && !S_ISREG(info.st_mode))
+            PELARN_THROW(std::runtime_error, "cannot write file \"" + path + "\": it is a link to \"" +
+                                                 std::string(resolved) + "\", which is not a regular file");
+        return resolved;
+    }
+    if (!S_ISREG(link_info.st_mode))
+        PELARN_THROW(std::runtime_error, "cannot write file \"" + path + "\": it is not a regular file");
+    return path;
 }
+
+// The group that takes the renames of this thread's writers, while one defers them.
+struct commit_deferral_state {
+    atomic_commit_group* group = nullptr;
+    int deferring = 0;
+};
+thread_local commit_deferral_state commit_deferral;
 
 // "<prefix><pid>-<n>" names a temporary file of this writer for the same target; the
 // pid, or 0 when the name is some other file's.
@@ -78,6 +100,16 @@ void remove_stale_temporary_files(const std::string& folder, const std::string& 
         ::unlinkat(::dirfd(dir), entry->d_name, 0);
     }
     ::closedir(dir);
+}
+
+// Makes a rename durable; the new file is in place either way.
+void sync_folder_of_file(const std::string& path)
+{
+    const int folder = ::open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
 }
 
 } // namespace
@@ -138,16 +170,52 @@ void atomic_file_writer::commit()
     if (::close(descriptor) != 0) {
         PELARN_THROW(std::runtime_error, system_error_text("cannot write file", target_path_));
     }
+    if (commit_deferral.group && commit_deferral.deferring > 0) {
+        // The group renames it with the file it belongs to, or removes it.
+        commit_deferral.group->pending_.push_back({temporary_path_, target_path_});
+        committed_ = true;
+        return;
+    }
     if (::rename(temporary_path_.c_str(), target_path_.c_str()) != 0) {
         PELARN_THROW(std::runtime_error, system_error_text("cannot replace file", target_path_));
     }
     committed_ = true;
-    // Make the rename itself durable; the new file is in place either way.
-    const int folder = ::open(folder_of(target_path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
+    sync_folder_of_file(target_path_);
+}
+
+atomic_commit_group::atomic_commit_group() : outer_(commit_deferral.group)
+{
+    commit_deferral.group = this;
+}
+
+atomic_commit_group::~atomic_commit_group()
+{
+    commit_deferral.group = outer_;
+    for (const pending_file& file : pending_) ::unlink(file.temporary_path.c_str());
+}
+
+void atomic_commit_group::commit()
+{
+    std::vector<pending_file> files;
+    files.swap(pending_);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (::rename(files[i].temporary_path.c_str(), files[i].target_path.c_str()) != 0) {
+            const std::string failure = system_error_text("cannot replace file", files[i].target_path);
+            for (std::size_t j = i; j < files.size(); ++j) ::unlink(files[j].temporary_path.c_str());
+            PELARN_THROW(std::runtime_error, failure);
+        }
+        sync_folder_of_file(files[i].target_path);
     }
+}
+
+atomic_commit_group::deferring::deferring()
+{
+    ++commit_deferral.deferring;
+}
+
+atomic_commit_group::deferring::~deferring()
+{
+    --commit_deferral.deferring;
 }
 
 void atomic_file_writer::write_file(const std::string& target_path, const std::string& bytes)

@@ -5,9 +5,19 @@
 // before its rename cannot remove its own: the temporary file is named
 // ".<target name>.tmp-<pid>-<n>", and the next writer of the same target removes
 // those whose process no longer runs.
+//
+// Only a regular file is replaced, also through a symbolic link: a target that is
+// a device, a pipe or a folder, or a link to one, is left untouched and the writer
+// fails naming it.
+//
+// A file that belongs to another (the picture beside a document) is committed with
+// it or not at all: while an `atomic_commit_group` is open and a `deferring` scope
+// is in force, `commit` leaves the finished temporary file to the group, which
+// renames it when the group commits (after the main file) and removes it otherwise.
 #pragma once
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include <boost/noncopyable.hpp>
 
@@ -34,6 +44,34 @@ private:
     std::string temporary_path_;
     int descriptor_ = -1;
     bool committed_ = false;
+};
+
+class atomic_commit_group : private boost::noncopyable {
+public:
+    // Takes the deferred commits of this thread until it is destroyed.
+    atomic_commit_group();
+    // Removes every file not committed.
+    ~atomic_commit_group();
+
+    // Renames every deferred file over its target, in the order they were written;
+    // std::runtime_error at the first that fails, whose files and later ones are removed.
+    void commit();
+
+    // Commits of this thread's writers go to the innermost open group while one lives.
+    class deferring : private boost::noncopyable {
+    public:
+        deferring();
+        ~deferring();
+    };
+
+private:
+    friend class atomic_file_writer;
+    struct pending_file {
+        std::string temporary_path;
+        std::string target_path;
+    };
+    atomic_commit_group* outer_;
+    std::vector<pending_file> pending_;
 };
 
 } // namespace pelarn

@@ -1,6 +1,7 @@
 // The one way errors are raised: a standard exception whose text is
 // "<source file name>:<line>: <message>".
 #pragma once
+#include <exception>
 #include <string>
 
 namespace pelarn {
@@ -15,6 +16,12 @@ std::string error_text(const char* file, int line, const std::string& message);
 // The message part of such a text, for a caller that adds it to a message of its
 // own; a text of another form is returned whole.
 std::string message_of_error_text(const std::string& text);
+
+// The text of an error as the user sees it (the command line's error line, error
+// boxes): every "<source file>:<line>: " the text holds is left out, since it
+// says nothing the user can act on, and a failed allocation says so in words.
+std::string text_for_user(const std::exception& e);
+std::string text_for_user(const std::string& text);
 
 } // namespace pelarn
 

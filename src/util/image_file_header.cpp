@@ -70,6 +70,38 @@ bool read_jpeg_size(std::ifstream& in, image_header_size& size)
     return false;
 }
 
+// "P1" to "P6", then width and height as decimal text, separated by blanks and
+// "#" comments that run to the line's end.
+bool read_pnm_size(std::ifstream& in, image_header_size& size)
+{
+    in.clear();
+    in.seekg(2);
+    std::uint32_t values[2] = {};
+    for (std::uint32_t& value : values) {
+        int c = in.get();
+        for (;;) {
+            if (c == '#') {
+                while (c != EOF && c != '\n' && c != '\r') c = in.get();
+            } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') {
+                c = in.get();
+            } else {
+                break;
+            }
+        }
+        if (c < '0' || c > '9') return false;
+        std::uint64_t v = 0;
+        while (c >= '0' && c <= '9') {
+            v = v * 10 + static_cast<std::uint64_t>(c - '0');
+            if (v > 0xFFFFFFFFu) v = 0xFFFFFFFFu;  // far beyond any limit anyway
+            c = in.get();
+        }
+        value = static_cast<std::uint32_t>(v);
+    }
+    size.width = values[0];
+    size.height = values[1];
+    return true;
+}
+
 } // namespace
 
 bool read_image_header_size(const std::string& path, image_header_size& size)
@@ -114,6 +146,7 @@ bool read_image_header_size(const std::string& path, image_header_size& size)
         return true;
     }
     if (got >= 4 && h[0] == 0xFF && h[1] == 0xD8) return read_jpeg_size(in, size);
+    if (got >= 3 && h[0] == 'P' && h[1] >= '1' && h[1] <= '6') return read_pnm_size(in, size);
     return false;
 }
 

@@ -13,6 +13,9 @@ namespace pelarn {
 // and opening one takes about three times its size in memory.
 constexpr std::uint64_t max_document_file_size = 512ull * 1024 * 1024;
 constexpr std::uint64_t max_image_file_size = 512ull * 1024 * 1024;
+// Settings, layout and shortcut files hold a few hundred entries; a file far larger
+// is no settings file, and parsing it could take all memory at every start.
+constexpr std::uint64_t max_settings_file_size = 16ull * 1024 * 1024;
 
 // std::runtime_error "cannot read <what> \"<path>\": <reason>" when the path names
 // no regular file, or one larger than `max_size` bytes.

@@ -18,6 +18,29 @@ constexpr std::uint32_t name_mask = has_text_flag - 1;
 constexpr std::size_t flush_size = std::size_t(1) << 20;
 constexpr char32_t replacement_character = 0xFFFD;
 constexpr const char* declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>";
+// XML 1.0 cannot carry control characters at all; XML 1.1 carries them as character
+// references. A file that holds one (a model name from another program) is written
+// as 1.1, which the reader reads back to the same text.
+constexpr const char* declaration_1_1 = "<?xml version=\"1.1\" encoding=\"UTF-8\" standalone=\"no\" ?>";
+
+// Whether a text holds a character only XML 1.1 can carry: a C0 control other than
+// the three blanks (NUL is carried by neither). C1 controls XML 1.0 carries as they are.
+bool needs_xml_1_1(std::string_view text)
+{
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r' && byte != 0) return true;
+    }
+    return false;
+}
+
+std::string character_reference(char32_t c)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (char32_t v = c; v != 0 || hex.empty(); v >>= 4) hex.insert(hex.begin(), digits[v & 0xF]);
+    return "&#x" + hex + ";";
+}
 
 bool is_blank(char c)
 {
@@ -28,7 +51,12 @@ bool is_blank(char c)
 // text of blanks leaves behind.
 class emitter {
 public:
-    explicit emitter(const std::function<void(std::string_view)>& sink) : sink_(sink) { buffer_.reserve(flush_size); }
+    // With `xml_1_1`, controls are written as character references (and the
+    // characters XML 1.1 reads as line ends, U+0085 and U+2028, too).
+    emitter(const std::function<void(std::string_view)>& sink, bool xml_1_1) : sink_(sink), xml_1_1_(xml_1_1)
+    {
+        buffer_.reserve(flush_size);
+    }
 
     void raw(std::string_view bytes)
     {
@@ -89,6 +117,12 @@ private:
                 const std::size_t start = i;
                 const char32_t c = decode_utf8(text, i);
                 if (c == 0xFFFE || c == 0xFFFF) refuse();
+                if (xml_1_1_ && ((c >= 0x80 && c <= 0x9F) || c == 0x2028)) {
+                    raw(text.substr(plain, start - plain));
+                    raw(character_reference(c));
+                    plain = i;
+                    continue;
+                }
                 if (c == replacement_character && !(i - start == 3 && text.substr(start, 3) == "\xEF\xBF\xBD")) {
                     // Bytes that are no UTF-8 are written as U+FFFD.
                     raw(text.substr(plain, start - plain));
@@ -106,7 +140,12 @@ private:
             case '\n': escape = in_attribute ? "&#xA;" : nullptr; break;
             case '\t': escape = in_attribute ? "&#x9;" : nullptr; break;
             default:
-                if (byte < 0x20) refuse();
+                if (byte < 0x20 || (byte == 0x7F && xml_1_1_)) {
+                    if (!xml_1_1_ || byte == 0) refuse();
+                    raw(text.substr(plain, i - plain));
+                    raw(character_reference(byte));
+                    plain = i + 1;
+                }
             }
             if (escape) {
                 raw(text.substr(plain, i - plain));
@@ -125,6 +164,7 @@ private:
 
     const std::function<void(std::string_view)>& sink_;
     std::string buffer_;
+    bool xml_1_1_ = false;
     bool skip_new_line_ = false;
     int shortening_ = 0;
 };
@@ -159,6 +199,7 @@ xml_write_tree::index xml_write_tree::append_element(index parent, std::string_v
 void xml_write_tree::set_attribute(index element, std::string_view name, std::string_view value)
 {
     const std::uint32_t name_id = names_.intern(name);
+    needs_xml_1_1_ = needs_xml_1_1_ || xml_write_tree_detail::needs_xml_1_1(value);
     texts_.add_text(value);
     const auto length = static_cast<std::uint32_t>(value.size());
     // Kept in the order of their names, as the library writes them.
@@ -183,6 +224,7 @@ void xml_write_tree::set_text(index element, std::string_view text)
     node& e = nodes_[element];
     if (e.first_child != none) PELARN_THROW(std::logic_error, "an element with child elements gets no text");
     if (text.size() > 0xFFFFFFFFu) PELARN_THROW(std::runtime_error, "XML text too long");
+    needs_xml_1_1_ = needs_xml_1_1_ || xml_write_tree_detail::needs_xml_1_1(text);
     texts_.add_text(text);
     e.tag |= xml_write_tree_detail::has_text_flag;
     e.text = texts_.text();
@@ -191,8 +233,8 @@ void xml_write_tree::set_text(index element, std::string_view text)
 
 void xml_write_tree::write(const std::function<void(std::string_view)>& sink) const
 {
-    xml_write_tree_detail::emitter out(sink);
-    out.raw(xml_write_tree_detail::declaration);
+    xml_write_tree_detail::emitter out(sink, needs_xml_1_1_);
+    out.raw(needs_xml_1_1_ ? xml_write_tree_detail::declaration_1_1 : xml_write_tree_detail::declaration);
     const auto name_of = [this](const node& e) { return names_.name(e.tag & xml_write_tree_detail::name_mask); };
     // Depth-first without recursion: one frame per open element, holding the
     // child to write next; the depth of the stack is the indentation level.

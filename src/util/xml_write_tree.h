@@ -11,8 +11,10 @@
 // text of blanks that holds a line break (the next line break is left out and the
 // next indentation shortened by half the blanks after the break, rounded up).
 // Text that XML cannot carry is refused as the library refuses it, and bytes that
-// are no UTF-8 become U+FFFD, as xml_string makes them. One difference: the library
-// cuts a text at a NUL without a word; this refuses it like any control character.
+// are no UTF-8 become U+FFFD, as xml_string makes them. Differences: the library
+// cuts a text at a NUL without a word, where this refuses it; and a document whose
+// texts hold other control characters, which XML 1.0 cannot carry, is written as
+// XML 1.1 with those characters as character references, so that it reads back.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -47,6 +49,8 @@ public:
     void write_file(const std::string& path) const;
 
 private:
+    // Set once a text needs XML 1.1.
+    bool needs_xml_1_1_ = false;
     struct node {
         std::uint32_t tag; // name id and the has-text flag
         index first_child;

@@ -1,5 +1,7 @@
 // The command-line road, end to end: the built program runs as a child process with
 // no display and a per-user folder of its own.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -193,6 +195,57 @@ INSTANTIATE_TEST_SUITE_P(
         failure_case{"render_first", {"--render", "empty.pelarn"}, "name the document first"},
         failure_case{"no_document", {"--render"}, "name the document first"}),
     [](const ::testing::TestParamInfo<failure_case>& info) { return std::string(info.param.name); });
+
+// Things a folder can hold in place of a file. None may block the program or cost a
+// render whose picture cannot be written.
+struct special_file_case {
+    const char* name;
+    const char* document;    // copied example, or a name made below
+    const char* make;        // what is made: "fifo:<name>" or "folder:<name>"
+    const char* message;
+};
+
+void PrintTo(const special_file_case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class command_line_special_file_test : public command_line_render_test,
+                                       public ::testing::WithParamInterface<special_file_case> {};
+
+TEST_P(command_line_special_file_test, fails_at_once_with_one_clear_line_and_renders_nothing)
+{
+    copy_example("box_path_tracing.pelarn");
+    const std::string made = GetParam().make;
+    const std::string kind = made.substr(0, made.find(':'));
+    const std::string target = folder_ + "/" + made.substr(made.find(':') + 1);
+    if (kind == "fifo")
+        ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
+    else
+        fs::create_directory(target);
+
+    const test::child_result result = test::run_child({program_path(), folder_ + "/" + GetParam().document, "--render"},
+                                                      {{"HOME", home_}, {"LANG", "C.UTF-8"}},
+                                                      {"DISPLAY", "WAYLAND_DISPLAY"}, folder_ + "/output.txt", 30000);
+    EXPECT_EQ(result.exit_code, render_failed) << result.output;
+    EXPECT_NE(result.output.find("error: "), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find(GetParam().message), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find(target), std::string::npos) << result.output;
+    EXPECT_EQ(result.output.find("rendering "), std::string::npos) << result.output;
+    // What was there is there still.
+    EXPECT_TRUE(kind == "fifo" ? fs::is_fifo(target) : fs::is_directory(target));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    special_files, command_line_special_file_test,
+    ::testing::Values(
+        special_file_case{"pipe_for_the_picture", "box_path_tracing.pelarn", "fifo:box_path_tracing.pelarn.exr",
+                          "not a regular file"},
+        special_file_case{"folder_for_the_picture", "box_path_tracing.pelarn", "folder:box_path_tracing.pelarn.exr",
+                          "not a regular file"},
+        special_file_case{"pipe_as_exchange_file", "pipe.obj", "fifo:pipe.obj", "not a regular file"},
+        special_file_case{"pipe_as_document", "pipe.pelarn", "fifo:pipe.pelarn", "not a regular file"}),
+    [](const ::testing::TestParamInfo<special_file_case>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace pelarn

@@ -3,6 +3,8 @@
 // each table row differs from the others by data only.
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -72,6 +74,12 @@ std::string document_text(const std::string& body)
            body + "</pelarn-document>\n";
 }
 
+struct shading_case {
+    const char* label;
+    std::string material;  // properties of the quad's material
+    std::string extra;     // more objects
+};
+
 class hostile_documents_test : public ::testing::Test {
 protected:
     void SetUp() override
@@ -122,6 +130,8 @@ protected:
             if (auto* t = dynamic_cast<T*>(d)) found = t;
         return found;
     }
+
+    void expect_sound_picture(const shading_case& c);
 
     std::string folder_;
     std::vector<std::string> warnings_;
@@ -257,6 +267,71 @@ INSTANTIATE_TEST_SUITE_P(
                     "the background image is left out"}),
     [](const ::testing::TestParamInfo<warned_case>& info) { return std::string(info.param.label); });
 
+// Values a file may hold that shading would turn into infinite, NaN or negative
+// pixels: each is brought into the range where it stays finite and not negative.
+
+
+// Renders the quad lit by a point light with the case's material; every pixel must be
+// finite, not negative, and some lit.
+void hostile_documents_test::expect_sound_picture(const shading_case& c)
+{
+    SCOPED_TRACE(c.label);
+    const std::string quad = object("polygon_mesh", "id9",
+                                    "<list name=\"verteces\"><item>-100 -100 0</item><item>100 -100 0</item><item>100 100 "
+                                    "0</item><item>-100 100 0</item></list><list name=\"faces\"><item>4 0 1 2 3</item>"
+                                    "</list><list name=\"face_uv\"><item>0 0 1 0 1 1 0 1</item></list>"
+                                    "<reflist name=\"face_materials\"><refitem>id5</refitem></reflist>");
+    const std::string path = write(
+        // The camera is a static object: earlier documents may have left it anywhere.
+        static_object("default_model_view_camera",
+                      property("pos", "0 0 500") + property("focus", "0 0 0") + property("zoom", "35")) +
+        static_object("root_model", "<reflist name=\"children\"><refitem>id9</refitem><refitem>id6</refitem>"
+                                    "<refitem>id7</refitem></reflist>") +
+        static_object("pelarn_renderer", property("use_gi", "0") + property("anti_alias", "1")) +
+        object("normal_material", "id5", c.material) + quad +
+        object("point_light", "id6", property("pos", "0 0 300") + property("focus", "0 0 0")) + c.extra);
+    document::instance().load(path);
+    pelarn_renderer& renderer = *find_renderer();
+    renderer.clear_scene();  // a scene an earlier render left
+    renderer.resize_image(16, 12);
+    set_up_render_scene(true);
+    ASSERT_TRUE(render_to_completion(renderer, 1, {}));
+    const hdri& image = renderer.image();
+    float brightest = 0.0f;
+    for (int i = 0; i < image.pixel_count(); ++i) {
+        const color_t<float>& p = image.data()[i];
+        for (float v : {p.r, p.g, p.b}) {
+            ASSERT_TRUE(std::isfinite(v)) << "pixel " << i;
+            ASSERT_GE(v, 0.0f) << "pixel " << i;
+            brightest = std::max(brightest, v);
+        }
+    }
+    EXPECT_GT(brightest, 0.0f);
+    renderer.clear_scene();
+}
+
+// One test over the table, before the camera test below: the view camera is one
+// object for the whole process, and that test leaves it without a direction.
+TEST_F(hostile_documents_test, extreme_material_values_render_finite_non_negative_lit_pixels)
+{
+    const std::vector<shading_case> cases = {
+        shading_case{"diffuse_1e30", property("diffuse", "1e30"), ""},
+        shading_case{"specular_1e30", property("specular", "1e30"), ""},
+        shading_case{"reflection_1e30", property("reflection", "1e30"), ""},
+        shading_case{"negative_sharpness", property("specular", "1") + property("specular_sharpness", "-5"), ""},
+        shading_case{"backlight_1e30", property("backlight", "1e30"), ""},
+        shading_case{"refraction_1e30", property("transparency", "0.5") + property("refraction", "1e30"), ""},
+        shading_case{"refraction_0", property("transparency", "0.5") + property("refraction", "0"), ""},
+        shading_case{"negative_diffuse_beside_a_specular",
+                     property("diffuse", "-1") + property("specular", "0.5"), ""},
+        shading_case{"negative_colour_beside_a_specular",
+                     property("diffuse_color", "-1 -1 -1") + property("specular", "0.5"), ""},
+        // A plane light without a direction adds nothing; the point light still lights the quad.
+        shading_case{"plane_light_at_its_focus", "",
+                     object("plane_light", "id7", property("pos", "0 0 200") + property("focus", "0 0 200"))}};
+    for (const shading_case& c : cases) expect_sound_picture(c);
+}
+
 TEST_F(hostile_documents_test, a_camera_that_cannot_make_an_image_is_an_error_not_a_black_picture)
 {
     document::instance().load(write(
@@ -274,6 +349,51 @@ TEST_F(hostile_documents_test, a_camera_that_cannot_make_an_image_is_an_error_no
     }
     EXPECT_FALSE(renderer.is_busy());
     renderer.clear_scene();
+}
+
+// Imports that fail half-way leave the document and the history as they were.
+struct refused_import_case {
+    const char* label;
+    std::string body;
+};
+
+class refused_import_test : public hostile_documents_test,
+                            public ::testing::WithParamInterface<refused_import_case> {};
+
+TEST_P(refused_import_test, changes_nothing)
+{
+    document& doc = document::instance();
+    const std::string before = folder_ + "/before.pelarn";
+    std::ofstream(before) << document_text(object("group_model", "id1", ""));
+    doc.load(before);
+    const int steps = history::instance().count();
+    EXPECT_THROW(doc.import_other_file(write(GetParam().body, "part.pelarn")), std::runtime_error);
+    ASSERT_EQ(doc.data_list().size(), 1u);
+    EXPECT_EQ(std::string(doc.data_list()[0]->type()->name), "group_model");
+    EXPECT_EQ(history::instance().count(), steps);
+    EXPECT_FALSE(history::instance().is_grouping());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    hostile, refused_import_test,
+    ::testing::Values(
+        refused_import_case{"a_model_with_two_parents",
+                            object("group_model", "id3", "<reflist name=\"children\"><refitem>id9</refitem></reflist>") +
+                                object("group_model", "id4",
+                                       "<reflist name=\"children\"><refitem>id9</refitem></reflist>") +
+                                mesh(quad_vertices)},
+        refused_import_case{"a_bad_value_after_good_objects",
+                            object("group_model", "id3", "") + object("group_model", "id4", "") +
+                                object("point_light", "id5", property("intensity", "-5"))}),
+    [](const ::testing::TestParamInfo<refused_import_case>& info) { return std::string(info.param.label); });
+
+TEST_F(hostile_documents_test, many_dangling_references_are_named_a_few_times_then_counted)
+{
+    std::string items;
+    for (int i = 0; i < 200; ++i) items += "<refitem>gone" + std::to_string(i) + "</refitem>";
+    document::instance().load(write(object("group_model", "id3", "<reflist name=\"children\">" + items + "</reflist>")));
+    ASSERT_LE(warnings_.size(), 10u);
+    EXPECT_NE(warnings_.back().find("195"), std::string::npos) << warnings_.back();
 }
 
 struct not_a_document_case {

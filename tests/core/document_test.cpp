@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "core/pelarn_config.h"
 #include "core/test_item.h"
 #include "io/file_handler.h"
 #include "support/test_helpers.h"
+#include "util/warnings.h"
 
 namespace pelarn::test {
 namespace {
@@ -20,6 +22,7 @@ public:
     std::string file_type_for_user() const override { return type_ + " files"; }
     bool load_supported() const override { return can_load_; }
     bool save_supported() const override { return can_save_; }
+    std::string content_left_out() const override { return left_out; }
     void save(const std::string& path) override
     {
         saved_paths.push_back(path);
@@ -41,6 +44,7 @@ public:
     bool last_importing = false;
     bool fail = false;
     int items_to_add = 1;
+    std::string left_out;
 
 private:
     std::string type_;
@@ -266,6 +270,38 @@ TEST_F(document_test, a_failed_save_keeps_the_file_name_and_the_flag)
     EXPECT_THROW_MESSAGE(doc().save("/tmp/a.zzz"), std::invalid_argument, "not supported file type");
 }
 
+TEST_F(document_test, a_save_to_a_format_that_leaves_things_out_keeps_the_native_name_and_the_modified_flag)
+{
+    add_handler("pelarn");
+    fake_handler* obj = add_handler("obj");
+    obj->left_out = "lights and cameras";
+    std::vector<std::string> warnings;
+    set_warning_receiver([&warnings](const std::string& text) { warnings.push_back(text); });
+    int saved_count = 0;
+    boost::signals2::scoped_connection c = doc().saved.connect([&](event_args) { ++saved_count; });
+
+    // A new document exported: still no name, still to be saved.
+    doc().add_data(new test_item);
+    doc().save("/tmp/export.obj");
+    EXPECT_EQ(obj->saved_paths, (std::vector<std::string>{"/tmp/export.obj"}));
+    EXPECT_TRUE(doc().filename().empty());
+    EXPECT_TRUE(doc().is_modified());
+
+    // A native document exported after a change: the next save goes to the native file.
+    doc().save("/tmp/scene.pelarn");
+    EXPECT_FALSE(doc().is_modified());
+    doc().add_data(new test_item);
+    doc().save("/tmp/export.obj");
+    set_warning_receiver({});
+    EXPECT_EQ(doc().filename(), "/tmp/scene.pelarn");
+    EXPECT_TRUE(doc().is_modified());
+    EXPECT_EQ(doc().recent_files().front(), "/tmp/export.obj");
+    EXPECT_EQ(saved_count, 3);
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_NE(warnings[1].find("/tmp/export.obj"), std::string::npos) << warnings[1];
+    EXPECT_NE(warnings[1].find("lights and cameras"), std::string::npos) << warnings[1];
+}
+
 TEST_F(document_test, loading_a_foreign_format_leaves_the_file_name_empty)
 {
     fake_handler* obj = add_handler("obj");
@@ -296,17 +332,32 @@ TEST_F(document_test, importing_is_one_undo_step)
     EXPECT_TRUE(doc().data_list().empty());
 }
 
-TEST_F(document_test, a_failed_import_keeps_what_was_added_as_one_step)
+TEST_F(document_test, a_failed_import_changes_nothing_neither_document_nor_history)
 {
+    auto* kept = new test_item;
+    doc().add_data(kept);
+    ASSERT_EQ(hist().count(), 1);
     fake_handler* obj = add_handler("obj");
     obj->items_to_add = 2;
     obj->fail = true;
     EXPECT_THROW(doc().import_other_file("/tmp/parts.obj"), std::runtime_error);
     EXPECT_FALSE(hist().is_grouping());
     EXPECT_EQ(doc().io_progress(), 100);
-    ASSERT_EQ(hist().count(), 1);
+    EXPECT_EQ(doc().data_list(), (std::vector<document_data*>{kept}));
+    EXPECT_EQ(hist().count(), 1);
+    EXPECT_EQ(hist().index(), 0);
+
+    // Inside an outer group (files dropped together), only the failed file's part goes.
+    hist().begin_grouping("Drop");
+    obj->fail = false;
+    doc().import_other_file("/tmp/first.obj");
+    obj->fail = true;
+    EXPECT_THROW(doc().import_other_file("/tmp/second.obj"), std::runtime_error);
+    hist().end_grouping();
+    EXPECT_EQ(doc().data_list().size(), 3u);
+    ASSERT_EQ(hist().count(), 2);
     hist().undo();
-    EXPECT_TRUE(doc().data_list().empty());
+    EXPECT_EQ(doc().data_list(), (std::vector<document_data*>{kept}));
 }
 
 TEST_F(document_test, progress_fires_only_on_change)
@@ -340,6 +391,17 @@ TEST_F(document_test, recent_files_keep_one_entry_per_path_within_the_count)
     EXPECT_THROW_MESSAGE(doc().set_recent_file_count(33), std::invalid_argument, "invalid recent file count");
     EXPECT_THROW_MESSAGE(doc().set_recent_file_count(-1), std::invalid_argument, "invalid recent file count");
     EXPECT_EQ(doc().recent_file_count(), 32);
+    doc().set_recent_file_count(8);
+}
+
+TEST_F(document_test, a_stored_recent_file_count_out_of_range_is_brought_within_it_instead_of_failing)
+{
+    for (const auto& [stored, expected] : std::vector<std::pair<int, int>>{{99, 32}, {33, 32}, {-1, 0}}) {
+        pelarn_config::instance().set_int("recent_file_count", stored);
+        EXPECT_NO_THROW(doc().load_recent_files()) << stored;
+        EXPECT_EQ(doc().recent_file_count(), expected) << stored;
+        EXPECT_EQ(pelarn_config::instance().get_int("recent_file_count", 8), expected) << stored;
+    }
     doc().set_recent_file_count(8);
 }
 

@@ -1,8 +1,13 @@
 #include "core/pelarn_config.h"
 
 #include "support/test_helpers.h"
+#include "util/warnings.h"
+
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
+#include <vector>
 #include <fstream>
 #include <stdexcept>
 
@@ -232,6 +237,88 @@ TEST_F(pelarn_config_test, an_entry_xml_cannot_carry_stays_out_of_the_file_alone
     EXPECT_FALSE(config.has_string("bell"));
     EXPECT_FALSE(config.has_int("control\x01key"));
     EXPECT_EQ(config.get_string("fine", ""), "kept");
+}
+
+// Warnings given while the object lives.
+class warning_log {
+public:
+    warning_log() { set_warning_receiver([this](const std::string& text) { lines.push_back(text); }); }
+    ~warning_log() { set_warning_receiver({}); }
+    std::vector<std::string> lines;
+};
+
+struct ranged_setting_case {
+    const char* label;
+    const char* entry;  // the stored entry
+    int expected;       // what get_int with 8, 0..32 gives
+    bool warned;
+};
+
+void PrintTo(const ranged_setting_case& c, std::ostream* os) { *os << c.label; }
+
+class pelarn_config_ranged_setting : public pelarn_config_test,
+                                     public ::testing::WithParamInterface<ranged_setting_case> {};
+
+TEST_P(pelarn_config_ranged_setting, gives_the_nearest_allowed_value_with_one_warning_naming_file_and_key)
+{
+    put(in_root(GetParam().entry));
+    warning_log log;
+    pelarn_config config(file_);
+    EXPECT_EQ(config.get_int("recent_file_count", 8, 0, 32), GetParam().expected);
+    // Asked again, the corrected value stands and nothing more is said.
+    EXPECT_EQ(config.get_int("recent_file_count", 8, 0, 32), GetParam().expected);
+    if (GetParam().warned) {
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_THAT(log.lines[0], HasSubstr(file_));
+        EXPECT_THAT(log.lines[0], HasSubstr("recent_file_count"));
+    } else {
+        EXPECT_TRUE(log.lines.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(values, pelarn_config_ranged_setting, ::testing::Values(
+    ranged_setting_case{"in_range", "<int name=\"recent_file_count\">32</int>", 32, false},
+    ranged_setting_case{"too_many", "<int name=\"recent_file_count\">99</int>", 32, true},
+    ranged_setting_case{"one_too_many", "<int name=\"recent_file_count\">33</int>", 32, true},
+    ranged_setting_case{"negative", "<int name=\"recent_file_count\">-1</int>", 0, true},
+    ranged_setting_case{"beyond_int", "<int name=\"recent_file_count\">99999999999999</int>", 8, true},
+    ranged_setting_case{"not_a_number", "<int name=\"recent_file_count\">many</int>", 8, true}));
+
+TEST_F(pelarn_config_test, a_non_finite_float_gives_the_default_and_a_large_one_the_bound)
+{
+    put(in_root("<float name=\"a\">inf</float><float name=\"b\">1e30</float>"));
+    warning_log log;
+    pelarn_config config(file_);
+    EXPECT_EQ(config.get_float("a", 2.0f, 0.0f, 10.0f), 2.0f);
+    EXPECT_EQ(config.get_float("b", 2.0f, 0.0f, 10.0f), 10.0f);
+    EXPECT_EQ(log.lines.size(), 2u);
+}
+
+TEST_F(pelarn_config_test, a_settings_file_that_cannot_be_read_gives_the_defaults_with_a_warning_naming_it)
+{
+    struct special {
+        const char* label;
+        std::function<void(const std::string&)> make;
+    };
+    const std::vector<special> cases = {
+        {"folder", [](const std::string& p) { fs::create_directory(p); }},
+        {"pipe", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        // Far larger than settings ever are (sparse: no disk is used).
+        {"huge", [](const std::string& p) {
+             std::ofstream(p) << "<pelarn-config>";
+             fs::resize_file(p, 300ull * 1024 * 1024);
+         }},
+    };
+    for (const special& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(file_);
+        c.make(file_);
+        warning_log log;
+        pelarn_config config(file_);
+        EXPECT_EQ(config.get_int("history_size", 30), 30);
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_THAT(log.lines[0], HasSubstr(file_));
+    }
 }
 
 TEST(pelarn_config, a_store_without_file_lives_in_memory_and_cannot_be_saved)

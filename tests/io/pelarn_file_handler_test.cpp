@@ -410,9 +410,9 @@ TEST_F(pelarn_file_handler_test, a_failed_save_keeps_the_old_file)
     expect_failure([&] { handler_.save(target); }, "node refuses to be saved");
     EXPECT_EQ(read_file(target), old_bytes);
 
-    // A name that XML cannot hold fails while writing, not while building.
+    // A name that no XML can hold (a NUL) fails while writing, not while building.
     nth<io_node>(2)->fail_on_save = false;
-    nth<io_node>(0)->set_name(std::string("bell\x07"));
+    nth<io_node>(0)->set_name(std::string("bell\0", 5));
     EXPECT_THROW(handler_.save(target), std::runtime_error);
     EXPECT_EQ(read_file(target), old_bytes);
 

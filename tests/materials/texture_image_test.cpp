@@ -5,6 +5,9 @@
 #include <limits>
 #include <ostream>
 
+#include <memory>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -254,6 +257,24 @@ TEST_F(texture_image_test, a_missing_file_at_construction_keeps_the_path_and_rep
     t.reload();
     EXPECT_TRUE(t.ok());
     EXPECT_EQ(t.load_error(), "");
+}
+
+TEST_F(texture_image_test, sources_of_one_file_share_its_decoded_picture_until_the_file_changes)
+{
+    const std::string path = copy_into_folder(image_rgb_fixture, "shared.png");
+    std::vector<std::unique_ptr<texture_image>> sources;
+    for (int i = 0; i < 3; ++i) sources.push_back(std::make_unique<texture_image>(path));
+    // One decoded picture: the images are the same object, not equal copies.
+    EXPECT_TRUE(sources[0]->large_thumbnail().IsSameAs(sources[1]->large_thumbnail()));
+    EXPECT_TRUE(sources[0]->thumbnail().IsSameAs(sources[2]->thumbnail()));
+    expect_color(sources[2]->color_at_uv(uv(0, 0)), bytes(255, 0, 0));
+
+    // A changed file is read again; the sources that read it before keep their picture.
+    write_png(path, 2, 2);
+    texture_image later(path);
+    EXPECT_EQ(later.width(), 2);
+    EXPECT_FALSE(later.large_thumbnail().IsSameAs(sources[0]->large_thumbnail()));
+    expect_color(sources[0]->color_at_uv(uv(0, 0)), bytes(255, 0, 0));
 }
 
 TEST_F(texture_image_test, a_copy_reads_the_file_again)

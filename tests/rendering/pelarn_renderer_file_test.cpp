@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <wx/log.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -255,6 +256,31 @@ TEST_F(renderer_file_test, a_picture_that_cannot_be_written_is_reported_and_the_
     EXPECT_NE(warnings.find("the rendered image could not be written"), std::string::npos) << warnings;
     EXPECT_TRUE(fs::is_regular_file(path("scene.pelarn")));
     EXPECT_FALSE(doc().is_modified());
+}
+
+TEST_F(renderer_file_test, a_failed_save_writes_no_picture_and_replaces_none)
+{
+    change_everything();
+    doc().save(path("scene.pelarn"));
+    const std::string saved_picture = read_file(path("scene.pelarn.exr"));
+    renderer->image().at(0, 0) = sun;  // a picture that differs from the saved one
+
+    // The document's place is taken: its save fails, with a picture beside it
+    // (as an earlier save left it) and without one.
+    for (const char* name : {"kept.pelarn", "new.pelarn"}) {
+        SCOPED_TRACE(name);
+        fs::create_directory(path(name));
+        if (std::string(name) == "kept.pelarn") fs::copy_file(path("scene.pelarn.exr"), path("kept.pelarn.exr"));
+        EXPECT_THROW(doc().save(path(name)), std::runtime_error);
+        EXPECT_TRUE(fs::is_directory(path(name)));
+    }
+    EXPECT_EQ(read_file(path("kept.pelarn.exr")), saved_picture);
+    EXPECT_FALSE(fs::exists(path("new.pelarn.exr")));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(path(""))) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"kept.pelarn", "kept.pelarn.exr", "new.pelarn", "scene.pelarn",
+                                               "scene.pelarn.exr"}));
 }
 
 // A grey picture of any size, written one row at a time: every row is the same

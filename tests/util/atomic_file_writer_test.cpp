@@ -2,11 +2,14 @@
 
 #include "support/test_helpers.h"
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 
 #include <gmock/gmock.h>
@@ -95,6 +98,84 @@ TEST_F(atomic_file_writer_test, a_symbolic_link_stays_and_its_file_is_replaced)
     atomic_file_writer::write_file(path("config.xml"), "new");
     EXPECT_TRUE(fs::is_symlink(path("config.xml")));
     EXPECT_EQ(test::read_file(path("real/config.xml")), "new");
+}
+
+// Names a target of another kind than a regular file, in the test's folder.
+struct special_target_case {
+    const char* label;
+    // Makes the thing at `where`; false when the system does not allow it here.
+    std::function<bool(const std::string& where)> make;
+    std::function<bool(const std::string& where)> still_there;
+};
+
+TEST_F(atomic_file_writer_test, a_target_that_is_no_regular_file_is_left_untouched_directly_or_through_a_link)
+{
+    const std::vector<special_target_case> cases = {
+        {"pipe", [](const std::string& p) { return ::mkfifo(p.c_str(), 0600) == 0; },
+         [](const std::string& p) { return fs::is_fifo(p); }},
+        {"folder", [](const std::string& p) { return fs::create_directory(p); },
+         [](const std::string& p) { return fs::is_directory(p); }},
+        // A device of our own, as /dev/zero is: only where the process may make one.
+        {"device", [](const std::string& p) { return ::mknod(p.c_str(), S_IFCHR | 0600, makedev(1, 5)) == 0; },
+         [](const std::string& p) { return fs::is_character_file(p); }},
+    };
+    for (const special_target_case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string target = path(std::string("special-") + c.label);
+        if (!c.make(target)) continue;
+        const std::string link = path(std::string("config-") + c.label + ".xml");
+        fs::create_symlink(target, link);
+        for (const std::string& name : {link, target}) {
+            try {
+                atomic_file_writer::write_file(name, "<settings/>");
+                ADD_FAILURE() << "no exception for " << name;
+            } catch (const std::runtime_error& e) {
+                EXPECT_THAT(test::message_of(e), ::testing::HasSubstr(name));
+            }
+            EXPECT_TRUE(c.still_there(target));
+            EXPECT_TRUE(fs::is_symlink(link));
+        }
+    }
+    // No temporary file stays behind.
+    for (const std::string& name : names()) EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
+}
+
+TEST_F(atomic_file_writer_test, a_link_to_nothing_stays_a_link_to_nothing)
+{
+    fs::create_symlink(path("gone/config.xml"), path("config.xml"));
+    EXPECT_THROW(atomic_file_writer::write_file(path("config.xml"), "x"), std::runtime_error);
+    EXPECT_TRUE(fs::is_symlink(path("config.xml")));
+    EXPECT_THAT(names(), ::testing::ElementsAre("config.xml"));
+}
+
+TEST_F(atomic_file_writer_test, a_file_written_in_a_commit_group_is_replaced_only_when_the_group_commits)
+{
+    put(path("doc.pelarn.exr"), "old picture");
+    {
+        atomic_commit_group group;
+        {
+            const atomic_commit_group::deferring with_group;
+            atomic_file_writer::write_file(path("doc.pelarn.exr"), "new picture");
+        }
+        EXPECT_EQ(test::read_file(path("doc.pelarn.exr")), "old picture");
+        // The group ends without committing, as when the document's write failed.
+    }
+    EXPECT_EQ(test::read_file(path("doc.pelarn.exr")), "old picture");
+    EXPECT_THAT(names(), ::testing::ElementsAre("doc.pelarn.exr"));
+
+    atomic_commit_group group;
+    {
+        const atomic_commit_group::deferring with_group;
+        atomic_file_writer::write_file(path("doc.pelarn.exr"), "new picture");
+        atomic_file_writer::write_file(path("new.pelarn.exr"), "other");
+    }
+    // Outside a deferring scope a writer commits at once.
+    atomic_file_writer::write_file(path("doc.pelarn"), "document");
+    EXPECT_THAT(names(), ::testing::Contains("doc.pelarn"));
+    group.commit();
+    EXPECT_EQ(test::read_file(path("doc.pelarn.exr")), "new picture");
+    EXPECT_EQ(test::read_file(path("new.pelarn.exr")), "other");
+    EXPECT_THAT(names(), ::testing::UnorderedElementsAre("doc.pelarn", "doc.pelarn.exr", "new.pelarn.exr"));
 }
 
 TEST_F(atomic_file_writer_test, a_later_save_removes_the_temporary_files_of_a_killed_save)

@@ -1,8 +1,10 @@
 #include "util/error.h"
 
-#include <gtest/gtest.h>
+#include <new>
 #include <ostream>
 #include <stdexcept>
+
+#include <gtest/gtest.h>
 
 namespace pelarn {
 namespace {
@@ -47,4 +49,32 @@ TEST(error_text, throw_macro_uses_this_file_and_line)
 }
 
 } // namespace
+struct user_text_case {
+    const char* raw;
+    const char* shown;
+};
+
+class text_for_user_test : public ::testing::TestWithParam<user_text_case> {};
+
+TEST_P(text_for_user_test, leaves_out_every_source_location)
+{
+    EXPECT_EQ(text_for_user(std::string(GetParam().raw)), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(texts, text_for_user_test, ::testing::Values(
+    user_text_case{"document.cpp:420: invalid recent file count", "invalid recent file count"},
+    user_text_case{"pelarn_file_handler.cpp:159: joint.cpp:171: same joint", "same joint"},
+    user_text_case{"cannot open \"a.pelarn\": pelarn_file_handler.cpp:12: broken", "cannot open \"a.pelarn\": broken"},
+    user_text_case{"error during OpenEXR writing: atomic_file_writer.cpp:97: cannot write file \"x\": No space",
+                   "error during OpenEXR writing: cannot write file \"x\": No space"},
+    user_text_case{"line 3: a.cpp is not a location here", "line 3: a.cpp is not a location here"},
+    user_text_case{"std::bad_alloc", "not enough memory"},
+    user_text_case{"", "unknown error"}));
+
+TEST(text_for_user, a_failed_allocation_says_so_in_words)
+{
+    EXPECT_EQ(text_for_user(std::bad_alloc()), "not enough memory");
+    EXPECT_EQ(text_for_user(std::runtime_error(PELARN_ERROR_TEXT("broken file"))), "broken file");
+}
+
 } // namespace pelarn

@@ -72,7 +72,10 @@ INSTANTIATE_TEST_SUITE_P(
         header_case{"jpeg",
                     bytes({0xFF, 0xD8, 0xFF, 0xE0, 0, 4, 'J', 'F', 0xFF, 0xC0, 0, 11, 8, 0x4E, 0x20, 0x27, 0x10, 3}),
                     10000, 20000},
-        header_case{"pcx", bytes({0x0A, 5, 1, 8, 0, 0, 0, 0, 0x1F, 0x4E, 0x0F, 0x27}), 20000, 10000}),
+        header_case{"pcx", bytes({0x0A, 5, 1, 8, 0, 0, 0, 0, 0x1F, 0x4E, 0x0F, 0x27}), 20000, 10000},
+        header_case{"ppm", "P6\n30000 30000\n255\n", 30000, 30000},
+        header_case{"pgm_with_comments", "P5 # made by hand\n# another\n  20000\t10000 255 ", 20000, 10000},
+        header_case{"pbm", "P1\r\n7 9\r\n", 7, 9}),
     [](const ::testing::TestParamInfo<header_case>& info) { return std::string(info.param.label); });
 
 TEST_F(image_file_header_test, a_file_of_no_known_format_reports_no_size)

@@ -100,7 +100,7 @@ TEST(xml_write_tree, a_root_that_holds_only_text)
 
 TEST(xml_write_tree, refuses_text_that_xml_cannot_carry_as_the_library_does)
 {
-    for (const std::string bad : {std::string("bell\x07"), std::string("\xef\xbf\xbe"), std::string("\xef\xbf\xbf")}) {
+    for (const std::string bad : {std::string("\xef\xbf\xbe"), std::string("\xef\xbf\xbf")}) {
         xml_document dom("", "root");
         set_text(dom.root(), bad);
         EXPECT_THROW(dom.to_bytes(), std::runtime_error);
@@ -111,6 +111,28 @@ TEST(xml_write_tree, refuses_text_that_xml_cannot_carry_as_the_library_does)
         in_attribute.set_attribute(xml_write_tree::root(), "name", bad);
         EXPECT_THROW(in_attribute.to_bytes(), std::runtime_error);
     }
+}
+
+// Names from other programs may hold control characters, which only XML 1.1 can
+// carry (as references): such a document is written as 1.1 and reads back the same.
+TEST(xml_write_tree, control_characters_are_written_as_xml_1_1_references_and_read_back)
+{
+    const std::string name = "bell\x07 tab\t escape\x1b c1\xc2\x85\xc2\x9f line\xe2\x80\xa8 end";
+    xml_write_tree tree("", "root");
+    tree.set_attribute(xml_write_tree::root(), "name", name);
+    const xml_write_tree::index child = tree.append_element(xml_write_tree::root(), "child");
+    tree.set_text(child, name);
+    const std::string bytes = tree.to_bytes();
+    EXPECT_EQ(bytes.rfind("<?xml version=\"1.1\"", 0), 0u) << bytes;
+    EXPECT_NE(bytes.find("&#x7;"), std::string::npos) << bytes;
+    const xml_document read = xml_document::read_memory(bytes, "names");
+    EXPECT_EQ(attribute_of(read.root(), "name"), name);
+    EXPECT_EQ(text_of(*child_elements(read.root()).at(0)), name);
+
+    // Without such characters the file stays XML 1.0.
+    xml_write_tree plain("", "root");
+    plain.set_text(xml_write_tree::root(), "plain");
+    EXPECT_EQ(plain.to_bytes().rfind("<?xml version=\"1.0\"", 0), 0u);
 }
 
 // The library's writer would cut a text at a NUL without a word; a document that

@@ -157,6 +157,38 @@ bool parse_two_ints(const std::string& text, int& a, int& b)
 
 std::string two_ints(int a, int b) { return std::to_string(a) + " " + std::to_string(b); }
 
+// The smallest stored size a window is given back; anything smaller is a mistake.
+constexpr int smallest_window_side = 200;
+// How much of the window's top edge must lie on a screen for the user to grab it.
+constexpr int grabbable_width = 100;
+constexpr int grabbable_height = 30;
+
+// A stored window is placed on a screen and no larger than the one it lands on: a
+// size from another machine, or a hand-edited one, could otherwise ask for
+// gigabytes of window, and a position off every screen leaves nothing to click.
+wxRect window_on_screens(const wxRect& stored)
+{
+    wxRect placed = stored;
+    int display = wxNOT_FOUND;
+    for (unsigned i = 0; i < wxDisplay::GetCount() && display == wxNOT_FOUND; ++i) {
+        const wxRect visible = wxDisplay(i).GetGeometry().Intersect(
+            wxRect(stored.x, stored.y, std::max(stored.width, 1), grabbable_height));
+        if (visible.width >= std::min(grabbable_width, std::max(stored.width, 1)) && visible.height > 0)
+            display = static_cast<int>(i);
+    }
+    const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
+    placed.width = std::clamp(stored.width, std::min(smallest_window_side, area.width), std::max(area.width, 1));
+    placed.height = std::clamp(stored.height, std::min(smallest_window_side, area.height), std::max(area.height, 1));
+    if (display == wxNOT_FOUND) {
+        placed.x = area.x + main_window::default_x;
+        placed.y = area.y + main_window::default_y;
+    }
+    // Still wholly on its screen where it fits there.
+    placed.x = std::clamp(placed.x, area.x, std::max(area.x, area.GetRight() + 1 - placed.width));
+    placed.y = std::clamp(placed.y, area.y, std::max(area.y, area.GetBottom() + 1 - placed.height));
+    return placed;
+}
+
 } // namespace
 
 wxBEGIN_EVENT_TABLE(main_window, wxFrame)
@@ -391,6 +423,22 @@ void main_window::load_layout()
     parse_two_ints(config.get_string(main_window_pos_key, two_ints(default_x, default_y)), x, y);
     parse_two_ints(config.get_string(main_window_size_key, two_ints(default_width, default_height)), w,
                    h);
+    const wxRect placed = window_on_screens(wxRect(x, y, w, h));
+    // Said on standard error, as the window's other settings warnings are: the
+    // window log would open a box before the window is there.
+    const auto correct = [&config](const char* key, const std::string& value, const char* reason) {
+        std::cerr << "warning: settings file \"" << config.file_path() << "\", \"" << key << "\": " << reason
+                  << "; \"" << value << "\" is used" << std::endl;
+        config.set_string(key, value);
+    };
+    if (placed.GetSize() != wxSize(w, h))
+        correct(main_window_size_key, two_ints(placed.width, placed.height), "the window would not fit on the screen");
+    if (placed.GetPosition() != wxPoint(x, y))
+        correct(main_window_pos_key, two_ints(placed.x, placed.y), "the window would not lie wholly on a screen");
+    x = placed.x;
+    y = placed.y;
+    w = placed.width;
+    h = placed.height;
     if (config.get_int(main_window_maximized_key, 0) != 0) {
         const int display = wxDisplay::GetFromWindow(this);
         const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display))

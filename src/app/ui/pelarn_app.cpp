@@ -31,6 +31,7 @@
 #include "util/string_functions.h"
 #include "util/warnings.h"
 #include "util/xml_initializer.h"
+#include "util/error.h"
 
 namespace pelarn {
 
@@ -120,8 +121,8 @@ bool pelarn_app::OnInit()
         thumbnail_renderer::install();
     } catch (const std::exception& e) {
         // The toolkit would end the program without a word.
-        std::cerr << "error: " << e.what() << std::endl;
-        show_error(e.what());
+        std::cerr << "error: " << text_for_user(e) << std::endl;
+        show_error(text_for_user(e));
         return false;
     }
     mouse_drag_tracker::set_drag_distance(wxSystemSettings::GetMetric(wxSYS_DRAG_X),

@@ -1,6 +1,6 @@
 #include "io/external/exchange_file.h"
 
-#include <fstream>
+#include <sys/stat.h>
 
 #include "core/document.h"
 #include "models/model.h"
@@ -14,7 +14,10 @@ namespace pelarn::exchange_file {
 
 bool read_text(const std::string& path, const std::string& what, std::string& text)
 {
-    if (!std::ifstream(path, std::ios::binary)) return false;
+    // Only a missing file is "not opened"; anything else that is no regular file (a
+    // pipe, which a plain open would wait on for ever) is refused by the check.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return false;
     text = read_regular_file(path, max_document_file_size, what);
     return true;
 }

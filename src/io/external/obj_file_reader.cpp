@@ -30,7 +30,7 @@ struct obj_raw_corner {
     bool has_texture = false;
 };
 
-enum class obj_op_kind : unsigned char { face, short_face, group };
+enum class obj_op_kind : unsigned char { face, short_face, huge_reference, group };
 
 // One line that matters after the numbers are read: a face (its corners in the
 // chunk's corner list), a face of fewer than three corners, or a group (its name in
@@ -118,12 +118,18 @@ void obj_read_chunk(std::string_view text, obj_chunk& out)
             op.positions_before = static_cast<std::uint32_t>(out.positions.size());
             op.uvs_before = static_cast<std::uint32_t>(out.uvs.size());
             // Corners v, v/t, v/t/n or v//n until one cannot be read.
+            bool huge = false;
             for (;;) {
                 in.skip_spaces();
                 obj_raw_corner c;
-                if (!in.integer_here(c.vertex)) break;
+                if (!in.integer_here(c.vertex)) {
+                    huge = in.integer_too_large_here();
+                    break;
+                }
                 if (in.consume("/")) {
                     c.has_texture = in.integer_here(c.texture);
+                    huge = !c.has_texture && in.integer_too_large_here();
+                    if (huge) break;
                     if (in.consume("/")) {
                         long long normal = 0;
                         in.integer_here(normal);  // normals are not read
@@ -134,7 +140,9 @@ void obj_read_chunk(std::string_view text, obj_chunk& out)
             op.corner_count = static_cast<int>(out.corners.size() - op.first);
             obj_segment& segment = out.segments.back();
             segment.corners += static_cast<std::size_t>(op.corner_count);
-            if (op.corner_count < 3)
+            if (huge)
+                op.kind = obj_op_kind::huge_reference;
+            else if (op.corner_count < 3)
                 op.kind = obj_op_kind::short_face;
             else
                 segment.face_bound += static_cast<std::size_t>(op.corner_count - 1) / 2;
@@ -199,7 +207,7 @@ bool obj_resolve(long long reference, std::size_t known, long long& index)
 
 // The first fault of a stretch of faces.
 struct obj_fault {
-    enum class kind : unsigned char { none, angle_count, vertex, texture };
+    enum class kind : unsigned char { none, angle_count, huge_reference, vertex, texture };
     kind what = kind::none;
     long long reference = 0;
     long long line = 0;
@@ -208,6 +216,9 @@ struct obj_fault {
 [[noreturn]] void obj_throw(const obj_fault& fault)
 {
     if (fault.what == obj_fault::kind::angle_count) PELARN_THROW(std::runtime_error, "invalid angle count");
+    if (fault.what == obj_fault::kind::huge_reference)
+        PELARN_THROW(std::runtime_error, "face reference out of range in line " + std::to_string(fault.line) +
+                                             ": the number is larger than any index");
     PELARN_THROW(std::runtime_error, std::string(fault.what == obj_fault::kind::vertex ? "vertex" : "texture") +
                                          " reference " + std::to_string(fault.reference) + " out of range in line " +
                                          std::to_string(fault.line));
@@ -542,6 +553,10 @@ private:
             const long long line = line_base_[p.chunk] + op.line;
             if (op.kind == obj_op_kind::short_face) {
                 p.fault = {obj_fault::kind::angle_count, 0, line};
+                return;
+            }
+            if (op.kind == obj_op_kind::huge_reference) {
+                p.fault = {obj_fault::kind::huge_reference, 0, line};
                 return;
             }
             obj_raw_corner* corners = c.corners.data() + op.first;

@@ -114,6 +114,16 @@ public:
         p_ = result.ptr;
         return true;
     }
+    // Whether the cursor is at a decimal integer too large for any integer type
+    // (the digits are there, the value is not); the cursor stays.
+    bool integer_too_large_here() const
+    {
+        const char* start = p_;
+        if (start != end_ && (*start == '+' || *start == '-')) ++start;
+        if (start == end_ || *start < '0' || *start > '9') return false;
+        long long parsed = 0;
+        return std::from_chars(p_ != end_ && *p_ == '+' ? p_ + 1 : p_, end_, parsed).ec == std::errc::result_out_of_range;
+    }
     // Blanks, then a finite decimal number.
     bool number(float& value)
     {

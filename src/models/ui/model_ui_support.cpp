@@ -6,6 +6,7 @@
 
 #include "models/model_icon.h"
 #include "util/string_functions.h"
+#include "util/error.h"
 
 namespace pelarn {
 
@@ -20,7 +21,7 @@ wxBitmap model_ui_bitmap(const std::string& file_name, int size)
 
 void show_model_error(const std::exception& e)
 {
-    wxMessageBox(to_wx_string(e.what()), _("Error"), wxOK | wxICON_ERROR, nullptr);
+    wxMessageBox(to_wx_string(text_for_user(e)), _("Error"), wxOK | wxICON_ERROR, nullptr);
 }
 
 } // namespace pelarn

@@ -6,6 +6,7 @@
 #include <wx/msgdlg.h>
 
 #include "commands/command_manager.h"
+#include "util/error.h"
 
 namespace pelarn {
 
@@ -14,7 +15,7 @@ void run_rendering_command(wxWindow* parent, const std::string& name)
     try {
         command_manager::instance().exec(name);
     } catch (const std::exception& e) {
-        wxMessageBox(wxString::FromUTF8(e.what()), _("Error"), wxOK | wxICON_ERROR, parent);
+        wxMessageBox(wxString::FromUTF8(text_for_user(e).c_str()), _("Error"), wxOK | wxICON_ERROR, parent);
     }
 }
 

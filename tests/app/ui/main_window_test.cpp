@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/display.h>
 #include <sys/stat.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
@@ -244,6 +245,22 @@ TEST_F(main_window_test, stored_geometry_that_is_not_two_numbers_gives_the_defau
     frame_ = create_main_window();
     EXPECT_EQ(frame_->remembered_position(), wxPoint(main_window::default_x, main_window::default_y));
     EXPECT_EQ(frame_->remembered_size(), wxSize(main_window::default_width, main_window::default_height));
+}
+
+TEST_F(main_window_test, stored_geometry_beyond_the_screen_is_brought_onto_it)
+{
+    close_without_questions();
+    pelarn_config::instance().set_string("main_window.pos", "-900000 900000");
+    pelarn_config::instance().set_string("main_window.size", "30000 30000");
+    frame_ = create_main_window();
+    const wxRect screen = wxDisplay(0u).GetClientArea();
+    const wxRect placed(frame_->remembered_position(), frame_->remembered_size());
+    EXPECT_LE(placed.width, screen.width);
+    EXPECT_LE(placed.height, screen.height);
+    EXPECT_TRUE(screen.Contains(placed.GetTopLeft())) << placed.x << " " << placed.y;
+    // What is stored now is what the window got.
+    EXPECT_EQ(pelarn_config::instance().get_string("main_window.size", ""),
+              std::to_string(placed.width) + " " + std::to_string(placed.height));
 }
 
 TEST_F(main_window_test, locking_the_windows_leaves_the_listed_one_alone)

@@ -1,7 +1,11 @@
 // The windowed road, end to end: the built program runs as a child process on the
 // test's display with a per-user folder of its own, and its windows are closed the
 // way a user closes them.
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -134,6 +138,72 @@ TEST_F(pelarn_app_test, dialogs_an_extension_script_keeps_are_released_before_th
     EXPECT_EQ(exit_code, 0) << output;
     EXPECT_NE(output.find("kept Choose a file Select a directory"), std::string::npos) << output;
 }
+
+// A damaged settings folder: the program starts, shows its window, and ends without
+// a modal box at exit, whatever the folder holds.
+struct damaged_settings_case {
+    const char* label;
+    std::function<void(const std::string& settings)> damage;
+    bool asks_language;  // the settings file cannot be read: the first-start question comes
+};
+
+void PrintTo(const damaged_settings_case& c, std::ostream* os) { *os << c.label; }
+
+class pelarn_app_damaged_settings : public pelarn_app_test,
+                                    public ::testing::WithParamInterface<damaged_settings_case> {};
+
+std::string readable_config(const std::string& entries)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<pelarn-config xmlns=\"urn:pelarn:config\">\n  <int "
+           "name=\"locale\">" + std::to_string(language_english) + "</int>\n" + entries + "</pelarn-config>\n";
+}
+
+TEST_P(pelarn_app_damaged_settings, the_window_starts_and_the_program_ends_normally)
+{
+    const std::string settings = folder_ + "/home/.pelarn";
+    GetParam().damage(settings);
+    if (GetParam().asks_language)
+        run_and_close(example, {"Language", "box_path_tracing.pelarn - pelarn"});
+    else
+        run_and_close(example, {"box_path_tracing.pelarn - pelarn"});
+    const std::string output = test::read_file(folder_ + "/program.txt");
+    EXPECT_EQ(output.find("invalid recent file count"), std::string::npos) << output;
+    // A device in the settings' place stays a device.
+    if (fs::exists(settings + "/zero")) EXPECT_TRUE(fs::is_character_file(settings + "/zero"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    folders, pelarn_app_damaged_settings,
+    ::testing::Values(
+        damaged_settings_case{"recent_file_count_99",
+                              [](const std::string& s) {
+                                  std::ofstream(s + "/config.xml")
+                                      << readable_config("<int name=\"recent_file_count\">99</int>\n");
+                              },
+                              false},
+        damaged_settings_case{"window_of_30000_squared_far_off_screen",
+                              [](const std::string& s) {
+                                  std::ofstream(s + "/config.xml") << readable_config(
+                                      "<string name=\"main_window.size\">30000 30000</string>\n"
+                                      "<string name=\"main_window.pos\">-900000 900000</string>\n");
+                              },
+                              false},
+        damaged_settings_case{"config_is_a_folder", [](const std::string& s) { fs::create_directory(s + "/config.xml"); },
+                              true},
+        damaged_settings_case{"config_links_to_a_device",
+                              [](const std::string& s) {
+                                  ::mknod((s + "/zero").c_str(), S_IFCHR | 0600, makedev(1, 5));
+                                  fs::create_symlink(s + "/zero", s + "/config.xml");
+                              },
+                              true},
+        damaged_settings_case{"layout_and_keys_are_folders",
+                              [](const std::string& s) {
+                                  std::ofstream(s + "/config.xml") << readable_config("");
+                                  fs::create_directory(s + "/layout.xml");
+                                  fs::create_directory(s + "/main-shortcut.xml");
+                              },
+                              false}),
+    [](const ::testing::TestParamInfo<damaged_settings_case>& info) { return std::string(info.param.label); });
 
 } // namespace
 } // namespace pelarn

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "io/external/exchange_test.h"
+
+#include <algorithm>
 #include "materials/normal_material.h"
 #include "materials/texture.h"
 #include "materials/texture_image.h"
@@ -124,6 +126,43 @@ TEST_F(mqo_file_handler_test, the_import_is_one_undo_step_that_removes_everythin
     hist().redo();
     EXPECT_EQ(meshes().size(), 5u);
     EXPECT_EQ(find_material_list()->size(), 3);
+}
+
+// An MQO text of `count` one-triangle objects, each the child of the one before,
+// named with control characters as another program may name them.
+std::string mqo_chain(int count)
+{
+    std::string text = "Metasequoia Document\r\nFormat Text Ver 1.0\r\n\r\n";
+    for (int i = 0; i < count; ++i) {
+        text += "Object \"o\x01" + std::to_string(i) + "\" {\r\n\tdepth " + std::to_string(i) +
+                "\r\n\tvertex 3 {\r\n\t\t0 0 0\r\n\t\t1 0 0\r\n\t\t0 1 0\r\n\t}\r\n\tface 1 {\r\n\t\t3 V(0 1 2)\r\n"
+                "\t}\r\n}\r\n";
+    }
+    return text + "Eof\r\n";
+}
+
+int depth_of(const model* m)
+{
+    int depth = 0;
+    for (; m && m != model::root(); m = m->parent()) ++depth;
+    return depth;
+}
+
+TEST_F(mqo_file_handler_test, what_an_import_brings_saves_and_opens_again_however_deep_and_whatever_its_names)
+{
+    doc().import_other_file(write_file("deep.mqo", mqo_chain(300)));
+    ASSERT_EQ(meshes().size(), 300u);
+    int deepest = 0;
+    for (const polygon_mesh* m : meshes()) deepest = std::max(deepest, depth_of(m));
+    EXPECT_LT(deepest, 300);
+    const std::string saved = path_in_folder("deep.pelarn");
+    doc().save(saved);
+    doc().load(saved);
+    ASSERT_EQ(meshes().size(), 300u);
+    EXPECT_EQ(meshes()[0]->name(), "o\x01" "0");
+    int reopened_deepest = 0;
+    for (const polygon_mesh* m : meshes()) reopened_deepest = std::max(reopened_deepest, depth_of(m));
+    EXPECT_EQ(reopened_deepest, deepest);
 }
 
 TEST_F(mqo_file_handler_test, materials_append_after_the_lists_items_and_faces_count_from_the_files_first)

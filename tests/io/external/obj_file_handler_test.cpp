@@ -195,7 +195,9 @@ INSTANTIATE_TEST_SUITE_P(
                       obj_bad_case{"f 0 1 2\n", "vertex reference 0 out of range"},
                       obj_bad_case{"f 1 2 4\n", "vertex reference 4 out of range"},
                       obj_bad_case{"f -4 -2 -1\n", "vertex reference -4 out of range"},
-                      obj_bad_case{"f 1 2 99999999999999999999\n", "invalid angle count"}));
+                      obj_bad_case{"f 1 2 99999999999999999999\n", "face reference out of range in line 7"},
+                      obj_bad_case{"f 1/99999999999999999999 2/1 3/1\n", "face reference out of range in line 7"},
+                      obj_bad_case{"f -99999999999999999999 1 2\n", "face reference out of range in line 7"}));
 
 TEST_F(obj_file_handler_test, a_missing_file_fails_with_its_path)
 {
