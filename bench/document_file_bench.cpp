@@ -1,8 +1,10 @@
 // Opening and saving native documents must grow linearly with their size. Each case
-// times, on the same file, a plain Xerces DOM parse (no schema, nothing built from
-// it), the program's open (parse with validation, the checks, the objects) and its
-// save, and prints the open and the save as multiples of the plain parse: the goal
-// is at most 2x. "open_mem_x_file" is the peak memory the open took beyond what the
+// times, on the same file, a Xerces SAX2 parse that builds nothing (namespaces on, no
+// schema, a handler that ignores every event: the least any reader of the file
+// does), the program's open (parse with validation, the checks, the objects) and its
+// save, and prints the open and the save as multiples of that parse: the goal for
+// the open is at most 2x. Both run on the calling thread with the process's heap as
+// the previous case left it, the parse first in each round. "open_mem_x_file" is the peak memory the open took beyond what the
 // process held before it, as a multiple of the file size: the goal is at most 3x;
 // "parse_mem_x_file" is the same for the plain parse, "doc_mem_x_file" what the
 // opened document itself holds afterwards (its objects, undo records and caches: the
@@ -34,9 +36,9 @@
 #include <wx/app.h>
 #include <wx/init.h>
 #include <wx/intl.h>
-#include <xercesc/dom/DOM.hpp>
-#include <xercesc/framework/LocalFileInputSource.hpp>
-#include <xercesc/parsers/XercesDOMParser.hpp>
+#include <xercesc/sax2/DefaultHandler.hpp>
+#include <xercesc/sax2/SAX2XMLReader.hpp>
+#include <xercesc/sax2/XMLReaderFactory.hpp>
 
 #include "app/application_startup.h"
 #include "core/document.h"
@@ -142,15 +144,25 @@ double seconds_since(clock_type::time_point start)
     return std::chrono::duration<double>(clock_type::now() - start).count();
 }
 
-// The parse alone: no schema, no validation, nothing made of the tree.
+// Counts the elements, so the parse cannot be left out; nothing else is kept.
+class counting_handler : public xercesc::DefaultHandler {
+public:
+    void startElement(const XMLCh*, const XMLCh*, const XMLCh*, const xercesc::Attributes&) override { ++elements; }
+    long long elements = 0;
+};
+
+// The parse alone: SAX2, no schema, no validation, nothing made.
 double plain_parse_seconds(const std::string& path)
 {
     const auto start = clock_type::now();
-    xercesc::XercesDOMParser parser;
-    parser.setDoNamespaces(true);
-    parser.setValidationScheme(xercesc::XercesDOMParser::Val_Never);
-    parser.parse(pelarn::xml_string(path).c_str());
-    benchmark::DoNotOptimize(parser.getDocument());
+    std::unique_ptr<xercesc::SAX2XMLReader> reader(xercesc::XMLReaderFactory::createXMLReader());
+    reader->setFeature(xercesc::XMLUni::fgSAX2CoreNameSpaces, true);
+    reader->setFeature(xercesc::XMLUni::fgSAX2CoreValidation, false);
+    counting_handler handler;
+    reader->setContentHandler(&handler);
+    reader->setErrorHandler(&handler);
+    reader->parse(pelarn::xml_string(path).c_str());
+    benchmark::DoNotOptimize(handler.elements);
     return seconds_since(start);
 }
 
@@ -289,13 +301,16 @@ void open_and_save(benchmark::State& state)
     state.counters["parse_ms"] = 1000 * parse / n;
     state.counters["open_ms"] = 1000 * open / n;
     state.counters["save_ms"] = 1000 * save / n;
-    state.counters["open_x_parse"] = open / parse;
-    state.counters["save_x_parse"] = save / parse;
+    state.counters["open_x_sax"] = open / parse;
+    state.counters["save_x_sax"] = save / parse;
     state.counters["open_mem_x_file"] = memory / n / file_bytes;
     state.counters["parse_mem_x_file"] = parse_memory / n / file_bytes;
     state.counters["doc_mem_x_file"] = held / n / file_bytes;
     state.counters["save_mem_x_file"] = save_memory / n / file_bytes;
     if (models > 0) state.counters["doc_bytes_per_model"] = held / n / models;
+    // For scripts: one line per case, after the benchmark's own table row.
+    std::printf("ratio open/sax %s: %.2f (open %.3f s, sax %.3f s, one thread each)\n",
+                models > 0 ? ("models=" + std::to_string(models)).c_str() : "mesh", open / parse, open / n, parse / n);
 }
 
 } // namespace

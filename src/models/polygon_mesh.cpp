@@ -3,7 +3,9 @@
 #include "core/value_rules.h"
 
 #include <algorithm>
+#include <mutex>
 #include <stdexcept>
+#include <unordered_set>
 #include <utility>
 
 #include "core/document.h"
@@ -21,6 +23,20 @@
 namespace pelarn {
 
 PELARN_REGISTER_TYPE(polygon_mesh)
+
+polygon_mesh* polygon_mesh::first_live_ = nullptr;
+polygon_mesh* polygon_mesh::last_live_ = nullptr;
+
+namespace {
+
+// Guards the list of live meshes, for a mesh made or destroyed off the GUI thread.
+std::mutex& live_meshes_mutex()
+{
+    static std::mutex guard;
+    return guard;
+}
+
+} // namespace
 
 polygon_mesh::polygon_mesh() : inner_mesh_(new pelarn::inner_mesh())
 {
@@ -42,6 +58,11 @@ polygon_mesh::polygon_mesh(const polygon_mesh& other)
 polygon_mesh::~polygon_mesh()
 {
     connections_.disconnect_all();
+    {
+        const std::lock_guard<std::mutex> lock(live_meshes_mutex());
+        (previous_live_ ? previous_live_->next_live_ : first_live_) = next_live_;
+        (next_live_ ? next_live_->previous_live_ : last_live_) = previous_live_;
+    }
     // The skeleton lets its skins go before it goes, so it is still there.
     if (bound_skeleton_) {
         try {
@@ -60,8 +81,43 @@ model* polygon_mesh::clone() const
 void polygon_mesh::connect_listeners()
 {
     connections_.add(connect_property_changed(this, &polygon_mesh::on_property_changed));
-    connections_.add(document::instance().data_list_changing.connect(
-        [this](const collection_changed_args<document_data*>& e) { on_data_list_changing(e); }));
+    static const bool document_listener_connected = [] {
+        document::instance().data_list_changing.connect(&polygon_mesh::on_any_data_list_changing);
+        return true;
+    }();
+    (void)document_listener_connected;
+    const std::lock_guard<std::mutex> lock(live_meshes_mutex());
+    previous_live_ = last_live_;
+    (last_live_ ? last_live_->next_live_ : first_live_) = this;
+    last_live_ = this;
+}
+
+void polygon_mesh::on_any_data_list_changing(const collection_changed_args<document_data*>& e)
+{
+    // Each removed item with the place of its first removal: a clear removes every
+    // item at once, and each mesh looks up what concerns it instead of walking them.
+    const auto& changes = e.changes();
+    removal_places removed;
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        if (!changes[i].is_removal()) continue;
+        removed.place.emplace(changes[i].item, i);
+        if (dynamic_cast<const pelarn::material*>(changes[i].item)) removed.any_material = true;
+    }
+    if (removed.place.empty()) return;
+    polygon_mesh* m = nullptr;
+    polygon_mesh* last = nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(live_meshes_mutex());
+        m = first_live_;
+        last = last_live_;
+    }
+    // Meshes made while the removal is announced are not told of it.
+    while (m) {
+        m->on_data_list_changing(e, removed);
+        if (m == last) break;
+        const std::lock_guard<std::mutex> lock(live_meshes_mutex());
+        m = m->next_live_;
+    }
 }
 
 bool polygon_mesh::has_elements() const
@@ -152,11 +208,31 @@ void polygon_mesh::on_property_changed(property_event_args e)
     }
 }
 
-void polygon_mesh::on_data_list_changing(const collection_changed_args<document_data*>& e)
+void polygon_mesh::on_data_list_changing(const collection_changed_args<document_data*>& e,
+                                         const removal_places& removed)
 {
     if (history::instance().is_undoing_or_redoing()) return;
-    for (const auto& change : e.changes()) {
-        if (!change.is_removal()) continue;
+    // The removals that concern this mesh, handled in the order they come: those of
+    // a material its faces use, of itself and of its skeleton.
+    std::vector<std::size_t> places;
+    const auto note = [&](const document_data* item) {
+        const auto found = removed.place.find(item);
+        if (found != removed.place.end()) places.push_back(found->second);
+    };
+    if (removed.any_material) {
+        std::unordered_set<const pelarn::material*> used;
+        for (const face& f : faces_) {
+            if (f.material) used.insert(f.material);
+        }
+        for (const pelarn::material* m : used) note(m);
+    }
+    if (bound_skeleton_) {
+        note(this);
+        note(bound_skeleton_);
+    }
+    std::sort(places.begin(), places.end());
+    for (const std::size_t place : places) {
+        const auto& change = e.changes()[place];
         if (const auto* m = dynamic_cast<const pelarn::material*>(change.item)) clear_material(m);
         if (bound_skeleton_ && (change.item == this || change.item == bound_skeleton_)) set_bound_skeleton(nullptr);
     }

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/event_args.h"
@@ -411,7 +412,14 @@ private:
     void freeze_aid(int step, const std::string& group_name, const std::function<void()>& clear_property);
     void connect_listeners();
     void on_property_changed(property_event_args e);
-    void on_data_list_changing(const collection_changed_args<document_data*>& e);
+    // One listener for every mesh: it passes a removal from the document to each live
+    // mesh in order of construction, and an addition to none.
+    struct removal_places {
+        std::unordered_map<const document_data*, std::size_t> place;
+        bool any_material = false;
+    };
+    static void on_any_data_list_changing(const collection_changed_args<document_data*>& e);
+    void on_data_list_changing(const collection_changed_args<document_data*>& e, const removal_places& removed);
     void clear_material(const pelarn::material* m);
     void update_smoothing_directions();
     void on_bound_skeleton_changed(pelarn::skeleton* previous);
@@ -445,6 +453,12 @@ private:
     // Non-null only inside an edit.
     std::unique_ptr<polygon_mesh_elements_memento> elements_memento_;
     disconnector connections_;
+    // The list of live meshes, in order of construction: a listener per mesh would make
+    // every addition to the document call every mesh made before it.
+    polygon_mesh* previous_live_ = nullptr;
+    polygon_mesh* next_live_ = nullptr;
+    static polygon_mesh* first_live_;
+    static polygon_mesh* last_live_;
     // Tool state: filled by a tool's begin step, emptied by its end step.
     std::vector<move_record> move_records_;
     std::vector<clay_record> clay_records_;

@@ -31,8 +31,11 @@ struct joint_blend {
 std::vector<joint_blend> joint_blends(const skeleton& s, const skin_table& table)
 {
     std::vector<joint_blend> blends;
-    for (const joint* j : s.joints()) {
-        blends.push_back({j->total_matrix() * table.bind_transform(j->id()).matrix().get_inverted(),
+    const std::vector<joint*> joints = s.joints();
+    const std::vector<trs_transform> totals = s.total_transforms();
+    for (std::size_t i = 0; i < joints.size(); ++i) {
+        const joint* j = joints[i];
+        blends.push_back({totals[i].matrix() * table.bind_transform(j->id()).matrix().get_inverted(),
                           &table.weights(j->id())});
     }
     return blends;

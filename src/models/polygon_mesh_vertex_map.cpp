@@ -3,8 +3,9 @@
 // rebuilds the edges.
 #include <algorithm>
 #include <array>
-#include <set>
+#include <cstdint>
 #include <stdexcept>
+#include <unordered_set>
 #include <utility>
 
 #include "models/polygon_mesh.h"
@@ -92,20 +93,25 @@ void polygon_mesh::apply_vertex_map(const vertex_map& map)
 
     // A free edge welded onto another free edge or onto an edge of a face would be a
     // second edge between the same two vertices: only the first is kept.
-    std::set<std::pair<int, int>> taken;
-    for (const face& f : faces_) {
-        for (int k = 0; k < f.angle_count; ++k) {
-            const int a = f.vertex_indices[k];
-            const int b = f.vertex_indices[(k + 1) % f.angle_count];
-            taken.emplace(std::min(a, b), std::max(a, b));
-        }
-    }
+    // Most meshes have no free edge, and then no pair need be gathered.
     std::vector<edge> kept_edges;
-    for (edge e : free_edges) {
-        e.vertex_indices = {{new_index[e.vertex_indices[0]], new_index[e.vertex_indices[1]]}};
-        const int a = e.vertex_indices[0];
-        const int b = e.vertex_indices[1];
-        if (a != b && taken.emplace(std::min(a, b), std::max(a, b)).second) kept_edges.push_back(e);
+    if (!free_edges.empty()) {
+        const auto pair_key = [](int a, int b) {
+            return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(std::min(a, b))) << 32) |
+                   static_cast<std::uint32_t>(std::max(a, b));
+        };
+        std::unordered_set<std::uint64_t> taken;
+        taken.reserve(faces_.size() * 2);
+        for (const face& f : faces_) {
+            for (int k = 0; k < f.angle_count; ++k)
+                taken.insert(pair_key(f.vertex_indices[k], f.vertex_indices[(k + 1) % f.angle_count]));
+        }
+        for (edge e : free_edges) {
+            e.vertex_indices = {{new_index[e.vertex_indices[0]], new_index[e.vertex_indices[1]]}};
+            const int a = e.vertex_indices[0];
+            const int b = e.vertex_indices[1];
+            if (a != b && taken.insert(pair_key(a, b)).second) kept_edges.push_back(e);
+        }
     }
 
     remove_duplicate_faces();

@@ -126,5 +126,31 @@ TEST(mesh_edge_build_test, edges_already_held_stay_in_front)
     expect_same_edges(expected_faces, expected_edges, faces, built, "after held edges");
 }
 
+// A fan: every triangle shares the hub, so every edge but the rim's starts at one
+// vertex. The work per corner stays bounded however many triangles meet there, and
+// the edges are those of the plain map, with the hub as the lowest and as the highest
+// vertex and with the fan walked twice (every hub edge found again).
+TEST(mesh_edge_build_test, a_fans_hub_costs_bounded_work_per_corner)
+{
+    constexpr int triangles = 20000;
+    for (const bool hub_first : {true, false}) {
+        const int hub = hub_first ? 0 : triangles + 1;
+        const int rim0 = hub_first ? 1 : 0;
+        std::vector<face> expected_faces;
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int i = 0; i < triangles; ++i) expected_faces.emplace_back(hub, rim0 + i, rim0 + i + 1, nullptr, false);
+        }
+        std::vector<face> faces = expected_faces;
+        std::vector<edge> expected_edges;
+        reference_edges(expected_faces, expected_edges);
+        std::vector<edge> edges;
+        std::size_t steps = 0;
+        build_face_edges(faces, triangles + 2, edges, &steps);
+        expect_same_edges(expected_faces, expected_edges, faces, edges, hub_first ? "hub first" : "hub last");
+        const std::size_t corners = 3 * expected_faces.size();
+        EXPECT_LE(steps, corners * (edge_numbering::listed_per_vertex + 8)) << (hub_first ? "hub first" : "hub last");
+    }
+}
+
 } // namespace
 } // namespace pelarn::test

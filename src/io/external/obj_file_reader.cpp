@@ -15,6 +15,7 @@
 #include "io/external/duplicate_face_check.h"
 #include "io/external/near_vertex_check.h"
 #include "io/external/text_cursor.h"
+#include "models/mesh_edge_build.h"
 #include "util/error.h"
 #include "util/parallel_parts.h"
 
@@ -475,15 +476,9 @@ private:
             edge_stamp_.assign(positions_.size(), 0);
             first_edge_at_.resize(positions_.size());
         }
-        // As in the mesh's own build: per lower line its first edge, per edge its
-        // higher line and the next edge with the same lower one.
-        struct obj_edge_link {
-            int hi;
-            int next;
-        };
-        std::vector<obj_edge_link> links;
+        // As in the mesh's own build: per lower line the head of its list of edges.
+        edge_numbering numbering(vertex_guess + face_total);
         edges.reserve(vertex_guess + face_total);
-        links.reserve(vertex_guess + face_total);
         std::size_t face_number = 0;
         for (const obj_piece& p : plan.pieces) {
             each_face(p, [&](const obj_raw_corner* corners, const std::array<int, 4>& kept, int distinct) {
@@ -497,16 +492,9 @@ private:
                         edge_stamp_[static_cast<std::size_t>(lo)] = stamp;
                         first_edge_at_[static_cast<std::size_t>(lo)] = -1;
                     }
-                    int found = first_edge_at_[static_cast<std::size_t>(lo)];
-                    while (found >= 0 && links[static_cast<std::size_t>(found)].hi != hi)
-                        found = links[static_cast<std::size_t>(found)].next;
-                    if (found < 0) {
-                        found = static_cast<int>(links.size());
-                        edges.emplace_back(lo, hi);
-                        links.push_back({hi, first_edge_at_[static_cast<std::size_t>(lo)]});
-                        first_edge_at_[static_cast<std::size_t>(lo)] = found;
-                    }
-                    sides[k] = found;
+                    bool added = false;
+                    sides[k] = numbering.find_or_add(first_edge_at_[static_cast<std::size_t>(lo)], lo, hi, added);
+                    if (added) edges.emplace_back(lo, hi);
                 }
             });
         }

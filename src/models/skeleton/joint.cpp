@@ -30,34 +30,36 @@ joint::joint(skeleton& owner, const vector& position) : joint(owner)
 
 joint::joint(const joint& source) : boost::noncopyable(), owner_(source.owner_), id_(source.id_)
 {
-    try {
-        copy_from(source, nullptr, false);
-    } catch (...) {
-        clear_owners();
-        delete_children();
-        throw;
-    }
+    copy_from(source, nullptr, false);
 }
 
 joint::joint(skeleton& owner, const joint& source, bool new_ids)
     : owner_(&owner), id_(new_ids ? owner.next_joint_id() : source.id_)
 {
-    try {
-        copy_from(source, &owner, new_ids);
-    } catch (...) {
-        // The id counter can overflow halfway down the copy; the copies made so far go.
-        clear_owners();
-        delete_children();
-        throw;
-    }
+    copy_from(source, &owner, new_ids);
     set_default_name();
 }
 
+joint::joint(skeleton* owner, int id) : owner_(owner), id_(id) {}
+
 joint::~joint()
 {
-    // Without an owner no bound skeleton can refuse the detaching below.
-    clear_owners();
-    delete_children();
+    delete_subtree();
+}
+
+void joint::delete_subtree()
+{
+    // One list of the whole subtree, each joint cut loose and deleted with nothing
+    // below it: deleting child by child would keep every child's world place (a walk
+    // up to the root each) and nest one destructor call per level.
+    const std::vector<joint*> below = descendants();
+    for (joint* d : below) {
+        d->children_.clear();
+        d->parent_ = nullptr;
+        d->owner_ = nullptr;
+    }
+    children_.clear();
+    for (joint* d : below) delete d;
 }
 
 void joint::clear_owners()
@@ -95,8 +97,11 @@ bool joint::is_ancestor_of(const joint* other) const
 
 trs_transform joint::total_transform() const
 {
-    if (!parent_) return transform_;
-    trs_transform t = parent_->total_transform();
+    // From the root down, in the order a parent's total takes its child's transform.
+    const std::vector<joint*> above = ancestors();
+    if (above.empty()) return transform_;
+    trs_transform t = above.front()->transform_;
+    for (std::size_t i = 1; i < above.size(); ++i) t *= above[i]->transform_;
     t *= transform_;
     return t;
 }
@@ -108,8 +113,11 @@ matrix joint::total_matrix() const
 
 quaternion joint::total_rotation() const
 {
-    if (!parent_) return transform_.rotation;
-    return parent_->total_rotation() * transform_.rotation;
+    const std::vector<joint*> above = ancestors();
+    if (above.empty()) return transform_.rotation;
+    quaternion r = above.front()->transform_.rotation;
+    for (std::size_t i = 1; i < above.size(); ++i) r = r * above[i]->transform_.rotation;
+    return r * transform_.rotation;
 }
 
 vector joint::pos() const
@@ -150,9 +158,12 @@ float joint::distance_from(const vector& point) const
 
 bool joint::same_structure(const joint& other) const
 {
-    if (id_ != other.id_ || children_.size() != other.children_.size()) return false;
-    for (std::size_t i = 0; i < children_.size(); ++i) {
-        if (!children_[i]->same_structure(*other.children_[i])) return false;
+    std::vector<std::pair<const joint*, const joint*>> pending{{this, &other}};
+    while (!pending.empty()) {
+        const auto [a, b] = pending.back();
+        pending.pop_back();
+        if (a->id_ != b->id_ || a->children_.size() != b->children_.size()) return false;
+        for (std::size_t i = a->children_.size(); i-- > 0;) pending.emplace_back(a->children_[i], b->children_[i]);
     }
     return true;
 }
@@ -166,11 +177,7 @@ void joint::check_not_bound(const char* message) const
 
 void joint::add_child(joint* child, bool fix_position)
 {
-    check_not_bound("the owner skeleton has been already bound to a skin object, so no more joint can be added");
-    if (!child) PELARN_THROW(std::invalid_argument, "null joint");
-    if (child == this) PELARN_THROW(std::invalid_argument, "same joint");
-    if (child->owner_ != owner_) PELARN_THROW(std::invalid_argument, "a joint of different skeleton is given");
-    if (child->parent_) PELARN_THROW(std::invalid_argument, "already has a parent");
+    check_can_link(child);
     if (is_descendant_of(child)) PELARN_THROW(std::invalid_argument, "this joint is a descendant of the given one");
 
     if (fix_position) {
@@ -180,6 +187,22 @@ void joint::add_child(joint* child, bool fix_position)
     }
     child->parent_ = this;
     children_.push_back(child);
+}
+
+void joint::link_child(joint* child)
+{
+    check_can_link(child);
+    child->parent_ = this;
+    children_.push_back(child);
+}
+
+void joint::check_can_link(const joint* child) const
+{
+    check_not_bound("the owner skeleton has been already bound to a skin object, so no more joint can be added");
+    if (!child) PELARN_THROW(std::invalid_argument, "null joint");
+    if (child == this) PELARN_THROW(std::invalid_argument, "same joint");
+    if (child->owner_ != owner_) PELARN_THROW(std::invalid_argument, "a joint of different skeleton is given");
+    if (child->parent_) PELARN_THROW(std::invalid_argument, "already has a parent");
 }
 
 void joint::remove_child(joint* child, bool fix_position)
@@ -214,45 +237,87 @@ void joint::delete_children()
 
 void joint::delete_selected_descendants()
 {
-    std::vector<joint*> doomed;
-    for (joint* c : children_) {
-        if (c->select_)
-            doomed.push_back(c);
-        else
-            c->delete_selected_descendants();
+    // Walked in pre-order with a stack of its own; a selected joint's subtree is not
+    // searched. Each joint deletes its selected children after its other children
+    // have been searched, as the nested walk did.
+    struct visit {
+        joint* j;
+        bool searched;
+    };
+    std::vector<visit> pending{{this, false}};
+    while (!pending.empty()) {
+        const visit v = pending.back();
+        pending.pop_back();
+        if (v.searched) {
+            std::vector<joint*> doomed;
+            for (joint* c : v.j->children_) {
+                if (c->select_) doomed.push_back(c);
+            }
+            for (joint* c : doomed) v.j->delete_child(c);
+            continue;
+        }
+        pending.push_back({v.j, true});
+        for (auto c = v.j->children_.rbegin(); c != v.j->children_.rend(); ++c) {
+            if (!(*c)->select_) pending.push_back({*c, false});
+        }
     }
-    for (joint* c : doomed) delete_child(c);
 }
 
 void joint::copy_tree_transforms(const joint& source, bool check_structure)
 {
     if (check_structure && !same_structure(source))
         PELARN_THROW(std::invalid_argument, "the source tree doesn't have the same structure");
-    select_ = source.select_;
-    name_ = source.name_;
-    flexibility_ = source.flexibility_;
-    transform_ = source.transform_;
-    for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->copy_tree_transforms(*source.children_[i], true);
+    std::vector<std::pair<joint*, const joint*>> pending{{this, &source}};
+    while (!pending.empty()) {
+        const auto [to, from] = pending.back();
+        pending.pop_back();
+        to->select_ = from->select_;
+        to->name_ = from->name_;
+        to->flexibility_ = from->flexibility_;
+        to->transform_ = from->transform_;
+        for (std::size_t i = to->children_.size(); i-- > 0;) pending.emplace_back(to->children_[i], from->children_[i]);
+    }
 }
 
 void joint::copy_from(const joint& source, skeleton* into, bool new_ids)
 {
     delete_children();
-    select_ = source.select_;
-    name_ = source.name_;
-    flexibility_ = source.flexibility_;
-    transform_ = source.transform_;
-    for (const joint* c : source.children_) {
-        joint* copy = nullptr;
-        if (into) {
-            copy = new joint(*into, *c, new_ids);
-        } else {
+    // The copies are made in pre-order (so new ids count in that order) from a list
+    // of their own, not by nested constructors: a chain of joints can be far deeper
+    // than the call stack.
+    struct pending_copy {
+        joint* parent;
+        const joint* source;
+    };
+    std::vector<pending_copy> pending;
+    const auto take_fields = [](joint* to, const joint& from) {
+        to->select_ = from.select_;
+        to->name_ = from.name_;
+        to->flexibility_ = from.flexibility_;
+        to->transform_ = from.transform_;
+    };
+    const auto queue_children = [&pending](joint* parent, const joint& from) {
+        for (auto c = from.children_.rbegin(); c != from.children_.rend(); ++c) pending.push_back({parent, *c});
+    };
+    take_fields(this, source);
+    queue_children(this, source);
+    try {
+        while (!pending.empty()) {
+            const pending_copy next = pending.back();
+            pending.pop_back();
             // Its subtree takes the owner of its sources, which is this joint's.
-            copy = new joint(*c);
-            copy->owner_ = owner_;
+            auto* copy = into ? new joint(into, new_ids ? into->next_joint_id() : next.source->id_)
+                              : new joint(owner_, next.source->id_);
+            copy->parent_ = next.parent;
+            next.parent->children_.push_back(copy);
+            take_fields(copy, *next.source);
+            if (into) copy->set_default_name();
+            queue_children(copy, *next.source);
         }
-        copy->parent_ = this;
-        children_.push_back(copy);
+    } catch (...) {
+        // The id counter can overflow halfway down the copy; the copies made so far go.
+        delete_subtree();
+        throw;
     }
 }
 

@@ -91,6 +91,10 @@ public:
     // With fix_position the child keeps its world place; otherwise its transform
     // stays and it moves with its new parent.
     void add_child(joint* child, bool fix_position);
+    // add_child without fix_position and without the walk up from this joint that
+    // makes sure it is not below `child`: for a caller that has checked that for a
+    // whole forest at once (a reader linking thousands of joints).
+    void link_child(joint* child);
     // Hands the child to the caller; with fix_position it stays where it was as a
     // new root.
     void remove_child(joint* child, bool fix_position);
@@ -122,9 +126,15 @@ public:
     static constexpr int ik_max_passes = 100;
 
 private:
+    // A bare joint with the given owner and id, for the copies of copy_from.
+    joint(skeleton* owner, int id);
     // Places deep copies of the source's children below this joint.
     void copy_from(const joint& source, skeleton* into, bool new_ids);
+    // Deletes every joint below this one; they see no owner and no parent on the way.
+    void delete_subtree();
     void check_not_bound(const char* message) const;
+    // Every check of add_child but the one for a cycle.
+    void check_can_link(const joint* child) const;
     // Turns the joint so that its local z axis points along d (in its own scaled
     // frame), keeping the children in place.
     void turn_towards(vector d);

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <unordered_map>
 
 #include <wx/image.h>
 
@@ -101,10 +102,8 @@ void skeleton::end_edit()
 
 joint* skeleton::find_joint(int joint_id) const
 {
-    for (joint* j : joint_list_) {
-        if (j->id() == joint_id) return j;
-    }
-    return nullptr;
+    const auto found = joint_by_id_.find(joint_id);
+    return found == joint_by_id_.end() ? nullptr : found->second;
 }
 
 joint* skeleton::first_selected_joint() const
@@ -132,6 +131,7 @@ void skeleton::clear_joints()
     for (joint* r : roots_) delete r;
     roots_.clear();
     joint_list_.clear();
+    joint_by_id_.clear();
     last_joint_ = nullptr;
 }
 
@@ -143,6 +143,10 @@ void skeleton::update_joint_list()
         const std::vector<joint*> below = r->descendants();
         joint_list_.insert(joint_list_.end(), below.begin(), below.end());
     }
+    // The first joint of the list with an id is the one found by it.
+    joint_by_id_.clear();
+    joint_by_id_.reserve(joint_list_.size());
+    for (joint* j : joint_list_) joint_by_id_.emplace(j->id(), j);
     drop_stale_last_joint();
 }
 
@@ -293,10 +297,33 @@ void skeleton::select_all_elements(bool value, int element_kinds)
     raise_property_changed("element_selection");
 }
 
+std::vector<trs_transform> skeleton::total_transforms() const
+{
+    // A parent comes before its children in the list.
+    std::unordered_map<const joint*, std::size_t> place;
+    place.reserve(joint_list_.size());
+    std::vector<trs_transform> totals;
+    totals.reserve(joint_list_.size());
+    for (const joint* j : joint_list_) {
+        place.emplace(j, totals.size());
+        const auto parent = j->parent() ? place.find(j->parent()) : place.end();
+        if (parent == place.end()) {
+            totals.push_back(j->parent() ? j->total_transform() : j->transform());
+            continue;
+        }
+        trs_transform t = totals[parent->second];
+        t *= j->transform();
+        totals.push_back(t);
+    }
+    return totals;
+}
+
 void skeleton::select_elements_in_region(const selection_region& region, model_view& view, bool value, int)
 {
-    for (joint* j : joint_list_) {
-        if (region.contains(model_view_services::window_position(view, j->pos()))) j->set_select(value);
+    const std::vector<trs_transform> totals = total_transforms();
+    for (std::size_t i = 0; i < joint_list_.size(); ++i) {
+        if (region.contains(model_view_services::window_position(view, totals[i].translation)))
+            joint_list_[i]->set_select(value);
     }
     raise_property_changed("element_selection");
 }
@@ -317,9 +344,10 @@ vector skeleton::selection_center(bool selected_only, int* count) const
 {
     vector sum;
     int n = 0;
-    for (const joint* j : joint_list_) {
-        if (selected_only && !j->select()) continue;
-        sum += j->pos();
+    const std::vector<trs_transform> totals = total_transforms();
+    for (std::size_t i = 0; i < joint_list_.size(); ++i) {
+        if (selected_only && !joint_list_[i]->select()) continue;
+        sum += totals[i].translation;
         ++n;
     }
     if (count) *count = n;
@@ -330,9 +358,10 @@ pelarn::bounding_box skeleton::bounding_box() const
 {
     pelarn::bounding_box box;
     if (joint_list_.empty()) return box;
-    const vector first = joint_list_.front()->pos();
+    const std::vector<trs_transform> totals = total_transforms();
+    const vector first = totals.front().translation;
     box = {first.x, first.y, first.z, first.x, first.y, first.z};
-    for (const joint* j : joint_list_) box.add(j->pos());
+    for (const trs_transform& t : totals) box.add(t.translation);
     return box;
 }
 
@@ -409,6 +438,46 @@ void skeleton::write_joints(document_serializer& s) const
     }
 }
 
+void skeleton::link_read_joints(const std::vector<joint*>& read, const std::vector<int>& parent_ids,
+                                const std::map<int, joint*>& by_id)
+{
+    // Each joint's place in `read`, and a union-find over the trees linked so far
+    // that knows each tree's root: a link that would hang a joint below its own
+    // descendant is found without walking up the tree (a walk per link makes a long
+    // chain cost the square of its length).
+    std::unordered_map<const joint*, std::size_t> place;
+    place.reserve(read.size());
+    for (std::size_t i = 0; i < read.size(); ++i) place.emplace(read[i], i);
+    std::vector<std::size_t> leader(read.size());
+    std::vector<std::size_t> tree_root(read.size());
+    for (std::size_t i = 0; i < read.size(); ++i) leader[i] = tree_root[i] = i;
+    const auto find = [&leader](std::size_t i) {
+        std::size_t top = i;
+        while (leader[top] != top) top = leader[top];
+        while (leader[i] != top) {
+            const std::size_t next = leader[i];
+            leader[i] = top;
+            i = next;
+        }
+        return top;
+    };
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        const auto parent = by_id.find(parent_ids[i]);
+        if (parent == by_id.end()) continue;
+        joint* p = parent->second;
+        const std::size_t parent_tree = find(place.at(p));
+        // The joint is still a root: its own link is the only one that gives it a parent.
+        if (p == read[i] || tree_root[parent_tree] == i) {
+            // add_child refuses it with its own message.
+            p->add_child(read[i], false);
+            continue;
+        }
+        p->link_child(read[i]);
+        const std::size_t child_tree = find(i);
+        leader[child_tree] = parent_tree;
+    }
+}
+
 void skeleton::read_joints(document_serializer& s)
 {
     clear_joints();
@@ -430,10 +499,7 @@ void skeleton::read_joints(document_serializer& s)
             parent_ids.push_back(item.read_property("parent_id", -1));
             if (j->id() >= next_id_) next_id_ = j->id() == INT_MAX ? INT_MAX : j->id() + 1;
         }
-        for (std::size_t i = 0; i < read.size(); ++i) {
-            const auto parent = by_id.find(parent_ids[i]);
-            if (parent != by_id.end()) parent->second->add_child(read[i], false);
-        }
+        link_read_joints(read, parent_ids, by_id);
     } catch (...) {
         // Each joint goes with the tree it was linked into by then; the roots are
         // found before any tree goes.

@@ -16,9 +16,11 @@
 // joint edit of their own.
 #pragma once
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "core/event_args.h"
+#include "core/trs_transform.h"
 #include "models/add_vertex_applyable.h"
 #include "models/composable_model.h"
 #include "models/dividable_model.h"
@@ -76,6 +78,9 @@ public:
 
     // --- joints ---
     std::vector<joint*> joints() const { return joint_list_; }
+    // The world transform of every joint, in the order of `joints`: each from its
+    // parent's in one pass, where asking joint by joint walks up to the root each time.
+    std::vector<trs_transform> total_transforms() const;
     std::vector<joint*> roots() const { return roots_; }
     joint* find_joint(int joint_id) const;
     joint* first_selected_joint() const;
@@ -146,6 +151,10 @@ private:
     void connect_listeners();
     void on_property_changed(property_event_args e);
     void read_joints(document_serializer& s);
+    // Links each read joint below the joint its parent id names, in reading order,
+    // refusing what add_child refuses.
+    static void link_read_joints(const std::vector<joint*>& read, const std::vector<int>& parent_ids,
+                                 const std::map<int, joint*>& by_id);
     void write_joints(document_serializer& s) const;
     // Forgets last_joint once it is no longer one of this skeleton's joints.
     void drop_stale_last_joint();
@@ -160,6 +169,9 @@ private:
     std::vector<joint*> roots_;
     // Not owning: every joint, parents before children.
     std::vector<joint*> joint_list_;
+    // The joints of joint_list_ by id, rebuilt with it: a lookup per joint must not
+    // walk the list.
+    std::unordered_map<int, joint*> joint_by_id_;
     int next_id_ = 0;
     // Not owning, in binding order.
     std::vector<skin_model*> bound_skins_;

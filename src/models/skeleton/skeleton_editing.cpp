@@ -86,21 +86,25 @@ void skeleton::draw(model_view_drawing& d)
     // Joints show through whatever stands in front of them.
     d.enable_depth_test(false);
     d.set_layer(model_view_drawing::line_layer);
-    for (joint* j : joint_list_) {
+    const std::vector<trs_transform> totals = total_transforms();
+    for (std::size_t i = 0; i < joint_list_.size(); ++i) {
+        const joint* j = joint_list_[i];
         d.set_drawn_element(this, j->id());
         const color_t<float> colour =
             j->id() == highlighted_joint_id_ ? editor : (j->select() ? selected_joint : unselected_joint);
         d.set_color(colour);
         // The joint's rotation and world position, without its scale.
-        matrix frame = j->total_matrix();
+        matrix frame = totals[i].matrix();
         frame.normalize_columns();
         matrix sphere;
         sphere.equally_scale(size);
         draw_light_bulb(d, frame * sphere, joint_circle_divisions);
 
-        const vector p = j->pos();
+        const vector p = totals[i].translation;
         for (const joint* c : j->children()) {
-            const vector to_child = c->pos() - p;
+            trs_transform child = totals[i];
+            child *= c->transform();
+            const vector to_child = child.translation - p;
             const float length = to_child.length();
             // A child on the joint itself gives the bone no direction to point in.
             if (length == 0.0f) continue;
@@ -124,8 +128,10 @@ bool skeleton::hit_test(const screen_point& point, int range, int, model_view& v
 {
     float best_depth = FLT_MAX;
     int best_id = -1;
-    for (const joint* j : joint_list_) {
-        const vector p = j->pos();
+    const std::vector<trs_transform> totals = total_transforms();
+    for (std::size_t i = 0; i < joint_list_.size(); ++i) {
+        const joint* j = joint_list_[i];
+        const vector p = totals[i].translation;
         const float radius = model_view_services::world_to_pixels(view, draw_joint_size_, p);
         float hit_depth = 0.0f;
         if (model_view_services::hit_test_point(view, point, static_cast<int>(range + radius), p, &hit_depth) &&
@@ -134,7 +140,9 @@ bool skeleton::hit_test(const screen_point& point, int range, int, model_view& v
             best_id = j->id();
         }
         for (const joint* c : j->children()) {
-            const vector to_child = c->pos() - p;
+            trs_transform child = totals[i];
+            child *= c->transform();
+            const vector to_child = child.translation - p;
             const float length = to_child.length();
             if (length == 0.0f) continue;
             const vector end = p + to_child * ((length - draw_joint_size_) / length);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include <wx/imaglist.h>
 #include <wx/intl.h>
@@ -89,19 +91,29 @@ void joint_tree_ctrl::rebuild()
     tree_->Thaw();
 }
 
-void joint_tree_ctrl::append_joint_item(const wxTreeItemId& parent, const joint* j)
+void joint_tree_ctrl::append_joint_item(const wxTreeItemId& parent, const joint* top)
 {
+    // Depth first with a stack of its own: a chain of joints can be far deeper than
+    // the call stack. Items are expanded deepest first, as they were built.
     const int image = joint_tree_images().GetImageCount() > 0 ? 0 : -1;
-    const wxTreeItemId item =
-        tree_->AppendItem(parent, to_wx_string(j->name()), image, -1, new joint_tree_item_data(j->id()));
-    if (link_selection_ && j->select()) {
-        const bool before = updating_;
-        updating_ = true;
-        tree_->SelectItem(item, true);
-        updating_ = before;
+    std::vector<std::pair<wxTreeItemId, const joint*>> pending{{parent, top}};
+    std::vector<wxTreeItemId> made;
+    while (!pending.empty()) {
+        const auto [under, j] = pending.back();
+        pending.pop_back();
+        const wxTreeItemId item =
+            tree_->AppendItem(under, to_wx_string(j->name()), image, -1, new joint_tree_item_data(j->id()));
+        if (link_selection_ && j->select()) {
+            const bool before = updating_;
+            updating_ = true;
+            tree_->SelectItem(item, true);
+            updating_ = before;
+        }
+        made.push_back(item);
+        const std::vector<joint*>& children = j->children();
+        for (auto c = children.rbegin(); c != children.rend(); ++c) pending.emplace_back(item, *c);
     }
-    for (const joint* c : j->children()) append_joint_item(item, c);
-    tree_->Expand(item);
+    for (auto it = made.rbegin(); it != made.rend(); ++it) tree_->Expand(*it);
 }
 
 joint* joint_tree_ctrl::joint_of(const wxTreeItemId& item) const
@@ -158,16 +170,21 @@ void joint_tree_ctrl::sync_selection()
     updating_ = false;
 }
 
-void joint_tree_ctrl::sync_item(const wxTreeItemId& item)
+void joint_tree_ctrl::sync_item(const wxTreeItemId& top)
 {
-    if (dynamic_cast<joint_tree_item_data*>(tree_->GetItemData(item))) {
-        const joint* j = joint_of(item);
-        const bool want = j && j->select();
-        if (tree_->IsSelected(item) != want) tree_->SelectItem(item, want);
+    std::vector<wxTreeItemId> pending{top};
+    while (!pending.empty()) {
+        const wxTreeItemId item = pending.back();
+        pending.pop_back();
+        if (dynamic_cast<joint_tree_item_data*>(tree_->GetItemData(item))) {
+            const joint* j = joint_of(item);
+            const bool want = j && j->select();
+            if (tree_->IsSelected(item) != want) tree_->SelectItem(item, want);
+        }
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId c = tree_->GetFirstChild(item, cookie); c.IsOk(); c = tree_->GetNextChild(item, cookie))
+            pending.push_back(c);
     }
-    wxTreeItemIdValue cookie;
-    for (wxTreeItemId c = tree_->GetFirstChild(item, cookie); c.IsOk(); c = tree_->GetNextChild(item, cookie))
-        sync_item(c);
 }
 
 void joint_tree_ctrl::on_skeleton_property_changed(const property_event_args& e)

@@ -130,21 +130,44 @@ int model_tree_view::indent_of(const model* m) const
 
 int model_tree_view::text_width(const model* m) const
 {
+    ++rows_measured_;
     int w = 0, h = 0;
     GetTextExtent(to_wx_string(m->name()), &w, &h);
     return w;
 }
 
+template <class Visit>
+void model_tree_view::for_each_shown_row(model* top, Visit visit)
+{
+    // An explicit stack, not recursion: a chain of nested models can be far deeper
+    // than the call stack.
+    std::vector<std::pair<model*, int>> pending{{top, 0}};
+    while (!pending.empty()) {
+        const auto [m, depth] = pending.back();
+        pending.pop_back();
+        visit(m, depth);
+        if (!m->expand()) continue;
+        const auto& children = m->children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) pending.emplace_back(*it, depth + 1);
+    }
+}
+
 wxSize model_tree_view::measure(model* m, bool with_toggle, bool with_children) const
 {
-    wxSize size(text_width(m) + margin_ + model_tree_icon_size, margin_ + row_height_);
+    const int row_base = margin_ + model_tree_icon_size;
+    wxSize size(text_width(m) + row_base, margin_ + row_height_);
     if (with_toggle) size.x += row_height_;
     if (with_children && m->expand()) {
-        for (model* c = m->first_child(); c; c = c->next_sibling()) {
-            const wxSize child = measure(c, true, true);
-            size.x = std::max(size.x, child.x + row_height_);
-            size.y += child.y;
-        }
+        // A row d levels below m sits d toggle widths further right and has its own toggle.
+        bool top = true;
+        for_each_shown_row(m, [&](model* row, int depth) {
+            if (top) {
+                top = false;
+                return;
+            }
+            size.x = std::max(size.x, text_width(row) + row_base + row_height_ + depth * row_height_);
+            size.y += margin_ + row_height_;
+        });
     }
     return size;
 }
@@ -238,17 +261,8 @@ void model_tree_view::ensure_visible(model* m)
     if (nx != vx || ny != vy) Scroll(std::max(0, nx / ux), std::max(0, ny / uy));
 }
 
-void model_tree_view::draw_model(wxDC& dc, model* m, int x, int& y, bool single) const
+void model_tree_view::draw_row(wxDC& dc, model* m, int x, int y, bool single) const
 {
-    // Rows outside the visible band only advance y: a large tree costs a walk, not
-    // thousands of drawing calls.
-    if (!single && (y + pitch() < visible_top_ || y > visible_bottom_)) {
-        y += pitch();
-        if (m->expand()) {
-            for (model* c = m->first_child(); c; c = c->next_sibling()) draw_model(dc, c, x + row_height_, y, false);
-        }
-        return;
-    }
     const bool selected = single || m->select();
     if (m->child_count() > 0) {
         const wxBitmap& toggle = m->expand() ? toggle_opened_ : toggle_closed_;
@@ -272,10 +286,6 @@ void model_tree_view::draw_model(wxDC& dc, model* m, int x, int& y, bool single)
         int column = 0, unused = 0;
         CalcUnscrolledPosition(client.x + client.width - 1 - row_height_, 0, &column, &unused);
         dc.DrawBitmap(m->visible() ? model_shown_ : model_hidden_, column, y, true);
-    }
-    y += pitch();
-    if (!single && m->expand()) {
-        for (model* c = m->first_child(); c; c = c->next_sibling()) draw_model(dc, c, x + row_height_, y, false);
     }
 }
 
@@ -301,7 +311,7 @@ void model_tree_view::draw_drop_indicator(wxDC& dc) const
         dc.DrawRectangle(bar_x, top, model_tree_indicator_width, 2);
         break;
     case 1:
-        draw_model(dc, m, indent, top, true);
+        draw_row(dc, m, indent, top, true);
         break;
     default: {
         const int shift = m->expand() && m->child_count() > 0 ? row_height_ : 0;
@@ -322,8 +332,14 @@ void model_tree_view::on_paint(wxPaintEvent&)
     int unused = 0;
     CalcUnscrolledPosition(0, 0, &unused, &visible_top_);
     visible_bottom_ = visible_top_ + GetClientSize().y;
+    if (layout_pending_) apply_layout();
+    // Rows outside the visible band only advance y: a large tree costs a walk, not
+    // thousands of drawing calls.
     int y = margin_;
-    draw_model(dc, model::root(), margin_, y, false);
+    for_each_shown_row(model::root(), [&](model* m, int depth) {
+        if (y + pitch() >= visible_top_ && y <= visible_bottom_) draw_row(dc, m, margin_ + depth * row_height_, y, false);
+        y += pitch();
+    });
     draw_drop_indicator(dc);
 }
 
@@ -570,14 +586,26 @@ void model_tree_view::edit_transformation_matrix()
 void model_tree_view::on_model_property_changed(const property_event_args& e)
 {
     if (e.matches("select") || e.matches("visible")) Refresh();
-    if (e.matches("expand") || e.matches("name")) {
-        update_virtual_size();
-        Refresh();
-    }
+    if (e.matches("expand") || e.matches("name")) request_layout();
 }
 
-void model_tree_view::on_model_tree_changed()
+void model_tree_view::on_model_tree_changed() { request_layout(); }
+
+void model_tree_view::request_layout()
 {
+    // An import adds models by the thousand: the size is measured once, when the
+    // window next gets its turn, not once per model.
+    if (layout_pending_) return;
+    layout_pending_ = true;
+    CallAfter([this]() {
+        if (layout_pending_) apply_layout();
+    });
+    Refresh(false);
+}
+
+void model_tree_view::apply_layout()
+{
+    layout_pending_ = false;
     update_virtual_size();
     Refresh(false);
 }

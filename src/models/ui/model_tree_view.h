@@ -3,12 +3,14 @@
 // the name and a shown/hidden icon at the right edge. The user selects, expands,
 // shows, renames and re-parents models here.
 //
-// The view keeps no copy of the tree: every row, hit and size is worked out from the
-// live model tree each time, so any change made elsewhere (undo, a script, a file
-// open) shows at the next repaint. Every change goes through the models' setters and
+// The view keeps no copy of the tree: every row and hit is worked out from the live
+// model tree each time, so any change made elsewhere (undo, a script, a file open)
+// shows at the next repaint. The scrolled size is measured once after a burst of
+// changes (an import adds thousands of models), not at each. Every change goes through the models' setters and
 // the model operations, which record the undo steps. Errors that bad input causes (a
 // singular matrix, a refused move) are shown to the user and change nothing.
 #pragma once
+#include <cstddef>
 #include <map>
 #include <string>
 #include <utility>
@@ -75,11 +77,21 @@ public:
     void run_menu_command(int id);
     void ensure_visible(model* m);
     void update_virtual_size();
+    // How many rows have had their text measured so far: the work, for tests to bound.
+    std::size_t rows_measured() const { return rows_measured_; }
 
 private:
+    // Calls visit(model, depth below top) for top and every row shown below it, in
+    // row order.
+    template <class Visit>
+    static void for_each_shown_row(model* top, Visit visit);
     int indent_of(const model* m) const;
     int text_width(const model* m) const;
-    void draw_model(wxDC& dc, model* m, int x, int& y, bool single) const;
+    void draw_row(wxDC& dc, model* m, int x, int y, bool single) const;
+    // Changes of the tree, of names and of expand states are gathered: the virtual
+    // size is measured again once, after the change that caused it has run its course.
+    void request_layout();
+    void apply_layout();
     void draw_drop_indicator(wxDC& dc) const;
     // The class icon as a bitmap, converted once per class.
     const wxBitmap& icon_of(const model* m) const;
@@ -110,6 +122,8 @@ private:
     mutable std::map<const type_record*, wxBitmap> icons_;
     // The band of virtual rows the current paint shows.
     int visible_top_ = 0, visible_bottom_ = 0;
+    bool layout_pending_ = false;
+    mutable std::size_t rows_measured_ = 0;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -1,6 +1,10 @@
 #include "models/ui/wx_model_tree_ctrl.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <map>
+#include <utility>
+#include <vector>
 #include <stdexcept>
 
 #include <wx/imaglist.h>
@@ -47,7 +51,22 @@ wx_model_tree_ctrl::wx_model_tree_ctrl(wxWindow* parent, bool multiple, wxWindow
     tree_->Bind(wxEVT_TREE_SEL_CHANGING, &wx_model_tree_ctrl::on_selection_changing, this);
     tree_->Bind(wxEVT_CHAR, &wx_model_tree_ctrl::on_char, this);
     rebuild();
-    tree_connection_ = model::tree_changed.connect([this](const collection_changed_args<model*>&) { rebuild(); });
+    tree_connection_ =
+        model::tree_changed.connect([this](const collection_changed_args<model*>&) { on_model_tree_changed(); });
+}
+
+void wx_model_tree_ctrl::on_model_tree_changed()
+{
+    if (rebuild_pending_) return;
+    // Items may name models that have gone: nothing stays picked.
+    unselect_all();
+    rebuild_pending_ = true;
+    CallAfter([this]() { flush(); });
+}
+
+void wx_model_tree_ctrl::flush() const
+{
+    if (rebuild_pending_) const_cast<wx_model_tree_ctrl*>(this)->rebuild();
 }
 
 int wx_model_tree_ctrl::image_index_of(const model* m)
@@ -68,27 +87,46 @@ int wx_model_tree_ctrl::image_index_of(const model* m)
 
 void wx_model_tree_ctrl::rebuild()
 {
+    rebuild_pending_ = false;
+    ++rebuild_count_;
     tree_->Freeze();
     tree_->DeleteAllItems();
     tree_->SetImageList(&model_picker_images());
-    add_model(wxTreeItemId(), model::root());
+    add_models();
     unselect_all();
     tree_->Thaw();
 }
 
-void wx_model_tree_ctrl::add_model(const wxTreeItemId& parent, model* m)
+void wx_model_tree_ctrl::add_models()
 {
-    const int image = image_index_of(m);
-    auto* data = new wx_model_tree_item_data(m);
-    const wxString text = to_wx_string(m->name());
-    const wxTreeItemId item = parent.IsOk() ? tree_->AppendItem(parent, text, image, -1, data)
-                                            : tree_->AddRoot(text, image, -1, data);
-    for (model* child : m->children()) add_model(item, child);
-    if (m->expand() && tree_->ItemHasChildren(item)) tree_->Expand(item);
+    // Depth first with a stack of its own: a chain of nested models can be far deeper
+    // than the call stack. Each item is expanded after its children are in.
+    struct pending_item {
+        wxTreeItemId parent;
+        model* m;
+    };
+    std::vector<pending_item> pending{{wxTreeItemId(), model::root()}};
+    std::vector<std::pair<wxTreeItemId, model*>> expand_later;
+    while (!pending.empty()) {
+        const pending_item next = pending.back();
+        pending.pop_back();
+        model* m = next.m;
+        const int image = image_index_of(m);
+        auto* data = new wx_model_tree_item_data(m);
+        const wxString text = to_wx_string(m->name());
+        const wxTreeItemId item = next.parent.IsOk() ? tree_->AppendItem(next.parent, text, image, -1, data)
+                                                     : tree_->AddRoot(text, image, -1, data);
+        const std::vector<model*> children = m->children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) pending.push_back({item, *it});
+        if (m->expand() && !children.empty()) expand_later.emplace_back(item, m);
+    }
+    // Deepest first, as the recursive build did (children expanded before parents).
+    for (auto it = expand_later.rbegin(); it != expand_later.rend(); ++it) tree_->Expand(it->first);
 }
 
 model* wx_model_tree_ctrl::get_selection() const
 {
+    flush();
     if (multiple_)
         PELARN_THROW(std::logic_error, "wx_model_tree_ctrl::get_selection() called for multiple selection treectrl");
     const wxTreeItemId item = tree_->GetSelection();
@@ -99,6 +137,7 @@ model* wx_model_tree_ctrl::get_selection() const
 
 std::vector<model*> wx_model_tree_ctrl::get_selections() const
 {
+    flush();
     if (!multiple_)
         PELARN_THROW(std::logic_error, "wx_model_tree_ctrl:getselecions() called for single selection treectrl");
     wxArrayTreeItemIds items;
@@ -113,20 +152,27 @@ std::vector<model*> wx_model_tree_ctrl::get_selections() const
 
 wxTreeItemId wx_model_tree_ctrl::find_item(const wxTreeItemId& from, const model* m) const
 {
-    if (!from.IsOk()) return wxTreeItemId();
-    auto* data = dynamic_cast<wx_model_tree_item_data*>(tree_->GetItemData(from));
-    if (data && data->target == m) return from;
-    wxTreeItemIdValue cookie;
-    for (wxTreeItemId child = tree_->GetFirstChild(from, cookie); child.IsOk();
-         child = tree_->GetNextChild(from, cookie)) {
-        const wxTreeItemId found = find_item(child, m);
-        if (found.IsOk()) return found;
+    std::vector<wxTreeItemId> pending;
+    if (from.IsOk()) pending.push_back(from);
+    while (!pending.empty()) {
+        const wxTreeItemId item = pending.back();
+        pending.pop_back();
+        auto* data = dynamic_cast<wx_model_tree_item_data*>(tree_->GetItemData(item));
+        if (data && data->target == m) return item;
+        // Children pushed last first, so the search runs in tree order.
+        const std::size_t first = pending.size();
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId child = tree_->GetFirstChild(item, cookie); child.IsOk();
+             child = tree_->GetNextChild(item, cookie))
+            pending.push_back(child);
+        std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(first), pending.end());
     }
     return wxTreeItemId();
 }
 
 void wx_model_tree_ctrl::select_model(const model* m, bool select)
 {
+    flush();
     const wxTreeItemId item = find_item(tree_->GetRootItem(), m);
     if (!item.IsOk()) return;
     const bool before = selecting_;

@@ -1,7 +1,10 @@
 // A small panel with a standard tree control listing the document's models, for
 // dialogs and panels that let the user pick one model (or several). It rebuilds all
-// its items whenever a model is inserted or removed anywhere, which drops the
-// selection; it changes nothing in the document.
+// its items after models are inserted or removed anywhere, which drops the
+// selection; it changes nothing in the document. The rebuild waits until the change
+// has run its course (an import inserts thousands of models one by one) or until
+// the tree is asked for its items, whichever comes first; the selection is dropped
+// at once, so no pick can name a model that has gone.
 //
 // The generic tree of GTK selects its root at idle time whenever nothing is
 // selected in a single-selection tree; the control lets a selection change only
@@ -38,13 +41,23 @@ public:
     void select_model(const model* m, bool select);
     void unselect_all();
     void rebuild();
+    // Rebuilds now when a change is waiting.
+    void flush() const;
+    // How many times the items were built: the work, for tests to bound.
+    int rebuild_count() const { return rebuild_count_; }
 
-    wxTreeCtrl* tree() const { return tree_; }
+    // Up to date with the model tree.
+    wxTreeCtrl* tree() const
+    {
+        flush();
+        return tree_;
+    }
     // The shared image list's index of the model's class icon, -1 without one.
     static int image_index_of(const model* m);
 
 private:
-    void add_model(const wxTreeItemId& parent, model* m);
+    void on_model_tree_changed();
+    void add_models();
     wxTreeItemId find_item(const wxTreeItemId& from, const model* m) const;
     void on_selection_changing(wxTreeEvent& e);
     void on_char(wxKeyEvent& e);
@@ -52,6 +65,8 @@ private:
     wxTreeCtrl* tree_ = nullptr;
     bool multiple_ = false;
     bool selecting_ = false;
+    bool rebuild_pending_ = false;
+    int rebuild_count_ = 0;
     boost::signals2::scoped_connection tree_connection_;
 };
 

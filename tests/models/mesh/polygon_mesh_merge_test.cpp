@@ -1,5 +1,6 @@
 // Vertex welding: the vertex kd-tree against a brute-force search, the three merges
 // with exact counts and positions, and their undo steps.
+#include <cstring>
 #include <random>
 
 #include "core/history.h"
@@ -203,6 +204,78 @@ TEST_F(polygon_mesh_merge_test, a_bound_mesh_refuses_every_merge_with_a_message)
     EXPECT_EQ(mesh_dump(*mesh), before);
     EXPECT_EQ(hist().count(), 0);
     EXPECT_EQ(messages, std::vector<std::string>(4, "To merge vertices you need to unbind the skin from the skeleton"));
+}
+
+// The weld as the kd-tree search alone gives it: groups greedy in index order, each
+// mean summed in the tree's visiting order.
+void weld_with_kd_tree(polygon_mesh& mesh, float threshold, bool select_only)
+{
+    const std::vector<vertex> vs = mesh.vertices();
+    const int n = static_cast<int>(vs.size());
+    vertex_map map(n, -1);
+    std::vector<vector> sum(n);
+    std::vector<int> members(n, 0);
+    const vertex_kd_tree tree(vs, &vertex_position);
+    std::vector<const vertex*> found;
+    for (int i = 0; i < n; ++i) {
+        if (map[i] != -1 || (select_only && !vs[i].select)) continue;
+        found.clear();
+        tree.find_near(vs[i].pos, threshold, found);
+        for (const vertex* v : found) {
+            const int k = static_cast<int>(v - vs.data());
+            if (map[k] != -1) continue;
+            map[k] = i;
+            sum[i] += v->pos;
+            ++members[i];
+        }
+    }
+    polygon_mesh_elements edit(&mesh);
+    for (int i = 0; i < n; ++i) {
+        if (members[i] > 0) sum[i] = sum[i] / static_cast<float>(members[i]);
+    }
+    for (int i = 0; i < n; ++i) {
+        if (map[i] >= 0) edit.vertices()[i].pos = sum[map[i]];
+    }
+    mesh.apply_vertex_map(map);
+}
+
+// The weld gives, bit for bit, what the kd-tree search gives: coincident corners (the
+// grid's own case), near pairs, near triples at different places (which go to the
+// tree), selected starts only, a radius of 0, and coordinates far apart.
+TEST_F(polygon_mesh_merge_test, the_weld_equals_the_kd_tree_search_bit_for_bit)
+{
+    struct weld_case {
+        float threshold;
+        bool select_only;
+        float spread;
+    };
+    for (const weld_case c : {weld_case{0.3f, false, 1.0f}, weld_case{0.6f, false, 1.0f}, weld_case{0.3f, true, 1.0f},
+                              weld_case{0.0f, false, 1.0f}, weld_case{0.3f, false, 1e6f}, weld_case{1.1f, false, 1.0f}}) {
+        std::mt19937 rng(11);
+        std::uniform_int_distribution<int> pick(0, 299);
+        std::vector<vector> positions;
+        for (const vertex& v : random_vertices(300, 5)) positions.push_back(v.pos * c.spread);
+        // Corners that repeat a position, as an import's corners do.
+        for (int i = 0; i < 300; ++i) positions.push_back(positions[static_cast<std::size_t>(pick(rng))]);
+        std::vector<face> faces;
+        for (int i = 0; i < 400; ++i) faces.emplace_back(pick(rng), pick(rng) + 300, pick(rng), nullptr, false);
+        polygon_mesh* grid = make_mesh(positions, faces);
+        polygon_mesh* tree = make_mesh(positions, faces);
+        for (int i = 0; i < grid->vertex_count(); i += 3) {
+            grid->set_vertex_select(i, true);
+            tree->set_vertex_select(i, true);
+        }
+        grid->merge_near_vertices(c.threshold, c.select_only);
+        weld_with_kd_tree(*tree, c.threshold, c.select_only);
+        ASSERT_EQ(grid->vertex_count(), tree->vertex_count()) << c.threshold;
+        for (int i = 0; i < grid->vertex_count(); ++i) {
+            const vector a = grid->vertices()[i].pos, b = tree->vertices()[i].pos;
+            ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << c.threshold << " vertex " << i;
+        }
+        ASSERT_EQ(grid->face_count(), tree->face_count()) << c.threshold;
+        for (int i = 0; i < grid->face_count(); ++i)
+            ASSERT_EQ(grid->faces()[i].vertex_indices, tree->faces()[i].vertex_indices) << c.threshold << " face " << i;
+    }
 }
 
 } // namespace

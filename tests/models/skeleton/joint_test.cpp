@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "models/skeleton/skeleton_elements.h"
 #include "models/skeleton/skeleton_test_fixture.h"
@@ -223,6 +224,32 @@ TEST_F(joint_test, copying_tree_transforms_needs_the_same_structure)
     EXPECT_THROW_MESSAGE(a->copy_tree_transforms(*copy, true), std::invalid_argument,
                          "the source tree doesn't have the same structure");
     EXPECT_FALSE(a->same_structure(*copy));
+}
+
+// A chain of joints far deeper than the call stack is copied, compared, placed and
+// deleted; every step walks the chain a bounded number of times.
+TEST_F(joint_test, a_chain_deeper_than_the_call_stack_is_copied_placed_and_deleted)
+{
+    constexpr int length = 300000;
+    {
+        skeleton_elements edit(s);
+        auto* last = new joint(s, vector());
+        edit.add_root(last);
+        for (int i = 1; i < length; ++i) {
+            auto* j = new joint(s, vector(0.0f, 0.0f, 0.5f));
+            last->link_child(j);
+            last = j;
+        }
+    }
+    ASSERT_EQ(s.joints().size(), static_cast<std::size_t>(length));
+    const std::vector<trs_transform> totals = s.total_transforms();
+    EXPECT_EQ(totals.back().translation, vector(0.0f, 0.0f, 0.5f * (length - 1)));
+    EXPECT_EQ(totals.back(), s.joints().back()->total_transform());
+    EXPECT_EQ(s.find_joint(s.joints().back()->id()), s.joints().back());
+    std::unique_ptr<joint> copy(new joint(*s.roots().front()));
+    EXPECT_TRUE(copy->same_structure(*s.roots().front()));
+    copy->copy_tree_transforms(*s.roots().front(), true);
+    EXPECT_EQ(copy->descendants().size(), static_cast<std::size_t>(length - 1));
 }
 
 } // namespace

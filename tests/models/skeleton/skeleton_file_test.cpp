@@ -243,6 +243,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "invalid joint id -4"},
         broken_file{"a joint its own parent", "<property name=\"parent_id\">1</property>",
                     "<property name=\"parent_id\">2</property>", "same joint"},
+        broken_file{"a chain closed into a ring", "<property name=\"parent_id\">-1</property>",
+                    "<property name=\"parent_id\">2</property>", "this joint is a descendant of the given one"},
         broken_file{"a joint transform that is not a number", "<property name=\"transform\">0 1 0",
                     "<property name=\"transform\">nan 1 0", "property \"transform\" is not a finite number"},
         broken_file{"more weights than vertices", "<list name=\"skin_weights_id1\">",

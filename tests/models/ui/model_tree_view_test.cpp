@@ -1,6 +1,8 @@
 // The model tree view in a frame: rows follow the live tree, clicks, keys, renames,
 // matrix edits and drags change the document as one undo step each, and refused
 // input is reported without changing anything.
+#include <string>
+
 #include <wx/sizer.h>
 
 #include "controls/number_box.h"
@@ -268,13 +270,39 @@ TEST_F(model_tree_view_test, changes_made_elsewhere_show_in_the_rows_and_the_vir
     pump_events();
     const int width = view->GetVirtualSize().x;
     b->set_name("a much longer name than any other model has");
+    pump_events();
     EXPECT_GT(view->GetVirtualSize().x, width);
     delete_model(g);
     EXPECT_EQ(3, view->row_count());
     history::instance().undo();
     EXPECT_EQ(6, view->row_count());
     history::instance().undo();
+    pump_events();
     EXPECT_EQ(width, view->GetVirtualSize().x);
+}
+
+// An import adds models one by one: the view measures its rows once for the whole
+// burst, not once per model (which grows with the square of the models), and a
+// long chain of nested models is measured and drawn.
+TEST_F(model_tree_view_test, a_burst_of_added_models_is_measured_once)
+{
+    pump_events();
+    constexpr int added = 400;
+    const std::size_t before = view->rows_measured();
+    for (int i = 0; i < added; ++i) add<group_model>("burst " + std::to_string(i));
+    pump_events();
+    const std::size_t rows = static_cast<std::size_t>(view->row_count());
+    EXPECT_LE(view->rows_measured() - before, 4 * rows);
+    EXPECT_EQ(rows, 6u + added);
+
+    model* parent = d;
+    constexpr int deep = 20000;
+    for (int i = 0; i < deep; ++i) parent = add<group_model>("deep", parent);
+    pump_events();
+    EXPECT_EQ(view->row_count(), static_cast<int>(rows) + deep);
+    EXPECT_EQ(view->GetVirtualSize().y, view->row_count() * view->pitch() + view->margin());
+    view->Refresh();
+    view->Update();
 }
 
 TEST_F(model_tree_view_test, losing_the_mouse_capture_ends_a_drag_without_a_drop)

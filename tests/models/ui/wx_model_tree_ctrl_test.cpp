@@ -63,8 +63,29 @@ TEST_F(wx_model_tree_ctrl_test, items_follow_the_tree_and_the_expand_state_at_th
     EXPECT_EQ(tree->GetItemImage(first), wx_model_tree_ctrl::image_index_of(h));
 
     delete_model(h);
-    EXPECT_EQ(3u, tree->GetCount());
+    EXPECT_EQ(3u, picker->tree()->GetCount());
     EXPECT_EQ(nullptr, picker->get_selection()) << "a rebuild drops the selection";
+}
+
+// An import adds models one by one: the tree is built once for the whole burst, not
+// once per model (which grows with the square of the models); a pick made before
+// the burst is dropped at its first change. A long chain of nested models is listed
+// whole.
+TEST_F(wx_model_tree_ctrl_test, a_burst_of_added_models_rebuilds_once)
+{
+    auto* g = add<group_model>("g");
+    wx_model_tree_ctrl* picker = make(false);
+    picker->select_model(g, true);
+    const int before = picker->rebuild_count();
+    model* parent = g;
+    constexpr int deep = 10000;
+    for (int i = 0; i < deep; ++i) parent = add<group_model>("deep", parent);
+    EXPECT_EQ(nullptr, picker->get_selection());
+    pump_events();
+    EXPECT_EQ(picker->rebuild_count() - before, 1);
+    EXPECT_EQ(picker->tree()->GetCount(), 2u + deep);
+    picker->select_model(parent, true);
+    EXPECT_EQ(parent, picker->get_selection());
 }
 
 TEST_F(wx_model_tree_ctrl_test, the_getters_refuse_the_wrong_selection_mode)

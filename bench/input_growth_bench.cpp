@@ -1,0 +1,235 @@
+// Ordinary inputs whose handling once grew with the square of their size, each timed
+// at 1x, 10x and 100x in this one process. Every line gives the case, the size and
+// the wall time; each "growth" line the time of a size over the time of the size ten
+// times smaller: about 10 is linear, about 100 quadratic. The cases:
+//   fan_edges          the edges of a fan of triangles round one vertex
+//   fan_obj_import     an OBJ file of such a fan, imported
+//   fan_open           a native document holding such a fan, opened
+//   empty_meshes_open  a native document of empty meshes, opened
+//   joint_chain_open   a native document of one skeleton whose joints form a chain,
+//                      opened, asked for its bounding box, and closed
+// Run: build/bench/input_growth_bench [case ...] (no names: every case).
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iomanip>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include <wx/app.h>
+#include <wx/init.h>
+#include <wx/intl.h>
+
+#include "app/application_startup.h"
+#include "core/document.h"
+#include "core/history.h"
+#include "models/mesh_edge_build.h"
+#include "models/polygon_mesh.h"
+#include "models/polygon_mesh_elements.h"
+#include "models/root_model.h"
+#include "models/skeleton/joint.h"
+#include "models/skeleton/skeleton.h"
+#include "models/skeleton/skeleton_elements.h"
+#include "util/xml_initializer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using growth_clock = std::chrono::steady_clock;
+
+void start_once()
+{
+    static const bool started = [] {
+        // As the command-line render starts: the toolkit's base services only.
+        wxApp::SetInitializerFunction(nullptr);
+        static wxInitializer toolkit;
+        static pelarn::xml_initializer xml;
+        static wxLocale locale;
+        pelarn::start_up(locale, pelarn::startup_options());
+        return true;
+    }();
+    (void)started;
+}
+
+pelarn::document& doc() { return pelarn::document::instance(); }
+
+void reset_document()
+{
+    doc().init();
+    pelarn::history::instance().clear();
+}
+
+double seconds_since(growth_clock::time_point start)
+{
+    return std::chrono::duration<double>(growth_clock::now() - start).count();
+}
+
+fs::path scratch(const std::string& name)
+{
+    static const fs::path folder = [] {
+        fs::path f = fs::temp_directory_path() / ("pelarn_growth_" + std::to_string(::getpid()));
+        fs::create_directories(f);
+        return f;
+    }();
+    return folder / name;
+}
+
+std::vector<pelarn::face> fan_faces(int triangles)
+{
+    std::vector<pelarn::face> faces;
+    faces.reserve(static_cast<std::size_t>(triangles));
+    for (int i = 0; i < triangles; ++i) faces.emplace_back(0, i + 1, i + 2, nullptr, false);
+    return faces;
+}
+
+// The rim's vertices 0.02 apart, farther than an import welds.
+std::vector<pelarn::vertex> fan_vertices(int triangles)
+{
+    std::vector<pelarn::vertex> vertices{pelarn::vertex(pelarn::vector())};
+    const double radius = 0.02 * (triangles + 1) / 6.283185307179586;
+    for (int i = 0; i <= triangles; ++i) {
+        const double a = 6.283185307179586 * i / (triangles + 1);
+        vertices.emplace_back(pelarn::vector(static_cast<float>(radius * std::cos(a)), 0.0f,
+                                             static_cast<float>(radius * std::sin(a))));
+    }
+    return vertices;
+}
+
+double fan_edges(int triangles)
+{
+    std::vector<pelarn::face> faces = fan_faces(triangles);
+    std::vector<pelarn::edge> edges;
+    const auto start = growth_clock::now();
+    pelarn::build_face_edges(faces, static_cast<std::size_t>(triangles) + 2, edges);
+    return seconds_since(start);
+}
+
+double fan_obj_import(int triangles)
+{
+    const std::string path = scratch("fan_" + std::to_string(triangles) + ".obj").string();
+    {
+        std::ofstream out(path);
+        for (const pelarn::vertex& v : fan_vertices(triangles))
+            out << "v " << std::setprecision(9) << v.pos.x << ' ' << v.pos.y << ' ' << v.pos.z << '\n';
+        for (int i = 0; i < triangles; ++i) out << "f 1 " << i + 2 << ' ' << i + 3 << '\n';
+    }
+    reset_document();
+    const auto start = growth_clock::now();
+    doc().import_other_file(path);
+    const double seconds = seconds_since(start);
+    reset_document();
+    fs::remove(path);
+    return seconds;
+}
+
+// Saves what `fill` adds to an empty document, then times opening it.
+double open_seconds(const std::string& name, const std::function<void()>& fill,
+                    const std::function<void()>& after_open = nullptr)
+{
+    const std::string path = scratch(name + ".pelarn").string();
+    reset_document();
+    {
+        const pelarn::history_suspend_scope quiet;
+        fill();
+    }
+    doc().save(path);
+    reset_document();
+    const auto start = growth_clock::now();
+    doc().load(path);
+    if (after_open) after_open();
+    reset_document();
+    const double seconds = seconds_since(start);
+    fs::remove(path);
+    return seconds;
+}
+
+void add_model(pelarn::model* m)
+{
+    doc().add_data(m);
+    pelarn::model::root()->add_child(m);
+}
+
+double fan_open(int triangles)
+{
+    return open_seconds("fan_" + std::to_string(triangles), [triangles] {
+        auto* mesh = new pelarn::polygon_mesh();
+        {
+            pelarn::polygon_mesh_elements edit(mesh);
+            edit.vertices() = fan_vertices(triangles);
+            edit.faces() = fan_faces(triangles);
+            mesh->build_edges({});
+        }
+        add_model(mesh);
+    });
+}
+
+double empty_meshes_open(int meshes)
+{
+    return open_seconds("empty_" + std::to_string(meshes), [meshes] {
+        for (int i = 0; i < meshes; ++i) add_model(new pelarn::polygon_mesh());
+    });
+}
+
+double joint_chain_open(int joints)
+{
+    return open_seconds(
+        "chain_" + std::to_string(joints),
+        [joints] {
+            auto* s = new pelarn::skeleton();
+            add_model(s);
+            pelarn::skeleton_elements edit(*s);
+            auto* last = new pelarn::joint(*s, pelarn::vector());
+            edit.add_root(last);
+            for (int i = 1; i < joints; ++i) {
+                auto* j = new pelarn::joint(*s, pelarn::vector(0.0f, 0.0f, 0.01f));
+                last->link_child(j);
+                last = j;
+            }
+        },
+        [] {
+            for (pelarn::model* m : pelarn::model::all()) {
+                if (auto* s = dynamic_cast<pelarn::skeleton*>(m)) (void)s->bounding_box();
+            }
+        });
+}
+
+struct growth_case {
+    const char* name;
+    double (*run)(int);
+    int base;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    start_once();
+    const growth_case cases[] = {
+        {"fan_edges", &fan_edges, 3000},
+        {"fan_obj_import", &fan_obj_import, 10000},
+        {"fan_open", &fan_open, 3000},
+        {"empty_meshes_open", &empty_meshes_open, 1000},
+        {"joint_chain_open", &joint_chain_open, 600},
+    };
+    for (const growth_case& c : cases) {
+        bool wanted = argc < 2;
+        for (int i = 1; i < argc; ++i) wanted = wanted || std::string(argv[i]) == c.name;
+        if (!wanted) continue;
+        double previous = 0.0;
+        for (int size = c.base, step = 0; step < 3; ++step, size *= 10) {
+            const double seconds = c.run(size);
+            std::printf("%s size %d: %.4f s\n", c.name, size, seconds);
+            if (step > 0) std::printf("%s growth %dx: %.1f\n", c.name, size / c.base, seconds / previous);
+            std::fflush(stdout);
+            previous = seconds;
+        }
+    }
+    std::error_code ignored;
+    fs::remove_all(scratch("").parent_path(), ignored);
+    return 0;
+}
