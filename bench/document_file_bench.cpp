@@ -41,6 +41,7 @@
 #include <xercesc/sax2/XMLReaderFactory.hpp>
 
 #include "app/application_startup.h"
+#include "headless_startup.h"
 #include "core/document.h"
 #include "core/history.h"
 #include "models/group_model.h"
@@ -58,20 +59,7 @@ using clock_type = std::chrono::steady_clock;
 constexpr int children_per_group = 10;
 constexpr int mesh_side = 1000;  // quads per side: 1,000,000 quads
 
-// The program's start-up as far as documents need it, once per process.
-void start_once()
-{
-    static const bool started = [] {
-        // As the command-line render starts: the toolkit's base services only.
-        wxApp::SetInitializerFunction(nullptr);
-        static wxInitializer toolkit;
-        static pelarn::xml_initializer xml;
-        static wxLocale locale;
-        pelarn::start_up(locale, pelarn::startup_options());
-        return true;
-    }();
-    (void)started;
-}
+void start_once() { pelarn::bench::start_headless_once(); }
 
 pelarn::document& doc()
 {

@@ -26,6 +26,7 @@
 #include <wx/intl.h>
 
 #include "app/application_startup.h"
+#include "headless_startup.h"
 #include "core/document.h"
 #include "core/history.h"
 #include "models/mesh_edge_build.h"
@@ -42,19 +43,7 @@ namespace {
 namespace fs = std::filesystem;
 using growth_clock = std::chrono::steady_clock;
 
-void start_once()
-{
-    static const bool started = [] {
-        // As the command-line render starts: the toolkit's base services only.
-        wxApp::SetInitializerFunction(nullptr);
-        static wxInitializer toolkit;
-        static pelarn::xml_initializer xml;
-        static wxLocale locale;
-        pelarn::start_up(locale, pelarn::startup_options());
-        return true;
-    }();
-    (void)started;
-}
+void start_once() { pelarn::bench::start_headless_once(); }
 
 pelarn::document& doc() { return pelarn::document::instance(); }
 

@@ -61,6 +61,10 @@ TEST(heap_policy_test, blocks_above_the_limit_go_to_the_system_and_back)
     if (!c_library_heap_in_use())
         GTEST_SKIP() << "the C library's heap is not in use here";
     const std::size_t bytes = program_heap_limits.largest_heap_block + 8 * mib;
+    // A request is served from free memory at the top of the heap before the system is
+    // asked, and the policy keeps freed memory there: give back what earlier tests left,
+    // so only the size decides where the block comes from.
+    malloc_trim(0);
     const std::size_t mapped_before = mapped_blocks();
     char* block = static_cast<char*>(std::malloc(bytes));
     ASSERT_NE(block, nullptr);

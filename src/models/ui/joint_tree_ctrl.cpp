@@ -136,7 +136,7 @@ std::vector<joint*> joint_tree_ctrl::selection_list() const
     wxArrayTreeItemIds items;
     tree_->GetSelections(items);
     std::vector<joint*> joints;
-    for (const wxTreeItemId& item : items)
+    for (const wxTreeItemId item : items)
         if (joint* j = joint_of(item)) joints.push_back(j);
     return joints;
 }

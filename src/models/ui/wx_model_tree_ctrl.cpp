@@ -143,7 +143,7 @@ std::vector<model*> wx_model_tree_ctrl::get_selections() const
     wxArrayTreeItemIds items;
     tree_->GetSelections(items);
     std::vector<model*> models;
-    for (const wxTreeItemId& item : items) {
+    for (const wxTreeItemId item : items) {
         if (auto* data = dynamic_cast<wx_model_tree_item_data*>(tree_->GetItemData(item)))
             models.push_back(data->target);
     }

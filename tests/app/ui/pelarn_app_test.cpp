@@ -169,7 +169,9 @@ TEST_P(pelarn_app_damaged_settings, the_window_starts_and_the_program_ends_norma
     const std::string output = test::read_file(folder_ + "/program.txt");
     EXPECT_EQ(output.find("invalid recent file count"), std::string::npos) << output;
     // A device in the settings' place stays a device.
-    if (fs::exists(settings + "/zero")) EXPECT_TRUE(fs::is_character_file(settings + "/zero"));
+    if (fs::exists(settings + "/zero")) {
+        EXPECT_TRUE(fs::is_character_file(settings + "/zero"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

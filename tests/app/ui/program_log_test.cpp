@@ -10,6 +10,7 @@
 #include "app/application_startup.h"
 #include "app/ui/modal_answers.h"
 #include "app/ui/program_log.h"
+#include "app/ui/startup_registration.h"
 #include "core/document.h"
 #include "rendering/pelarn_renderer.h"
 #include "support/gui_test_helpers.h"
@@ -26,10 +27,8 @@ protected:
     static void SetUpTestSuite()
     {
         // The document needs its static objects (the renderer writes its picture
-        // beside the document) and its own file format to save; other suites of this
-        // program may have registered them already.
-        if (!find_renderer()) register_static_objects();
-        if (!document::instance().find_file_handler("scene.pelarn", true, true)) register_file_handlers();
+        // beside the document) and its own file format to save.
+        test::register_startup_objects_once();
     }
     void SetUp() override
     {
