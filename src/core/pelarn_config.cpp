@@ -212,12 +212,6 @@ float pelarn_config::get_float(const std::string& key, float default_value, floa
     return config_ruled_value(floats_, file_path_, key, default_value, min_value, max_value);
 }
 
-void pelarn_config::correct_string(const std::string& key, const std::string& value, const std::string& reason)
-{
-    config_warn(file_path_, key, reason + "; \"" + value + "\" is used");
-    strings_[key] = value;
-}
-
 void pelarn_config::set_string(const std::string& key, const std::string& value) { strings_[key] = value; }
 void pelarn_config::set_int(const std::string& key, int value) { ints_[key] = value; }
 void pelarn_config::set_float(const std::string& key, float value) { floats_[key] = value; }

@@ -37,9 +37,6 @@ public:
     // with one warning naming the file and the key.
     int get_int(const std::string& key, int default_value, int min_value, int max_value);
     float get_float(const std::string& key, float default_value, float min_value, float max_value);
-    // Replaces a stored value the caller's own rule refused by `value`, with the
-    // warning the ranged getters give, `reason` saying what was wrong.
-    void correct_string(const std::string& key, const std::string& value, const std::string& reason);
 
     void set_string(const std::string& key, const std::string& value);
     void set_int(const std::string& key, int value);
