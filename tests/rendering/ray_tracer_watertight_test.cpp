@@ -139,14 +139,7 @@ bounding_box box_of(const closed_mesh& m)
     bounding_box b;
     b.min_x = b.min_y = b.min_z = FLT_MAX;
     b.max_x = b.max_y = b.max_z = -FLT_MAX;
-    for (const vector& p : m.points) {
-        b.min_x = std::min(b.min_x, p.x);
-        b.min_y = std::min(b.min_y, p.y);
-        b.min_z = std::min(b.min_z, p.z);
-        b.max_x = std::max(b.max_x, p.x);
-        b.max_y = std::max(b.max_y, p.y);
-        b.max_z = std::max(b.max_z, p.z);
-    }
+    for (const vector& p : m.points) b.add(p);
     return b;
 }
 
