@@ -318,11 +318,16 @@ void mesh_subdivision::run(std::vector<vertex>& vertices, std::vector<edge>& edg
     }
 
     const std::size_t last_quads = static_cast<std::size_t>(counts[passes].faces);
-    // What the work is worth, on the processors other work leaves free just now.
-    int threads = std::min(threads_for(last_quads), idle_hardware_threads());
+    int threads = 1;
     if (threads_ > 0) {
         const int limit = thread_limit_.load(std::memory_order_relaxed);
         threads = limit > 0 ? std::min(threads_, limit) : threads_;
+    } else {
+        // What the work is worth, on the processors other work leaves free just now; the
+        // load is read only when the work is worth more than one thread, since small
+        // meshes are rebuilt at every step of a drag.
+        threads = threads_for(last_quads);
+        if (threads > 1) threads = std::min(threads, idle_hardware_threads());
     }
     run_threads_ = threads;
 
