@@ -44,7 +44,7 @@
 #include "core/document.h"
 #include "core/history.h"
 #include "core/static_object_registry.h"
-#include "io/external/duplicate_face_check.h"
+#include "models/mesh/duplicate_face_check.h"
 #include "io/external/exchange_file.h"
 #include "io/external/near_vertex_check.h"
 #include "io/external/obj_file_handler.h"

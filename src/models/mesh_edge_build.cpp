@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "util/huge_page_allocator.h"
+
 namespace pelarn {
 
 namespace {
@@ -22,7 +24,11 @@ constexpr std::uint64_t free_slot = ~std::uint64_t(0);
 
 } // namespace
 
-edge_numbering::edge_numbering(std::size_t likely_edges) { links_.reserve(likely_edges); }
+edge_numbering::edge_numbering(std::size_t likely_edges)
+{
+    links_.reserve(likely_edges);
+    advise_huge_pages(links_.data(), links_.capacity() * sizeof(links_[0]));
+}
 
 int edge_numbering::find_crowded(std::uint64_t key) const
 {
@@ -96,6 +102,8 @@ void build_face_edges(std::vector<face>& faces, std::size_t vertex_count, std::v
     // the copies of a growing list on most meshes.
     const std::size_t likely = vertex_count + faces.size();
     edges.reserve(edges.size() + likely);
+    // The list of a large mesh fills tens of megabytes of fresh memory.
+    advise_huge_pages(edges.data() + edges.size(), (edges.capacity() - edges.size()) * sizeof(edge));
     edge_numbering numbering(likely);
     for (face& f : faces) {
         const int n = f.angle_count;

@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "models/mesh/duplicate_face_check.h"
 #include "models/polygon_mesh.h"
 #include "models/polygon_mesh_elements.h"
 #include "util/error.h"
@@ -120,6 +121,9 @@ void polygon_mesh::apply_vertex_map(const vertex_map& map)
 
 void polygon_mesh::remove_duplicate_faces()
 {
+    // The sort below finds the repeats exactly, but most meshes have none: a hash
+    // of each face's corner set rules that out at a fraction of the cost.
+    if (!has_duplicate_faces(faces_)) return;
     std::vector<face_signature> signatures;
     signatures.reserve(faces_.size());
     for (std::size_t i = 0; i < faces_.size(); ++i) {

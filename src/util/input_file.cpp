@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "util/error.h"
+#include "util/huge_page_allocator.h"
 
 namespace pelarn {
 
@@ -83,7 +84,12 @@ std::size_t checked_input_file::read(char* buffer, std::size_t count)
 std::string read_regular_file(const std::string& path, std::uint64_t max_size, const std::string& what)
 {
     checked_input_file file(path, max_size, what);
-    std::string bytes(static_cast<std::size_t>(file.size()), '\0');
+    std::string bytes;
+    // A large file's bytes land in fresh memory: huge pages take one fault where
+    // ordinary ones take 512.
+    bytes.reserve(static_cast<std::size_t>(file.size()));
+    advise_huge_pages(bytes.data(), bytes.capacity());
+    bytes.resize(static_cast<std::size_t>(file.size()));
     std::size_t done = 0;
     while (done < bytes.size()) {
         const std::size_t n = file.read(&bytes[done], bytes.size() - done);

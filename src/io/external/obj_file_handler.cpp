@@ -6,7 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "io/external/duplicate_face_check.h"
+#include "models/mesh/duplicate_face_check.h"
 #include "io/external/exchange_file.h"
 #include "io/external/near_vertex_check.h"
 #include "io/external/obj_file_info.h"

@@ -12,11 +12,12 @@
 #include <system_error>
 #include <thread>
 
-#include "io/external/duplicate_face_check.h"
+#include "models/mesh/duplicate_face_check.h"
 #include "io/external/near_vertex_check.h"
 #include "io/external/text_cursor.h"
 #include "models/mesh_edge_build.h"
 #include "util/error.h"
+#include "util/huge_page_allocator.h"
 #include "util/parallel_parts.h"
 
 namespace pelarn {
@@ -80,6 +81,15 @@ std::string_view obj_keyword(text_cursor& in)
     return std::string_view(start, static_cast<std::size_t>(in.position() - start));
 }
 
+// Asks for huge pages on the room a list has reserved and not yet written: first
+// writes to fresh memory, one fault per 4 KiB page, cost a large file more than
+// reading its numbers.
+template <class Element>
+void advise_fresh_room(std::vector<Element>& list)
+{
+    advise_huge_pages(list.data() + list.size(), (list.capacity() - list.size()) * sizeof(Element));
+}
+
 // Up to `count` numbers on this line; the missing ones are 0.
 void obj_numbers_on_line(text_cursor& in, float* values, int count)
 {
@@ -100,6 +110,8 @@ void obj_read_chunk(std::string_view text, obj_chunk& out)
     // file more than reading them; pages reserved and never filled cost nothing.
     out.corners.reserve(text.size() / 8);
     out.ops.reserve(text.size() / 24);
+    advise_fresh_room(out.corners);
+    advise_fresh_room(out.ops);
     while (!in.at_end()) {
         ++out.lines;
         in.skip_spaces();
@@ -361,6 +373,7 @@ private:
         // references are checked: page by page on one thread they cost more than the
         // rest of the assembly.
         out.faces.reserve(plan.face_bound);
+        advise_fresh_room(out.faces);
         const std::size_t touch_parts = extras ? static_cast<std::size_t>(threads) : 0;
         const std::size_t vertex_bound = std::min(plan.corners, positions_.size());
         std::size_t face_total = 0;
@@ -414,6 +427,7 @@ private:
                 if (!extras) break;
                 // Left uninitialised: every entry read is written first.
                 side_edges.reset(new int[4 * face_total]);
+                advise_huge_pages(side_edges.get(), 4 * face_total * sizeof(int));
                 hashes.reset(new std::uint64_t[face_total]);
                 try {
                     finding = std::async(std::launch::async, find);
@@ -426,8 +440,11 @@ private:
                     count_new_vertices(pieces[chunk]);
                 else if (chunk == count)
                     out.faces.resize(face_total);
-                else
+                else {
+                    out.vertices.reserve(vertex_bound);
+                    advise_fresh_room(out.vertices);
                     out.vertices.resize(vertex_bound);
+                }
                 break;
             case place_vertices:
                 for (obj_piece& p : pieces) {

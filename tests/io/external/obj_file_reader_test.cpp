@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "io/external/duplicate_face_check.h"
+#include "models/mesh/duplicate_face_check.h"
 #include "models/mesh_edge_build.h"
 
 namespace pelarn::test {

@@ -1,6 +1,6 @@
 // Tells quickly whether two faces of a list may stand on the same set of vertices,
-// so that an import can leave out the sort that removes repeated faces when there
-// are none, which is the usual case and costs a large part of the import.
+// so that the removal of repeated faces (and an import) can leave out the sort that
+// finds them exactly when there are none, the usual case after a weld or a read.
 //
 // It hashes each face's sorted corners into 64 bits, spreads the hashes over
 // buckets by their top bits in one pass and looks for a repeat within each bucket

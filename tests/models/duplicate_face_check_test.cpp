@@ -1,11 +1,17 @@
-#include "io/external/duplicate_face_check.h"
+#include "models/mesh/duplicate_face_check.h"
 
 #include <gtest/gtest.h>
 
-#include "io/external/exchange_test.h"
-
 namespace pelarn::test {
 namespace {
+
+face face_on(const std::vector<int>& corners)
+{
+    face f;
+    f.angle_count = static_cast<int>(corners.size());
+    for (int k = 0; k < f.angle_count; ++k) f.vertex_indices[k] = corners[k];
+    return f;
+}
 
 struct duplicate_case {
     const char* name;
@@ -18,7 +24,7 @@ class duplicate_face_check_test : public ::testing::TestWithParam<duplicate_case
 TEST_P(duplicate_face_check_test, finds_two_faces_on_the_same_vertices)
 {
     std::vector<face> faces;
-    for (const auto& corners : GetParam().faces) faces.push_back(make_face(corners));
+    for (const auto& corners : GetParam().faces) faces.push_back(face_on(corners));
     EXPECT_EQ(has_duplicate_faces(faces), GetParam().repeated);
 }
 
@@ -35,9 +41,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(duplicate_face_check, a_large_grid_has_none_until_one_face_is_repeated)
 {
     std::vector<face> faces;
-    for (int i = 0; i < 100000; ++i) faces.push_back(make_face({i, i + 1, i + 2}));
+    for (int i = 0; i < 100000; ++i) faces.push_back(face_on({i, i + 1, i + 2}));
     EXPECT_FALSE(has_duplicate_faces(faces));
-    faces.push_back(make_face({50002, 50000, 50001}));
+    faces.push_back(face_on({50002, 50000, 50001}));
     EXPECT_TRUE(has_duplicate_faces(faces));
 }
 

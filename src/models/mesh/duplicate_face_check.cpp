@@ -1,4 +1,4 @@
-#include "io/external/duplicate_face_check.h"
+#include "models/mesh/duplicate_face_check.h"
 
 #include <algorithm>
 #include <array>
