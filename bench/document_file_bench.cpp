@@ -40,7 +40,13 @@
 #include <xercesc/sax2/SAX2XMLReader.hpp>
 #include <xercesc/sax2/XMLReaderFactory.hpp>
 
+#include <xercesc/parsers/SAX2XMLReaderImpl.hpp>
+
 #include "app/application_startup.h"
+#include "core/app_directories.h"
+#include "io/pelarn_file_handler.h"
+#include "util/xml_document.h"
+#include "util/xml_reader_setup.h"
 #include "headless_startup.h"
 #include "core/document.h"
 #include "core/history.h"
@@ -154,6 +160,24 @@ double plain_parse_seconds(const std::string& path)
     return seconds_since(start);
 }
 
+// The same parse with the program's reader settings and its schema, still building
+// nothing: what the validation that the open keeps costs by itself, the least any
+// open that validates can take.
+double validating_parse_seconds(const std::string& path)
+{
+    const pelarn::xml_schema schema{pelarn::pelarn_file_handler::namespace_uri,
+                                    pelarn::resource_directory() + pelarn::pelarn_file_handler::schema_file_name};
+    const auto start = clock_type::now();
+    pelarn::xml_reader_setup::reader_guards guards(path, &schema);
+    xercesc::SAX2XMLReaderImpl reader;
+    pelarn::xml_reader_setup::configure(reader, guards, &schema);
+    counting_handler handler;
+    reader.setContentHandler(&handler);
+    pelarn::xml_reader_setup::run_parse(guards.errors, [&] { reader.parse(pelarn::xml_string(path).c_str()); });
+    benchmark::DoNotOptimize(handler.elements);
+    return seconds_since(start);
+}
+
 long status_kilobytes(const char* key)
 {
     std::ifstream status("/proc/self/status");
@@ -254,6 +278,7 @@ void open_and_save(benchmark::State& state)
     const std::string& path = document_file(models);
     const double file_bytes = static_cast<double>(fs::file_size(path));
     double parse = 0;
+    double validating = 0;
     double open = 0;
     double save = 0;
     double memory = 0;
@@ -265,6 +290,7 @@ void open_and_save(benchmark::State& state)
         const long parse_start = peak.start();
         parse += plain_parse_seconds(path);
         parse_memory += (peak.stop() - parse_start) * 1024.0;
+        validating += validating_parse_seconds(path);
         doc().init();
         pelarn::history::instance().clear();
         const long before = peak.start();
@@ -290,6 +316,8 @@ void open_and_save(benchmark::State& state)
     state.counters["open_ms"] = 1000 * open / n;
     state.counters["save_ms"] = 1000 * save / n;
     state.counters["open_x_sax"] = open / parse;
+    state.counters["validating_ms"] = 1000 * validating / n;
+    state.counters["open_x_validating"] = open / validating;
     state.counters["save_x_sax"] = save / parse;
     state.counters["open_mem_x_file"] = memory / n / file_bytes;
     state.counters["parse_mem_x_file"] = parse_memory / n / file_bytes;
@@ -299,6 +327,10 @@ void open_and_save(benchmark::State& state)
     // For scripts: one line per case, after the benchmark's own table row.
     std::printf("ratio open/sax %s: %.2f (open %.3f s, sax %.3f s, one thread each)\n",
                 models > 0 ? ("models=" + std::to_string(models)).c_str() : "mesh", open / parse, open / n, parse / n);
+    std::printf("ratio open/validating-sax %s: %.2f (validating sax %.3f s, one thread each)\n",
+                models > 0 ? ("models=" + std::to_string(models)).c_str() : "mesh", open / validating, validating / n);
+    std::printf("ratio validating-sax/sax %s: %.2f\n", models > 0 ? ("models=" + std::to_string(models)).c_str() : "mesh",
+                validating / parse);
 }
 
 } // namespace

@@ -328,6 +328,9 @@ void document::load(const std::string& path)
         init();
         {
             progress_scope progress(*this);
+            // An open starts a new history (loaded clears it): undo steps recorded
+            // while the objects read themselves would only be made to be dropped.
+            history_suspend_scope no_undo;
             load_file(absolute, false);
         }
         filename_ = extension_of(absolute) == native_file_type ? absolute : std::string();

@@ -41,10 +41,10 @@ public:
                       const xercesc::Attributes& attributes) override
     {
         const bool is_root = stack_.empty();
-        const index n = push_node(xml_tree_detail::tag_of(node_kind::element, tree_.names_.intern(to_utf8(local_name))));
+        const index n = push_node(xml_tree_detail::tag_of(node_kind::element, intern(local_name)));
         if (is_root) tree_.root_namespace_ = to_utf8(uri);
         for (XMLSize_t i = 0; i < attributes.getLength(); ++i) {
-            const index name = tree_.names_.intern(to_utf8(attributes.getQName(i)));
+            const index name = intern(attributes.getQName(i));
             const XMLCh* value = attributes.getValue(i);
             tree_.texts_.start_text();
             append_text(value, xercesc::XMLString::stringLen(value));
@@ -92,6 +92,16 @@ private:
         index last_child;
     };
 
+    // The id of a name, converted in a buffer kept for the whole read: a text made for
+    // every element and attribute name would cost a heap block each.
+    index intern(const XMLCh* name)
+    {
+        const std::size_t length = xercesc::XMLString::stringLen(name);
+        name_buffer_.resize(length * max_utf8_bytes_per_xml_unit);
+        const std::size_t bytes = utf8_from_xml(name, length, name_buffer_.data());
+        return tree_.names_.intern(std::string_view(name_buffer_.data(), bytes));
+    }
+
     // Comments and instructions outside the root element are nobody's child.
     void push_other()
     {
@@ -124,6 +134,7 @@ private:
 
     xml_tree& tree_;
     std::vector<frame> stack_;
+    std::string name_buffer_;
     // The node whose text is the one growing at the end of the text store.
     index text_owner_ = none;
 };
