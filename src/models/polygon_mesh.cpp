@@ -372,6 +372,9 @@ void polygon_mesh::build_edges(const std::vector<edge>& extra_edges)
 
 void polygon_mesh::detached_edges(std::vector<edge>& out) const
 {
+    out.clear();
+    // Faces whose edges are not built yet stand on no edge.
+    if (edges_.empty()) return;
     std::vector<bool> used(edges_.size(), false);
     for (const face& f : faces_) {
         for (int k = 0; k < f.angle_count; ++k) used[f.edge_indices[k]] = true;

@@ -15,6 +15,7 @@
 #include "models/polygon_mesh.h"
 #include "models/polygon_mesh_elements.h"
 #include "util/error.h"
+#include "util/parallel_parts.h"
 
 namespace pelarn {
 
@@ -69,27 +70,35 @@ std::unique_ptr<polygon_mesh> obj_file_handler::finish_mesh(obj_file_reader::gro
     const std::vector<face>& faces = edit.faces();
     std::future<bool> looking;
     std::future<bool> repeating;
-    // A thread costs more than the looking on a small mesh.
+    // A thread costs more than the looking on a small mesh, and on one processor it
+    // only takes turns with this one.
     constexpr std::size_t elements_worth_a_thread = 1u << 16;
+    const bool threads_help = usable_hardware_threads() > 1;
     try {
-        if (g.near_possible && vertices.size() >= elements_worth_a_thread)
+        if (threads_help && g.near_possible && vertices.size() >= elements_worth_a_thread)
             looking = std::async(std::launch::async, [&vertices] { return has_near_vertices(vertices, weld_distance); });
-        if (!g.repeats_checked && faces.size() >= elements_worth_a_thread)
+        if (threads_help && !g.repeats_checked && faces.size() >= elements_worth_a_thread)
             repeating = std::async(std::launch::async, [&faces] { return has_duplicate_faces(faces); });
     } catch (const std::system_error&) {
         // No thread to be had: the looking runs below, on this one.
     }
-    if (g.edges_built)
+    // The weld builds the edges of the welded faces; those of the faces before it
+    // would only tell it that no edge is free of faces, which none is. They are
+    // built ahead only while another thread is still looking for near corners.
+    bool edges_ready = g.edges_built;
+    if (g.edges_built) {
         edit.edges() = std::move(g.edges);
-    else
+    } else if (looking.valid()) {
         mesh->build_edges({});
-    const bool repeated = g.repeats_checked ? g.repeats_possible
-                          : repeating.valid() ? repeating.get()
-                                              : has_duplicate_faces(faces);
+        edges_ready = true;
+    }
     const bool near = looking.valid() ? looking.get() : g.near_possible && has_near_vertices(vertices, weld_distance);
+    if (!near && !edges_ready) mesh->build_edges({});
     if (near) {
         mesh->merge_near_vertices(weld_distance, false);
-    } else if (repeated) {
+    } else if (g.repeats_checked ? g.repeats_possible
+               : repeating.valid() ? repeating.get()
+                                   : has_duplicate_faces(faces)) {
         mesh->remove_duplicate_faces();
     }
     exchange_file::close_new_mesh_edit(edit);
