@@ -3,7 +3,9 @@
 // schema, a handler that ignores every event: the least any reader of the file
 // does), the program's open (parse with validation, the checks, the objects) and its
 // save, and prints the open and the save as multiples of that parse: the goal for
-// the open is at most 2x. Both run on the calling thread with the process's heap as
+// the open is at most 2x. A second yardstick, the same SAX2 parse with the open's
+// reader settings and schema (validation on, still building nothing), shows how
+// much of the open the validation the open must keep takes by itself. Both run on the calling thread with the process's heap as
 // the previous case left it, the parse first in each round. "open_mem_x_file" is the peak memory the open took beyond what the
 // process held before it, as a multiple of the file size: the goal is at most 3x;
 // "parse_mem_x_file" is the same for the plain parse, "doc_mem_x_file" what the
