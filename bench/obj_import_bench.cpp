@@ -53,6 +53,7 @@
 #include "models/mesh_edge_build.h"
 #include "models/mesh_normals.h"
 #include "models/polygon_mesh.h"
+#include "models/polygon_mesh_elements.h"
 #include "models/root_model.h"
 #include "util/parallel_parts.h"
 
@@ -244,7 +245,7 @@ void time_sides(const std::string& path, bool ours, bool assimp, double seconds,
 // Each step of our import alone, fastest of three.
 void time_steps(const std::string& path)
 {
-    double read = 1e30, parse = 1e30, near = 1e30, repeated = 1e30, edges = 1e30, normals = 1e30;
+    double read = 1e30, parse = 1e30, near = 1e30, repeated = 1e30, edges = 1e30, normals = 1e30, weld = 1e30;
     for (int i = 0; i < 3; ++i) {
         auto start = std::chrono::steady_clock::now();
         std::string text;
@@ -267,10 +268,21 @@ void time_steps(const std::string& path)
         start = std::chrono::steady_clock::now();
         pelarn::calc_normals(g.vertices, edge_list, g.faces, pelarn::polygon_mesh::default_crease_angle);
         normals = std::min(normals, seconds_since(start));
+        {
+            // The weld with its renumbering, on a mesh of the group's vertices and faces.
+            pelarn::polygon_mesh mesh;
+            pelarn::polygon_mesh_elements edit(&mesh);
+            edit.vertices() = g.vertices;
+            edit.faces() = g.faces;
+            start = std::chrono::steady_clock::now();
+            mesh.merge_near_vertices(pelarn::obj_file_handler::weld_distance, false);
+            weld = std::min(weld, seconds_since(start));
+            pelarn::exchange_file::close_new_mesh_edit(edit);
+        }
     }
     std::printf("steps alone: read %.3f s, parse and assemble %.3f s, near check %.3f s, repeat check %.3f s, "
-                "edges %.3f s, normals %.3f s\n",
-                read, parse, near, repeated, edges, normals);
+                "edges %.3f s, normals %.3f s, weld and renumbering %.3f s\n",
+                read, parse, near, repeated, edges, normals, weld);
 }
 
 // Runs this program again for one side and reads its median back.
