@@ -379,7 +379,6 @@ void polygon_mesh::detached_edges(std::vector<edge>& out) const
     for (const face& f : faces_) {
         for (int k = 0; k < f.angle_count; ++k) used[f.edge_indices[k]] = true;
     }
-    out.clear();
     for (std::size_t j = 0; j < edges_.size(); ++j) {
         if (!used[j]) out.push_back(edges_[j]);
     }
