@@ -12,12 +12,14 @@
 //                      a script adds them
 //   deep_chain_save    such a chain saved as a native document
 //   deep_chain_close   such a chain closed (the document cleared)
+//   deep_chain_open    such a chain saved, then opened and closed
 //   deep_mqo_import    an MQO file whose objects nest one in the next, imported and
 //                      closed (below the deepest level a document keeps, the objects
 //                      are placed side by side on that level)
 // The cases in the window (OBJ groups, deep nesting and joint chains with the main
 // window open) are timed by input_growth_gui_bench.
-// Run: build/bench/input_growth_bench [case ...] (no names: every case).
+// Run: taskset -c 2 build/bench/input_growth_bench [case ...] (no names: every case).
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -241,6 +243,20 @@ double deep_chain_close(int models)
     return seconds_since(start);
 }
 
+double deep_chain_open(int models)
+{
+    build_deep_chain(models);
+    const std::string path = scratch("chain_" + std::to_string(models) + ".pelarn").string();
+    doc().save(path);
+    reset_document();
+    const auto start = growth_clock::now();
+    doc().load(path);
+    reset_document();
+    const double seconds = seconds_since(start);
+    fs::remove(path);
+    return seconds;
+}
+
 // Each object one level below the one before, with one triangle.
 std::string deep_mqo_text(int objects)
 {
@@ -286,16 +302,29 @@ int main(int argc, char** argv)
         {"deep_chain_build", &deep_chain_build, 1000},
         {"deep_chain_save", &deep_chain_save, 1000},
         {"deep_chain_close", &deep_chain_close, 1000},
+        {"deep_chain_open", &deep_chain_open, 1000},
         {"deep_mqo_import", &deep_mqo_import, 1000},
     };
+    constexpr int runs_of_step[] = {5, 3, 1};
+    std::printf("one thread, wall time; load the machine lightly\n");
     for (const growth_case& c : cases) {
         bool wanted = argc < 2;
         for (int i = 1; i < argc; ++i) wanted = wanted || std::string(argv[i]) == c.name;
         if (!wanted) continue;
         double previous = 0.0;
         for (int size = c.base, step = 0; step < 3; ++step, size *= 10) {
-            const double seconds = c.run(size);
-            std::printf("%s size %d: %.4f s\n", c.name, size, seconds);
+            // The median of a few runs where a run is short; one run of the largest.
+            std::vector<double> runs;
+            try {
+                for (int run = 0; run < runs_of_step[step]; ++run) runs.push_back(c.run(size));
+            } catch (const std::exception& e) {
+                std::printf("%s size %d: refused: %s\n", c.name, size, e.what());
+                reset_document();
+                break;
+            }
+            std::sort(runs.begin(), runs.end());
+            const double seconds = runs[runs.size() / 2];
+            std::printf("%s size %d: %.4f s (median of %zu)\n", c.name, size, seconds, runs.size());
             if (step > 0) std::printf("%s growth %dx: %.1f\n", c.name, size / c.base, seconds / previous);
             std::fflush(stdout);
             previous = seconds;
