@@ -8,7 +8,18 @@
 //   empty_meshes_open  a native document of empty meshes, opened
 //   joint_chain_open   a native document of one skeleton whose joints form a chain,
 //                      opened, asked for its bounding box, and closed
-// Run: build/bench/input_growth_bench [case ...] (no names: every case).
+//   deep_chain_build   models nested one in the next, each added under the last as
+//                      a script adds them
+//   deep_chain_save    such a chain saved as a native document
+//   deep_chain_close   such a chain closed (the document cleared)
+//   deep_chain_open    such a chain saved, then opened and closed
+//   deep_mqo_import    an MQO file whose objects nest one in the next, imported and
+//                      closed (below the deepest level a document keeps, the objects
+//                      are placed side by side on that level)
+// The cases in the window (OBJ groups, deep nesting and joint chains with the main
+// window open) are timed by input_growth_gui_bench.
+// Run: taskset -c 2 build/bench/input_growth_bench [case ...] (no names: every case).
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -29,6 +40,7 @@
 #include "headless_startup.h"
 #include "core/document.h"
 #include "core/history.h"
+#include "models/group_model.h"
 #include "models/mesh_edge_build.h"
 #include "models/polygon_mesh.h"
 #include "models/polygon_mesh_elements.h"
@@ -187,6 +199,89 @@ double joint_chain_open(int joints)
         });
 }
 
+// A chain of `models` group models under the root, each the only child of the one
+// before, linked as a script links them: added to the document, then to the last.
+double build_deep_chain(int models)
+{
+    reset_document();
+    const pelarn::history_suspend_scope quiet;
+    const auto start = growth_clock::now();
+    pelarn::model* parent = pelarn::model::root();
+    for (int i = 0; i < models; ++i) {
+        auto* g = new pelarn::group_model();
+        doc().add_data(g);
+        parent->add_child(g);
+        parent = g;
+    }
+    return seconds_since(start);
+}
+
+double deep_chain_build(int models)
+{
+    const double seconds = build_deep_chain(models);
+    reset_document();
+    return seconds;
+}
+
+double deep_chain_save(int models)
+{
+    build_deep_chain(models);
+    const std::string path = scratch("chain_" + std::to_string(models) + ".pelarn").string();
+    const auto start = growth_clock::now();
+    doc().save(path);
+    const double seconds = seconds_since(start);
+    reset_document();
+    fs::remove(path);
+    return seconds;
+}
+
+double deep_chain_close(int models)
+{
+    build_deep_chain(models);
+    const auto start = growth_clock::now();
+    reset_document();
+    return seconds_since(start);
+}
+
+double deep_chain_open(int models)
+{
+    build_deep_chain(models);
+    const std::string path = scratch("chain_" + std::to_string(models) + ".pelarn").string();
+    doc().save(path);
+    reset_document();
+    const auto start = growth_clock::now();
+    doc().load(path);
+    reset_document();
+    const double seconds = seconds_since(start);
+    fs::remove(path);
+    return seconds;
+}
+
+// Each object one level below the one before, with one triangle.
+std::string deep_mqo_text(int objects)
+{
+    std::string text = "Metasequoia Document\nFormat Text Ver 1.0\n\n";
+    text.reserve(static_cast<std::size_t>(objects) * 120);
+    for (int i = 0; i < objects; ++i) {
+        text += "Object \"o" + std::to_string(i) + "\" {\n\tdepth " + std::to_string(i) +
+                "\n\tvertex 3 {\n\t\t0 0 0\n\t\t1 0 0\n\t\t0 1 0\n\t}\n\tface 1 {\n\t\t3 V(0 1 2)\n\t}\n}\n";
+    }
+    return text + "Eof\n";
+}
+
+double deep_mqo_import(int objects)
+{
+    const std::string path = scratch("deep_" + std::to_string(objects) + ".mqo").string();
+    std::ofstream(path) << deep_mqo_text(objects);
+    reset_document();
+    const auto start = growth_clock::now();
+    doc().import_other_file(path);
+    reset_document();
+    const double seconds = seconds_since(start);
+    fs::remove(path);
+    return seconds;
+}
+
 struct growth_case {
     const char* name;
     double (*run)(int);
@@ -204,15 +299,32 @@ int main(int argc, char** argv)
         {"fan_open", &fan_open, 3000},
         {"empty_meshes_open", &empty_meshes_open, 1000},
         {"joint_chain_open", &joint_chain_open, 600},
+        {"deep_chain_build", &deep_chain_build, 1000},
+        {"deep_chain_save", &deep_chain_save, 1000},
+        {"deep_chain_close", &deep_chain_close, 1000},
+        {"deep_chain_open", &deep_chain_open, 1000},
+        {"deep_mqo_import", &deep_mqo_import, 1000},
     };
+    constexpr int runs_of_step[] = {5, 3, 1};
+    std::printf("one thread, wall time; load the machine lightly\n");
     for (const growth_case& c : cases) {
         bool wanted = argc < 2;
         for (int i = 1; i < argc; ++i) wanted = wanted || std::string(argv[i]) == c.name;
         if (!wanted) continue;
         double previous = 0.0;
         for (int size = c.base, step = 0; step < 3; ++step, size *= 10) {
-            const double seconds = c.run(size);
-            std::printf("%s size %d: %.4f s\n", c.name, size, seconds);
+            // The median of a few runs where a run is short; one run of the largest.
+            std::vector<double> runs;
+            try {
+                for (int run = 0; run < runs_of_step[step]; ++run) runs.push_back(c.run(size));
+            } catch (const std::exception& e) {
+                std::printf("%s size %d: refused: %s\n", c.name, size, e.what());
+                reset_document();
+                break;
+            }
+            std::sort(runs.begin(), runs.end());
+            const double seconds = runs[runs.size() / 2];
+            std::printf("%s size %d: %.4f s (median of %zu)\n", c.name, size, seconds, runs.size());
             if (step > 0) std::printf("%s growth %dx: %.1f\n", c.name, size / c.base, seconds / previous);
             std::fflush(stdout);
             previous = seconds;

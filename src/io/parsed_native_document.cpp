@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdint>
 #include <stdexcept>
+#include <unordered_set>
 #include <utility>
 
 #include "core/object.h"
@@ -13,8 +14,6 @@
 namespace pelarn {
 
 namespace {
-
-constexpr int max_reference_depth = parsed_native_document::max_reference_depth;
 
 bool has_factory(const xml_tree& tree, xml_tree::index object)
 {
@@ -146,79 +145,61 @@ void parsed_native_document::check_reflists() const
     }
 }
 
-// Loading an object reads its references, which load their targets in turn; a
-// cycle among them would never end. Walks the graph of loadable objects without
-// recursion and measures its longest chain on the way. Objects are known by their
-// numbers here (see object_index), so the graph takes a few bytes an object.
-void parsed_native_document::check_reference_cycles() const
+std::vector<int> parsed_native_document::targets_of(int index) const
 {
+    std::vector<int> targets;
     const xml_tree& tree = *tree_;
+    const xml_tree::index element = objects_[static_cast<std::size_t>(index)].element;
+    if (!has_factory(tree, element)) return targets;
     const xml_tree::index reference_name = tree.find_name(document_file::reference_tag);
     const xml_tree::index refitem_name = tree.find_name(document_file::refitem_tag);
-    const std::size_t count = objects_.size();
-    constexpr std::uint32_t nobody = UINT32_MAX;
-
-    // Each loadable object's targets once, in the order of their first reference (a
-    // mesh names its material once per face): targets[first_target[i] ..
-    // first_target[i + 1]). Objects that load nothing have no targets and end a chain.
-    std::vector<bool> loadable(count);
-    std::vector<std::uint32_t> first_target(count + 1);
-    std::vector<std::uint32_t> targets;
-    std::vector<std::uint32_t> seen_by(count, nobody);
-    for (std::size_t i = 0; i < count; ++i) {
-        first_target[i] = static_cast<std::uint32_t>(targets.size());
-        const xml_tree::index element = objects_[i].element;
-        if (!has_factory(tree, element)) continue;
-        loadable[i] = true;
-        for (xml_tree::index n = element + 1, end = subtree_end(element); n < end; ++n) {
-            const xml_tree::index name = tree.name_id(n);
-            if (name == xml_tree::none || (name != reference_name && name != refitem_name)) continue;
-            const std::string target = tree.text(n);
-            if (target == document_file::null_text) continue;
-            const int t = object_index(target);
-            if (t < 0 || seen_by[static_cast<std::size_t>(t)] == i) continue;
-            seen_by[static_cast<std::size_t>(t)] = static_cast<std::uint32_t>(i);
-            targets.push_back(static_cast<std::uint32_t>(t));
-        }
+    std::unordered_set<int> seen;
+    for (xml_tree::index n = element + 1, end = subtree_end(element); n < end; ++n) {
+        const xml_tree::index name = tree.name_id(n);
+        if (name == xml_tree::none || (name != reference_name && name != refitem_name)) continue;
+        const std::string target = tree.text(n);
+        if (target == document_file::null_text) continue;
+        const int t = object_index(target);
+        // A mesh names its material once per face: the list holds it once.
+        if (t >= 0 && seen.insert(t).second) targets.push_back(t);
     }
-    first_target[count] = static_cast<std::uint32_t>(targets.size());
-    std::vector<std::uint32_t>().swap(seen_by);
+    return targets;
+}
 
+// Loading an object reads the objects it refers to first; a cycle among them would
+// never end. Walks the graph of loadable objects without recursion.
+void parsed_native_document::check_reference_cycles() const
+{
+    const std::size_t count = objects_.size();
     enum class state : std::uint8_t { unseen, open, done };
     std::vector<state> states(count, state::unseen);
-    std::vector<int> depth(count, 0);  // the longest chain starting at an object
-    const auto cycle_through = [&](std::uint32_t object) {
+    const auto cycle_through = [&](std::size_t object) {
         PELARN_THROW(std::runtime_error, "reference cycle through object \"" + std::string(objects_[object].id) +
                                              "\" in \"" + source_name_ + "\"");
     };
-    const auto too_deep = [&] {
-        PELARN_THROW(std::runtime_error, "references nested too deeply in \"" + source_name_ + "\"");
+    // Each frame: an object, its targets and the position of the next to visit.
+    struct frame {
+        std::size_t object;
+        std::vector<int> targets;
+        std::size_t next = 0;
     };
-    // Each frame: an object and the position of its next target to visit.
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> stack;
-    for (std::uint32_t start = 0; start < count; ++start) {
-        if (!loadable[start] || states[start] != state::unseen) continue;
-        stack.assign(1, {start, first_target[start]});
+    std::vector<frame> stack;
+    for (std::size_t start = 0; start < count; ++start) {
+        if (states[start] != state::unseen) continue;
         states[start] = state::open;
+        stack.push_back({start, targets_of(static_cast<int>(start))});
         while (!stack.empty()) {
-            auto& [object, next] = stack.back();
-            if (next < first_target[object + 1]) {
-                const std::uint32_t target = targets[next++];
-                if (!loadable[target]) continue;
+            frame& top = stack.back();
+            if (top.next < top.targets.size()) {
+                const auto target = static_cast<std::size_t>(top.targets[top.next++]);
                 if (states[target] == state::open) cycle_through(target);
                 if (states[target] == state::unseen) {
                     states[target] = state::open;
-                    stack.emplace_back(target, first_target[target]);
-                    if (static_cast<int>(stack.size()) > max_reference_depth) too_deep();
+                    stack.push_back({target, targets_of(static_cast<int>(target))});
                 }
                 continue;
             }
-            int longest = 0;
-            for (std::uint32_t k = first_target[object]; k < first_target[object + 1]; ++k)
-                longest = std::max(longest, depth[targets[k]]);
-            depth[object] = longest + 1;
-            if (longest + 1 > max_reference_depth) too_deep();
-            states[object] = state::done;
+            states[top.object] = state::done;
             stack.pop_back();
         }
     }

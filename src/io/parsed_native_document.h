@@ -24,17 +24,10 @@ public:
     static const char* const static_object_tag;
     static const char* const object_tag;
 
-    // Loading follows a reference to an object not loaded yet at once, one level of
-    // call nesting per object in the chain. Files whose chains go deeper than this
-    // are refused instead of running out of stack (a level takes about 1 KB of
-    // stack in an optimised build and several times that with sanitizers). Real
-    // documents nest one level per level of their model tree, plus a few for
-    // meshes, materials and textures.
-    static constexpr int max_reference_depth = 256;
-    // The model tree depth every reader of other formats keeps to, so that what
-    // they bring in can be saved and opened again: the chain of a model also runs
-    // through its mesh's material, textures and pictures.
-    static constexpr int max_model_depth = max_reference_depth - 16;
+    // The model tree depth every reader of other formats keeps to: objects nested
+    // deeper are placed on this level. Any depth saves and opens again; the limit
+    // keeps imported trees to what a person can see in the tree windows.
+    static constexpr int max_model_depth = 240;
 
     // std::runtime_error for an unreadable, malformed, invalid or cyclic file.
     static parsed_native_document read_file(const std::string& path, const xml_schema& schema);
@@ -54,6 +47,10 @@ public:
     // object with the id, or -1.
     int object_index(std::string_view id) const;
     document_node object_at(int index) const;
+    // The numbers of the objects that the object of number `index` refers to, each
+    // once, in the order of their first reference in its element; none for an object
+    // whose class loads nothing.
+    std::vector<int> targets_of(int index) const;
 
 private:
     parsed_native_document(xml_tree tree, const std::string& source_name);

@@ -20,6 +20,7 @@
 #include "io/parsed_native_document.h"
 #include "util/atomic_file_writer.h"
 #include "util/error.h"
+#include "util/error_context.h"
 #include "util/warnings.h"
 #include "util/xml_document.h"
 #include "util/xml_string.h"
@@ -41,6 +42,28 @@ void release_freed_tree_memory()
 #ifdef __GLIBC__
     ::malloc_trim(0);
 #endif
+}
+
+// A failure already said in full: the reason, the object it concerns and the file.
+// The objects that were reading the failed one when it failed pass it on as it is.
+class object_read_failure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Reads one object (or static object) through `read`; a failure names the object
+// and the file, once, at the object where it happened.
+template <class Read>
+void read_naming_failures(const document_serializer& serializer, Read read)
+{
+    try {
+        read();
+    } catch (const object_read_failure&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw object_read_failure(PELARN_ERROR_TEXT(
+            failure_in(e, serializer.owner_text(), document::instance().loading_filename())));
+    }
 }
 
 int clamp_percent(double value)
@@ -186,7 +209,7 @@ void pelarn_file_handler::load_parsed(const parsed_native_document& parsed)
             static_object* s = static_object_registry::instance().find_static_object(name);
             if (!s) continue;
             document_serializer serializer(e, this, false);
-            s->serialize(serializer);
+            read_naming_failures(serializer, [&] { s->serialize(serializer); });
         } else if (e.has_tag(parsed_native_document::object_tag)) {
             load_object(e);
         }
@@ -236,13 +259,45 @@ document_data* pelarn_file_handler::load_object_at(int index)
 {
     const auto i = static_cast<std::size_t>(index);
     if (object_states_[i] == object_state::read) return loaded_objects_[i];
-    const document_node element = loading_->object_at(index);
-    const std::string id = element.attribute(document_file::id_attribute);
     // The cycle check of the parsed file keeps this from happening; the guard keeps
-    // a missed cycle from recursing without end.
+    // a missed cycle from reading an object inside its own reading.
     if (object_states_[i] == object_state::being_read)
-        PELARN_THROW(std::runtime_error, "reference cycle through object \"" + id + "\"");
+        PELARN_THROW(std::runtime_error, "reference cycle through object \"" +
+                                             loading_->object_at(index).attribute(document_file::id_attribute) +
+                                             "\"");
+    if (!begin_object(index)) return nullptr;
 
+    // Depth first with a stack of its own, so that a chain of references of any
+    // depth (a model tree nested thousands of levels deep) takes no call stack:
+    // every object is made and added to the document when the walk first meets it,
+    // in the order its references would meet it, and read once every object it
+    // refers to is read. Its references are then answered at once.
+    struct pending_object {
+        int index;
+        std::vector<int> targets;
+        std::size_t next = 0;
+    };
+    std::vector<pending_object> walk;
+    walk.push_back({index, loading_->targets_of(index)});
+    while (!walk.empty()) {
+        pending_object& top = walk.back();
+        if (top.next < top.targets.size()) {
+            const int target = top.targets[top.next++];
+            if (object_states_[static_cast<std::size_t>(target)] == object_state::unread && begin_object(target))
+                walk.push_back({target, loading_->targets_of(target)});
+            continue;
+        }
+        const int done = top.index;
+        walk.pop_back();
+        finish_object(done);
+    }
+    return loaded_objects_[i];
+}
+
+bool pelarn_file_handler::begin_object(int index)
+{
+    const auto i = static_cast<std::size_t>(index);
+    const document_node element = loading_->object_at(index);
     // Classes this program does not know, abstract classes and classes that are no
     // document objects load nothing; references to them read as null.
     const std::string class_name = element.attribute(document_file::classname_attribute);
@@ -252,23 +307,29 @@ document_data* pelarn_file_handler::load_object_at(int index)
     if (!data) {
         // Named for the first few; the rest are counted at the end of the file.
         if (++unknown_objects_ <= listed_missing_references)
-            warn("object \"" + id + "\" of class \"" + class_name + "\" is left out: " +
+            warn("object \"" + element.attribute(document_file::id_attribute) + "\" of class \"" + class_name +
+                 "\" is left out: " +
                  (record ? "the class makes no document objects" : "this program does not know the class"));
+        loaded_objects_[i] = nullptr;
         object_states_[i] = object_state::read;
-        return nullptr;
+        return false;
     }
     document::instance().add_data(data);
     created.release();
-
+    loaded_objects_[i] = data;
     object_states_[i] = object_state::being_read;
-    document_serializer serializer(element, this, false);
-    data->serialize(serializer);
+    return true;
+}
 
+void pelarn_file_handler::finish_object(int index)
+{
+    const auto i = static_cast<std::size_t>(index);
+    document_serializer serializer(loading_->object_at(index), this, false);
+    document_data* data = loaded_objects_[i];
+    read_naming_failures(serializer, [&] { data->serialize(serializer); });
     report_progress(100);
     ++count_;
-    loaded_objects_[i] = data;
     object_states_[i] = object_state::read;
-    return data;
 }
 
 void pelarn_file_handler::after_tree(std::function<void()> step)

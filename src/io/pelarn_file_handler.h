@@ -75,6 +75,11 @@ private:
     // The object of the file's object number `index` (see parsed_native_document),
     // made on first use.
     document_data* load_object_at(int index);
+    // Makes the object of a number and adds it to the document; false (and the
+    // number read as null) for a class that makes no document object.
+    bool begin_object(int index);
+    // Reads the made object's content; the objects it refers to are read already.
+    void finish_object(int index);
 
     // State of the load under way; reset when it ends. What each object of the file
     // became (null for one that loads nothing) is kept by its number: a few bytes an

@@ -18,6 +18,41 @@ namespace pelarn {
 
 PELARN_REGISTER_ABSTRACT_TYPE(model)
 
+namespace {
+
+// The model after m's subtree in depth-first order, staying inside top's subtree;
+// null after the last one (and for top itself).
+model* next_after_subtree(const model* m, const model* top)
+{
+    for (; m && m != top; m = m->parent()) {
+        if (m->next_sibling()) return m->next_sibling();
+    }
+    return nullptr;
+}
+
+// Linking child below parent would make a cycle: parent is child or lies in child's
+// subtree. Decided by walking up from parent and through child's subtree in turns,
+// so the cost is that of the shorter walk: adding a leaf to a deep chain (a file
+// read from the top) and adding a deep chain to a free model (a file read from the
+// bottom) both cost a step or two.
+bool would_make_cycle(const model* child, const model* parent)
+{
+    if (child == parent) return true;
+    if (!child->first_child()) return false;
+    const model* up = parent->parent();
+    const model* down = child->first_child();
+    while (up && down) {
+        if (up == child || down == parent) return true;
+        up = up->parent();
+        down = child->next_descendant(down);
+    }
+    // One walk ended without meeting the other model; the other may still hold it
+    // at its current step.
+    return up == child || down == parent;
+}
+
+} // namespace
+
 collection_signal<model*> model::tree_changed;
 property_signal model::model_property_changed;
 
@@ -286,8 +321,7 @@ void model::insert_child(int index, model* child)
     // A model with any parent is linked already, inside the tree or in a free
     // subtree; linking it twice would put it into two children lists.
     if (child->parent_ || child == root()) PELARN_THROW(std::invalid_argument, "already inserted model");
-    if (child == this || child->is_ancestor_of(this))
-        PELARN_THROW(std::invalid_argument, "this is a descendant of the given model");
+    if (would_make_cycle(child, this)) PELARN_THROW(std::invalid_argument, "this is a descendant of the given model");
     if (!child->is_in_document()) PELARN_THROW(std::invalid_argument, "a model not added to the document");
 
     const matrix free_matrix = child->transform_matrix_;
@@ -299,7 +333,10 @@ void model::insert_child(int index, model* child)
     if (child->next_sibling_) child->next_sibling_->prev_sibling_ = child;
     children_.insert(children_.begin() + index, child);
 
-    // Keeps the child's place in global space.
+    // Keeps the child's place in global space. The subtree below the child is
+    // worked out again only where the child's global matrix changes (see
+    // recompute_matrices), so linking a whole chain at once (a file read from the
+    // bottom up) costs little whenever the product comes out the same.
     child->apply_transform_matrix(localization_matrix() * free_matrix);
     if (is_in_document()) history::instance().add(new model_child_memento(child, this, index, true, free_matrix));
     fire_children_changed(child, index, -1);
@@ -395,14 +432,26 @@ void model::set_localization_matrix(const matrix& l)
 
 void model::recompute_matrices()
 {
-    update_own_matrices();
-    for (model* d = first_child(); d; d = next_descendant(d)) d->update_own_matrices();
+    // A model whose global matrix comes out the same leaves every matrix below it as
+    // it was, so its subtree is skipped: unlinking the top of a long chain (a close
+    // unlinks every model) does not walk the rest of the chain.
+    model* d = this;
+    while (d) {
+        const matrix before = d->globalization_matrix_;
+        d->update_own_matrices();
+        if (d->globalization_matrix_ != before && !d->children_.empty()) {
+            d = d->children_.front();
+            continue;
+        }
+        d = next_after_subtree(d, this);
+    }
 }
 
 void model::update_own_matrices()
 {
     const matrix old_global = globalization_matrix_;
     globalization_matrix_ = parent_ ? parent_->globalization_matrix_ * transform_matrix_ : transform_matrix_;
+    if (globalization_matrix_ == old_global) return;
     raise_property_changed("globalize_matrix", old_global, globalization_matrix_);
     raise_property_changed("localize_matrix", old_global.get_inverted(), localization_matrix());
 }

@@ -351,17 +351,17 @@ std::string chain_document(int length)
     return text + "</pelarn-document>\n";
 }
 
-TEST_F(pelarn_file_handler_test, reference_chains_have_a_depth_limit)
+// What the program writes it opens again, whatever its depth: a chain of references
+// far deeper than the call stack could follow one by one opens whole, each object
+// added to the document in file order and linked to the next.
+TEST_F(pelarn_file_handler_test, reference_chains_of_any_depth_open)
 {
-    write_text_file(path("deep.pelarn"), chain_document(256));
+    constexpr int length = 100000;
+    write_text_file(path("deep.pelarn"), chain_document(length));
     handler_.load(path("deep.pelarn"), false);
-    ASSERT_EQ(document::instance().data_list().size(), 256u);
-    EXPECT_EQ(nth<io_node>(0)->partner, nth<io_node>(1));
-
-    reset_document();
-    write_text_file(path("deeper.pelarn"), chain_document(257));
-    expect_failure([&] { handler_.load(path("deeper.pelarn"), false); }, "references nested too deeply");
-    EXPECT_TRUE(document::instance().data_list().empty());
+    ASSERT_EQ(document::instance().data_list().size(), static_cast<std::size_t>(length));
+    for (int i : {0, 1, length / 2, length - 2}) EXPECT_EQ(nth<io_node>(i)->partner, nth<io_node>(i + 1)) << i;
+    EXPECT_EQ(nth<io_node>(length - 1)->partner, nullptr);
 }
 
 TEST_F(pelarn_file_handler_test, of_two_reference_cycles_the_one_reached_from_the_first_id_is_named)

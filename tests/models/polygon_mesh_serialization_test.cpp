@@ -9,6 +9,8 @@
 #include <xercesc/dom/DOM.hpp>
 
 #include "core/document.h"
+#include "core/history.h"
+#include "core/value_test_helpers.h"
 #include "io/document_serializer.h"
 #include "io/pelarn_file_handler.h"
 #include "models/inner_mesh.h"
@@ -265,6 +267,33 @@ T* find_named(const std::string& name)
         if (auto* t = dynamic_cast<T*>(d); t && d->name() == name) return t;
     }
     return nullptr;
+}
+
+// A script can nest models far deeper than the call stack could follow reference by
+// reference; what is saved opens again, every level in place.
+TEST_F(mesh_file_test, a_model_chain_deeper_than_the_call_stack_saves_and_opens)
+{
+    constexpr int depth = 20000;
+    {
+        history_suspend_scope quiet;
+        model* parent = root();
+        for (int i = 0; i < depth; ++i)
+            parent = add_group("level" + std::to_string(i + 1), parent, translation(0, 0, 1));
+    }
+    const std::string path = dir_ + "/chain.pelarn";
+    doc().save(path);
+    doc().load(path);
+    int levels = 0;
+    const model* deepest = root();
+    while (deepest->first_child()) {
+        EXPECT_EQ(deepest->child_count(), 1);
+        deepest = deepest->first_child();
+        ++levels;
+    }
+    EXPECT_EQ(levels, depth);
+    EXPECT_EQ(item_name(deepest), "level" + std::to_string(depth));
+    EXPECT_EQ(deepest->globalization_matrix() * vector(), vector(0, 0, static_cast<float>(depth)));
+    EXPECT_EQ(deepest->transform_matrix(), translation(0, 0, 1));
 }
 
 TEST_F(mesh_file_test, a_mesh_with_free_edges_flags_and_materials_survives_save_and_open)

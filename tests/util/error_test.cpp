@@ -1,4 +1,5 @@
 #include "util/error.h"
+#include "util/error_context.h"
 
 #include <new>
 #include <ostream>
@@ -75,6 +76,27 @@ TEST(text_for_user, a_failed_allocation_says_so_in_words)
 {
     EXPECT_EQ(text_for_user(std::bad_alloc()), "not enough memory");
     EXPECT_EQ(text_for_user(std::runtime_error(PELARN_ERROR_TEXT("broken file"))), "broken file");
+}
+
+// A failure met while reading one part of a file says the reason, then the object
+// and the file, each once and without source locations.
+TEST(failure_in, names_what_the_reason_does_not_name_already)
+{
+    const std::string mesh = "polygon_mesh \"hand\" (id7)";
+    const std::runtime_error same_joint(PELARN_ERROR_TEXT("same joint"));
+    EXPECT_EQ(failure_in(same_joint, mesh, "/a/b.pelarn"),
+              "same joint in polygon_mesh \"hand\" (id7) of \"/a/b.pelarn\"");
+    EXPECT_EQ(failure_in(same_joint, "", "/a/b.pelarn"), "same joint in \"/a/b.pelarn\"");
+    EXPECT_EQ(failure_in(same_joint, mesh, ""), "same joint in polygon_mesh \"hand\" (id7)");
+    const std::runtime_error budget(PELARN_ERROR_TEXT("the skin table of " + mesh + " needs 900 MB of memory"));
+    EXPECT_EQ(failure_in(budget, mesh, "/a/b.pelarn"),
+              "the skin table of polygon_mesh \"hand\" (id7) needs 900 MB of memory in \"/a/b.pelarn\"");
+    const std::runtime_error named_file(PELARN_ERROR_TEXT("cannot read \"/a/b.pelarn\""));
+    EXPECT_EQ(failure_in(named_file, "", "/a/b.pelarn"), "cannot read \"/a/b.pelarn\"");
+    EXPECT_EQ(failure_in(std::bad_alloc(), mesh, "/a/b.pelarn"),
+              "not enough memory to read polygon_mesh \"hand\" (id7) of \"/a/b.pelarn\"");
+    EXPECT_EQ(failure_in(std::bad_alloc(), "", "/a/b.pelarn"), "not enough memory to read \"/a/b.pelarn\"");
+    EXPECT_EQ(failure_in(std::bad_alloc(), "", ""), "not enough memory");
 }
 
 } // namespace pelarn

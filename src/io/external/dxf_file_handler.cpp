@@ -10,6 +10,7 @@
 #include "models/polygon_mesh.h"
 #include "models/polygon_mesh_elements.h"
 #include "util/error.h"
+#include "util/error_context.h"
 
 namespace pelarn {
 
@@ -38,7 +39,11 @@ std::vector<exchange_file::imported_model> dxf_file_handler::read_file(const std
     std::string text;
     if (!exchange_file::read_text(path, "dxf file", text)) PELARN_THROW(std::runtime_error, "failed to open " + path);
     std::vector<exchange_file::imported_model> meshes;
-    meshes.push_back({read_mesh(text), nullptr});
+    try {
+        meshes.push_back({read_mesh(text), nullptr});
+    } catch (const std::exception& e) {
+        PELARN_THROW(std::runtime_error, failure_in(e, "", path));
+    }
     return meshes;
 }
 

@@ -16,6 +16,7 @@
 #include "models/mqo_serializable_model.h"
 #include "models/polygon_mesh.h"
 #include "util/error.h"
+#include "util/error_context.h"
 
 namespace pelarn {
 
@@ -72,7 +73,11 @@ mqo_file_reader::contents mqo_file_handler::read_file(const std::string& path)
         PELARN_THROW(std::runtime_error, "failed to open mqo file '" + path + "'");
     file_path_ = path;
     mqo_file_reader reader(path);
-    return reader.read(text);
+    try {
+        return reader.read(text);
+    } catch (const std::exception& e) {
+        PELARN_THROW(std::runtime_error, failure_in(e, "", path));
+    }
 }
 
 void mqo_file_handler::prepare_load(const std::string& path)

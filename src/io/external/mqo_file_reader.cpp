@@ -16,6 +16,7 @@
 #include "models/polygon_mesh.h"
 #include "models/polygon_mesh_elements.h"
 #include "util/error.h"
+#include "util/error_context.h"
 #include "util/warnings.h"
 
 namespace pelarn {
@@ -126,10 +127,32 @@ mqo_file_reader::contents mqo_file_reader::read(std::string_view text)
             long long count = 0;
             if (!in.integer(count)) PELARN_THROW(std::runtime_error, "failed to read material count");
             in.consume_after_blanks("{");
-            for (long long i = 0; i < count; ++i) read_material(in);
+            for (long long i = 0; i < count; ++i) {
+                text_cursor ahead = in;
+                ahead.skip_blanks();
+                std::string name;
+                ahead.quoted(name);
+                try {
+                    read_material(in);
+                } catch (const std::exception& e) {
+                    PELARN_THROW(std::runtime_error,
+                                 failure_in(e, name.empty() ? std::string() : "material \"" + name + "\"", file_path_));
+                }
+            }
             in.consume_after_blanks("}");
         } else if (token == "Object") {
-            previous = read_object(in, previous, depth);
+            // A failure inside an object names it: the name is read once more here,
+            // from a copy of the cursor, since the object may fail before it is made.
+            text_cursor ahead = in;
+            ahead.skip_blanks();
+            std::string name;
+            ahead.quoted(name);
+            try {
+                previous = read_object(in, previous, depth);
+            } catch (const std::exception& e) {
+                PELARN_THROW(std::runtime_error,
+                             failure_in(e, name.empty() ? std::string() : "object \"" + name + "\"", file_path_));
+            }
         }
     }
     keep_within_model_depth();

@@ -15,6 +15,7 @@
 #include "models/polygon_mesh.h"
 #include "models/polygon_mesh_elements.h"
 #include "util/error.h"
+#include "util/error_context.h"
 #include "util/parallel_parts.h"
 
 namespace pelarn {
@@ -42,7 +43,11 @@ std::vector<exchange_file::imported_model> obj_file_handler::read_file(const std
 {
     std::string text;
     if (!exchange_file::read_text(path, "obj file", text)) PELARN_THROW(std::runtime_error, "failed to open " + path);
-    return read_meshes(text);
+    try {
+        return read_meshes(text);
+    } catch (const std::exception& e) {
+        PELARN_THROW(std::runtime_error, failure_in(e, "", path));
+    }
 }
 
 std::vector<exchange_file::imported_model> obj_file_handler::read_meshes(std::string_view text)

@@ -11,6 +11,7 @@
 #include <wx/sizer.h>
 
 #include "controls/rename_dialog.h"
+#include "controls/tree_ctrl_levels.h"
 #include "models/model_icon.h"
 #include "models/skeleton/joint.h"
 #include "models/skeleton/skeleton.h"
@@ -96,13 +97,15 @@ void joint_tree_ctrl::append_joint_item(const wxTreeItemId& parent, const joint*
     // Depth first with a stack of its own: a chain of joints can be far deeper than
     // the call stack. Items are expanded deepest first, as they were built.
     const int image = joint_tree_images().GetImageCount() > 0 ? 0 : -1;
-    std::vector<std::pair<wxTreeItemId, const joint*>> pending{{parent, top}};
+    // The tree control itself recurses by level, so items nest only so deep; the
+    // roots' parent is the tree's hidden root, on level 0.
+    std::vector<std::pair<tree_ctrl_place<wxTreeItemId>, const joint*>> pending{{{parent, 1}, top}};
     std::vector<wxTreeItemId> made;
     while (!pending.empty()) {
-        const auto [under, j] = pending.back();
+        const auto [place, j] = pending.back();
         pending.pop_back();
         const wxTreeItemId item =
-            tree_->AppendItem(under, to_wx_string(j->name()), image, -1, new joint_tree_item_data(j->id()));
+            tree_->AppendItem(place.parent, to_wx_string(j->name()), image, -1, new joint_tree_item_data(j->id()));
         if (link_selection_ && j->select()) {
             const bool before = updating_;
             updating_ = true;
@@ -111,7 +114,8 @@ void joint_tree_ctrl::append_joint_item(const wxTreeItemId& parent, const joint*
         }
         made.push_back(item);
         const std::vector<joint*>& children = j->children();
-        for (auto c = children.rbegin(); c != children.rend(); ++c) pending.emplace_back(item, *c);
+        const tree_ctrl_place<wxTreeItemId> below = place.children_of(item);
+        for (auto c = children.rbegin(); c != children.rend(); ++c) pending.emplace_back(below, *c);
     }
     for (auto it = made.rbegin(); it != made.rend(); ++it) tree_->Expand(*it);
 }

@@ -28,6 +28,7 @@
 #include "models/plane_light.h"
 #include "models/point_light.h"
 #include "models/polygon_mesh.h"
+#include "models/root_model.h"
 #include "models/skeleton/skeleton.h"
 #include "models/template_plane.h"
 #include "models/ui/model_tree_view.h"
@@ -115,7 +116,7 @@ model_list_panel::model_list_panel(wxWindow* parent)
     property_connection_ = model::model_property_changed.connect(
         [this](const property_event_args& e) { on_model_property_changed(e); });
     tree_connection_ =
-        model::tree_changed.connect([this](const collection_changed_args<model*>&) { show_main_selection(); });
+        model::tree_changed.connect([this](const collection_changed_args<model*>& e) { on_model_tree_changed(e); });
 }
 
 model_list_panel::~model_list_panel()
@@ -210,6 +211,66 @@ void model_list_panel::on_model_property_changed(const property_event_args& e)
     if (e.is_all() || e.name() == "select") show_main_selection();
 }
 
-void model_list_panel::show_main_selection() { container_->show_panel(model::main_selection()); }
+namespace {
+
+// Linking `child` below `parent` leaves the main selection as it was when nothing in
+// the child's subtree is selected or when the parent is not in the model tree (a
+// free subtree being built). Decided by walking up from the parent and through the
+// child's subtree in turns, so the cost is that of the shorter walk: a file builds
+// chains from the top down (a leaf at a time) or from the bottom up (in a free
+// subtree), and an import adds thousands of models.
+bool link_leaves_main_selection(const model* parent, const model* child)
+{
+    const model* up = parent;
+    const model* down = child;
+    bool up_done = false, in_tree = false;
+    bool down_done = false, selected = false;
+    for (;;) {
+        if (!up_done) {
+            if (up == model::root() || !up) {
+                up_done = true;
+                in_tree = up != nullptr;
+            } else {
+                up = up->parent();
+            }
+        }
+        if (!down_done) {
+            if (!down || down->select()) {
+                down_done = true;
+                selected = down != nullptr;
+            } else {
+                down = child->next_descendant(down);
+            }
+        }
+        if ((up_done && !in_tree) || (down_done && !selected)) return true;
+        if (up_done && down_done) return false;
+    }
+}
+
+} // namespace
+
+void model_list_panel::on_model_tree_changed(const collection_changed_args<model*>& e)
+{
+    const auto* parent = boost::any_cast<model*>(&e.sender());
+    bool may_change = !parent || !*parent;
+    for (const auto& change : e.changes()) {
+        if (may_change) break;
+        if (change.is_removal()) {
+            // Only the removal of the shown main selection, or of a subtree holding
+            // it, changes it: the first selected model stays the first.
+            may_change = shown_main_ && (shown_main_ == change.item || shown_main_->is_descendant_of(change.item));
+        } else {
+            may_change = !link_leaves_main_selection(*parent, change.item);
+        }
+    }
+    if (may_change) show_main_selection();
+}
+
+void model_list_panel::show_main_selection()
+{
+    model* main = model::main_selection();
+    shown_main_ = main == model::root() ? nullptr : main;
+    container_->show_panel(main);
+}
 
 } // namespace pelarn

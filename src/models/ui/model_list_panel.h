@@ -69,6 +69,7 @@ private:
     void on_command(wxCommandEvent& e);
     void on_size(wxSizeEvent& e);
     void on_model_property_changed(const property_event_args& e);
+    void on_model_tree_changed(const collection_changed_args<model*>& e);
     void show_main_selection();
 
     std::unique_ptr<wxMenu> new_model_menu_;
@@ -79,6 +80,9 @@ private:
     // The restored sash position while the splitter has no real size yet, else -1:
     // the sash gravity would move a position set before the first real size.
     int pending_split_pos_ = -1;
+    // The main selection whose panel is shown: a change of the tree that cannot
+    // change it leaves the pane as it is without walking the tree.
+    model* shown_main_ = nullptr;
     boost::signals2::scoped_connection property_connection_, tree_connection_;
 };
 

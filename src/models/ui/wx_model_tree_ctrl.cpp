@@ -10,6 +10,7 @@
 #include <wx/imaglist.h>
 #include <wx/sizer.h>
 
+#include "controls/tree_ctrl_levels.h"
 #include "core/event_args.h"
 #include "core/object.h"
 #include "models/model.h"
@@ -100,12 +101,13 @@ void wx_model_tree_ctrl::rebuild()
 void wx_model_tree_ctrl::add_models()
 {
     // Depth first with a stack of its own: a chain of nested models can be far deeper
-    // than the call stack. Each item is expanded after its children are in.
+    // than the call stack. Each item is expanded after its children are in. The
+    // tree control itself recurses by level, so items nest only so deep.
     struct pending_item {
-        wxTreeItemId parent;
+        tree_ctrl_place<wxTreeItemId> place;
         model* m;
     };
-    std::vector<pending_item> pending{{wxTreeItemId(), model::root()}};
+    std::vector<pending_item> pending{{{wxTreeItemId(), 0}, model::root()}};
     std::vector<std::pair<wxTreeItemId, model*>> expand_later;
     while (!pending.empty()) {
         const pending_item next = pending.back();
@@ -114,10 +116,12 @@ void wx_model_tree_ctrl::add_models()
         const int image = image_index_of(m);
         auto* data = new wx_model_tree_item_data(m);
         const wxString text = to_wx_string(m->name());
-        const wxTreeItemId item = next.parent.IsOk() ? tree_->AppendItem(next.parent, text, image, -1, data)
-                                                     : tree_->AddRoot(text, image, -1, data);
+        const wxTreeItemId item = next.place.parent.IsOk()
+                                      ? tree_->AppendItem(next.place.parent, text, image, -1, data)
+                                      : tree_->AddRoot(text, image, -1, data);
+        const tree_ctrl_place<wxTreeItemId> below = next.place.children_of(item);
         const std::vector<model*> children = m->children();
-        for (auto it = children.rbegin(); it != children.rend(); ++it) pending.push_back({item, *it});
+        for (auto it = children.rbegin(); it != children.rend(); ++it) pending.push_back({below, *it});
         if (m->expand() && !children.empty()) expand_later.emplace_back(item, m);
     }
     // Deepest first, as the recursive build did (children expanded before parents).

@@ -135,9 +135,10 @@ TEST_P(dxf_bad_number_test, fails_with_the_line_and_adds_nothing)
     const int steps = hist().count();
     const std::string text = section(face3d({vector(0, 0, 0), vector(1, 0, 0), vector(0, 1, 0)}) +
                                      pairs({{0, "3DFACE"}, {10, "0"}, {20, GetParam()}, {30, "0"}}));
-    // The bad value is the 32nd line.
+    // The bad value is the 32nd line of the file, which the message names.
     EXPECT_THROW_MESSAGE(import_text(text), std::runtime_error,
-                         std::string("invalid number \"") + GetParam() + "\" in line 32");
+                         std::string("invalid number \"") + GetParam() + "\" in line 32 in \"" +
+                             path_in_folder("in.dxf") + "\"");
     EXPECT_EQ(document_summary(), before);
     EXPECT_EQ(hist().count(), steps);
 }

@@ -239,6 +239,9 @@ struct mqo_bad_case {
     std::string body;  // after the header; the whole file when `with_header` is false
     bool with_header;
     const char* message;
+    // What the message names after its reason: the object or material, or nothing
+    // but the file when the fault lies outside them.
+    const char* concerns = "";
 };
 
 class mqo_bad_file_test : public mqo_file_handler_test, public ::testing::WithParamInterface<mqo_bad_case> {};
@@ -258,7 +261,9 @@ TEST_P(mqo_bad_file_test, fails_and_leaves_the_document_as_it_was)
         doc().import_other_file(path);
         ADD_FAILURE() << "no error";
     } catch (const std::exception& e) {
-        EXPECT_EQ(message_of(e), GetParam().message);
+        const std::string concerns = GetParam().concerns;
+        EXPECT_EQ(message_of(e), GetParam().message + (concerns.empty() ? "" : " in " + concerns) +
+                                     (concerns.empty() ? " in \"" : " of \"") + path + "\"");
     }
     EXPECT_EQ(document_summary(), before);
     EXPECT_EQ(hist().count(), steps);
@@ -275,34 +280,36 @@ INSTANTIATE_TEST_SUITE_P(
         mqo_bad_case{"material_count", "Material x {\r\n}\r\n", true, "failed to read material count"},
         mqo_bad_case{"material_name", "Material 1 {\r\n\tcol(1 1 1 1)\r\n}\r\n", true, "failed to read material name"},
         mqo_bad_case{"depth", "Object \"a\" {\r\n\tdepth 0\r\n}\r\nObject \"b\" {\r\n\tdepth 2\r\n}\r\n", true,
-                     "invalid object depth"},
-        mqo_bad_case{"face_count", object_with("\tface {\r\n\t}\r\n"), true, "error in reading face count"},
+                     "invalid object depth", "object \"b\""},
+        mqo_bad_case{"face_count", object_with("\tface {\r\n\t}\r\n"), true, "error in reading face count",
+                     "object \"bad\""},
         mqo_bad_case{"corner_count", object_with("\tface 1 {\r\n\t\tV(0 1 2)\r\n\t}\r\n"), true,
-                     "error in reading vertex count of a face"},
+                     "error in reading vertex count of a face", "object \"bad\""},
         mqo_bad_case{"indices", object_with("\tface 1 {\r\n\t\t3 V(0 1)\r\n\t}\r\n"), true,
-                     "error in reading vertex indices of a face"},
+                     "error in reading vertex indices of a face", "object \"bad\""},
         mqo_bad_case{"angle_count", object_with("\tface 1 {\r\n\t\t5 V(0 1 2 3 4)\r\n\t}\r\n"), true,
-                     "invalid angle count of a face"},
+                     "invalid angle count of a face", "object \"bad\""},
         mqo_bad_case{"index_range",
                      object_with("\tvertex 3 {\r\n\t\t0 0 0\r\n\t\t1 0 0\r\n\t\t0 1 0\r\n\t}\r\n"
                                  "\tface 1 {\r\n\t\t3 V(0 1 3)\r\n\t}\r\n"),
-                     true, "invalid vertex index of a face"},
+                     true, "invalid vertex index of a face", "object \"bad\""},
         mqo_bad_case{"negative_index", object_with("\tvertex 1 {\r\n\t\t0 0 0\r\n\t}\r\n\tface 1 {\r\n\t\t2 V(0 -1)\r\n\t}\r\n"),
-                     true, "invalid vertex index of a face"},
+                     true, "invalid vertex index of a face", "object \"bad\""},
         mqo_bad_case{"bvertex_size", object_with(bvertex_chunk(3, 35, {0, 0, 0, 1, 0, 0, 0, 1, 0})), true,
-                     "invalid byte size of BVertex chunk"},
+                     "invalid byte size of BVertex chunk", "object \"bad\""},
         mqo_bad_case{"bvertex_negative", object_with("\tBVertex 1 {\r\n\t\tVector -1 [-12]\r\n\t}\r\n"), true,
-                     "invalid byte size of BVertex chunk"},
+                     "invalid byte size of BVertex chunk", "object \"bad\""},
         mqo_bad_case{"bvertex_overflow",
                      object_with("\tBVertex 1 {\r\n\t\tVector 1537228672809129301 [-1"
                                  "8446744073709551604]\r\n\t}\r\n"),
-                     true, "invalid byte size of BVertex chunk"},
+                     true, "invalid byte size of BVertex chunk", "object \"bad\""},
         mqo_bad_case{"bvertex_beyond_the_file", object_with("\tBVertex 1 {\r\n\t\tVector 100000000 [1200000000]\r\n"),
-                     true, "invalid byte size of BVertex chunk"},
+                     true, "invalid byte size of BVertex chunk", "object \"bad\""},
         mqo_bad_case{"bvertex_chunk", object_with("\tBVertex 1 {\r\n\t\tNormal 1 [12]\r\n\t}\r\n"), true,
-                     "unknown chunk inside BVertex"},
-        mqo_bad_case{"skip", "Object \"bad\" {\r\n\tBlob {\r\n\t\t{ }\r\n", true, "eof during skipping a chunk"},
-        mqo_bad_case{"mirror_axis", object_with("\tmirror_axis 7\r\n"), true, "invalid mesh_mirror_dir"}),
+                     "unknown chunk inside BVertex", "object \"bad\""},
+        mqo_bad_case{"skip", "Object \"bad\" {\r\n\tBlob {\r\n\t\t{ }\r\n", true, "eof during skipping a chunk",
+                     "object \"bad\""},
+        mqo_bad_case{"mirror_axis", object_with("\tmirror_axis 7\r\n"), true, "invalid mesh_mirror_dir", "object \"bad\""}),
     [](const ::testing::TestParamInfo<mqo_bad_case>& info) { return std::string(info.param.name); });
 
 TEST_F(mqo_file_handler_test, a_missing_file_fails_with_its_path)

@@ -183,6 +183,7 @@ TEST_P(obj_bad_file_test, fails_and_leaves_the_document_as_it_was)
         ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& e) {
         EXPECT_THAT(message_of(e), HasSubstr(GetParam().message_part));
+        EXPECT_THAT(message_of(e), HasSubstr(" in \"" + path_in_folder("in.obj") + "\"")) << "the file it concerns";
     }
     EXPECT_EQ(document_summary(), before);
     EXPECT_EQ(hist().count(), steps);

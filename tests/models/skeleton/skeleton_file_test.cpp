@@ -15,6 +15,7 @@
 #include "models/skin/smooth_skin_binder.h"
 #include "models/template_plane.h"
 #include "support/test_helpers.h"
+#include "util/error.h"
 
 namespace pelarn::test {
 namespace {
@@ -213,6 +214,8 @@ struct broken_file {
     const char* from;
     const char* to;
     const char* message;
+    // The object the message names, so the user knows what to mend.
+    const char* concerns;
 };
 
 void PrintTo(const broken_file& b, std::ostream* os)
@@ -229,32 +232,52 @@ TEST_P(skeleton_broken_file_test, is_refused_and_the_open_document_stays)
     add_chain(*s, {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}});
     polygon_mesh* mesh = add_grid_mesh(1);
     mesh->set_bound_skeleton(s);
+    mesh->set_name("skin");
     const std::string path = save("broken.pelarn");
     edit_file(path, b.from, b.to);
     expect_refused(path, b.message);
+    // The reason first, then the object and the file it concerns, without the
+    // program's own source locations.
+    try {
+        doc().load(path);
+    } catch (const std::exception& e) {
+        const std::string text = text_for_user(e);
+        EXPECT_NE(text.find(b.message), std::string::npos) << text;
+        EXPECT_NE(text.find(b.concerns), std::string::npos) << text;
+        EXPECT_NE(text.find("\"" + path + "\""), std::string::npos) << text;
+        EXPECT_EQ(text.find(".cpp:"), std::string::npos) << text;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     cases, skeleton_broken_file_test,
     ::testing::Values(
         broken_file{"two joints with one id", "<property name=\"id\">1</property>", "<property name=\"id\">0</property>",
-                    "duplicate joint id 0"},
+                    "duplicate joint id 0",
+                    "skeleton \"bones\""},
         broken_file{"a negative joint id", "<property name=\"id\">2</property>", "<property name=\"id\">-4</property>",
-                    "invalid joint id -4"},
+                    "invalid joint id -4",
+                    "skeleton \"bones\""},
         broken_file{"a joint its own parent", "<property name=\"parent_id\">1</property>",
-                    "<property name=\"parent_id\">2</property>", "same joint"},
+                    "<property name=\"parent_id\">2</property>", "same joint",
+                    "skeleton \"bones\""},
         broken_file{"a chain closed into a ring", "<property name=\"parent_id\">-1</property>",
-                    "<property name=\"parent_id\">2</property>", "this joint is a descendant of the given one"},
+                    "<property name=\"parent_id\">2</property>", "this joint is a descendant of the given one",
+                    "skeleton \"bones\""},
         broken_file{"a joint transform that is not a number", "<property name=\"transform\">0 1 0",
-                    "<property name=\"transform\">nan 1 0", "property \"transform\" is not a finite number"},
+                    "<property name=\"transform\">nan 1 0", "property \"transform\" is not a finite number",
+                    "skeleton \"bones\""},
         broken_file{"more weights than vertices", "<list name=\"skin_weights_id1\">",
                     "<list name=\"skin_weights_id1\"><item>0</item>",
-                    "more skin_weights_id1 than vertices"},
+                    "more skin_weights_id1 than vertices",
+                    "polygon_mesh \"skin\""},
         broken_file{"a weight that is not a number", "<list name=\"skin_weights_id0\">",
-                    "<list name=\"skin_weights_id0\"><item>inf</item>", "invalid skin weight 'inf'"},
+                    "<list name=\"skin_weights_id0\"><item>inf</item>", "invalid skin weight 'inf'",
+                    "polygon_mesh \"skin\""},
         broken_file{"an initial transform that is not a number", "<property name=\"joint_initial_transform_id2\">",
                     "<property name=\"joint_initial_transform_id2\">nan ",
-                    "property \"joint_initial_transform_id2\" is not a finite number"}));
+                    "property \"joint_initial_transform_id2\" is not a finite number",
+                    "polygon_mesh \"skin\""}));
 
 } // namespace
 } // namespace pelarn::test

@@ -4,6 +4,7 @@
 #include <wx/sizer.h>
 
 #include "controls/rename_dialog.h"
+#include "controls/tree_ctrl_levels.h"
 #include "core/history.h"
 #include "models/group_model.h"
 #include "models/model_tree_operations.h"
@@ -70,6 +71,46 @@ TEST_F(joint_tree_ctrl_test, an_empty_tree_answers_nothing)
     EXPECT_TRUE(linked->selection_list().empty());
     EXPECT_THROW_MESSAGE(linked->selection(), std::logic_error,
                          "joint_tree_ctrl::selection() called for multiple selection treectrl");
+}
+
+// A chain of joints far deeper than the toolkit's tree can nest is listed whole,
+// nested down to the deepest level and listed on that level below it, and the
+// tree paints and goes away.
+TEST_F(joint_tree_ctrl_test, a_joint_chain_deeper_than_the_call_stack_nests_down_to_the_deepest_level)
+{
+    constexpr int deep = 100000;
+    auto* s = add<skeleton>("long tail");
+    {
+        history_suspend_scope quiet;
+        skeleton_elements edit(*s);
+        auto* last = new joint(*s, vector());
+        edit.add_root(last);
+        for (int i = 1; i < deep; ++i) {
+            auto* j = new joint(*s, vector(0.0f, 0.0f, 0.01f));
+            last->link_child(j);
+            last = j;
+        }
+    }
+    joint_tree_ctrl* panel = make(false, false);
+    panel->set_skeleton(s);
+    wxTreeCtrl* tree = panel->tree();
+    EXPECT_EQ(static_cast<unsigned>(deep), tree->GetCount()) << "the joints under the hidden root";
+    // The last item down the last children is the chain's end, on the deepest level.
+    int level = 0;
+    wxTreeItemId item = tree->GetRootItem();
+    for (wxTreeItemId child = tree->GetLastChild(item); child.IsOk(); child = tree->GetLastChild(item)) {
+        item = child;
+        ++level;
+    }
+    EXPECT_EQ(deepest_tree_ctrl_level, level);
+    tree->SelectItem(item);
+    ASSERT_NE(nullptr, panel->selection());
+    EXPECT_TRUE(panel->selection()->children().empty()) << "the chain's end";
+    tree->Refresh();
+    tree->Update();
+    pump_events();
+    panel->Destroy();
+    pump_events();
 }
 
 TEST_F(joint_tree_ctrl_test, linked_mode_mirrors_and_sets_the_joint_selection)

@@ -6,6 +6,7 @@
 
 #include "controls/property_panel_container.h"
 #include "core/app_directories.h"
+#include "core/document.h"
 #include "core/history.h"
 #include "core/memento.h"
 #include "core/pelarn_config.h"
@@ -141,6 +142,38 @@ TEST_F(model_list_panel_test, the_lower_pane_shows_the_panel_of_the_main_selecti
     EXPECT_EQ(nullptr, container->current());
     history::instance().undo();
     EXPECT_NE(nullptr, dynamic_cast<point_light_panel*>(container->current()));
+}
+
+// The pane follows every tree change that moves the main selection, also where it
+// answers without walking the tree: an unselected model added leaves it, a selected
+// one linked ahead of it takes it, one linked into a free subtree takes it only when
+// the subtree joins the tree, and removing it hands the pane on.
+TEST_F(model_list_panel_test, the_pane_follows_tree_changes_that_move_the_main_selection)
+{
+    auto* light = add<point_light>("light");
+    property_panel_container* container = panel->property_container();
+    select_only_model(light);
+    ASSERT_NE(nullptr, dynamic_cast<point_light_panel*>(container->current()));
+    const history_suspend_scope quiet;
+    add<group_model>("plain");
+    EXPECT_NE(nullptr, dynamic_cast<point_light_panel*>(container->current()));
+
+    auto* cam = new camera();
+    document::instance().add_data(cam);
+    cam->set_select(true);
+    model::root()->insert_child(0, cam);
+    EXPECT_NE(nullptr, dynamic_cast<camera_panel*>(container->current())) << "selected, ahead of the light";
+    model::root()->remove_child(cam);
+    EXPECT_NE(nullptr, dynamic_cast<point_light_panel*>(container->current()));
+
+    auto* free_group = new group_model();
+    document::instance().add_data(free_group);
+    free_group->add_child(cam);
+    EXPECT_NE(nullptr, dynamic_cast<point_light_panel*>(container->current())) << "not in the tree yet";
+    model::root()->insert_child(0, free_group);
+    EXPECT_NE(nullptr, dynamic_cast<camera_panel*>(container->current()));
+    model::root()->remove_child(free_group);
+    EXPECT_NE(nullptr, dynamic_cast<point_light_panel*>(container->current())) << "gone with its group";
 }
 
 TEST_F(model_list_panel_test, the_sash_position_is_kept_in_the_configuration)

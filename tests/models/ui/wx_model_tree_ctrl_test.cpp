@@ -2,6 +2,7 @@
 // expand states, rebuilds after every tree change and answers the picked models.
 #include <wx/sizer.h>
 
+#include "controls/tree_ctrl_levels.h"
 #include "models/camera.h"
 #include "models/group_model.h"
 #include "models/model_tree_operations.h"
@@ -86,6 +87,42 @@ TEST_F(wx_model_tree_ctrl_test, a_burst_of_added_models_rebuilds_once)
     EXPECT_EQ(picker->tree()->GetCount(), 2u + deep);
     picker->select_model(parent, true);
     EXPECT_EQ(parent, picker->get_selection());
+}
+
+// The toolkit's tree recurses once per level of nesting, far short of a chain of a
+// hundred thousand models: every model is listed in order, nested down to the
+// deepest level and listed on that level below it, and the tree paints, picks the
+// deepest model and goes away.
+TEST_F(wx_model_tree_ctrl_test, a_chain_deeper_than_the_call_stack_nests_down_to_the_deepest_level)
+{
+    constexpr int deep = 100000;
+    std::vector<model*> chain;
+    chain.reserve(deep);
+    for (int i = 0; i < deep; ++i) chain.push_back(add<group_model>("deep", i > 0 ? chain.back() : nullptr));
+    wx_model_tree_ctrl* picker = make(false);
+    wxTreeCtrl* tree = picker->tree();
+    EXPECT_EQ(tree->GetCount(), 1u + deep);
+    const auto level_of = [tree](wxTreeItemId item) {
+        int level = 0;
+        for (item = tree->GetItemParent(item); item.IsOk(); item = tree->GetItemParent(item)) ++level;
+        return level;
+    };
+    picker->select_model(chain.back(), true);
+    EXPECT_EQ(chain.back(), picker->get_selection());
+    EXPECT_EQ(deepest_tree_ctrl_level, level_of(tree->GetSelection()));
+    picker->select_model(chain[deepest_tree_ctrl_level - 1], true);
+    const wxTreeItemId deepest_nested = tree->GetSelection();
+    EXPECT_EQ(deepest_tree_ctrl_level, level_of(deepest_nested));
+    const wxTreeItemId after = tree->GetNextSibling(deepest_nested);
+    ASSERT_TRUE(after.IsOk());
+    EXPECT_EQ(chain[deepest_tree_ctrl_level], dynamic_cast<wx_model_tree_item_data*>(tree->GetItemData(after))->target);
+    picker->select_model(chain[deepest_tree_ctrl_level - 2], true);
+    EXPECT_EQ(deepest_tree_ctrl_level - 1, level_of(tree->GetSelection()));
+    tree->Refresh();
+    tree->Update();
+    pump_events();
+    picker->Destroy();
+    pump_events();
 }
 
 TEST_F(wx_model_tree_ctrl_test, the_getters_refuse_the_wrong_selection_mode)

@@ -1,0 +1,235 @@
+// Ordinary inputs whose handling in the window program once grew with the square of
+// their size, each timed at 1x, 10x and 100x with the main window and all its dock
+// windows open, until the windows are idle again. Every line gives the case, the
+// size and the wall time of each step; each "growth" line the time of a size over
+// the time of the size ten times smaller: about 10 is linear, about 100 quadratic.
+// One GUI thread. The cases:
+//   obj_groups_window   an OBJ file with one group (one mesh) per triangle: import,
+//                       then close (the document made new)
+//   deep_mqo_window     an MQO file whose objects nest one in the next: import, close
+//   joint_chain_window  a native document of one skeleton whose joints form a chain,
+//                       its skeleton picked (the joint tree shows the chain): open,
+//                       one repaint of every window, close
+// Run under a display:
+//   xvfb-run -a -s "-screen 0 1600x1200x24" build/bench/input_growth_gui_bench [case ...]
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+#include <wx/app.h>
+#include <wx/intl.h>
+
+#include "app/application_startup.h"
+#include "app/ui/dock_windows.h"
+#include "app/ui/main_window.h"
+#include "commands/builtin_commands.h"
+#include "commands/file_commands.h"
+#include "core/document.h"
+#include "core/history.h"
+#include "models/root_model.h"
+#include "models/skeleton/joint.h"
+#include "models/skeleton/skeleton.h"
+#include "models/skeleton/skeleton_elements.h"
+#include "rendering/thumbnail_renderer.h"
+#include "uv_editors/uv_editor_manager.h"
+#include "gui_bench_main.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pelarn::bench::bench_clock;
+using pelarn::bench::bench_ms_since;
+
+pelarn::document& doc() { return pelarn::document::instance(); }
+
+// Lets the toolkit run until nothing is pending: paints, sizes, idle work.
+void growth_settle()
+{
+    for (int quiet = 0; quiet < 3;) {
+        const bool busy = wxTheApp->Pending() || wxTheApp->HasPendingEvents();
+        wxTheApp->Yield(true);
+        quiet = busy ? 0 : quiet + 1;
+    }
+}
+
+// Milliseconds of `step` and the settling after it.
+double timed_to_idle(const std::function<void()>& step)
+{
+    const auto start = bench_clock::now();
+    step();
+    growth_settle();
+    return bench_ms_since(start);
+}
+
+void close_document()
+{
+    doc().set_modified(false);
+    doc().init();
+    pelarn::history::instance().clear();
+}
+
+struct step_times {
+    std::vector<std::pair<const char*, double>> steps;
+};
+
+std::string write_text(const fs::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+    return path.string();
+}
+
+step_times obj_groups_window(const fs::path& folder, int groups)
+{
+    std::string text;
+    text.reserve(static_cast<std::size_t>(groups) * 40);
+    for (int i = 0; i < groups; ++i) {
+        const std::string x = std::to_string(i * 2);
+        text += "v " + x + " 0 0\nv " + x + ".5 0 0\nv " + x + " 1 0\n";
+    }
+    for (int i = 0; i < groups; ++i)
+        text += "g t" + std::to_string(i) + "\nf " + std::to_string(3 * i + 1) + ' ' + std::to_string(3 * i + 2) + ' ' +
+                std::to_string(3 * i + 3) + '\n';
+    const std::string path = write_text(folder / "groups.obj", text);
+    step_times t;
+    t.steps.emplace_back("import", timed_to_idle([&] { doc().import_other_file(path); }));
+    t.steps.emplace_back("close", timed_to_idle(close_document));
+    fs::remove(path);
+    return t;
+}
+
+step_times deep_mqo_window(const fs::path& folder, int objects)
+{
+    std::string text = "Metasequoia Document\nFormat Text Ver 1.0\n\n";
+    for (int i = 0; i < objects; ++i) {
+        text += "Object \"o" + std::to_string(i) + "\" {\n\tdepth " + std::to_string(i) +
+                "\n\tvertex 3 {\n\t\t0 0 0\n\t\t1 0 0\n\t\t0 1 0\n\t}\n\tface 1 {\n\t\t3 V(0 1 2)\n\t}\n}\n";
+    }
+    const std::string path = write_text(folder / "deep.mqo", text + "Eof\n");
+    step_times t;
+    t.steps.emplace_back("import", timed_to_idle([&] { doc().import_other_file(path); }));
+    t.steps.emplace_back("close", timed_to_idle(close_document));
+    fs::remove(path);
+    return t;
+}
+
+step_times joint_chain_window(const fs::path& folder, int joints)
+{
+    using namespace pelarn;
+    const std::string path = (folder / "chain.pelarn").string();
+    {
+        const history_suspend_scope quiet;
+        auto* s = new skeleton();
+        doc().add_data(s);
+        model::root()->add_child(s);
+        skeleton_elements edit(*s);
+        auto* last = new joint(*s, vector());
+        edit.add_root(last);
+        for (int i = 1; i < joints; ++i) {
+            auto* j = new joint(*s, vector(0.0f, 0.0f, 0.01f));
+            last->link_child(j);
+            last = j;
+        }
+    }
+    doc().save(path);
+    close_document();
+    growth_settle();
+    step_times t;
+    t.steps.emplace_back("open", timed_to_idle([&] {
+                             open_document_file(path);
+                             for (model* m : model::all()) {
+                                 if (dynamic_cast<skeleton*>(m)) m->set_select(true);
+                             }
+                         }));
+    t.steps.emplace_back("repaint", timed_to_idle([] {
+                             for (wxWindow* w : wxTopLevelWindows) w->Refresh();
+                         }));
+    t.steps.emplace_back("close", timed_to_idle(close_document));
+    fs::remove(path);
+    return t;
+}
+
+struct growth_case {
+    const char* name;
+    step_times (*run)(const fs::path&, int);
+    int base;
+};
+
+class growth_gui_app : public wxApp {
+public:
+    bool OnInit() override
+    {
+        using namespace pelarn;
+        home_ = fs::temp_directory_path() / ("pelarn-growth-gui-" + std::to_string(::getpid()));
+        fs::create_directories(home_ / ".pelarn");
+        std::ofstream(home_ / ".pelarn/config.xml")
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<pelarn-config xmlns=\"urn:pelarn:config\">\n"
+            << "  <int name=\"locale\">58</int>\n</pelarn-config>\n";
+        ::setenv("HOME", home_.c_str(), 1);
+        start_up(locale_, startup_options());
+        thumbnail_renderer::install();
+        main_window* frame = create_main_window();
+        SetTopWindow(frame);
+        register_model_editors();
+        register_uv_editors();
+        register_commands();
+        doc().init();
+        frame->Show();
+        growth_settle();
+
+        const growth_case cases[] = {
+            {"obj_groups_window", &obj_groups_window, 500},
+            {"deep_mqo_window", &deep_mqo_window, 1000},
+            {"joint_chain_window", &joint_chain_window, 200},
+        };
+        std::printf("1 GUI thread, wall time to idle, one run a size\n");
+        for (const growth_case& c : cases) {
+            bool wanted = argc < 2;
+            for (int i = 1; i < argc; ++i) wanted = wanted || std::string(argv[i].utf8_str()) == c.name;
+            if (!wanted) continue;
+            step_times previous;
+            for (int size = c.base, step = 0; step < 3; ++step, size *= 10) {
+                const step_times t = c.run(home_, size);
+                for (std::size_t k = 0; k < t.steps.size(); ++k) {
+                    std::printf("%s size %d %s: %.1f ms\n", c.name, size, t.steps[k].first, t.steps[k].second);
+                    if (step > 0)
+                        std::printf("%s %s growth %dx: %.1f\n", c.name, t.steps[k].first, size / c.base,
+                                    t.steps[k].second / previous.steps[k].second);
+                }
+                std::fflush(stdout);
+                previous = t;
+            }
+        }
+        close_document();
+        frame->Close(true);
+        return true;
+    }
+
+    int OnExit() override
+    {
+        using namespace pelarn;
+        prepare_shutdown();
+        thumbnail_renderer::uninstall();
+        shut_down([] {});
+        std::error_code ignored;
+        fs::remove_all(home_, ignored);
+        return wxApp::OnExit();
+    }
+
+private:
+    wxLocale locale_;
+    fs::path home_;
+};
+
+} // namespace
+
+wxIMPLEMENT_APP_NO_MAIN(growth_gui_app);
+
+int main(int argc, char** argv)
+{
+    return pelarn::bench::run_gui_bench(argc, argv);
+}
