@@ -365,21 +365,20 @@ TEST_F(main_window_layout_test, a_start_and_a_tour_of_the_windows_print_no_toolk
     };
     start();
     step("start");
-    // Every tab once, the model view last.
-    for (auto entry = dock_window_entries().rbegin(); entry != dock_window_entries().rend(); ++entry) {
-        frame_->show_window(entry->name, true);
+    // Every tab once, as a user meets them: the tabs of the view column from left to
+    // right (the Rendering tab second), then those of the right-hand groups, then back
+    // to the tabs shown at the start.
+    for (const char* name : {"uv_view_panel", "rendering_panel", "python_panel", "uv_editor_property_panel",
+                             "material_list_panel", "texture_source_list_panel", "model_view_container",
+                             "model_editor_property_panel", "model_list_panel"}) {
+        frame_->show_window(name, true);
         test::pump_events(10);
-        step(entry->name);
+        step(name);
     }
     // The dialogs of the File menu, shown and closed as a user does: the configuration
-    // dialog within the capture, the shortcut dialog (whose first showing still
-    // draws scroll bars below their minimum) after it.
+    // dialog and the shortcut dialog.
     if (!command_manager::instance().find("shortcut_setting")) register_commands();
     for (const int item : {6, 7}) {
-        if (item == 7) {
-            step("menu item 6");
-            warnings = captured.text();
-        }
         wxRect shown;
         wxSize needed;
         answers_.on_other = [&shown, &needed](wxDialog* dialog) {
@@ -394,6 +393,7 @@ TEST_F(main_window_layout_test, a_start_and_a_tour_of_the_windows_print_no_toolk
         frame_->ProcessWindowEvent(choose);
         answers_.on_other = nullptr;
         test::pump_events(10);
+        step("menu item " + std::to_string(item));
         // Centred on the main window, at least as large as its contents need.
         const wxRect parent = frame_->GetScreenRect();
         const wxPoint middle(shown.x + shown.width / 2, shown.y + shown.height / 2);
@@ -404,7 +404,10 @@ TEST_F(main_window_layout_test, a_start_and_a_tour_of_the_windows_print_no_toolk
         EXPECT_GE(shown.height, needed.y) << "menu item " << item;
     }
     close_without_questions();
-    EXPECT_EQ(warnings.find("Gtk-"), std::string::npos) << "printed at: " << steps << "\n" << warnings;
+    step("close");
+    warnings = captured.text();
+    for (const char* toolkit : {"Gtk-", "GLib-", "-CRITICAL", "-WARNING"})
+        EXPECT_EQ(warnings.find(toolkit), std::string::npos) << "printed at: " << steps << "\n" << warnings;
 }
 
 } // namespace
