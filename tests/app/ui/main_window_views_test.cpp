@@ -11,6 +11,7 @@
 #include <wx/button.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
+#include <wx/stattext.h>
 
 #include "app/ui/main_window_fixture.h"
 #include "app/set_up_render_scene.h"
@@ -19,6 +20,9 @@
 #include "controls/dock/dock_pane.h"
 #include "controls/dock/dock_panel.h"
 #include "core/pelarn_config.h"
+#include "controls/property_panel_container.h"
+#include "materials/ui/material_list_panel.h"
+#include "materials/ui/normal_material_panel.h"
 #include "commands/builtin_commands.h"
 #include "commands/command_manager.h"
 #include "commands/shortcut_manager.h"
@@ -255,12 +259,14 @@ std::string describe(const std::vector<wxRect>& rects)
 class main_window_layout_test : public main_window_test {
 protected:
     // A first start: no layout file and no settings yet, the window maximized.
-    void first_start_with_maximized_window()
+    void first_start_with_maximized_window() { first_start(true); }
+
+    void first_start(bool maximized)
     {
         close_without_questions();
         std::filesystem::remove(folder_ + "/.pelarn/layout.xml");
         pelarn_config::instance().clear();
-        pelarn_config::instance().set_int("main_window.maximized", 1);
+        pelarn_config::instance().set_int("main_window.maximized", maximized ? 1 : 0);
         start();
     }
 
@@ -303,6 +309,43 @@ TEST_F(main_window_layout_test, the_default_layout_gives_usable_views_at_the_def
             const wxSize size = views->view_at(row, column)->GetSize();
             EXPECT_GE(size.x, 200) << row << " " << column;
             EXPECT_GE(size.y, 100) << row << " " << column;
+        }
+    }
+}
+
+// The material list's sash stands where its setting says, also when the list's
+// tab is not the one shown at the start; below it the material's panel shows its
+// rows from the top and, with the room of a maximized window, its texture section.
+TEST_F(main_window_layout_test, the_material_panel_opens_below_the_stored_sash)
+{
+    for (const bool maximized : {false, true}) {
+        first_start(maximized);
+        auto* materials = dynamic_cast<material_list_panel*>(frame_->find_window("material_list_panel"));
+        ASSERT_NE(materials, nullptr);
+        frame_->show_window("material_list_panel", true);
+        test::pump_events(20);
+        wxCommandEvent create(wxEVT_MENU, 0);
+        materials->ProcessWindowEvent(create);
+        test::pump_events(20);
+        EXPECT_EQ(materials->GetSashPosition(), pelarn_config::instance().get_int("material_list_panel.split_pos", 0))
+            << "maximized " << maximized;
+        EXPECT_EQ(materials->GetSashPosition(), 150) << "maximized " << maximized;
+
+        property_panel_container* container = materials->property_container();
+        wxWindow* panel = find_shown(container, [](wxWindow* w) { return dynamic_cast<normal_material_panel*>(w); });
+        ASSERT_NE(panel, nullptr) << "maximized " << maximized;
+        const wxRect visible = container->GetScreenRect();
+        EXPECT_GE(visible.height, 150) << "maximized " << maximized;
+        wxWindow* first_row = find_shown(panel, [](wxWindow* w) {
+            auto* label = dynamic_cast<wxStaticText*>(w);
+            return label && label->GetLabel() == _("Diffuse:");
+        });
+        ASSERT_NE(first_row, nullptr);
+        EXPECT_TRUE(visible.Contains(first_row->GetScreenRect())) << "maximized " << maximized;
+        if (maximized) {
+            wxWindow* textures = find_shown(panel, [](wxWindow* w) { return w->GetName() == wxT("thumbnail_list_box"); });
+            ASSERT_NE(textures, nullptr);
+            EXPECT_TRUE(visible.Contains(textures->GetScreenRect()));
         }
     }
 }
