@@ -75,9 +75,9 @@ void rendering_effect_panel::refill()
         if (size.x < needed.x || size.y < needed.y) {
             size.IncTo(needed);
             SetSize(size);
-        }
-        else
+        } else {
             Layout();
+        }
     }
 }
 
