@@ -8,6 +8,7 @@
 #include <wx/intl.h>
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
+#include <wx/settings.h>
 #include <wx/statbox.h>
 #include <wx/textctrl.h>
 
@@ -20,6 +21,9 @@ namespace pelarn {
 namespace {
 
 constexpr int shortcut_page_scroll_rate = 32;
+// The rows the scrolled area shows at least, and room beside them for a group's title.
+constexpr int shortcut_page_min_rows = 4;
+constexpr int shortcut_page_min_height = 40;
 
 } // namespace
 
@@ -53,12 +57,19 @@ shortcut_setting_panel::shortcut_setting_panel(wxWindow* notebook, shortcut_mana
     auto* scrolled_sizer = new wxBoxSizer(wxVERTICAL);
     scrolled_sizer->Add(group_sizer, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 2);
     scrolled_->SetSizer(scrolled_sizer);
-    // The rows are the scrolled area; the page shows what fits.
+    // The rows are the scrolled area; the page shows what fits, at least the rows'
+    // width and a few rows, which is also room for its scroll bars.
+    const int row_height = rows_.empty() ? 0 : rows_.front()->GetSize().y;
+    scrolled_->SetMinSize(wxSize(scrolled_sizer->GetMinSize().x + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this),
+                                 shortcut_page_min_rows * row_height + shortcut_page_min_height));
     scrolled_->FitInside();
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(scrolled_, 1, wxEXPAND | wxALL, 2);
     sizer->Add(collision_box, 0, wxEXPAND | wxALL, 2);
-    SetSizer(sizer);
+    // A notebook page keeps the size it was made with until the notebook is first
+    // laid out on screen, and the toolkit places its children at their sizes then:
+    // starting at its minimum, no scroll bar is ever placed below its own.
+    SetSizerAndFit(sizer);
     update_collisions();
 }
 

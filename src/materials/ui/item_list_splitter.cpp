@@ -19,8 +19,10 @@ item_list_splitter::item_list_splitter(wxWindow* parent, std::string split_key)
                          wxT("panel"));
     tools_ = new tool_bar(upper_, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNO_BORDER, wxT("tool_bar"));
     Bind(wxEVT_SIZE, &item_list_splitter::on_size, this);
-    // A sash the user placed wins over a restored position still waiting.
-    Bind(wxEVT_SPLITTER_SASH_POS_CHANGED, [this](wxSplitterEvent& e) {
+    // A sash the user moves wins over a restored position still waiting. Only a
+    // drag says "changing": the splitter's own moves by the gravity, when it first
+    // gets a size, report only "changed" and must not drop the restored position.
+    Bind(wxEVT_SPLITTER_SASH_POS_CHANGING, [this](wxSplitterEvent& e) {
         e.Skip();
         pending_split_pos_ = -1;
     });

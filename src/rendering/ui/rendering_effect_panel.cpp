@@ -1,5 +1,7 @@
 #include "rendering/ui/rendering_effect_panel.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/intl.h>
 #include <wx/listbox.h>
@@ -19,6 +21,16 @@ wxBEGIN_EVENT_TABLE(rendering_effect_panel, wxPanel)
     EVT_BUTTON(rendering_effect_panel::rerun_id, rendering_effect_panel::on_rerun)
     EVT_LISTBOX(rendering_effect_panel::list_id, rendering_effect_panel::on_select)
 wxEND_EVENT_TABLE()
+
+namespace {
+
+// A row of the toolkit's lists is the text's height and this much more; the frame
+// adds its own border.
+constexpr int effect_row_padding = 10;
+constexpr int effect_list_frame = 10;
+constexpr int effect_list_min_rows = 3;
+
+} // namespace
 
 rendering_effect_panel::rendering_effect_panel(wxWindow* parent)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, wxT("panel"))
@@ -50,6 +62,23 @@ void rendering_effect_panel::refill()
     list_->Clear();
     for (const rendering_effect* effect : registered_renderer().effect_list()) list_->Append(effect->label());
     list_->Thaw();
+    // The list is as wide as its labels and as tall as its rows (a few at least).
+    // Smaller, it cuts them, and the toolkit places its scroll bars below their
+    // minimum.
+    list_->InvalidateBestSize();
+    const int rows = std::max(static_cast<int>(list_->GetCount()), effect_list_min_rows);
+    list_->SetMinSize(wxSize(-1, rows * (list_->GetCharHeight() + effect_row_padding) + effect_list_frame));
+    if (wxSizer* sizer = GetSizer()) {
+        const wxSize needed = sizer->GetMinSize();
+        SetMinSize(needed);
+        wxSize size = GetSize();
+        if (size.x < needed.x || size.y < needed.y) {
+            size.IncTo(needed);
+            SetSize(size);
+        } else {
+            Layout();
+        }
+    }
 }
 
 void rendering_effect_panel::on_renderer_property_changed(const property_event_args& e)

@@ -11,6 +11,7 @@
 #include <wx/button.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
+#include <wx/stattext.h>
 
 #include "app/ui/main_window_fixture.h"
 #include "app/set_up_render_scene.h"
@@ -19,6 +20,9 @@
 #include "controls/dock/dock_pane.h"
 #include "controls/dock/dock_panel.h"
 #include "core/pelarn_config.h"
+#include "controls/property_panel_container.h"
+#include "materials/ui/material_list_panel.h"
+#include "materials/ui/normal_material_panel.h"
 #include "commands/builtin_commands.h"
 #include "commands/command_manager.h"
 #include "commands/shortcut_manager.h"
@@ -255,12 +259,14 @@ std::string describe(const std::vector<wxRect>& rects)
 class main_window_layout_test : public main_window_test {
 protected:
     // A first start: no layout file and no settings yet, the window maximized.
-    void first_start_with_maximized_window()
+    void first_start_with_maximized_window() { first_start(true); }
+
+    void first_start(bool maximized)
     {
         close_without_questions();
         std::filesystem::remove(folder_ + "/.pelarn/layout.xml");
         pelarn_config::instance().clear();
-        pelarn_config::instance().set_int("main_window.maximized", 1);
+        pelarn_config::instance().set_int("main_window.maximized", maximized ? 1 : 0);
         start();
     }
 
@@ -303,6 +309,43 @@ TEST_F(main_window_layout_test, the_default_layout_gives_usable_views_at_the_def
             const wxSize size = views->view_at(row, column)->GetSize();
             EXPECT_GE(size.x, 200) << row << " " << column;
             EXPECT_GE(size.y, 100) << row << " " << column;
+        }
+    }
+}
+
+// The material list's sash stands where its setting says, also when the list's
+// tab is not the one shown at the start; below it the material's panel shows its
+// rows from the top and, with the room of a maximized window, its texture section.
+TEST_F(main_window_layout_test, the_material_panel_opens_below_the_stored_sash)
+{
+    for (const bool maximized : {false, true}) {
+        first_start(maximized);
+        auto* materials = dynamic_cast<material_list_panel*>(frame_->find_window("material_list_panel"));
+        ASSERT_NE(materials, nullptr);
+        frame_->show_window("material_list_panel", true);
+        test::pump_events(20);
+        wxCommandEvent create(wxEVT_MENU, 0);
+        materials->ProcessWindowEvent(create);
+        test::pump_events(20);
+        EXPECT_EQ(materials->GetSashPosition(), pelarn_config::instance().get_int("material_list_panel.split_pos", 0))
+            << "maximized " << maximized;
+        EXPECT_EQ(materials->GetSashPosition(), 150) << "maximized " << maximized;
+
+        property_panel_container* container = materials->property_container();
+        wxWindow* panel = find_shown(container, [](wxWindow* w) { return dynamic_cast<normal_material_panel*>(w); });
+        ASSERT_NE(panel, nullptr) << "maximized " << maximized;
+        const wxRect visible = container->GetScreenRect();
+        EXPECT_GE(visible.height, 150) << "maximized " << maximized;
+        wxWindow* first_row = find_shown(panel, [](wxWindow* w) {
+            auto* label = dynamic_cast<wxStaticText*>(w);
+            return label && label->GetLabel() == _("Diffuse:");
+        });
+        ASSERT_NE(first_row, nullptr);
+        EXPECT_TRUE(visible.Contains(first_row->GetScreenRect())) << "maximized " << maximized;
+        if (maximized) {
+            wxWindow* textures = find_shown(panel, [](wxWindow* w) { return w->GetName() == wxT("thumbnail_list_box"); });
+            ASSERT_NE(textures, nullptr);
+            EXPECT_TRUE(visible.Contains(textures->GetScreenRect()));
         }
     }
 }
@@ -365,21 +408,20 @@ TEST_F(main_window_layout_test, a_start_and_a_tour_of_the_windows_print_no_toolk
     };
     start();
     step("start");
-    // Every tab once, the model view last.
-    for (auto entry = dock_window_entries().rbegin(); entry != dock_window_entries().rend(); ++entry) {
-        frame_->show_window(entry->name, true);
+    // Every tab once, as a user meets them: the tabs of the view column from left to
+    // right (the Rendering tab second), then those of the right-hand groups, then back
+    // to the tabs shown at the start.
+    for (const char* name : {"uv_view_panel", "rendering_panel", "python_panel", "uv_editor_property_panel",
+                             "material_list_panel", "texture_source_list_panel", "model_view_container",
+                             "model_editor_property_panel", "model_list_panel"}) {
+        frame_->show_window(name, true);
         test::pump_events(10);
-        step(entry->name);
+        step(name);
     }
     // The dialogs of the File menu, shown and closed as a user does: the configuration
-    // dialog within the capture, the shortcut dialog (whose first showing still
-    // draws scroll bars below their minimum) after it.
+    // dialog and the shortcut dialog.
     if (!command_manager::instance().find("shortcut_setting")) register_commands();
     for (const int item : {6, 7}) {
-        if (item == 7) {
-            step("menu item 6");
-            warnings = captured.text();
-        }
         wxRect shown;
         wxSize needed;
         answers_.on_other = [&shown, &needed](wxDialog* dialog) {
@@ -394,6 +436,7 @@ TEST_F(main_window_layout_test, a_start_and_a_tour_of_the_windows_print_no_toolk
         frame_->ProcessWindowEvent(choose);
         answers_.on_other = nullptr;
         test::pump_events(10);
+        step("menu item " + std::to_string(item));
         // Centred on the main window, at least as large as its contents need.
         const wxRect parent = frame_->GetScreenRect();
         const wxPoint middle(shown.x + shown.width / 2, shown.y + shown.height / 2);
@@ -404,7 +447,10 @@ TEST_F(main_window_layout_test, a_start_and_a_tour_of_the_windows_print_no_toolk
         EXPECT_GE(shown.height, needed.y) << "menu item " << item;
     }
     close_without_questions();
-    EXPECT_EQ(warnings.find("Gtk-"), std::string::npos) << "printed at: " << steps << "\n" << warnings;
+    step("close");
+    warnings = captured.text();
+    for (const char* toolkit : {"Gtk-", "GLib-", "-CRITICAL", "-WARNING"})
+        EXPECT_EQ(warnings.find(toolkit), std::string::npos) << "printed at: " << steps << "\n" << warnings;
 }
 
 } // namespace

@@ -11,6 +11,8 @@ inline void register_startup_objects_once()
     static const bool registered = [] {
         register_static_objects();
         register_file_handlers();
+        // The renderer's effects, so the Effects page lists them as the program's does.
+        register_rendering_effects();
         return true;
     }();
     (void)registered;
