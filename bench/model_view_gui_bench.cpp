@@ -149,13 +149,20 @@ public:
         // Sphere divisions give about div * div faces.
         // BENCH_ONLY_LARGE=1 measures the large mesh alone; BENCH_PROFILE=1 with it
         // draws only 40 frames of the perspective view while its camera turns, for a
-        // profiler.
+        // profiler; BENCH_PROFILE_FOUR=1 only 40 frames of all four views.
         const std::vector<int> divisions = std::getenv("BENCH_ONLY_LARGE") ? std::vector<int>{708}
                                                                            : std::vector<int>{142, 708};
         for (int div : divisions) {
             polygon_mesh* mesh = bench_add_sphere(div);
             model_editor_manager::instance().set_edit_mode(edit_mode::elements);
             for (model_view_window* v : views) v->redraw_now();  // warm-up
+            if (std::getenv("BENCH_PROFILE_FOUR")) {
+                // Only frames of all four views, for a profiler.
+                for (int r = 0; r < 40; ++r)
+                    for (model_view_window* v : views) v->redraw_now();
+                glFinish();
+                break;
+            }
             if (std::getenv("BENCH_PROFILE")) {
                 // Only the perspective view's frames, its camera turning, for a profiler.
                 const vector p = views[3]->own_camera().pos();

@@ -44,6 +44,7 @@
 #include "core/screen_point.h"
 #include "models/view/drawn_object_ids.h"
 #include "models/view/drawn_pixel_coverage.h"
+#include "models/view/ui/gl_retained_buffers.h"
 
 namespace pelarn {
 
@@ -166,10 +167,14 @@ private:
     }
     // Fills the window positions of the records of `key` unless they are there.
     void project_records(std::uint64_t key, const std::vector<float>& positions);
-    // The ranges of whole faces of `per` corners, among the retained records at
-    // `positions`, that may change a pixel.
-    void leave_out_covered_faces(const std::vector<float>& positions, int per, const std::vector<int>& firsts,
-                                 const std::vector<int>& counts);
+    // The ranges of whole faces of `per` corners, among the retained records `kept`,
+    // that may change a pixel.
+    void leave_out_covered_faces(const gl_retained_buffers::kept_positions& kept, int per,
+                                 const std::vector<int>& firsts, const std::vector<int>& counts);
+    // -1 when a face in block `block` of `kept` may reach a pixel; otherwise the
+    // highest stencil bound under the block below the layer. Tested once per call of
+    // leave_out_covered_faces.
+    int block_left_out(const gl_retained_buffers::kept_positions& kept, std::size_t block);
     // Before a material or lighting change: an open batch goes on in immediate mode.
     void leave_batching();
     void restore_current_attributes() const;
@@ -225,6 +230,10 @@ private:
     std::vector<int> kept_firsts_;
     std::vector<int> kept_counts_;
     std::vector<unsigned int> kept_indices_;
+    // Per block of records: the stamp of the call that tested it, and its result.
+    std::vector<std::uint32_t> block_tested_;
+    std::vector<int> block_result_;
+    std::uint32_t block_stamp_ = 0;
     std::vector<drawn_pixel_coverage::window_point> run_points_;
     std::vector<unsigned char> run_keep_;
     // Window positions of the records of one key under one matrix, made once for all

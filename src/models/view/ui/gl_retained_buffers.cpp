@@ -1,5 +1,8 @@
 #include "models/view/ui/gl_retained_buffers.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <iterator>
 #include <utility>
 
@@ -51,7 +54,7 @@ void gl_retained_buffers::start_pass()
     }
 }
 
-const std::vector<float>& gl_retained_buffers::bind(std::uint64_t key, const std::function<void(records&)>& fill)
+const gl_retained_buffers::kept_positions& gl_retained_buffers::bind(std::uint64_t key, const std::function<void(records&)>& fill)
 {
     follow_context();
     auto it = buffers_.find(key);
@@ -64,10 +67,30 @@ const std::vector<float>& gl_retained_buffers::bind(std::uint64_t key, const std
         const std::size_t buffer_bytes = scratch_.size() * sizeof(model_view_drawing::retained_vertex);
         glBufferData(retained_array_buffer, static_cast<GLsizeiptr>(buffer_bytes), scratch_.data(),
                      retained_static_draw);
-        e.positions.reserve(scratch_.size() * 3);
+        std::vector<float>& positions = e.kept.positions;
+        positions.reserve(scratch_.size() * 3);
         for (const model_view_drawing::retained_vertex& v : scratch_)
-            e.positions.insert(e.positions.end(), v.position, v.position + 3);
-        e.bytes = buffer_bytes + e.positions.size() * sizeof(float);
+            positions.insert(positions.end(), v.position, v.position + 3);
+        std::vector<float>& boxes = e.kept.block_boxes;
+        boxes.reserve((scratch_.size() + block_records - 1) / block_records * 6);
+        for (std::size_t first = 0; first < scratch_.size(); first += block_records) {
+            const std::size_t end = std::min(scratch_.size(), first + block_records);
+            float box[6] = {scratch_[first].position[0], scratch_[first].position[1], scratch_[first].position[2],
+                            scratch_[first].position[0], scratch_[first].position[1], scratch_[first].position[2]};
+            for (std::size_t i = first + 1; i < end; ++i)
+                for (int axis = 0; axis < 3; ++axis) {
+                    box[axis] = std::min(box[axis], scratch_[i].position[axis]);
+                    box[3 + axis] = std::max(box[3 + axis], scratch_[i].position[axis]);
+                }
+            // A position that is not a number would escape the box: such a block has
+            // no box, and its records are each tested on their own.
+            bool finite = true;
+            for (std::size_t i = first; i < end && finite; ++i)
+                for (int axis = 0; axis < 3; ++axis) finite = finite && std::isfinite(scratch_[i].position[axis]);
+            if (!finite) std::fill_n(box, 6, std::numeric_limits<float>::quiet_NaN());
+            boxes.insert(boxes.end(), box, box + 6);
+        }
+        e.bytes = buffer_bytes + (positions.size() + boxes.size()) * sizeof(float);
         // The records live in GL now; a large scratch is not kept between fills.
         records().swap(scratch_);
         it = buffers_.emplace(key, std::move(e)).first;
@@ -77,7 +100,7 @@ const std::vector<float>& gl_retained_buffers::bind(std::uint64_t key, const std
         glBindBuffer(retained_array_buffer, it->second.buffer);
     }
     it->second.last_pass = pass_;
-    return it->second.positions;
+    return it->second.kept;
 }
 
 void gl_retained_buffers::release(std::unordered_map<std::uint64_t, entry>::iterator it)

@@ -13,6 +13,10 @@
 // death, so no model needs to know about GL. A buffer not drawn for `max_idle_passes`
 // passes is deleted, and the least recently drawn go first whenever the buffers
 // together pass `max_bytes` (the positions kept beside each buffer count too).
+//
+// Beside each buffer stay the records' positions and the box around every block of
+// `block_records` records: made once per set of records, they serve every view, which
+// tests a block's box against its pixels before (or instead of) each record's.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +34,16 @@ public:
     static constexpr std::size_t max_bytes = std::size_t{512} << 20;
 
     using records = std::vector<model_view_drawing::retained_vertex>;
+    // Records per block: a whole number of triangles and of quads.
+    static constexpr std::size_t block_records = 96;
+
+    // What stays beside a buffer: the records' positions (x, y, z each) and, per block
+    // of block_records records (the last one may be shorter), the box around their
+    // positions (min x, y, z, max x, y, z).
+    struct kept_positions {
+        std::vector<float> positions;
+        std::vector<float> block_boxes;
+    };
 
     static gl_retained_buffers& instance();
 
@@ -37,8 +51,8 @@ public:
     void start_pass();
     // The buffer of `key`, made and filled through `fill` when there is none; with the
     // shared context current. Binds it to GL_ARRAY_BUFFER and returns the records'
-    // positions (x, y, z each), which stay here for tests against the window's pixels.
-    const std::vector<float>& bind(std::uint64_t key, const std::function<void(records&)>& fill);
+    // positions and block boxes, which stay here for tests against the window's pixels.
+    const kept_positions& bind(std::uint64_t key, const std::function<void(records&)>& fill);
     std::size_t buffer_count() const { return buffers_.size(); }
     std::size_t bytes() const { return bytes_; }
 
@@ -47,7 +61,7 @@ private:
         unsigned int buffer = 0;
         std::size_t bytes = 0;
         std::uint64_t last_pass = 0;
-        std::vector<float> positions;
+        kept_positions kept;
     };
     void release(std::unordered_map<std::uint64_t, entry>::iterator it);
     // Forgets (without deleting) the buffers of a context that is gone.
