@@ -144,8 +144,11 @@ void drawn_pixel_coverage::add_point_run(const std::vector<window_point>& points
     }
     const int half = size_ / 2;
     // Sure points: the first of each cell stands for the cell; its square is counted.
-    std::vector<std::size_t> cells;
-    std::vector<std::size_t> unsure;
+    std::vector<std::size_t>& cells = run_cells_;
+    std::vector<std::size_t>& unsure = run_unsure_;
+    cells.clear();
+    unsure.clear();
+    run_sure_.assign(points.size(), 0);
     for (std::size_t i = 0; i < points.size(); ++i) {
         const window_point& p = points[i];
         if (!p.inside || !coverage_position_usable(p.x, p.y)) continue;  // drawn, and forgotten below
@@ -156,6 +159,7 @@ void drawn_pixel_coverage::add_point_run(const std::vector<window_point>& points
             unsure.push_back(i);
             continue;
         }
+        run_sure_[i] = 1;
         // A cell outside the window has no pixel to stand for it: the point is drawn
         // and counts for nothing.
         if (x0 < 0 || y0 < 0 || x0 >= width_ || y0 >= height_) continue;
@@ -221,16 +225,8 @@ void drawn_pixel_coverage::add_point_run(const std::vector<window_point>& points
     for (const std::size_t k : covered_) cover_[k] = 0;
     covered_.clear();
     // Kept points of unknown squares: their pixels no longer hold a known colour.
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const window_point& p = points[i];
-        int x0, x1, y0, y1;
-        const bool usable = p.inside && coverage_position_usable(p.x, p.y);
-        if (usable) {
-            candidate_cells(p.x, x0, x1);
-            candidate_cells(p.y, y0, y1);
-        }
-        if (keep[i] && (!usable || x0 != x1 || y0 != y1)) forget_around(p.x, p.y, size_);
-    }
+    for (std::size_t i = 0; i < points.size(); ++i)
+        if (keep[i] && !run_sure_[i]) forget_around(points[i].x, points[i].y, size_);
 }
 
 bool drawn_pixel_coverage::line_reaches(float ax, float ay, float bx, float by, int layer) const

@@ -147,6 +147,12 @@ private:
     // Per pixel, while a run is reduced: how many of its kept squares cover it.
     std::vector<std::uint16_t> cover_;
     std::vector<std::size_t> covered_;
+    // Working arrays of add_point_run, kept from run to run: the sure points standing
+    // for their cells, the points near a pixel edge, and per point whether its square
+    // is known.
+    std::vector<std::size_t> run_cells_;
+    std::vector<std::size_t> run_unsure_;
+    std::vector<unsigned char> run_sure_;
     std::vector<std::uint8_t> stencil_bound_;
     // Which stencil bounds occur in the window.
     bool level_used_[256] = {};

@@ -94,9 +94,44 @@ void gl_drawing_material(GLenum parameter, const color_t<float>& c, float alpha)
 
 } // namespace
 
+// The working arrays of a display pass between passes (see swap_spares).
+struct gl_model_view_drawing::pass_spares {
+    drawn_pixel_coverage coverage;
+    std::vector<int> kept_firsts;
+    std::vector<int> kept_counts;
+    std::vector<unsigned int> kept_indices;
+    std::vector<drawn_pixel_coverage::window_point> run_points;
+    std::vector<unsigned char> run_keep;
+    std::vector<float> projected_xy;
+    std::vector<unsigned char> projected_flags;
+    std::vector<std::uint32_t> block_tested;
+    std::vector<int> block_result;
+    std::uint32_t block_stamp = 0;
+};
+
+void gl_model_view_drawing::swap_spares()
+{
+    static pass_spares spares;
+    std::swap(coverage_, spares.coverage);
+    kept_firsts_.swap(spares.kept_firsts);
+    kept_counts_.swap(spares.kept_counts);
+    kept_indices_.swap(spares.kept_indices);
+    run_points_.swap(spares.run_points);
+    run_keep_.swap(spares.run_keep);
+    projected_xy_.swap(spares.projected_xy);
+    projected_flags_.swap(spares.projected_flags);
+    // The stamps go with the results they mark.
+    block_tested_.swap(spares.block_tested);
+    block_result_.swap(spares.block_result);
+    std::swap(block_stamp_, spares.block_stamp);
+}
+
 gl_model_view_drawing::gl_model_view_drawing(model_view& view) : model_view_drawing(&view), gl_view_(view)
 {
     batch_.swap(gl_drawing_spare_batch<batch_vertex>());
+    swap_spares();
+    // Nothing is known of the window before it is cleared.
+    coverage_.deactivate();
 }
 
 gl_model_view_drawing::~gl_model_view_drawing()
@@ -104,6 +139,7 @@ gl_model_view_drawing::~gl_model_view_drawing()
     batch_.clear();
     if (batch_.capacity() > gl_drawing_spare_batch<batch_vertex>().capacity())
         batch_.swap(gl_drawing_spare_batch<batch_vertex>());
+    if (!picking_) swap_spares();
 }
 
 gl_model_view_drawing::gl_model_view_drawing(model_view& view, const screen_point& pick, int pick_range)
@@ -398,8 +434,9 @@ void gl_model_view_drawing::draw_retained_indexed(std::uint64_t key,
     if (indices.empty()) return;
     const std::vector<float>& positions = gl_retained_buffers::instance().bind(key, fill).positions;
     const std::size_t records = positions.size() / 3;
-    for (const unsigned int i : indices)
-        if (i >= records) PELARN_THROW(std::out_of_range, "record index out of range");
+    // One pass the compiler turns into wide compares: a dense mesh gives millions.
+    if (*std::max_element(indices.begin(), indices.end()) >= records)
+        PELARN_THROW(std::out_of_range, "record index out of range");
     // As leave_out_unseen does for collected points and lines.
     const bool plain = stencil_test_ && lighting_ == 0 && texturing_ == 0;
     const bool points_known = coverage_.active() && kind == points && plain && depth_test_ == 0 && !blending_;

@@ -245,6 +245,10 @@ private:
     // Taken over from the previous pass, so that no pass allocates (and the system
     // zeroes) a fresh buffer of the batch's size.
     std::vector<batch_vertex> batch_;
+    // The same for the other working arrays of a display pass (a dense mesh fills
+    // megabytes of them in every pass): exchanged with the ones kept between passes.
+    struct pass_spares;
+    void swap_spares();
 };
 
 } // namespace pelarn
