@@ -64,8 +64,8 @@ const std::vector<unsigned char>& mesh_shown_vertices(const std::vector<vertex>&
     state.strict = strict;
     shown.resize(vertices.size());
     for (std::size_t i = 0; i < vertices.size(); ++i) {
-        const visibility state = vertices[i].visibility;
-        shown[i] = (strict ? state == visibility::shown : state != visibility::hidden) ? 1 : 0;
+        const visibility v = vertices[i].visibility;
+        shown[i] = (strict ? v == visibility::shown : v != visibility::hidden) ? 1 : 0;
     }
     return shown;
 }
