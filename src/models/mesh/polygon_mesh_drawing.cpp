@@ -195,6 +195,10 @@ void mesh_fill_face_records(std::vector<model_view_drawing::retained_vertex>& ou
                             const std::vector<vertex>& vertices, const std::vector<face>& faces, bool smooth)
 {
     out.clear();
+    std::size_t count = 0;
+    for (const face& f : faces) count += f.angle_count == 3 || f.angle_count == 4 ? f.angle_count : 0;
+    // One allocation: a growing array of a dense mesh's records moves tens of megabytes.
+    out.reserve(count);
     for (int corners = 3; corners <= 4; ++corners)
         for (const face& f : faces) {
             if (f.angle_count != corners) continue;

@@ -17,6 +17,7 @@ void glGenBuffers(GLsizei n, GLuint* buffers);
 void glDeleteBuffers(GLsizei n, const GLuint* buffers);
 void glBindBuffer(GLenum target, GLuint buffer);
 void glBufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage);
+void glBufferSubData(GLenum target, GLintptr offset, GLsizeiptr size, const void* data);
 }
 
 namespace pelarn {
@@ -61,17 +62,29 @@ const gl_retained_buffers::kept_positions& gl_retained_buffers::bind(std::uint64
     if (it == buffers_.end()) {
         scratch_.clear();
         fill(scratch_);
-        entry e;
-        glGenBuffers(1, &e.buffer);
-        glBindBuffer(retained_array_buffer, e.buffer);
         const std::size_t buffer_bytes = scratch_.size() * sizeof(model_view_drawing::retained_vertex);
-        glBufferData(retained_array_buffer, static_cast<GLsizeiptr>(buffer_bytes), scratch_.data(),
-                     retained_static_draw);
+        entry e;
+        e.buffer_bytes = buffer_bytes;
+        const auto spare = spare_of_size(buffer_bytes);
+        if (spare != buffers_.end()) {
+            // Written over in place: GL neither allocates nor clears a new store.
+            e.buffer = spare->second.buffer;
+            e.kept = std::move(spare->second.kept);
+            bytes_ -= spare->second.bytes;
+            buffers_.erase(spare);
+            glBindBuffer(retained_array_buffer, e.buffer);
+            glBufferSubData(retained_array_buffer, 0, static_cast<GLsizeiptr>(buffer_bytes), scratch_.data());
+        } else {
+            glGenBuffers(1, &e.buffer);
+            glBindBuffer(retained_array_buffer, e.buffer);
+            glBufferData(retained_array_buffer, static_cast<GLsizeiptr>(buffer_bytes), scratch_.data(),
+                         retained_static_draw);
+        }
         std::vector<float>& positions = e.kept.positions;
-        positions.reserve(scratch_.size() * 3);
-        for (const model_view_drawing::retained_vertex& v : scratch_)
-            positions.insert(positions.end(), v.position, v.position + 3);
+        positions.resize(scratch_.size() * 3);
+        for (std::size_t i = 0; i < scratch_.size(); ++i) std::copy_n(scratch_[i].position, 3, &positions[3 * i]);
         std::vector<float>& boxes = e.kept.block_boxes;
+        boxes.clear();
         boxes.reserve((scratch_.size() + block_records - 1) / block_records * 6);
         for (std::size_t first = 0; first < scratch_.size(); first += block_records) {
             const std::size_t end = std::min(scratch_.size(), first + block_records);
@@ -91,8 +104,8 @@ const gl_retained_buffers::kept_positions& gl_retained_buffers::bind(std::uint64
             boxes.insert(boxes.end(), box, box + 6);
         }
         e.bytes = buffer_bytes + (positions.size() + boxes.size()) * sizeof(float);
-        // The records live in GL now; a large scratch is not kept between fills.
-        records().swap(scratch_);
+        // The scratch keeps its pages for the next fill: after every edit of a dense
+        // mesh fresh memory of its size would cost the system a page fault per 4 KiB.
         it = buffers_.emplace(key, std::move(e)).first;
         bytes_ += it->second.bytes;
         trim(key);
@@ -101,6 +114,18 @@ const gl_retained_buffers::kept_positions& gl_retained_buffers::bind(std::uint64
     }
     it->second.last_pass = pass_;
     return it->second.kept;
+}
+
+std::unordered_map<std::uint64_t, gl_retained_buffers::entry>::iterator gl_retained_buffers::spare_of_size(
+    std::size_t buffer_bytes)
+{
+    auto spare = buffers_.end();
+    for (auto it = buffers_.begin(); it != buffers_.end(); ++it) {
+        const entry& e = it->second;
+        if (e.buffer_bytes != buffer_bytes || e.last_pass >= pass_) continue;
+        if (spare == buffers_.end() || e.last_pass < spare->second.last_pass) spare = it;
+    }
+    return spare;
 }
 
 void gl_retained_buffers::release(std::unordered_map<std::uint64_t, entry>::iterator it)
