@@ -434,9 +434,11 @@ void gl_model_view_drawing::draw_retained_indexed(std::uint64_t key,
     if (indices.empty()) return;
     const std::vector<float>& positions = gl_retained_buffers::instance().bind(key, fill).positions;
     const std::size_t records = positions.size() / 3;
-    // One pass the compiler turns into wide compares: a dense mesh gives millions.
-    if (*std::max_element(indices.begin(), indices.end()) >= records)
-        PELARN_THROW(std::out_of_range, "record index out of range");
+    // Every index is checked before its record is read or drawn: in the loops below
+    // that read them anyway (a dense mesh gives millions), or in a loop of its own.
+    const auto check = [records](unsigned int i) {
+        if (i >= records) PELARN_THROW(std::out_of_range, "record index out of range");
+    };
     // As leave_out_unseen does for collected points and lines.
     const bool plain = stencil_test_ && lighting_ == 0 && texturing_ == 0;
     const bool points_known = coverage_.active() && kind == points && plain && depth_test_ == 0 && !blending_;
@@ -449,9 +451,12 @@ void gl_model_view_drawing::draw_retained_indexed(std::uint64_t key,
             const float size = point_size_;
             const int whole_size = std::floor(size) == size && size < 64.0f ? static_cast<int>(size) : 0;
             coverage_.set_point_state(current_color_, whole_size, layer_);
-            run_points_.clear();
-            for (const unsigned int i : indices)
-                run_points_.push_back({projected_xy_[2 * i], projected_xy_[2 * i + 1], (projected_flags_[i] & 1) != 0});
+            run_points_.resize(indices.size());
+            for (std::size_t k = 0; k < indices.size(); ++k) {
+                const unsigned int i = indices[k];
+                check(i);
+                run_points_[k] = {projected_xy_[2 * i], projected_xy_[2 * i + 1], (projected_flags_[i] & 1) != 0};
+            }
             coverage_.add_point_run(run_points_, run_keep_);
             for (std::size_t k = 0; k < indices.size(); ++k)
                 if (run_keep_[k]) kept_indices_.push_back(indices[k]);
@@ -465,6 +470,7 @@ void gl_model_view_drawing::draw_retained_indexed(std::uint64_t key,
                 float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
                 for (std::size_t k = start; k < stop && in_front; ++k) {
                     const unsigned int i = indices[k];
+                    check(i);
                     in_front = (projected_flags_[i] & 2) != 0;
                     const float x = projected_xy_[2 * i], y = projected_xy_[2 * i + 1];
                     x0 = k == start ? x : std::min(x0, x);
@@ -475,6 +481,8 @@ void gl_model_view_drawing::draw_retained_indexed(std::uint64_t key,
                 if (in_front && !coverage_.lines_reach(x0, y0, x1, y1, layer_)) continue;
                 for (std::size_t k = start; k < stop; k += 2) {
                     const unsigned int a = indices[k], b = indices[k + 1];
+                    check(a);
+                    check(b);
                     // Between two points in front of the eye a line stays on its projection.
                     if ((projected_flags_[a] & 2) && (projected_flags_[b] & 2) &&
                         !coverage_.line_reaches(projected_xy_[2 * a], projected_xy_[2 * a + 1],
@@ -489,6 +497,7 @@ void gl_model_view_drawing::draw_retained_indexed(std::uint64_t key,
         drawn = &kept_indices_;
         gl_drawing_counters().left_out += (indices.size() - kept_indices_.size()) / (kind == lines ? 2 : 1);
     } else {
+        for (const unsigned int i : indices) check(i);
         coverage_.forget_colors();
     }
     if (drawn->empty()) {
