@@ -27,7 +27,11 @@
 // them from overdrawing. A mesh draws its points before its faces when the pass asks
 // (`points_before_faces`); the depth then differs under the points, so the pass
 // watches for a later depth-tested primitive of a layer that could reach those pixels
-// and the window draws such a frame again in the usual order.
+// and the window draws such a frame again in the usual order. Faces and lines are
+// tested a block at a time first: the box of a block of retained records (kept with
+// the buffer, the same for every view) or of a run of lines' end points, projected
+// once; a block that reaches no pixel is left out whole, and only the faces and lines
+// of the other blocks are tested one by one.
 //
 // A picking pass names every element apart, so each element is a primitive of its
 // own; it collects each one's points and hands GL only those that can reach the pick
