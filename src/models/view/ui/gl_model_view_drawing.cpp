@@ -290,7 +290,7 @@ const std::vector<gl_model_view_drawing::batch_vertex>& gl_model_view_drawing::l
     return kept_;
 }
 
-void gl_model_view_drawing::window_position(const float* p, float& x, float& y, bool& inside, bool& in_front) const
+inline void gl_model_view_drawing::window_position(const float* p, float& x, float& y, bool& inside, bool& in_front) const
 {
     const float* m = clip_matrix_;
     const float cx = m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12];
