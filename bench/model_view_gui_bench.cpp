@@ -1,7 +1,8 @@
 // Frame and pick times of the GL model views under the machine's GL (Mesa's software
 // renderer here): four views in a 2x2 frame over meshes of about 20,000 and 500,000
 // faces; frames of all four views (the median of at least a second of them, each
-// finished by GL, with each view's share); frames of the perspective view alone (median and
+// finished by GL, with each view's share, and the frame after a selection change and
+// after a moved vertex); frames of the perspective view alone (median and
 // fastest of many, with the processor time of the drawing thread, how many points,
 // lines and faces it leaves out, the same while its camera turns a little at every
 // frame, and split into faces alone and wires and points alone); the mesh's own walk
@@ -10,6 +11,7 @@
 // out, BENCH_IMMEDIATE=1 draws in plain immediate mode, without vertex arrays, kept
 // records, left-out primitives or the pick-volume test):
 //   xvfb-run -a -s "-screen 0 1600x1200x24" build/bench/model_view_gui_bench
+// The line "four_views_ms_<faces>: <ms>" gives the four-view frame alone, for scripts.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -149,13 +151,26 @@ public:
         // Sphere divisions give about div * div faces.
         // BENCH_ONLY_LARGE=1 measures the large mesh alone; BENCH_PROFILE=1 with it
         // draws only 40 frames of the perspective view while its camera turns, for a
-        // profiler.
+        // profiler; BENCH_PROFILE_FOUR=1 only 40 frames of all four views.
         const std::vector<int> divisions = std::getenv("BENCH_ONLY_LARGE") ? std::vector<int>{708}
                                                                            : std::vector<int>{142, 708};
         for (int div : divisions) {
             polygon_mesh* mesh = bench_add_sphere(div);
             model_editor_manager::instance().set_edit_mode(edit_mode::elements);
             for (model_view_window* v : views) v->redraw_now();  // warm-up
+            if (std::getenv("BENCH_PROFILE_FOUR")) {
+                // Only frames of all four views, for a profiler (after a moved vertex
+                // each with BENCH_PROFILE_EDIT=1).
+                for (int r = 0; r < 40; ++r) {
+                    if (std::getenv("BENCH_PROFILE_EDIT")) {
+                        polygon_mesh_elements e(mesh);
+                        e.vertices()[static_cast<std::size_t>(r)].pos += vector(0.5f, 0.0f, 0.0f);
+                    }
+                    for (model_view_window* v : views) v->redraw_now();
+                }
+                glFinish();
+                break;
+            }
             if (std::getenv("BENCH_PROFILE")) {
                 // Only the perspective view's frames, its camera turning, for a profiler.
                 const vector p = views[3]->own_camera().pos();
@@ -189,6 +204,26 @@ public:
             }
             const double four = bench_median(four_frames);
             const double four_cpu = bench_median(four_busy);
+            // The frame of all four views after an edit: a selection change (as every
+            // click of element editing makes; the records stay) and a moved vertex (the
+            // mesh's records are made and handed to GL again, once for all four views).
+            // The edit itself is not timed, only the frame after it.
+            std::vector<double> after_selection, after_move;
+            for (int r = 0; r < 5; ++r) {
+                mesh->select_element(r, r % 2 == 0);
+                auto edit_start = bench_clock::now();
+                for (model_view_window* v : views) v->redraw_now();
+                glFinish();
+                after_selection.push_back(bench_ms_since(edit_start));
+                {
+                    polygon_mesh_elements e(mesh);
+                    e.vertices()[static_cast<std::size_t>(r)].pos += vector(0.5f, 0.0f, 0.0f);
+                }
+                edit_start = bench_clock::now();
+                for (model_view_window* v : views) v->redraw_now();
+                glFinish();
+                after_move.push_back(bench_ms_since(edit_start));
+            }
             auto start = bench_clock::now();
             // The perspective view alone, frame by frame: the median and the fastest of
             // many frames say more on a loaded machine than one mean.
@@ -245,6 +280,8 @@ public:
                         bench_median(per_view[0]), bench_median(per_view[1]), bench_median(per_view[2]),
                         bench_median(per_view[3]));
             std::printf("four_views_ms_%d: %.2f\n", mesh->face_count(), four);
+            std::printf("  four views after an edit (median of %zu): a selection change %.1f ms, a moved vertex %.1f ms\n",
+                        after_selection.size(), bench_median(after_selection), bench_median(after_move));
             std::printf("  the perspective frame leaves out %llu points, lines and faces that would change no pixel\n",
                         static_cast<unsigned long long>(left_out));
             std::printf("  perspective view with the camera turning: %.1f ms median, %.1f ms fastest\n", turning,

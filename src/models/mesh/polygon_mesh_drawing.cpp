@@ -31,6 +31,55 @@ bool mesh_drawing_strict(const model_view_drawing& d)
     return mesh_drawing_view(d).is_perspective() && model_view::hide_back();
 }
 
+// Per vertex, 1 when the faces and edges around it may show (every corner so for
+// face::is_visible and edge::is_visible): the walks over a dense mesh's faces and
+// edges then read one small array instead of each corner's vertex record. Drawing
+// runs on the GUI thread only. Within one drawing of a mesh nothing changes the
+// vertices' states, so the faces and the lines of one drawing share the array.
+struct mesh_shown_state {
+    std::uint64_t drawing = 0;
+    const vertex* vertices = nullptr;
+    std::size_t count = 0;
+    bool strict = false;
+    std::vector<unsigned char> shown;
+};
+
+// Counts the drawings of meshes (polygon_mesh::draw), for mesh_shown_vertices.
+std::uint64_t& mesh_drawing_count()
+{
+    static std::uint64_t count = 0;
+    return count;
+}
+
+const std::vector<unsigned char>& mesh_shown_vertices(const std::vector<vertex>& vertices, bool strict)
+{
+    static mesh_shown_state state;
+    std::vector<unsigned char>& shown = state.shown;
+    if (state.drawing == mesh_drawing_count() && state.vertices == vertices.data() &&
+        state.count == vertices.size() && state.strict == strict)
+        return shown;
+    state.drawing = mesh_drawing_count();
+    state.vertices = vertices.data();
+    state.count = vertices.size();
+    state.strict = strict;
+    shown.resize(vertices.size());
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        const visibility v = vertices[i].visibility;
+        shown[i] = (strict ? v == visibility::shown : v != visibility::hidden) ? 1 : 0;
+    }
+    return shown;
+}
+
+// The indices of one run of points or lines, emptied for each use: kept between
+// passes, since a fresh array of a dense mesh's size costs the system a page fault
+// every few thousand indices.
+std::vector<unsigned int>& mesh_index_run()
+{
+    static std::vector<unsigned int> run;
+    run.clear();
+    return run;
+}
+
 } // namespace
 
 wxImage polygon_mesh::icon() const
@@ -41,6 +90,8 @@ wxImage polygon_mesh::icon() const
 
 void polygon_mesh::draw(model_view_drawing& d)
 {
+    // A new drawing: what the last one knew of the vertices' states is out of date.
+    ++mesh_drawing_count();
     const model_view& view = mesh_drawing_view(d);
     if (view.is_perspective() && model_view::hide_back()) update_back_vertices(*view.camera());
     // Everything below is given in local coordinates.
@@ -144,6 +195,10 @@ void mesh_fill_face_records(std::vector<model_view_drawing::retained_vertex>& ou
                             const std::vector<vertex>& vertices, const std::vector<face>& faces, bool smooth)
 {
     out.clear();
+    std::size_t count = 0;
+    for (const face& f : faces) count += f.angle_count == 3 || f.angle_count == 4 ? f.angle_count : 0;
+    // One allocation: a growing array of a dense mesh's records moves tens of megabytes.
+    out.reserve(count);
     for (int corners = 3; corners <= 4; ++corners)
         for (const face& f : faces) {
             if (f.angle_count != corners) continue;
@@ -178,12 +233,15 @@ void polygon_mesh::draw_faces_retained(model_view_drawing& d, bool selected_only
     // material state changes, a new range where a face is left out.
     std::vector<mesh_face_run> runs[2];
     int next[2] = {0, 0};
+    const std::vector<unsigned char>& shown = mesh_shown_vertices(vertices, strict);
     for (const face& f : faces) {
         if (f.angle_count != 3 && f.angle_count != 4) continue;
         const int kind = f.angle_count - 3;
         const int first = next[kind];
         next[kind] += f.angle_count;
-        if ((selected_only && !f.select) || !f.is_visible(vertices, strict)) continue;
+        if (selected_only && !f.select) continue;
+        const int* corner = f.vertex_indices.data();
+        if (!(shown[corner[0]] & shown[corner[1]] & shown[corner[2]] & shown[corner[f.angle_count - 1]])) continue;
         // The states face_material_state tells apart.
         const bool selected = highlighting && f.select;
         const material* m = selected ? nullptr : f.material;
@@ -266,7 +324,7 @@ void polygon_mesh::draw_points(model_view_drawing& d)
         // The same points in the same colours: one draw per run of a colour.
         const std::uint64_t key = retained_positions_key();
         const auto fill = [this](std::vector<model_view_drawing::retained_vertex>& out) { fill_position_records(out); };
-        std::vector<unsigned int> run;
+        std::vector<unsigned int>& run = mesh_index_run();
         int run_class = -1;
         for (std::size_t i = 0; i < vertices_.size(); ++i) {
             const vertex& v = vertices_[i];
@@ -314,11 +372,12 @@ void polygon_mesh::draw_lines(model_view_drawing& d)
         // The same lines in the same colours: one draw per run of a colour.
         const std::uint64_t key = retained_positions_key();
         const auto fill = [this](std::vector<model_view_drawing::retained_vertex>& out) { fill_position_records(out); };
-        std::vector<unsigned int> run;
+        std::vector<unsigned int>& run = mesh_index_run();
         bool first = true;
         bool last_select = false;
+        const std::vector<unsigned char>& shown = mesh_shown_vertices(vertices_, strict);
         for (const edge& e : edges_) {
-            if (!e.is_visible(vertices_, strict)) continue;
+            if (!(shown[e.vertex_indices[0]] & shown[e.vertex_indices[1]])) continue;
             if (per_element && (first || e.select != last_select)) {
                 d.draw_retained_indexed(key, fill, model_view_drawing::lines, run);
                 run.clear();

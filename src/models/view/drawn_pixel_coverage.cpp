@@ -128,15 +128,6 @@ bool drawn_pixel_coverage::add_point(float x, float y, bool inside)
     return true;
 }
 
-void drawn_pixel_coverage::candidate_cells(float centre, int& first, int& last)
-{
-    const int cell = coverage_floor(centre);
-    const float fraction = centre - static_cast<float>(cell);
-    first = last = cell;
-    if (fraction < boundary_margin) --first;
-    if (fraction > 1.0f - boundary_margin) ++last;
-}
-
 template <class F>
 void drawn_pixel_coverage::for_pixels(int x0, int y0, int x1, int y1, F f) const
 {
@@ -153,8 +144,11 @@ void drawn_pixel_coverage::add_point_run(const std::vector<window_point>& points
     }
     const int half = size_ / 2;
     // Sure points: the first of each cell stands for the cell; its square is counted.
-    std::vector<std::size_t> cells;
-    std::vector<std::size_t> unsure;
+    std::vector<std::size_t>& cells = run_cells_;
+    std::vector<std::size_t>& unsure = run_unsure_;
+    cells.clear();
+    unsure.clear();
+    run_sure_.assign(points.size(), 0);
     for (std::size_t i = 0; i < points.size(); ++i) {
         const window_point& p = points[i];
         if (!p.inside || !coverage_position_usable(p.x, p.y)) continue;  // drawn, and forgotten below
@@ -165,6 +159,7 @@ void drawn_pixel_coverage::add_point_run(const std::vector<window_point>& points
             unsure.push_back(i);
             continue;
         }
+        run_sure_[i] = 1;
         // A cell outside the window has no pixel to stand for it: the point is drawn
         // and counts for nothing.
         if (x0 < 0 || y0 < 0 || x0 >= width_ || y0 >= height_) continue;
@@ -230,44 +225,37 @@ void drawn_pixel_coverage::add_point_run(const std::vector<window_point>& points
     for (const std::size_t k : covered_) cover_[k] = 0;
     covered_.clear();
     // Kept points of unknown squares: their pixels no longer hold a known colour.
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const window_point& p = points[i];
-        int x0, x1, y0, y1;
-        const bool usable = p.inside && coverage_position_usable(p.x, p.y);
-        if (usable) {
-            candidate_cells(p.x, x0, x1);
-            candidate_cells(p.y, y0, y1);
-        }
-        if (keep[i] && (!usable || x0 != x1 || y0 != y1)) forget_around(p.x, p.y, size_);
-    }
+    for (std::size_t i = 0; i < points.size(); ++i)
+        if (keep[i] && !run_sure_[i]) forget_around(points[i].x, points[i].y, size_);
 }
 
 bool drawn_pixel_coverage::line_reaches(float ax, float ay, float bx, float by, int layer) const
 {
-    int highest = 0;
-    return area_reaches(std::min(ax, bx) - line_reach, std::min(ay, by) - line_reach, std::max(ax, bx) + line_reach,
-                        std::max(ay, by) + line_reach, layer, highest);
+    return box_reaches(std::min(ax, bx) - line_reach, std::min(ay, by) - line_reach, std::max(ax, bx) + line_reach,
+                       std::max(ay, by) + line_reach, layer, nullptr, true);
 }
 
-int drawn_pixel_coverage::count_at_least(int level, int x0, int y0, int x1, int y1) const
+void drawn_pixel_coverage::make_sums(int level) const
 {
     std::vector<int>& sums = at_least_sums_[static_cast<std::size_t>(level)];
     const std::size_t stride = static_cast<std::size_t>(width_) + 1;
-    if (sums.empty()) {
-        sums.assign(stride * (static_cast<std::size_t>(height_) + 1), 0);
-        for (int y = 0; y < height_; ++y) {
-            int row = 0;
-            for (int x = 0; x < width_; ++x) {
-                row += stencil_bound_[index(x, y)] >= level ? 1 : 0;
-                sums[(y + 1) * stride + x + 1] = sums[y * stride + x + 1] + row;
-            }
+    sums.assign(stride * (static_cast<std::size_t>(height_) + 1), 0);
+    for (int y = 0; y < height_; ++y) {
+        int row = 0;
+        for (int x = 0; x < width_; ++x) {
+            row += stencil_bound_[index(x, y)] >= level ? 1 : 0;
+            sums[(y + 1) * stride + x + 1] = sums[y * stride + x + 1] + row;
         }
     }
-    return sums[(y1 + 1) * stride + x1 + 1] - sums[y0 * stride + x1 + 1] - sums[(y1 + 1) * stride + x0] +
-           sums[y0 * stride + x0];
 }
 
 bool drawn_pixel_coverage::area_reaches(float x0, float y0, float x1, float y1, int layer, int& highest) const
+{
+    return box_reaches(x0, y0, x1, y1, layer, &highest, true);
+}
+
+bool drawn_pixel_coverage::box_reaches(float x0, float y0, float x1, float y1, int layer, int* highest,
+                                       bool limited) const
 {
     if (!active() || !coverage_position_usable(x0, y0) || !coverage_position_usable(x1, y1)) return true;
     // Pixel k's centre is k + 0.5.
@@ -275,18 +263,19 @@ bool drawn_pixel_coverage::area_reaches(float x0, float y0, float x1, float y1, 
     const int px1 = coverage_floor(x1 - 0.5f);
     const int py0 = coverage_ceil(y0 - 0.5f);
     const int py1 = coverage_floor(y1 - 0.5f);
-    if (static_cast<long long>(px1 - px0 + 1) * (py1 - py0 + 1) > max_box_pixels) return true;
+    if (limited && static_cast<long long>(px1 - px0 + 1) * (py1 - py0 + 1) > max_box_pixels) return true;
     // The stencil reference is clamped to the stencil's range, as GL clamps it.
     layer = std::clamp(layer, 0, 255);
-    highest = 0;
+    if (highest) *highest = 0;
     const int cx0 = std::max(px0, 0), cx1 = std::min(px1, width_ - 1);
     const int cy0 = std::max(py0, 0), cy1 = std::min(py1, height_ - 1);
     // No pixel of the window in the box: nothing to reach.
     if (cx0 > cx1 || cy0 > cy1) return false;
     if (count_at_least(layer, cx0, cy0, cx1, cy1) > 0) return true;
+    if (!highest) return false;
     for (int level = layer - 1; level > 0; --level)
         if (level_used_[level] && count_at_least(level, cx0, cy0, cx1, cy1) > 0) {
-            highest = level;
+            *highest = level;
             break;
         }
     return false;

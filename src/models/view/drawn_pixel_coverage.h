@@ -80,6 +80,18 @@ public:
     // `layer`, fails the stencil test at every pixel whose centre lies in the box; then
     // `highest` is the highest stencil bound among those pixels.
     bool area_reaches(float x0, float y0, float x1, float y1, int layer, int& highest) const;
+    // The same for a box of any size that holds many primitives at once (the window
+    // positions of a block of them): false when every one of them would fail the
+    // stencil test everywhere; `highest` as above, for all of them.
+    bool block_reaches(float x0, float y0, float x1, float y1, int layer, int& highest) const
+    {
+        return box_reaches(x0, y0, x1, y1, layer, &highest, false);
+    }
+    // line_reaches for a block of lines: the box around all their end points.
+    bool lines_reach(float x0, float y0, float x1, float y1, int layer) const
+    {
+        return box_reaches(x0 - line_reach, y0 - line_reach, x1 + line_reach, y1 + line_reach, layer, nullptr, false);
+    }
 
     // The known upper bound of the stencil value at a pixel.
     int stencil_bound(int x, int y) const { return stencil_bound_[index(x, y)]; }
@@ -91,12 +103,33 @@ private:
     static bool sure_span(float centre, int size, int& first, int& last);
     // Forgets the colours of every pixel a point of `size` at (x, y) may touch.
     void forget_around(float x, float y, int size);
+    // area_reaches, with `highest` looked for only when asked, and boxes larger than
+    // max_box_pixels taken as reaching when `limited`.
+    bool box_reaches(float x0, float y0, float x1, float y1, int layer, int* highest, bool limited) const;
     // The pixels of the window box [x0, x1] x [y0, y1] (inclusive, clamped to the
     // window, not empty) whose stencil bound is `level` or more.
-    int count_at_least(int level, int x0, int y0, int x1, int y1) const;
+    int count_at_least(int level, int x0, int y0, int x1, int y1) const
+    {
+        std::vector<int>& sums = at_least_sums_[static_cast<std::size_t>(level)];
+        if (sums.empty()) make_sums(level);
+        const std::size_t stride = static_cast<std::size_t>(width_) + 1;
+        return sums[(y1 + 1) * stride + x1 + 1] - sums[y0 * stride + x1 + 1] - sums[(y1 + 1) * stride + x0] +
+               sums[y0 * stride + x0];
+    }
+    void make_sums(int level) const;
     // The pixel cells (first, last) a point's centre may fall in along one axis: one
-    // cell, or two when it is within the margin of their common edge.
-    static void candidate_cells(float centre, int& first, int& last);
+    // cell, or two when it is within the margin of their common edge. (Inline: every
+    // point of a dense mesh comes here.)
+    static void candidate_cells(float centre, int& first, int& last)
+    {
+        // floor without the library call, for positions within coverage_far_outside.
+        const int i = static_cast<int>(centre);
+        const int cell = static_cast<float>(i) > centre ? i - 1 : i;
+        const float fraction = centre - static_cast<float>(cell);
+        first = last = cell;
+        if (fraction < boundary_margin) --first;
+        if (fraction > 1.0f - boundary_margin) ++last;
+    }
     // Calls f(index) for the pixels of the window in [x0, x1] x [y0, y1].
     template <class F>
     void for_pixels(int x0, int y0, int x1, int y1, F f) const;
@@ -114,6 +147,12 @@ private:
     // Per pixel, while a run is reduced: how many of its kept squares cover it.
     std::vector<std::uint16_t> cover_;
     std::vector<std::size_t> covered_;
+    // Working arrays of add_point_run, kept from run to run: the sure points standing
+    // for their cells, the points near a pixel edge, and per point whether its square
+    // is known.
+    std::vector<std::size_t> run_cells_;
+    std::vector<std::size_t> run_unsure_;
+    std::vector<unsigned char> run_sure_;
     std::vector<std::uint8_t> stencil_bound_;
     // Which stencil bounds occur in the window.
     bool level_used_[256] = {};

@@ -117,6 +117,41 @@ TEST_F(drawn_pixel_coverage_test, lines_and_polygons_under_lower_layers_reach_no
     EXPECT_FALSE(coverage.area_reaches(50.0f, 50.0f, 51.0f, 51.0f, face_layer, highest));
 }
 
+TEST_F(drawn_pixel_coverage_test, a_block_of_many_primitives_is_tested_by_its_box_whatever_its_size)
+{
+    // The same field of points as above, pixels 1..38 x 1..28.
+    coverage.set_point_state(blue, 3, point_layer);
+    for (int y = 2; y < 29; y += 2)
+        for (int x = 2; x < 39; x += 2) ASSERT_TRUE(coverage.add_point(x + 0.5f, y + 0.5f, true));
+    struct block_case {
+        const char* name;
+        float x0, y0, x1, y1;
+        int layer;
+        bool reaches;
+    };
+    const block_case blocks[] = {
+        {"large box over the field", 3.0f, 3.0f, 30.0f, 25.0f, face_layer, false},
+        {"large box in the point layer", 3.0f, 3.0f, 30.0f, 25.0f, point_layer, true},
+        {"large box over the field's edge", 0.0f, 3.0f, 30.0f, 25.0f, face_layer, true},
+        {"box outside the window", 50.0f, 50.0f, 80.0f, 90.0f, face_layer, false},
+        {"box too far out to trust", -2.0e7f, 3.0f, 30.0f, 25.0f, face_layer, true},
+        {"box not a number", std::numeric_limits<float>::quiet_NaN(), 3.0f, 30.0f, 25.0f, face_layer, true},
+    };
+    for (const block_case& c : blocks) {
+        int highest = -1;
+        EXPECT_EQ(coverage.block_reaches(c.x0, c.y0, c.x1, c.y1, c.layer, highest), c.reaches) << c.name;
+        if (!c.reaches && c.x0 < 40.0f) {
+            EXPECT_EQ(highest, point_layer) << c.name;
+        }
+    }
+    // A polygon with such a box is drawn without looking; a block is left out.
+    int highest = -1;
+    EXPECT_TRUE(coverage.area_reaches(3.0f, 3.0f, 30.0f, 25.0f, face_layer, highest));
+    // Lines: their reach around the box of all end points.
+    EXPECT_FALSE(coverage.lines_reach(5.0f, 5.0f, 30.0f, 25.0f, line_layer));
+    EXPECT_TRUE(coverage.lines_reach(1.5f, 5.0f, 30.0f, 25.0f, line_layer));
+}
+
 TEST_F(drawn_pixel_coverage_test, an_inactive_or_unsure_coverage_keeps_everything)
 {
     drawn_pixel_coverage none;

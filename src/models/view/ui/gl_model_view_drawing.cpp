@@ -43,6 +43,9 @@ constexpr std::size_t gl_drawing_batch_size = 3 * 4 * 1024;
 // The largest specular exponent GL takes.
 constexpr float gl_drawing_max_shininess = 128.0f;
 
+// Lines tested together by the box around their end points before each on its own.
+constexpr std::size_t gl_drawing_lines_per_block = 32;
+
 // The share of the view volume's half size next to its faces within which a point
 // counts as possibly clipped.
 constexpr float gl_drawing_clip_margin = 1.0e-3f;
@@ -91,9 +94,44 @@ void gl_drawing_material(GLenum parameter, const color_t<float>& c, float alpha)
 
 } // namespace
 
+// The working arrays of a display pass between passes (see swap_spares).
+struct gl_model_view_drawing::pass_spares {
+    drawn_pixel_coverage coverage;
+    std::vector<int> kept_firsts;
+    std::vector<int> kept_counts;
+    std::vector<unsigned int> kept_indices;
+    std::vector<drawn_pixel_coverage::window_point> run_points;
+    std::vector<unsigned char> run_keep;
+    std::vector<float> projected_xy;
+    std::vector<unsigned char> projected_flags;
+    std::vector<std::uint32_t> block_tested;
+    std::vector<int> block_result;
+    std::uint32_t block_stamp = 0;
+};
+
+void gl_model_view_drawing::swap_spares()
+{
+    static pass_spares spares;
+    std::swap(coverage_, spares.coverage);
+    kept_firsts_.swap(spares.kept_firsts);
+    kept_counts_.swap(spares.kept_counts);
+    kept_indices_.swap(spares.kept_indices);
+    run_points_.swap(spares.run_points);
+    run_keep_.swap(spares.run_keep);
+    projected_xy_.swap(spares.projected_xy);
+    projected_flags_.swap(spares.projected_flags);
+    // The stamps go with the results they mark.
+    block_tested_.swap(spares.block_tested);
+    block_result_.swap(spares.block_result);
+    std::swap(block_stamp_, spares.block_stamp);
+}
+
 gl_model_view_drawing::gl_model_view_drawing(model_view& view) : model_view_drawing(&view), gl_view_(view)
 {
     batch_.swap(gl_drawing_spare_batch<batch_vertex>());
+    swap_spares();
+    // Nothing is known of the window before it is cleared.
+    coverage_.deactivate();
 }
 
 gl_model_view_drawing::~gl_model_view_drawing()
@@ -101,6 +139,7 @@ gl_model_view_drawing::~gl_model_view_drawing()
     batch_.clear();
     if (batch_.capacity() > gl_drawing_spare_batch<batch_vertex>().capacity())
         batch_.swap(gl_drawing_spare_batch<batch_vertex>());
+    if (!picking_) swap_spares();
 }
 
 gl_model_view_drawing::gl_model_view_drawing(model_view& view, const screen_point& pick, int pick_range)
@@ -251,7 +290,7 @@ const std::vector<gl_model_view_drawing::batch_vertex>& gl_model_view_drawing::l
     return kept_;
 }
 
-void gl_model_view_drawing::window_position(const float* p, float& x, float& y, bool& inside, bool& in_front) const
+inline void gl_model_view_drawing::window_position(const float* p, float& x, float& y, bool& inside, bool& in_front) const
 {
     const float* m = clip_matrix_;
     const float cx = m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12];
@@ -393,10 +432,13 @@ void gl_model_view_drawing::draw_retained_indexed(std::uint64_t key,
     }
     if (in_primitive()) PELARN_THROW(std::logic_error, "alread begun");
     if (indices.empty()) return;
-    const std::vector<float>& positions = gl_retained_buffers::instance().bind(key, fill);
+    const std::vector<float>& positions = gl_retained_buffers::instance().bind(key, fill).positions;
     const std::size_t records = positions.size() / 3;
-    for (const unsigned int i : indices)
+    // Every index is checked before its record is read or drawn: in the loops below
+    // that read them anyway (a dense mesh gives millions), or in a loop of its own.
+    const auto check = [records](unsigned int i) {
         if (i >= records) PELARN_THROW(std::out_of_range, "record index out of range");
+    };
     // As leave_out_unseen does for collected points and lines.
     const bool plain = stencil_test_ && lighting_ == 0 && texturing_ == 0;
     const bool points_known = coverage_.active() && kind == points && plain && depth_test_ == 0 && !blending_;
@@ -409,28 +451,53 @@ void gl_model_view_drawing::draw_retained_indexed(std::uint64_t key,
             const float size = point_size_;
             const int whole_size = std::floor(size) == size && size < 64.0f ? static_cast<int>(size) : 0;
             coverage_.set_point_state(current_color_, whole_size, layer_);
-            run_points_.clear();
-            for (const unsigned int i : indices)
-                run_points_.push_back({projected_xy_[2 * i], projected_xy_[2 * i + 1], (projected_flags_[i] & 1) != 0});
+            run_points_.resize(indices.size());
+            for (std::size_t k = 0; k < indices.size(); ++k) {
+                const unsigned int i = indices[k];
+                check(i);
+                run_points_[k] = {projected_xy_[2 * i], projected_xy_[2 * i + 1], (projected_flags_[i] & 1) != 0};
+            }
             coverage_.add_point_run(run_points_, run_keep_);
             for (std::size_t k = 0; k < indices.size(); ++k)
                 if (run_keep_[k]) kept_indices_.push_back(indices[k]);
         } else {
-            for (std::size_t k = 0; k + 1 < indices.size(); k += 2) {
-                const unsigned int a = indices[k], b = indices[k + 1];
-                // Between two points in front of the eye a line stays on its projection.
-                if ((projected_flags_[a] & 2) && (projected_flags_[b] & 2) &&
-                    !coverage_.line_reaches(projected_xy_[2 * a], projected_xy_[2 * a + 1], projected_xy_[2 * b],
-                                            projected_xy_[2 * b + 1], layer_))
-                    continue;
-                kept_indices_.push_back(a);
-                kept_indices_.push_back(b);
+            const std::size_t whole = indices.size() / 2 * 2;
+            for (std::size_t start = 0; start < whole; start += 2 * gl_drawing_lines_per_block) {
+                const std::size_t stop = std::min(whole, start + 2 * gl_drawing_lines_per_block);
+                // First the box around all the block's end points: on a dense mesh most
+                // blocks lie under pixels the points hold, and one test leaves them out.
+                bool in_front = true;
+                float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
+                for (std::size_t k = start; k < stop && in_front; ++k) {
+                    const unsigned int i = indices[k];
+                    check(i);
+                    in_front = (projected_flags_[i] & 2) != 0;
+                    const float x = projected_xy_[2 * i], y = projected_xy_[2 * i + 1];
+                    x0 = k == start ? x : std::min(x0, x);
+                    y0 = k == start ? y : std::min(y0, y);
+                    x1 = k == start ? x : std::max(x1, x);
+                    y1 = k == start ? y : std::max(y1, y);
+                }
+                if (in_front && !coverage_.lines_reach(x0, y0, x1, y1, layer_)) continue;
+                for (std::size_t k = start; k < stop; k += 2) {
+                    const unsigned int a = indices[k], b = indices[k + 1];
+                    check(a);
+                    check(b);
+                    // Between two points in front of the eye a line stays on its projection.
+                    if ((projected_flags_[a] & 2) && (projected_flags_[b] & 2) &&
+                        !coverage_.line_reaches(projected_xy_[2 * a], projected_xy_[2 * a + 1],
+                                                projected_xy_[2 * b], projected_xy_[2 * b + 1], layer_))
+                        continue;
+                    kept_indices_.push_back(a);
+                    kept_indices_.push_back(b);
+                }
             }
             if (!kept_indices_.empty()) coverage_.forget_colors();
         }
         drawn = &kept_indices_;
         gl_drawing_counters().left_out += (indices.size() - kept_indices_.size()) / (kind == lines ? 2 : 1);
     } else {
+        for (const unsigned int i : indices) check(i);
         coverage_.forget_colors();
     }
     if (drawn->empty()) {
@@ -464,19 +531,70 @@ bool gl_model_view_drawing::points_before_faces()
     return true;
 }
 
-void gl_model_view_drawing::leave_out_covered_faces(const std::vector<float>& positions, int per,
+int gl_model_view_drawing::block_left_out(const gl_retained_buffers::kept_positions& kept, std::size_t block)
+{
+    if (block_tested_[block] == block_stamp_) return block_result_[block];
+    block_tested_[block] = block_stamp_;
+    // The window box around the block's box's corners, when all are in front of the eye
+    // (then it holds the window position of every point in the block's box).
+    const float* b = &kept.block_boxes[6 * block];
+    const float* c = clip_matrix_;
+    const float width = static_cast<float>(viewport_[2]), height = static_cast<float>(viewport_[3]);
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    for (int corner = 0; corner < 8; ++corner) {
+        const float p[3] = {b[(corner & 1) ? 3 : 0], b[(corner & 2) ? 4 : 1], b[(corner & 4) ? 5 : 2]};
+        const float w = c[3] * p[0] + c[7] * p[1] + c[11] * p[2] + c[15];
+        if (!(w > 0.0f && w < std::numeric_limits<float>::max())) return block_result_[block] = -1;
+        const float to_window = 0.5f / w;
+        const float x = ((c[0] * p[0] + c[4] * p[1] + c[8] * p[2] + c[12]) * to_window + 0.5f) * width;
+        const float y = ((c[1] * p[0] + c[5] * p[1] + c[9] * p[2] + c[13]) * to_window + 0.5f) * height;
+        x0 = corner == 0 ? x : std::min(x0, x);
+        y0 = corner == 0 ? y : std::min(y0, y);
+        x1 = corner == 0 ? x : std::max(x1, x);
+        y1 = corner == 0 ? y : std::max(y1, y);
+    }
+    const float m = drawn_pixel_coverage::area_margin;
+    int highest = 0;
+    const bool reaches = coverage_.block_reaches(x0 - m, y0 - m, x1 + m, y1 + m, layer_, highest);
+    return block_result_[block] = reaches ? -1 : highest;
+}
+
+void gl_model_view_drawing::leave_out_covered_faces(const gl_retained_buffers::kept_positions& kept, int per,
                                                     const std::vector<int>& firsts, const std::vector<int>& counts)
 {
     kept_firsts_.clear();
     kept_counts_.clear();
+    const std::vector<float>& positions = kept.positions;
     const std::size_t ranges = std::min(firsts.size(), counts.size());
     const std::size_t records = positions.size() / 3;
     const float m = drawn_pixel_coverage::area_margin;
     const float width = static_cast<float>(viewport_[2]), height = static_cast<float>(viewport_[3]);
+    // The blocks' tests hold for this call: nothing drawn in it changes the coverage.
+    const std::size_t blocks = kept.block_boxes.size() / 6;
+    if (block_tested_.size() < blocks) {
+        block_tested_.resize(blocks, 0);
+        block_result_.resize(blocks, -1);
+    }
+    if (++block_stamp_ == 0) {
+        std::fill(block_tested_.begin(), block_tested_.end(), 0u);
+        block_stamp_ = 1;
+    }
+    constexpr std::size_t block_size = gl_retained_buffers::block_records;
     for (std::size_t r = 0; r < ranges; ++r) {
         const int end = firsts[r] + counts[r];
         for (int face = firsts[r]; face + per <= end; face += per) {
-            bool drawn = static_cast<std::size_t>(face + per) > records;
+            // A face whose records all lie in a block that no face of could reach a
+            // pixel is left out with the block.
+            const std::size_t block = static_cast<std::size_t>(face) / block_size;
+            if (face >= 0 && block < blocks && static_cast<std::size_t>(face + per) <= (block + 1) * block_size) {
+                const int block_highest = block_left_out(kept, block);
+                if (block_highest >= 0) {
+                    ++gl_drawing_counters().left_out;
+                    depth_differs_up_to_ = std::max(depth_differs_up_to_, block_highest);
+                    continue;
+                }
+            }
+            bool drawn = face < 0 || static_cast<std::size_t>(face + per) > records;
             float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
             for (int k = 0; k < per && !drawn; ++k) {
                 // window_position without what only points need (most faces of a
@@ -525,11 +643,11 @@ void gl_model_view_drawing::draw_retained(std::uint64_t key,
     }
     if (in_primitive()) PELARN_THROW(std::logic_error, "alread begun");
     if (std::min(firsts.size(), counts.size()) == 0) return;
-    const std::vector<float>& positions = gl_retained_buffers::instance().bind(key, fill);
+    const gl_retained_buffers::kept_positions& kept = gl_retained_buffers::instance().bind(key, fill);
     const int per = gl_drawing_vertices_per_primitive(kind);
     const bool faces_known = (kind == triangles || kind == quads) && coverage_.active() && !every_face_ && stencil_test_;
     if (faces_known)
-        leave_out_covered_faces(positions, per, firsts, counts);
+        leave_out_covered_faces(kept, per, firsts, counts);
     else {
         kept_firsts_.assign(firsts.begin(), firsts.begin() + static_cast<std::ptrdiff_t>(std::min(firsts.size(), counts.size())));
         kept_counts_.assign(counts.begin(), counts.begin() + static_cast<std::ptrdiff_t>(kept_firsts_.size()));

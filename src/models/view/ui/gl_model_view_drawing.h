@@ -27,7 +27,11 @@
 // them from overdrawing. A mesh draws its points before its faces when the pass asks
 // (`points_before_faces`); the depth then differs under the points, so the pass
 // watches for a later depth-tested primitive of a layer that could reach those pixels
-// and the window draws such a frame again in the usual order.
+// and the window draws such a frame again in the usual order. Faces and lines are
+// tested a block at a time first: the box of a block of retained records (kept with
+// the buffer, the same for every view) or of a run of lines' end points, projected
+// once; a block that reaches no pixel is left out whole, and only the faces and lines
+// of the other blocks are tested one by one.
 //
 // A picking pass names every element apart, so each element is a primitive of its
 // own; it collects each one's points and hands GL only those that can reach the pick
@@ -44,6 +48,7 @@
 #include "core/screen_point.h"
 #include "models/view/drawn_object_ids.h"
 #include "models/view/drawn_pixel_coverage.h"
+#include "models/view/ui/gl_retained_buffers.h"
 
 namespace pelarn {
 
@@ -166,10 +171,14 @@ private:
     }
     // Fills the window positions of the records of `key` unless they are there.
     void project_records(std::uint64_t key, const std::vector<float>& positions);
-    // The ranges of whole faces of `per` corners, among the retained records at
-    // `positions`, that may change a pixel.
-    void leave_out_covered_faces(const std::vector<float>& positions, int per, const std::vector<int>& firsts,
-                                 const std::vector<int>& counts);
+    // The ranges of whole faces of `per` corners, among the retained records `kept`,
+    // that may change a pixel.
+    void leave_out_covered_faces(const gl_retained_buffers::kept_positions& kept, int per,
+                                 const std::vector<int>& firsts, const std::vector<int>& counts);
+    // -1 when a face in block `block` of `kept` may reach a pixel; otherwise the
+    // highest stencil bound under the block below the layer. Tested once per call of
+    // leave_out_covered_faces.
+    int block_left_out(const gl_retained_buffers::kept_positions& kept, std::size_t block);
     // Before a material or lighting change: an open batch goes on in immediate mode.
     void leave_batching();
     void restore_current_attributes() const;
@@ -225,6 +234,10 @@ private:
     std::vector<int> kept_firsts_;
     std::vector<int> kept_counts_;
     std::vector<unsigned int> kept_indices_;
+    // Per block of records: the stamp of the call that tested it, and its result.
+    std::vector<std::uint32_t> block_tested_;
+    std::vector<int> block_result_;
+    std::uint32_t block_stamp_ = 0;
     std::vector<drawn_pixel_coverage::window_point> run_points_;
     std::vector<unsigned char> run_keep_;
     // Window positions of the records of one key under one matrix, made once for all
@@ -236,6 +249,10 @@ private:
     // Taken over from the previous pass, so that no pass allocates (and the system
     // zeroes) a fresh buffer of the batch's size.
     std::vector<batch_vertex> batch_;
+    // The same for the other working arrays of a display pass (a dense mesh fills
+    // megabytes of them in every pass): exchanged with the ones kept between passes.
+    struct pass_spares;
+    void swap_spares();
 };
 
 } // namespace pelarn

@@ -1,5 +1,8 @@
 #include "models/view/ui/gl_retained_buffers.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <iterator>
 #include <utility>
 
@@ -14,6 +17,7 @@ void glGenBuffers(GLsizei n, GLuint* buffers);
 void glDeleteBuffers(GLsizei n, const GLuint* buffers);
 void glBindBuffer(GLenum target, GLuint buffer);
 void glBufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage);
+void glBufferSubData(GLenum target, GLintptr offset, GLsizeiptr size, const void* data);
 }
 
 namespace pelarn {
@@ -51,25 +55,57 @@ void gl_retained_buffers::start_pass()
     }
 }
 
-const std::vector<float>& gl_retained_buffers::bind(std::uint64_t key, const std::function<void(records&)>& fill)
+const gl_retained_buffers::kept_positions& gl_retained_buffers::bind(std::uint64_t key, const std::function<void(records&)>& fill)
 {
     follow_context();
     auto it = buffers_.find(key);
     if (it == buffers_.end()) {
         scratch_.clear();
         fill(scratch_);
-        entry e;
-        glGenBuffers(1, &e.buffer);
-        glBindBuffer(retained_array_buffer, e.buffer);
         const std::size_t buffer_bytes = scratch_.size() * sizeof(model_view_drawing::retained_vertex);
-        glBufferData(retained_array_buffer, static_cast<GLsizeiptr>(buffer_bytes), scratch_.data(),
-                     retained_static_draw);
-        e.positions.reserve(scratch_.size() * 3);
-        for (const model_view_drawing::retained_vertex& v : scratch_)
-            e.positions.insert(e.positions.end(), v.position, v.position + 3);
-        e.bytes = buffer_bytes + e.positions.size() * sizeof(float);
-        // The records live in GL now; a large scratch is not kept between fills.
-        records().swap(scratch_);
+        entry e;
+        e.buffer_bytes = buffer_bytes;
+        const auto spare = spare_of_size(buffer_bytes);
+        if (spare != buffers_.end()) {
+            // Written over in place: GL neither allocates nor clears a new store.
+            e.buffer = spare->second.buffer;
+            e.kept = std::move(spare->second.kept);
+            bytes_ -= spare->second.bytes;
+            buffers_.erase(spare);
+            glBindBuffer(retained_array_buffer, e.buffer);
+            glBufferSubData(retained_array_buffer, 0, static_cast<GLsizeiptr>(buffer_bytes), scratch_.data());
+        } else {
+            glGenBuffers(1, &e.buffer);
+            glBindBuffer(retained_array_buffer, e.buffer);
+            glBufferData(retained_array_buffer, static_cast<GLsizeiptr>(buffer_bytes), scratch_.data(),
+                         retained_static_draw);
+        }
+        std::vector<float>& positions = e.kept.positions;
+        positions.resize(scratch_.size() * 3);
+        for (std::size_t i = 0; i < scratch_.size(); ++i) std::copy_n(scratch_[i].position, 3, &positions[3 * i]);
+        std::vector<float>& boxes = e.kept.block_boxes;
+        boxes.clear();
+        boxes.reserve((scratch_.size() + block_records - 1) / block_records * 6);
+        for (std::size_t first = 0; first < scratch_.size(); first += block_records) {
+            const std::size_t end = std::min(scratch_.size(), first + block_records);
+            float box[6] = {scratch_[first].position[0], scratch_[first].position[1], scratch_[first].position[2],
+                            scratch_[first].position[0], scratch_[first].position[1], scratch_[first].position[2]};
+            for (std::size_t i = first + 1; i < end; ++i)
+                for (int axis = 0; axis < 3; ++axis) {
+                    box[axis] = std::min(box[axis], scratch_[i].position[axis]);
+                    box[3 + axis] = std::max(box[3 + axis], scratch_[i].position[axis]);
+                }
+            // A position that is not a number would escape the box: such a block has
+            // no box, and its records are each tested on their own.
+            bool finite = true;
+            for (std::size_t i = first; i < end && finite; ++i)
+                for (int axis = 0; axis < 3; ++axis) finite = finite && std::isfinite(scratch_[i].position[axis]);
+            if (!finite) std::fill_n(box, 6, std::numeric_limits<float>::quiet_NaN());
+            boxes.insert(boxes.end(), box, box + 6);
+        }
+        e.bytes = buffer_bytes + (positions.size() + boxes.size()) * sizeof(float);
+        // The scratch keeps its pages for the next fill: after every edit of a dense
+        // mesh fresh memory of its size would cost the system a page fault per 4 KiB.
         it = buffers_.emplace(key, std::move(e)).first;
         bytes_ += it->second.bytes;
         trim(key);
@@ -77,7 +113,19 @@ const std::vector<float>& gl_retained_buffers::bind(std::uint64_t key, const std
         glBindBuffer(retained_array_buffer, it->second.buffer);
     }
     it->second.last_pass = pass_;
-    return it->second.positions;
+    return it->second.kept;
+}
+
+std::unordered_map<std::uint64_t, gl_retained_buffers::entry>::iterator gl_retained_buffers::spare_of_size(
+    std::size_t buffer_bytes)
+{
+    auto spare = buffers_.end();
+    for (auto it = buffers_.begin(); it != buffers_.end(); ++it) {
+        const entry& e = it->second;
+        if (e.buffer_bytes != buffer_bytes || e.last_pass >= pass_) continue;
+        if (spare == buffers_.end() || e.last_pass < spare->second.last_pass) spare = it;
+    }
+    return spare;
 }
 
 void gl_retained_buffers::release(std::unordered_map<std::uint64_t, entry>::iterator it)

@@ -12,7 +12,16 @@
 // The choice that is not obvious: buffers are let go by age, not by their drawer's
 // death, so no model needs to know about GL. A buffer not drawn for `max_idle_passes`
 // passes is deleted, and the least recently drawn go first whenever the buffers
-// together pass `max_bytes` (the positions kept beside each buffer count too).
+// together pass `max_bytes` (the positions kept beside each buffer count too). A new
+// key takes over, when there is one, the buffer of the same size drawn longest ago and
+// not yet in this pass: an edit of a dense mesh gives it a new key of the same size in
+// the next pass, and GL then writes the records over the old ones instead of
+// allocating and clearing a store of tens of megabytes. (Should that buffer belong to a
+// drawer still to draw in this pass, that drawer's records are simply given again.)
+//
+// Beside each buffer stay the records' positions and the box around every block of
+// `block_records` records: made once per set of records, they serve every view, which
+// tests a block's box against its pixels before (or instead of) each record's.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +39,16 @@ public:
     static constexpr std::size_t max_bytes = std::size_t{512} << 20;
 
     using records = std::vector<model_view_drawing::retained_vertex>;
+    // Records per block: a whole number of triangles and of quads.
+    static constexpr std::size_t block_records = 96;
+
+    // What stays beside a buffer: the records' positions (x, y, z each) and, per block
+    // of block_records records (the last one may be shorter), the box around their
+    // positions (min x, y, z, max x, y, z).
+    struct kept_positions {
+        std::vector<float> positions;
+        std::vector<float> block_boxes;
+    };
 
     static gl_retained_buffers& instance();
 
@@ -37,19 +56,23 @@ public:
     void start_pass();
     // The buffer of `key`, made and filled through `fill` when there is none; with the
     // shared context current. Binds it to GL_ARRAY_BUFFER and returns the records'
-    // positions (x, y, z each), which stay here for tests against the window's pixels.
-    const std::vector<float>& bind(std::uint64_t key, const std::function<void(records&)>& fill);
+    // positions and block boxes, which stay here for tests against the window's pixels.
+    const kept_positions& bind(std::uint64_t key, const std::function<void(records&)>& fill);
     std::size_t buffer_count() const { return buffers_.size(); }
     std::size_t bytes() const { return bytes_; }
 
 private:
     struct entry {
         unsigned int buffer = 0;
+        // The GL buffer's size, and that with the positions and boxes kept beside it.
+        std::size_t buffer_bytes = 0;
         std::size_t bytes = 0;
         std::uint64_t last_pass = 0;
-        std::vector<float> positions;
+        kept_positions kept;
     };
     void release(std::unordered_map<std::uint64_t, entry>::iterator it);
+    // The entry whose buffer a new one of `buffer_bytes` takes over (end() for none).
+    std::unordered_map<std::uint64_t, entry>::iterator spare_of_size(std::size_t buffer_bytes);
     // Forgets (without deleting) the buffers of a context that is gone.
     void follow_context();
     // Deletes the least recently drawn buffers (never `keep`) while over the budget.
@@ -59,6 +82,7 @@ private:
     std::size_t bytes_ = 0;
     std::uint64_t pass_ = 0;
     unsigned long context_generation_ = 0;
+    // Where `fill` puts the records, kept from fill to fill.
     records scratch_;
 };
 

@@ -2,6 +2,7 @@
 // before faces, what changes no pixel left out) against plain immediate mode: the same
 // bytes in every view, in every display mode, after edits, selection changes, mode
 // changes and undo, and when something drawn later reads the depth under the points.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "core/history.h"
 #include "core/pelarn_config.h"
 #include "core/static_object_registry.h"
+#include "materials/normal_material.h"
 #include "model_editors/model_editor_manager.h"
 #include "models/model_view_camera_impl.h"
 #include "models/polygon_mesh.h"
@@ -130,15 +132,17 @@ protected:
     // The fast picture of every view, each checked against plain immediate mode.
     std::vector<wxImage> fast_pictures_checked(const std::string& step)
     {
-        std::vector<wxImage> pictures;
-        for (std::size_t i = 0; i < views.size(); ++i) {
+        std::vector<wxImage> pictures(views.size());
+        // The last view (the perspective one) first: its frame follows the change, and
+        // the frames the view drew of itself, with nothing drawn in between.
+        for (std::size_t i = views.size(); i-- > 0;) {
             gl_model_view_drawing::set_fast_drawing(true);
             const wxImage fast = test::grab_view(*views[i]);
             gl_model_view_drawing::set_fast_drawing(false);
             const wxImage immediate = test::grab_view(*views[i]);
             gl_model_view_drawing::set_fast_drawing(true);
             EXPECT_TRUE(test::same_pixels(fast, immediate)) << step << ", view " << i;
-            pictures.push_back(fast);
+            pictures[i] = fast;
         }
         return pictures;
     }
@@ -229,6 +233,84 @@ TEST_F(retained_mesh_drawing_test, the_kept_records_follow_edits_selection_modes
     model_view::set_smooth_mode(false);
     const std::vector<wxImage> flat = fast_pictures_checked("flat shading");
     EXPECT_EQ(changed(models, flat), 4);
+}
+
+TEST_F(retained_mesh_drawing_test, every_view_shows_each_change_in_its_next_frame)
+{
+    // The vertex nearest to the direction every view looks from (the perspective
+    // camera's side): what happens around it shows in each view.
+    int corner = 0;
+    for (int i = 0; i < mesh->vertex_count(); ++i)
+        if (dot_product(mesh->vertices()[i].pos, vector(1, 1, 1)) > dot_product(mesh->vertices()[corner].pos, vector(1, 1, 1)))
+            corner = i;
+    const vector corner_start = mesh->vertices()[corner].pos;
+    auto* red = new normal_material();
+    red->set_diffuse_color(color_t<float>(1.0f, 0.0f, 0.0f));
+    document::instance().add_data(red);
+
+    constexpr unsigned all_views = 0xf, perspective_only = 0x8;
+    struct change_case {
+        const char* name;
+        std::function<void()> apply;
+        unsigned views_changed;  // bit i: view i must show the change
+    };
+    const change_case cases[] = {
+        {"a vertex moves",
+         [&] {
+             polygon_mesh_elements e(mesh);
+             // Out of the sphere's outline in every view, askew to each.
+             vector& p = e.vertices()[corner].pos;
+             p = p * 2.2f + vector(60.0f, -60.0f, 0.0f);
+         },
+         all_views},
+        {"vertices are selected", [&] { select_every(3); }, all_views},
+        {"the selected vertices are hidden", [&] { mesh->hide_selected_vertices(); }, all_views},
+        {"every vertex is shown again", [&] { mesh->show_all_vertices(); }, all_views},
+        {"the vertex goes back",
+         [&] {
+             polygon_mesh_elements e(mesh);
+             e.vertices()[corner].pos = corner_start;
+         },
+         all_views},
+        {"the faces alone are shown",
+         [&] {
+             for (int id = 0; id < mesh->face_id(mesh->face_count()); ++id) mesh->select_element(id, false);
+             for (model_view_window* v : views) v->set_wire_shown(false);
+         },
+         all_views},
+        {"the perspective camera turns",
+         [&] {
+             // Drawn just before, as when the user turns the camera frame by frame: its
+             // next frame follows one of its own.
+             test::grab_view(*views[3]);
+             views[3]->own_camera().set_pos(vector(-250, 300, 350));
+         },
+         perspective_only},
+        {"the upper faces take a material",
+         [&] {
+             polygon_mesh_elements e(mesh);
+             for (face& f : e.faces())
+                 if (e.vertices()[f.vertex_indices[0]].pos.y > 0.0f) f.material = red;
+         },
+         all_views},
+        {"the material turns blue", [&] { red->set_diffuse_color(color_t<float>(0.0f, 0.0f, 1.0f)); }, all_views},
+        {"the faces around the vertex are selected",
+         [&] {
+             for (int i = 0; i < mesh->face_count(); ++i)
+                 if (mesh->faces()[i].corner_of_vertex(corner) >= 0) mesh->select_element(mesh->face_id(i), true);
+         },
+         all_views},
+    };
+    std::vector<wxImage> before = fast_pictures_checked("first");
+    for (const change_case& c : cases) {
+        c.apply();
+        // Each view's next frame, checked against immediate mode as well.
+        const std::vector<wxImage> after = fast_pictures_checked(c.name);
+        for (std::size_t i = 0; i < views.size(); ++i)
+            EXPECT_EQ(!test::same_pixels(before[i], after[i]), ((c.views_changed >> i) & 1) != 0)
+                << c.name << ", view " << i;
+        before = after;
+    }
 }
 
 TEST_F(retained_mesh_drawing_test, the_kept_buffers_follow_the_shared_context_made_again)
