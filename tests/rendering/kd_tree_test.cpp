@@ -8,9 +8,9 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -420,19 +420,23 @@ struct tree_walk {
     int listing_faults(const std::vector<rendering_triangle>& records) const
     {
         const std::vector<int> times = listings(records.size());
-        const auto same = [](const rendering_triangle& a, const rendering_triangle& b) {
-            return !a.material->may_trim() && !b.material->may_trim() &&
-                   std::memcmp(a.positions, b.positions, sizeof a.positions) == 0 &&
-                   std::memcmp(&a.face_normal, &b.face_normal, sizeof a.face_normal) == 0;
+        // The corners and face normal as bytes.
+        const auto key = [](const rendering_triangle& t) {
+            std::string k(reinterpret_cast<const char*>(t.positions), sizeof t.positions);
+            k.append(reinterpret_cast<const char*>(&t.face_normal), sizeof t.face_normal);
+            return k;
         };
+        // Keys of listed records that may not be cut away, met walking from the last.
+        std::set<std::string> listed_later;
         int faults = 0;
-        for (std::size_t i = 0; i < records.size(); ++i) {
-            if (times[i] == 1)
-                continue;
-            bool covered = false;
-            for (std::size_t j = i + 1; j < records.size() && times[i] == 0 && !covered; ++j)
-                covered = times[j] == 1 && same(records[i], records[j]);
-            faults += covered ? 0 : 1;
+        for (std::size_t i = records.size(); i-- > 0;) {
+            const rendering_triangle& t = records[i];
+            if (times[i] == 0 && (t.material->may_trim() || listed_later.count(key(t)) == 0))
+                ++faults;
+            else if (times[i] > 1)
+                ++faults;
+            if (times[i] == 1 && !t.material->may_trim())
+                listed_later.insert(key(t));
         }
         return faults;
     }
