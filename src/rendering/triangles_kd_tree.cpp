@@ -339,6 +339,21 @@ struct triangles_kd_tree::build_state {
             return c != 0 ? c : std::memcmp(&ra.face_normal, &rb.face_normal, sizeof ra.face_normal);
         };
         prim* p = prims.data();
+        // The usual pile, one triangle over and over: its latest record, found without
+        // sorting.
+        std::size_t latest = g.begin;
+        bool one_key = true;
+        for (std::size_t i = g.begin; i < g.end && one_key; ++i) {
+            one_key = !trims(p[i]) && compare_keys(p[i], p[g.begin]) == 0;
+            if (record_of(p[i].word()) > record_of(p[latest].word()))
+                latest = i;
+        }
+        if (one_key) {
+            p[g.begin] = p[latest];
+            g.end = g.begin + 1;
+            g.copies_dropped = true;
+            return;
+        }
         std::sort(p + g.begin, p + g.end, [&](const prim& a, const prim& b) {
             const int c = compare_keys(a, b);
             return c != 0 ? c < 0 : record_of(a.word()) < record_of(b.word());
