@@ -1,6 +1,8 @@
 // Speed of the ray tracing core, single-threaded: the kd-tree build and the rays per
 // second of coherent primary rays and of incoherent random rays, on a sphere and on a
-// random triangle soup of about 100k and 1M triangles.
+// random triangle soup of about 100k and 1M triangles; and the build and primary rays
+// of one triangle repeated 1M times (each ray tested every copy before the tree left
+// the copies out).
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -21,6 +23,7 @@ constexpr int sphere_100k = 0;
 constexpr int sphere_1m = 1;
 constexpr int soup_100k = 2;
 constexpr int soup_1m = 3;
+constexpr int pile_1m = 4;
 // The renderer's own build settings.
 constexpr int leaf_size = rendering_scene_data::kd_tree_leaf_size;
 constexpr int automatic_depth = rendering_scene_data::kd_tree_automatic_depth;
@@ -36,6 +39,7 @@ const std::vector<rendering_triangle>& mesh(int kind)
         case sphere_100k: it = meshes.emplace(kind, sphere_mesh(250, 200)).first; break;
         case sphere_1m: it = meshes.emplace(kind, sphere_mesh(1000, 500)).first; break;
         case soup_100k: it = meshes.emplace(kind, random_mesh(100000)).first; break;
+        case pile_1m: it = meshes.emplace(kind, pile_mesh(1000000)).first; break;
         default: it = meshes.emplace(kind, random_mesh(1000000)).first; break;
         }
     }
@@ -44,7 +48,7 @@ const std::vector<rendering_triangle>& mesh(int kind)
 
 const char* mesh_name(int kind)
 {
-    static const char* names[] = {"sphere_100k", "sphere_1M", "soup_100k", "soup_1M"};
+    static const char* names[] = {"sphere_100k", "sphere_1M", "soup_100k", "soup_1M", "pile_1M"};
     return names[kind];
 }
 
@@ -127,6 +131,8 @@ void incoherent_occlusion_rays(benchmark::State& state)
 
 BENCHMARK(build)->DenseRange(sphere_100k, soup_1m)->Unit(benchmark::kMillisecond);
 BENCHMARK(coherent_primary_rays)->DenseRange(sphere_100k, soup_1m)->Unit(benchmark::kMillisecond);
+BENCHMARK(build)->Arg(pile_1m)->Unit(benchmark::kMillisecond);
+BENCHMARK(coherent_primary_rays)->Arg(pile_1m)->Unit(benchmark::kMillisecond);
 BENCHMARK(incoherent_random_rays)->DenseRange(sphere_100k, soup_1m)->Unit(benchmark::kMillisecond);
 BENCHMARK(incoherent_occlusion_rays)->DenseRange(sphere_100k, soup_1m)->Unit(benchmark::kMillisecond);
 

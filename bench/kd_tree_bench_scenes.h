@@ -83,6 +83,15 @@ inline std::vector<rendering_triangle> random_mesh(int count)
     return m;
 }
 
+// One triangle of the camera's view repeated `count` times over, as a document whose
+// faces all lie on one another makes it: no plane separates them.
+inline std::vector<rendering_triangle> pile_mesh(int count)
+{
+    return std::vector<rendering_triangle>(
+        static_cast<std::size_t>(count),
+        bench_triangle(vector(-10.0f, -10.0f, 0.0f), vector(10.0f, -10.0f, 0.0f), vector(0.0f, 10.0f, 0.0f)));
+}
+
 inline bounding_box bounds_of(const std::vector<rendering_triangle>& triangles)
 {
     bounding_box b;

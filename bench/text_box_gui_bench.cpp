@@ -1,10 +1,16 @@
-// Setting the text of a script's text box: long lines without blanks, which a
-// word-wrapping multi-line box lays out in time growing with the square of the line,
-// beside texts of a few megabytes. Each row times setting the text and letting the
-// box lay itself out and draw (the event loop is run until nothing is pending).
-// The program's styles (`text_box_style`) come first, then the two ways of wrapping
-// the toolkit offers, then the plain word-wrapping multi-line style as the
-// reference, on the short lines only (100,000 characters take minutes there). Run under a display:
+// Setting the text of a script's text box, up to a few megabytes: text of 80-column
+// lines (what a script shows: a log, a listing, a file) and one line without blanks
+// (the worst case: the toolkit lays a line out whole). Three times per row, each the
+// median of a few settings into a new box:
+// - "set": the assignment returns (the script goes on);
+// - "shown": the box has also drawn itself once with the new text;
+// - "idle": the event loop has nothing left; the toolkit measures the lines the box
+//   does not show in its idle work, a few at a time, with the program responsive.
+// Rows: the program's assignment (SetValue into a box of `text_box_style`) beside the
+// same with the box frozen while it is set (the toolkit then changes a buffer detached
+// from the view); the ratio lines compare the two. Then the toolkit's other ways of
+// wrapping, and the word-wrapping style as the reference, on the smaller texts only
+// (a long line takes it minutes). Run under a display:
 //   xvfb-run -a -s "-screen 0 1600x1200x24" build/bench/text_box_gui_bench
 #include <algorithm>
 #include <cstdio>
@@ -24,46 +30,80 @@ namespace {
 using pelarn::bench::bench_clock;
 using pelarn::bench::bench_ms_since;
 
-struct text_case {
-    const char* name;
-    std::string text;
-};
-
 std::string text_without_blanks(std::size_t size) { return std::string(size, 'x'); }
 
 // Words of eight letters, a line break every 80 characters.
-std::string text_of_lines(std::size_t size)
+std::string text_of_lines(std::size_t size, char letter = 'x')
 {
+    const std::string word = std::string(7, letter) + " ";
     std::string text;
     text.reserve(size);
-    while (text.size() < size) text += (text.size() % 81 == 72) ? "\n" : "xxxxxxx ";
+    while (text.size() < size)
+        text += (text.size() % 81 == 72) ? "\n" : word;
     text.resize(size);
     return text;
 }
 
-// The median of `rounds` settings of the text into a new box of the style.
-double median_set_ms(wxFrame* frame, long style, const wxString& text, int rounds)
+struct text_case {
+    const char* name;
+    std::string text;
+    // What the box holds before: the new text replaces it.
+    std::string before;
+};
+
+struct timing {
+    double set_ms;
+    double shown_ms;
+    double idle_ms;
+};
+
+using setter = void (*)(wxTextCtrl& box, const wxString& text);
+
+void plain_set(wxTextCtrl& box, const wxString& text) { box.SetValue(text); }
+void frozen_set(wxTextCtrl& box, const wxString& text)
 {
-    std::vector<double> times;
+    box.Freeze();
+    box.SetValue(text);
+    box.Thaw();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The medians of `rounds` settings of the text into a new box of the style.
+timing median_timing(wxFrame* frame, long style, setter set, const wxString& before, const wxString& text,
+                     int rounds)
+{
+    std::vector<double> set_ms;
+    std::vector<double> shown_ms;
+    std::vector<double> idle_ms;
     for (int i = 0; i < rounds; ++i) {
         auto* box = new wxTextCtrl(frame, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, style);
         frame->GetSizer()->Add(box, 1, wxEXPAND);
         frame->Layout();
-        wxYield();
+        if (!before.empty())
+            box->ChangeValue(before);
+        for (int round = 0; round < 3; ++round)
+            wxYield();
         const auto start = bench_clock::now();
-        box->SetValue(text);
+        set(*box, text);
+        set_ms.push_back(bench_ms_since(start));
         box->Refresh();
         box->Update();
-        // GTK lays the text out in its idle and drawing work: run the loop until
-        // nothing is pending.
-        for (int round = 0; round < 3; ++round) wxYield();
-        times.push_back(bench_ms_since(start));
+        shown_ms.push_back(bench_ms_since(start));
+        // GTK measures the lines in its idle work: run the loop until nothing is
+        // pending.
+        for (int round = 0; round < 3; ++round)
+            wxYield();
+        idle_ms.push_back(bench_ms_since(start));
         frame->GetSizer()->Detach(box);
         box->Destroy();
         wxYield();
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return {median(set_ms), median(shown_ms), median(idle_ms)};
 }
 
 class text_box_bench_app : public wxApp {
@@ -75,33 +115,50 @@ public:
         frame->Show();
         wxYield();
         const std::vector<text_case> texts = {
-            {"10,000 characters, no blank", text_without_blanks(10000)},
-            {"30,000 characters, no blank", text_without_blanks(30000)},
-            {"100,000 characters, no blank", text_without_blanks(100000)},
-            {"1 MB, no blank", text_without_blanks(1 << 20)},
-            {"3 MB, no blank", text_without_blanks(3 << 20)},
-            {"3 MB of 80-column lines", text_of_lines(3 << 20)},
+            {"100 KB of 80-column lines", text_of_lines(100000), ""},
+            {"1 MB of 80-column lines", text_of_lines(1 << 20), ""},
+            {"3 MB of 80-column lines", text_of_lines(3 << 20), ""},
+            {"3 MB of lines over 3 MB", text_of_lines(3 << 20), text_of_lines(3 << 20, 'y')},
+            {"10,000 characters, no blank", text_without_blanks(10000), ""},
+            {"100,000 characters, no blank", text_without_blanks(100000), ""},
+            {"1 MB, no blank", text_without_blanks(1 << 20), ""},
+            {"3 MB, no blank", text_without_blanks(3 << 20), ""},
         };
+        const long multi = pelarn::py::gui::text_box_style(true);
         const struct {
             const char* name;
             long style;
+            setter set;
             std::size_t longest;
-        } styles[] = {
-            {"program multi-line", pelarn::py::gui::text_box_style(true), std::string::npos},
-            {"program single-line", pelarn::py::gui::text_box_style(false), std::string::npos},
-            {"multi-line, wrap by character", wxTE_MULTILINE | wxTE_CHARWRAP, std::string::npos},
-            {"multi-line, no wrapping", wxTE_MULTILINE | wxTE_DONTWRAP, std::string::npos},
-            {"word-wrapping multi-line (reference)", wxTE_MULTILINE, 10000},
+        } ways[] = {
+            {"program multi-line", multi, &plain_set, std::string::npos},
+            {"program multi-line, set frozen", multi, &frozen_set, std::string::npos},
+            {"program single-line", pelarn::py::gui::text_box_style(false), &plain_set, 1u << 20},
+            {"multi-line, wrap by character", wxTE_MULTILINE | wxTE_CHARWRAP, &plain_set, 1u << 20},
+            {"word-wrapping multi-line (reference)", wxTE_MULTILINE, &plain_set, 10000},
         };
-        std::printf("%-38s %-30s %12s\n", "style", "text", "median ms");
-        for (const auto& s : styles) {
+        std::printf("%-38s %-30s %10s %10s %10s\n", "way", "text", "set ms", "shown ms", "idle ms");
+        std::vector<std::vector<timing>> found(std::size(ways));
+        for (std::size_t w = 0; w < std::size(ways); ++w) {
             for (const text_case& t : texts) {
-                if (t.text.size() > s.longest) continue;
+                if (t.text.size() > ways[w].longest)
+                    continue;
                 const int rounds = t.text.size() >= (1u << 20) ? 3 : 5;
-                const double ms = median_set_ms(frame, s.style, wxString::FromUTF8(t.text.c_str()), rounds);
-                std::printf("%-38s %-30s %12.1f\n", s.name, t.name, ms);
+                const timing m = median_timing(frame, ways[w].style, ways[w].set, wxString::FromUTF8(t.before.c_str()),
+                                               wxString::FromUTF8(t.text.c_str()), rounds);
+                found[w].push_back(m);
+                std::printf("%-38s %-30s %10.1f %10.1f %10.1f\n", ways[w].name, t.name, m.set_ms, m.shown_ms,
+                            m.idle_ms);
                 std::fflush(stdout);
             }
+        }
+        // Setting frozen against the program's way, text by text: above 1, frozen
+        // takes longer.
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            const timing& program = found[0][i];
+            const timing& frozen = found[1][i];
+            std::printf("ratio frozen / program, %-30s set %6.2fx  idle %6.2fx\n", texts[i].name,
+                        frozen.set_ms / program.set_ms, frozen.idle_ms / program.idle_ms);
         }
         frame->Destroy();
         return false;

@@ -184,6 +184,9 @@ struct triangles_kd_tree::build_state {
         bvh_bounds box;
         bvh_bounds centres;
         bool binned = false;
+        // Set once the group holds no triangle that a later one of it repeats
+        // exactly (see `drop_copies`); its parts then hold none either.
+        bool copies_dropped = false;
         binning bn;
         plane best;
         std::size_t size() const { return end - begin; }
@@ -199,6 +202,8 @@ struct triangles_kd_tree::build_state {
     std::vector<prim, huge_page_allocator<prim>> prims;
     std::vector<leaf_run, huge_page_allocator<leaf_run>> leaves;
     std::size_t block_count = 0;
+    // The records the boxes were made from, for `drop_copies`.
+    const rendering_triangle* records = nullptr;
 
     static binning binning_of(const group& g)
     {
@@ -312,14 +317,72 @@ struct triangles_kd_tree::build_state {
         return !(area + g.best.cost < leaf_cost);
     }
 
+    // Shrinks `g` to the triangles that no later record of the group repeats exactly:
+    // the same corners in the same order and the same face normal, bit for bit, with
+    // materials that cut nothing away. Such a copy meets every ray at the distance and
+    // weights of the later one, passes the same side test and loses the tie to it, so
+    // no query can tell it is gone; kept, a pile of copies (whose centres no plane
+    // separates) would be split by count alone and every ray through it would test
+    // each copy. Sorts the group in place: the order within a leaf decides nothing.
+    void drop_copies(group& g)
+    {
+        const auto record = [&](const prim& x) -> const rendering_triangle& { return records[record_of(x.word())]; };
+        const auto trims = [](const prim& x) { return (x.word() & may_trim_bit) != 0; };
+        // Negative, zero or positive as the key of `a` (trim flag, corners, face
+        // normal, as bytes) orders before, with or after that of `b`.
+        const auto compare_keys = [&](const prim& a, const prim& b) {
+            if (trims(a) != trims(b))
+                return trims(a) ? 1 : -1;
+            const rendering_triangle& ra = record(a);
+            const rendering_triangle& rb = record(b);
+            const int c = std::memcmp(ra.positions, rb.positions, sizeof ra.positions);
+            return c != 0 ? c : std::memcmp(&ra.face_normal, &rb.face_normal, sizeof ra.face_normal);
+        };
+        prim* p = prims.data();
+        // The usual pile, one triangle over and over: its latest record, found without
+        // sorting.
+        std::size_t latest = g.begin;
+        bool one_key = true;
+        for (std::size_t i = g.begin; i < g.end && one_key; ++i) {
+            one_key = !trims(p[i]) && compare_keys(p[i], p[g.begin]) == 0;
+            if (record_of(p[i].word()) > record_of(p[latest].word()))
+                latest = i;
+        }
+        if (one_key) {
+            p[g.begin] = p[latest];
+            g.end = g.begin + 1;
+            g.copies_dropped = true;
+            return;
+        }
+        std::sort(p + g.begin, p + g.end, [&](const prim& a, const prim& b) {
+            const int c = compare_keys(a, b);
+            return c != 0 ? c < 0 : record_of(a.word()) < record_of(b.word());
+        });
+        // Of each run of one key the last, the latest record, stays.
+        std::size_t kept = g.begin;
+        for (std::size_t i = g.begin; i < g.end; ++i) {
+            if (i + 1 < g.end && !trims(p[i]) && compare_keys(p[i], p[i + 1]) == 0)
+                continue;
+            p[kept++] = p[i];
+        }
+        g.end = kept;
+        g.copies_dropped = true;
+    }
+
     // Splits `g` in two at its cheapest plane, or into equal halves by count when
-    // all centres fall in one bin. False for a group of one.
+    // all centres fall in one bin, once the exact copies are gone from it. False
+    // for a group of one, which dropping the copies may leave.
     bool split(group& g, group& left, group& right)
     {
         if (g.size() < 2)
             return false;
         if (!g.binned)
             bin(g);
+        if (g.best.axis < 0 && !g.copies_dropped) {
+            drop_copies(g);
+            if (g.size() < 2)
+                return false;
+        }
         left = group();
         right = group();
         std::size_t mid;
@@ -375,8 +438,10 @@ struct triangles_kd_tree::build_state {
         right.begin = mid;
         right.end = g.end;
         if (g.best.axis < 0) {
-            for (group* side : {&left, &right})
+            for (group* side : {&left, &right}) {
                 gather(*side);
+                side->copies_dropped = true;
+            }
         }
         return true;
     }
@@ -428,6 +493,7 @@ void triangles_kd_tree::build(const std::vector<rendering_triangle>& triangles, 
 
     normals_.resize(n);
     build_state state;
+    state.records = triangles.data();
     state.prims.resize(n);
     build_state::group root;
     root.begin = 0;
@@ -504,8 +570,11 @@ void triangles_kd_tree::build(const std::vector<rendering_triangle>& triangles, 
                 break;
             build_state::group left;
             build_state::group right;
-            if (!state.split(children[pick], left, right))
-                break;
+            if (!state.split(children[pick], left, right)) {
+                // A single triangle, the last of a pile of copies.
+                settled[pick] = true;
+                continue;
+            }
             children[pick] = left;
             children[count++] = right;
         }

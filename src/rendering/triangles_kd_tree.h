@@ -3,7 +3,10 @@
 // once per render, then read by every rendering thread at once without locks.
 //
 // Rule: every triangle is listed in exactly one leaf, and every box encloses the
-// triangles below it, so a ray meets a triangle only inside boxes it enters. A query
+// triangles below it, so a ray meets a triangle only inside boxes it enters. The one
+// exception is an exact copy of a later triangle (the same corners, face normal and
+// no cutting away) in a pile that no plane separates: it is left out, as it answers
+// every ray as the later one does and loses every tie to it. A query
 // visits every box whose interval along the ray (stretched by a slack that covers
 // rounding) starts no later than the best hit so far, nearest box first.
 //
@@ -144,7 +147,8 @@ public:
     // more than `leaf_size` triangles is split (at most `width` - 1 times into the
     // children of a node) where the binned surface-area heuristic over the triangles'
     // box centres finds the cheapest plane, or in two halves of equal count when the
-    // centres cannot be told apart; a smaller group is split too when the heuristic
+    // centres cannot be told apart (after leaving out the exact copies of later
+    // triangles among them); a smaller group is split too when the heuristic
     // finds that cheaper than testing its triangles (never one of four or fewer, a
     // single block). depth <= 0 asks for the automatic depth,
     // truncate(8 + 1.3 ln N); a group at the depth limit becomes a leaf whatever its
@@ -180,7 +184,7 @@ public:
     {
         return blocks_[first_block + i / 4].index[i % 4];
     }
-    // Leaf entries over all leaves: every triangle once.
+    // Leaf entries over all leaves: every triangle once, copies left out aside.
     std::size_t reference_count() const { return references_; }
     // Bytes held by the built structure (nodes, blocks and normals).
     std::size_t memory_bytes() const;

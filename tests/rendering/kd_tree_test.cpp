@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -413,6 +414,33 @@ struct tree_walk {
         }
     }
 
+    // Records listed other than once, out of `records`: a record may be left out only
+    // when a later record is its exact copy (corners and face normal bit for bit, no
+    // cutting away), and that later one is listed.
+    int listing_faults(const std::vector<rendering_triangle>& records) const
+    {
+        const std::vector<int> times = listings(records.size());
+        // The corners and face normal as bytes.
+        const auto key = [](const rendering_triangle& t) {
+            std::string k(reinterpret_cast<const char*>(t.positions), sizeof t.positions);
+            k.append(reinterpret_cast<const char*>(&t.face_normal), sizeof t.face_normal);
+            return k;
+        };
+        // Keys of listed records that may not be cut away, met walking from the last.
+        std::set<std::string> listed_later;
+        int faults = 0;
+        for (std::size_t i = records.size(); i-- > 0;) {
+            const rendering_triangle& t = records[i];
+            if (times[i] == 0 && (t.material->may_trim() || listed_later.count(key(t)) == 0))
+                ++faults;
+            else if (times[i] > 1)
+                ++faults;
+            if (times[i] == 1 && !t.material->may_trim())
+                listed_later.insert(key(t));
+        }
+        return faults;
+    }
+
     // How many leaves list each record.
     std::vector<int> listings(std::size_t records) const
     {
@@ -563,6 +591,75 @@ TEST_P(kd_tree_test, leaves_of_several_blocks_answer_alike)
     }
 }
 
+// Piles of one triangle repeated many times over, which no plane separates: the
+// tree keeps one triangle per distinct copy that cannot be cut away (so a ray tests a
+// handful, not the pile), and every query still finds what testing every record finds:
+// the latest copy, with its own material and texture coordinates.
+struct pile_case {
+    const char* name;
+    std::size_t count;
+    // The i-th record of the pile.
+    rendering_triangle (*copy)(std::size_t i);
+    std::size_t references;
+};
+
+const vector pile_a(-1.0f, -1.0f, 0.0f);
+const vector pile_b(1.0f, -1.0f, 0.0f);
+const vector pile_c(0.0f, 1.0f, 0.0f);
+const test_material other_opaque(false);
+
+rendering_triangle pile_record(const vector& a, const vector& b, const vector& c, const rendering_material* m,
+                               float u)
+{
+    rendering_triangle t = make_triangle(a, b, c, m);
+    for (pelarn::uv& w : t.uvs)
+        w.u += u;
+    return t;
+}
+
+const pile_case pile_cases[] = {
+    {"one_triangle", 100000, [](std::size_t) { return make_triangle(pile_a, pile_b, pile_c); }, 1},
+    {"materials_and_uvs_differ", 100000,
+     [](std::size_t i) {
+         return pile_record(pile_a, pile_b, pile_c, i % 2 == 0 ? &opaque : &other_opaque, static_cast<float>(i));
+     },
+     1},
+    {"both_windings", 100000,
+     [](std::size_t i) {
+         return i % 2 == 0 ? make_triangle(pile_a, pile_b, pile_c) : make_triangle(pile_b, pile_a, pile_c);
+     },
+     2},
+    {"every_tenth_cut_away", 20000,
+     [](std::size_t i) { return make_triangle(pile_a, pile_b, pile_c, i % 10 == 3 ? &cutout : &opaque); }, 2001},
+};
+
+TEST_P(kd_tree_test, a_pile_of_copies_keeps_one_of_each_and_answers_alike)
+{
+    for (const pile_case& c : pile_cases) {
+        std::vector<rendering_triangle> m;
+        m.reserve(c.count);
+        for (std::size_t i = 0; i < c.count; ++i)
+            m.push_back(c.copy(i));
+        build(std::move(m));
+        EXPECT_EQ(tree_.reference_count(), c.references) << c.name;
+        EXPECT_EQ(tree_walk(tree_).listing_faults(triangles_), 0) << c.name;
+        // Rays down and up through the pile and beside it, on every side mask.
+        std::vector<query> qs;
+        for (int i = 0; i < 60; ++i) {
+            query q;
+            const float x = -1.2f + 0.04f * static_cast<float>(i);
+            const float y = -1.1f + 0.035f * static_cast<float>(i);
+            q.origin = vector(x, y, i % 2 == 0 ? 3.0f : -3.0f);
+            q.direction = vector(0.01f * static_cast<float>(i % 5), -0.02f, i % 2 == 0 ? -1.0f : 1.0f);
+            q.sides = 1 + i % 3;
+            qs.push_back(q);
+        }
+        int hits = 0;
+        EXPECT_EQ(mismatches(qs, hits), 0) << c.name;
+        EXPECT_GT(hits, 10) << c.name;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(paths, kd_tree_test, ::testing::Values(simd_path::four_lanes, simd_path::eight_lanes),
                          [](const ::testing::TestParamInfo<simd_path>& info) { return path_name(info.param); });
 
@@ -653,8 +750,11 @@ TEST_P(kd_tree_shape_test, every_triangle_is_listed_once_inside_boxes_that_hold_
     EXPECT_EQ(walk.box_faults, 0);
     EXPECT_EQ(walk.padding_faults, 0);
     EXPECT_EQ(walk.flag_faults, 0);
-    EXPECT_EQ(walk.listings(m.size()), std::vector<int>(m.size(), 1));
-    EXPECT_EQ(tree.reference_count(), m.size());
+    EXPECT_EQ(walk.listing_faults(m), 0);
+    std::size_t listed = 0;
+    for (const auto& leaf : walk.leaves)
+        listed += leaf.size();
+    EXPECT_EQ(tree.reference_count(), listed);
     EXPECT_LT(walk.deepest, tree.depth());
     // Leaves hold at most `leaf_size` triangles, unless the depth limit stopped the
     // splitting.
@@ -807,13 +907,17 @@ INSTANTIATE_TEST_SUITE_P(
                        }
                        return m;
                    }},
-        // Centres on a few points only: most groups are split in halves by count.
+        // Centres on a few points only: most groups are split in halves by count. The
+        // triangles of one box differ (their top corner slides along it), so none is
+        // left out as a copy of another.
         tight_case{"stacked",
                    [] {
                        std::vector<rendering_triangle> m;
                        for (int i = 0; i < 300; ++i) {
                            const float x = static_cast<float>(i % 3);
-                           m.push_back(make_triangle(vector(x, 0, 0), vector(x + 1, 0, 0), vector(x, 1, 0.5f)));
+                           const float slide = static_cast<float>(i / 3) / 100.0f;
+                           m.push_back(
+                               make_triangle(vector(x, 0, 0), vector(x + 1, 0, 0), vector(x + slide, 1, 0.5f)));
                        }
                        return m;
                    }}),
@@ -822,20 +926,28 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(kd_tree_rules, copies_of_one_triangle_are_split_into_bounded_leaves)
 {
     // Their centres are one point, so no plane separates them: they are split by count.
-    for (const int leaf_size : {1, 4, 5}) {
-        std::vector<rendering_triangle> m(64, make_triangle(vector(-1, -1, -1), vector(1, 1, -1), vector(1, -1, 1)));
-        triangles_kd_tree tree;
-        tree.build(m, box_of(m), leaf_size, 20);
-        const tree_walk walk(tree);
-        EXPECT_EQ(walk.listings(m.size()), std::vector<int>(m.size(), 1)) << "leaf size " << leaf_size;
-        for (const auto& leaf : walk.leaves)
-            EXPECT_LE(leaf.size(), static_cast<std::size_t>(leaf_size)) << "leaf size " << leaf_size;
-        // And the later copy still wins the tie.
-        rendering_scene scene(1u);
-        ray_tracer tracer(tree);
-        ray_hit hit;
-        ASSERT_TRUE(tracer.trace(hit, vector(0.5f, -0.25f, 5), vector(0, 0, -1), 3, scene));
-        EXPECT_EQ(hit.triangle, &m.back()) << "leaf size " << leaf_size;
+    // Copies that may be cut away each keep their listing; the others leave only the
+    // last one.
+    for (const rendering_material* material : {static_cast<const rendering_material*>(&cutout),
+                                               static_cast<const rendering_material*>(&opaque)}) {
+        for (const int leaf_size : {1, 4, 5}) {
+            std::vector<rendering_triangle> m(
+                64, make_triangle(vector(-1, -1, -1), vector(1, 1, -1), vector(1, -1, 1), material));
+            triangles_kd_tree tree;
+            tree.build(m, box_of(m), leaf_size, 20);
+            const tree_walk walk(tree);
+            const bool trims = material->may_trim();
+            EXPECT_EQ(walk.listing_faults(m), 0) << "leaf size " << leaf_size << " trims " << trims;
+            EXPECT_EQ(tree.reference_count(), trims ? m.size() : 1u) << "leaf size " << leaf_size;
+            for (const auto& leaf : walk.leaves)
+                EXPECT_LE(leaf.size(), static_cast<std::size_t>(leaf_size)) << "leaf size " << leaf_size;
+            // And the later copy still wins the tie (b1 = 0.375 is not cut away).
+            rendering_scene scene(1u);
+            ray_tracer tracer(tree);
+            ray_hit hit;
+            ASSERT_TRUE(tracer.trace(hit, vector(0.5f, -0.25f, 5), vector(0, 0, -1), 3, scene));
+            EXPECT_EQ(hit.triangle, &m.back()) << "leaf size " << leaf_size << " trims " << trims;
+        }
     }
 }
 
@@ -924,7 +1036,7 @@ TEST_P(kd_tree_odd_input_test, triangles_that_are_not_finite_or_huge_leave_the_o
     build(std::move(m));
     const tree_walk walk(tree_);
     EXPECT_EQ(walk.box_faults, 0);
-    EXPECT_EQ(walk.listings(triangles_.size()), std::vector<int>(triangles_.size(), 1));
+    EXPECT_EQ(walk.listing_faults(triangles_), 0);
     const auto qs = random_queries(100000 / ray_scale_divisor, 14);
     int hits = 0;
     EXPECT_EQ(mismatches(qs, hits), 0);

@@ -26,7 +26,9 @@ private:
 // scrolls sideways): wrapping by word lays a long line without blanks out in time
 // growing with its square (10,000 characters took seconds, with the whole program
 // frozen), and of the toolkit's ways no wrapping was the fastest on every text
-// measured (bench/text_box_gui_bench).
+// measured (bench/text_box_gui_bench). The text is set with the box attached to its
+// view: set while the box is frozen, it returns sooner, but the view then lays a long
+// line out more often before it is shown, which took longer in all.
 PELARN_SCRIPT_EXPORT long text_box_style(bool multiline);
 
 class PELARN_SCRIPT_EXPORT text_box_proxy : public window_proxy {

@@ -38,6 +38,27 @@ TEST_F(text_box_test, assigning_text_runs_each_handler_once_and_change_text_runs
     EXPECT_EQ(child<py_text_box>()->GetValue(), wxString::FromUTF8("d\xc3\xa9" "f"));
 }
 
+// Megabytes of lines with letters beyond ASCII, one long line without blanks, line
+// ends of each kind and nothing: each assignment gives back exactly what was put in and
+// runs the handler once with it; `change_text` runs it for none.
+TEST_F(text_box_test, a_multi_line_box_gives_back_megabytes_exactly)
+{
+    const gui_script_result r = run("b = text_box.new(host, True)\n"
+                                    "calls = []\n"
+                                    "b.connect_text_changed(lambda t: calls.append(t.text))\n"
+                                    "texts = [('caf\\u00e9 \\u65e5\\u672c\\tx ' * 9 + '\\n') * 25000,\n"
+                                    "         'x' * 300000, 'a\\r\\nb\\rc\\n\\n\\u2029d', '']\n"
+                                    "same = []\n"
+                                    "for s in texts:\n"
+                                    "    b.text = s\n"
+                                    "    same.append(b.text == s)\n"
+                                    "b.change_text(texts[0])\n"
+                                    "same.append(b.text == texts[0])\n"
+                                    "print(len(texts[0].encode()) > 3000000, same, calls == texts, end='')\n");
+    ASSERT_FALSE(r.raised) << r.err;
+    EXPECT_EQ(r.out, "True [True, True, True, True, True] True");
+}
+
 TEST_F(text_box_test, a_raising_handler_is_printed_and_the_next_runs)
 {
     const gui_script_result r = run("b = text_box.new(host, multiline=True)\n"
