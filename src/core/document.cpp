@@ -34,8 +34,9 @@ std::string file_type_of(const std::string& path)
     return ext.empty() ? native_file_type : ext;
 }
 
-// Set while the document copies itself before a load: the copy is no file
-// operation of the user's, so it shows no progress (one open, one progress run).
+// Set while the document writes or reads back the copy it keeps during a load: the
+// copy is no file operation of the user's and shows no progress (one open, one
+// progress run).
 bool progress_muted = false;
 
 class progress_mute {
@@ -104,6 +105,7 @@ public:
         try {
             document_.init();
             if (!path_.empty()) {
+                const progress_mute mute;
                 document_.load_file(path_, false);
                 history::instance().clear();
             }
