@@ -197,8 +197,8 @@ TEST_F(main_window_test, an_open_shows_one_progress_dialog_and_the_views_draw_on
 
     EXPECT_EQ(model_count(), saved_models);
     EXPECT_EQ(frame_->GetTitle(), wxT("room.pelarn - pelarn"));
-    ASSERT_EQ(dialogs.size(), 1u);
-    EXPECT_NE(dialogs.front(), nullptr);
+    EXPECT_EQ(dialogs.size(), 1u);
+    EXPECT_TRUE(!dialogs.empty() && dialogs.front() != nullptr);
     EXPECT_EQ(frame_->current_progress_dialog(), nullptr);
     // Each view draws the opened document once, and none the emptied or half-read
     // one while the dialog paints itself.
