@@ -11,8 +11,27 @@ namespace pelarn {
 
 PELARN_REGISTER_TYPE(normal_material)
 
+namespace {
+
+// True while the document empties itself: its materials go with it, so none of
+// them renders a thumbnail for the layers that leave before it. A material that
+// outlives the emptying renders its thumbnail when it is next asked for.
+bool document_emptying = false;
+
+void watch_document_emptying()
+{
+    static bool watching = false;
+    if (watching) return;
+    watching = true;
+    document::instance().initializing.connect([](event_args) { document_emptying = true; });
+    document::instance().initialized.connect([](event_args) { document_emptying = false; });
+}
+
+} // namespace
+
 normal_material::normal_material()
 {
+    watch_document_emptying();
     connect();
     thumbnail_due_ = true;
 }
@@ -142,6 +161,10 @@ wxImage normal_material::thumbnail() const
 void normal_material::update_thumbnail()
 {
     if (suspend_thumbnail_) return;
+    if (document_emptying) {
+        thumbnail_due_ = true;
+        return;
+    }
     const wxImage old = thumbnail_;
     thumbnail_due_ = false;
     thumbnail_ = render_material_thumbnail(*this, material_thumbnail_size, material_thumbnail_size);
