@@ -8,8 +8,7 @@
 // both sides, both warm (every road opens both files once before it is timed), the
 // median of the runs; beside them the processor time of the GUI thread to idle
 // (the rest is the display server's drawing and the machine's other loads) and the
-// number of model view paints an open costs. Run
-// under a display:
+// number of model view paints that draw during one open. Run under a display:
 //   xvfb-run -a -s "-screen 0 1600x1200x24" build/bench/document_open_gui_bench [document [other [runs]]]
 // The documents default to examples/box_path_tracing.pelarn and
 // examples/box_photon_mapping.pelarn of the source tree, 15 runs.
