@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <wx/app.h>
@@ -62,6 +63,10 @@ double open_bench_median(std::vector<double> v)
 
 // One road of opening a file: its name and how it opens a path.
 struct open_bench_road {
+    open_bench_road(const char* road_name, std::function<void(const std::string&)> road_open)
+        : name(road_name), open(std::move(road_open))
+    {
+    }
     const char* name;
     std::function<void(const std::string&)> open;
     std::vector<double> calls;
