@@ -34,6 +34,19 @@ std::string file_type_of(const std::string& path)
     return ext.empty() ? native_file_type : ext;
 }
 
+// Set while the document writes or reads back the copy it keeps during a load: the
+// copy is no file operation of the user's and shows no progress (one open, one
+// progress run).
+bool progress_muted = false;
+
+class progress_mute {
+public:
+    progress_mute() { progress_muted = true; }
+    ~progress_mute() { progress_muted = false; }
+    progress_mute(const progress_mute&) = delete;
+    progress_mute& operator=(const progress_mute&) = delete;
+};
+
 // Sets the progress back to 100 on every way out of a file operation.
 class progress_scope {
 public:
@@ -72,6 +85,7 @@ public:
         // over the open document's files, and relative paths resolve from the copy.
         d.filename_ = path_;
         try {
+            const progress_mute mute;
             d.save_native(path_, d.data_list(), static_object_registry::instance().static_objects());
         } catch (const std::exception&) {
             path_.clear();
@@ -91,6 +105,7 @@ public:
         try {
             document_.init();
             if (!path_.empty()) {
+                const progress_mute mute;
                 document_.load_file(path_, false);
                 history::instance().clear();
             }
@@ -403,7 +418,7 @@ void document::save_native(const std::string& path, const std::vector<document_d
 
 void document::set_io_progress(int value)
 {
-    if (value == io_progress_) return;
+    if (value == io_progress_ || progress_muted) return;
     const int old = io_progress_;
     io_progress_ = value;
     property_changed(property_event_args(this, "io_progress", old, value));

@@ -11,10 +11,29 @@ namespace pelarn {
 
 PELARN_REGISTER_TYPE(normal_material)
 
+namespace {
+
+// True while the document empties itself: its materials go with it, so none of
+// them renders a thumbnail for the layers that leave before it. A material that
+// outlives the emptying renders its thumbnail when it is next asked for.
+bool document_emptying = false;
+
+void watch_document_emptying()
+{
+    static bool watching = false;
+    if (watching) return;
+    watching = true;
+    document::instance().initializing.connect([](event_args) { document_emptying = true; });
+    document::instance().initialized.connect([](event_args) { document_emptying = false; });
+}
+
+} // namespace
+
 normal_material::normal_material()
 {
+    watch_document_emptying();
     connect();
-    update_thumbnail();
+    thumbnail_due_ = true;
 }
 
 normal_material::normal_material(const normal_material& other)
@@ -83,6 +102,8 @@ PELARN_MATERIAL_SETTER(float, radiance, &value_rules::emission)
 void normal_material::set_suspend_thumbnail(bool suspend)
 {
     if (suspend == suspend_thumbnail_) return;
+    // A suspended thumbnail shows the look from before the suspension.
+    if (suspend) thumbnail();
     const bool old = suspend_thumbnail_;
     suspend_thumbnail_ = suspend;
     raise_property_changed("suspend_thumbnail", old, suspend);
@@ -109,19 +130,43 @@ void normal_material::serialize(document_serializer& s)
         auto writer = s.write_reflist<texture>("textures");
         for (texture* layer : textures_) writer.add(layer);
     } else {
-        auto reader = s.read_reflist<texture>("textures");
-        while (reader.has_more()) {
-            texture* layer = reader.next();
-            if (layer) textures_.push_back(layer);
+        // The "all" event after reading remakes the thumbnail once for the whole
+        // material, not once for every layer that arrives.
+        const bool was_suspended = suspend_thumbnail_;
+        suspend_thumbnail_ = true;
+        try {
+            auto reader = s.read_reflist<texture>("textures");
+            while (reader.has_more()) {
+                texture* layer = reader.next();
+                if (layer) textures_.push_back(layer);
+            }
+        } catch (...) {
+            suspend_thumbnail_ = was_suspended;
+            throw;
         }
+        suspend_thumbnail_ = was_suspended;
     }
     document_data::serialize(s);
+}
+
+wxImage normal_material::thumbnail() const
+{
+    if (thumbnail_due_) {
+        thumbnail_due_ = false;
+        thumbnail_ = render_material_thumbnail(*this, material_thumbnail_size, material_thumbnail_size);
+    }
+    return thumbnail_;
 }
 
 void normal_material::update_thumbnail()
 {
     if (suspend_thumbnail_) return;
+    if (document_emptying) {
+        thumbnail_due_ = true;
+        return;
+    }
     const wxImage old = thumbnail_;
+    thumbnail_due_ = false;
     thumbnail_ = render_material_thumbnail(*this, material_thumbnail_size, material_thumbnail_size);
     raise_property_changed("thumbnail", boost::any(old), boost::any(thumbnail_));
 }

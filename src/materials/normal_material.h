@@ -28,7 +28,10 @@ public:
 
     normal_material* clone() const override;
     void serialize(document_serializer& s) override;
-    wxImage thumbnail() const override { return thumbnail_; }
+    // A new material renders its first thumbnail when it is first asked for: one
+    // read from a file changes every property right after it is made and renders
+    // its thumbnail then.
+    wxImage thumbnail() const override;
     // Its line of an MQO file's Material chunk (normal_material_mqo.cpp).
     void write_mqo_material(std::ostream& out, mqo_file_info& info) override;
 
@@ -105,7 +108,9 @@ private:
     color_t<float> backlight_color_ = color_t<float>::white();
 
     texture_list textures_{""};
-    wxImage thumbnail_;
+    mutable wxImage thumbnail_;
+    // True until the first thumbnail is rendered.
+    mutable bool thumbnail_due_ = false;
     bool suspend_thumbnail_ = false;
 
     // Declared after the list so they are cut before it goes.

@@ -1,6 +1,8 @@
-// Opening a file that cannot be loaded leaves the open document as it was.
+// Opening a file: one progress run, and a file that cannot be loaded leaves the
+// open document as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -73,6 +75,24 @@ private:
     pelarn_file_handler* handler_ = nullptr;
     std::string dir_;
 };
+
+TEST_F(document_load_test, an_open_is_one_progress_run_from_0_to_100)
+{
+    // The open document is kept aside before the load; that copy is no file
+    // operation of the user's and shows no progress of its own.
+    open_a_document();
+    std::vector<int> progress;
+    boost::signals2::scoped_connection c = doc().property_changed.connect([&](const property_event_args& e) {
+        if (e.name() == "io_progress") progress.push_back(doc().io_progress());
+    });
+    doc().load(path("room.pelarn"));
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(std::count(progress.begin(), progress.end(), 0), 1);
+    EXPECT_EQ(progress.front(), 0);
+    EXPECT_EQ(progress.back(), 100);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_EQ(names(), (std::vector<std::string>{"chair", "table"}));
+}
 
 TEST_F(document_load_test, a_malformed_file_fails_before_the_document_changes)
 {

@@ -211,6 +211,61 @@ TEST_F(normal_material_test, a_suspended_thumbnail_is_remade_once_resumed)
     EXPECT_EQ(hist().count(), 2);  // the flag itself is not undoable
 }
 
+// Thumbnails whose first pixel tells the diffuse value of the material drawn.
+class normal_material_thumbnail : public normal_material_test {
+protected:
+    void SetUp() override
+    {
+        normal_material_test::SetUp();
+        set_material_thumbnail_renderer([this](const rendering_material& r, int w, int h) {
+            ++thumbnails_made;
+            wxImage picture(w, h);
+            const auto* m = dynamic_cast<const normal_material*>(&r);
+            const auto level = static_cast<unsigned char>(m ? m->diffuse() * 200.0f : 0.0f);
+            picture.SetRGB(0, 0, level, level, level);
+            return picture;
+        });
+    }
+    static int diffuse_shown(const normal_material& m) { return m.thumbnail().GetRed(0, 0); }
+};
+
+TEST_F(normal_material_thumbnail, reading_a_document_renders_each_material_once_in_its_read_look)
+{
+    normal_material* plain = add_material();
+    plain->set_diffuse(0.25f);
+    normal_material* layered = add_material();
+    layered->set_diffuse(0.5f);
+    add_layer(*layered, add_source(new check_texture));
+    add_layer(*layered, add_source(new check_texture), texture_type::Bump);
+    thumbnails_made = 0;
+    save_and_open();
+    EXPECT_EQ(thumbnails_made, 2);
+    ASSERT_EQ(materials().size(), 2);
+    auto* first = dynamic_cast<normal_material*>(materials().at(0));
+    auto* second = dynamic_cast<normal_material*>(materials().at(1));
+    ASSERT_TRUE(first && second);
+    ASSERT_EQ(second->textures().size(), 2);
+    EXPECT_EQ(diffuse_shown(*first), 50);
+    EXPECT_EQ(diffuse_shown(*second), 100);
+    EXPECT_EQ(thumbnails_made, 2);
+    // The layers read with the material still reach its thumbnail afterwards.
+    second->textures().at(0)->set_alpha(0.5f);
+    EXPECT_EQ(thumbnails_made, 3);
+}
+
+TEST_F(normal_material_thumbnail, a_new_material_shows_its_look_and_a_suspended_one_the_look_before_the_suspension)
+{
+    normal_material fresh;
+    fresh.set_diffuse(0.75f);
+    EXPECT_EQ(diffuse_shown(fresh), 150);
+    normal_material suspended;
+    suspended.set_suspend_thumbnail(true);
+    suspended.set_diffuse(0.5f);
+    EXPECT_EQ(diffuse_shown(suspended), 200);
+    suspended.set_suspend_thumbnail(false);
+    EXPECT_EQ(diffuse_shown(suspended), 100);
+}
+
 TEST_F(normal_material_test, a_copy_in_the_document_gets_its_own_layers_in_the_document)
 {
     normal_material* m = add_material();

@@ -31,6 +31,7 @@
 #include "core/history.h"
 #include "core/pelarn_config.h"
 #include "core/window_layout.h"
+#include "models/view/ui/model_view_window.h"
 #include "python/gui/py_menu.h"
 #include "util/string_functions.h"
 
@@ -562,14 +563,28 @@ void main_window::on_document_property(const property_event_args& e)
     // Deleted at once, not later: a dialog waiting for deletion would be deleted a
     // second time with this window.
     if (p <= 0) {
+        hold_painting_for_file_operation(true);
         delete progress_;
         progress_ = new progress_dialog(this, _("File IO progress"), wxEmptyString, 100);
     } else if (p < 100) {
         if (progress_) progress_->update(p);
     } else {
+        hold_painting_for_file_operation(false);
         delete progress_;
         progress_ = nullptr;
     }
+}
+
+void main_window::hold_painting_for_file_operation(bool hold)
+{
+    if (hold == painting_held_) return;
+    painting_held_ = hold;
+    // The model views would draw the half-emptied or half-read document while the
+    // progress dialog paints itself; they draw once, when the operation ends.
+    model_view_window::hold_drawing(hold);
+    // A progress that never comes back to 100 (a script's own) must not keep the
+    // views blank: the hold ends when the event loop runs again at the latest.
+    if (hold) CallAfter([this] { hold_painting_for_file_operation(false); });
 }
 
 // --- events ---

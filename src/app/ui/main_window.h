@@ -130,6 +130,8 @@ private:
     void on_drop_files(wxDropFilesEvent& event);
     void on_document_reset(event_args);
     void on_document_property(const property_event_args& e);
+    // Holds the model views' drawing while a file operation runs.
+    void hold_painting_for_file_operation(bool hold);
 
     bool is_normal_state() const;
     int ask_to_save() const;
@@ -138,6 +140,7 @@ private:
     std::unique_ptr<shortcut_manager> shortcuts_;
     std::string layout_path_;
     progress_dialog* progress_ = nullptr;
+    bool painting_held_ = false;
     int x_ = default_x;
     int y_ = default_y;
     int w_ = default_width;

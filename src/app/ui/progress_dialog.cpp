@@ -1,9 +1,9 @@
 #include "app/ui/progress_dialog.h"
 
+#include <wx/evtloop.h>
 #include <wx/gauge.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
-#include <wx/utils.h>
 
 namespace pelarn {
 
@@ -23,8 +23,17 @@ progress_dialog::progress_dialog(wxWindow* parent, const wxString& title, const 
     SetSizerAndFit(sizer);
     CentreOnParent(wxBOTH);
     Show();
-    // The file operation holds the event loop: paint now, taking no other input.
-    wxSafeYield(this);
+    // The file operation holds the event loop: paint now. Only the toolkit's window
+    // events run: input to every window waits until the operation has ended, and so
+    // do posted calls and idle work, which could reach the document half-way. Input
+    // is held back this way rather than by disabling every other window, which makes
+    // the toolkit restyle each of their controls twice.
+    if (wxEventLoopBase* running = wxEventLoopBase::GetActive()) {
+        running->YieldFor(wxEVT_CATEGORY_UI);
+    } else {
+        wxGUIEventLoop once;
+        once.YieldFor(wxEVT_CATEGORY_UI);
+    }
 }
 
 progress_dialog::~progress_dialog() = default;

@@ -41,8 +41,10 @@
 #include "models/group_model.h"
 #include "models/model.h"
 #include "models/root_model.h"
+#include "model_editors/model_editor.h"
 #include "model_editors/model_editor_manager.h"
 #include "models/view/ui/model_view_container.h"
+#include "models/view/ui/model_view_window.h"
 #include "commands/builtin_commands.h"
 #include "python/gui/py_menu.h"
 #include "python/python_interpreter.h"
@@ -148,6 +150,62 @@ TEST_F(main_window_test, the_title_names_the_document_and_a_save_shows_progress)
     EXPECT_EQ(frame_->GetTitle(), wxT("scene.pelarn - pelarn"));
     EXPECT_TRUE(progress_seen);
     EXPECT_EQ(frame_->current_progress_dialog(), nullptr);
+}
+
+// Counts the model views' passes while a file operation runs and after it.
+class pass_noting_editor : public model_editor {
+public:
+    std::string name() const override { return "pass_noting_editor"; }
+    wxString title() const override { return "passes"; }
+    wxString help_text() const override { return wxString(); }
+    void draw(model_view_drawing&) override
+    {
+        ++(document::instance().io_progress() < 100 ? during_file_operation : after);
+    }
+    int during_file_operation = 0;
+    int after = 0;
+};
+
+TEST_F(main_window_test, an_open_shows_one_progress_dialog_and_the_views_draw_only_the_opened_document)
+{
+    frame_->Show();
+    test::pump_events(20);
+    add_group("chair");
+    const std::string path = folder_ + "/room.pelarn";
+    document::instance().save(path);
+    const int saved_models = model_count();
+    add_group("table");
+    auto* editor = new pass_noting_editor;
+    model_editor_manager::instance().add_editor(editor);
+    model_editor_manager::instance().set_current(editor);
+    test::pump_events();
+    int shown_views = 0;
+    for (model_view_window* v : model_view_window::views())
+        shown_views += v->IsShownOnScreen() && v->GetClientSize().x > 0 && v->GetClientSize().y > 0;
+    ASSERT_GT(shown_views, 0) << "the views must draw for this test";
+    std::vector<progress_dialog*> dialogs;
+    boost::signals2::scoped_connection watch = document::instance().property_changed.connect(
+        [this, &dialogs](const property_event_args& e) {
+            if (e.name() == "io_progress" && document::instance().io_progress() == 0)
+                dialogs.push_back(frame_->current_progress_dialog());
+        });
+    editor->during_file_operation = editor->after = 0;
+
+    frame_->open_document(path);
+    test::pump_until([editor, shown_views] { return editor->after >= shown_views; });
+    test::pump_events();
+
+    EXPECT_EQ(model_count(), saved_models);
+    EXPECT_EQ(frame_->GetTitle(), wxT("room.pelarn - pelarn"));
+    EXPECT_EQ(dialogs.size(), 1u);
+    EXPECT_TRUE(!dialogs.empty() && dialogs.front() != nullptr);
+    EXPECT_EQ(frame_->current_progress_dialog(), nullptr);
+    // Each view draws the opened document once, and none the emptied or half-read
+    // one while the dialog paints itself.
+    EXPECT_EQ(editor->during_file_operation, 0);
+    EXPECT_EQ(editor->after, shown_views);
+    model_editor_manager::instance().remove_editor(editor);
+    delete editor;
 }
 
 TEST_F(main_window_test, closing_asks_only_for_a_modified_document_and_never_loses_changes)

@@ -37,6 +37,10 @@ struct model_view_window_state {
     std::vector<model_view_window*> views;
     model_view_window* current = nullptr;
     bool in_handler = false;
+    // While true the views draw nothing; the ones asked to draw are kept to be
+    // repainted once at the release.
+    bool drawing_held = false;
+    std::vector<model_view_window*> missed;
     std::vector<GLuint> select_buffer = std::vector<GLuint>(model_view_window::initial_select_buffer_size);
 };
 
@@ -103,6 +107,7 @@ model_view_window::~model_view_window()
     connections_.disconnect_all();
     auto& s = view_windows();
     s.views.erase(std::remove(s.views.begin(), s.views.end(), this), s.views.end());
+    s.missed.erase(std::remove(s.missed.begin(), s.missed.end(), this), s.missed.end());
     if (s.current == this) s.current = nullptr;
 }
 
@@ -113,6 +118,19 @@ const std::vector<model_view_window*>& model_view_window::views() { return view_
 model_view_window* model_view_window::current() { return view_windows().current; }
 bool model_view_window::in_handler() { return view_windows().in_handler; }
 int model_view_window::select_buffer_size() { return static_cast<int>(view_windows().select_buffer.size()); }
+
+void model_view_window::hold_drawing(bool hold)
+{
+    auto& s = view_windows();
+    if (hold == s.drawing_held) return;
+    s.drawing_held = hold;
+    if (hold) return;
+    std::vector<model_view_window*> missed;
+    missed.swap(s.missed);
+    for (model_view_window* v : missed) v->Refresh(true);
+}
+
+bool model_view_window::drawing_held() { return view_windows().drawing_held; }
 
 void model_view_window::refresh_model_views(bool now)
 {
@@ -174,6 +192,11 @@ int model_view_window::render(gl_model_view_drawing& d)
     const int w = client_width(), h = client_height();
     // Either side 0 would divide by zero in the projection.
     if (w <= 0 || h <= 0) return 0;
+    if (!picking && view_windows().drawing_held) {
+        auto& missed = view_windows().missed;
+        if (std::find(missed.begin(), missed.end(), this) == missed.end()) missed.push_back(this);
+        return 0;
+    }
     if (!make_current()) return 0;
     glBindFramebuffer(0x8D40 /* GL_FRAMEBUFFER */, 0);
 

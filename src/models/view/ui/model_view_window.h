@@ -46,6 +46,10 @@ public:
     static void refresh_model_views(bool now);
     // True while a mouse handler runs: display passes are dropped until its end.
     static bool in_handler();
+    // Held, the views draw nothing (a file operation is replacing what they show);
+    // released, each view that was asked to draw in between is repainted once.
+    static void hold_drawing(bool hold);
+    static bool drawing_held();
 
     int redraw_now();
     // One pass into the drawing context: hit records for a picking pass, else 0.

@@ -620,6 +620,35 @@ TEST_F(model_view_window_test, a_changed_setting_redraws_every_view_at_once_and_
     delete editor;
 }
 
+TEST_F(model_view_window_test, held_views_draw_nothing_and_each_view_asked_draws_once_at_the_release)
+{
+    auto* editor = new pass_counting_editor;
+    model_editor_manager::instance().add_editor(editor);
+    model_editor_manager::instance().set_current(editor);
+    test::pump_events();
+    editor->passes = 0;
+    model_view_window::hold_drawing(true);
+    EXPECT_TRUE(model_view_window::drawing_held());
+    model_view::set_grid_shown(false);  // every view at once
+    views[1]->Refresh();
+    test::pump_events();
+    EXPECT_EQ(editor->passes, 0);
+    // A pick still works while the views are held.
+    object* hit = nullptr;
+    int element = -1;
+    EXPECT_TRUE(views[0]->hit_test_by_opengl(screen_point(150, 150), hit, element));
+    EXPECT_EQ(hit, mesh);
+    editor->passes = 0;
+    model_view_window::hold_drawing(false);
+    EXPECT_FALSE(model_view_window::drawing_held());
+    test::pump_until([&] { return editor->passes >= 4; });
+    test::pump_events();
+    EXPECT_EQ(editor->passes, 4);
+    model_view::set_grid_shown(true);
+    model_editor_manager::instance().remove_editor(editor);
+    delete editor;
+}
+
 } // namespace
 } // namespace pelarn
 
