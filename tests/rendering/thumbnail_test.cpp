@@ -97,12 +97,15 @@ TEST_F(thumbnail_test, a_failing_material_gives_a_black_thumbnail_of_the_size)
 
 TEST_F(thumbnail_test, installed_it_makes_the_thumbnails_of_new_materials)
 {
+    // A new material renders its thumbnail when it is first asked for, so the
+    // renderer stays installed until then, as it does for the program's whole run.
     thumbnail_renderer::install();
     normal_material m;
+    const wxImage thumbnail = m.thumbnail();
     thumbnail_renderer::uninstall();
 
-    EXPECT_EQ(m.thumbnail().GetSize(), wxSize(20, 20));
-    EXPECT_GT(m.thumbnail().GetRed(10, 10), 50);
+    EXPECT_EQ(thumbnail.GetSize(), wxSize(20, 20));
+    EXPECT_GT(thumbnail.GetRed(10, 10), 50);
 }
 
 TEST_F(thumbnail_test, a_thumbnail_made_during_a_document_render_leaves_that_render_alone)
