@@ -1,11 +1,8 @@
 #include "models/mesh_subdivision.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <limits>
 #include <mutex>
-
-#include <emmintrin.h>
 
 #include "models/mesh_normals.h"
 #include "util/heap_policy.h"
@@ -127,40 +124,6 @@ template <class Level>
     out[1] = uv_point(subdivision_mean(corner[i].uv, corner[next].uv));
     out[2] = uv_point(centre);
     out[3] = uv_point(subdivision_mean(corner[prev].uv, corner[i].uv));
-}
-
-// A quad's whole record, made in registers: it is written with one store per 16 bytes
-// and no field twice. Most of a run's time at the last level goes to writing records
-// into memory that is not in the cache, where every store waits its turn for a line.
-// The face's select flag is cleared; padding is zero.
-face subdivision_quad_record(const subdivision_quad& quad, const uv_point* uvs, material* m, const vector& normal,
-                             const std::array<vector, 4>& corner_normals)
-{
-    static_assert(sizeof(face) == 160 && offsetof(face, vertex_indices) == 4 && offsetof(face, edge_indices) == 20 &&
-                      offsetof(face, uv_list) == 36 && sizeof(uv_point) == 12 && offsetof(uv_point, select) == 8 &&
-                      offsetof(face, normal) == 84 && offsetof(face, vertex_normals) == 96 &&
-                      offsetof(face, material) == 144 && offsetof(face, select) == 152 && sizeof(material*) == 8,
-                  "the record's layout as the lanes below lay it out");
-    const auto bits = [](float x) { return __builtin_bit_cast(int, x); };
-    const auto lanes = [](int a, int b, int c, int d) { return _mm_setr_epi32(a, b, c, d); };
-    const auto& v = quad.vertex_indices;
-    const auto& e = quad.edge_indices;
-    const auto& vn = corner_normals;
-    struct {
-        __m128i lane[10];
-    } r;
-    r.lane[0] = lanes(4, v[0], v[1], v[2]);
-    r.lane[1] = lanes(v[3], e[0], e[1], e[2]);
-    r.lane[2] = lanes(e[3], bits(uvs[0].uv.u), bits(uvs[0].uv.v), uvs[0].select ? 1 : 0);
-    r.lane[3] = lanes(bits(uvs[1].uv.u), bits(uvs[1].uv.v), uvs[1].select ? 1 : 0, bits(uvs[2].uv.u));
-    r.lane[4] = lanes(bits(uvs[2].uv.v), uvs[2].select ? 1 : 0, bits(uvs[3].uv.u), bits(uvs[3].uv.v));
-    r.lane[5] = lanes(uvs[3].select ? 1 : 0, bits(normal.x), bits(normal.y), bits(normal.z));
-    r.lane[6] = lanes(bits(vn[0].x), bits(vn[0].y), bits(vn[0].z), bits(vn[1].x));
-    r.lane[7] = lanes(bits(vn[1].y), bits(vn[1].z), bits(vn[2].x), bits(vn[2].y));
-    r.lane[8] = lanes(bits(vn[2].z), bits(vn[3].x), bits(vn[3].y), bits(vn[3].z));
-    r.lane[9] = _mm_set_epi64x(0, static_cast<long long>(reinterpret_cast<std::uintptr_t>(m)));
-    static_assert(sizeof(r) == sizeof(face), "one lane per 16 bytes of the record");
-    return __builtin_bit_cast(face, r);
 }
 
 vector subdivision_smoothed_position(const vector& p, int edge_count, const vector& edge_midpoints, int corner_count,
@@ -1050,15 +1013,25 @@ void mesh_subdivision::add_write_phase(std::vector<vertex>& vertices, std::vecto
             }
         });
 
+        face blank;
+        blank.angle_count = 4;
         uv centre;
         for_each_subdivision_quad(parent, fr.begin, fr.end, [&](int f, int s, int n, int i, const subdivision_quad& quad) {
             if (i == 0) centre = subdivision_centre_uv(parent, s, n);
-            uv_point uvs[4];
-            put_subdivision_quad_uvs(parent, s, n, i, centre, uvs);
-            vector normal;
-            std::array<vector, 4> corner_normals{};
+            // A copy of a blank quad is cheaper than clearing a record field by field; with
+            // normals, every field but two is set below.
+            face& q = at(append_faces, faces, s + i, blank, !with_normals);
+            if (with_normals && !append_faces) {
+                q.angle_count = 4;
+                q.select = false;
+            }
+            q.vertex_indices = quad.vertex_indices;
+            q.edge_indices = quad.edge_indices;
+            put_subdivision_quad_uvs(parent, s, n, i, centre, q.uv_list.data());
+            q.material = parent.face_material[f];
             if (with_normals) {
-                normal = face_normals_[s + i];
+                const vector& normal = face_normals_[s + i];
+                q.normal = normal;
                 // The normal of corner k, whose edges leave along edge k and arrive along
                 // edge k - 1.
                 const auto corner_normal = [&](int vertex_index, int leaving, int arriving)
@@ -1069,16 +1042,11 @@ void mesh_subdivision::add_write_phase(std::vector<vertex>& vertices, std::vecto
                 };
                 const auto& v = quad.vertex_indices;
                 const auto& e = quad.edge_indices;
-                corner_normals[0] = corner_normal(v[0], e[0], e[3]);
-                corner_normals[1] = corner_normal(v[1], e[1], e[0]);
-                corner_normals[2] = corner_normal(v[2], e[2], e[1]);
-                corner_normals[3] = corner_normal(v[3], e[3], e[2]);
+                q.vertex_normals[0] = corner_normal(v[0], e[0], e[3]);
+                q.vertex_normals[1] = corner_normal(v[1], e[1], e[0]);
+                q.vertex_normals[2] = corner_normal(v[2], e[2], e[1]);
+                q.vertex_normals[3] = corner_normal(v[3], e[3], e[2]);
             }
-            const face record = subdivision_quad_record(quad, uvs, parent.face_material[f], normal, corner_normals);
-            if (append_faces)
-                faces.push_back(record);
-            else
-                faces[s + i] = record;
         });
     }});
 }
