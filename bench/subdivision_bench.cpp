@@ -1,6 +1,10 @@
 // Subdivision of the display mesh, levels 1 to 4, of a grid of 100 x 100 quads.
 // "subdivide" times the passes alone, each run into a new display mesh (a copy of the
-// mesh's arrays, then all passes of the level), as a first rebuild does. "rebuild" times the
+// mesh's arrays, then all passes of the level), as a first rebuild does; the display
+// mesh dropped by the run before leaves its record storage to it where the program keeps
+// that (up to the heap's allowance for free memory: levels 1 to 3 here, while level 4's
+// records go back to the system and come new each run, as OpenSubdiv's tables larger
+// than a heap block do). "rebuild" times the
 // whole update of a mesh's display mesh with its normals, as every edit of a
 // subdivided mesh runs it again into the storage of the last one.
 //

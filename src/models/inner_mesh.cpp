@@ -10,12 +10,12 @@
 
 namespace pelarn {
 
+inner_mesh::~inner_mesh() { mesh_subdivision::keep_spare_records(vertices_, edges_, faces_); }
+
 void inner_mesh::copy_from(const polygon_mesh* mesh)
 {
     if (!mesh) {
-        vertices_.clear();
-        edges_.clear();
-        faces_.clear();
+        mesh_subdivision::keep_spare_records(vertices_, edges_, faces_);
         subdivision_.release_kept();
         return;
     }

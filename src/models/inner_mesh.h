@@ -22,10 +22,13 @@ public:
     static constexpr float initial_crease_angle = 180.0f;
 
     inner_mesh() = default;
+    // Hands its records' storage to the next display mesh that is subdivided.
+    ~inner_mesh();
     inner_mesh(const inner_mesh&) = delete;
     inner_mesh& operator=(const inner_mesh&) = delete;
 
-    // Empties the arrays; with a mesh, copies its vertices, edges and faces, turning
+    // Empties the arrays (without a mesh, their storage goes to the next display mesh
+    // that is subdivided); with a mesh, copies its vertices, edges and faces, turning
     // back vertices into shown ones and clearing the face selection (both are view
     // state of the editable mesh).
     void copy_from(const polygon_mesh* mesh);

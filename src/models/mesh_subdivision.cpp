@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <limits>
+#include <mutex>
 
 #include "models/mesh_normals.h"
+#include "util/heap_policy.h"
 #include "util/huge_page_allocator.h"
 #include "util/parallel_parts.h"
 
@@ -187,7 +189,69 @@ void subdivision_map_in(const subdivision_new_memory& piece)
 #endif
 }
 
+// The record storage of the last display mesh dropped, for the next run that needs new
+// storage.
+struct subdivision_spare_records {
+    std::mutex lock;
+    std::vector<vertex> vertices;
+    std::vector<edge> edges;
+    std::vector<face> faces;
+};
+
+subdivision_spare_records& subdivision_spare()
+{
+    static subdivision_spare_records spare;
+    return spare;
+}
+
+template <class T>
+std::size_t subdivision_capacity_bytes(const std::vector<T>& array)
+{
+    return array.capacity() * sizeof(T);
+}
+
+template <class T>
+void subdivision_take_spare(std::vector<T>& array, std::vector<T>& spare, std::size_t count)
+{
+    if (array.capacity() >= count || spare.capacity() < count) return;
+    array.swap(spare);
+    // The storage it had is too small to be worth keeping.
+    std::vector<T>().swap(spare);
+}
+
 } // namespace
+
+void mesh_subdivision::keep_spare_records(std::vector<vertex>& vertices, std::vector<edge>& edges,
+                                          std::vector<face>& faces)
+{
+    std::vector<vertex> dropped_vertices;
+    std::vector<edge> dropped_edges;
+    std::vector<face> dropped_faces;
+    dropped_vertices.swap(vertices);
+    dropped_edges.swap(edges);
+    dropped_faces.swap(faces);
+    const std::size_t bytes = subdivision_capacity_bytes(dropped_vertices) + subdivision_capacity_bytes(dropped_edges) +
+                              subdivision_capacity_bytes(dropped_faces);
+    if (bytes == 0 || bytes > program_heap_limits.kept_free) return;
+    // The last display mesh dropped is the likeliest to be made again (an undo, a copy, a
+    // file opened again); the storage it replaces is freed with the locals, which outlive
+    // the lock.
+    subdivision_spare_records& spare = subdivision_spare();
+    const std::lock_guard<std::mutex> hold(spare.lock);
+    spare.vertices.swap(dropped_vertices);
+    spare.edges.swap(dropped_edges);
+    spare.faces.swap(dropped_faces);
+}
+
+void mesh_subdivision::take_spare_records(std::vector<vertex>& vertices, std::vector<edge>& edges,
+                                          std::vector<face>& faces, const level_counts& counts)
+{
+    subdivision_spare_records& spare = subdivision_spare();
+    const std::lock_guard<std::mutex> hold(spare.lock);
+    subdivision_take_spare(vertices, spare.vertices, static_cast<std::size_t>(counts.vertices));
+    subdivision_take_spare(edges, spare.edges, static_cast<std::size_t>(counts.edges));
+    subdivision_take_spare(faces, spare.faces, static_cast<std::size_t>(counts.faces));
+}
 
 void mesh_subdivision::first_chunks::reset_size(std::size_t count)
 {
@@ -437,6 +501,7 @@ void mesh_subdivision::size_arrays(std::vector<vertex>& vertices, std::vector<ed
         subdivision_reserve(edge_crease_, last.edges, fresh);
         subdivision_reserve(vertex_on_crease_, last.vertices, fresh);
     }
+    take_spare_records(vertices, edges, faces, last);
     subdivision_reserve(vertices, last.vertices, fresh);
     subdivision_reserve(edges, last.edges, fresh);
     subdivision_reserve(faces, last.faces, fresh);
@@ -896,15 +961,26 @@ void mesh_subdivision::add_write_phase(std::vector<vertex>& vertices, std::vecto
         if (append_vertices) vertices.clear();
         if (append_edges) edges.clear();
         if (append_faces) faces.clear();
-        const auto at = [](bool append, auto& records, int index) -> auto& {
-            return append ? records.emplace_back() : records[index];
+        // The record at `index`, starting as a copy of `start` when it is appended (a
+        // copy of a record that is already written: default construction would clear it
+        // first, with a string instruction slow to start) or when `copy` is set.
+        const auto at = [](bool append, auto& records, int index, const auto& start, bool copy) -> auto& {
+            if (append) {
+                records.push_back(start);
+                return records.back();
+            }
+            auto& record = records[index];
+            if (copy) record = start;
+            return record;
         };
+        const vertex blank_vertex;
+        const edge blank_edge;
         const subdivision_range vr = subdivision_part(new_vertices, parts, c);
         int made_level = 1;
         for (int i = vr.begin; i < vr.end; ++i) {
-            vertex& v = at(append_vertices, vertices, i);
-            if (i < old_vertices) {
-                v = (*old_vertices_)[i];
+            const bool old = i < old_vertices;
+            vertex& v = at(append_vertices, vertices, i, old ? (*old_vertices_)[i] : blank_vertex, old);
+            if (old) {
                 // The back state belongs to the view that asked, not to a display mesh.
                 if (v.visibility == visibility::back) v.visibility = visibility::shown;
             }
@@ -923,8 +999,8 @@ void mesh_subdivision::add_write_phase(std::vector<vertex>& vertices, std::vecto
         const subdivision_range er = subdivision_part(ne, parts, c);
         const subdivision_range fr = subdivision_part(nf, parts, c);
         for_each_subdivision_edge(parent, er.begin, er.end, fr.begin, fr.end, [&](int j, int a, int b) {
-            edge& e = at(append_edges, edges, j);
-            if (j < old_edges) e = (*old_edges_)[j];
+            const bool old = j < old_edges;
+            edge& e = at(append_edges, edges, j, old ? (*old_edges_)[j] : blank_edge, old);
             e.vertex_indices = {{a, b}};
             if (j >= old_edges) {
                 e.select = false;
@@ -942,14 +1018,12 @@ void mesh_subdivision::add_write_phase(std::vector<vertex>& vertices, std::vecto
         uv centre;
         for_each_subdivision_quad(parent, fr.begin, fr.end, [&](int f, int s, int n, int i, const subdivision_quad& quad) {
             if (i == 0) centre = subdivision_centre_uv(parent, s, n);
-            face& q = at(append_faces, faces, s + i);
-            if (with_normals) {
-                // Every other field is set below.
+            // A copy of a blank quad is cheaper than clearing a record field by field; with
+            // normals, every field but two is set below.
+            face& q = at(append_faces, faces, s + i, blank, !with_normals);
+            if (with_normals && !append_faces) {
                 q.angle_count = 4;
                 q.select = false;
-            } else {
-                // A copy of a blank quad: cheaper than clearing a record field by field.
-                q = blank;
             }
             q.vertex_indices = quad.vertex_indices;
             q.edge_indices = quad.edge_indices;

@@ -78,6 +78,16 @@ public:
     // Frees what keep_for_reuse took (for a display mesh that is not subdivided).
     void release_kept();
 
+    // Takes the record storage of a display mesh that is dropped or emptied (the three
+    // arrays come back empty). The next run that needs larger arrays than it has takes
+    // this storage instead of new memory, which costs a page fault or a cleared huge page
+    // per piece on first write: at level 3 that was about a third of a new display mesh's
+    // time. Only the last display mesh's storage is kept, and only when its three arrays
+    // together fit in the heap's own allowance for free memory (program_heap_limits): a
+    // larger one goes back to the system, as a level-4 mesh's hundreds of megabytes do.
+    static void keep_spare_records(std::vector<vertex>& vertices, std::vector<edge>& edges,
+                                   std::vector<face>& faces);
+
     // Quads of the next level a chunk holds; a level with fewer is one chunk.
     static constexpr std::size_t default_quads_per_chunk = 8192;
     // Threads and chunk length for the runs that follow. Threads 0 (the default) picks
@@ -190,6 +200,10 @@ private:
     // The phases that derive the normals of the last level.
     void add_normal_phases(int passes, float crease_angle_degrees, std::vector<phase>& phases);
     void join_record_sizers();
+    // Swaps each record array whose capacity is short of its count for the spare one of
+    // its kind where that is large enough (its contents are dropped either way).
+    static void take_spare_records(std::vector<vertex>& vertices, std::vector<edge>& edges, std::vector<face>& faces,
+                                   const level_counts& counts);
     void add_write_phase(std::vector<vertex>& vertices, std::vector<edge>& edges, std::vector<face>& faces,
                          int passes, bool with_normals, std::vector<phase>& phases);
     // The corners and edge ends of the quads of faces [f_begin, f_end) of `from`, and

@@ -17,6 +17,7 @@
 #include "models/mesh_normals.h"
 #include "models/mesh_subdivision.h"
 #include "models/mesh_test_fixture.h"
+#include "util/heap_policy.h"
 #include "util/parallel_parts.h"
 
 namespace pelarn::test {
@@ -554,6 +555,57 @@ TEST_F(display_mesh_subdivision_passes_test, a_display_mesh_refilled_from_other_
         display.get_elements(got.vertices, got.edges, got.faces);
         EXPECT_EQ(first_difference(got, plain_passes(start, s.passes, &angle)), "") << "step " << index;
         ++index;
+    }
+}
+
+TEST_F(display_mesh_subdivision_passes_test, a_new_display_mesh_takes_the_storage_of_the_last_one_dropped)
+{
+    // The records of a dropped display mesh are kept for the next new one (new memory
+    // costs a page fault or a cleared huge page per piece), unless together they are
+    // larger than the heap's allowance for free memory. Whatever the kept storage held,
+    // the records come out those of single passes. Kept storage is told apart by its
+    // capacity: a run sizes new storage to the records exactly.
+    const std::unique_ptr<polygon_mesh> mesh(make_mesh(grid_positions(8), grid_faces(8)));
+    const element_arrays want = plain_passes(arrays_of(*mesh), 2, &inner_mesh::initial_crease_angle);
+    const std::size_t spare_room = 100;
+    const auto subdivided = [&mesh](inner_mesh& display) {
+        display.copy_from(mesh.get());
+        display.subdivide_and_calc_normals(2);
+    };
+    for (const bool oversized_drop_after : {false, true}) {
+        // Stale records of another mesh: as many faces as the run makes (refilled in
+        // place), fewer vertices and edges (appended to).
+        element_arrays stale = plain_passes(bumpy_grid(4), 2, nullptr);
+        stale.faces.reserve(want.faces.size() + spare_room);
+        stale.faces.resize(want.faces.size(), stale.faces.back());
+        stale.vertices.reserve(want.vertices.size() + spare_room);
+        stale.edges.reserve(want.edges.size() + spare_room);
+        mesh_subdivision::keep_spare_records(stale.vertices, stale.edges, stale.faces);
+        EXPECT_EQ(stale.faces.capacity(), 0u);
+        if (oversized_drop_after) {
+            // Reserved, never written: no memory is touched.
+            std::vector<vertex> vertices;
+            std::vector<edge> edges;
+            std::vector<face> faces;
+            faces.reserve(program_heap_limits.kept_free / sizeof(face) + 1);
+            mesh_subdivision::keep_spare_records(vertices, edges, faces);
+        }
+        std::size_t face_room = 0;
+        {
+            inner_mesh display;
+            subdivided(display);
+            EXPECT_EQ(display.faces().capacity(), want.faces.size() + spare_room) << oversized_drop_after;
+            EXPECT_EQ(display.vertices().capacity(), want.vertices.size() + spare_room) << oversized_drop_after;
+            EXPECT_EQ(display.edges().capacity(), want.edges.size() + spare_room) << oversized_drop_after;
+            element_arrays got;
+            display.get_elements(got.vertices, got.edges, got.faces);
+            EXPECT_EQ(first_difference(got, want), "") << oversized_drop_after;
+            face_room = display.faces().capacity();
+        }
+        // The display mesh dropped gives its storage on.
+        inner_mesh next;
+        subdivided(next);
+        EXPECT_EQ(next.faces().capacity(), face_room) << oversized_drop_after;
     }
 }
 

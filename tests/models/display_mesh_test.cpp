@@ -72,7 +72,9 @@ TEST_P(display_mesh_rebuild_test, gives_the_counts_and_a_well_formed_mesh)
     EXPECT_EQ(static_cast<int>(display.faces().size()), c.faces);
     EXPECT_EQ(display.has_elements(), c.vertices > 0);
     EXPECT_EQ(edge_rule_fault(display.vertices(), display.edges(), display.faces()), "");
-    if (c.manifold) EXPECT_EQ(orientation_faults(display.edges(), display.faces()), 0);
+    if (c.manifold) {
+        EXPECT_EQ(orientation_faults(display.edges(), display.faces()), 0);
+    }
     if (display.has_elements()) {
         EXPECT_EQ(display.crease_angle(), mesh->crease_angle());
         EXPECT_FALSE(display.faces()[0].normal == vector()) << "normals not computed";

@@ -76,7 +76,9 @@ TEST_F(polygon_mesh_hit_test, vertices_win_over_edges_and_edges_over_faces)
         EXPECT_EQ(h.found, c.id >= 0);
         EXPECT_EQ(h.id, c.id);
         EXPECT_EQ(h.layer, c.layer);
-        if (c.id >= 0) EXPECT_FLOAT_EQ(h.depth, c.depth);
+        if (c.id >= 0) {
+            EXPECT_FLOAT_EQ(h.depth, c.depth);
+        }
     }
 }
 
