@@ -33,7 +33,9 @@ public:
 
 extrusion_editor::extrusion_editor() : handle_(xyz_handle::cone_tips)
 {
-    own_connection_ = property_changed.connect([](const property_event_args& e) {
+    // A plain function: GCC takes the copy of an empty lambda inside boost::function
+    // for a read of uninitialized bytes.
+    own_connection_ = property_changed.connect(+[](const property_event_args& e) {
         if (e.matches("move_type")) refresh_views_later();
     });
 }

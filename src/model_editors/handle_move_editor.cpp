@@ -60,8 +60,9 @@ vector handle_move_editor::dragged_point(const model_view& view, const vector& s
 
 centered_move_editor::centered_move_editor(int handle_kind) : handle_move_editor(handle_kind)
 {
-    // A typed centre moves the handle at once.
-    own_connection_ = property_changed.connect([](const property_event_args& e) {
+    // A typed centre moves the handle at once. A plain function: GCC takes the copy
+    // of an empty lambda inside boost::function for a read of uninitialized bytes.
+    own_connection_ = property_changed.connect(+[](const property_event_args& e) {
         if (e.matches("center")) refresh_views_later();
     });
 }

@@ -200,6 +200,10 @@ private:
             if (!on_script_thread() || !Py_IsInitialized()) return;
             pb::gil_scoped_acquire gil;
             const pb::object doc = pb::cast(document_proxy(&document::instance()));
+            // The handler's argument builder holds the document as a plain pointer:
+            // pybind11's own types are hidden, and a closure holding one cannot be
+            // seen further than they are.
+            PyObject* const doc_ptr = doc.ptr();
             const std::vector<collection_change<T*>> changes = e.changes();
             for (const collection_change<T*>& c : changes) {
                 if (Direction == change_direction::added ? !c.is_addition() : !c.is_removal()) continue;
@@ -210,7 +214,7 @@ private:
                         if (!accessor) PELARN_THROW(std::invalid_argument, "the removed object has no accessor");
                         accessor->set_deleted();
                     }
-                    return pb::make_tuple(doc, item);
+                    return pb::make_tuple(pb::reinterpret_borrow<pb::object>(doc_ptr), item);
                 });
             }
         });

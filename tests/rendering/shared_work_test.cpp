@@ -46,8 +46,9 @@ TEST(shared_work_test, every_job_and_every_job_it_posts_runs_once_with_or_withou
         work.close();
         for (std::future<void>& h : helping)
             ASSERT_EQ(h.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-        if (helpers == 0)
+        if (helpers == 0) {
             EXPECT_EQ(work.helped_count(), 0u);
+        }
     }
 }
 

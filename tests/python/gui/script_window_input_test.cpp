@@ -84,8 +84,9 @@ TEST_F(script_window_input_test, handlers_see_what_the_user_does)
     ASSERT_FALSE(r.raised) << r.err;
     frame_->Raise();
     pump_events(20);
-    if (const char* shot = std::getenv("PELARN_SCREENSHOT"))
+    if (const char* shot = std::getenv("PELARN_SCREENSHOT")) {
         EXPECT_EQ(std::system(("import -window root " + std::string(shot)).c_str()), 0);
+    }
 
     gui::py_text_box* name = nullptr;
     gui::py_button* go = nullptr;

@@ -173,7 +173,7 @@ TEST_F(rendering_panel_test, a_start_that_fails_after_the_start_signal_unlocks_t
 {
     add_scene();
     boost::signals2::scoped_connection failing = renderer().rendering_start.connect(
-        [](const event_args&) { throw std::runtime_error("start failed"); });
+        +[](const event_args&) { throw std::runtime_error("start failed"); });
     test::rendering_dialog_answers answers;
     click(&image(), rendering_image_panel::render_all_id);
     ASSERT_EQ(answers.messages.size(), 1u);
