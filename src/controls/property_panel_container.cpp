@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include <wx/panel.h>
 #include <wx/sizer.h>
 
 #include "controls/property_panel_interface.h"
@@ -26,7 +27,12 @@ property_panel_container::property_panel_container(wxWindow* parent)
     : wxScrolledWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL | wxHSCROLL,
                        wxT("panel"))
 {
+    content_ = new wxPanel(this, wxID_ANY);
+    content_->SetSizer(new wxBoxSizer(wxVERTICAL));
+    // The holder fills the visible area at least, so a stretched panel takes the
+    // height, and grows with the shown panel beyond it.
     SetSizerAndFit(new wxBoxSizer(wxVERTICAL));
+    GetSizer()->Add(content_, 1, wxEXPAND, 0);
     SetScrollRate(container_scroll_rate, container_scroll_rate);
 }
 
@@ -38,8 +44,9 @@ void property_panel_container::add_panel(wxWindow* panel, const std::string& cla
     if (!panel) PELARN_THROW(std::invalid_argument, "null panle");
     if (!panels_.emplace(class_name, panel).second)
         PELARN_THROW(std::invalid_argument, "already added classname's panel");
-    GetSizer()->Add(panel, stretch ? 1 : 0, expand ? wxEXPAND : 0, 0);
-    GetSizer()->Show(panel, false);
+    if (panel->GetParent() != content_) panel->Reparent(content_);
+    content_->GetSizer()->Add(panel, stretch ? 1 : 0, expand ? wxEXPAND : 0, 0);
+    content_->GetSizer()->Show(panel, false);
     relayout();
 }
 
@@ -55,11 +62,11 @@ void property_panel_container::show_panel(object* o)
         if (current_) {
             // A current panel that was removed meanwhile is no longer in the sizer;
             // it must still go out of sight.
-            if (!GetSizer()->Show(current_, false)) current_->Hide();
+            if (!content_->GetSizer()->Show(current_, false)) current_->Hide();
             hand_object(current_, nullptr);
         }
         current_ = panel;
-        if (current_) GetSizer()->Show(current_, true);
+        if (current_) content_->GetSizer()->Show(current_, true);
         relayout();
     }
     if (current_) hand_object(current_, o);
@@ -71,15 +78,19 @@ void property_panel_container::remove_panel(const std::string& class_name)
     if (found == panels_.end()) PELARN_THROW(std::invalid_argument, "unknown classname");
     wxWindow* panel = found->second;
     panels_.erase(found);
-    GetSizer()->Detach(panel);
+    content_->GetSizer()->Detach(panel);
     relayout();
 }
 
 void property_panel_container::relayout()
 {
-    GetSizer()->Layout();
-    // The scroll bars follow the virtual size.
+    // The holder's size depends on which panels its sizer shows.
+    content_->InvalidateBestSize();
+    // The scroll bars follow the virtual size, and the holder covers all of it.
     SetVirtualSize(GetBestVirtualSize());
+    Layout();
+    // A holder that keeps its size still places the panels it now shows.
+    content_->Layout();
 }
 
 } // namespace pelarn

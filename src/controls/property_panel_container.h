@@ -16,7 +16,8 @@ public:
     ~property_panel_container() override;
 
     // Registers a hidden panel for a class name. The window must already be a child
-    // of the container; it is not owned by the registration.
+    // of the container; it moves into the container's content holder and is not
+    // owned by the registration.
     void add_panel(wxWindow* panel, const std::string& class_name, bool expand, bool stretch);
     // Shows the panel of o's class (none for null or an unregistered class) and
     // hands it o; the panel shown before is hidden and detached.
@@ -30,6 +31,10 @@ public:
 private:
     void relayout();
 
+    // The only child of the scrolled area. The registered panels live inside it, so
+    // scrolling moves one visible window and never the hidden panels, which the
+    // toolkit refuses to move.
+    wxWindow* content_ = nullptr;
     std::map<std::string, wxWindow*> panels_;
     wxWindow* current_ = nullptr;
 };

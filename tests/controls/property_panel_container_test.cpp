@@ -60,8 +60,10 @@ TEST_F(property_panel_container_test, is_a_scrolled_panel_with_registered_panels
     EXPECT_EQ(y, 16);
     EXPECT_FALSE(lamps->IsShown());
     EXPECT_EQ(container->current(), nullptr);
-    EXPECT_EQ(container->GetSizer()->GetItem(lamps)->GetFlag(), wxEXPAND);
-    EXPECT_EQ(container->GetSizer()->GetItem(lamps)->GetProportion(), 0);
+    ASSERT_NE(lamps->GetContainingSizer(), nullptr);
+    EXPECT_EQ(lamps->GetContainingSizer()->GetItem(lamps)->GetFlag(), wxEXPAND);
+    EXPECT_EQ(lamps->GetContainingSizer()->GetItem(lamps)->GetProportion(), 0);
+    EXPECT_TRUE(container->IsDescendant(lamps));
 }
 
 TEST_F(property_panel_container_test, add_panel_refuses_null_and_a_second_panel_for_a_class)
@@ -71,8 +73,8 @@ TEST_F(property_panel_container_test, add_panel_refuses_null_and_a_second_panel_
     auto* again = new container_lamp_panel(container);
     EXPECT_THROW_MESSAGE(container->add_panel(again, "lamp", false, false), std::invalid_argument,
                          "already added classname's panel");
-    EXPECT_EQ(container->GetSizer()->GetItemCount(), 1u);
-    EXPECT_EQ(container->GetSizer()->GetItem(again), nullptr);
+    EXPECT_EQ(lamps->GetContainingSizer()->GetItemCount(), 1u);
+    EXPECT_EQ(again->GetContainingSizer(), nullptr);
     EXPECT_FALSE(lamps->IsShown());
     container->show_panel(&first);
     EXPECT_EQ(container->current(), lamps);  // the first registration stays
@@ -121,11 +123,13 @@ TEST_F(property_panel_container_test, remove_panel_detaches_from_the_layout_only
 {
     EXPECT_THROW_MESSAGE(container->remove_panel("shade"), std::invalid_argument, "unknown classname");
     container->show_panel(&first);
+    wxSizer* layout_of_panels = lamps->GetContainingSizer();
     container->remove_panel("lamp");
-    EXPECT_EQ(container->GetSizer()->GetItemCount(), 0u);
+    EXPECT_EQ(layout_of_panels->GetItemCount(), 0u);
+    EXPECT_EQ(lamps->GetContainingSizer(), nullptr);
     EXPECT_EQ(container->current(), lamps);  // callers show another object first
     EXPECT_TRUE(lamps->IsShown());
-    EXPECT_EQ(lamps->GetParent(), container);
+    EXPECT_TRUE(container->IsDescendant(lamps));
     // Showing the next object without a panel for it still takes the removed
     // panel out of sight and detaches it.
     container->show_panel(&second);
@@ -141,8 +145,30 @@ TEST_F(property_panel_container_test, a_stretched_panel_takes_the_height)
     container->add_panel(lamps, "lamp", true, true);
     container->show_panel(&first);
     layout();
-    EXPECT_EQ(container->GetSizer()->GetItem(lamps)->GetProportion(), 1);
+    EXPECT_EQ(lamps->GetContainingSizer()->GetItem(lamps)->GetProportion(), 1);
     EXPECT_EQ(lamps->GetSize().y, container->GetClientSize().y);
+}
+
+TEST_F(property_panel_container_test, scrolling_moves_the_shown_panel_and_no_hidden_window_of_the_scrolled_area)
+{
+    // The toolkit refuses to move hidden windows that sit directly in a scrolled
+    // area, and complains on every scroll step.
+    auto* hidden = new container_lamp_panel(container);
+    container->add_panel(hidden, "lantern", false, false);
+    container->show_panel(&first);
+    layout();
+    for (wxWindow* child : container->GetChildren()) EXPECT_TRUE(child->IsShown()) << child->GetName();
+    EXPECT_TRUE(container->IsDescendant(hidden));
+    EXPECT_FALSE(hidden->IsShown());
+
+    container->SetVirtualSize(container->GetClientSize().x, container->GetClientSize().y + 200);
+    const int top = lamps->GetScreenPosition().y;
+    container->Scroll(0, 3);
+    test::pump_events();
+    int x = 0, y = 0;
+    container->GetViewStart(&x, &y);
+    EXPECT_EQ(y, 3);
+    EXPECT_EQ(lamps->GetScreenPosition().y, top - 3 * 16);
 }
 
 } // namespace

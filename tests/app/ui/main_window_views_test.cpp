@@ -1,5 +1,6 @@
 // The main window's views, menus and layout as a user meets them: the camera the
 // Camera views look through, the View menu's check marks, the menu labels' keys.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "app/ui/main_window_fixture.h"
 #include "app/set_up_render_scene.h"
 #include "app/ui/dock_windows.h"
+#include "app/ui/wheel_scroll.h"
 #include "controls/dock/dock_manager.h"
 #include "controls/dock/dock_pane.h"
 #include "controls/dock/dock_panel.h"
@@ -30,6 +32,7 @@
 #include "core/ui/shortcut_dialog.h"
 #include "core/ui/shortcut_dialog_row.h"
 #include "core/ui/shortcut_setting_panel.h"
+#include "model_editors/model_editor_manager.h"
 #include "models/camera.h"
 #include "python/gui/py_menu.h"
 #include "models/default_model_view_camera.h"
@@ -407,6 +410,11 @@ TEST_F(main_window_layout_test, a_start_and_a_tour_of_the_windows_print_no_toolk
         seen = now;
     };
     start();
+    // As the program starts, the editors come after the window and the primitive
+    // creator is current (none before, so the editor panel hears of it).
+    model_editor_manager::instance().set_current(nullptr);
+    register_model_editors();
+    test::pump_events(10);
     step("start");
     // Every tab once, as a user meets them: the tabs of the view column from left to
     // right (the Rendering tab second), then those of the right-hand groups, then back
@@ -417,6 +425,30 @@ TEST_F(main_window_layout_test, a_start_and_a_tour_of_the_windows_print_no_toolk
         frame_->show_window(name, true);
         test::pump_events(10);
         step(name);
+        if (std::string(name) == "model_editor_property_panel") {
+            // At 800x600 the editor panel is taller than its pane; here it gets that
+            // room whatever the window's size. The wheel scrolls it down and back up,
+            // as a user reaches the lower rows.
+            auto* editors = dynamic_cast<property_panel_container*>(frame_->find_window(name));
+            ASSERT_NE(editors, nullptr);
+            ASSERT_NE(editors->current(), nullptr);
+            editors->SetVirtualSize(editors->GetVirtualSize().x,
+                                    std::max(editors->GetVirtualSize().y, editors->GetClientSize().y + 200));
+            int x = 0;
+            int y = 0;
+            for (const int rotation : {-120, -120, -120, 120, 120, 120}) {
+                wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+                wheel.m_wheelRotation = rotation;
+                wheel.m_wheelDelta = 120;
+                EXPECT_TRUE(scroll_by_wheel(editors->current(), wheel));
+                test::pump_events(5);
+                if (rotation < 0) {
+                    editors->GetViewStart(&x, &y);
+                    EXPECT_GT(y, 0) << "the wheel scrolls the editor panel";
+                }
+            }
+            step("scrolling the editor panel");
+        }
     }
     // The dialogs of the File menu, shown and closed as a user does: the configuration
     // dialog and the shortcut dialog.
