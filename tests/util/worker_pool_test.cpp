@@ -83,7 +83,9 @@ TEST(worker_pool_test, helpers_join_in_and_are_the_same_threads_run_after_run)
             }
             ++inside;
             // The caller holds on until both helpers are in: they must come.
-            if (std::this_thread::get_id() == caller) EXPECT_TRUE(worker_pool_test_wait_for(inside, 3)) << "run " << run;
+            if (std::this_thread::get_id() == caller) {
+                EXPECT_TRUE(worker_pool_test_wait_for(inside, 3)) << "run " << run;
+            }
         });
         ASSERT_EQ(seen.size(), 3u) << "run " << run;
         // Parked threads are woken again, not new ones started.

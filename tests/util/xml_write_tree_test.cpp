@@ -100,7 +100,7 @@ TEST(xml_write_tree, a_root_that_holds_only_text)
 
 TEST(xml_write_tree, refuses_text_that_xml_cannot_carry_as_the_library_does)
 {
-    for (const std::string bad : {std::string("\xef\xbf\xbe"), std::string("\xef\xbf\xbf")}) {
+    for (const std::string& bad : {std::string("\xef\xbf\xbe"), std::string("\xef\xbf\xbf")}) {
         xml_document dom("", "root");
         set_text(dom.root(), bad);
         EXPECT_THROW(dom.to_bytes(), std::runtime_error);

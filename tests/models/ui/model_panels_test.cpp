@@ -94,7 +94,9 @@ TEST_F(model_panels_test, ambient_light_rows_edit_and_follow_the_light)
     auto* light = add<ambient_light>("light", g);
     auto* panel = show(new ambient_light_panel(frame));
     for (wxWindow* child : panel->GetChildren())
-        if (dynamic_cast<property_ctrl_interface<ambient_light>*>(child)) EXPECT_FALSE(child->IsEnabled());
+        if (dynamic_cast<property_ctrl_interface<ambient_light>*>(child)) {
+            EXPECT_FALSE(child->IsEnabled());
+        }
     panel->set_target(light);
     vector_box* pos = children_of<vector_box>(panel)[0];
     EXPECT_TRUE(near_vector(light->pos(), pos->value()));
