@@ -38,6 +38,7 @@
 #include "uv_editors/uv_editor_manager.h"
 #include "rendering/thumbnail_renderer.h"
 #include "gui_bench_main.h"
+#include "program_bench_app.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ void open_bench_time_one(open_bench_road& road, const std::string& path, wxFrame
     if (std::string(frame.GetTitle().utf8_str()) != expected) ++road.wrong_titles;
 }
 
-class open_bench_app : public wxApp {
+class open_bench_app : public pelarn::bench::program_bench_app {
 public:
     bool OnInit() override
     {
@@ -118,22 +119,7 @@ public:
         const std::string second = argc > 2 ? std::string(argv[2].utf8_str())
                                             : (examples / "box_photon_mapping.pelarn").string();
         const int runs = argc > 3 ? std::max(1, std::atoi(argv[3].utf8_str())) : 15;
-        // A per-user folder of its own, with the language chosen.
-        home_ = fs::temp_directory_path() / ("pelarn-open-bench-" + std::to_string(::getpid()));
-        fs::create_directories(home_ / ".pelarn");
-        std::ofstream(home_ / ".pelarn/config.xml")
-            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<pelarn-config xmlns=\"urn:pelarn:config\">\n"
-            << "  <int name=\"locale\">58</int>\n</pelarn-config>\n";
-        ::setenv("HOME", home_.c_str(), 1);
-        start_up(locale_, startup_options());
-        thumbnail_renderer::install();
-        main_window* frame = create_main_window();
-        SetTopWindow(frame);
-        register_model_editors();
-        register_uv_editors();
-        register_commands();
-        document::instance().init();
-        frame->Show();
+        main_window* frame = start_program("pelarn-open-bench");
         open_bench_settle();
         open_bench_count_view_paints();
 
@@ -181,21 +167,6 @@ public:
         frame->Close(true);
         return true;
     }
-
-    int OnExit() override
-    {
-        using namespace pelarn;
-        prepare_shutdown();
-        thumbnail_renderer::uninstall();
-        shut_down([] {});
-        std::error_code ignored;
-        fs::remove_all(home_, ignored);
-        return wxApp::OnExit();
-    }
-
-private:
-    wxLocale locale_;
-    fs::path home_;
 };
 
 } // namespace

@@ -38,6 +38,7 @@
 #include "rendering/thumbnail_renderer.h"
 #include "uv_editors/uv_editor_manager.h"
 #include "gui_bench_main.h"
+#include "program_bench_app.h"
 
 namespace {
 
@@ -159,26 +160,12 @@ struct growth_case {
     int base;
 };
 
-class growth_gui_app : public wxApp {
+class growth_gui_app : public pelarn::bench::program_bench_app {
 public:
     bool OnInit() override
     {
         using namespace pelarn;
-        home_ = fs::temp_directory_path() / ("pelarn-growth-gui-" + std::to_string(::getpid()));
-        fs::create_directories(home_ / ".pelarn");
-        std::ofstream(home_ / ".pelarn/config.xml")
-            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<pelarn-config xmlns=\"urn:pelarn:config\">\n"
-            << "  <int name=\"locale\">58</int>\n</pelarn-config>\n";
-        ::setenv("HOME", home_.c_str(), 1);
-        start_up(locale_, startup_options());
-        thumbnail_renderer::install();
-        main_window* frame = create_main_window();
-        SetTopWindow(frame);
-        register_model_editors();
-        register_uv_editors();
-        register_commands();
-        doc().init();
-        frame->Show();
+        main_window* frame = start_program("pelarn-growth-gui");
         growth_settle();
 
         const growth_case cases[] = {
@@ -193,7 +180,7 @@ public:
             if (!wanted) continue;
             step_times previous;
             for (int size = c.base, step = 0; step < 3; ++step, size *= 10) {
-                const step_times t = c.run(home_, size);
+                const step_times t = c.run(home(), size);
                 for (std::size_t k = 0; k < t.steps.size(); ++k) {
                     std::printf("%s size %d %s: %.1f ms\n", c.name, size, t.steps[k].first, t.steps[k].second);
                     if (step > 0)
@@ -208,21 +195,6 @@ public:
         frame->Close(true);
         return true;
     }
-
-    int OnExit() override
-    {
-        using namespace pelarn;
-        prepare_shutdown();
-        thumbnail_renderer::uninstall();
-        shut_down([] {});
-        std::error_code ignored;
-        fs::remove_all(home_, ignored);
-        return wxApp::OnExit();
-    }
-
-private:
-    wxLocale locale_;
-    fs::path home_;
 };
 
 } // namespace
