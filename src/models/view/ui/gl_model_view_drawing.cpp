@@ -92,6 +92,19 @@ void gl_drawing_material(GLenum parameter, const color_t<float>& c, float alpha)
     glMaterialfv(GL_FRONT_AND_BACK, parameter, v);
 }
 
+// The window position of p through the clip matrix c, with a reciprocal instead of
+// two divisions. False behind the eye, where the projection says nothing of the
+// pixels.
+inline bool clip_to_window(const float* c, const float* p, float width, float height, float& x, float& y)
+{
+    const float w = c[3] * p[0] + c[7] * p[1] + c[11] * p[2] + c[15];
+    if (!(w > 0.0f && w < std::numeric_limits<float>::max())) return false;
+    const float to_window = 0.5f / w;
+    x = ((c[0] * p[0] + c[4] * p[1] + c[8] * p[2] + c[12]) * to_window + 0.5f) * width;
+    y = ((c[1] * p[0] + c[5] * p[1] + c[9] * p[2] + c[13]) * to_window + 0.5f) * height;
+    return true;
+}
+
 } // namespace
 
 // The working arrays of a display pass between passes (see swap_spares).
@@ -543,11 +556,8 @@ int gl_model_view_drawing::block_left_out(const gl_retained_buffers::kept_positi
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     for (int corner = 0; corner < 8; ++corner) {
         const float p[3] = {b[(corner & 1) ? 3 : 0], b[(corner & 2) ? 4 : 1], b[(corner & 4) ? 5 : 2]};
-        const float w = c[3] * p[0] + c[7] * p[1] + c[11] * p[2] + c[15];
-        if (!(w > 0.0f && w < std::numeric_limits<float>::max())) return block_result_[block] = -1;
-        const float to_window = 0.5f / w;
-        const float x = ((c[0] * p[0] + c[4] * p[1] + c[8] * p[2] + c[12]) * to_window + 0.5f) * width;
-        const float y = ((c[1] * p[0] + c[5] * p[1] + c[9] * p[2] + c[13]) * to_window + 0.5f) * height;
+        float x = 0, y = 0;
+        if (!clip_to_window(c, p, width, height, x, y)) return block_result_[block] = -1;
         x0 = corner == 0 ? x : std::min(x0, x);
         y0 = corner == 0 ? y : std::min(y0, y);
         x1 = corner == 0 ? x : std::max(x1, x);
@@ -598,16 +608,11 @@ void gl_model_view_drawing::leave_out_covered_faces(const gl_retained_buffers::k
             float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
             for (int k = 0; k < per && !drawn; ++k) {
                 // window_position without what only points need (most faces of a
-                // dense mesh come here: a reciprocal instead of two divisions).
+                // dense mesh come here).
                 const float* p = &positions[static_cast<std::size_t>(face + k) * 3];
-                const float* c = clip_matrix_;
-                const float w = c[3] * p[0] + c[7] * p[1] + c[11] * p[2] + c[15];
-                // Behind the eye the projection says nothing of the pixels.
-                drawn = !(w > 0.0f && w < std::numeric_limits<float>::max());
+                float x = 0, y = 0;
+                drawn = !clip_to_window(clip_matrix_, p, width, height, x, y);
                 if (drawn) break;
-                const float to_window = 0.5f / w;
-                const float x = ((c[0] * p[0] + c[4] * p[1] + c[8] * p[2] + c[12]) * to_window + 0.5f) * width;
-                const float y = ((c[1] * p[0] + c[5] * p[1] + c[9] * p[2] + c[13]) * to_window + 0.5f) * height;
                 x0 = k == 0 ? x : std::min(x0, x);
                 y0 = k == 0 ? y : std::min(y0, y);
                 x1 = k == 0 ? x : std::max(x1, x);
