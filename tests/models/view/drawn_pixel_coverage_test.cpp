@@ -19,6 +19,13 @@ constexpr int face_layer = 5;
 class drawn_pixel_coverage_test : public ::testing::Test {
 protected:
     void SetUp() override { coverage.reset(40, 30); }
+    // A field of points every two pixels: it covers pixels 1..38 x 1..28.
+    void cover_point_field()
+    {
+        coverage.set_point_state(blue, 3, point_layer);
+        for (int y = 2; y < 29; y += 2)
+            for (int x = 2; x < 39; x += 2) ASSERT_TRUE(coverage.add_point(x + 0.5f, y + 0.5f, true));
+    }
     drawn_pixel_coverage coverage;
 };
 
@@ -89,10 +96,7 @@ TEST_F(drawn_pixel_coverage_test, even_sizes_are_never_relied_on)
 
 TEST_F(drawn_pixel_coverage_test, lines_and_polygons_under_lower_layers_reach_nothing)
 {
-    // A field of points every two pixels covers pixels 1..38 x 1..28.
-    coverage.set_point_state(blue, 3, point_layer);
-    for (int y = 2; y < 29; y += 2)
-        for (int x = 2; x < 39; x += 2) ASSERT_TRUE(coverage.add_point(x + 0.5f, y + 0.5f, true));
+    ASSERT_NO_FATAL_FAILURE(cover_point_field());
     struct box_case {
         const char* name;
         float ax, ay, bx, by;
@@ -119,10 +123,7 @@ TEST_F(drawn_pixel_coverage_test, lines_and_polygons_under_lower_layers_reach_no
 
 TEST_F(drawn_pixel_coverage_test, a_block_of_many_primitives_is_tested_by_its_box_whatever_its_size)
 {
-    // The same field of points as above, pixels 1..38 x 1..28.
-    coverage.set_point_state(blue, 3, point_layer);
-    for (int y = 2; y < 29; y += 2)
-        for (int x = 2; x < 39; x += 2) ASSERT_TRUE(coverage.add_point(x + 0.5f, y + 0.5f, true));
+    ASSERT_NO_FATAL_FAILURE(cover_point_field());
     struct block_case {
         const char* name;
         float x0, y0, x1, y1;
