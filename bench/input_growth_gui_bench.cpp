@@ -84,6 +84,17 @@ std::string write_text(const fs::path& path, const std::string& text)
     return path.string();
 }
 
+// Imports a file into the empty document, then closes the document, each timed until
+// the window is idle; the file goes afterwards.
+step_times import_then_close(const std::string& path)
+{
+    step_times t;
+    t.steps.emplace_back("import", timed_to_idle([&] { doc().import_other_file(path); }));
+    t.steps.emplace_back("close", timed_to_idle(close_document));
+    fs::remove(path);
+    return t;
+}
+
 step_times obj_groups_window(const fs::path& folder, int groups)
 {
     std::string text;
@@ -96,11 +107,7 @@ step_times obj_groups_window(const fs::path& folder, int groups)
         text += "g t" + std::to_string(i) + "\nf " + std::to_string(3 * i + 1) + ' ' + std::to_string(3 * i + 2) + ' ' +
                 std::to_string(3 * i + 3) + '\n';
     const std::string path = write_text(folder / "groups.obj", text);
-    step_times t;
-    t.steps.emplace_back("import", timed_to_idle([&] { doc().import_other_file(path); }));
-    t.steps.emplace_back("close", timed_to_idle(close_document));
-    fs::remove(path);
-    return t;
+    return import_then_close(path);
 }
 
 step_times deep_mqo_window(const fs::path& folder, int objects)
@@ -111,11 +118,7 @@ step_times deep_mqo_window(const fs::path& folder, int objects)
                 "\n\tvertex 3 {\n\t\t0 0 0\n\t\t1 0 0\n\t\t0 1 0\n\t}\n\tface 1 {\n\t\t3 V(0 1 2)\n\t}\n}\n";
     }
     const std::string path = write_text(folder / "deep.mqo", text + "Eof\n");
-    step_times t;
-    t.steps.emplace_back("import", timed_to_idle([&] { doc().import_other_file(path); }));
-    t.steps.emplace_back("close", timed_to_idle(close_document));
-    fs::remove(path);
-    return t;
+    return import_then_close(path);
 }
 
 step_times joint_chain_window(const fs::path& folder, int joints)
