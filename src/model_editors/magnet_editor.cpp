@@ -19,7 +19,9 @@ PELARN_REGISTER_TYPE(magnet_editor)
 
 magnet_editor::magnet_editor() : handle_move_editor(xyz_handle::cone_tips)
 {
-    own_connection_ = property_changed.connect([](const property_event_args& e) {
+    // A plain function: GCC takes the copy of an empty lambda inside boost::function
+    // for a read of uninitialized bytes.
+    own_connection_ = property_changed.connect(+[](const property_event_args& e) {
         if (e.matches("pos")) refresh_views_later();
     });
 }

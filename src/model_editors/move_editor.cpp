@@ -98,8 +98,8 @@ void move_editor::begin_model_transform()
         // the history still records.
         if (m->is_in_document()) {
             h.add(new property_memento<model, matrix>(
-                m, [](const model* o) { return o->transform_matrix(); },
-                [](model* o, const matrix& v) { o->set_transform_matrix(v); },
+                m, +[](const model* o) { return o->transform_matrix(); },
+                +[](model* o, const matrix& v) { o->set_transform_matrix(v); },
                 property_text<model>("transform_matrix")));
         }
         m->begin_edit();

@@ -23,7 +23,7 @@ struct owner {
 property_memento<owner, float>* make_record(owner& o)
 {
     return new property_memento<owner, float>(
-        &o, [](const owner* x) { return x->get(); }, [](owner* x, const float& v) { x->set(v); }, "owner::value");
+        &o, +[](const owner* x) { return x->get(); }, +[](owner* x, const float& v) { x->set(v); }, "owner::value");
 }
 
 TEST(property_memento, undo_and_redo_exchange_saved_and_live_values)

@@ -20,6 +20,7 @@ public:
     static int live_count;
     test_item() { ++live_count; }
     test_item(const test_item& o) : document_data(o), value_(o.value_) { ++live_count; }
+    test_item& operator=(const test_item&) = default;
     ~test_item() override { --live_count; }
 
 private:

@@ -25,7 +25,7 @@ void expect_distance_near(const vector& actual, const vector& expected, float to
     EXPECT_NEAR((actual - expected).length(), 0.0f, tolerance) << actual << " vs " << expected;
 }
 
-std::vector<std::string> names_fired_by(line_light& light, const std::function<void()>& change)
+std::vector<std::string> names_fired_by(const std::function<void()>& change)
 {
     std::vector<std::string> names;
     const boost::signals2::scoped_connection c =
@@ -66,12 +66,12 @@ TEST_F(line_light_test, a_new_light_is_a_segment_of_a_thousand_with_radius_a_tho
 TEST_F(line_light_test, each_point_fires_the_values_that_depend_on_it_in_order)
 {
     auto* light = add_light<line_light>(root());
-    EXPECT_EQ(names_fired_by(*light, [&] { light->set_first_pos_local(vector(-600, 0, 0)); }),
+    EXPECT_EQ(names_fired_by([&] { light->set_first_pos_local(vector(-600, 0, 0)); }),
               (std::vector<std::string>{"first_pos_local", "first_pos", "line_pos_local", "line_pos", "radius_local",
                                         "radius", "length_local", "length"}));
-    EXPECT_EQ(names_fired_by(*light, [&] { light->set_focus_local(vector(0, 0, 900)); }),
+    EXPECT_EQ(names_fired_by([&] { light->set_focus_local(vector(0, 0, 900)); }),
               (std::vector<std::string>{"focus_local", "focus", "radius_local", "radius"}));
-    EXPECT_EQ(names_fired_by(*light, [&] { light->set_line_select(true); }),
+    EXPECT_EQ(names_fired_by([&] { light->set_line_select(true); }),
               (std::vector<std::string>{"line_select", "element_selection"}));
 }
 
