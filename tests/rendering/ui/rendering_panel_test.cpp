@@ -134,12 +134,17 @@ TEST_F(rendering_panel_test, an_end_that_arrives_after_the_next_start_leaves_the
     // The first run's end is still queued when a second starts (a script's, say:
     // the panel's own buttons wait for the end).
     EXPECT_FALSE(button_enabled(rendering_image_panel::render_all_id));
+    // The second run is long enough to outlast the queued events on a busy machine;
+    // it is stopped once the checks are done.
+    renderer().resize_image(400, 300);
+    renderer().set_anti_alias(4);
     command_manager::instance().exec("render_all");
     ASSERT_TRUE(renderer().is_busy());
     run_queued_events();
     EXPECT_FALSE(ui_enabled());
     EXPECT_TRUE(image().is_timer_running());
     EXPECT_TRUE(image().run_in_progress());
+    click(&image(), rendering_image_panel::stop_id);
     ASSERT_TRUE(pump_until_idle());
     EXPECT_TRUE(ui_enabled());
     EXPECT_FALSE(image().is_timer_running());
