@@ -1,5 +1,6 @@
 // Vertex welding: the vertex kd-tree against a brute-force search, the three merges
 // with exact counts and positions, and their undo steps.
+#include <algorithm>
 #include <cstring>
 #include <random>
 
@@ -275,6 +276,73 @@ TEST_F(polygon_mesh_merge_test, the_weld_equals_the_kd_tree_search_bit_for_bit)
         ASSERT_EQ(grid->face_count(), tree->face_count()) << c.threshold;
         for (int i = 0; i < grid->face_count(); ++i)
             ASSERT_EQ(grid->faces()[i].vertex_indices, tree->faces()[i].vertex_indices) << c.threshold << " face " << i;
+    }
+}
+
+// Vertices at one place weld whole onto their first (selected) vertex unless another
+// place is near; this holds bit for bit against the kd-tree whatever the layout:
+// places far apart, each repeated in scattered index order (zeros of both signs
+// among them), beside places with a near neighbour, in a cloud dense enough that
+// cells hold many places, and over a box too wide for fine cells.
+TEST_F(polygon_mesh_merge_test, places_repeated_in_any_order_weld_as_the_kd_tree_welds_them)
+{
+    struct layout {
+        const char* name;
+        int places;
+        float spacing;       // between places on a coarse lattice
+        float near_share;    // share of places given a neighbour this near: 0.5 * threshold
+        float cloud;         // > 0: places at random within a cube this wide instead
+    };
+    const float threshold = 0.01f;
+    const layout layouts[] = {
+        {"apart", 400, 0.05f, 0.0f, 0.0f},
+        {"apart, some near", 400, 0.05f, 0.3f, 0.0f},
+        {"on cell borders", 400, 0.0101f, 0.0f, 0.0f},
+        {"dense cloud", 3000, 0.0f, 0.0f, 0.03f},
+        {"wide box", 400, 1e5f, 0.1f, 0.0f},
+    };
+    for (const layout& l : layouts) {
+        for (const bool select_only : {false, true}) {
+            std::mt19937 rng(23);
+            std::uniform_int_distribution<int> lattice(-6, 6);
+            std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+            std::vector<vector> places;
+            for (int i = 0; i < l.places; ++i) {
+                vector p = l.cloud > 0 ? vector(unit(rng), unit(rng), unit(rng)) * l.cloud
+                                       : vector(static_cast<float>(lattice(rng)), static_cast<float>(lattice(rng)),
+                                                static_cast<float>(lattice(rng))) * l.spacing;
+                if (i % 7 == 0) p.y = i % 2 ? 0.0f : -0.0f;
+                places.push_back(p);
+                if (unit(rng) < l.near_share) places.push_back(p + vector(0.5f * threshold, 0, 0));
+            }
+            std::vector<vector> positions;
+            std::uniform_int_distribution<int> copies(1, 4);
+            for (const vector& p : places)
+                for (int c = copies(rng); c > 0; --c) positions.push_back(p);
+            std::shuffle(positions.begin(), positions.end(), rng);
+            const int n = static_cast<int>(positions.size());
+            std::uniform_int_distribution<int> pick(0, n - 1);
+            std::vector<face> faces;
+            for (int i = 0; i < n; ++i) faces.emplace_back(pick(rng), pick(rng), pick(rng), nullptr, false);
+            polygon_mesh* grid = make_mesh(positions, faces);
+            polygon_mesh* tree = make_mesh(positions, faces);
+            for (int i = 0; i < n; i += 3) {
+                grid->set_vertex_select(i, true);
+                tree->set_vertex_select(i, true);
+            }
+            grid->merge_near_vertices(threshold, select_only);
+            weld_with_kd_tree(*tree, threshold, select_only);
+            const std::string what = std::string(l.name) + (select_only ? ", selected only" : "");
+            ASSERT_EQ(grid->vertex_count(), tree->vertex_count()) << what;
+            EXPECT_LT(grid->vertex_count(), n) << what;
+            for (int i = 0; i < grid->vertex_count(); ++i) {
+                const vector a = grid->vertices()[i].pos, b = tree->vertices()[i].pos;
+                ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << what << " vertex " << i;
+            }
+            ASSERT_EQ(grid->face_count(), tree->face_count()) << what;
+            for (int i = 0; i < grid->face_count(); ++i)
+                ASSERT_EQ(grid->faces()[i].vertex_indices, tree->faces()[i].vertex_indices) << what << " face " << i;
+        }
     }
 }
 
