@@ -68,7 +68,8 @@ std::unique_ptr<polygon_mesh> obj_file_handler::finish_mesh(obj_file_reader::gro
     // Welding a mesh with no near corners would only drop repeated faces. Both are
     // rare, and looking for them costs less than the weld. The reader has mostly
     // looked already: when no two "v" lines of the file are near, no two vertices
-    // are, and a large group comes with its edges and its repeated-face check.
+    // are; when two are and the group holds every "v" line, two vertices are; and a
+    // large group comes with its edges and its repeated-face check.
     // Otherwise other threads look for near corners and for repeated faces while this
     // one builds the edges (which changes no vertex and no corner).
     const std::vector<vertex>& vertices = edit.vertices();
@@ -80,7 +81,7 @@ std::unique_ptr<polygon_mesh> obj_file_handler::finish_mesh(obj_file_reader::gro
     constexpr std::size_t elements_worth_a_thread = 1u << 16;
     const bool threads_help = usable_hardware_threads() > 1;
     try {
-        if (threads_help && g.near_possible && vertices.size() >= elements_worth_a_thread)
+        if (threads_help && g.near_possible && !g.near_found && vertices.size() >= elements_worth_a_thread)
             looking = std::async(std::launch::async, [&vertices] { return has_near_vertices(vertices, weld_distance); });
         if (threads_help && !g.repeats_checked && faces.size() >= elements_worth_a_thread)
             repeating = std::async(std::launch::async, [&faces] { return has_duplicate_faces(faces); });
@@ -97,7 +98,8 @@ std::unique_ptr<polygon_mesh> obj_file_handler::finish_mesh(obj_file_reader::gro
         mesh->build_edges({});
         edges_ready = true;
     }
-    const bool near = looking.valid() ? looking.get() : g.near_possible && has_near_vertices(vertices, weld_distance);
+    const bool near = looking.valid() ? looking.get()
+                      : g.near_found || (g.near_possible && has_near_vertices(vertices, weld_distance));
     if (!near && !edges_ready) mesh->build_edges({});
     if (near) {
         mesh->merge_near_vertices(weld_distance, false);

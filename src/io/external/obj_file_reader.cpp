@@ -740,8 +740,12 @@ std::vector<obj_file_reader::group> obj_read(std::string_view text, std::size_t 
         }
     }
     std::vector<obj_file_reader::group> groups = assembler.run();
-    if (looking.valid() && !looking.get()) {
-        for (obj_file_reader::group& g : groups) g.near_possible = false;
+    if (looking.valid()) {
+        const bool near = looking.get();
+        for (obj_file_reader::group& g : groups) {
+            g.near_possible = near;
+            g.near_found = near && g.vertices.size() == assembler.positions().size();
+        }
     }
     return groups;
 }

@@ -43,6 +43,9 @@ public:
         // False when the read was asked to look for near "v" lines and found none:
         // then no two vertices of this group are near either.
         bool near_possible = true;
+        // True when the read found two near "v" lines and the group holds every "v"
+        // line of the file: then two of its vertices are near.
+        bool near_found = false;
         // A large group comes with its edges (as polygon_mesh::build_edges would
         // build them, the faces' edge indices set) and knows whether two of its faces
         // may stand on one vertex set (as has_duplicate_faces tells): both are found

@@ -208,5 +208,38 @@ TEST(obj_file_reader_test, near_lines_anywhere_in_the_file_leave_the_weld_possib
     for (const obj_file_reader::group& g : obj_file_reader::read_in_parts(apart + faces, 2)) EXPECT_TRUE(g.near_possible);
 }
 
+// Near "v" lines tell a group that it holds near vertices only when it holds every
+// line of the file.
+TEST(obj_file_reader_test, near_lines_are_near_vertices_of_a_group_that_holds_every_line)
+{
+    struct near_case {
+        const char* name;
+        std::string text;
+        float distance;
+        std::vector<bool> found;  // per group
+    };
+    const std::string square = "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\n";
+    const near_case cases[] = {
+        {"one group, a line near another", square + "v 0.005 0 0\nf 1 2 3\nf 2 4 3 5\n", 0.01f, {true}},
+        {"the near line unused", square + "v 0.005 0 0\nf 1 2 3\nf 2 4 3\n", 0.01f, {false}},
+        {"two groups share the lines", square + "v 0.005 0 0\nf 1 2 3\ng second\nf 2 4 3 5\n", 0.01f, {false, false}},
+        {"no near lines", square + "f 1 2 3\nf 2 4 3\n", 0.01f, {false}},
+        {"not asked to look", square + "v 0 0 0\nf 1 2 3\nf 2 4 3 5\n", 0.0f, {false}},
+    };
+    for (const near_case& c : cases) {
+        for (const std::size_t parts : {1u, 3u}) {
+            const std::vector<obj_file_reader::group> groups = obj_file_reader::read_in_parts(c.text, parts, c.distance);
+            std::vector<bool> found;
+            for (const obj_file_reader::group& g : groups) {
+                found.push_back(g.near_found);
+                if (g.near_found) {
+                    EXPECT_TRUE(g.near_possible) << c.name;
+                }
+            }
+            EXPECT_EQ(found, c.found) << c.name << ", " << parts << " parts";
+        }
+    }
+}
+
 } // namespace
 } // namespace pelarn::test
