@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <unordered_set>
 #include <utility>
@@ -46,6 +47,34 @@ struct face_signature {
     std::array<int, 4> corners;
 };
 
+// Of the faces on one vertex set, the first in face order stays. False, with nothing
+// changed, when no two faces share a vertex set. `before_change` runs first when
+// something changes.
+template <class BeforeChange>
+bool keep_first_face_of_each_set(std::vector<face>& faces, const BeforeChange& before_change)
+{
+    std::vector<face_signature> signatures;
+    signatures.reserve(faces.size());
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        const face& f = faces[i];
+        face_signature s{static_cast<int>(i), {{-1, -1, -1, -1}}};
+        for (int k = 0; k < f.angle_count; ++k) s.corners[k] = f.vertex_indices[k];
+        std::sort(s.corners.begin(), s.corners.end());
+        signatures.push_back(s);
+    }
+    // Stable, so that of several equal faces the first in face order survives.
+    std::stable_sort(signatures.begin(), signatures.end(),
+                     [](const face_signature& a, const face_signature& b) { return a.corners < b.corners; });
+    const auto end = std::unique(signatures.begin(), signatures.end(),
+                                 [](const face_signature& a, const face_signature& b) { return a.corners == b.corners; });
+    if (end == signatures.end()) return false;
+    before_change();
+    const std::vector<face> old_faces = faces;
+    faces.clear();
+    for (auto it = signatures.begin(); it != end; ++it) faces.push_back(old_faces[it->face_index]);
+    return true;
+}
+
 } // namespace
 
 void polygon_mesh::apply_vertex_map(const vertex_map& map)
@@ -71,6 +100,9 @@ void polygon_mesh::apply_vertex_map(const vertex_map& map)
     }
     vertices_.resize(survivors);
 
+    // The repeated-face check's hashes are taken while each face is at hand: a
+    // second pass over the large face records would cost more than the hashing.
+    std::vector<std::uint64_t> hashes(faces_.size());
     std::size_t kept_faces = 0;
     for (std::size_t fi = 0; fi < faces_.size(); ++fi) {
         face f = faces_[fi];
@@ -88,6 +120,7 @@ void polygon_mesh::apply_vertex_map(const vertex_map& map)
         }
         if (distinct < 3) continue;
         f.angle_count = distinct;
+        hashes[kept_faces] = duplicate_face_hash(f);
         faces_[kept_faces++] = f;
     }
     faces_.resize(kept_faces);
@@ -115,35 +148,17 @@ void polygon_mesh::apply_vertex_map(const vertex_map& map)
         }
     }
 
-    remove_duplicate_faces();
+    if (has_repeated_hash(hashes.data(), kept_faces)) keep_first_face_of_each_set(faces_, [] {});
     build_edges(kept_edges);
 }
 
 void polygon_mesh::remove_duplicate_faces()
 {
-    // The sort below finds the repeats exactly, but most meshes have none: a hash
-    // of each face's corner set rules that out at a fraction of the cost.
+    // The sort finds the repeats exactly, but most meshes have none: a hash of each
+    // face's corner set rules that out at a fraction of the cost.
     if (!has_duplicate_faces(faces_)) return;
-    std::vector<face_signature> signatures;
-    signatures.reserve(faces_.size());
-    for (std::size_t i = 0; i < faces_.size(); ++i) {
-        const face& f = faces_[i];
-        face_signature s{static_cast<int>(i), {{-1, -1, -1, -1}}};
-        for (int k = 0; k < f.angle_count; ++k) s.corners[k] = f.vertex_indices[k];
-        std::sort(s.corners.begin(), s.corners.end());
-        signatures.push_back(s);
-    }
-    // Stable, so that of several equal faces the first in face order survives.
-    std::stable_sort(signatures.begin(), signatures.end(),
-                     [](const face_signature& a, const face_signature& b) { return a.corners < b.corners; });
-    const auto end = std::unique(signatures.begin(), signatures.end(),
-                                 [](const face_signature& a, const face_signature& b) { return a.corners == b.corners; });
-    if (end == signatures.end()) return;
-
-    polygon_mesh_elements edit(this);
-    const std::vector<face> old_faces = faces_;
-    faces_.clear();
-    for (auto it = signatures.begin(); it != end; ++it) faces_.push_back(old_faces[it->face_index]);
+    std::unique_ptr<polygon_mesh_elements> edit;
+    keep_first_face_of_each_set(faces_, [&] { edit = std::make_unique<polygon_mesh_elements>(this); });
 }
 
 } // namespace pelarn

@@ -71,6 +71,40 @@ TEST_F(mesh_test, duplicate_faces_leave_one_in_sorted_order)
     EXPECT_EQ(mesh->faces()[1].vertex_indices[0], 0);
 }
 
+// Faces that stand on one vertex set only once the map is applied: the first stays.
+TEST_F(mesh_test, faces_that_repeat_after_the_merge_leave_the_first)
+{
+    struct repeat_case {
+        const char* name;
+        std::vector<face> faces;
+        vertex_map map;
+        std::vector<std::array<int, 4>> expected;  // corners of the faces left, unused ones -1
+    };
+    const auto tri = [](int a, int b, int c) { return face(a, b, c, nullptr, false); };
+    const auto quad = [](int a, int b, int c, int d) { return face(a, b, c, d, nullptr, false); };
+    const repeat_case cases[] = {
+        {"a corner moved onto another's vertex", {tri(0, 1, 2), tri(4, 1, 2)}, {-1, -1, -1, -1, 0}, {{{0, 1, 2, -1}}}},
+        {"turned over", {tri(2, 1, 4), tri(0, 1, 2)}, {-1, -1, -1, -1, 0}, {{{2, 1, 0, -1}}}},
+        {"a quad folds onto a triangle", {tri(0, 1, 2), quad(0, 1, 2, 3)}, {-1, -1, -1, 2, -1},
+         {{{0, 1, 2, -1}}}},
+        {"no repeat", {tri(0, 1, 2), tri(4, 1, 2)}, {-1, -1, -1, -1, 3}, {{{0, 1, 2, -1}}, {{3, 1, 2, -1}}}},
+    };
+    for (const repeat_case& c : cases) {
+        std::unique_ptr<polygon_mesh> mesh(
+            make_mesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}}, c.faces));
+        mesh->apply_vertex_map(c.map);
+        std::vector<std::array<int, 4>> left;
+        for (const face& f : mesh->faces()) {
+            std::array<int, 4> corners{{-1, -1, -1, -1}};
+            for (int k = 0; k < f.angle_count; ++k) corners[k] = f.vertex_indices[k];
+            left.push_back(corners);
+        }
+        EXPECT_EQ(left, c.expected) << c.name;
+        EXPECT_EQ(mesh->edge_count(), 3 * static_cast<int>(c.expected.size()) - (c.expected.size() > 1 ? 1 : 0))
+            << c.name;
+    }
+}
+
 TEST_F(mesh_test, a_chain_of_merges_ends_in_the_vertex_that_stays)
 {
     // 2 merges into 1, which merges into 0: both end in 0. A two-vertex cycle
