@@ -369,6 +369,9 @@ private:
         // A large group also gets its edges and its repeated-face check here, beside
         // the other passes.
         const bool extras = threads > 1;
+        // On one thread the faces are made in order, each written once where it
+        // lands; threads fill places made beforehand.
+        const bool appending = threads == 1;
         // Room for the faces now, its pages touched on every thread while the
         // references are checked: page by page on one thread they cost more than the
         // rest of the assembly.
@@ -438,9 +441,10 @@ private:
             case count_vertices:
                 if (chunk < count)
                     count_new_vertices(pieces[chunk]);
-                else if (chunk == count)
-                    out.faces.resize(face_total);
-                else {
+                else if (chunk == count) {
+                    if (!appending) out.faces.resize(face_total);
+                } else
+                {
                     out.vertices.reserve(vertex_bound);
                     advise_fresh_room(out.vertices);
                     out.vertices.resize(vertex_bound);
@@ -453,7 +457,7 @@ private:
                 }
                 break;
             case number: number_vertices(pieces[chunk], out.vertices); break;
-            case fill: fill_faces(pieces[chunk], out.faces, hashes.get()); break;
+            case fill: fill_faces(pieces[chunk], out.faces, hashes.get(), appending); break;
             case await_edges:
                 if (chunk == 1) {
                     repeats = has_repeated_hash(hashes.get(), face_total);
@@ -647,11 +651,11 @@ private:
         }
     }
 
-    void fill_faces(const obj_piece& p, std::vector<face>& faces, std::uint64_t* hashes) const
+    void fill_faces(const obj_piece& p, std::vector<face>& faces, std::uint64_t* hashes, bool appending) const
     {
         std::size_t next = p.face_base;
         each_face(p, [&](const obj_raw_corner* corners, const std::array<int, 4>& kept, int distinct) {
-            face& f = faces[next];
+            face& f = appending ? faces.emplace_back() : faces[next];
             for (int i = 0; i < distinct; ++i) {
                 const obj_raw_corner& raw = corners[kept[i]];
                 f.vertex_indices[i] = local_index_[static_cast<std::size_t>(raw.vertex)];
