@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "models/mesh/duplicate_face_check.h"
 #include "io/external/near_vertex_check.h"
@@ -25,12 +26,24 @@ namespace pelarn {
 namespace obj_reader_detail {
 
 // A corner as the file writes it: references not yet checked. Once checked,
-// `vertex` and `texture` hold the list indices they name.
+// `vertex` and `texture` hold the list indices they name. Eight bytes: a large file
+// has millions, and every pass of the assembly reads them. A reference beyond 32
+// bits names no line of any file that fits in memory, but its error tells its
+// number: it is kept in its chunk's list of wide references.
 struct obj_raw_corner {
-    long long vertex = 0;
-    long long texture = 0;
-    bool has_texture = false;
+    std::int32_t vertex = 0;
+    std::int32_t texture = 0;
 };
+// `vertex` or `texture` of a corner whose reference is in the wide list.
+constexpr std::int32_t obj_wide_reference = std::numeric_limits<std::int32_t>::min();
+// `texture` of a corner that gives none.
+constexpr std::int32_t obj_no_texture = obj_wide_reference + 1;
+
+// Where in the wide list a corner's reference goes: two slots per corner.
+inline std::uint64_t obj_wide_slot(std::size_t corner, bool texture)
+{
+    return 2 * static_cast<std::uint64_t>(corner) + (texture ? 1 : 0);
+}
 
 enum class obj_op_kind : unsigned char { face, short_face, huge_reference, group };
 
@@ -41,7 +54,7 @@ enum class obj_op_kind : unsigned char { face, short_face, huge_reference, group
 // chunk holds less than 2^31 bytes but for its last line): a large file has a
 // million of these, and every pass of the assembly reads them.
 struct obj_op {
-    std::size_t first = 0;
+    std::uint32_t first = 0;
     std::uint32_t line = 0;
     std::uint32_t positions_before = 0;
     std::uint32_t uvs_before = 0;
@@ -66,10 +79,19 @@ struct obj_chunk {
     std::vector<vector> positions;
     std::vector<uv> uvs;
     std::vector<obj_raw_corner> corners;
+    // The references too wide for a corner, by wide slot, in order.
+    std::vector<std::pair<std::uint64_t, long long>> wide;
     std::vector<obj_op> ops;
     std::vector<std::string> names;
     std::vector<obj_segment> segments;
     long long lines = 0;
+
+    long long wide_reference(std::size_t corner, bool texture) const
+    {
+        const std::uint64_t slot = obj_wide_slot(corner, texture);
+        const auto at = std::lower_bound(wide.begin(), wide.end(), std::make_pair(slot, std::numeric_limits<long long>::min()));
+        return at->second;
+    }
 };
 
 // The run of bytes up to a blank or a line end, without leaving the line.
@@ -126,23 +148,33 @@ void obj_read_chunk(std::string_view text, obj_chunk& out)
             out.uvs.emplace_back(t[0], t[1]);
         } else if (keyword == "f") {
             obj_op op;
-            op.first = out.corners.size();
+            op.first = static_cast<std::uint32_t>(out.corners.size());
             op.line = static_cast<std::uint32_t>(out.lines);
             op.positions_before = static_cast<std::uint32_t>(out.positions.size());
             op.uvs_before = static_cast<std::uint32_t>(out.uvs.size());
             // Corners v, v/t, v/t/n or v//n until one cannot be read.
             bool huge = false;
+            const auto narrow = [&out](long long reference, bool texture) {
+                if (reference > obj_no_texture && reference <= std::numeric_limits<std::int32_t>::max())
+                    return static_cast<std::int32_t>(reference);
+                out.wide.emplace_back(obj_wide_slot(out.corners.size(), texture), reference);
+                return obj_wide_reference;
+            };
             for (;;) {
                 in.skip_spaces();
                 obj_raw_corner c;
-                if (!in.integer_here(c.vertex)) {
+                long long reference = 0;
+                if (!in.integer_here(reference)) {
                     huge = in.integer_too_large_here();
                     break;
                 }
+                c.vertex = narrow(reference, false);
+                c.texture = obj_no_texture;
                 if (in.consume("/")) {
-                    c.has_texture = in.integer_here(c.texture);
-                    huge = !c.has_texture && in.integer_too_large_here();
+                    const bool has_texture = in.integer_here(reference);
+                    huge = !has_texture && in.integer_too_large_here();
                     if (huge) break;
+                    if (has_texture) c.texture = narrow(reference, true);
                     if (in.consume("/")) {
                         long long normal = 0;
                         in.integer_here(normal);  // normals are not read
@@ -200,7 +232,7 @@ int obj_distinct_picks(const obj_raw_corner* corners, const std::array<int, 4>& 
 {
     int distinct = 0;
     for (int i = 0; i < count; ++i) {
-        const long long v = corners[picks[i]].vertex;
+        const std::int32_t v = corners[picks[i]].vertex;
         bool repeated = false;
         for (int j = 0; j < distinct; ++j) repeated = repeated || corners[kept[j]].vertex == v;
         if (!repeated) kept[distinct++] = picks[i];
@@ -210,12 +242,12 @@ int obj_distinct_picks(const obj_raw_corner* corners, const std::array<int, 4>& 
 
 // The list index a reference names among the first `known` lines: OBJ counts from
 // 1, negative references count back from the last line read. False when it names
-// none.
+// none, or a line beyond the 32-bit indices of a mesh.
 bool obj_resolve(long long reference, std::size_t known, long long& index)
 {
     const auto size = static_cast<long long>(known);
     index = reference > 0 ? reference - 1 : size + reference;
-    return reference != 0 && index >= 0 && index < size;
+    return reference != 0 && index >= 0 && index < size && index <= std::numeric_limits<std::int32_t>::max();
 }
 
 // The first fault of a stretch of faces.
@@ -573,18 +605,21 @@ private:
             const std::size_t uvs_known = uv_base_[p.chunk] + op.uvs_before;
             for (int k = 0; k < op.corner_count; ++k) {
                 obj_raw_corner& raw = corners[k];
+                const std::size_t corner = op.first + static_cast<std::size_t>(k);
                 long long index = 0;
-                if (!obj_resolve(raw.vertex, positions_known, index)) {
-                    p.fault = {obj_fault::kind::vertex, raw.vertex, line};
+                const long long vertex = raw.vertex == obj_wide_reference ? c.wide_reference(corner, false) : raw.vertex;
+                if (!obj_resolve(vertex, positions_known, index)) {
+                    p.fault = {obj_fault::kind::vertex, vertex, line};
                     return;
                 }
-                raw.vertex = index;
-                if (!raw.has_texture) continue;
-                if (!obj_resolve(raw.texture, uvs_known, index)) {
-                    p.fault = {obj_fault::kind::texture, raw.texture, line};
+                raw.vertex = static_cast<std::int32_t>(index);
+                if (raw.texture == obj_no_texture) continue;
+                const long long texture = raw.texture == obj_wide_reference ? c.wide_reference(corner, true) : raw.texture;
+                if (!obj_resolve(texture, uvs_known, index)) {
+                    p.fault = {obj_fault::kind::texture, texture, line};
                     return;
                 }
-                raw.texture = index;
+                raw.texture = static_cast<std::int32_t>(index);
             }
             const std::uint64_t number = corner_base_[p.chunk] + op.first;
             for (int k = 0; k < op.corner_count; ++k)
@@ -659,7 +694,7 @@ private:
             for (int i = 0; i < distinct; ++i) {
                 const obj_raw_corner& raw = corners[kept[i]];
                 f.vertex_indices[i] = local_index_[static_cast<std::size_t>(raw.vertex)];
-                f.uv_list[i] = uv_point(raw.has_texture ? uvs_[static_cast<std::size_t>(raw.texture)] : uv());
+                f.uv_list[i] = uv_point(raw.texture != obj_no_texture ? uvs_[static_cast<std::size_t>(raw.texture)] : uv());
             }
             f.angle_count = distinct;
             if (hashes) hashes[next] = duplicate_face_hash(f);

@@ -198,7 +198,16 @@ INSTANTIATE_TEST_SUITE_P(
                       obj_bad_case{"f -4 -2 -1\n", "vertex reference -4 out of range"},
                       obj_bad_case{"f 1 2 99999999999999999999\n", "face reference out of range in line 7"},
                       obj_bad_case{"f 1/99999999999999999999 2/1 3/1\n", "face reference out of range in line 7"},
-                      obj_bad_case{"f -99999999999999999999 1 2\n", "face reference out of range in line 7"}));
+                      obj_bad_case{"f -99999999999999999999 1 2\n", "face reference out of range in line 7"},
+                      // References past 32 bits (and at their ends) keep their numbers.
+                      obj_bad_case{"f 1 2 4294967299\n", "vertex reference 4294967299 out of range in line 7"},
+                      obj_bad_case{"f 1 2 2147483647\n", "vertex reference 2147483647 out of range in line 7"},
+                      obj_bad_case{"f 1 2 -2147483647\n", "vertex reference -2147483647 out of range in line 7"},
+                      obj_bad_case{"f 1 -2147483648 3\n", "vertex reference -2147483648 out of range in line 7"},
+                      obj_bad_case{"f 1/-2147483647 2 3\n", "texture reference -2147483647 out of range in line 7"},
+                      obj_bad_case{"f 1 2/2 3/-9000000000\n", "texture reference 2 out of range in line 7"},
+                      obj_bad_case{"v 0 0 1\nvt 0 0\nf 1/1 2/1 3/-9000000000\n",
+                                   "texture reference -9000000000 out of range in line 9"}));
 
 TEST_F(obj_file_handler_test, a_missing_file_fails_with_its_path)
 {
