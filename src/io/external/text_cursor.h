@@ -13,6 +13,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -134,6 +136,7 @@ public:
     {
         const char* start = p_;
         if (start != end_ && *start == '+') ++start;
+        if (short_decimal_here(start, value)) return true;
         float parsed = 0.0f;
         const auto result = std::from_chars(start, end_, parsed);
         if (result.ec != std::errc() || !std::isfinite(parsed)) return false;
@@ -145,6 +148,55 @@ public:
     void advance(std::size_t count) { p_ += count < remaining() ? count : remaining(); }
 
 private:
+    // The form nearly every number of a large file takes, [-]digits[.digits] with
+    // at most 15 digits, read the short way: the digits as an integer and a power of
+    // ten are both exact in a double, so their quotient is the double nearest the
+    // number, and rounding that to a float gives the float nearest the number unless
+    // the double lies exactly halfway between two floats. That case, and every
+    // other form, is left to from_chars (false, the cursor unmoved), whose result
+    // this one always equals.
+    bool short_decimal_here(const char* start, float& value)
+    {
+        constexpr int most_digits = 15;
+        static constexpr double powers_of_ten[most_digits + 1] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                                  1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const char* q = start;
+        const bool negative = q != end_ && *q == '-';
+        if (negative) ++q;
+        const char* whole = q;
+        std::uint64_t digits = 0;
+        while (q != end_ && static_cast<unsigned>(*q - '0') < 10u && q - whole <= most_digits) {
+            digits = digits * 10 + static_cast<unsigned>(*q - '0');
+            ++q;
+        }
+        int count = static_cast<int>(q - whole);
+        if (count == 0) return false;
+        int fraction = 0;
+        if (q != end_ && *q == '.') {
+            const char* first = ++q;
+            while (q != end_ && static_cast<unsigned>(*q - '0') < 10u && count + (q - first) <= most_digits) {
+                digits = digits * 10 + static_cast<unsigned>(*q - '0');
+                ++q;
+            }
+            fraction = static_cast<int>(q - first);
+            count += fraction;
+            if (fraction == 0) return false;
+        }
+        if (count > most_digits) return false;
+        if (q != end_ && ((static_cast<unsigned>(*q - '0') < 10u) || *q == '.' || *q == 'e' || *q == 'E')) return false;
+        const double exact = static_cast<double>(digits) / powers_of_ten[fraction];
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &exact, sizeof bits);
+        // The 29 bits of a double's significand below a float's: a halfway point
+        // shows them as a one and 28 zeros.
+        constexpr std::uint64_t below_float = (std::uint64_t{1} << 29) - 1;
+        if (digits != 0 && (bits & below_float) == (std::uint64_t{1} << 28)) return false;
+        const auto rounded = static_cast<float>(exact);
+        value = negative ? -rounded : rounded;
+        p_ = q;
+        return true;
+    }
+
     const char* p_;
     const char* begin_;
     const char* end_;

@@ -1,0 +1,114 @@
+// The numbers of exchange files: every float a cursor reads is the one from_chars
+// reads, bit for bit, with the cursor left where from_chars stops, whatever the form.
+#include "io/external/text_cursor.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+
+namespace pelarn::test {
+namespace {
+
+struct float_read {
+    bool ok = false;
+    std::uint32_t bits = 0;
+    std::size_t used = 0;
+};
+
+float_read read_with_cursor(const std::string& text)
+{
+    text_cursor in(text);
+    float value = 0.0f;
+    float_read r;
+    r.ok = in.number_here(value);
+    std::memcpy(&r.bits, &value, sizeof value);
+    r.used = in.offset();
+    if (!r.ok) r.bits = 0;
+    return r;
+}
+
+// What the cursor must give: from_chars after an optional '+', finite values only.
+float_read read_with_from_chars(const std::string& text)
+{
+    const char* start = text.data();
+    const char* end = text.data() + text.size();
+    if (start != end && *start == '+') ++start;
+    float value = 0.0f;
+    const auto result = std::from_chars(start, end, value);
+    float_read r;
+    if (result.ec != std::errc() || !std::isfinite(value)) return r;
+    r.ok = true;
+    std::memcpy(&r.bits, &value, sizeof value);
+    r.used = static_cast<std::size_t>(result.ptr - text.data());
+    return r;
+}
+
+void expect_same_read(const std::string& text)
+{
+    const float_read mine = read_with_cursor(text);
+    const float_read reference = read_with_from_chars(text);
+    EXPECT_EQ(mine.ok, reference.ok) << '"' << text << '"';
+    EXPECT_EQ(mine.bits, reference.bits) << '"' << text << '"';
+    EXPECT_EQ(mine.used, reference.used) << '"' << text << '"';
+}
+
+TEST(text_cursor_test, numbers_of_every_form_read_as_from_chars_reads_them)
+{
+    const char* const cases[] = {
+        "0", "-0", "+0", "-0.000000", "0.5", "1.000000", "-3.980785", "30.980785", "+1.5", "+-2.5",
+        // At the limit of the short form's digits, and past it.
+        "123456789012345", "12345678.9012345", "0.000000000000001", "1234567890123456", "0.1234567890123456",
+        "000000000000000001",
+        // Halfway between two floats: ties go to the even one.
+        "16777217", "16777219", "16777217.0", "33554434", "33554438", "-16777217",
+        // Nearest to a double that lies halfway, though not halfway themselves.
+        "84.9533805847168", "8.62620496749878", "-9.64534616470337",
+        // Forms the short way leaves alone.
+        "1.", ".5", "-.5", "1e5", "1.5E-3", "2.5e", "1.5.3", "1.5x", "0x1", "-", "+", "", "abc",
+        "nan", "inf", "-inf", "1e99", "1e-99", "340282346638528859811704183484516925440",
+        // Numbers followed by what a file puts after them.
+        "2.5 3.5", "2.5\n", "2.5\r\n", "7/8", "-1.25\t",
+    };
+    for (const char* text : cases) expect_same_read(text);
+}
+
+// Random decimals of every length the short form takes and a little more, odd
+// integers halfway between floats among them.
+TEST(text_cursor_test, random_decimals_read_as_from_chars_reads_them)
+{
+    std::mt19937_64 rng(44);
+    std::uniform_int_distribution<int> length(1, 17);
+    std::uniform_int_distribution<int> digit(0, 9);
+    std::uniform_int_distribution<int> coin(0, 3);
+    for (int i = 0; i < 200000; ++i) {
+        std::string text;
+        if (coin(rng) == 0) text += '-';
+        const int whole = length(rng);
+        for (int k = 0; k < whole; ++k) text += static_cast<char>('0' + digit(rng));
+        if (coin(rng) != 0) {
+            text += '.';
+            const int fraction = length(rng);
+            for (int k = 0; k < fraction; ++k) text += static_cast<char>('0' + digit(rng));
+        }
+        expect_same_read(text);
+        if (HasFailure()) return;
+    }
+    std::uniform_int_distribution<std::uint64_t> halfway(0, (std::uint64_t{1} << 24) - 1);
+    for (int i = 0; i < 20000; ++i) {
+        // An odd number between 2^24 and 2^25, times a power of two: halfway between
+        // two floats, whose spacing there is twice that power.
+        const int shift = i % 8;
+        const std::uint64_t value = ((std::uint64_t{1} << 24) + (halfway(rng) | 1)) << shift;
+        expect_same_read(std::to_string(value));
+        expect_same_read(std::to_string(value) + ".000");
+        if (HasFailure()) return;
+    }
+}
+
+} // namespace
+} // namespace pelarn::test
