@@ -343,6 +343,9 @@ public:
     // Every "v" line of the file, in file order.
     const std::vector<vector>& positions() const { return positions_; }
 
+    // Whether two of the positions are near, found meanwhile; null for not looked.
+    void set_near_lines(const std::shared_future<bool>* near) { near_lines_ = near; }
+
     std::vector<obj_file_reader::group> run()
     {
         std::vector<obj_plan> plans = make_plans();
@@ -421,7 +424,25 @@ private:
         // Declared after what it writes: a finder still running when a pass throws
         // ends before those go.
         std::future<void> finding;
-        const auto find = [&] { find_edges(plan, face_total, vertex_bound, plan_number + 1, out.edges, side_edges.get()); };
+        // Set once the group's vertices are counted; declared after the finder, which
+        // may wait for it: a pass that throws before breaks it and so frees the finder.
+        std::promise<void> vertices_placed;
+        std::shared_future<void> placed = vertices_placed.get_future().share();
+        bool edges_found = false;
+        // A group the file's near lines will send to the weld gets its edges there:
+        // edges found now would only be read and dropped.
+        const auto find = [&] {
+            if (near_lines_ && near_lines_->get()) {
+                try {
+                    placed.get();
+                } catch (const std::future_error&) {
+                    return;  // the assembly failed
+                }
+                if (vertex_total == positions_.size()) return;
+            }
+            find_edges(plan, face_total, vertex_bound, plan_number + 1, out.edges, side_edges.get());
+            edges_found = true;
+        };
         const std::size_t edge_parts = extras ? static_cast<std::size_t>(threads) : 0;
         enum : std::size_t {
             check,
@@ -475,8 +496,7 @@ private:
                     count_new_vertices(pieces[chunk]);
                 else if (chunk == count) {
                     if (!appending) out.faces.resize(face_total);
-                } else
-                {
+                } else {
                     out.vertices.reserve(vertex_bound);
                     advise_fresh_room(out.vertices);
                     out.vertices.resize(vertex_bound);
@@ -487,6 +507,7 @@ private:
                     p.vertex_base = vertex_total;
                     vertex_total += p.new_vertices;
                 }
+                if (extras) vertices_placed.set_value();
                 break;
             case number: number_vertices(pieces[chunk], out.vertices); break;
             case fill: fill_faces(pieces[chunk], out.faces, hashes.get(), appending); break;
@@ -500,7 +521,9 @@ private:
                 }
                 break;
             case link:
-                if (chunk < count)
+                if (!edges_found)
+                    break;
+                else if (chunk < count)
                     link_sides(pieces[chunk], out.faces, side_edges.get());
                 else
                     number_edge_ends(out.edges, chunk - count, edge_parts);
@@ -511,7 +534,7 @@ private:
         });
         out.vertices.resize(vertex_total);
         if (extras) {
-            out.edges_built = true;
+            out.edges_built = edges_found;
             out.repeats_checked = true;
             out.repeats_possible = repeats;
         }
@@ -718,6 +741,7 @@ private:
     // it as the lower end of an edge, and its first such edge there.
     std::vector<std::size_t> edge_stamp_;
     std::vector<int> first_edge_at_;
+    const std::shared_future<bool>* near_lines_ = nullptr;
 };
 
 // Below this many bytes per stretch a thread costs more than it saves.
@@ -769,15 +793,17 @@ std::vector<obj_file_reader::group> obj_read(std::string_view text, std::size_t 
     obj_assembler assembler(chunks, tuning);
     // Declared after the assembler: a search still running when the assembly throws
     // ends before the positions it reads go.
-    std::future<bool> looking;
+    std::shared_future<bool> looking;
     if (near_distance > 0.0f && assembler.positions().size() >= tuning.positions_worth_a_search) {
         try {
-            looking = std::async(std::launch::async,
-                                 [&assembler, near_distance] { return has_near_points(assembler.positions(), near_distance); });
+            looking = std::async(std::launch::async, [&assembler, near_distance] {
+                          return has_near_points(assembler.positions(), near_distance);
+                      }).share();
         } catch (const std::system_error&) {
             // No thread to be had: each mesh is searched on its own.
         }
     }
+    if (looking.valid()) assembler.set_near_lines(&looking);
     std::vector<obj_file_reader::group> groups = assembler.run();
     if (looking.valid()) {
         const bool near = looking.get();

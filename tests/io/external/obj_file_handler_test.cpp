@@ -5,10 +5,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "io/external/exchange_test.h"
 #include "io/external/obj_file_reader.h"
 #include "models/group_model.h"
+#include "models/polygon_mesh.h"
+#include "models/polygon_mesh_elements.h"
 #include "support/test_helpers.h"
 
 namespace pelarn::test {
@@ -152,6 +155,77 @@ TEST_F(obj_file_handler_test, shared_and_near_corners_are_welded)
     EXPECT_EQ(m[0]->vertex_count(), 4);
     EXPECT_EQ(m[0]->edge_count(), 5);
     EXPECT_EQ(m[0]->face_count(), 2);
+}
+
+// Spheres written as modelling programs write them: each ring with its own copy of
+// the seam vertex, each pole a ring of coincident vertices. Large enough that the
+// import reads, assembles and searches on threads.
+std::string coincident_spheres(int count)
+{
+    constexpr int segments = 16;
+    constexpr int rings = 8;
+    constexpr int per_ring = segments + 1;
+    std::string text;
+    char line[96];
+    for (int s = 0; s < count; ++s) {
+        for (int r = 0; r <= rings; ++r) {
+            const double theta = 3.14159265358979 * r / rings;
+            for (int k = 0; k <= segments; ++k) {
+                const double phi = 2.0 * 3.14159265358979 * (k % segments) / segments;
+                std::snprintf(line, sizeof line, "v %.6f %.6f %.6f\n", 3.0 * s + std::sin(theta) * std::cos(phi),
+                              std::cos(theta), std::sin(theta) * std::sin(phi));
+                text += line;
+            }
+        }
+    }
+    for (int s = 0; s < count; ++s) {
+        for (int r = 0; r < rings; ++r) {
+            for (int k = 0; k < segments; ++k) {
+                const int a = s * (rings + 1) * per_ring + r * per_ring + k + 1;
+                std::snprintf(line, sizeof line, "f %d %d %d\nf %d %d %d\n", a, a + per_ring, a + per_ring + 1, a,
+                              a + per_ring + 1, a + 1);
+                text += line;
+            }
+        }
+    }
+    return text;
+}
+
+// The import of a large file whose corners coincide gives what the plain read and
+// the mesh's own weld give, bit for bit: vertices, faces, edges.
+TEST_F(obj_file_handler_test, a_large_file_of_coincident_corners_imports_as_read_and_welded)
+{
+    const std::string text = coincident_spheres(500);
+    std::vector<exchange_file::imported_model> imported = obj_file_handler::read_meshes(text);
+    ASSERT_EQ(imported.size(), 1u);
+    const auto* mesh = dynamic_cast<const polygon_mesh*>(imported[0].item.get());
+    ASSERT_NE(mesh, nullptr);
+    const polygon_mesh& mine = *mesh;
+
+    std::vector<obj_file_reader::group> groups = obj_file_reader::read(text);
+    ASSERT_EQ(groups.size(), 1u);
+    polygon_mesh reference;
+    {
+        polygon_mesh_elements edit(&reference);
+        edit.vertices() = groups[0].vertices;
+        edit.faces() = groups[0].faces;
+        reference.merge_near_vertices(obj_file_handler::weld_distance, false);
+        exchange_file::close_new_mesh_edit(edit);
+    }
+    EXPECT_LT(reference.vertex_count(), static_cast<int>(groups[0].vertices.size())) << "corners were welded";
+    ASSERT_EQ(mine.vertex_count(), reference.vertex_count());
+    for (int i = 0; i < mine.vertex_count(); ++i) {
+        const vector a = mine.vertices()[i].pos, b = reference.vertices()[i].pos;
+        ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << "vertex " << i;
+    }
+    ASSERT_EQ(mine.face_count(), reference.face_count());
+    for (int i = 0; i < mine.face_count(); ++i) {
+        ASSERT_EQ(corners_of(mine.faces()[i]), corners_of(reference.faces()[i])) << "face " << i;
+        ASSERT_EQ(mine.faces()[i].edge_indices, reference.faces()[i].edge_indices) << "face " << i;
+    }
+    ASSERT_EQ(mine.edge_count(), reference.edge_count());
+    for (int i = 0; i < mine.edge_count(); ++i)
+        ASSERT_EQ(mine.edges()[i].vertex_indices, reference.edges()[i].vertex_indices) << "edge " << i;
 }
 
 TEST_F(obj_file_handler_test, names_and_groups_follow_the_file)

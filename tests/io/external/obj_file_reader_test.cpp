@@ -12,6 +12,7 @@
 
 #include "models/mesh/duplicate_face_check.h"
 #include "models/mesh_edge_build.h"
+#include "util/parallel_parts.h"
 
 namespace pelarn::test {
 namespace {
@@ -209,7 +210,8 @@ TEST(obj_file_reader_test, near_lines_anywhere_in_the_file_leave_the_weld_possib
 }
 
 // Near "v" lines tell a group that it holds near vertices only when it holds every
-// line of the file.
+// line of the file. Such a group goes to the weld, which finds its edges: read on
+// threads, it comes without; every other group read on threads comes with them.
 TEST(obj_file_reader_test, near_lines_are_near_vertices_of_a_group_that_holds_every_line)
 {
     struct near_case {
@@ -219,25 +221,38 @@ TEST(obj_file_reader_test, near_lines_are_near_vertices_of_a_group_that_holds_ev
         std::vector<bool> found;  // per group
     };
     const std::string square = "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\n";
+    const std::string strip = "f 1 2 3\nf 2 4 3\nf 1 2 3\nf 2 4 3\nf 3 2 1\n";
     const near_case cases[] = {
-        {"one group, a line near another", square + "v 0.005 0 0\nf 1 2 3\nf 2 4 3 5\n", 0.01f, {true}},
-        {"the near line unused", square + "v 0.005 0 0\nf 1 2 3\nf 2 4 3\n", 0.01f, {false}},
-        {"two groups share the lines", square + "v 0.005 0 0\nf 1 2 3\ng second\nf 2 4 3 5\n", 0.01f, {false, false}},
-        {"no near lines", square + "f 1 2 3\nf 2 4 3\n", 0.01f, {false}},
-        {"not asked to look", square + "v 0 0 0\nf 1 2 3\nf 2 4 3 5\n", 0.0f, {false}},
+        {"one group, a line near another", square + "v 0.005 0 0\n" + strip + "f 2 4 3 5\n", 0.01f, {true}},
+        {"the near line unused", square + "v 0.005 0 0\n" + strip, 0.01f, {false}},
+        {"two groups share the lines",
+         square + "v 0.005 0 0\nf 1 2 3\nf 1 2 5\nf 3 2 1\nf 1 3 5\nf 5 2 1\ng second\n" + strip, 0.01f,
+         {false, false}},
+        {"no near lines", square + strip + "f 2 4 3\n", 0.01f, {false}},
+        {"not asked to look", square + "v 0 0 0\n" + strip + "f 2 4 3 5\n", 0.0f, {false}},
     };
+    int with_edges = 0;
     for (const near_case& c : cases) {
         for (const std::size_t parts : {1u, 3u}) {
+            const std::string what = std::string(c.name) + ", " + std::to_string(parts) + " parts";
             const std::vector<obj_file_reader::group> groups = obj_file_reader::read_in_parts(c.text, parts, c.distance);
             std::vector<bool> found;
             for (const obj_file_reader::group& g : groups) {
                 found.push_back(g.near_found);
                 if (g.near_found) {
-                    EXPECT_TRUE(g.near_possible) << c.name;
+                    EXPECT_TRUE(g.near_possible) << what;
+                    EXPECT_FALSE(g.edges_built) << what;
+                    EXPECT_TRUE(g.edges.empty()) << what;
+                } else if (g.edges_built) {
+                    ++with_edges;
+                    expect_edges_and_repeats_as_the_mesh_finds_them(g, what);
                 }
             }
-            EXPECT_EQ(found, c.found) << c.name << ", " << parts << " parts";
+            EXPECT_EQ(found, c.found) << what;
         }
+    }
+    if (usable_hardware_threads() > 1) {
+        EXPECT_EQ(with_edges, 10) << "groups read on threads come with their edges";
     }
 }
 
