@@ -421,25 +421,33 @@ private:
         std::unique_ptr<int[]> side_edges;
         std::unique_ptr<std::uint64_t[]> hashes;
         bool repeats = true;
+        bool edges_found = false;
         // Declared after what it writes: a finder still running when a pass throws
         // ends before those go.
         std::future<void> finding;
         // Set once the group's vertices are counted; declared after the finder, which
         // may wait for it: a pass that throws before breaks it and so frees the finder.
         std::promise<void> vertices_placed;
-        std::shared_future<void> placed = vertices_placed.get_future().share();
-        bool edges_found = false;
-        // A group the file's near lines will send to the weld gets its edges there:
-        // edges found now would only be read and dropped.
-        const auto find = [&] {
-            if (near_lines_ && near_lines_->get()) {
-                try {
-                    placed.get();
-                } catch (const std::future_error&) {
-                    return;  // the assembly failed
-                }
-                if (vertex_total == positions_.size()) return;
+        const std::shared_future<void> placed = vertices_placed.get_future().share();
+        // A group the file's near lines will send to the weld gets its edges and its
+        // repeated-face check there: found now, they would only be dropped. Once the
+        // vertices are placed; each thread asks with a copy of the search's future.
+        const auto goes_to_weld = [this, &vertex_total, placed] {
+            if (!near_lines_) return false;
+            const std::shared_future<bool> near = *near_lines_;
+            if (!near.get()) return false;
+            try {
+                const std::shared_future<void> ready = placed;
+                ready.get();
+            } catch (const std::future_error&) {
+                return true;  // the assembly failed: nothing is wanted
             }
+            return vertex_total == positions_.size();
+        };
+        // The finder runs a copy of this, which outlives what is declared after
+        // `finding`: it holds the question whole.
+        const auto find = [&, goes_to_weld] {
+            if (goes_to_weld()) return;
             find_edges(plan, face_total, vertex_bound, plan_number + 1, out.edges, side_edges.get());
             edges_found = true;
         };
@@ -513,7 +521,7 @@ private:
             case fill: fill_faces(pieces[chunk], out.faces, hashes.get(), appending); break;
             case await_edges:
                 if (chunk == 1) {
-                    repeats = has_repeated_hash(hashes.get(), face_total);
+                    if (!goes_to_weld()) repeats = has_repeated_hash(hashes.get(), face_total);
                 } else if (finding.valid()) {
                     finding.get();
                 } else {
