@@ -16,10 +16,10 @@
 // together on several threads as well, in passes over stretches of its faces: check
 // the references and count the faces, count the vertices each stretch uses first,
 // number them, fill the faces in place; meanwhile one more thread finds the edges
-// of the faces to come, in corner order, by the "v" lines they join. The first use
-// of a "v" line is the lowest corner number any stretch claims for it, so the
-// numbering is that of one pass in file order, and the error reported is the first
-// in the file.
+// of the faces to come, in corner order, by the "v" lines they join (unless the
+// group is to be welded whole). The first use of a "v" line is the lowest corner
+// number any stretch claims for it, so the numbering is that of one pass in file
+// order, and the error reported is the first in the file.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -49,7 +49,9 @@ public:
         // A large group comes with its edges (as polygon_mesh::build_edges would
         // build them, the faces' edge indices set) and knows whether two of its faces
         // may stand on one vertex set (as has_duplicate_faces tells): both are found
-        // beside the other passes. A small one leaves them to the caller.
+        // beside the other passes. A small one leaves them to the caller, and so does
+        // one with near_found, which the weld renumbers anyway (its repeat check then
+        // says "possible").
         bool edges_built = false;
         std::vector<edge> edges;
         bool repeats_checked = false;
