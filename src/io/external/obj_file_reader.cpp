@@ -454,6 +454,7 @@ private:
         const std::size_t edge_parts = extras ? static_cast<std::size_t>(threads) : 0;
         enum : std::size_t {
             check,
+            check_rest,
             place_faces,
             count_vertices,
             place_vertices,
@@ -464,8 +465,14 @@ private:
             forget,
             phase_count
         };
+        // On threads the faces' places are made (on one thread, in one go) while the
+        // other threads check the second half of the pieces, once the first half has
+        // seen the pages touched: then only the pages are new, and for as many faces
+        // as the polygons could give.
+        const std::size_t checked_first = extras ? count / 2 : count;
         std::vector<std::size_t> chunk_counts(phase_count, count);
-        chunk_counts[check] = count + touch_parts;
+        chunk_counts[check] = checked_first + touch_parts;
+        chunk_counts[check_rest] = count - checked_first + (extras ? 1 : 0);
         chunk_counts[place_faces] = 1;
         chunk_counts[count_vertices] = count + 2;
         chunk_counts[place_vertices] = 1;
@@ -476,10 +483,17 @@ private:
         run_phases_in_chunks(threads, chunk_counts, [&](std::size_t phase, std::size_t chunk) {
             switch (phase) {
             case check:
-                if (chunk < count)
+                if (chunk < checked_first)
                     check_piece(pieces[chunk]);
                 else
-                    touch_room(out.faces, plan.face_bound, chunk - count, touch_parts);
+                    touch_room(out.faces, plan.face_bound, chunk - checked_first, touch_parts);
+                break;
+            case check_rest:
+                // The making first: it takes longest.
+                if (extras && chunk == 0)
+                    out.faces.resize(plan.face_bound);
+                else
+                    check_piece(pieces[checked_first + chunk - (extras ? 1 : 0)]);
                 break;
             case place_faces:
                 // The first fault in the file is the one reported.
@@ -503,6 +517,7 @@ private:
                 if (chunk < count)
                     count_new_vertices(pieces[chunk]);
                 else if (chunk == count) {
+                    // Fewer when polygons lost folded corners.
                     if (!appending) out.faces.resize(face_total);
                 } else {
                     out.vertices.reserve(vertex_bound);
