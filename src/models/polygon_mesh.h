@@ -55,6 +55,7 @@ namespace pelarn {
 class document_data;
 class inner_mesh;
 class material;
+struct mesh_drawing_runs;
 class model_view_camera;
 class polygon_mesh_elements_memento;
 class skeleton;
@@ -259,10 +260,23 @@ public:
     int edge_count() const { return static_cast<int>(edges_.size()); }
     int face_count() const { return static_cast<int>(faces_.size()); }
 
-    // Selection flags and the back state are view state: they change outside edits.
-    void set_vertex_select(int index, bool value) { vertices_[index].select = value; }
-    void set_edge_select(int index, bool value) { edges_[index].select = value; }
-    void set_face_select(int index, bool value) { faces_[index].select = value; }
+    // Selection flags and the back state are view state: they change outside edits,
+    // and each change counts a selection revision for what views keep of the elements.
+    void set_vertex_select(int index, bool value)
+    {
+        vertices_[index].select = value;
+        ++selection_revision_;
+    }
+    void set_edge_select(int index, bool value)
+    {
+        edges_[index].select = value;
+        ++selection_revision_;
+    }
+    void set_face_select(int index, bool value)
+    {
+        faces_[index].select = value;
+        ++selection_revision_;
+    }
     void set_uv_select(int face_index, int corner, bool value) { faces_[face_index].uv_list[corner].select = value; }
 
     // --- element ids: vertices, edges, faces, then four uv points per face ---
@@ -483,6 +497,13 @@ private:
     // opening and closing, since a view may draw in between), undo and redo, the
     // display mesh, skin deformation and reading.
     std::uint64_t drawing_revision_ = 0;
+    // Counts the changes of the selection flags outside edits, and of the back states.
+    std::uint64_t selection_revision_ = 0;
+    std::uint64_t back_revision_ = 0;
+    // What the last walks over the elements for views that keep records found shown, in
+    // which drawing states (mesh/polygon_mesh_drawing.cpp): every view draws from it
+    // until a revision above changes. Not copied with the mesh.
+    std::shared_ptr<mesh_drawing_runs> drawing_runs_;
     // The key the records of the mesh's own faces [0] and of the display mesh's [1]
     // were last given under, with what they were made from.
     struct retained_faces {

@@ -164,6 +164,7 @@ void polygon_mesh::select_element(int element_id, bool value)
     } else {
         PELARN_THROW(std::invalid_argument, "invalid id");
     }
+    ++selection_revision_;
     raise_property_changed("element_selection");
 }
 
@@ -186,6 +187,7 @@ void polygon_mesh::select_all_elements(bool value, int element_kinds)
     if (element_kinds & plane_elements) {
         for (face& f : faces_) f.select = value;
     }
+    ++selection_revision_;
     raise_property_changed("element_selection");
 }
 
@@ -216,6 +218,7 @@ void polygon_mesh::select_elements_in_region(const selection_region& region, mod
             if (all) f.select = value;
         }
     }
+    ++selection_revision_;
     raise_property_changed("element_selection");
 }
 
@@ -230,6 +233,7 @@ void polygon_mesh::invert_element_selection(int element_kinds)
     if (element_kinds & plane_elements) {
         for (face& f : faces_) f.select = !f.select;
     }
+    ++selection_revision_;
     raise_property_changed("element_selection");
 }
 
