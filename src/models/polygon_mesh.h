@@ -265,17 +265,17 @@ public:
     void set_vertex_select(int index, bool value)
     {
         vertices_[index].select = value;
-        ++selection_revision_;
+        touch_selection(point_elements);
     }
     void set_edge_select(int index, bool value)
     {
         edges_[index].select = value;
-        ++selection_revision_;
+        touch_selection(line_elements);
     }
     void set_face_select(int index, bool value)
     {
         faces_[index].select = value;
-        ++selection_revision_;
+        touch_selection(plane_elements);
     }
     void set_uv_select(int face_index, int corner, bool value) { faces_[face_index].uv_list[corner].select = value; }
 
@@ -439,6 +439,13 @@ private:
     void on_bound_skeleton_changed(pelarn::skeleton* previous);
     // Everything a view may keep of the faces' records is out of date from here on.
     void touch_drawing() { ++drawing_revision_; }
+    // The selection flags of the element kinds named by the bits (point_elements, ...)
+    // changed outside an edit.
+    void touch_selection(int element_kinds)
+    {
+        for (int kind = 0; kind < 3; ++kind)
+            if (element_kinds & (1 << kind)) ++selection_revisions_[kind];
+    }
     // draw_faces into a context that keeps vertex records between passes: the records
     // are given once per change, each pass gives only the ranges of the faces it shows.
     void draw_faces_retained(model_view_drawing& d, bool selected_only, const std::vector<vertex>& vertices,
@@ -497,8 +504,9 @@ private:
     // opening and closing, since a view may draw in between), undo and redo, the
     // display mesh, skin deformation and reading.
     std::uint64_t drawing_revision_ = 0;
-    // Counts the changes of the selection flags outside edits, and of the back states.
-    std::uint64_t selection_revision_ = 0;
+    // Count the changes outside edits of the selection flags of the vertices [0], edges
+    // [1] and faces [2], and of the back states.
+    std::uint64_t selection_revisions_[3] = {0, 0, 0};
     std::uint64_t back_revision_ = 0;
     // What the last walks over the elements for views that keep records found shown, in
     // which drawing states (mesh/polygon_mesh_drawing.cpp): every view draws from it

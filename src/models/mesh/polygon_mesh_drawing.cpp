@@ -319,7 +319,7 @@ void polygon_mesh::draw_faces_retained(model_view_drawing& d, bool selected_only
     if (!drawing_runs_) drawing_runs_ = std::make_shared<mesh_drawing_runs>();
     mesh_drawing_runs::face_walk& walk =
         drawing_runs_->faces[strict ? 1 : 0][&faces == &faces_ ? 0 : 1][selected_only ? 1 : 0];
-    const mesh_drawing_runs::source from{drawing_revision_, selection_revision_, strict ? back_revision_ : 0,
+    const mesh_drawing_runs::source from{drawing_revision_, selection_revisions_[2], strict ? back_revision_ : 0,
                                          vertices.data(), vertices.size(), faces.data(), faces.size(),
                                          highlighting};
     if (!walk.made || !(walk.from == from)) {
@@ -427,7 +427,7 @@ void polygon_mesh::draw_points(model_view_drawing& d)
         const auto fill = [this](std::vector<model_view_drawing::retained_vertex>& out) { fill_position_records(out); };
         if (!drawing_runs_) drawing_runs_ = std::make_shared<mesh_drawing_runs>();
         mesh_drawing_runs::index_walk& walk = drawing_runs_->points[strict ? 1 : 0];
-        const mesh_drawing_runs::source from{drawing_revision_, selection_revision_, strict ? back_revision_ : 0,
+        const mesh_drawing_runs::source from{drawing_revision_, selection_revisions_[0], strict ? back_revision_ : 0,
                                              vertices_.data(), vertices_.size(), nullptr, 0, false};
         if (!walk.made || !(walk.from == from)) {
             walk.made = false;
@@ -482,7 +482,7 @@ void polygon_mesh::draw_lines(model_view_drawing& d)
         const auto fill = [this](std::vector<model_view_drawing::retained_vertex>& out) { fill_position_records(out); };
         if (!drawing_runs_) drawing_runs_ = std::make_shared<mesh_drawing_runs>();
         mesh_drawing_runs::index_walk& walk = drawing_runs_->lines[strict ? 1 : 0];
-        const mesh_drawing_runs::source from{drawing_revision_, selection_revision_, strict ? back_revision_ : 0,
+        const mesh_drawing_runs::source from{drawing_revision_, selection_revisions_[1], strict ? back_revision_ : 0,
                                              vertices_.data(), vertices_.size(), edges_.data(), edges_.size(),
                                              per_element};
         if (!walk.made || !(walk.from == from)) {

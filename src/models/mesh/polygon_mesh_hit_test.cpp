@@ -164,7 +164,7 @@ void polygon_mesh::select_element(int element_id, bool value)
     } else {
         PELARN_THROW(std::invalid_argument, "invalid id");
     }
-    ++selection_revision_;
+    touch_selection(is_vertex_id(element_id) ? point_elements : is_edge_id(element_id) ? line_elements : plane_elements);
     raise_property_changed("element_selection");
 }
 
@@ -187,7 +187,7 @@ void polygon_mesh::select_all_elements(bool value, int element_kinds)
     if (element_kinds & plane_elements) {
         for (face& f : faces_) f.select = value;
     }
-    ++selection_revision_;
+    touch_selection(element_kinds);
     raise_property_changed("element_selection");
 }
 
@@ -218,7 +218,7 @@ void polygon_mesh::select_elements_in_region(const selection_region& region, mod
             if (all) f.select = value;
         }
     }
-    ++selection_revision_;
+    touch_selection(element_kinds);
     raise_property_changed("element_selection");
 }
 
@@ -233,7 +233,7 @@ void polygon_mesh::invert_element_selection(int element_kinds)
     if (element_kinds & plane_elements) {
         for (face& f : faces_) f.select = !f.select;
     }
-    ++selection_revision_;
+    touch_selection(element_kinds);
     raise_property_changed("element_selection");
 }
 

@@ -49,7 +49,7 @@ void polygon_mesh::select_sequential_lines(int element_id, bool value, int eleme
         }
         stack.insert(stack.end(), next.rbegin(), next.rend());
     }
-    ++selection_revision_;
+    touch_selection(element_kinds);
     raise_property_changed("element_selection");
 }
 
@@ -76,7 +76,7 @@ void polygon_mesh::select_sequential_faces(int element_id, bool value, int eleme
         }
         stack.insert(stack.end(), next.rbegin(), next.rend());
     }
-    ++selection_revision_;
+    touch_selection(element_kinds);
     raise_property_changed("element_selection");
 }
 
