@@ -274,25 +274,29 @@ void polygon_mesh::draw_faces_given(model_view_drawing& d, bool selected_only, c
 namespace {
 
 // The records, in the order the ranges count them: every triangle in face order, then
-// every quad in face order.
+// every quad in face order. One walk writes both parts in place: `out` keeps its size
+// (and its pages) from the last fill when the count is the same, as after a moved
+// vertex.
 void mesh_fill_face_records(std::vector<model_view_drawing::retained_vertex>& out,
                             const std::vector<vertex>& vertices, const std::vector<face>& faces, bool smooth)
 {
-    out.clear();
-    std::size_t count = 0;
-    for (const face& f : faces) count += f.angle_count == 3 || f.angle_count == 4 ? f.angle_count : 0;
-    // One allocation: a growing array of a dense mesh's records moves tens of megabytes.
-    out.reserve(count);
-    for (int corners = 3; corners <= 4; ++corners)
-        for (const face& f : faces) {
-            if (f.angle_count != corners) continue;
-            for (int k = 0; k < corners; ++k) {
-                const vector& p = vertices[f.vertex_indices[k]].pos;
-                const vector& n = smooth ? f.vertex_normals[k] : f.normal;
-                const uv& t = f.uv_list[k].uv;
-                out.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {t.u, t.v}});
-            }
+    std::size_t triangles = 0, quads = 0;
+    for (const face& f : faces) {
+        triangles += f.angle_count == 3 ? 1 : 0;
+        quads += f.angle_count == 4 ? 1 : 0;
+    }
+    out.resize(3 * triangles + 4 * quads);
+    model_view_drawing::retained_vertex* next[2] = {out.data(), out.data() + 3 * triangles};
+    for (const face& f : faces) {
+        if (f.angle_count != 3 && f.angle_count != 4) continue;
+        model_view_drawing::retained_vertex*& to = next[f.angle_count - 3];
+        for (int k = 0; k < f.angle_count; ++k) {
+            const vector& p = vertices[f.vertex_indices[k]].pos;
+            const vector& n = smooth ? f.vertex_normals[k] : f.normal;
+            const uv& t = f.uv_list[k].uv;
+            *to++ = {{p.x, p.y, p.z}, {n.x, n.y, n.z}, {t.u, t.v}};
         }
+    }
 }
 
 } // namespace

@@ -60,7 +60,8 @@ const gl_retained_buffers::kept_positions& gl_retained_buffers::bind(std::uint64
     follow_context();
     auto it = buffers_.find(key);
     if (it == buffers_.end()) {
-        scratch_.clear();
+        // The scratch keeps its records from the last fill: a fill that makes as many
+        // again writes them over without clearing the array first.
         fill(scratch_);
         const std::size_t buffer_bytes = scratch_.size() * sizeof(model_view_drawing::retained_vertex);
         entry e;
@@ -80,28 +81,30 @@ const gl_retained_buffers::kept_positions& gl_retained_buffers::bind(std::uint64
             glBufferData(retained_array_buffer, static_cast<GLsizeiptr>(buffer_bytes), scratch_.data(),
                          retained_static_draw);
         }
+        // The positions and each block's box in one walk over the records.
         std::vector<float>& positions = e.kept.positions;
-        positions.resize(scratch_.size() * 3);
-        for (std::size_t i = 0; i < scratch_.size(); ++i) std::copy_n(scratch_[i].position, 3, &positions[3 * i]);
         std::vector<float>& boxes = e.kept.block_boxes;
-        boxes.clear();
-        boxes.reserve((scratch_.size() + block_records - 1) / block_records * 6);
-        for (std::size_t first = 0; first < scratch_.size(); first += block_records) {
-            const std::size_t end = std::min(scratch_.size(), first + block_records);
-            float box[6] = {scratch_[first].position[0], scratch_[first].position[1], scratch_[first].position[2],
-                            scratch_[first].position[0], scratch_[first].position[1], scratch_[first].position[2]};
-            for (std::size_t i = first + 1; i < end; ++i)
+        const std::size_t count = scratch_.size();
+        positions.resize(count * 3);
+        boxes.resize((count + block_records - 1) / block_records * 6);
+        for (std::size_t first = 0, block = 0; first < count; first += block_records, ++block) {
+            const std::size_t end = std::min(count, first + block_records);
+            float* box = &boxes[6 * block];
+            std::copy_n(scratch_[first].position, 3, box);
+            std::copy_n(scratch_[first].position, 3, box + 3);
+            bool finite = true;
+            for (std::size_t i = first; i < end; ++i) {
+                const float* p = scratch_[i].position;
+                std::copy_n(p, 3, &positions[3 * i]);
                 for (int axis = 0; axis < 3; ++axis) {
-                    box[axis] = std::min(box[axis], scratch_[i].position[axis]);
-                    box[3 + axis] = std::max(box[3 + axis], scratch_[i].position[axis]);
+                    box[axis] = std::min(box[axis], p[axis]);
+                    box[3 + axis] = std::max(box[3 + axis], p[axis]);
+                    finite = finite && std::isfinite(p[axis]);
                 }
+            }
             // A position that is not a number would escape the box: such a block has
             // no box, and its records are each tested on their own.
-            bool finite = true;
-            for (std::size_t i = first; i < end && finite; ++i)
-                for (int axis = 0; axis < 3; ++axis) finite = finite && std::isfinite(scratch_[i].position[axis]);
             if (!finite) std::fill_n(box, 6, std::numeric_limits<float>::quiet_NaN());
-            boxes.insert(boxes.end(), box, box + 6);
         }
         e.bytes = buffer_bytes + (positions.size() + boxes.size()) * sizeof(float);
         // The scratch keeps its pages for the next fill: after every edit of a dense
