@@ -160,8 +160,10 @@ public:
             for (model_view_window* v : views) v->redraw_now();  // warm-up
             if (std::getenv("BENCH_PROFILE_FOUR")) {
                 // Only frames of all four views, for a profiler (after a moved vertex
-                // each with BENCH_PROFILE_EDIT=1).
+                // each with BENCH_PROFILE_EDIT=1, after a selection change each with
+                // BENCH_PROFILE_SELECT=1).
                 for (int r = 0; r < 40; ++r) {
+                    if (std::getenv("BENCH_PROFILE_SELECT")) mesh->select_element(r % 5, r % 2 == 0);
                     if (std::getenv("BENCH_PROFILE_EDIT")) {
                         polygon_mesh_elements e(mesh);
                         e.vertices()[static_cast<std::size_t>(r)].pos += vector(0.5f, 0.0f, 0.0f);
