@@ -274,29 +274,42 @@ void polygon_mesh::draw_faces_given(model_view_drawing& d, bool selected_only, c
 namespace {
 
 // The records, in the order the ranges count them: every triangle in face order, then
-// every quad in face order. One walk writes both parts in place: `out` keeps its size
-// (and its pages) from the last fill when the count is the same, as after a moved
-// vertex.
+// every quad in face order. Appended to the emptied array, which keeps its pages from
+// the last fill (growing it by resizing would clear tens of megabytes first). A mesh
+// with few triangles (a sphere's poles) has them noted in the counting walk, so only
+// one more walk goes over all faces.
 void mesh_fill_face_records(std::vector<model_view_drawing::retained_vertex>& out,
                             const std::vector<vertex>& vertices, const std::vector<face>& faces, bool smooth)
 {
-    std::size_t triangles = 0, quads = 0;
-    for (const face& f : faces) {
-        triangles += f.angle_count == 3 ? 1 : 0;
-        quads += f.angle_count == 4 ? 1 : 0;
-    }
-    out.resize(3 * triangles + 4 * quads);
-    model_view_drawing::retained_vertex* next[2] = {out.data(), out.data() + 3 * triangles};
-    for (const face& f : faces) {
-        if (f.angle_count != 3 && f.angle_count != 4) continue;
-        model_view_drawing::retained_vertex*& to = next[f.angle_count - 3];
+    out.clear();
+    const auto append = [&out, &vertices, smooth](const face& f) {
         for (int k = 0; k < f.angle_count; ++k) {
             const vector& p = vertices[f.vertex_indices[k]].pos;
             const vector& n = smooth ? f.vertex_normals[k] : f.normal;
             const uv& t = f.uv_list[k].uv;
-            *to++ = {{p.x, p.y, p.z}, {n.x, n.y, n.z}, {t.u, t.v}};
+            out.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {t.u, t.v}});
         }
+    };
+    const std::size_t few = faces.size() / 8;
+    std::vector<std::size_t> triangles;
+    std::size_t triangle_count = 0, count = 0;
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        const int corners = faces[i].angle_count;
+        if (corners != 3 && corners != 4) continue;
+        count += static_cast<std::size_t>(corners);
+        if (corners == 4) continue;
+        if (++triangle_count <= few) triangles.push_back(i);
     }
+    // One allocation: a growing array of a dense mesh's records moves tens of megabytes.
+    out.reserve(count);
+    if (triangle_count <= few) {
+        for (const std::size_t i : triangles) append(faces[i]);
+    } else {
+        for (const face& f : faces)
+            if (f.angle_count == 3) append(f);
+    }
+    for (const face& f : faces)
+        if (f.angle_count == 4) append(f);
 }
 
 } // namespace

@@ -60,8 +60,7 @@ const gl_retained_buffers::kept_positions& gl_retained_buffers::bind(std::uint64
     follow_context();
     auto it = buffers_.find(key);
     if (it == buffers_.end()) {
-        // The scratch keeps its records from the last fill: a fill that makes as many
-        // again writes them over without clearing the array first.
+        scratch_.clear();
         fill(scratch_);
         const std::size_t buffer_bytes = scratch_.size() * sizeof(model_view_drawing::retained_vertex);
         entry e;

@@ -54,8 +54,7 @@ public:
 
     // Counts a pass, for the ages; lets go of the buffers that have grown too old.
     void start_pass();
-    // The buffer of `key`, made and filled through `fill` when there is none (`fill`
-    // replaces what the array holds, which may be the records of an earlier fill); with the
+    // The buffer of `key`, made and filled through `fill` when there is none; with the
     // shared context current. Binds it to GL_ARRAY_BUFFER and returns the records'
     // positions and block boxes, which stay here for tests against the window's pixels.
     const kept_positions& bind(std::uint64_t key, const std::function<void(records&)>& fill);
