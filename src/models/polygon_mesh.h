@@ -8,8 +8,8 @@
 // changed, recomputes the normals and the display mesh and fires the element events.
 // Opening and closing an edit, undo and redo, the display mesh and skin deformation
 // also count a drawing revision, from which views that keep the mesh's vertex records
-// between frames know that theirs are out of date (selection flags, which change
-// outside edits, are read at every frame).
+// between frames know that theirs are out of date. Selection flags change outside
+// edits: every change of them, and of the back states, counts a revision of its own.
 //
 // The tools reach a mesh through the capability faces (element_movable.h,
 // knife_applyable.h, uv_editable.h, skin_model.h, ...); the mesh takes each face on

@@ -164,7 +164,9 @@ void polygon_mesh::select_element(int element_id, bool value)
     } else {
         PELARN_THROW(std::invalid_argument, "invalid id");
     }
-    touch_selection(is_vertex_id(element_id) ? point_elements : is_edge_id(element_id) ? line_elements : plane_elements);
+    touch_selection(is_vertex_id(element_id) ? point_elements
+                    : is_edge_id(element_id) ? line_elements
+                                             : plane_elements);
     raise_property_changed("element_selection");
 }
 
