@@ -160,8 +160,10 @@ public:
             for (model_view_window* v : views) v->redraw_now();  // warm-up
             if (std::getenv("BENCH_PROFILE_FOUR")) {
                 // Only frames of all four views, for a profiler (after a moved vertex
-                // each with BENCH_PROFILE_EDIT=1).
+                // each with BENCH_PROFILE_EDIT=1, after a selection change each with
+                // BENCH_PROFILE_SELECT=1).
                 for (int r = 0; r < 40; ++r) {
+                    if (std::getenv("BENCH_PROFILE_SELECT")) mesh->select_element(r % 5, r % 2 == 0);
                     if (std::getenv("BENCH_PROFILE_EDIT")) {
                         polygon_mesh_elements e(mesh);
                         e.vertices()[static_cast<std::size_t>(r)].pos += vector(0.5f, 0.0f, 0.0f);
@@ -208,21 +210,27 @@ public:
             // click of element editing makes; the records stay) and a moved vertex (the
             // mesh's records are made and handed to GL again, once for all four views).
             // The edit itself is not timed, only the frame after it.
-            std::vector<double> after_selection, after_move;
+            // With each, the processor time of the drawing thread, which a busy machine
+            // moves less than the wall time.
+            std::vector<double> after_selection, after_move, after_selection_busy, after_move_busy;
             for (int r = 0; r < 5; ++r) {
                 mesh->select_element(r, r % 2 == 0);
                 auto edit_start = bench_clock::now();
+                double cpu_start = bench_thread_ms();
                 for (model_view_window* v : views) v->redraw_now();
                 glFinish();
                 after_selection.push_back(bench_ms_since(edit_start));
+                after_selection_busy.push_back(bench_thread_ms() - cpu_start);
                 {
                     polygon_mesh_elements e(mesh);
                     e.vertices()[static_cast<std::size_t>(r)].pos += vector(0.5f, 0.0f, 0.0f);
                 }
                 edit_start = bench_clock::now();
+                cpu_start = bench_thread_ms();
                 for (model_view_window* v : views) v->redraw_now();
                 glFinish();
                 after_move.push_back(bench_ms_since(edit_start));
+                after_move_busy.push_back(bench_thread_ms() - cpu_start);
             }
             auto start = bench_clock::now();
             // The perspective view alone, frame by frame: the median and the fastest of
@@ -280,8 +288,10 @@ public:
                         bench_median(per_view[0]), bench_median(per_view[1]), bench_median(per_view[2]),
                         bench_median(per_view[3]));
             std::printf("four_views_ms_%d: %.2f\n", mesh->face_count(), four);
-            std::printf("  four views after an edit (median of %zu): a selection change %.1f ms, a moved vertex %.1f ms\n",
-                        after_selection.size(), bench_median(after_selection), bench_median(after_move));
+            std::printf("  four views after an edit (median of %zu): a selection change %.1f ms (busy %.1f ms), "
+                        "a moved vertex %.1f ms (busy %.1f ms)\n",
+                        after_selection.size(), bench_median(after_selection), bench_median(after_selection_busy),
+                        bench_median(after_move), bench_median(after_move_busy));
             std::printf("  the perspective frame leaves out %llu points, lines and faces that would change no pixel\n",
                         static_cast<unsigned long long>(left_out));
             std::printf("  perspective view with the camera turning: %.1f ms median, %.1f ms fastest\n", turning,

@@ -398,6 +398,7 @@ void polygon_mesh::update_back_vertices(const vector& eye, const vector& view_di
         return;
     last = {true, drawing_revision_, vertices_.data(), vertices_.size(), faces_.data(), faces_.size(), local_eye,
             local_dir, orthogonal};
+    ++back_revision_;
     // What the test needs of each face, in a compact copy made once per revision: a
     // camera that turns repeats the test at every frame.
     std::vector<back_face>& compact = back_faces_;

@@ -8,8 +8,8 @@
 // changed, recomputes the normals and the display mesh and fires the element events.
 // Opening and closing an edit, undo and redo, the display mesh and skin deformation
 // also count a drawing revision, from which views that keep the mesh's vertex records
-// between frames know that theirs are out of date (selection flags, which change
-// outside edits, are read at every frame).
+// between frames know that theirs are out of date. Selection flags change outside
+// edits: every change of them, and of the back states, counts a revision of its own.
 //
 // The tools reach a mesh through the capability faces (element_movable.h,
 // knife_applyable.h, uv_editable.h, skin_model.h, ...); the mesh takes each face on
@@ -55,6 +55,7 @@ namespace pelarn {
 class document_data;
 class inner_mesh;
 class material;
+struct mesh_drawing_runs;
 class model_view_camera;
 class polygon_mesh_elements_memento;
 class skeleton;
@@ -259,10 +260,23 @@ public:
     int edge_count() const { return static_cast<int>(edges_.size()); }
     int face_count() const { return static_cast<int>(faces_.size()); }
 
-    // Selection flags and the back state are view state: they change outside edits.
-    void set_vertex_select(int index, bool value) { vertices_[index].select = value; }
-    void set_edge_select(int index, bool value) { edges_[index].select = value; }
-    void set_face_select(int index, bool value) { faces_[index].select = value; }
+    // Selection flags and the back state are view state: they change outside edits,
+    // and each change counts a selection revision for what views keep of the elements.
+    void set_vertex_select(int index, bool value)
+    {
+        vertices_[index].select = value;
+        touch_selection(point_elements);
+    }
+    void set_edge_select(int index, bool value)
+    {
+        edges_[index].select = value;
+        touch_selection(line_elements);
+    }
+    void set_face_select(int index, bool value)
+    {
+        faces_[index].select = value;
+        touch_selection(plane_elements);
+    }
     void set_uv_select(int face_index, int corner, bool value) { faces_[face_index].uv_list[corner].select = value; }
 
     // --- element ids: vertices, edges, faces, then four uv points per face ---
@@ -425,6 +439,13 @@ private:
     void on_bound_skeleton_changed(pelarn::skeleton* previous);
     // Everything a view may keep of the faces' records is out of date from here on.
     void touch_drawing() { ++drawing_revision_; }
+    // The selection flags of the element kinds named by the bits (point_elements, ...)
+    // changed outside an edit.
+    void touch_selection(int element_kinds)
+    {
+        for (int kind = 0; kind < 3; ++kind)
+            if (element_kinds & (1 << kind)) ++selection_revisions_[kind];
+    }
     // draw_faces into a context that keeps vertex records between passes: the records
     // are given once per change, each pass gives only the ranges of the faces it shows.
     void draw_faces_retained(model_view_drawing& d, bool selected_only, const std::vector<vertex>& vertices,
@@ -483,6 +504,14 @@ private:
     // opening and closing, since a view may draw in between), undo and redo, the
     // display mesh, skin deformation and reading.
     std::uint64_t drawing_revision_ = 0;
+    // Count the changes outside edits of the selection flags of the vertices [0], edges
+    // [1] and faces [2], and of the back states.
+    std::uint64_t selection_revisions_[3] = {0, 0, 0};
+    std::uint64_t back_revision_ = 0;
+    // What the last walks over the elements for views that keep records found shown, in
+    // which drawing states (mesh/polygon_mesh_drawing.cpp): every view draws from it
+    // until a revision above changes. Not copied with the mesh.
+    std::shared_ptr<mesh_drawing_runs> drawing_runs_;
     // The key the records of the mesh's own faces [0] and of the display mesh's [1]
     // were last given under, with what they were made from.
     struct retained_faces {

@@ -82,6 +82,98 @@ std::vector<unsigned int>& mesh_index_run()
 
 } // namespace
 
+// The faces of one corner count drawn in one material state: ranges of the records.
+struct mesh_face_run {
+    const material* m = nullptr;
+    bool selected = false;
+    std::vector<int> firsts;
+    std::vector<int> counts;
+};
+
+// What a walk over a mesh's elements for a context that keeps records found: which
+// points, lines and faces show, in which drawing states. The orthographic views (and a
+// perspective view that shows the back) find the same, and so does every frame until
+// the mesh is edited, its selection changes or, where back vertices count as hidden,
+// their back states change: each walk is kept with what it was made from and made
+// again when any of that differs.
+struct mesh_drawing_runs {
+    // What a walk reads besides the view-independent flags it is made for.
+    struct source {
+        std::uint64_t drawing_revision = 0;
+        std::uint64_t selection_revision = 0;
+        // Counts only for walks that take back vertices as hidden.
+        std::uint64_t back_revision = 0;
+        const void* vertex_data = nullptr;
+        std::size_t vertex_count = 0;
+        const void* element_data = nullptr;
+        std::size_t element_count = 0;
+        bool highlighting = false;
+        bool operator==(const source& o) const
+        {
+            return drawing_revision == o.drawing_revision && selection_revision == o.selection_revision &&
+                   back_revision == o.back_revision && vertex_data == o.vertex_data &&
+                   vertex_count == o.vertex_count && element_data == o.element_data &&
+                   element_count == o.element_count && highlighting == o.highlighting;
+        }
+    };
+    // Runs of indices of points or lines, each in one colour state: indices
+    // [segment_ends[i - 1], segment_ends[i]) are drawn in state segment_states[i].
+    struct index_walk {
+        bool made = false;
+        source from;
+        std::vector<unsigned int> indices;
+        std::vector<std::size_t> segment_ends;
+        std::vector<int> segment_states;
+    };
+    // The face runs of one corner count each, triangles [0] and quads [1].
+    struct face_walk {
+        bool made = false;
+        source from;
+        std::vector<mesh_face_run> runs[2];
+    };
+    // By strictness [strict].
+    index_walk points[2];
+    index_walk lines[2];
+    // By strictness, faces of the mesh [0] or of the display mesh [1], and whether
+    // only the selected ones are drawn.
+    face_walk faces[2][2][2];
+};
+
+namespace {
+
+// Draws the runs of a kept walk of points or lines: `state` sets the colour of a run.
+template <class SetState>
+void mesh_draw_index_walk(model_view_drawing& d, std::uint64_t key,
+                          const std::function<void(std::vector<model_view_drawing::retained_vertex>&)>& fill, int kind,
+                          const mesh_drawing_runs::index_walk& walk, SetState state)
+{
+    std::size_t start = 0;
+    for (std::size_t s = 0; s < walk.segment_ends.size(); ++s) {
+        state(walk.segment_states[s]);
+        const std::size_t end = walk.segment_ends[s];
+        if (start == 0 && end == walk.indices.size()) {
+            d.draw_retained_indexed(key, fill, kind, walk.indices);
+        } else {
+            std::vector<unsigned int>& run = mesh_index_run();
+            run.assign(walk.indices.begin() + static_cast<std::ptrdiff_t>(start),
+                       walk.indices.begin() + static_cast<std::ptrdiff_t>(end));
+            d.draw_retained_indexed(key, fill, kind, run);
+        }
+        start = end;
+    }
+}
+
+// Starts a new segment of a walk in `state` unless the last one has it.
+void mesh_walk_state(mesh_drawing_runs::index_walk& walk, int state)
+{
+    if (!walk.segment_states.empty() && walk.segment_states.back() == state) return;
+    if (!walk.segment_states.empty()) walk.segment_ends.back() = walk.indices.size();
+    walk.segment_states.push_back(state);
+    walk.segment_ends.push_back(walk.indices.size());
+}
+
+} // namespace
+
 wxImage polygon_mesh::icon() const
 {
     static const wxImage image = load_model_icon("polygon_mesh.png");
@@ -181,34 +273,43 @@ void polygon_mesh::draw_faces_given(model_view_drawing& d, bool selected_only, c
 
 namespace {
 
-// The faces of one corner count drawn in one material state: ranges of the records.
-struct mesh_face_run {
-    const material* m = nullptr;
-    bool selected = false;
-    std::vector<int> firsts;
-    std::vector<int> counts;
-};
-
 // The records, in the order the ranges count them: every triangle in face order, then
-// every quad in face order.
+// every quad in face order. Appended to the emptied array, which keeps its pages from
+// the last fill (growing it by resizing would clear tens of megabytes first). A mesh
+// with few triangles (a sphere's poles) has them noted in the counting walk, so only
+// one more walk goes over all faces.
 void mesh_fill_face_records(std::vector<model_view_drawing::retained_vertex>& out,
                             const std::vector<vertex>& vertices, const std::vector<face>& faces, bool smooth)
 {
     out.clear();
-    std::size_t count = 0;
-    for (const face& f : faces) count += f.angle_count == 3 || f.angle_count == 4 ? f.angle_count : 0;
+    const auto append = [&out, &vertices, smooth](const face& f) {
+        for (int k = 0; k < f.angle_count; ++k) {
+            const vector& p = vertices[f.vertex_indices[k]].pos;
+            const vector& n = smooth ? f.vertex_normals[k] : f.normal;
+            const uv& t = f.uv_list[k].uv;
+            out.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {t.u, t.v}});
+        }
+    };
+    const std::size_t few = faces.size() / 8;
+    std::vector<std::size_t> triangles;
+    std::size_t triangle_count = 0, count = 0;
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        const int corners = faces[i].angle_count;
+        if (corners != 3 && corners != 4) continue;
+        count += static_cast<std::size_t>(corners);
+        if (corners == 4) continue;
+        if (++triangle_count <= few) triangles.push_back(i);
+    }
     // One allocation: a growing array of a dense mesh's records moves tens of megabytes.
     out.reserve(count);
-    for (int corners = 3; corners <= 4; ++corners)
-        for (const face& f : faces) {
-            if (f.angle_count != corners) continue;
-            for (int k = 0; k < corners; ++k) {
-                const vector& p = vertices[f.vertex_indices[k]].pos;
-                const vector& n = smooth ? f.vertex_normals[k] : f.normal;
-                const uv& t = f.uv_list[k].uv;
-                out.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {t.u, t.v}});
-            }
-        }
+    if (triangle_count <= few) {
+        for (const std::size_t i : triangles) append(faces[i]);
+    } else {
+        for (const face& f : faces)
+            if (f.angle_count == 3) append(f);
+    }
+    for (const face& f : faces)
+        if (f.angle_count == 4) append(f);
 }
 
 } // namespace
@@ -230,34 +331,50 @@ void polygon_mesh::draw_faces_retained(model_view_drawing& d, bool selected_only
     }
 
     // One walk over the faces: the runs of each corner count, a new run where the
-    // material state changes, a new range where a face is left out.
-    std::vector<mesh_face_run> runs[2];
-    int next[2] = {0, 0};
-    const std::vector<unsigned char>& shown = mesh_shown_vertices(vertices, strict);
-    for (const face& f : faces) {
-        if (f.angle_count != 3 && f.angle_count != 4) continue;
-        const int kind = f.angle_count - 3;
-        const int first = next[kind];
-        next[kind] += f.angle_count;
-        if (selected_only && !f.select) continue;
-        const int* corner = f.vertex_indices.data();
-        if (!(shown[corner[0]] & shown[corner[1]] & shown[corner[2]] & shown[corner[f.angle_count - 1]])) continue;
-        // The states face_material_state tells apart.
-        const bool selected = highlighting && f.select;
-        const material* m = selected ? nullptr : f.material;
-        std::vector<mesh_face_run>& list = runs[kind];
-        if (list.empty() || list.back().m != m || list.back().selected != selected) list.push_back({m, selected, {}, {}});
-        mesh_face_run& run = list.back();
-        if (!run.firsts.empty() && run.firsts.back() + run.counts.back() == first)
-            run.counts.back() += f.angle_count;
-        else {
-            run.firsts.push_back(first);
-            run.counts.push_back(f.angle_count);
+    // material state changes, a new range where a face is left out. Kept for the next
+    // views and frames while what it reads stays the same.
+    if (!drawing_runs_) drawing_runs_ = std::make_shared<mesh_drawing_runs>();
+    mesh_drawing_runs::face_walk& walk =
+        drawing_runs_->faces[strict ? 1 : 0][&faces == &faces_ ? 0 : 1][selected_only ? 1 : 0];
+    const mesh_drawing_runs::source from{drawing_revision_, selection_revisions_[2], strict ? back_revision_ : 0,
+                                         vertices.data(), vertices.size(), faces.data(), faces.size(),
+                                         highlighting};
+    if (!walk.made || !(walk.from == from)) {
+        walk.made = false;
+        std::vector<mesh_face_run>* runs = walk.runs;
+        for (int kind = 0; kind < 2; ++kind) runs[kind].clear();
+        int next[2] = {0, 0};
+        const std::vector<unsigned char>& shown = mesh_shown_vertices(vertices, strict);
+        for (const face& f : faces) {
+            if (f.angle_count != 3 && f.angle_count != 4) continue;
+            const int kind = f.angle_count - 3;
+            const int first = next[kind];
+            next[kind] += f.angle_count;
+            if (selected_only && !f.select) continue;
+            const int* corner = f.vertex_indices.data();
+            if (!(shown[corner[0]] & shown[corner[1]] & shown[corner[2]] & shown[corner[f.angle_count - 1]]))
+                continue;
+            // The states face_material_state tells apart.
+            const bool selected = highlighting && f.select;
+            const material* m = selected ? nullptr : f.material;
+            std::vector<mesh_face_run>& list = runs[kind];
+            if (list.empty() || list.back().m != m || list.back().selected != selected)
+                list.push_back({m, selected, {}, {}});
+            mesh_face_run& run = list.back();
+            if (!run.firsts.empty() && run.firsts.back() + run.counts.back() == first)
+                run.counts.back() += f.angle_count;
+            else {
+                run.firsts.push_back(first);
+                run.counts.push_back(f.angle_count);
+            }
         }
+        // The quads' records follow all triangles' records.
+        for (mesh_face_run& run : runs[1])
+            for (int& first : run.firsts) first += next[0];
+        walk.from = from;
+        walk.made = true;
     }
-    // The quads' records follow all triangles' records.
-    for (mesh_face_run& run : runs[1])
-        for (int& first : run.firsts) first += next[0];
+    const std::vector<mesh_face_run>* runs = walk.runs;
 
     const auto fill = [&vertices, &faces, smooth](std::vector<model_view_drawing::retained_vertex>& out) {
         mesh_fill_face_records(out, vertices, faces, smooth);
@@ -321,24 +438,31 @@ void polygon_mesh::draw_points(model_view_drawing& d)
     d.set_point_size(3.0f);
     d.enable_lighting(false);
     if (d.retains_vertices() && !is_editing()) {
-        // The same points in the same colours: one draw per run of a colour.
+        // The same points in the same colours: one draw per run of a colour, from the
+        // walk kept while the vertices and their states stay the same.
         const std::uint64_t key = retained_positions_key();
         const auto fill = [this](std::vector<model_view_drawing::retained_vertex>& out) { fill_position_records(out); };
-        std::vector<unsigned int>& run = mesh_index_run();
-        int run_class = -1;
-        for (std::size_t i = 0; i < vertices_.size(); ++i) {
-            const vertex& v = vertices_[i];
-            if (!v.is_visible(strict)) continue;
-            const int color_class = v.select ? 0 : (v.fix ? 1 : 2);
-            if (color_class != run_class) {
-                d.draw_retained_indexed(key, fill, model_view_drawing::points, run);
-                run.clear();
-                d.set_color(colors[color_class]);
-                run_class = color_class;
+        if (!drawing_runs_) drawing_runs_ = std::make_shared<mesh_drawing_runs>();
+        mesh_drawing_runs::index_walk& walk = drawing_runs_->points[strict ? 1 : 0];
+        const mesh_drawing_runs::source from{drawing_revision_, selection_revisions_[0], strict ? back_revision_ : 0,
+                                             vertices_.data(), vertices_.size(), nullptr, 0, false};
+        if (!walk.made || !(walk.from == from)) {
+            walk.made = false;
+            walk.indices.clear();
+            walk.segment_ends.clear();
+            walk.segment_states.clear();
+            for (std::size_t i = 0; i < vertices_.size(); ++i) {
+                const vertex& v = vertices_[i];
+                if (!v.is_visible(strict)) continue;
+                mesh_walk_state(walk, v.select ? 0 : (v.fix ? 1 : 2));
+                walk.indices.push_back(static_cast<unsigned int>(i));
             }
-            run.push_back(static_cast<unsigned int>(i));
+            if (!walk.segment_ends.empty()) walk.segment_ends.back() = walk.indices.size();
+            walk.from = from;
+            walk.made = true;
         }
-        d.draw_retained_indexed(key, fill, model_view_drawing::points, run);
+        mesh_draw_index_walk(d, key, fill, model_view_drawing::points, walk,
+                             [&](int color_class) { d.set_color(colors[color_class]); });
         return;
     }
     d.begin(model_view_drawing::points);
@@ -369,26 +493,35 @@ void polygon_mesh::draw_lines(model_view_drawing& d)
     d.enable_lighting(false);
     if (!per_element) d.set_color(ancestor_select() ? selected_model_color() : unselected_model_color());
     if (d.retains_vertices() && !is_editing()) {
-        // The same lines in the same colours: one draw per run of a colour.
+        // The same lines in the same colours: one draw per run of a colour, from the
+        // walk kept while the edges and their ends' states stay the same.
         const std::uint64_t key = retained_positions_key();
         const auto fill = [this](std::vector<model_view_drawing::retained_vertex>& out) { fill_position_records(out); };
-        std::vector<unsigned int>& run = mesh_index_run();
-        bool first = true;
-        bool last_select = false;
-        const std::vector<unsigned char>& shown = mesh_shown_vertices(vertices_, strict);
-        for (const edge& e : edges_) {
-            if (!(shown[e.vertex_indices[0]] & shown[e.vertex_indices[1]])) continue;
-            if (per_element && (first || e.select != last_select)) {
-                d.draw_retained_indexed(key, fill, model_view_drawing::lines, run);
-                run.clear();
-                d.set_color(e.select ? selected : unselected);
-                last_select = e.select;
+        if (!drawing_runs_) drawing_runs_ = std::make_shared<mesh_drawing_runs>();
+        mesh_drawing_runs::index_walk& walk = drawing_runs_->lines[strict ? 1 : 0];
+        const mesh_drawing_runs::source from{drawing_revision_, selection_revisions_[1], strict ? back_revision_ : 0,
+                                             vertices_.data(), vertices_.size(), edges_.data(), edges_.size(),
+                                             per_element};
+        if (!walk.made || !(walk.from == from)) {
+            walk.made = false;
+            walk.indices.clear();
+            walk.segment_ends.clear();
+            walk.segment_states.clear();
+            const std::vector<unsigned char>& shown = mesh_shown_vertices(vertices_, strict);
+            for (const edge& e : edges_) {
+                if (!(shown[e.vertex_indices[0]] & shown[e.vertex_indices[1]])) continue;
+                // -1: one colour, set before.
+                mesh_walk_state(walk, per_element ? (e.select ? 1 : 0) : -1);
+                walk.indices.push_back(static_cast<unsigned int>(e.vertex_indices[0]));
+                walk.indices.push_back(static_cast<unsigned int>(e.vertex_indices[1]));
             }
-            first = false;
-            run.push_back(static_cast<unsigned int>(e.vertex_indices[0]));
-            run.push_back(static_cast<unsigned int>(e.vertex_indices[1]));
+            if (!walk.segment_ends.empty()) walk.segment_ends.back() = walk.indices.size();
+            walk.from = from;
+            walk.made = true;
         }
-        d.draw_retained_indexed(key, fill, model_view_drawing::lines, run);
+        mesh_draw_index_walk(d, key, fill, model_view_drawing::lines, walk, [&](int state) {
+            if (state >= 0) d.set_color(state == 1 ? selected : unselected);
+        });
         return;
     }
     d.begin(model_view_drawing::lines);

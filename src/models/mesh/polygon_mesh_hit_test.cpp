@@ -164,6 +164,9 @@ void polygon_mesh::select_element(int element_id, bool value)
     } else {
         PELARN_THROW(std::invalid_argument, "invalid id");
     }
+    touch_selection(is_vertex_id(element_id) ? point_elements
+                    : is_edge_id(element_id) ? line_elements
+                                             : plane_elements);
     raise_property_changed("element_selection");
 }
 
@@ -186,6 +189,7 @@ void polygon_mesh::select_all_elements(bool value, int element_kinds)
     if (element_kinds & plane_elements) {
         for (face& f : faces_) f.select = value;
     }
+    touch_selection(element_kinds);
     raise_property_changed("element_selection");
 }
 
@@ -216,6 +220,7 @@ void polygon_mesh::select_elements_in_region(const selection_region& region, mod
             if (all) f.select = value;
         }
     }
+    touch_selection(element_kinds);
     raise_property_changed("element_selection");
 }
 
@@ -230,6 +235,7 @@ void polygon_mesh::invert_element_selection(int element_kinds)
     if (element_kinds & plane_elements) {
         for (face& f : faces_) f.select = !f.select;
     }
+    touch_selection(element_kinds);
     raise_property_changed("element_selection");
 }
 

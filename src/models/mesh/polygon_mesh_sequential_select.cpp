@@ -49,6 +49,7 @@ void polygon_mesh::select_sequential_lines(int element_id, bool value, int eleme
         }
         stack.insert(stack.end(), next.rbegin(), next.rend());
     }
+    touch_selection(element_kinds);
     raise_property_changed("element_selection");
 }
 
@@ -75,6 +76,7 @@ void polygon_mesh::select_sequential_faces(int element_id, bool value, int eleme
         }
         stack.insert(stack.end(), next.rbegin(), next.rend());
     }
+    touch_selection(element_kinds);
     raise_property_changed("element_selection");
 }
 

@@ -115,8 +115,6 @@ struct gl_model_view_drawing::pass_spares {
     std::vector<unsigned int> kept_indices;
     std::vector<drawn_pixel_coverage::window_point> run_points;
     std::vector<unsigned char> run_keep;
-    std::vector<float> projected_xy;
-    std::vector<unsigned char> projected_flags;
     std::vector<std::uint32_t> block_tested;
     std::vector<int> block_result;
     std::uint32_t block_stamp = 0;
@@ -131,8 +129,6 @@ void gl_model_view_drawing::swap_spares()
     kept_indices_.swap(spares.kept_indices);
     run_points_.swap(spares.run_points);
     run_keep_.swap(spares.run_keep);
-    projected_xy_.swap(spares.projected_xy);
-    projected_flags_.swap(spares.projected_flags);
     // The stamps go with the results they mark.
     block_tested_.swap(spares.block_tested);
     block_result_.swap(spares.block_result);
@@ -418,21 +414,56 @@ void gl_model_view_drawing::frame_cleared()
     gl_retained_buffers::instance().start_pass();
 }
 
-void gl_model_view_drawing::project_records(std::uint64_t key, const std::vector<float>& positions)
+struct gl_model_view_drawing::projection {
+    std::uint64_t key = 0;
+    float matrix[16] = {};
+    int width = 0;
+    int height = 0;
+    std::vector<float> xy;
+    std::vector<unsigned char> flags;
+    // The pass that last used it, for letting the oldest go.
+    std::uint64_t used = 0;
+};
+
+namespace {
+
+// The window positions kept between passes: one set per view of a four-view layout, so
+// that a view drawn again with its camera and the records unchanged (every view after a
+// selection change, or a frame of all views in turn) projects nothing again. A key names
+// one set of records for good, so a set found by key, matrix and viewport size holds.
+constexpr std::size_t gl_drawing_kept_projections = 4;
+
+} // namespace
+
+const gl_model_view_drawing::projection& gl_model_view_drawing::project_records(std::uint64_t key,
+                                                                               const std::vector<float>& positions)
 {
+    static std::vector<projection> kept(gl_drawing_kept_projections);
+    static std::uint64_t uses = 0;
     const std::size_t n = positions.size() / 3;
-    if (projected_key_ == key && projected_xy_.size() == 2 * n &&
-        std::equal(clip_matrix_, clip_matrix_ + 16, projected_matrix_))
-        return;
-    projected_key_ = key;
-    std::copy_n(clip_matrix_, 16, projected_matrix_);
-    projected_xy_.resize(2 * n);
-    projected_flags_.resize(n);
+    projection* oldest = &kept.front();
+    for (projection& p : kept) {
+        if (p.key == key && p.width == viewport_[2] && p.height == viewport_[3] && p.flags.size() == n &&
+            std::equal(clip_matrix_, clip_matrix_ + 16, p.matrix)) {
+            p.used = ++uses;
+            return p;
+        }
+        if (p.used < oldest->used) oldest = &p;
+    }
+    projection& p = *oldest;
+    p.key = key;
+    std::copy_n(clip_matrix_, 16, p.matrix);
+    p.width = viewport_[2];
+    p.height = viewport_[3];
+    p.used = ++uses;
+    p.xy.resize(2 * n);
+    p.flags.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         bool inside, in_front;
-        window_position(&positions[3 * i], projected_xy_[2 * i], projected_xy_[2 * i + 1], inside, in_front);
-        projected_flags_[i] = static_cast<unsigned char>((inside ? 1 : 0) | (in_front ? 2 : 0));
+        window_position(&positions[3 * i], p.xy[2 * i], p.xy[2 * i + 1], inside, in_front);
+        p.flags[i] = static_cast<unsigned char>((inside ? 1 : 0) | (in_front ? 2 : 0));
     }
+    return p;
 }
 
 void gl_model_view_drawing::draw_retained_indexed(std::uint64_t key,
@@ -458,7 +489,9 @@ void gl_model_view_drawing::draw_retained_indexed(std::uint64_t key,
     const bool lines_known = coverage_.active() && kind == lines && stencil_test_ && line_width_ == 1.0f;
     const std::vector<unsigned int>* drawn = &indices;
     if (points_known || lines_known) {
-        project_records(key, positions);
+        const projection& projected = project_records(key, positions);
+        const std::vector<float>& projected_xy = projected.xy;
+        const std::vector<unsigned char>& projected_flags = projected.flags;
         kept_indices_.clear();
         if (points_known) {
             const float size = point_size_;
@@ -468,7 +501,7 @@ void gl_model_view_drawing::draw_retained_indexed(std::uint64_t key,
             for (std::size_t k = 0; k < indices.size(); ++k) {
                 const unsigned int i = indices[k];
                 check(i);
-                run_points_[k] = {projected_xy_[2 * i], projected_xy_[2 * i + 1], (projected_flags_[i] & 1) != 0};
+                run_points_[k] = {projected_xy[2 * i], projected_xy[2 * i + 1], (projected_flags[i] & 1) != 0};
             }
             coverage_.add_point_run(run_points_, run_keep_);
             for (std::size_t k = 0; k < indices.size(); ++k)
@@ -484,8 +517,8 @@ void gl_model_view_drawing::draw_retained_indexed(std::uint64_t key,
                 for (std::size_t k = start; k < stop && in_front; ++k) {
                     const unsigned int i = indices[k];
                     check(i);
-                    in_front = (projected_flags_[i] & 2) != 0;
-                    const float x = projected_xy_[2 * i], y = projected_xy_[2 * i + 1];
+                    in_front = (projected_flags[i] & 2) != 0;
+                    const float x = projected_xy[2 * i], y = projected_xy[2 * i + 1];
                     x0 = k == start ? x : std::min(x0, x);
                     y0 = k == start ? y : std::min(y0, y);
                     x1 = k == start ? x : std::max(x1, x);
@@ -497,9 +530,9 @@ void gl_model_view_drawing::draw_retained_indexed(std::uint64_t key,
                     check(a);
                     check(b);
                     // Between two points in front of the eye a line stays on its projection.
-                    if ((projected_flags_[a] & 2) && (projected_flags_[b] & 2) &&
-                        !coverage_.line_reaches(projected_xy_[2 * a], projected_xy_[2 * a + 1],
-                                                projected_xy_[2 * b], projected_xy_[2 * b + 1], layer_))
+                    if ((projected_flags[a] & 2) && (projected_flags[b] & 2) &&
+                        !coverage_.line_reaches(projected_xy[2 * a], projected_xy[2 * a + 1],
+                                                projected_xy[2 * b], projected_xy[2 * b + 1], layer_))
                         continue;
                     kept_indices_.push_back(a);
                     kept_indices_.push_back(b);

@@ -169,8 +169,12 @@ private:
     {
         if (depth_test_ != 0 && layer_ <= depth_differs_up_to_) depth_was_needed_ = true;
     }
-    // Fills the window positions of the records of `key` unless they are there.
-    void project_records(std::uint64_t key, const std::vector<float>& positions);
+    // Window positions of the records of one key under one clip matrix and viewport
+    // size: x, y, and bit 0 inside, bit 1 in front.
+    struct projection;
+    // The window positions of the records of `key`, made unless a recent pass (of this
+    // or another view) made them for the same matrix and viewport size.
+    const projection& project_records(std::uint64_t key, const std::vector<float>& positions);
     // The ranges of whole faces of `per` corners, among the retained records `kept`,
     // that may change a pixel.
     void leave_out_covered_faces(const gl_retained_buffers::kept_positions& kept, int per,
@@ -240,12 +244,6 @@ private:
     std::uint32_t block_stamp_ = 0;
     std::vector<drawn_pixel_coverage::window_point> run_points_;
     std::vector<unsigned char> run_keep_;
-    // Window positions of the records of one key under one matrix, made once for all
-    // the indexed draws of a pass: x, y, and bit 0 inside, bit 1 in front.
-    std::uint64_t projected_key_ = 0;
-    float projected_matrix_[16] = {};
-    std::vector<float> projected_xy_;
-    std::vector<unsigned char> projected_flags_;
     // Taken over from the previous pass, so that no pass allocates (and the system
     // zeroes) a fresh buffer of the batch's size.
     std::vector<batch_vertex> batch_;

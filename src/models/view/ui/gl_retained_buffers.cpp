@@ -80,28 +80,44 @@ const gl_retained_buffers::kept_positions& gl_retained_buffers::bind(std::uint64
             glBufferData(retained_array_buffer, static_cast<GLsizeiptr>(buffer_bytes), scratch_.data(),
                          retained_static_draw);
         }
+        // The positions and each block's box in one walk over the records.
         std::vector<float>& positions = e.kept.positions;
-        positions.resize(scratch_.size() * 3);
-        for (std::size_t i = 0; i < scratch_.size(); ++i) std::copy_n(scratch_[i].position, 3, &positions[3 * i]);
         std::vector<float>& boxes = e.kept.block_boxes;
-        boxes.clear();
-        boxes.reserve((scratch_.size() + block_records - 1) / block_records * 6);
-        for (std::size_t first = 0; first < scratch_.size(); first += block_records) {
-            const std::size_t end = std::min(scratch_.size(), first + block_records);
-            float box[6] = {scratch_[first].position[0], scratch_[first].position[1], scratch_[first].position[2],
-                            scratch_[first].position[0], scratch_[first].position[1], scratch_[first].position[2]};
-            for (std::size_t i = first + 1; i < end; ++i)
-                for (int axis = 0; axis < 3; ++axis) {
-                    box[axis] = std::min(box[axis], scratch_[i].position[axis]);
-                    box[3 + axis] = std::max(box[3 + axis], scratch_[i].position[axis]);
-                }
+        const std::size_t count = scratch_.size();
+        positions.resize(count * 3);
+        boxes.resize((count + block_records - 1) / block_records * 6);
+        for (std::size_t first = 0, block = 0; first < count; first += block_records, ++block) {
+            const std::size_t end = std::min(count, first + block_records);
+            // Coordinates one at a time: a copy of three floats becomes a library call
+            // per record.
+            const float* start = scratch_[first].position;
+            float x0 = start[0], y0 = start[1], z0 = start[2];
+            float x1 = x0, y1 = y0, z1 = z0;
+            bool finite = true;
+            for (std::size_t i = first; i < end; ++i) {
+                const float x = scratch_[i].position[0], y = scratch_[i].position[1], z = scratch_[i].position[2];
+                float* to = &positions[3 * i];
+                to[0] = x;
+                to[1] = y;
+                to[2] = z;
+                x0 = std::min(x0, x);
+                y0 = std::min(y0, y);
+                z0 = std::min(z0, z);
+                x1 = std::max(x1, x);
+                y1 = std::max(y1, y);
+                z1 = std::max(z1, z);
+                finite = finite & std::isfinite(x) & std::isfinite(y) & std::isfinite(z);
+            }
+            float* box = &boxes[6 * block];
             // A position that is not a number would escape the box: such a block has
             // no box, and its records are each tested on their own.
-            bool finite = true;
-            for (std::size_t i = first; i < end && finite; ++i)
-                for (int axis = 0; axis < 3; ++axis) finite = finite && std::isfinite(scratch_[i].position[axis]);
-            if (!finite) std::fill_n(box, 6, std::numeric_limits<float>::quiet_NaN());
-            boxes.insert(boxes.end(), box, box + 6);
+            const float nan = std::numeric_limits<float>::quiet_NaN();
+            box[0] = finite ? x0 : nan;
+            box[1] = finite ? y0 : nan;
+            box[2] = finite ? z0 : nan;
+            box[3] = finite ? x1 : nan;
+            box[4] = finite ? y1 : nan;
+            box[5] = finite ? z1 : nan;
         }
         e.bytes = buffer_bytes + (positions.size() + boxes.size()) * sizeof(float);
         // The scratch keeps its pages for the next fill: after every edit of a dense

@@ -264,8 +264,27 @@ TEST_F(retained_mesh_drawing_test, every_view_shows_each_change_in_its_next_fram
          },
          all_views},
         {"vertices are selected", [&] { select_every(3); }, all_views},
+        {"the selection is inverted", [&] { mesh->invert_element_selection(7); }, all_views},
         {"the selected vertices are hidden", [&] { mesh->hide_selected_vertices(); }, all_views},
         {"every vertex is shown again", [&] { mesh->show_all_vertices(); }, all_views},
+        {"the faces and vertices near the corner are selected one by one, as scripts do",
+         [&] {
+             for (int i = 0; i < mesh->vertex_count(); ++i)
+                 mesh->set_vertex_select(i, (mesh->vertices()[i].pos - corner_start).length() < 40.0f);
+             for (int i = 0; i < mesh->face_count(); ++i) {
+                 const vector p = mesh->vertices()[mesh->faces()[i].vertex_indices[0]].pos;
+                 mesh->set_face_select(i, (p - corner_start).length() < 60.0f);
+             }
+         },
+         all_views},
+        {"the edges near the corner are selected one by one",
+         [&] {
+             for (int i = 0; i < mesh->edge_count(); ++i) {
+                 const vector p = mesh->vertices()[mesh->edges()[i].vertex_indices[0]].pos;
+                 mesh->set_edge_select(i, (p - corner_start).length() < 80.0f);
+             }
+         },
+         all_views},
         {"the vertex goes back",
          [&] {
              polygon_mesh_elements e(mesh);
