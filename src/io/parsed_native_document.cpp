@@ -9,6 +9,7 @@
 
 #include "core/object.h"
 #include "util/error.h"
+#include "util/xml_vocabulary.h"
 #include "io/document_file_names.h"
 
 namespace pelarn {
@@ -22,16 +23,51 @@ bool has_factory(const xml_tree& tree, xml_tree::index object)
     return record && record->factory;
 }
 
+// What "pelarn.xsd" says of the file, in the form the reader checks while it reads:
+// the same elements, attributes and content, refused with the same reasons.
+xml_vocabulary native_vocabulary(const std::string& namespace_uri)
+{
+    using namespace document_file;
+    using content = xml_vocabulary::content;
+    const std::vector<std::string> object_content{property_tag, reference_tag, list_tag,
+                                                  reflist_tag,  sub_object_tag, sub_object_list_tag};
+    return xml_vocabulary(
+        namespace_uri, parsed_native_document::root_tag,
+        {
+            {parsed_native_document::root_tag,
+             content::elements,
+             {parsed_native_document::static_object_tag, parsed_native_document::object_tag},
+             {},
+             {version_attribute},
+             {}},
+            {parsed_native_document::static_object_tag, content::elements, object_content, {name_attribute}, {}, {}},
+            {parsed_native_document::object_tag,
+             content::elements,
+             object_content,
+             {classname_attribute, id_attribute},
+             {},
+             id_attribute},
+            {sub_object_tag, content::elements, object_content, {}, {name_attribute}, {}},
+            {property_tag, content::text, {}, {name_attribute}, {}, {}},
+            {reference_tag, content::text, {}, {name_attribute}, {}, {}},
+            {list_tag, content::elements, {item_tag}, {name_attribute}, {}, {}},
+            {item_tag, content::simple_text, {}, {}, {}, {}},
+            {reflist_tag, content::elements, {refitem_tag}, {name_attribute}, {}, {}},
+            {refitem_tag, content::simple_text, {}, {}, {}, {}},
+            {sub_object_list_tag, content::elements, {sub_object_tag}, {name_attribute}, {}, {}},
+        });
+}
+
 } // namespace
 
 const char* const parsed_native_document::root_tag = "pelarn-document";
 const char* const parsed_native_document::static_object_tag = "static-object";
 const char* const parsed_native_document::object_tag = "object";
 
-parsed_native_document parsed_native_document::read_file(const std::string& path, const xml_schema& schema)
+parsed_native_document parsed_native_document::read_file(const std::string& path, const std::string& namespace_uri)
 {
-    parsed_native_document parsed(xml_tree::read_file(path, &schema), path);
-    parsed.check_root(schema.namespace_uri);
+    parsed_native_document parsed(xml_tree::read_file(path, native_vocabulary(namespace_uri)), path);
+    parsed.check_root(namespace_uri);
     parsed.index_objects();
     parsed.check_reflists();
     parsed.check_reference_cycles();
@@ -39,10 +75,11 @@ parsed_native_document parsed_native_document::read_file(const std::string& path
 }
 
 parsed_native_document parsed_native_document::read_memory(const std::string& bytes, const std::string& source_name,
-                                                           const xml_schema& schema)
+                                                           const std::string& namespace_uri)
 {
-    parsed_native_document parsed(xml_tree::read_memory(bytes, source_name, &schema), source_name);
-    parsed.check_root(schema.namespace_uri);
+    parsed_native_document parsed(xml_tree::read_memory(bytes, source_name, native_vocabulary(namespace_uri)),
+                                  source_name);
+    parsed.check_root(namespace_uri);
     parsed.index_objects();
     parsed.check_reflists();
     parsed.check_reference_cycles();
@@ -111,16 +148,16 @@ void parsed_native_document::index_objects()
     // Stable: objects of one id stay in file order.
     std::stable_sort(objects_.begin(), objects_.end(),
                      [](const object_entry& a, const object_entry& b) { return a.id < b.id; });
-    // The schema types ids as unique already; this keeps the index sound without it.
-    // Named is the id whose second element comes first in the file.
+    // Ids name one object each, as the schema types them. Named is the id whose
+    // second element comes first in the file.
     const object_entry* repeated = nullptr;
     for (std::size_t i = 1; i < objects_.size(); ++i) {
         if (objects_[i].id == objects_[i - 1].id && (!repeated || objects_[i].element < repeated->element))
             repeated = &objects_[i];
     }
     if (repeated)
-        PELARN_THROW(std::runtime_error, "object id \"" + std::string(repeated->id) + "\" appears twice in \"" +
-                                             source_name_ + "\"");
+        PELARN_THROW(std::runtime_error, "XML error in \"" + source_name_ + "\": ID value '" +
+                                             std::string(repeated->id) + "' is not unique");
 }
 
 xml_tree::index parsed_native_document::subtree_end(xml_tree::index top) const

@@ -1,7 +1,9 @@
 // A native document file read completely and checked before anything of it is
-// loaded: well-formed, valid against the schema, with an index of its object
-// elements by id and without reference cycles between objects. A file that fails
-// any check is refused here, while the open document is still untouched.
+// loaded: well-formed, keeping to the vocabulary that "pelarn.xsd" describes (the
+// reader checks it itself, for a fraction of a validating parser's time), with an
+// index of its object elements by id and without reference cycles between objects.
+// A file that fails any check is refused here, while the open document is still
+// untouched.
 //
 // The file is read into a compact xml_tree rather than a DOM: a DOM of a document
 // takes about twenty times the file's size, the tree a little more than the file.
@@ -30,10 +32,11 @@ public:
     static constexpr int max_model_depth = 240;
 
     // std::runtime_error for an unreadable, malformed, invalid or cyclic file.
-    static parsed_native_document read_file(const std::string& path, const xml_schema& schema);
+    // `namespace_uri` is the documents' namespace.
+    static parsed_native_document read_file(const std::string& path, const std::string& namespace_uri);
     // The same for a file's bytes; `source_name` names them in messages.
     static parsed_native_document read_memory(const std::string& bytes, const std::string& source_name,
-                                              const xml_schema& schema);
+                                              const std::string& namespace_uri);
 
     // The static-object and object elements in file order.
     std::vector<document_node> top_elements() const;

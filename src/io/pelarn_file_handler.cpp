@@ -149,10 +149,11 @@ void pelarn_file_handler::save_objects(const std::string& path, const std::vecto
 
 std::unique_ptr<parsed_native_document> pelarn_file_handler::read(const std::string& path) const
 {
+    // The schema ships with the program as the file's description; the reader
+    // checks what it says itself.
     const std::string schema_path = resource_directory_ + schema_file_name;
     if (!std::ifstream(schema_path)) PELARN_THROW(std::runtime_error, "cannot find pelarn xml schema");
-    const xml_schema schema{namespace_uri, schema_path};
-    return std::make_unique<parsed_native_document>(parsed_native_document::read_file(path, schema));
+    return std::make_unique<parsed_native_document>(parsed_native_document::read_file(path, namespace_uri));
 }
 
 void pelarn_file_handler::prepare_load(const std::string& path)
