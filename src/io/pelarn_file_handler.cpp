@@ -275,17 +275,21 @@ document_data* pelarn_file_handler::load_object_at(int index)
     // refers to is read. Its references are then answered at once.
     struct pending_object {
         int index;
-        std::vector<int> targets;
-        std::size_t next = 0;
+        const int* next;
+        const int* end;
     };
     std::vector<pending_object> walk;
-    walk.push_back({index, loading_->targets_of(index)});
+    const auto push = [&](int object) {
+        const parsed_native_document::object_targets targets = loading_->targets_of(object);
+        walk.push_back({object, targets.begin(), targets.end()});
+    };
+    push(index);
     while (!walk.empty()) {
         pending_object& top = walk.back();
-        if (top.next < top.targets.size()) {
-            const int target = top.targets[top.next++];
+        if (top.next != top.end) {
+            const int target = *top.next++;
             if (object_states_[static_cast<std::size_t>(target)] == object_state::unread && begin_object(target))
-                walk.push_back({target, loading_->targets_of(target)});
+                push(target);
             continue;
         }
         const int done = top.index;
