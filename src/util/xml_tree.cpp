@@ -5,7 +5,8 @@
 
 #include <xercesc/dom/DOMException.hpp>
 #include <xercesc/sax/InputSource.hpp>
-#include <xercesc/sax2/Attributes.hpp>
+#include <xercesc/framework/XMLAttr.hpp>
+#include <xercesc/framework/XMLElementDecl.hpp>
 #include <xercesc/sax2/DefaultHandler.hpp>
 #include <xercesc/parsers/SAX2XMLReaderImpl.hpp>
 #include <xercesc/sax/Locator.hpp>
@@ -52,8 +53,9 @@ public:
 
     void setDocumentLocator(const xercesc::Locator* const locator) override { locator_ = locator; }
 
-    void startElement(const XMLCh* uri, const XMLCh* local_name, const XMLCh*,
-                      const xercesc::Attributes& attributes) override
+    // The reader's events, taken from the scanner directly (see xml_tree_reader).
+    void start_element(const XMLCh* uri, const XMLCh* local_name,
+                       const xercesc::RefVectorOf<xercesc::XMLAttr>& attributes, XMLSize_t attribute_count)
     {
         const bool is_root = stack_.empty();
         const index name = intern(local_name);
@@ -61,12 +63,16 @@ public:
         const index n = push_node(xml_tree_detail::tag_of(node_kind::element, name));
         if (is_root) tree_.root_namespace_ = to_utf8(uri);
         std::uint64_t seen = 0;
-        for (XMLSize_t i = 0; i < attributes.getLength(); ++i) {
-            const index attribute = intern(attributes.getQName(i));
-            const XMLCh* value = attributes.getValue(i);
+        for (XMLSize_t i = 0; i < attribute_count; ++i) {
+            const xercesc::XMLAttr& a = *attributes.elementAt(i);
+            const XMLCh* qname = a.getQName();
+            // Namespace declarations are no attributes of the element.
+            if (is_namespace_declaration(qname)) continue;
+            const index attribute = intern(qname);
+            const XMLCh* value = a.getValue();
             XMLSize_t length = xercesc::XMLString::stringLen(value);
             if (vocabulary_) {
-                if (!check_attribute(attributes, i, attribute, name, seen)) continue;
+                if (!check_attribute(a, attribute, name, seen)) continue;
                 if (attribute == vocabulary_->rule_of(name).id_attribute) {
                     value = collapsed_id(value, length);
                     length = id_buffer_.size();
@@ -82,20 +88,20 @@ public:
         stack_.push_back({n, none, name});
     }
 
-    void endElement(const XMLCh*, const XMLCh*, const XMLCh*) override
+    void end_element()
     {
         stack_.pop_back();
         text_owner_ = none;
     }
 
-    void characters(const XMLCh* chars, const XMLSize_t length) override
+    void characters(const XMLCh* chars, const XMLSize_t length, bool cdata)
     {
         if (stack_.empty() || length == 0) return;
         const frame& top = stack_.back();
         // Blanks in element content are ignorable and left out; anything else there
         // is refused, character data in a CDATA section included.
         if (vocabulary_ && vocabulary_->rule_of(top.name).holds == xml_vocabulary::content::elements) {
-            if (in_cdata_ || !all_blank(chars, length)) refuse("no character data is allowed by content model");
+            if (cdata || !all_blank(chars, length)) refuse("no character data is allowed by content model");
             return;
         }
         index target = top.element;
@@ -114,11 +120,14 @@ public:
         t.text_length = static_cast<std::uint32_t>(tree_.texts_.length());
     }
 
-    void ignorableWhitespace(const XMLCh*, const XMLSize_t) override {}
-    void processingInstruction(const XMLCh*, const XMLCh*) override { push_other(); }
-    void comment(const XMLCh*, const XMLSize_t) override { push_other(); }
-    void startCDATA() override { in_cdata_ = true; }
-    void endCDATA() override { in_cdata_ = false; }
+    // Comments and instructions outside the root element are nobody's child.
+    void other()
+    {
+        if (!stack_.empty()) push_node(xml_tree_detail::tag_of(node_kind::other, 0));
+    }
+
+    void set_reader(const xercesc::SAX2XMLReaderImpl* reader) { reader_ = reader; }
+
     void startDTD(const XMLCh*, const XMLCh*, const XMLCh*) override { tree_.has_doctype_ = true; }
 
 private:
@@ -154,6 +163,13 @@ private:
         return cached.id;
     }
 
+    static bool is_namespace_declaration(const XMLCh* qname)
+    {
+        using xercesc::XMLUni;
+        return qname[0] == u'x' && (xercesc::XMLString::equals(qname, XMLUni::fgXMLNSString) ||
+                                    xercesc::XMLString::startsWith(qname, XMLUni::fgXMLNSColonString));
+    }
+
     static bool all_blank(const XMLCh* chars, std::size_t length)
     {
         for (std::size_t i = 0; i < length; ++i)
@@ -187,12 +203,11 @@ private:
     // Whether the attribute is kept in the tree: the schema-location hints of the
     // schema instance namespace are allowed and dropped, any other attribute must be
     // one the element has.
-    bool check_attribute(const xercesc::Attributes& attributes, XMLSize_t i, index attribute, index element,
-                         std::uint64_t& seen)
+    bool check_attribute(const xercesc::XMLAttr& a, index attribute, index element, std::uint64_t& seen)
     {
-        const XMLCh* uri = attributes.getURI(i);
+        const XMLCh* uri = reader_->getURIText(a.getURIId());
         if (uri && *uri) {
-            const XMLCh* local = attributes.getLocalName(i);
+            const XMLCh* local = a.getName();
             if (xercesc::XMLString::equals(uri, xercesc::SchemaSymbols::fgURI_XSI) &&
                 (xercesc::XMLString::equals(local, xercesc::SchemaSymbols::fgXSI_SCHEMALOCATION) ||
                  xercesc::XMLString::equals(local, xercesc::SchemaSymbols::fgXSI_NONAMESPACESCHEMALOCATION)))
@@ -251,12 +266,6 @@ private:
         throw xercesc::SAXException(message.c_str());
     }
 
-    // Comments and instructions outside the root element are nobody's child.
-    void push_other()
-    {
-        if (!stack_.empty()) push_node(xml_tree_detail::tag_of(node_kind::other, 0));
-    }
-
     index push_node(std::uint32_t tag)
     {
         const std::size_t n = tree_.nodes_.size();
@@ -284,6 +293,7 @@ private:
     xml_tree& tree_;
     const xml_vocabulary* vocabulary_;
     xml_reader_setup::error_collector& errors_;
+    const xercesc::SAX2XMLReaderImpl* reader_ = nullptr;
     const xercesc::Locator* locator_ = nullptr;
     std::basic_string<XMLCh> namespace_uri_;
     // The namespace text last found to be the vocabulary's: the reader hands out one
@@ -293,15 +303,20 @@ private:
     std::string name_buffer_;
     cached_name name_cache_[name_cache_size];
     std::basic_string<XMLCh> id_buffer_;
-    bool in_cdata_ = false;
     // The node whose text is the one growing at the end of the text store.
     index text_owner_ = none;
 };
 
 // The streaming reader, refusing what the DOM reader refuses beyond the parser's own
 // errors: an XML version other than 1.0 and 1.1, which the DOM cannot represent.
+// Elements, text, comments and instructions go from the scanner to the builder
+// directly: the SAX2 layer would copy every element's attributes into a list of its
+// own and keep the prefix mappings, about a tenth of the parse, for nothing the tree
+// keeps.
 class xml_tree_reader : public xercesc::SAX2XMLReaderImpl {
 public:
+    explicit xml_tree_reader(xml_tree::builder& events) : events_(events) {}
+
     void XMLDecl(const XMLCh* version, const XMLCh* encoding, const XMLCh* standalone,
                  const XMLCh* auto_encoding) override
     {
@@ -310,6 +325,30 @@ public:
             throw xercesc::DOMException(xercesc::DOMException::NOT_SUPPORTED_ERR, 0, xercesc::XMLPlatformUtils::fgMemoryManager);
         SAX2XMLReaderImpl::XMLDecl(version, encoding, standalone, auto_encoding);
     }
+
+    void startElement(const xercesc::XMLElementDecl& element, const unsigned int uri_id, const XMLCh* const,
+                      const xercesc::RefVectorOf<xercesc::XMLAttr>& attributes, const XMLSize_t attribute_count,
+                      const bool is_empty, const bool) override
+    {
+        events_.start_element(getURIText(uri_id), element.getBaseName(), attributes, attribute_count);
+        // The scanner sends no end for an empty element.
+        if (is_empty) events_.end_element();
+    }
+    void endElement(const xercesc::XMLElementDecl&, const unsigned int, const bool, const XMLCh* const) override
+    {
+        events_.end_element();
+    }
+    void docCharacters(const XMLCh* const chars, const XMLSize_t length, const bool cdata) override
+    {
+        events_.characters(chars, length, cdata);
+    }
+    // Blanks the schema calls ignorable are not kept, as the DOM reader drops them.
+    void ignorableWhitespace(const XMLCh* const, const XMLSize_t, const bool) override {}
+    void docComment(const XMLCh* const) override { events_.other(); }
+    void docPI(const XMLCh* const, const XMLCh* const) override { events_.other(); }
+
+private:
+    xml_tree::builder& events_;
 };
 
 xml_tree xml_tree::read_file(const std::string& path, const xml_schema* schema)
@@ -345,7 +384,8 @@ xml_tree xml_tree::read_source(const xercesc::InputSource& source, const std::st
     xml_reader_setup::reader_guards guards(source_name, schema);
     xml_tree tree;
     builder events(tree, vocabulary, guards.errors);
-    const auto reader = std::make_unique<xml_tree_reader>();
+    const auto reader = std::make_unique<xml_tree_reader>(events);
+    events.set_reader(reader.get());
     xml_reader_setup::configure(*reader, guards, schema);
     reader->setContentHandler(&events);
     reader->setLexicalHandler(&events);
