@@ -112,8 +112,29 @@ document_node parsed_native_document::find_object(const std::string& id) const
     return index < 0 ? document_node() : object_at(index);
 }
 
+namespace {
+
+// The number of an id this program writes ("id" and a decimal number without
+// leading zeros, below `limit`), or -1 for any other id.
+long long written_id_number(std::string_view id, std::size_t limit)
+{
+    constexpr std::size_t prefix = 2;
+    if (id.size() <= prefix || id.size() > prefix + 9 || id[0] != 'i' || id[1] != 'd') return -1;
+    if (id[prefix] == '0' && id.size() > prefix + 1) return -1;
+    long long n = 0;
+    for (std::size_t i = prefix; i < id.size(); ++i) {
+        if (id[i] < '0' || id[i] > '9') return -1;
+        n = n * 10 + (id[i] - '0');
+    }
+    return static_cast<std::size_t>(n) < limit ? n : -1;
+}
+
+} // namespace
+
 int parsed_native_document::object_index(std::string_view id) const
 {
+    const long long number = written_id_number(id, by_number_.size());
+    if (number >= 0) return static_cast<int>(by_number_[static_cast<std::size_t>(number)]) - 1;
     if (id_slots_.empty()) return -1;
     const std::size_t mask = id_slots_.size() - 1;
     for (std::size_t slot = std::hash<std::string_view>()(id) & mask;; slot = (slot + 1) & mask) {
@@ -151,20 +172,32 @@ void parsed_native_document::index_objects()
         const std::string_view id = tree.attribute(e, id_name);
         if (!id.empty()) objects_.push_back({id, e});
     }
+    // Ids as this program writes them are found by their number, in an array of up
+    // to a few numbers an object: most lookups then read one entry, instead of a
+    // hash slot, an object entry and the id's text. Other ids go to the hash table.
+    by_number_.assign(std::max<std::size_t>(numbered_ids_minimum, numbered_ids_per_object * objects_.size()), 0);
     std::size_t slots = 16;
     while (slots < 2 * objects_.size()) slots *= 2;
     id_slots_.assign(slots, 0);
     const std::size_t mask = slots - 1;
+    const auto repeated = [this](std::string_view id) {
+        // Ids name one object each, as the schema types them; named is the id whose
+        // second element comes first in the file.
+        PELARN_THROW(std::runtime_error,
+                     "XML error in \"" + source_name_ + "\": ID value '" + std::string(id) + "' is not unique");
+    };
     for (std::size_t i = 0; i < objects_.size(); ++i) {
         const std::string_view id = objects_[i].id;
-        std::size_t slot = std::hash<std::string_view>()(id) & mask;
-        for (; id_slots_[slot] != 0; slot = (slot + 1) & mask) {
-            // Ids name one object each, as the schema types them; named is the id
-            // whose second element comes first in the file.
-            if (objects_[id_slots_[slot] - 1].id == id)
-                PELARN_THROW(std::runtime_error, "XML error in \"" + source_name_ + "\": ID value '" +
-                                                     std::string(id) + "' is not unique");
+        const long long number = written_id_number(id, by_number_.size());
+        if (number >= 0) {
+            std::uint32_t& entry = by_number_[static_cast<std::size_t>(number)];
+            if (entry != 0) repeated(id);
+            entry = static_cast<std::uint32_t>(i + 1);
+            continue;
         }
+        std::size_t slot = std::hash<std::string_view>()(id) & mask;
+        for (; id_slots_[slot] != 0; slot = (slot + 1) & mask)
+            if (objects_[id_slots_[slot] - 1].id == id) repeated(id);
         id_slots_[slot] = static_cast<std::uint32_t>(i + 1);
     }
 }

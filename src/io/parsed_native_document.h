@@ -95,6 +95,10 @@ private:
     // one probe a lookup where a search of sorted ids took seventeen comparisons.
     std::vector<object_entry> objects_;
     std::vector<std::uint32_t> id_slots_;  // object number + 1, or 0 for a free slot
+    // By the number of ids written as "id%d": object number + 1, or 0 for none.
+    std::vector<std::uint32_t> by_number_;
+    static constexpr std::size_t numbered_ids_per_object = 4;
+    static constexpr std::size_t numbered_ids_minimum = 1024;
     // The targets of object i are targets_[target_starts_[i] .. target_starts_[i + 1]).
     std::vector<std::uint32_t> target_starts_;
     std::vector<int> targets_;
