@@ -149,9 +149,9 @@ document_node parsed_native_document::object_at(int index) const
     return document_node::top(*tree_, objects_.at(static_cast<std::size_t>(index)).element);
 }
 
-// Validation applies the schema to elements of the document's namespace only; a
-// root in any other namespace must not pass unchecked. Documents never carry a
-// document type: one in a file can only serve to define entities.
+// The reader refuses a root of another name or namespace already; this keeps the
+// tree sound whatever reads it. Documents never carry a document type: one in a
+// file can only serve to define entities.
 void parsed_native_document::check_root(const std::string& namespace_uri) const
 {
     if (tree_->has_doctype())
