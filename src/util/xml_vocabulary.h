@@ -8,8 +8,9 @@
 // schema validator's work on every element.
 //
 // Blanks in element content are left out, as a validating parser calls them
-// ignorable; id values are collapsed as ids are, must be XML names without a colon,
-// and must be unique in the file.
+// ignorable; id values are collapsed as ids are and must be XML names without a
+// colon. That each id names one element is left to the reader that indexes them,
+// which meets every id anyway.
 #pragma once
 #include <cstdint>
 #include <string>
