@@ -1,12 +1,15 @@
 // Opening and saving native documents must grow linearly with their size. Each case
 // times, on the same file, a Xerces SAX2 parse that builds nothing (namespaces on, no
 // schema, a handler that ignores every event: the least any reader of the file
-// does), the program's open (parse with validation, the checks, the objects) and its
-// save, and prints the open and the save as multiples of that parse: the goal for
-// the open is at most 2x. A second yardstick, the same SAX2 parse with the open's
-// reader settings and schema (validation on, still building nothing), shows how
-// much of the open the validation the open must keep takes by itself. Both run on the calling thread with the process's heap as
-// the previous case left it, the parse first in each round. "open_mem_x_file" is the peak memory the open took beyond what the
+// does), the program's open (parse, the vocabulary and reference checks, the
+// objects) and its save, and prints the open and the save as multiples of that
+// parse: the goal for the open is at most 2x. A second yardstick, the same SAX2
+// parse with the program's reader settings and the schema file (Xerces' schema
+// validation on, still building nothing), shows what checking the file with a
+// general schema validator would take by itself; the open checks what the schema
+// says with its own reader instead. Both run on the calling thread with the
+// process's heap as the previous case left it, the parse first in each round.
+// "open_mem_x_file" is the peak memory the open took beyond what the
 // process held before it, as a multiple of the file size: the goal is at most 3x;
 // "parse_mem_x_file" is the same for the plain parse, "doc_mem_x_file" what the
 // opened document itself holds afterwards (its objects, undo records and caches: the
@@ -163,8 +166,8 @@ double plain_parse_seconds(const std::string& path)
 }
 
 // The same parse with the program's reader settings and its schema, still building
-// nothing: what the validation that the open keeps costs by itself, the least any
-// open that validates can take.
+// nothing: what a general schema validator takes by itself, the least any open
+// that ran one could take.
 double validating_parse_seconds(const std::string& path)
 {
     const pelarn::xml_schema schema{pelarn::pelarn_file_handler::namespace_uri,

@@ -332,7 +332,7 @@ void document::load(const std::string& path)
     const std::string absolute = pelarn::absolute_path(path);
     file_handler* handler = loading_handler_for(absolute);
     if (!handler) PELARN_THROW(std::invalid_argument, "not supported file type");
-    // A file that cannot be read, parsed or validated fails here, before the open
+    // A file that cannot be read, parsed or checked fails here, before the open
     // document is touched.
     handler->prepare_load(absolute);
 

@@ -4,22 +4,58 @@
 #include <climits>
 #include <cstdint>
 #include <stdexcept>
-#include <unordered_set>
+#include <functional>
+#include <string_view>
 #include <utility>
 
 #include "core/object.h"
 #include "util/error.h"
+#include "util/xml_vocabulary.h"
 #include "io/document_file_names.h"
 
 namespace pelarn {
 
 namespace {
 
-bool has_factory(const xml_tree& tree, xml_tree::index object)
+bool has_factory(std::string_view class_name)
 {
-    const type_record* record =
-        find_type(std::string(tree.attribute(object, document_file::classname_attribute)));
+    const type_record* record = find_type(std::string(class_name));
     return record && record->factory;
+}
+
+// What "pelarn.xsd" says of the file, in the form the reader checks while it reads:
+// the same elements, attributes and content, refused with the same reasons.
+xml_vocabulary native_vocabulary(const std::string& namespace_uri)
+{
+    using namespace document_file;
+    using content = xml_vocabulary::content;
+    const std::vector<std::string> object_content{property_tag, reference_tag, list_tag,
+                                                  reflist_tag,  sub_object_tag, sub_object_list_tag};
+    return xml_vocabulary(
+        namespace_uri, parsed_native_document::root_tag,
+        {
+            {parsed_native_document::root_tag,
+             content::elements,
+             {parsed_native_document::static_object_tag, parsed_native_document::object_tag},
+             {},
+             {version_attribute},
+             {}},
+            {parsed_native_document::static_object_tag, content::elements, object_content, {name_attribute}, {}, {}},
+            {parsed_native_document::object_tag,
+             content::elements,
+             object_content,
+             {classname_attribute, id_attribute},
+             {},
+             id_attribute},
+            {sub_object_tag, content::elements, object_content, {}, {name_attribute}, {}},
+            {property_tag, content::text, {}, {name_attribute}, {}, {}},
+            {reference_tag, content::text, {}, {name_attribute}, {}, {}},
+            {list_tag, content::elements, {item_tag}, {name_attribute}, {}, {}},
+            {item_tag, content::simple_text, {}, {}, {}, {}},
+            {reflist_tag, content::elements, {refitem_tag}, {name_attribute}, {}, {}},
+            {refitem_tag, content::simple_text, {}, {}, {}, {}},
+            {sub_object_list_tag, content::elements, {sub_object_tag}, {name_attribute}, {}, {}},
+        });
 }
 
 } // namespace
@@ -28,22 +64,25 @@ const char* const parsed_native_document::root_tag = "pelarn-document";
 const char* const parsed_native_document::static_object_tag = "static-object";
 const char* const parsed_native_document::object_tag = "object";
 
-parsed_native_document parsed_native_document::read_file(const std::string& path, const xml_schema& schema)
+parsed_native_document parsed_native_document::read_file(const std::string& path, const std::string& namespace_uri)
 {
-    parsed_native_document parsed(xml_tree::read_file(path, &schema), path);
-    parsed.check_root(schema.namespace_uri);
+    parsed_native_document parsed(xml_tree::read_file(path, native_vocabulary(namespace_uri)), path);
+    parsed.check_root(namespace_uri);
     parsed.index_objects();
+    parsed.find_targets();
     parsed.check_reflists();
     parsed.check_reference_cycles();
     return parsed;
 }
 
 parsed_native_document parsed_native_document::read_memory(const std::string& bytes, const std::string& source_name,
-                                                           const xml_schema& schema)
+                                                           const std::string& namespace_uri)
 {
-    parsed_native_document parsed(xml_tree::read_memory(bytes, source_name, &schema), source_name);
-    parsed.check_root(schema.namespace_uri);
+    parsed_native_document parsed(xml_tree::read_memory(bytes, source_name, native_vocabulary(namespace_uri)),
+                                  source_name);
+    parsed.check_root(namespace_uri);
     parsed.index_objects();
+    parsed.find_targets();
     parsed.check_reflists();
     parsed.check_reference_cycles();
     return parsed;
@@ -73,11 +112,36 @@ document_node parsed_native_document::find_object(const std::string& id) const
     return index < 0 ? document_node() : object_at(index);
 }
 
+namespace {
+
+// The number of an id this program writes ("id" and a decimal number without
+// leading zeros, below `limit`), or -1 for any other id.
+long long written_id_number(std::string_view id, std::size_t limit)
+{
+    constexpr std::size_t prefix = 2;
+    if (id.size() <= prefix || id.size() > prefix + 9 || id[0] != 'i' || id[1] != 'd') return -1;
+    if (id[prefix] == '0' && id.size() > prefix + 1) return -1;
+    long long n = 0;
+    for (std::size_t i = prefix; i < id.size(); ++i) {
+        if (id[i] < '0' || id[i] > '9') return -1;
+        n = n * 10 + (id[i] - '0');
+    }
+    return static_cast<std::size_t>(n) < limit ? n : -1;
+}
+
+} // namespace
+
 int parsed_native_document::object_index(std::string_view id) const
 {
-    const auto it = std::lower_bound(objects_.begin(), objects_.end(), id,
-                                     [](const object_entry& e, std::string_view key) { return e.id < key; });
-    return it == objects_.end() || it->id != id ? -1 : static_cast<int>(it - objects_.begin());
+    const long long number = written_id_number(id, by_number_.size());
+    if (number >= 0) return static_cast<int>(by_number_[static_cast<std::size_t>(number)]) - 1;
+    if (id_slots_.empty()) return -1;
+    const std::size_t mask = id_slots_.size() - 1;
+    for (std::size_t slot = std::hash<std::string_view>()(id) & mask;; slot = (slot + 1) & mask) {
+        const std::uint32_t entry = id_slots_[slot];
+        if (entry == 0) return -1;
+        if (objects_[entry - 1].id == id) return static_cast<int>(entry - 1);
+    }
 }
 
 document_node parsed_native_document::object_at(int index) const
@@ -85,9 +149,9 @@ document_node parsed_native_document::object_at(int index) const
     return document_node::top(*tree_, objects_.at(static_cast<std::size_t>(index)).element);
 }
 
-// Validation applies the schema to elements of the document's namespace only; a
-// root in any other namespace must not pass unchecked. Documents never carry a
-// document type: one in a file can only serve to define entities.
+// The reader refuses a root of another name or namespace already; this keeps the
+// tree sound whatever reads it. Documents never carry a document type: one in a
+// file can only serve to define entities.
 void parsed_native_document::check_root(const std::string& namespace_uri) const
 {
     if (tree_->has_doctype())
@@ -108,19 +172,34 @@ void parsed_native_document::index_objects()
         const std::string_view id = tree.attribute(e, id_name);
         if (!id.empty()) objects_.push_back({id, e});
     }
-    // Stable: objects of one id stay in file order.
-    std::stable_sort(objects_.begin(), objects_.end(),
-                     [](const object_entry& a, const object_entry& b) { return a.id < b.id; });
-    // The schema types ids as unique already; this keeps the index sound without it.
-    // Named is the id whose second element comes first in the file.
-    const object_entry* repeated = nullptr;
-    for (std::size_t i = 1; i < objects_.size(); ++i) {
-        if (objects_[i].id == objects_[i - 1].id && (!repeated || objects_[i].element < repeated->element))
-            repeated = &objects_[i];
+    // Ids as this program writes them are found by their number, in an array of up
+    // to a few numbers an object: most lookups then read one entry, instead of a
+    // hash slot, an object entry and the id's text. Other ids go to the hash table.
+    by_number_.assign(std::max<std::size_t>(numbered_ids_minimum, numbered_ids_per_object * objects_.size()), 0);
+    std::size_t slots = 16;
+    while (slots < 2 * objects_.size()) slots *= 2;
+    id_slots_.assign(slots, 0);
+    const std::size_t mask = slots - 1;
+    const auto repeated = [this](std::string_view id) {
+        // Ids name one object each, as the schema types them; named is the id whose
+        // second element comes first in the file.
+        PELARN_THROW(std::runtime_error,
+                     "XML error in \"" + source_name_ + "\": ID value '" + std::string(id) + "' is not unique");
+    };
+    for (std::size_t i = 0; i < objects_.size(); ++i) {
+        const std::string_view id = objects_[i].id;
+        const long long number = written_id_number(id, by_number_.size());
+        if (number >= 0) {
+            std::uint32_t& entry = by_number_[static_cast<std::size_t>(number)];
+            if (entry != 0) repeated(id);
+            entry = static_cast<std::uint32_t>(i + 1);
+            continue;
+        }
+        std::size_t slot = std::hash<std::string_view>()(id) & mask;
+        for (; id_slots_[slot] != 0; slot = (slot + 1) & mask)
+            if (objects_[id_slots_[slot] - 1].id == id) repeated(id);
+        id_slots_[slot] = static_cast<std::uint32_t>(i + 1);
     }
-    if (repeated)
-        PELARN_THROW(std::runtime_error, "object id \"" + std::string(repeated->id) + "\" appears twice in \"" +
-                                             source_name_ + "\"");
 }
 
 xml_tree::index parsed_native_document::subtree_end(xml_tree::index top) const
@@ -145,64 +224,110 @@ void parsed_native_document::check_reflists() const
     }
 }
 
-std::vector<int> parsed_native_document::targets_of(int index) const
+parsed_native_document::object_targets parsed_native_document::targets_of(int index) const
 {
-    std::vector<int> targets;
+    const auto i = static_cast<std::size_t>(index);
+    return {targets_.data() + target_starts_[i], targets_.data() + target_starts_[i + 1]};
+}
+
+void parsed_native_document::find_targets()
+{
     const xml_tree& tree = *tree_;
-    const xml_tree::index element = objects_[static_cast<std::size_t>(index)].element;
-    if (!has_factory(tree, element)) return targets;
     const xml_tree::index reference_name = tree.find_name(document_file::reference_tag);
     const xml_tree::index refitem_name = tree.find_name(document_file::refitem_tag);
-    std::unordered_set<int> seen;
-    for (xml_tree::index n = element + 1, end = subtree_end(element); n < end; ++n) {
-        const xml_tree::index name = tree.name_id(n);
-        if (name == xml_tree::none || (name != reference_name && name != refitem_name)) continue;
-        const std::string target = tree.text(n);
-        if (target == document_file::null_text) continue;
-        const int t = object_index(target);
-        // A mesh names its material once per face: the list holds it once.
-        if (t >= 0 && seen.insert(t).second) targets.push_back(t);
+    const std::size_t count = objects_.size();
+    target_starts_.assign(count + 1, 0);
+    // The object whose targets last took each object in: a mesh names its material
+    // once per face, the list holds it once.
+    std::vector<int> taken_by(count, -1);
+    std::string joined;
+    // Objects of one class follow each other: the class last looked up is asked again.
+    std::string_view last_class;
+    bool last_loads = false;
+    const xml_tree::index classname = tree.find_name(document_file::classname_attribute);
+    for (std::size_t object = 0; object < count; ++object) {
+        target_starts_[object] = static_cast<std::uint32_t>(targets_.size());
+        const xml_tree::index element = objects_[object].element;
+        const std::string_view class_name = tree.attribute(element, classname);
+        if (object == 0 || class_name != last_class) {
+            last_class = class_name;
+            last_loads = has_factory(class_name);
+        }
+        if (!last_loads) continue;
+        for (xml_tree::index n = element + 1, end = subtree_end(element); n < end; ++n) {
+            const xml_tree::index name = tree.name_id(n);
+            if (name == xml_tree::none || (name != reference_name && name != refitem_name)) continue;
+            std::string_view target = tree.own_text(n);
+            if (tree.first_child(n) != xml_tree::none) {
+                joined = tree.text(n);
+                target = joined;
+            }
+            if (target == document_file::null_text) continue;
+            const int t = object_index(target);
+            if (t >= 0 && taken_by[static_cast<std::size_t>(t)] != static_cast<int>(object)) {
+                taken_by[static_cast<std::size_t>(t)] = static_cast<int>(object);
+                targets_.push_back(t);
+            }
+        }
     }
-    return targets;
+    target_starts_[count] = static_cast<std::uint32_t>(targets_.size());
+    if (targets_.size() > 0xFFFFFFFFu) PELARN_THROW(std::runtime_error, "too many references");
 }
 
 // Loading an object reads the objects it refers to first; a cycle among them would
-// never end. Walks the graph of loadable objects without recursion.
-void parsed_native_document::check_reference_cycles() const
+// never end. Walks the graph of loadable objects without recursion, from each
+// object in turn as `order` gives them (file order when null); the object that
+// closes the first cycle met, or none.
+std::size_t parsed_native_document::find_cycle(const std::vector<std::size_t>* order) const
 {
     const std::size_t count = objects_.size();
     enum class state : std::uint8_t { unseen, open, done };
     std::vector<state> states(count, state::unseen);
-    const auto cycle_through = [&](std::size_t object) {
-        PELARN_THROW(std::runtime_error, "reference cycle through object \"" + std::string(objects_[object].id) +
-                                             "\" in \"" + source_name_ + "\"");
-    };
-    // Each frame: an object, its targets and the position of the next to visit.
+    // Each frame: an object and its targets still to visit.
     struct frame {
         std::size_t object;
-        std::vector<int> targets;
-        std::size_t next = 0;
+        const int* next;
+        const int* end;
     };
     std::vector<frame> stack;
-    for (std::size_t start = 0; start < count; ++start) {
+    const auto push = [&](std::size_t object) {
+        states[object] = state::open;
+        const object_targets targets = targets_of(static_cast<int>(object));
+        stack.push_back({object, targets.begin(), targets.end()});
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t start = order ? (*order)[i] : i;
         if (states[start] != state::unseen) continue;
-        states[start] = state::open;
-        stack.push_back({start, targets_of(static_cast<int>(start))});
+        push(start);
         while (!stack.empty()) {
             frame& top = stack.back();
-            if (top.next < top.targets.size()) {
-                const auto target = static_cast<std::size_t>(top.targets[top.next++]);
-                if (states[target] == state::open) cycle_through(target);
-                if (states[target] == state::unseen) {
-                    states[target] = state::open;
-                    stack.push_back({target, targets_of(static_cast<int>(target))});
-                }
+            if (top.next != top.end) {
+                const auto target = static_cast<std::size_t>(*top.next++);
+                if (states[target] == state::open) return target;
+                if (states[target] == state::unseen) push(target);
                 continue;
             }
             states[top.object] = state::done;
             stack.pop_back();
         }
     }
+    return no_object;
+}
+
+// Whether there is a cycle does not depend on where the walk starts; which one is
+// named does. Named is the cycle met first when the walk takes the objects in the
+// text order of their ids, the same whatever order the file lists them in; that
+// order is sorted only when there is a cycle to name.
+void parsed_native_document::check_reference_cycles() const
+{
+    if (find_cycle(nullptr) == no_object) return;
+    std::vector<std::size_t> by_id(objects_.size());
+    for (std::size_t i = 0; i < by_id.size(); ++i) by_id[i] = i;
+    std::stable_sort(by_id.begin(), by_id.end(),
+                     [this](std::size_t a, std::size_t b) { return objects_[a].id < objects_[b].id; });
+    const std::size_t object = find_cycle(&by_id);
+    PELARN_THROW(std::runtime_error, "reference cycle through object \"" + std::string(objects_[object].id) +
+                                         "\" in \"" + source_name_ + "\"");
 }
 
 } // namespace pelarn

@@ -149,10 +149,11 @@ void pelarn_file_handler::save_objects(const std::string& path, const std::vecto
 
 std::unique_ptr<parsed_native_document> pelarn_file_handler::read(const std::string& path) const
 {
+    // The schema ships with the program as the file's description; the reader
+    // checks what it says itself.
     const std::string schema_path = resource_directory_ + schema_file_name;
     if (!std::ifstream(schema_path)) PELARN_THROW(std::runtime_error, "cannot find pelarn xml schema");
-    const xml_schema schema{namespace_uri, schema_path};
-    return std::make_unique<parsed_native_document>(parsed_native_document::read_file(path, schema));
+    return std::make_unique<parsed_native_document>(parsed_native_document::read_file(path, namespace_uri));
 }
 
 void pelarn_file_handler::prepare_load(const std::string& path)
@@ -274,17 +275,21 @@ document_data* pelarn_file_handler::load_object_at(int index)
     // refers to is read. Its references are then answered at once.
     struct pending_object {
         int index;
-        std::vector<int> targets;
-        std::size_t next = 0;
+        const int* next;
+        const int* end;
     };
     std::vector<pending_object> walk;
-    walk.push_back({index, loading_->targets_of(index)});
+    const auto push = [&](int object) {
+        const parsed_native_document::object_targets targets = loading_->targets_of(object);
+        walk.push_back({object, targets.begin(), targets.end()});
+    };
+    push(index);
     while (!walk.empty()) {
         pending_object& top = walk.back();
-        if (top.next < top.targets.size()) {
-            const int target = top.targets[top.next++];
+        if (top.next != top.end) {
+            const int target = *top.next++;
             if (object_states_[static_cast<std::size_t>(target)] == object_state::unread && begin_object(target))
-                walk.push_back({target, loading_->targets_of(target)});
+                push(target);
             continue;
         }
         const int done = top.index;

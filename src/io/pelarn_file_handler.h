@@ -39,7 +39,7 @@ public:
     void save_objects(const std::string& path, const std::vector<document_data*>& data,
                       const std::vector<static_object*>& statics) override;
 
-    // Reads, validates and checks the whole file without touching the document, so
+    // Reads and checks the whole file without touching the document, so
     // that a file that cannot be loaded is refused while the open document is
     // still intact. The next `load` of the same path uses what this read.
     virtual void prepare_load(const std::string& path);

@@ -77,6 +77,18 @@ std::size_t utf8_from_xml(const XMLCh* text, std::size_t length, char* out)
     char* const start = out;
     const auto put = [&out](unsigned c) { *out++ = static_cast<char>(c); };
     for (std::size_t i = 0; i < length; ++i) {
+        // Runs of ASCII, nearly all of any document, eight units at a time in a loop
+        // the compiler turns into vector instructions.
+        constexpr std::size_t run = 8;
+        while (i + run <= length) {
+            unsigned any = 0;
+            for (std::size_t k = 0; k < run; ++k) any |= text[i + k];
+            if (any >= 0x80) break;
+            for (std::size_t k = 0; k < run; ++k) out[k] = static_cast<char>(text[i + k]);
+            out += run;
+            i += run;
+        }
+        if (i == length) break;
         char32_t c = text[i];
         if (c < 0x80) {
             put(c);

@@ -5,15 +5,21 @@
 
 #include <xercesc/dom/DOMException.hpp>
 #include <xercesc/sax/InputSource.hpp>
-#include <xercesc/sax2/Attributes.hpp>
+#include <xercesc/framework/XMLAttr.hpp>
+#include <xercesc/framework/XMLElementDecl.hpp>
 #include <xercesc/sax2/DefaultHandler.hpp>
 #include <xercesc/parsers/SAX2XMLReaderImpl.hpp>
+#include <xercesc/sax/Locator.hpp>
+#include <xercesc/sax/SAXParseException.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/util/XMLChar.hpp>
 #include <xercesc/util/XMLUni.hpp>
+#include <xercesc/validators/schema/SchemaSymbols.hpp>
 
 #include "util/error.h"
 #include "util/xml_reader_setup.h"
 #include "util/xml_string.h"
+#include "util/xml_vocabulary.h"
 
 namespace pelarn {
 
@@ -32,39 +38,72 @@ std::uint32_t tag_of(xml_tree::node_kind kind, std::uint32_t name)
 
 } // namespace xml_tree_detail
 
-// Builds the tree from the reader's events, in document order.
+// Builds the tree from the reader's events, in document order, checking the
+// vocabulary when one is given.
 class xml_tree::builder : public xercesc::DefaultHandler {
 public:
-    explicit builder(xml_tree& tree) : tree_(tree) {}
-
-    void startElement(const XMLCh* uri, const XMLCh* local_name, const XMLCh*,
-                      const xercesc::Attributes& attributes) override
+    builder(xml_tree& tree, const xml_vocabulary* vocabulary, xml_reader_setup::error_collector& errors)
+        : tree_(tree), vocabulary_(vocabulary), errors_(errors)
     {
-        const bool is_root = stack_.empty();
-        const index n = push_node(xml_tree_detail::tag_of(node_kind::element, intern(local_name)));
-        if (is_root) tree_.root_namespace_ = to_utf8(uri);
-        for (XMLSize_t i = 0; i < attributes.getLength(); ++i) {
-            const index name = intern(attributes.getQName(i));
-            const XMLCh* value = attributes.getValue(i);
-            tree_.texts_.start_text();
-            append_text(value, xercesc::XMLString::stringLen(value));
-            tree_.attributes_.push_back(
-                {name, static_cast<std::uint32_t>(tree_.texts_.length()), tree_.texts_.text()});
-        }
-        text_owner_ = none;
-        stack_.push_back({n, none});
+        if (!vocabulary_) return;
+        // Interned first, so that a name's id is its number in the vocabulary.
+        for (const std::string& name : vocabulary_->names()) tree_.names_.intern(name);
+        namespace_uri_ = xml_string(vocabulary_->namespace_uri()).str();
     }
 
-    void endElement(const XMLCh*, const XMLCh*, const XMLCh*) override
+    void setDocumentLocator(const xercesc::Locator* const locator) override { locator_ = locator; }
+
+    // The reader's events, taken from the scanner directly (see xml_tree_reader).
+    void start_element(const XMLCh* uri, const XMLCh* local_name,
+                       const xercesc::RefVectorOf<xercesc::XMLAttr>& attributes, XMLSize_t attribute_count)
+    {
+        const bool is_root = stack_.empty();
+        const index name = intern(local_name);
+        if (vocabulary_) check_element(uri, local_name, name);
+        const index n = push_node(xml_tree_detail::tag_of(node_kind::element, name));
+        if (is_root) tree_.root_namespace_ = to_utf8(uri);
+        std::uint64_t seen = 0;
+        for (XMLSize_t i = 0; i < attribute_count; ++i) {
+            const xercesc::XMLAttr& a = *attributes.elementAt(i);
+            const XMLCh* qname = a.getQName();
+            // Namespace declarations are no attributes of the element.
+            if (is_namespace_declaration(qname)) continue;
+            const index attribute = intern(qname);
+            const XMLCh* value = a.getValue();
+            XMLSize_t length = xercesc::XMLString::stringLen(value);
+            if (vocabulary_) {
+                if (!check_attribute(a, attribute, name, seen)) continue;
+                if (attribute == vocabulary_->rule_of(name).id_attribute) {
+                    value = collapsed_id(value, length);
+                    length = id_buffer_.size();
+                }
+            }
+            tree_.texts_.start_text();
+            append_text(value, length);
+            tree_.attributes_.push_back(
+                {attribute, static_cast<std::uint32_t>(tree_.texts_.length()), tree_.texts_.text()});
+        }
+        if (vocabulary_) check_required(name, seen);
+        text_owner_ = none;
+        stack_.push_back({n, none, name});
+    }
+
+    void end_element()
     {
         stack_.pop_back();
         text_owner_ = none;
     }
 
-    void characters(const XMLCh* chars, const XMLSize_t length) override
+    void characters(const XMLCh* chars, const XMLSize_t length, bool cdata)
     {
         if (stack_.empty() || length == 0) return;
         const frame& top = stack_.back();
+        // Blanks in element content are ignorable and left out; anything else there
+        // is refused, character data in a CDATA section included.
+        if (vocabulary_ && vocabulary_->rule_of(top.name).holds == xml_vocabulary::content::elements) {
+            if (cdata || !all_blank(chars, length)) refuse("no character data is allowed by content model");
+            return;
+        }
         index target = top.element;
         if (top.last_child != none) {
             // Text after a child node is a node of its own, as in the DOM.
@@ -81,31 +120,150 @@ public:
         t.text_length = static_cast<std::uint32_t>(tree_.texts_.length());
     }
 
-    void ignorableWhitespace(const XMLCh*, const XMLSize_t) override {}
-    void processingInstruction(const XMLCh*, const XMLCh*) override { push_other(); }
-    void comment(const XMLCh*, const XMLSize_t) override { push_other(); }
+    // Comments and instructions outside the root element are nobody's child.
+    void other()
+    {
+        if (!stack_.empty()) push_node(xml_tree_detail::tag_of(node_kind::other, 0));
+    }
+
+    void set_reader(const xercesc::SAX2XMLReaderImpl* reader) { reader_ = reader; }
+
     void startDTD(const XMLCh*, const XMLCh*, const XMLCh*) override { tree_.has_doctype_ = true; }
 
 private:
     struct frame {
         index element;
         index last_child;
+        index name;
     };
 
-    // The id of a name, converted in a buffer kept for the whole read: a text made for
-    // every element and attribute name would cost a heap block each.
+    // One entry of the cache of converted names.
+    struct cached_name {
+        std::basic_string<XMLCh> text;
+        index id = none;
+    };
+    static constexpr std::size_t name_cache_size = 64;
+
+    // The id of a name. The few names of a document recur on every element, so a
+    // name seen before is found by its XMLCh text, without converting it: a text
+    // made for every element and attribute name would cost a heap block each.
     index intern(const XMLCh* name)
     {
-        const std::size_t length = xercesc::XMLString::stringLen(name);
+        std::uint32_t hash = 2166136261u;
+        std::size_t length = 0;
+        for (const XMLCh* c = name; *c; ++c, ++length) hash = (hash ^ *c) * 16777619u;
+        cached_name& cached = name_cache_[hash % name_cache_size];
+        if (cached.id != none && cached.text.size() == length &&
+            std::equal(name, name + length, cached.text.data()))
+            return cached.id;
         name_buffer_.resize(length * max_utf8_bytes_per_xml_unit);
         const std::size_t bytes = utf8_from_xml(name, length, name_buffer_.data());
-        return tree_.names_.intern(std::string_view(name_buffer_.data(), bytes));
+        cached.id = tree_.names_.intern(std::string_view(name_buffer_.data(), bytes));
+        cached.text.assign(name, length);
+        return cached.id;
     }
 
-    // Comments and instructions outside the root element are nobody's child.
-    void push_other()
+    static bool is_namespace_declaration(const XMLCh* qname)
     {
-        if (!stack_.empty()) push_node(xml_tree_detail::tag_of(node_kind::other, 0));
+        using xercesc::XMLUni;
+        return qname[0] == u'x' && (xercesc::XMLString::equals(qname, XMLUni::fgXMLNSString) ||
+                                    xercesc::XMLString::startsWith(qname, XMLUni::fgXMLNSColonString));
+    }
+
+    static bool all_blank(const XMLCh* chars, std::size_t length)
+    {
+        for (std::size_t i = 0; i < length; ++i)
+            if (chars[i] != u' ' && chars[i] != u'\n' && chars[i] != u'\t' && chars[i] != u'\r') return false;
+        return true;
+    }
+
+    bool is_element(index name) const { return name < vocabulary_->element_count(); }
+
+    // Only the vocabulary's namespace, its elements, each where its parent allows it.
+    void check_element(const XMLCh* uri, const XMLCh* local_name, index name)
+    {
+        if (uri != known_uri_) {
+            if (!uri || namespace_uri_ != uri)
+                refuse("grammar not found for namespace '" + to_utf8(uri) + "'");
+            known_uri_ = uri;
+        }
+        if (stack_.empty()) {
+            if (name != vocabulary_->root()) refuse("no declaration found for element '" + to_utf8(local_name) + "'");
+            return;
+        }
+        const index parent = stack_.back().name;
+        const xml_vocabulary::rule& rule = vocabulary_->rule_of(parent);
+        if (rule.holds == xml_vocabulary::content::simple_text)
+            refuse("element '" + std::string(tree_.names_.name(parent)) +
+                   "' is of simple type and cannot have elements in its content");
+        if (!is_element(name) || !(rule.children & (std::uint64_t(1) << name)))
+            refuse("no declaration found for element '" + to_utf8(local_name) + "'");
+    }
+
+    // Whether the attribute is kept in the tree: the schema-location hints of the
+    // schema instance namespace are allowed and dropped, any other attribute must be
+    // one the element has.
+    bool check_attribute(const xercesc::XMLAttr& a, index attribute, index element, std::uint64_t& seen)
+    {
+        const XMLCh* uri = reader_->getURIText(a.getURIId());
+        if (uri && *uri) {
+            const XMLCh* local = a.getName();
+            if (xercesc::XMLString::equals(uri, xercesc::SchemaSymbols::fgURI_XSI) &&
+                (xercesc::XMLString::equals(local, xercesc::SchemaSymbols::fgXSI_SCHEMALOCATION) ||
+                 xercesc::XMLString::equals(local, xercesc::SchemaSymbols::fgXSI_NONAMESPACESCHEMALOCATION)))
+                return false;
+            refuse("attribute '{" + to_utf8(uri) + "}" + to_utf8(local) + "' is not declared for element '" +
+                   std::string(tree_.names_.name(element)) + "'");
+        }
+        const xml_vocabulary::rule& rule = vocabulary_->rule_of(element);
+        if (attribute >= xml_vocabulary::max_names || !(rule.allowed & (std::uint64_t(1) << attribute)))
+            refuse("attribute '" + std::string(tree_.names_.name(attribute)) + "' is not declared for element '" +
+                   std::string(tree_.names_.name(element)) + "'");
+        seen |= std::uint64_t(1) << attribute;
+        return true;
+    }
+
+    void check_required(index element, std::uint64_t seen)
+    {
+        const std::uint64_t missing = vocabulary_->rule_of(element).required & ~seen;
+        if (!missing) return;
+        for (index a = 0; a < xml_vocabulary::max_names; ++a)
+            if (missing & (std::uint64_t(1) << a))
+                refuse("missing required attribute '" + std::string(tree_.names_.name(a)) + "'");
+    }
+
+    // An id value with its blanks collapsed, as ids are compared; it must be a
+    // name without a colon.
+    const XMLCh* collapsed_id(const XMLCh* value, std::size_t length)
+    {
+        id_buffer_.clear();
+        bool blank = false;
+        for (std::size_t i = 0; i < length; ++i) {
+            if (all_blank(value + i, 1)) {
+                blank = true;
+                continue;
+            }
+            if (blank && !id_buffer_.empty()) id_buffer_.push_back(u' ');
+            blank = false;
+            id_buffer_.push_back(value[i]);
+        }
+        if (!xercesc::XMLChar1_0::isValidNCName(id_buffer_.c_str(), id_buffer_.size()))
+            refuse("value '" + to_utf8(id_buffer_.c_str()) + "' is invalid NCName");
+        return id_buffer_.c_str();
+    }
+
+    // Ends the parse with the reason, at the reader's position, as the parser's own
+    // errors are reported.
+    [[noreturn]] void refuse(const std::string& reason)
+    {
+        const xml_string message(reason);
+        if (locator_) {
+            const xercesc::SAXParseException e(message.c_str(), *locator_);
+            errors_.fatalError(e);
+            throw e;
+        }
+        errors_.record_message(reason);
+        throw xercesc::SAXException(message.c_str());
     }
 
     index push_node(std::uint32_t tag)
@@ -133,16 +291,32 @@ private:
     }
 
     xml_tree& tree_;
+    const xml_vocabulary* vocabulary_;
+    xml_reader_setup::error_collector& errors_;
+    const xercesc::SAX2XMLReaderImpl* reader_ = nullptr;
+    const xercesc::Locator* locator_ = nullptr;
+    std::basic_string<XMLCh> namespace_uri_;
+    // The namespace text last found to be the vocabulary's: the reader hands out one
+    // pointer per namespace.
+    const XMLCh* known_uri_ = nullptr;
     std::vector<frame> stack_;
     std::string name_buffer_;
+    cached_name name_cache_[name_cache_size];
+    std::basic_string<XMLCh> id_buffer_;
     // The node whose text is the one growing at the end of the text store.
     index text_owner_ = none;
 };
 
 // The streaming reader, refusing what the DOM reader refuses beyond the parser's own
 // errors: an XML version other than 1.0 and 1.1, which the DOM cannot represent.
+// Elements, text, comments and instructions go from the scanner to the builder
+// directly: the SAX2 layer would copy every element's attributes into a list of its
+// own and keep the prefix mappings, about a tenth of the parse, for nothing the tree
+// keeps.
 class xml_tree_reader : public xercesc::SAX2XMLReaderImpl {
 public:
+    explicit xml_tree_reader(xml_tree::builder& events) : events_(events) {}
+
     void XMLDecl(const XMLCh* version, const XMLCh* encoding, const XMLCh* standalone,
                  const XMLCh* auto_encoding) override
     {
@@ -151,29 +325,67 @@ public:
             throw xercesc::DOMException(xercesc::DOMException::NOT_SUPPORTED_ERR, 0, xercesc::XMLPlatformUtils::fgMemoryManager);
         SAX2XMLReaderImpl::XMLDecl(version, encoding, standalone, auto_encoding);
     }
+
+    void startElement(const xercesc::XMLElementDecl& element, const unsigned int uri_id, const XMLCh* const,
+                      const xercesc::RefVectorOf<xercesc::XMLAttr>& attributes, const XMLSize_t attribute_count,
+                      const bool is_empty, const bool) override
+    {
+        events_.start_element(getURIText(uri_id), element.getBaseName(), attributes, attribute_count);
+        // The scanner sends no end for an empty element.
+        if (is_empty) events_.end_element();
+    }
+    void endElement(const xercesc::XMLElementDecl&, const unsigned int, const bool, const XMLCh* const) override
+    {
+        events_.end_element();
+    }
+    void docCharacters(const XMLCh* const chars, const XMLSize_t length, const bool cdata) override
+    {
+        events_.characters(chars, length, cdata);
+    }
+    // Blanks the schema calls ignorable are not kept, as the DOM reader drops them.
+    void ignorableWhitespace(const XMLCh* const, const XMLSize_t, const bool) override {}
+    void docComment(const XMLCh* const) override { events_.other(); }
+    void docPI(const XMLCh* const, const XMLCh* const) override { events_.other(); }
+
+private:
+    xml_tree::builder& events_;
 };
 
 xml_tree xml_tree::read_file(const std::string& path, const xml_schema* schema)
 {
     const auto source = xml_reader_setup::file_input(path);
-    return read_source(*source, path, schema);
+    return read_source(*source, path, schema, nullptr);
 }
 
 xml_tree xml_tree::read_memory(const std::string& bytes, const std::string& source_name, const xml_schema* schema)
 {
     const auto source = xml_reader_setup::memory_input(bytes, source_name);
-    return read_source(*source, source_name, schema);
+    return read_source(*source, source_name, schema, nullptr);
+}
+
+xml_tree xml_tree::read_file(const std::string& path, const xml_vocabulary& vocabulary)
+{
+    const auto source = xml_reader_setup::file_input(path);
+    return read_source(*source, path, nullptr, &vocabulary);
+}
+
+xml_tree xml_tree::read_memory(const std::string& bytes, const std::string& source_name,
+                               const xml_vocabulary& vocabulary)
+{
+    const auto source = xml_reader_setup::memory_input(bytes, source_name);
+    return read_source(*source, source_name, nullptr, &vocabulary);
 }
 
 xml_tree xml_tree::read_source(const xercesc::InputSource& source, const std::string& source_name,
-                               const xml_schema* schema)
+                               const xml_schema* schema, const xml_vocabulary* vocabulary)
 {
     xml_reader_setup::require_schema_file(schema);
     // Declared before the reader, which refers to them until it is destroyed.
     xml_reader_setup::reader_guards guards(source_name, schema);
     xml_tree tree;
-    builder events(tree);
-    const auto reader = std::make_unique<xml_tree_reader>();
+    builder events(tree, vocabulary, guards.errors);
+    const auto reader = std::make_unique<xml_tree_reader>(events);
+    events.set_reader(reader.get());
     xml_reader_setup::configure(*reader, guards, schema);
     reader->setContentHandler(&events);
     reader->setLexicalHandler(&events);

@@ -28,6 +28,8 @@ XERCES_CPP_NAMESPACE_END
 
 namespace pelarn {
 
+class xml_vocabulary;
+
 class xml_tree {
 public:
     using index = std::uint32_t;
@@ -40,6 +42,12 @@ public:
     static xml_tree read_file(const std::string& path, const xml_schema* schema);
     static xml_tree read_memory(const std::string& bytes, const std::string& source_name,
                                 const xml_schema* schema);
+    // The same, checking the vocabulary instead of a schema (see xml_vocabulary):
+    // the file is parsed without validation, and what breaks the vocabulary is
+    // refused with the reason and position a validating parser gives.
+    static xml_tree read_file(const std::string& path, const xml_vocabulary& vocabulary);
+    static xml_tree read_memory(const std::string& bytes, const std::string& source_name,
+                                const xml_vocabulary& vocabulary);
 
     xml_tree();
     xml_tree(xml_tree&&) noexcept;
@@ -76,7 +84,7 @@ public:
 
 private:
     static xml_tree read_source(const xercesc::InputSource& source, const std::string& source_name,
-                                const xml_schema* schema);
+                                const xml_schema* schema, const xml_vocabulary* vocabulary);
 
     struct node {
         // The element's name id, or the kind for other nodes, and whether the node

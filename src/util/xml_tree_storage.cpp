@@ -7,14 +7,28 @@
 #include <stdexcept>
 
 #include "util/error.h"
+#include "util/huge_page_allocator.h"
 
 namespace pelarn::xml_storage {
 
 namespace {
 
-constexpr std::size_t text_block_size = std::size_t(1) << 20;
+constexpr std::size_t text_block_size = block_bytes;
 
 } // namespace
+
+void* allocate_block(std::size_t bytes, std::size_t number)
+{
+    void* block = number == 0 ? std::malloc(bytes)
+                              : huge_page_aligned_allocate(bytes, huge_page_allocator<char>::huge_page);
+    if (!block) throw std::bad_alloc();
+    return block;
+}
+
+void block_deleter::operator()(void* block) const noexcept
+{
+    std::free(block);
+}
 
 text_store::text_store(text_store&& other) noexcept
     : blocks_(std::move(other.blocks_)), start_(other.start_), length_(other.length_), free_(other.free_),
@@ -70,8 +84,7 @@ char* text_store::room(std::size_t count)
         blocks_.back() = static_cast<char*>(grown);
     } else {
         blocks_.reserve(blocks_.size() + 1);
-        auto* block = static_cast<char*>(std::malloc(size));
-        if (!block) throw std::bad_alloc();
+        auto* block = static_cast<char*>(allocate_block(size, blocks_.size()));
         if (length_) std::memcpy(block, start_, length_);
         blocks_.push_back(block);
         alone_ = true;

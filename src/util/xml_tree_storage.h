@@ -2,6 +2,12 @@
 // writing): arrays that grow in fixed blocks, byte blocks for texts, and a table of
 // interned names. Growing never copies what is stored, so building a tree of a
 // large document never holds two copies of it at once, as a doubling vector does.
+//
+// Blocks are 2 MiB. The first block of each array is ordinary memory, which the
+// system gives page by page as it fills, so a small tree takes little; every later
+// block is asked for on huge pages: memory new from the system costs a fault per
+// 4 KiB page on first write (10 to 25 us each on these machines, more than the
+// parse of what the page holds), one fault per 2 MiB on huge pages.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -14,22 +20,33 @@
 
 namespace pelarn::xml_storage {
 
+constexpr std::size_t block_bytes = std::size_t(2) << 20;
+
+// A block of `bytes` for the block of number `number` of an array (see above), left
+// uninitialised; freed with std::free. std::bad_alloc when memory is short.
+void* allocate_block(std::size_t bytes, std::size_t number);
+
+struct block_deleter {
+    void operator()(void* block) const noexcept;
+};
+
 template <class T>
 class block_array {
-    static_assert(std::is_trivially_default_constructible_v<T>, "blocks are left uninitialised");
+    static_assert(std::is_trivially_default_constructible_v<T> && std::is_trivially_destructible_v<T>,
+                  "blocks are left uninitialised and freed without destructors");
 public:
-    static constexpr std::size_t block_bits = 16;
-    static constexpr std::size_t block_size = std::size_t(1) << block_bits;
+    static constexpr std::size_t block_size = block_bytes / sizeof(T);
 
-    T& operator[](std::size_t i) { return blocks_[i >> block_bits][i & (block_size - 1)]; }
-    const T& operator[](std::size_t i) const { return blocks_[i >> block_bits][i & (block_size - 1)]; }
+    T& operator[](std::size_t i) { return blocks_[i / block_size].get()[i % block_size]; }
+    const T& operator[](std::size_t i) const { return blocks_[i / block_size].get()[i % block_size]; }
     std::size_t size() const { return size_; }
 
     T& push_back(const T& value)
     {
-        // Left uninitialised (`new T[]`, not make_unique): the system then gives a
-        // block's pages only as they fill, so a small tree does not pay for a block.
-        if (size_ == blocks_.size() * block_size) blocks_.emplace_back(new T[block_size]);
+        // Left uninitialised: the system then gives a block's pages only as they
+        // fill, so a small tree does not pay for a whole block.
+        if (size_ == blocks_.size() * block_size)
+            blocks_.emplace_back(static_cast<T*>(allocate_block(block_size * sizeof(T), blocks_.size())));
         T& slot = (*this)[size_];
         slot = value;
         ++size_;
@@ -37,7 +54,7 @@ public:
     }
 
 private:
-    std::vector<std::unique_ptr<T[]>> blocks_;
+    std::vector<std::unique_ptr<T, block_deleter>> blocks_;
     std::size_t size_ = 0;
 };
 
