@@ -6,14 +6,19 @@
 // - "shown": the box has also drawn itself once with the new text;
 // - "idle": the event loop has nothing left; the toolkit measures the lines the box
 //   does not show in its idle work, a few at a time, with the program responsive.
-// Rows: the program's assignment (SetValue into a box of `text_box_style`) beside the
-// same with the box frozen while it is set (the toolkit then changes a buffer detached
-// from the view); the ratio lines compare the two. Then the toolkit's other ways of
+// A new box is made and laid out by its sizer right before its text is set, as a
+// script does, so the toolkit has not yet given it its real size; the row "over 3 MB"
+// replaces the text of a box that has settled.
+// Rows: the program's assignment (`set_text_box_text` into a box of `text_box_style`)
+// beside the toolkit's plain SetValue into the same box and the same with the box
+// frozen while it is set (the toolkit then changes a buffer detached from the view);
+// the ratio lines compare them with the program's. Then the toolkit's other ways of
 // wrapping, and the word-wrapping style as the reference, on the smaller texts only
 // (a long line takes it minutes). Run under a display:
 //   xvfb-run -a -s "-screen 0 1600x1200x24" build/bench/text_box_gui_bench
 #include <algorithm>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -31,6 +36,18 @@ using pelarn::bench::bench_clock;
 using pelarn::bench::bench_ms_since;
 
 std::string text_without_blanks(std::size_t size) { return std::string(size, 'x'); }
+
+// One line of letters, digits, '+' and '/' in no order (what encoded data looks like):
+// the toolkit shapes it as it comes, with nothing repeated to reuse.
+std::string random_line(std::size_t size)
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::mt19937 random(42);
+    std::string text(size, ' ');
+    for (char& c : text)
+        c = letters[random() % 64];
+    return text;
+}
 
 // Words of eight letters, a line break every 80 characters.
 std::string text_of_lines(std::size_t size, char letter = 'x')
@@ -59,6 +76,7 @@ struct timing {
 
 using setter = void (*)(wxTextCtrl& box, const wxString& text);
 
+void program_set(wxTextCtrl& box, const wxString& text) { pelarn::py::gui::set_text_box_text(box, text, true); }
 void plain_set(wxTextCtrl& box, const wxString& text) { box.SetValue(text); }
 void frozen_set(wxTextCtrl& box, const wxString& text)
 {
@@ -84,10 +102,13 @@ timing median_timing(wxFrame* frame, long style, setter set, const wxString& bef
         auto* box = new wxTextCtrl(frame, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, style);
         frame->GetSizer()->Add(box, 1, wxEXPAND);
         frame->Layout();
-        if (!before.empty())
+        // A box that held a text before has settled at its size; a new one is given
+        // its text at once, as a script does.
+        if (!before.empty()) {
             box->ChangeValue(before);
-        for (int round = 0; round < 3; ++round)
-            wxYield();
+            for (int round = 0; round < 3; ++round)
+                wxYield();
+        }
         const auto start = bench_clock::now();
         set(*box, text);
         set_ms.push_back(bench_ms_since(start));
@@ -123,6 +144,8 @@ public:
             {"100,000 characters, no blank", text_without_blanks(100000), ""},
             {"1 MB, no blank", text_without_blanks(1 << 20), ""},
             {"3 MB, no blank", text_without_blanks(3 << 20), ""},
+            {"1 MB of random letters, 1 line", random_line(1 << 20), ""},
+            {"3 MB of random letters, 1 line", random_line(3 << 20), ""},
         };
         const long multi = pelarn::py::gui::text_box_style(true);
         const struct {
@@ -131,9 +154,10 @@ public:
             setter set;
             std::size_t longest;
         } ways[] = {
-            {"program multi-line", multi, &plain_set, std::string::npos},
-            {"program multi-line, set frozen", multi, &frozen_set, std::string::npos},
-            {"program single-line", pelarn::py::gui::text_box_style(false), &plain_set, 1u << 20},
+            {"program multi-line", multi, &program_set, std::string::npos},
+            {"multi-line, plain SetValue", multi, &plain_set, std::string::npos},
+            {"multi-line, SetValue frozen", multi, &frozen_set, std::string::npos},
+            {"program single-line", pelarn::py::gui::text_box_style(false), &program_set, 1u << 20},
             {"multi-line, wrap by character", wxTE_MULTILINE | wxTE_CHARWRAP, &plain_set, 1u << 20},
             {"word-wrapping multi-line (reference)", wxTE_MULTILINE, &plain_set, 10000},
         };
@@ -152,14 +176,15 @@ public:
                 std::fflush(stdout);
             }
         }
-        // Setting frozen against the program's way, text by text: above 1, frozen
-        // takes longer.
-        for (std::size_t i = 0; i < texts.size(); ++i) {
-            const timing& program = found[0][i];
-            const timing& frozen = found[1][i];
-            std::printf("ratio frozen / program, %-30s set %6.2fx  idle %6.2fx\n", texts[i].name,
-                        frozen.set_ms / program.set_ms, frozen.idle_ms / program.idle_ms);
-        }
+        // The toolkit's plain and frozen settings against the program's, text by
+        // text: above 1, the program's way is faster.
+        for (std::size_t w = 1; w <= 2; ++w)
+            for (std::size_t i = 0; i < texts.size(); ++i) {
+                const timing& program = found[0][i];
+                const timing& other = found[w][i];
+                std::printf("ratio %s / program, %-30s set %6.2fx  idle %6.2fx\n", w == 1 ? "plain" : "frozen",
+                            texts[i].name, other.set_ms / program.set_ms, other.idle_ms / program.idle_ms);
+            }
         frame->Destroy();
         return false;
     }
