@@ -35,12 +35,13 @@ long text_box_style(bool multiline) { return multiline ? wxTE_MULTILINE | wxTE_D
 namespace {
 
 // GTK gives a window the size wx set for it only when it next lays out the top-level
-// window, in its idle work; a multi-line view lays each paragraph out whole, anew each
-// time its width changes, and then twice (once to measure it, once to draw it). A box
-// a script has just made or resized, given a long line in the same call, thus laid the
-// line out five times. Sized first, it lays the line out once, at its real width, and
-// measuring and drawing share that. The toolkit's own call is looked up in the running
-// process (wx loaded it); where it is missing the box is only slower.
+// window, in its idle work. A multi-line view lays a paragraph out whole, in time
+// growing with its length, and after every change of its width twice more (once to
+// measure it, once to draw it): a box a script had just made or resized, given a long
+// line in the same call, laid that line out five times. Sized first, it lays the line
+// out once, at its real width, and measuring and drawing share that layout. The
+// toolkit's call is looked up in the running process (wx has loaded the toolkit);
+// where it is missing the box is only slower.
 void size_box_before_its_text(wxTextCtrl& box)
 {
 #ifdef __WXGTK3__
