@@ -3,9 +3,10 @@
 // (the worst case: the toolkit lays a line out whole). Three times per row, each the
 // median of a few settings into a new box:
 // - "set": the assignment returns (the script goes on);
-// - "shown": the box has also drawn itself once with the new text;
-// - "idle": the event loop has nothing left; the toolkit measures the lines the box
-//   does not show in its idle work, a few at a time, with the program responsive.
+// - "idle": the event loop has nothing left: the box has been sized, measured and drawn
+//   (the toolkit measures the lines the box does not show in its idle work, a few at a
+//   time, with the program responsive). Nothing forces a drawing in between: a script
+//   cannot, and a forced one would come on top of the toolkit's own.
 // A new box is made and laid out by its sizer right before its text is set, as a
 // script does, so the toolkit has not yet given it its real size; the row "over 3 MB"
 // replaces the text of a box that has settled.
@@ -14,12 +15,14 @@
 // frozen while it is set (the toolkit then changes a buffer detached from the view);
 // the ratio lines compare them with the program's. Then the toolkit's other ways of
 // wrapping, and the word-wrapping style as the reference, on the smaller texts only
-// (a long line takes it minutes). Run under a display:
-//   xvfb-run -a -s "-screen 0 1600x1200x24" build/bench/text_box_gui_bench
+// (a long line takes it minutes). Run under a display, with all texts or only those
+// whose name holds the argument:
+//   xvfb-run -a -s "-screen 0 1600x1200x24" build/bench/text_box_gui_bench ["1 line"]
 #include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <wx/app.h>
@@ -70,7 +73,6 @@ struct text_case {
 
 struct timing {
     double set_ms;
-    double shown_ms;
     double idle_ms;
 };
 
@@ -91,12 +93,32 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+// Runs the event loop until it has had nothing to do for a while and returns when the
+// last work ended. GTK sizes, measures and draws on its frame clock, whose ticks come
+// milliseconds apart, so a loop that stopped at the first empty round could stop
+// between them. A round that takes more than an empty one counts as work.
+bench_clock::time_point run_until_quiet()
+{
+    constexpr auto quiet = std::chrono::milliseconds(100);
+    constexpr auto empty_round = std::chrono::microseconds(300);
+    auto last = bench_clock::now();
+    while (bench_clock::now() - last < quiet) {
+        const auto round_start = bench_clock::now();
+        wxYield();
+        const auto round_end = bench_clock::now();
+        if (round_end - round_start > empty_round)
+            last = round_end;
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return last;
+}
+
 // The medians of `rounds` settings of the text into a new box of the style.
 timing median_timing(wxFrame* frame, long style, setter set, const wxString& before, const wxString& text,
                      int rounds)
 {
     std::vector<double> set_ms;
-    std::vector<double> shown_ms;
     std::vector<double> idle_ms;
     for (int i = 0; i < rounds; ++i) {
         auto* box = new wxTextCtrl(frame, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, style);
@@ -112,19 +134,12 @@ timing median_timing(wxFrame* frame, long style, setter set, const wxString& bef
         const auto start = bench_clock::now();
         set(*box, text);
         set_ms.push_back(bench_ms_since(start));
-        box->Refresh();
-        box->Update();
-        shown_ms.push_back(bench_ms_since(start));
-        // GTK measures the lines in its idle work: run the loop until nothing is
-        // pending.
-        for (int round = 0; round < 3; ++round)
-            wxYield();
-        idle_ms.push_back(bench_ms_since(start));
+        idle_ms.push_back(std::chrono::duration<double, std::milli>(run_until_quiet() - start).count());
         frame->GetSizer()->Detach(box);
         box->Destroy();
         wxYield();
     }
-    return {median(set_ms), median(shown_ms), median(idle_ms)};
+    return {median(set_ms), median(idle_ms)};
 }
 
 class text_box_bench_app : public wxApp {
@@ -135,7 +150,7 @@ public:
         frame->SetSizer(new wxBoxSizer(wxVERTICAL));
         frame->Show();
         wxYield();
-        const std::vector<text_case> texts = {
+        std::vector<text_case> texts = {
             {"100 KB of 80-column lines", text_of_lines(100000), ""},
             {"1 MB of 80-column lines", text_of_lines(1 << 20), ""},
             {"3 MB of 80-column lines", text_of_lines(3 << 20), ""},
@@ -147,6 +162,13 @@ public:
             {"1 MB of random letters, 1 line", random_line(1 << 20), ""},
             {"3 MB of random letters, 1 line", random_line(3 << 20), ""},
         };
+        // An argument keeps only the texts whose name holds it (e.g. "1 line").
+        if (argc > 1) {
+            const std::string only(argv[1].utf8_str());
+            texts.erase(std::remove_if(texts.begin(), texts.end(),
+                                       [&only](const text_case& t) { return std::string(t.name).find(only) == std::string::npos; }),
+                        texts.end());
+        }
         const long multi = pelarn::py::gui::text_box_style(true);
         const struct {
             const char* name;
@@ -161,7 +183,7 @@ public:
             {"multi-line, wrap by character", wxTE_MULTILINE | wxTE_CHARWRAP, &plain_set, 1u << 20},
             {"word-wrapping multi-line (reference)", wxTE_MULTILINE, &plain_set, 10000},
         };
-        std::printf("%-38s %-30s %10s %10s %10s\n", "way", "text", "set ms", "shown ms", "idle ms");
+        std::printf("%-38s %-30s %10s %10s\n", "way", "text", "set ms", "idle ms");
         std::vector<std::vector<timing>> found(std::size(ways));
         for (std::size_t w = 0; w < std::size(ways); ++w) {
             for (const text_case& t : texts) {
@@ -171,8 +193,7 @@ public:
                 const timing m = median_timing(frame, ways[w].style, ways[w].set, wxString::FromUTF8(t.before.c_str()),
                                                wxString::FromUTF8(t.text.c_str()), rounds);
                 found[w].push_back(m);
-                std::printf("%-38s %-30s %10.1f %10.1f %10.1f\n", ways[w].name, t.name, m.set_ms, m.shown_ms,
-                            m.idle_ms);
+                std::printf("%-38s %-30s %10.1f %10.1f\n", ways[w].name, t.name, m.set_ms, m.idle_ms);
                 std::fflush(stdout);
             }
         }
