@@ -96,11 +96,13 @@ double median(std::vector<double> v)
 // Runs the event loop until it has had nothing to do for a while and returns when the
 // last work ended. GTK sizes, measures and draws on its frame clock, whose ticks come
 // milliseconds apart, so a loop that stopped at the first empty round could stop
-// between them. A round that takes more than an empty one counts as work.
+// between them. A round of 2 ms or more counts as work; shorter ones are the toolkit's
+// small animations (the fading scroll bars), which would keep the loop busy for a
+// third of a second after any change.
 bench_clock::time_point run_until_quiet()
 {
     constexpr auto quiet = std::chrono::milliseconds(100);
-    constexpr auto empty_round = std::chrono::microseconds(300);
+    constexpr auto empty_round = std::chrono::milliseconds(2);
     auto last = bench_clock::now();
     while (bench_clock::now() - last < quiet) {
         const auto round_start = bench_clock::now();
