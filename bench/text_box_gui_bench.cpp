@@ -1,7 +1,7 @@
 // Setting the text of a script's text box, up to a few megabytes: text of 80-column
 // lines (what a script shows: a log, a listing, a file) and one line without blanks
-// (the worst case: the toolkit lays a line out whole). Three times per row, each the
-// median of a few settings into a new box:
+// (the worst case: the toolkit lays a line out whole). Two times per row, each the
+// median of a few settings into a new box, the ways taking turns:
 // - "set": the assignment returns (the script goes on);
 // - "idle": the event loop has nothing left: the box has been sized, measured and drawn
 //   (the toolkit measures the lines the box does not show in its idle work, a few at a
@@ -116,30 +116,35 @@ bench_clock::time_point run_until_quiet()
     return last;
 }
 
-// The medians of `rounds` settings of the text into a new box of the style.
-timing median_timing(wxFrame* frame, long style, setter set, const wxString& before, const wxString& text,
-                     int rounds)
+// One setting of the text into a new box of the style.
+timing one_setting(wxFrame* frame, long style, setter set, const wxString& before, const wxString& text)
+{
+    auto* box = new wxTextCtrl(frame, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, style);
+    frame->GetSizer()->Add(box, 1, wxEXPAND);
+    frame->Layout();
+    // A box that held a text before has settled at its size; a new one is given its
+    // text at once, as a script does.
+    if (!before.empty()) {
+        box->ChangeValue(before);
+        run_until_quiet();
+    }
+    const auto start = bench_clock::now();
+    set(*box, text);
+    const double set_ms = bench_ms_since(start);
+    const double idle_ms = std::chrono::duration<double, std::milli>(run_until_quiet() - start).count();
+    frame->GetSizer()->Detach(box);
+    box->Destroy();
+    wxYield();
+    return {set_ms, idle_ms};
+}
+
+timing median(const std::vector<timing>& samples)
 {
     std::vector<double> set_ms;
     std::vector<double> idle_ms;
-    for (int i = 0; i < rounds; ++i) {
-        auto* box = new wxTextCtrl(frame, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, style);
-        frame->GetSizer()->Add(box, 1, wxEXPAND);
-        frame->Layout();
-        // A box that held a text before has settled at its size; a new one is given
-        // its text at once, as a script does.
-        if (!before.empty()) {
-            box->ChangeValue(before);
-            for (int round = 0; round < 3; ++round)
-                wxYield();
-        }
-        const auto start = bench_clock::now();
-        set(*box, text);
-        set_ms.push_back(bench_ms_since(start));
-        idle_ms.push_back(std::chrono::duration<double, std::milli>(run_until_quiet() - start).count());
-        frame->GetSizer()->Detach(box);
-        box->Destroy();
-        wxYield();
+    for (const timing& t : samples) {
+        set_ms.push_back(t.set_ms);
+        idle_ms.push_back(t.idle_ms);
     }
     return {median(set_ms), median(idle_ms)};
 }
@@ -186,16 +191,25 @@ public:
             {"word-wrapping multi-line (reference)", wxTE_MULTILINE, &plain_set, 10000},
         };
         std::printf("%-38s %-30s %10s %10s\n", "way", "text", "set ms", "idle ms");
-        std::vector<std::vector<timing>> found(std::size(ways));
-        for (std::size_t w = 0; w < std::size(ways); ++w) {
-            for (const text_case& t : texts) {
-                if (t.text.size() > ways[w].longest)
+        std::vector<std::vector<timing>> found(std::size(ways), std::vector<timing>(texts.size()));
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            const text_case& t = texts[i];
+            const wxString before = wxString::FromUTF8(t.before.c_str());
+            const wxString text = wxString::FromUTF8(t.text.c_str());
+            const int rounds = t.text.size() >= (1u << 20) ? 3 : 5;
+            // Round by round, each way in turn: no way alone meets the fresh memory of
+            // the first settings.
+            std::vector<std::vector<timing>> samples(std::size(ways));
+            for (int round = 0; round < rounds; ++round)
+                for (std::size_t w = 0; w < std::size(ways); ++w)
+                    if (t.text.size() <= ways[w].longest)
+                        samples[w].push_back(one_setting(frame, ways[w].style, ways[w].set, before, text));
+            for (std::size_t w = 0; w < std::size(ways); ++w) {
+                if (samples[w].empty())
                     continue;
-                const int rounds = t.text.size() >= (1u << 20) ? 3 : 5;
-                const timing m = median_timing(frame, ways[w].style, ways[w].set, wxString::FromUTF8(t.before.c_str()),
-                                               wxString::FromUTF8(t.text.c_str()), rounds);
-                found[w].push_back(m);
-                std::printf("%-38s %-30s %10.1f %10.1f\n", ways[w].name, t.name, m.set_ms, m.idle_ms);
+                found[w][i] = median(samples[w]);
+                std::printf("%-38s %-30s %10.1f %10.1f\n", ways[w].name, t.name, found[w][i].set_ms,
+                            found[w][i].idle_ms);
                 std::fflush(stdout);
             }
         }
