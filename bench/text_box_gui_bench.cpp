@@ -1,20 +1,28 @@
 // Setting the text of a script's text box, up to a few megabytes: text of 80-column
 // lines (what a script shows: a log, a listing, a file) and one line without blanks
-// (the worst case: the toolkit lays a line out whole). Three times per row, each the
-// median of a few settings into a new box:
+// (the worst case: the toolkit lays a line out whole). Two times per row, each the
+// median of a few settings into a new box, the ways taking turns:
 // - "set": the assignment returns (the script goes on);
-// - "shown": the box has also drawn itself once with the new text;
-// - "idle": the event loop has nothing left; the toolkit measures the lines the box
-//   does not show in its idle work, a few at a time, with the program responsive.
-// Rows: the program's assignment (SetValue into a box of `text_box_style`) beside the
-// same with the box frozen while it is set (the toolkit then changes a buffer detached
-// from the view); the ratio lines compare the two. Then the toolkit's other ways of
+// - "idle": the event loop has nothing left: the box has been sized, measured and drawn
+//   (the toolkit measures the lines the box does not show in its idle work, a few at a
+//   time, with the program responsive). Nothing forces a drawing in between: a script
+//   cannot, and a forced one would come on top of the toolkit's own.
+// A new box is made and laid out by its sizer right before its text is set, as a
+// script does, so the toolkit has not yet given it its real size; the row "over 3 MB"
+// replaces the text of a box that has settled.
+// Rows: the program's assignment (`set_text_box_text` into a box of `text_box_style`)
+// beside the toolkit's plain SetValue into the same box and the same with the box
+// frozen while it is set (the toolkit then changes a buffer detached from the view);
+// the ratio lines compare them with the program's. Then the toolkit's other ways of
 // wrapping, and the word-wrapping style as the reference, on the smaller texts only
-// (a long line takes it minutes). Run under a display:
-//   xvfb-run -a -s "-screen 0 1600x1200x24" build/bench/text_box_gui_bench
+// (a long line takes it minutes). Run under a display, with all texts or only those
+// whose name holds the argument:
+//   xvfb-run -a -s "-screen 0 1600x1200x24" build/bench/text_box_gui_bench ["1 line"]
 #include <algorithm>
 #include <cstdio>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <wx/app.h>
@@ -31,6 +39,18 @@ using pelarn::bench::bench_clock;
 using pelarn::bench::bench_ms_since;
 
 std::string text_without_blanks(std::size_t size) { return std::string(size, 'x'); }
+
+// One line of letters, digits, '+' and '/' in no order (what encoded data looks like):
+// the toolkit shapes it as it comes, with nothing repeated to reuse.
+std::string random_line(std::size_t size)
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::mt19937 random(42);
+    std::string text(size, ' ');
+    for (char& c : text)
+        c = letters[random() % 64];
+    return text;
+}
 
 // Words of eight letters, a line break every 80 characters.
 std::string text_of_lines(std::size_t size, char letter = 'x')
@@ -53,12 +73,12 @@ struct text_case {
 
 struct timing {
     double set_ms;
-    double shown_ms;
     double idle_ms;
 };
 
 using setter = void (*)(wxTextCtrl& box, const wxString& text);
 
+void program_set(wxTextCtrl& box, const wxString& text) { pelarn::py::gui::set_text_box_text(box, text, true); }
 void plain_set(wxTextCtrl& box, const wxString& text) { box.SetValue(text); }
 void frozen_set(wxTextCtrl& box, const wxString& text)
 {
@@ -73,37 +93,60 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-// The medians of `rounds` settings of the text into a new box of the style.
-timing median_timing(wxFrame* frame, long style, setter set, const wxString& before, const wxString& text,
-                     int rounds)
+// Runs the event loop until it has had nothing to do for a while and returns when the
+// last work ended. GTK sizes, measures and draws on its frame clock, whose ticks come
+// milliseconds apart, so a loop that stopped at the first empty round could stop
+// between them. A round of 2 ms or more counts as work; shorter ones are the toolkit's
+// small animations (the fading scroll bars), which would keep the loop busy for a
+// third of a second after any change.
+bench_clock::time_point run_until_quiet()
+{
+    constexpr auto quiet = std::chrono::milliseconds(100);
+    constexpr auto empty_round = std::chrono::milliseconds(2);
+    auto last = bench_clock::now();
+    while (bench_clock::now() - last < quiet) {
+        const auto round_start = bench_clock::now();
+        wxYield();
+        const auto round_end = bench_clock::now();
+        if (round_end - round_start > empty_round)
+            last = round_end;
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return last;
+}
+
+// One setting of the text into a new box of the style.
+timing one_setting(wxFrame* frame, long style, setter set, const wxString& before, const wxString& text)
+{
+    auto* box = new wxTextCtrl(frame, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, style);
+    frame->GetSizer()->Add(box, 1, wxEXPAND);
+    frame->Layout();
+    // A box that held a text before has settled at its size; a new one is given its
+    // text at once, as a script does.
+    if (!before.empty()) {
+        box->ChangeValue(before);
+        run_until_quiet();
+    }
+    const auto start = bench_clock::now();
+    set(*box, text);
+    const double set_ms = bench_ms_since(start);
+    const double idle_ms = std::chrono::duration<double, std::milli>(run_until_quiet() - start).count();
+    frame->GetSizer()->Detach(box);
+    box->Destroy();
+    wxYield();
+    return {set_ms, idle_ms};
+}
+
+timing median(const std::vector<timing>& samples)
 {
     std::vector<double> set_ms;
-    std::vector<double> shown_ms;
     std::vector<double> idle_ms;
-    for (int i = 0; i < rounds; ++i) {
-        auto* box = new wxTextCtrl(frame, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, style);
-        frame->GetSizer()->Add(box, 1, wxEXPAND);
-        frame->Layout();
-        if (!before.empty())
-            box->ChangeValue(before);
-        for (int round = 0; round < 3; ++round)
-            wxYield();
-        const auto start = bench_clock::now();
-        set(*box, text);
-        set_ms.push_back(bench_ms_since(start));
-        box->Refresh();
-        box->Update();
-        shown_ms.push_back(bench_ms_since(start));
-        // GTK measures the lines in its idle work: run the loop until nothing is
-        // pending.
-        for (int round = 0; round < 3; ++round)
-            wxYield();
-        idle_ms.push_back(bench_ms_since(start));
-        frame->GetSizer()->Detach(box);
-        box->Destroy();
-        wxYield();
+    for (const timing& t : samples) {
+        set_ms.push_back(t.set_ms);
+        idle_ms.push_back(t.idle_ms);
     }
-    return {median(set_ms), median(shown_ms), median(idle_ms)};
+    return {median(set_ms), median(idle_ms)};
 }
 
 class text_box_bench_app : public wxApp {
@@ -114,7 +157,7 @@ public:
         frame->SetSizer(new wxBoxSizer(wxVERTICAL));
         frame->Show();
         wxYield();
-        const std::vector<text_case> texts = {
+        std::vector<text_case> texts = {
             {"100 KB of 80-column lines", text_of_lines(100000), ""},
             {"1 MB of 80-column lines", text_of_lines(1 << 20), ""},
             {"3 MB of 80-column lines", text_of_lines(3 << 20), ""},
@@ -123,7 +166,16 @@ public:
             {"100,000 characters, no blank", text_without_blanks(100000), ""},
             {"1 MB, no blank", text_without_blanks(1 << 20), ""},
             {"3 MB, no blank", text_without_blanks(3 << 20), ""},
+            {"1 MB of random letters, 1 line", random_line(1 << 20), ""},
+            {"3 MB of random letters, 1 line", random_line(3 << 20), ""},
         };
+        // An argument keeps only the texts whose name holds it (e.g. "1 line").
+        if (argc > 1) {
+            const std::string only(argv[1].utf8_str());
+            texts.erase(std::remove_if(texts.begin(), texts.end(),
+                                       [&only](const text_case& t) { return std::string(t.name).find(only) == std::string::npos; }),
+                        texts.end());
+        }
         const long multi = pelarn::py::gui::text_box_style(true);
         const struct {
             const char* name;
@@ -131,35 +183,45 @@ public:
             setter set;
             std::size_t longest;
         } ways[] = {
-            {"program multi-line", multi, &plain_set, std::string::npos},
-            {"program multi-line, set frozen", multi, &frozen_set, std::string::npos},
-            {"program single-line", pelarn::py::gui::text_box_style(false), &plain_set, 1u << 20},
+            {"program multi-line", multi, &program_set, std::string::npos},
+            {"multi-line, plain SetValue", multi, &plain_set, std::string::npos},
+            {"multi-line, SetValue frozen", multi, &frozen_set, std::string::npos},
+            {"program single-line", pelarn::py::gui::text_box_style(false), &program_set, 1u << 20},
             {"multi-line, wrap by character", wxTE_MULTILINE | wxTE_CHARWRAP, &plain_set, 1u << 20},
             {"word-wrapping multi-line (reference)", wxTE_MULTILINE, &plain_set, 10000},
         };
-        std::printf("%-38s %-30s %10s %10s %10s\n", "way", "text", "set ms", "shown ms", "idle ms");
-        std::vector<std::vector<timing>> found(std::size(ways));
-        for (std::size_t w = 0; w < std::size(ways); ++w) {
-            for (const text_case& t : texts) {
-                if (t.text.size() > ways[w].longest)
+        std::printf("%-38s %-30s %10s %10s\n", "way", "text", "set ms", "idle ms");
+        std::vector<std::vector<timing>> found(std::size(ways), std::vector<timing>(texts.size()));
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            const text_case& t = texts[i];
+            const wxString before = wxString::FromUTF8(t.before.c_str());
+            const wxString text = wxString::FromUTF8(t.text.c_str());
+            const int rounds = t.text.size() >= (1u << 20) ? 3 : 5;
+            // Round by round, each way in turn: no way alone meets the fresh memory of
+            // the first settings.
+            std::vector<std::vector<timing>> samples(std::size(ways));
+            for (int round = 0; round < rounds; ++round)
+                for (std::size_t w = 0; w < std::size(ways); ++w)
+                    if (t.text.size() <= ways[w].longest)
+                        samples[w].push_back(one_setting(frame, ways[w].style, ways[w].set, before, text));
+            for (std::size_t w = 0; w < std::size(ways); ++w) {
+                if (samples[w].empty())
                     continue;
-                const int rounds = t.text.size() >= (1u << 20) ? 3 : 5;
-                const timing m = median_timing(frame, ways[w].style, ways[w].set, wxString::FromUTF8(t.before.c_str()),
-                                               wxString::FromUTF8(t.text.c_str()), rounds);
-                found[w].push_back(m);
-                std::printf("%-38s %-30s %10.1f %10.1f %10.1f\n", ways[w].name, t.name, m.set_ms, m.shown_ms,
-                            m.idle_ms);
+                found[w][i] = median(samples[w]);
+                std::printf("%-38s %-30s %10.1f %10.1f\n", ways[w].name, t.name, found[w][i].set_ms,
+                            found[w][i].idle_ms);
                 std::fflush(stdout);
             }
         }
-        // Setting frozen against the program's way, text by text: above 1, frozen
-        // takes longer.
-        for (std::size_t i = 0; i < texts.size(); ++i) {
-            const timing& program = found[0][i];
-            const timing& frozen = found[1][i];
-            std::printf("ratio frozen / program, %-30s set %6.2fx  idle %6.2fx\n", texts[i].name,
-                        frozen.set_ms / program.set_ms, frozen.idle_ms / program.idle_ms);
-        }
+        // The toolkit's plain and frozen settings against the program's, text by
+        // text: above 1, the program's way is faster.
+        for (std::size_t w = 1; w <= 2; ++w)
+            for (std::size_t i = 0; i < texts.size(); ++i) {
+                const timing& program = found[0][i];
+                const timing& other = found[w][i];
+                std::printf("ratio %s / program, %-30s set %6.2fx  idle %6.2fx\n", w == 1 ? "plain" : "frozen",
+                            texts[i].name, other.set_ms / program.set_ms, other.idle_ms / program.idle_ms);
+            }
         frame->Destroy();
         return false;
     }

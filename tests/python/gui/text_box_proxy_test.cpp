@@ -1,7 +1,32 @@
 // The script class `text_box`.
+#include <dlfcn.h>
+
+#include <cstring>
+
 #include "python/gui/gui_script_test.h"
 #include "python/gui/text_box_proxy.h"
 #include "python/gui/window_deletion.h"
+
+namespace pelarn::test::text_box_test_detail {
+
+// Paragraphs of at least this many bytes count as long.
+constexpr std::size_t long_paragraph = 200000;
+int long_layouts = 0;
+
+} // namespace pelarn::test::text_box_test_detail
+
+// The toolkit lays a paragraph of a multi-line view out by putting its text into a
+// new Pango layout. The test program offers this function in place of Pango's (see
+// tests/CMakeLists.txt), counts the long paragraphs and hands every call on.
+extern "C" void pango_layout_set_text(void* layout, const char* text, int length)
+{
+    using set_text_call = void (*)(void*, const char*, int);
+    static const auto pango_set_text = reinterpret_cast<set_text_call>(dlsym(RTLD_NEXT, "pango_layout_set_text"));
+    const std::size_t bytes = length < 0 ? std::strlen(text) : static_cast<std::size_t>(length);
+    if (bytes >= pelarn::test::text_box_test_detail::long_paragraph)
+        ++pelarn::test::text_box_test_detail::long_layouts;
+    pango_set_text(layout, text, length);
+}
 
 namespace pelarn::test {
 
@@ -57,6 +82,38 @@ TEST_F(text_box_test, a_multi_line_box_gives_back_megabytes_exactly)
                                     "print(len(texts[0].encode()) > 3000000, same, calls == texts, end='')\n");
     ASSERT_FALSE(r.raised) << r.err;
     EXPECT_EQ(r.out, "True [True, True, True, True, True] True");
+}
+
+// A script makes or resizes a box and gives it a long line in one call, before the
+// toolkit has laid the window out: the line is laid out once, measured and drawn from
+// that one layout, not again as the box's width settles.
+TEST_F(text_box_test, a_long_line_is_laid_out_once_when_the_box_settles)
+{
+    using text_box_test_detail::long_layouts;
+    const struct {
+        const char* name;
+        const char* before; // run first, then the events are pumped
+        const char* script;
+    } cases[] = {
+        {"text of a new box", "", "b = kept['b'] = text_box.new(host, True)\nb.size = size(500, 300)\nb.text = line\n"},
+        {"change_text of a new box", "",
+         "b = kept['b'] = text_box.new(host, True)\nb.size = size(500, 300)\nb.change_text(line)\n"},
+        {"text of a settled box resized", "kept['b'] = text_box.new(host, True)\nkept['b'].size = size(300, 200)\n",
+         "b = kept['b']\nb.size = size(560, 250)\nb.text = line\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(run(c.before).raised);
+        pump_events(20);
+        long_layouts = 0;
+        const gui_script_result r = run(std::string("line = 'x' * 300000\n") + c.script + "print(b.text == line, end='')\n");
+        ASSERT_FALSE(r.raised) << r.err;
+        EXPECT_EQ(r.out, "True");
+        pump_events(40);
+        EXPECT_EQ(long_layouts, 1);
+        ASSERT_FALSE(run("kept['b'].delete()").raised);
+        pump_events();
+    }
 }
 
 TEST_F(text_box_test, a_raising_handler_is_printed_and_the_next_runs)
