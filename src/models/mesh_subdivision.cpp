@@ -241,6 +241,7 @@ std::size_t mesh_subdivision::working_arrays::bytes() const
 
 void mesh_subdivision::swap_working(working_arrays& other)
 {
+    other.last_quads = 0;
     levels_.swap(other.levels);
     vertex_sums_.swap(other.vertex_totals);
     edge_sums_.swap(other.edge_totals);
@@ -264,6 +265,7 @@ mesh_subdivision::~mesh_subdivision()
     join_record_sizers();
     working_arrays mine;
     swap_working(mine);
+    if (!counts_.empty()) mine.last_quads = static_cast<std::size_t>(counts_.back().faces);
     const std::size_t bytes = mine.bytes();
     if (bytes == 0) return;
     subdivision_spare_records& spare = subdivision_spare();
@@ -418,11 +420,16 @@ void mesh_subdivision::run(std::vector<vertex>& vertices, std::vector<edge>& edg
     if (passes < 1) return;
     if (levels_.empty()) {
         // A new object's first run: into the working arrays of the last one dropped, if
-        // any (their contents count for nothing: no level is known to be structured).
+        // any and not far too large (their contents count for nothing: no level is known
+        // to be structured). A face gives at most four quads a pass.
+        const std::size_t faces_in = source ? source->faces->size() : faces.size();
+        const std::size_t most_quads = passes < 16 ? faces_in << (2 * passes) : std::numeric_limits<std::size_t>::max();
         subdivision_spare_records& spare = subdivision_spare();
         const std::lock_guard<std::mutex> hold(spare.lock);
-        swap_working(spare_working());
-        structured_levels_ = 0;
+        if (spare_working().last_quads / 4 <= most_quads) {
+            swap_working(spare_working());
+            structured_levels_ = 0;
+        }
     }
     if (levels_.size() > static_cast<std::size_t>(passes) + 1) {
         structured_levels_ = std::min(structured_levels_, passes);

@@ -99,8 +99,9 @@ public:
     // left for the first run of a new one. Sizing a new array writes every element
     // before a run writes it again: at level 3 of a 10,000-quad grid that was about 7 per
     // cent of a new display mesh's time on one thread. They are kept only within what the heap's allowance for
-    // free memory leaves beside the kept records (keep_spare_records); a run takes them
-    // whole and works out every level again, whatever they held.
+    // free memory leaves beside the kept records (keep_spare_records). A run takes them
+    // whole, unless they were sized for more than four times the quads it makes (a small
+    // mesh would hold on to them), and works out every level again, whatever they held.
     static std::size_t spare_working_bytes();
 
     // Quads of the next level a chunk holds; a level with fewer is one chunk.
@@ -203,6 +204,8 @@ private:
         std::vector<std::uint8_t> edge_faces_seen;
         std::vector<std::uint8_t> edge_crease;
         std::vector<std::uint8_t> vertex_on_crease;
+        // The quads of the last level of the run they were sized for.
+        std::size_t last_quads = 0;
 
         std::size_t bytes() const;
     };

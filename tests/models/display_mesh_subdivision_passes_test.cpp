@@ -612,21 +612,24 @@ TEST_F(display_mesh_subdivision_passes_test, a_new_display_mesh_takes_the_storag
 TEST_F(display_mesh_subdivision_passes_test, a_new_object_works_in_the_arrays_of_the_last_one_dropped)
 {
     // A dropped object leaves its working arrays (levels, sums, normals) to the first run
-    // of the next new one, which takes them whole; what they held must not show, whether
-    // the new mesh has another structure, more passes, fewer, or the same structure with
-    // other points. On one thread and on three, with and without normals.
+    // of the next new one, which takes them whole unless they were sized for more than
+    // four times its quads; what they held must not show, whether the new mesh has
+    // another structure, more passes, fewer, or the same structure with other points. On
+    // one thread and on three, with and without normals.
     plain_test_material m;
     struct case_data {
         element_arrays dropped;
         int dropped_passes;
-        element_arrays taken;
+        element_arrays next;
         int passes;
+        bool taken;
     };
     const case_data cases[] = {
-        {bumpy_grid(8), 3, textured_hill(&m), 2},
-        {pyramid(), 1, bumpy_grid(5), 3},
-        {folded_strip(4), 2, marked_cube(&m), 2},
-        {bumpy_grid(6), 2, bumpy_grid(6), 2},
+        {bumpy_grid(8), 3, textured_hill(&m), 2, false},  // 4,096 quads against 10 x 16
+        {bumpy_grid(8), 2, textured_hill(&m), 3, true},   // 1,024 quads against 10 x 64
+        {pyramid(), 1, bumpy_grid(5), 3, true},
+        {folded_strip(4), 2, marked_cube(&m), 2, true},
+        {bumpy_grid(6), 2, bumpy_grid(6), 2, true},
     };
     // Kept records of `faces_reserved` faces (reserved, never written: no memory is touched).
     const auto keep_records = [](std::size_t faces_reserved) {
@@ -656,16 +659,17 @@ TEST_F(display_mesh_subdivision_passes_test, a_new_object_works_in_the_arrays_of
                     element_arrays a = c.dropped;
                     dropped.subdivide_with_normals(a.vertices, a.edges, a.faces, c.dropped_passes, angle);
                 }
-                EXPECT_GT(mesh_subdivision::spare_working_bytes(), 0u) << label;
-                mesh_subdivision taking;
-                taking.set_parallelism(threads, 16);
-                element_arrays got = c.taken;
+                const std::size_t left = mesh_subdivision::spare_working_bytes();
+                EXPECT_GT(left, 0u) << label;
+                mesh_subdivision next;
+                next.set_parallelism(threads, 16);
+                element_arrays got = c.next;
                 if (normals)
-                    taking.subdivide_with_normals(got.vertices, got.edges, got.faces, c.passes, angle);
+                    next.subdivide_with_normals(got.vertices, got.edges, got.faces, c.passes, angle);
                 else
-                    taking.subdivide(got.vertices, got.edges, got.faces, c.passes);
-                EXPECT_EQ(mesh_subdivision::spare_working_bytes(), 0u) << label;
-                EXPECT_EQ(first_difference(got, plain_passes(c.taken, c.passes, normals ? &angle : nullptr)), "")
+                    next.subdivide(got.vertices, got.edges, got.faces, c.passes);
+                EXPECT_EQ(mesh_subdivision::spare_working_bytes(), c.taken ? 0u : left) << label;
+                EXPECT_EQ(first_difference(got, plain_passes(c.next, c.passes, normals ? &angle : nullptr)), "")
                     << label;
             }
         }
