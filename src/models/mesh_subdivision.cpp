@@ -198,9 +198,11 @@ struct subdivision_spare_records {
     std::vector<face> faces;
 };
 
+// Never destroyed: a display mesh held by a static object gives its storage on while
+// the program exits, after statics made later are gone.
 subdivision_spare_records& subdivision_spare()
 {
-    static subdivision_spare_records spare;
+    static subdivision_spare_records& spare = *new subdivision_spare_records;
     return spare;
 }
 
@@ -221,6 +223,67 @@ void subdivision_take_spare(std::vector<T>& array, std::vector<T>& spare, std::s
 
 } // namespace
 
+std::size_t mesh_subdivision::working_arrays::bytes() const
+{
+    std::size_t total = subdivision_capacity_bytes(levels) + subdivision_capacity_bytes(vertex_totals) +
+                        subdivision_capacity_bytes(edge_totals) + subdivision_capacity_bytes(face_normals) +
+                        subdivision_capacity_bytes(vertex_normals) + subdivision_capacity_bytes(edge_normals) +
+                        subdivision_capacity_bytes(edge_faces_seen) + subdivision_capacity_bytes(edge_crease) +
+                        subdivision_capacity_bytes(vertex_on_crease);
+    for (const level& l : levels) {
+        total += subdivision_capacity_bytes(l.positions) + subdivision_capacity_bytes(l.hidden) +
+                 subdivision_capacity_bytes(l.ends) + subdivision_capacity_bytes(l.corner_start) +
+                 subdivision_capacity_bytes(l.corner_vertex) + subdivision_capacity_bytes(l.corner_edge) +
+                 subdivision_capacity_bytes(l.corner_uv) + subdivision_capacity_bytes(l.face_material);
+    }
+    return total;
+}
+
+void mesh_subdivision::swap_working(working_arrays& other)
+{
+    other.last_quads = 0;
+    levels_.swap(other.levels);
+    vertex_sums_.swap(other.vertex_totals);
+    edge_sums_.swap(other.edge_totals);
+    face_normals_.swap(other.face_normals);
+    vertex_normals_.swap(other.vertex_normals);
+    edge_normals_.swap(other.edge_normals);
+    edge_faces_seen_.swap(other.edge_faces_seen);
+    edge_crease_.swap(other.edge_crease);
+    vertex_on_crease_.swap(other.vertex_on_crease);
+}
+
+mesh_subdivision::working_arrays& mesh_subdivision::spare_working()
+{
+    // Never destroyed, as the kept records.
+    static working_arrays& spare = *new working_arrays;
+    return spare;
+}
+
+mesh_subdivision::~mesh_subdivision()
+{
+    join_record_sizers();
+    working_arrays mine;
+    swap_working(mine);
+    if (!counts_.empty()) mine.last_quads = static_cast<std::size_t>(counts_.back().faces);
+    const std::size_t bytes = mine.bytes();
+    if (bytes == 0) return;
+    subdivision_spare_records& spare = subdivision_spare();
+    const std::lock_guard<std::mutex> hold(spare.lock);
+    const std::size_t records = subdivision_capacity_bytes(spare.vertices) + subdivision_capacity_bytes(spare.edges) +
+                                subdivision_capacity_bytes(spare.faces);
+    // What is not kept is freed with `mine`, after the lock.
+    if (records + bytes > program_heap_limits.kept_free) return;
+    std::swap(mine, spare_working());
+}
+
+std::size_t mesh_subdivision::spare_working_bytes()
+{
+    subdivision_spare_records& spare = subdivision_spare();
+    const std::lock_guard<std::mutex> hold(spare.lock);
+    return spare_working().bytes();
+}
+
 void mesh_subdivision::keep_spare_records(std::vector<vertex>& vertices, std::vector<edge>& edges,
                                           std::vector<face>& faces)
 {
@@ -235,12 +298,15 @@ void mesh_subdivision::keep_spare_records(std::vector<vertex>& vertices, std::ve
     if (bytes == 0 || bytes > program_heap_limits.kept_free) return;
     // The last display mesh dropped is the likeliest to be made again (an undo, a copy, a
     // file opened again); the storage it replaces is freed with the locals, which outlive
-    // the lock.
+    // the lock. The records come first: kept working arrays that no longer fit beside
+    // them go too.
+    working_arrays dropped_working;
     subdivision_spare_records& spare = subdivision_spare();
     const std::lock_guard<std::mutex> hold(spare.lock);
     spare.vertices.swap(dropped_vertices);
     spare.edges.swap(dropped_edges);
     spare.faces.swap(dropped_faces);
+    if (bytes + spare_working().bytes() > program_heap_limits.kept_free) std::swap(dropped_working, spare_working());
 }
 
 void mesh_subdivision::take_spare_records(std::vector<vertex>& vertices, std::vector<edge>& edges,
@@ -352,6 +418,19 @@ void mesh_subdivision::run(std::vector<vertex>& vertices, std::vector<edge>& edg
                            int passes, const float* crease_angle_degrees, const source_arrays* source)
 {
     if (passes < 1) return;
+    if (levels_.empty()) {
+        // A new object's first run: into the working arrays of the last one dropped, if
+        // any and not far too large (their contents count for nothing: no level is known
+        // to be structured). A face gives at most four quads a pass.
+        const std::size_t faces_in = source ? source->faces->size() : faces.size();
+        const std::size_t most_quads = passes < 16 ? faces_in << (2 * passes) : std::numeric_limits<std::size_t>::max();
+        subdivision_spare_records& spare = subdivision_spare();
+        const std::lock_guard<std::mutex> hold(spare.lock);
+        if (spare_working().last_quads / 4 <= most_quads) {
+            swap_working(spare_working());
+            structured_levels_ = 0;
+        }
+    }
     if (levels_.size() > static_cast<std::size_t>(passes) + 1) {
         structured_levels_ = std::min(structured_levels_, passes);
     }

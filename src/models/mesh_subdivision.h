@@ -18,8 +18,9 @@
 // element records, each record once. A face record is 160 bytes while a pass needs a
 // few ints and floats per element, so making every level of records would move
 // several times the memory the points need. The level arrays stay in the object and
-// keep their storage from one rebuild to the next; so does the structure of every
-// level (corners and edge ends), made again only when the faces or edges change.
+// keep their storage from one rebuild to the next (a dropped object leaves them to the
+// next new one); so does the structure of every level (corners and edge ends), made
+// again only when the faces or edges change.
 // Every sum is taken in the order a pass over the records takes it, so every position
 // is the same bit for bit as after that many single passes; with normals, the records
 // are the same as after calc_normals.
@@ -53,6 +54,12 @@ namespace pelarn {
 
 class mesh_subdivision {
 public:
+    mesh_subdivision() = default;
+    // Hands its working arrays on to the next new object (see spare_working_bytes).
+    ~mesh_subdivision();
+    mesh_subdivision(const mesh_subdivision&) = delete;
+    mesh_subdivision& operator=(const mesh_subdivision&) = delete;
+
     // Runs `passes` passes (none when below 1) over the three arrays. Normals are left
     // as a pass leaves them: old records keep theirs, new ones have none.
     void subdivide(std::vector<vertex>& vertices, std::vector<edge>& edges, std::vector<face>& faces, int passes);
@@ -87,6 +94,15 @@ public:
     // larger one goes back to the system, as a level-4 mesh's hundreds of megabytes do.
     static void keep_spare_records(std::vector<vertex>& vertices, std::vector<edge>& edges,
                                    std::vector<face>& faces);
+
+    // Bytes of the working arrays (the levels, sums and normals) that a dropped object
+    // left for the first run of a new one. Sizing a new array writes every element
+    // before a run writes it again: at level 3 of a 10,000-quad grid that was about 7 per
+    // cent of a new display mesh's time on one thread. They are kept only within what the heap's allowance for
+    // free memory leaves beside the kept records (keep_spare_records). A run takes them
+    // whole, unless they were sized for more than four times the quads it makes (a small
+    // mesh would hold on to them), and works out every level again, whatever they held.
+    static std::size_t spare_working_bytes();
 
     // Quads of the next level a chunk holds; a level with fewer is one chunk.
     static constexpr std::size_t default_quads_per_chunk = 8192;
@@ -176,6 +192,26 @@ private:
         std::size_t chunks;
         std::function<void(int chunk)> work;
     };
+
+    // Everything a run sizes to the levels' counts, as kept between objects.
+    struct working_arrays {
+        std::vector<level> levels;
+        std::vector<vertex_sums> vertex_totals;
+        std::vector<edge_sums> edge_totals;
+        std::vector<vector> face_normals;
+        std::vector<vector> vertex_normals;
+        std::vector<vector> edge_normals;
+        std::vector<std::uint8_t> edge_faces_seen;
+        std::vector<std::uint8_t> edge_crease;
+        std::vector<std::uint8_t> vertex_on_crease;
+        // The quads of the last level of the run they were sized for.
+        std::size_t last_quads = 0;
+
+        std::size_t bytes() const;
+    };
+    void swap_working(working_arrays& other);
+    // What a dropped object left; guarded by the lock of the kept records.
+    static working_arrays& spare_working();
 
     // The arrays a run reads level 0 and the old records from.
     struct source_arrays {

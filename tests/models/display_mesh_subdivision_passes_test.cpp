@@ -609,6 +609,92 @@ TEST_F(display_mesh_subdivision_passes_test, a_new_display_mesh_takes_the_storag
     }
 }
 
+TEST_F(display_mesh_subdivision_passes_test, a_new_object_works_in_the_arrays_of_the_last_one_dropped)
+{
+    // A dropped object leaves its working arrays (levels, sums, normals) to the first run
+    // of the next new one, which takes them whole unless they were sized for more than
+    // four times its quads; what they held must not show, whether the new mesh has
+    // another structure, more passes, fewer, or the same structure with other points. On
+    // one thread and on three, with and without normals.
+    plain_test_material m;
+    struct case_data {
+        element_arrays dropped;
+        int dropped_passes;
+        element_arrays next;
+        int passes;
+        bool taken;
+    };
+    const case_data cases[] = {
+        {bumpy_grid(8), 3, textured_hill(&m), 2, false},  // 4,096 quads against 10 x 16
+        {bumpy_grid(8), 2, textured_hill(&m), 3, true},   // 1,024 quads against 10 x 64
+        {pyramid(), 1, bumpy_grid(5), 3, true},
+        {folded_strip(4), 2, marked_cube(&m), 2, true},
+        {bumpy_grid(6), 2, bumpy_grid(6), 2, true},
+    };
+    // Kept records of `faces_reserved` faces (reserved, never written: no memory is touched).
+    const auto keep_records = [](std::size_t faces_reserved) {
+        std::vector<vertex> vertices;
+        std::vector<edge> edges;
+        std::vector<face> faces;
+        faces.reserve(faces_reserved);
+        mesh_subdivision::keep_spare_records(vertices, edges, faces);
+    };
+    const auto drop_one = [] {
+        mesh_subdivision dropped;
+        element_arrays a = bumpy_grid(4);
+        dropped.subdivide(a.vertices, a.edges, a.faces, 2);
+    };
+    // Whatever records earlier runs left, small ones now.
+    keep_records(1);
+    const float angle = 25.0f;
+    for (const int threads : {1, 3}) {
+        for (const bool normals : {false, true}) {
+            int index = 0;
+            for (const case_data& c : cases) {
+                const std::string label = "case " + std::to_string(index++) + ", " + std::to_string(threads) +
+                                          " threads" + (normals ? ", normals" : "");
+                {
+                    mesh_subdivision dropped;
+                    dropped.set_parallelism(threads, 16);
+                    element_arrays a = c.dropped;
+                    dropped.subdivide_with_normals(a.vertices, a.edges, a.faces, c.dropped_passes, angle);
+                }
+                const std::size_t left = mesh_subdivision::spare_working_bytes();
+                EXPECT_GT(left, 0u) << label;
+                mesh_subdivision next;
+                next.set_parallelism(threads, 16);
+                element_arrays got = c.next;
+                if (normals)
+                    next.subdivide_with_normals(got.vertices, got.edges, got.faces, c.passes, angle);
+                else
+                    next.subdivide(got.vertices, got.edges, got.faces, c.passes);
+                EXPECT_EQ(mesh_subdivision::spare_working_bytes(), c.taken ? 0u : left) << label;
+                EXPECT_EQ(first_difference(got, plain_passes(c.next, c.passes, normals ? &angle : nullptr)), "")
+                    << label;
+            }
+        }
+    }
+
+    // Beside kept records that fill the heap's allowance no working arrays are kept, and
+    // records kept later push out working arrays that no longer fit beside them.
+    // (Records are kept after the run: a run takes kept records it has room for.)
+    const std::size_t filling = program_heap_limits.kept_free / sizeof(face);
+    {
+        mesh_subdivision dropped;
+        element_arrays a = bumpy_grid(4);
+        dropped.subdivide(a.vertices, a.edges, a.faces, 2);
+        keep_records(filling);
+    }
+    EXPECT_EQ(mesh_subdivision::spare_working_bytes(), 0u);
+    keep_records(1);
+    drop_one();
+    EXPECT_GT(mesh_subdivision::spare_working_bytes(), 0u);
+    keep_records(filling);
+    EXPECT_EQ(mesh_subdivision::spare_working_bytes(), 0u);
+    // The large reservation is not left behind.
+    keep_records(1);
+}
+
 // A run is split over threads only where each has tens of thousands of quads: on a
 // busy machine a helper waiting for a core holds up every phase, and a 10,000-quad
 // grid's first level (40,000 quads) ran slower on four threads than on one.
