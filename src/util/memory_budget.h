@@ -18,7 +18,7 @@ std::uint64_t available_memory();
 
 // std::runtime_error "<what> needs <n> MB of memory, but only <m> MB are available"
 // when `bytes` exceed the budget.
-// A request far below a recent reading of the system's figure goes by that reading.
+// A request far below a recent reading of the budget goes by that reading.
 void require_memory(std::uint64_t bytes, const std::string& what);
 
 // How many times the system's figure has been read so far: the work, for tests to bound.
