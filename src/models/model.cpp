@@ -20,6 +20,14 @@ PELARN_REGISTER_ABSTRACT_TYPE(model)
 
 namespace {
 
+// The models whose `matrices_stale_` is set, in the order they were linked. Never
+// destroyed: a model destroyed at exit still asks it.
+std::vector<model*>& stale_links()
+{
+    static auto* const links = new std::vector<model*>();
+    return *links;
+}
+
 // The model after m's subtree in depth-first order, staying inside top's subtree;
 // null after the last one (and for top itself).
 model* next_after_subtree(const model* m, const model* top)
@@ -54,7 +62,7 @@ bool would_make_cycle(const model* child, const model* parent)
 } // namespace
 
 collection_signal<model*> model::tree_changed;
-std::vector<model*> model::stale_links_;
+bool model::matrices_waiting_ = false;
 property_signal model::model_property_changed;
 
 model::model()
@@ -432,7 +440,8 @@ void model::apply_transform_matrix(const matrix& m, bool defer_below)
         recompute_matrices();
     } else if (!matrices_stale_) {
         matrices_stale_ = true;
-        stale_links_.push_back(this);
+        stale_links().push_back(this);
+        matrices_waiting_ = true;
     }
     raise_property_changed("transform_matrix", old, m);
 }
@@ -468,9 +477,10 @@ void model::recompute_matrices()
 
 void model::refresh_stale_matrices()
 {
-    if (stale_links_.empty()) return;
+    if (!matrices_waiting_) return;
     std::vector<model*> links;
-    links.swap(stale_links_);
+    links.swap(stale_links());
+    matrices_waiting_ = false;
     // The latest link first: it is never below an earlier one (a free model that has
     // a parent has had its matrices refreshed before anything is linked below it),
     // so each walk starts below a true matrix, and covers every earlier link inside

@@ -116,7 +116,7 @@ public:
     void set_transform_matrix(const matrix& m);
     matrix globalization_matrix() const
     {
-        if (parent_ && !stale_links_.empty()) refresh_stale_matrices();
+        if (parent_ && matrices_waiting_) refresh_stale_matrices();
         return globalization_matrix_;
     }
     void set_globalization_matrix(const matrix& g);
@@ -185,8 +185,9 @@ private:
     // The localization matrix is its inverse, worked out when asked: a document holds
     // many more models than any edit asks for this matrix.
     matrix globalization_matrix_;
-    // The models whose `matrices_stale_` is set, in the order they were linked.
-    static std::vector<model*> stale_links_;
+    // Some model's `matrices_stale_` is set (a plain flag: models may outlive every
+    // static object of their own source at exit).
+    static bool matrices_waiting_;
 };
 
 // The union of the boxes of all models of the tree that have elements; six zeros when
