@@ -21,6 +21,8 @@
 //                      different turn, added under the last as a script adds them
 //   rotated_chain_open such a chain saved, then opened and closed (a file is read
 //                      from the bottom up, so each model is linked below a free one)
+//   rotated_chain_scene such a chain made ready for a render (the renderer's scene
+//                      filled from the document, as a render starts)
 // The cases in the window (OBJ groups, deep nesting and joint chains with the main
 // window open) are timed by input_growth_gui_bench.
 // Run: taskset -c 2 build/bench/input_growth_bench [case ...] (no names: every case).
@@ -42,6 +44,7 @@
 #include <wx/intl.h>
 
 #include "app/application_startup.h"
+#include "app/set_up_render_scene.h"
 #include "headless_startup.h"
 #include "core/document.h"
 #include "core/history.h"
@@ -297,6 +300,16 @@ double rotated_chain_open(int models)
     return seconds;
 }
 
+double rotated_chain_scene(int models)
+{
+    build_rotated_chain(models);
+    const auto start = growth_clock::now();
+    pelarn::set_up_render_scene(true);
+    const double seconds = seconds_since(start);
+    reset_document();
+    return seconds;
+}
+
 double deep_chain_build(int models)
 {
     const double seconds = build_deep_chain(models);
@@ -388,6 +401,7 @@ int main(int argc, char** argv)
         {"deep_mqo_import", &deep_mqo_import, 1000},
         {"rotated_chain_build", &rotated_chain_build, 600},
         {"rotated_chain_open", &rotated_chain_open, 600},
+        {"rotated_chain_scene", &rotated_chain_scene, 600},
     };
     constexpr int runs_of_step[] = {5, 3, 1};
     std::printf("one thread, wall time; load the machine lightly\n");
