@@ -8,6 +8,7 @@
 //   empty_meshes_open  a native document of empty meshes, opened
 //   joint_chain_open   a native document of one skeleton whose joints form a chain,
 //                      opened, asked for its bounding box, and closed
+//   rotated_joint_chain_open  the same with a different turn at every joint
 //   deep_chain_build   models nested one in the next, each added under the last as
 //                      a script adds them
 //   deep_chain_save    such a chain saved as a native document
@@ -16,6 +17,12 @@
 //   deep_mqo_import    an MQO file whose objects nest one in the next, imported and
 //                      closed (below the deepest level a document keeps, the objects
 //                      are placed side by side on that level)
+//   rotated_chain_build  a chain of models each turned against its parent by a
+//                      different turn, added under the last as a script adds them
+//   rotated_chain_open such a chain saved, then opened and closed (a file is read
+//                      from the bottom up, so each model is linked below a free one)
+//   rotated_chain_scene such a chain made ready for a render (the renderer's scene
+//                      filled from the document, as a render starts)
 // The cases in the window (OBJ groups, deep nesting and joint chains with the main
 // window open) are timed by input_growth_gui_bench.
 // Run: taskset -c 2 build/bench/input_growth_bench [case ...] (no names: every case).
@@ -37,9 +44,12 @@
 #include <wx/intl.h>
 
 #include "app/application_startup.h"
+#include "app/set_up_render_scene.h"
 #include "headless_startup.h"
 #include "core/document.h"
 #include "core/history.h"
+#include "core/quaternion.h"
+#include "core/trs_transform.h"
 #include "models/group_model.h"
 #include "models/mesh_edge_build.h"
 #include "models/polygon_mesh.h"
@@ -199,6 +209,40 @@ double joint_chain_open(int joints)
         });
 }
 
+// A general turn for the i'th link of a chain: a different axis and angle at each
+// level, so no two levels' products come out the same.
+pelarn::quaternion chain_turn(int i)
+{
+    const pelarn::vector axis =
+        pelarn::vector(1.0f, 0.3f * static_cast<float>(i % 7), 0.7f - 0.1f * static_cast<float>(i % 5)).get_normalized();
+    return pelarn::quaternion::from_rotation(17.0f + static_cast<float>(i % 23), axis);
+}
+
+double rotated_joint_chain_open(int joints)
+{
+    return open_seconds(
+        "turned_chain_" + std::to_string(joints),
+        [joints] {
+            auto* s = new pelarn::skeleton();
+            add_model(s);
+            pelarn::skeleton_elements edit(*s);
+            auto* last = new pelarn::joint(*s, pelarn::vector());
+            edit.add_root(last);
+            for (int i = 1; i < joints; ++i) {
+                auto* j = new pelarn::joint(*s);
+                j->set_transform(pelarn::trs_transform(pelarn::vector(0.0f, 0.0f, 0.01f), chain_turn(i),
+                                                       pelarn::vector(1.0f, 1.0f, 1.0f)));
+                last->link_child(j);
+                last = j;
+            }
+        },
+        [] {
+            for (pelarn::model* m : pelarn::model::all()) {
+                if (auto* s = dynamic_cast<pelarn::skeleton*>(m)) (void)s->bounding_box();
+            }
+        });
+}
+
 // A chain of `models` group models under the root, each the only child of the one
 // before, linked as a script links them: added to the document, then to the last.
 double build_deep_chain(int models)
@@ -214,6 +258,56 @@ double build_deep_chain(int models)
         parent = g;
     }
     return seconds_since(start);
+}
+
+// Such a chain whose every model is turned and moved against its parent.
+double build_rotated_chain(int models)
+{
+    reset_document();
+    const pelarn::history_suspend_scope quiet;
+    const auto start = growth_clock::now();
+    pelarn::model* parent = pelarn::model::root();
+    for (int i = 0; i < models; ++i) {
+        auto* g = new pelarn::group_model();
+        g->set_transform_matrix(
+            pelarn::trs_transform(pelarn::vector(0.0f, 0.0f, 0.01f), chain_turn(i), pelarn::vector(1.0f, 1.0f, 1.0f))
+                .matrix());
+        doc().add_data(g);
+        parent->add_child(g);
+        parent = g;
+    }
+    return seconds_since(start);
+}
+
+double rotated_chain_build(int models)
+{
+    const double seconds = build_rotated_chain(models);
+    reset_document();
+    return seconds;
+}
+
+double rotated_chain_open(int models)
+{
+    build_rotated_chain(models);
+    const std::string path = scratch("turned_models_" + std::to_string(models) + ".pelarn").string();
+    doc().save(path);
+    reset_document();
+    const auto start = growth_clock::now();
+    doc().load(path);
+    reset_document();
+    const double seconds = seconds_since(start);
+    fs::remove(path);
+    return seconds;
+}
+
+double rotated_chain_scene(int models)
+{
+    build_rotated_chain(models);
+    const auto start = growth_clock::now();
+    pelarn::set_up_render_scene(true);
+    const double seconds = seconds_since(start);
+    reset_document();
+    return seconds;
 }
 
 double deep_chain_build(int models)
@@ -299,11 +393,15 @@ int main(int argc, char** argv)
         {"fan_open", &fan_open, 3000},
         {"empty_meshes_open", &empty_meshes_open, 1000},
         {"joint_chain_open", &joint_chain_open, 600},
+        {"rotated_joint_chain_open", &rotated_joint_chain_open, 600},
         {"deep_chain_build", &deep_chain_build, 1000},
         {"deep_chain_save", &deep_chain_save, 1000},
         {"deep_chain_close", &deep_chain_close, 1000},
         {"deep_chain_open", &deep_chain_open, 1000},
         {"deep_mqo_import", &deep_mqo_import, 1000},
+        {"rotated_chain_build", &rotated_chain_build, 600},
+        {"rotated_chain_open", &rotated_chain_open, 600},
+        {"rotated_chain_scene", &rotated_chain_scene, 600},
     };
     constexpr int runs_of_step[] = {5, 3, 1};
     std::printf("one thread, wall time; load the machine lightly\n");

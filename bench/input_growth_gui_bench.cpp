@@ -10,6 +10,11 @@
 //   joint_chain_window  a native document of one skeleton whose joints form a chain,
 //                       its skeleton picked (the joint tree shows the chain): open,
 //                       one repaint of every window, close
+//   empty_meshes_window a native document of empty meshes: open, one repaint of
+//                       every window, close
+//   rotated_chain_window a native document of models nested one in the next, each
+//                       turned against its parent by a different turn: open, one
+//                       repaint of every window, close
 // Run under a display:
 //   xvfb-run -a -s "-screen 0 1600x1200x24" build/bench/input_growth_gui_bench [case ...]
 #include <cstdio>
@@ -31,6 +36,10 @@
 #include "commands/file_commands.h"
 #include "core/document.h"
 #include "core/history.h"
+#include "core/quaternion.h"
+#include "core/trs_transform.h"
+#include "models/group_model.h"
+#include "models/polygon_mesh.h"
 #include "models/root_model.h"
 #include "models/skeleton/joint.h"
 #include "models/skeleton/skeleton.h"
@@ -157,6 +166,60 @@ step_times joint_chain_window(const fs::path& folder, int joints)
     return t;
 }
 
+// Saves what `fill` adds to the empty document, then opens it, repaints every window
+// and closes it, each timed until the window is idle.
+step_times open_repaint_close(const fs::path& path, const std::function<void()>& fill)
+{
+    using namespace pelarn;
+    {
+        const history_suspend_scope quiet;
+        fill();
+    }
+    doc().save(path.string());
+    close_document();
+    growth_settle();
+    step_times t;
+    t.steps.emplace_back("open", timed_to_idle([&] { open_document_file(path.string()); }));
+    t.steps.emplace_back("repaint", timed_to_idle([] {
+                             for (wxWindow* w : wxTopLevelWindows) w->Refresh();
+                         }));
+    t.steps.emplace_back("close", timed_to_idle(close_document));
+    fs::remove(path);
+    return t;
+}
+
+step_times empty_meshes_window(const fs::path& folder, int meshes)
+{
+    return open_repaint_close(folder / "empty.pelarn", [meshes] {
+        for (int i = 0; i < meshes; ++i) {
+            auto* m = new pelarn::polygon_mesh();
+            doc().add_data(m);
+            pelarn::model::root()->add_child(m);
+        }
+    });
+}
+
+step_times rotated_chain_window(const fs::path& folder, int models)
+{
+    return open_repaint_close(folder / "turned.pelarn", [models] {
+        pelarn::model* parent = pelarn::model::root();
+        for (int i = 0; i < models; ++i) {
+            auto* g = new pelarn::group_model();
+            const pelarn::vector axis = pelarn::vector(1.0f, 0.3f * static_cast<float>(i % 7),
+                                                       0.7f - 0.1f * static_cast<float>(i % 5))
+                                            .get_normalized();
+            g->set_transform_matrix(pelarn::trs_transform(pelarn::vector(0.0f, 0.0f, 0.01f),
+                                                          pelarn::quaternion::from_rotation(
+                                                              17.0f + static_cast<float>(i % 23), axis),
+                                                          pelarn::vector(1.0f, 1.0f, 1.0f))
+                                        .matrix());
+            doc().add_data(g);
+            parent->add_child(g);
+            parent = g;
+        }
+    });
+}
+
 struct growth_case {
     const char* name;
     step_times (*run)(const fs::path&, int);
@@ -175,6 +238,8 @@ public:
             {"obj_groups_window", &obj_groups_window, 500},
             {"deep_mqo_window", &deep_mqo_window, 1000},
             {"joint_chain_window", &joint_chain_window, 200},
+            {"empty_meshes_window", &empty_meshes_window, 1000},
+            {"rotated_chain_window", &rotated_chain_window, 600},
         };
         std::printf("1 GUI thread, wall time to idle, one run a size\n");
         for (const growth_case& c : cases) {

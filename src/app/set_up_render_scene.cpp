@@ -5,6 +5,7 @@
 
 #include "models/camera_view_camera.h"
 #include "models/default_model_view_light.h"
+#include "models/ancestor_visibility.h"
 #include "models/model.h"
 #include "models/model_view_camera.h"
 #include "models/renderable_model.h"
@@ -20,7 +21,8 @@ void set_up_render_scene(bool all_models)
     pelarn_renderer* renderer = find_renderer();
     if (!renderer) PELARN_THROW(std::logic_error, "no renderer registered");
     const bool visible_only = renderer->exclude_invisible_models();
-    const auto rendered = [visible_only](const model* m) { return !visible_only || m->ancestor_visible(); };
+    ancestor_visibility shown;
+    const auto rendered = [visible_only, &shown](const model* m) { return !visible_only || shown(m); };
 
     const std::vector<model*> models = all_models ? model::all() : model::selections_with_descendants();
     for (model* m : models) {

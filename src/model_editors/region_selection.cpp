@@ -1,6 +1,7 @@
 #include "model_editors/region_selection.h"
 
 #include "model_editors/model_editor_manager.h"
+#include "models/ancestor_visibility.h"
 #include "models/model.h"
 
 namespace pelarn {
@@ -9,8 +10,9 @@ void select_in_region(model_view& view, const selection_region& region, bool val
 {
     const model_editor_manager& manager = model_editor_manager::instance();
     if (manager.edit_mode() != edit_mode::elements || manager.keeps_selection()) return;
+    ancestor_visibility shown;
     for (model* m : model::selections_with_descendants())
-        if (m->ancestor_visible()) m->select_elements_in_region(region, view, value, manager.selectable_element());
+        if (shown(m)) m->select_elements_in_region(region, view, value, manager.selectable_element());
 }
 
 } // namespace pelarn

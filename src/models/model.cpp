@@ -20,6 +20,14 @@ PELARN_REGISTER_ABSTRACT_TYPE(model)
 
 namespace {
 
+// The models whose `matrices_stale_` is set, in the order they were linked. Never
+// destroyed: a model destroyed at exit still asks it.
+std::vector<model*>& stale_links()
+{
+    static auto* const links = new std::vector<model*>();
+    return *links;
+}
+
 // The model after m's subtree in depth-first order, staying inside top's subtree;
 // null after the last one (and for top itself).
 model* next_after_subtree(const model* m, const model* top)
@@ -54,6 +62,7 @@ bool would_make_cycle(const model* child, const model* parent)
 } // namespace
 
 collection_signal<model*> model::tree_changed;
+bool model::matrices_waiting_ = false;
 property_signal model::model_property_changed;
 
 model::model()
@@ -63,13 +72,16 @@ model::model()
 
 model::model(const model& other)
     : document_data(other), visible_(other.visible_), expand_(other.expand_),
-      transform_matrix_(other.globalization_matrix_), globalization_matrix_(other.globalization_matrix_)
+      transform_matrix_(other.globalization_matrix()), globalization_matrix_(other.globalization_matrix())
 {
     listen_to_document();
 }
 
 model::~model()
 {
+    // The children keep their places as free models, which needs their true matrices;
+    // and no waiting link may point to this model once it is gone.
+    if (matrices_stale_ || !children_.empty()) refresh_stale_matrices();
     for (model* child : children_) {
         child->parent_ = nullptr;
         child->prev_sibling_ = nullptr;
@@ -131,7 +143,7 @@ void model::serialize(document_serializer& s)
     s.property("visible", visible_, true);
     s.property("expand", expand_, true);
     if (s.is_serializing()) {
-        s.write_property("matrix", globalization_matrix_);
+        s.write_property("matrix", globalization_matrix());
         auto children = s.write_reflist<model>("children");
         for (model* child : children_) children.add(child);
     } else {
@@ -146,7 +158,7 @@ void model::serialize(document_serializer& s)
 
 void model::reset_matrix()
 {
-    const matrix global = globalization_matrix_;
+    const matrix global = globalization_matrix();
     set_globalization_matrix(matrix());
     for (model* child : children()) child->set_transform_matrix(global * child->transform_matrix_);
 }
@@ -333,11 +345,16 @@ void model::insert_child(int index, model* child)
     if (child->next_sibling_) child->next_sibling_->prev_sibling_ = child;
     children_.insert(children_.begin() + index, child);
 
-    // Keeps the child's place in global space. The subtree below the child is
-    // worked out again only where the child's global matrix changes (see
-    // recompute_matrices), so linking a whole chain at once (a file read from the
-    // bottom up) costs little whenever the product comes out the same.
-    child->apply_transform_matrix(localization_matrix() * free_matrix);
+    // Keeps the child's place in global space. Below a free model (a file read from
+    // the bottom up links every model to a parent that has none yet) the global
+    // matrices of the child's subtree are worked out once, at the next refresh:
+    // working them out at each link walks a chain once per level, as the rounding of
+    // each new product changes every matrix below. Linked into the tree, the subtree
+    // is worked out at once, where the child's global matrix changes (see
+    // recompute_matrices).
+    const bool below_free_model = !parent_ && this != root();
+    if (!below_free_model) refresh_stale_matrices();
+    child->apply_transform_matrix(localization_matrix() * free_matrix, below_free_model);
     if (is_in_document()) history::instance().add(new model_child_memento(child, this, index, true, free_matrix));
     fire_children_changed(child, index, -1);
 }
@@ -355,6 +372,7 @@ void model::remove_child(model* child)
     const int index = static_cast<int>(children_.rend() - found) - 1;
 
     const matrix linked_matrix = child->transform_matrix_;
+    refresh_stale_matrices();
     child->unlink_silently();
     // Keeps the free model's place in global space.
     child->apply_transform_matrix(child->globalization_matrix_);
@@ -403,9 +421,13 @@ void model::set_transform_matrix(const matrix& m)
     apply_transform_matrix(m);
 }
 
-void model::apply_transform_matrix(const matrix& m)
+void model::apply_transform_matrix(const matrix& m, bool defer_below)
 {
     if (m == transform_matrix_) return;
+    // Waiting matrices first where the walk below could start from one. A free
+    // model's matrix is always true; a waiting subtree below it is worked out again
+    // at the next refresh, wherever this walk stops.
+    if (!defer_below && parent_) refresh_stale_matrices();
     if (is_in_document()) {
         // Made before the store, so the record keeps the old matrix.
         history::instance().add(new property_memento<model, matrix>(
@@ -414,7 +436,13 @@ void model::apply_transform_matrix(const matrix& m)
     }
     const matrix old = transform_matrix_;
     transform_matrix_ = m;
-    recompute_matrices();
+    if (!defer_below) {
+        recompute_matrices();
+    } else if (!matrices_stale_) {
+        matrices_stale_ = true;
+        stale_links().push_back(this);
+        matrices_waiting_ = true;
+    }
     raise_property_changed("transform_matrix", old, m);
 }
 
@@ -444,6 +472,36 @@ void model::recompute_matrices()
             continue;
         }
         d = next_after_subtree(d, this);
+    }
+}
+
+void model::refresh_stale_matrices()
+{
+    if (!matrices_waiting_) return;
+    std::vector<model*> links;
+    links.swap(stale_links());
+    matrices_waiting_ = false;
+    // The latest link first: it is never below an earlier one (a free model that has
+    // a parent has had its matrices refreshed before anything is linked below it),
+    // so each walk starts below a true matrix, and covers every earlier link inside
+    // its subtree, which is then skipped. Every model is worked out once.
+    std::vector<std::pair<model*, matrix>> changed;
+    for (auto it = links.rbegin(); it != links.rend(); ++it) {
+        model* top = *it;
+        if (!top->matrices_stale_) continue;
+        for (model* d = top; d; d = d->children_.empty() ? next_after_subtree(d, top) : d->children_.front()) {
+            d->matrices_stale_ = false;
+            const matrix before = d->globalization_matrix_;
+            d->globalization_matrix_ =
+                d->parent_ ? d->parent_->globalization_matrix_ * d->transform_matrix_ : d->transform_matrix_;
+            if (d->globalization_matrix_ != before) changed.emplace_back(d, before);
+        }
+    }
+    // Raised once every matrix is true, so a listener that asks another model for
+    // its matrix gets the true one.
+    for (const auto& [m, before] : changed) {
+        m->raise_property_changed("globalize_matrix", before, m->globalization_matrix_);
+        m->raise_property_changed("localize_matrix", before.get_inverted(), m->localization_matrix());
     }
 }
 

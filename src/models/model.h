@@ -114,9 +114,13 @@ public:
 
     matrix transform_matrix() const { return transform_matrix_; }
     void set_transform_matrix(const matrix& m);
-    matrix globalization_matrix() const { return globalization_matrix_; }
+    matrix globalization_matrix() const
+    {
+        if (parent_ && matrices_waiting_) refresh_stale_matrices();
+        return globalization_matrix_;
+    }
     void set_globalization_matrix(const matrix& g);
-    matrix localization_matrix() const { return globalization_matrix_.get_inverted(); }
+    matrix localization_matrix() const { return globalization_matrix().get_inverted(); }
     void set_localization_matrix(const matrix& l);
 
     bool is_being_edited() const { return being_edited_; }
@@ -152,10 +156,15 @@ private:
     friend class model_child_memento;
 
     static void listen_to_document();
+    // Works out the global matrices below every model linked to a free model since
+    // the last refresh, then raises their events.
+    static void refresh_stale_matrices();
     // Stores a local matrix without the regularity check: the conversions that keep a
     // model in place while it is linked or unlinked, and their undo, multiply regular
     // matrices, whose product only fails the check by rounding of tiny scales.
-    void apply_transform_matrix(const matrix& m);
+    // With `defer_below`, the matrices of this model and its subtree are left for the
+    // next refresh (see insert_child).
+    void apply_transform_matrix(const matrix& m, bool defer_below = false);
     void recompute_matrices();
     void update_own_matrices();
     void fire_children_changed(model* child, int new_index, int old_index);
@@ -169,10 +178,16 @@ private:
     bool visible_ = true;
     bool expand_ = true;
     bool being_edited_ = false;
+    // This model was linked below a free model and its subtree's global matrices wait
+    // for the next refresh.
+    bool matrices_stale_ = false;
     matrix transform_matrix_;
     // The localization matrix is its inverse, worked out when asked: a document holds
     // many more models than any edit asks for this matrix.
     matrix globalization_matrix_;
+    // Some model's `matrices_stale_` is set (a plain flag: models may outlive every
+    // static object of their own source at exit).
+    static bool matrices_waiting_;
 };
 
 // The union of the boxes of all models of the tree that have elements; six zeros when

@@ -1,8 +1,11 @@
 #include "util/memory_budget.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <limits>
+#include <mutex>
 #include <stdexcept>
 
 #include <sys/resource.h>
@@ -16,9 +19,12 @@ namespace {
 
 constexpr std::uint64_t memory_budget_megabyte = 1024 * 1024;
 
+std::atomic<std::size_t> system_readings{0};
+
 // MemAvailable of /proc/meminfo in bytes, or the largest value when unknown.
 std::uint64_t system_available_memory()
 {
+    ++system_readings;
     std::ifstream meminfo("/proc/meminfo");
     std::string key;
     std::uint64_t kilobytes = 0;
@@ -41,6 +47,34 @@ std::uint64_t address_space_left()
     return used >= limit.rlim_cur ? 0 : limit.rlim_cur - used;
 }
 
+// A reading of the budget that small requests may go by.
+struct budget_reading {
+    std::mutex lock;
+    std::uint64_t bytes = 0;
+    std::chrono::steady_clock::time_point taken;
+    bool valid = false;
+};
+
+// The budget for a request of `bytes`. Reading it parses a file of the kernel's and
+// asks for the process's limit, far more work than many of the checks it serves (a
+// document of many small meshes checks each one): a request of at most 1/64 of a
+// reading taken less than 50 ms ago goes by that reading. In that time the process
+// can take no more than a small part of the memory (every fresh page costs a
+// fault); a larger request, or an older reading, reads the budget again.
+std::uint64_t budget_for(std::uint64_t bytes)
+{
+    using clock = std::chrono::steady_clock;
+    constexpr auto reading_lifetime = std::chrono::milliseconds(50);
+    static budget_reading reading;
+    const std::lock_guard<std::mutex> hold(reading.lock);
+    const clock::time_point now = clock::now();
+    if (reading.valid && now - reading.taken < reading_lifetime && bytes <= reading.bytes / 64) return reading.bytes;
+    reading.bytes = std::min(system_available_memory(), address_space_left());
+    reading.taken = now;
+    reading.valid = true;
+    return reading.bytes;
+}
+
 } // namespace
 
 std::uint64_t available_memory()
@@ -48,9 +82,14 @@ std::uint64_t available_memory()
     return std::min(system_available_memory(), address_space_left());
 }
 
+std::size_t system_memory_readings()
+{
+    return system_readings.load();
+}
+
 void require_memory(std::uint64_t bytes, const std::string& what)
 {
-    const std::uint64_t available = available_memory();
+    const std::uint64_t available = budget_for(bytes);
     if (bytes <= available) return;
     PELARN_THROW(std::runtime_error, what + " needs " + std::to_string(bytes / memory_budget_megabyte) +
                                          " MB of memory, but only " +

@@ -35,8 +35,13 @@ int idle_hardware_threads_from(const std::string& loadavg, int usable);
 // least in each, at most one per usable hardware thread.
 inline int parallel_part_count(std::size_t items, std::size_t items_per_part)
 {
+    const std::size_t worth = items / std::max<std::size_t>(1, items_per_part);
+    // A job of one part asks the kernel nothing: counting the processors takes two
+    // system calls and a file read, far more than a small job (a document of many
+    // empty meshes works out the normals of each).
+    if (worth <= 1) return 1;
     const auto hardware = static_cast<std::size_t>(usable_hardware_threads());
-    return static_cast<int>(std::max<std::size_t>(1, std::min(hardware, items / std::max<std::size_t>(1, items_per_part))));
+    return static_cast<int>(std::max<std::size_t>(1, std::min(hardware, worth)));
 }
 
 // The first item of part `part` of `parts` over `items` items; part `parts` gives the end.

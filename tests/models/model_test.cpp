@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -497,6 +498,59 @@ TEST_F(model_base_test, deleting_a_parent_leaves_its_children_free_instead_of_da
     EXPECT_EQ(child->transform_matrix() * vector(), vector(3, 0, 0));
     root()->add_child(child);
     EXPECT_EQ(child->globalization_matrix() * vector(), vector(3, 0, 0));
+}
+
+// A file is read from the bottom up: each model is linked below a parent that has no
+// parent yet. With a different turn at every level no product rounds the same, so
+// every link used to work out the whole chain below it again.
+TEST_F(model_base_test, a_turned_chain_linked_from_the_bottom_up_works_out_each_matrix_once_and_undoes_bit_for_bit)
+{
+    constexpr int length = 300;
+    std::vector<model*> chain;
+    for (int i = 0; i < length; ++i) {
+        auto* g = new group_model();
+        g->set_name("c" + std::to_string(i));
+        matrix m;
+        m.rotate(vector(1.0f, 0.3f * static_cast<float>(i % 7), 0.5f), 17.0f + static_cast<float>(i % 23));
+        m.translate(vector(0.0f, 0.0f, 0.25f * static_cast<float>(i)));
+        g->set_transform_matrix(m);
+        doc().add_data(g);
+        chain.push_back(g);
+    }
+    std::vector<matrix> placed;
+    for (const model* m : chain) placed.push_back(m->globalization_matrix());
+    hist().clear();
+
+    const model_event_log log;
+    for (std::size_t i = chain.size() - 1; i > 0; --i) chain[i - 1]->add_child(chain[i]);
+    // Asked below a free model, and then linked into the tree.
+    const matrix deepest_free = chain.back()->globalization_matrix();
+    root()->add_child(chain.front());
+    EXPECT_EQ(chain.back()->globalization_matrix(), deepest_free);
+
+    // Each model's global matrix changes once, not once for every level above it.
+    const auto global_changes = std::count_if(log.events.begin(), log.events.end(), [](const std::string& e) {
+        return e.size() > 17 && e.compare(e.size() - 17, 17, " globalize_matrix") == 0;
+    });
+    EXPECT_LE(global_changes, length);
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+        const model* m = chain[i];
+        const matrix above = i == 0 ? root()->globalization_matrix() : chain[i - 1]->globalization_matrix();
+        ASSERT_EQ(m->globalization_matrix(), above * m->transform_matrix()) << i;
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) ASSERT_NEAR(m->globalization_matrix()(r, c), placed[i](r, c), 1e-3f) << i;
+    }
+
+    const std::string linked = tree_dump();
+    const int steps = hist().index() + 1;
+    for (int i = 0; i < steps; ++i) ASSERT_TRUE(hist().undo());
+    EXPECT_EQ(root()->child_count(), 0);
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+        EXPECT_EQ(chain[i]->parent(), nullptr);
+        EXPECT_EQ(chain[i]->globalization_matrix(), placed[i]) << i;
+    }
+    for (int i = 0; i < steps; ++i) ASSERT_TRUE(hist().redo());
+    EXPECT_EQ(tree_dump(), linked);
 }
 
 TEST_F(model_base_test, the_edit_bracket_sets_and_clears_the_flag)

@@ -117,5 +117,21 @@ TEST(memory_budget_test, refuses_what_cannot_fit_and_names_it)
     EXPECT_NO_THROW(require_memory(1024, "a kilobyte"));
 }
 
+// A document of many small meshes checks each one: a burst of small requests reads
+// the system's figure a few times, not once each, and a request the last reading
+// cannot vouch for reads it again.
+TEST(memory_budget_test, a_burst_of_small_requests_reads_the_system_a_few_times_and_a_large_one_reads_it_again)
+{
+    require_memory(1024, "a kilobyte");
+    const std::size_t before = system_memory_readings();
+    constexpr int requests = 10000;
+    for (int i = 0; i < requests; ++i) require_memory(4096, "an empty mesh");
+    EXPECT_LE(system_memory_readings() - before, 100u);
+
+    const std::size_t before_large = system_memory_readings();
+    EXPECT_THROW(require_memory(std::numeric_limits<std::uint64_t>::max() / 2, "a huge table"), std::runtime_error);
+    EXPECT_EQ(system_memory_readings(), before_large + 1);
+}
+
 } // namespace
 } // namespace pelarn

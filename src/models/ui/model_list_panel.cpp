@@ -208,7 +208,15 @@ void model_list_panel::run_command(int id)
 
 void model_list_panel::on_model_property_changed(const property_event_args& e)
 {
-    if (e.is_all() || e.name() == "select") show_main_selection();
+    if (!e.is_all() && e.name() != "select") return;
+    // The first selected model stays the first when the model whose event this is
+    // is not selected and not the one shown, or is a free model (not in the tree).
+    // A file read raises this event for every model it reads, and working out the
+    // main selection walks the tree.
+    const auto* sender = boost::any_cast<document_data*>(&e.sender());
+    const model* m = sender ? dynamic_cast<const model*>(*sender) : nullptr;
+    if (m && m != model::root() && m != shown_main_ && (!m->select() || !m->parent())) return;
+    show_main_selection();
 }
 
 namespace {
@@ -268,6 +276,7 @@ void model_list_panel::on_model_tree_changed(const collection_changed_args<model
 
 void model_list_panel::show_main_selection()
 {
+    ++main_selection_lookups_;
     model* main = model::main_selection();
     shown_main_ = main == model::root() ? nullptr : main;
     container_->show_panel(main);

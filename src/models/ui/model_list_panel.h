@@ -7,6 +7,7 @@
 // script). The model operations run here refuse bad requests with exceptions; the
 // panel shows them and leaves the document as it was.
 #pragma once
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -64,6 +65,8 @@ public:
     void add_template(const std::string& path);
     // Runs a tool or menu command by id; the "New model" menu is shown at `where`.
     void run_command(int id);
+    // How many times the main selection has been worked out: the work, for tests to bound.
+    std::size_t main_selection_lookups() const { return main_selection_lookups_; }
 
 private:
     void on_command(wxCommandEvent& e);
@@ -83,6 +86,7 @@ private:
     // The main selection whose panel is shown: a change of the tree that cannot
     // change it leaves the pane as it is without walking the tree.
     model* shown_main_ = nullptr;
+    std::size_t main_selection_lookups_ = 0;
     boost::signals2::scoped_connection property_connection_, tree_connection_;
 };
 

@@ -10,6 +10,7 @@
 #include <wx/settings.h>
 
 #include "controls/rename_dialog.h"
+#include "controls/tree_ctrl_levels.h"
 #include "core/history.h"
 #include "models/model.h"
 #include "models/model_selection_operations.h"
@@ -121,11 +122,18 @@ model* model_tree_view::model_at_row(int index) const
     return m;
 }
 
+int model_tree_view::indent_at(int depth) const
+{
+    // Indented as the tree controls nest: rows deeper than their deepest level stay
+    // on that level, so a chain of models thousands deep keeps its names in reach.
+    return margin_ + std::min(depth, deepest_tree_ctrl_level) * row_height_;
+}
+
 int model_tree_view::indent_of(const model* m) const
 {
     int depth = 0;
-    for (const model* p = m->parent(); p; p = p->parent()) ++depth;
-    return margin_ + depth * row_height_;
+    for (const model* p = m->parent(); p && depth < deepest_tree_ctrl_level; p = p->parent()) ++depth;
+    return indent_at(depth);
 }
 
 int model_tree_view::text_width(const model* m) const
@@ -158,14 +166,19 @@ wxSize model_tree_view::measure(model* m, bool with_toggle, bool with_children) 
     wxSize size(text_width(m) + row_base, margin_ + row_height_);
     if (with_toggle) size.x += row_height_;
     if (with_children && m->expand()) {
-        // A row d levels below m sits d toggle widths further right and has its own toggle.
+        // A row below m sits as much further right as its indentation exceeds m's,
+        // and has its own toggle.
+        int m_depth = 0;
+        for (const model* p = m->parent(); p && m_depth < deepest_tree_ctrl_level; p = p->parent()) ++m_depth;
+        const int m_indent = indent_at(m_depth);
         bool top = true;
         for_each_shown_row(m, [&](model* row, int depth) {
             if (top) {
                 top = false;
                 return;
             }
-            size.x = std::max(size.x, text_width(row) + row_base + row_height_ + depth * row_height_);
+            const int shift = indent_at(m_depth + depth) - m_indent;
+            size.x = std::max(size.x, text_width(row) + row_base + row_height_ + shift);
             size.y += margin_ + row_height_;
         });
     }
@@ -337,7 +350,7 @@ void model_tree_view::on_paint(wxPaintEvent&)
     // thousands of drawing calls.
     int y = margin_;
     for_each_shown_row(model::root(), [&](model* m, int depth) {
-        if (y + pitch() >= visible_top_ && y <= visible_bottom_) draw_row(dc, m, margin_ + depth * row_height_, y, false);
+        if (y + pitch() >= visible_top_ && y <= visible_bottom_) draw_row(dc, m, indent_at(depth), y, false);
         y += pitch();
     });
     draw_drop_indicator(dc);

@@ -85,6 +85,8 @@ private:
     // row order.
     template <class Visit>
     static void for_each_shown_row(model* top, Visit visit);
+    // The x of a row `depth` levels below the root.
+    int indent_at(int depth) const;
     int indent_of(const model* m) const;
     int text_width(const model* m) const;
     void draw_row(wxDC& dc, model* m, int x, int y, bool single) const;

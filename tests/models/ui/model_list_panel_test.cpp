@@ -1,6 +1,9 @@
 // The "Models" dock window: new models are named, placed and selected as one undo
 // step, a template comes from an image file, the lower pane shows the panel of the
 // main selection, and the sash position is kept in the configuration.
+#include <filesystem>
+
+#include <unistd.h>
 #include <wx/filedlg.h>
 #include <wx/sizer.h>
 
@@ -10,6 +13,7 @@
 #include "core/history.h"
 #include "core/memento.h"
 #include "core/pelarn_config.h"
+#include "io/pelarn_file_handler.h"
 #include "models/camera.h"
 #include "models/group_model.h"
 #include "models/model_selection_operations.h"
@@ -174,6 +178,35 @@ TEST_F(model_list_panel_test, the_pane_follows_tree_changes_that_move_the_main_s
     EXPECT_NE(nullptr, dynamic_cast<camera_panel*>(container->current()));
     model::root()->remove_child(free_group);
     EXPECT_NE(nullptr, dynamic_cast<point_light_panel*>(container->current())) << "gone with its group";
+}
+
+// Opening a document raises an event for every model read; models that are not
+// selected leave the main selection as it was, and the pane is worked out a few
+// times for the whole document, not once per model (a walk of the tree each).
+TEST_F(model_list_panel_test, opening_a_document_of_many_unselected_models_works_out_the_pane_a_few_times)
+{
+    constexpr int models = 500;
+    if (!document::instance().find_file_handler("pelarn", true, true))
+        document::instance().add_file_handler(new pelarn_file_handler);
+    {
+        const history_suspend_scope quiet;
+        for (int i = 0; i < models; ++i) add<polygon_mesh>("m" + std::to_string(i));
+    }
+    auto* cam = add<camera>("cam");
+    select_only_model(cam);
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("pelarn_panel_" + std::to_string(::getpid()) + ".pelarn");
+    document::instance().save(path.string());
+    document::instance().init();
+    history::instance().clear();
+
+    const std::size_t before = panel->main_selection_lookups();
+    document::instance().load(path.string());
+    std::filesystem::remove(path);
+    EXPECT_LE(panel->main_selection_lookups() - before, 10u);
+    ASSERT_EQ(model::count(), models + 2);
+    EXPECT_NE(nullptr, dynamic_cast<camera_panel*>(panel->property_container()->current()))
+        << "the selected camera read from the file";
 }
 
 TEST_F(model_list_panel_test, the_sash_position_is_kept_in_the_configuration)

@@ -7,6 +7,7 @@
 
 #include "controls/number_box.h"
 #include "controls/rename_dialog.h"
+#include "controls/tree_ctrl_levels.h"
 #include "core/history.h"
 #include "models/group_model.h"
 #include "models/model_selection_operations.h"
@@ -48,7 +49,7 @@ protected:
         const int row = view->row_of(m);
         int depth = 0;
         for (const model* p = m->parent(); p; p = p->parent()) ++depth;
-        const int indent = view->margin() + depth * view->row_height();
+        const int indent = view->margin() + std::min(depth, deepest_tree_ctrl_level) * view->row_height();
         const int p = view->pitch();
         const int y = row * p + (part == 0 ? 1 : part == 2 ? p - 1 : p / 2);
         if (area == 0) return wxPoint(indent + view->row_height() / 2, y);
@@ -305,6 +306,52 @@ TEST_F(model_tree_view_test, a_burst_of_added_models_is_measured_once)
     view->Update();
 }
 
+// Rows indent as the tree controls nest: below their deepest level a chain stays on
+// that level, so the view does not grow wider with the depth and every row's
+// toggle and name sit where they are drawn.
+TEST_F(model_tree_view_test, a_chain_deeper_than_the_tree_controls_nest_stays_on_their_deepest_level)
+{
+    frame->SetClientSize(300, 300);
+    std::vector<model*> chain;
+    model* parent = d;
+    for (int i = 0; i < 2 * deepest_tree_ctrl_level; ++i) chain.push_back(parent = add<group_model>("deep", parent));
+    pump_events();
+    const int width = view->GetVirtualSize().x;
+    for (int i = 0; i < deepest_tree_ctrl_level; ++i) chain.push_back(parent = add<group_model>("deep", parent));
+    pump_events();
+    EXPECT_EQ(view->GetVirtualSize().x, width);
+    EXPECT_LT(width, (deepest_tree_ctrl_level + 20) * view->row_height());
+
+    struct row_case {
+        std::size_t link;
+        int expected_indent_level;
+    };
+    for (const row_case& c : {row_case{deepest_tree_ctrl_level - 3, deepest_tree_ctrl_level - 1},
+                              row_case{deepest_tree_ctrl_level - 1, deepest_tree_ctrl_level},
+                              row_case{deepest_tree_ctrl_level + 100, deepest_tree_ctrl_level}}) {
+        model* m = chain[c.link];
+        view->ensure_visible(m);
+        pump_events();
+        int vx = 0, vy = 0;
+        view->CalcScrolledPosition(0, 0, &vx, &vy);
+        const wxPoint body = row_point(m) + wxPoint(vx, vy);
+        EXPECT_EQ(view->hit_test(body, false).hit_model, m) << c.link;
+        const int toggle_x = view->margin() + c.expected_indent_level * view->row_height() + view->row_height() / 2;
+        const wxPoint toggle(toggle_x + vx, body.y);
+        const model_tree_view::tree_hit hit = view->hit_test(toggle, false);
+        EXPECT_EQ(hit.hit_model, m) << c.link;
+        EXPECT_EQ(hit.area, 0) << c.link;
+    }
+    const int rows = view->row_count();
+    const std::size_t link = deepest_tree_ctrl_level + 100;
+    model* collapsed = chain[link];
+    int vx = 0, vy = 0;
+    view->CalcScrolledPosition(0, 0, &vx, &vy);
+    view->click_select(row_point(collapsed, 0) + wxPoint(vx, vy), false, false);
+    EXPECT_FALSE(collapsed->expand());
+    EXPECT_EQ(view->row_count(), rows - static_cast<int>(chain.size() - link - 1));
+}
+
 TEST_F(model_tree_view_test, losing_the_mouse_capture_ends_a_drag_without_a_drop)
 {
     view->click_select(row_point(a), false, false);
@@ -327,6 +374,23 @@ TEST_F(model_tree_view_test, DISABLED_show_for_screenshot)
     d->set_visible(false);
     frame->SetSize(300, 200);
     for (int i = 0; i < 60; ++i) pump_events(10);
+}
+
+// A chain far below the deepest indentation, scrolled to a row on that level (kept
+// up for a screenshot, run by hand with the filter).
+TEST_F(model_tree_view_test, DISABLED_show_deep_chain_for_screenshot)
+{
+    frame->SetSize(420, 320);
+    model* parent = d;
+    model* shown = nullptr;
+    for (int i = 0; i < 1000; ++i) {
+        parent = add<group_model>("level " + std::to_string(i + 2), parent);
+        if (i == 600) shown = parent;
+    }
+    shown->set_select(true);
+    pump_events();
+    view->ensure_visible(shown);
+    for (int i = 0; i < 500; ++i) pump_events(10);
 }
 
 } // namespace

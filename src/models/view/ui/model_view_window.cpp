@@ -14,6 +14,7 @@
 #include "model_editors/model_editor.h"
 #include "model_editors/model_editor_manager.h"
 #include "model_editors/region_selection.h"
+#include "models/ancestor_visibility.h"
 #include "models/default_model_view_light.h"
 #include "models/model.h"
 #include "models/model_selection_operations.h"
@@ -469,8 +470,9 @@ bool model_view_window::hit_test_by_software(const screen_point& point, object*&
     const bool elements = manager.edit_mode() != edit_mode::models;
     const int kinds = elements ? manager.selectable_element() : all_elements;
     const std::vector<model*> candidates = elements ? model::selections_with_descendants() : model::all();
+    ancestor_visibility shown;
     for (model* m : candidates) {
-        if (!m->ancestor_visible()) continue;
+        if (!shown(m)) continue;
         int el = -1, layer = 255;
         float depth = 0.0f;
         if (!m->hit_test(point, range, kinds, *this, &el, &layer, &depth)) continue;
