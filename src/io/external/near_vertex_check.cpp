@@ -7,6 +7,7 @@
 #include <exception>
 #include <thread>
 
+#include "util/neighbour_cell_sweep.h"
 #include "util/parallel_parts.h"
 
 namespace pelarn {
@@ -115,41 +116,10 @@ int near_sorted_search(std::size_t n, const Position& at, double reach)
         const double ez = static_cast<double>(o.z) - p.z;
         return ex * ex + ey * ey + ez * ez <= reach2;
     };
-    // The neighbours after a cell in key order lie in five rows of up to three cells
-    // side by side: the next cell, and the three of each row (dx, dy) in (0, 1),
-    // (1, -1), (1, 0), (1, 1) around the cell's z. One cursor per row walks the sorted
-    // keys once in all.
-    constexpr int rows = 5;
-    std::uint64_t row_first[rows];
-    std::uint64_t row_cells[rows];
-    const int row_offset[rows][2] = {{0, 0}, {0, 1}, {1, -1}, {1, 0}, {1, 1}};
-    for (int r = 0; r < rows; ++r) {
-        const std::int64_t step = static_cast<std::int64_t>(row_offset[r][0]) * (std::int64_t{1} << shift[0]) +
-                                  static_cast<std::int64_t>(row_offset[r][1]) * (std::int64_t{1} << shift[1]);
-        // The row of the cell itself starts one after it; the others one before.
-        row_first[r] = static_cast<std::uint64_t>(r == 0 ? step + 1 : step - 1);
-        row_cells[r] = r == 0 ? 1 : 3;
-    }
-    std::size_t cursor[rows] = {};
-    for (std::size_t first = 0; first < n;) {
-        const std::uint64_t cell = cell_of(first);
-        std::size_t end = first + 1;
-        while (end < n && cell_of(end) == cell) ++end;
-        for (std::size_t i = first; i < end; ++i)
-            for (std::size_t j = i + 1; j < end; ++j)
-                if (near_pair(keys[i], keys[j])) return 1;
-        for (int r = 0; r < rows; ++r) {
-            const std::uint64_t from = cell + row_first[r];
-            const std::uint64_t to = from + row_cells[r];
-            std::size_t& c = cursor[r];
-            while (c < n && cell_of(c) < from) ++c;
-            for (std::size_t j = c; j < n && cell_of(j) < to; ++j)
-                for (std::size_t i = first; i < end; ++i)
-                    if (near_pair(keys[i], keys[j])) return 1;
-        }
-        first = end;
-    }
-    return 0;
+    return sweep_neighbouring_cells(n, shift, cell_of,
+                                    [&](std::size_t i, std::size_t j) { return near_pair(keys[i], keys[j]); })
+               ? 1
+               : 0;
 }
 
 // The search over any list of points; `at(i)` gives point i.

@@ -23,6 +23,7 @@
 #include "models/mesh/kd_tree.h"
 #include "models/polygon_mesh.h"
 #include "models/polygon_mesh_elements.h"
+#include "util/neighbour_cell_sweep.h"
 
 namespace pelarn {
 
@@ -274,9 +275,7 @@ bool group_classes_on_sorted_cells(const std::vector<vertex>& vertices, float ra
         first = end;
     }
 
-    // Near pairs of places: within a cell, and with the cells ahead in key order,
-    // which lie in five rows of up to three cells side by side: the next cell, and the
-    // three of each row (dx, dy) in (0, 1), (1, -1), (1, 0), (1, 1) around the cell's z.
+    // Near pairs of places: within a cell, and with its neighbouring cells.
     const std::size_t place_count = places.size();
     const auto near = [&](place& a, place& b) {
         if ((b.pos - a.pos).length2() < radius2) {
@@ -284,34 +283,11 @@ bool group_classes_on_sorted_cells(const std::vector<vertex>& vertices, float ra
             b.near_other = true;
         }
     };
-    constexpr int rows = 5;
-    const int row_offset[rows][2] = {{0, 0}, {0, 1}, {1, -1}, {1, 0}, {1, 1}};
-    std::uint64_t row_first[rows];
-    std::uint64_t row_cells[rows];
-    for (int r = 0; r < rows; ++r) {
-        const std::int64_t step = static_cast<std::int64_t>(row_offset[r][0]) * (std::int64_t{1} << shift[0]) +
-                                  static_cast<std::int64_t>(row_offset[r][1]) * (std::int64_t{1} << shift[1]);
-        // The row of the cell itself starts one after it; the others one before.
-        row_first[r] = static_cast<std::uint64_t>(r == 0 ? step + 1 : step - 1);
-        row_cells[r] = r == 0 ? 1 : 3;
-    }
-    std::size_t cursor[rows] = {};
-    for (std::size_t first = 0; first < place_count;) {
-        const std::uint64_t cell = places[first].cell;
-        std::size_t end = first + 1;
-        while (end < place_count && places[end].cell == cell) ++end;
-        for (std::size_t i = first; i < end; ++i)
-            for (std::size_t j = i + 1; j < end; ++j) near(places[i], places[j]);
-        for (int r = 0; r < rows; ++r) {
-            const std::uint64_t from = cell + row_first[r];
-            const std::uint64_t to = from + row_cells[r];
-            std::size_t& c = cursor[r];
-            while (c < place_count && places[c].cell < from) ++c;
-            for (std::size_t j = c; j < place_count && places[j].cell < to; ++j)
-                for (std::size_t i = first; i < end; ++i) near(places[i], places[j]);
-        }
-        first = end;
-    }
+    sweep_neighbouring_cells(place_count, shift, [&](std::size_t i) { return places[i].cell; },
+                             [&](std::size_t i, std::size_t j) {
+                                 near(places[i], places[j]);
+                                 return false;
+                             });
 
     // Each class of several onto its target, and the vertices that need the search
     // taken out again. A class's entries stand in index order, so its first selected
