@@ -138,16 +138,11 @@ double fan_obj_import(int triangles)
     return seconds;
 }
 
-// Saves what `fill` adds to an empty document, then times opening it.
-double open_seconds(const std::string& name, const std::function<void()>& fill,
-                    const std::function<void()>& after_open = nullptr)
+// Saves the document, empties it and times opening the file again (and what
+// `after_open` does then).
+double time_reopen(const std::string& name, const std::function<void()>& after_open = nullptr)
 {
-    const std::string path = scratch(name + ".pelarn").string();
-    reset_document();
-    {
-        const pelarn::history_suspend_scope quiet;
-        fill();
-    }
+    const std::string path = scratch(name).string();
     doc().save(path);
     reset_document();
     const auto start = growth_clock::now();
@@ -157,6 +152,18 @@ double open_seconds(const std::string& name, const std::function<void()>& fill,
     const double seconds = seconds_since(start);
     fs::remove(path);
     return seconds;
+}
+
+// Saves what `fill` adds to an empty document, then times opening it.
+double open_seconds(const std::string& name, const std::function<void()>& fill,
+                    const std::function<void()>& after_open = nullptr)
+{
+    reset_document();
+    {
+        const pelarn::history_suspend_scope quiet;
+        fill();
+    }
+    return time_reopen(name + ".pelarn", after_open);
 }
 
 void add_model(pelarn::model* m)
@@ -289,15 +296,7 @@ double rotated_chain_build(int models)
 double rotated_chain_open(int models)
 {
     build_rotated_chain(models);
-    const std::string path = scratch("turned_models_" + std::to_string(models) + ".pelarn").string();
-    doc().save(path);
-    reset_document();
-    const auto start = growth_clock::now();
-    doc().load(path);
-    reset_document();
-    const double seconds = seconds_since(start);
-    fs::remove(path);
-    return seconds;
+    return time_reopen("turned_models_" + std::to_string(models) + ".pelarn");
 }
 
 double rotated_chain_scene(int models)
@@ -340,15 +339,7 @@ double deep_chain_close(int models)
 double deep_chain_open(int models)
 {
     build_deep_chain(models);
-    const std::string path = scratch("chain_" + std::to_string(models) + ".pelarn").string();
-    doc().save(path);
-    reset_document();
-    const auto start = growth_clock::now();
-    doc().load(path);
-    reset_document();
-    const double seconds = seconds_since(start);
-    fs::remove(path);
-    return seconds;
+    return time_reopen("chain_" + std::to_string(models) + ".pelarn");
 }
 
 // Each object one level below the one before, with one triangle.
