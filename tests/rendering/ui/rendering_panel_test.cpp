@@ -134,13 +134,13 @@ TEST_F(rendering_panel_test, an_end_that_arrives_after_the_next_start_leaves_the
     // The first run's end is still queued when a second starts (a script's, say:
     // the panel's own buttons wait for the end).
     EXPECT_FALSE(button_enabled(rendering_image_panel::render_all_id));
-    // The second run is long enough to outlast the queued events on a busy machine;
-    // it is stopped once the checks are done.
+    // The second run is long enough to outlast the first run's queued end; it is
+    // stopped once the checks are done.
     renderer().resize_image(400, 300);
     renderer().set_anti_alias(4);
     command_manager::instance().exec("render_all");
     ASSERT_TRUE(renderer().is_busy());
-    run_queued_events();
+    run_events_queued_so_far();
     EXPECT_FALSE(ui_enabled());
     EXPECT_TRUE(image().is_timer_running());
     EXPECT_TRUE(image().run_in_progress());

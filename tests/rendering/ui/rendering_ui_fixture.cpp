@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 
 #include <wx/button.h>
 #include <wx/filedlg.h>
@@ -138,6 +139,27 @@ void rendering_ui_test::click(wxWindow* parent, int id)
 void rendering_ui_test::run_queued_events()
 {
     while (has_idle_tasks()) run_idle_task();
+}
+
+namespace {
+
+// Marks a place in the queue of renderer events.
+class queue_marker : public async_event_interface {
+public:
+    explicit queue_marker(bool& reached) : reached_(reached) {}
+    void fire() override { reached_ = true; }
+
+private:
+    bool& reached_;
+};
+
+} // namespace
+
+void rendering_ui_test::run_events_queued_so_far()
+{
+    bool reached = false;
+    post_idle_task(std::make_unique<queue_marker>(reached));
+    while (!reached && has_idle_tasks()) run_idle_task();
 }
 
 bool rendering_ui_test::pump_until_idle(int timeout_ms)

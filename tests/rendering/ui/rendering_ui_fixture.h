@@ -53,6 +53,9 @@ protected:
     bool pump_until_idle(int timeout_ms = 20000);
     // Delivers the queued renderer events (state changes, the end) now.
     static void run_queued_events();
+    // Delivers only the events queued before this call: a running render keeps
+    // queueing its progress, so waiting for an empty queue would wait for its end.
+    static void run_events_queued_so_far();
     // Brings the "Rendering" dock window forward and saves the screen as a picture
     // under $PELARN_SHOT_DIR when it is set.
     void screenshot(const std::string& name);
