@@ -75,7 +75,7 @@ document_node document_node::find_child(std::string_view tag, std::string_view n
 {
     if (!tree_) return find_child(tag, name);
     const xml_tree::index c =
-        tree_->find_child(index_, tree_->find_name(tag), document_file::name_attribute, name, lookup);
+        tree_->find_child(index_, tag, document_file::name_attribute, name, lookup);
     return c == xml_tree::none ? document_node() : document_node(tree_, c, owner_);
 }
 

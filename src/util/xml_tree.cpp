@@ -511,9 +511,28 @@ bool may_hold(const std::uint64_t* digest, std::uint32_t words, std::uint64_t h)
 
 } // namespace
 
-xml_tree::index xml_tree::find_child(index parent, index tag, std::string_view attribute_name, std::string_view value,
-                                     child_lookup& lookup) const
+xml_tree::index xml_tree::find_child(index parent, std::string_view tag_name, std::string_view attribute_name,
+                                     std::string_view value, child_lookup& lookup) const
 {
+    if (lookup.tree_ != this) {
+        lookup = child_lookup();
+        lookup.tree_ = this;
+    }
+    index tag = none;
+    child_lookup::known_tag* known = nullptr;
+    for (child_lookup::known_tag& k : lookup.tags_)
+        if (k.length != 0 && std::string_view(k.text, k.length) == tag_name) known = &k;
+    if (known) {
+        tag = known->id;
+    } else {
+        tag = find_name(tag_name);
+        if (!tag_name.empty() && tag_name.size() <= sizeof(known->text)) {
+            child_lookup::known_tag& k = lookup.tags_[lookup.next_tag_++ % std::size(lookup.tags_)];
+            std::copy(tag_name.begin(), tag_name.end(), k.text);
+            k.length = static_cast<std::uint8_t>(tag_name.size());
+            k.id = tag;
+        }
+    }
     if (lookup.parent_ != parent) {
         lookup.parent_ = parent;
         lookup.attribute_name_ = find_name(attribute_name);

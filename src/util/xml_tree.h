@@ -98,6 +98,7 @@ public:
         std::uint64_t* before() { return words_ <= inline_words / 2 ? inline_ : wide_.data(); }
         std::uint64_t* all() { return before() + words_; }
         static constexpr std::uint32_t inline_words = 8;
+        const xml_tree* tree_ = nullptr;
         index parent_ = none;
         index attribute_name_ = none;
         // The first child not yet passed by in order, and the last one found so.
@@ -108,10 +109,19 @@ public:
         std::uint64_t inline_[inline_words]{};
         std::vector<std::uint64_t> wide_;
         std::uint64_t examined_ = 0;
+        // The ids of the few tags asked for, so that each lookup need not look
+        // the name up again.
+        struct known_tag {
+            char text[16];
+            std::uint8_t length = 0;
+            index id = none;
+        };
+        known_tag tags_[4];
+        std::uint32_t next_tag_ = 0;
     };
-    // The first child element of `parent` with the tag id whose attribute `attribute`
+    // The first child element of `parent` with the tag whose attribute `attribute`
     // has the value, or `none`: always the result a walk from the first child gives.
-    index find_child(index parent, index tag, std::string_view attribute, std::string_view value,
+    index find_child(index parent, std::string_view tag, std::string_view attribute, std::string_view value,
                      child_lookup& lookup) const;
 
     class builder;

@@ -347,7 +347,7 @@ TEST(document_serializer_tree_test, lookups_give_the_first_match_in_any_order)
     using key = std::pair<std::string, std::string>;
     const std::vector<key> keys = {{"property", "a"}, {"property", "b"}, {"reference", "a"}, {"property", "c"},
                                    {"sub-object", "c"}, {"property", "d"}, {"property", ""}, {"property", "e"},
-                                   {"reference", "b"}, {"list", "a"}};
+                                   {"reference", "b"}, {"list", "a"}, {"reflist", "a"}, {"sub-object-list", "b"}};
     const auto sequence = [&](std::initializer_list<int> order) {
         std::vector<key> s;
         for (const int i : order) s.push_back(keys[i]);
@@ -360,6 +360,7 @@ TEST(document_serializer_tree_test, lookups_give_the_first_match_in_any_order)
         sequence({7, 0, 8, 1, 9, 2, 7, 3}),        // missing ones between
         sequence({3, 0, 1, 2, 4, 5, 6, 0, 1, 3}),  // one ahead, then in order, then again
         sequence({5, 9, 0, 1, 2, 3, 4, 5, 6, 7}),  // the last first, then all in order
+        sequence({10, 11, 9, 0, 2, 4, 10, 1, 3}),  // more tags than are remembered
     };
     std::mt19937 random(7);
     std::uniform_int_distribution<int> pick(0, static_cast<int>(keys.size()) - 1);
