@@ -70,6 +70,15 @@ document_node document_node::find_child(std::string_view tag, std::string_view n
     return {};
 }
 
+document_node document_node::find_child(std::string_view tag, std::string_view name,
+                                        xml_tree::child_lookup& lookup) const
+{
+    if (!tree_) return find_child(tag, name);
+    const xml_tree::index c =
+        tree_->find_child(index_, tag, document_file::name_attribute, name, lookup);
+    return c == xml_tree::none ? document_node() : document_node(tree_, c, owner_);
+}
+
 document_node document_node::first_child() const
 {
     if (tree_) {

@@ -52,6 +52,9 @@ public:
     bool has_tag(std::string_view tag) const;
     // The first child element with the tag whose attribute "name" is `name`, or null.
     document_node find_child(std::string_view tag, std::string_view name) const;
+    // The same, where one holder asks for many children of this node: `lookup`
+    // carries what the earlier lookups learnt (see xml_tree::child_lookup).
+    document_node find_child(std::string_view tag, std::string_view name, xml_tree::child_lookup& lookup) const;
     // Any kind of node; null at the end.
     document_node first_child() const;
     document_node next_sibling() const;

@@ -65,7 +65,7 @@ document_node document_serializer::find_node(const std::string& tag, const std::
 {
     if (!node_) return {};
     if (writing_) PELARN_THROW(std::logic_error, "not deserializing");
-    return node_.find_child(tag, name);
+    return node_.find_child(tag, name, lookup_);
 }
 
 DOMElement* document_serializer::find_element(const std::string& tag, const std::string& name) const

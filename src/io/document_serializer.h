@@ -156,6 +156,8 @@ public:
     // The DOM element, or null (also for a node of a file's compact tree).
     element_type* element() const { return node_.dom_element(); }
     const document_node& node() const { return node_; }
+    // How many children the lookups of a file tree's children have compared so far.
+    std::uint64_t lookup_cost() const { return lookup_.examined(); }
     pelarn_file_handler* handler() const { return handler_; }
 
     // The text that names an object in a file: "id<document id>", or "null".
@@ -181,6 +183,8 @@ private:
     document_node node_;
     pelarn_file_handler* handler_;
     bool writing_;
+    // Reading a file's tree: what the lookups of this element's children learnt.
+    mutable xml_tree::child_lookup lookup_;
 };
 
 } // namespace pelarn

@@ -475,4 +475,129 @@ std::string_view xml_tree::attribute(index n, std::string_view name) const
     return attribute(n, find_name(name));
 }
 
+namespace {
+
+std::uint64_t key_hash(xml_tree::index tag, std::string_view value)
+{
+    std::uint64_t h = 0xcbf29ce484222325ull ^ (tag * 0x9e3779b97f4a7c15ull);
+    for (const char c : value) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+    // Spread every byte over the whole word: the bits are taken from all of it.
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ull;
+    return h ^ (h >> 33);
+}
+
+// Bit sets of a power of two words, three bits a key.
+void add_key(std::uint64_t* digest, std::uint32_t words, std::uint64_t h)
+{
+    const std::uint64_t mask = std::uint64_t(words) * 64 - 1;
+    for (int i = 0; i < 3; ++i) {
+        const std::uint64_t bit = (h >> (21 * i)) & mask;
+        digest[bit / 64] |= std::uint64_t(1) << (bit % 64);
+    }
+}
+
+bool may_hold(const std::uint64_t* digest, std::uint32_t words, std::uint64_t h)
+{
+    const std::uint64_t mask = std::uint64_t(words) * 64 - 1;
+    for (int i = 0; i < 3; ++i) {
+        const std::uint64_t bit = (h >> (21 * i)) & mask;
+        if (!(digest[bit / 64] >> (bit % 64) & 1)) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+xml_tree::index xml_tree::find_child(index parent, std::string_view tag_name, std::string_view attribute_name,
+                                     std::string_view value, child_lookup& lookup) const
+{
+    if (lookup.tree_ != this) {
+        lookup = child_lookup();
+        lookup.tree_ = this;
+    }
+    index tag = none;
+    child_lookup::known_tag* known = nullptr;
+    for (child_lookup::known_tag& k : lookup.tags_)
+        if (k.length != 0 && std::string_view(k.text, k.length) == tag_name) known = &k;
+    if (known) {
+        tag = known->id;
+    } else {
+        tag = find_name(tag_name);
+        if (!tag_name.empty() && tag_name.size() <= sizeof(known->text)) {
+            child_lookup::known_tag& k = lookup.tags_[lookup.next_tag_++ % std::size(lookup.tags_)];
+            std::copy(tag_name.begin(), tag_name.end(), k.text);
+            k.length = static_cast<std::uint8_t>(tag_name.size());
+            k.id = tag;
+        }
+    }
+    if (lookup.parent_ != parent) {
+        lookup.parent_ = parent;
+        lookup.attribute_name_ = find_name(attribute_name);
+        lookup.next_ = first_child(parent);
+        lookup.last_ = none;
+        lookup.all_known_ = false;
+        std::uint32_t children = 0;
+        for (index c = lookup.next_; c != none; c = next_sibling(c)) ++children;
+        lookup.words_ = 4;
+        while (lookup.words_ * 4 < children) lookup.words_ *= 2;
+        if (lookup.words_ > child_lookup::inline_words / 2)
+            lookup.wide_.assign(2 * std::size_t(lookup.words_), 0);
+        else
+            std::fill(std::begin(lookup.inline_), std::end(lookup.inline_), 0);
+    }
+    if (tag == none) return none;
+    const index key_name = lookup.attribute_name_;
+    const auto matches = [&](index c) {
+        ++lookup.examined_;
+        return name_id(c) == tag && attribute(c, key_name) == value;
+    };
+    // The first match among the children before `end`.
+    const auto walk = [&](index end) {
+        for (index c = first_child(parent); c != end; c = next_sibling(c))
+            if (kind(c) == node_kind::element && matches(c)) return c;
+        return none;
+    };
+    const std::uint64_t h = key_hash(tag, value);
+    const std::uint32_t words = lookup.words_;
+    if (lookup.all_known_ && !may_hold(lookup.all(), words, h)) return none;
+    // Asked again: it was the first of its key when found.
+    if (lookup.last_ != none && matches(lookup.last_)) return lookup.last_;
+    const bool maybe_before = may_hold(lookup.before(), words, h);
+    bool skipped = false;
+    for (index c = lookup.next_; c != none; c = next_sibling(c)) {
+        if (kind(c) != node_kind::element) continue;
+        if (!matches(c)) {
+            skipped = true;
+            continue;
+        }
+        if (maybe_before) {
+            const index earlier = walk(lookup.next_);
+            if (earlier != none) return earlier;
+        }
+        // Only the next child in order moves the start on: one read out of order
+        // leaves the rest in order to be found right away.
+        if (!skipped) {
+            add_key(lookup.before(), words, h);
+            lookup.next_ = next_sibling(c);
+            lookup.last_ = c;
+        }
+        return c;
+    }
+    if (!lookup.all_known_) {
+        // Every child from `next_` on has just been passed by: their keys complete the digest.
+        std::uint64_t* all = lookup.all();
+        std::copy(lookup.before(), lookup.before() + words, all);
+        for (index c = lookup.next_; c != none; c = next_sibling(c))
+            if (kind(c) == node_kind::element) {
+                ++lookup.examined_;
+                add_key(all, words, key_hash(name_id(c), attribute(c, key_name)));
+            }
+        lookup.all_known_ = true;
+    }
+    return maybe_before ? walk(lookup.next_) : none;
+}
+
 } // namespace pelarn

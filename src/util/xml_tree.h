@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "util/xml_document.h"
 #include "util/xml_tree_storage.h"
@@ -79,6 +80,49 @@ public:
     // The value of the attribute with the (qualified) name; empty when absent.
     std::string_view attribute(index n, index name) const;
     std::string_view attribute(index n, std::string_view name) const;
+
+    // What lookups of one element's children keep between them. Objects read their
+    // properties mostly in the order they were written, so the search goes on from
+    // the child after the last one found, and a short digest of the keys passed by
+    // tells when an earlier child might match, so only then are they searched again.
+    class child_lookup {
+    public:
+        // Children compared with a key, or read for their key, so far: how much
+        // the lookups cost.
+        std::uint64_t examined() const { return examined_; }
+
+    private:
+        friend class xml_tree;
+        // Three bits a key, about sixteen bits a child: the keys of the children
+        // before `next_`, then (once known) those of all children.
+        std::uint64_t* before() { return words_ <= inline_words / 2 ? inline_ : wide_.data(); }
+        std::uint64_t* all() { return before() + words_; }
+        static constexpr std::uint32_t inline_words = 8;
+        const xml_tree* tree_ = nullptr;
+        index parent_ = none;
+        index attribute_name_ = none;
+        // The first child not yet passed by in order, and the last one found so.
+        index next_ = none;
+        index last_ = none;
+        bool all_known_ = false;
+        std::uint32_t words_ = 0;
+        std::uint64_t inline_[inline_words]{};
+        std::vector<std::uint64_t> wide_;
+        std::uint64_t examined_ = 0;
+        // The ids of the few tags asked for, so that each lookup need not look
+        // the name up again.
+        struct known_tag {
+            char text[16];
+            std::uint8_t length = 0;
+            index id = none;
+        };
+        known_tag tags_[4];
+        std::uint32_t next_tag_ = 0;
+    };
+    // The first child element of `parent` with the tag whose attribute `attribute`
+    // has the value, or `none`: always the result a walk from the first child gives.
+    index find_child(index parent, std::string_view tag, std::string_view attribute, std::string_view value,
+                     child_lookup& lookup) const;
 
     class builder;
 

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include <xercesc/dom/DOM.hpp>
 
 #include "io/document_serializer.h"
 #include "support/test_helpers.h"
 #include "util/xml_document.h"
 #include "util/xml_string.h"
+#include "util/xml_tree.h"
 
 namespace pelarn {
 namespace {
@@ -295,6 +301,94 @@ TEST_F(document_serializer_test, sub_object_lists)
     EXPECT_THROW_MESSAGE(absent.next(), std::logic_error, "no more item");
     EXPECT_TRUE(reader_.has_sub_object_list("parts"));
     EXPECT_FALSE(reader_.has_sub_object("parts"));
+}
+
+
+// An object element of a file read into the compact tree, as documents are opened.
+xml_tree object_tree(const std::string& children)
+{
+    return xml_tree::read_memory("<pelarn-document xmlns=\"urn:pelarn:document\"><object classname=\"mesh\" id=\"id1\">" +
+                                     children + "</object></pelarn-document>",
+                                 "test", nullptr);
+}
+
+TEST(document_serializer_tree_test, properties_read_in_or_near_their_order_cost_a_few_comparisons_each)
+{
+    const int count = 400;
+    std::string children;
+    for (int i = 0; i < count; ++i)
+        children += "<property name=\"p" + std::to_string(i) + "\">" + std::to_string(i) + "</property>";
+    const xml_tree tree = object_tree(children);
+    const document_serializer reader(document_node::top(tree, 1), nullptr, false);
+    // One property read ahead of its turn, the rest in order, each asked whether it
+    // is there first, and properties of a newer version that the file lacks.
+    EXPECT_EQ(reader.read_property("p300", -1), 300);
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "p" + std::to_string(i);
+        ASSERT_TRUE(reader.has_property(name));
+        ASSERT_EQ(reader.read_property(name, -1), i);
+        ASSERT_EQ(reader.read_property("absent" + std::to_string(i), -1), -1);
+    }
+    // A walk from the first child for each of these 1,201 lookups compares about
+    // 180,000 children.
+    EXPECT_LE(reader.lookup_cost(), 10u * count) << reader.lookup_cost();
+}
+
+TEST(document_serializer_tree_test, lookups_give_the_first_match_in_any_order)
+{
+    // Repeated names, one name under several tags, a nameless element, comments and
+    // text between elements.
+    const xml_tree tree = object_tree(
+        "<property name=\"a\">1</property><!-- note --><property name=\"b\">2</property>"
+        "<reference name=\"a\">id2</reference><property name=\"a\">3</property>text"
+        "<property>4</property><property name=\"c\">5</property><property name=\"b\">6</property>"
+        "<sub-object name=\"c\"/><property name=\"d\">7</property><property name=\"\">8</property>");
+    const document_node object = document_node::top(tree, 1);
+    using key = std::pair<std::string, std::string>;
+    const std::vector<key> keys = {{"property", "a"}, {"property", "b"}, {"reference", "a"}, {"property", "c"},
+                                   {"sub-object", "c"}, {"property", "d"}, {"property", ""}, {"property", "e"},
+                                   {"reference", "b"}, {"list", "a"}, {"reflist", "a"}, {"sub-object-list", "b"}};
+    const auto sequence = [&](std::initializer_list<int> order) {
+        std::vector<key> s;
+        for (const int i : order) s.push_back(keys[i]);
+        return s;
+    };
+    std::vector<std::vector<key>> sequences = {
+        sequence({0, 1, 2, 3, 4, 5, 6}),           // in order
+        sequence({6, 5, 4, 3, 2, 1, 0}),           // backwards
+        sequence({0, 0, 1, 1, 2, 2, 3, 3}),        // each asked twice
+        sequence({7, 0, 8, 1, 9, 2, 7, 3}),        // missing ones between
+        sequence({3, 0, 1, 2, 4, 5, 6, 0, 1, 3}),  // one ahead, then in order, then again
+        sequence({5, 9, 0, 1, 2, 3, 4, 5, 6, 7}),  // the last first, then all in order
+        sequence({10, 11, 9, 0, 2, 4, 10, 1, 3}),  // more tags than are remembered
+    };
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> pick(0, static_cast<int>(keys.size()) - 1);
+    for (int s = 0; s < 20; ++s) {
+        std::vector<key> order;
+        for (int i = 0; i < 30; ++i) order.push_back(keys[pick(random)]);
+        sequences.push_back(order);
+    }
+    for (std::size_t s = 0; s < sequences.size(); ++s) {
+        const document_serializer reader(object, nullptr, false);
+        for (std::size_t i = 0; i < sequences[s].size(); ++i) {
+            const auto& [tag, name] = sequences[s][i];
+            const document_node expected = object.find_child(tag, name);
+            const document_node found = reader.find_node(tag, name);
+            ASSERT_EQ(found.is_null(), expected.is_null()) << "sequence " << s << ", lookup " << i;
+            if (!expected.is_null()) {
+                ASSERT_EQ(found.index(), expected.index()) << "sequence " << s << ", lookup " << i;
+            }
+        }
+    }
+    // The walk itself, for the cases that matter most.
+    const document_serializer reader(object, nullptr, false);
+    EXPECT_EQ(reader.read_property("b", 0), 2);
+    EXPECT_EQ(reader.read_property("a", 0), 1);
+    EXPECT_EQ(reader.read_property("c", 0), 5);
+    EXPECT_EQ(reader.read_property("", 0), 4);
+    EXPECT_TRUE(reader.has_sub_object("c"));
+    EXPECT_FALSE(reader.has_list("a"));
 }
 
 } // namespace
