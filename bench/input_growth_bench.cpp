@@ -193,18 +193,22 @@ double empty_meshes_open(int meshes)
     });
 }
 
-double joint_chain_open(int joints)
+// Times opening a skeleton of one chain of `joints` joints, the root at the origin
+// and each next joint made by `make_joint(skeleton, i)`, then working out the
+// skeleton's bounds (which reads every joint's matrix).
+double joint_chain_open_seconds(const std::string& name, int joints,
+                                const std::function<pelarn::joint*(pelarn::skeleton&, int)>& make_joint)
 {
     return open_seconds(
-        "chain_" + std::to_string(joints),
-        [joints] {
+        name + "_" + std::to_string(joints),
+        [joints, &make_joint] {
             auto* s = new pelarn::skeleton();
             add_model(s);
             pelarn::skeleton_elements edit(*s);
             auto* last = new pelarn::joint(*s, pelarn::vector());
             edit.add_root(last);
             for (int i = 1; i < joints; ++i) {
-                auto* j = new pelarn::joint(*s, pelarn::vector(0.0f, 0.0f, 0.01f));
+                pelarn::joint* j = make_joint(*s, i);
                 last->link_child(j);
                 last = j;
             }
@@ -214,6 +218,13 @@ double joint_chain_open(int joints)
                 if (auto* s = dynamic_cast<pelarn::skeleton*>(m)) (void)s->bounding_box();
             }
         });
+}
+
+double joint_chain_open(int joints)
+{
+    return joint_chain_open_seconds("chain", joints, [](pelarn::skeleton& s, int) {
+        return new pelarn::joint(s, pelarn::vector(0.0f, 0.0f, 0.01f));
+    });
 }
 
 // A general turn for the i'th link of a chain: a different axis and angle at each
@@ -227,27 +238,12 @@ pelarn::quaternion chain_turn(int i)
 
 double rotated_joint_chain_open(int joints)
 {
-    return open_seconds(
-        "turned_chain_" + std::to_string(joints),
-        [joints] {
-            auto* s = new pelarn::skeleton();
-            add_model(s);
-            pelarn::skeleton_elements edit(*s);
-            auto* last = new pelarn::joint(*s, pelarn::vector());
-            edit.add_root(last);
-            for (int i = 1; i < joints; ++i) {
-                auto* j = new pelarn::joint(*s);
-                j->set_transform(pelarn::trs_transform(pelarn::vector(0.0f, 0.0f, 0.01f), chain_turn(i),
-                                                       pelarn::vector(1.0f, 1.0f, 1.0f)));
-                last->link_child(j);
-                last = j;
-            }
-        },
-        [] {
-            for (pelarn::model* m : pelarn::model::all()) {
-                if (auto* s = dynamic_cast<pelarn::skeleton*>(m)) (void)s->bounding_box();
-            }
-        });
+    return joint_chain_open_seconds("turned_chain", joints, [](pelarn::skeleton& s, int i) {
+        auto* j = new pelarn::joint(s);
+        j->set_transform(pelarn::trs_transform(pelarn::vector(0.0f, 0.0f, 0.01f), chain_turn(i),
+                                               pelarn::vector(1.0f, 1.0f, 1.0f)));
+        return j;
+    });
 }
 
 // A chain of `models` group models under the root, each the only child of the one
