@@ -55,7 +55,7 @@ template <class Level, class Sink>
     const int ne = from.edge_count();
     const int* corner_vertex = from.corner_vertex.data();
     const int* corner_edge = from.corner_edge.data();
-    const auto* ends = from.ends.data();
+    const std::uint8_t* edge_out = from.corner_edge_out.data();
     for (int f = f_begin; f < f_end; ++f) {
         const int s = from.corner_start[f];
         const int n = from.corner_start[f + 1] - s;
@@ -65,10 +65,14 @@ template <class Level, class Sink>
             const int v = corner_vertex[s + i];
             const int a = corner_edge[s + i];
             const int p = corner_edge[s + prev];
-            // The half of each split edge that touches v.
+            // The half of each split edge that touches v: edge a's first half where a
+            // starts at v, edge p's second half where p starts at the corner before.
+            // Worked out without branches: which way an edge runs follows no pattern the
+            // processor could guess.
+            const int a_half = a + ne * (1 - edge_out[s + i]);
+            const int p_half = p + ne * edge_out[s + prev];
             const subdivision_quad quad{{{v, nv + a, face_point, nv + p}},
-                                        {{ends[a][0] == v ? a : ne + a, 2 * ne + s + i, 2 * ne + s + prev,
-                                          ends[p][0] == corner_vertex[s + prev] ? ne + p : p}}};
+                                        {{a_half, 2 * ne + s + i, 2 * ne + s + prev, p_half}}};
             sink(f, s, n, i, quad);
         }
     }
@@ -234,6 +238,7 @@ std::size_t mesh_subdivision::working_arrays::bytes() const
         total += subdivision_capacity_bytes(l.positions) + subdivision_capacity_bytes(l.hidden) +
                  subdivision_capacity_bytes(l.ends) + subdivision_capacity_bytes(l.corner_start) +
                  subdivision_capacity_bytes(l.corner_vertex) + subdivision_capacity_bytes(l.corner_edge) +
+                 subdivision_capacity_bytes(l.corner_edge_out) +
                  subdivision_capacity_bytes(l.corner_uv) + subdivision_capacity_bytes(l.face_material);
     }
     return total;
@@ -526,6 +531,7 @@ bool mesh_subdivision::read_level(const std::vector<vertex>& vertices, const std
     l.corner_start[faces.size()] = corners;
     l.corner_vertex.resize(corners);
     l.corner_edge.resize(corners);
+    l.corner_edge_out.resize(corners);
     l.corner_uv.resize(corners);
     for (std::size_t f = 0; f < faces.size(); ++f) {
         const face& fc = faces[f];
@@ -534,6 +540,7 @@ bool mesh_subdivision::read_level(const std::vector<vertex>& vertices, const std
             same = same && l.corner_vertex[s + k] == fc.vertex_indices[k] && l.corner_edge[s + k] == fc.edge_indices[k];
             l.corner_vertex[s + k] = fc.vertex_indices[k];
             l.corner_edge[s + k] = fc.edge_indices[k];
+            l.corner_edge_out[s + k] = l.ends[fc.edge_indices[k]][0] == fc.vertex_indices[k];
             l.corner_uv[s + k] = fc.uv_list[k];
         }
     }
@@ -567,6 +574,7 @@ void mesh_subdivision::size_arrays(std::vector<vertex>& vertices, std::vector<ed
         subdivision_reserve(to.corner_start, c.faces + std::size_t(1), fresh);
         subdivision_reserve(to.corner_vertex, c.corners, fresh);
         subdivision_reserve(to.corner_edge, c.corners, fresh);
+        subdivision_reserve(to.corner_edge_out, c.corners, fresh);
         subdivision_reserve(to.corner_uv, c.corners, fresh);
         subdivision_reserve(to.face_material, c.faces, fresh);
     }
@@ -617,6 +625,7 @@ void mesh_subdivision::size_arrays(std::vector<vertex>& vertices, std::vector<ed
         size_to(to.corner_start, c.faces + std::size_t(1));
         size_to(to.corner_vertex, c.corners);
         size_to(to.corner_edge, c.corners);
+        size_to(to.corner_edge_out, c.corners);
         size_to(to.corner_uv, c.corners);
         size_to(to.face_material, c.faces);
     }
@@ -841,10 +850,23 @@ void mesh_subdivision::refine_structure(const level& from, level& to, int f_begi
     // The end of the list, by the one chunk that holds the last faces (chunks past them
     // hold none).
     if (f_end == from.face_count() && (f_begin < f_end || f_end == 0)) to.corner_start[quads] = 4 * quads;
+    const int nv = from.vertex_count();
     for_each_subdivision_quad(from, f_begin, f_end, [&](int, int s, int, int i, const subdivision_quad& quad) {
         const int q = s + i;
         std::copy(quad.vertex_indices.begin(), quad.vertex_indices.end(), to.corner_vertex.begin() + 4 * q);
         std::copy(quad.edge_indices.begin(), quad.edge_indices.end(), to.corner_edge.begin() + 4 * q);
+        // Which way the quad's edges run. Corner 0's is the half of its old edge that
+        // touches the corner, whose first end is that end of the old edge (the corner
+        // itself, unless the face's edge misses its corner). The spoke at corner 1 starts
+        // there; the spoke at corner 2 starts at corner 3; the half at corner 3 starts
+        // at an old vertex, never at an edge point.
+        const int v = quad.vertex_indices[0];
+        const auto& old_ends = from.ends[quad.vertex_indices[1] - nv];
+        std::uint8_t* out = to.corner_edge_out.data() + 4 * q;
+        out[0] = old_ends[0] == v || old_ends[1] == v;
+        out[1] = 1;
+        out[2] = 0;
+        out[3] = 0;
     });
 }
 

@@ -128,6 +128,10 @@ private:
         std::vector<int> corner_start;
         std::vector<int> corner_vertex;
         std::vector<int> corner_edge;
+        // 1 where a corner's edge starts at the corner's vertex (its first end), else 0.
+        // A quad's corners then tell which half of each split edge they touch without
+        // looking up the edge's ends.
+        std::vector<std::uint8_t> corner_edge_out;
         std::vector<uv_point> corner_uv;
         std::vector<material*> face_material;
 
