@@ -96,6 +96,14 @@ void size_box_before_its_text(wxTextCtrl& box)
 // blanks a kerning pair or ligature may be left out there, once in a piece.
 constexpr std::size_t shaping_piece_bytes = 65536;
 
+// Only lines of at least this many bytes go in as pieces. The toolkit counts a line's
+// width in 32-bit units of 1/1024 pixel: a line wider than about two million pixels
+// is drawn wrongly, in one piece from about four million pixels on, in pieces from
+// less (seen at 350,000 letters). A line of a mebibyte is wider than four million
+// pixels in any common font, and a shorter one is laid out whole in well under a
+// second.
+constexpr std::size_t pieces_from_line_bytes = std::size_t(1) << 20;
+
 // The name of the tag in the box's tag table.
 constexpr const char* shaping_piece_tag = "pelarn-shaping-piece";
 
@@ -117,7 +125,7 @@ std::size_t piece_end_in(std::string_view text, std::size_t first, std::size_t l
 }
 
 // Where the pieces of the long lines of a UTF-8 text end (byte offsets, rising; the
-// text's end is not among them). Empty when every line is shorter than a piece.
+// text's end is not among them). Empty when no line is long.
 std::vector<std::size_t> shaping_piece_ends(std::string_view text)
 {
     std::vector<std::size_t> ends;
@@ -126,6 +134,10 @@ std::vector<std::size_t> shaping_piece_ends(std::string_view text)
         std::size_t line_end = text.find_first_of("\r\n", line);
         if (line_end == std::string_view::npos)
             line_end = text.size();
+        if (line_end - line < pieces_from_line_bytes) {
+            line = line_end + 1;
+            continue;
+        }
         std::size_t piece = line;
         // Windows of half a piece, from half a piece after the piece's start on.
         std::size_t window = piece + shaping_piece_bytes / 2;
@@ -175,14 +187,14 @@ bool set_long_lines_in_pieces(wxTextCtrl& box, const wxString& text, bool announ
     if (!box.IsMultiLine() || !get_buffer || !set_text || !end_iter || !insert || !insert_with_tags || !tag_table ||
         !lookup || !create_tag)
         return false;
-    // A text with no line longer than a piece is set the toolkit's way, unchanged.
+    // A text with no long line is set the toolkit's way, unchanged.
     std::size_t longest = 0;
     for (std::size_t at = 0, line = 0; at <= text.length(); ++at)
         if (at == text.length() || text[at] == '\n' || text[at] == '\r') {
             longest = std::max(longest, at - line);
             line = at + 1;
         }
-    if (longest * 4 <= shaping_piece_bytes) // a character is at most four bytes
+    if (longest * 4 < pieces_from_line_bytes) // a character is at most four bytes
         return false;
     const wxScopedCharBuffer utf8 = text.utf8_str();
     const std::string_view bytes(utf8.data(), utf8.length());

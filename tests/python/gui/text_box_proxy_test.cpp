@@ -168,10 +168,11 @@ TEST_F(text_box_test, a_long_line_is_laid_out_once_when_the_box_settles)
     }
 }
 
-// A line of megabytes is shaped in pieces of at most 64 KiB (one run took arrays of
-// tens of megabytes, fresh each time): a piece ends after a blank, or between two ASCII
-// characters, never before a combining mark; a line with neither is shaped whole. The
-// text, the handlers and the cursor are as with the toolkit's own set-text.
+// A line of a mebibyte or more is shaped in pieces of at most 64 KiB (one run took
+// arrays of tens of megabytes, fresh each time): a piece ends after a blank, or between
+// two ASCII characters, never before a combining mark; a line with neither, and a
+// shorter line, is shaped whole. The text, the handlers, the cursor and the single
+// layout are as with the toolkit's own set-text.
 TEST_F(text_box_test, a_long_line_is_shaped_in_pieces_cut_where_shaping_does_not_join)
 {
     using text_box_test_detail::shaped_runs;
@@ -181,10 +182,11 @@ TEST_F(text_box_test, a_long_line_is_shaped_in_pieces_cut_where_shaping_does_not
         bool whole;       // shaped as one run
         bool at_blanks;   // pieces end after blanks only
     } cases[] = {
-        {"no blank", "'x' * 300000", false, false},
-        {"words", "'pieces of text ' * 20000", false, true},
-        {"combining marks", "'ab\\u0301' * 100000", false, false},
-        {"no ASCII, no blank", "'\\u0628\\u0627\\u0644' * 100000", true, false},
+        {"no blank", "'x' * 1100000", false, false},
+        {"words", "'pieces of text ' * 70000", false, true},
+        {"combining marks", "'ab\\u0301' * 300000", false, false},
+        {"no ASCII, no blank", "'\\u0628\\u0627\\u0644' * 200000", true, false},
+        {"shorter than a mebibyte", "'x' * 1000000", true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -193,6 +195,7 @@ TEST_F(text_box_test, a_long_line_is_shaped_in_pieces_cut_where_shaping_does_not
                          .raised);
         pump_events(20);
         shaped_runs.clear();
+        text_box_test_detail::long_layouts = 0;
         const gui_script_result r = run(std::string("line = ") + c.line +
                                         "\nb = kept['b']\nb.text = line\nb.text = line\nb.change_text(line)\n"
                                         "print(b.text == line, kept['calls'] == [line, line], end='')\n");
@@ -200,6 +203,8 @@ TEST_F(text_box_test, a_long_line_is_shaped_in_pieces_cut_where_shaping_does_not
         EXPECT_EQ(r.out, "True True");
         EXPECT_EQ(child<py_text_box>()->GetInsertionPoint(), 0);
         pump_events(20);
+        // Laid out once, measured and drawn from that layout; the same text again changes nothing.
+        EXPECT_EQ(text_box_test_detail::long_layouts, 1);
         const wxString value = child<py_text_box>()->GetValue();
         const wxScopedCharBuffer utf8 = value.utf8_str();
         const std::string text(utf8.data(), utf8.length());
@@ -222,7 +227,7 @@ TEST_F(text_box_test, a_long_line_is_shaped_in_pieces_cut_where_shaping_does_not
         }
         if (c.whole) {
             EXPECT_EQ(cuts, 0);
-            EXPECT_GE(longest, 300000u);
+            EXPECT_GE(longest, 600000u);
         } else {
             EXPECT_GT(cuts, 0);
             EXPECT_LE(longest, 65536u);
