@@ -16,8 +16,9 @@
 // the ratio lines compare them with the program's. Then the toolkit's other ways of
 // wrapping, and the word-wrapping style as the reference, on the smaller texts only
 // (a long line takes it minutes). Run under a display, with all texts or only those
-// whose name holds the argument:
-//   xvfb-run -a -s "-screen 0 1600x1200x24" build/bench/text_box_gui_bench ["1 line"]
+// whose name holds the first argument, and all ways or only those whose name holds the
+// second:
+//   xvfb-run -a -s "-screen 0 1600x1200x24" build/bench/text_box_gui_bench ["1 line" ["program multi"]]
 #include <algorithm>
 #include <cstdio>
 #include <random>
@@ -190,6 +191,11 @@ public:
             {"multi-line, wrap by character", wxTE_MULTILINE | wxTE_CHARWRAP, &plain_set, 1u << 20},
             {"word-wrapping multi-line (reference)", wxTE_MULTILINE, &plain_set, 10000},
         };
+        // A second argument keeps only the ways whose name holds it.
+        const std::string only_ways = argc > 2 ? std::string(argv[2].utf8_str()) : std::string();
+        std::vector<bool> kept(std::size(ways));
+        for (std::size_t w = 0; w < std::size(ways); ++w)
+            kept[w] = std::string(ways[w].name).find(only_ways) != std::string::npos;
         std::printf("%-38s %-30s %10s %10s\n", "way", "text", "set ms", "idle ms");
         std::vector<std::vector<timing>> found(std::size(ways), std::vector<timing>(texts.size()));
         for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -202,7 +208,7 @@ public:
             std::vector<std::vector<timing>> samples(std::size(ways));
             for (int round = 0; round < rounds; ++round)
                 for (std::size_t w = 0; w < std::size(ways); ++w)
-                    if (t.text.size() <= ways[w].longest)
+                    if (kept[w] && t.text.size() <= ways[w].longest)
                         samples[w].push_back(one_setting(frame, ways[w].style, ways[w].set, before, text));
             for (std::size_t w = 0; w < std::size(ways); ++w) {
                 if (samples[w].empty())
@@ -216,7 +222,7 @@ public:
         // The toolkit's plain and frozen settings against the program's, text by
         // text: above 1, the program's way is faster.
         for (std::size_t w = 1; w <= 2; ++w)
-            for (std::size_t i = 0; i < texts.size(); ++i) {
+            for (std::size_t i = 0; i < texts.size() && kept[0] && kept[w]; ++i) {
                 const timing& program = found[0][i];
                 const timing& other = found[w][i];
                 std::printf("ratio %s / program, %-30s set %6.2fx  idle %6.2fx\n", w == 1 ? "plain" : "frozen",

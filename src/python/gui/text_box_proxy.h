@@ -31,10 +31,12 @@ private:
 // line out more often before it is shown, which took longer in all.
 PELARN_SCRIPT_EXPORT long text_box_style(bool multiline);
 
-// Replaces the text of a box as `text` does (announce: the text-changed handlers run)
-// or as `change_text` does (quietly). A multi-line box is first given its real size,
-// so that the toolkit lays a long line out once, not again each time the box's width
-// settles.
+// Replaces the text of a box as `text` does (announce: the text-changed handlers run
+// once) or as `change_text` does (quietly). A multi-line box is first given its real
+// size, so that the toolkit lays a long line out once, not again each time the box's
+// width settles; a line of a mebibyte or more goes in as pieces of up to 64 KiB that
+// the toolkit shapes and draws one by one (where a piece may end, and what that may
+// change, is told beside the code).
 PELARN_SCRIPT_EXPORT void set_text_box_text(wxTextCtrl& box, const wxString& text, bool announce);
 
 class PELARN_SCRIPT_EXPORT text_box_proxy : public window_proxy {

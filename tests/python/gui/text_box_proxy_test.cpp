@@ -1,7 +1,10 @@
 // The script class `text_box`.
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "python/gui/gui_script_test.h"
 #include "python/gui/text_box_proxy.h"
@@ -12,6 +15,15 @@ namespace pelarn::test::text_box_test_detail {
 // Paragraphs of at least this many bytes count as long.
 constexpr std::size_t long_paragraph = 200000;
 int long_layouts = 0;
+
+// A run of text the toolkit shaped at once: where it starts in its paragraph (bytes),
+// its first character and its length (characters).
+struct shaped_run {
+    std::uint32_t start;
+    std::uint32_t first;
+    std::uint32_t length;
+};
+std::vector<shaped_run> shaped_runs;
 
 } // namespace pelarn::test::text_box_test_detail
 
@@ -28,10 +40,50 @@ extern "C" void pango_layout_set_text(void* layout, const char* text, int length
     pango_set_text(layout, text, length);
 }
 
+// Pango shapes each run of a paragraph with one HarfBuzz call; the test program offers
+// this function in place of HarfBuzz's, notes the run and hands the call on. Before
+// shaping, the buffer holds one entry per character: its code point and its byte offset
+// in the paragraph.
+extern "C" void hb_shape(void* font, void* buffer, const void* features, unsigned int feature_count)
+{
+    using shape_call = void (*)(void*, void*, const void*, unsigned int);
+    struct glyph_info {
+        std::uint32_t codepoint, mask, cluster, var1, var2;
+    };
+    using infos_call = glyph_info* (*)(void*, unsigned int*);
+    static const auto shape = reinterpret_cast<shape_call>(dlsym(RTLD_NEXT, "hb_shape"));
+    static const auto infos = reinterpret_cast<infos_call>(dlsym(RTLD_DEFAULT, "hb_buffer_get_glyph_infos"));
+    unsigned int length = 0;
+    const glyph_info* info = infos(buffer, &length);
+    if (length > 0)
+        pelarn::test::text_box_test_detail::shaped_runs.push_back({info[0].cluster, info[0].codepoint, length});
+    shape(font, buffer, features, feature_count);
+}
+
 namespace pelarn::test {
 
 using text_box_test = gui_script_test;
 using py::gui::py_text_box;
+
+namespace {
+
+// The code point of the UTF-8 character starting at `at` (0 inside a character).
+std::uint32_t code_point_at(const std::string& text, std::size_t at)
+{
+    const auto byte = [&text](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(text[i])); };
+    const std::uint32_t lead = byte(at);
+    if (lead < 0x80)
+        return lead;
+    if ((lead & 0xe0) == 0xc0 && at + 1 < text.size())
+        return (lead & 0x1f) << 6 | (byte(at + 1) & 0x3f);
+    if ((lead & 0xf0) == 0xe0 && at + 2 < text.size())
+        return (lead & 0x0f) << 12 | (byte(at + 1) & 0x3f) << 6 | (byte(at + 2) & 0x3f);
+    if ((lead & 0xf8) == 0xf0 && at + 3 < text.size())
+        return (lead & 0x07) << 18 | (byte(at + 1) & 0x3f) << 12 | (byte(at + 2) & 0x3f) << 6 | (byte(at + 3) & 0x3f);
+    return 0;
+}
+
+} // namespace
 
 TEST_F(text_box_test, new_makes_a_single_or_multi_line_box_of_its_best_height)
 {
@@ -111,6 +163,75 @@ TEST_F(text_box_test, a_long_line_is_laid_out_once_when_the_box_settles)
         EXPECT_EQ(r.out, "True");
         pump_events(40);
         EXPECT_EQ(long_layouts, 1);
+        ASSERT_FALSE(run("kept['b'].delete()").raised);
+        pump_events();
+    }
+}
+
+// A line of a mebibyte or more is shaped in pieces of at most 64 KiB (one run took
+// arrays of tens of megabytes, fresh each time): a piece ends after a blank, or between
+// two ASCII characters, never before a combining mark; a line with neither, and a
+// shorter line, is shaped whole. The text, the handlers, the cursor and the single
+// layout are as with the toolkit's own set-text.
+TEST_F(text_box_test, a_long_line_is_shaped_in_pieces_cut_where_shaping_does_not_join)
+{
+    using text_box_test_detail::shaped_runs;
+    const struct {
+        const char* name;
+        const char* line; // a Python expression
+        bool whole;       // shaped as one run
+        bool at_blanks;   // pieces end after blanks only
+    } cases[] = {
+        {"no blank", "'x' * 1100000", false, false},
+        {"words", "'pieces of text ' * 70000", false, true},
+        {"combining marks", "'ab\\u0301' * 300000", false, false},
+        {"no ASCII, no blank", "'\\u0628\\u0627\\u0644' * 200000", true, false},
+        {"shorter than a mebibyte", "'x' * 1000000", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(run("kept['b'] = text_box.new(host, True)\nkept['b'].size = size(500, 300)\n"
+                         "kept['calls'] = []\nkept['b'].connect_text_changed(lambda t: kept['calls'].append(t.text))")
+                         .raised);
+        pump_events(20);
+        shaped_runs.clear();
+        text_box_test_detail::long_layouts = 0;
+        const gui_script_result r = run(std::string("line = ") + c.line +
+                                        "\nb = kept['b']\nb.text = line\nb.text = line\nb.change_text(line)\n"
+                                        "print(b.text == line, kept['calls'] == [line, line], end='')\n");
+        ASSERT_FALSE(r.raised) << r.err;
+        EXPECT_EQ(r.out, "True True");
+        EXPECT_EQ(child<py_text_box>()->GetInsertionPoint(), 0);
+        pump_events(20);
+        // Laid out once, measured and drawn from that layout; the same text again changes nothing.
+        EXPECT_EQ(text_box_test_detail::long_layouts, 1);
+        const wxString value = child<py_text_box>()->GetValue();
+        const wxScopedCharBuffer utf8 = value.utf8_str();
+        const std::string text(utf8.data(), utf8.length());
+        // The runs of the line: those starting where a character of the line starts
+        // with that character.
+        std::uint32_t longest = 0;
+        int cuts = 0;
+        for (const auto& run : shaped_runs) {
+            if (run.start >= text.size() || run.first != code_point_at(text, run.start))
+                continue;
+            longest = std::max(longest, run.length);
+            if (run.start == 0)
+                continue;
+            ++cuts;
+            const char before = text[run.start - 1];
+            const bool after_blank = before == ' ';
+            const bool between_ascii = static_cast<unsigned char>(before) < 0x80 &&
+                                       static_cast<unsigned char>(text[run.start]) < 0x80;
+            EXPECT_TRUE(after_blank || (between_ascii && !c.at_blanks)) << "a piece starts at byte " << run.start;
+        }
+        if (c.whole) {
+            EXPECT_EQ(cuts, 0);
+            EXPECT_GE(longest, 600000u);
+        } else {
+            EXPECT_GT(cuts, 0);
+            EXPECT_LE(longest, 65536u);
+        }
         ASSERT_FALSE(run("kept['b'].delete()").raised);
         pump_events();
     }
