@@ -202,6 +202,7 @@ void pelarn_file_handler::load_parsed(const parsed_native_document& parsed)
     count_ = 0;
     loaded_objects_.assign(static_cast<std::size_t>(total_), nullptr);
     object_states_.assign(static_cast<std::size_t>(total_), object_state::unread);
+    document::instance().reserve_data(static_cast<std::size_t>(total_));
     for (std::size_t i = 0, n = parsed.top_element_count(); i < n; ++i) {
         const document_node e = parsed.top_element(i);
         if (e.has_tag(parsed_native_document::static_object_tag)) {
