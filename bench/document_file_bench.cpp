@@ -9,6 +9,8 @@
 // general schema validator would take by itself; the open checks what the schema
 // says with its own reader instead. Both run on the calling thread with the
 // process's heap as the previous case left it, the parse first in each round.
+// Each case runs several rounds (at least a second of opens) and prints medians,
+// its ratios being the medians of each round's own ratio.
 // "open_mem_x_file" is the peak memory the open took beyond what the
 // process held before it, as a multiple of the file size: the goal is at most 3x;
 // "parse_mem_x_file" is the same for the plain parse, "doc_mem_x_file" what the
@@ -277,70 +279,94 @@ private:
     std::thread thread_;
 };
 
+// The middle of the samples (the mean of the two middle ones for an even count):
+// one slow round on a shared machine moves a median far less than a mean.
+double median(std::vector<double> samples)
+{
+    if (samples.empty()) return 0;
+    std::sort(samples.begin(), samples.end());
+    const std::size_t half = samples.size() / 2;
+    return samples.size() % 2 ? samples[half] : (samples[half - 1] + samples[half]) / 2;
+}
+
 void open_and_save(benchmark::State& state)
 {
     const int models = static_cast<int>(state.range(0));
     const std::string& path = document_file(models);
     const double file_bytes = static_cast<double>(fs::file_size(path));
-    double parse = 0;
-    double validating = 0;
-    double open = 0;
-    double save = 0;
-    double memory = 0;
-    double held = 0;
-    double save_memory = 0;
-    double parse_memory = 0;
+    // One sample of each kind per round; every figure printed is the median over
+    // the rounds, the ratios being the medians of each round's own ratio.
+    std::vector<double> parse;
+    std::vector<double> validating;
+    std::vector<double> open;
+    std::vector<double> save;
+    std::vector<double> open_ratio;
+    std::vector<double> validating_ratio;
+    std::vector<double> save_ratio;
+    std::vector<double> memory;
+    std::vector<double> held;
+    std::vector<double> save_memory;
+    std::vector<double> parse_memory;
     resident_sampler peak;
     for (auto _ : state) {
         const long parse_start = peak.start();
-        parse += plain_parse_seconds(path);
-        parse_memory += (peak.stop() - parse_start) * 1024.0;
-        validating += validating_parse_seconds(path);
+        const double parsed = plain_parse_seconds(path);
+        parse_memory.push_back((peak.stop() - parse_start) * 1024.0);
+        const double validated = validating_parse_seconds(path);
         doc().init();
         pelarn::history::instance().clear();
         const long before = peak.start();
         auto start = clock_type::now();
         doc().load(path);
         const double opened = seconds_since(start);
-        memory += (peak.stop() - before) * 1024.0;
-        open += opened;
+        memory.push_back((peak.stop() - before) * 1024.0);
         const long opened_memory = peak.start();
-        held += (opened_memory - before) * 1024.0;
+        held.push_back((opened_memory - before) * 1024.0);
         start = clock_type::now();
         doc().save(path + ".saved.pelarn");
         const double saved = seconds_since(start);
-        save_memory += (peak.stop() - opened_memory) * 1024.0;
-        save += saved;
+        save_memory.push_back((peak.stop() - opened_memory) * 1024.0);
         state.SetIterationTime(opened + saved);
+        parse.push_back(parsed);
+        validating.push_back(validated);
+        open.push_back(opened);
+        save.push_back(saved);
+        open_ratio.push_back(opened / parsed);
+        validating_ratio.push_back(opened / validated);
+        save_ratio.push_back(saved / parsed);
     }
     doc().init();
     pelarn::history::instance().clear();
-    const double n = static_cast<double>(state.iterations());
+    const double open_x_sax = median(open_ratio);
+    const double open_x_validating = median(validating_ratio);
     state.counters["file_MB"] = file_bytes / 1e6;
-    state.counters["parse_ms"] = 1000 * parse / n;
-    state.counters["open_ms"] = 1000 * open / n;
-    state.counters["save_ms"] = 1000 * save / n;
-    state.counters["open_x_sax"] = open / parse;
-    state.counters["validating_ms"] = 1000 * validating / n;
-    state.counters["open_x_validating"] = open / validating;
-    state.counters["save_x_sax"] = save / parse;
-    state.counters["open_mem_x_file"] = memory / n / file_bytes;
-    state.counters["parse_mem_x_file"] = parse_memory / n / file_bytes;
-    state.counters["doc_mem_x_file"] = held / n / file_bytes;
-    state.counters["save_mem_x_file"] = save_memory / n / file_bytes;
-    if (models > 0) state.counters["doc_bytes_per_model"] = held / n / models;
+    state.counters["parse_ms"] = 1000 * median(parse);
+    state.counters["open_ms"] = 1000 * median(open);
+    state.counters["save_ms"] = 1000 * median(save);
+    state.counters["open_x_sax"] = open_x_sax;
+    state.counters["validating_ms"] = 1000 * median(validating);
+    state.counters["open_x_validating"] = open_x_validating;
+    state.counters["save_x_sax"] = median(save_ratio);
+    state.counters["open_mem_x_file"] = median(memory) / file_bytes;
+    state.counters["parse_mem_x_file"] = median(parse_memory) / file_bytes;
+    state.counters["doc_mem_x_file"] = median(held) / file_bytes;
+    state.counters["save_mem_x_file"] = median(save_memory) / file_bytes;
+    if (models > 0) state.counters["doc_bytes_per_model"] = median(held) / models;
     // For scripts: one line per case, after the benchmark's own table row.
-    std::printf("ratio open/sax %s: %.2f (open %.3f s, sax %.3f s, one thread each)\n",
-                models > 0 ? ("models=" + std::to_string(models)).c_str() : "mesh", open / parse, open / n, parse / n);
-    std::printf("ratio open/validating-sax %s: %.2f (validating sax %.3f s, one thread each)\n",
-                models > 0 ? ("models=" + std::to_string(models)).c_str() : "mesh", open / validating, validating / n);
-    std::printf("ratio validating-sax/sax %s: %.2f\n", models > 0 ? ("models=" + std::to_string(models)).c_str() : "mesh",
-                validating / parse);
+    const std::string name = models > 0 ? "models=" + std::to_string(models) : "mesh";
+    std::printf("ratio open/sax %s: %.2f (open %.3f s, sax %.3f s, one thread each, median of %zu rounds)\n",
+                name.c_str(), open_x_sax, median(open), median(parse), open.size());
+    std::printf("ratio open/validating-sax %s: %.2f (validating sax %.3f s, one thread each)\n", name.c_str(),
+                open_x_validating, median(validating));
+    std::printf("ratio validating-sax/sax %s: %.2f\n", name.c_str(), median(validating) / median(parse));
 }
 
 } // namespace
 
-BENCHMARK(open_and_save)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(open_and_save)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+// Rounds enough for at least a second of opens per tree case, and an odd count for
+// a true median.
+BENCHMARK(open_and_save)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(41);
+BENCHMARK(open_and_save)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
+BENCHMARK(open_and_save)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 // Argument 0: the mesh of 1,000,000 quads.
 BENCHMARK(open_and_save)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -198,7 +198,13 @@ document::~document()
 
 bool document::contains(document_data* item) const
 {
-    return members_.count(item) != 0;
+    // Every undoable setter asks: a flag on the item, not a search.
+    return item && item->held_by_document_;
+}
+
+void document::reserve_data(std::size_t count)
+{
+    data_.reserve(data_.size() + count);
 }
 
 void document::add_data(document_data* item)
@@ -206,9 +212,11 @@ void document::add_data(document_data* item)
     if (!item) PELARN_THROW(std::invalid_argument, "null data");
     if (contains(item)) PELARN_THROW(std::invalid_argument, "already added data");
     const collection_changed_args<document_data*> e(this, {{item, static_cast<int>(data_.size()), -1}});
-    data_list_changing(e);
+    // An emission with no slots still locks and copies the slot list: an open adds
+    // items by the hundred thousand, mostly with nobody listening here.
+    if (!data_list_changing.empty()) data_list_changing(e);
     data_.push_back(item);
-    members_.insert(item);
+    item->held_by_document_ = true;
     if (!history::instance().is_suspended()) history::instance().add(new document_data_memento(item, true));
     data_list_changed(e);
 }
@@ -221,7 +229,7 @@ void document::remove_data(document_data* item)
     const collection_changed_args<document_data*> e(this, {{item, -1, static_cast<int>(it - data_.begin())}});
     data_list_changing(e);
     data_.erase(std::find(data_.begin(), data_.end(), item));
-    members_.erase(item);
+    item->held_by_document_ = false;
     data_list_changed(e);
     if (!history::instance().is_suspended()) history::instance().add(new document_data_memento(item, false));
 }
@@ -235,7 +243,7 @@ void document::clear_data()
     data_list_changing(e);
     std::vector<document_data*> doomed;
     doomed.swap(data_);
-    members_.clear();
+    for (document_data* item : doomed) item->held_by_document_ = false;
     data_list_changed(e);
     for (document_data* item : doomed) delete item;
 }

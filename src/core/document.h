@@ -4,7 +4,6 @@
 #include <deque>
 #include <map>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "core/event_args.h"
@@ -35,8 +34,12 @@ public:
     ~document() override;
 
     std::vector<document_data*> data_list() const { return data_; }
+    // `item` must be alive: the answer is a flag the item carries.
     bool contains(document_data* item) const;
     void add_data(document_data* item);
+    // Room for `count` more items without growing the list again, for a reader that
+    // knows how many it will add.
+    void reserve_data(std::size_t count);
     void remove_data(document_data* item);
     void clear_data();
 
@@ -99,8 +102,6 @@ private:
     void relay_made_signal(document_data& item);
 
     std::vector<document_data*> data_;
-    // Every undoable setter asks `contains`: keep that constant-time.
-    std::unordered_set<document_data*> members_;
     std::vector<file_handler*> handlers_;
     std::string filename_;
     std::string loading_filename_;

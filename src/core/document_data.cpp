@@ -71,8 +71,7 @@ void document_data::serialize(document_serializer& s)
 
 bool document_data::is_in_document() const
 {
-    if (dynamic_cast<const static_object*>(this)) return true;
-    return document::instance().contains(const_cast<document_data*>(this));
+    return held_by_document_ || dynamic_cast<const static_object*>(this) != nullptr;
 }
 
 void item_property_signal::make()
@@ -81,6 +80,16 @@ void item_property_signal::make()
     if (property_signal* class_signal = owner_.class_property_signal())
         made_signal.connect([class_signal](property_event_args e) { (*class_signal)(std::move(e)); });
     if (owner_.relayed_by_document_) document::instance().relay_made_signal(owner_);
+}
+
+bool item_property_signal::heard() const
+{
+    // A made signal holds the class-wide and document relays as slots: it counts as
+    // heard, which only ever fires an event that reaches no one.
+    if (const signal_type* made_signal = signal()) return !made_signal->empty();
+    if (const property_signal* class_signal = owner_.class_property_signal())
+        if (!class_signal->empty()) return true;
+    return owner_.relayed_by_document_ && !document::instance().data_property_changed.empty();
 }
 
 void item_property_signal::operator()(property_event_args e) const
@@ -103,17 +112,20 @@ void item_property_signal::operator()(property_event_args e) const
 
 void document_data::raise_property_changed(const std::string& name, boost::any old_value, boost::any new_value)
 {
+    if (!property_changed.heard()) return;
     property_changed(property_event_args(static_cast<document_data*>(this), name, std::move(old_value),
                                          std::move(new_value)));
 }
 
 void document_data::raise_property_changed(const std::string& name, boost::any new_value)
 {
+    if (!property_changed.heard()) return;
     property_changed(property_event_args(static_cast<document_data*>(this), name, std::move(new_value)));
 }
 
 void document_data::raise_property_changed(const std::string& name)
 {
+    if (!property_changed.heard()) return;
     property_changed(property_event_args(static_cast<document_data*>(this), name));
 }
 

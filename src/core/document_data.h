@@ -47,6 +47,12 @@ public:
 
     void operator()(property_event_args e) const;
 
+    // Whether firing now would reach any listener: a slot of the made signal, the
+    // class-wide signal's or, while the document holds the item, the document's.
+    // Asking costs a lock or two; building an event costs its boxed values and an
+    // emission, so firing code that would build one for nobody asks first.
+    bool heard() const;
+
     // For code written against property_signal: makes the signal, whose slots then
     // include the class-wide and document listeners, so firing it directly delivers
     // what firing this does.
@@ -84,9 +90,17 @@ public:
     // document contains it.
     bool is_in_document() const;
 
+    // Each builds and fires the event only when a listener would hear it (see
+    // `property_changes_heard`), so an item nobody watches changes for the cost of
+    // the store alone.
     void raise_property_changed(const std::string& name, boost::any old_value, boost::any new_value);
     void raise_property_changed(const std::string& name, boost::any new_value);
     void raise_property_changed(const std::string& name);
+
+    // Whether a property event of this item would reach any listener now. Code whose
+    // event values cost work of their own (an inverted matrix) asks before making
+    // them; an event nobody would hear changes nothing when it is left out.
+    bool property_changes_heard() const { return property_changed.heard(); }
 
     template <class T>
     boost::signals2::connection connect_property_changed(T* handler, void (T::*member)(property_event_args))
@@ -120,6 +134,9 @@ private:
     // The document relays this item's events to `data_property_changed`: it holds the
     // item. Set and cleared by the document only.
     bool relayed_by_document_ = false;
+    // The document holds the item: set and cleared by the document where it takes and
+    // gives back the item, before anyone hears of it, so asking costs no lookup.
+    bool held_by_document_ = false;
     std::string name_ = "no name";
 };
 

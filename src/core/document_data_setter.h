@@ -20,12 +20,17 @@ void document_data::set_property(Owner* owner, Value& member, const Value& reque
     // every pixel of a render.
     if (!value_rules::is_finite(value))
         value_rules::refuse(property_text<Owner>(property_name), value_rules::not_finite_reason);
-    if (is_in_document()) {
+    // A suspended history drops every record it is given: none is made for it.
+    if (is_in_document() && !history::instance().is_suspended()) {
         // Built before the store, so the record saves the old value.
         history::instance().add(new property_memento<Owner, Value>(
             owner, [getter](const Owner* o) { return (o->*getter)(); },
             [setter](Owner* o, const Value& v) { (o->*setter)(v); },
             property_text<Owner>(property_name)));
+    }
+    if (!property_changes_heard()) {
+        member = value;
+        return;
     }
     Value old_value = member;
     member = value;

@@ -165,6 +165,13 @@ void parsed_native_document::index_objects()
     const xml_tree& tree = *tree_;
     const xml_tree::index object_name = tree.find_name(object_tag);
     const xml_tree::index id_name = tree.find_name(document_file::id_attribute);
+    // Counted first, so both lists are made once at their size: grown by doubling,
+    // a large file's lists would be copied into new memory a dozen times.
+    std::size_t top_count = 0;
+    for (xml_tree::index e = tree.first_child(xml_tree::root()); e != xml_tree::none; e = tree.next_sibling(e))
+        if (tree.kind(e) == xml_tree::node_kind::element) ++top_count;
+    top_elements_.reserve(top_count);
+    objects_.reserve(top_count);
     for (xml_tree::index e = tree.first_child(xml_tree::root()); e != xml_tree::none; e = tree.next_sibling(e)) {
         if (tree.kind(e) != xml_tree::node_kind::element) continue;
         top_elements_.push_back(e);

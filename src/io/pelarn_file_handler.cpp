@@ -3,6 +3,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -21,6 +22,7 @@
 #include "util/atomic_file_writer.h"
 #include "util/error.h"
 #include "util/error_context.h"
+#include "util/heap_policy.h"
 #include "util/warnings.h"
 #include "util/xml_document.h"
 #include "util/xml_string.h"
@@ -36,6 +38,12 @@ namespace {
 
 // Dangling references are named one by one up to this many; the rest are counted.
 constexpr std::size_t listed_missing_references = 5;
+
+// About what a read file's tree takes per byte of the file, and what an object takes
+// in small blocks of the heap (a group model with its links and lists: about 330
+// bytes); the heap is readied for that much before the tree or the objects are made.
+constexpr double tree_bytes_per_file_byte = 1.0;
+constexpr std::size_t heap_bytes_per_object = 384;
 
 void release_freed_tree_memory()
 {
@@ -153,6 +161,9 @@ std::unique_ptr<parsed_native_document> pelarn_file_handler::read(const std::str
     // checks what it says itself.
     const std::string schema_path = resource_directory_ + schema_file_name;
     if (!std::ifstream(schema_path)) PELARN_THROW(std::runtime_error, "cannot find pelarn xml schema");
+    std::error_code unknown_size;
+    const std::uintmax_t file_bytes = std::filesystem::file_size(path, unknown_size);
+    if (!unknown_size) prepare_heap_growth(static_cast<std::size_t>(file_bytes * tree_bytes_per_file_byte));
     return std::make_unique<parsed_native_document>(parsed_native_document::read_file(path, namespace_uri));
 }
 
@@ -202,6 +213,8 @@ void pelarn_file_handler::load_parsed(const parsed_native_document& parsed)
     count_ = 0;
     loaded_objects_.assign(static_cast<std::size_t>(total_), nullptr);
     object_states_.assign(static_cast<std::size_t>(total_), object_state::unread);
+    document::instance().reserve_data(static_cast<std::size_t>(total_));
+    prepare_heap_growth(static_cast<std::size_t>(total_) * heap_bytes_per_object);
     for (std::size_t i = 0, n = parsed.top_element_count(); i < n; ++i) {
         const document_node e = parsed.top_element(i);
         if (e.has_tag(parsed_native_document::static_object_tag)) {

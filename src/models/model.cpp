@@ -355,7 +355,8 @@ void model::insert_child(int index, model* child)
     const bool below_free_model = !parent_ && this != root();
     if (!below_free_model) refresh_stale_matrices();
     child->apply_transform_matrix(localization_matrix() * free_matrix, below_free_model);
-    if (is_in_document()) history::instance().add(new model_child_memento(child, this, index, true, free_matrix));
+    if (is_in_document() && !history::instance().is_suspended())
+        history::instance().add(new model_child_memento(child, this, index, true, free_matrix));
     fire_children_changed(child, index, -1);
 }
 
@@ -395,6 +396,8 @@ void model::unlink_silently()
 
 void model::fire_children_changed(model* child, int new_index, int old_index)
 {
+    // A file read links every model: no event is made when nobody would hear it.
+    if (children_changed.empty() && tree_changed.empty()) return;
     const collection_changed_args<model*> e(this, {{child, new_index, old_index}});
     children_changed(e);
     tree_changed(e);
@@ -428,7 +431,7 @@ void model::apply_transform_matrix(const matrix& m, bool defer_below)
     // model's matrix is always true; a waiting subtree below it is worked out again
     // at the next refresh, wherever this walk stops.
     if (!defer_below && parent_) refresh_stale_matrices();
-    if (is_in_document()) {
+    if (is_in_document() && !history::instance().is_suspended()) {
         // Made before the store, so the record keeps the old matrix.
         history::instance().add(new property_memento<model, matrix>(
             this, [](const model* o) { return o->transform_matrix(); },
@@ -443,7 +446,7 @@ void model::apply_transform_matrix(const matrix& m, bool defer_below)
         stale_links().push_back(this);
         matrices_waiting_ = true;
     }
-    raise_property_changed("transform_matrix", old, m);
+    if (property_changes_heard()) raise_property_changed("transform_matrix", old, m);
 }
 
 void model::set_globalization_matrix(const matrix& g)
@@ -500,8 +503,10 @@ void model::refresh_stale_matrices()
     // Raised once every matrix is true, so a listener that asks another model for
     // its matrix gets the true one.
     for (const auto& [m, before] : changed) {
+        if (!m->property_changes_heard()) continue;
         m->raise_property_changed("globalize_matrix", before, m->globalization_matrix_);
-        m->raise_property_changed("localize_matrix", before.get_inverted(), m->localization_matrix());
+        if (m->property_changes_heard())
+            m->raise_property_changed("localize_matrix", before.get_inverted(), m->localization_matrix());
     }
 }
 
@@ -509,9 +514,12 @@ void model::update_own_matrices()
 {
     const matrix old_global = globalization_matrix_;
     globalization_matrix_ = parent_ ? parent_->globalization_matrix_ * transform_matrix_ : transform_matrix_;
-    if (globalization_matrix_ == old_global) return;
+    if (globalization_matrix_ == old_global || !property_changes_heard()) return;
     raise_property_changed("globalize_matrix", old_global, globalization_matrix_);
-    raise_property_changed("localize_matrix", old_global.get_inverted(), localization_matrix());
+    // Asked again: a listener of the first event may have connected another. The
+    // inverses cost more than the event, so they are made only for a listener.
+    if (property_changes_heard())
+        raise_property_changed("localize_matrix", old_global.get_inverted(), localization_matrix());
 }
 
 // --- class-wide ---

@@ -1,8 +1,14 @@
 #include "util/heap_policy.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+
+#include "util/huge_page_allocator.h"
 
 namespace pelarn {
 
@@ -15,6 +21,29 @@ bool apply_heap_policy()
 #else
     return false;
 #endif
+}
+
+void prepare_heap_growth(std::size_t bytes)
+{
+    // Smaller than a huge page, no whole huge page would lie inside.
+    constexpr std::size_t smallest = huge_page_allocator<char>::huge_page;
+    if (bytes < smallest) return;
+    // In pieces below the heap's largest block, so they come from the heap and not
+    // straight from the system (which would take them back on free). Taken all
+    // before any is freed, so they lie where the heap grows next, then freed from the
+    // last: they merge into one free stretch that the next blocks are cut from.
+    const std::size_t piece = program_heap_limits.largest_heap_block / 2;
+    std::vector<void*> pieces;
+    pieces.reserve(bytes / piece + 1);
+    for (std::size_t taken = 0; taken < bytes; taken += piece) {
+        const std::size_t size = std::min(piece, bytes - taken);
+        void* p = std::malloc(size);
+        if (!p) break;
+        // Advice only: the pages stay unfilled until used.
+        advise_huge_pages(p, size);
+        pieces.push_back(p);
+    }
+    for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) std::free(*it);
 }
 
 namespace {

@@ -29,4 +29,12 @@ constexpr heap_limits program_heap_limits{std::size_t(32) << 20, std::size_t(256
 // C library has no such settings (the heap then keeps its own policy).
 bool apply_heap_policy();
 
+// Readies the heap for about `bytes` of blocks to come (a reader about to build a
+// large tree or make a large document's objects): that much of the heap is asked
+// for on huge pages, so filling it costs a fault per 2 MiB instead of one per 4 KiB.
+// The memory is handed back to the heap at once, free: nothing is held, and what
+// is never filled is never given by the system. Where huge pages are not offered it
+// does nothing useful and no harm.
+void prepare_heap_growth(std::size_t bytes);
+
 } // namespace pelarn

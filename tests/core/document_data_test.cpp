@@ -148,6 +148,68 @@ TEST_F(document_data_test, a_throwing_listener_stops_the_event_after_the_value_i
     EXPECT_EQ(hist().count(), 1);
 }
 
+// A value that counts its copies: the setter protocol copies a value into an event
+// and an undo record only when someone will use them.
+struct counted_value {
+    int number = 0;
+    static int copies;
+    counted_value() = default;
+    explicit counted_value(int n) : number(n) {}
+    counted_value(const counted_value& other) : number(other.number) { ++copies; }
+    counted_value& operator=(const counted_value& other) = default;
+    bool operator==(const counted_value& other) const { return number == other.number; }
+};
+int counted_value::copies = 0;
+
+class counted_item : public document_data {
+public:
+    counted_value value() const { return value_; }
+    void set_value(const counted_value& v)
+    {
+        set_property(this, value_, v, "value", &counted_item::value, &counted_item::set_value);
+    }
+    document_data* clone() const override { return new counted_item(*this); }
+
+private:
+    counted_value value_;
+};
+
+// Copies made by one call of the setter.
+int copies_of_setting(counted_item& item, int number)
+{
+    counted_value::copies = 0;
+    item.set_value(counted_value(number));
+    return counted_value::copies;
+}
+
+TEST_F(document_data_test, a_change_nobody_hears_or_records_copies_its_value_only_into_the_item)
+{
+    auto* item = new counted_item;
+    doc().add_data(item);
+    hist().clear();
+    {
+        history_suspend_scope suspended;
+        // The setter's own working copy; no event, no record.
+        EXPECT_EQ(copies_of_setting(*item, 1), 1);
+        EXPECT_EQ(item->value().number, 1);
+        // Someone listening gets the old and new values as before.
+        std::vector<std::pair<int, int>> heard;
+        const boost::signals2::scoped_connection c =
+            doc().data_property_changed.connect([&](const property_event_args& e) {
+                heard.emplace_back(boost::any_cast<counted_value>(e.old_value()).number,
+                                   boost::any_cast<counted_value>(e.new_value()).number);
+            });
+        EXPECT_GT(copies_of_setting(*item, 2), 1);
+        EXPECT_EQ(heard, (std::vector<std::pair<int, int>>{{1, 2}}));
+    }
+    // Recorded, unheard: the record copies the old value, no event copies anything.
+    const int recorded = copies_of_setting(*item, 3);
+    EXPECT_EQ(hist().count(), 1);
+    hist().undo();
+    EXPECT_EQ(item->value().number, 2);
+    EXPECT_LE(recorded, 3) << "recorded copies";
+}
+
 // Who hears one event of an item, in order: its own listeners and the document's relay.
 class listener_order_test : public core_test {
 protected:

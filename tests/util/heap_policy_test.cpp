@@ -3,8 +3,12 @@
 // straight to the system and back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -72,6 +76,49 @@ TEST(heap_policy_test, blocks_above_the_limit_go_to_the_system_and_back)
     EXPECT_GE(mapped_blocks(), mapped_before + bytes);
     std::free(block);
     EXPECT_EQ(mapped_blocks(), mapped_before);
+}
+
+// Bytes of the process's memory around `address` (within `reach` either side) that
+// are advised for huge pages, from the system's map of the process.
+std::size_t huge_page_advised_bytes_near(const void* address, std::size_t reach)
+{
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    const std::uintptr_t low = at > reach ? at - reach : 0;
+    const std::uintptr_t high = at + reach;
+    std::ifstream maps("/proc/self/smaps");
+    std::string line;
+    std::uintptr_t begin = 0;
+    std::uintptr_t end = 0;
+    std::size_t advised = 0;
+    while (std::getline(maps, line)) {
+        const std::size_t dash = line.find('-');
+        if (dash != std::string::npos && dash < 17 && line.find(' ') > dash) {
+            begin = std::stoull(line.substr(0, dash), nullptr, 16);
+            end = std::stoull(line.substr(dash + 1, line.find(' ') - dash - 1), nullptr, 16);
+        } else if (line.compare(0, 8, "VmFlags:") == 0 && line.find(" hg") != std::string::npos) {
+            const std::uintptr_t from = std::max(begin, low);
+            const std::uintptr_t to = std::min(end, high);
+            if (from < to) advised += to - from;
+        }
+    }
+    return advised;
+}
+
+TEST(heap_policy_test, readying_the_heap_for_growth_holds_nothing_and_advises_huge_pages_where_it_grows)
+{
+    if (!c_library_heap_in_use())
+        GTEST_SKIP() << "the C library's heap is not in use here";
+    malloc_trim(0);
+    const std::size_t used_before = mallinfo2().uordblks;
+    const std::size_t bytes = 48 * mib;
+    prepare_heap_growth(bytes);
+    EXPECT_EQ(mallinfo2().uordblks, used_before);
+    // The next blocks are cut from the readied stretch: at least its whole huge pages
+    // next to the first of them are advised.
+    char* next = static_cast<char*>(std::malloc(mib));
+    ASSERT_NE(next, nullptr);
+    EXPECT_GE(huge_page_advised_bytes_near(next, bytes), bytes / 2);
+    std::free(next);
 }
 
 #endif
