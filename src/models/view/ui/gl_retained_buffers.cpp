@@ -105,6 +105,21 @@ void gl_retained_buffers::update_changed_blocks(entry& e, std::uint64_t from_key
     const std::size_t blocks = (count + block_records - 1) / block_records;
     std::vector<std::size_t>& changed = e.kept.changed_blocks;
     changed.clear();
+    if (e.held.size() != count) {
+        // The buffer's first change: every block is handed on, and the copy is made
+        // now, so a mesh that is only looked at never holds one.
+        e.kept.changed_from = 0;
+        glBindBuffer(retained_array_buffer, e.buffer);
+        glBufferSubData(retained_array_buffer, 0, static_cast<GLsizeiptr>(count * sizeof(vertex_record)),
+                        scratch_.data());
+        bytes_handed_on_ += count * sizeof(vertex_record);
+        make_blocks(scratch_, e.kept, 0, blocks);
+        // A copy, not the scratch itself: the scratch keeps its pages for the next fill,
+        // since after every edit of a dense mesh fresh memory of its size would cost
+        // the system a page fault per 4 KiB.
+        e.held = scratch_;
+        return;
+    }
     e.kept.changed_from = from_key;
     // Bytes compared, not values: a record that reads the same but for the sign of a
     // zero or the bits of a NaN is simply handed on again.
@@ -164,12 +179,9 @@ const gl_retained_buffers::kept_positions& gl_retained_buffers::bind(std::uint64
             e.kept.positions.resize(count * 3);
             e.kept.block_boxes.resize((count + block_records - 1) / block_records * 6);
             make_blocks(scratch_, e.kept, 0, e.kept.block_boxes.size() / 6);
-            // A copy, not the scratch itself: the scratch keeps its pages for the next
-            // fill, since after every edit of a dense mesh fresh memory of its size
-            // would cost the system a page fault per 4 KiB.
-            e.held = scratch_;
         }
-        e.bytes = 2 * buffer_bytes + (e.kept.positions.size() + e.kept.block_boxes.size()) * sizeof(float);
+        e.bytes = buffer_bytes + e.held.size() * sizeof(model_view_drawing::retained_vertex) +
+                  (e.kept.positions.size() + e.kept.block_boxes.size()) * sizeof(float);
         it = buffers_.emplace(key, std::move(e)).first;
         bytes_ += it->second.bytes;
         trim(key);

@@ -12,7 +12,7 @@
 // The choice that is not obvious: buffers are let go by age, not by their drawer's
 // death, so no model needs to know about GL. A buffer not drawn for `max_idle_passes`
 // passes is deleted, and the least recently drawn go first whenever the buffers
-// together pass `max_bytes` (the positions kept beside each buffer count too). A new
+// together pass `max_bytes` (the positions and copies kept beside each buffer count too). A new
 // key takes over, when there is one, the buffer of the same size drawn longest ago and
 // not yet in this pass: an edit of a dense mesh gives it a new key of the same size in
 // the next pass, and GL then writes the records over the old ones instead of
@@ -23,8 +23,8 @@
 // `block_records` records: made once per set of records, they serve every view, which
 // tests a block's box against its pixels before (or instead of) each record's.
 //
-// A buffer taken over keeps a copy of the records it holds, and the new records are
-// compared with it block by block: only the blocks that differ are handed to GL and
+// A buffer taken over keeps from then on a copy of the records it holds (a buffer never
+// changed keeps none), and the next records are compared with it block by block: only the blocks that differ are handed to GL and
 // have their positions and box made again, and the set notes those blocks with the key
 // it was made from, so a view's window positions of that key are brought up to date
 // instead of made anew. A moved vertex of a dense mesh changes a few blocks of tens of
@@ -84,7 +84,8 @@ private:
         std::size_t bytes = 0;
         std::uint64_t last_pass = 0;
         kept_positions kept;
-        // The records the buffer holds, for comparing the next ones of its size.
+        // The records the buffer holds, for comparing the next ones of its size; empty
+        // until the buffer is first taken over.
         records held;
     };
     // Makes the positions and box of blocks [first, end) of `from`.

@@ -344,9 +344,10 @@ TEST_F(retained_mesh_drawing_test, moved_vertices_hand_gl_only_the_blocks_they_c
                 best = i;
         return best;
     };
+    const int first = farthest(vector(1, 1, -1));
     const int diagonal = farthest(vector(1, 1, 1));
-    const std::vector<int> spread = {diagonal, farthest(vector(-1, -1, -1)), farthest(vector(1, -1, 1)),
-                                     farthest(vector(-1, 1, -1))};
+    const std::vector<int> spread = {farthest(vector(-1, -1, 1)), farthest(vector(1, -1, 1)),
+                                     farthest(vector(-1, 1, 1))};
     const auto pull_out = [&](const std::vector<int>& moved) {
         polygon_mesh_elements e(mesh);
         for (const int i : moved) e.vertices()[i].pos = e.vertices()[i].pos * 2.2f + vector(60.0f, -60.0f, 0.0f);
@@ -354,13 +355,16 @@ TEST_F(retained_mesh_drawing_test, moved_vertices_hand_gl_only_the_blocks_they_c
     struct move_case {
         const char* name;
         std::function<void()> apply;
+        // False where the buffers change for the first time and take every record.
+        bool few_blocks;
     };
     const move_case cases[] = {
-        {"a vertex moves", [&] { pull_out({diagonal}); }},
-        {"vertices far apart move", [&] { pull_out(spread); }},
-        {"the move is undone", [&] { ASSERT_TRUE(history::instance().undo()); }},
-        {"the first move is undone", [&] { ASSERT_TRUE(history::instance().undo()); }},
-        {"the move is done again", [&] { ASSERT_TRUE(history::instance().redo()); }},
+        {"a first vertex moves", [&] { pull_out({first}); }, false},
+        {"a vertex moves", [&] { pull_out({diagonal}); }, true},
+        {"vertices far apart move", [&] { pull_out(spread); }, true},
+        {"the move is undone", [&] { ASSERT_TRUE(history::instance().undo()); }, true},
+        {"the move of one is undone", [&] { ASSERT_TRUE(history::instance().undo()); }, true},
+        {"the move is done again", [&] { ASSERT_TRUE(history::instance().redo()); }, true},
     };
     const gl_retained_buffers& buffers = gl_retained_buffers::instance();
     std::vector<wxImage> before = fast_pictures_checked("first");
@@ -377,8 +381,13 @@ TEST_F(retained_mesh_drawing_test, moved_vertices_hand_gl_only_the_blocks_they_c
         for (std::size_t i = 0; i < views.size(); ++i)
             EXPECT_FALSE(test::same_pixels(before[i], after[i])) << c.name << ", view " << i;
         // A few blocks around each moved vertex, not the records of the whole mesh.
-        EXPECT_GT(buffers.bytes_handed_on(), handed_before) << c.name;
-        EXPECT_LT(buffers.bytes_handed_on() - handed_before, whole / 50) << c.name;
+        const std::uint64_t handed = buffers.bytes_handed_on() - handed_before;
+        if (c.few_blocks) {
+            EXPECT_GT(handed, 0u) << c.name;
+            EXPECT_LT(handed, whole / 50) << c.name;
+        } else {
+            EXPECT_EQ(handed, whole) << c.name;
+        }
         before = after;
     }
 }
