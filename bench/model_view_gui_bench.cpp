@@ -217,7 +217,9 @@ public:
             std::vector<double> after_selection, after_move, after_selection_busy, after_move_busy;
             std::vector<double> handed_after_selection, handed_after_move;
             const gl_retained_buffers& buffers = gl_retained_buffers::instance();
-            for (int r = 0; r < 5; ++r) {
+            // At least a second of rounds (at least 7), as for the frames above.
+            const auto edits_start = bench_clock::now();
+            for (int r = 0; r < 7 || (bench_ms_since(edits_start) < 1000.0 && r < 200); ++r) {
                 mesh->select_element(r, r % 2 == 0);
                 std::uint64_t handed_start = buffers.bytes_handed_on();
                 auto edit_start = bench_clock::now();
