@@ -11,7 +11,8 @@
 // out, BENCH_IMMEDIATE=1 draws in plain immediate mode, without vertex arrays, kept
 // records, left-out primitives or the pick-volume test):
 //   xvfb-run -a -s "-screen 0 1600x1200x24" build/bench/model_view_gui_bench
-// The line "four_views_ms_<faces>: <ms>" gives the four-view frame alone, for scripts.
+// The lines "four_views_ms_<faces>: <ms>" and "four_views_after_move_ms_<faces>: <ms>"
+// give the four-view frame alone and after a moved vertex, for scripts.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -37,6 +38,7 @@
 #include "models/primitive_generators.h"
 #include "models/root_model.h"
 #include "models/view/ui/gl_model_view_drawing.h"
+#include "models/view/ui/gl_retained_buffers.h"
 #include "models/view/ui/model_view_window.h"
 #include "gui_bench_main.h"
 
@@ -213,24 +215,32 @@ public:
             // With each, the processor time of the drawing thread, which a busy machine
             // moves less than the wall time.
             std::vector<double> after_selection, after_move, after_selection_busy, after_move_busy;
-            for (int r = 0; r < 5; ++r) {
+            std::vector<double> handed_after_selection, handed_after_move;
+            const gl_retained_buffers& buffers = gl_retained_buffers::instance();
+            // At least a second of rounds (at least 7), as for the frames above.
+            const auto edits_start = bench_clock::now();
+            for (int r = 0; r < 7 || (bench_ms_since(edits_start) < 1000.0 && r < 200); ++r) {
                 mesh->select_element(r, r % 2 == 0);
+                std::uint64_t handed_start = buffers.bytes_handed_on();
                 auto edit_start = bench_clock::now();
                 double cpu_start = bench_thread_ms();
                 for (model_view_window* v : views) v->redraw_now();
                 glFinish();
                 after_selection.push_back(bench_ms_since(edit_start));
                 after_selection_busy.push_back(bench_thread_ms() - cpu_start);
+                handed_after_selection.push_back(static_cast<double>(buffers.bytes_handed_on() - handed_start));
                 {
                     polygon_mesh_elements e(mesh);
                     e.vertices()[static_cast<std::size_t>(r)].pos += vector(0.5f, 0.0f, 0.0f);
                 }
+                handed_start = buffers.bytes_handed_on();
                 edit_start = bench_clock::now();
                 cpu_start = bench_thread_ms();
                 for (model_view_window* v : views) v->redraw_now();
                 glFinish();
                 after_move.push_back(bench_ms_since(edit_start));
                 after_move_busy.push_back(bench_thread_ms() - cpu_start);
+                handed_after_move.push_back(static_cast<double>(buffers.bytes_handed_on() - handed_start));
             }
             auto start = bench_clock::now();
             // The perspective view alone, frame by frame: the median and the fastest of
@@ -292,6 +302,11 @@ public:
                         "a moved vertex %.1f ms (busy %.1f ms)\n",
                         after_selection.size(), bench_median(after_selection), bench_median(after_selection_busy),
                         bench_median(after_move), bench_median(after_move_busy));
+            std::printf("  records handed to GL for all four views (median): after a selection change %.0f bytes, "
+                        "after a moved vertex %.0f bytes (%.1f MB kept for GL, copies in memory included)\n",
+                        bench_median(handed_after_selection), bench_median(handed_after_move),
+                        static_cast<double>(buffers.bytes()) / (1 << 20));
+            std::printf("four_views_after_move_ms_%d: %.2f\n", mesh->face_count(), bench_median(after_move));
             std::printf("  the perspective frame leaves out %llu points, lines and faces that would change no pixel\n",
                         static_cast<unsigned long long>(left_out));
             std::printf("  perspective view with the camera turning: %.1f ms median, %.1f ms fastest\n", turning,

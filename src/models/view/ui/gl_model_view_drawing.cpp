@@ -435,20 +435,45 @@ constexpr std::size_t gl_drawing_kept_projections = 4;
 
 } // namespace
 
-const gl_model_view_drawing::projection& gl_model_view_drawing::project_records(std::uint64_t key,
-                                                                               const std::vector<float>& positions)
+const gl_model_view_drawing::projection& gl_model_view_drawing::project_records(
+    std::uint64_t key, const gl_retained_buffers::kept_positions& kept_records)
 {
     static std::vector<projection> kept(gl_drawing_kept_projections);
     static std::uint64_t uses = 0;
+    const std::vector<float>& positions = kept_records.positions;
     const std::size_t n = positions.size() / 3;
+    const auto same_view = [&](const projection& p) {
+        return p.width == viewport_[2] && p.height == viewport_[3] && p.flags.size() == n &&
+               std::equal(clip_matrix_, clip_matrix_ + 16, p.matrix);
+    };
     projection* oldest = &kept.front();
+    projection* earlier = nullptr;
     for (projection& p : kept) {
-        if (p.key == key && p.width == viewport_[2] && p.height == viewport_[3] && p.flags.size() == n &&
-            std::equal(clip_matrix_, clip_matrix_ + 16, p.matrix)) {
+        if (p.key == key && same_view(p)) {
             p.used = ++uses;
             return p;
         }
+        // The positions these records were made from, seen the same way: only the
+        // blocks that changed since are projected again.
+        if (kept_records.changed_from != 0 && p.key == kept_records.changed_from && same_view(p)) earlier = &p;
         if (p.used < oldest->used) oldest = &p;
+    }
+    const auto project = [&](projection& p, std::size_t first, std::size_t end) {
+        for (std::size_t i = first; i < end; ++i) {
+            bool inside, in_front;
+            window_position(&positions[3 * i], p.xy[2 * i], p.xy[2 * i + 1], inside, in_front);
+            p.flags[i] = static_cast<unsigned char>((inside ? 1 : 0) | (in_front ? 2 : 0));
+        }
+    };
+    if (earlier) {
+        projection& p = *earlier;
+        p.key = key;
+        p.used = ++uses;
+        const std::vector<std::size_t>& changed = kept_records.changed_blocks;
+        constexpr std::size_t block = gl_retained_buffers::block_records;
+        for (std::size_t r = 0; r + 1 < changed.size(); r += 2)
+            project(p, changed[r] * block, std::min(n, changed[r + 1] * block));
+        return p;
     }
     projection& p = *oldest;
     p.key = key;
@@ -458,11 +483,7 @@ const gl_model_view_drawing::projection& gl_model_view_drawing::project_records(
     p.used = ++uses;
     p.xy.resize(2 * n);
     p.flags.resize(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        bool inside, in_front;
-        window_position(&positions[3 * i], p.xy[2 * i], p.xy[2 * i + 1], inside, in_front);
-        p.flags[i] = static_cast<unsigned char>((inside ? 1 : 0) | (in_front ? 2 : 0));
-    }
+    project(p, 0, n);
     return p;
 }
 
@@ -476,8 +497,8 @@ void gl_model_view_drawing::draw_retained_indexed(std::uint64_t key,
     }
     if (in_primitive()) PELARN_THROW(std::logic_error, "alread begun");
     if (indices.empty()) return;
-    const std::vector<float>& positions = gl_retained_buffers::instance().bind(key, fill).positions;
-    const std::size_t records = positions.size() / 3;
+    const gl_retained_buffers::kept_positions& kept = gl_retained_buffers::instance().bind(key, fill);
+    const std::size_t records = kept.positions.size() / 3;
     // Every index is checked before its record is read or drawn: in the loops below
     // that read them anyway (a dense mesh gives millions), or in a loop of its own.
     const auto check = [records](unsigned int i) {
@@ -489,7 +510,7 @@ void gl_model_view_drawing::draw_retained_indexed(std::uint64_t key,
     const bool lines_known = coverage_.active() && kind == lines && stencil_test_ && line_width_ == 1.0f;
     const std::vector<unsigned int>* drawn = &indices;
     if (points_known || lines_known) {
-        const projection& projected = project_records(key, positions);
+        const projection& projected = project_records(key, kept);
         const std::vector<float>& projected_xy = projected.xy;
         const std::vector<unsigned char>& projected_flags = projected.flags;
         kept_indices_.clear();

@@ -173,8 +173,9 @@ private:
     // size: x, y, and bit 0 inside, bit 1 in front.
     struct projection;
     // The window positions of the records of `key`, made unless a recent pass (of this
-    // or another view) made them for the same matrix and viewport size.
-    const projection& project_records(std::uint64_t key, const std::vector<float>& positions);
+    // or another view) made them for the same matrix and viewport size; those of the
+    // records they changed from, when kept, are brought up to date block by block.
+    const projection& project_records(std::uint64_t key, const gl_retained_buffers::kept_positions& kept);
     // The ranges of whole faces of `per` corners, among the retained records `kept`,
     // that may change a pixel.
     void leave_out_covered_faces(const gl_retained_buffers::kept_positions& kept, int per,

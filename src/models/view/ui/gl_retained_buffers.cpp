@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <iterator>
 #include <utility>
@@ -55,6 +56,98 @@ void gl_retained_buffers::start_pass()
     }
 }
 
+void gl_retained_buffers::make_blocks(const records& from, kept_positions& kept, std::size_t first_block,
+                                      std::size_t end_block)
+{
+    std::vector<float>& positions = kept.positions;
+    std::vector<float>& boxes = kept.block_boxes;
+    const std::size_t count = from.size();
+    for (std::size_t block = first_block; block < end_block; ++block) {
+        const std::size_t first = block * block_records;
+        const std::size_t end = std::min(count, first + block_records);
+        // Coordinates one at a time: a copy of three floats becomes a library call
+        // per record.
+        const float* start = from[first].position;
+        float x0 = start[0], y0 = start[1], z0 = start[2];
+        float x1 = x0, y1 = y0, z1 = z0;
+        bool finite = true;
+        for (std::size_t i = first; i < end; ++i) {
+            const float x = from[i].position[0], y = from[i].position[1], z = from[i].position[2];
+            float* to = &positions[3 * i];
+            to[0] = x;
+            to[1] = y;
+            to[2] = z;
+            x0 = std::min(x0, x);
+            y0 = std::min(y0, y);
+            z0 = std::min(z0, z);
+            x1 = std::max(x1, x);
+            y1 = std::max(y1, y);
+            z1 = std::max(z1, z);
+            finite = finite & std::isfinite(x) & std::isfinite(y) & std::isfinite(z);
+        }
+        float* box = &boxes[6 * block];
+        // A position that is not a number would escape the box: such a block has
+        // no box, and its records are each tested on their own.
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        box[0] = finite ? x0 : nan;
+        box[1] = finite ? y0 : nan;
+        box[2] = finite ? z0 : nan;
+        box[3] = finite ? x1 : nan;
+        box[4] = finite ? y1 : nan;
+        box[5] = finite ? z1 : nan;
+    }
+}
+
+void gl_retained_buffers::update_changed_blocks(entry& e, std::uint64_t from_key)
+{
+    using vertex_record = model_view_drawing::retained_vertex;
+    const std::size_t count = scratch_.size();
+    const std::size_t blocks = (count + block_records - 1) / block_records;
+    std::vector<std::size_t>& changed = e.kept.changed_blocks;
+    changed.clear();
+    if (e.held.size() != count) {
+        // The buffer's first change: every block is handed on, and the copy is made
+        // now, so a mesh that is only looked at never holds one.
+        e.kept.changed_from = 0;
+        glBindBuffer(retained_array_buffer, e.buffer);
+        glBufferSubData(retained_array_buffer, 0, static_cast<GLsizeiptr>(count * sizeof(vertex_record)),
+                        scratch_.data());
+        bytes_handed_on_ += count * sizeof(vertex_record);
+        make_blocks(scratch_, e.kept, 0, blocks);
+        // A copy, not the scratch itself: the scratch keeps its pages for the next fill,
+        // since after every edit of a dense mesh fresh memory of its size would cost
+        // the system a page fault per 4 KiB.
+        e.held = scratch_;
+        return;
+    }
+    e.kept.changed_from = from_key;
+    // Bytes compared, not values: a record that reads the same but for the sign of a
+    // zero or the bits of a NaN is simply handed on again.
+    for (std::size_t block = 0; block < blocks; ++block) {
+        const std::size_t first = block * block_records;
+        const std::size_t n = std::min(count, first + block_records) - first;
+        if (std::memcmp(&scratch_[first], &e.held[first], n * sizeof(vertex_record)) == 0) continue;
+        if (!changed.empty() && changed.back() == block)
+            ++changed.back();
+        else {
+            changed.push_back(block);
+            changed.push_back(block + 1);
+        }
+    }
+    glBindBuffer(retained_array_buffer, e.buffer);
+    for (std::size_t r = 0; r + 1 < changed.size(); r += 2) {
+        const std::size_t first = changed[r] * block_records;
+        const std::size_t end = std::min(count, changed[r + 1] * block_records);
+        glBufferSubData(retained_array_buffer, static_cast<GLintptr>(first * sizeof(vertex_record)),
+                        static_cast<GLsizeiptr>((end - first) * sizeof(vertex_record)), &scratch_[first]);
+        bytes_handed_on_ += (end - first) * sizeof(vertex_record);
+        std::copy(scratch_.begin() + static_cast<std::ptrdiff_t>(first),
+                  scratch_.begin() + static_cast<std::ptrdiff_t>(end),
+                  e.held.begin() + static_cast<std::ptrdiff_t>(first));
+        make_blocks(scratch_, e.kept, changed[r], changed[r + 1]);
+    }
+}
+
 const gl_retained_buffers::kept_positions& gl_retained_buffers::bind(std::uint64_t key, const std::function<void(records&)>& fill)
 {
     follow_context();
@@ -62,66 +155,33 @@ const gl_retained_buffers::kept_positions& gl_retained_buffers::bind(std::uint64
     if (it == buffers_.end()) {
         scratch_.clear();
         fill(scratch_);
-        const std::size_t buffer_bytes = scratch_.size() * sizeof(model_view_drawing::retained_vertex);
+        const std::size_t count = scratch_.size();
+        const std::size_t buffer_bytes = count * sizeof(model_view_drawing::retained_vertex);
         entry e;
         e.buffer_bytes = buffer_bytes;
         const auto spare = spare_of_size(buffer_bytes);
         if (spare != buffers_.end()) {
-            // Written over in place: GL neither allocates nor clears a new store.
+            // Written over in place: GL neither allocates nor clears a new store, and
+            // is handed only the blocks that changed.
             e.buffer = spare->second.buffer;
             e.kept = std::move(spare->second.kept);
+            e.held = std::move(spare->second.held);
+            const std::uint64_t from_key = spare->first;
             bytes_ -= spare->second.bytes;
             buffers_.erase(spare);
-            glBindBuffer(retained_array_buffer, e.buffer);
-            glBufferSubData(retained_array_buffer, 0, static_cast<GLsizeiptr>(buffer_bytes), scratch_.data());
+            update_changed_blocks(e, from_key);
         } else {
             glGenBuffers(1, &e.buffer);
             glBindBuffer(retained_array_buffer, e.buffer);
             glBufferData(retained_array_buffer, static_cast<GLsizeiptr>(buffer_bytes), scratch_.data(),
                          retained_static_draw);
+            bytes_handed_on_ += buffer_bytes;
+            e.kept.positions.resize(count * 3);
+            e.kept.block_boxes.resize((count + block_records - 1) / block_records * 6);
+            make_blocks(scratch_, e.kept, 0, e.kept.block_boxes.size() / 6);
         }
-        // The positions and each block's box in one walk over the records.
-        std::vector<float>& positions = e.kept.positions;
-        std::vector<float>& boxes = e.kept.block_boxes;
-        const std::size_t count = scratch_.size();
-        positions.resize(count * 3);
-        boxes.resize((count + block_records - 1) / block_records * 6);
-        for (std::size_t first = 0, block = 0; first < count; first += block_records, ++block) {
-            const std::size_t end = std::min(count, first + block_records);
-            // Coordinates one at a time: a copy of three floats becomes a library call
-            // per record.
-            const float* start = scratch_[first].position;
-            float x0 = start[0], y0 = start[1], z0 = start[2];
-            float x1 = x0, y1 = y0, z1 = z0;
-            bool finite = true;
-            for (std::size_t i = first; i < end; ++i) {
-                const float x = scratch_[i].position[0], y = scratch_[i].position[1], z = scratch_[i].position[2];
-                float* to = &positions[3 * i];
-                to[0] = x;
-                to[1] = y;
-                to[2] = z;
-                x0 = std::min(x0, x);
-                y0 = std::min(y0, y);
-                z0 = std::min(z0, z);
-                x1 = std::max(x1, x);
-                y1 = std::max(y1, y);
-                z1 = std::max(z1, z);
-                finite = finite & std::isfinite(x) & std::isfinite(y) & std::isfinite(z);
-            }
-            float* box = &boxes[6 * block];
-            // A position that is not a number would escape the box: such a block has
-            // no box, and its records are each tested on their own.
-            const float nan = std::numeric_limits<float>::quiet_NaN();
-            box[0] = finite ? x0 : nan;
-            box[1] = finite ? y0 : nan;
-            box[2] = finite ? z0 : nan;
-            box[3] = finite ? x1 : nan;
-            box[4] = finite ? y1 : nan;
-            box[5] = finite ? z1 : nan;
-        }
-        e.bytes = buffer_bytes + (positions.size() + boxes.size()) * sizeof(float);
-        // The scratch keeps its pages for the next fill: after every edit of a dense
-        // mesh fresh memory of its size would cost the system a page fault per 4 KiB.
+        e.bytes = buffer_bytes + e.held.size() * sizeof(model_view_drawing::retained_vertex) +
+                  (e.kept.positions.size() + e.kept.block_boxes.size()) * sizeof(float);
         it = buffers_.emplace(key, std::move(e)).first;
         bytes_ += it->second.bytes;
         trim(key);

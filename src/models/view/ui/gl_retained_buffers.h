@@ -12,7 +12,7 @@
 // The choice that is not obvious: buffers are let go by age, not by their drawer's
 // death, so no model needs to know about GL. A buffer not drawn for `max_idle_passes`
 // passes is deleted, and the least recently drawn go first whenever the buffers
-// together pass `max_bytes` (the positions kept beside each buffer count too). A new
+// together pass `max_bytes` (the positions and copies kept beside each buffer count too). A new
 // key takes over, when there is one, the buffer of the same size drawn longest ago and
 // not yet in this pass: an edit of a dense mesh gives it a new key of the same size in
 // the next pass, and GL then writes the records over the old ones instead of
@@ -22,6 +22,14 @@
 // Beside each buffer stay the records' positions and the box around every block of
 // `block_records` records: made once per set of records, they serve every view, which
 // tests a block's box against its pixels before (or instead of) each record's.
+//
+// A buffer taken over keeps from then on a copy of the records it holds (a buffer never
+// changed keeps none), and the next records are compared with it block by block: only the blocks that differ are handed to GL and
+// have their positions and box made again, and the set notes those blocks with the key
+// it was made from, so a view's window positions of that key are brought up to date
+// instead of made anew. A moved vertex of a dense mesh changes a few blocks of tens of
+// thousands, and a copy in memory costs far less than handing every record to GL (a
+// software GL copies them all) and projecting every position again in every view.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -48,6 +56,11 @@ public:
     struct kept_positions {
         std::vector<float> positions;
         std::vector<float> block_boxes;
+        // When the records took over the buffer of the key `changed_from` (0 for none):
+        // the blocks that differ from that key's records, as ranges of blocks [first,
+        // end) in pairs. The records of every other block are that key's.
+        std::uint64_t changed_from = 0;
+        std::vector<std::size_t> changed_blocks;
     };
 
     static gl_retained_buffers& instance();
@@ -60,6 +73,8 @@ public:
     const kept_positions& bind(std::uint64_t key, const std::function<void(records&)>& fill);
     std::size_t buffer_count() const { return buffers_.size(); }
     std::size_t bytes() const { return bytes_; }
+    // The bytes of records handed to GL since the start, for tests and benchmarks.
+    std::uint64_t bytes_handed_on() const { return bytes_handed_on_; }
 
 private:
     struct entry {
@@ -69,7 +84,15 @@ private:
         std::size_t bytes = 0;
         std::uint64_t last_pass = 0;
         kept_positions kept;
+        // The records the buffer holds, for comparing the next ones of its size; empty
+        // until the buffer is first taken over.
+        records held;
     };
+    // Makes the positions and box of blocks [first, end) of `from`.
+    static void make_blocks(const records& from, kept_positions& kept, std::size_t first, std::size_t end);
+    // Brings a taken-over entry to the records in scratch_: compares them block by
+    // block, hands GL and the copy only the blocks that differ and notes them.
+    void update_changed_blocks(entry& e, std::uint64_t from_key);
     void release(std::unordered_map<std::uint64_t, entry>::iterator it);
     // The entry whose buffer a new one of `buffer_bytes` takes over (end() for none).
     std::unordered_map<std::uint64_t, entry>::iterator spare_of_size(std::size_t buffer_bytes);
@@ -82,6 +105,7 @@ private:
     std::size_t bytes_ = 0;
     std::uint64_t pass_ = 0;
     unsigned long context_generation_ = 0;
+    std::uint64_t bytes_handed_on_ = 0;
     // Where `fill` puts the records, kept from fill to fill.
     records scratch_;
 };

@@ -23,6 +23,7 @@
 #include "models/primitive_generators.h"
 #include "models/root_model.h"
 #include "models/view/ui/gl_model_view_drawing.h"
+#include "models/view/ui/gl_retained_buffers.h"
 #include "models/view/ui/model_view_window.h"
 #include "support/gui_test_helpers.h"
 #include "view_capture.h"
@@ -328,6 +329,65 @@ TEST_F(retained_mesh_drawing_test, every_view_shows_each_change_in_its_next_fram
         for (std::size_t i = 0; i < views.size(); ++i)
             EXPECT_EQ(!test::same_pixels(before[i], after[i]), ((c.views_changed >> i) & 1) != 0)
                 << c.name << ", view " << i;
+        before = after;
+    }
+}
+
+TEST_F(retained_mesh_drawing_test, moved_vertices_hand_gl_only_the_blocks_they_change)
+{
+    // The vertices farthest out along a few directions, far apart in the records: each
+    // pulled out of the sphere's outline sticks out in every view.
+    const auto farthest = [&](const vector& direction) {
+        int best = 0;
+        for (int i = 0; i < mesh->vertex_count(); ++i)
+            if (dot_product(mesh->vertices()[i].pos, direction) > dot_product(mesh->vertices()[best].pos, direction))
+                best = i;
+        return best;
+    };
+    const int first = farthest(vector(1, 1, -1));
+    const int diagonal = farthest(vector(1, 1, 1));
+    const std::vector<int> spread = {farthest(vector(-1, -1, 1)), farthest(vector(1, -1, 1)),
+                                     farthest(vector(-1, 1, 1))};
+    const auto pull_out = [&](const std::vector<int>& moved) {
+        polygon_mesh_elements e(mesh);
+        for (const int i : moved) e.vertices()[i].pos = e.vertices()[i].pos * 2.2f + vector(60.0f, -60.0f, 0.0f);
+    };
+    struct move_case {
+        const char* name;
+        std::function<void()> apply;
+        // False where the buffers change for the first time and take every record.
+        bool few_blocks;
+    };
+    const move_case cases[] = {
+        {"a first vertex moves", [&] { pull_out({first}); }, false},
+        {"a vertex moves", [&] { pull_out({diagonal}); }, true},
+        {"vertices far apart move", [&] { pull_out(spread); }, true},
+        {"the move is undone", [&] { ASSERT_TRUE(history::instance().undo()); }, true},
+        {"the move of one is undone", [&] { ASSERT_TRUE(history::instance().undo()); }, true},
+        {"the move is done again", [&] { ASSERT_TRUE(history::instance().redo()); }, true},
+    };
+    const gl_retained_buffers& buffers = gl_retained_buffers::instance();
+    std::vector<wxImage> before = fast_pictures_checked("first");
+    // Every face corner's record and every position's: what a change of all hands on.
+    std::uint64_t whole = static_cast<std::uint64_t>(mesh->vertex_count());
+    for (const face& f : mesh->faces()) whole += static_cast<std::uint64_t>(f.angle_count);
+    whole *= sizeof(model_view_drawing::retained_vertex);
+    for (const move_case& c : cases) {
+        c.apply();
+        const std::uint64_t handed_before = buffers.bytes_handed_on();
+        // Each view's next frame against immediate mode: a block left out of the update
+        // shows as the old shape where immediate mode draws the new one.
+        const std::vector<wxImage> after = fast_pictures_checked(c.name);
+        for (std::size_t i = 0; i < views.size(); ++i)
+            EXPECT_FALSE(test::same_pixels(before[i], after[i])) << c.name << ", view " << i;
+        // A few blocks around each moved vertex, not the records of the whole mesh.
+        const std::uint64_t handed = buffers.bytes_handed_on() - handed_before;
+        if (c.few_blocks) {
+            EXPECT_GT(handed, 0u) << c.name;
+            EXPECT_LT(handed, whole / 50) << c.name;
+        } else {
+            EXPECT_EQ(handed, whole) << c.name;
+        }
         before = after;
     }
 }
