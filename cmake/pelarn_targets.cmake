@@ -7,9 +7,13 @@ set(PELARN_GUI_PATH_REGEX "/(ui|controls|commands|model_editors|uv_editors)/|/py
 # Unity builds: most of a translation unit's time goes into the same Boost, wx and
 # standard headers, so several sources are compiled as one. The batch size trades
 # that saving against parallelism: on two cores a few large units win, on eight
-# there are still enough units to keep every core busy. Sources keep their file-local
-# helpers in named namespaces or with distinct names so that they can share a unit.
-set(PELARN_UNITY_BATCH 8 CACHE STRING "Sources per unity translation unit (0: no unity build)")
+# there are still enough units to keep every core busy. Most of a unit's time is what
+# every unit repeats (the precompiled header, the inline Boost, pybind11 and gtest code
+# each one instantiates, optimises and describes), so 16 sources a unit build about a
+# fifth faster than 8, while an edited source's unit takes only about half as long
+# again. Sources keep their file-local helpers in named namespaces or with distinct
+# names so that they can share a unit.
+set(PELARN_UNITY_BATCH 16 CACHE STRING "Sources per unity translation unit (0: no unity build)")
 function(pelarn_unity target)
   if(PELARN_UNITY_BATCH GREATER 0)
     set_target_properties(${target} PROPERTIES

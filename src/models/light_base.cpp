@@ -16,7 +16,7 @@ PELARN_REGISTER_ABSTRACT_TYPE(light_base)
 
 namespace {
 
-constexpr position_focus_elements<light_base> points("not an element id of this light");
+constexpr position_focus_elements<light_base> light_points("not an element id of this light");
 
 } // namespace
 
@@ -153,7 +153,7 @@ void light_base::serialize(document_serializer& s)
 
 void light_base::reset_matrix()
 {
-    points.reset_matrix(*this, "light_base::reset_matrix");
+    light_points.reset_matrix(*this, "light_base::reset_matrix");
 }
 
 bool light_base::hit_test(const screen_point& point, int range, int, model_view& view, int* element_id, int* layer,
@@ -178,55 +178,55 @@ bool light_base::hit_test(const screen_point& point, int range, int, model_view&
 
 void light_base::select_element(int element_id, bool value)
 {
-    points.select_element(*this, element_id, value);
+    light_points.select_element(*this, element_id, value);
 }
 
 bool light_base::is_element_selected(int element_id) const
 {
-    return points.is_element_selected(*this, element_id);
+    return light_points.is_element_selected(*this, element_id);
 }
 
 void light_base::select_all_elements(bool value, int element_kinds)
 {
-    points.select_all_elements(*this, value, element_kinds);
+    light_points.select_all_elements(*this, value, element_kinds);
 }
 
 void light_base::select_elements_in_region(const selection_region& region, model_view& view, bool value,
                                            int element_kinds)
 {
-    points.select_elements_in_region(*this, region, view, value, element_kinds);
+    light_points.select_elements_in_region(*this, region, view, value, element_kinds);
 }
 
 void light_base::invert_element_selection(int element_kinds)
 {
-    points.invert_element_selection(*this, element_kinds);
+    light_points.invert_element_selection(*this, element_kinds);
 }
 
 vector light_base::element_position(int element_id) const
 {
-    return points.element_position(*this, element_id);
+    return light_points.element_position(*this, element_id);
 }
 
 vector light_base::selection_center(bool elements, int* count) const
 {
-    return points.selection_center(*this, elements, count);
+    return light_points.selection_center(*this, elements, count);
 }
 
 pelarn::bounding_box light_base::bounding_box() const
 {
-    return points.bounding_box(*this);
+    return light_points.bounding_box(*this);
 }
 
 // --- moving ---
 
 void light_base::begin_move()
 {
-    points.begin_move(*this, move_start_pos_, move_start_focus_);
+    light_points.begin_move(*this, move_start_pos_, move_start_focus_);
 }
 
 void light_base::move_elements(mover& m, bool selected_only)
 {
-    points.move_elements(*this, m, selected_only, move_start_pos_, move_start_focus_);
+    light_points.move_elements(*this, m, selected_only, move_start_pos_, move_start_focus_);
 }
 
 // --- shared by the kinds ---

@@ -25,8 +25,8 @@ namespace {
 
 constexpr float no_spot_cutoff = 180.0f;
 constexpr float four_pi = 4.0f * light_pi;
-constexpr int element_count = line_light::focus_element;
-constexpr const char* element_id_error = "not an element id of this light";
+constexpr int line_element_count = line_light::focus_element;
+constexpr const char* line_element_id_error = "not an element id of this light";
 
 // The distance of p from the line through a and b (from the point a when a = b).
 vector offset_from_line(const vector& a, const vector& b, const vector& p)
@@ -360,7 +360,7 @@ bool line_light::hit_test(const screen_point& point, int range, int, model_view&
 
 void line_light::select_element(int element_id, bool value)
 {
-    check_element_id(element_id, element_count, element_id_error);
+    check_element_id(element_id, line_element_count, line_element_id_error);
     switch (element_id) {
     case first_element: set_first_select(value); break;
     case second_element: set_second_select(value); break;
@@ -371,7 +371,7 @@ void line_light::select_element(int element_id, bool value)
 
 bool line_light::is_element_selected(int element_id) const
 {
-    check_element_id(element_id, element_count, element_id_error);
+    check_element_id(element_id, line_element_count, line_element_id_error);
     switch (element_id) {
     case first_element: return first_select_;
     case second_element: return second_select_;
@@ -409,7 +409,7 @@ void line_light::invert_element_selection(int)
 
 vector line_light::element_position(int element_id) const
 {
-    check_element_id(element_id, element_count, element_id_error);
+    check_element_id(element_id, line_element_count, line_element_id_error);
     switch (element_id) {
     case first_element: return first_pos();
     case second_element: return second_pos();

@@ -16,7 +16,7 @@ namespace {
 // A 4 x 4 quad in the plane y = 0 facing +y: corners (0,0,0) (0,0,4) (4,0,4) (4,0,0),
 // edges (0,1) (1,2) (2,3) (0,3), corner uvs (k, 10 k), plus any extra vertices and
 // free edges.
-polygon_mesh* quad(material* m, const std::vector<vector>& extra_vertices = {}, const std::vector<edge>& extra_edges = {})
+polygon_mesh* thickness_quad(material* m, const std::vector<vector>& extra_vertices = {}, const std::vector<edge>& extra_edges = {})
 {
     face f(0, 1, 2, 3, m, false);
     for (int k = 0; k < 4; ++k) f.uv_list[k].uv = uv(static_cast<float>(k), 10.0f * static_cast<float>(k));
@@ -36,7 +36,7 @@ using display_mesh_thickness_test = mesh_test;
 
 TEST_F(display_mesh_thickness_test, the_surface_moves_out_and_its_copy_in_by_half_the_thickness)
 {
-    std::unique_ptr<polygon_mesh> mesh(quad(nullptr));
+    std::unique_ptr<polygon_mesh> mesh(thickness_quad(nullptr));
     for (float t : {2.0f, -2.0f}) {
         inner_mesh display;
         const auto& v = thickened(*mesh, t, display).vertices();
@@ -52,7 +52,7 @@ TEST_F(display_mesh_thickness_test, the_surface_moves_out_and_its_copy_in_by_hal
 TEST_F(display_mesh_thickness_test, a_quad_becomes_a_closed_box_of_back_face_and_four_side_faces)
 {
     plain_test_material m;
-    std::unique_ptr<polygon_mesh> mesh(quad(&m));
+    std::unique_ptr<polygon_mesh> mesh(thickness_quad(&m));
     mesh->set_uv_select(0, 1, true);
     inner_mesh display;
     thickened(*mesh, 1.0f, display);
@@ -90,7 +90,7 @@ TEST_F(display_mesh_thickness_test, a_quad_becomes_a_closed_box_of_back_face_and
 
 TEST_F(display_mesh_thickness_test, a_free_edge_is_copied_but_gets_no_side)
 {
-    std::unique_ptr<polygon_mesh> mesh(quad(nullptr, {{9, 9, 9}}, {edge(3, 4)}));
+    std::unique_ptr<polygon_mesh> mesh(thickness_quad(nullptr, {{9, 9, 9}}, {edge(3, 4)}));
     inner_mesh display;
     thickened(*mesh, 1.0f, display);
     EXPECT_EQ(display.vertices().size(), 10u);
