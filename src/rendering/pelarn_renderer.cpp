@@ -378,8 +378,8 @@ void pelarn_renderer::write_image_beside()
         image_.save(document_path + image_file_suffix, -1, nullptr);
     } catch (const std::exception& e) {
         // The document is complete without its picture: save it anyway, but say
-        // that the picture beside it is missing or stale.
-        warn("the rendered image could not be written: " + message_of_error_text(e.what()));
+        // that the picture beside it is missing or stale, once the document is there.
+        atomic_commit_group::warn_when_committed("the rendered image could not be written: " + message_of_error_text(e.what()));
     }
 }
 

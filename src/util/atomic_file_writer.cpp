@@ -1,6 +1,7 @@
 #include "util/atomic_file_writer.h"
 
 #include "util/error.h"
+#include "util/warnings.h"
 
 #include <atomic>
 #include <cerrno>
@@ -194,8 +195,19 @@ atomic_commit_group::~atomic_commit_group()
     for (const pending_file& file : pending_) ::unlink(file.temporary_path.c_str());
 }
 
+void atomic_commit_group::warn_when_committed(const std::string& text)
+{
+    if (commit_deferral.group)
+        commit_deferral.group->warnings_.push_back(text);
+    else
+        warn(text);
+}
+
 void atomic_commit_group::commit()
 {
+    std::vector<std::string> warnings;
+    warnings.swap(warnings_);
+    for (const std::string& text : warnings) warn(text);
     std::vector<pending_file> files;
     files.swap(pending_);
     for (std::size_t i = 0; i < files.size(); ++i) {

@@ -14,6 +14,8 @@
 // it or not at all: while an `atomic_commit_group` is open and a `deferring` scope
 // is in force, `commit` leaves the finished temporary file to the group, which
 // renames it when the group commits (after the main file) and removes it otherwise.
+// A warning about such a file waits for the group as well: when the main file
+// cannot be written, its own error says everything and the warning is dropped.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -57,6 +59,11 @@ public:
     // std::runtime_error at the first that fails, whose files and later ones are removed.
     void commit();
 
+    // Warns through `warn` (util/warnings.h) when the innermost open group of this
+    // thread commits, and not at all when it is destroyed uncommitted; at once
+    // when no group is open.
+    static void warn_when_committed(const std::string& text);
+
     // Commits of this thread's writers go to the innermost open group while one lives.
     class deferring : private boost::noncopyable {
     public:
@@ -72,6 +79,7 @@ private:
     };
     atomic_commit_group* outer_;
     std::vector<pending_file> pending_;
+    std::vector<std::string> warnings_;
 };
 
 } // namespace pelarn

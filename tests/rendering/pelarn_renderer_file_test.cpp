@@ -266,7 +266,10 @@ TEST_F(renderer_file_test, a_failed_save_writes_no_picture_and_replaces_none)
     renderer->image().at(0, 0) = sun;  // a picture that differs from the saved one
 
     // The document's place is taken: its save fails, with a picture beside it
-    // (as an earlier save left it) and without one.
+    // (as an earlier save left it) and without one. Its error is the whole report:
+    // no warning about the picture comes after it.
+    std::string warnings;
+    set_warning_receiver([&warnings](const std::string& text) { warnings += text + "\n"; });
     for (const char* name : {"kept.pelarn", "new.pelarn"}) {
         SCOPED_TRACE(name);
         fs::create_directory(path(name));
@@ -274,6 +277,10 @@ TEST_F(renderer_file_test, a_failed_save_writes_no_picture_and_replaces_none)
         EXPECT_THROW(doc().save(path(name)), std::runtime_error);
         EXPECT_TRUE(fs::is_directory(path(name)));
     }
+    // A folder that does not exist takes neither the document nor its picture.
+    EXPECT_THROW(doc().save(path("missing/scene.pelarn")), std::runtime_error);
+    set_warning_receiver({});
+    EXPECT_EQ(warnings, "");
     EXPECT_EQ(read_file(path("kept.pelarn.exr")), saved_picture);
     EXPECT_FALSE(fs::exists(path("new.pelarn.exr")));
     std::vector<std::string> names;

@@ -139,6 +139,102 @@ TEST_F(pelarn_app_test, dialogs_an_extension_script_keeps_are_released_before_th
     EXPECT_NE(output.find("kept Choose a file Select a directory"), std::string::npos) << output;
 }
 
+// One extension script that does what scripts met trouble with: it keeps a file and a
+// directory dialog, gives the toolkit values it would assert on, sets a long line in
+// a multi-line text box, saves where no file can be written, and renders two
+// documents in a row from its rendering-end handler. The program prints the
+// script's lines and nothing else (no toolkit warning, no assertion text), shows no
+// modal box, and ends with 0 when its windows are closed.
+TEST_F(pelarn_app_test, an_extension_script_meets_no_modal_box_and_the_program_prints_only_its_lines)
+{
+    std::ofstream(config_path()) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                 << "<pelarn-config xmlns=\"urn:pelarn:config\">\n  <int name=\"locale\">"
+                                 << language_english << "</int>\n</pelarn-config>\n";
+    const std::string documents = folder_ + "/documents";
+    fs::create_directories(documents);
+    fs::copy_file(example, documents + "/first.pelarn");
+    fs::copy_file(std::string(PELARN_SOURCE_DIR) + "/examples/box_photon_mapping.pelarn",
+                  documents + "/second.pelarn");
+    const std::string program = program_with_extension(
+        folder_,
+        "import os, re, time\n"
+        "import pelarn\n"
+        "import pelarn.gui as gui\n"
+        "files = gui.file_dialog.new()\n"
+        "folders = gui.directory_dialog.new()\n"
+        "print('kept:', files.title, '/', folders.message)\n"
+        "kept_item = gui.get_menu('extension').append('Kept item')\n"
+        "def try_call(label, call):\n"
+        "    try:\n"
+        "        call()\n"
+        "        print(label, 'no exception')\n"
+        "    except Exception as e:\n"
+        "        print(label, type(e).__name__ + ':', str(e).split(': ')[-1])\n"
+        "try_call('append', lambda: gui.get_menu('extension').append(''))\n"
+        "try_call('append_check', lambda: gui.get_menu('extension').append_check(''))\n"
+        "try_call('append_sub_menu', lambda: gui.get_menu('extension').append_sub_menu(''))\n"
+        "try_call('label', lambda: setattr(kept_item, 'label', ''))\n"
+        "try_call('filter_index', lambda: setattr(gui.file_dialog.new(), 'filter_index', 99))\n"
+        "try_call('wildcard', lambda: setattr(gui.file_dialog.new(), 'wildcard', 'a|b|c'))\n"
+        "host = gui.dialog.new()\n"
+        "box = gui.text_box.new(host, True)\n"
+        "start = time.perf_counter()\n"
+        "box.text = 'x' * 100000\n"
+        "print('long line set:', len(box.text), 'in %.2f s' % (time.perf_counter() - start))\n"
+        "doc = pelarn.get_document()\n"
+        "try:\n"
+        "    doc.save('" + folder_ + "/missing/scene.pelarn')\n"
+        "    print('save: no exception')\n"
+        "except RuntimeError as e:\n"
+        "    print('save RuntimeError names the file:', 'missing/scene.pelarn' in str(e))\n"
+        "queue = ['" + documents + "/second.pelarn']\n"
+        "renderer = pelarn.get_renderer()\n"
+        "done = gui.dialog.new()\n"
+        "done.title = 'batch done'\n"
+        "def ended(settings):\n"
+        "    print('rendered', os.path.basename(doc.filename), settings.image_width, 'x', settings.image_height)\n"
+        "    if queue:\n"
+        "        doc.load(queue.pop(0))\n"
+        "        settings.resize_image(24, 18)\n"
+        "        settings.render_all()\n"
+        "    else:\n"
+        "        done.shown = True\n"
+        "end_hook = renderer.connect_rendering_end(ended)\n"
+        "doc.load('" + documents + "/first.pelarn')\n"
+        "renderer.resize_image(32, 24)\n"
+        "renderer.render_all()\n"
+        "print('render started')\n");
+    const pid_t child =
+        test::start_child({program}, {{"HOME", folder_ + "/home"}, {"LANG", "C.UTF-8"}}, {}, folder_ + "/program.txt");
+    // The last rendering end shows "batch done"; then the user closes the program.
+    const test::child_result closed =
+        test::run_child({"/usr/bin/python3", std::string(PELARN_SOURCE_DIR) + "/tests/app/ui/close_windows.py",
+                         std::to_string(child), "batch done", "second.pelarn - pelarn"},
+                        {}, {}, folder_ + "/closer.txt");
+    EXPECT_EQ(closed.exit_code, 0) << closed.output;
+    const int exit_code = test::wait_child(child, program_timeout_ms);
+    const std::string output = test::read_file(folder_ + "/program.txt");
+    EXPECT_EQ(exit_code, 0) << output;
+    const std::string timed = "long line set: 100000 in ";
+    const std::size_t time_at = output.find(timed);
+    ASSERT_NE(time_at, std::string::npos) << output;
+    const std::size_t time_end = output.find(" s\n", time_at);
+    ASSERT_NE(time_end, std::string::npos) << output;
+    const std::string untimed = output.substr(0, time_at + timed.size()) + "T" + output.substr(time_end);
+    EXPECT_EQ(untimed, "kept: Choose a file / Select a directory\n"
+                       "append ValueError: a menu item needs a label\n"
+                       "append_check ValueError: a menu item needs a label\n"
+                       "append_sub_menu ValueError: a menu item needs a label\n"
+                       "label ValueError: a menu item needs a label\n"
+                       "filter_index ValueError: the filter index is out of the wildcard's range\n"
+                       "wildcard ValueError: a wildcard is one pattern or pairs of description|pattern\n"
+                       "long line set: 100000 in T s\n"
+                       "save RuntimeError names the file: True\n"
+                       "render started\n"
+                       "rendered first.pelarn 32 x 24\n"
+                       "rendered second.pelarn 24 x 18\n");
+}
+
 // A damaged settings folder: the program starts, shows its window, and ends without
 // a modal box at exit, whatever the folder holds.
 struct damaged_settings_case {

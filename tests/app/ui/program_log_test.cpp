@@ -55,7 +55,7 @@ protected:
     std::string folder_;
 };
 
-TEST_F(program_log_test, a_failed_save_reports_its_error_and_logs_its_warning_without_a_modal_box)
+TEST_F(program_log_test, a_failed_save_reports_its_error_only_without_a_modal_box)
 {
     test::modal_answers answers;
     document::instance().init();
@@ -64,6 +64,22 @@ TEST_F(program_log_test, a_failed_save_reports_its_error_and_logs_its_warning_wi
     // The toolkit's log would show its box at idle time.
     test::pump_events(10);
     EXPECT_TRUE(answers.messages.empty()) << answers.titles.front() << ": " << answers.messages.front();
+    // The picture beside a document that was not written is no news of its own.
+    EXPECT_EQ(logged_text().find("the rendered image could not be written"), std::string::npos) << logged_text();
+    ASSERT_NE(installed_program_log()->GetFrame(), nullptr);
+    EXPECT_FALSE(installed_program_log()->GetFrame()->IsShown());
+}
+
+TEST_F(program_log_test, a_save_whose_picture_fails_logs_its_warning_without_a_modal_box)
+{
+    test::modal_answers answers;
+    document::instance().init();
+    const std::string path = folder_ + "/scene.pelarn";
+    fs::create_directory(path + ".exr");  // the picture's place is taken
+    document::instance().save(path);
+    test::pump_events(10);
+    EXPECT_TRUE(answers.messages.empty()) << answers.titles.front() << ": " << answers.messages.front();
+    EXPECT_TRUE(fs::is_regular_file(path));
     EXPECT_NE(logged_text().find("the rendered image could not be written"), std::string::npos) << logged_text();
     ASSERT_NE(installed_program_log()->GetFrame(), nullptr);
     EXPECT_TRUE(installed_program_log()->GetFrame()->IsShown());
