@@ -200,8 +200,7 @@ model_tree_view::tree_hit model_tree_view::hit_test(const wxPoint& point, bool l
     hit.part = rem < p / 4 ? 0 : rem >= (3 * p) / 4 ? 2 : 1;
     hit.hit_model = model_at_row(row);
     const int indent = indent_of(hit.hit_model);
-    const wxRect client = GetClientRect();
-    if (point.x >= client.x + client.width - row_height_ - 1)
+    if (point.x >= visibility_column_x())
         hit.area = 2;
     else if (indent <= ux && ux <= indent + row_height_)
         hit.area = 0;
@@ -245,8 +244,17 @@ bool model_tree_view::can_drop(const tree_hit& hit) const
 void model_tree_view::update_virtual_size()
 {
     const wxSize size = measure(model::root(), true, true);
-    SetVirtualSize(size.x + margin_, size.y + margin_);
+    // The visibility column covers the right edge of the view: the widest row is
+    // followed by a margin and room for the column, so its name can be scrolled
+    // clear of the icons.
+    SetVirtualSize(size.x + 2 * margin_ + visibility_column_width(), size.y + margin_);
     SetScrollRate(16, pitch());
+}
+
+int model_tree_view::visibility_column_x() const
+{
+    const wxRect client = GetClientRect();
+    return client.x + client.width - visibility_column_width();
 }
 
 void model_tree_view::ensure_visible(model* m)
@@ -264,6 +272,8 @@ void model_tree_view::ensure_visible(model* m)
     vx *= ux;
     vy *= uy;
     GetClientSize(&cw, &ch);
+    // A row is in view when it ends before the visibility column.
+    cw = std::max(1, cw - visibility_column_width());
     auto place = [](int pos, int extent, int view, int client) {
         if (pos < view) return pos;
         if (pos + extent >= view + client) return pos - client + extent;
@@ -277,29 +287,32 @@ void model_tree_view::ensure_visible(model* m)
 void model_tree_view::draw_row(wxDC& dc, model* m, int x, int y, bool single) const
 {
     const bool selected = single || m->select();
-    if (m->child_count() > 0) {
-        const wxBitmap& toggle = m->expand() ? toggle_opened_ : toggle_closed_;
-        const int w = toggle_opened_.GetWidth(), h = toggle_opened_.GetHeight();
-        dc.DrawBitmap(toggle, x + (row_height_ - w) / 2, y + (row_height_ - h) / 2, false);
+    int column = 0, left = 0, unused = 0;
+    CalcUnscrolledPosition(visibility_column_x(), 0, &column, &unused);
+    CalcUnscrolledPosition(0, 0, &left, &unused);
+    {
+        // The body ends where the window-fixed visibility column begins.
+        const wxDCClipper body_only(dc, wxRect(left, y, std::max(0, column - left), pitch()));
+        if (m->child_count() > 0) {
+            const wxBitmap& toggle = m->expand() ? toggle_opened_ : toggle_closed_;
+            const int w = toggle_opened_.GetWidth(), h = toggle_opened_.GetHeight();
+            dc.DrawBitmap(toggle, x + (row_height_ - w) / 2, y + (row_height_ - h) / 2, false);
+        }
+        const int body = x + row_height_;
+        const wxString name = to_wx_string(m->name());
+        int tw = 0, th = 0;
+        dc.GetTextExtent(name, &tw, &th);
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.SetBrush(selected ? highlight_brush_ : window_brush_);
+        dc.DrawRectangle(body, y, tw + margin_ + model_tree_icon_size, margin_ + row_height_);
+        const wxBitmap& icon = icon_of(m);
+        if (icon.IsOk())
+            dc.DrawBitmap(icon, body, y + std::max(0, (row_height_ - model_tree_icon_size) / 2), false);
+        dc.SetTextForeground(
+            wxSystemSettings::GetColour(selected ? wxSYS_COLOUR_HIGHLIGHTTEXT : wxSYS_COLOUR_WINDOWTEXT));
+        dc.DrawText(name, body + margin_ + model_tree_icon_size, y);
     }
-    const int body = x + row_height_;
-    const wxString name = to_wx_string(m->name());
-    int tw = 0, th = 0;
-    dc.GetTextExtent(name, &tw, &th);
-    dc.SetPen(*wxTRANSPARENT_PEN);
-    dc.SetBrush(selected ? highlight_brush_ : window_brush_);
-    dc.DrawRectangle(body, y, tw + margin_ + model_tree_icon_size, margin_ + row_height_);
-    const wxBitmap& icon = icon_of(m);
-    if (icon.IsOk()) dc.DrawBitmap(icon, body, y + std::max(0, (row_height_ - model_tree_icon_size) / 2), false);
-    dc.SetTextForeground(
-        wxSystemSettings::GetColour(selected ? wxSYS_COLOUR_HIGHLIGHTTEXT : wxSYS_COLOUR_WINDOWTEXT));
-    dc.DrawText(name, body + margin_ + model_tree_icon_size, y);
-    if (!single) {
-        const wxRect client = GetClientRect();
-        int column = 0, unused = 0;
-        CalcUnscrolledPosition(client.x + client.width - 1 - row_height_, 0, &column, &unused);
-        dc.DrawBitmap(m->visible() ? model_shown_ : model_hidden_, column, y, true);
-    }
+    if (!single) dc.DrawBitmap(m->visible() ? model_shown_ : model_hidden_, column, y, true);
 }
 
 const wxBitmap& model_tree_view::icon_of(const model* m) const
@@ -337,6 +350,11 @@ void model_tree_view::draw_drop_indicator(wxDC& dc) const
 void model_tree_view::on_paint(wxPaintEvent&)
 {
     wxAutoBufferedPaintDC dc(this);
+    draw(dc);
+}
+
+void model_tree_view::draw(wxDC& dc)
+{
     dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.SetBrush(wxBrush(GetBackgroundColour()));

@@ -3,6 +3,12 @@
 // the name and a shown/hidden icon at the right edge. The user selects, expands,
 // shows, renames and re-parents models here.
 //
+// The visibility column stays at the window's right edge whatever the scroll
+// position, so a row's body is clipped where the column begins: a long name scrolled
+// sideways ends before the icon instead of running under it. The scrolled width
+// leaves room for the column, so the end of the widest name can be scrolled clear
+// of it.
+//
 // The view keeps no copy of the tree: every row and hit is worked out from the live
 // model tree each time, so any change made elsewhere (undo, a script, a file open)
 // shows at the next repaint. The scrolled size is measured once after a burst of
@@ -77,6 +83,11 @@ public:
     void run_menu_command(int id);
     void ensure_visible(model* m);
     void update_virtual_size();
+    // The client x where the visibility column begins; row bodies end before it.
+    int visibility_column_x() const;
+    // Draws every row and the drop indicator as a paint does, onto any device
+    // context of the client area's size (a paint's, or a bitmap's for a test).
+    void draw(wxDC& dc);
     // How many rows have had their text measured so far: the work, for tests to bound.
     std::size_t rows_measured() const { return rows_measured_; }
 
@@ -87,6 +98,9 @@ private:
     static void for_each_shown_row(model* top, Visit visit);
     // The x of a row `depth` levels below the root.
     int indent_at(int depth) const;
+    // The column's left edge lies one pixel more than a row height left of the
+    // client's right edge.
+    int visibility_column_width() const { return row_height_ + 1; }
     int indent_of(const model* m) const;
     int text_width(const model* m) const;
     void draw_row(wxDC& dc, model* m, int x, int y, bool single) const;

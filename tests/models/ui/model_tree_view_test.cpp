@@ -2,7 +2,10 @@
 // matrix edits and drags change the document as one undo step each, and refused
 // input is reported without changing anything.
 #include <string>
+#include <vector>
 
+#include <wx/dcmemory.h>
+#include <wx/image.h>
 #include <wx/sizer.h>
 
 #include "controls/number_box.h"
@@ -352,6 +355,91 @@ TEST_F(model_tree_view_test, a_chain_deeper_than_the_tree_controls_nest_stays_on
     EXPECT_EQ(view->row_count(), rows - static_cast<int>(chain.size() - link - 1));
 }
 
+// The view drawn as a paint draws it, at the current scroll position.
+wxImage tree_view_picture(model_tree_view* view)
+{
+    wxBitmap bitmap(view->GetClientSize());
+    {
+        wxMemoryDC dc(bitmap);
+        view->draw(dc);
+    }
+    return bitmap.ConvertToImage();
+}
+
+// A row's band of the picture from x up to `right`, as 0xRRGGBB values.
+std::vector<unsigned long> tree_view_band(const wxImage& picture, int top, int height, int x, int right)
+{
+    std::vector<unsigned long> out;
+    for (int py = top; py < top + height; ++py) {
+        for (int px = x; px < right; ++px)
+            out.push_back(wxColour(picture.GetRed(px, py), picture.GetGreen(px, py), picture.GetBlue(px, py)).GetRGB());
+    }
+    return out;
+}
+
+// A long name fifteen levels deep in a narrow view, scrolled sideways: at every
+// scroll position its row's visibility column looks exactly like that of a row with
+// a one-letter name (the name and its highlight end where the column begins), and
+// scrolled fully right the whole name ends before the column.
+TEST_F(model_tree_view_test, a_deep_long_name_scrolled_sideways_ends_before_the_visibility_column)
+{
+    frame->SetClientSize(240, 600);
+    model* deep = d;
+    for (int i = 0; i < 15; ++i)
+        deep = add<group_model>("level " + std::to_string(i + 2) + " of a deeply nested chain ________", deep);
+    pump_events();
+    ASSERT_LT(view->row_count() * view->pitch(), view->GetClientSize().y);
+    const int column = view->visibility_column_x();
+    const int client_right = view->GetClientSize().x;
+    const unsigned long background = view->GetBackgroundColour().GetRGB();
+    int units_x = 0, units_y = 0;
+    view->GetVirtualSize(&units_x, &units_y);
+    int step_x = 1, step_y = 1;
+    view->GetScrollPixelsPerUnit(&step_x, &step_y);
+    const int last_unit = (units_x - view->GetClientSize().x + step_x - 1) / step_x;
+    ASSERT_GT(last_unit, 4) << "the name does not reach past the view";
+
+    for (const bool selected : {false, true}) {
+        SCOPED_TRACE(selected ? "selected" : "not selected");
+        deep->set_select(selected);
+        int positions_reaching_the_column = 0;
+        for (int unit = 0; unit <= last_unit; ++unit) {
+            view->Scroll(unit, 0);
+            const wxImage picture = tree_view_picture(view);
+            const int deep_top = view->margin() + view->row_of(deep) * view->pitch();
+            const int short_top = view->margin() + view->row_of(a) * view->pitch();
+            const std::vector<unsigned long> deep_column =
+                tree_view_band(picture, deep_top, view->row_height(), column, client_right);
+            const std::vector<unsigned long> short_column =
+                tree_view_band(picture, short_top, view->row_height(), column, client_right);
+            ASSERT_EQ(deep_column.size(), short_column.size());
+            int differing = 0;
+            for (std::size_t i = 0; i < deep_column.size(); ++i) differing += deep_column[i] != short_column[i];
+            EXPECT_EQ(differing, 0) << "pixels of the column differ, scrolled " << unit << " units";
+            // The pixels just before the column: the name (or its highlight) is there.
+            for (const unsigned long c : tree_view_band(picture, deep_top, view->row_height(), column - 1, column)) {
+                if (c != background) {
+                    ++positions_reaching_the_column;
+                    break;
+                }
+            }
+        }
+        EXPECT_GT(positions_reaching_the_column, 0);
+    }
+
+    deep->set_select(false);
+    view->Scroll(last_unit, 0);
+    const wxImage picture = tree_view_picture(view);
+    const int deep_top = view->margin() + view->row_of(deep) * view->pitch();
+    int rightmost_ink = -1;
+    for (int px = 0; px < column; ++px) {
+        for (const unsigned long c : tree_view_band(picture, deep_top, view->row_height(), px, px + 1))
+            if (c != background) rightmost_ink = px;
+    }
+    EXPECT_GT(rightmost_ink, column / 2);
+    EXPECT_LT(rightmost_ink, column - 1) << "the name's end is cut off by the column";
+}
+
 TEST_F(model_tree_view_test, losing_the_mouse_capture_ends_a_drag_without_a_drop)
 {
     view->click_select(row_point(a), false, false);
@@ -390,6 +478,22 @@ TEST_F(model_tree_view_test, DISABLED_show_deep_chain_for_screenshot)
     shown->set_select(true);
     pump_events();
     view->ensure_visible(shown);
+    for (int i = 0; i < 500; ++i) pump_events(10);
+}
+
+// Fifteen levels of long names in a narrow view scrolled sideways, one of them
+// selected and one hidden (kept up for a screenshot, run by hand with the filter).
+TEST_F(model_tree_view_test, DISABLED_show_scrolled_deep_names_for_screenshot)
+{
+    frame->SetSize(260, 480);
+    model* parent = d;
+    for (int i = 0; i < 15; ++i) {
+        parent = add<group_model>("level " + std::to_string(i + 2) + " of a deeply nested chain", parent);
+        if (i == 9) parent->set_select(true);
+        if (i == 11) parent->set_visible(false);
+    }
+    pump_events();
+    view->Scroll(14, 0);
     for (int i = 0; i < 500; ++i) pump_events(10);
 }
 
