@@ -1,6 +1,7 @@
 #include "util/atomic_file_writer.h"
 
 #include "support/test_helpers.h"
+#include "util/warnings.h"
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -11,6 +12,8 @@
 #include <fstream>
 #include <functional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -176,6 +179,33 @@ TEST_F(atomic_file_writer_test, a_file_written_in_a_commit_group_is_replaced_onl
     EXPECT_EQ(test::read_file(path("doc.pelarn.exr")), "new picture");
     EXPECT_EQ(test::read_file(path("new.pelarn.exr")), "other");
     EXPECT_THAT(names(), ::testing::UnorderedElementsAre("doc.pelarn", "doc.pelarn.exr", "new.pelarn.exr"));
+}
+
+TEST_F(atomic_file_writer_test, a_warning_about_a_grouped_file_comes_only_when_the_group_commits)
+{
+    std::vector<std::string> warnings;
+    set_warning_receiver([&warnings](const std::string& text) { warnings.push_back(text); });
+    {
+        atomic_commit_group group;
+        atomic_commit_group::warn_when_committed("lost with the document");
+        // The group ends without committing, as when the document's write failed.
+    }
+    EXPECT_TRUE(warnings.empty());
+    {
+        atomic_commit_group outer;
+        atomic_commit_group::warn_when_committed("for the outer group");
+        {
+            atomic_commit_group inner;
+            atomic_commit_group::warn_when_committed("for the inner group");
+            EXPECT_TRUE(warnings.empty());
+            inner.commit();
+        }
+        EXPECT_EQ(warnings, std::vector<std::string>{"for the inner group"});
+        outer.commit();
+    }
+    atomic_commit_group::warn_when_committed("without a group");
+    set_warning_receiver({});
+    EXPECT_EQ(warnings, (std::vector<std::string>{"for the inner group", "for the outer group", "without a group"}));
 }
 
 TEST_F(atomic_file_writer_test, a_later_save_removes_the_temporary_files_of_a_killed_save)
