@@ -272,16 +272,21 @@ void model_tree_view::ensure_visible(model* m)
     vx *= ux;
     vy *= uy;
     GetClientSize(&cw, &ch);
-    // A row is in view when it ends before the visibility column.
-    cw = std::max(1, cw - visibility_column_width());
+    // A row is in view when its name ends a margin before the visibility column.
+    cw = std::max(1, cw - visibility_column_width() - margin_);
     auto place = [](int pos, int extent, int view, int client) {
         if (pos < view) return pos;
         if (pos + extent >= view + client) return pos - client + extent;
         return view;
     };
+    // Scrolling goes by whole units: back to a row's start rounds down, on to its
+    // end rounds up, so the part that was asked for is in view.
+    auto units = [](int target, int view, int unit) {
+        return std::max(0, target > view ? (target + unit - 1) / unit : target / unit);
+    };
     const int nx = place(x, size.x, vx, cw);
     const int ny = place(y, size.y, vy, ch);
-    if (nx != vx || ny != vy) Scroll(std::max(0, nx / ux), std::max(0, ny / uy));
+    if (nx != vx || ny != vy) Scroll(units(nx, vx, ux), units(ny, vy, uy));
 }
 
 void model_tree_view::draw_row(wxDC& dc, model* m, int x, int y, bool single) const

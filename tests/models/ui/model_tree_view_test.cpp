@@ -427,17 +427,27 @@ TEST_F(model_tree_view_test, a_deep_long_name_scrolled_sideways_ends_before_the_
         EXPECT_GT(positions_reaching_the_column, 0);
     }
 
+    // Scrolled fully right, and brought into view from the left: the name's last
+    // pixels are drawn, clear of the column.
     deep->set_select(false);
-    view->Scroll(last_unit, 0);
-    const wxImage picture = tree_view_picture(view);
     const int deep_top = view->margin() + view->row_of(deep) * view->pitch();
-    int rightmost_ink = -1;
-    for (int px = 0; px < column; ++px) {
-        for (const unsigned long c : tree_view_band(picture, deep_top, view->row_height(), px, px + 1))
-            if (c != background) rightmost_ink = px;
+    for (const bool by_ensure_visible : {false, true}) {
+        SCOPED_TRACE(by_ensure_visible ? "ensure_visible" : "scrolled fully right");
+        if (by_ensure_visible) {
+            view->Scroll(0, 0);
+            view->ensure_visible(deep);
+        } else {
+            view->Scroll(last_unit, 0);
+        }
+        const wxImage picture = tree_view_picture(view);
+        int rightmost_ink = -1;
+        for (int px = 0; px < column; ++px) {
+            for (const unsigned long c : tree_view_band(picture, deep_top, view->row_height(), px, px + 1))
+                if (c != background) rightmost_ink = px;
+        }
+        EXPECT_GT(rightmost_ink, column / 2);
+        EXPECT_LT(rightmost_ink, column - 1) << "the name's end is cut off by the column";
     }
-    EXPECT_GT(rightmost_ink, column / 2);
-    EXPECT_LT(rightmost_ink, column - 1) << "the name's end is cut off by the column";
 }
 
 TEST_F(model_tree_view_test, losing_the_mouse_capture_ends_a_drag_without_a_drop)
