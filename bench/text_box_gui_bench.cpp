@@ -13,11 +13,13 @@
 // Rows: the program's assignment (`set_text_box_text` into a box of `text_box_style`)
 // beside the toolkit's plain SetValue into the same box and the same with the box
 // frozen while it is set (the toolkit then changes a buffer detached from the view);
-// the ratio lines compare them with the program's. Then the toolkit's other ways of
-// wrapping, and the word-wrapping style as the reference, on the smaller texts only
-// (a long line takes it minutes). Run under a display, with all texts or only those
-// whose name holds the first argument, and all ways or only those whose name holds the
-// second:
+// the program's assignment into a box that wraps by character (the only way the toolkit
+// draws a line wider than about two million pixels right: it counts a line's width in
+// 32-bit units of 1/1024 pixel); the ratio lines compare them with the program's. Then
+// the toolkit's other ways of wrapping, and the word-wrapping style as the reference,
+// on the smaller texts only (a long line takes it minutes). Run under a display, with
+// all texts or only those whose name holds the first argument, and all ways or only
+// those whose name holds the second:
 //   xvfb-run -a -s "-screen 0 1600x1200x24" build/bench/text_box_gui_bench ["1 line" ["program multi"]]
 #include <algorithm>
 #include <cstdio>
@@ -187,6 +189,8 @@ public:
             {"program multi-line", multi, &program_set, std::string::npos},
             {"multi-line, plain SetValue", multi, &plain_set, std::string::npos},
             {"multi-line, SetValue frozen", multi, &frozen_set, std::string::npos},
+            {"program multi-line, wrap by character", wxTE_MULTILINE | wxTE_CHARWRAP, &program_set,
+             std::string::npos},
             {"program single-line", pelarn::py::gui::text_box_style(false), &program_set, 1u << 20},
             {"multi-line, wrap by character", wxTE_MULTILINE | wxTE_CHARWRAP, &plain_set, 1u << 20},
             {"word-wrapping multi-line (reference)", wxTE_MULTILINE, &plain_set, 10000},
@@ -219,14 +223,15 @@ public:
                 std::fflush(stdout);
             }
         }
-        // The toolkit's plain and frozen settings against the program's, text by
-        // text: above 1, the program's way is faster.
-        for (std::size_t w = 1; w <= 2; ++w)
+        // The toolkit's plain and frozen settings and the program's own into a box that
+        // wraps, against the program's, text by text: above 1, the program's way is faster.
+        const char* const ratio_names[] = {"", "plain", "frozen", "wrapped"};
+        for (std::size_t w = 1; w <= 3; ++w)
             for (std::size_t i = 0; i < texts.size() && kept[0] && kept[w]; ++i) {
                 const timing& program = found[0][i];
                 const timing& other = found[w][i];
-                std::printf("ratio %s / program, %-30s set %6.2fx  idle %6.2fx\n", w == 1 ? "plain" : "frozen",
-                            texts[i].name, other.set_ms / program.set_ms, other.idle_ms / program.idle_ms);
+                std::printf("ratio %s / program, %-30s set %6.2fx  idle %6.2fx\n", ratio_names[w], texts[i].name,
+                            other.set_ms / program.set_ms, other.idle_ms / program.idle_ms);
             }
         frame->Destroy();
         return false;
