@@ -355,16 +355,16 @@ TEST_F(retained_mesh_drawing_test, moved_vertices_hand_gl_only_the_blocks_they_c
     struct move_case {
         const char* name;
         std::function<void()> apply;
-        // False where the buffers change for the first time and take every record.
-        bool few_blocks;
     };
+    // The first move too: the mesh says which records it changed, so the buffers
+    // never take every record again.
     const move_case cases[] = {
-        {"a first vertex moves", [&] { pull_out({first}); }, false},
-        {"a vertex moves", [&] { pull_out({diagonal}); }, true},
-        {"vertices far apart move", [&] { pull_out(spread); }, true},
-        {"the move is undone", [&] { ASSERT_TRUE(history::instance().undo()); }, true},
-        {"the move of one is undone", [&] { ASSERT_TRUE(history::instance().undo()); }, true},
-        {"the move is done again", [&] { ASSERT_TRUE(history::instance().redo()); }, true},
+        {"a first vertex moves", [&] { pull_out({first}); }},
+        {"a vertex moves", [&] { pull_out({diagonal}); }},
+        {"vertices far apart move", [&] { pull_out(spread); }},
+        {"the move is undone", [&] { ASSERT_TRUE(history::instance().undo()); }},
+        {"the move of one is undone", [&] { ASSERT_TRUE(history::instance().undo()); }},
+        {"the move is done again", [&] { ASSERT_TRUE(history::instance().redo()); }},
     };
     const gl_retained_buffers& buffers = gl_retained_buffers::instance();
     std::vector<wxImage> before = fast_pictures_checked("first");
@@ -382,12 +382,8 @@ TEST_F(retained_mesh_drawing_test, moved_vertices_hand_gl_only_the_blocks_they_c
             EXPECT_FALSE(test::same_pixels(before[i], after[i])) << c.name << ", view " << i;
         // A few blocks around each moved vertex, not the records of the whole mesh.
         const std::uint64_t handed = buffers.bytes_handed_on() - handed_before;
-        if (c.few_blocks) {
-            EXPECT_GT(handed, 0u) << c.name;
-            EXPECT_LT(handed, whole / 50) << c.name;
-        } else {
-            EXPECT_EQ(handed, whole) << c.name;
-        }
+        EXPECT_GT(handed, 0u) << c.name;
+        EXPECT_LT(handed, whole / 50) << c.name;
         before = after;
     }
 }
