@@ -13,6 +13,7 @@
 // walks over the faces, since the edit walks over the whole mesh anyway (its undo
 // record and the normals), while a view's frame should not.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -23,8 +24,8 @@ namespace pelarn {
 class mesh_position_changes {
 public:
     // Beyond this many faces changed since a view's last drawing, it makes every record
-    // again rather than follow the changes.
-    static std::size_t most_faces(std::size_t face_count) { return face_count / 8; }
+    // again rather than follow the changes (on a small mesh either is quick).
+    static std::size_t most_faces(std::size_t face_count) { return std::max<std::size_t>(face_count / 8, 1024); }
 
     // Notes a move from revision `from` to `to` of the vertices `moved` (ascending);
     // the faces are found among `faces`.
