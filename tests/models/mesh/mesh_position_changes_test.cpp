@@ -109,6 +109,41 @@ TEST_F(mesh_position_changes_test, moves_in_a_row_report_all_they_moved)
     EXPECT_TRUE(faces.empty());
 }
 
+TEST_F(mesh_position_changes_test, back_states_after_moves_are_those_worked_out_afresh)
+{
+    // Above the grid's centre, looking down: every face faces the eye at first.
+    const vector eye(3, 3, 10), down(0, 0, -1);
+    mesh->update_back_vertices(eye, down, false);
+    struct step {
+        const char* name;
+        std::function<void()> apply;
+        int back;  // vertices on the far side afterwards
+    };
+    const step steps[] = {
+        // A spike above the eye: its sides turn their backs to the eye, and its tip
+        // stands on them alone.
+        {"spike", [&] { lift({24}, 40.0f); }, 1},
+        {"undo", [&] { ASSERT_TRUE(history::instance().undo()); }, 0},
+        {"redo", [&] { ASSERT_TRUE(history::instance().redo()); }, 1},
+        {"two corners move too", [&] { lift({0, 48}, -5.0f); }, 1},
+        {"undo of the corners", [&] { ASSERT_TRUE(history::instance().undo()); }, 1},
+        {"undo of the spike", [&] { ASSERT_TRUE(history::instance().undo()); }, 0},
+    };
+    for (const step& s : steps) {
+        s.apply();
+        mesh->update_back_vertices(eye, down, false);
+        // A copy knows nothing of the moves and works every state out again.
+        polygon_mesh fresh(*mesh);
+        fresh.update_back_vertices(eye, down, false);
+        int back = 0;
+        for (int i = 0; i < mesh->vertex_count(); ++i) {
+            EXPECT_EQ(mesh->vertices()[i].visibility, fresh.vertices()[i].visibility) << s.name << ", vertex " << i;
+            back += mesh->vertices()[i].visibility == visibility::back ? 1 : 0;
+        }
+        EXPECT_EQ(back, s.back) << s.name;
+    }
+}
+
 TEST_F(mesh_position_changes_test, every_other_change_is_no_move)
 {
     struct change_case {
