@@ -126,6 +126,16 @@ void append_selection(std::vector<unsigned char>& flags, const std::vector<Eleme
     for (const Element& e : elements) flags.push_back(e.select ? 1 : 0);
 }
 
+// True when the flags from `at` on are those of `elements`; `at` moves past them.
+template <class Element>
+bool same_selection(const std::vector<unsigned char>& flags, std::size_t& at, const std::vector<Element>& elements)
+{
+    if (flags.size() - at < elements.size()) return false;
+    for (const Element& e : elements)
+        if (flags[at++] != (e.select ? 1 : 0)) return false;
+    return true;
+}
+
 // Positions compared by their bits: a record made from other bits is another record.
 bool same_bits(const vector& a, const vector& b) { return std::memcmp(&a, &b, sizeof(vector)) == 0; }
 
@@ -155,12 +165,10 @@ bool polygon_mesh_elements_memento::set_diff()
     diff(vertex_records_, saved_vertex_count_, mesh_->vertices_);
     diff(edge_records_, saved_edge_count_, mesh_->edges_);
     diff(face_records_, saved_face_count_, mesh_->faces_);
-    std::vector<unsigned char> now;
-    now.reserve(selection_.size());
-    append_selection(now, mesh_->vertices_);
-    append_selection(now, mesh_->edges_);
-    append_selection(now, mesh_->faces_);
-    selection_changed_ = now != selection_;
+    std::size_t at = 0;
+    selection_changed_ = !same_selection(selection_, at, mesh_->vertices_) ||
+                         !same_selection(selection_, at, mesh_->edges_) ||
+                         !same_selection(selection_, at, mesh_->faces_) || at != selection_.size();
     std::vector<unsigned char>().swap(selection_);
     return !vertex_records_.empty() || !edge_records_.empty() || !face_records_.empty();
 }

@@ -93,9 +93,9 @@ struct mesh_face_run {
 // What a walk over a mesh's elements for a context that keeps records found: which
 // points, lines and faces show, in which drawing states. The orthographic views (and a
 // perspective view that shows the back) find the same, and so does every frame until
-// the mesh is edited, its selection changes or, where back vertices count as hidden,
-// their back states change: each walk is kept with what it was made from and made
-// again when any of that differs.
+// the mesh is edited (other than by moves of vertices, which change no walk), its
+// selection changes or, where back vertices count as hidden, their back states change:
+// each walk is kept with what it was made from and made again when any of that differs.
 struct mesh_drawing_runs {
     // What a walk reads besides the view-independent flags it is made for.
     struct source {
