@@ -9,7 +9,8 @@
 // over its elements into a context that draws nothing; and a GL and a software pick at
 // the centre of the front view. Run under a display (BENCH_NO_PICK=1 leaves the picks
 // out, BENCH_IMMEDIATE=1 draws in plain immediate mode, without vertex arrays, kept
-// records, left-out primitives or the pick-volume test):
+// records, left-out primitives or the pick-volume test; BENCH_SHOT=<file.png> saves the
+// screen after the edits):
 //   xvfb-run -a -s "-screen 0 1600x1200x24" build/bench/model_view_gui_bench
 // The lines "four_views_ms_<faces>: <ms>" and "four_views_after_move_ms_<faces>: <ms>"
 // give the four-view frame alone and after a moved vertex, for scripts.
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <sched.h>
+#include <string>
 #include <vector>
 
 #include <GL/gl.h>
@@ -241,6 +243,14 @@ public:
                 after_move.push_back(bench_ms_since(edit_start));
                 after_move_busy.push_back(bench_thread_ms() - cpu_start);
                 handed_after_move.push_back(static_cast<double>(buffers.bytes_handed_on() - handed_start));
+            }
+            // BENCH_SHOT=<file.png>: a picture of the screen with the four views as the
+            // last moved vertex left them, for comparing builds pixel by pixel.
+            if (const char* shot = std::getenv("BENCH_SHOT")) {
+                for (model_view_window* v : views) v->redraw_now();
+                glFinish();
+                const std::string command = std::string("import -window root '") + shot + "'";
+                if (std::system(command.c_str()) != 0) std::printf("BENCH_SHOT: import failed\n");
             }
             auto start = bench_clock::now();
             // The perspective view alone, frame by frame: the median and the fastest of

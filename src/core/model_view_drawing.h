@@ -147,6 +147,17 @@ public:
                                        const std::vector<unsigned int>& indices);
     // A key no other caller of draw_retained has had in this process.
     static std::uint64_t new_retained_key();
+    // Says, outside a primitive, that the records of the new `key` are those of
+    // `from_key` but in the ranges [ranges[2i], ranges[2i + 1]), whose records `records`
+    // holds one range after the other. A context that holds the records of `from_key`
+    // takes them over for `key` (and no longer knows `from_key`); any other ignores
+    // the call, and a draw under `key` then gives every record through its fill, as
+    // always. This default ignores it.
+    virtual void patch_retained(std::uint64_t /*key*/, std::uint64_t /*from_key*/,
+                                const std::vector<std::size_t>& /*ranges*/,
+                                const std::vector<retained_vertex>& /*records*/)
+    {
+    }
     // True when a mesh in element editing may draw its points before its faces: the
     // stencil keeps the faces off the points' pixels, so every colour comes out the
     // same, and only the depth under the points differs, which such a context watches

@@ -256,7 +256,8 @@ void polygon_mesh::begin_edit()
     // The snapshot is taken before the level counts, so a snapshot that fails leaves
     // no level open.
     if (edit_depth_ == 0) {
-        touch_drawing();
+        // Not yet a change: the edit's close says what changed.
+        edit_start_revision_ = drawing_revision_++;
         elements_memento_.reset(new polygon_mesh_elements_memento(this));
         skin_memento_.reset(new skin_table_memento(skin_table_, *this));
         model::begin_edit();
@@ -273,7 +274,9 @@ void polygon_mesh::end_edit(bool record)
 {
     if (edit_depth_ == 0) PELARN_THROW(std::logic_error, "not being edited");
     if (--edit_depth_ > 0) return;
-    touch_drawing();
+    // Without a record (or when anything below fails) the views take everything as changed.
+    edit_close_scope close(*this, edit_start_revision_);
+    touch_edit_drawing();
     model::end_edit();
 
     // The records leave the mesh before anything can fail, so the mesh is closed
@@ -302,6 +305,10 @@ void polygon_mesh::end_edit(bool record)
     if (unbind) skip = true;
     memento->set_skip_orgpos_update(skip);
     const bool changed = memento->set_diff();
+    std::vector<int> moved;
+    bool back_states_differ = false;
+    const bool moves_only =
+        !memento->selection_changed() && memento->only_positions_differ(moved, back_states_differ);
     if (changed && is_in_document()) history::instance().add(memento.release());
     memento.reset();
     if ((weights_changed || transforms_changed) && is_in_document()) history::instance().add(skin_memento.release());
@@ -309,6 +316,36 @@ void polygon_mesh::end_edit(bool record)
 
     if (changed) update_after_edit(skip);
     if (unbind) set_bound_skeleton(nullptr);
+    if (moves_only) close.note_moves(std::move(moved));
+}
+
+polygon_mesh::edit_close_scope::edit_close_scope(polygon_mesh& mesh, std::uint64_t since)
+    : mesh_(mesh), since_(since), notes_at_open_(mesh.position_changes_.version()),
+      was_closing_(mesh.edit_closing_)
+{
+    mesh_.edit_closing_ = true;
+}
+
+polygon_mesh::edit_close_scope::~edit_close_scope()
+{
+    mesh_.edit_closing_ = was_closing_;
+    // A change of everything in between (a deformation, a crease angle) outweighs moves.
+    if (noted_ && mesh_.layout_revision_ <= since_ && mesh_.position_changes_.version() == notes_at_open_) {
+        try {
+            mesh_.position_changes_.add(since_, mesh_.drawing_revision_, std::move(moved_), mesh_.faces_,
+                                        mesh_.vertices_.size());
+            return;
+        } catch (...) {
+            // Without the note the views simply make everything again.
+        }
+    }
+    mesh_.forget_moves();
+}
+
+void polygon_mesh::edit_close_scope::note_moves(std::vector<int> moved)
+{
+    moved_ = std::move(moved);
+    noted_ = true;
 }
 
 void polygon_mesh::update_positions()
@@ -319,7 +356,7 @@ void polygon_mesh::update_positions()
 
 void polygon_mesh::update_after_edit(bool skip_orgpos_update)
 {
-    touch_drawing();
+    touch_edit_drawing();
     if (!skip_orgpos_update) update_skin_orgpos();
     calc_normals(vertices_, edges_, faces_, crease_angle_);
     update_inner_mesh(inner_all);
@@ -335,7 +372,7 @@ void polygon_mesh::update_after_edit(bool skip_orgpos_update)
 
 void polygon_mesh::update_inner_mesh(int flags)
 {
-    touch_drawing();
+    touch_edit_drawing();
     const bool mirror = (flags & inner_mirror) && mirror_dir_ != mesh_mirror_dir::none;
     const bool thick = (flags & inner_thickness) && thickness_ != 0.0f;
     const bool subdivide = (flags & inner_subdivision) && subdiv_level_ > 0;
@@ -392,10 +429,21 @@ void polygon_mesh::update_back_vertices(const vector& eye, const vector& view_di
     // The same mesh seen the same way: the states are those of the last time. Inside
     // an edit the elements change without a new revision.
     back_state& last = back_state_;
-    if (last.known && !is_editing() && last.revision == drawing_revision_ && last.vertex_data == vertices_.data() &&
-        last.vertex_count == vertices_.size() && last.face_data == faces_.data() && last.face_count == faces_.size() &&
-        last.eye == local_eye && last.direction == local_dir && last.orthogonal == orthogonal)
+    const bool same_view = last.known && !is_editing() && last.vertex_data == vertices_.data() &&
+                           last.vertex_count == vertices_.size() && last.face_data == faces_.data() &&
+                           last.face_count == faces_.size() && last.eye == local_eye &&
+                           last.direction == local_dir && last.orthogonal == orthogonal;
+    if (same_view && last.revision == drawing_revision_) return;
+    // After moves alone only the vertices around the moved ones can change sides, and
+    // the walks that read the states stay as they are unless one did.
+    std::vector<int> moved, changed;
+    if (same_view && back_faces_revision_ == last.revision && back_faces_.size() == faces_.size() &&
+        moves_since(last.revision, moved, changed)) {
+        last.revision = drawing_revision_;
+        back_faces_revision_ = drawing_revision_;
+        if (update_moved_back_vertices(moved, changed, local_eye, local_dir, orthogonal)) ++back_revision_;
         return;
+    }
     last = {true, drawing_revision_, vertices_.data(), vertices_.size(), faces_.data(), faces_.size(), local_eye,
             local_dir, orthogonal};
     ++back_revision_;
@@ -429,6 +477,58 @@ void polygon_mesh::update_back_vertices(const vector& eye, const vector& view_di
         if (v.visibility == visibility::hidden) continue;
         v.visibility = marks[i] == 1 ? visibility::back : visibility::shown;
     }
+}
+
+bool polygon_mesh::update_moved_back_vertices(const std::vector<int>& moved, const std::vector<int>& changed,
+                                              const vector& local_eye, const vector& local_dir, bool orthogonal)
+{
+    // Bits of back_marks_: 1 on some face, 2 on a facing face (as update_back_vertices
+    // marks), 4 moved, 8 on a face with a moved corner: the vertices whose state is
+    // made again. Every face at such a vertex is among `changed`.
+    std::vector<unsigned char>& marks = back_marks_;
+    if (marks.size() != vertices_.size()) marks.assign(vertices_.size(), 0);
+    const auto corners = [](const face& f) { return f.angle_count < 4 ? f.angle_count : 4; };
+    for (const int v : moved) marks[static_cast<std::size_t>(v)] = 4;
+    for (const int i : changed) {
+        const face& f = faces_[static_cast<std::size_t>(i)];
+        back_face& b = back_faces_[static_cast<std::size_t>(i)];
+        b.corner = vertices_[f.vertex_indices[0]].pos;
+        b.normal = f.normal;
+        const int n = corners(f);
+        bool touches = false;
+        for (int k = 0; k < n; ++k) touches = touches || (marks[static_cast<std::size_t>(f.vertex_indices[k])] & 4);
+        if (!touches) continue;
+        for (int k = 0; k < n; ++k) marks[static_cast<std::size_t>(f.vertex_indices[k])] |= 8;
+    }
+    for (const int i : changed) {
+        const back_face& b = back_faces_[static_cast<std::size_t>(i)];
+        const bool facing = orthogonal ? dot_product(b.normal, local_dir) < 0.0f
+                                       : dot_product(local_eye - b.corner, b.normal) >= 0.0f;
+        const unsigned char mark = facing ? 3 : 1;
+        for (int k = 0; k < b.count; ++k) {
+            unsigned char& m = marks[static_cast<std::size_t>(b.vertex_indices[k])];
+            if (m & 8) m |= mark;
+        }
+    }
+    bool any = false;
+    const auto settle = [&](int index) {
+        unsigned char& m = marks[static_cast<std::size_t>(index)];
+        if (m & 8) {
+            vertex& v = vertices_[static_cast<std::size_t>(index)];
+            if (v.visibility != visibility::hidden) {
+                const visibility state = (m & 3) == 1 ? visibility::back : visibility::shown;
+                any = any || state != v.visibility;
+                v.visibility = state;
+            }
+        }
+        m = 0;
+    };
+    for (const int i : changed) {
+        const face& f = faces_[static_cast<std::size_t>(i)];
+        for (int k = 0; k < corners(f); ++k) settle(f.vertex_indices[k]);
+    }
+    for (const int v : moved) settle(v);
+    return any;
 }
 
 bool polygon_mesh::displace_vertices(std::vector<vertex>& vertices, const std::vector<face>& faces, bool selected_only)

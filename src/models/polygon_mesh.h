@@ -8,8 +8,12 @@
 // changed, recomputes the normals and the display mesh and fires the element events.
 // Opening and closing an edit, undo and redo, the display mesh and skin deformation
 // also count a drawing revision, from which views that keep the mesh's vertex records
-// between frames know that theirs are out of date. Selection flags change outside
-// edits: every change of them, and of the back states, counts a revision of its own.
+// between frames know that theirs are out of date. An edit (or its undo or redo) that
+// only moved vertices says so at its close (mesh/mesh_position_changes.h): the views
+// then make again only the records of the faces around the moved vertices and keep
+// their walks over the elements, which follow the layout revision, counted by every
+// other change. Selection flags change outside edits: every change of them, and of the
+// back states, counts a revision of its own.
 //
 // The tools reach a mesh through the capability faces (element_movable.h,
 // knife_applyable.h, uv_editable.h, skin_model.h, ...); the mesh takes each face on
@@ -35,6 +39,7 @@
 #include "models/extrudable.h"
 #include "models/knife_applyable.h"
 #include "models/material_attachable.h"
+#include "models/mesh/mesh_position_changes.h"
 #include "models/mesh_normals.h"
 #include "models/mesh_records.h"
 #include "models/mqo_serializable_model.h"
@@ -327,6 +332,15 @@ public:
     void build_edges(const std::vector<edge>& extra_edges);
     // Copies of the edges no face uses, in index order.
     void detached_edges(std::vector<edge>& out) const;
+    // Counts every change of what the mesh's drawing records are made of.
+    std::uint64_t drawing_revision() const { return drawing_revision_; }
+    // The vertices moved and the faces whose drawing records changed (each ascending)
+    // since drawing revision `since`, when only moves of vertices came in between;
+    // false when anything else changed (or the moves reach too far back or too wide).
+    bool moves_since(std::uint64_t since, std::vector<int>& vertices, std::vector<int>& faces) const
+    {
+        return position_changes_.between(since, drawing_revision_, vertices, faces);
+    }
     // Marks every vertex on the far side of the mesh as seen from the given eye (both
     // in global coordinates) `back`, the others `shown`; hidden vertices stay hidden.
     // The camera's eye, view direction and orthogonal flag decide.
@@ -438,7 +452,46 @@ private:
     void update_smoothing_directions();
     void on_bound_skeleton_changed(pelarn::skeleton* previous);
     // Everything a view may keep of the faces' records is out of date from here on.
-    void touch_drawing() { ++drawing_revision_; }
+    void touch_drawing()
+    {
+        ++drawing_revision_;
+        forget_moves();
+    }
+    // A step of an edit or of the display mesh: inside an edit (or where one closes)
+    // the edit's close says what changed; anywhere else it is a change of everything.
+    void touch_edit_drawing()
+    {
+        ++drawing_revision_;
+        if (edit_depth_ == 0 && !edit_closing_) forget_moves();
+    }
+    // No moves link an earlier revision to this one, and the layout changes.
+    void forget_moves()
+    {
+        layout_revision_ = drawing_revision_;
+        position_changes_.clear();
+    }
+    // Open where an edit closes (its outermost end, an undo, a redo), from the revision
+    // before the edit: at its end the views learn the moves given to note_moves, or
+    // else that everything changed (also when an exception leaves it).
+    class edit_close_scope {
+    public:
+        edit_close_scope(polygon_mesh& mesh, std::uint64_t since);
+        edit_close_scope(const edit_close_scope&) = delete;
+        edit_close_scope& operator=(const edit_close_scope&) = delete;
+        ~edit_close_scope();
+        // `moved`: the only vertices the edit changed, and only where they stand.
+        void note_moves(std::vector<int> moved);
+
+    private:
+        polygon_mesh& mesh_;
+        std::uint64_t since_;
+        // The notes of moves when it opened: an edit inside it (by a listener of its
+        // events) that was noted on its own leaves this one's moves incomplete.
+        std::uint64_t notes_at_open_;
+        bool was_closing_;
+        bool noted_ = false;
+        std::vector<int> moved_;
+    };
     // The selection flags of the element kinds named by the bits (point_elements, ...)
     // changed outside an edit.
     void touch_selection(int element_kinds)
@@ -450,8 +503,12 @@ private:
     // are given once per change, each pass gives only the ranges of the faces it shows.
     void draw_faces_retained(model_view_drawing& d, bool selected_only, const std::vector<vertex>& vertices,
                              const std::vector<face>& faces);
-    // The key of the vertices' position records, new after every change.
-    std::uint64_t retained_positions_key();
+    // The key of the vertices' position records, new after every change; after moves
+    // alone `d` is given the moved vertices' records over those of the last key.
+    std::uint64_t retained_positions_key(model_view_drawing& d);
+    // Where each face's records start among those draw_faces_retained gives for the
+    // mesh's own faces (-1 for a face of neither 3 nor 4 corners), made once per layout.
+    const std::vector<int>& face_record_firsts();
     void fill_position_records(std::vector<model_view_drawing::retained_vertex>& out) const;
     // draw_faces giving every vertex (picking passes, contexts that keep nothing, edits).
     void draw_faces_given(model_view_drawing& d, bool selected_only, const std::vector<vertex>& vertices,
@@ -504,6 +561,15 @@ private:
     // opening and closing, since a view may draw in between), undo and redo, the
     // display mesh, skin deformation and reading.
     std::uint64_t drawing_revision_ = 0;
+    // The drawing revision before the open edit began.
+    std::uint64_t edit_start_revision_ = 0;
+    // True while an edit closes (edit_close_scope).
+    bool edit_closing_ = false;
+    // The drawing revision of the last change other than moves of vertices: what the
+    // walks over the mesh's own elements are made from.
+    std::uint64_t layout_revision_ = 0;
+    // The moves since then.
+    mesh_position_changes position_changes_;
     // Count the changes outside edits of the selection flags of the vertices [0], edges
     // [1] and faces [2], and of the back states.
     std::uint64_t selection_revisions_[3] = {0, 0, 0};
@@ -524,6 +590,14 @@ private:
         std::size_t face_count = 0;
     };
     retained_faces retained_faces_[2];
+    // face_record_firsts and what it was made from.
+    struct record_firsts {
+        std::uint64_t layout = 0;
+        const void* face_data = nullptr;
+        std::size_t face_count = 0;
+        std::vector<int> firsts;
+    };
+    record_firsts record_firsts_;
     // The key the records of the vertices' positions (for points and lines) were last
     // given under, with what they were made from.
     struct retained_positions {
@@ -556,6 +630,12 @@ private:
     };
     std::vector<back_face> back_faces_;
     std::uint64_t back_faces_revision_ = 0;
+    // update_back_vertices after moves alone: the states of the vertices around the
+    // moved ones made again from the faces `changed`; true when any state changed.
+    bool update_moved_back_vertices(const std::vector<int>& moved, const std::vector<int>& changed,
+                                    const vector& local_eye, const vector& local_dir, bool orthogonal);
+    // Per vertex, marks of update_moved_back_vertices; all 0 between calls.
+    std::vector<unsigned char> back_marks_;
 };
 
 } // namespace pelarn

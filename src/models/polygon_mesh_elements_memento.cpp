@@ -1,5 +1,6 @@
 #include "models/polygon_mesh_elements_memento.h"
 
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -119,6 +120,25 @@ void exchange_all(std::vector<Record>& records, int& saved_count, std::vector<El
     saved_count = count;
 }
 
+template <class Element>
+void append_selection(std::vector<unsigned char>& flags, const std::vector<Element>& elements)
+{
+    for (const Element& e : elements) flags.push_back(e.select ? 1 : 0);
+}
+
+// True when the flags from `at` on are those of `elements`; `at` moves past them.
+template <class Element>
+bool same_selection(const std::vector<unsigned char>& flags, std::size_t& at, const std::vector<Element>& elements)
+{
+    if (flags.size() - at < elements.size()) return false;
+    for (const Element& e : elements)
+        if (flags[at++] != (e.select ? 1 : 0)) return false;
+    return true;
+}
+
+// Positions compared by their bits: a record made from other bits is another record.
+bool same_bits(const vector& a, const vector& b) { return std::memcmp(&a, &b, sizeof(vector)) == 0; }
+
 } // namespace
 
 polygon_mesh_elements_memento::polygon_mesh_elements_memento(polygon_mesh* mesh)
@@ -127,6 +147,10 @@ polygon_mesh_elements_memento::polygon_mesh_elements_memento(polygon_mesh* mesh)
       face_records_(snapshot<face, face_record>(mesh->faces_)), saved_vertex_count_(mesh->vertex_count()),
       saved_edge_count_(mesh->edge_count()), saved_face_count_(mesh->face_count())
 {
+    selection_.reserve(mesh->vertices_.size() + mesh->edges_.size() + mesh->faces_.size());
+    append_selection(selection_, mesh->vertices_);
+    append_selection(selection_, mesh->edges_);
+    append_selection(selection_, mesh->faces_);
 }
 
 std::string polygon_mesh_elements_memento::description() const
@@ -141,15 +165,45 @@ bool polygon_mesh_elements_memento::set_diff()
     diff(vertex_records_, saved_vertex_count_, mesh_->vertices_);
     diff(edge_records_, saved_edge_count_, mesh_->edges_);
     diff(face_records_, saved_face_count_, mesh_->faces_);
+    std::size_t at = 0;
+    selection_changed_ = !same_selection(selection_, at, mesh_->vertices_) ||
+                         !same_selection(selection_, at, mesh_->edges_) ||
+                         !same_selection(selection_, at, mesh_->faces_) || at != selection_.size();
+    std::vector<unsigned char>().swap(selection_);
     return !vertex_records_.empty() || !edge_records_.empty() || !face_records_.empty();
+}
+
+bool polygon_mesh_elements_memento::only_positions_differ(std::vector<int>& moved, bool& back_states_differ) const
+{
+    moved.clear();
+    back_states_differ = false;
+    if (!edge_records_.empty() || !face_records_.empty() || saved_vertex_count_ != mesh_->vertex_count() ||
+        saved_edge_count_ != mesh_->edge_count() || saved_face_count_ != mesh_->face_count())
+        return false;
+    for (const vertex_record& r : vertex_records_) {
+        const vertex& v = mesh_->vertices_[static_cast<std::size_t>(r.index)];
+        if (r.fix != v.fix) return false;
+        const bool state_differs = r.visibility != v.visibility;
+        if (state_differs && (r.visibility == visibility::hidden || v.visibility == visibility::hidden)) return false;
+        back_states_differ = back_states_differ || state_differs;
+        if (state_differs || !same_bits(r.pos, v.pos)) moved.push_back(r.index);
+    }
+    return true;
 }
 
 void polygon_mesh_elements_memento::swap()
 {
+    std::vector<int> moved;
+    bool back_states_differ = false;
+    const bool moves_only = only_positions_differ(moved, back_states_differ);
+    polygon_mesh::edit_close_scope close(*mesh_, mesh_->drawing_revision_);
+    // Walks that read the back states see the ones the exchange brings back.
+    if (back_states_differ) ++mesh_->back_revision_;
     exchange_all(vertex_records_, saved_vertex_count_, mesh_->vertices_);
     exchange_all(edge_records_, saved_edge_count_, mesh_->edges_);
     exchange_all(face_records_, saved_face_count_, mesh_->faces_);
     mesh_->update_after_edit(skip_orgpos_update_);
+    if (moves_only) close.note_moves(std::move(moved));
 }
 
 } // namespace pelarn

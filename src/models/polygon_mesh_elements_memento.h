@@ -2,6 +2,11 @@
 // the outermost edit opens; set_diff then keeps only the records that differ from the
 // arrays at the close. Undo and redo are the same exchange: the kept records always
 // hold the values of the state that is not current.
+//
+// Beside the undo record it answers what the views need to know of an edit: whether
+// it only moved vertices (then only the drawing records around those change). The
+// selection flags are no part of the record; the snapshot keeps them until set_diff
+// only to tell an edit that changed them.
 #pragma once
 #include <array>
 #include <string>
@@ -50,6 +55,16 @@ public:
     // Reduces the snapshot to the changed records; true when any is kept. Once only.
     bool set_diff();
     void swap();
+    // After set_diff: true when the edit changed a selection flag of a vertex, edge or
+    // face (or the counts).
+    bool selection_changed() const { return selection_changed_; }
+    // After set_diff, while the kept records are those of the state that is not
+    // current: true when the two states differ only in where vertices stand (their
+    // positions and positions before deformation) and in which side of the mesh faces
+    // a view (the back state, which views make again): no count, edge, face, fix or
+    // hidden vertex. `moved` then gets, ascending, the vertices that differ in either,
+    // and `back_states_differ` whether any differs in its back state.
+    bool only_positions_differ(std::vector<int>& moved, bool& back_states_differ) const;
 
     void set_skip_orgpos_update(bool skip) { skip_orgpos_update_ = skip; }
     int saved_vertex_count() const { return saved_vertex_count_; }
@@ -67,6 +82,10 @@ private:
     int saved_vertex_count_;
     int saved_edge_count_;
     int saved_face_count_;
+    // The selection flags of the vertices, edges and faces, in that order, until
+    // set_diff.
+    std::vector<unsigned char> selection_;
+    bool selection_changed_ = false;
     bool diffed_ = false;
     bool skip_orgpos_update_ = false;
 };

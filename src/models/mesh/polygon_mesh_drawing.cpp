@@ -93,12 +93,14 @@ struct mesh_face_run {
 // What a walk over a mesh's elements for a context that keeps records found: which
 // points, lines and faces show, in which drawing states. The orthographic views (and a
 // perspective view that shows the back) find the same, and so does every frame until
-// the mesh is edited, its selection changes or, where back vertices count as hidden,
-// their back states change: each walk is kept with what it was made from and made
-// again when any of that differs.
+// the mesh is edited (other than by moves of vertices, which change no walk), its
+// selection changes or, where back vertices count as hidden, their back states change:
+// each walk is kept with what it was made from and made again when any of that differs.
 struct mesh_drawing_runs {
     // What a walk reads besides the view-independent flags it is made for.
     struct source {
+        // The layout revision for the mesh's own elements (moves of vertices change
+        // nothing a walk holds), the drawing revision for the display mesh's.
         std::uint64_t drawing_revision = 0;
         std::uint64_t selection_revision = 0;
         // Counts only for walks that take back vertices as hidden.
@@ -314,6 +316,61 @@ void mesh_fill_face_records(std::vector<model_view_drawing::retained_vertex>& ou
 
 } // namespace
 
+const std::vector<int>& polygon_mesh::face_record_firsts()
+{
+    record_firsts& kept = record_firsts_;
+    if (kept.layout == layout_revision_ && kept.face_data == faces_.data() && kept.face_count == faces_.size() &&
+        kept.firsts.size() == faces_.size())
+        return kept.firsts;
+    kept.layout = layout_revision_;
+    kept.face_data = faces_.data();
+    kept.face_count = faces_.size();
+    kept.firsts.assign(faces_.size(), -1);
+    // As mesh_fill_face_records orders them: every triangle, then every quad.
+    int triangles = 0, quads = 0;
+    for (std::size_t i = 0; i < faces_.size(); ++i) {
+        const int corners = faces_[i].angle_count;
+        if (corners == 3) kept.firsts[i] = 3 * triangles++;
+        if (corners == 4) kept.firsts[i] = 4 * quads++;
+    }
+    for (std::size_t i = 0; i < faces_.size(); ++i)
+        if (faces_[i].angle_count == 4) kept.firsts[i] += 3 * triangles;
+    return kept.firsts;
+}
+
+namespace {
+
+// The records of `changed` (faces, ascending) as ranges of the records given for all
+// faces, and those ranges' records one after the other, as
+// model_view_drawing::patch_retained takes them.
+void mesh_face_patch(const std::vector<vertex>& vertices, const std::vector<face>& faces,
+                     const std::vector<int>& firsts, const std::vector<int>& changed, bool smooth,
+                     std::vector<std::size_t>& ranges, std::vector<model_view_drawing::retained_vertex>& out)
+{
+    ranges.clear();
+    out.clear();
+    for (const int i : changed) {
+        const face& f = faces[static_cast<std::size_t>(i)];
+        const int first = firsts[static_cast<std::size_t>(i)];
+        if (first < 0) continue;
+        for (int k = 0; k < f.angle_count; ++k) {
+            const vector& p = vertices[f.vertex_indices[k]].pos;
+            const vector& n = smooth ? f.vertex_normals[k] : f.normal;
+            const uv& t = f.uv_list[k].uv;
+            out.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {t.u, t.v}});
+        }
+        const std::size_t start = static_cast<std::size_t>(first);
+        if (!ranges.empty() && ranges.back() == start)
+            ranges.back() += static_cast<std::size_t>(f.angle_count);
+        else {
+            ranges.push_back(start);
+            ranges.push_back(start + static_cast<std::size_t>(f.angle_count));
+        }
+    }
+}
+
+} // namespace
+
 void polygon_mesh::draw_faces_retained(model_view_drawing& d, bool selected_only, const std::vector<vertex>& vertices,
                                        const std::vector<face>& faces)
 {
@@ -321,22 +378,35 @@ void polygon_mesh::draw_faces_retained(model_view_drawing& d, bool selected_only
     const bool smooth = model_view::smooth_mode();
     const bool strict = mesh_drawing_strict(d);
     const bool highlighting = is_element_edit_target(*this);
-    retained_faces& kept = retained_faces_[&faces == &faces_ ? 0 : 1];
+    const bool own = &faces == &faces_;
+    retained_faces& kept = retained_faces_[own ? 0 : 1];
     // Besides the revision, a move of the arrays shows a change nothing announced.
-    if (kept.key == 0 || kept.revision != drawing_revision_ || kept.smooth != smooth ||
-        kept.vertex_data != vertices.data() || kept.vertex_count != vertices.size() ||
-        kept.face_data != faces.data() || kept.face_count != faces.size()) {
-        kept = {model_view_drawing::new_retained_key(), drawing_revision_, smooth, vertices.data(), vertices.size(),
-                faces.data(), faces.size()};
+    const bool same_arrays = kept.key != 0 && kept.smooth == smooth && kept.vertex_data == vertices.data() &&
+                             kept.vertex_count == vertices.size() && kept.face_data == faces.data() &&
+                             kept.face_count == faces.size();
+    if (!same_arrays || kept.revision != drawing_revision_) {
+        const std::uint64_t key = model_view_drawing::new_retained_key();
+        // After moves alone the records of the faces around the moved vertices go over
+        // those of the last key, which the context may still hold.
+        std::vector<int> moved, changed;
+        if (own && same_arrays && moves_since(kept.revision, moved, changed)) {
+            std::vector<std::size_t> ranges;
+            std::vector<model_view_drawing::retained_vertex> records;
+            mesh_face_patch(vertices, faces, face_record_firsts(), changed, smooth, ranges, records);
+            d.patch_retained(key, kept.key, ranges, records);
+        }
+        kept = {key, drawing_revision_, smooth, vertices.data(), vertices.size(), faces.data(), faces.size()};
     }
 
     // One walk over the faces: the runs of each corner count, a new run where the
     // material state changes, a new range where a face is left out. Kept for the next
     // views and frames while what it reads stays the same.
     if (!drawing_runs_) drawing_runs_ = std::make_shared<mesh_drawing_runs>();
-    mesh_drawing_runs::face_walk& walk =
-        drawing_runs_->faces[strict ? 1 : 0][&faces == &faces_ ? 0 : 1][selected_only ? 1 : 0];
-    const mesh_drawing_runs::source from{drawing_revision_, selection_revisions_[2], strict ? back_revision_ : 0,
+    mesh_drawing_runs::face_walk& walk = drawing_runs_->faces[strict ? 1 : 0][own ? 0 : 1][selected_only ? 1 : 0];
+    // Moves leave the mesh's own faces where they are in the runs; the display mesh's
+    // faces follow every change.
+    const mesh_drawing_runs::source from{own ? layout_revision_ : drawing_revision_, selection_revisions_[2],
+                                         strict ? back_revision_ : 0,
                                          vertices.data(), vertices.size(), faces.data(), faces.size(),
                                          highlighting};
     if (!walk.made || !(walk.from == from)) {
@@ -412,12 +482,32 @@ void polygon_mesh::draw_skin_weights(model_view_drawing& d)
     }
 }
 
-std::uint64_t polygon_mesh::retained_positions_key()
+std::uint64_t polygon_mesh::retained_positions_key(model_view_drawing& d)
 {
     retained_positions& kept = retained_positions_;
-    if (kept.key == 0 || kept.revision != drawing_revision_ || kept.vertex_data != vertices_.data() ||
-        kept.vertex_count != vertices_.size())
-        kept = {model_view_drawing::new_retained_key(), drawing_revision_, vertices_.data(), vertices_.size()};
+    const bool same_arrays = kept.key != 0 && kept.vertex_data == vertices_.data() &&
+                             kept.vertex_count == vertices_.size();
+    if (!same_arrays || kept.revision != drawing_revision_) {
+        const std::uint64_t key = model_view_drawing::new_retained_key();
+        std::vector<int> moved, changed;
+        if (same_arrays && moves_since(kept.revision, moved, changed)) {
+            std::vector<std::size_t> ranges;
+            std::vector<model_view_drawing::retained_vertex> records;
+            for (const int i : moved) {
+                const vector& p = vertices_[static_cast<std::size_t>(i)].pos;
+                records.push_back({{p.x, p.y, p.z}, {0, 0, 0}, {0, 0}});
+                const std::size_t at = static_cast<std::size_t>(i);
+                if (!ranges.empty() && ranges.back() == at)
+                    ++ranges.back();
+                else {
+                    ranges.push_back(at);
+                    ranges.push_back(at + 1);
+                }
+            }
+            d.patch_retained(key, kept.key, ranges, records);
+        }
+        kept = {key, drawing_revision_, vertices_.data(), vertices_.size()};
+    }
     return kept.key;
 }
 
@@ -440,11 +530,11 @@ void polygon_mesh::draw_points(model_view_drawing& d)
     if (d.retains_vertices() && !is_editing()) {
         // The same points in the same colours: one draw per run of a colour, from the
         // walk kept while the vertices and their states stay the same.
-        const std::uint64_t key = retained_positions_key();
+        const std::uint64_t key = retained_positions_key(d);
         const auto fill = [this](std::vector<model_view_drawing::retained_vertex>& out) { fill_position_records(out); };
         if (!drawing_runs_) drawing_runs_ = std::make_shared<mesh_drawing_runs>();
         mesh_drawing_runs::index_walk& walk = drawing_runs_->points[strict ? 1 : 0];
-        const mesh_drawing_runs::source from{drawing_revision_, selection_revisions_[0], strict ? back_revision_ : 0,
+        const mesh_drawing_runs::source from{layout_revision_, selection_revisions_[0], strict ? back_revision_ : 0,
                                              vertices_.data(), vertices_.size(), nullptr, 0, false};
         if (!walk.made || !(walk.from == from)) {
             walk.made = false;
@@ -495,11 +585,11 @@ void polygon_mesh::draw_lines(model_view_drawing& d)
     if (d.retains_vertices() && !is_editing()) {
         // The same lines in the same colours: one draw per run of a colour, from the
         // walk kept while the edges and their ends' states stay the same.
-        const std::uint64_t key = retained_positions_key();
+        const std::uint64_t key = retained_positions_key(d);
         const auto fill = [this](std::vector<model_view_drawing::retained_vertex>& out) { fill_position_records(out); };
         if (!drawing_runs_) drawing_runs_ = std::make_shared<mesh_drawing_runs>();
         mesh_drawing_runs::index_walk& walk = drawing_runs_->lines[strict ? 1 : 0];
-        const mesh_drawing_runs::source from{drawing_revision_, selection_revisions_[1], strict ? back_revision_ : 0,
+        const mesh_drawing_runs::source from{layout_revision_, selection_revisions_[1], strict ? back_revision_ : 0,
                                              vertices_.data(), vertices_.size(), edges_.data(), edges_.size(),
                                              per_element};
         if (!walk.made || !(walk.from == from)) {

@@ -581,6 +581,15 @@ void gl_model_view_drawing::draw_retained_indexed(std::uint64_t key,
     restore_current_attributes();
 }
 
+void gl_model_view_drawing::patch_retained(std::uint64_t key, std::uint64_t from_key,
+                                           const std::vector<std::size_t>& ranges,
+                                           const std::vector<retained_vertex>& records)
+{
+    if (!retains_vertices()) return;
+    if (in_primitive()) PELARN_THROW(std::logic_error, "alread begun");
+    gl_retained_buffers::instance().patch(key, from_key, ranges, records);
+}
+
 void gl_model_view_drawing::keep_every_face()
 {
     every_face_ = true;

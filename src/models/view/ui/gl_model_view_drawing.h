@@ -115,6 +115,9 @@ public:
     void draw_retained_indexed(std::uint64_t key, const std::function<void(std::vector<retained_vertex>&)>& fill,
                                int kind, const std::vector<unsigned int>& indices) override;
     bool points_before_faces() override;
+    // In display passes that keep records: the buffer of `from_key` takes the ranges.
+    void patch_retained(std::uint64_t key, std::uint64_t from_key, const std::vector<std::size_t>& ranges,
+                        const std::vector<retained_vertex>& records) override;
     // For a second drawing of a frame: the usual order, no face left out.
     void keep_every_face();
     // Counts since the start, for tests and benchmarks: the points, lines and faces

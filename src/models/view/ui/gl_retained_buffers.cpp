@@ -148,6 +148,96 @@ void gl_retained_buffers::update_changed_blocks(entry& e, std::uint64_t from_key
     }
 }
 
+void gl_retained_buffers::make_block_boxes(kept_positions& kept, std::size_t first_block, std::size_t end_block)
+{
+    const std::vector<float>& positions = kept.positions;
+    const std::size_t count = positions.size() / 3;
+    for (std::size_t block = first_block; block < end_block; ++block) {
+        const std::size_t first = block * block_records;
+        const std::size_t end = std::min(count, first + block_records);
+        const float* start = &positions[3 * first];
+        float x0 = start[0], y0 = start[1], z0 = start[2];
+        float x1 = x0, y1 = y0, z1 = z0;
+        bool finite = true;
+        for (std::size_t i = first; i < end; ++i) {
+            const float x = positions[3 * i], y = positions[3 * i + 1], z = positions[3 * i + 2];
+            x0 = std::min(x0, x);
+            y0 = std::min(y0, y);
+            z0 = std::min(z0, z);
+            x1 = std::max(x1, x);
+            y1 = std::max(y1, y);
+            z1 = std::max(z1, z);
+            finite = finite & std::isfinite(x) & std::isfinite(y) & std::isfinite(z);
+        }
+        float* box = &kept.block_boxes[6 * block];
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        box[0] = finite ? x0 : nan;
+        box[1] = finite ? y0 : nan;
+        box[2] = finite ? z0 : nan;
+        box[3] = finite ? x1 : nan;
+        box[4] = finite ? y1 : nan;
+        box[5] = finite ? z1 : nan;
+    }
+}
+
+void gl_retained_buffers::patch(std::uint64_t key, std::uint64_t from_key, const std::vector<std::size_t>& ranges,
+                                const records& changed)
+{
+    using vertex_record = model_view_drawing::retained_vertex;
+    follow_context();
+    if (buffers_.count(key) != 0) return;
+    const auto from = buffers_.find(from_key);
+    if (from == buffers_.end()) return;
+    const std::size_t count = from->second.buffer_bytes / sizeof(vertex_record);
+    std::size_t given = 0;
+    for (std::size_t r = 0; r + 1 < ranges.size(); r += 2) {
+        if (ranges[r] > ranges[r + 1] || ranges[r + 1] > count) return;
+        given += ranges[r + 1] - ranges[r];
+    }
+    if (ranges.size() % 2 != 0 || given != changed.size()) return;
+
+    entry e = std::move(from->second);
+    buffers_.erase(from);
+    std::vector<std::size_t> blocks;
+    glBindBuffer(retained_array_buffer, e.buffer);
+    std::size_t at = 0;
+    for (std::size_t r = 0; r < ranges.size(); r += 2) {
+        const std::size_t first = ranges[r], end = ranges[r + 1];
+        if (first == end) continue;
+        const vertex_record* source = &changed[at];
+        glBufferSubData(retained_array_buffer, static_cast<GLintptr>(first * sizeof(vertex_record)),
+                        static_cast<GLsizeiptr>((end - first) * sizeof(vertex_record)), source);
+        bytes_handed_on_ += (end - first) * sizeof(vertex_record);
+        if (e.held.size() == count) std::copy(source, source + (end - first), e.held.begin() + static_cast<std::ptrdiff_t>(first));
+        for (std::size_t i = first; i < end; ++i) {
+            const float* p = changed[at + i - first].position;
+            float* to = &e.kept.positions[3 * i];
+            to[0] = p[0];
+            to[1] = p[1];
+            to[2] = p[2];
+        }
+        for (std::size_t b = first / block_records; b <= (end - 1) / block_records; ++b) blocks.push_back(b);
+        at += end - first;
+    }
+    glBindBuffer(retained_array_buffer, 0);
+    // The changed blocks as ascending ranges, as a comparison notes them.
+    std::sort(blocks.begin(), blocks.end());
+    blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
+    std::vector<std::size_t>& noted = e.kept.changed_blocks;
+    noted.clear();
+    for (const std::size_t b : blocks) {
+        if (!noted.empty() && noted.back() == b)
+            ++noted.back();
+        else {
+            noted.push_back(b);
+            noted.push_back(b + 1);
+        }
+    }
+    for (std::size_t r = 0; r < noted.size(); r += 2) make_block_boxes(e.kept, noted[r], noted[r + 1]);
+    e.kept.changed_from = from_key;
+    buffers_.emplace(key, std::move(e));
+}
+
 const gl_retained_buffers::kept_positions& gl_retained_buffers::bind(std::uint64_t key, const std::function<void(records&)>& fill)
 {
     follow_context();

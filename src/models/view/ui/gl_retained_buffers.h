@@ -30,6 +30,11 @@
 // instead of made anew. A moved vertex of a dense mesh changes a few blocks of tens of
 // thousands, and a copy in memory costs far less than handing every record to GL (a
 // software GL copies them all) and projecting every position again in every view.
+//
+// A drawer that knows which of its records changed says so (`patch`): the buffer of
+// the records it changed from passes to the new key with only those ranges written
+// (and noted as changed blocks as above), so neither the drawer nor this side makes
+// or compares the others.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -71,6 +76,13 @@ public:
     // shared context current. Binds it to GL_ARRAY_BUFFER and returns the records'
     // positions and block boxes, which stay here for tests against the window's pixels.
     const kept_positions& bind(std::uint64_t key, const std::function<void(records&)>& fill);
+    // The records of the new `key` are those of `from_key` but in the ranges
+    // [ranges[2i], ranges[2i + 1]), given one after the other in `changed`: the buffer
+    // of `from_key` (when there is one and `key` has none) passes to `key` with only
+    // those written. Ranges that do not fit the buffer change nothing. With the shared
+    // context current; leaves no buffer bound.
+    void patch(std::uint64_t key, std::uint64_t from_key, const std::vector<std::size_t>& ranges,
+               const records& changed);
     std::size_t buffer_count() const { return buffers_.size(); }
     std::size_t bytes() const { return bytes_; }
     // The bytes of records handed to GL since the start, for tests and benchmarks.
@@ -90,6 +102,8 @@ private:
     };
     // Makes the positions and box of blocks [first, end) of `from`.
     static void make_blocks(const records& from, kept_positions& kept, std::size_t first, std::size_t end);
+    // The boxes of blocks [first, end) from the positions kept, as make_blocks makes them.
+    static void make_block_boxes(kept_positions& kept, std::size_t first, std::size_t end);
     // Brings a taken-over entry to the records in scratch_: compares them block by
     // block, hands GL and the copy only the blocks that differ and notes them.
     void update_changed_blocks(entry& e, std::uint64_t from_key);

@@ -355,16 +355,16 @@ TEST_F(retained_mesh_drawing_test, moved_vertices_hand_gl_only_the_blocks_they_c
     struct move_case {
         const char* name;
         std::function<void()> apply;
-        // False where the buffers change for the first time and take every record.
-        bool few_blocks;
     };
+    // The first move too: the mesh says which records it changed, so the buffers
+    // never take every record again.
     const move_case cases[] = {
-        {"a first vertex moves", [&] { pull_out({first}); }, false},
-        {"a vertex moves", [&] { pull_out({diagonal}); }, true},
-        {"vertices far apart move", [&] { pull_out(spread); }, true},
-        {"the move is undone", [&] { ASSERT_TRUE(history::instance().undo()); }, true},
-        {"the move of one is undone", [&] { ASSERT_TRUE(history::instance().undo()); }, true},
-        {"the move is done again", [&] { ASSERT_TRUE(history::instance().redo()); }, true},
+        {"a first vertex moves", [&] { pull_out({first}); }},
+        {"a vertex moves", [&] { pull_out({diagonal}); }},
+        {"vertices far apart move", [&] { pull_out(spread); }},
+        {"the move is undone", [&] { ASSERT_TRUE(history::instance().undo()); }},
+        {"the move of one is undone", [&] { ASSERT_TRUE(history::instance().undo()); }},
+        {"the move is done again", [&] { ASSERT_TRUE(history::instance().redo()); }},
     };
     const gl_retained_buffers& buffers = gl_retained_buffers::instance();
     std::vector<wxImage> before = fast_pictures_checked("first");
@@ -382,12 +382,49 @@ TEST_F(retained_mesh_drawing_test, moved_vertices_hand_gl_only_the_blocks_they_c
             EXPECT_FALSE(test::same_pixels(before[i], after[i])) << c.name << ", view " << i;
         // A few blocks around each moved vertex, not the records of the whole mesh.
         const std::uint64_t handed = buffers.bytes_handed_on() - handed_before;
-        if (c.few_blocks) {
-            EXPECT_GT(handed, 0u) << c.name;
-            EXPECT_LT(handed, whole / 50) << c.name;
-        } else {
-            EXPECT_EQ(handed, whole) << c.name;
-        }
+        EXPECT_GT(handed, 0u) << c.name;
+        EXPECT_LT(handed, whole / 50) << c.name;
+        before = after;
+    }
+}
+
+TEST_F(retained_mesh_drawing_test, faces_around_moved_vertices_shade_as_their_records_made_again_would)
+{
+    // Faces alone, smoothly shaded: the faces next to those at a moved vertex change
+    // only in their corners' normals, which no point or line covers here.
+    for (model_view_window* v : views) v->set_wire_shown(false);
+    model_view::set_smooth_mode(true);
+    const auto facing = [&](const vector& direction) {
+        int best = 0;
+        for (int i = 0; i < mesh->vertex_count(); ++i)
+            if (dot_product(mesh->vertices()[i].pos, direction) > dot_product(mesh->vertices()[best].pos, direction))
+                best = i;
+        return best;
+    };
+    // Each seen face-on by one view, and by the perspective view.
+    const std::vector<int> tops = {facing(vector(0.2f, 0.1f, 1)), facing(vector(0.1f, 1, 0.2f)),
+                                   facing(vector(1, 0.2f, 0.1f))};
+    const auto push_in = [&](float depth) {
+        polygon_mesh_elements e(mesh);
+        for (const int i : tops) e.vertices()[i].pos = e.vertices()[i].pos * depth;
+    };
+    struct step {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const step steps[] = {
+        {"vertices pushed in", [&] { push_in(0.97f); }},
+        {"pushed in further", [&] { push_in(0.97f); }},
+        {"undo", [&] { ASSERT_TRUE(history::instance().undo()); }},
+        {"second undo", [&] { ASSERT_TRUE(history::instance().undo()); }},
+        {"redo", [&] { ASSERT_TRUE(history::instance().redo()); }},
+    };
+    std::vector<wxImage> before = fast_pictures_checked("first");
+    for (const step& s : steps) {
+        s.apply();
+        const std::vector<wxImage> after = fast_pictures_checked(s.name);
+        for (std::size_t i = 0; i < views.size(); ++i)
+            EXPECT_FALSE(test::same_pixels(before[i], after[i])) << s.name << ", view " << i;
         before = after;
     }
 }
