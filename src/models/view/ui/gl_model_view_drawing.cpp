@@ -20,13 +20,68 @@
 extern "C" {
 void glMultiDrawArrays(GLenum mode, const GLint* first, const GLsizei* count, GLsizei drawcount);
 void glBindBuffer(GLenum target, GLuint buffer);
+void glGenBuffers(GLsizei n, GLuint* buffers);
+void glBufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage);
+void glMultiDrawElementsBaseVertex(GLenum mode, const GLsizei* count, GLenum type, const void* const* indices,
+                                   GLsizei drawcount, const GLint* basevertex);
 }
 
 namespace pelarn {
 
 namespace {
 
-constexpr GLenum gl_drawing_array_buffer = 0x8892;  // GL_ARRAY_BUFFER
+constexpr GLenum gl_drawing_array_buffer = 0x8892;          // GL_ARRAY_BUFFER
+constexpr GLenum gl_drawing_element_array_buffer = 0x8893;  // GL_ELEMENT_ARRAY_BUFFER
+constexpr GLenum gl_drawing_static_draw = 0x88E4;           // GL_STATIC_DRAW
+
+// Quads of a display pass reach GL as two triangles each, split along the first
+// corner's diagonal: GL leaves the split of a quad to the implementation, and Mesa
+// splits bent quads along either diagonal depending on how they reach it (immediate
+// mode even from one frame of the same scene to the next). These are the corners of
+// quad q's triangles, 4q + (0, 1, 2, 0, 2, 3).
+constexpr GLuint gl_drawing_quad_triangle_corners[6] = {0, 1, 2, 0, 2, 3};
+
+void gl_drawing_append_quad_corners(std::vector<GLuint>& out, std::size_t quads)
+{
+    for (std::size_t q = out.size() / 6; q < quads; ++q)
+        for (const GLuint k : gl_drawing_quad_triangle_corners) out.push_back(static_cast<GLuint>(4 * q) + k);
+}
+
+// The corners of at least `quads` quads' triangles in memory, for batches (a batch
+// holds a few thousand quads at most), kept from call to call.
+const GLuint* gl_drawing_quad_corners(std::size_t quads)
+{
+    static std::vector<GLuint> corners;
+    gl_drawing_append_quad_corners(corners, quads);
+    return corners.data();
+}
+
+// The same for at least `quads` quads in a GL buffer of the shared context, bound to
+// GL_ELEMENT_ARRAY_BUFFER: made once (and again when a mesh has more quads), never
+// with each frame.
+void gl_drawing_bind_quad_corners(std::size_t quads)
+{
+    static unsigned long generation = 0;
+    static GLuint name = 0;
+    static std::size_t held = 0;
+    if (generation != shared_gl_window::context_generation()) {
+        // The buffer of a context that is gone is forgotten, not deleted by a name the
+        // new context hands out again.
+        generation = shared_gl_window::context_generation();
+        name = 0;
+        held = 0;
+    }
+    if (name == 0) glGenBuffers(1, &name);
+    glBindBuffer(gl_drawing_element_array_buffer, name);
+    if (held >= quads) return;
+    // Half as much again, so that a growing mesh does not make it anew at every step.
+    held = std::max(quads, held + held / 2);
+    std::vector<GLuint> corners;
+    corners.reserve(6 * held);
+    gl_drawing_append_quad_corners(corners, held);
+    glBufferData(gl_drawing_element_array_buffer, static_cast<GLsizeiptr>(corners.size() * sizeof(GLuint)),
+                 corners.data(), gl_drawing_static_draw);
+}
 
 void gl_drawing_enable(GLenum cap, bool on)
 {
@@ -186,7 +241,30 @@ void gl_model_view_drawing::begin_primitive(int kind)
     // Drawn as it comes: its pixels are not known.
     coverage_.forget_colors();
     note_draw();
-    glBegin(static_cast<GLenum>(kind));
+    begin_immediate(kind);
+}
+
+void gl_model_view_drawing::begin_immediate(int kind)
+{
+    // A picking pass names what a primitive touches, not its pixels.
+    splitting_quads_ = kind == quads && !picking_;
+    quad_corner_count_ = 0;
+    glBegin(splitting_quads_ ? GL_TRIANGLES : static_cast<GLenum>(kind));
+}
+
+void gl_model_view_drawing::split_quad_vertex(const batch_vertex& v)
+{
+    quad_corners_[quad_corner_count_++] = v;
+    if (quad_corner_count_ < 4) return;
+    quad_corner_count_ = 0;
+    for (const int corner : {0, 1, 2, 0, 2, 3}) {
+        const batch_vertex& c = quad_corners_[corner];
+        glNormal3fv(c.normal);
+        glColor4fv(c.color);
+        glTexCoord2fv(c.tex_coord);
+        glVertex3fv(c.position);
+    }
+    restore_current_attributes();
 }
 
 void gl_model_view_drawing::end_primitive()
@@ -206,6 +284,9 @@ void gl_model_view_drawing::end_primitive()
         batch_.clear();
         return;
     }
+    // An unfinished quad is dropped, as GL drops it.
+    splitting_quads_ = false;
+    quad_corner_count_ = 0;
     glEnd();
 }
 
@@ -240,7 +321,11 @@ void gl_model_view_drawing::draw_batch(const batch_vertex* first, std::size_t co
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
         glTexCoordPointer(2, GL_FLOAT, stride, first->tex_coord);
     }
-    glDrawArrays(static_cast<GLenum>(batch_kind_), 0, static_cast<GLsizei>(count));
+    if (batch_kind_ == quads)
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count / 4 * 6), GL_UNSIGNED_INT,
+                       gl_drawing_quad_corners(count / 4));
+    else
+        glDrawArrays(static_cast<GLenum>(batch_kind_), 0, static_cast<GLsizei>(count));
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);
@@ -379,9 +464,13 @@ void gl_model_view_drawing::leave_batching()
     // The rest of the primitive goes to GL as it comes.
     coverage_.forget_colors();
     note_draw();
-    glBegin(static_cast<GLenum>(batch_kind_));
+    begin_immediate(batch_kind_);
     // The unfinished primitive's vertices, each with its own attributes.
     for (const batch_vertex& v : batch_) {
+        if (splitting_quads_) {
+            split_quad_vertex(v);
+            continue;
+        }
         if (lighting_ != 0) glNormal3fv(v.normal);
         if (lighting_ != 1) glColor4fv(v.color);
         if (texturing_ != 0) glTexCoord2fv(v.tex_coord);
@@ -731,7 +820,24 @@ void gl_model_view_drawing::draw_retained(std::uint64_t key,
     }
     // Without an array the colour is the current one, as every vertex would carry it.
     glColor4fv(current_color_);
-    glMultiDrawArrays(static_cast<GLenum>(kind), kept_firsts_.data(), kept_counts_.data(), static_cast<GLsizei>(ranges));
+    if (kind == quads) {
+        // Each range from the start of the quads' corners, moved to its first record.
+        std::size_t most = 0;
+        quad_corner_counts_.resize(ranges);
+        for (std::size_t r = 0; r < ranges; ++r) {
+            const std::size_t quads_in_range = static_cast<std::size_t>(std::max(kept_counts_[r], 0)) / 4;
+            most = std::max(most, quads_in_range);
+            quad_corner_counts_[r] = static_cast<GLsizei>(quads_in_range * 6);
+        }
+        quad_corner_starts_.assign(ranges, nullptr);
+        gl_drawing_bind_quad_corners(most);
+        glMultiDrawElementsBaseVertex(GL_TRIANGLES, quad_corner_counts_.data(), GL_UNSIGNED_INT,
+                                      quad_corner_starts_.data(), static_cast<GLsizei>(ranges), kept_firsts_.data());
+        glBindBuffer(gl_drawing_element_array_buffer, 0);
+    } else {
+        glMultiDrawArrays(static_cast<GLenum>(kind), kept_firsts_.data(), kept_counts_.data(),
+                          static_cast<GLsizei>(ranges));
+    }
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -947,7 +1053,18 @@ void gl_model_view_drawing::vertex(const vector& p)
         return;
     }
     if (!batching_) {
-        glVertex3f(p.x, p.y, p.z);
+        if (splitting_quads_) {
+            batch_vertex v{};
+            v.position[0] = p.x;
+            v.position[1] = p.y;
+            v.position[2] = p.z;
+            std::copy_n(current_normal_, 3, v.normal);
+            std::copy_n(current_color_, 4, v.color);
+            std::copy_n(current_tex_coord_, 2, v.tex_coord);
+            split_quad_vertex(v);
+        } else {
+            glVertex3f(p.x, p.y, p.z);
+        }
         return;
     }
     batch_vertex v{};

@@ -14,7 +14,9 @@
 // the colour with it off (no colour material is used), the texture coordinate with
 // texturing on. Strips and loops stay in immediate mode. A material or lighting change
 // inside an open primitive draws what was collected and finishes that primitive in
-// immediate mode, as GL would have drawn it.
+// immediate mode, as GL would have drawn it. Quads reach GL as two triangles each, split
+// along the first corner's diagonal, whichever way they are drawn: GL leaves the split
+// of a bent quad to the implementation, and Mesa's differs from one way to another.
 //
 // A display pass keeps the records drawers give through `draw_retained` in GL
 // buffers (gl_retained_buffers), so a mesh hands over its vertices once per change
@@ -153,6 +155,15 @@ private:
         float color[4];
         float tex_coord[2];
     };
+    // glBegin of a primitive that goes to GL as it comes: quads of a display pass as
+    // triangles (see split_quad_vertex).
+    void begin_immediate(int kind);
+    // One corner of a quad drawn as it comes: the corners wait for the fourth and go to
+    // GL as two triangles split along the first corner's diagonal, as every quad of a
+    // display pass does (GL leaves the split to the implementation, and Mesa's
+    // immediate mode takes either diagonal depending on where its own vertex store
+    // stands, so a bent quad came out different from one frame of a scene to the next).
+    void split_quad_vertex(const batch_vertex& v);
     // Draws the whole primitives collected so far and keeps an unfinished one.
     void flush_batch();
     void draw_batch(const batch_vertex* first, std::size_t count);
@@ -222,6 +233,10 @@ private:
     int pending_name_count_ = 0;
     float clip_matrix_[16] = {};
     int batch_kind_ = no_primitive;
+    // The open primitive is quads going to GL as triangles, and its corners so far.
+    bool splitting_quads_ = false;
+    batch_vertex quad_corners_[4] = {};
+    int quad_corner_count_ = 0;
     // What GL holds, as far as the pixel coverage needs it; unknown counts as the
     // state in which nothing is left out.
     int depth_test_ = -1;
@@ -238,6 +253,10 @@ private:
     bool depth_was_needed_ = false;
     std::vector<int> kept_firsts_;
     std::vector<int> kept_counts_;
+    // The kept ranges of quads as counts of their triangles' corners, each drawn from
+    // the start of the quads' corners.
+    std::vector<int> quad_corner_counts_;
+    std::vector<const void*> quad_corner_starts_;
     std::vector<unsigned int> kept_indices_;
     // Per block of records: the stamp of the call that tested it, and its result.
     std::vector<std::uint32_t> block_tested_;
