@@ -9,6 +9,7 @@
 
 #include <GL/gl.h>
 
+#include "models/view/left_out_memo.h"
 #include "models/view/model_view.h"
 #include "models/view/ui/gl_retained_buffers.h"
 #include "models/view/ui/model_view_gl.h"
@@ -603,20 +604,40 @@ void gl_model_view_drawing::draw_retained_indexed(std::uint64_t key,
         const std::vector<float>& projected_xy = projected.xy;
         const std::vector<unsigned char>& projected_flags = projected.flags;
         kept_indices_.clear();
+        left_out_memo& memo = left_out_memo::instance();
+        const std::vector<int> no_ranges;
+        // Points read no stencil bound: only what this run itself wrote counts.
+        const bool memo_used = indices.size() >= left_out_memo::min_elements;
+        const left_out_memo::call call = memo_call(kind, key, points_known ? point_size_ : line_width_,
+                                                   points_known ? 0 : coverage_.bounds_signature());
         if (points_known) {
             const float size = point_size_;
             const int whole_size = std::floor(size) == size && size < 64.0f ? static_cast<int>(size) : 0;
             coverage_.set_point_state(current_color_, whole_size, layer_);
-            run_points_.resize(indices.size());
-            for (std::size_t k = 0; k < indices.size(); ++k) {
-                const unsigned int i = indices[k];
-                check(i);
-                run_points_[k] = {projected_xy[2 * i], projected_xy[2 * i + 1], (projected_flags[i] & 1) != 0};
+            const bool fresh = memo_used && coverage_.run_fresh();
+            const left_out_memo::result* known = fresh ? memo.find(call, indices, no_ranges, no_ranges) : nullptr;
+            if (known && known->effect.valid) {
+                coverage_.repeat_run(known->effect);
+                kept_indices_.assign(known->kept_indices.begin(), known->kept_indices.end());
+            } else {
+                left_out_memo::result* noted = fresh ? &memo.store(call, indices, no_ranges, no_ranges) : nullptr;
+                run_points_.resize(indices.size());
+                for (std::size_t k = 0; k < indices.size(); ++k) {
+                    const unsigned int i = indices[k];
+                    check(i);
+                    run_points_[k] = {projected_xy[2 * i], projected_xy[2 * i + 1], (projected_flags[i] & 1) != 0};
+                }
+                coverage_.add_point_run(run_points_, run_keep_, noted ? &noted->effect : nullptr);
+                for (std::size_t k = 0; k < indices.size(); ++k)
+                    if (run_keep_[k]) kept_indices_.push_back(indices[k]);
+                if (noted) noted->kept_indices.assign(kept_indices_.begin(), kept_indices_.end());
             }
-            coverage_.add_point_run(run_points_, run_keep_);
-            for (std::size_t k = 0; k < indices.size(); ++k)
-                if (run_keep_[k]) kept_indices_.push_back(indices[k]);
+        } else if (const left_out_memo::result* known =
+                       memo_used ? memo.find(call, indices, no_ranges, no_ranges) : nullptr) {
+            kept_indices_.assign(known->kept_indices.begin(), known->kept_indices.end());
+            if (!kept_indices_.empty()) coverage_.forget_colors();
         } else {
+            left_out_memo::result* noted = memo_used ? &memo.store(call, indices, no_ranges, no_ranges) : nullptr;
             const std::size_t whole = indices.size() / 2 * 2;
             for (std::size_t start = 0; start < whole; start += 2 * gl_drawing_lines_per_block) {
                 const std::size_t stop = std::min(whole, start + 2 * gl_drawing_lines_per_block);
@@ -648,6 +669,7 @@ void gl_model_view_drawing::draw_retained_indexed(std::uint64_t key,
                     kept_indices_.push_back(b);
                 }
             }
+            if (noted) noted->kept_indices.assign(kept_indices_.begin(), kept_indices_.end());
             if (!kept_indices_.empty()) coverage_.forget_colors();
         }
         drawn = &kept_indices_;
@@ -712,9 +734,10 @@ int gl_model_view_drawing::block_left_out(const gl_retained_buffers::kept_positi
     return block_result_[block] = reaches ? -1 : highest;
 }
 
-void gl_model_view_drawing::leave_out_covered_faces(const gl_retained_buffers::kept_positions& kept, int per,
-                                                    const std::vector<int>& firsts, const std::vector<int>& counts)
+int gl_model_view_drawing::leave_out_covered_faces(const gl_retained_buffers::kept_positions& kept, int per,
+                                                   const std::vector<int>& firsts, const std::vector<int>& counts)
 {
+    int left_out_highest = -1;
     kept_firsts_.clear();
     kept_counts_.clear();
     const std::vector<float>& positions = kept.positions;
@@ -743,7 +766,7 @@ void gl_model_view_drawing::leave_out_covered_faces(const gl_retained_buffers::k
                 const int block_highest = block_left_out(kept, block);
                 if (block_highest >= 0) {
                     ++gl_drawing_counters().left_out;
-                    depth_differs_up_to_ = std::max(depth_differs_up_to_, block_highest);
+                    left_out_highest = std::max(left_out_highest, block_highest);
                     continue;
                 }
             }
@@ -766,7 +789,7 @@ void gl_model_view_drawing::leave_out_covered_faces(const gl_retained_buffers::k
             if (!drawn) {
                 ++gl_drawing_counters().left_out;
                 // Its depth is missing under pixels of stencil values up to `highest`.
-                depth_differs_up_to_ = std::max(depth_differs_up_to_, highest);
+                left_out_highest = std::max(left_out_highest, highest);
                 continue;
             }
             if (!kept_firsts_.empty() && kept_firsts_.back() + kept_counts_.back() == face)
@@ -777,6 +800,22 @@ void gl_model_view_drawing::leave_out_covered_faces(const gl_retained_buffers::k
             }
         }
     }
+    return left_out_highest;
+}
+
+left_out_memo::call gl_model_view_drawing::memo_call(int kind, std::uint64_t key, float size,
+                                                     std::uint64_t bounds) const
+{
+    left_out_memo::call c;
+    c.kind = kind;
+    c.key = key;
+    std::copy_n(clip_matrix_, 16, c.matrix);
+    c.width = viewport_[2];
+    c.height = viewport_[3];
+    c.layer = layer_;
+    c.size = size;
+    c.bounds = bounds;
+    return c;
 }
 
 bool gl_model_view_drawing::retains_vertices() const { return !picking_ && gl_drawing_arrays_on(); }
@@ -794,9 +833,32 @@ void gl_model_view_drawing::draw_retained(std::uint64_t key,
     const gl_retained_buffers::kept_positions& kept = gl_retained_buffers::instance().bind(key, fill);
     const int per = gl_drawing_vertices_per_primitive(kind);
     const bool faces_known = (kind == triangles || kind == quads) && coverage_.active() && !every_face_ && stencil_test_;
-    if (faces_known)
-        leave_out_covered_faces(kept, per, firsts, counts);
-    else {
+    if (faces_known) {
+        left_out_memo& memo = left_out_memo::instance();
+        const std::vector<unsigned int> no_indices;
+        std::size_t records = 0;
+        for (const int count : counts) records += static_cast<std::size_t>(std::max(count, 0));
+        const bool memo_used = records / static_cast<std::size_t>(per) >= left_out_memo::min_elements;
+        const left_out_memo::call call = memo_call(kind, key, 0.0f, coverage_.bounds_signature());
+        const left_out_memo::result* known = memo_used ? memo.find(call, no_indices, firsts, counts) : nullptr;
+        if (known) {
+            kept_firsts_.assign(known->kept_firsts.begin(), known->kept_firsts.end());
+            kept_counts_.assign(known->kept_counts.begin(), known->kept_counts.end());
+            gl_drawing_counters().left_out += known->left_out;
+            depth_differs_up_to_ = std::max(depth_differs_up_to_, known->highest);
+        } else {
+            const std::uint64_t left_out_before = gl_drawing_counters().left_out;
+            const int highest = leave_out_covered_faces(kept, per, firsts, counts);
+            depth_differs_up_to_ = std::max(depth_differs_up_to_, highest);
+            if (memo_used) {
+                left_out_memo::result& noted = memo.store(call, no_indices, firsts, counts);
+                noted.kept_firsts.assign(kept_firsts_.begin(), kept_firsts_.end());
+                noted.kept_counts.assign(kept_counts_.begin(), kept_counts_.end());
+                noted.left_out = gl_drawing_counters().left_out - left_out_before;
+                noted.highest = highest;
+            }
+        }
+    } else {
         kept_firsts_.assign(firsts.begin(), firsts.begin() + static_cast<std::ptrdiff_t>(std::min(firsts.size(), counts.size())));
         kept_counts_.assign(counts.begin(), counts.begin() + static_cast<std::ptrdiff_t>(kept_firsts_.size()));
     }

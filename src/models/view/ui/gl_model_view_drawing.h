@@ -50,6 +50,7 @@
 #include "core/screen_point.h"
 #include "models/view/drawn_object_ids.h"
 #include "models/view/drawn_pixel_coverage.h"
+#include "models/view/left_out_memo.h"
 #include "models/view/ui/gl_retained_buffers.h"
 
 namespace pelarn {
@@ -188,13 +189,16 @@ private:
     // records they changed from, when kept, are brought up to date block by block.
     const projection& project_records(std::uint64_t key, const gl_retained_buffers::kept_positions& kept);
     // The ranges of whole faces of `per` corners, among the retained records `kept`,
-    // that may change a pixel.
-    void leave_out_covered_faces(const gl_retained_buffers::kept_positions& kept, int per,
+    // that may change a pixel; returns the highest stencil bound under a face left out
+    // (-1 for none).
+    int leave_out_covered_faces(const gl_retained_buffers::kept_positions& kept, int per,
                                  const std::vector<int>& firsts, const std::vector<int>& counts);
     // -1 when a face in block `block` of `kept` may reach a pixel; otherwise the
     // highest stencil bound under the block below the layer. Tested once per call of
     // leave_out_covered_faces.
     int block_left_out(const gl_retained_buffers::kept_positions& kept, std::size_t block);
+    // The inputs of a call of this pass for left_out_memo: records, projection and state.
+    left_out_memo::call memo_call(int kind, std::uint64_t key, float size, std::uint64_t bounds) const;
     // Before a material or lighting change: an open batch goes on in immediate mode.
     void leave_batching();
     void restore_current_attributes() const;
