@@ -85,6 +85,15 @@ bool drawn_pixel_coverage::lower_bounds(const std::vector<std::uint32_t>& pixels
     return lowered;
 }
 
+bool drawn_pixel_coverage::bounds_within(const std::vector<std::uint8_t>& earlier) const
+{
+    if (earlier.size() != stencil_bound_.size()) return false;
+    // No early exit: a plain loop over the window the compiler can widen.
+    std::uint8_t higher = 0;
+    for (std::size_t i = 0; i < earlier.size(); ++i) higher |= static_cast<std::uint8_t>(stencil_bound_[i] > earlier[i]);
+    return higher == 0;
+}
+
 void drawn_pixel_coverage::repeat_run(const run_effect& effect)
 {
     if (effect.squares.empty()) return;

@@ -99,6 +99,12 @@ public:
     // value hold the same bounds (every change since the reset enters it, as what was
     // lowered and to which layer, or as a value of its own when not noted).
     std::uint64_t bounds_signature() const { return bounds_signature_; }
+    // The stencil bounds of every pixel, rows from the bottom.
+    const std::vector<std::uint8_t>& stencil_bounds() const { return stencil_bound_; }
+    // True when no pixel's bound is higher now than in `earlier` (bounds of a window of
+    // the same size): whatever was found to fail the stencil test everywhere then
+    // fails it now.
+    bool bounds_within(const std::vector<std::uint8_t>& earlier) const;
     // False when a line of width 1 between these window positions, in `layer`, fails
     // the stencil test at every pixel it may touch.
     bool line_reaches(float ax, float ay, float bx, float by, int layer) const;

@@ -8,8 +8,13 @@
 // names its records by key (a key names one set of records for good), its projection by
 // clip matrix and viewport size, its state by kind, layer and point size or line width,
 // and what was drawn before it in the pass by the coverage's bounds signature (lines
-// and faces) or by asking for a fresh run (points, which read no bound); its element
-// lists are compared whole, which costs far less than testing the elements again.
+// and faces, which read them) or by asking for a fresh run (points, which read no
+// bound); its element lists are compared whole, which costs far less than testing the
+// elements again. A result for lines or faces also holds wherever no pixel's stencil
+// bound is higher now than it was then: what failed the stencil test everywhere still
+// does, and what was drawn changes at most no pixel (so a selection change, which
+// moves points from one colour's run to another's over the same pixels, leaves the
+// views' lines and faces as they were found).
 //
 // The choice that is not obvious: one table for every view, let go by age, so the
 // calls of the four views of a layout all stay; calls of few elements are not kept,
@@ -57,13 +62,14 @@ public:
     static left_out_memo& instance();
 
     // The result of a call with these inputs and elements (indices, or ranges of
-    // records as firsts and counts), or null.
+    // records as firsts and counts), or null. `coverage`, for calls that read the
+    // stencil bounds: a result found over bounds no lower anywhere holds too.
     const result* find(const call& c, const std::vector<unsigned int>& indices, const std::vector<int>& firsts,
-                       const std::vector<int>& counts);
+                       const std::vector<int>& counts, const drawn_pixel_coverage* coverage = nullptr);
     // A cleared result for a call with these inputs and elements, to be filled: it
-    // takes the place of the one used longest ago.
+    // takes the place of the one used longest ago. `coverage` as for find.
     result& store(const call& c, const std::vector<unsigned int>& indices, const std::vector<int>& firsts,
-                  const std::vector<int>& counts);
+                  const std::vector<int>& counts, const drawn_pixel_coverage* coverage = nullptr);
 
 private:
     struct entry {
@@ -72,6 +78,8 @@ private:
         std::vector<unsigned int> indices;
         std::vector<int> firsts;
         std::vector<int> counts;
+        // The stencil bounds the result was found over (empty for calls that read none).
+        std::vector<std::uint8_t> bounds;
         result r;
         std::uint64_t used = 0;
     };

@@ -244,5 +244,31 @@ TEST_F(drawn_pixel_coverage_test, the_bounds_signature_follows_every_change_of_t
     EXPECT_NE(signatures[0], clear);
 }
 
+TEST_F(drawn_pixel_coverage_test, bounds_are_within_earlier_ones_only_where_no_pixel_rose)
+{
+    const std::vector<std::uint8_t> clear = coverage.stencil_bounds();
+    coverage.set_point_state(blue, 3, line_layer);
+    coverage.add_point(10.5f, 10.5f, true);
+    EXPECT_TRUE(coverage.bounds_within(clear));
+    const std::vector<std::uint8_t> one_point = coverage.stencil_bounds();
+    // Another point, in another colour's run: lower or the same everywhere.
+    coverage.set_point_state(red, 3, point_layer);
+    coverage.add_point(20.5f, 10.5f, true);
+    EXPECT_TRUE(coverage.bounds_within(one_point));
+    EXPECT_TRUE(coverage.bounds_within(coverage.stencil_bounds()));
+    // A new pass without the first point: its pixels rose.
+    coverage.reset(40, 30);
+    coverage.set_point_state(red, 3, point_layer);
+    coverage.add_point(20.5f, 10.5f, true);
+    EXPECT_FALSE(coverage.bounds_within(one_point));
+    // The first point in a lower layer than it had rises nowhere.
+    coverage.set_point_state(blue, 3, point_layer);
+    coverage.add_point(10.5f, 10.5f, true);
+    EXPECT_TRUE(coverage.bounds_within(one_point));
+    // Bounds of a window of another size are never within.
+    coverage.reset(20, 30);
+    EXPECT_FALSE(coverage.bounds_within(clear));
+}
+
 } // namespace
 } // namespace pelarn

@@ -633,11 +633,11 @@ void gl_model_view_drawing::draw_retained_indexed(std::uint64_t key,
                 if (noted) noted->kept_indices.assign(kept_indices_.begin(), kept_indices_.end());
             }
         } else if (const left_out_memo::result* known =
-                       memo_used ? memo.find(call, indices, no_ranges, no_ranges) : nullptr) {
+                       memo_used ? memo.find(call, indices, no_ranges, no_ranges, &coverage_) : nullptr) {
             kept_indices_.assign(known->kept_indices.begin(), known->kept_indices.end());
             if (!kept_indices_.empty()) coverage_.forget_colors();
         } else {
-            left_out_memo::result* noted = memo_used ? &memo.store(call, indices, no_ranges, no_ranges) : nullptr;
+            left_out_memo::result* noted = memo_used ? &memo.store(call, indices, no_ranges, no_ranges, &coverage_) : nullptr;
             const std::size_t whole = indices.size() / 2 * 2;
             for (std::size_t start = 0; start < whole; start += 2 * gl_drawing_lines_per_block) {
                 const std::size_t stop = std::min(whole, start + 2 * gl_drawing_lines_per_block);
@@ -840,7 +840,7 @@ void gl_model_view_drawing::draw_retained(std::uint64_t key,
         for (const int count : counts) records += static_cast<std::size_t>(std::max(count, 0));
         const bool memo_used = records / static_cast<std::size_t>(per) >= left_out_memo::min_elements;
         const left_out_memo::call call = memo_call(kind, key, 0.0f, coverage_.bounds_signature());
-        const left_out_memo::result* known = memo_used ? memo.find(call, no_indices, firsts, counts) : nullptr;
+        const left_out_memo::result* known = memo_used ? memo.find(call, no_indices, firsts, counts, &coverage_) : nullptr;
         if (known) {
             kept_firsts_.assign(known->kept_firsts.begin(), known->kept_firsts.end());
             kept_counts_.assign(known->kept_counts.begin(), known->kept_counts.end());
@@ -851,7 +851,7 @@ void gl_model_view_drawing::draw_retained(std::uint64_t key,
             const int highest = leave_out_covered_faces(kept, per, firsts, counts);
             depth_differs_up_to_ = std::max(depth_differs_up_to_, highest);
             if (memo_used) {
-                left_out_memo::result& noted = memo.store(call, no_indices, firsts, counts);
+                left_out_memo::result& noted = memo.store(call, no_indices, firsts, counts, &coverage_);
                 noted.kept_firsts.assign(kept_firsts_.begin(), kept_firsts_.end());
                 noted.kept_counts.assign(kept_counts_.begin(), kept_counts_.end());
                 noted.left_out = gl_drawing_counters().left_out - left_out_before;
