@@ -33,7 +33,9 @@
 // tested a block at a time first: the box of a block of retained records (kept with
 // the buffer, the same for every view) or of a run of lines' end points, projected
 // once; a block that reaches no pixel is left out whole, and only the faces and lines
-// of the other blocks are tested one by one.
+// of the other blocks are tested one by one. What the tests of a large call found is
+// kept (`left_out_memo`) for a later frame that makes the same call over the same
+// pixels, so a frame whose data and camera did not change tests nothing again.
 //
 // A picking pass names every element apart, so each element is a primitive of its
 // own; it collects each one's points and hands GL only those that can reach the pick
