@@ -90,7 +90,8 @@ bool drawn_pixel_coverage::bounds_within(const std::vector<std::uint8_t>& earlie
     if (earlier.size() != stencil_bound_.size()) return false;
     // No early exit: a plain loop over the window the compiler can widen.
     std::uint8_t higher = 0;
-    for (std::size_t i = 0; i < earlier.size(); ++i) higher |= static_cast<std::uint8_t>(stencil_bound_[i] > earlier[i]);
+    for (std::size_t i = 0; i < earlier.size(); ++i)
+        higher |= static_cast<std::uint8_t>(stencil_bound_[i] > earlier[i]);
     return higher == 0;
 }
 

@@ -205,7 +205,8 @@ TEST_F(drawn_pixel_coverage_test, a_run_done_again_leaves_what_the_run_left)
     again.repeat_run(effect);
     EXPECT_EQ(again.bounds_signature(), coverage.bounds_signature());
     for (int y = 0; y < 30; ++y)
-        for (int x = 0; x < 40; ++x) ASSERT_EQ(again.stencil_bound(x, y), coverage.stencil_bound(x, y)) << x << "," << y;
+        for (int x = 0; x < 40; ++x)
+            ASSERT_EQ(again.stencil_bound(x, y), coverage.stencil_bound(x, y)) << x << "," << y;
     // The same points of the colour again find the same pixels filled in both.
     std::vector<unsigned char> keep_after, keep_after_again;
     coverage.add_point_run(run, keep_after);
@@ -233,7 +234,8 @@ TEST_F(drawn_pixel_coverage_test, the_bounds_signature_follows_every_change_of_t
     const std::vector<drawn_pixel_coverage::window_point> other = {{4.5f, 4.5f, true}, {21.5f, 8.5f, true}};
     std::vector<unsigned char> keep;
     std::vector<std::uint64_t> signatures;
-    for (const auto& [points, layer] : {std::pair{run, point_layer}, std::pair{run, line_layer}, std::pair{other, point_layer}}) {
+    for (const auto& [points, layer] :
+         {std::pair{run, point_layer}, std::pair{run, line_layer}, std::pair{other, point_layer}}) {
         coverage.reset(40, 30);
         coverage.set_point_state(blue, 3, layer);
         coverage.add_point_run(points, keep);

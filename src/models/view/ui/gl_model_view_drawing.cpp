@@ -637,7 +637,8 @@ void gl_model_view_drawing::draw_retained_indexed(std::uint64_t key,
             kept_indices_.assign(known->kept_indices.begin(), known->kept_indices.end());
             if (!kept_indices_.empty()) coverage_.forget_colors();
         } else {
-            left_out_memo::result* noted = memo_used ? &memo.store(call, indices, no_ranges, no_ranges, &coverage_) : nullptr;
+            left_out_memo::result* noted =
+                memo_used ? &memo.store(call, indices, no_ranges, no_ranges, &coverage_) : nullptr;
             const std::size_t whole = indices.size() / 2 * 2;
             for (std::size_t start = 0; start < whole; start += 2 * gl_drawing_lines_per_block) {
                 const std::size_t stop = std::min(whole, start + 2 * gl_drawing_lines_per_block);
@@ -840,7 +841,8 @@ void gl_model_view_drawing::draw_retained(std::uint64_t key,
         for (const int count : counts) records += static_cast<std::size_t>(std::max(count, 0));
         const bool memo_used = records / static_cast<std::size_t>(per) >= left_out_memo::min_elements;
         const left_out_memo::call call = memo_call(kind, key, 0.0f, coverage_.bounds_signature());
-        const left_out_memo::result* known = memo_used ? memo.find(call, no_indices, firsts, counts, &coverage_) : nullptr;
+        const left_out_memo::result* known =
+            memo_used ? memo.find(call, no_indices, firsts, counts, &coverage_) : nullptr;
         if (known) {
             kept_firsts_.assign(known->kept_firsts.begin(), known->kept_firsts.end());
             kept_counts_.assign(known->kept_counts.begin(), known->kept_counts.end());
