@@ -46,6 +46,8 @@ void drawn_pixel_coverage::reset(int width, int height)
     stencil_bound_.assign(n, 255);
     stamp_ = 1;
     run_known_ = false;
+    stamp_written_ = false;
+    bounds_signature_ = 0;
     std::fill(std::begin(level_used_), std::end(level_used_), false);
     level_used_[255] = true;
     for (std::vector<int>& sums : at_least_sums_) sums.clear();
@@ -59,6 +61,47 @@ void drawn_pixel_coverage::set_point_state(const float color[4], int size, int l
     layer_ = layer;
     run_known_ = true;
     ++stamp_;
+    stamp_written_ = false;
+}
+
+void drawn_pixel_coverage::sign_bounds(std::uint64_t change)
+{
+    bounds_signature_ = (bounds_signature_ ^ change) * 0x100000001b3ull + 0x9e3779b97f4a7c15ull;
+}
+
+bool drawn_pixel_coverage::lower_bounds(const std::vector<std::uint32_t>& pixels)
+{
+    const std::uint8_t layer = static_cast<std::uint8_t>(std::clamp(layer_, 0, 255));
+    bool lowered = false;
+    for (const std::uint32_t k : pixels)
+        if (stencil_bound_[k] > layer) {
+            stencil_bound_[k] = layer;
+            lowered = true;
+        }
+    if (lowered) {
+        level_used_[layer] = true;
+        for (std::vector<int>& sums : at_least_sums_) sums.clear();
+    }
+    return lowered;
+}
+
+bool drawn_pixel_coverage::bounds_within(const std::vector<std::uint8_t>& earlier) const
+{
+    if (earlier.size() != stencil_bound_.size()) return false;
+    // No early exit: a plain loop over the window the compiler can widen.
+    std::uint8_t higher = 0;
+    for (std::size_t i = 0; i < earlier.size(); ++i)
+        higher |= static_cast<std::uint8_t>(stencil_bound_[i] > earlier[i]);
+    return higher == 0;
+}
+
+void drawn_pixel_coverage::repeat_run(const run_effect& effect)
+{
+    if (effect.squares.empty()) return;
+    lower_bounds(effect.squares);
+    sign_bounds(effect.hash ^ static_cast<std::uint64_t>(std::clamp(layer_, 0, 255)));
+    for (const std::uint32_t k : effect.owned) owner_[k] = stamp_;
+    stamp_written_ = true;
 }
 
 bool drawn_pixel_coverage::sure_span(float centre, int size, int& first, int& last)
@@ -121,9 +164,13 @@ bool drawn_pixel_coverage::add_point(float x, float y, bool inside)
                 lowered = true;
             }
         }
+    stamp_written_ = true;
     if (lowered) {
         level_used_[layer] = true;
         for (std::vector<int>& sums : at_least_sums_) sums.clear();
+        // Not noted: a value no other change has.
+        static std::uint64_t unnoted = 0;
+        sign_bounds(0x8000000000000000ull | ++unnoted);
     }
     return true;
 }
@@ -135,9 +182,17 @@ void drawn_pixel_coverage::for_pixels(int x0, int y0, int x1, int y1, F f) const
         for (int px = std::max(x0, 0); px <= std::min(x1, width_ - 1); ++px) f(index(px, py));
 }
 
-void drawn_pixel_coverage::add_point_run(const std::vector<window_point>& points, std::vector<unsigned char>& keep)
+void drawn_pixel_coverage::add_point_run(const std::vector<window_point>& points, std::vector<unsigned char>& keep,
+                                         run_effect* effect)
 {
     keep.assign(points.size(), 1);
+    if (effect) {
+        // Cleared in place: the arrays keep their pages from the last run.
+        effect->valid = false;
+        effect->squares.clear();
+        effect->owned.clear();
+        effect->hash = 0;
+    }
     if (!active() || !run_known_ || size_ % 2 == 0 || size_ < 1) {
         for (std::size_t i = 0; i < points.size(); ++i) keep[i] = add_point(points[i].x, points[i].y, points[i].inside);
         return;
@@ -205,28 +260,33 @@ void drawn_pixel_coverage::add_point_run(const std::vector<window_point>& points
         if (redundant) keep[i] = 0;
     }
     // What the run leaves: the kept squares in its colour and layer.
-    const std::uint8_t layer = static_cast<std::uint8_t>(std::clamp(layer_, 0, 255));
-    bool lowered = false;
+    std::vector<std::uint32_t>& squares = effect ? effect->squares : run_squares_;
+    squares.clear();
+    std::uint64_t hash = 0;
     for (const std::size_t i : cells) {
         if (!keep[i]) continue;
         const int cx = coverage_floor(points[i].x), cy = coverage_floor(points[i].y);
         for_pixels(cx - half, cy - half, cx + half, cy + half, [&](std::size_t k) {
             owner_[k] = stamp_;
-            if (stencil_bound_[k] > layer) {
-                stencil_bound_[k] = layer;
-                lowered = true;
-            }
+            squares.push_back(static_cast<std::uint32_t>(k));
+            hash = (hash ^ k) * 0x100000001b3ull;
         });
     }
-    if (lowered) {
-        level_used_[layer] = true;
-        for (std::vector<int>& sums : at_least_sums_) sums.clear();
+    if (!squares.empty()) {
+        lower_bounds(squares);
+        sign_bounds(hash ^ static_cast<std::uint64_t>(std::clamp(layer_, 0, 255)));
+        stamp_written_ = true;
     }
     for (const std::size_t k : covered_) cover_[k] = 0;
     covered_.clear();
     // Kept points of unknown squares: their pixels no longer hold a known colour.
     for (std::size_t i = 0; i < points.size(); ++i)
         if (keep[i] && !run_sure_[i]) forget_around(points[i].x, points[i].y, size_);
+    if (!effect) return;
+    effect->valid = true;
+    effect->hash = hash;
+    for (const std::uint32_t k : squares)
+        if (owner_[k] == stamp_) effect->owned.push_back(k);
 }
 
 bool drawn_pixel_coverage::line_reaches(float ax, float ay, float bx, float by, int layer) const

@@ -53,7 +53,11 @@ public:
 
     // Something not tracked was drawn: no pixel is known to hold a point's colour any
     // more. (Stencil bounds stay true.)
-    void forget_colors() { ++stamp_; }
+    void forget_colors()
+    {
+        ++stamp_;
+        stamp_written_ = false;
+    }
     // The colour (RGBA), size and layer of the points that follow; a change starts a new
     // run, whose points never count as covering pixels written by an earlier run.
     void set_point_state(const float color[4], int size, int layer);
@@ -68,11 +72,39 @@ public:
         float y;
         bool inside;
     };
+    // What a run of points did to what is known: the pixels of its kept squares (their
+    // stencil bounds lowered to its layer) and those left holding its colour; `valid`
+    // when the run was reduced as a whole and its effect can be done again.
+    struct run_effect {
+        bool valid = false;
+        std::vector<std::uint32_t> squares;
+        std::vector<std::uint32_t> owned;
+        // Stands for `squares` in bounds_signature.
+        std::uint64_t hash = 0;
+    };
     // A run of points of the current state, whose order among themselves changes
     // nothing (one colour and layer, no depth test): sets `keep` (one entry per point)
     // to the points that must be drawn for the run to paint every pixel all of them
-    // would, and records what the run leaves.
-    void add_point_run(const std::vector<window_point>& points, std::vector<unsigned char>& keep);
+    // would, and records what the run leaves (into `effect` too when given).
+    void add_point_run(const std::vector<window_point>& points, std::vector<unsigned char>& keep,
+                       run_effect* effect = nullptr);
+    // True while no pixel holds the current run's colour: a run of points added now
+    // keeps the same points and leaves the same whatever was drawn before it in the
+    // pass (it reads no stencil bound, it only lowers them).
+    bool run_fresh() const { return !stamp_written_; }
+    // Does again, in a fresh run of the same state and window, what the run noted in
+    // `effect` did: a later pass that gives the same points need not reduce them again.
+    void repeat_run(const run_effect& effect);
+    // Stands for the stencil bounds: passes over a window of the same size with the same
+    // value hold the same bounds (every change since the reset enters it, as what was
+    // lowered and to which layer, or as a value of its own when not noted).
+    std::uint64_t bounds_signature() const { return bounds_signature_; }
+    // The stencil bounds of every pixel, rows from the bottom.
+    const std::vector<std::uint8_t>& stencil_bounds() const { return stencil_bound_; }
+    // True when no pixel's bound is higher now than in `earlier` (bounds of a window of
+    // the same size): whatever was found to fail the stencil test everywhere then
+    // fails it now.
+    bool bounds_within(const std::vector<std::uint8_t>& earlier) const;
     // False when a line of width 1 between these window positions, in `layer`, fails
     // the stencil test at every pixel it may touch.
     bool line_reaches(float ax, float ay, float bx, float by, int layer) const;
@@ -141,6 +173,13 @@ private:
     int size_ = 1;
     int layer_ = 255;
     bool run_known_ = false;
+    // Some pixel holds the current stamp.
+    bool stamp_written_ = false;
+    std::uint64_t bounds_signature_ = 0;
+    // Enters a change of the bounds into bounds_signature_.
+    void sign_bounds(std::uint64_t change);
+    // Lowers the bounds of `pixels` to the current layer; true when any was higher.
+    bool lower_bounds(const std::vector<std::uint32_t>& pixels);
     // The run that last wrote each pixel's colour; 0 for none known.
     std::uint32_t stamp_ = 1;
     std::vector<std::uint32_t> owner_;
@@ -152,6 +191,7 @@ private:
     // is known.
     std::vector<std::size_t> run_cells_;
     std::vector<std::size_t> run_unsure_;
+    std::vector<std::uint32_t> run_squares_;
     std::vector<unsigned char> run_sure_;
     std::vector<std::uint8_t> stencil_bound_;
     // Which stencil bounds occur in the window.

@@ -3,7 +3,10 @@
 // trust a position enough to leave anything out.
 #include "models/view/drawn_pixel_coverage.h"
 
+#include <algorithm>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -168,6 +171,105 @@ TEST_F(drawn_pixel_coverage_test, an_inactive_or_unsure_coverage_keeps_everythin
     EXPECT_TRUE(coverage.add_point(1e30f, 10.5f, true));
     coverage.reset(0, 10);
     EXPECT_FALSE(coverage.active());
+}
+
+TEST_F(drawn_pixel_coverage_test, a_run_done_again_leaves_what_the_run_left)
+{
+    // A dense run with points near pixel edges (drawn and forgotten) and points off the
+    // window, in a pass where other things were drawn first.
+    std::vector<drawn_pixel_coverage::window_point> run;
+    for (int i = 0; i < 400; ++i) {
+        const float edge = i % 13 == 0 ? 0.49f : 0.0f;
+        run.push_back({static_cast<float>(i % 20) * 2.0f + 0.5f + edge, static_cast<float>(i / 20) * 1.5f + 0.25f,
+                       i % 37 != 0});
+    }
+    const auto before_run = [](drawn_pixel_coverage& c) {
+        c.set_point_state(red, 3, point_layer);
+        std::vector<unsigned char> kept;
+        c.add_point_run({{5.5f, 5.5f, true}, {30.5f, 20.5f, true}}, kept);
+        c.forget_colors();
+    };
+    before_run(coverage);
+    coverage.set_point_state(blue, 3, point_layer);
+    ASSERT_TRUE(coverage.run_fresh());
+    drawn_pixel_coverage::run_effect effect;
+    std::vector<unsigned char> keep;
+    coverage.add_point_run(run, keep, &effect);
+    ASSERT_TRUE(effect.valid);
+    EXPECT_FALSE(coverage.run_fresh());
+
+    drawn_pixel_coverage again;
+    again.reset(40, 30);
+    before_run(again);
+    again.set_point_state(blue, 3, point_layer);
+    again.repeat_run(effect);
+    EXPECT_EQ(again.bounds_signature(), coverage.bounds_signature());
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            ASSERT_EQ(again.stencil_bound(x, y), coverage.stencil_bound(x, y)) << x << "," << y;
+    // The same points of the colour again find the same pixels filled in both.
+    std::vector<unsigned char> keep_after, keep_after_again;
+    coverage.add_point_run(run, keep_after);
+    again.add_point_run(run, keep_after_again);
+    EXPECT_EQ(keep_after, keep_after_again);
+    EXPECT_LT(std::count(keep_after.begin(), keep_after.end(), 1), std::count(keep.begin(), keep.end(), 1));
+}
+
+TEST_F(drawn_pixel_coverage_test, the_bounds_signature_follows_every_change_of_the_bounds)
+{
+    const std::uint64_t clear = coverage.bounds_signature();
+    coverage.set_point_state(blue, 3, point_layer);
+    coverage.add_point(10.5f, 10.5f, true);
+    const std::uint64_t one_point = coverage.bounds_signature();
+    EXPECT_NE(one_point, clear);
+    // The same point in the same state again, in a cleared window: unnoted changes
+    // never repeat a value.
+    coverage.reset(40, 30);
+    EXPECT_EQ(coverage.bounds_signature(), clear);
+    coverage.set_point_state(blue, 3, point_layer);
+    coverage.add_point(10.5f, 10.5f, true);
+    EXPECT_NE(coverage.bounds_signature(), one_point);
+    // Runs: the same points in another layer, or other points, differ.
+    const std::vector<drawn_pixel_coverage::window_point> run = {{4.5f, 4.5f, true}, {20.5f, 8.5f, true}};
+    const std::vector<drawn_pixel_coverage::window_point> other = {{4.5f, 4.5f, true}, {21.5f, 8.5f, true}};
+    std::vector<unsigned char> keep;
+    std::vector<std::uint64_t> signatures;
+    for (const auto& [points, layer] :
+         {std::pair{run, point_layer}, std::pair{run, line_layer}, std::pair{other, point_layer}}) {
+        coverage.reset(40, 30);
+        coverage.set_point_state(blue, 3, layer);
+        coverage.add_point_run(points, keep);
+        signatures.push_back(coverage.bounds_signature());
+    }
+    EXPECT_NE(signatures[0], signatures[1]);
+    EXPECT_NE(signatures[0], signatures[2]);
+    EXPECT_NE(signatures[0], clear);
+}
+
+TEST_F(drawn_pixel_coverage_test, bounds_are_within_earlier_ones_only_where_no_pixel_rose)
+{
+    const std::vector<std::uint8_t> clear = coverage.stencil_bounds();
+    coverage.set_point_state(blue, 3, line_layer);
+    coverage.add_point(10.5f, 10.5f, true);
+    EXPECT_TRUE(coverage.bounds_within(clear));
+    const std::vector<std::uint8_t> one_point = coverage.stencil_bounds();
+    // Another point, in another colour's run: lower or the same everywhere.
+    coverage.set_point_state(red, 3, point_layer);
+    coverage.add_point(20.5f, 10.5f, true);
+    EXPECT_TRUE(coverage.bounds_within(one_point));
+    EXPECT_TRUE(coverage.bounds_within(coverage.stencil_bounds()));
+    // A new pass without the first point: its pixels rose.
+    coverage.reset(40, 30);
+    coverage.set_point_state(red, 3, point_layer);
+    coverage.add_point(20.5f, 10.5f, true);
+    EXPECT_FALSE(coverage.bounds_within(one_point));
+    // The first point in a lower layer than it had rises nowhere.
+    coverage.set_point_state(blue, 3, point_layer);
+    coverage.add_point(10.5f, 10.5f, true);
+    EXPECT_TRUE(coverage.bounds_within(one_point));
+    // Bounds of a window of another size are never within.
+    coverage.reset(20, 30);
+    EXPECT_FALSE(coverage.bounds_within(clear));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <GL/gl.h>
 
+#include "models/view/left_out_memo.h"
 #include "models/view/model_view.h"
 #include "models/view/ui/gl_retained_buffers.h"
 #include "models/view/ui/model_view_gl.h"
@@ -20,13 +21,68 @@
 extern "C" {
 void glMultiDrawArrays(GLenum mode, const GLint* first, const GLsizei* count, GLsizei drawcount);
 void glBindBuffer(GLenum target, GLuint buffer);
+void glGenBuffers(GLsizei n, GLuint* buffers);
+void glBufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage);
+void glMultiDrawElementsBaseVertex(GLenum mode, const GLsizei* count, GLenum type, const void* const* indices,
+                                   GLsizei drawcount, const GLint* basevertex);
 }
 
 namespace pelarn {
 
 namespace {
 
-constexpr GLenum gl_drawing_array_buffer = 0x8892;  // GL_ARRAY_BUFFER
+constexpr GLenum gl_drawing_array_buffer = 0x8892;          // GL_ARRAY_BUFFER
+constexpr GLenum gl_drawing_element_array_buffer = 0x8893;  // GL_ELEMENT_ARRAY_BUFFER
+constexpr GLenum gl_drawing_static_draw = 0x88E4;           // GL_STATIC_DRAW
+
+// Quads of a display pass reach GL as two triangles each, split along the first
+// corner's diagonal: GL leaves the split of a quad to the implementation, and Mesa
+// splits bent quads along either diagonal depending on how they reach it (immediate
+// mode even from one frame of the same scene to the next). These are the corners of
+// quad q's triangles, 4q + (0, 1, 2, 0, 2, 3).
+constexpr GLuint gl_drawing_quad_triangle_corners[6] = {0, 1, 2, 0, 2, 3};
+
+void gl_drawing_append_quad_corners(std::vector<GLuint>& out, std::size_t quads)
+{
+    for (std::size_t q = out.size() / 6; q < quads; ++q)
+        for (const GLuint k : gl_drawing_quad_triangle_corners) out.push_back(static_cast<GLuint>(4 * q) + k);
+}
+
+// The corners of at least `quads` quads' triangles in memory, for batches (a batch
+// holds a few thousand quads at most), kept from call to call.
+const GLuint* gl_drawing_quad_corners(std::size_t quads)
+{
+    static std::vector<GLuint> corners;
+    gl_drawing_append_quad_corners(corners, quads);
+    return corners.data();
+}
+
+// The same for at least `quads` quads in a GL buffer of the shared context, bound to
+// GL_ELEMENT_ARRAY_BUFFER: made once (and again when a mesh has more quads), never
+// with each frame.
+void gl_drawing_bind_quad_corners(std::size_t quads)
+{
+    static unsigned long generation = 0;
+    static GLuint name = 0;
+    static std::size_t held = 0;
+    if (generation != shared_gl_window::context_generation()) {
+        // The buffer of a context that is gone is forgotten, not deleted by a name the
+        // new context hands out again.
+        generation = shared_gl_window::context_generation();
+        name = 0;
+        held = 0;
+    }
+    if (name == 0) glGenBuffers(1, &name);
+    glBindBuffer(gl_drawing_element_array_buffer, name);
+    if (held >= quads) return;
+    // Half as much again, so that a growing mesh does not make it anew at every step.
+    held = std::max(quads, held + held / 2);
+    std::vector<GLuint> corners;
+    corners.reserve(6 * held);
+    gl_drawing_append_quad_corners(corners, held);
+    glBufferData(gl_drawing_element_array_buffer, static_cast<GLsizeiptr>(corners.size() * sizeof(GLuint)),
+                 corners.data(), gl_drawing_static_draw);
+}
 
 void gl_drawing_enable(GLenum cap, bool on)
 {
@@ -186,7 +242,30 @@ void gl_model_view_drawing::begin_primitive(int kind)
     // Drawn as it comes: its pixels are not known.
     coverage_.forget_colors();
     note_draw();
-    glBegin(static_cast<GLenum>(kind));
+    begin_immediate(kind);
+}
+
+void gl_model_view_drawing::begin_immediate(int kind)
+{
+    // A picking pass names what a primitive touches, not its pixels.
+    splitting_quads_ = kind == quads && !picking_;
+    quad_corner_count_ = 0;
+    glBegin(splitting_quads_ ? GL_TRIANGLES : static_cast<GLenum>(kind));
+}
+
+void gl_model_view_drawing::split_quad_vertex(const batch_vertex& v)
+{
+    quad_corners_[quad_corner_count_++] = v;
+    if (quad_corner_count_ < 4) return;
+    quad_corner_count_ = 0;
+    for (const int corner : {0, 1, 2, 0, 2, 3}) {
+        const batch_vertex& c = quad_corners_[corner];
+        glNormal3fv(c.normal);
+        glColor4fv(c.color);
+        glTexCoord2fv(c.tex_coord);
+        glVertex3fv(c.position);
+    }
+    restore_current_attributes();
 }
 
 void gl_model_view_drawing::end_primitive()
@@ -206,6 +285,9 @@ void gl_model_view_drawing::end_primitive()
         batch_.clear();
         return;
     }
+    // An unfinished quad is dropped, as GL drops it.
+    splitting_quads_ = false;
+    quad_corner_count_ = 0;
     glEnd();
 }
 
@@ -240,7 +322,11 @@ void gl_model_view_drawing::draw_batch(const batch_vertex* first, std::size_t co
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
         glTexCoordPointer(2, GL_FLOAT, stride, first->tex_coord);
     }
-    glDrawArrays(static_cast<GLenum>(batch_kind_), 0, static_cast<GLsizei>(count));
+    if (batch_kind_ == quads)
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count / 4 * 6), GL_UNSIGNED_INT,
+                       gl_drawing_quad_corners(count / 4));
+    else
+        glDrawArrays(static_cast<GLenum>(batch_kind_), 0, static_cast<GLsizei>(count));
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);
@@ -379,9 +465,13 @@ void gl_model_view_drawing::leave_batching()
     // The rest of the primitive goes to GL as it comes.
     coverage_.forget_colors();
     note_draw();
-    glBegin(static_cast<GLenum>(batch_kind_));
+    begin_immediate(batch_kind_);
     // The unfinished primitive's vertices, each with its own attributes.
     for (const batch_vertex& v : batch_) {
+        if (splitting_quads_) {
+            split_quad_vertex(v);
+            continue;
+        }
         if (lighting_ != 0) glNormal3fv(v.normal);
         if (lighting_ != 1) glColor4fv(v.color);
         if (texturing_ != 0) glTexCoord2fv(v.tex_coord);
@@ -514,20 +604,41 @@ void gl_model_view_drawing::draw_retained_indexed(std::uint64_t key,
         const std::vector<float>& projected_xy = projected.xy;
         const std::vector<unsigned char>& projected_flags = projected.flags;
         kept_indices_.clear();
+        left_out_memo& memo = left_out_memo::instance();
+        const std::vector<int> no_ranges;
+        // Points read no stencil bound: only what this run itself wrote counts.
+        const bool memo_used = indices.size() >= left_out_memo::min_elements;
+        const left_out_memo::call call = memo_call(kind, key, points_known ? point_size_ : line_width_,
+                                                   points_known ? 0 : coverage_.bounds_signature());
         if (points_known) {
             const float size = point_size_;
             const int whole_size = std::floor(size) == size && size < 64.0f ? static_cast<int>(size) : 0;
             coverage_.set_point_state(current_color_, whole_size, layer_);
-            run_points_.resize(indices.size());
-            for (std::size_t k = 0; k < indices.size(); ++k) {
-                const unsigned int i = indices[k];
-                check(i);
-                run_points_[k] = {projected_xy[2 * i], projected_xy[2 * i + 1], (projected_flags[i] & 1) != 0};
+            const bool fresh = memo_used && coverage_.run_fresh();
+            const left_out_memo::result* known = fresh ? memo.find(call, indices, no_ranges, no_ranges) : nullptr;
+            if (known && known->effect.valid) {
+                coverage_.repeat_run(known->effect);
+                kept_indices_.assign(known->kept_indices.begin(), known->kept_indices.end());
+            } else {
+                left_out_memo::result* noted = fresh ? &memo.store(call, indices, no_ranges, no_ranges) : nullptr;
+                run_points_.resize(indices.size());
+                for (std::size_t k = 0; k < indices.size(); ++k) {
+                    const unsigned int i = indices[k];
+                    check(i);
+                    run_points_[k] = {projected_xy[2 * i], projected_xy[2 * i + 1], (projected_flags[i] & 1) != 0};
+                }
+                coverage_.add_point_run(run_points_, run_keep_, noted ? &noted->effect : nullptr);
+                for (std::size_t k = 0; k < indices.size(); ++k)
+                    if (run_keep_[k]) kept_indices_.push_back(indices[k]);
+                if (noted) noted->kept_indices.assign(kept_indices_.begin(), kept_indices_.end());
             }
-            coverage_.add_point_run(run_points_, run_keep_);
-            for (std::size_t k = 0; k < indices.size(); ++k)
-                if (run_keep_[k]) kept_indices_.push_back(indices[k]);
+        } else if (const left_out_memo::result* known =
+                       memo_used ? memo.find(call, indices, no_ranges, no_ranges, &coverage_) : nullptr) {
+            kept_indices_.assign(known->kept_indices.begin(), known->kept_indices.end());
+            if (!kept_indices_.empty()) coverage_.forget_colors();
         } else {
+            left_out_memo::result* noted =
+                memo_used ? &memo.store(call, indices, no_ranges, no_ranges, &coverage_) : nullptr;
             const std::size_t whole = indices.size() / 2 * 2;
             for (std::size_t start = 0; start < whole; start += 2 * gl_drawing_lines_per_block) {
                 const std::size_t stop = std::min(whole, start + 2 * gl_drawing_lines_per_block);
@@ -559,6 +670,7 @@ void gl_model_view_drawing::draw_retained_indexed(std::uint64_t key,
                     kept_indices_.push_back(b);
                 }
             }
+            if (noted) noted->kept_indices.assign(kept_indices_.begin(), kept_indices_.end());
             if (!kept_indices_.empty()) coverage_.forget_colors();
         }
         drawn = &kept_indices_;
@@ -632,9 +744,10 @@ int gl_model_view_drawing::block_left_out(const gl_retained_buffers::kept_positi
     return block_result_[block] = reaches ? -1 : highest;
 }
 
-void gl_model_view_drawing::leave_out_covered_faces(const gl_retained_buffers::kept_positions& kept, int per,
-                                                    const std::vector<int>& firsts, const std::vector<int>& counts)
+int gl_model_view_drawing::leave_out_covered_faces(const gl_retained_buffers::kept_positions& kept, int per,
+                                                   const std::vector<int>& firsts, const std::vector<int>& counts)
 {
+    int left_out_highest = -1;
     kept_firsts_.clear();
     kept_counts_.clear();
     const std::vector<float>& positions = kept.positions;
@@ -663,7 +776,7 @@ void gl_model_view_drawing::leave_out_covered_faces(const gl_retained_buffers::k
                 const int block_highest = block_left_out(kept, block);
                 if (block_highest >= 0) {
                     ++gl_drawing_counters().left_out;
-                    depth_differs_up_to_ = std::max(depth_differs_up_to_, block_highest);
+                    left_out_highest = std::max(left_out_highest, block_highest);
                     continue;
                 }
             }
@@ -686,7 +799,7 @@ void gl_model_view_drawing::leave_out_covered_faces(const gl_retained_buffers::k
             if (!drawn) {
                 ++gl_drawing_counters().left_out;
                 // Its depth is missing under pixels of stencil values up to `highest`.
-                depth_differs_up_to_ = std::max(depth_differs_up_to_, highest);
+                left_out_highest = std::max(left_out_highest, highest);
                 continue;
             }
             if (!kept_firsts_.empty() && kept_firsts_.back() + kept_counts_.back() == face)
@@ -697,6 +810,22 @@ void gl_model_view_drawing::leave_out_covered_faces(const gl_retained_buffers::k
             }
         }
     }
+    return left_out_highest;
+}
+
+left_out_memo::call gl_model_view_drawing::memo_call(int kind, std::uint64_t key, float size,
+                                                     std::uint64_t bounds) const
+{
+    left_out_memo::call c;
+    c.kind = kind;
+    c.key = key;
+    std::copy_n(clip_matrix_, 16, c.matrix);
+    c.width = viewport_[2];
+    c.height = viewport_[3];
+    c.layer = layer_;
+    c.size = size;
+    c.bounds = bounds;
+    return c;
 }
 
 bool gl_model_view_drawing::retains_vertices() const { return !picking_ && gl_drawing_arrays_on(); }
@@ -714,9 +843,33 @@ void gl_model_view_drawing::draw_retained(std::uint64_t key,
     const gl_retained_buffers::kept_positions& kept = gl_retained_buffers::instance().bind(key, fill);
     const int per = gl_drawing_vertices_per_primitive(kind);
     const bool faces_known = (kind == triangles || kind == quads) && coverage_.active() && !every_face_ && stencil_test_;
-    if (faces_known)
-        leave_out_covered_faces(kept, per, firsts, counts);
-    else {
+    if (faces_known) {
+        left_out_memo& memo = left_out_memo::instance();
+        const std::vector<unsigned int> no_indices;
+        std::size_t records = 0;
+        for (const int count : counts) records += static_cast<std::size_t>(std::max(count, 0));
+        const bool memo_used = records / static_cast<std::size_t>(per) >= left_out_memo::min_elements;
+        const left_out_memo::call call = memo_call(kind, key, 0.0f, coverage_.bounds_signature());
+        const left_out_memo::result* known =
+            memo_used ? memo.find(call, no_indices, firsts, counts, &coverage_) : nullptr;
+        if (known) {
+            kept_firsts_.assign(known->kept_firsts.begin(), known->kept_firsts.end());
+            kept_counts_.assign(known->kept_counts.begin(), known->kept_counts.end());
+            gl_drawing_counters().left_out += known->left_out;
+            depth_differs_up_to_ = std::max(depth_differs_up_to_, known->highest);
+        } else {
+            const std::uint64_t left_out_before = gl_drawing_counters().left_out;
+            const int highest = leave_out_covered_faces(kept, per, firsts, counts);
+            depth_differs_up_to_ = std::max(depth_differs_up_to_, highest);
+            if (memo_used) {
+                left_out_memo::result& noted = memo.store(call, no_indices, firsts, counts, &coverage_);
+                noted.kept_firsts.assign(kept_firsts_.begin(), kept_firsts_.end());
+                noted.kept_counts.assign(kept_counts_.begin(), kept_counts_.end());
+                noted.left_out = gl_drawing_counters().left_out - left_out_before;
+                noted.highest = highest;
+            }
+        }
+    } else {
         kept_firsts_.assign(firsts.begin(), firsts.begin() + static_cast<std::ptrdiff_t>(std::min(firsts.size(), counts.size())));
         kept_counts_.assign(counts.begin(), counts.begin() + static_cast<std::ptrdiff_t>(kept_firsts_.size()));
     }
@@ -740,7 +893,24 @@ void gl_model_view_drawing::draw_retained(std::uint64_t key,
     }
     // Without an array the colour is the current one, as every vertex would carry it.
     glColor4fv(current_color_);
-    glMultiDrawArrays(static_cast<GLenum>(kind), kept_firsts_.data(), kept_counts_.data(), static_cast<GLsizei>(ranges));
+    if (kind == quads) {
+        // Each range from the start of the quads' corners, moved to its first record.
+        std::size_t most = 0;
+        quad_corner_counts_.resize(ranges);
+        for (std::size_t r = 0; r < ranges; ++r) {
+            const std::size_t quads_in_range = static_cast<std::size_t>(std::max(kept_counts_[r], 0)) / 4;
+            most = std::max(most, quads_in_range);
+            quad_corner_counts_[r] = static_cast<GLsizei>(quads_in_range * 6);
+        }
+        quad_corner_starts_.assign(ranges, nullptr);
+        gl_drawing_bind_quad_corners(most);
+        glMultiDrawElementsBaseVertex(GL_TRIANGLES, quad_corner_counts_.data(), GL_UNSIGNED_INT,
+                                      quad_corner_starts_.data(), static_cast<GLsizei>(ranges), kept_firsts_.data());
+        glBindBuffer(gl_drawing_element_array_buffer, 0);
+    } else {
+        glMultiDrawArrays(static_cast<GLenum>(kind), kept_firsts_.data(), kept_counts_.data(),
+                          static_cast<GLsizei>(ranges));
+    }
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -956,7 +1126,18 @@ void gl_model_view_drawing::vertex(const vector& p)
         return;
     }
     if (!batching_) {
-        glVertex3f(p.x, p.y, p.z);
+        if (splitting_quads_) {
+            batch_vertex v{};
+            v.position[0] = p.x;
+            v.position[1] = p.y;
+            v.position[2] = p.z;
+            std::copy_n(current_normal_, 3, v.normal);
+            std::copy_n(current_color_, 4, v.color);
+            std::copy_n(current_tex_coord_, 2, v.tex_coord);
+            split_quad_vertex(v);
+        } else {
+            glVertex3f(p.x, p.y, p.z);
+        }
         return;
     }
     batch_vertex v{};

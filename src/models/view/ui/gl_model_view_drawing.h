@@ -14,7 +14,9 @@
 // the colour with it off (no colour material is used), the texture coordinate with
 // texturing on. Strips and loops stay in immediate mode. A material or lighting change
 // inside an open primitive draws what was collected and finishes that primitive in
-// immediate mode, as GL would have drawn it.
+// immediate mode, as GL would have drawn it. Quads reach GL as two triangles each, split
+// along the first corner's diagonal, whichever way they are drawn: GL leaves the split
+// of a bent quad to the implementation, and Mesa's differs from one way to another.
 //
 // A display pass keeps the records drawers give through `draw_retained` in GL
 // buffers (gl_retained_buffers), so a mesh hands over its vertices once per change
@@ -31,7 +33,9 @@
 // tested a block at a time first: the box of a block of retained records (kept with
 // the buffer, the same for every view) or of a run of lines' end points, projected
 // once; a block that reaches no pixel is left out whole, and only the faces and lines
-// of the other blocks are tested one by one.
+// of the other blocks are tested one by one. What the tests of a large call found is
+// kept (`left_out_memo`) for a later frame that makes the same call over the same
+// pixels, so a frame whose data and camera did not change tests nothing again.
 //
 // A picking pass names every element apart, so each element is a primitive of its
 // own; it collects each one's points and hands GL only those that can reach the pick
@@ -48,6 +52,7 @@
 #include "core/screen_point.h"
 #include "models/view/drawn_object_ids.h"
 #include "models/view/drawn_pixel_coverage.h"
+#include "models/view/left_out_memo.h"
 #include "models/view/ui/gl_retained_buffers.h"
 
 namespace pelarn {
@@ -156,6 +161,15 @@ private:
         float color[4];
         float tex_coord[2];
     };
+    // glBegin of a primitive that goes to GL as it comes: quads of a display pass as
+    // triangles (see split_quad_vertex).
+    void begin_immediate(int kind);
+    // One corner of a quad drawn as it comes: the corners wait for the fourth and go to
+    // GL as two triangles split along the first corner's diagonal, as every quad of a
+    // display pass does (GL leaves the split to the implementation, and Mesa's
+    // immediate mode takes either diagonal depending on where its own vertex store
+    // stands, so a bent quad came out different from one frame of a scene to the next).
+    void split_quad_vertex(const batch_vertex& v);
     // Draws the whole primitives collected so far and keeps an unfinished one.
     void flush_batch();
     void draw_batch(const batch_vertex* first, std::size_t count);
@@ -180,13 +194,16 @@ private:
     // records they changed from, when kept, are brought up to date block by block.
     const projection& project_records(std::uint64_t key, const gl_retained_buffers::kept_positions& kept);
     // The ranges of whole faces of `per` corners, among the retained records `kept`,
-    // that may change a pixel.
-    void leave_out_covered_faces(const gl_retained_buffers::kept_positions& kept, int per,
+    // that may change a pixel; returns the highest stencil bound under a face left out
+    // (-1 for none).
+    int leave_out_covered_faces(const gl_retained_buffers::kept_positions& kept, int per,
                                  const std::vector<int>& firsts, const std::vector<int>& counts);
     // -1 when a face in block `block` of `kept` may reach a pixel; otherwise the
     // highest stencil bound under the block below the layer. Tested once per call of
     // leave_out_covered_faces.
     int block_left_out(const gl_retained_buffers::kept_positions& kept, std::size_t block);
+    // The inputs of a call of this pass for left_out_memo: records, projection and state.
+    left_out_memo::call memo_call(int kind, std::uint64_t key, float size, std::uint64_t bounds) const;
     // Before a material or lighting change: an open batch goes on in immediate mode.
     void leave_batching();
     void restore_current_attributes() const;
@@ -225,6 +242,10 @@ private:
     int pending_name_count_ = 0;
     float clip_matrix_[16] = {};
     int batch_kind_ = no_primitive;
+    // The open primitive is quads going to GL as triangles, and its corners so far.
+    bool splitting_quads_ = false;
+    batch_vertex quad_corners_[4] = {};
+    int quad_corner_count_ = 0;
     // What GL holds, as far as the pixel coverage needs it; unknown counts as the
     // state in which nothing is left out.
     int depth_test_ = -1;
@@ -241,6 +262,10 @@ private:
     bool depth_was_needed_ = false;
     std::vector<int> kept_firsts_;
     std::vector<int> kept_counts_;
+    // The kept ranges of quads as counts of their triangles' corners, each drawn from
+    // the start of the quads' corners.
+    std::vector<int> quad_corner_counts_;
+    std::vector<const void*> quad_corner_starts_;
     std::vector<unsigned int> kept_indices_;
     // Per block of records: the stamp of the call that tested it, and its result.
     std::vector<std::uint32_t> block_tested_;

@@ -429,6 +429,46 @@ TEST_F(retained_mesh_drawing_test, faces_around_moved_vertices_shade_as_their_re
     }
 }
 
+TEST_F(retained_mesh_drawing_test, bent_quads_of_pulled_vertices_come_out_the_same_in_every_frame)
+{
+    // Vertices spread over the sphere's far side from the perspective camera, each
+    // pulled out of the outline: the quads around each bend, so the diagonal along
+    // which a quad is split shows in the pixels near the spikes' roots.
+    std::vector<int> pulled;
+    const vector eye = views[3]->own_camera().pos();
+    for (int i = 0; i < mesh->vertex_count(); i += 97)
+        if (dot_product(mesh->vertices()[i].pos, eye) < 0.0f) pulled.push_back(i);
+    ASSERT_GT(pulled.size(), 100u);
+    const auto pull_out = [&] {
+        polygon_mesh_elements e(mesh);
+        for (const int i : pulled) e.vertices()[i].pos = e.vertices()[i].pos * 2.2f + vector(60.0f, -60.0f, 0.0f);
+    };
+    struct pull_case {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const pull_case cases[] = {
+        {"the back vertices pulled out", pull_out},
+        {"the back vertices pulled out again", pull_out},
+        {"flat shading", [] { model_view::set_smooth_mode(false); }},
+        {"the faces alone", [&] {
+             for (model_view_window* v : views) v->set_wire_shown(false);
+         }},
+    };
+    for (const pull_case& c : cases) {
+        c.apply();
+        const std::vector<wxImage> fast = fast_pictures_checked(c.name);
+        // The same frame drawn again either way: the same bytes every time.
+        for (std::size_t i = 0; i < views.size(); ++i)
+            for (const bool fast_drawing : {false, true, false, true}) {
+                gl_model_view_drawing::set_fast_drawing(fast_drawing);
+                EXPECT_TRUE(test::same_pixels(test::grab_view(*views[i]), fast[i]))
+                    << c.name << ", view " << i << (fast_drawing ? ", fast" : ", immediate mode");
+            }
+        gl_model_view_drawing::set_fast_drawing(true);
+    }
+}
+
 TEST_F(retained_mesh_drawing_test, the_kept_buffers_follow_the_shared_context_made_again)
 {
     const std::vector<wxImage> before = fast_pictures_checked("first context");

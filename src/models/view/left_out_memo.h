@@ -1,0 +1,90 @@
+// What the leaving out of points, lines and faces that change no pixel
+// (`drawn_pixel_coverage`) found for one draw call of a display pass, kept for later
+// passes that make the same call over the same pixels: a frame of a view whose data and
+// camera did not change (every view of a four-view layout, after each edit that
+// changes another view or nothing the view shows) then tests nothing again.
+//
+// The rule it keeps: a result is used only for a call with the same inputs. A call
+// names its records by key (a key names one set of records for good), its projection by
+// clip matrix and viewport size, its state by kind, layer and point size or line width,
+// and what was drawn before it in the pass by the coverage's bounds signature (lines
+// and faces, which read them) or by asking for a fresh run (points, which read no
+// bound); its element lists are compared whole, which costs far less than testing the
+// elements again. A result for lines or faces also holds wherever no pixel's stencil
+// bound is higher now than it was then: what failed the stencil test everywhere still
+// does, and what was drawn changes at most no pixel (so a selection change, which
+// moves points from one colour's run to another's over the same pixels, leaves the
+// views' lines and faces as they were found).
+//
+// The choice that is not obvious: one table for every view, let go by age, so the
+// calls of the four views of a layout all stay; calls of few elements are not kept,
+// since testing them again costs less than looking them up.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "models/view/drawn_pixel_coverage.h"
+
+namespace pelarn {
+
+class left_out_memo {
+public:
+    static constexpr std::size_t capacity = 32;
+    // Calls of fewer points, lines or faces are tested each time.
+    static constexpr std::size_t min_elements = 1024;
+
+    // What a call's result depends on besides its element lists.
+    struct call {
+        int kind = 0;
+        std::uint64_t key = 0;
+        float matrix[16] = {};
+        int width = 0;
+        int height = 0;
+        int layer = 0;
+        // The point size or line width, 0 for faces.
+        float size = 0.0f;
+        std::uint64_t bounds = 0;
+        bool operator==(const call& o) const;
+    };
+    // What it found: the indices kept (points, lines) or the ranges of records kept
+    // (faces), how many elements it left out, the highest stencil bound under a face
+    // left out (-1 for none), and what a run of points did to the coverage.
+    struct result {
+        std::vector<unsigned int> kept_indices;
+        std::vector<int> kept_firsts;
+        std::vector<int> kept_counts;
+        std::uint64_t left_out = 0;
+        int highest = -1;
+        drawn_pixel_coverage::run_effect effect;
+    };
+
+    static left_out_memo& instance();
+
+    // The result of a call with these inputs and elements (indices, or ranges of
+    // records as firsts and counts), or null. `coverage`, for calls that read the
+    // stencil bounds: a result found over bounds no lower anywhere holds too.
+    const result* find(const call& c, const std::vector<unsigned int>& indices, const std::vector<int>& firsts,
+                       const std::vector<int>& counts, const drawn_pixel_coverage* coverage = nullptr);
+    // A cleared result for a call with these inputs and elements, to be filled: it
+    // takes the place of the one used longest ago. `coverage` as for find.
+    result& store(const call& c, const std::vector<unsigned int>& indices, const std::vector<int>& firsts,
+                  const std::vector<int>& counts, const drawn_pixel_coverage* coverage = nullptr);
+
+private:
+    struct entry {
+        bool made = false;
+        call c;
+        std::vector<unsigned int> indices;
+        std::vector<int> firsts;
+        std::vector<int> counts;
+        // The stencil bounds the result was found over (empty for calls that read none).
+        std::vector<std::uint8_t> bounds;
+        result r;
+        std::uint64_t used = 0;
+    };
+    std::vector<entry> entries_ = std::vector<entry>(capacity);
+    std::uint64_t uses_ = 0;
+};
+
+} // namespace pelarn
