@@ -282,6 +282,26 @@ TEST(xml_tree, a_tree_of_megabytes_is_held_on_huge_pages_from_its_first_block)
     EXPECT_THAT(mapping_at(small.own_text(small.first_child(xml_tree::root())).data()), HasSubstr("[heap]"));
 }
 
+// Trees of megabytes, each in storage of its own: one assigned over another gives
+// back the other's storage and keeps its own, whole.
+TEST(xml_tree, a_large_tree_assigned_over_another_keeps_every_text)
+{
+    const auto document = [](char letter) {
+        std::string bytes = "<r>";
+        for (int i = 0; i < 100000; ++i)
+            bytes += "<i n=\"" + std::to_string(i) + "\">" + std::string(20, letter) + "</i>";
+        return bytes + "</r>";
+    };
+    xml_tree tree = xml_tree::read_memory(document('a'), "a.xml", nullptr);
+    tree = xml_tree::read_memory(document('b'), "b.xml", nullptr);
+    int k = 0;
+    for (xml_tree::index c = tree.first_child(xml_tree::root()); c != xml_tree::none; c = tree.next_sibling(c), ++k) {
+        ASSERT_EQ(tree.own_text(c), std::string(20, 'b')) << k;
+        ASSERT_EQ(tree.attribute(c, "n"), std::to_string(k)) << k;
+    }
+    EXPECT_EQ(k, 100000);
+}
+
 TEST(xml_tree, a_missing_file_is_an_error_naming_it)
 {
     const std::string path = test::make_temp_dir("pelarn_xml_tree_") + "/absent.xml";
