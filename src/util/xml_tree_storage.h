@@ -53,12 +53,12 @@ struct block_deleter {
 // blocks one after another, in the order they need them, all on huge pages: so the
 // tree's memory costs a fault per 2 MiB from its first block on, and what it holds
 // beyond what it uses is the unfilled end of each array's last block (less than
-// a block each). Room for what the tree is expected to hold and a block more;
-// blocks past that come as without an arena. Freed whole, with the tree.
+// a block each). Room for a quarter more than the tree is expected to hold and a
+// block; blocks past that come as without an arena. Freed whole, with the tree.
 class block_arena {
 public:
-    // Room for `expected_bytes` and a block more. Without a mapping (the system
-    // refused one), `take` gives nothing and the arrays allocate as without it.
+    // Room for `expected_bytes`, a quarter of it and a block. Without a mapping (the
+    // system refused one), `take` gives nothing and the arrays allocate as without it.
     explicit block_arena(std::size_t expected_bytes);
     ~block_arena();
     block_arena(const block_arena&) = delete;
