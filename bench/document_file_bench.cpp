@@ -21,7 +21,8 @@
 //
 // The cases: trees of 1,000, 10,000 and 100,000 group models (ten children per
 // group, as a real scene nests) and one mesh of 1,000,000 quads. The files are made
-// once per process in the temporary folder and removed at exit.
+// once per process in the temporary folder and removed at exit, with the pictures
+// that the saves write beside them.
 #include <fcntl.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -103,15 +104,17 @@ void build_mesh()
     pelarn::model::root()->add_child(m);
 }
 
+// A case's document, the copy its rounds save, and the rendered picture each save
+// writes beside them.
 struct removed_files {
     std::vector<std::string> paths;
     ~removed_files()
     {
-        for (const std::string& p : paths) {
-            std::error_code ignored;
-            fs::remove(p, ignored);
-            fs::remove(p + ".saved.pelarn", ignored);
-        }
+        for (const std::string& p : paths)
+            for (const std::string& made : {p, p + ".exr", p + ".saved.pelarn", p + ".saved.pelarn.exr"}) {
+                std::error_code ignored;
+                fs::remove(made, ignored);
+            }
     }
 };
 

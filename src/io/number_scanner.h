@@ -5,7 +5,6 @@
 // it stood; `out_of_range` then tells a number too large for the target (an index of
 // 4294967296 for an int) from no number at all.
 #pragma once
-#include <cctype>
 #include <charconv>
 #include <limits>
 #include <string>
@@ -22,10 +21,19 @@ public:
     template <class T>
     bool next(T& value)
     {
-        while (p_ != end_ && std::isspace(static_cast<unsigned char>(*p_))) ++p_;
+        while (p_ != end_ && is_blank(*p_)) ++p_;
         const char* start = p_;
         // The stream forms accept a leading plus sign, which from_chars does not.
         if (start != end_ && *start == '+' && start + 1 != end_ && *(start + 1) != '-') ++start;
+        // A lone digit is its own value: flags, and the zeros and ones of matrices
+        // and colours, are most of the numbers of a document, and from_chars takes
+        // many times as long for them.
+        if (start != end_ && *start >= '0' && *start <= '9' && (start + 1 == end_ || is_blank(start[1]))) {
+            value = static_cast<T>(*start - '0');
+            out_of_range_ = false;
+            p_ = start + 1;
+            return true;
+        }
         T parsed{};
         const auto result = std::from_chars(start, end_, parsed);
         out_of_range_ = result.ec == std::errc::result_out_of_range;
@@ -49,6 +57,12 @@ public:
     bool out_of_range() const { return out_of_range_; }
 
 private:
+    // The blanks of the C locale, whatever the locale in force.
+    static bool is_blank(char c)
+    {
+        return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+    }
+
     // The value of the decimal number [first, last) that lies beyond T's range: an
     // infinity when its exponent is positive (or absent), else a zero; with its sign.
     template <class T>

@@ -183,9 +183,13 @@ void parsed_native_document::index_objects()
     // to a few numbers an object: most lookups then read one entry, instead of a
     // hash slot, an object entry and the id's text. Other ids go to the hash table.
     by_number_.assign(std::max<std::size_t>(numbered_ids_minimum, numbered_ids_per_object * objects_.size()), 0);
+    // The table holds the other ids only, so a file of written ids makes none.
+    std::size_t others = 0;
+    for (const object_entry& o : objects_)
+        if (written_id_number(o.id, by_number_.size()) < 0) ++others;
     std::size_t slots = 16;
-    while (slots < 2 * objects_.size()) slots *= 2;
-    id_slots_.assign(slots, 0);
+    while (slots < 2 * others) slots *= 2;
+    if (others > 0) id_slots_.assign(slots, 0);
     const std::size_t mask = slots - 1;
     const auto repeated = [this](std::string_view id) {
         // Ids name one object each, as the schema types them; named is the id whose

@@ -3,7 +3,6 @@
 #include <malloc.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -39,10 +38,9 @@ namespace {
 // Dangling references are named one by one up to this many; the rest are counted.
 constexpr std::size_t listed_missing_references = 5;
 
-// About what a read file's tree takes per byte of the file, and what an object takes
-// in small blocks of the heap (a group model with its links and lists: about 330
-// bytes); the heap is readied for that much before the tree or the objects are made.
-constexpr double tree_bytes_per_file_byte = 1.0;
+// About what an object takes in small blocks of the heap (a group model with its
+// links and lists: about 330 bytes); the heap is readied for that much before the
+// objects are made.
 constexpr std::size_t heap_bytes_per_object = 384;
 
 void release_freed_tree_memory()
@@ -161,9 +159,7 @@ std::unique_ptr<parsed_native_document> pelarn_file_handler::read(const std::str
     // checks what it says itself.
     const std::string schema_path = resource_directory_ + schema_file_name;
     if (!std::ifstream(schema_path)) PELARN_THROW(std::runtime_error, "cannot find pelarn xml schema");
-    std::error_code unknown_size;
-    const std::uintmax_t file_bytes = std::filesystem::file_size(path, unknown_size);
-    if (!unknown_size) prepare_heap_growth(static_cast<std::size_t>(file_bytes * tree_bytes_per_file_byte));
+    // The tree readies its own storage from the file's size.
     return std::make_unique<parsed_native_document>(parsed_native_document::read_file(path, namespace_uri));
 }
 

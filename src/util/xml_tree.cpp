@@ -1,6 +1,7 @@
 #include "util/xml_tree.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 
 #include <xercesc/dom/DOMException.hpp>
@@ -351,38 +352,59 @@ private:
     xml_tree::builder& events_;
 };
 
+namespace {
+
+// What the tree of a file is expected to hold at least: about the file's size, as
+// its texts and the nodes that replace its markup take about as much; 0 when the
+// size is unknown (a missing file fails in the reader, with its own message).
+std::size_t expected_tree_bytes(const std::string& path)
+{
+    std::error_code unknown;
+    const std::uintmax_t bytes = std::filesystem::file_size(path, unknown);
+    return unknown ? 0 : static_cast<std::size_t>(bytes);
+}
+
+} // namespace
+
 xml_tree xml_tree::read_file(const std::string& path, const xml_schema* schema)
 {
     const auto source = xml_reader_setup::file_input(path);
-    return read_source(*source, path, schema, nullptr);
+    return read_source(*source, path, expected_tree_bytes(path), schema, nullptr);
 }
 
 xml_tree xml_tree::read_memory(const std::string& bytes, const std::string& source_name, const xml_schema* schema)
 {
     const auto source = xml_reader_setup::memory_input(bytes, source_name);
-    return read_source(*source, source_name, schema, nullptr);
+    return read_source(*source, source_name, bytes.size(), schema, nullptr);
 }
 
 xml_tree xml_tree::read_file(const std::string& path, const xml_vocabulary& vocabulary)
 {
     const auto source = xml_reader_setup::file_input(path);
-    return read_source(*source, path, nullptr, &vocabulary);
+    return read_source(*source, path, expected_tree_bytes(path), nullptr, &vocabulary);
 }
 
 xml_tree xml_tree::read_memory(const std::string& bytes, const std::string& source_name,
                                const xml_vocabulary& vocabulary)
 {
     const auto source = xml_reader_setup::memory_input(bytes, source_name);
-    return read_source(*source, source_name, nullptr, &vocabulary);
+    return read_source(*source, source_name, bytes.size(), nullptr, &vocabulary);
 }
 
 xml_tree xml_tree::read_source(const xercesc::InputSource& source, const std::string& source_name,
-                               const xml_schema* schema, const xml_vocabulary* vocabulary)
+                               std::size_t expected_bytes, const xml_schema* schema,
+                               const xml_vocabulary* vocabulary)
 {
     xml_reader_setup::require_schema_file(schema);
     // Declared before the reader, which refers to them until it is destroyed.
     xml_reader_setup::reader_guards guards(source_name, schema);
     xml_tree tree;
+    if (xml_storage::block_arena::worth_it(expected_bytes)) {
+        tree.arena_ = std::make_unique<xml_storage::block_arena>(expected_bytes);
+        tree.nodes_.take_blocks_from(tree.arena_.get());
+        tree.attributes_.take_blocks_from(tree.arena_.get());
+        tree.texts_.take_blocks_from(tree.arena_.get());
+    }
     builder events(tree, vocabulary, guards.errors);
     const auto reader = std::make_unique<xml_tree_reader>(events);
     events.set_reader(reader.get());

@@ -16,6 +16,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -127,8 +128,11 @@ public:
     class builder;
 
 private:
+    // `expected_bytes`: the size of what is read, from which the tree's storage is
+    // readied (see xml_storage::block_arena).
     static xml_tree read_source(const xercesc::InputSource& source, const std::string& source_name,
-                                const xml_schema* schema, const xml_vocabulary* vocabulary);
+                                std::size_t expected_bytes, const xml_schema* schema,
+                                const xml_vocabulary* vocabulary);
 
     struct node {
         // The element's name id, or the kind for other nodes, and whether the node
@@ -146,6 +150,9 @@ private:
     };
     std::uint32_t attribute_end(index n) const;
 
+    // Where the arrays below take their blocks, when the tree is large; declared
+    // first, so that it goes after them.
+    std::unique_ptr<xml_storage::block_arena> arena_;
     xml_storage::block_array<node> nodes_;
     xml_storage::block_array<attribute_entry> attributes_;
     xml_storage::text_store texts_;

@@ -6,6 +6,10 @@
 #include <new>
 #include <stdexcept>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include "util/error.h"
 #include "util/huge_page_allocator.h"
 
@@ -27,12 +31,61 @@ void* allocate_block(std::size_t bytes, std::size_t number)
 
 void block_deleter::operator()(void* block) const noexcept
 {
-    std::free(block);
+    if (!arena.holds(block)) std::free(block);
 }
 
+bool block_arena::worth_it(std::size_t expected_bytes)
+{
+    return expected_bytes >= huge_page_allocator<char>::huge_page;
+}
+
+block_arena::block_arena(std::size_t expected_bytes)
+{
+#if defined(__linux__)
+    constexpr std::size_t page = huge_page_allocator<char>::huge_page;
+    // A quarter and a block more than expected: trees of documents take a little
+    // more than their files, and the arrays' last blocks are partly filled. Only
+    // address space: pages are given as they are first written; a huge page more
+    // to start on a boundary.
+    const std::size_t room = (expected_bytes + expected_bytes / 4 + block_bytes + page - 1) / page * page;
+    void* mapped = ::mmap(nullptr, room + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) return;
+    mapping_ = static_cast<char*>(mapped);
+    mapped_ = room + page;
+    start_ = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(mapping_) + page - 1) / page * page);
+    next_ = start_;
+    end_ = start_ + room;
+    // All of it: the arrays fill their blocks one after another, so what the tree
+    // does not use lies in the unfilled ends of each array's last block; on huge
+    // pages a begun page is given whole, so those ends cost at most a block each.
+    ::madvise(start_, room, MADV_HUGEPAGE);
+#else
+    (void)expected_bytes;
+#endif
+}
+
+block_arena::~block_arena()
+{
+#if defined(__linux__)
+    if (mapping_) ::munmap(mapping_, mapped_);
+#endif
+}
+
+void* block_arena::take(std::size_t bytes)
+{
+    // Blocks keep the alignment of a cache line, more than any array needs.
+    constexpr std::size_t align = 64;
+    bytes = (bytes + align - 1) / align * align;
+    if (!next_ || bytes > static_cast<std::size_t>(end_ - next_)) return nullptr;
+    void* block = next_;
+    next_ += bytes;
+    return block;
+}
+
+
 text_store::text_store(text_store&& other) noexcept
-    : blocks_(std::move(other.blocks_)), start_(other.start_), length_(other.length_), free_(other.free_),
-      alone_(other.alone_)
+    : blocks_(std::move(other.blocks_)), arena_(other.arena_), arena_range_(other.arena_range_),
+      start_(other.start_), length_(other.length_), free_(other.free_), alone_(other.alone_)
 {
     other.blocks_.clear();
     other.start_ = nullptr;
@@ -44,6 +97,8 @@ text_store& text_store::operator=(text_store&& other) noexcept
     if (this != &other) {
         release();
         blocks_ = std::move(other.blocks_);
+        arena_ = other.arena_;
+        arena_range_ = other.arena_range_;
         start_ = other.start_;
         length_ = other.length_;
         free_ = other.free_;
@@ -62,7 +117,8 @@ text_store::~text_store()
 
 void text_store::release() noexcept
 {
-    for (char* b : blocks_) std::free(b);
+    for (char* b : blocks_)
+        if (!arena_range_.holds(b)) std::free(b);
     blocks_.clear();
 }
 
@@ -78,13 +134,15 @@ char* text_store::room(std::size_t count)
     if (count <= free_) return start_ + length_;
     const std::size_t needed = length_ + count;
     const std::size_t size = std::max(text_block_size, 2 * needed);
-    if (alone_) {
+    // A block of the arena cannot grow in place: a text outgrowing one moves on.
+    if (alone_ && !arena_range_.holds(blocks_.back())) {
         void* grown = std::realloc(blocks_.back(), size);
         if (!grown) throw std::bad_alloc();
         blocks_.back() = static_cast<char*>(grown);
     } else {
         blocks_.reserve(blocks_.size() + 1);
-        auto* block = static_cast<char*>(allocate_block(size, blocks_.size()));
+        void* taken = arena_ && size == text_block_size ? arena_->take(size) : nullptr;
+        auto* block = static_cast<char*>(taken ? taken : allocate_block(size, blocks_.size()));
         if (length_) std::memcpy(block, start_, length_);
         blocks_.push_back(block);
         alone_ = true;

@@ -8,6 +8,11 @@
 // block is asked for on huge pages: memory new from the system costs a fault per
 // 4 KiB page on first write (10 to 25 us each on these machines, more than the
 // parse of what the page holds), one fault per 2 MiB on huge pages.
+//
+// A tree read from a file of a few megabytes or more takes its blocks, the first
+// ones included, from one block_arena sized from the file instead: the arrays of
+// such a tree each stay within a block or two, so without it most of the tree would
+// sit in first blocks on ordinary pages.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -26,8 +31,53 @@ constexpr std::size_t block_bytes = std::size_t(2) << 20;
 // uninitialised; freed with std::free. std::bad_alloc when memory is short.
 void* allocate_block(std::size_t bytes, std::size_t number);
 
+// The addresses of an arena: its blocks are not freed one by one. Kept by value,
+// so that freeing a block never reads an arena that may already be gone.
+struct arena_range {
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    bool holds(const void* block) const
+    {
+        const char* p = static_cast<const char*>(block);
+        return p >= begin && p < end;
+    }
+};
+
+// Frees a block unless it lies in an arena, which goes back to the system whole.
 struct block_deleter {
+    arena_range arena;
     void operator()(void* block) const noexcept;
+};
+
+// A mapping of its own from which the arrays and texts of one tree take their
+// blocks one after another, in the order they need them, all on huge pages: so the
+// tree's memory costs a fault per 2 MiB from its first block on, and what it holds
+// beyond what it uses is the unfilled end of each array's last block (less than
+// a block each). Room for a quarter more than the tree is expected to hold and a
+// block; blocks past that come as without an arena. Freed whole, with the tree.
+class block_arena {
+public:
+    // Room for `expected_bytes`, a quarter of it and a block. Without a mapping (the
+    // system refused one), `take` gives nothing and the arrays allocate as without it.
+    explicit block_arena(std::size_t expected_bytes);
+    ~block_arena();
+    block_arena(const block_arena&) = delete;
+    block_arena& operator=(const block_arena&) = delete;
+
+    // `bytes` of the arena, aligned for any array, or null when it has no room left.
+    void* take(std::size_t bytes);
+    arena_range range() const { return {mapping_, mapping_ + mapped_}; }
+
+    // Worth an arena: at least a huge page expected (smaller trees keep to
+    // ordinary pages, which cost them less than whole huge pages).
+    static bool worth_it(std::size_t expected_bytes);
+
+private:
+    char* mapping_ = nullptr;
+    std::size_t mapped_ = 0;
+    char* start_ = nullptr;  // the first huge page boundary in the mapping
+    char* next_ = nullptr;
+    char* end_ = nullptr;
 };
 
 template <class T>
@@ -41,12 +91,14 @@ public:
     const T& operator[](std::size_t i) const { return blocks_[i / block_size].get()[i % block_size]; }
     std::size_t size() const { return size_; }
 
+    // Blocks come from `arena` while it has room (see block_arena).
+    void take_blocks_from(block_arena* arena) { arena_ = arena; }
+
     T& push_back(const T& value)
     {
         // Left uninitialised: the system then gives a block's pages only as they
         // fill, so a small tree does not pay for a whole block.
-        if (size_ == blocks_.size() * block_size)
-            blocks_.emplace_back(static_cast<T*>(allocate_block(block_size * sizeof(T), blocks_.size())));
+        if (size_ == blocks_.size() * block_size) add_block();
         T& slot = (*this)[size_];
         slot = value;
         ++size_;
@@ -54,8 +106,17 @@ public:
     }
 
 private:
+    void add_block()
+    {
+        constexpr std::size_t bytes = block_size * sizeof(T);
+        void* taken = arena_ ? arena_->take(bytes) : nullptr;
+        blocks_.emplace_back(static_cast<T*>(taken ? taken : allocate_block(bytes, blocks_.size())),
+                             block_deleter{taken ? arena_->range() : arena_range()});
+    }
+
     std::vector<std::unique_ptr<T, block_deleter>> blocks_;
     std::size_t size_ = 0;
+    block_arena* arena_ = nullptr;
 };
 
 // Texts one after another in blocks of a megabyte; the text being written grows at
@@ -84,11 +145,19 @@ public:
     void add_text(std::string_view bytes);
     const char* text() const { return start_; }
     std::size_t length() const { return length_; }
+    // Blocks come from `arena` while it has room (see block_arena).
+    void take_blocks_from(block_arena* arena)
+    {
+        arena_ = arena;
+        arena_range_ = arena ? arena->range() : arena_range();
+    }
 
 private:
     void release() noexcept;
 
-    std::vector<char*> blocks_; // from malloc
+    std::vector<char*> blocks_; // from malloc, or from the arena
+    block_arena* arena_ = nullptr;
+    arena_range arena_range_;
     char* start_ = nullptr;     // of the text being written, in the last block
     std::size_t length_ = 0;
     std::size_t free_ = 0;      // bytes after it in the last block

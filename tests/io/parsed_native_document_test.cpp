@@ -168,6 +168,14 @@ TEST(parsed_native_document, every_id_finds_its_own_object)
     for (std::size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(parsed.object_index(ids[i]), static_cast<int>(i)) << ids[i];
     for (const char* absent : {"id2", "id4", "id003", "id1025", "y", "", "id 3"})
         EXPECT_EQ(parsed.object_index(absent), -1) << absent;
+
+    // A file of written ids only, as every saved file is: other ids find nothing.
+    const parsed_native_document written = parsed_native_document::read_memory(
+        native_text("<object classname=\"io_node\" id=\"id5\"/><object classname=\"io_node\" id=\"id2\"/>"),
+        "written.pelarn", native_namespace);
+    EXPECT_EQ(written.object_index("id2"), 1);
+    for (const char* absent : {"x", "id", "id02", "id99999999999", "id3"})
+        EXPECT_EQ(written.object_index(absent), -1) << absent;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <limits>
 #include <ostream>
 
+#include "io/number_scanner.h"
 #include "io/value_text.h"
 
 namespace pelarn {
@@ -74,6 +75,35 @@ TEST(value_text, numbers_read_back_from_every_written_form)
     EXPECT_EQ(parsed<float>(" 1.5e+007 "), 1.5e7f);
     EXPECT_EQ(parsed<float>("+2.5E-1"), 0.25f);
     EXPECT_EQ(parsed<int>("\n  -42  "), -42);
+}
+
+// Lone digits take a way of their own: they must read as every other number does,
+// whatever blank follows them, and a digit that begins a longer number must not
+// stop it.
+TEST(value_text, lone_digits_read_as_the_general_reader_reads_them)
+{
+    struct number_case {
+        const char* text;
+        float first;
+        float second;
+    };
+    const number_case cases[] = {
+        {"0 1", 0, 1},     {"7\t8", 7, 8},     {"9\n1", 9, 1},      {"5\r\n6", 5, 6},  {"3\v4", 3, 4},
+        {"2\f1", 2, 1},    {"+1 -1", 1, -1},   {"1.5 10", 1.5f, 10}, {"1e3 2E1", 1e3f, 20}, {"0.5 07", 0.5f, 7},
+        {"4", 4, -9},      {" 8 ", 8, -9},     {"1x 2", 1, -9},      {"6,7", 6, -9},
+    };
+    for (const number_case& c : cases) {
+        float read[2] = {-9, -9};
+        const std::string text(c.text);
+        number_scanner numbers(text);
+        for (float& f : read)
+            if (!numbers.next(f)) break;
+        EXPECT_EQ(read[0], c.first) << c.text;
+        EXPECT_EQ(read[1], c.second) << c.text;
+    }
+    EXPECT_EQ(parsed<int>("8"), 8);
+    EXPECT_EQ(parsed<int>("0\n"), 0);
+    EXPECT_EQ(parsed<matrix>("1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 "), matrix());
 }
 
 TEST(value_text, composites_keep_the_numbers_read_before_the_first_bad_one)

@@ -5,9 +5,11 @@
 
 #include "support/test_helpers.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
+#include <sstream>
 #include <stdexcept>
 
 #include <gmock/gmock.h>
@@ -226,6 +228,78 @@ TEST(xml_tree, nodes_and_attributes_past_their_first_block_keep_their_places)
         ASSERT_EQ(tree.own_text(c), std::to_string(k * 7)) << k;
     }
     EXPECT_EQ(k, items);
+}
+
+// The header line and the flags the kernel lists for the mapping that holds
+// `address`, separated by a line break ("" where none does).
+std::string mapping_at(const void* address)
+{
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    std::ifstream maps("/proc/self/smaps");
+    std::string line;
+    std::string header;
+    while (std::getline(maps, line)) {
+        std::uintptr_t begin = 0;
+        std::uintptr_t end = 0;
+        char dash = 0;
+        std::istringstream range(line);
+        if (range >> std::hex >> begin >> dash >> end && dash == '-' && line.find(' ') != std::string::npos &&
+            line.find(':') > line.find(' ')) {
+            header = begin <= at && at < end ? line : "";
+            continue;
+        }
+        if (!header.empty() && line.compare(0, 9, "VmFlags: ") == 0) return header + "\n " + line.substr(9) + " ";
+    }
+    return "";
+}
+
+// A tree of a few megabytes is held on huge pages from its first node and text on,
+// in a mapping of its own rather than in the heap: read into the heap's first blocks
+// on ordinary pages, a tree of this size paid a page fault per 4 KiB. Smaller
+// trees stay in the heap.
+TEST(xml_tree, a_tree_of_megabytes_is_held_on_huge_pages_from_its_first_block)
+{
+    if (!std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled"))
+        GTEST_SKIP() << "the system offers no huge pages";
+    const auto document = [](int items) {
+        std::string bytes = "<r>";
+        for (int i = 0; i < items; ++i)
+            bytes += "<item name=\"p" + std::to_string(i) + "\">" + std::to_string(i * 7) + " 1 0 0</item>\n";
+        return bytes + "</r>";
+    };
+    const std::string large = document(120000);
+    ASSERT_GT(large.size(), std::size_t(4) << 20);
+    const xml_tree tree = xml_tree::read_memory(large, "large.xml", nullptr);
+    const xml_tree::index first = tree.first_child(xml_tree::root());
+    ASSERT_EQ(tree.own_text(first), "0 1 0 0");
+    for (const std::string_view text : {tree.own_text(first), tree.attribute(first, "name")}) {
+        const std::string mapping = mapping_at(text.data());
+        EXPECT_THAT(mapping, HasSubstr(" hg ")) << mapping;
+        EXPECT_THAT(mapping, ::testing::Not(HasSubstr("[heap]"))) << mapping;
+    }
+
+    const xml_tree small = xml_tree::read_memory(document(100), "small.xml", nullptr);
+    EXPECT_THAT(mapping_at(small.own_text(small.first_child(xml_tree::root())).data()), HasSubstr("[heap]"));
+}
+
+// Trees of megabytes, each in storage of its own: one assigned over another gives
+// back the other's storage and keeps its own, whole.
+TEST(xml_tree, a_large_tree_assigned_over_another_keeps_every_text)
+{
+    const auto document = [](char letter) {
+        std::string bytes = "<r>";
+        for (int i = 0; i < 100000; ++i)
+            bytes += "<i n=\"" + std::to_string(i) + "\">" + std::string(20, letter) + "</i>";
+        return bytes + "</r>";
+    };
+    xml_tree tree = xml_tree::read_memory(document('a'), "a.xml", nullptr);
+    tree = xml_tree::read_memory(document('b'), "b.xml", nullptr);
+    int k = 0;
+    for (xml_tree::index c = tree.first_child(xml_tree::root()); c != xml_tree::none; c = tree.next_sibling(c), ++k) {
+        ASSERT_EQ(tree.own_text(c), std::string(20, 'b')) << k;
+        ASSERT_EQ(tree.attribute(c, "n"), std::to_string(k)) << k;
+    }
+    EXPECT_EQ(k, 100000);
 }
 
 TEST(xml_tree, a_missing_file_is_an_error_naming_it)
