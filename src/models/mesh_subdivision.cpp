@@ -216,10 +216,17 @@ std::size_t subdivision_capacity_bytes(const Array& array)
     return array.capacity() * sizeof(typename Array::value_type);
 }
 
+// Spare storage too small for a run that needs new storage goes to `released`: the run
+// makes storage of its own, and the spare would only be held beside it.
 template <class T>
-void subdivision_take_spare(std::vector<T>& array, std::vector<T>& spare, std::size_t count)
+void subdivision_take_spare(std::vector<T>& array, std::vector<T>& spare, std::vector<T>& released,
+                            std::size_t count)
 {
-    if (array.capacity() >= count || spare.capacity() < count) return;
+    if (array.capacity() >= count) return;
+    if (spare.capacity() < count) {
+        released.swap(spare);
+        return;
+    }
     array.swap(spare);
     // The storage it had is too small to be worth keeping.
     std::vector<T>().swap(spare);
@@ -321,11 +328,15 @@ void mesh_subdivision::keep_spare_records(std::vector<vertex>& vertices, std::ve
 void mesh_subdivision::take_spare_records(std::vector<vertex>& vertices, std::vector<edge>& edges,
                                           std::vector<face>& faces, const level_counts& counts)
 {
+    // Freed after the lock.
+    std::vector<vertex> released_vertices;
+    std::vector<edge> released_edges;
+    std::vector<face> released_faces;
     subdivision_spare_records& spare = subdivision_spare();
     const std::lock_guard<std::mutex> hold(spare.lock);
-    subdivision_take_spare(vertices, spare.vertices, static_cast<std::size_t>(counts.vertices));
-    subdivision_take_spare(edges, spare.edges, static_cast<std::size_t>(counts.edges));
-    subdivision_take_spare(faces, spare.faces, static_cast<std::size_t>(counts.faces));
+    subdivision_take_spare(vertices, spare.vertices, released_vertices, static_cast<std::size_t>(counts.vertices));
+    subdivision_take_spare(edges, spare.edges, released_edges, static_cast<std::size_t>(counts.edges));
+    subdivision_take_spare(faces, spare.faces, released_faces, static_cast<std::size_t>(counts.faces));
 }
 
 void mesh_subdivision::first_chunks::reset_size(std::size_t count)
@@ -566,6 +577,9 @@ void mesh_subdivision::size_arrays(std::vector<vertex>& vertices, std::vector<ed
         most_chunks = std::max(most_chunks, chunks_for(static_cast<std::size_t>(counts[l].corners)));
     }
 
+    // Kept records too small for this run are given back first, so that the working
+    // arrays can take their memory.
+    take_spare_records(vertices, edges, faces, last);
     // Reserving allocates without writing; the first phase maps the new pieces in.
     std::vector<subdivision_new_memory> fresh;
     for (int l = 1; l <= passes; ++l) {
@@ -593,7 +607,6 @@ void mesh_subdivision::size_arrays(std::vector<vertex>& vertices, std::vector<ed
         subdivision_reserve(edge_crease_, last.edges, fresh);
         subdivision_reserve(vertex_on_crease_, last.vertices, fresh);
     }
-    take_spare_records(vertices, edges, faces, last);
     subdivision_reserve(vertices, last.vertices, fresh);
     subdivision_reserve(edges, last.edges, fresh);
     subdivision_reserve(faces, last.faces, fresh);

@@ -94,6 +94,8 @@ public:
     // time. Only the last display mesh's storage is kept, and only when its three arrays
     // together fit in the heap's own allowance for free memory (program_heap_limits): a
     // larger one goes back to the system, as a level-4 mesh's hundreds of megabytes do.
+    // A run that needs more of a kind than is kept frees the kept array of that kind
+    // instead of holding it beside its own new one.
     static void keep_spare_records(std::vector<vertex>& vertices, std::vector<edge>& edges,
                                    std::vector<face>& faces);
 
@@ -241,7 +243,8 @@ private:
     void add_normal_phases(int passes, float crease_angle_degrees, std::vector<phase>& phases);
     void join_record_sizers();
     // Swaps each record array whose capacity is short of its count for the spare one of
-    // its kind where that is large enough (its contents are dropped either way).
+    // its kind where that is large enough (its contents are dropped either way); a spare
+    // one too small is freed.
     static void take_spare_records(std::vector<vertex>& vertices, std::vector<edge>& edges, std::vector<face>& faces,
                                    const level_counts& counts);
     void add_write_phase(std::vector<vertex>& vertices, std::vector<edge>& edges, std::vector<face>& faces,

@@ -609,6 +609,69 @@ TEST_F(display_mesh_subdivision_passes_test, a_new_display_mesh_takes_the_storag
     }
 }
 
+TEST_F(display_mesh_subdivision_passes_test, a_run_that_needs_more_than_the_kept_storage_frees_it)
+{
+    // Kept records of a kind too small for a run that needs new storage of that kind are
+    // freed, not held beside the run's own (a level-4 display mesh after a level-3 one
+    // held both); a kind large enough is taken by the run. Kept storage is told apart by
+    // its capacity: a run sizes new storage to the records exactly. The large display
+    // mesh stays while the small one is made, so that its records are not kept instead.
+    const std::unique_ptr<polygon_mesh> small_mesh(make_mesh(grid_positions(2), grid_faces(2)));
+    const std::unique_ptr<polygon_mesh> large_mesh(make_mesh(grid_positions(8), grid_faces(8)));
+    const element_arrays small_want = plain_passes(arrays_of(*small_mesh), 2, nullptr);
+    const element_arrays large_want = plain_passes(arrays_of(*large_mesh), 2, nullptr);
+    // Room past what the small display mesh needs: 100 more of a kind is still short of
+    // the large one's needs, 1,100 more is enough for it too.
+    struct case_data {
+        const char* name;
+        std::size_t vertex_room;
+        std::size_t edge_room;
+        std::size_t face_room;
+    };
+    const case_data cases[] = {
+        {"every kind too small", 100, 100, 100},
+        {"faces large enough", 100, 100, 1100},
+        {"vertices and edges large enough", 1100, 2100, 100},
+    };
+    for (const case_data& c : cases) {
+        const std::size_t kept_vertices = small_want.vertices.size() + c.vertex_room;
+        const std::size_t kept_edges = small_want.edges.size() + c.edge_room;
+        const std::size_t kept_faces = small_want.faces.size() + c.face_room;
+        {
+            std::vector<vertex> vertices;
+            std::vector<edge> edges;
+            std::vector<face> faces;
+            vertices.reserve(kept_vertices);
+            edges.reserve(kept_edges);
+            faces.reserve(kept_faces);
+            mesh_subdivision::keep_spare_records(vertices, edges, faces);
+        }
+        inner_mesh large;
+        large.copy_from(large_mesh.get());
+        large.subdivide(2);
+        element_arrays got;
+        large.get_elements(got.vertices, got.edges, got.faces);
+        EXPECT_EQ(first_difference(got, large_want), "") << c.name;
+        const bool vertices_taken = kept_vertices >= large_want.vertices.size();
+        const bool edges_taken = kept_edges >= large_want.edges.size();
+        const bool faces_taken = kept_faces >= large_want.faces.size();
+        EXPECT_EQ(large.vertices().capacity(), vertices_taken ? kept_vertices : large_want.vertices.size())
+            << c.name;
+        EXPECT_EQ(large.edges().capacity(), edges_taken ? kept_edges : large_want.edges.size()) << c.name;
+        EXPECT_EQ(large.faces().capacity(), faces_taken ? kept_faces : large_want.faces.size()) << c.name;
+
+        // Nothing is kept now: the small display mesh gets storage of its own size.
+        inner_mesh small;
+        small.copy_from(small_mesh.get());
+        small.subdivide(2);
+        small.get_elements(got.vertices, got.edges, got.faces);
+        EXPECT_EQ(first_difference(got, small_want), "") << c.name;
+        EXPECT_EQ(small.vertices().capacity(), small_want.vertices.size()) << c.name;
+        EXPECT_EQ(small.edges().capacity(), small_want.edges.size()) << c.name;
+        EXPECT_EQ(small.faces().capacity(), small_want.faces.size()) << c.name;
+    }
+}
+
 TEST_F(display_mesh_subdivision_passes_test, a_new_object_works_in_the_arrays_of_the_last_one_dropped)
 {
     // A dropped object leaves its working arrays (levels, sums, normals) to the first run
