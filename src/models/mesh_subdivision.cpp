@@ -1,6 +1,7 @@
 #include "models/mesh_subdivision.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <mutex>
 
@@ -107,6 +108,14 @@ std::array<int, 2> subdivision_half_ends(const Level& from, int j)
 }
 
 uv subdivision_mean(const uv& a, const uv& b) { return (a + b) / 2.0f; }
+
+// A uv point that every pass gives back unchanged in its every mean and centre: both
+// coordinates +0.0 (a mean of -0.0s stays -0.0, which a blank record does not hold) and
+// not selected.
+bool subdivision_blank_uv(const uv_point& p)
+{
+    return !p.select && !std::signbit(p.uv.u) && !std::signbit(p.uv.v) && p.uv.u == 0.0f && p.uv.v == 0.0f;
+}
 
 template <class Level>
 uv subdivision_centre_uv(const Level& from, int s, int n)
@@ -548,6 +557,7 @@ bool mesh_subdivision::read_level(const std::vector<vertex>& vertices, const std
     l.corner_edge.resize(corners);
     l.corner_edge_out.resize(corners);
     l.corner_uv.resize(corners);
+    bool blank_uvs = true;
     for (std::size_t f = 0; f < faces.size(); ++f) {
         const face& fc = faces[f];
         const int s = l.corner_start[f];
@@ -557,8 +567,10 @@ bool mesh_subdivision::read_level(const std::vector<vertex>& vertices, const std
             l.corner_edge[s + k] = fc.edge_indices[k];
             l.corner_edge_out[s + k] = l.ends[fc.edge_indices[k]][0] == fc.vertex_indices[k];
             l.corner_uv[s + k] = fc.uv_list[k];
+            blank_uvs = blank_uvs && subdivision_blank_uv(fc.uv_list[k]);
         }
     }
+    blank_uvs_ = blank_uvs;
     return same;
 }
 
@@ -593,7 +605,7 @@ void mesh_subdivision::size_arrays(std::vector<vertex>& vertices, std::vector<ed
         subdivision_reserve(to.corner_vertex, c.corners, fresh);
         subdivision_reserve(to.corner_edge, c.corners, fresh);
         subdivision_reserve(to.corner_edge_out, c.corners, fresh);
-        subdivision_reserve(to.corner_uv, c.corners, fresh);
+        if (!blank_uvs_) subdivision_reserve(to.corner_uv, c.corners, fresh);
         subdivision_reserve(to.face_material, c.faces, fresh);
     }
     for (auto* sums : {&vertex_face_sums_, &vertex_edge_sums_, &vertex_border_sums_})
@@ -640,7 +652,7 @@ void mesh_subdivision::size_arrays(std::vector<vertex>& vertices, std::vector<ed
         size_working(to.corner_vertex, c.corners);
         size_working(to.corner_edge, c.corners);
         size_working(to.corner_edge_out, c.corners);
-        size_working(to.corner_uv, c.corners);
+        size_working(to.corner_uv, blank_uvs_ ? 0 : c.corners);
         size_working(to.face_material, c.faces);
     }
     for (auto* sums : {&vertex_face_sums_, &vertex_edge_sums_, &vertex_border_sums_})
@@ -746,7 +758,7 @@ void mesh_subdivision::add_level_phases(int l, bool last, std::vector<phase>& ph
                               vertex_first_by_edges_.claim(from.ends[e][1], c);
                           }
                           if (structure) refine_structure(from, to, fr.begin, fr.end, er.begin, er.end);
-                          if (!last) refine_attributes(from, to, fr.begin, fr.end);
+                          if (!last) refine_attributes(from, to, fr.begin, fr.end, !blank_uvs_);
                       }});
 
     // The face points' sums at vertices and edges, in face order within the chunk (on
@@ -890,8 +902,15 @@ void mesh_subdivision::refine_structure(const level& from, level& to, int f_begi
     });
 }
 
-void mesh_subdivision::refine_attributes(const level& from, level& to, int f_begin, int f_end)
+void mesh_subdivision::refine_attributes(const level& from, level& to, int f_begin, int f_end, bool with_uvs)
 {
+    if (!with_uvs) {
+        for (int f = f_begin; f < f_end; ++f) {
+            std::fill(to.face_material.begin() + from.corner_start[f], to.face_material.begin() + from.corner_start[f + 1],
+                      from.face_material[f]);
+        }
+        return;
+    }
     for (int f = f_begin; f < f_end; ++f) {
         const int s = from.corner_start[f];
         const int n = from.corner_start[f + 1] - s;
@@ -1068,6 +1087,7 @@ void mesh_subdivision::add_write_phase(std::vector<vertex>& vertices, std::vecto
     const int ne = counts_[passes - 1].edges;
     const int nf = counts_[passes - 1].faces;
     const int new_vertices = counts_[passes].vertices;
+    const bool with_uvs = !blank_uvs_;
 
     // Old vertices and edges keep their records; every newer record is written whole.
     // Records are filled field by field where they lie: a record put together elsewhere
@@ -1137,8 +1157,10 @@ void mesh_subdivision::add_write_phase(std::vector<vertex>& vertices, std::vecto
         face blank;
         blank.angle_count = 4;
         uv centre;
+        // Without uvs, every quad's uv points are those of the blank quad.
+        const bool blank_copied = append_faces || !with_normals;
         for_each_subdivision_quad(parent, fr.begin, fr.end, [&](int f, int s, int n, int i, const subdivision_quad& quad) {
-            if (i == 0) centre = subdivision_centre_uv(parent, s, n);
+            if (with_uvs && i == 0) centre = subdivision_centre_uv(parent, s, n);
             // A copy of a blank quad is cheaper than clearing a record field by field; with
             // normals, every field but two is set below.
             face& q = at(append_faces, faces, s + i, blank, !with_normals);
@@ -1148,7 +1170,10 @@ void mesh_subdivision::add_write_phase(std::vector<vertex>& vertices, std::vecto
             }
             q.vertex_indices = quad.vertex_indices;
             q.edge_indices = quad.edge_indices;
-            put_subdivision_quad_uvs(parent, s, n, i, centre, q.uv_list.data());
+            if (with_uvs)
+                put_subdivision_quad_uvs(parent, s, n, i, centre, q.uv_list.data());
+            else if (!blank_copied)
+                q.uv_list = blank.uv_list;
             q.material = parent.face_material[f];
             if (with_normals) {
                 const vector& normal = face_normals_[s + i];

@@ -253,8 +253,9 @@ private:
     // the halves of edges [e_begin, e_end); they depend on the structure of level 0
     // only, so a rebuild after a move reuses them.
     static void refine_structure(const level& from, level& to, int f_begin, int f_end, int e_begin, int e_end);
-    // The corners' uvs and the faces' materials of the quads of faces [f_begin, f_end).
-    static void refine_attributes(const level& from, level& to, int f_begin, int f_end);
+    // The corners' uvs (unless `with_uvs` is false) and the faces' materials of the quads
+    // of faces [f_begin, f_end).
+    static void refine_attributes(const level& from, level& to, int f_begin, int f_end, bool with_uvs);
 
     static std::atomic<int> thread_limit_;
     int threads_ = 0;
@@ -266,6 +267,10 @@ private:
     std::vector<level> levels_;
     // Levels 1 to this one hold the structure that follows from level 0's.
     int structured_levels_ = 0;
+    // True when every corner of level 0 has a blank uv point (+0.0, +0.0, unselected), as
+    // a mesh without texture coordinates has: every corner of every level then has one,
+    // so no level keeps corner uvs and the last level's quads keep the blank ones.
+    bool blank_uvs_ = false;
     // At each vertex: the face points of its corners, the midpoints of its edges and of
     // its border edges. At each edge: the face points of its faces.
     uninitialized_vector<point_sum> vertex_face_sums_;

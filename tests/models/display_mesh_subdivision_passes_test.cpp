@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -606,6 +607,61 @@ TEST_F(display_mesh_subdivision_passes_test, a_new_display_mesh_takes_the_storag
         inner_mesh next;
         subdivided(next);
         EXPECT_EQ(next.faces().capacity(), face_room) << oversized_drop_after;
+    }
+}
+
+TEST_F(display_mesh_subdivision_passes_test, a_mesh_without_uvs_gets_blank_uvs_and_any_uv_point_is_followed)
+{
+    // A mesh whose corners all have the blank uv point (+0.0, +0.0, unselected) gives
+    // blank uv points everywhere without working them out; any other uv point at any
+    // corner (-0.0 included, whose means keep the sign, and a selected one, whose
+    // selection its corner quads keep) is followed as usual. The runs write into the
+    // records of the run before (a rebuild), which held uvs where the next has none. On
+    // one thread and on three, with and without normals.
+    const auto grid_with = [](const std::function<void(std::vector<face>&)>& set_uvs) {
+        std::vector<face> faces = grid_faces(4);
+        set_uvs(faces);
+        const std::unique_ptr<polygon_mesh> mesh(make_mesh(grid_positions(4), faces));
+        return arrays_of(*mesh);
+    };
+    struct case_data {
+        const char* name;
+        element_arrays mesh;
+    };
+    const case_data cases[] = {
+        {"uvs everywhere", grid_with([](std::vector<face>& faces) {
+             for (std::size_t f = 0; f < faces.size(); ++f) {
+                 for (int k = 0; k < 4; ++k) faces[f].uv_list[k].uv = uv(0.1f * static_cast<float>(f), 0.25f * k);
+             }
+         })},
+        {"no uvs", grid_with([](std::vector<face>&) {})},
+        {"one uv", grid_with([](std::vector<face>& faces) { faces[5].uv_list[2].uv = uv(0.5f, 0.0f); })},
+        {"one -0.0", grid_with([](std::vector<face>& faces) { faces[5].uv_list[2].uv = uv(0.0f, -0.0f); })},
+        {"one selected", grid_with([](std::vector<face>& faces) { faces[5].uv_list[2].select = true; })},
+        {"no uvs again", grid_with([](std::vector<face>&) {})},
+    };
+    const float angle = 25.0f;
+    for (const int threads : {1, 3}) {
+        for (const bool normals : {false, true}) {
+            mesh_subdivision subdivision;
+            subdivision.set_parallelism(threads, 16);
+            element_arrays display;
+            for (const case_data& c : cases) {
+                const std::string label =
+                    std::string(c.name) + ", " + std::to_string(threads) + " threads" + (normals ? ", normals" : "");
+                // As a display mesh's rebuild does: the last records go back for reuse.
+                subdivision.keep_for_reuse(display.vertices, display.edges, display.faces);
+                display.vertices = c.mesh.vertices;
+                display.edges = c.mesh.edges;
+                display.faces = c.mesh.faces;
+                if (normals)
+                    subdivision.subdivide_with_normals(display.vertices, display.edges, display.faces, 2, angle);
+                else
+                    subdivision.subdivide(display.vertices, display.edges, display.faces, 2);
+                EXPECT_EQ(first_difference(display, plain_passes(c.mesh, 2, normals ? &angle : nullptr)), "")
+                    << label;
+            }
+        }
     }
 }
 
