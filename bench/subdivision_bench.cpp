@@ -29,9 +29,10 @@
 // their ends and its faces with their corners, edges and corner uvs), then the display
 // mesh dropped; OpenSubdiv's, its topology from the face list, every level's topology
 // (the last with its edges too: 5,123,200 at level 4, as ours), the points of every
-// level, then all of it dropped. Neither side derives normals. Ours does more in one
-// respect: a uv per corner at every level, for which OpenSubdiv's refinement here has
-// no face-varying channel. --side=ours or --side=opensubdiv runs one side only;
+// level, then all of it dropped. Neither side derives normals, and neither works out
+// texture coordinates: the grid has none, so our quads keep blank uv points, and
+// OpenSubdiv's refinement here has no face-varying channel. --side=ours or
+// --side=opensubdiv runs one side only;
 // --fresh_processes=N runs each side alone in a process of its own, N rounds taking
 // turns which side goes first, prints every round's ratios and both sides' peak
 // resident memory, and at the end each row's median ratio over the rounds on a line of
