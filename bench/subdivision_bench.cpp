@@ -24,7 +24,8 @@
 // count is printed beside ours. The comparison is fair in what the two share: both
 // warm, both on the same heap, and both on the same kind of pages (the program starts
 // itself again with glibc's heap on transparent huge pages, as our arrays are, unless
-// --small_pages is given). What each timed run holds: ours, the copy of the grid's
+// --small_pages is given, which turns huge pages off for the process: our arrays ask
+// for them of their own accord). What each timed run holds: ours, the copy of the grid's
 // records, all passes and the records of the last level (its vertices, its edges with
 // their ends and its faces with their corners, edges and corner uvs), then the display
 // mesh dropped; OpenSubdiv's, its topology from the face list, every level's topology
@@ -47,6 +48,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -436,6 +438,9 @@ int main(int argc, char** argv)
     bool small_pages = false;
     for (int i = 1; i < argc; ++i) small_pages = small_pages || std::strcmp(argv[i], "--small_pages") == 0;
     if (!small_pages && restart_on_huge_pages(argv)) return 1;
+    // Our arrays ask for huge pages themselves: on small pages both sides' memory is
+    // alike only with huge pages off for the whole process (and the processes it starts).
+    if (small_pages) prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
     bench_options o = take_options(argc, argv);
     const std::vector<int> rows = thread_rows(o.threads);
     print_setting(o);
