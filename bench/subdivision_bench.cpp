@@ -24,10 +24,21 @@
 // count is printed beside ours. The comparison is fair in what the two share: both
 // warm, both on the same heap, and both on the same kind of pages (the program starts
 // itself again with glibc's heap on transparent huge pages, as our arrays are, unless
-// --small_pages is given). --side=ours or --side=opensubdiv runs one side only;
+// --small_pages is given, which turns huge pages off for the process: our arrays ask
+// for them of their own accord). What each timed run holds: ours, the copy of the grid's
+// records, all passes and the records of the last level (its vertices, its edges with
+// their ends and its faces with their corners, edges and corner uvs), then the display
+// mesh dropped; OpenSubdiv's, its topology from the face list, every level's topology
+// (the last with its edges too: 5,123,200 at level 4, as ours), the points of every
+// level, then all of it dropped. Neither side derives normals, and neither works out
+// texture coordinates: the grid has none, so our quads keep blank uv points, and
+// OpenSubdiv's refinement here has no face-varying channel. --side=ours or
+// --side=opensubdiv runs one side only;
 // --fresh_processes=N runs each side alone in a process of its own, N rounds taking
-// turns which side goes first, and prints every round's ratios. OpenSubdiv serves only
-// as a yard stick here; the program never links it.
+// turns which side goes first, prints every round's ratios and both sides' peak
+// resident memory, and at the end each row's median ratio over the rounds on a line of
+// its own ("median ratio ..."). OpenSubdiv serves only as a yard stick here; the
+// program never links it.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +48,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -135,11 +148,13 @@ void rebuild(benchmark::State& state)
 namespace osd = OpenSubdiv::Far;
 namespace sdc = OpenSubdiv::Sdc;
 
-// A position as OpenSubdiv's primvar refiner wants it.
+// A position as OpenSubdiv's primvar refiner wants it. No default values: the refiner
+// clears every point it makes before it adds to it, so the array of all levels' points
+// is made without writing it first, as our working arrays are.
 struct point {
-    float x = 0.0f;
-    float y = 0.0f;
-    float z = 0.0f;
+    float x;
+    float y;
+    float z;
     void Clear(void* = nullptr) { x = y = z = 0.0f; }
     void AddWithWeight(const point& p, float w)
     {
@@ -160,7 +175,7 @@ void opensubdiv_refine(benchmark::State& state)
         for (int k = 0; k < f.angle_count; ++k) corners.push_back(f.vertex_indices[k]);
     }
     std::vector<point> coarse;
-    for (const pelarn::vertex& v : mesh.vertices()) coarse.push_back({v.pos.x, v.pos.y, v.pos.z});
+    for (const pelarn::vertex& v : mesh.vertices()) coarse.push_back(point{v.pos.x, v.pos.y, v.pos.z});
 
     osd::TopologyDescriptor descriptor;
     descriptor.numVertices = mesh.vertex_count();
@@ -176,16 +191,16 @@ void opensubdiv_refine(benchmark::State& state)
         std::unique_ptr<osd::TopologyRefiner> refiner(
             osd::TopologyRefinerFactory<osd::TopologyDescriptor>::Create(descriptor, factory_options));
         refiner->RefineUniform(osd::TopologyRefiner::UniformOptions(level));
-        std::vector<point> points(refiner->GetNumVerticesTotal());
-        std::copy(coarse.begin(), coarse.end(), points.begin());
+        const std::unique_ptr<point[]> points(new point[refiner->GetNumVerticesTotal()]);
+        std::copy(coarse.begin(), coarse.end(), points.get());
         osd::PrimvarRefiner primvars(*refiner);
-        point* source = points.data();
+        point* source = points.get();
         for (int l = 1; l <= level; ++l) {
             point* target = source + refiner->GetLevel(l - 1).GetNumVertices();
             primvars.Interpolate(l, source, target);
             source = target;
         }
-        benchmark::DoNotOptimize(points.data());
+        benchmark::DoNotOptimize(points.get());
         faces = static_cast<std::size_t>(refiner->GetLevel(level).GetNumFaces());
     }
     count_faces(state, faces, 1);
@@ -255,9 +270,22 @@ public:
     case_results results;
 };
 
+// The largest resident memory of this process so far, in MiB.
+double peak_resident_mib()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
+}
+
 #ifdef PELARN_COMPARE_OPENSUBDIV
-// One line per ratio of our wall time to OpenSubdiv's, with both sides' thread counts.
-void print_ratios(const case_results& results, const std::vector<int>& rows, const std::string& label)
+// Each round's ratio of a row, by "ours level threads-used/theirs-used".
+using round_ratios = std::map<std::string, std::vector<double>>;
+
+// One line per ratio of our wall time to OpenSubdiv's, with both sides' thread counts;
+// each ratio is also added to `rounds` when given.
+void print_ratios(const case_results& results, const std::vector<int>& rows, const std::string& label,
+                  round_ratios* rounds = nullptr)
 {
     for (const char* ours_name : {"subdivide", "rebuild"}) {
         for (int level = min_level; level <= max_level; ++level) {
@@ -266,9 +294,16 @@ void print_ratios(const case_results& results, const std::vector<int>& rows, con
             for (const int threads : rows) {
                 const auto ours = results.find(case_key(ours_name, level, threads));
                 if (ours == results.end()) continue;
+                const double ratio = ours->second.ms / theirs->second.ms;
                 std::printf("ratio%s %s/opensubdiv_refine level %d threads %d/%d: %.3f ms / %.3f ms = %.3f\n",
                             label.c_str(), ours_name, level, ours->second.threads_used, theirs->second.threads_used,
-                            ours->second.ms, theirs->second.ms, ours->second.ms / theirs->second.ms);
+                            ours->second.ms, theirs->second.ms, ratio);
+                if (rounds) {
+                    char row[128];
+                    std::snprintf(row, sizeof row, "%s/opensubdiv_refine level %d threads %d/%d", ours_name, level,
+                                  ours->second.threads_used, theirs->second.threads_used);
+                    (*rounds)[row].push_back(ratio);
+                }
             }
         }
     }
@@ -364,8 +399,10 @@ void register_cases(const bench_options& o, const std::vector<int>& rows)
 
 #ifdef PELARN_COMPARE_OPENSUBDIV
 // Runs one side alone in a new process of this program and reads its result lines.
-case_results run_side_alone(const bench_options& o, const std::string& side)
+// `peak_mib` gets the process's largest resident memory (0 when it printed none).
+case_results run_side_alone(const bench_options& o, const std::string& side, double& peak_mib)
 {
+    peak_mib = 0.0;
     // The program's own path: in the shell that popen starts, /proc/self/exe is the shell.
     char self[4096];
     const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
@@ -386,6 +423,7 @@ case_results run_side_alone(const bench_options& o, const std::string& side)
         const char* at = std::strstr(line, "result ");
         if (at && std::sscanf(at, "result %63s %d %d %d %lf", name, &level, &threads, &r.threads_used, &r.ms) == 5)
             results[case_key(name, level, threads)] = r;
+        std::sscanf(line, "peak_resident_mib %lf", &peak_mib);
     }
     pclose(child);
     return results;
@@ -400,24 +438,41 @@ int main(int argc, char** argv)
     bool small_pages = false;
     for (int i = 1; i < argc; ++i) small_pages = small_pages || std::strcmp(argv[i], "--small_pages") == 0;
     if (!small_pages && restart_on_huge_pages(argv)) return 1;
+    // Our arrays ask for huge pages themselves: on small pages both sides' memory is
+    // alike only with huge pages off for the whole process (and the processes it starts).
+    if (small_pages) prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
     bench_options o = take_options(argc, argv);
     const std::vector<int> rows = thread_rows(o.threads);
     print_setting(o);
 #ifdef PELARN_COMPARE_OPENSUBDIV
     if (o.fresh_rounds > 0) {
-        std::vector<case_results> rounds;
+        round_ratios ratios;
         for (int r = 0; r < o.fresh_rounds; ++r) {
             const bool ours_first = r % 2 == 1;
             case_results all;
+            std::map<std::string, double> peaks;
             for (const char* side : ours_first ? std::vector<const char*>{"ours", "opensubdiv"}
                                                : std::vector<const char*>{"opensubdiv", "ours"}) {
-                const case_results part = run_side_alone(o, side);
+                const case_results part = run_side_alone(o, side, peaks[side]);
                 all.insert(part.begin(), part.end());
             }
             std::printf("\nround %d (%s first), each side alone in a fresh process:\n", r + 1,
                         ours_first ? "ours" : "OpenSubdiv");
-            print_ratios(all, rows, " round " + std::to_string(r + 1));
+            print_ratios(all, rows, " round " + std::to_string(r + 1), &ratios);
+            std::printf("peak resident memory round %d: ours %.0f MiB, opensubdiv %.0f MiB\n", r + 1, peaks["ours"],
+                        peaks["opensubdiv"]);
             std::fflush(stdout);
+        }
+        // The middle round's ratio of each row (the mean of the two middle ones for an
+        // even count): one slow round on a busy machine does not move it.
+        std::printf("\nmedian over %d rounds, ours / OpenSubdiv (below 1: ours is faster):\n", o.fresh_rounds);
+        for (auto& [row, values] : ratios) {
+            std::sort(values.begin(), values.end());
+            const std::size_t n = values.size();
+            const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+            std::printf("median ratio %s: %.3f (rounds:", row.c_str(), median);
+            for (const double v : values) std::printf(" %.3f", v);
+            std::printf(")\n");
         }
         return 0;
     }
@@ -431,6 +486,8 @@ int main(int argc, char** argv)
     std::printf("\nmedian wall time, ours / OpenSubdiv (below 1: ours is faster):\n");
     print_ratios(reporter.results, rows, "");
 #endif
+    // Read by the parent of --fresh_processes: each side's peak alone.
+    std::printf("peak_resident_mib %.1f\n", peak_resident_mib());
     benchmark::Shutdown();
     return 0;
 }

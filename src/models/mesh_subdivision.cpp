@@ -1,6 +1,7 @@
 #include "models/mesh_subdivision.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <mutex>
 
@@ -108,6 +109,14 @@ std::array<int, 2> subdivision_half_ends(const Level& from, int j)
 
 uv subdivision_mean(const uv& a, const uv& b) { return (a + b) / 2.0f; }
 
+// A uv point that every pass gives back unchanged in its every mean and centre: both
+// coordinates +0.0 (a mean of -0.0s stays -0.0, which a blank record does not hold) and
+// not selected.
+bool subdivision_blank_uv(const uv_point& p)
+{
+    return !p.select && !std::signbit(p.uv.u) && !std::signbit(p.uv.v) && p.uv.u == 0.0f && p.uv.v == 0.0f;
+}
+
 template <class Level>
 uv subdivision_centre_uv(const Level& from, int s, int n)
 {
@@ -166,8 +175,8 @@ struct subdivision_new_memory {
 // mapped in on all threads before the array is sized. It is mapped in huge pages where
 // the system offers them: a page fault per 4 KiB was most of a new display mesh's time,
 // and a display mesh at level 4 has hundreds of megabytes of records.
-template <class T>
-void subdivision_reserve(std::vector<T>& array, std::size_t count, std::vector<subdivision_new_memory>& fresh)
+template <class Array>
+void subdivision_reserve(Array& array, std::size_t count, std::vector<subdivision_new_memory>& fresh)
 {
     if (count <= array.capacity()) return;
     array.reserve(count);
@@ -210,16 +219,23 @@ subdivision_spare_records& subdivision_spare()
     return spare;
 }
 
-template <class T>
-std::size_t subdivision_capacity_bytes(const std::vector<T>& array)
+template <class Array>
+std::size_t subdivision_capacity_bytes(const Array& array)
 {
-    return array.capacity() * sizeof(T);
+    return array.capacity() * sizeof(typename Array::value_type);
 }
 
+// Spare storage too small for a run that needs new storage goes to `released`: the run
+// makes storage of its own, and the spare would only be held beside it.
 template <class T>
-void subdivision_take_spare(std::vector<T>& array, std::vector<T>& spare, std::size_t count)
+void subdivision_take_spare(std::vector<T>& array, std::vector<T>& spare, std::vector<T>& released,
+                            std::size_t count)
 {
-    if (array.capacity() >= count || spare.capacity() < count) return;
+    if (array.capacity() >= count) return;
+    if (spare.capacity() < count) {
+        released.swap(spare);
+        return;
+    }
     array.swap(spare);
     // The storage it had is too small to be worth keeping.
     std::vector<T>().swap(spare);
@@ -229,8 +245,10 @@ void subdivision_take_spare(std::vector<T>& array, std::vector<T>& spare, std::s
 
 std::size_t mesh_subdivision::working_arrays::bytes() const
 {
-    std::size_t total = subdivision_capacity_bytes(levels) + subdivision_capacity_bytes(vertex_totals) +
-                        subdivision_capacity_bytes(edge_totals) + subdivision_capacity_bytes(face_normals) +
+    std::size_t total = subdivision_capacity_bytes(levels) + subdivision_capacity_bytes(vertex_face_totals) +
+                        subdivision_capacity_bytes(vertex_edge_totals) +
+                        subdivision_capacity_bytes(vertex_border_totals) +
+                        subdivision_capacity_bytes(edge_face_totals) + subdivision_capacity_bytes(face_normals) +
                         subdivision_capacity_bytes(vertex_normals) + subdivision_capacity_bytes(edge_normals) +
                         subdivision_capacity_bytes(edge_faces_seen) + subdivision_capacity_bytes(edge_crease) +
                         subdivision_capacity_bytes(vertex_on_crease);
@@ -248,8 +266,10 @@ void mesh_subdivision::swap_working(working_arrays& other)
 {
     other.last_quads = 0;
     levels_.swap(other.levels);
-    vertex_sums_.swap(other.vertex_totals);
-    edge_sums_.swap(other.edge_totals);
+    vertex_face_sums_.swap(other.vertex_face_totals);
+    vertex_edge_sums_.swap(other.vertex_edge_totals);
+    vertex_border_sums_.swap(other.vertex_border_totals);
+    edge_face_sums_.swap(other.edge_face_totals);
     face_normals_.swap(other.face_normals);
     vertex_normals_.swap(other.vertex_normals);
     edge_normals_.swap(other.edge_normals);
@@ -317,11 +337,15 @@ void mesh_subdivision::keep_spare_records(std::vector<vertex>& vertices, std::ve
 void mesh_subdivision::take_spare_records(std::vector<vertex>& vertices, std::vector<edge>& edges,
                                           std::vector<face>& faces, const level_counts& counts)
 {
+    // Freed after the lock.
+    std::vector<vertex> released_vertices;
+    std::vector<edge> released_edges;
+    std::vector<face> released_faces;
     subdivision_spare_records& spare = subdivision_spare();
     const std::lock_guard<std::mutex> hold(spare.lock);
-    subdivision_take_spare(vertices, spare.vertices, static_cast<std::size_t>(counts.vertices));
-    subdivision_take_spare(edges, spare.edges, static_cast<std::size_t>(counts.edges));
-    subdivision_take_spare(faces, spare.faces, static_cast<std::size_t>(counts.faces));
+    subdivision_take_spare(vertices, spare.vertices, released_vertices, static_cast<std::size_t>(counts.vertices));
+    subdivision_take_spare(edges, spare.edges, released_edges, static_cast<std::size_t>(counts.edges));
+    subdivision_take_spare(faces, spare.faces, released_faces, static_cast<std::size_t>(counts.faces));
 }
 
 void mesh_subdivision::first_chunks::reset_size(std::size_t count)
@@ -533,6 +557,7 @@ bool mesh_subdivision::read_level(const std::vector<vertex>& vertices, const std
     l.corner_edge.resize(corners);
     l.corner_edge_out.resize(corners);
     l.corner_uv.resize(corners);
+    bool blank_uvs = true;
     for (std::size_t f = 0; f < faces.size(); ++f) {
         const face& fc = faces[f];
         const int s = l.corner_start[f];
@@ -542,8 +567,10 @@ bool mesh_subdivision::read_level(const std::vector<vertex>& vertices, const std
             l.corner_edge[s + k] = fc.edge_indices[k];
             l.corner_edge_out[s + k] = l.ends[fc.edge_indices[k]][0] == fc.vertex_indices[k];
             l.corner_uv[s + k] = fc.uv_list[k];
+            blank_uvs = blank_uvs && subdivision_blank_uv(fc.uv_list[k]);
         }
     }
+    blank_uvs_ = blank_uvs;
     return same;
 }
 
@@ -562,6 +589,9 @@ void mesh_subdivision::size_arrays(std::vector<vertex>& vertices, std::vector<ed
         most_chunks = std::max(most_chunks, chunks_for(static_cast<std::size_t>(counts[l].corners)));
     }
 
+    // Kept records too small for this run are given back first, so that the working
+    // arrays can take their memory.
+    take_spare_records(vertices, edges, faces, last);
     // Reserving allocates without writing; the first phase maps the new pieces in.
     std::vector<subdivision_new_memory> fresh;
     for (int l = 1; l <= passes; ++l) {
@@ -575,11 +605,12 @@ void mesh_subdivision::size_arrays(std::vector<vertex>& vertices, std::vector<ed
         subdivision_reserve(to.corner_vertex, c.corners, fresh);
         subdivision_reserve(to.corner_edge, c.corners, fresh);
         subdivision_reserve(to.corner_edge_out, c.corners, fresh);
-        subdivision_reserve(to.corner_uv, c.corners, fresh);
+        if (!blank_uvs_) subdivision_reserve(to.corner_uv, c.corners, fresh);
         subdivision_reserve(to.face_material, c.faces, fresh);
     }
-    subdivision_reserve(vertex_sums_, most_vertices, fresh);
-    subdivision_reserve(edge_sums_, most_edges, fresh);
+    for (auto* sums : {&vertex_face_sums_, &vertex_edge_sums_, &vertex_border_sums_})
+        subdivision_reserve(*sums, most_vertices, fresh);
+    subdivision_reserve(edge_face_sums_, most_edges, fresh);
     if (with_normals) {
         subdivision_reserve(face_normals_, last.faces, fresh);
         subdivision_reserve(vertex_normals_, last.vertices, fresh);
@@ -588,7 +619,6 @@ void mesh_subdivision::size_arrays(std::vector<vertex>& vertices, std::vector<ed
         subdivision_reserve(edge_crease_, last.edges, fresh);
         subdivision_reserve(vertex_on_crease_, last.vertices, fresh);
     }
-    take_spare_records(vertices, edges, faces, last);
     subdivision_reserve(vertices, last.vertices, fresh);
     subdivision_reserve(edges, last.edges, fresh);
     subdivision_reserve(faces, last.faces, fresh);
@@ -608,52 +638,49 @@ void mesh_subdivision::size_arrays(std::vector<vertex>& vertices, std::vector<ed
     if (!fresh.empty()) {
         phases.push_back({fresh.size(), [fresh](int chunk) { subdivision_map_in(fresh[chunk]); }});
     }
-    // Sizing a std::vector writes every new element. The working arrays are sized one
-    // per chunk; the records, which only the last phase writes, on threads of their own
-    // while the levels are worked out (most of a new display mesh's memory is records).
+    // The working arrays are sized here: sizing them writes nothing (their allocator
+    // leaves new elements as they are, and every phase writes what it reads later).
+    const auto size_working = [](auto& array, std::size_t count) { array.resize(count); };
+    for (int l = 1; l <= passes; ++l) {
+        level& to = levels_[l];
+        const level_counts& c = counts[l];
+        size_working(to.positions, c.vertices);
+        size_working(to.hidden, c.vertices);
+        if (l == passes) continue;
+        size_working(to.ends, c.edges);
+        size_working(to.corner_start, c.faces + std::size_t(1));
+        size_working(to.corner_vertex, c.corners);
+        size_working(to.corner_edge, c.corners);
+        size_working(to.corner_edge_out, c.corners);
+        size_working(to.corner_uv, blank_uvs_ ? 0 : c.corners);
+        size_working(to.face_material, c.faces);
+    }
+    for (auto* sums : {&vertex_face_sums_, &vertex_edge_sums_, &vertex_border_sums_})
+        size_working(*sums, most_vertices);
+    size_working(edge_face_sums_, most_edges);
+    if (with_normals) {
+        size_working(face_normals_, last.faces);
+        size_working(vertex_normals_, last.vertices);
+        size_working(edge_normals_, last.edges);
+        size_working(edge_faces_seen_, last.edges);
+        size_working(edge_crease_, last.edges);
+        size_working(vertex_on_crease_, last.vertices);
+    }
+    // Sizing a record array writes every new record. Every record is written whole
+    // later: on one thread, records that are not there yet are appended in order
+    // instead, which writes each once; on more, the arrays are sized on threads of their
+    // own while the levels are worked out, and only the last phase writes them.
+    if (run_threads_ == 1) return;
     std::vector<std::function<void()>> sizings;
     const auto size_to = [&sizings](auto& array, std::size_t count) {
         if (array.size() != count) sizings.push_back([&array, count] { array.resize(count); });
     };
-    for (int l = 1; l <= passes; ++l) {
-        level& to = levels_[l];
-        const level_counts& c = counts[l];
-        size_to(to.positions, c.vertices);
-        size_to(to.hidden, c.vertices);
-        if (l == passes) continue;
-        size_to(to.ends, c.edges);
-        size_to(to.corner_start, c.faces + std::size_t(1));
-        size_to(to.corner_vertex, c.corners);
-        size_to(to.corner_edge, c.corners);
-        size_to(to.corner_edge_out, c.corners);
-        size_to(to.corner_uv, c.corners);
-        size_to(to.face_material, c.faces);
-    }
-    size_to(vertex_sums_, most_vertices);
-    size_to(edge_sums_, most_edges);
-    if (with_normals) {
-        size_to(face_normals_, last.faces);
-        size_to(vertex_normals_, last.vertices);
-        size_to(edge_normals_, last.edges);
-        size_to(edge_faces_seen_, last.edges);
-        size_to(edge_crease_, last.edges);
-        size_to(vertex_on_crease_, last.vertices);
-    }
-    const std::size_t working = sizings.size();
-    // Every record is written whole later. On one thread, records that are not there yet
-    // are appended in order instead, which writes each once.
-    if (run_threads_ > 1) {
-        size_to(vertices, last.vertices);
-        size_to(edges, last.edges);
-        size_to(faces, last.faces);
-    }
+    size_to(vertices, last.vertices);
+    size_to(edges, last.edges);
+    size_to(faces, last.faces);
     if (sizings.empty()) return;
-    phases.push_back({working + 1, [this, sizings, working](int c) {
-                          if (static_cast<std::size_t>(c) < working) {
-                              sizings[c]();
-                              return;
-                          }
-                          for (std::size_t k = working; k < sizings.size(); ++k) record_sizers_.emplace_back(sizings[k]);
+    phases.push_back({1, [this, sizings](int) {
+                          for (const auto& sizing : sizings) record_sizers_.emplace_back(sizing);
                       }});
 }
 
@@ -672,8 +699,9 @@ void mesh_subdivision::add_level_phases(int l, bool last, std::vector<phase>& ph
     phases.push_back({static_cast<std::size_t>(parts), [this, nv, ne, parts](int c) {
                           const subdivision_range vr = subdivision_part(nv, parts, c);
                           const subdivision_range er = subdivision_part(ne, parts, c);
-                          std::fill(vertex_sums_.begin() + vr.begin, vertex_sums_.begin() + vr.end, vertex_sums{});
-                          std::fill(edge_sums_.begin() + er.begin, edge_sums_.begin() + er.end, edge_sums{});
+                          for (auto* sums : {&vertex_face_sums_, &vertex_edge_sums_, &vertex_border_sums_})
+                              std::fill(sums->begin() + vr.begin, sums->begin() + vr.end, point_sum{});
+                          std::fill(edge_face_sums_.begin() + er.begin, edge_face_sums_.begin() + er.end, point_sum{});
                           if (parts > 1) {
                               vertex_first_.clear(vr.begin, vr.end, parts);
                               vertex_first_by_edges_.clear(vr.begin, vr.end, parts);
@@ -716,12 +744,12 @@ void mesh_subdivision::add_level_phases(int l, bool last, std::vector<phase>& ph
                               // while the face's corners are still in cache.
                               if (parts == 1) {
                                   for (int k = 0; k < n; ++k) {
-                                      edge_sums& es = edge_sums_[corner_edges[k]];
-                                      ++es.face_count;
-                                      es.face_points += centre;
-                                      vertex_sums& vs = vertex_sums_[corners[k]];
-                                      ++vs.corner_count;
-                                      vs.face_points += centre;
+                                      point_sum& es = edge_face_sums_[corner_edges[k]];
+                                      ++es.count;
+                                      es.sum += centre;
+                                      point_sum& vs = vertex_face_sums_[corners[k]];
+                                      ++vs.count;
+                                      vs.sum += centre;
                                   }
                               }
                           }
@@ -730,7 +758,7 @@ void mesh_subdivision::add_level_phases(int l, bool last, std::vector<phase>& ph
                               vertex_first_by_edges_.claim(from.ends[e][1], c);
                           }
                           if (structure) refine_structure(from, to, fr.begin, fr.end, er.begin, er.end);
-                          if (!last) refine_attributes(from, to, fr.begin, fr.end);
+                          if (!last) refine_attributes(from, to, fr.begin, fr.end, !blank_uvs_);
                       }});
 
     // The face points' sums at vertices and edges, in face order within the chunk (on
@@ -744,17 +772,17 @@ void mesh_subdivision::add_level_phases(int l, bool last, std::vector<phase>& ph
                               for (int k = from.corner_start[f]; k < from.corner_start[f + 1]; ++k) {
                                   const int j = from.corner_edge[k];
                                   if (edge_first_.owner(j) == c) {
-                                      edge_sums& es = edge_sums_[j];
-                                      ++es.face_count;
-                                      es.face_points += centre;
+                                      point_sum& es = edge_face_sums_[j];
+                                      ++es.count;
+                                      es.sum += centre;
                                   } else {
                                       late_edge[subdivision_bucket(j, ne)].push_back({j, f});
                                   }
                                   const int v = from.corner_vertex[k];
                                   if (vertex_first_.owner(v) == c) {
-                                      vertex_sums& vs = vertex_sums_[v];
-                                      ++vs.corner_count;
-                                      vs.face_points += centre;
+                                      point_sum& vs = vertex_face_sums_[v];
+                                      ++vs.count;
+                                      vs.sum += centre;
                                   } else {
                                       late_vertex[subdivision_bucket(v, nv)].push_back({v, f});
                                   }
@@ -767,30 +795,32 @@ void mesh_subdivision::add_level_phases(int l, bool last, std::vector<phase>& ph
                           if (c < subdivision_late_buckets) {
                               for (int p = 0; p < parts; ++p) {
                                   for (const late_sum& s : late_face_vertex_[p * subdivision_late_buckets + c]) {
-                                      vertex_sums& vs = vertex_sums_[s.element];
-                                      ++vs.corner_count;
-                                      vs.face_points += to.positions[nv + ne + s.source];
+                                      point_sum& vs = vertex_face_sums_[s.element];
+                                      ++vs.count;
+                                      vs.sum += to.positions[nv + ne + s.source];
                                   }
                               }
                           } else {
                               for (int p = 0; p < parts; ++p) {
                                   for (const late_sum& s :
                                        late_face_edge_[p * subdivision_late_buckets + c - subdivision_late_buckets]) {
-                                      edge_sums& es = edge_sums_[s.element];
-                                      ++es.face_count;
-                                      es.face_points += to.positions[nv + ne + s.source];
+                                      point_sum& es = edge_face_sums_[s.element];
+                                      ++es.count;
+                                      es.sum += to.positions[nv + ne + s.source];
                                   }
                               }
                           }
                       }});
 
     // Edge points, and the edges' sums at vertices in edge order.
-    const auto add_edge_at_vertex = [](vertex_sums& vs, const vector& midpoint, bool border) {
-        ++vs.edge_count;
-        vs.edge_midpoints += midpoint;
+    const auto add_edge_at_vertex = [this](int v, const vector& midpoint, bool border) {
+        point_sum& es = vertex_edge_sums_[v];
+        ++es.count;
+        es.sum += midpoint;
         if (border) {
-            ++vs.border_edge_count;
-            vs.border_midpoints += midpoint;
+            point_sum& bs = vertex_border_sums_[v];
+            ++bs.count;
+            bs.sum += midpoint;
         }
     };
     phases.push_back({static_cast<std::size_t>(parts), [this, &from, &to, nv, ne, parts, add_edge_at_vertex](int c) {
@@ -800,15 +830,14 @@ void mesh_subdivision::add_level_phases(int l, bool last, std::vector<phase>& ph
                           for (int e = er.begin; e < er.end; ++e) {
                               const auto& ends = from.ends[e];
                               const vector midpoint = (points[ends[0]] + points[ends[1]]) / 2.0f;
-                              const edge_sums& es = edge_sums_[e];
-                              const bool border = es.face_count <= subdivision_border_face_limit;
+                              const point_sum& es = edge_face_sums_[e];
+                              const bool border = es.count <= subdivision_border_face_limit;
                               to.positions[nv + e] =
-                                  border ? midpoint
-                                         : (es.face_points + 2.0f * midpoint) / static_cast<float>(es.face_count + 2);
+                                  border ? midpoint : (es.sum + 2.0f * midpoint) / static_cast<float>(es.count + 2);
                               to.hidden[nv + e] = from.hidden[ends[0]] || from.hidden[ends[1]];
                               for (int v : ends) {
                                   if (parts == 1 || vertex_first_by_edges_.owner(v) == c)
-                                      add_edge_at_vertex(vertex_sums_[v], midpoint, border);
+                                      add_edge_at_vertex(v, midpoint, border);
                                   else
                                       late[subdivision_bucket(v, nv)].push_back({v, e});
                               }
@@ -820,8 +849,9 @@ void mesh_subdivision::add_level_phases(int l, bool last, std::vector<phase>& ph
                               for (const late_sum& s : late_edge_vertex_[p * subdivision_late_buckets + c]) {
                                   const auto& ends = from.ends[s.source];
                                   const vector midpoint = (points[ends[0]] + points[ends[1]]) / 2.0f;
-                                  const bool border = edge_sums_[s.source].face_count <= subdivision_border_face_limit;
-                                  add_edge_at_vertex(vertex_sums_[s.element], midpoint, border);
+                                  const bool border =
+                                      edge_face_sums_[s.source].count <= subdivision_border_face_limit;
+                                  add_edge_at_vertex(s.element, midpoint, border);
                               }
                           }
                       }});
@@ -830,10 +860,12 @@ void mesh_subdivision::add_level_phases(int l, bool last, std::vector<phase>& ph
     phases.push_back({static_cast<std::size_t>(parts), [this, &from, &to, nv, parts](int c) {
                           const subdivision_range vr = subdivision_part(nv, parts, c);
                           for (int i = vr.begin; i < vr.end; ++i) {
-                              const vertex_sums& s = vertex_sums_[i];
+                              const point_sum& edges_at = vertex_edge_sums_[i];
+                              const point_sum& faces_at = vertex_face_sums_[i];
+                              const point_sum& borders_at = vertex_border_sums_[i];
                               to.positions[i] = subdivision_smoothed_position(
-                                  from.positions[i], s.edge_count, s.edge_midpoints, s.corner_count, s.face_points,
-                                  s.border_edge_count, s.border_midpoints);
+                                  from.positions[i], edges_at.count, edges_at.sum, faces_at.count, faces_at.sum,
+                                  borders_at.count, borders_at.sum);
                               to.hidden[i] = from.hidden[i];
                           }
                       }});
@@ -870,8 +902,15 @@ void mesh_subdivision::refine_structure(const level& from, level& to, int f_begi
     });
 }
 
-void mesh_subdivision::refine_attributes(const level& from, level& to, int f_begin, int f_end)
+void mesh_subdivision::refine_attributes(const level& from, level& to, int f_begin, int f_end, bool with_uvs)
 {
+    if (!with_uvs) {
+        for (int f = f_begin; f < f_end; ++f) {
+            std::fill(to.face_material.begin() + from.corner_start[f], to.face_material.begin() + from.corner_start[f + 1],
+                      from.face_material[f]);
+        }
+        return;
+    }
     for (int f = f_begin; f < f_end; ++f) {
         const int s = from.corner_start[f];
         const int n = from.corner_start[f + 1] - s;
@@ -1048,6 +1087,7 @@ void mesh_subdivision::add_write_phase(std::vector<vertex>& vertices, std::vecto
     const int ne = counts_[passes - 1].edges;
     const int nf = counts_[passes - 1].faces;
     const int new_vertices = counts_[passes].vertices;
+    const bool with_uvs = !blank_uvs_;
 
     // Old vertices and edges keep their records; every newer record is written whole.
     // Records are filled field by field where they lie: a record put together elsewhere
@@ -1117,8 +1157,10 @@ void mesh_subdivision::add_write_phase(std::vector<vertex>& vertices, std::vecto
         face blank;
         blank.angle_count = 4;
         uv centre;
+        // Without uvs, every quad's uv points are those of the blank quad.
+        const bool blank_copied = append_faces || !with_normals;
         for_each_subdivision_quad(parent, fr.begin, fr.end, [&](int f, int s, int n, int i, const subdivision_quad& quad) {
-            if (i == 0) centre = subdivision_centre_uv(parent, s, n);
+            if (with_uvs && i == 0) centre = subdivision_centre_uv(parent, s, n);
             // A copy of a blank quad is cheaper than clearing a record field by field; with
             // normals, every field but two is set below.
             face& q = at(append_faces, faces, s + i, blank, !with_normals);
@@ -1128,7 +1170,10 @@ void mesh_subdivision::add_write_phase(std::vector<vertex>& vertices, std::vecto
             }
             q.vertex_indices = quad.vertex_indices;
             q.edge_indices = quad.edge_indices;
-            put_subdivision_quad_uvs(parent, s, n, i, centre, q.uv_list.data());
+            if (with_uvs)
+                put_subdivision_quad_uvs(parent, s, n, i, centre, q.uv_list.data());
+            else if (!blank_copied)
+                q.uv_list = blank.uv_list;
             q.material = parent.face_material[f];
             if (with_normals) {
                 const vector& normal = face_normals_[s + i];

@@ -37,7 +37,8 @@
 // in by all threads first, in huge pages where the system offers them (a new display
 // mesh at level 4 is about 800 MB, and taking its page faults on one thread cost more
 // than all of the arithmetic); the record arrays are sized on threads of their own
-// while the levels are worked out.
+// while the levels are worked out. The working arrays are never written before a
+// phase writes them: their allocator leaves a new element as the memory holds it.
 #pragma once
 #include <array>
 #include <atomic>
@@ -49,6 +50,7 @@
 #include <vector>
 
 #include "models/mesh_records.h"
+#include "util/uninitialized_allocator.h"
 
 namespace pelarn {
 
@@ -92,14 +94,15 @@ public:
     // time. Only the last display mesh's storage is kept, and only when its three arrays
     // together fit in the heap's own allowance for free memory (program_heap_limits): a
     // larger one goes back to the system, as a level-4 mesh's hundreds of megabytes do.
+    // A run that needs more of a kind than is kept frees the kept array of that kind
+    // instead of holding it beside its own new one.
     static void keep_spare_records(std::vector<vertex>& vertices, std::vector<edge>& edges,
                                    std::vector<face>& faces);
 
     // Bytes of the working arrays (the levels, sums and normals) that a dropped object
-    // left for the first run of a new one. Sizing a new array writes every element
-    // before a run writes it again: at level 3 of a 10,000-quad grid that was about 7 per
-    // cent of a new display mesh's time on one thread. They are kept only within what the heap's allowance for
-    // free memory leaves beside the kept records (keep_spare_records). A run takes them
+    // left for the first run of a new one, so that it writes into memory that is mapped
+    // in already. They are kept only within what the heap's allowance for free memory
+    // leaves beside the kept records (keep_spare_records). A run takes them
     // whole, unless they were sized for more than four times the quads it makes (a small
     // mesh would hold on to them), and works out every level again, whatever they held.
     static std::size_t spare_working_bytes();
@@ -121,37 +124,32 @@ public:
 private:
     // One level of the mesh in compact form. The last level holds points only.
     struct level {
-        std::vector<vector> positions;
-        std::vector<std::uint8_t> hidden;
-        std::vector<std::array<int, 2>> ends;
+        uninitialized_vector<vector> positions;
+        uninitialized_vector<std::uint8_t> hidden;
+        uninitialized_vector<std::array<int, 2>> ends;
         // Corners of face f: corner_start[f] to corner_start[f + 1].
-        std::vector<int> corner_start;
-        std::vector<int> corner_vertex;
-        std::vector<int> corner_edge;
+        uninitialized_vector<int> corner_start;
+        uninitialized_vector<int> corner_vertex;
+        uninitialized_vector<int> corner_edge;
         // 1 where a corner's edge starts at the corner's vertex (its first end), else 0.
         // A quad's corners then tell which half of each split edge they touch without
         // looking up the edge's ends.
-        std::vector<std::uint8_t> corner_edge_out;
-        std::vector<uv_point> corner_uv;
-        std::vector<material*> face_material;
+        uninitialized_vector<std::uint8_t> corner_edge_out;
+        uninitialized_vector<uv_point> corner_uv;
+        uninitialized_vector<material*> face_material;
 
         int vertex_count() const { return static_cast<int>(positions.size()); }
         int edge_count() const { return static_cast<int>(ends.size()); }
         int face_count() const { return static_cast<int>(face_material.size()); }
         int corner_count() const { return static_cast<int>(corner_vertex.size()); }
     };
-    // Sums at one vertex or edge over the faces and edges there.
-    struct vertex_sums {
-        int edge_count;
-        vector edge_midpoints;
-        int corner_count;
-        vector face_points;
-        int border_edge_count;
-        vector border_midpoints;
-    };
-    struct edge_sums {
-        int face_count;
-        vector face_points;
+    // A sum of points at one vertex or edge and how many were added. The sums of a
+    // vertex lie in three arrays, one per walk that adds to them (faces, edges, border
+    // edges): a walk that reaches vertices out of order then misses the cache on a
+    // quarter of a line per vertex instead of on a whole record.
+    struct point_sum {
+        int count;
+        vector sum;
     };
 
     // The element counts of a level, known before any of it is made.
@@ -200,14 +198,16 @@ private:
     // Everything a run sizes to the levels' counts, as kept between objects.
     struct working_arrays {
         std::vector<level> levels;
-        std::vector<vertex_sums> vertex_totals;
-        std::vector<edge_sums> edge_totals;
-        std::vector<vector> face_normals;
-        std::vector<vector> vertex_normals;
-        std::vector<vector> edge_normals;
-        std::vector<std::uint8_t> edge_faces_seen;
-        std::vector<std::uint8_t> edge_crease;
-        std::vector<std::uint8_t> vertex_on_crease;
+        uninitialized_vector<point_sum> vertex_face_totals;
+        uninitialized_vector<point_sum> vertex_edge_totals;
+        uninitialized_vector<point_sum> vertex_border_totals;
+        uninitialized_vector<point_sum> edge_face_totals;
+        uninitialized_vector<vector> face_normals;
+        uninitialized_vector<vector> vertex_normals;
+        uninitialized_vector<vector> edge_normals;
+        uninitialized_vector<std::uint8_t> edge_faces_seen;
+        uninitialized_vector<std::uint8_t> edge_crease;
+        uninitialized_vector<std::uint8_t> vertex_on_crease;
         // The quads of the last level of the run they were sized for.
         std::size_t last_quads = 0;
 
@@ -232,7 +232,9 @@ private:
                     const std::vector<face>& faces);
     int chunks_for(std::size_t quads) const;
     // Sizes every array the run writes. New memory among them is reserved here and
-    // mapped in by a first phase on all threads; a second phase then sizes the arrays.
+    // mapped in by a first phase on all threads; the working arrays are sized at once
+    // (without writing them), the record arrays, on more than one thread, by threads
+    // that a second phase starts.
     void size_arrays(std::vector<vertex>& vertices, std::vector<edge>& edges, std::vector<face>& faces,
                      const std::vector<level_counts>& counts, bool with_normals, std::vector<phase>& phases);
     // The phases of one level: points, and (below the last level) structure and attributes.
@@ -241,7 +243,8 @@ private:
     void add_normal_phases(int passes, float crease_angle_degrees, std::vector<phase>& phases);
     void join_record_sizers();
     // Swaps each record array whose capacity is short of its count for the spare one of
-    // its kind where that is large enough (its contents are dropped either way).
+    // its kind where that is large enough (its contents are dropped either way); a spare
+    // one too small is freed.
     static void take_spare_records(std::vector<vertex>& vertices, std::vector<edge>& edges, std::vector<face>& faces,
                                    const level_counts& counts);
     void add_write_phase(std::vector<vertex>& vertices, std::vector<edge>& edges, std::vector<face>& faces,
@@ -250,8 +253,9 @@ private:
     // the halves of edges [e_begin, e_end); they depend on the structure of level 0
     // only, so a rebuild after a move reuses them.
     static void refine_structure(const level& from, level& to, int f_begin, int f_end, int e_begin, int e_end);
-    // The corners' uvs and the faces' materials of the quads of faces [f_begin, f_end).
-    static void refine_attributes(const level& from, level& to, int f_begin, int f_end);
+    // The corners' uvs (unless `with_uvs` is false) and the faces' materials of the quads
+    // of faces [f_begin, f_end).
+    static void refine_attributes(const level& from, level& to, int f_begin, int f_end, bool with_uvs);
 
     static std::atomic<int> thread_limit_;
     int threads_ = 0;
@@ -263,15 +267,23 @@ private:
     std::vector<level> levels_;
     // Levels 1 to this one hold the structure that follows from level 0's.
     int structured_levels_ = 0;
-    std::vector<vertex_sums> vertex_sums_;
-    std::vector<edge_sums> edge_sums_;
+    // True when every corner of level 0 has a blank uv point (+0.0, +0.0, unselected), as
+    // a mesh without texture coordinates has: every corner of every level then has one,
+    // so no level keeps corner uvs and the last level's quads keep the blank ones.
+    bool blank_uvs_ = false;
+    // At each vertex: the face points of its corners, the midpoints of its edges and of
+    // its border edges. At each edge: the face points of its faces.
+    uninitialized_vector<point_sum> vertex_face_sums_;
+    uninitialized_vector<point_sum> vertex_edge_sums_;
+    uninitialized_vector<point_sum> vertex_border_sums_;
+    uninitialized_vector<point_sum> edge_face_sums_;
     // Normals of the last level (kept only while they are written out).
-    std::vector<vector> face_normals_;
-    std::vector<vector> vertex_normals_;
-    std::vector<vector> edge_normals_;
-    std::vector<std::uint8_t> edge_faces_seen_;
-    std::vector<std::uint8_t> edge_crease_;
-    std::vector<std::uint8_t> vertex_on_crease_;
+    uninitialized_vector<vector> face_normals_;
+    uninitialized_vector<vector> vertex_normals_;
+    uninitialized_vector<vector> edge_normals_;
+    uninitialized_vector<std::uint8_t> edge_faces_seen_;
+    uninitialized_vector<std::uint8_t> edge_crease_;
+    uninitialized_vector<std::uint8_t> vertex_on_crease_;
     // The records kept for reuse; during and after a run, the run's input records.
     std::vector<vertex> kept_vertices_;
     std::vector<edge> kept_edges_;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -606,6 +607,124 @@ TEST_F(display_mesh_subdivision_passes_test, a_new_display_mesh_takes_the_storag
         inner_mesh next;
         subdivided(next);
         EXPECT_EQ(next.faces().capacity(), face_room) << oversized_drop_after;
+    }
+}
+
+TEST_F(display_mesh_subdivision_passes_test, a_mesh_without_uvs_gets_blank_uvs_and_any_uv_point_is_followed)
+{
+    // A mesh whose corners all have the blank uv point (+0.0, +0.0, unselected) gives
+    // blank uv points everywhere without working them out; any other uv point at any
+    // corner (-0.0 included, whose means keep the sign, and a selected one, whose
+    // selection its corner quads keep) is followed as usual. The runs write into the
+    // records of the run before (a rebuild), which held uvs where the next has none. On
+    // one thread and on three, with and without normals.
+    const auto grid_with = [](const std::function<void(std::vector<face>&)>& set_uvs) {
+        std::vector<face> faces = grid_faces(4);
+        set_uvs(faces);
+        const std::unique_ptr<polygon_mesh> mesh(make_mesh(grid_positions(4), faces));
+        return arrays_of(*mesh);
+    };
+    struct case_data {
+        const char* name;
+        element_arrays mesh;
+    };
+    const case_data cases[] = {
+        {"uvs everywhere", grid_with([](std::vector<face>& faces) {
+             for (std::size_t f = 0; f < faces.size(); ++f) {
+                 for (int k = 0; k < 4; ++k) faces[f].uv_list[k].uv = uv(0.1f * static_cast<float>(f), 0.25f * k);
+             }
+         })},
+        {"no uvs", grid_with([](std::vector<face>&) {})},
+        {"one uv", grid_with([](std::vector<face>& faces) { faces[5].uv_list[2].uv = uv(0.5f, 0.0f); })},
+        {"one -0.0", grid_with([](std::vector<face>& faces) { faces[5].uv_list[2].uv = uv(0.0f, -0.0f); })},
+        {"one selected", grid_with([](std::vector<face>& faces) { faces[5].uv_list[2].select = true; })},
+        {"no uvs again", grid_with([](std::vector<face>&) {})},
+    };
+    const float angle = 25.0f;
+    for (const int threads : {1, 3}) {
+        for (const bool normals : {false, true}) {
+            mesh_subdivision subdivision;
+            subdivision.set_parallelism(threads, 16);
+            element_arrays display;
+            for (const case_data& c : cases) {
+                const std::string label =
+                    std::string(c.name) + ", " + std::to_string(threads) + " threads" + (normals ? ", normals" : "");
+                // As a display mesh's rebuild does: the last records go back for reuse.
+                subdivision.keep_for_reuse(display.vertices, display.edges, display.faces);
+                display.vertices = c.mesh.vertices;
+                display.edges = c.mesh.edges;
+                display.faces = c.mesh.faces;
+                if (normals)
+                    subdivision.subdivide_with_normals(display.vertices, display.edges, display.faces, 2, angle);
+                else
+                    subdivision.subdivide(display.vertices, display.edges, display.faces, 2);
+                EXPECT_EQ(first_difference(display, plain_passes(c.mesh, 2, normals ? &angle : nullptr)), "")
+                    << label;
+            }
+        }
+    }
+}
+
+TEST_F(display_mesh_subdivision_passes_test, a_run_that_needs_more_than_the_kept_storage_frees_it)
+{
+    // Kept records of a kind too small for a run that needs new storage of that kind are
+    // freed, not held beside the run's own (a level-4 display mesh after a level-3 one
+    // held both); a kind large enough is taken by the run. Kept storage is told apart by
+    // its capacity: a run sizes new storage to the records exactly. The large display
+    // mesh stays while the small one is made, so that its records are not kept instead.
+    const std::unique_ptr<polygon_mesh> small_mesh(make_mesh(grid_positions(2), grid_faces(2)));
+    const std::unique_ptr<polygon_mesh> large_mesh(make_mesh(grid_positions(8), grid_faces(8)));
+    const element_arrays small_want = plain_passes(arrays_of(*small_mesh), 2, nullptr);
+    const element_arrays large_want = plain_passes(arrays_of(*large_mesh), 2, nullptr);
+    // Room past what the small display mesh needs: 100 more of a kind is still short of
+    // the large one's needs, 1,100 more is enough for it too.
+    struct case_data {
+        const char* name;
+        std::size_t vertex_room;
+        std::size_t edge_room;
+        std::size_t face_room;
+    };
+    const case_data cases[] = {
+        {"every kind too small", 100, 100, 100},
+        {"faces large enough", 100, 100, 1100},
+        {"vertices and edges large enough", 1100, 2100, 100},
+    };
+    for (const case_data& c : cases) {
+        const std::size_t kept_vertices = small_want.vertices.size() + c.vertex_room;
+        const std::size_t kept_edges = small_want.edges.size() + c.edge_room;
+        const std::size_t kept_faces = small_want.faces.size() + c.face_room;
+        {
+            std::vector<vertex> vertices;
+            std::vector<edge> edges;
+            std::vector<face> faces;
+            vertices.reserve(kept_vertices);
+            edges.reserve(kept_edges);
+            faces.reserve(kept_faces);
+            mesh_subdivision::keep_spare_records(vertices, edges, faces);
+        }
+        inner_mesh large;
+        large.copy_from(large_mesh.get());
+        large.subdivide(2);
+        element_arrays got;
+        large.get_elements(got.vertices, got.edges, got.faces);
+        EXPECT_EQ(first_difference(got, large_want), "") << c.name;
+        const bool vertices_taken = kept_vertices >= large_want.vertices.size();
+        const bool edges_taken = kept_edges >= large_want.edges.size();
+        const bool faces_taken = kept_faces >= large_want.faces.size();
+        EXPECT_EQ(large.vertices().capacity(), vertices_taken ? kept_vertices : large_want.vertices.size())
+            << c.name;
+        EXPECT_EQ(large.edges().capacity(), edges_taken ? kept_edges : large_want.edges.size()) << c.name;
+        EXPECT_EQ(large.faces().capacity(), faces_taken ? kept_faces : large_want.faces.size()) << c.name;
+
+        // Nothing is kept now: the small display mesh gets storage of its own size.
+        inner_mesh small;
+        small.copy_from(small_mesh.get());
+        small.subdivide(2);
+        small.get_elements(got.vertices, got.edges, got.faces);
+        EXPECT_EQ(first_difference(got, small_want), "") << c.name;
+        EXPECT_EQ(small.vertices().capacity(), small_want.vertices.size()) << c.name;
+        EXPECT_EQ(small.edges().capacity(), small_want.edges.size()) << c.name;
+        EXPECT_EQ(small.faces().capacity(), small_want.faces.size()) << c.name;
     }
 }
 
