@@ -60,41 +60,20 @@ void gl_retained_buffers::make_blocks(const records& from, kept_positions& kept,
                                       std::size_t end_block)
 {
     std::vector<float>& positions = kept.positions;
-    std::vector<float>& boxes = kept.block_boxes;
     const std::size_t count = from.size();
     for (std::size_t block = first_block; block < end_block; ++block) {
         const std::size_t first = block * block_records;
         const std::size_t end = std::min(count, first + block_records);
         // Coordinates one at a time: a copy of three floats becomes a library call
         // per record.
-        const float* start = from[first].position;
-        float x0 = start[0], y0 = start[1], z0 = start[2];
-        float x1 = x0, y1 = y0, z1 = z0;
-        bool finite = true;
         for (std::size_t i = first; i < end; ++i) {
-            const float x = from[i].position[0], y = from[i].position[1], z = from[i].position[2];
             float* to = &positions[3 * i];
-            to[0] = x;
-            to[1] = y;
-            to[2] = z;
-            x0 = std::min(x0, x);
-            y0 = std::min(y0, y);
-            z0 = std::min(z0, z);
-            x1 = std::max(x1, x);
-            y1 = std::max(y1, y);
-            z1 = std::max(z1, z);
-            finite = finite & std::isfinite(x) & std::isfinite(y) & std::isfinite(z);
+            to[0] = from[i].position[0];
+            to[1] = from[i].position[1];
+            to[2] = from[i].position[2];
         }
-        float* box = &boxes[6 * block];
-        // A position that is not a number would escape the box: such a block has
-        // no box, and its records are each tested on their own.
-        const float nan = std::numeric_limits<float>::quiet_NaN();
-        box[0] = finite ? x0 : nan;
-        box[1] = finite ? y0 : nan;
-        box[2] = finite ? z0 : nan;
-        box[3] = finite ? x1 : nan;
-        box[4] = finite ? y1 : nan;
-        box[5] = finite ? z1 : nan;
+        // The block's box right after its copy, while its positions are in cache.
+        make_block_boxes(kept, block, block + 1);
     }
 }
 
@@ -170,6 +149,8 @@ void gl_retained_buffers::make_block_boxes(kept_positions& kept, std::size_t fir
             finite = finite & std::isfinite(x) & std::isfinite(y) & std::isfinite(z);
         }
         float* box = &kept.block_boxes[6 * block];
+        // A position that is not a number would escape the box: such a block has
+        // no box, and its records are each tested on their own.
         const float nan = std::numeric_limits<float>::quiet_NaN();
         box[0] = finite ? x0 : nan;
         box[1] = finite ? y0 : nan;
