@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 #include <vector>
 
@@ -20,6 +21,40 @@ std::string message_of(const std::exception& e)
     const auto second = text.find(": ", first + 1);
     if (second == std::string::npos) return text;
     return text.substr(second + 2);
+}
+
+std::vector<memory_mapping> memory_mappings()
+{
+    std::vector<memory_mapping> mappings;
+    std::ifstream maps("/proc/self/smaps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        std::uintptr_t begin = 0;
+        std::uintptr_t end = 0;
+        char dash = 0;
+        std::istringstream range(line);
+        // A header starts with the range; the lines of sizes under it are "Name: value".
+        if (range >> std::hex >> begin >> dash >> end && dash == '-' && line.find(' ') != std::string::npos &&
+            line.find(':') > line.find(' ')) {
+            mappings.push_back({begin, end, line, ""});
+            continue;
+        }
+        if (!mappings.empty() && line.compare(0, 9, "VmFlags: ") == 0) mappings.back().flags = line.substr(9);
+    }
+    return mappings;
+}
+
+bool memory_mapping::has_flag(const std::string& flag) const
+{
+    return (" " + flags + " ").find(" " + flag + " ") != std::string::npos;
+}
+
+memory_mapping mapping_holding(const void* address)
+{
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    for (memory_mapping& m : memory_mappings())
+        if (m.begin <= at && at < m.end) return m;
+    return {};
 }
 
 std::string make_temp_dir(const std::string& prefix)

@@ -1,6 +1,8 @@
 // Small helpers shared by the tests.
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace pelarn::test {
 
@@ -12,6 +14,19 @@ std::string make_temp_dir(const std::string& prefix);
 
 // Reads a whole file as bytes; empty when it cannot be read.
 std::string read_file(const std::string& path);
+
+// One mapping of the process's memory as the system lists it in /proc/self/smaps:
+// its range, its header line and its flags (such as "hg" for huge pages advised).
+struct memory_mapping {
+    std::uintptr_t begin = 0;
+    std::uintptr_t end = 0;
+    std::string header;
+    std::string flags;
+    bool has_flag(const std::string& flag) const;
+};
+std::vector<memory_mapping> memory_mappings();
+// The mapping that holds `address`; a blank one (empty header) where none does.
+memory_mapping mapping_holding(const void* address);
 
 // For its lifetime, no file of the process may grow beyond `bytes`: a write past
 // the limit fails as on a full disk (the signal that would end the process is

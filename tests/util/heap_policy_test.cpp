@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 
 #if defined(__GLIBC__)
@@ -15,6 +14,7 @@
 #endif
 
 #include "util/heap_policy.h"
+#include "support/test_helpers.h"
 
 namespace pelarn::test {
 namespace {
@@ -85,21 +85,12 @@ std::size_t huge_page_advised_bytes_near(const void* address, std::size_t reach)
     const auto at = reinterpret_cast<std::uintptr_t>(address);
     const std::uintptr_t low = at > reach ? at - reach : 0;
     const std::uintptr_t high = at + reach;
-    std::ifstream maps("/proc/self/smaps");
-    std::string line;
-    std::uintptr_t begin = 0;
-    std::uintptr_t end = 0;
     std::size_t advised = 0;
-    while (std::getline(maps, line)) {
-        const std::size_t dash = line.find('-');
-        if (dash != std::string::npos && dash < 17 && line.find(' ') > dash) {
-            begin = std::stoull(line.substr(0, dash), nullptr, 16);
-            end = std::stoull(line.substr(dash + 1, line.find(' ') - dash - 1), nullptr, 16);
-        } else if (line.compare(0, 8, "VmFlags:") == 0 && line.find(" hg") != std::string::npos) {
-            const std::uintptr_t from = std::max(begin, low);
-            const std::uintptr_t to = std::min(end, high);
-            if (from < to) advised += to - from;
-        }
+    for (const memory_mapping& m : memory_mappings()) {
+        if (!m.has_flag("hg")) continue;
+        const std::uintptr_t from = std::max(m.begin, low);
+        const std::uintptr_t to = std::min(m.end, high);
+        if (from < to) advised += to - from;
     }
     return advised;
 }

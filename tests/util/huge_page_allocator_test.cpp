@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #endif
 
 #include "util/huge_page_allocator.h"
+#include "support/test_helpers.h"
 
 namespace pelarn::test {
 namespace {
@@ -66,28 +66,11 @@ TEST(huge_page_allocator_test, a_vector_over_it_grows_and_keeps_its_values)
     EXPECT_EQ(wrong, 0u);
 }
 
-// The flags the kernel lists for the mapping that holds `address` ("" where none does).
-std::string mapping_flags_at(std::uintptr_t address)
+// True when the mapping holding `address` is advised for huge pages.
+bool huge_pages_advised_at(std::uintptr_t address)
 {
-    std::ifstream maps("/proc/self/smaps");
-    std::string line;
-    bool inside = false;
-    while (std::getline(maps, line)) {
-        std::uintptr_t begin = 0;
-        std::uintptr_t end = 0;
-        char dash = 0;
-        std::istringstream range(line);
-        if (range >> std::hex >> begin >> dash >> end && dash == '-' && line.find(' ') != std::string::npos &&
-            line.find(':') > line.find(' ')) {
-            inside = begin <= address && address < end;
-            continue;
-        }
-        if (inside && line.compare(0, 9, "VmFlags: ") == 0) return line.substr(9);
-    }
-    return "";
+    return mapping_holding(reinterpret_cast<const void*>(address)).has_flag("hg");
 }
-
-bool has_flag(const std::string& flags, const std::string& flag) { return (" " + flags + " ").find(" " + flag + " ") != std::string::npos; }
 
 TEST(huge_page_allocator_test, advice_on_an_ordinary_block_covers_its_whole_huge_pages_and_keeps_its_values)
 {
@@ -114,10 +97,10 @@ TEST(huge_page_allocator_test, advice_on_an_ordinary_block_covers_its_whole_huge
     EXPECT_EQ(wrong, 0u);
 #if defined(__linux__)
     if (std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled")) {
-        EXPECT_TRUE(has_flag(mapping_flags_at(first_whole), "hg"));
-        EXPECT_TRUE(has_flag(mapping_flags_at(first_whole + 4 * page - 1), "hg"));
-        EXPECT_FALSE(has_flag(mapping_flags_at(first_whole - 1), "hg"));
-        EXPECT_FALSE(has_flag(mapping_flags_at(first_whole + 4 * page), "hg"));
+        EXPECT_TRUE(huge_pages_advised_at(first_whole));
+        EXPECT_TRUE(huge_pages_advised_at(first_whole + 4 * page - 1));
+        EXPECT_FALSE(huge_pages_advised_at(first_whole - 1));
+        EXPECT_FALSE(huge_pages_advised_at(first_whole + 4 * page));
     }
     munmap(mapped, block_bytes);
 #endif

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <ostream>
-#include <sstream>
 #include <stdexcept>
 
 #include <gmock/gmock.h>
@@ -230,29 +229,6 @@ TEST(xml_tree, nodes_and_attributes_past_their_first_block_keep_their_places)
     EXPECT_EQ(k, items);
 }
 
-// The header line and the flags the kernel lists for the mapping that holds
-// `address`, separated by a line break ("" where none does).
-std::string mapping_at(const void* address)
-{
-    const auto at = reinterpret_cast<std::uintptr_t>(address);
-    std::ifstream maps("/proc/self/smaps");
-    std::string line;
-    std::string header;
-    while (std::getline(maps, line)) {
-        std::uintptr_t begin = 0;
-        std::uintptr_t end = 0;
-        char dash = 0;
-        std::istringstream range(line);
-        if (range >> std::hex >> begin >> dash >> end && dash == '-' && line.find(' ') != std::string::npos &&
-            line.find(':') > line.find(' ')) {
-            header = begin <= at && at < end ? line : "";
-            continue;
-        }
-        if (!header.empty() && line.compare(0, 9, "VmFlags: ") == 0) return header + "\n " + line.substr(9) + " ";
-    }
-    return "";
-}
-
 // A tree of a few megabytes is held on huge pages from its first node and text on,
 // in a mapping of its own rather than in the heap: read into the heap's first blocks
 // on ordinary pages, a tree of this size paid a page fault per 4 KiB. Smaller
@@ -273,13 +249,14 @@ TEST(xml_tree, a_tree_of_megabytes_is_held_on_huge_pages_from_its_first_block)
     const xml_tree::index first = tree.first_child(xml_tree::root());
     ASSERT_EQ(tree.own_text(first), "0 1 0 0");
     for (const std::string_view text : {tree.own_text(first), tree.attribute(first, "name")}) {
-        const std::string mapping = mapping_at(text.data());
-        EXPECT_THAT(mapping, HasSubstr(" hg ")) << mapping;
-        EXPECT_THAT(mapping, ::testing::Not(HasSubstr("[heap]"))) << mapping;
+        const test::memory_mapping mapping = test::mapping_holding(text.data());
+        EXPECT_TRUE(mapping.has_flag("hg")) << mapping.header << "\n" << mapping.flags;
+        EXPECT_THAT(mapping.header, ::testing::Not(HasSubstr("[heap]"))) << mapping.header;
     }
 
     const xml_tree small = xml_tree::read_memory(document(100), "small.xml", nullptr);
-    EXPECT_THAT(mapping_at(small.own_text(small.first_child(xml_tree::root())).data()), HasSubstr("[heap]"));
+    EXPECT_THAT(test::mapping_holding(small.own_text(small.first_child(xml_tree::root())).data()).header,
+                HasSubstr("[heap]"));
 }
 
 // Trees of megabytes, each in storage of its own: one assigned over another gives
