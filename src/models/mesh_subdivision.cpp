@@ -264,18 +264,8 @@ std::size_t mesh_subdivision::working_arrays::bytes() const
 
 void mesh_subdivision::swap_working(working_arrays& other)
 {
+    std::swap(work_, other);
     other.last_quads = 0;
-    levels_.swap(other.levels);
-    vertex_face_sums_.swap(other.vertex_face_totals);
-    vertex_edge_sums_.swap(other.vertex_edge_totals);
-    vertex_border_sums_.swap(other.vertex_border_totals);
-    edge_face_sums_.swap(other.edge_face_totals);
-    face_normals_.swap(other.face_normals);
-    vertex_normals_.swap(other.vertex_normals);
-    edge_normals_.swap(other.edge_normals);
-    edge_faces_seen_.swap(other.edge_faces_seen);
-    edge_crease_.swap(other.edge_crease);
-    vertex_on_crease_.swap(other.vertex_on_crease);
 }
 
 mesh_subdivision::working_arrays& mesh_subdivision::spare_working()
@@ -447,7 +437,7 @@ void mesh_subdivision::run(std::vector<vertex>& vertices, std::vector<edge>& edg
                            int passes, const float* crease_angle_degrees, const source_arrays* source)
 {
     if (passes < 1) return;
-    if (levels_.empty()) {
+    if (work_.levels.empty()) {
         // A new object's first run: into the working arrays of the last one dropped, if
         // any and not far too large (their contents count for nothing: no level is known
         // to be structured). A face gives at most four quads a pass.
@@ -460,10 +450,10 @@ void mesh_subdivision::run(std::vector<vertex>& vertices, std::vector<edge>& edg
             structured_levels_ = 0;
         }
     }
-    if (levels_.size() > static_cast<std::size_t>(passes) + 1) {
+    if (work_.levels.size() > static_cast<std::size_t>(passes) + 1) {
         structured_levels_ = std::min(structured_levels_, passes);
     }
-    levels_.resize(passes + 1);
+    work_.levels.resize(passes + 1);
     if (source) {
         // The arrays' storage is refilled in place: every record is written whole below,
         // old ones copied from the source first.
@@ -482,7 +472,7 @@ void mesh_subdivision::run(std::vector<vertex>& vertices, std::vector<edge>& edg
 
     std::vector<level_counts>& counts = counts_;
     counts.resize(passes + 1);
-    const level& first = levels_[0];
+    const level& first = work_.levels[0];
     counts[0] = {first.vertex_count(), first.edge_count(), first.face_count(), first.corner_count()};
     for (int l = 1; l <= passes; ++l) {
         const level_counts& c = counts[l - 1];
@@ -527,7 +517,7 @@ void mesh_subdivision::run(std::vector<vertex>& vertices, std::vector<edge>& edg
 bool mesh_subdivision::read_level(const std::vector<vertex>& vertices, const std::vector<edge>& edges,
                                   const std::vector<face>& faces)
 {
-    level& l = levels_[0];
+    level& l = work_.levels[0];
     l.positions.resize(vertices.size());
     l.hidden.resize(vertices.size());
     for (std::size_t i = 0; i < vertices.size(); ++i) {
@@ -595,7 +585,7 @@ void mesh_subdivision::size_arrays(std::vector<vertex>& vertices, std::vector<ed
     // Reserving allocates without writing; the first phase maps the new pieces in.
     std::vector<subdivision_new_memory> fresh;
     for (int l = 1; l <= passes; ++l) {
-        level& to = levels_[l];
+        level& to = work_.levels[l];
         const level_counts& c = counts[l];
         subdivision_reserve(to.positions, c.vertices, fresh);
         subdivision_reserve(to.hidden, c.vertices, fresh);
@@ -608,16 +598,16 @@ void mesh_subdivision::size_arrays(std::vector<vertex>& vertices, std::vector<ed
         if (!blank_uvs_) subdivision_reserve(to.corner_uv, c.corners, fresh);
         subdivision_reserve(to.face_material, c.faces, fresh);
     }
-    for (auto* sums : {&vertex_face_sums_, &vertex_edge_sums_, &vertex_border_sums_})
+    for (auto* sums : {&work_.vertex_face_totals, &work_.vertex_edge_totals, &work_.vertex_border_totals})
         subdivision_reserve(*sums, most_vertices, fresh);
-    subdivision_reserve(edge_face_sums_, most_edges, fresh);
+    subdivision_reserve(work_.edge_face_totals, most_edges, fresh);
     if (with_normals) {
-        subdivision_reserve(face_normals_, last.faces, fresh);
-        subdivision_reserve(vertex_normals_, last.vertices, fresh);
-        subdivision_reserve(edge_normals_, last.edges, fresh);
-        subdivision_reserve(edge_faces_seen_, last.edges, fresh);
-        subdivision_reserve(edge_crease_, last.edges, fresh);
-        subdivision_reserve(vertex_on_crease_, last.vertices, fresh);
+        subdivision_reserve(work_.face_normals, last.faces, fresh);
+        subdivision_reserve(work_.vertex_normals, last.vertices, fresh);
+        subdivision_reserve(work_.edge_normals, last.edges, fresh);
+        subdivision_reserve(work_.edge_faces_seen, last.edges, fresh);
+        subdivision_reserve(work_.edge_crease, last.edges, fresh);
+        subdivision_reserve(work_.vertex_on_crease, last.vertices, fresh);
     }
     subdivision_reserve(vertices, last.vertices, fresh);
     subdivision_reserve(edges, last.edges, fresh);
@@ -642,7 +632,7 @@ void mesh_subdivision::size_arrays(std::vector<vertex>& vertices, std::vector<ed
     // leaves new elements as they are, and every phase writes what it reads later).
     const auto size_working = [](auto& array, std::size_t count) { array.resize(count); };
     for (int l = 1; l <= passes; ++l) {
-        level& to = levels_[l];
+        level& to = work_.levels[l];
         const level_counts& c = counts[l];
         size_working(to.positions, c.vertices);
         size_working(to.hidden, c.vertices);
@@ -655,16 +645,16 @@ void mesh_subdivision::size_arrays(std::vector<vertex>& vertices, std::vector<ed
         size_working(to.corner_uv, blank_uvs_ ? 0 : c.corners);
         size_working(to.face_material, c.faces);
     }
-    for (auto* sums : {&vertex_face_sums_, &vertex_edge_sums_, &vertex_border_sums_})
+    for (auto* sums : {&work_.vertex_face_totals, &work_.vertex_edge_totals, &work_.vertex_border_totals})
         size_working(*sums, most_vertices);
-    size_working(edge_face_sums_, most_edges);
+    size_working(work_.edge_face_totals, most_edges);
     if (with_normals) {
-        size_working(face_normals_, last.faces);
-        size_working(vertex_normals_, last.vertices);
-        size_working(edge_normals_, last.edges);
-        size_working(edge_faces_seen_, last.edges);
-        size_working(edge_crease_, last.edges);
-        size_working(vertex_on_crease_, last.vertices);
+        size_working(work_.face_normals, last.faces);
+        size_working(work_.vertex_normals, last.vertices);
+        size_working(work_.edge_normals, last.edges);
+        size_working(work_.edge_faces_seen, last.edges);
+        size_working(work_.edge_crease, last.edges);
+        size_working(work_.vertex_on_crease, last.vertices);
     }
     // Sizing a record array writes every new record. Every record is written whole
     // later: on one thread, records that are not there yet are appended in order
@@ -687,8 +677,8 @@ void mesh_subdivision::size_arrays(std::vector<vertex>& vertices, std::vector<ed
 void mesh_subdivision::add_level_phases(int l, bool last, std::vector<phase>& phases)
 {
     // The arrays of the levels are sized by the run's first phases: take their counts.
-    const level& from = levels_[l];
-    level& to = levels_[l + 1];
+    const level& from = work_.levels[l];
+    level& to = work_.levels[l + 1];
     const int nv = counts_[l].vertices;
     const int ne = counts_[l].edges;
     const int nf = counts_[l].faces;
@@ -699,9 +689,9 @@ void mesh_subdivision::add_level_phases(int l, bool last, std::vector<phase>& ph
     phases.push_back({static_cast<std::size_t>(parts), [this, nv, ne, parts](int c) {
                           const subdivision_range vr = subdivision_part(nv, parts, c);
                           const subdivision_range er = subdivision_part(ne, parts, c);
-                          for (auto* sums : {&vertex_face_sums_, &vertex_edge_sums_, &vertex_border_sums_})
+                          for (auto* sums : {&work_.vertex_face_totals, &work_.vertex_edge_totals, &work_.vertex_border_totals})
                               std::fill(sums->begin() + vr.begin, sums->begin() + vr.end, point_sum{});
-                          std::fill(edge_face_sums_.begin() + er.begin, edge_face_sums_.begin() + er.end, point_sum{});
+                          std::fill(work_.edge_face_totals.begin() + er.begin, work_.edge_face_totals.begin() + er.end, point_sum{});
                           if (parts > 1) {
                               vertex_first_.clear(vr.begin, vr.end, parts);
                               vertex_first_by_edges_.clear(vr.begin, vr.end, parts);
@@ -744,10 +734,10 @@ void mesh_subdivision::add_level_phases(int l, bool last, std::vector<phase>& ph
                               // while the face's corners are still in cache.
                               if (parts == 1) {
                                   for (int k = 0; k < n; ++k) {
-                                      point_sum& es = edge_face_sums_[corner_edges[k]];
+                                      point_sum& es = work_.edge_face_totals[corner_edges[k]];
                                       ++es.count;
                                       es.sum += centre;
-                                      point_sum& vs = vertex_face_sums_[corners[k]];
+                                      point_sum& vs = work_.vertex_face_totals[corners[k]];
                                       ++vs.count;
                                       vs.sum += centre;
                                   }
@@ -772,7 +762,7 @@ void mesh_subdivision::add_level_phases(int l, bool last, std::vector<phase>& ph
                               for (int k = from.corner_start[f]; k < from.corner_start[f + 1]; ++k) {
                                   const int j = from.corner_edge[k];
                                   if (edge_first_.owner(j) == c) {
-                                      point_sum& es = edge_face_sums_[j];
+                                      point_sum& es = work_.edge_face_totals[j];
                                       ++es.count;
                                       es.sum += centre;
                                   } else {
@@ -780,7 +770,7 @@ void mesh_subdivision::add_level_phases(int l, bool last, std::vector<phase>& ph
                                   }
                                   const int v = from.corner_vertex[k];
                                   if (vertex_first_.owner(v) == c) {
-                                      point_sum& vs = vertex_face_sums_[v];
+                                      point_sum& vs = work_.vertex_face_totals[v];
                                       ++vs.count;
                                       vs.sum += centre;
                                   } else {
@@ -795,7 +785,7 @@ void mesh_subdivision::add_level_phases(int l, bool last, std::vector<phase>& ph
                           if (c < subdivision_late_buckets) {
                               for (int p = 0; p < parts; ++p) {
                                   for (const late_sum& s : late_face_vertex_[p * subdivision_late_buckets + c]) {
-                                      point_sum& vs = vertex_face_sums_[s.element];
+                                      point_sum& vs = work_.vertex_face_totals[s.element];
                                       ++vs.count;
                                       vs.sum += to.positions[nv + ne + s.source];
                                   }
@@ -804,7 +794,7 @@ void mesh_subdivision::add_level_phases(int l, bool last, std::vector<phase>& ph
                               for (int p = 0; p < parts; ++p) {
                                   for (const late_sum& s :
                                        late_face_edge_[p * subdivision_late_buckets + c - subdivision_late_buckets]) {
-                                      point_sum& es = edge_face_sums_[s.element];
+                                      point_sum& es = work_.edge_face_totals[s.element];
                                       ++es.count;
                                       es.sum += to.positions[nv + ne + s.source];
                                   }
@@ -814,11 +804,11 @@ void mesh_subdivision::add_level_phases(int l, bool last, std::vector<phase>& ph
 
     // Edge points, and the edges' sums at vertices in edge order.
     const auto add_edge_at_vertex = [this](int v, const vector& midpoint, bool border) {
-        point_sum& es = vertex_edge_sums_[v];
+        point_sum& es = work_.vertex_edge_totals[v];
         ++es.count;
         es.sum += midpoint;
         if (border) {
-            point_sum& bs = vertex_border_sums_[v];
+            point_sum& bs = work_.vertex_border_totals[v];
             ++bs.count;
             bs.sum += midpoint;
         }
@@ -830,7 +820,7 @@ void mesh_subdivision::add_level_phases(int l, bool last, std::vector<phase>& ph
                           for (int e = er.begin; e < er.end; ++e) {
                               const auto& ends = from.ends[e];
                               const vector midpoint = (points[ends[0]] + points[ends[1]]) / 2.0f;
-                              const point_sum& es = edge_face_sums_[e];
+                              const point_sum& es = work_.edge_face_totals[e];
                               const bool border = es.count <= subdivision_border_face_limit;
                               to.positions[nv + e] =
                                   border ? midpoint : (es.sum + 2.0f * midpoint) / static_cast<float>(es.count + 2);
@@ -850,7 +840,7 @@ void mesh_subdivision::add_level_phases(int l, bool last, std::vector<phase>& ph
                                   const auto& ends = from.ends[s.source];
                                   const vector midpoint = (points[ends[0]] + points[ends[1]]) / 2.0f;
                                   const bool border =
-                                      edge_face_sums_[s.source].count <= subdivision_border_face_limit;
+                                      work_.edge_face_totals[s.source].count <= subdivision_border_face_limit;
                                   add_edge_at_vertex(s.element, midpoint, border);
                               }
                           }
@@ -860,9 +850,9 @@ void mesh_subdivision::add_level_phases(int l, bool last, std::vector<phase>& ph
     phases.push_back({static_cast<std::size_t>(parts), [this, &from, &to, nv, parts](int c) {
                           const subdivision_range vr = subdivision_part(nv, parts, c);
                           for (int i = vr.begin; i < vr.end; ++i) {
-                              const point_sum& edges_at = vertex_edge_sums_[i];
-                              const point_sum& faces_at = vertex_face_sums_[i];
-                              const point_sum& borders_at = vertex_border_sums_[i];
+                              const point_sum& edges_at = work_.vertex_edge_totals[i];
+                              const point_sum& faces_at = work_.vertex_face_totals[i];
+                              const point_sum& borders_at = work_.vertex_border_totals[i];
                               to.positions[i] = subdivision_smoothed_position(
                                   from.positions[i], edges_at.count, edges_at.sum, faces_at.count, faces_at.sum,
                                   borders_at.count, borders_at.sum);
@@ -925,8 +915,8 @@ void mesh_subdivision::refine_attributes(const level& from, level& to, int f_beg
 void mesh_subdivision::add_normal_phases(int passes, float crease_angle_degrees, std::vector<phase>& phases)
 {
     namespace steps = mesh_normal_steps;
-    const level& parent = levels_[passes - 1];
-    const level& last = levels_[passes];
+    const level& parent = work_.levels[passes - 1];
+    const level& last = work_.levels[passes];
     const int nv = counts_[passes - 1].vertices;
     const int ne = counts_[passes - 1].edges;
     const int nf = counts_[passes - 1].faces;
@@ -938,11 +928,11 @@ void mesh_subdivision::add_normal_phases(int passes, float crease_angle_degrees,
     phases.push_back({static_cast<std::size_t>(parts), [this, new_vertices, new_edges, parts](int c) {
                           const subdivision_range vr = subdivision_part(new_vertices, parts, c);
                           const subdivision_range er = subdivision_part(new_edges, parts, c);
-                          std::fill(vertex_normals_.begin() + vr.begin, vertex_normals_.begin() + vr.end, vector());
-                          std::fill(vertex_on_crease_.begin() + vr.begin, vertex_on_crease_.begin() + vr.end, 0);
-                          std::fill(edge_normals_.begin() + er.begin, edge_normals_.begin() + er.end, vector());
-                          std::fill(edge_faces_seen_.begin() + er.begin, edge_faces_seen_.begin() + er.end, 0);
-                          std::fill(edge_crease_.begin() + er.begin, edge_crease_.begin() + er.end, 0);
+                          std::fill(work_.vertex_normals.begin() + vr.begin, work_.vertex_normals.begin() + vr.end, vector());
+                          std::fill(work_.vertex_on_crease.begin() + vr.begin, work_.vertex_on_crease.begin() + vr.end, 0);
+                          std::fill(work_.edge_normals.begin() + er.begin, work_.edge_normals.begin() + er.end, vector());
+                          std::fill(work_.edge_faces_seen.begin() + er.begin, work_.edge_faces_seen.begin() + er.end, 0);
+                          std::fill(work_.edge_crease.begin() + er.begin, work_.edge_crease.begin() + er.end, 0);
                           for (int b = 0; b < subdivision_late_buckets; ++b) {
                               late_normal_vertex_[c * subdivision_late_buckets + b].clear();
                               late_normal_edge_[c * subdivision_late_buckets + b].clear();
@@ -960,12 +950,12 @@ void mesh_subdivision::add_normal_phases(int passes, float crease_angle_degrees,
                           for_each_subdivision_quad(parent, fr.begin, fr.end,
                                                     [&](int, int s, int, int i, const subdivision_quad& quad) {
                                                         const auto& v = quad.vertex_indices;
-                                                        face_normals_[s + i] = steps::face_cross_sum(
+                                                        work_.face_normals[s + i] = steps::face_cross_sum(
                                                             points[v[0]], points[v[1]], points[v[2]], &points[v[3]]);
                                                     });
                           const int q_begin = parent.corner_start[fr.begin];
                           const int q_end = parent.corner_start[fr.end];
-                          steps::normalize_all(face_normals_.data() + q_begin, static_cast<std::size_t>(q_end - q_begin),
+                          steps::normalize_all(work_.face_normals.data() + q_begin, static_cast<std::size_t>(q_end - q_begin),
                                                steps::normalizing::unit);
                       }});
 
@@ -993,14 +983,14 @@ void mesh_subdivision::add_normal_phases(int passes, float crease_angle_degrees,
                           for_each_subdivision_quad(parent, fr.begin, fr.end, [&](int f, int s, int, int i,
                                                                                   const subdivision_quad& quad) {
                               const int q = s + i;
-                              const vector& n = face_normals_[q];
+                              const vector& n = work_.face_normals[q];
                               // Corner k's edge runs to corner k + 1. `spoke_end` is the edge
                               // point at the end of a spoke to the face point, or -1 for a half
                               // of an old edge. Called with constant arguments, so that the quad
                               // stays in registers.
                               const auto add = [&](int vertex_index, int j, int spoke_end) __attribute__((always_inline)) {
                                   if (vertex_owner(vertex_index) == c)
-                                      vertex_normals_[vertex_index] += n;
+                                      work_.vertex_normals[vertex_index] += n;
                                   else
                                       late_vertex[subdivision_bucket(vertex_index, new_vertices)].push_back(
                                           {vertex_index, q});
@@ -1013,12 +1003,12 @@ void mesh_subdivision::add_normal_phases(int passes, float crease_angle_degrees,
                                       late_edge[subdivision_bucket(j, new_edges)].push_back({j, q, ends()});
                                       return;
                                   }
-                                  if (edge_faces_seen_[j] == 1 && dot_product(n, edge_normals_[j]) < crease_cos) {
-                                      edge_crease_[j] = 1;
+                                  if (work_.edge_faces_seen[j] == 1 && dot_product(n, work_.edge_normals[j]) < crease_cos) {
+                                      work_.edge_crease[j] = 1;
                                       creases.push_back(ends());
                                   }
-                                  edge_normals_[j] += n;
-                                  if (edge_faces_seen_[j] < 2) ++edge_faces_seen_[j];
+                                  work_.edge_normals[j] += n;
+                                  if (work_.edge_faces_seen[j] < 2) ++work_.edge_faces_seen[j];
                               };
                               const auto& v = quad.vertex_indices;
                               const auto& e = quad.edge_indices;
@@ -1034,7 +1024,7 @@ void mesh_subdivision::add_normal_phases(int passes, float crease_angle_degrees,
                           if (c < subdivision_late_buckets) {
                               for (int p = 0; p < parts; ++p) {
                                   for (const late_sum& s : late_normal_vertex_[p * subdivision_late_buckets + c])
-                                      vertex_normals_[s.element] += face_normals_[s.source];
+                                      work_.vertex_normals[s.element] += work_.face_normals[s.source];
                               }
                               return;
                           }
@@ -1042,14 +1032,14 @@ void mesh_subdivision::add_normal_phases(int passes, float crease_angle_degrees,
                           auto& creases = crease_ends_[parts + bucket];
                           for (int p = 0; p < parts; ++p) {
                               for (const late_edge_normal& s : late_normal_edge_[p * subdivision_late_buckets + bucket]) {
-                                  const vector& n = face_normals_[s.quad];
+                                  const vector& n = work_.face_normals[s.quad];
                                   const int j = s.edge;
-                                  if (edge_faces_seen_[j] == 1 && dot_product(n, edge_normals_[j]) < crease_cos) {
-                                      edge_crease_[j] = 1;
+                                  if (work_.edge_faces_seen[j] == 1 && dot_product(n, work_.edge_normals[j]) < crease_cos) {
+                                      work_.edge_crease[j] = 1;
                                       creases.push_back(s.ends);
                                   }
-                                  edge_normals_[j] += n;
-                                  if (edge_faces_seen_[j] < 2) ++edge_faces_seen_[j];
+                                  work_.edge_normals[j] += n;
+                                  if (work_.edge_faces_seen[j] < 2) ++work_.edge_faces_seen[j];
                               }
                           }
                       }});
@@ -1058,17 +1048,17 @@ void mesh_subdivision::add_normal_phases(int passes, float crease_angle_degrees,
     phases.push_back({static_cast<std::size_t>(parts), [this, new_vertices, new_edges, parts](int c) {
                           const subdivision_range vr = subdivision_part(new_vertices, parts, c);
                           const subdivision_range er = subdivision_part(new_edges, parts, c);
-                          steps::normalize_all(edge_normals_.data() + er.begin, static_cast<std::size_t>(er.end - er.begin),
+                          steps::normalize_all(work_.edge_normals.data() + er.begin, static_cast<std::size_t>(er.end - er.begin),
                                                steps::normalizing::edge_sum);
-                          steps::normalize_all(vertex_normals_.data() + vr.begin,
+                          steps::normalize_all(work_.vertex_normals.data() + vr.begin,
                                                static_cast<std::size_t>(vr.end - vr.begin),
                                                steps::normalizing::vertex_sum);
                       }});
     phases.push_back({1, [this, parts](int) {
                           for (int p = 0; p < parts + subdivision_late_buckets; ++p) {
                               for (const auto& ends : crease_ends_[p]) {
-                                  vertex_on_crease_[ends[0]] = 1;
-                                  vertex_on_crease_[ends[1]] = 1;
+                                  work_.vertex_on_crease[ends[0]] = 1;
+                                  work_.vertex_on_crease[ends[1]] = 1;
                               }
                           }
                       }});
@@ -1079,8 +1069,8 @@ void mesh_subdivision::add_write_phase(std::vector<vertex>& vertices, std::vecto
                                        std::vector<phase>& phases)
 {
     namespace steps = mesh_normal_steps;
-    const level& parent = levels_[passes - 1];
-    const level& last = levels_[passes];
+    const level& parent = work_.levels[passes - 1];
+    const level& last = work_.levels[passes];
     const int old_vertices = counts_[0].vertices;
     const int old_edges = counts_[0].edges;
     const int parts = chunks_for(static_cast<std::size_t>(counts_[passes - 1].corners));
@@ -1126,11 +1116,11 @@ void mesh_subdivision::add_write_phase(std::vector<vertex>& vertices, std::vecto
                 if (v.visibility == visibility::back) v.visibility = visibility::shown;
             }
             v.pos = last.positions[i];
-            if (with_normals) v.normal = vertex_normals_[i];
+            if (with_normals) v.normal = work_.vertex_normals[i];
             if (i < old_vertices) continue;
             // Each newer vertex starts where the level that made it put it.
-            while (i >= levels_[made_level].vertex_count()) ++made_level;
-            v.orgpos = levels_[made_level].positions[i];
+            while (i >= work_.levels[made_level].vertex_count()) ++made_level;
+            v.orgpos = work_.levels[made_level].positions[i];
             if (!with_normals) v.normal = vector();
             v.select = false;
             v.fix = false;
@@ -1149,8 +1139,8 @@ void mesh_subdivision::add_write_phase(std::vector<vertex>& vertices, std::vecto
                 e.crease = false;
             }
             if (with_normals) {
-                e.normal = edge_normals_[j];
-                e.crease = edge_crease_[j] != 0;
+                e.normal = work_.edge_normals[j];
+                e.crease = work_.edge_crease[j] != 0;
             }
         });
 
@@ -1176,15 +1166,15 @@ void mesh_subdivision::add_write_phase(std::vector<vertex>& vertices, std::vecto
                 q.uv_list = blank.uv_list;
             q.material = parent.face_material[f];
             if (with_normals) {
-                const vector& normal = face_normals_[s + i];
+                const vector& normal = work_.face_normals[s + i];
                 q.normal = normal;
                 // The normal of corner k, whose edges leave along edge k and arrive along
                 // edge k - 1.
                 const auto corner_normal = [&](int vertex_index, int leaving, int arriving)
                                                __attribute__((always_inline)) {
-                    if (!vertex_on_crease_[vertex_index]) return vertex_normals_[vertex_index];
-                    return steps::crease_corner_normal(edge_crease_[leaving] != 0, edge_normals_[leaving],
-                                                       edge_crease_[arriving] != 0, edge_normals_[arriving], normal);
+                    if (!work_.vertex_on_crease[vertex_index]) return work_.vertex_normals[vertex_index];
+                    return steps::crease_corner_normal(work_.edge_crease[leaving] != 0, work_.edge_normals[leaving],
+                                                       work_.edge_crease[arriving] != 0, work_.edge_normals[arriving], normal);
                 };
                 const auto& v = quad.vertex_indices;
                 const auto& e = quad.edge_indices;

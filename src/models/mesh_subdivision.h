@@ -198,6 +198,8 @@ private:
     // Everything a run sizes to the levels' counts, as kept between objects.
     struct working_arrays {
         std::vector<level> levels;
+        // At each vertex: the face points of its corners, the midpoints of its edges
+        // and of its border edges. At each edge: the face points of its faces.
         uninitialized_vector<point_sum> vertex_face_totals;
         uninitialized_vector<point_sum> vertex_edge_totals;
         uninitialized_vector<point_sum> vertex_border_totals;
@@ -264,26 +266,15 @@ private:
     // The counts of every level of the current run.
     std::vector<level_counts> counts_;
     std::size_t quads_per_chunk_ = default_quads_per_chunk;
-    std::vector<level> levels_;
+    // The levels, the sums at vertices and edges, and the normals of the last level
+    // (kept only while they are written out).
+    working_arrays work_;
     // Levels 1 to this one hold the structure that follows from level 0's.
     int structured_levels_ = 0;
     // True when every corner of level 0 has a blank uv point (+0.0, +0.0, unselected), as
     // a mesh without texture coordinates has: every corner of every level then has one,
     // so no level keeps corner uvs and the last level's quads keep the blank ones.
     bool blank_uvs_ = false;
-    // At each vertex: the face points of its corners, the midpoints of its edges and of
-    // its border edges. At each edge: the face points of its faces.
-    uninitialized_vector<point_sum> vertex_face_sums_;
-    uninitialized_vector<point_sum> vertex_edge_sums_;
-    uninitialized_vector<point_sum> vertex_border_sums_;
-    uninitialized_vector<point_sum> edge_face_sums_;
-    // Normals of the last level (kept only while they are written out).
-    uninitialized_vector<vector> face_normals_;
-    uninitialized_vector<vector> vertex_normals_;
-    uninitialized_vector<vector> edge_normals_;
-    uninitialized_vector<std::uint8_t> edge_faces_seen_;
-    uninitialized_vector<std::uint8_t> edge_crease_;
-    uninitialized_vector<std::uint8_t> vertex_on_crease_;
     // The records kept for reuse; during and after a run, the run's input records.
     std::vector<vertex> kept_vertices_;
     std::vector<edge> kept_edges_;
