@@ -148,6 +148,14 @@ protected:
         return pictures;
     }
 
+    // Pulls the vertices out of the sphere's outline in every view, askew to each, in
+    // one edit.
+    void pull_out(const std::vector<int>& moved)
+    {
+        polygon_mesh_elements e(mesh);
+        for (const int i : moved) e.vertices()[i].pos = e.vertices()[i].pos * 2.2f + vector(60.0f, -60.0f, 0.0f);
+    }
+
     // Selects every n-th vertex, edge and face.
     void select_every(int n)
     {
@@ -257,12 +265,7 @@ TEST_F(retained_mesh_drawing_test, every_view_shows_each_change_in_its_next_fram
     };
     const change_case cases[] = {
         {"a vertex moves",
-         [&] {
-             polygon_mesh_elements e(mesh);
-             // Out of the sphere's outline in every view, askew to each.
-             vector& p = e.vertices()[corner].pos;
-             p = p * 2.2f + vector(60.0f, -60.0f, 0.0f);
-         },
+         [&] { pull_out({corner}); },
          all_views},
         {"vertices are selected", [&] { select_every(3); }, all_views},
         {"the selection is inverted", [&] { mesh->invert_element_selection(7); }, all_views},
@@ -348,10 +351,6 @@ TEST_F(retained_mesh_drawing_test, moved_vertices_hand_gl_only_the_blocks_they_c
     const int diagonal = farthest(vector(1, 1, 1));
     const std::vector<int> spread = {farthest(vector(-1, -1, 1)), farthest(vector(1, -1, 1)),
                                      farthest(vector(-1, 1, 1))};
-    const auto pull_out = [&](const std::vector<int>& moved) {
-        polygon_mesh_elements e(mesh);
-        for (const int i : moved) e.vertices()[i].pos = e.vertices()[i].pos * 2.2f + vector(60.0f, -60.0f, 0.0f);
-    };
     struct move_case {
         const char* name;
         std::function<void()> apply;
@@ -439,17 +438,13 @@ TEST_F(retained_mesh_drawing_test, bent_quads_of_pulled_vertices_come_out_the_sa
     for (int i = 0; i < mesh->vertex_count(); i += 97)
         if (dot_product(mesh->vertices()[i].pos, eye) < 0.0f) pulled.push_back(i);
     ASSERT_GT(pulled.size(), 100u);
-    const auto pull_out = [&] {
-        polygon_mesh_elements e(mesh);
-        for (const int i : pulled) e.vertices()[i].pos = e.vertices()[i].pos * 2.2f + vector(60.0f, -60.0f, 0.0f);
-    };
     struct pull_case {
         const char* name;
         std::function<void()> apply;
     };
     const pull_case cases[] = {
-        {"the back vertices pulled out", pull_out},
-        {"the back vertices pulled out again", pull_out},
+        {"the back vertices pulled out", [&] { pull_out(pulled); }},
+        {"the back vertices pulled out again", [&] { pull_out(pulled); }},
         {"flat shading", [] { model_view::set_smooth_mode(false); }},
         {"the faces alone", [&] {
              for (model_view_window* v : views) v->set_wire_shown(false);
