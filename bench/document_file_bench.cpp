@@ -7,8 +7,13 @@
 // parse with the program's reader settings and the schema file (Xerces' schema
 // validation on, still building nothing), shows what checking the file with a
 // general schema validator would take by itself; the open checks what the schema
-// says with its own reader instead. Both run on the calling thread with the
-// process's heap as the previous case left it, the parse first in each round.
+// says with its own reader instead. Both run on the calling thread, the parse first
+// in each round. The memory figures need the heap's spare pages handed back before
+// each measured step, so those steps run cold: every page they write is fresh. The
+// main ratio compares the cold open with the cold parse; a second round in each
+// iteration repeats both on the heap as the cold round left it ("warm": the pages
+// freed by closing the document are used again, as on every open after the first
+// in a running program).
 // Each case runs several rounds (at least a second of opens) and prints medians,
 // its ratios being the medians of each round's own ratio.
 // "open_mem_x_file" is the peak memory the open took beyond what the
@@ -310,6 +315,9 @@ void open_and_save(benchmark::State& state)
     std::vector<double> held;
     std::vector<double> save_memory;
     std::vector<double> parse_memory;
+    std::vector<double> warm_open;
+    std::vector<double> warm_parse;
+    std::vector<double> warm_ratio;
     resident_sampler peak;
     for (auto _ : state) {
         const long parse_start = peak.start();
@@ -330,6 +338,16 @@ void open_and_save(benchmark::State& state)
         const double saved = seconds_since(start);
         save_memory.push_back((peak.stop() - opened_memory) * 1024.0);
         state.SetIterationTime(opened + saved);
+        // The warm round: nothing handed back to the system since the cold one.
+        const double parsed_warm = plain_parse_seconds(path);
+        doc().init();
+        pelarn::history::instance().clear();
+        start = clock_type::now();
+        doc().load(path);
+        const double opened_warm = seconds_since(start);
+        warm_open.push_back(opened_warm);
+        warm_parse.push_back(parsed_warm);
+        warm_ratio.push_back(opened_warm / parsed_warm);
         parse.push_back(parsed);
         validating.push_back(validated);
         open.push_back(opened);
@@ -347,6 +365,7 @@ void open_and_save(benchmark::State& state)
     state.counters["open_ms"] = 1000 * median(open);
     state.counters["save_ms"] = 1000 * median(save);
     state.counters["open_x_sax"] = open_x_sax;
+    state.counters["warm_open_x_sax"] = median(warm_ratio);
     state.counters["validating_ms"] = 1000 * median(validating);
     state.counters["open_x_validating"] = open_x_validating;
     state.counters["save_x_sax"] = median(save_ratio);
@@ -357,8 +376,10 @@ void open_and_save(benchmark::State& state)
     if (models > 0) state.counters["doc_bytes_per_model"] = median(held) / models;
     // For scripts: one line per case, after the benchmark's own table row.
     const std::string name = models > 0 ? "models=" + std::to_string(models) : "mesh";
-    std::printf("ratio open/sax %s: %.2f (open %.3f s, sax %.3f s, one thread each, median of %zu rounds)\n",
+    std::printf("ratio open/sax %s: %.2f (open %.3f s, sax %.3f s, both cold, one thread each, median of %zu rounds)\n",
                 name.c_str(), open_x_sax, median(open), median(parse), open.size());
+    std::printf("ratio open/sax warm %s: %.2f (open %.3f s, sax %.3f s, one thread each, median of %zu rounds)\n",
+                name.c_str(), median(warm_ratio), median(warm_open), median(warm_parse), warm_open.size());
     std::printf("ratio open/validating-sax %s: %.2f (validating sax %.3f s, one thread each)\n", name.c_str(),
                 open_x_validating, median(validating));
     std::printf("ratio validating-sax/sax %s: %.2f\n", name.c_str(), median(validating) / median(parse));
