@@ -6,8 +6,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sched.h>
-
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -15,6 +13,7 @@
 #include "io/external/near_vertex_check.h"
 #include "models/mesh/duplicate_face_check.h"
 #include "models/mesh_edge_build.h"
+#include "support/one_processor.h"
 #include "util/parallel_parts.h"
 
 namespace pelarn::test {
@@ -300,36 +299,6 @@ std::string objects_obj(unsigned seed, const std::vector<int>& faces_per_group, 
     }
     return text;
 }
-
-// Keeps the process on its first usable processor while it lives.
-class one_processor {
-public:
-    one_processor()
-    {
-        CPU_ZERO(&saved_);
-        bound_ = sched_getaffinity(0, sizeof saved_, &saved_) == 0;
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        for (int c = 0; c < CPU_SETSIZE; ++c) {
-            if (CPU_ISSET(c, &saved_)) {
-                CPU_SET(c, &one);
-                break;
-            }
-        }
-        bound_ = bound_ && sched_setaffinity(0, sizeof one, &one) == 0;
-    }
-    ~one_processor()
-    {
-        if (bound_) sched_setaffinity(0, sizeof saved_, &saved_);
-    }
-    one_processor(const one_processor&) = delete;
-    one_processor& operator=(const one_processor&) = delete;
-    bool bound() const { return bound_; }
-
-private:
-    cpu_set_t saved_;
-    bool bound_ = false;
-};
 
 std::vector<obj_file_reader::group> read_on_one_processor(const std::string& text, float distance)
 {
