@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "models/mesh/duplicate_face_check.h"
+#include "models/mesh/near_vertex_weld.h"
 #include "models/mesh_edge_build.h"
 #include "io/external/exchange_file.h"
 #include "io/external/near_vertex_check.h"
@@ -35,18 +36,18 @@ bool obj_looked_at_alone(const obj_file_reader::group& g)
     return g.vertices.size() < obj_elements_worth_a_thread && g.faces.size() < obj_elements_worth_a_thread;
 }
 
-// What the finishing of a small group looks for, found beforehand on the group's
-// own lists, several groups at once: whether two of its vertices are near, and when
-// none are (no weld to build them) its edges and whether two faces stand on one
-// vertex set. The finishing then only reads the answers. Works on the lists alone,
-// before any mesh exists: a mesh tells its listeners of changes, which belong to
-// the thread of the document.
+// What the finishing of a small group does but for making its mesh, done
+// beforehand on the group's own lists, several groups at once: the weld of its near
+// vertices (which leaves no two faces on one vertex set), or when none are near the
+// check for repeated faces; then its edges. The finishing then only reads the
+// answers. Works on the lists alone, before any mesh exists: a mesh tells its
+// listeners of changes, which belong to the thread of the document.
 void look_at_small_groups_ahead(std::vector<obj_file_reader::group>& groups)
 {
     std::vector<obj_file_reader::group*> small;
     std::size_t elements = 0;
     for (obj_file_reader::group& g : groups) {
-        if (!obj_looked_at_alone(g) || g.near_found || g.edges_built) continue;
+        if (!obj_looked_at_alone(g) || g.edges_built) continue;
         small.push_back(&g);
         elements += g.vertices.size() + g.faces.size();
     }
@@ -54,14 +55,15 @@ void look_at_small_groups_ahead(std::vector<obj_file_reader::group>& groups)
     if (threads <= 1) return;
     run_phases_in_chunks(threads, {small.size()}, [&small](std::size_t, std::size_t i) {
         obj_file_reader::group& g = *small[i];
-        const bool near = g.near_possible && has_near_vertices(g.vertices, obj_file_handler::weld_distance);
-        g.near_possible = near;
-        g.near_found = near;
-        if (near) return;
-        if (!g.repeats_checked) {
+        if (g.near_found || (g.near_possible && has_near_vertices(g.vertices, obj_file_handler::weld_distance))) {
+            weld_near_vertices(g.vertices, g.faces, obj_file_handler::weld_distance);
+            g.repeats_possible = false;
+        } else if (!g.repeats_checked) {
             g.repeats_possible = has_duplicate_faces(g.faces);
-            g.repeats_checked = true;
         }
+        g.repeats_checked = true;
+        g.near_possible = false;
+        g.near_found = false;
         build_face_edges(g.faces, g.vertices.size(), g.edges);
         g.edges_built = true;
     });

@@ -231,8 +231,8 @@ TEST_F(obj_file_handler_test, a_large_file_of_coincident_corners_imports_as_read
 }
 
 // A file of `count` small objects, each on its own "v" lines: spheres whose pole
-// corners coincide (welded), flat grids with nothing to weld, and now and then a
-// grid with one face given twice.
+// corners coincide (welded), flat grids with nothing to weld, and now and then an
+// object with one face given twice.
 std::string small_objects(int count)
 {
     std::string text;
@@ -261,6 +261,8 @@ std::string small_objects(int count)
                     text += line;
                 }
             }
+            // Now and then a quad given twice, turned: the weld keeps the first.
+            if (o % 5 == 1) text += "f " + std::to_string(first + 12) + " " + std::to_string(first + 13) + " " + std::to_string(first + 22) + " " + std::to_string(first + 21) + "\n";
             continue;
         }
         constexpr int side = 6;
