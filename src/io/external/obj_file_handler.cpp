@@ -42,7 +42,7 @@ bool obj_looked_at_alone(const obj_file_reader::group& g)
 // check for repeated faces; then its edges. The finishing then only reads the
 // answers. Works on the lists alone, before any mesh exists: a mesh tells its
 // listeners of changes, which belong to the thread of the document.
-void look_at_small_groups_ahead(std::vector<obj_file_reader::group>& groups)
+void weld_small_groups_ahead(std::vector<obj_file_reader::group>& groups)
 {
     std::vector<obj_file_reader::group*> small;
     std::size_t elements = 0;
@@ -104,7 +104,7 @@ std::vector<exchange_file::imported_model> obj_file_handler::read_file(const std
 std::vector<exchange_file::imported_model> obj_file_handler::read_meshes(std::string_view text)
 {
     std::vector<obj_file_reader::group> groups = obj_file_reader::read(text, weld_distance);
-    look_at_small_groups_ahead(groups);
+    weld_small_groups_ahead(groups);
     std::vector<exchange_file::imported_model> meshes;
     for (obj_file_reader::group& g : groups) meshes.push_back({finish_mesh(g), nullptr});
     return meshes;

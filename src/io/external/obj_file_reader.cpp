@@ -411,8 +411,9 @@ private:
     void assemble_side_by_side(std::vector<obj_plan>& plans, std::size_t begin, std::size_t end, std::size_t corners,
                                std::vector<obj_file_reader::group>& made)
     {
-        int threads = std::min(parallel_part_count(corners, tuning_.corners_per_side_thread),
-                               static_cast<int>(std::min<std::size_t>(end - begin, 1u << 16)));
+        // No more threads than groups.
+        int threads = static_cast<int>(std::min<std::size_t>(
+            static_cast<std::size_t>(parallel_part_count(corners, tuning_.corners_per_side_thread)), end - begin));
         if (tuning_.most_threads > 0) threads = std::min(threads, tuning_.most_threads);
         // Each thread past the first makes a workspace over every "v" line: worth it
         // while filling it costs a small part of the groups' own work (a corner
