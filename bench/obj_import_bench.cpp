@@ -23,7 +23,10 @@
 // one line per ratio that a script can read:
 //   ratio assimp/ours cpus=N: R.RR      (above 1: ours is faster)
 // With no `--cpus`, two rows: one processor, and every processor the process may use.
-// `--steps` also times the steps of our import one by one.
+// `--steps` also times the steps of our import one by one. `--objects` writes each
+// sphere as an object of its own ("o" before its faces), as a scene of many objects
+// is written: 1,000 groups instead of one (the steps after the parse then time the
+// first object alone).
 #include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -74,11 +77,12 @@ struct bench_options {
     std::string side;       // "ours", "assimp" or empty for both
     bool fresh = false;
     bool steps = false;
+    bool objects = false;
     double seconds = 1.0;
     std::string file;       // given by the parent in fresh mode
 };
 
-std::string write_spheres(const std::string& path)
+std::string write_spheres(const std::string& path, bool objects)
 {
     std::string text;
     text.reserve(40u << 20);
@@ -104,6 +108,7 @@ std::string write_spheres(const std::string& path)
     }
     for (int s = 0; s < sphere_count; ++s) {
         const int base = s * per_sphere + 1;
+        if (objects) text += "o sphere" + std::to_string(s) + "\n";
         for (int r = 0; r < sphere_rings; ++r) {
             for (int k = 0; k < sphere_segments; ++k) {
                 const int a = base + r * per_ring + k;
@@ -327,8 +332,9 @@ int main(int argc, char** argv)
         else if (a == "--file" && more) o.file = argv[++i];
         else if (a == "--fresh") o.fresh = true;
         else if (a == "--steps") o.steps = true;
+        else if (a == "--objects") o.objects = true;
         else {
-            std::fprintf(stderr, "usage: %s [--cpus N] [--fresh] [--seconds S] [--steps]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--cpus N] [--fresh] [--seconds S] [--steps] [--objects]\n", argv[0]);
             return 2;
         }
     }
@@ -353,11 +359,12 @@ int main(int argc, char** argv)
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("pelarn_obj_import_bench_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
-    o.file = write_spheres((folder / "spheres.obj").string());
+    o.file = write_spheres((folder / "spheres.obj").string(), o.objects);
     const double megabytes = static_cast<double>(std::filesystem::file_size(o.file)) / (1024.0 * 1024.0);
     const char* pages = std::getenv("GLIBC_TUNABLES");
-    std::printf("file: %.1f MB, %d spheres of %d x %d segments, %d triangles; %s; heap: %s\n", megabytes, sphere_count,
-                sphere_segments, sphere_rings, 2 * sphere_count * sphere_segments * sphere_rings,
+    std::printf("file: %.1f MB, %d spheres of %d x %d segments%s, %d triangles; %s; heap: %s\n", megabytes,
+                sphere_count, sphere_segments, sphere_rings, o.objects ? ", each an object" : "",
+                2 * sphere_count * sphere_segments * sphere_rings,
                 o.fresh ? "each side in a fresh process" : "both sides warm in one process",
                 pages ? pages : "default pages");
 

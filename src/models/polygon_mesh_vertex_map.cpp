@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "models/mesh/duplicate_face_check.h"
+#include "models/mesh/near_vertex_weld.h"
 #include "models/polygon_mesh.h"
 #include "models/polygon_mesh_elements.h"
 #include "util/error.h"
@@ -77,35 +78,29 @@ bool keep_first_face_of_each_set(std::vector<face>& faces, const BeforeChange& b
 
 } // namespace
 
-void polygon_mesh::apply_vertex_map(const vertex_map& map)
+void renumber_by_vertex_map(std::vector<vertex>& vertices, std::vector<face>& faces, const std::vector<int>& map,
+                            std::vector<int>& new_index, std::vector<std::uint64_t>& hashes)
 {
-    if (static_cast<int>(map.size()) != vertex_count())
-        PELARN_THROW(std::invalid_argument, "vertex map does not match the vertices");
-    polygon_mesh_elements edit(this);
-
-    std::vector<edge> free_edges;
-    detached_edges(free_edges);
-
     const std::vector<int> target = final_targets(map);
-    const int n = vertex_count();
-    std::vector<int> new_index(n, -1);
+    const int n = static_cast<int>(vertices.size());
+    new_index.assign(static_cast<std::size_t>(n), -1);
     int survivors = 0;
     for (int i = 0; i < n; ++i) {
         if (target[i] != i) continue;
-        vertices_[survivors] = vertices_[i];
+        vertices[survivors] = vertices[i];
         new_index[i] = survivors++;
     }
     for (int i = 0; i < n; ++i) {
         if (target[i] != i) new_index[i] = new_index[target[i]];
     }
-    vertices_.resize(survivors);
+    vertices.resize(survivors);
 
     // The repeated-face check's hashes are taken while each face is at hand: a
     // second pass over the large face records would cost more than the hashing.
-    std::vector<std::uint64_t> hashes(faces_.size());
+    hashes.assign(faces.size(), 0);
     std::size_t kept_faces = 0;
-    for (std::size_t fi = 0; fi < faces_.size(); ++fi) {
-        face f = faces_[fi];
+    for (std::size_t fi = 0; fi < faces.size(); ++fi) {
+        face f = faces[fi];
         // Each corner keeps its uv point: a corner that folds onto an earlier one
         // disappears together with its texture coordinate.
         int distinct = 0;
@@ -121,9 +116,42 @@ void polygon_mesh::apply_vertex_map(const vertex_map& map)
         if (distinct < 3) continue;
         f.angle_count = distinct;
         hashes[kept_faces] = duplicate_face_hash(f);
-        faces_[kept_faces++] = f;
+        faces[kept_faces++] = f;
     }
-    faces_.resize(kept_faces);
+    faces.resize(kept_faces);
+}
+
+bool keep_first_face_of_each_vertex_set(std::vector<face>& faces)
+{
+    return keep_first_face_of_each_set(faces, [] {});
+}
+
+void weld_near_vertices(std::vector<vertex>& vertices, std::vector<face>& faces, float threshold)
+{
+    if (vertices.empty()) return;
+    std::vector<int> map;
+    std::vector<vector> sum;
+    std::vector<int> members;
+    find_near_vertex_groups(vertices, threshold, false, map, sum, members);
+    move_to_group_means(vertices, map, sum, members);
+    std::vector<int> new_index;
+    std::vector<std::uint64_t> hashes;
+    renumber_by_vertex_map(vertices, faces, map, new_index, hashes);
+    if (has_repeated_hash(hashes.data(), faces.size())) keep_first_face_of_each_vertex_set(faces);
+}
+
+void polygon_mesh::apply_vertex_map(const vertex_map& map)
+{
+    if (static_cast<int>(map.size()) != vertex_count())
+        PELARN_THROW(std::invalid_argument, "vertex map does not match the vertices");
+    polygon_mesh_elements edit(this);
+
+    std::vector<edge> free_edges;
+    detached_edges(free_edges);
+
+    std::vector<int> new_index;
+    std::vector<std::uint64_t> hashes;
+    renumber_by_vertex_map(vertices_, faces_, map, new_index, hashes);
 
     // A free edge welded onto another free edge or onto an edge of a face would be a
     // second edge between the same two vertices: only the first is kept.
@@ -148,7 +176,7 @@ void polygon_mesh::apply_vertex_map(const vertex_map& map)
         }
     }
 
-    if (has_repeated_hash(hashes.data(), kept_faces)) keep_first_face_of_each_set(faces_, [] {});
+    if (has_repeated_hash(hashes.data(), faces_.size())) keep_first_face_of_each_vertex_set(faces_);
     build_edges(kept_edges);
 }
 

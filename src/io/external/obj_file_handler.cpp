@@ -7,6 +7,8 @@
 #include <stdexcept>
 
 #include "models/mesh/duplicate_face_check.h"
+#include "models/mesh/near_vertex_weld.h"
+#include "models/mesh_edge_build.h"
 #include "io/external/exchange_file.h"
 #include "io/external/near_vertex_check.h"
 #include "io/external/obj_file_info.h"
@@ -19,6 +21,55 @@
 #include "util/parallel_parts.h"
 
 namespace pelarn {
+
+namespace {
+
+// Below this many vertices or faces a mesh is looked at on one thread: a thread
+// costs more than the looking.
+constexpr std::size_t obj_elements_worth_a_thread = 1u << 16;
+// Small groups are looked at side by side, this many vertices and faces of them at
+// least to a thread.
+constexpr std::size_t obj_elements_per_side_thread = 1u << 13;
+
+bool obj_looked_at_alone(const obj_file_reader::group& g)
+{
+    return g.vertices.size() < obj_elements_worth_a_thread && g.faces.size() < obj_elements_worth_a_thread;
+}
+
+// What the finishing of a small group does but for making its mesh, done
+// beforehand on the group's own lists, several groups at once: the weld of its near
+// vertices (which leaves no two faces on one vertex set), or when none are near the
+// check for repeated faces; then its edges. The finishing then only reads the
+// answers. Works on the lists alone, before any mesh exists: a mesh tells its
+// listeners of changes, which belong to the thread of the document.
+void weld_small_groups_ahead(std::vector<obj_file_reader::group>& groups)
+{
+    std::vector<obj_file_reader::group*> small;
+    std::size_t elements = 0;
+    for (obj_file_reader::group& g : groups) {
+        if (!obj_looked_at_alone(g) || g.edges_built) continue;
+        small.push_back(&g);
+        elements += g.vertices.size() + g.faces.size();
+    }
+    const int threads = parallel_part_count(elements, obj_elements_per_side_thread);
+    if (threads <= 1) return;
+    run_phases_in_chunks(threads, {small.size()}, [&small](std::size_t, std::size_t i) {
+        obj_file_reader::group& g = *small[i];
+        if (g.near_found || (g.near_possible && has_near_vertices(g.vertices, obj_file_handler::weld_distance))) {
+            weld_near_vertices(g.vertices, g.faces, obj_file_handler::weld_distance);
+            g.repeats_possible = false;
+        } else if (!g.repeats_checked) {
+            g.repeats_possible = has_duplicate_faces(g.faces);
+        }
+        g.repeats_checked = true;
+        g.near_possible = false;
+        g.near_found = false;
+        build_face_edges(g.faces, g.vertices.size(), g.edges);
+        g.edges_built = true;
+    });
+}
+
+} // namespace
 
 void obj_file_handler::save(const std::string& path)
 {
@@ -53,6 +104,7 @@ std::vector<exchange_file::imported_model> obj_file_handler::read_file(const std
 std::vector<exchange_file::imported_model> obj_file_handler::read_meshes(std::string_view text)
 {
     std::vector<obj_file_reader::group> groups = obj_file_reader::read(text, weld_distance);
+    weld_small_groups_ahead(groups);
     std::vector<exchange_file::imported_model> meshes;
     for (obj_file_reader::group& g : groups) meshes.push_back({finish_mesh(g), nullptr});
     return meshes;
@@ -78,12 +130,11 @@ std::unique_ptr<polygon_mesh> obj_file_handler::finish_mesh(obj_file_reader::gro
     std::future<bool> repeating;
     // A thread costs more than the looking on a small mesh, and on one processor it
     // only takes turns with this one.
-    constexpr std::size_t elements_worth_a_thread = 1u << 16;
     const bool threads_help = usable_hardware_threads() > 1;
     try {
-        if (threads_help && g.near_possible && !g.near_found && vertices.size() >= elements_worth_a_thread)
+        if (threads_help && g.near_possible && !g.near_found && vertices.size() >= obj_elements_worth_a_thread)
             looking = std::async(std::launch::async, [&vertices] { return has_near_vertices(vertices, weld_distance); });
-        if (threads_help && !g.repeats_checked && faces.size() >= elements_worth_a_thread)
+        if (threads_help && !g.repeats_checked && faces.size() >= obj_elements_worth_a_thread)
             repeating = std::async(std::launch::async, [&faces] { return has_duplicate_faces(faces); });
     } catch (const std::system_error&) {
         // No thread to be had: the looking runs below, on this one.

@@ -8,6 +8,7 @@
 #include <future>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -309,6 +310,24 @@ struct obj_tuning {
     std::size_t positions_worth_a_search = 1u << 16;
     // At most this many threads put a group together; 0 for one per processor.
     int most_threads = 0;
+    // Groups put together on one thread each go side by side, this many corners of
+    // them at least to a thread.
+    std::size_t corners_per_side_thread = 1u << 14;
+};
+
+constexpr std::uint64_t obj_unclaimed = std::numeric_limits<std::uint64_t>::max();
+
+// What putting one group together keeps per "v" line: the lowest corner number
+// (counted over the file) of the group that names the line, and the line's vertex
+// index in that group. A group done leaves every line unclaimed again, so the next
+// group on the same workspace starts clean; groups side by side each have their own.
+struct obj_workspace {
+    explicit obj_workspace(std::size_t lines) : first_use(new std::atomic<std::uint64_t>[lines]), local_index(lines)
+    {
+        for (std::size_t i = 0; i < lines; ++i) first_use[i].store(obj_unclaimed, std::memory_order_relaxed);
+    }
+    std::unique_ptr<std::atomic<std::uint64_t>[]> first_use;
+    std::vector<int> local_index;
 };
 
 // Puts the chunks together in file order: checks every reference, gives each group
@@ -335,9 +354,11 @@ public:
         for (const obj_chunk& c : chunks) positions_.insert(positions_.end(), c.positions.begin(), c.positions.end());
         uvs_.reserve(uv_count);
         for (const obj_chunk& c : chunks) uvs_.insert(uvs_.end(), c.uvs.begin(), c.uvs.end());
-        first_use_.reset(new std::atomic<std::uint64_t>[count]);
-        for (std::size_t i = 0; i < count; ++i) first_use_[i].store(unused, std::memory_order_relaxed);
-        local_index_.resize(count);
+        workspace_ = std::make_unique<obj_workspace>(count);
+        for (const obj_chunk& c : chunks) {
+            list_bytes_ += c.corners.size() * sizeof(obj_raw_corner) + c.positions.size() * sizeof(vector) +
+                           c.uvs.size() * sizeof(pelarn::uv) + c.ops.size() * sizeof(obj_op);
+        }
     }
 
     // Every "v" line of the file, in file order.
@@ -349,20 +370,99 @@ public:
     std::vector<obj_file_reader::group> run()
     {
         std::vector<obj_plan> plans = make_plans();
+        std::vector<obj_file_reader::group> made(plans.size());
+        // A large group takes every thread for itself; a run of groups too small
+        // for that goes side by side, one group to a thread.
+        for (std::size_t i = 0; i < plans.size();) {
+            if (group_threads(plans[i]) > 1) {
+                assemble(plans[i], i, i + 1 == plans.size(), made[i], *workspace_);
+                ++i;
+                continue;
+            }
+            std::size_t end = i;
+            std::size_t corners = 0;
+            while (end < plans.size() && group_threads(plans[end]) == 1) corners += plans[end++].corners;
+            assemble_side_by_side(plans, i, end, corners, made);
+            i = end;
+        }
         std::vector<obj_file_reader::group> groups;
         for (std::size_t i = 0; i < plans.size(); ++i) {
-            obj_file_reader::group g;
-            g.name = std::move(plans[i].name);
-            g.named = plans[i].named;
-            assemble(plans[i], i, i + 1 == plans.size(), g);
             // A group without faces leaves nothing; its "v" lines stay for later groups.
-            if (!g.faces.empty()) groups.push_back(std::move(g));
+            if (made[i].faces.empty()) continue;
+            made[i].name = std::move(plans[i].name);
+            made[i].named = plans[i].named;
+            groups.push_back(std::move(made[i]));
         }
         return groups;
     }
 
 private:
-    static constexpr std::uint64_t unused = std::numeric_limits<std::uint64_t>::max();
+    int group_threads(const obj_plan& plan) const
+    {
+        int threads = plan.corners >= tuning_.corners_worth_threads ? parallel_part_count(plan.pieces.size(), 1) : 1;
+        if (tuning_.most_threads > 0) threads = std::min(threads, tuning_.most_threads);
+        return threads;
+    }
+
+    // Groups [begin, end) of the plans, each on one thread, several at once: the
+    // result and the fault reported are those of one group after the other, since
+    // each group has a workspace of its own and the first faulty group in the file
+    // is the one whose fault is thrown.
+    void assemble_side_by_side(std::vector<obj_plan>& plans, std::size_t begin, std::size_t end, std::size_t corners,
+                               std::vector<obj_file_reader::group>& made)
+    {
+        // No more threads than groups.
+        int threads = static_cast<int>(std::min<std::size_t>(
+            static_cast<std::size_t>(parallel_part_count(corners, tuning_.corners_per_side_thread)), end - begin));
+        if (tuning_.most_threads > 0) threads = std::min(threads, tuning_.most_threads);
+        // Each thread past the first makes a workspace over every "v" line: worth it
+        // while filling it costs a small part of the groups' own work (a corner
+        // costs about as much as filling eight lines' entries), and only while the
+        // workspaces take no more memory than the lists read from the text.
+        const std::size_t lines = positions_.size();
+        const std::size_t workspace_bytes = lines * (sizeof(std::atomic<std::uint64_t>) + sizeof(int)) + 1;
+        const std::size_t extra = std::min(list_bytes_ / workspace_bytes, 4 * corners / std::max<std::size_t>(lines, 1));
+        threads = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads), extra + 1));
+        if (threads <= 1) {
+            for (std::size_t i = begin; i < end; ++i) assemble(plans[i], i, i + 1 == plans.size(), made[i], *workspace_);
+            return;
+        }
+        std::vector<std::exception_ptr> failures(end - begin);
+        std::atomic<std::size_t> first_failed{end};
+        std::mutex spare_lock;
+        std::vector<std::unique_ptr<obj_workspace>> spare;
+        spare.push_back(std::move(workspace_));
+        run_phases_in_chunks(threads, {end - begin}, [&](std::size_t, std::size_t chunk) {
+            const std::size_t i = begin + chunk;
+            // Nothing after the first faulty group is wanted.
+            if (i > first_failed.load(std::memory_order_relaxed)) return;
+            std::unique_ptr<obj_workspace> w;
+            try {
+                {
+                    const std::lock_guard<std::mutex> hold(spare_lock);
+                    if (!spare.empty()) {
+                        w = std::move(spare.back());
+                        spare.pop_back();
+                    }
+                }
+                if (!w) w = std::make_unique<obj_workspace>(lines);
+                assemble(plans[i], i, false, made[i], *w);
+            } catch (...) {
+                // The workspace of a group that failed half-way still holds claims:
+                // it goes with the group.
+                failures[chunk] = std::current_exception();
+                std::size_t seen = first_failed.load(std::memory_order_relaxed);
+                while (seen > i && !first_failed.compare_exchange_weak(seen, i, std::memory_order_relaxed)) {
+                }
+                return;
+            }
+            const std::lock_guard<std::mutex> hold(spare_lock);
+            spare.push_back(std::move(w));
+        });
+        const std::size_t failed = first_failed.load(std::memory_order_relaxed);
+        if (failed < end) std::rethrow_exception(failures[failed - begin]);
+        workspace_ = std::move(spare.back());
+    }
 
     std::vector<obj_plan> make_plans() const
     {
@@ -394,13 +494,12 @@ private:
     }
 
     // The passes over one group's pieces, on threads when the group is large.
-    void assemble(obj_plan& plan, std::size_t plan_number, bool last, obj_file_reader::group& out)
+    void assemble(obj_plan& plan, std::size_t plan_number, bool last, obj_file_reader::group& out, obj_workspace& w)
     {
         std::vector<obj_piece>& pieces = plan.pieces;
         const std::size_t count = pieces.size();
         if (count == 0) return;
-        int threads = plan.corners >= tuning_.corners_worth_threads ? parallel_part_count(count, 1) : 1;
-        if (tuning_.most_threads > 0) threads = std::min(threads, tuning_.most_threads);
+        const int threads = group_threads(plan);
         // A large group also gets its edges and its repeated-face check here, beside
         // the other passes.
         const bool extras = threads > 1;
@@ -484,7 +583,7 @@ private:
             switch (phase) {
             case check:
                 if (chunk < checked_first)
-                    check_piece(pieces[chunk]);
+                    check_piece(pieces[chunk], w);
                 else
                     touch_room(out.faces, plan.face_bound, chunk - checked_first, touch_parts);
                 break;
@@ -493,7 +592,7 @@ private:
                 if (extras && chunk == 0)
                     out.faces.resize(plan.face_bound);
                 else
-                    check_piece(pieces[checked_first + chunk - (extras ? 1 : 0)]);
+                    check_piece(pieces[checked_first + chunk - (extras ? 1 : 0)], w);
                 break;
             case place_faces:
                 // The first fault in the file is the one reported.
@@ -515,7 +614,7 @@ private:
                 break;
             case count_vertices:
                 if (chunk < count)
-                    count_new_vertices(pieces[chunk]);
+                    count_new_vertices(pieces[chunk], w);
                 else if (chunk == count) {
                     // Fewer when polygons lost folded corners.
                     if (!appending) out.faces.resize(face_total);
@@ -532,8 +631,8 @@ private:
                 }
                 if (extras) vertices_placed.set_value();
                 break;
-            case number: number_vertices(pieces[chunk], out.vertices); break;
-            case fill: fill_faces(pieces[chunk], out.faces, hashes.get(), appending); break;
+            case number: number_vertices(pieces[chunk], out.vertices, w); break;
+            case fill: fill_faces(pieces[chunk], out.faces, hashes.get(), appending, w); break;
             case await_edges:
                 if (chunk == 1) {
                     if (!goes_to_weld()) repeats = has_repeated_hash(hashes.get(), face_total);
@@ -549,9 +648,9 @@ private:
                 else if (chunk < count)
                     link_sides(pieces[chunk], out.faces, side_edges.get());
                 else
-                    number_edge_ends(out.edges, chunk - count, edge_parts);
+                    number_edge_ends(out.edges, chunk - count, edge_parts, w);
                 break;
-            case forget: forget_vertices(pieces[chunk]); break;
+            case forget: forget_vertices(pieces[chunk], w); break;
             default: break;
             }
         });
@@ -608,13 +707,13 @@ private:
     }
 
     // From "v" lines to the group's vertices, the lower first.
-    void number_edge_ends(std::vector<edge>& edges, std::size_t part, std::size_t parts) const
+    void number_edge_ends(std::vector<edge>& edges, std::size_t part, std::size_t parts, const obj_workspace& w) const
     {
         const std::size_t end = edges.size() * (part + 1) / parts;
         for (std::size_t e = edges.size() * part / parts; e < end; ++e) {
             std::array<int, 2>& ends = edges[e].vertex_indices;
-            const int a = local_index_[static_cast<std::size_t>(ends[0])];
-            const int b = local_index_[static_cast<std::size_t>(ends[1])];
+            const int a = w.local_index[static_cast<std::size_t>(ends[0])];
+            const int b = w.local_index[static_cast<std::size_t>(ends[1])];
             ends = {{std::min(a, b), std::max(a, b)}};
         }
     }
@@ -632,7 +731,7 @@ private:
 
     // Checks every reference of the piece, turns it into a list index, claims each
     // corner's "v" line and counts the faces; stops at the first fault.
-    void check_piece(obj_piece& p)
+    void check_piece(obj_piece& p, obj_workspace& w)
     {
         obj_chunk& c = chunks_[p.chunk];
         for (std::size_t o = p.op_begin; o < p.op_end; ++o) {
@@ -669,7 +768,7 @@ private:
             }
             const std::uint64_t number = corner_base_[p.chunk] + op.first;
             for (int k = 0; k < op.corner_count; ++k)
-                obj_claim(first_use_[static_cast<std::size_t>(corners[k].vertex)], number + static_cast<std::uint64_t>(k));
+                obj_claim(w.first_use[static_cast<std::size_t>(corners[k].vertex)], number + static_cast<std::uint64_t>(k));
             obj_fan(op.corner_count, [&](const std::array<int, 4>& picks, int n) {
                 std::array<int, 4> kept{};
                 if (obj_distinct_picks(corners, picks, n, kept) >= 3) ++p.faces;
@@ -680,7 +779,7 @@ private:
     // Calls visit(vertex, first) for every corner of the piece, `first` telling
     // whether the corner is its "v" line's first use in the group.
     template <class Visit>
-    void each_corner(const obj_piece& p, const Visit& visit) const
+    void each_corner(const obj_piece& p, const obj_workspace& w, const Visit& visit) const
     {
         const obj_chunk& c = chunks_[p.chunk];
         for (std::size_t o = p.op_begin; o < p.op_end; ++o) {
@@ -688,31 +787,31 @@ private:
             const std::uint64_t number = corner_base_[p.chunk] + op.first;
             for (int k = 0; k < op.corner_count; ++k) {
                 const auto v = static_cast<std::size_t>(c.corners[op.first + static_cast<std::size_t>(k)].vertex);
-                visit(v, first_use_[v].load(std::memory_order_relaxed) == number + static_cast<std::uint64_t>(k));
+                visit(v, w.first_use[v].load(std::memory_order_relaxed) == number + static_cast<std::uint64_t>(k));
             }
         }
     }
 
-    void count_new_vertices(obj_piece& p) const
+    void count_new_vertices(obj_piece& p, const obj_workspace& w) const
     {
         std::size_t n = 0;
-        each_corner(p, [&n](std::size_t, bool first) { n += first ? 1 : 0; });
+        each_corner(p, w, [&n](std::size_t, bool first) { n += first ? 1 : 0; });
         p.new_vertices = n;
     }
 
-    void number_vertices(const obj_piece& p, std::vector<vertex>& vertices)
+    void number_vertices(const obj_piece& p, std::vector<vertex>& vertices, obj_workspace& w) const
     {
         std::size_t next = p.vertex_base;
-        each_corner(p, [&](std::size_t v, bool first) {
+        each_corner(p, w, [&](std::size_t v, bool first) {
             if (!first) return;
-            local_index_[v] = static_cast<int>(next);
+            w.local_index[v] = static_cast<int>(next);
             vertices[next++] = vertex(positions_[v]);
         });
     }
 
-    void forget_vertices(const obj_piece& p)
+    void forget_vertices(const obj_piece& p, obj_workspace& w) const
     {
-        each_corner(p, [this](std::size_t v, bool) { first_use_[v].store(unused, std::memory_order_relaxed); });
+        each_corner(p, w, [&w](std::size_t v, bool) { w.first_use[v].store(obj_unclaimed, std::memory_order_relaxed); });
     }
 
     // Calls visit(corners, kept, distinct) for every face the piece's polygons give,
@@ -732,14 +831,15 @@ private:
         }
     }
 
-    void fill_faces(const obj_piece& p, std::vector<face>& faces, std::uint64_t* hashes, bool appending) const
+    void fill_faces(const obj_piece& p, std::vector<face>& faces, std::uint64_t* hashes, bool appending,
+                    const obj_workspace& w) const
     {
         std::size_t next = p.face_base;
         each_face(p, [&](const obj_raw_corner* corners, const std::array<int, 4>& kept, int distinct) {
             face& f = appending ? faces.emplace_back() : faces[next];
             for (int i = 0; i < distinct; ++i) {
                 const obj_raw_corner& raw = corners[kept[i]];
-                f.vertex_indices[i] = local_index_[static_cast<std::size_t>(raw.vertex)];
+                f.vertex_indices[i] = w.local_index[static_cast<std::size_t>(raw.vertex)];
                 f.uv_list[i] = uv_point(raw.texture != obj_no_texture ? uvs_[static_cast<std::size_t>(raw.texture)] : uv());
             }
             f.angle_count = distinct;
@@ -756,10 +856,10 @@ private:
     std::vector<long long> line_base_;
     std::vector<vector> positions_;
     std::vector<pelarn::uv> uvs_;
-    // Per "v" line: the lowest corner number (counted over the file) of the group
-    // being put together that names it, and its vertex index in that group.
-    std::unique_ptr<std::atomic<std::uint64_t>[]> first_use_;
-    std::vector<int> local_index_;
+    // The workspace of groups put together one after the other.
+    std::unique_ptr<obj_workspace> workspace_;
+    // What the chunks' lists take: the bound of the workspaces' memory.
+    std::size_t list_bytes_ = 0;
     // Per "v" line, for the edge finder: the group (numbered from 1) that last used
     // it as the lower end of an edge, and its first such edge there.
     std::vector<std::size_t> edge_stamp_;
@@ -856,6 +956,7 @@ std::vector<obj_file_reader::group> obj_file_reader::read_in_parts(std::string_v
     tuning.corners_worth_threads = 0;
     tuning.positions_worth_a_search = 0;
     tuning.most_threads = 3;
+    tuning.corners_per_side_thread = 0;
     return obj_read(text, std::max({std::size_t{1}, parts, text.size() / obj_most_bytes_per_chunk + 1}), tuning,
                     near_distance);
 }

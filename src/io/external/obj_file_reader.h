@@ -20,6 +20,10 @@
 // group is to be welded whole). The first use of a "v" line is the lowest corner
 // number any stretch claims for it, so the numbering is that of one pass in file
 // order, and the error reported is the first in the file.
+// Groups too small for that (a file of many objects) are put together side by
+// side instead, one group to a thread, each thread with its own record of the "v"
+// lines its group has numbered; of several faulty groups the first in the file is
+// the one reported.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -64,9 +68,9 @@ public:
     // distance of each other (see group::near_possible).
     static std::vector<group> read(std::string_view text, float near_distance = 0.0f);
     // The same, with the text cut into `parts` stretches and the faces into
-    // stretches of a few, put together on up to three threads, whatever the size of
-    // the text: what a large file gets, for a small one. The result is the same as
-    // read's.
+    // stretches of a few, put together on up to three threads, and small groups
+    // side by side on up to three threads, whatever the size of the text: what a
+    // large file gets, for a small one. The result is the same as read's.
     static std::vector<group> read_in_parts(std::string_view text, std::size_t parts, float near_distance = 0.0f);
 };
 

@@ -21,6 +21,7 @@
 #include <wx/translation.h>
 
 #include "models/mesh/kd_tree.h"
+#include "models/mesh/near_vertex_weld.h"
 #include "models/polygon_mesh.h"
 #include "models/polygon_mesh_elements.h"
 #include "util/neighbour_cell_sweep.h"
@@ -369,40 +370,55 @@ bool group_on_grid(const std::vector<vertex>& vertices, float threshold, bool se
 
 void polygon_mesh::merge_near(float threshold, bool select_only) { merge_near_vertices(threshold, select_only); }
 
+void find_near_vertex_groups(const std::vector<vertex>& vertices, float threshold, bool select_only,
+                             std::vector<int>& map, std::vector<vector>& sum, std::vector<int>& members)
+{
+    const int n = static_cast<int>(vertices.size());
+    map.assign(static_cast<std::size_t>(n), -1);
+    sum.assign(static_cast<std::size_t>(n), vector());
+    members.assign(static_cast<std::size_t>(n), 0);
+    if (merge_detail::group_on_grid(vertices, threshold, select_only, map, sum, members)) return;
+    map.assign(static_cast<std::size_t>(n), -1);
+    sum.assign(static_cast<std::size_t>(n), vector());
+    members.assign(static_cast<std::size_t>(n), 0);
+    // The tree points into the vertices: it is dropped before anything changes.
+    const vertex_kd_tree tree(vertices, &vertex_position);
+    std::vector<const vertex*> found;
+    for (int i = 0; i < n; ++i) {
+        if (map[i] != -1 || (select_only && !vertices[i].select)) continue;
+        found.clear();
+        tree.find_near(vertices[i].pos, threshold, found);
+        for (const vertex* v : found) {
+            const int k = static_cast<int>(v - vertices.data());
+            if (map[k] != -1) continue;
+            map[k] = i;
+            sum[i] += v->pos;
+            ++members[i];
+        }
+    }
+}
+
+void move_to_group_means(std::vector<vertex>& vertices, const std::vector<int>& map, std::vector<vector>& sum,
+                         const std::vector<int>& members)
+{
+    const std::size_t n = vertices.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (members[i] > 0) sum[i] = sum[i] / static_cast<float>(members[i]);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (map[i] >= 0) vertices[i].pos = sum[static_cast<std::size_t>(map[i])];
+    }
+}
+
 void polygon_mesh::merge_near_vertices(float threshold, bool select_only)
 {
     if (vertices_.empty() || refuse_when_bound(merge_detail::bound_merge_message)) return;
-    const int n = vertex_count();
-    vertex_map map(n, -1);
-    std::vector<vector> sum(n);
-    std::vector<int> members(n, 0);
-    if (!merge_detail::group_on_grid(vertices_, threshold, select_only, map, sum, members)) {
-        map.assign(static_cast<std::size_t>(n), -1);
-        sum.assign(static_cast<std::size_t>(n), vector());
-        members.assign(static_cast<std::size_t>(n), 0);
-        // The tree points into vertices_: it is dropped before anything changes.
-        const vertex_kd_tree tree(vertices_, &vertex_position);
-        std::vector<const vertex*> found;
-        for (int i = 0; i < n; ++i) {
-            if (map[i] != -1 || (select_only && !vertices_[i].select)) continue;
-            found.clear();
-            tree.find_near(vertices_[i].pos, threshold, found);
-            for (const vertex* v : found) {
-                const int k = static_cast<int>(v - vertices_.data());
-                if (map[k] != -1) continue;
-                map[k] = i;
-                sum[i] += v->pos;
-                ++members[i];
-            }
-        }
-    }
+    vertex_map map;
+    std::vector<vector> sum;
+    std::vector<int> members;
+    find_near_vertex_groups(vertices_, threshold, select_only, map, sum, members);
     polygon_mesh_elements edit(this);
-    for (int i = 0; i < n; ++i) {
-        if (members[i] > 0) sum[i] = sum[i] / static_cast<float>(members[i]);
-    }
-    for (int i = 0; i < n; ++i) {
-        if (map[i] >= 0) vertices_[i].pos = sum[map[i]];
-    }
+    move_to_group_means(vertices_, map, sum, members);
     apply_vertex_map(map);
 }
 

@@ -12,7 +12,9 @@
 #include "models/group_model.h"
 #include "models/polygon_mesh.h"
 #include "models/polygon_mesh_elements.h"
+#include "support/one_processor.h"
 #include "support/test_helpers.h"
+#include "util/parallel_parts.h"
 
 namespace pelarn::test {
 namespace {
@@ -226,6 +228,107 @@ TEST_F(obj_file_handler_test, a_large_file_of_coincident_corners_imports_as_read
     ASSERT_EQ(mine.edge_count(), reference.edge_count());
     for (int i = 0; i < mine.edge_count(); ++i)
         ASSERT_EQ(mine.edges()[i].vertex_indices, reference.edges()[i].vertex_indices) << "edge " << i;
+}
+
+// A file of `count` small objects, each on its own "v" lines: spheres whose pole
+// corners coincide (welded), flat grids with nothing to weld, and now and then an
+// object with one face given twice.
+std::string small_objects(int count)
+{
+    std::string text;
+    char line[96];
+    int lines = 0;
+    for (int o = 0; o < count; ++o) {
+        text += "o object" + std::to_string(o) + "\n";
+        const int first = lines + 1;
+        if (o % 3 == 0) {
+            constexpr int segments = 8;
+            constexpr int rings = 4;
+            for (int r = 0; r <= rings; ++r) {
+                for (int k = 0; k <= segments; ++k) {
+                    const double theta = 3.14159265358979 * r / rings;
+                    const double phi = 2.0 * 3.14159265358979 * (k % segments) / segments;
+                    std::snprintf(line, sizeof line, "v %.6f %.6f %.6f\n", 3.0 * o + std::sin(theta) * std::cos(phi),
+                                  std::cos(theta), std::sin(theta) * std::sin(phi));
+                    text += line;
+                    ++lines;
+                }
+            }
+            for (int r = 0; r < rings; ++r) {
+                for (int k = 0; k < segments; ++k) {
+                    const int a = first + r * (segments + 1) + k;
+                    std::snprintf(line, sizeof line, "f %d %d %d %d\n", a, a + segments + 1, a + segments + 2, a + 1);
+                    text += line;
+                }
+            }
+            // Now and then a quad given twice, turned: the weld keeps the first.
+            if (o % 5 == 1) text += "f " + std::to_string(first + 12) + " " + std::to_string(first + 13) + " " + std::to_string(first + 22) + " " + std::to_string(first + 21) + "\n";
+            continue;
+        }
+        constexpr int side = 6;
+        for (int y = 0; y <= side; ++y) {
+            for (int x = 0; x <= side; ++x) {
+                std::snprintf(line, sizeof line, "v %d %d %d\nvt 0.%d 0.%d\n", x + 10 * o, y, o % 7, x, y);
+                text += line;
+                ++lines;
+            }
+        }
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) {
+                const int a = first + y * (side + 1) + x;
+                const int t = a - lines - 1;  // the uv lines counted back from the last
+                std::snprintf(line, sizeof line, "f %d/%d %d/%d %d/%d\nf %d %d %d\n", a, t, a + 1, t + 1, a + side + 2,
+                              t + side + 2, a, a + side + 2, a + side + 1);
+                text += line;
+            }
+        }
+        if (o % 5 == 1) text += "f " + std::to_string(first + side + 2) + " " + std::to_string(first) + " " + std::to_string(first + 1) + "\n";
+    }
+    return text;
+}
+
+// The meshes of a file of many small objects, whose groups are looked at side by
+// side on threads, are those of an import on one processor, bit for bit.
+TEST_F(obj_file_handler_test, a_file_of_many_small_objects_imports_on_threads_as_on_one_processor)
+{
+    const std::string text = small_objects(300);
+    std::vector<exchange_file::imported_model> alone;
+    {
+        const one_processor one;
+        ASSERT_TRUE(one.bound());
+        ASSERT_EQ(usable_hardware_threads(), 1);
+        alone = obj_file_handler::read_meshes(text);
+    }
+    const std::vector<exchange_file::imported_model> threaded = obj_file_handler::read_meshes(text);
+    ASSERT_EQ(alone.size(), 300u);
+    ASSERT_EQ(threaded.size(), alone.size());
+    int welded = 0;
+    for (std::size_t m = 0; m < alone.size(); ++m) {
+        const auto& a = dynamic_cast<const polygon_mesh&>(*alone[m].item);
+        const auto& b = dynamic_cast<const polygon_mesh&>(*threaded[m].item);
+        const std::string what = "mesh " + std::to_string(m);
+        ASSERT_EQ(a.name(), b.name()) << what;
+        ASSERT_EQ(a.vertex_count(), b.vertex_count()) << what;
+        welded += a.vertex_count() < (m % 3 == 0 ? 45 : 49) ? 1 : 0;
+        for (int i = 0; i < a.vertex_count(); ++i) {
+            const vertex& x = a.vertices()[i];
+            const vertex& y = b.vertices()[i];
+            ASSERT_EQ(std::memcmp(&x.pos, &y.pos, sizeof x.pos), 0) << what << " vertex " << i;
+            ASSERT_EQ(std::memcmp(&x.normal, &y.normal, sizeof x.normal), 0) << what << " vertex " << i;
+        }
+        ASSERT_EQ(a.face_count(), b.face_count()) << what;
+        for (int i = 0; i < a.face_count(); ++i) {
+            const face& x = a.faces()[i];
+            const face& y = b.faces()[i];
+            ASSERT_EQ(corners_of(x), corners_of(y)) << what << " face " << i;
+            ASSERT_EQ(x.edge_indices, y.edge_indices) << what << " face " << i;
+            for (int k = 0; k < x.angle_count; ++k)
+                ASSERT_EQ(std::memcmp(&x.uv_list[k].uv, &y.uv_list[k].uv, sizeof(uv)), 0) << what << " face " << i;
+        }
+        ASSERT_EQ(a.edge_count(), b.edge_count()) << what;
+        for (int i = 0; i < a.edge_count(); ++i) ASSERT_EQ(a.edges()[i].vertex_indices, b.edges()[i].vertex_indices) << what;
+    }
+    EXPECT_EQ(welded, 100) << "every sphere's pole corners are welded, no grid's";
 }
 
 TEST_F(obj_file_handler_test, names_and_groups_follow_the_file)

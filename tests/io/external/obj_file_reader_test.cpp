@@ -10,8 +10,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "io/external/near_vertex_check.h"
 #include "models/mesh/duplicate_face_check.h"
 #include "models/mesh_edge_build.h"
+#include "support/one_processor.h"
 #include "util/parallel_parts.h"
 
 namespace pelarn::test {
@@ -253,6 +255,120 @@ TEST(obj_file_reader_test, near_lines_are_near_vertices_of_a_group_that_holds_ev
     }
     if (usable_hardware_threads() > 1) {
         EXPECT_EQ(with_edges, 10) << "groups read on threads come with their edges";
+    }
+}
+
+
+// A file of `groups` objects, each with its own "v" and "vt" lines and `faces`
+// polygons over them, some corners naming lines of earlier objects (absolute and
+// negative), some repeating a vertex; now and then a group with no faces or no
+// name. `fault_in` lists the objects that get a face naming no "v" line.
+std::string objects_obj(unsigned seed, const std::vector<int>& faces_per_group, const std::vector<int>& fault_in = {})
+{
+    std::mt19937 rng(seed);
+    const auto pick = [&rng](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
+    std::string text;
+    int positions = 0;
+    int uvs = 0;
+    for (std::size_t g = 0; g < faces_per_group.size(); ++g) {
+        const int own = 8 + pick(0, 8);
+        for (int i = 0; i < own; ++i)
+            text += "v " + std::to_string(pick(0, 999)) + " " + std::to_string(g) + " 0." + std::to_string(pick(0, 9)) + "\n";
+        text += "vt 0." + std::to_string(pick(0, 9)) + " 0.5\nvt 0.25 0." + std::to_string(pick(0, 9)) + "\n";
+        const int first_own = positions + 1;
+        positions += own;
+        uvs += 2;
+        switch (pick(0, 9)) {
+        case 0: text += "g\n"; break;
+        case 1: text += "o object" + std::to_string(g) + "\ng\n"; break;  // a group with no faces
+        default: text += (pick(0, 1) ? "o object" : "g part") + std::to_string(g) + "\n"; break;
+        }
+        for (int f = 0; f < faces_per_group[g]; ++f) {
+            const int corners = pick(3, 6);
+            text += "f";
+            int v = 0;
+            for (int k = 0; k < corners; ++k) {
+                if (k == 0 || pick(0, 7) != 0) v = pick(0, 9) == 0 ? pick(1, positions) : pick(first_own, positions);
+                const std::string ref = pick(0, 4) == 0 ? std::to_string(v - positions - 1) : std::to_string(v);
+                text += pick(0, 1) ? " " + ref + "/" + std::to_string(pick(1, uvs)) : " " + ref;
+            }
+            text += "\n";
+        }
+        for (const int faulty : fault_in)
+            if (faulty == static_cast<int>(g)) text += "f 1 2 " + std::to_string(positions + 5) + "\n";
+    }
+    return text;
+}
+
+std::vector<obj_file_reader::group> read_on_one_processor(const std::string& text, float distance)
+{
+    const one_processor one;
+    EXPECT_TRUE(one.bound());
+    EXPECT_EQ(usable_hardware_threads(), 1);
+    return obj_file_reader::read(text, distance);
+}
+
+// Files of many objects put their groups together side by side, one to a thread;
+// large groups take the threads for themselves. Either way the groups are those of
+// a read on one processor, where every group is put together after the one before.
+TEST(obj_file_reader_test, files_of_many_objects_read_on_threads_give_what_one_processor_gives)
+{
+    struct objects_case {
+        const char* name;
+        std::vector<int> faces_per_group;
+    };
+    const std::vector<int> many_small(400, 40);
+    std::vector<int> mixed(120, 25);
+    mixed[3] = 30000;
+    mixed[60] = 9000;
+    mixed[119] = 26000;
+    const objects_case cases[] = {
+        {"many small groups", many_small},
+        {"a few large groups", {26000, 30000, 24000}},
+        {"small and large groups mixed", mixed},
+    };
+    for (const objects_case& c : cases) {
+        for (const float distance : {0.0f, 0.01f}) {
+            const std::string text = objects_obj(7, c.faces_per_group);
+            const std::string what = std::string(c.name) + (distance > 0.0f ? ", looking for near lines" : "");
+            const std::vector<obj_file_reader::group> alone = read_on_one_processor(text, distance);
+            ASSERT_GT(alone.size(), c.faces_per_group.size() * 8 / 10) << what;
+            const auto expect_as_alone = [&](const std::vector<obj_file_reader::group>& read, const std::string& how) {
+                expect_same_groups(alone, read, what + ", " + how);
+                ASSERT_EQ(alone.size(), read.size());
+                // What the read tells of near vertices holds, though it looks only where
+                // looking pays.
+                for (std::size_t g = 0; distance > 0.0f && g < read.size(); ++g) {
+                    const bool near = has_near_vertices(read[g].vertices, distance);
+                    EXPECT_TRUE(read[g].near_possible || !near) << what << ", " << how << " group " << g;
+                    EXPECT_TRUE(!read[g].near_found || near) << what << ", " << how << " group " << g;
+                }
+                for (const obj_file_reader::group& g : read)
+                    if (g.edges_built) expect_edges_and_repeats_as_the_mesh_finds_them(g, what + ", " + how);
+            };
+            expect_as_alone(obj_file_reader::read(text, distance), "every processor");
+            for (const std::size_t parts : {1u, 4u, 16u})
+                expect_as_alone(obj_file_reader::read_in_parts(text, parts, distance), std::to_string(parts) + " parts");
+        }
+    }
+}
+
+// Of several objects with a fault, the first in the file is the one reported,
+// however many groups are put together at once.
+TEST(obj_file_reader_test, the_first_faulty_object_of_the_file_is_the_one_reported)
+{
+    const std::vector<int> faces(300, 40);
+    for (const std::vector<int>& faulty : {std::vector<int>{250}, std::vector<int>{40, 250}, std::vector<int>{3, 4, 299}}) {
+        const std::string text = objects_obj(11, faces, faulty);
+        std::string alone;
+        {
+            const one_processor one;
+            alone = fault_of(text, 0);
+        }
+        EXPECT_THAT(alone, HasSubstr("vertex reference")) << faulty.front();
+        EXPECT_EQ(fault_of(text, 0), alone) << "first faulty object " << faulty.front();
+        for (const std::size_t parts : {1u, 5u})
+            EXPECT_EQ(fault_of(text, parts), alone) << "first faulty object " << faulty.front() << ", " << parts << " parts";
     }
 }
 

@@ -7,6 +7,7 @@
 #include "core/history.h"
 #include "models/mesh/kd_tree.h"
 #include "models/mesh/mesh_topology_fixture.h"
+#include "models/mesh/near_vertex_weld.h"
 #include "models/polygon_mesh_elements.h"
 
 namespace pelarn::test {
@@ -276,6 +277,59 @@ TEST_F(polygon_mesh_merge_test, the_weld_equals_the_kd_tree_search_bit_for_bit)
         ASSERT_EQ(grid->face_count(), tree->face_count()) << c.threshold;
         for (int i = 0; i < grid->face_count(); ++i)
             ASSERT_EQ(grid->faces()[i].vertex_indices, tree->faces()[i].vertex_indices) << c.threshold << " face " << i;
+    }
+}
+
+// The weld of bare lists (what an import does before its mesh exists) leaves the
+// vertices and faces bit for bit as the mesh's own weld does: coincident corners,
+// near pairs, near triples at different places (the kd-tree's case), faces that
+// fold or repeat once welded, a radius of 0, and coordinates far apart.
+TEST_F(polygon_mesh_merge_test, the_weld_of_bare_lists_equals_the_mesh_weld_bit_for_bit)
+{
+    struct list_case {
+        float threshold;
+        float spread;
+    };
+    for (const list_case c : {list_case{0.3f, 1.0f}, list_case{0.6f, 1.0f}, list_case{0.0f, 1.0f}, list_case{0.3f, 1e6f},
+                              list_case{1.1f, 1.0f}}) {
+        std::mt19937 rng(13);
+        std::uniform_int_distribution<int> pick(0, 299);
+        std::vector<vector> positions;
+        for (const vertex& v : random_vertices(300, 9)) positions.push_back(v.pos * c.spread);
+        for (int i = 0; i < 300; ++i) positions.push_back(positions[static_cast<std::size_t>(pick(rng))]);
+        std::vector<face> faces;
+        for (int i = 0; i < 400; ++i) {
+            faces.emplace_back(pick(rng), pick(rng) + 300, pick(rng), nullptr, false);
+            // Now and then a face given twice, turned: one of them goes.
+            if (i % 50 == 0) faces.emplace_back(faces.back().vertex_indices[1], faces.back().vertex_indices[2],
+                                                faces.back().vertex_indices[0], nullptr, false);
+        }
+        for (std::size_t i = 0; i < faces.size(); ++i)
+            for (int k = 0; k < faces[i].angle_count; ++k)
+                faces[i].uv_list[k] = uv_point(uv(0.01f * static_cast<float>(i), 0.1f * static_cast<float>(k)));
+        polygon_mesh* mesh = make_mesh(positions, faces);
+        std::vector<vertex> vertices = mesh->vertices();
+        std::vector<face> listed = mesh->faces();
+        mesh->merge_near_vertices(c.threshold, false);
+        weld_near_vertices(vertices, listed, c.threshold);
+        const std::string what = "threshold " + std::to_string(c.threshold) + ", spread " + std::to_string(c.spread);
+        if (c.threshold > 0.0f) {
+            EXPECT_LT(vertices.size(), positions.size()) << what;
+        }
+        ASSERT_EQ(static_cast<int>(vertices.size()), mesh->vertex_count()) << what;
+        for (std::size_t i = 0; i < vertices.size(); ++i) {
+            const vertex& a = mesh->vertices()[i];
+            ASSERT_EQ(std::memcmp(&a.pos, &vertices[i].pos, sizeof a.pos), 0) << what << " vertex " << i;
+            ASSERT_EQ(std::memcmp(&a.orgpos, &vertices[i].orgpos, sizeof a.orgpos), 0) << what << " vertex " << i;
+        }
+        ASSERT_EQ(static_cast<int>(listed.size()), mesh->face_count()) << what;
+        for (std::size_t i = 0; i < listed.size(); ++i) {
+            const face& a = mesh->faces()[i];
+            ASSERT_EQ(a.angle_count, listed[i].angle_count) << what << " face " << i;
+            ASSERT_EQ(a.vertex_indices, listed[i].vertex_indices) << what << " face " << i;
+            for (int k = 0; k < a.angle_count; ++k)
+                ASSERT_EQ(std::memcmp(&a.uv_list[k].uv, &listed[i].uv_list[k].uv, sizeof(uv)), 0) << what << " face " << i;
+        }
     }
 }
 
