@@ -1088,7 +1088,10 @@ void mesh_subdivision::add_write_phase(std::vector<vertex>& vertices, std::vecto
     const bool append_vertices = one_thread && vertices.size() != static_cast<std::size_t>(new_vertices);
     const bool append_edges = one_thread && edges.size() != static_cast<std::size_t>(counts_[passes].edges);
     const bool append_faces = one_thread && faces.size() != static_cast<std::size_t>(counts_[passes].faces);
-    phases.push_back({static_cast<std::size_t>(parts), [=, &vertices, &edges, &faces, &parent, &last](int c) __attribute__((flatten)) {
+    // Everything the pass calls is inlined into it: in a body this large the compiler left
+    // a vector's append out of line, and a call per edge record doubled the edges' time.
+    phases.push_back({static_cast<std::size_t>(parts), [=, &vertices, &edges, &faces, &parent,
+                                                        &last](int c) __attribute__((flatten)) {
         if (append_vertices) vertices.clear();
         if (append_edges) edges.clear();
         if (append_faces) faces.clear();
