@@ -873,10 +873,24 @@ void mesh_subdivision::refine_structure(const level& from, level& to, int f_begi
     // hold none).
     if (f_end == from.face_count() && (f_begin < f_end || f_end == 0)) to.corner_start[quads] = 4 * quads;
     const int nv = from.vertex_count();
-    for_each_subdivision_quad(from, f_begin, f_end, [&](int, int s, int, int i, const subdivision_quad& quad) {
+    for_each_subdivision_quad(from, f_begin, f_end, [&](int, int s, int, int i, const subdivision_quad& quad)
+                                                        __attribute__((always_inline)) {
         const int q = s + i;
-        std::copy(quad.vertex_indices.begin(), quad.vertex_indices.end(), to.corner_vertex.begin() + 4 * q);
-        std::copy(quad.edge_indices.begin(), quad.edge_indices.end(), to.corner_edge.begin() + 4 * q);
+        // Element by element, each index named: a copy of the quad's arrays (or a loop over
+        // them) kept the quad on the stack, written in narrow stores and read back in one
+        // wide load, which stalls on every quad.
+        const auto& qv = quad.vertex_indices;
+        const auto& qe = quad.edge_indices;
+        int* const corners = to.corner_vertex.data() + 4 * q;
+        int* const corner_edges = to.corner_edge.data() + 4 * q;
+        corners[0] = qv[0];
+        corners[1] = qv[1];
+        corners[2] = qv[2];
+        corners[3] = qv[3];
+        corner_edges[0] = qe[0];
+        corner_edges[1] = qe[1];
+        corner_edges[2] = qe[2];
+        corner_edges[3] = qe[3];
         // Which way the quad's edges run. Corner 0's is the half of its old edge that
         // touches the corner, whose first end is that end of the old edge (the corner
         // itself, unless the face's edge misses its corner). The spoke at corner 1 starts
