@@ -873,10 +873,24 @@ void mesh_subdivision::refine_structure(const level& from, level& to, int f_begi
     // hold none).
     if (f_end == from.face_count() && (f_begin < f_end || f_end == 0)) to.corner_start[quads] = 4 * quads;
     const int nv = from.vertex_count();
-    for_each_subdivision_quad(from, f_begin, f_end, [&](int, int s, int, int i, const subdivision_quad& quad) {
+    for_each_subdivision_quad(from, f_begin, f_end, [&](int, int s, int, int i, const subdivision_quad& quad)
+                                                        __attribute__((always_inline)) {
         const int q = s + i;
-        std::copy(quad.vertex_indices.begin(), quad.vertex_indices.end(), to.corner_vertex.begin() + 4 * q);
-        std::copy(quad.edge_indices.begin(), quad.edge_indices.end(), to.corner_edge.begin() + 4 * q);
+        // Element by element, each index named: a copy of the quad's arrays (or a loop over
+        // them) kept the quad on the stack, written in narrow stores and read back in one
+        // wide load, which stalls on every quad.
+        const auto& qv = quad.vertex_indices;
+        const auto& qe = quad.edge_indices;
+        int* const corners = to.corner_vertex.data() + 4 * q;
+        int* const corner_edges = to.corner_edge.data() + 4 * q;
+        corners[0] = qv[0];
+        corners[1] = qv[1];
+        corners[2] = qv[2];
+        corners[3] = qv[3];
+        corner_edges[0] = qe[0];
+        corner_edges[1] = qe[1];
+        corner_edges[2] = qe[2];
+        corner_edges[3] = qe[3];
         // Which way the quad's edges run. Corner 0's is the half of its old edge that
         // touches the corner, whose first end is that end of the old edge (the corner
         // itself, unless the face's edge misses its corner). The spoke at corner 1 starts
@@ -1088,7 +1102,10 @@ void mesh_subdivision::add_write_phase(std::vector<vertex>& vertices, std::vecto
     const bool append_vertices = one_thread && vertices.size() != static_cast<std::size_t>(new_vertices);
     const bool append_edges = one_thread && edges.size() != static_cast<std::size_t>(counts_[passes].edges);
     const bool append_faces = one_thread && faces.size() != static_cast<std::size_t>(counts_[passes].faces);
-    phases.push_back({static_cast<std::size_t>(parts), [=, &vertices, &edges, &faces, &parent, &last](int c) {
+    // Everything the pass calls is inlined into it: in a body this large the compiler left
+    // a vector's append out of line, and a call per edge record doubled the edges' time.
+    phases.push_back({static_cast<std::size_t>(parts), [=, &vertices, &edges, &faces, &parent,
+                                                        &last](int c) __attribute__((flatten)) {
         if (append_vertices) vertices.clear();
         if (append_edges) edges.clear();
         if (append_faces) faces.clear();
@@ -1104,43 +1121,58 @@ void mesh_subdivision::add_write_phase(std::vector<vertex>& vertices, std::vecto
             if (copy) record = start;
             return record;
         };
-        const vertex blank_vertex;
-        const edge blank_edge;
         const subdivision_range vr = subdivision_part(new_vertices, parts, c);
-        int made_level = 1;
-        for (int i = vr.begin; i < vr.end; ++i) {
-            const bool old = i < old_vertices;
-            vertex& v = at(append_vertices, vertices, i, old ? (*old_vertices_)[i] : blank_vertex, old);
-            if (old) {
-                // The back state belongs to the view that asked, not to a display mesh.
-                if (v.visibility == visibility::back) v.visibility = visibility::shown;
+        const vector* positions = last.positions.data();
+        const vector* normals = work_.vertex_normals.data();
+        for (int i = vr.begin; i < std::min(vr.end, old_vertices); ++i) {
+            vertex& v = at(append_vertices, vertices, i, (*old_vertices_)[i], true);
+            // The back state belongs to the view that asked, not to a display mesh.
+            if (v.visibility == visibility::back) v.visibility = visibility::shown;
+            v.pos = positions[i];
+            if (with_normals) v.normal = normals[i];
+        }
+        // Each newer vertex starts where the level that made it put it: level m made the
+        // vertices from level m - 1's count to its own.
+        const std::uint8_t* hidden = last.hidden.data();
+        for (int m = 1; m <= passes; ++m) {
+            const vector* made = work_.levels[m].positions.data();
+            const int end = std::min(vr.end, counts_[m].vertices);
+            for (int i = std::max(vr.begin, counts_[m - 1].vertices); i < end; ++i) {
+                // Appended, a record is built where it lies (pos and orgpos alike, the
+                // rest blank) and only what differs is written again.
+                vertex& v = append_vertices ? vertices.emplace_back(positions[i]) : vertices[i];
+                if (!append_vertices) {
+                    v.pos = positions[i];
+                    v.select = false;
+                    v.fix = false;
+                }
+                if (!append_vertices || made != positions) v.orgpos = made[i];
+                if (with_normals || !append_vertices) v.normal = with_normals ? normals[i] : vector();
+                v.visibility = hidden[i] ? visibility::hidden : visibility::shown;
             }
-            v.pos = last.positions[i];
-            if (with_normals) v.normal = work_.vertex_normals[i];
-            if (i < old_vertices) continue;
-            // Each newer vertex starts where the level that made it put it.
-            while (i >= work_.levels[made_level].vertex_count()) ++made_level;
-            v.orgpos = work_.levels[made_level].positions[i];
-            if (!with_normals) v.normal = vector();
-            v.select = false;
-            v.fix = false;
-            v.visibility = last.hidden[i] ? visibility::hidden : visibility::shown;
         }
 
         const subdivision_range er = subdivision_part(ne, parts, c);
         const subdivision_range fr = subdivision_part(nf, parts, c);
-        for_each_subdivision_edge(parent, er.begin, er.end, fr.begin, fr.end, [&](int j, int a, int b) {
-            const bool old = j < old_edges;
-            edge& e = at(append_edges, edges, j, old ? (*old_edges_)[j] : blank_edge, old);
-            e.vertex_indices = {{a, b}};
-            if (j >= old_edges) {
-                e.select = false;
-                e.normal = vector();
-                e.crease = false;
+        for_each_subdivision_edge(parent, er.begin, er.end, fr.begin, fr.end, [&](int j, int a, int b)
+                                                                                   __attribute__((always_inline)) {
+            edge* e;
+            if (j < old_edges) {
+                e = &at(append_edges, edges, j, (*old_edges_)[j], true);
+                e->vertex_indices = {{a, b}};
+            } else if (append_edges) {
+                // Built where it lies, each field written once.
+                e = &edges.emplace_back(a, b);
+            } else {
+                e = &edges[j];
+                e->vertex_indices = {{a, b}};
+                e->select = false;
+                e->normal = vector();
+                e->crease = false;
             }
             if (with_normals) {
-                e.normal = work_.edge_normals[j];
-                e.crease = work_.edge_crease[j] != 0;
+                e->normal = work_.edge_normals[j];
+                e->crease = work_.edge_crease[j] != 0;
             }
         });
 

@@ -521,6 +521,41 @@ TEST_F(display_mesh_subdivision_passes_test, records_in_new_memory_of_many_megab
     }
 }
 
+TEST_F(display_mesh_subdivision_passes_test, records_written_in_place_keep_nothing_of_the_larger_mesh_before)
+{
+    // On several threads the records are written where they lie in the storage the run
+    // before left: here that of a larger mesh whose every vertex is selected and fixed and
+    // every edge selected, creased and with a normal. The smaller mesh's new vertices and
+    // edges lie where those old records were and must come out blank all the same.
+    element_arrays marked = bumpy_grid();
+    for (vertex& v : marked.vertices) {
+        v.select = true;
+        v.fix = true;
+    }
+    for (edge& e : marked.edges) {
+        e.select = true;
+        e.crease = true;
+        e.normal = vector(1.0f, 2.0f, 3.0f);
+    }
+    const element_arrays small = twisted_quad();
+    struct case_data {
+        int threads;
+        std::size_t quads_per_chunk;
+        int passes;
+    };
+    const case_data cases[] = {{2, 1, 1}, {3, 2, 2}, {4, 1, 3}};
+    for (const case_data& c : cases) {
+        mesh_subdivision subdivision;
+        subdivision.set_parallelism(c.threads, c.quads_per_chunk);
+        element_arrays first = marked;
+        subdivision.subdivide(first.vertices, first.edges, first.faces, c.passes);
+        element_arrays got = small;
+        subdivision.subdivide(got.vertices, got.edges, got.faces, c.passes);
+        EXPECT_EQ(first_difference(got, plain_passes(small, c.passes, nullptr)), "")
+            << c.threads << " threads, " << c.passes << " passes";
+    }
+}
+
 TEST_F(display_mesh_subdivision_passes_test, a_display_mesh_refilled_from_other_meshes_matches_single_passes)
 {
     // One display mesh takes meshes of other sizes in turn: the records the last run
