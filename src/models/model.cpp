@@ -59,6 +59,26 @@ bool would_make_cycle(const model* child, const model* parent)
     return up == child || down == parent;
 }
 
+// The inverse of `global`, as get_inverted gives it. The last one worked out is
+// kept and given again for a matrix with the very same bits: a parent given its
+// children one after another (every group of a file being read) is inverted once,
+// not once per child.
+matrix inverse_of(const matrix& global)
+{
+    struct last_inversion {
+        matrix global;
+        matrix inverse = global.get_inverted();
+    };
+    // Per thread: a worker may ask for a model's matrices while the main thread links.
+    thread_local last_inversion last;
+    // Bitwise: a matrix differing only in the sign of a zero gets its own inverse.
+    if (global != last.global) {
+        last.inverse = global.get_inverted();
+        last.global = global;
+    }
+    return last.inverse;
+}
+
 } // namespace
 
 collection_signal<model*> model::tree_changed;
@@ -354,7 +374,7 @@ void model::insert_child(int index, model* child)
     // recompute_matrices).
     const bool below_free_model = !parent_ && this != root();
     if (!below_free_model) refresh_stale_matrices();
-    child->apply_transform_matrix(localization_matrix() * free_matrix, below_free_model);
+    child->apply_transform_matrix(inverse_of(globalization_matrix()) * free_matrix, below_free_model);
     if (is_in_document() && !history::instance().is_suspended())
         history::instance().add(new model_child_memento(child, this, index, true, free_matrix));
     fire_children_changed(child, index, -1);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -315,6 +316,52 @@ TEST_F(model_base_test, inserting_keeps_the_global_placement_and_undo_frees_the_
     hist().redo();
     EXPECT_EQ(m->parent(), parent);
     EXPECT_EQ(m->transform_matrix(), linked);
+}
+
+// Children linked one after another, to parents whose global matrices differ
+// only slightly, by the sign of a zero, or change between the links: each child's
+// local matrix is its free one converted by the inverse of its own parent's
+// global matrix, bit for bit.
+TEST_F(model_base_test, each_linked_child_is_converted_by_the_inverse_of_its_own_parent)
+{
+    matrix turned;
+    turned.rotate(vector(1.0f, 2.0f, 0.5f), 33.0f);
+    turned.translate(vector(4.0f, -1.0f, 2.5f));
+    matrix nudged = turned;
+    nudged(0, 3) = std::nextafter(nudged(0, 3), 100.0f);
+    matrix negative_zero = translation(2, 0, 0);
+    negative_zero(1, 3) = -0.0f;
+    model* a = add_group("a", root(), turned);
+    model* b = add_group("b", root(), nudged);
+    model* c = add_group("c", root(), translation(2, 0, 0));
+    model* d = add_group("d", root(), negative_zero);
+    model* free_parent = new group_model();
+    free_parent->set_transform_matrix(scaling(3.0f));
+    doc().add_data(free_parent);
+    struct link {
+        model* parent;
+        // Set as the parent's local matrix before the link, unless the identity.
+        matrix parent_local;
+    };
+    const std::vector<link> links{
+        {a, matrix()}, {a, matrix()}, {b, matrix()}, {a, matrix()}, {c, matrix()}, {d, matrix()},
+        {c, matrix()}, {root(), matrix()}, {free_parent, matrix()}, {free_parent, matrix()},
+        {a, translation(0, 5, 0)}, {a, matrix()}, {b, matrix()},
+    };
+    int n = 0;
+    for (const link& l : links) {
+        if (l.parent_local != matrix()) l.parent->set_transform_matrix(l.parent_local);
+        auto* child = new group_model();
+        matrix free;
+        free.rotate(vector(0.0f, 1.0f, 1.0f), 7.0f * static_cast<float>(n));
+        free.translate(vector(static_cast<float>(n), 1.0f, -2.0f));
+        child->set_transform_matrix(free);
+        doc().add_data(child);
+        const matrix expected = l.parent->globalization_matrix().get_inverted() * free;
+        l.parent->add_child(child);
+        EXPECT_EQ(child->transform_matrix(), expected) << "link " << n;
+        ++n;
+    }
 }
 
 TEST_F(model_base_test, removing_keeps_the_global_placement)
