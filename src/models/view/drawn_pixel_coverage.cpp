@@ -314,11 +314,23 @@ bool drawn_pixel_coverage::area_reaches(float x0, float y0, float x1, float y1, 
     return box_reaches(x0, y0, x1, y1, layer, &highest, true);
 }
 
+bool drawn_pixel_coverage::pixels_read(float x0, float y0, float x1, float y1, int& px0, int& py0, int& px1,
+                                       int& py1) const
+{
+    if (!active() || !coverage_position_usable(x0, y0) || !coverage_position_usable(x1, y1)) return false;
+    // Pixel k's centre is k + 0.5.
+    px0 = coverage_ceil(x0 - 0.5f);
+    px1 = coverage_floor(x1 - 0.5f);
+    py0 = coverage_ceil(y0 - 0.5f);
+    py1 = coverage_floor(y1 - 0.5f);
+    return true;
+}
+
 bool drawn_pixel_coverage::box_reaches(float x0, float y0, float x1, float y1, int layer, int* highest,
                                        bool limited) const
 {
     if (!active() || !coverage_position_usable(x0, y0) || !coverage_position_usable(x1, y1)) return true;
-    // Pixel k's centre is k + 0.5.
+    // Pixel k's centre is k + 0.5 (as pixels_read counts them).
     const int px0 = coverage_ceil(x0 - 0.5f);
     const int px1 = coverage_floor(x1 - 0.5f);
     const int py0 = coverage_ceil(y0 - 0.5f);

@@ -125,6 +125,13 @@ public:
         return box_reaches(x0 - line_reach, y0 - line_reach, x1 + line_reach, y1 + line_reach, layer, nullptr, false);
     }
 
+    // The pixels whose bounds a test of this box of window positions reads, those of
+    // the window among them (inclusive, not clamped to the window; none when x0 > x1
+    // or y0 > y1), for a later pass that asks whether any of them changed; false when
+    // the box's positions are not usable, so that a test of it reaches without reading
+    // a pixel.
+    bool pixels_read(float x0, float y0, float x1, float y1, int& px0, int& py0, int& px1, int& py1) const;
+
     // The known upper bound of the stencil value at a pixel.
     int stencil_bound(int x, int y) const { return stencil_bound_[index(x, y)]; }
 

@@ -45,6 +45,35 @@ const left_out_memo::result* left_out_memo::find(const call& c, const std::vecto
     return nullptr;
 }
 
+left_out_memo::result* left_out_memo::take_over(const call& c, std::uint64_t from_key,
+                                                const std::vector<unsigned int>& indices,
+                                                const std::vector<int>& firsts, const std::vector<int>& counts,
+                                                const drawn_pixel_coverage& coverage,
+                                                std::vector<std::uint8_t>& earlier)
+{
+    call before = c;
+    before.key = from_key;
+    for (entry& e : entries_) {
+        if (!e.made || !(e.c == before) || e.indices != indices || e.firsts != firsts || e.counts != counts)
+            continue;
+        // Hidden until brought up to date: a test that throws half way leaves no result
+        // of the new key that is not one.
+        e.made = false;
+        e.c = c;
+        earlier.swap(e.bounds);
+        keep_copy(e.bounds, coverage.stencil_bounds());
+        e.used = ++uses_;
+        return &e.r;
+    }
+    return nullptr;
+}
+
+void left_out_memo::keep(const result& r)
+{
+    for (entry& e : entries_)
+        if (&e.r == &r) e.made = true;
+}
+
 left_out_memo::result& left_out_memo::store(const call& c, const std::vector<unsigned int>& indices,
                                             const std::vector<int>& firsts, const std::vector<int>& counts,
                                             const drawn_pixel_coverage* coverage)
@@ -83,6 +112,7 @@ left_out_memo::result& left_out_memo::store(const call& c, const std::vector<uns
     e->r.effect.squares.clear();
     e->r.effect.owned.clear();
     e->r.effect.hash = 0;
+    e->r.blocks.clear();
     e->used = ++uses_;
     return e->r;
 }

@@ -387,6 +387,43 @@ TEST_F(retained_mesh_drawing_test, moved_vertices_hand_gl_only_the_blocks_they_c
     }
 }
 
+TEST_F(retained_mesh_drawing_test, after_a_move_each_view_tests_only_the_lines_and_faces_near_it_again)
+{
+    // The vertex nearest to the perspective camera, whose neighbourhood every view shows.
+    int near = 0;
+    for (int i = 0; i < mesh->vertex_count(); ++i)
+        if (dot_product(mesh->vertices()[i].pos, vector(1, 1, 1)) > dot_product(mesh->vertices()[near].pos, vector(1, 1, 1)))
+            near = i;
+    std::uint64_t tested = gl_model_view_drawing::primitives_tested();
+    std::vector<wxImage> before = fast_pictures_checked("first");
+    // Every line and face of every view, less the ones a whole block left out.
+    const std::uint64_t first = gl_model_view_drawing::primitives_tested() - tested;
+    ASSERT_GT(first, 100000u);
+    struct move_case {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const move_case cases[] = {
+        {"pulled out", [&] { pull_out({near}); }},
+        {"nudged along the surface",
+         [&] {
+             polygon_mesh_elements e(mesh);
+             e.vertices()[near].pos += vector(0.0f, 1.5f, -1.5f);
+         }},
+        {"undone", [&] { ASSERT_TRUE(history::instance().undo()); }},
+        {"redone", [&] { ASSERT_TRUE(history::instance().redo()); }},
+    };
+    for (const move_case& c : cases) {
+        c.apply();
+        tested = gl_model_view_drawing::primitives_tested();
+        const std::vector<wxImage> after = fast_pictures_checked(c.name);
+        EXPECT_LT(gl_model_view_drawing::primitives_tested() - tested, first / 20) << c.name;
+        for (std::size_t i = 0; i < views.size(); ++i)
+            EXPECT_FALSE(test::same_pixels(before[i], after[i])) << c.name << ", view " << i;
+        before = after;
+    }
+}
+
 TEST_F(retained_mesh_drawing_test, faces_around_moved_vertices_shade_as_their_records_made_again_would)
 {
     // Faces alone, smoothly shaded: the faces next to those at a moved vertex change
