@@ -48,7 +48,7 @@ const left_out_memo::result* left_out_memo::find(const call& c, const std::vecto
 left_out_memo::result* left_out_memo::take_over(const call& c, std::uint64_t from_key,
                                                 const std::vector<unsigned int>& indices,
                                                 const std::vector<int>& firsts, const std::vector<int>& counts,
-                                                const drawn_pixel_coverage& coverage,
+                                                const drawn_pixel_coverage* coverage,
                                                 std::vector<std::uint8_t>& earlier)
 {
     call before = c;
@@ -61,7 +61,10 @@ left_out_memo::result* left_out_memo::take_over(const call& c, std::uint64_t fro
         e.made = false;
         e.c = c;
         earlier.swap(e.bounds);
-        keep_copy(e.bounds, coverage.stencil_bounds());
+        if (coverage)
+            keep_copy(e.bounds, coverage->stencil_bounds());
+        else
+            e.bounds.clear();
         e.used = ++uses_;
         return &e.r;
     }

@@ -19,9 +19,10 @@
 // After a move of some vertices the records come with a new key, but most results
 // still hold: a result of the same call over the records the new ones were patched
 // from is taken over (`take_over`) and brought up to date by the caller, which tests
-// again only the blocks of elements that hold a changed record or read a pixel whose
-// bound rose (the blocks' notes say which pixels each read), and keeps the others'
-// results.
+// again only the blocks of lines and faces that hold a changed record or read a pixel
+// whose bound rose (the blocks' notes say which pixels each read), and keeps the
+// others' results; of points it keeps those it kept, the moved ones and those whose
+// squares may touch where a moved one's square was.
 //
 // The choice that is not obvious: one table for every view, let go by age, so the
 // calls of the four views of a layout all stay; calls of few elements are not kept,
@@ -94,11 +95,12 @@ public:
 
     // The result of the same call over the records of `from_key`, which those of `c.key`
     // were made from by changing a few (a move), or null. It passes to `c` and the
-    // coverage's bounds now, `earlier` receives the bounds it was found over, and it is
-    // found no more until the caller, having brought it up to date, hands it to `keep`.
+    // coverage's bounds now (`coverage` as for find), `earlier` receives the bounds it was
+    // found over, and it is found no more until the caller, having brought it up to
+    // date, hands it to `keep`.
     result* take_over(const call& c, std::uint64_t from_key, const std::vector<unsigned int>& indices,
                       const std::vector<int>& firsts, const std::vector<int>& counts,
-                      const drawn_pixel_coverage& coverage, std::vector<std::uint8_t>& earlier);
+                      const drawn_pixel_coverage* coverage, std::vector<std::uint8_t>& earlier);
     // A result taken over is up to date: found from now on.
     void keep(const result& r);
 

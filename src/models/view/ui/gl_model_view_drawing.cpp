@@ -182,6 +182,8 @@ struct gl_model_view_drawing::pass_spares {
     std::vector<left_out_memo::block_note> face_block_notes;
     std::vector<left_out_memo::block_note> line_block_notes;
     std::vector<unsigned char> block_dirty;
+    std::vector<unsigned char> record_moved;
+    std::vector<unsigned char> run_candidates;
     pixel_marks dirty_pixels;
     std::vector<std::uint8_t> earlier_bounds;
 };
@@ -202,6 +204,8 @@ void gl_model_view_drawing::swap_spares()
     face_block_notes_.swap(spares.face_block_notes);
     line_block_notes_.swap(spares.line_block_notes);
     block_dirty_.swap(spares.block_dirty);
+    record_moved_.swap(spares.record_moved);
+    run_candidates_.swap(spares.run_candidates);
     std::swap(dirty_pixels_, spares.dirty_pixels);
     earlier_bounds_.swap(spares.earlier_bounds);
 }
@@ -535,6 +539,7 @@ struct gl_model_view_drawing::projection {
         float x;
         float y;
         unsigned char flags;
+        std::size_t index;
     };
     std::vector<moved_point> moved;
 };
@@ -589,7 +594,7 @@ const gl_model_view_drawing::projection& gl_model_view_drawing::project_records(
         constexpr std::size_t block = gl_retained_buffers::block_records;
         for (std::size_t r = 0; r + 1 < changed.size(); r += 2)
             for (std::size_t i = changed[r] * block; i < std::min(n, changed[r + 1] * block); ++i) {
-                const projection::moved_point before{p.xy[2 * i], p.xy[2 * i + 1], p.flags[i]};
+                const projection::moved_point before{p.xy[2 * i], p.xy[2 * i + 1], p.flags[i], i};
                 project(p, i, i + 1);
                 // Bytes compared: a position that is not a number counts as changed.
                 if (std::memcmp(&before.x, &p.xy[2 * i], sizeof(float)) != 0 ||
@@ -651,21 +656,35 @@ void gl_model_view_drawing::draw_retained_indexed(std::uint64_t key,
             coverage_.set_point_state(current_color_, whole_size, layer_);
             const bool fresh = memo_used && coverage_.run_fresh();
             const left_out_memo::result* known = fresh ? memo.find(call, indices, no_ranges, no_ranges) : nullptr;
+            // After a move, what was found for the positions these were patched from.
+            left_out_memo::result* earlier =
+                fresh && !known && projected.moved_from != 0
+                    ? memo.take_over(call, projected.moved_from, indices, no_ranges, no_ranges, nullptr,
+                                     earlier_bounds_)
+                    : nullptr;
             if (known && known->effect.valid) {
                 coverage_.repeat_run(known->effect);
                 kept_indices_.assign(known->kept_indices.begin(), known->kept_indices.end());
+            } else if (earlier && earlier->effect.valid) {
+                keep_moved_points(indices, *earlier, projected, whole_size / 2);
+                coverage_.add_kept_run(run_points_, &earlier->effect);
+                earlier->kept_indices.assign(kept_indices_.begin(), kept_indices_.end());
+                memo.keep(*earlier);
             } else {
-                left_out_memo::result* noted = fresh ? &memo.store(call, indices, no_ranges, no_ranges) : nullptr;
+                left_out_memo::result* noted =
+                    earlier ? earlier : fresh ? &memo.store(call, indices, no_ranges, no_ranges) : nullptr;
                 run_points_.resize(indices.size());
                 for (std::size_t k = 0; k < indices.size(); ++k) {
                     const unsigned int i = indices[k];
                     check(i);
                     run_points_[k] = {projected_xy[2 * i], projected_xy[2 * i + 1], (projected_flags[i] & 1) != 0};
                 }
+                gl_drawing_counters().tested += indices.size();
                 coverage_.add_point_run(run_points_, run_keep_, noted ? &noted->effect : nullptr);
                 for (std::size_t k = 0; k < indices.size(); ++k)
                     if (run_keep_[k]) kept_indices_.push_back(indices[k]);
                 if (noted) noted->kept_indices.assign(kept_indices_.begin(), kept_indices_.end());
+                if (earlier) memo.keep(*earlier);
             }
         } else if (const left_out_memo::result* known =
                        memo_used ? memo.find(call, indices, no_ranges, no_ranges, &coverage_) : nullptr) {
@@ -675,7 +694,7 @@ void gl_model_view_drawing::draw_retained_indexed(std::uint64_t key,
             // After a move, what was found for the positions these were patched from.
             left_out_memo::result* earlier =
                 memo_used && projected.moved_from != 0
-                    ? memo.take_over(call, projected.moved_from, indices, no_ranges, no_ranges, coverage_,
+                    ? memo.take_over(call, projected.moved_from, indices, no_ranges, no_ranges, &coverage_,
                                      earlier_bounds_)
                     : nullptr;
             const std::size_t whole = indices.size() / 2 * 2;
@@ -743,6 +762,68 @@ void gl_model_view_drawing::draw_retained_indexed(std::uint64_t key,
     glDisableClientState(GL_VERTEX_ARRAY);
     glBindBuffer(gl_drawing_array_buffer, 0);
     restore_current_attributes();
+}
+
+void gl_model_view_drawing::keep_moved_points(const std::vector<unsigned int>& indices,
+                                              const left_out_memo::result& earlier, const projection& projected,
+                                              int half)
+{
+    const std::vector<float>& xy = projected.xy;
+    const std::vector<unsigned char>& flags = projected.flags;
+    const std::size_t records = flags.size();
+    // Where the moved points' squares may have been, and which records moved.
+    dirty_pixels_.start(viewport_[2], viewport_[3]);
+    record_moved_.resize(records, 0);
+    for (const projection::moved_point& m : projected.moved) {
+        // A point the view volume did not keep with room to spare had no square.
+        if ((m.flags & 1) && std::fabs(m.x) < gl_drawing_far_outside && std::fabs(m.y) < gl_drawing_far_outside)
+            dirty_pixels_.mark(static_cast<int>(std::floor(m.x)), static_cast<int>(std::floor(m.y)));
+        if (m.index < records) record_moved_[m.index] = 1;
+    }
+    // Two squares of `half` around pixels of points near pixel edges may touch when the
+    // points' pixels are this far apart.
+    const int reach = 2 * half + 2;
+    kept_indices_.clear();
+    run_points_.clear();
+    run_candidates_.clear();
+    const std::vector<unsigned int>& before = earlier.kept_indices;
+    std::size_t next = 0;
+    for (const unsigned int i : indices) {
+        if (i >= records) PELARN_THROW(std::out_of_range, "record index out of range");
+        const float x = xy[2 * i], y = xy[2 * i + 1];
+        const bool inside = (flags[i] & 1) != 0;
+        // Kept before (the kept indices follow the run's order) and not moved: kept.
+        // Moved, or maybe under where a moved point's square was: kept unless the
+        // squares of the points kept cover its own, so that whatever a moved point's
+        // square painted, the points kept now paint too.
+        const bool kept_before = next < before.size() && before[next] == i;
+        if (kept_before) ++next;
+        const bool candidate =
+            record_moved_[i] || (!kept_before && inside && std::fabs(x) < gl_drawing_far_outside &&
+                                 std::fabs(y) < gl_drawing_far_outside &&
+                                 dirty_pixels_.any_in(static_cast<int>(std::floor(x)) - reach,
+                                                      static_cast<int>(std::floor(y)) - reach,
+                                                      static_cast<int>(std::floor(x)) + reach,
+                                                      static_cast<int>(std::floor(y)) + reach));
+        if (!kept_before && !candidate) continue;
+        kept_indices_.push_back(i);
+        run_points_.push_back({x, y, inside});
+        run_candidates_.push_back(candidate ? 1 : 0);
+    }
+    for (const projection::moved_point& m : projected.moved)
+        if (m.index < records) record_moved_[m.index] = 0;
+    gl_drawing_counters().tested +=
+        static_cast<std::uint64_t>(std::count(run_candidates_.begin(), run_candidates_.end(), 1));
+    coverage_.reduce_candidates(run_points_, run_candidates_, run_keep_);
+    std::size_t to = 0;
+    for (std::size_t k = 0; k < kept_indices_.size(); ++k) {
+        if (!run_keep_[k]) continue;
+        kept_indices_[to] = kept_indices_[k];
+        run_points_[to] = run_points_[k];
+        ++to;
+    }
+    kept_indices_.resize(to);
+    run_points_.resize(to);
 }
 
 left_out_memo::block_note gl_model_view_drawing::test_lines(const std::vector<unsigned int>& indices,
@@ -1044,7 +1125,7 @@ void gl_model_view_drawing::draw_retained(std::uint64_t key,
             // After a move, what was found for the records these were patched from.
             left_out_memo::result* earlier =
                 memo_used && kept.changed_from != 0
-                    ? memo.take_over(call, kept.changed_from, no_indices, firsts, counts, coverage_, earlier_bounds_)
+                    ? memo.take_over(call, kept.changed_from, no_indices, firsts, counts, &coverage_, earlier_bounds_)
                     : nullptr;
             const std::uint64_t left_out_before = gl_drawing_counters().left_out;
             const int highest = leave_out_covered_faces(kept, per, firsts, counts, earlier);

@@ -135,7 +135,8 @@ public:
     // Counts since the start, for tests and benchmarks: the points, lines and faces
     // left out, and the frames drawn a second time.
     static std::uint64_t primitives_left_out();
-    // The lines and faces tested since the start (those a kept result decided are not).
+    // The points, lines and faces tested since the start (those a kept result decided
+    // are not; of points, those reduced as a whole run or looked at after a move).
     static std::uint64_t primitives_tested();
     static std::uint64_t frames_drawn_again();
     // True when a depth-tested primitive was drawn where the depth may differ from the
@@ -218,6 +219,13 @@ private:
     int test_faces(const gl_retained_buffers::kept_positions& kept, int per, int first, int end);
     // Adds the records [first, first + count) to the kept ranges.
     void keep_faces(int first, int count);
+    // The points of a run to draw after a move, from what was found for the positions
+    // these were patched from: into kept_indices_ and (their window positions)
+    // run_points_, the points `earlier` kept that did not move, and of the moved ones and
+    // those whose squares of `half` may touch where a moved one's square was, those whose
+    // squares the others do not cover.
+    void keep_moved_points(const std::vector<unsigned int>& indices, const left_out_memo::result& earlier,
+                           const projection& projected, int half);
     // Tests the lines of indices [start, stop) of `indices` as one block, adding the kept
     // to kept_indices_; returns what the block's test read.
     left_out_memo::block_note test_lines(const std::vector<unsigned int>& indices, std::size_t start,
@@ -301,6 +309,10 @@ private:
     std::vector<left_out_memo::block_note> face_block_notes_;
     std::vector<left_out_memo::block_note> line_block_notes_;
     std::vector<unsigned char> block_dirty_;
+    // Per record, while the points of a run are brought up to date: whether it moved.
+    std::vector<unsigned char> record_moved_;
+    // Per point of a run brought up to date after a move: whether it may be left out.
+    std::vector<unsigned char> run_candidates_;
     // The pixels whose bounds rose (or where a moved point was) since a result taken over
     // was found, and the bounds it was found over.
     pixel_marks dirty_pixels_;

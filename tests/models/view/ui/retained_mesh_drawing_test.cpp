@@ -498,7 +498,7 @@ TEST_F(retained_mesh_drawing_test, moved_vertices_hand_gl_only_the_blocks_they_c
     }
 }
 
-TEST_F(retained_mesh_drawing_test, after_a_move_each_view_tests_only_the_lines_and_faces_near_it_again)
+TEST_F(retained_mesh_drawing_test, after_a_move_each_view_tests_only_the_points_lines_and_faces_near_it_again)
 {
     // The vertex nearest to the perspective camera, whose neighbourhood every view shows.
     int near = 0;
@@ -507,7 +507,7 @@ TEST_F(retained_mesh_drawing_test, after_a_move_each_view_tests_only_the_lines_a
             near = i;
     std::uint64_t tested = gl_model_view_drawing::primitives_tested();
     std::vector<wxImage> before = fast_pictures_checked("first");
-    // Every line and face of every view, less the ones a whole block left out.
+    // Every point, line and face of every view.
     const std::uint64_t first = gl_model_view_drawing::primitives_tested() - tested;
     ASSERT_GT(first, 100000u);
     struct move_case {
