@@ -59,10 +59,11 @@ public:
 };
 
 // Cells in rows 6 pixels apart, face-on in the front view at one unit per pixel: per
-// cell two points of size 3 side by side whose squares cover a strip of 6 x 3 pixels, a
-// line along the strip and two faces of one pixel under it (one under each of the
-// cell's right point's pixels at its centre and left of it), so every line and face is
-// left out. The points, the lines' ends and the faces' corners are three sets of
+// cell two points of size 3 side by side whose squares cover a strip of 6 x 3 pixels,
+// a third one 2 pixels right of the right one (after all others, so that the squares
+// around it leave it out), a line along the strip and two faces of one pixel under it
+// (one under the cell's right point's pixel at its centre and one left of it), so every
+// line and face is left out. The points, the lines' ends and the faces' corners are three sets of
 // records, moved as a mesh moves its vertices: the moved records under a new key,
 // patched over those of the last key.
 class patched_cells : public model {
@@ -85,9 +86,11 @@ public:
                         add(faces_set, x + dx + ((c == 1.0f || c == 2.0f) ? 0.25f : -0.25f),
                             y + (c >= 2.0f ? 0.25f : -0.25f), dx == 0.0f ? -1 : 0);
             }
-        // The left points after all the right ones.
-        for (int k = 0; k < cells; ++k) add(points_set, records_[points_set][k].position[0] - 3.0f, records_[points_set][k].position[1]);
-        for (int k = 0; k < 2 * cells; ++k) point_indices_.push_back(static_cast<unsigned int>(k));
+        // The left points after all the right ones, and the third ones last.
+        for (const float dx : {-3.0f, 2.0f})
+            for (int k = 0; k < cells; ++k)
+                add(points_set, records_[points_set][k].position[0] + dx, records_[points_set][k].position[1]);
+        for (int k = 0; k < 3 * cells; ++k) point_indices_.push_back(static_cast<unsigned int>(k));
         for (int k = 0; k < 2 * cells; ++k) line_indices_.push_back(static_cast<unsigned int>(k));
         for (std::uint64_t& key : keys_) key = model_view_drawing::new_retained_key();
     }
@@ -562,8 +565,9 @@ TEST_F(retained_mesh_drawing_test, after_a_move_what_changed_and_what_lay_under_
     };
     const move_case cases[] = {
         // Only the bounds that rose under the line's and the face's pixels call for a test
-        // of them: their own records stay, and the lines and faces moved elsewhere.
-        {"a point moves away from a line and a face only it covered",
+        // of them: their own records stay, and the lines and faces moved elsewhere. The
+        // third point, two pixels away, fills the right column of the moved one's square.
+        {"a point moves away from a line, a face and a point it alone covered",
          [&] {
              grid->move(patched_cells::points_set, covered, open_x, open_y);
              grid->move(patched_cells::lines_set, 2 * far_line + 1, open_x, open_y + 6.0f);
