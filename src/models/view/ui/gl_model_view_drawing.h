@@ -42,6 +42,9 @@
 // position) or read a pixel whose stencil bound rose since (where a moved point's
 // square was): those blocks are tested again. Nothing else that decides a leave-out
 // changed: a line or face is left out by its own window box and the bounds under it.
+// A run of points keeps the points it kept that did not move, and of the moved ones
+// and those whose squares may touch where a moved one's square was, draws those whose
+// squares the others do not cover: whatever the whole run paints, they paint.
 //
 // A picking pass names every element apart, so each element is a primitive of its
 // own; it collects each one's points and hands GL only those that can reach the pick
