@@ -921,8 +921,10 @@ int gl_model_view_drawing::block_left_out(const gl_retained_buffers::kept_positi
     const float m = drawn_pixel_coverage::area_margin;
     // Every face of the block has its box inside this one: what their tests read, the
     // block's test reads too.
-    left_out_memo::block_note& note = face_block_notes_[block];
-    note.known = coverage_.pixels_read(x0 - m, y0 - m, x1 + m, y1 + m, note.x0, note.y0, note.x1, note.y1);
+    if (noting_blocks_) {
+        left_out_memo::block_note& note = face_block_notes_[block];
+        note.known = coverage_.pixels_read(x0 - m, y0 - m, x1 + m, y1 + m, note.x0, note.y0, note.x1, note.y1);
+    }
     int highest = 0;
     const bool reaches = coverage_.block_reaches(x0 - m, y0 - m, x1 + m, y1 + m, layer_, highest);
     return block_result_[block] = reaches ? -1 : highest;
@@ -957,7 +959,8 @@ int gl_model_view_drawing::test_faces(const gl_retained_buffers::kept_positions&
             if (block_highest >= 0) {
                 ++gl_drawing_counters().left_out;
                 left_out_highest = std::max(left_out_highest, block_highest);
-                face_block_notes_[block].highest = std::max(face_block_notes_[block].highest, block_highest);
+                if (noting_blocks_)
+                    face_block_notes_[block].highest = std::max(face_block_notes_[block].highest, block_highest);
                 continue;
             }
         }
@@ -981,7 +984,8 @@ int gl_model_view_drawing::test_faces(const gl_retained_buffers::kept_positions&
             ++gl_drawing_counters().left_out;
             // Its depth is missing under pixels of stencil values up to `highest`.
             left_out_highest = std::max(left_out_highest, highest);
-            if (block < blocks) face_block_notes_[block].highest = std::max(face_block_notes_[block].highest, highest);
+            if (noting_blocks_ && block < blocks)
+                face_block_notes_[block].highest = std::max(face_block_notes_[block].highest, highest);
             continue;
         }
         keep_faces(face, per);
@@ -991,7 +995,7 @@ int gl_model_view_drawing::test_faces(const gl_retained_buffers::kept_positions&
 
 int gl_model_view_drawing::leave_out_covered_faces(const gl_retained_buffers::kept_positions& kept, int per,
                                                    const std::vector<int>& firsts, const std::vector<int>& counts,
-                                                   const left_out_memo::result* earlier)
+                                                   const left_out_memo::result* earlier, bool note_blocks)
 {
     int left_out_highest = -1;
     kept_firsts_.clear();
@@ -1007,7 +1011,9 @@ int gl_model_view_drawing::leave_out_covered_faces(const gl_retained_buffers::ke
         std::fill(block_tested_.begin(), block_tested_.end(), 0u);
         block_stamp_ = 1;
     }
-    face_block_notes_.assign(blocks, left_out_memo::block_note{});
+    // Only a result that is kept needs them.
+    noting_blocks_ = note_blocks || earlier;
+    if (noting_blocks_) face_block_notes_.assign(blocks, left_out_memo::block_note{});
     // What was found for the records these were patched from holds for the faces of
     // every block that kept its records and lies over bounds no higher than before
     // (each face is left out by its own box and the bounds under it), when the ranges
@@ -1128,7 +1134,7 @@ void gl_model_view_drawing::draw_retained(std::uint64_t key,
                     ? memo.take_over(call, kept.changed_from, no_indices, firsts, counts, &coverage_, earlier_bounds_)
                     : nullptr;
             const std::uint64_t left_out_before = gl_drawing_counters().left_out;
-            const int highest = leave_out_covered_faces(kept, per, firsts, counts, earlier);
+            const int highest = leave_out_covered_faces(kept, per, firsts, counts, earlier, memo_used);
             depth_differs_up_to_ = std::max(depth_differs_up_to_, highest);
             left_out_memo::result* noted =
                 earlier ? earlier : memo_used ? &memo.store(call, no_indices, firsts, counts, &coverage_) : nullptr;

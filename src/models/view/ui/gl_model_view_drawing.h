@@ -212,10 +212,10 @@ private:
     // With `earlier`, a result of the same call over the records these were patched
     // from: only the faces in blocks that changed, or whose pixels' bounds rose (marked
     // in dirty_pixels_), are tested, the others keep what it found. Notes each block's
-    // test in face_block_notes_.
+    // test in face_block_notes_ when `note_blocks` (or `earlier`).
     int leave_out_covered_faces(const gl_retained_buffers::kept_positions& kept, int per,
                                  const std::vector<int>& firsts, const std::vector<int>& counts,
-                                 const left_out_memo::result* earlier = nullptr);
+                                 const left_out_memo::result* earlier, bool note_blocks);
     // Tests the faces of `per` records starting at first, first + per, ... before `end`,
     // adding the kept to kept_firsts_ and kept_counts_; returns the highest stencil bound
     // under one left out (-1 for none).
@@ -310,6 +310,7 @@ private:
     // Per block of the current call: what its test read (see left_out_memo::block_note),
     // and for faces whether it is tested again.
     std::vector<left_out_memo::block_note> face_block_notes_;
+    bool noting_blocks_ = false;
     std::vector<left_out_memo::block_note> line_block_notes_;
     std::vector<unsigned char> block_dirty_;
     // Per record, while the points of a run are brought up to date: whether it moved.
