@@ -289,6 +289,104 @@ void drawn_pixel_coverage::add_point_run(const std::vector<window_point>& points
         if (owner_[k] == stamp_) effect->owned.push_back(k);
 }
 
+void drawn_pixel_coverage::reduce_candidates(const std::vector<window_point>& points,
+                                             const std::vector<unsigned char>& candidate,
+                                             std::vector<unsigned char>& keep)
+{
+    keep.assign(points.size(), 1);
+    if (!active() || !run_known_ || size_ % 2 == 0 || size_ < 1) return;
+    const int half = size_ / 2;
+    square_counts_.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0);
+    covered_.clear();
+    // The cell of a sure point inside the window, as add_point_run finds it.
+    const auto sure_cell = [this](const window_point& p, int& cx, int& cy) {
+        if (!p.inside || !coverage_position_usable(p.x, p.y)) return false;
+        int x1, y1;
+        candidate_cells(p.x, cx, x1);
+        candidate_cells(p.y, cy, y1);
+        return cx == x1 && cy == y1 && cx >= 0 && cy >= 0 && cx < width_ && cy < height_;
+    };
+    int cx = 0, cy = 0;
+    for (const window_point& p : points)
+        if (sure_cell(p, cx, cy))
+            for_pixels(cx - half, cy - half, cx + half, cy + half, [this](std::size_t k) {
+                if (square_counts_[k]++ == 0) covered_.push_back(k);
+            });
+    // A candidate's square that other kept squares cover is left out, in the run's order.
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (!candidate[i] || !sure_cell(points[i], cx, cy)) continue;
+        bool redundant = true;
+        for_pixels(cx - half, cy - half, cx + half, cy + half,
+                   [&](std::size_t k) { redundant = redundant && square_counts_[k] >= 2; });
+        if (!redundant) continue;
+        keep[i] = 0;
+        for_pixels(cx - half, cy - half, cx + half, cy + half, [this](std::size_t k) { --square_counts_[k]; });
+    }
+    // A candidate near a pixel edge, when every square it may have is covered.
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const window_point& p = points[i];
+        if (!candidate[i] || !p.inside || !coverage_position_usable(p.x, p.y)) continue;
+        int x0, x1, y0, y1;
+        candidate_cells(p.x, x0, x1);
+        candidate_cells(p.y, y0, y1);
+        if (x0 == x1 && y0 == y1) continue;
+        bool redundant = true;
+        for_pixels(x0 - half, y0 - half, x1 + half, y1 + half,
+                   [&](std::size_t k) { redundant = redundant && square_counts_[k] >= 1; });
+        if (redundant) keep[i] = 0;
+    }
+    for (const std::size_t k : covered_) square_counts_[k] = 0;
+    covered_.clear();
+}
+
+void drawn_pixel_coverage::add_kept_run(const std::vector<window_point>& points, run_effect* effect)
+{
+    if (effect) {
+        effect->valid = false;
+        effect->squares.clear();
+        effect->owned.clear();
+        effect->hash = 0;
+    }
+    if (!active() || !run_known_ || size_ % 2 == 0 || size_ < 1) {
+        for (const window_point& p : points) add_point(p.x, p.y, p.inside);
+        return;
+    }
+    const int half = size_ / 2;
+    // As add_point_run leaves a run: the squares of the sure points in its colour and
+    // layer, and the pixels of the others forgotten.
+    std::vector<std::uint32_t>& squares = effect ? effect->squares : run_squares_;
+    squares.clear();
+    std::uint64_t hash = 0;
+    run_sure_.assign(points.size(), 0);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const window_point& p = points[i];
+        if (!p.inside || !coverage_position_usable(p.x, p.y)) continue;
+        int x0, x1, y0, y1;
+        candidate_cells(p.x, x0, x1);
+        candidate_cells(p.y, y0, y1);
+        if (x0 != x1 || y0 != y1) continue;
+        run_sure_[i] = 1;
+        if (x0 < 0 || y0 < 0 || x0 >= width_ || y0 >= height_) continue;
+        for_pixels(x0 - half, y0 - half, x0 + half, y0 + half, [&](std::size_t k) {
+            owner_[k] = stamp_;
+            squares.push_back(static_cast<std::uint32_t>(k));
+            hash = (hash ^ k) * 0x100000001b3ull;
+        });
+    }
+    if (!squares.empty()) {
+        lower_bounds(squares);
+        sign_bounds(hash ^ static_cast<std::uint64_t>(std::clamp(layer_, 0, 255)));
+        stamp_written_ = true;
+    }
+    for (std::size_t i = 0; i < points.size(); ++i)
+        if (!run_sure_[i]) forget_around(points[i].x, points[i].y, size_);
+    if (!effect) return;
+    effect->valid = true;
+    effect->hash = hash;
+    for (const std::uint32_t k : squares)
+        if (owner_[k] == stamp_) effect->owned.push_back(k);
+}
+
 bool drawn_pixel_coverage::line_reaches(float ax, float ay, float bx, float by, int layer) const
 {
     return box_reaches(std::min(ax, bx) - line_reach, std::min(ay, by) - line_reach, std::max(ax, bx) + line_reach,
@@ -314,11 +412,23 @@ bool drawn_pixel_coverage::area_reaches(float x0, float y0, float x1, float y1, 
     return box_reaches(x0, y0, x1, y1, layer, &highest, true);
 }
 
+bool drawn_pixel_coverage::pixels_read(float x0, float y0, float x1, float y1, int& px0, int& py0, int& px1,
+                                       int& py1) const
+{
+    if (!active() || !coverage_position_usable(x0, y0) || !coverage_position_usable(x1, y1)) return false;
+    // Pixel k's centre is k + 0.5.
+    px0 = coverage_ceil(x0 - 0.5f);
+    px1 = coverage_floor(x1 - 0.5f);
+    py0 = coverage_ceil(y0 - 0.5f);
+    py1 = coverage_floor(y1 - 0.5f);
+    return true;
+}
+
 bool drawn_pixel_coverage::box_reaches(float x0, float y0, float x1, float y1, int layer, int* highest,
                                        bool limited) const
 {
     if (!active() || !coverage_position_usable(x0, y0) || !coverage_position_usable(x1, y1)) return true;
-    // Pixel k's centre is k + 0.5.
+    // Pixel k's centre is k + 0.5 (as pixels_read counts them).
     const int px0 = coverage_ceil(x0 - 0.5f);
     const int px1 = coverage_floor(x1 - 0.5f);
     const int py0 = coverage_ceil(y0 - 0.5f);

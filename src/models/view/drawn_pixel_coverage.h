@@ -88,6 +88,17 @@ public:
     // would, and records what the run leaves (into `effect` too when given).
     void add_point_run(const std::vector<window_point>& points, std::vector<unsigned char>& keep,
                        run_effect* effect = nullptr);
+    // Records what the points of a run of the current state leave when all of them are
+    // drawn (into `effect` too when given), without leaving any out: for points the
+    // caller knows to paint every pixel the whole run would (a run reduced before and
+    // brought up to date after a move), so the run's squares and colour are as a
+    // reduction would have left them.
+    void add_kept_run(const std::vector<window_point>& points, run_effect* effect = nullptr);
+    // Of points all to be drawn in a fresh run of the current state, leaves out (clears
+    // `keep` of) those marked in `candidate` whose squares the others cover, as
+    // add_point_run leaves points out; the others stay kept. Changes nothing known.
+    void reduce_candidates(const std::vector<window_point>& points, const std::vector<unsigned char>& candidate,
+                           std::vector<unsigned char>& keep);
     // True while no pixel holds the current run's colour: a run of points added now
     // keeps the same points and leaves the same whatever was drawn before it in the
     // pass (it reads no stencil bound, it only lowers them).
@@ -124,6 +135,13 @@ public:
     {
         return box_reaches(x0 - line_reach, y0 - line_reach, x1 + line_reach, y1 + line_reach, layer, nullptr, false);
     }
+
+    // The pixels whose bounds a test of this box of window positions reads, those of
+    // the window among them (inclusive, not clamped to the window; none when x0 > x1
+    // or y0 > y1), for a later pass that asks whether any of them changed; false when
+    // the box's positions are not usable, so that a test of it reaches without reading
+    // a pixel.
+    bool pixels_read(float x0, float y0, float x1, float y1, int& px0, int& py0, int& px1, int& py1) const;
 
     // The known upper bound of the stencil value at a pixel.
     int stencil_bound(int x, int y) const { return stencil_bound_[index(x, y)]; }
@@ -193,6 +211,8 @@ private:
     std::vector<std::size_t> run_unsure_;
     std::vector<std::uint32_t> run_squares_;
     std::vector<unsigned char> run_sure_;
+    // Per pixel, in reduce_candidates: how many squares of the points kept cover it.
+    std::vector<int> square_counts_;
     std::vector<std::uint8_t> stencil_bound_;
     // Which stencil bounds occur in the window.
     bool level_used_[256] = {};

@@ -45,6 +45,38 @@ const left_out_memo::result* left_out_memo::find(const call& c, const std::vecto
     return nullptr;
 }
 
+left_out_memo::result* left_out_memo::take_over(const call& c, std::uint64_t from_key,
+                                                const std::vector<unsigned int>& indices,
+                                                const std::vector<int>& firsts, const std::vector<int>& counts,
+                                                const drawn_pixel_coverage* coverage,
+                                                std::vector<std::uint8_t>& earlier)
+{
+    call before = c;
+    before.key = from_key;
+    for (entry& e : entries_) {
+        if (!e.made || !(e.c == before) || e.indices != indices || e.firsts != firsts || e.counts != counts)
+            continue;
+        // Hidden until brought up to date: a test that throws half way leaves no result
+        // of the new key that is not one.
+        e.made = false;
+        e.c = c;
+        earlier.swap(e.bounds);
+        if (coverage)
+            keep_copy(e.bounds, coverage->stencil_bounds());
+        else
+            e.bounds.clear();
+        e.used = ++uses_;
+        return &e.r;
+    }
+    return nullptr;
+}
+
+void left_out_memo::keep(const result& r)
+{
+    for (entry& e : entries_)
+        if (&e.r == &r) e.made = true;
+}
+
 left_out_memo::result& left_out_memo::store(const call& c, const std::vector<unsigned int>& indices,
                                             const std::vector<int>& firsts, const std::vector<int>& counts,
                                             const drawn_pixel_coverage* coverage)
@@ -52,7 +84,11 @@ left_out_memo::result& left_out_memo::store(const call& c, const std::vector<uns
     // A free entry, else the one of the same kind used longest ago: its arrays have
     // about the size this call's need (after an edit every call of every view comes
     // with a new key, and arrays grown anew would take fresh pages for a dense mesh's
-    // lists in every frame), else the one used longest ago.
+    // lists in every frame), else the one used longest ago. But not one of the same
+    // kind used much more lately than the one used longest ago: that one is likely of
+    // a call still made in every frame, while results kept by moves (which take over
+    // their results) leave the table with as many entries of each kind as before, and
+    // two calls of one kind would push each other out in every frame.
     entry* e = nullptr;
     for (entry& candidate : entries_)
         if (!candidate.made) {
@@ -62,9 +98,9 @@ left_out_memo::result& left_out_memo::store(const call& c, const std::vector<uns
     for (entry& candidate : entries_)
         if (!e || (e->made && candidate.c.kind == c.kind && (e->c.kind != c.kind || candidate.used < e->used)))
             e = &candidate;
-    if (e->c.kind != c.kind && e->made)
-        e = &*std::min_element(entries_.begin(), entries_.end(),
-                               [](const entry& a, const entry& b) { return a.used < b.used; });
+    entry& oldest = *std::min_element(entries_.begin(), entries_.end(),
+                                      [](const entry& a, const entry& b) { return a.used < b.used; });
+    if (e->made && (e->c.kind != c.kind || uses_ - oldest.used > 2 * (uses_ - e->used))) e = &oldest;
     e->made = true;
     e->c = c;
     keep_copy(e->indices, indices);
@@ -83,6 +119,7 @@ left_out_memo::result& left_out_memo::store(const call& c, const std::vector<uns
     e->r.effect.squares.clear();
     e->r.effect.owned.clear();
     e->r.effect.hash = 0;
+    e->r.blocks.clear();
     e->used = ++uses_;
     return e->r;
 }

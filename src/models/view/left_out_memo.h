@@ -16,6 +16,14 @@
 // moves points from one colour's run to another's over the same pixels, leaves the
 // views' lines and faces as they were found).
 //
+// After a move of some vertices the records come with a new key, but most results
+// still hold: a result of the same call over the records the new ones were patched
+// from is taken over (`take_over`) and brought up to date by the caller, which tests
+// again only the blocks of lines and faces that hold a changed record or read a pixel
+// whose bound rose (the blocks' notes say which pixels each read), and keeps the
+// others' results; of points it keeps those it kept, the moved ones and those whose
+// squares may touch where a moved one's square was.
+//
 // The choice that is not obvious: one table for every view, let go by age, so the
 // calls of the four views of a layout all stay; calls of few elements are not kept,
 // since testing them again costs less than looking them up.
@@ -47,9 +55,22 @@ public:
         std::uint64_t bounds = 0;
         bool operator==(const call& o) const;
     };
+    // What the test of one block of elements tested together read and found: lines in
+    // runs of the call's list, faces by the blocks of records of their buffer.
+    struct block_note {
+        // The window pixels the block's tests read, inclusive (none when x0 > x1); when
+        // not known, the block is tested again after any change.
+        bool known = false;
+        int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+        // Lines: where the block's kept indices end in kept_indices.
+        std::uint32_t kept_end = 0;
+        // Faces: the highest stencil bound under a face of the block left out (-1 for none).
+        int highest = -1;
+    };
     // What it found: the indices kept (points, lines) or the ranges of records kept
     // (faces), how many elements it left out, the highest stencil bound under a face
-    // left out (-1 for none), and what a run of points did to the coverage.
+    // left out (-1 for none), what a run of points did to the coverage, and per block of
+    // lines or faces what its test read.
     struct result {
         std::vector<unsigned int> kept_indices;
         std::vector<int> kept_firsts;
@@ -57,6 +78,7 @@ public:
         std::uint64_t left_out = 0;
         int highest = -1;
         drawn_pixel_coverage::run_effect effect;
+        std::vector<block_note> blocks;
     };
 
     static left_out_memo& instance();
@@ -70,6 +92,17 @@ public:
     // takes the place of the one used longest ago. `coverage` as for find.
     result& store(const call& c, const std::vector<unsigned int>& indices, const std::vector<int>& firsts,
                   const std::vector<int>& counts, const drawn_pixel_coverage* coverage = nullptr);
+
+    // The result of the same call over the records of `from_key`, which those of `c.key`
+    // were made from by changing a few (a move), or null. It passes to `c` and the
+    // coverage's bounds now (`coverage` as for find), `earlier` receives the bounds it was
+    // found over, and it is found no more until the caller, having brought it up to
+    // date, hands it to `keep`.
+    result* take_over(const call& c, std::uint64_t from_key, const std::vector<unsigned int>& indices,
+                      const std::vector<int>& firsts, const std::vector<int>& counts,
+                      const drawn_pixel_coverage* coverage, std::vector<std::uint8_t>& earlier);
+    // A result taken over is up to date: found from now on.
+    void keep(const result& r);
 
 private:
     struct entry {

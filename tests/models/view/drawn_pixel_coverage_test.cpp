@@ -272,5 +272,44 @@ TEST_F(drawn_pixel_coverage_test, bounds_are_within_earlier_ones_only_where_no_p
     EXPECT_FALSE(coverage.bounds_within(clear));
 }
 
+TEST(drawn_pixel_coverage_pixels_read_test, the_pixels_read_are_those_whose_bound_decides_a_box)
+{
+    // Every pixel but one covered by a point of size 1 in a lower layer: a box reaches
+    // exactly when it reads that pixel.
+    constexpr int width = 12, height = 10;
+    struct box_case {
+        float x0, y0, x1, y1;
+    };
+    const box_case boxes[] = {
+        {2.5f, 3.5f, 2.5f, 3.5f},     // one pixel centre on both edges
+        {2.51f, 3.2f, 5.49f, 3.8f},   // centres just inside, none in y but one
+        {-4.0f, -2.0f, 3.0f, 1.0f},   // past the window's lower left corner
+        {9.7f, 7.1f, 30.0f, 20.0f},   // past the upper right corner
+        {4.6f, 4.6f, 5.4f, 5.4f},     // between centres: no pixel
+        {-9.0f, -9.0f, -1.0f, -1.0f}, // outside the window
+    };
+    for (const box_case& b : boxes)
+        for (int py = 0; py < height; ++py)
+            for (int px = 0; px < width; ++px) {
+                drawn_pixel_coverage coverage;
+                coverage.reset(width, height);
+                coverage.set_point_state(blue, 1, point_layer);
+                for (int y = 0; y < height; ++y)
+                    for (int x = 0; x < width; ++x)
+                        if (x != px || y != py) coverage.add_point(x + 0.5f, y + 0.5f, true);
+                int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+                ASSERT_TRUE(coverage.pixels_read(b.x0, b.y0, b.x1, b.y1, x0, y0, x1, y1));
+                int highest = 0;
+                const bool read = px >= x0 && px <= x1 && py >= y0 && py <= y1;
+                EXPECT_EQ(coverage.block_reaches(b.x0, b.y0, b.x1, b.y1, face_layer, highest), read)
+                    << b.x0 << " " << b.y0 << " " << b.x1 << " " << b.y1 << ", pixel " << px << " " << py;
+            }
+    // Positions that are not numbers reach without reading a pixel.
+    drawn_pixel_coverage coverage;
+    coverage.reset(width, height);
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    EXPECT_FALSE(coverage.pixels_read(std::numeric_limits<float>::quiet_NaN(), 0.0f, 1.0f, 1.0f, x0, y0, x1, y1));
+}
+
 } // namespace
 } // namespace pelarn

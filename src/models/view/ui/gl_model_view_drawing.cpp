@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <limits>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 #include <GL/gl.h>
@@ -106,8 +107,12 @@ constexpr std::size_t gl_drawing_lines_per_block = 32;
 // counts as possibly clipped.
 constexpr float gl_drawing_clip_margin = 1.0e-3f;
 
+// Window positions this far out are in no box a test of the pixel coverage reads.
+constexpr float gl_drawing_far_outside = 1.0e5f;
+
 struct gl_drawing_counts {
     std::uint64_t left_out = 0;
+    std::uint64_t tested = 0;
     std::uint64_t drawn_again = 0;
 };
 
@@ -174,6 +179,13 @@ struct gl_model_view_drawing::pass_spares {
     std::vector<std::uint32_t> block_tested;
     std::vector<int> block_result;
     std::uint32_t block_stamp = 0;
+    std::vector<left_out_memo::block_note> face_block_notes;
+    std::vector<left_out_memo::block_note> line_block_notes;
+    std::vector<unsigned char> block_dirty;
+    std::vector<unsigned char> record_moved;
+    std::vector<unsigned char> run_candidates;
+    pixel_marks dirty_pixels;
+    std::vector<std::uint8_t> earlier_bounds;
 };
 
 void gl_model_view_drawing::swap_spares()
@@ -189,6 +201,13 @@ void gl_model_view_drawing::swap_spares()
     block_tested_.swap(spares.block_tested);
     block_result_.swap(spares.block_result);
     std::swap(block_stamp_, spares.block_stamp);
+    face_block_notes_.swap(spares.face_block_notes);
+    line_block_notes_.swap(spares.line_block_notes);
+    block_dirty_.swap(spares.block_dirty);
+    record_moved_.swap(spares.record_moved);
+    run_candidates_.swap(spares.run_candidates);
+    std::swap(dirty_pixels_, spares.dirty_pixels);
+    earlier_bounds_.swap(spares.earlier_bounds);
 }
 
 gl_model_view_drawing::gl_model_view_drawing(model_view& view) : model_view_drawing(&view), gl_view_(view)
@@ -513,6 +532,16 @@ struct gl_model_view_drawing::projection {
     std::vector<unsigned char> flags;
     // The pass that last used it, for letting the oldest go.
     std::uint64_t used = 0;
+    // When it was brought up to date from the positions of the key `moved_from` (0 for
+    // none): the earlier window positions and flags of the records whose changed.
+    std::uint64_t moved_from = 0;
+    struct moved_point {
+        float x;
+        float y;
+        unsigned char flags;
+        std::size_t index;
+    };
+    std::vector<moved_point> moved;
 };
 
 namespace {
@@ -559,14 +588,25 @@ const gl_model_view_drawing::projection& gl_model_view_drawing::project_records(
         projection& p = *earlier;
         p.key = key;
         p.used = ++uses;
+        p.moved_from = kept_records.changed_from;
+        p.moved.clear();
         const std::vector<std::size_t>& changed = kept_records.changed_blocks;
         constexpr std::size_t block = gl_retained_buffers::block_records;
         for (std::size_t r = 0; r + 1 < changed.size(); r += 2)
-            project(p, changed[r] * block, std::min(n, changed[r + 1] * block));
+            for (std::size_t i = changed[r] * block; i < std::min(n, changed[r + 1] * block); ++i) {
+                const projection::moved_point before{p.xy[2 * i], p.xy[2 * i + 1], p.flags[i], i};
+                project(p, i, i + 1);
+                // Bytes compared: a position that is not a number counts as changed.
+                if (std::memcmp(&before.x, &p.xy[2 * i], sizeof(float)) != 0 ||
+                    std::memcmp(&before.y, &p.xy[2 * i + 1], sizeof(float)) != 0 || before.flags != p.flags[i])
+                    p.moved.push_back(before);
+            }
         return p;
     }
     projection& p = *oldest;
     p.key = key;
+    p.moved_from = 0;
+    p.moved.clear();
     std::copy_n(clip_matrix_, 16, p.matrix);
     p.width = viewport_[2];
     p.height = viewport_[3];
@@ -616,61 +656,92 @@ void gl_model_view_drawing::draw_retained_indexed(std::uint64_t key,
             coverage_.set_point_state(current_color_, whole_size, layer_);
             const bool fresh = memo_used && coverage_.run_fresh();
             const left_out_memo::result* known = fresh ? memo.find(call, indices, no_ranges, no_ranges) : nullptr;
+            // After a move, what was found for the positions these were patched from.
+            left_out_memo::result* earlier =
+                fresh && !known && projected.moved_from != 0
+                    ? memo.take_over(call, projected.moved_from, indices, no_ranges, no_ranges, nullptr,
+                                     earlier_bounds_)
+                    : nullptr;
             if (known && known->effect.valid) {
                 coverage_.repeat_run(known->effect);
                 kept_indices_.assign(known->kept_indices.begin(), known->kept_indices.end());
+            } else if (earlier && earlier->effect.valid) {
+                keep_moved_points(indices, *earlier, projected, whole_size / 2);
+                coverage_.add_kept_run(run_points_, &earlier->effect);
+                earlier->kept_indices.assign(kept_indices_.begin(), kept_indices_.end());
+                memo.keep(*earlier);
             } else {
-                left_out_memo::result* noted = fresh ? &memo.store(call, indices, no_ranges, no_ranges) : nullptr;
+                left_out_memo::result* noted =
+                    earlier ? earlier : fresh ? &memo.store(call, indices, no_ranges, no_ranges) : nullptr;
                 run_points_.resize(indices.size());
                 for (std::size_t k = 0; k < indices.size(); ++k) {
                     const unsigned int i = indices[k];
                     check(i);
                     run_points_[k] = {projected_xy[2 * i], projected_xy[2 * i + 1], (projected_flags[i] & 1) != 0};
                 }
+                gl_drawing_counters().tested += indices.size();
                 coverage_.add_point_run(run_points_, run_keep_, noted ? &noted->effect : nullptr);
                 for (std::size_t k = 0; k < indices.size(); ++k)
                     if (run_keep_[k]) kept_indices_.push_back(indices[k]);
                 if (noted) noted->kept_indices.assign(kept_indices_.begin(), kept_indices_.end());
+                if (earlier) memo.keep(*earlier);
             }
         } else if (const left_out_memo::result* known =
                        memo_used ? memo.find(call, indices, no_ranges, no_ranges, &coverage_) : nullptr) {
             kept_indices_.assign(known->kept_indices.begin(), known->kept_indices.end());
             if (!kept_indices_.empty()) coverage_.forget_colors();
         } else {
-            left_out_memo::result* noted =
-                memo_used ? &memo.store(call, indices, no_ranges, no_ranges, &coverage_) : nullptr;
+            // After a move, what was found for the positions these were patched from.
+            left_out_memo::result* earlier =
+                memo_used && projected.moved_from != 0
+                    ? memo.take_over(call, projected.moved_from, indices, no_ranges, no_ranges, &coverage_,
+                                     earlier_bounds_)
+                    : nullptr;
             const std::size_t whole = indices.size() / 2 * 2;
-            for (std::size_t start = 0; start < whole; start += 2 * gl_drawing_lines_per_block) {
-                const std::size_t stop = std::min(whole, start + 2 * gl_drawing_lines_per_block);
-                // First the box around all the block's end points: on a dense mesh most
-                // blocks lie under pixels the points hold, and one test leaves them out.
-                bool in_front = true;
-                float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
-                for (std::size_t k = start; k < stop && in_front; ++k) {
-                    const unsigned int i = indices[k];
-                    check(i);
-                    in_front = (projected_flags[i] & 2) != 0;
-                    const float x = projected_xy[2 * i], y = projected_xy[2 * i + 1];
-                    x0 = k == start ? x : std::min(x0, x);
-                    y0 = k == start ? y : std::min(y0, y);
-                    x1 = k == start ? x : std::max(x1, x);
-                    y1 = k == start ? y : std::max(y1, y);
-                }
-                if (in_front && !coverage_.lines_reach(x0, y0, x1, y1, layer_)) continue;
-                for (std::size_t k = start; k < stop; k += 2) {
-                    const unsigned int a = indices[k], b = indices[k + 1];
-                    check(a);
-                    check(b);
-                    // Between two points in front of the eye a line stays on its projection.
-                    if ((projected_flags[a] & 2) && (projected_flags[b] & 2) &&
-                        !coverage_.line_reaches(projected_xy[2 * a], projected_xy[2 * a + 1],
-                                                projected_xy[2 * b], projected_xy[2 * b + 1], layer_))
-                        continue;
-                    kept_indices_.push_back(a);
-                    kept_indices_.push_back(b);
+            constexpr std::size_t per_block = 2 * gl_drawing_lines_per_block;
+            const std::size_t blocks = (whole + per_block - 1) / per_block;
+            // A block whose box held a moved point's earlier position (so every line with
+            // a moved end) or a pixel whose bound rose is tested again; the others' lines
+            // kept their window positions and lie over bounds no higher than before.
+            bool follow = earlier && earlier->blocks.size() == blocks;
+            if (follow) {
+                dirty_pixels_.start(viewport_[2], viewport_[3]);
+                follow = dirty_pixels_.mark_risen(coverage_.stencil_bounds(), earlier_bounds_);
+                // The pixel a moved point was in lies in the pixels read by every block
+                // whose box held it (the box reaches past its points by line_reach). One
+                // that was behind the eye or far out was in no block's box that counts:
+                // everything is tested again.
+                for (const projection::moved_point& m : projected.moved) {
+                    follow = follow && (m.flags & 2) && std::fabs(m.x) < gl_drawing_far_outside &&
+                             std::fabs(m.y) < gl_drawing_far_outside;
+                    if (follow)
+                        dirty_pixels_.mark(static_cast<int>(std::floor(m.x)), static_cast<int>(std::floor(m.y)));
                 }
             }
-            if (noted) noted->kept_indices.assign(kept_indices_.begin(), kept_indices_.end());
+            left_out_memo::result* noted =
+                earlier ? earlier : memo_used ? &memo.store(call, indices, no_ranges, no_ranges, &coverage_) : nullptr;
+            line_block_notes_.resize(blocks);
+            std::uint32_t earlier_end = 0;
+            for (std::size_t b = 0; b < blocks; ++b) {
+                const std::size_t start = b * per_block, stop = std::min(whole, start + per_block);
+                left_out_memo::block_note note;
+                const left_out_memo::block_note* before = follow ? &earlier->blocks[b] : nullptr;
+                if (before && before->known && !dirty_pixels_.any_in(before->x0, before->y0, before->x1, before->y1)) {
+                    note = *before;
+                    kept_indices_.insert(kept_indices_.end(), earlier->kept_indices.begin() + earlier_end,
+                                         earlier->kept_indices.begin() + before->kept_end);
+                } else {
+                    note = test_lines(indices, start, stop, projected_xy, projected_flags, records);
+                }
+                if (before) earlier_end = before->kept_end;
+                note.kept_end = static_cast<std::uint32_t>(kept_indices_.size());
+                line_block_notes_[b] = note;
+            }
+            if (noted) {
+                noted->kept_indices.assign(kept_indices_.begin(), kept_indices_.end());
+                noted->blocks.swap(line_block_notes_);
+            }
+            if (earlier) memo.keep(*earlier);
             if (!kept_indices_.empty()) coverage_.forget_colors();
         }
         drawn = &kept_indices_;
@@ -693,6 +764,114 @@ void gl_model_view_drawing::draw_retained_indexed(std::uint64_t key,
     restore_current_attributes();
 }
 
+void gl_model_view_drawing::keep_moved_points(const std::vector<unsigned int>& indices,
+                                              const left_out_memo::result& earlier, const projection& projected,
+                                              int half)
+{
+    const std::vector<float>& xy = projected.xy;
+    const std::vector<unsigned char>& flags = projected.flags;
+    const std::size_t records = flags.size();
+    // Where the moved points' squares may have been, and which records moved.
+    dirty_pixels_.start(viewport_[2], viewport_[3]);
+    record_moved_.resize(records, 0);
+    for (const projection::moved_point& m : projected.moved) {
+        // A point the view volume did not keep with room to spare had no square.
+        if ((m.flags & 1) && std::fabs(m.x) < gl_drawing_far_outside && std::fabs(m.y) < gl_drawing_far_outside)
+            dirty_pixels_.mark(static_cast<int>(std::floor(m.x)), static_cast<int>(std::floor(m.y)));
+        if (m.index < records) record_moved_[m.index] = 1;
+    }
+    // Two squares of `half` around pixels of points near pixel edges may touch when the
+    // points' pixels are this far apart.
+    const int reach = 2 * half + 2;
+    kept_indices_.clear();
+    run_points_.clear();
+    run_candidates_.clear();
+    const std::vector<unsigned int>& before = earlier.kept_indices;
+    std::size_t next = 0;
+    for (const unsigned int i : indices) {
+        if (i >= records) PELARN_THROW(std::out_of_range, "record index out of range");
+        const float x = xy[2 * i], y = xy[2 * i + 1];
+        const bool inside = (flags[i] & 1) != 0;
+        // Kept before (the kept indices follow the run's order) and not moved: kept.
+        // Moved, or maybe under where a moved point's square was: kept unless the
+        // squares of the points kept cover its own, so that whatever a moved point's
+        // square painted, the points kept now paint too.
+        const bool kept_before = next < before.size() && before[next] == i;
+        if (kept_before) ++next;
+        const bool candidate =
+            record_moved_[i] || (!kept_before && inside && std::fabs(x) < gl_drawing_far_outside &&
+                                 std::fabs(y) < gl_drawing_far_outside &&
+                                 dirty_pixels_.any_in(static_cast<int>(std::floor(x)) - reach,
+                                                      static_cast<int>(std::floor(y)) - reach,
+                                                      static_cast<int>(std::floor(x)) + reach,
+                                                      static_cast<int>(std::floor(y)) + reach));
+        if (!kept_before && !candidate) continue;
+        kept_indices_.push_back(i);
+        run_points_.push_back({x, y, inside});
+        run_candidates_.push_back(candidate ? 1 : 0);
+    }
+    for (const projection::moved_point& m : projected.moved)
+        if (m.index < records) record_moved_[m.index] = 0;
+    gl_drawing_counters().tested +=
+        static_cast<std::uint64_t>(std::count(run_candidates_.begin(), run_candidates_.end(), 1));
+    coverage_.reduce_candidates(run_points_, run_candidates_, run_keep_);
+    std::size_t to = 0;
+    for (std::size_t k = 0; k < kept_indices_.size(); ++k) {
+        if (!run_keep_[k]) continue;
+        kept_indices_[to] = kept_indices_[k];
+        run_points_[to] = run_points_[k];
+        ++to;
+    }
+    kept_indices_.resize(to);
+    run_points_.resize(to);
+}
+
+left_out_memo::block_note gl_model_view_drawing::test_lines(const std::vector<unsigned int>& indices,
+                                                           std::size_t start, std::size_t stop,
+                                                           const std::vector<float>& xy,
+                                                           const std::vector<unsigned char>& flags,
+                                                           std::size_t records)
+{
+    const auto check = [records](unsigned int i) {
+        if (i >= records) PELARN_THROW(std::out_of_range, "record index out of range");
+    };
+    gl_drawing_counters().tested += (stop - start) / 2;
+    left_out_memo::block_note note;
+    // First the box around all the block's end points: on a dense mesh most blocks lie
+    // under pixels the points hold, and one test leaves them out.
+    bool in_front = true;
+    float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
+    for (std::size_t k = start; k < stop && in_front; ++k) {
+        const unsigned int i = indices[k];
+        check(i);
+        in_front = (flags[i] & 2) != 0;
+        const float x = xy[2 * i], y = xy[2 * i + 1];
+        x0 = k == start ? x : std::min(x0, x);
+        y0 = k == start ? y : std::min(y0, y);
+        x1 = k == start ? x : std::max(x1, x);
+        y1 = k == start ? y : std::max(y1, y);
+    }
+    if (in_front) {
+        // Every line's own box lies in the block's: what its tests read, the block's box
+        // reads too.
+        const float r = drawn_pixel_coverage::line_reach;
+        note.known = coverage_.pixels_read(x0 - r, y0 - r, x1 + r, y1 + r, note.x0, note.y0, note.x1, note.y1);
+        if (!coverage_.lines_reach(x0, y0, x1, y1, layer_)) return note;
+    }
+    for (std::size_t k = start; k < stop; k += 2) {
+        const unsigned int a = indices[k], b = indices[k + 1];
+        check(a);
+        check(b);
+        // Between two points in front of the eye a line stays on its projection.
+        if ((flags[a] & 2) && (flags[b] & 2) &&
+            !coverage_.line_reaches(xy[2 * a], xy[2 * a + 1], xy[2 * b], xy[2 * b + 1], layer_))
+            continue;
+        kept_indices_.push_back(a);
+        kept_indices_.push_back(b);
+    }
+    return note;
+}
+
 void gl_model_view_drawing::patch_retained(std::uint64_t key, std::uint64_t from_key,
                                            const std::vector<std::size_t>& ranges,
                                            const std::vector<retained_vertex>& records)
@@ -710,6 +889,7 @@ void gl_model_view_drawing::keep_every_face()
 
 std::uint64_t gl_model_view_drawing::primitives_left_out() { return gl_drawing_counters().left_out; }
 std::uint64_t gl_model_view_drawing::frames_drawn_again() { return gl_drawing_counters().drawn_again; }
+std::uint64_t gl_model_view_drawing::primitives_tested() { return gl_drawing_counters().tested; }
 
 bool gl_model_view_drawing::points_before_faces()
 {
@@ -739,22 +919,88 @@ int gl_model_view_drawing::block_left_out(const gl_retained_buffers::kept_positi
         y1 = corner == 0 ? y : std::max(y1, y);
     }
     const float m = drawn_pixel_coverage::area_margin;
+    // Every face of the block has its box inside this one: what their tests read, the
+    // block's test reads too.
+    if (noting_blocks_) {
+        left_out_memo::block_note& note = face_block_notes_[block];
+        note.known = coverage_.pixels_read(x0 - m, y0 - m, x1 + m, y1 + m, note.x0, note.y0, note.x1, note.y1);
+    }
     int highest = 0;
     const bool reaches = coverage_.block_reaches(x0 - m, y0 - m, x1 + m, y1 + m, layer_, highest);
     return block_result_[block] = reaches ? -1 : highest;
 }
 
+void gl_model_view_drawing::keep_faces(int first, int count)
+{
+    if (!kept_firsts_.empty() && kept_firsts_.back() + kept_counts_.back() == first)
+        kept_counts_.back() += count;
+    else {
+        kept_firsts_.push_back(first);
+        kept_counts_.push_back(count);
+    }
+}
+
+int gl_model_view_drawing::test_faces(const gl_retained_buffers::kept_positions& kept, int per, int first, int end)
+{
+    int left_out_highest = -1;
+    const std::vector<float>& positions = kept.positions;
+    const std::size_t records = positions.size() / 3;
+    const std::size_t blocks = kept.block_boxes.size() / 6;
+    const float m = drawn_pixel_coverage::area_margin;
+    const float width = static_cast<float>(viewport_[2]), height = static_cast<float>(viewport_[3]);
+    constexpr std::size_t block_size = gl_retained_buffers::block_records;
+    for (int face = first; face + per <= end; face += per) {
+        ++gl_drawing_counters().tested;
+        // A face whose records all lie in a block that no face of could reach a pixel is
+        // left out with the block.
+        const std::size_t block = static_cast<std::size_t>(face) / block_size;
+        if (face >= 0 && block < blocks && static_cast<std::size_t>(face + per) <= (block + 1) * block_size) {
+            const int block_highest = block_left_out(kept, block);
+            if (block_highest >= 0) {
+                ++gl_drawing_counters().left_out;
+                left_out_highest = std::max(left_out_highest, block_highest);
+                if (noting_blocks_)
+                    face_block_notes_[block].highest = std::max(face_block_notes_[block].highest, block_highest);
+                continue;
+            }
+        }
+        bool drawn = face < 0 || static_cast<std::size_t>(face + per) > records;
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        for (int k = 0; k < per && !drawn; ++k) {
+            // window_position without what only points need (most faces of a dense mesh
+            // come here).
+            const float* p = &positions[static_cast<std::size_t>(face + k) * 3];
+            float x = 0, y = 0;
+            drawn = !clip_to_window(clip_matrix_, p, width, height, x, y);
+            if (drawn) break;
+            x0 = k == 0 ? x : std::min(x0, x);
+            y0 = k == 0 ? y : std::min(y0, y);
+            x1 = k == 0 ? x : std::max(x1, x);
+            y1 = k == 0 ? y : std::max(y1, y);
+        }
+        int highest = 0;
+        if (!drawn) drawn = coverage_.area_reaches(x0 - m, y0 - m, x1 + m, y1 + m, layer_, highest);
+        if (!drawn) {
+            ++gl_drawing_counters().left_out;
+            // Its depth is missing under pixels of stencil values up to `highest`.
+            left_out_highest = std::max(left_out_highest, highest);
+            if (noting_blocks_ && block < blocks)
+                face_block_notes_[block].highest = std::max(face_block_notes_[block].highest, highest);
+            continue;
+        }
+        keep_faces(face, per);
+    }
+    return left_out_highest;
+}
+
 int gl_model_view_drawing::leave_out_covered_faces(const gl_retained_buffers::kept_positions& kept, int per,
-                                                   const std::vector<int>& firsts, const std::vector<int>& counts)
+                                                   const std::vector<int>& firsts, const std::vector<int>& counts,
+                                                   const left_out_memo::result* earlier, bool note_blocks)
 {
     int left_out_highest = -1;
     kept_firsts_.clear();
     kept_counts_.clear();
-    const std::vector<float>& positions = kept.positions;
     const std::size_t ranges = std::min(firsts.size(), counts.size());
-    const std::size_t records = positions.size() / 3;
-    const float m = drawn_pixel_coverage::area_margin;
-    const float width = static_cast<float>(viewport_[2]), height = static_cast<float>(viewport_[3]);
     // The blocks' tests hold for this call: nothing drawn in it changes the coverage.
     const std::size_t blocks = kept.block_boxes.size() / 6;
     if (block_tested_.size() < blocks) {
@@ -765,49 +1011,73 @@ int gl_model_view_drawing::leave_out_covered_faces(const gl_retained_buffers::ke
         std::fill(block_tested_.begin(), block_tested_.end(), 0u);
         block_stamp_ = 1;
     }
-    constexpr std::size_t block_size = gl_retained_buffers::block_records;
+    // Only a result that is kept needs them.
+    noting_blocks_ = note_blocks || earlier;
+    if (noting_blocks_) face_block_notes_.assign(blocks, left_out_memo::block_note{});
+    // What was found for the records these were patched from holds for the faces of
+    // every block that kept its records and lies over bounds no higher than before
+    // (each face is left out by its own box and the bounds under it), when the ranges
+    // go up one after the other as the earlier result's do.
+    bool follow = earlier && earlier->blocks.size() == blocks;
+    for (std::size_t r = 0; r < ranges && follow; ++r)
+        follow = firsts[r] >= 0 && counts[r] >= 0 && (r == 0 || firsts[r] >= firsts[r - 1] + counts[r - 1]);
+    if (follow) {
+        dirty_pixels_.start(viewport_[2], viewport_[3]);
+        follow = dirty_pixels_.mark_risen(coverage_.stencil_bounds(), earlier_bounds_);
+    }
+    if (!follow) {
+        for (std::size_t r = 0; r < ranges; ++r)
+            left_out_highest = std::max(left_out_highest, test_faces(kept, per, firsts[r], firsts[r] + counts[r]));
+        return left_out_highest;
+    }
+    block_dirty_.assign(blocks, 0);
+    const std::vector<std::size_t>& changed = kept.changed_blocks;
+    for (std::size_t r = 0; r + 1 < changed.size(); r += 2)
+        for (std::size_t b = changed[r]; b < std::min(changed[r + 1], blocks); ++b) block_dirty_[b] = 1;
+    for (std::size_t b = 0; b < blocks; ++b) {
+        const left_out_memo::block_note& before = earlier->blocks[b];
+        if (!block_dirty_[b] && (!before.known || dirty_pixels_.any_in(before.x0, before.y0, before.x1, before.y1)))
+            block_dirty_[b] = 1;
+        if (!block_dirty_[b]) face_block_notes_[b] = before;
+    }
+    const std::vector<int>& earlier_firsts = earlier->kept_firsts;
+    const std::vector<int>& earlier_counts = earlier->kept_counts;
+    std::size_t next = 0;
+    constexpr int block_size = static_cast<int>(gl_retained_buffers::block_records);
     for (std::size_t r = 0; r < ranges; ++r) {
         const int end = firsts[r] + counts[r];
-        for (int face = firsts[r]; face + per <= end; face += per) {
-            // A face whose records all lie in a block that no face of could reach a
-            // pixel is left out with the block.
-            const std::size_t block = static_cast<std::size_t>(face) / block_size;
-            if (face >= 0 && block < blocks && static_cast<std::size_t>(face + per) <= (block + 1) * block_size) {
-                const int block_highest = block_left_out(kept, block);
-                if (block_highest >= 0) {
-                    ++gl_drawing_counters().left_out;
-                    left_out_highest = std::max(left_out_highest, block_highest);
-                    continue;
-                }
+        for (int face = firsts[r]; face + per <= end;) {
+            const std::size_t block = static_cast<std::size_t>(face / block_size);
+            if (block >= blocks) {
+                left_out_highest = std::max(left_out_highest, test_faces(kept, per, face, end));
+                break;
             }
-            bool drawn = face < 0 || static_cast<std::size_t>(face + per) > records;
-            float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-            for (int k = 0; k < per && !drawn; ++k) {
-                // window_position without what only points need (most faces of a
-                // dense mesh come here).
-                const float* p = &positions[static_cast<std::size_t>(face + k) * 3];
-                float x = 0, y = 0;
-                drawn = !clip_to_window(clip_matrix_, p, width, height, x, y);
-                if (drawn) break;
-                x0 = k == 0 ? x : std::min(x0, x);
-                y0 = k == 0 ? y : std::min(y0, y);
-                x1 = k == 0 ? x : std::max(x1, x);
-                y1 = k == 0 ? y : std::max(y1, y);
-            }
-            int highest = 0;
-            if (!drawn) drawn = coverage_.area_reaches(x0 - m, y0 - m, x1 + m, y1 + m, layer_, highest);
-            if (!drawn) {
-                ++gl_drawing_counters().left_out;
-                // Its depth is missing under pixels of stencil values up to `highest`.
-                left_out_highest = std::max(left_out_highest, highest);
+            // The faces from here whose records all lie in this block.
+            const int whole = (std::min((face / block_size + 1) * block_size, end) - face) / per;
+            if (whole == 0) {
+                // Across two blocks: its box lies in neither block's.
+                left_out_highest = std::max(left_out_highest, test_faces(kept, per, face, face + per));
+                face += per;
                 continue;
             }
-            if (!kept_firsts_.empty() && kept_firsts_.back() + kept_counts_.back() == face)
-                kept_counts_.back() += per;
-            else {
-                kept_firsts_.push_back(face);
-                kept_counts_.push_back(per);
+            const int stop = face + whole * per;
+            if (block_dirty_[block]) {
+                left_out_highest = std::max(left_out_highest, test_faces(kept, per, face, stop));
+            } else {
+                // The earlier result's kept ranges within [face, stop).
+                while (next < earlier_firsts.size() && earlier_firsts[next] + earlier_counts[next] <= face) ++next;
+                int kept_records = 0;
+                for (std::size_t k = next; k < earlier_firsts.size() && earlier_firsts[k] < stop; ++k) {
+                    const int from = std::max(face, earlier_firsts[k]);
+                    const int to = std::min(stop, earlier_firsts[k] + earlier_counts[k]);
+                    if (from >= to) continue;
+                    keep_faces(from, to - from);
+                    kept_records += to - from;
+                }
+                gl_drawing_counters().left_out += static_cast<std::uint64_t>(whole - kept_records / per);
+                left_out_highest = std::max(left_out_highest, earlier->blocks[block].highest);
             }
+            face = stop;
         }
     }
     return left_out_highest;
@@ -858,16 +1128,24 @@ void gl_model_view_drawing::draw_retained(std::uint64_t key,
             gl_drawing_counters().left_out += known->left_out;
             depth_differs_up_to_ = std::max(depth_differs_up_to_, known->highest);
         } else {
+            // After a move, what was found for the records these were patched from.
+            left_out_memo::result* earlier =
+                memo_used && kept.changed_from != 0
+                    ? memo.take_over(call, kept.changed_from, no_indices, firsts, counts, &coverage_, earlier_bounds_)
+                    : nullptr;
             const std::uint64_t left_out_before = gl_drawing_counters().left_out;
-            const int highest = leave_out_covered_faces(kept, per, firsts, counts);
+            const int highest = leave_out_covered_faces(kept, per, firsts, counts, earlier, memo_used);
             depth_differs_up_to_ = std::max(depth_differs_up_to_, highest);
-            if (memo_used) {
-                left_out_memo::result& noted = memo.store(call, no_indices, firsts, counts, &coverage_);
-                noted.kept_firsts.assign(kept_firsts_.begin(), kept_firsts_.end());
-                noted.kept_counts.assign(kept_counts_.begin(), kept_counts_.end());
-                noted.left_out = gl_drawing_counters().left_out - left_out_before;
-                noted.highest = highest;
+            left_out_memo::result* noted =
+                earlier ? earlier : memo_used ? &memo.store(call, no_indices, firsts, counts, &coverage_) : nullptr;
+            if (noted) {
+                noted->kept_firsts.assign(kept_firsts_.begin(), kept_firsts_.end());
+                noted->kept_counts.assign(kept_counts_.begin(), kept_counts_.end());
+                noted->left_out = gl_drawing_counters().left_out - left_out_before;
+                noted->highest = highest;
+                noted->blocks.swap(face_block_notes_);
             }
+            if (earlier) memo.keep(*earlier);
         }
     } else {
         kept_firsts_.assign(firsts.begin(), firsts.begin() + static_cast<std::ptrdiff_t>(std::min(firsts.size(), counts.size())));

@@ -35,7 +35,16 @@
 // once; a block that reaches no pixel is left out whole, and only the faces and lines
 // of the other blocks are tested one by one. What the tests of a large call found is
 // kept (`left_out_memo`) for a later frame that makes the same call over the same
-// pixels, so a frame whose data and camera did not change tests nothing again.
+// pixels, so a frame whose data and camera did not change tests nothing again. After a
+// move of some vertices a call's lines and faces keep what was found for the records
+// they were patched from, but in the blocks that hold a changed record (faces: the
+// buffer's changed blocks; lines: those whose box held a moved point's old window
+// position) or read a pixel whose stencil bound rose since (where a moved point's
+// square was): those blocks are tested again. Nothing else that decides a leave-out
+// changed: a line or face is left out by its own window box and the bounds under it.
+// A run of points keeps the points it kept that did not move, and of the moved ones
+// and those whose squares may touch where a moved one's square was, draws those whose
+// squares the others do not cover: whatever the whole run paints, they paint.
 //
 // A picking pass names every element apart, so each element is a primitive of its
 // own; it collects each one's points and hands GL only those that can reach the pick
@@ -53,6 +62,7 @@
 #include "models/view/drawn_object_ids.h"
 #include "models/view/drawn_pixel_coverage.h"
 #include "models/view/left_out_memo.h"
+#include "models/view/pixel_marks.h"
 #include "models/view/ui/gl_retained_buffers.h"
 
 namespace pelarn {
@@ -128,6 +138,9 @@ public:
     // Counts since the start, for tests and benchmarks: the points, lines and faces
     // left out, and the frames drawn a second time.
     static std::uint64_t primitives_left_out();
+    // The points, lines and faces tested since the start (those a kept result decided
+    // are not; of points, those reduced as a whole run or looked at after a move).
+    static std::uint64_t primitives_tested();
     static std::uint64_t frames_drawn_again();
     // True when a depth-tested primitive was drawn where the depth may differ from the
     // usual order's (see points_before_faces): the frame is to be drawn again.
@@ -196,8 +209,31 @@ private:
     // The ranges of whole faces of `per` corners, among the retained records `kept`,
     // that may change a pixel; returns the highest stencil bound under a face left out
     // (-1 for none).
+    // With `earlier`, a result of the same call over the records these were patched
+    // from: only the faces in blocks that changed, or whose pixels' bounds rose (marked
+    // in dirty_pixels_), are tested, the others keep what it found. Notes each block's
+    // test in face_block_notes_ when `note_blocks` (or `earlier`).
     int leave_out_covered_faces(const gl_retained_buffers::kept_positions& kept, int per,
-                                 const std::vector<int>& firsts, const std::vector<int>& counts);
+                                 const std::vector<int>& firsts, const std::vector<int>& counts,
+                                 const left_out_memo::result* earlier, bool note_blocks);
+    // Tests the faces of `per` records starting at first, first + per, ... before `end`,
+    // adding the kept to kept_firsts_ and kept_counts_; returns the highest stencil bound
+    // under one left out (-1 for none).
+    int test_faces(const gl_retained_buffers::kept_positions& kept, int per, int first, int end);
+    // Adds the records [first, first + count) to the kept ranges.
+    void keep_faces(int first, int count);
+    // The points of a run to draw after a move, from what was found for the positions
+    // these were patched from: into kept_indices_ and (their window positions)
+    // run_points_, the points `earlier` kept that did not move, and of the moved ones and
+    // those whose squares of `half` may touch where a moved one's square was, those whose
+    // squares the others do not cover.
+    void keep_moved_points(const std::vector<unsigned int>& indices, const left_out_memo::result& earlier,
+                           const projection& projected, int half);
+    // Tests the lines of indices [start, stop) of `indices` as one block, adding the kept
+    // to kept_indices_; returns what the block's test read.
+    left_out_memo::block_note test_lines(const std::vector<unsigned int>& indices, std::size_t start,
+                                         std::size_t stop, const std::vector<float>& xy,
+                                         const std::vector<unsigned char>& flags, std::size_t records);
     // -1 when a face in block `block` of `kept` may reach a pixel; otherwise the
     // highest stencil bound under the block below the layer. Tested once per call of
     // leave_out_covered_faces.
@@ -271,6 +307,20 @@ private:
     std::vector<std::uint32_t> block_tested_;
     std::vector<int> block_result_;
     std::uint32_t block_stamp_ = 0;
+    // Per block of the current call: what its test read (see left_out_memo::block_note),
+    // and for faces whether it is tested again.
+    std::vector<left_out_memo::block_note> face_block_notes_;
+    bool noting_blocks_ = false;
+    std::vector<left_out_memo::block_note> line_block_notes_;
+    std::vector<unsigned char> block_dirty_;
+    // Per record, while the points of a run are brought up to date: whether it moved.
+    std::vector<unsigned char> record_moved_;
+    // Per point of a run brought up to date after a move: whether it may be left out.
+    std::vector<unsigned char> run_candidates_;
+    // The pixels whose bounds rose (or where a moved point was) since a result taken over
+    // was found, and the bounds it was found over.
+    pixel_marks dirty_pixels_;
+    std::vector<std::uint8_t> earlier_bounds_;
     std::vector<drawn_pixel_coverage::window_point> run_points_;
     std::vector<unsigned char> run_keep_;
     // Taken over from the previous pass, so that no pass allocates (and the system

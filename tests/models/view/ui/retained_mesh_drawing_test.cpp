@@ -2,6 +2,7 @@
 // before faces, what changes no pixel left out) against plain immediate mode: the same
 // bytes in every view, in every display mode, after edits, selection changes, mode
 // changes and undo, and when something drawn later reads the depth under the points.
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -55,6 +56,119 @@ public:
         d.vertex(back - side + up);
         d.end();
     }
+};
+
+// Cells in rows 6 pixels apart, face-on in the front view at one unit per pixel: per
+// cell two points of size 3 side by side whose squares cover a strip of 6 x 3 pixels,
+// a third one 2 pixels right of the right one (after all others, so that the squares
+// around it leave it out), a line along the strip and two faces of one pixel under it
+// (one under the cell's right point's pixel at its centre and one left of it), so every
+// line and face is left out. The points, the lines' ends and the faces' corners are three sets of
+// records, moved as a mesh moves its vertices: the moved records under a new key,
+// patched over those of the last key.
+class patched_cells : public model {
+public:
+    static constexpr int side = 34;
+    static constexpr int cells = side * side;
+    enum set { points_set, lines_set, faces_set };
+
+    patched_cells()
+    {
+        for (int j = 0; j < side; ++j)
+            for (int i = 0; i < side; ++i) {
+                // The right point at a pixel centre of the front view.
+                const float x = -101.5f + 6.0f * static_cast<float>(i), y = -101.5f + 6.0f * static_cast<float>(j);
+                add(points_set, x, y);
+                add(lines_set, x - 4.4f, y);
+                add(lines_set, x + 0.4f, y);
+                for (const float dx : {0.0f, -1.0f})
+                    for (const float c : {0.0f, 1.0f, 2.0f, 3.0f})
+                        add(faces_set, x + dx + ((c == 1.0f || c == 2.0f) ? 0.25f : -0.25f),
+                            y + (c >= 2.0f ? 0.25f : -0.25f), dx == 0.0f ? -1 : 0);
+            }
+        // The left points after all the right ones, and the third ones last.
+        for (const float dx : {-3.0f, 2.0f})
+            for (int k = 0; k < cells; ++k)
+                add(points_set, records_[points_set][k].position[0] + dx, records_[points_set][k].position[1]);
+        for (int k = 0; k < 3 * cells; ++k) point_indices_.push_back(static_cast<unsigned int>(k));
+        for (int k = 0; k < 2 * cells; ++k) line_indices_.push_back(static_cast<unsigned int>(k));
+        for (std::uint64_t& key : keys_) key = model_view_drawing::new_retained_key();
+    }
+    model* clone() const override { return new patched_cells(); }
+
+    // Moves record `record` of `s` to (x, y), patched in the next display pass.
+    void move(set s, std::size_t record, float x, float y)
+    {
+        if (from_[s] == 0) {
+            from_[s] = keys_[s];
+            keys_[s] = model_view_drawing::new_retained_key();
+        }
+        records_[s][record].position[0] = x;
+        records_[s][record].position[1] = y;
+        moved_[s].push_back(record);
+    }
+    // Where record `record` of `s` is now.
+    vector at(set s, std::size_t record) const
+    {
+        return vector(records_[s][record].position[0], records_[s][record].position[1], 0.0f);
+    }
+
+    void draw(model_view_drawing& d) override
+    {
+        for (int s = 0; s < 3; ++s) {
+            if (from_[s] == 0) continue;
+            std::sort(moved_[s].begin(), moved_[s].end());
+            std::vector<std::size_t> ranges;
+            std::vector<model_view_drawing::retained_vertex> changed;
+            for (const std::size_t r : moved_[s]) {
+                if (!ranges.empty() && ranges.back() > r) continue;
+                ranges.insert(ranges.end(), {r, r + 1});
+                changed.push_back(records_[s][r]);
+            }
+            d.patch_retained(keys_[s], from_[s], ranges, changed);
+            from_[s] = 0;
+            moved_[s].clear();
+        }
+        const auto fill = [this](int s) {
+            return [this, s](std::vector<model_view_drawing::retained_vertex>& out) { out = records_[s]; };
+        };
+        d.set_matrix(matrix());
+        d.set_layer(model_view_drawing::point_layer);
+        d.set_point_size(3.0f);
+        d.enable_depth_test(false);
+        d.set_color(color_t<float>(1.0f, 0.0f, 0.0f));
+        d.draw_retained_indexed(keys_[points_set], fill(points_set), model_view_drawing::points, point_indices_);
+        d.enable_depth_test(true);
+        d.set_layer(model_view_drawing::plane_layer);
+        d.set_color(color_t<float>(0.0f, 0.0f, 1.0f));
+        d.draw_retained(keys_[faces_set], fill(faces_set), model_view_drawing::quads, {0}, {8 * cells});
+        d.enable_depth_test(false);
+        d.set_layer(model_view_drawing::line_layer);
+        d.set_line_width(1.0f);
+        d.set_color(color_t<float>(0.0f, 1.0f, 0.0f));
+        d.draw_retained_indexed(keys_[lines_set], fill(lines_set), model_view_drawing::lines, line_indices_);
+    }
+
+private:
+    void add(set s, float x, float y, int at = -1)
+    {
+        const model_view_drawing::retained_vertex r{{x, y, 0.0f}, {0.0f, 0.0f, 1.0f}, {0.0f, 0.0f}};
+        std::vector<model_view_drawing::retained_vertex>& to = records_[s];
+        // The faces left of a cell's centre after every cell's centre face.
+        if (at >= 0) {
+            left_.push_back(r);
+            if (left_.size() == 4u * cells) to.insert(to.end(), left_.begin(), left_.end());
+            return;
+        }
+        to.push_back(r);
+    }
+
+    std::vector<model_view_drawing::retained_vertex> records_[3];
+    std::vector<model_view_drawing::retained_vertex> left_;
+    std::uint64_t keys_[3] = {};
+    std::uint64_t from_[3] = {};
+    std::vector<std::size_t> moved_[3];
+    std::vector<unsigned int> point_indices_, line_indices_;
 };
 
 class retained_mesh_drawing_test : public ::testing::Test {
@@ -385,6 +499,103 @@ TEST_F(retained_mesh_drawing_test, moved_vertices_hand_gl_only_the_blocks_they_c
         EXPECT_LT(handed, whole / 50) << c.name;
         before = after;
     }
+}
+
+TEST_F(retained_mesh_drawing_test, after_a_move_each_view_tests_only_the_points_lines_and_faces_near_it_again)
+{
+    // The vertex nearest to the perspective camera, whose neighbourhood every view shows.
+    int near = 0;
+    for (int i = 0; i < mesh->vertex_count(); ++i)
+        if (dot_product(mesh->vertices()[i].pos, vector(1, 1, 1)) > dot_product(mesh->vertices()[near].pos, vector(1, 1, 1)))
+            near = i;
+    std::uint64_t tested = gl_model_view_drawing::primitives_tested();
+    std::vector<wxImage> before = fast_pictures_checked("first");
+    // Every point, line and face of every view.
+    const std::uint64_t first = gl_model_view_drawing::primitives_tested() - tested;
+    ASSERT_GT(first, 100000u);
+    struct move_case {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const move_case cases[] = {
+        {"pulled out", [&] { pull_out({near}); }},
+        {"nudged along the surface",
+         [&] {
+             polygon_mesh_elements e(mesh);
+             e.vertices()[near].pos += vector(0.0f, 1.5f, -1.5f);
+         }},
+        {"undone", [&] { ASSERT_TRUE(history::instance().undo()); }},
+        {"redone", [&] { ASSERT_TRUE(history::instance().redo()); }},
+    };
+    for (const move_case& c : cases) {
+        c.apply();
+        tested = gl_model_view_drawing::primitives_tested();
+        const std::vector<wxImage> after = fast_pictures_checked(c.name);
+        EXPECT_LT(gl_model_view_drawing::primitives_tested() - tested, first / 20) << c.name;
+        for (std::size_t i = 0; i < views.size(); ++i)
+            EXPECT_FALSE(test::same_pixels(before[i], after[i])) << c.name << ", view " << i;
+        before = after;
+    }
+}
+
+TEST_F(retained_mesh_drawing_test, after_a_move_what_changed_and_what_lay_under_moved_points_is_tested_again)
+{
+    // The front view alone, so that its kept window positions of every set of records stay.
+    model::root()->remove_child(mesh);
+    auto* grid = new patched_cells();
+    document::instance().add_data(grid);
+    model::root()->add_child(grid);
+    model_view_window& front = *views[0];
+    const auto checked = [&](const std::string& step) {
+        gl_model_view_drawing::set_fast_drawing(true);
+        const wxImage fast = test::grab_view(front);
+        gl_model_view_drawing::set_fast_drawing(false);
+        EXPECT_TRUE(test::same_pixels(fast, test::grab_view(front))) << step;
+        gl_model_view_drawing::set_fast_drawing(true);
+        return fast;
+    };
+    // Open window space, right of the cells and below them.
+    const float open_x = 128.5f, open_y = -128.5f;
+    // Cells: the last of the first run of lines (its block of lines reads no pixel right of
+    // it), and others far from it.
+    const int covered = 31, far_line = 33 * patched_cells::side + 2, far_face = 33 * patched_cells::side + 20;
+    struct move_case {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const move_case cases[] = {
+        // Only the bounds that rose under the line's and the face's pixels call for a test
+        // of them: their own records stay, and the lines and faces moved elsewhere. The
+        // third point, two pixels away, fills the right column of the moved one's square.
+        {"a point moves away from a line, a face and a point it alone covered",
+         [&] {
+             grid->move(patched_cells::points_set, covered, open_x, open_y);
+             grid->move(patched_cells::lines_set, 2 * far_line + 1, open_x, open_y + 6.0f);
+             grid->move(patched_cells::faces_set, 4 * far_face, open_x + 6.0f, open_y);
+         }},
+        // Only where the line's end was tells which block of lines to test: where it is now
+        // lies in no block's box.
+        {"a line's end moves out from under the points",
+         [&] { grid->move(patched_cells::lines_set, 2 * 5 + 1, open_x, open_y + 12.0f); }},
+        {"a face moves out from under the points",
+         [&] {
+             for (std::size_t c = 0; c < 4; ++c)
+                 grid->move(patched_cells::faces_set, 4 * 7 + c, open_x + 12.0f + (c == 1 || c == 2 ? 0.25f : -0.25f),
+                            open_y + (c >= 2 ? 0.25f : -0.25f));
+         }},
+    };
+    wxImage before = checked("first");
+    for (const move_case& c : cases) {
+        c.apply();
+        const std::uint64_t tested = gl_model_view_drawing::primitives_tested();
+        const wxImage after = checked(c.name);
+        EXPECT_FALSE(test::same_pixels(before, after)) << c.name;
+        // What was found for the earlier records was taken over: a few blocks tested.
+        EXPECT_LT(gl_model_view_drawing::primitives_tested() - tested, 400u) << c.name;
+        before = after;
+    }
+    model::root()->remove_child(grid);
+    document::instance().remove_data(grid);
 }
 
 TEST_F(retained_mesh_drawing_test, faces_around_moved_vertices_shade_as_their_records_made_again_would)
