@@ -13,7 +13,10 @@ namespace pelarn {
 
 int usable_hardware_threads()
 {
-    const int hardware = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    // The count of processors online is read from a file on every asking, which costs
+    // more than the small jobs that ask; it changes only when a processor is taken
+    // out or put in, which the threads' affinity below reflects anyway.
+    static const int hardware = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 #if defined(__linux__) && defined(CPU_COUNT)
     cpu_set_t allowed;
     CPU_ZERO(&allowed);

@@ -32,6 +32,9 @@ constexpr double near_cell_widths = 4.0;
 
 // Cells beyond this many widths from the origin are not gridded.
 constexpr double near_grid_limit = 1e15;
+// Below this many points a comparison sort puts the cells in order for less than the
+// radix sort's buckets cost.
+constexpr std::size_t near_sorted_by_comparison = 1024;
 
 // Bits enough for the numbers 0 .. count - 1.
 int near_bits_for(std::uint64_t count)
@@ -87,12 +90,15 @@ int near_sorted_search(std::size_t n, const Position& at, double reach)
         keys[i] = (key << index_bits) | i;
     }
     // Least significant digit first over the cell bits only: the order within a cell
-    // does not matter.
+    // does not matter. A few hundred points (a small mesh) are sorted by comparison
+    // instead, for less than the radix sort's buckets cost.
     constexpr int digit_bits = 11;
     constexpr std::size_t buckets = std::size_t{1} << digit_bits;
-    std::vector<std::uint64_t> buffer(n);
-    std::vector<std::size_t> start(buckets);
-    for (int done = 0; done < key_bits; done += digit_bits) {
+    const bool by_comparison = n < near_sorted_by_comparison;
+    if (by_comparison) std::sort(keys.begin(), keys.end());
+    std::vector<std::uint64_t> buffer(by_comparison ? 0 : n);
+    std::vector<std::size_t> start(by_comparison ? 0 : buckets);
+    for (int done = 0; !by_comparison && done < key_bits; done += digit_bits) {
         const int at_bit = index_bits + done;
         std::fill(start.begin(), start.end(), 0);
         for (const std::uint64_t k : keys) ++start[(k >> at_bit) & (buckets - 1)];

@@ -313,6 +313,8 @@ struct obj_tuning {
     // Groups put together on one thread each go side by side, this many corners of
     // them at least to a thread.
     std::size_t corners_per_side_thread = 1u << 14;
+    // Whether the file-wide near-line search runs when only one processor is usable.
+    bool search_on_one_processor = false;
 };
 
 constexpr std::uint64_t obj_unclaimed = std::numeric_limits<std::uint64_t>::max();
@@ -917,7 +919,11 @@ std::vector<obj_file_reader::group> obj_read(std::string_view text, std::size_t 
     // Declared after the assembler: a search still running when the assembly throws
     // ends before the positions it reads go.
     std::shared_future<bool> looking;
-    if (near_distance > 0.0f && assembler.positions().size() >= tuning.positions_worth_a_search) {
+    // On one processor the search only takes turns with the assembly, and what it
+    // finds spares little: when it finds two near lines, every group but one that
+    // holds every line is searched again where its mesh is finished.
+    if (near_distance > 0.0f && assembler.positions().size() >= tuning.positions_worth_a_search &&
+        (tuning.search_on_one_processor || usable_hardware_threads() > 1)) {
         try {
             looking = std::async(std::launch::async, [&assembler, near_distance] {
                           return has_near_points(assembler.positions(), near_distance);
@@ -957,6 +963,7 @@ std::vector<obj_file_reader::group> obj_file_reader::read_in_parts(std::string_v
     tuning.positions_worth_a_search = 0;
     tuning.most_threads = 3;
     tuning.corners_per_side_thread = 0;
+    tuning.search_on_one_processor = true;
     return obj_read(text, std::max({std::size_t{1}, parts, text.size() / obj_most_bytes_per_chunk + 1}), tuning,
                     near_distance);
 }

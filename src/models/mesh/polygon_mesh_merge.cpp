@@ -40,6 +40,9 @@ constexpr double grid_cell_distances = 4.0;
 // Cell numbers per axis fit 21 bits, three to a 64-bit key.
 constexpr double grid_cells_per_axis = 2097151.0;
 constexpr std::uint64_t grid_free_slot = ~std::uint64_t(0);
+// Below this many vertices a comparison sort puts the cells in order for less than
+// the radix sort's buckets cost.
+constexpr std::size_t sorted_cells_by_comparison = 1024;
 
 std::size_t grid_slot(std::uint64_t key, std::size_t mask)
 {
@@ -220,7 +223,14 @@ bool group_classes_on_sorted_cells(const std::vector<vertex>& vertices, float ra
             members[i] = 1;
         }
     }
-    {
+    if (n < sorted_cells_by_comparison) {
+        // Cell, then index: the order the radix sort leaves, without clearing and
+        // summing its thousands of buckets for a few hundred vertices (a small mesh,
+        // as imports of many objects make).
+        std::sort(entries.begin(), entries.end(), [](const entry& a, const entry& b) {
+            return a.cell != b.cell ? a.cell < b.cell : a.index < b.index;
+        });
+    } else {
         // Least significant digit first, stable: within a cell the vertices stay in
         // index order. Digits of up to 12 bits, as few passes as that allows.
         const int passes = std::max(1, (key_bits + 11) / 12);

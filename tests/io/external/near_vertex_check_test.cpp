@@ -83,12 +83,17 @@ TEST(near_vertex_check, random_points_are_judged_as_a_search_of_every_pair_judge
     std::mt19937 rng(7);
     int near_sets = 0;
     int apart_sets = 0;
+    int large_near_sets = 0;
+    int large_apart_sets = 0;
     for (int set = 0; set < 300; ++set) {
+        // Every tenth set is large: a small set's cells are put in order by another
+        // sort than a large one's. Its box is wider, for the same spread of answers.
+        const bool large = set % 10 == 0;
         // Boxes from tight (some pair near) to loose (none), with flat ones between.
-        const float size = 0.05f + 0.01f * static_cast<float>(set % 40);
+        const float size = (0.05f + 0.01f * static_cast<float>(set % 40)) * (large ? 12.0f : 1.0f);
         std::uniform_real_distribution<float> coordinate(-size, size);
         std::vector<vector> points;
-        for (int i = 0; i < 60; ++i)
+        for (int i = 0; i < (large ? 1500 : 60); ++i)
             points.emplace_back(coordinate(rng), set % 3 == 0 ? 0.0f : coordinate(rng), coordinate(rng));
         double nearest = 1e30;
         for (std::size_t i = 0; i < points.size(); ++i)
@@ -98,11 +103,14 @@ TEST(near_vertex_check, random_points_are_judged_as_a_search_of_every_pair_judge
         if (nearest > 0.01 && nearest < 0.01 * (1 + 1e-4)) continue;
         const bool near = nearest <= 0.01;
         (near ? near_sets : apart_sets) += 1;
+        if (large) (near ? large_near_sets : large_apart_sets) += 1;
         EXPECT_EQ(has_near_points(points, 0.01f), near) << "set " << set << ", nearest pair " << nearest;
     }
-    // Both answers must have been asked for.
+    // Both answers must have been asked for, of small sets and of large ones.
     EXPECT_GT(near_sets, 20);
     EXPECT_GT(apart_sets, 20);
+    EXPECT_GT(large_near_sets, 3);
+    EXPECT_GT(large_apart_sets, 3);
 }
 
 } // namespace

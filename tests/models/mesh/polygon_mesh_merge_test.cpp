@@ -354,6 +354,9 @@ TEST_F(polygon_mesh_merge_test, places_repeated_in_any_order_weld_as_the_kd_tree
         {"on cell borders", 400, 0.0101f, 0.0f, 0.0f},
         {"dense cloud", 3000, 0.0f, 0.0f, 0.03f},
         {"wide box", 400, 1e5f, 0.1f, 0.0f},
+        // A small mesh's cells are put in order by another sort than a large one's.
+        {"few, some near", 100, 0.05f, 0.3f, 0.0f},
+        {"many, some near", 1500, 0.05f, 0.3f, 0.0f},
     };
     for (const layout& l : layouts) {
         for (const bool select_only : {false, true}) {
