@@ -98,10 +98,8 @@ bool drawn_pixel_coverage::bounds_within(const std::vector<std::uint8_t>& earlie
 void drawn_pixel_coverage::repeat_run(const run_effect& effect)
 {
     if (effect.squares.empty()) return;
-    lower_bounds(effect.squares);
-    sign_bounds(effect.hash ^ static_cast<std::uint64_t>(std::clamp(layer_, 0, 255)));
+    settle_owned_squares(effect.squares, effect.hash);
     for (const std::uint32_t k : effect.owned) owner_[k] = stamp_;
-    stamp_written_ = true;
 }
 
 bool drawn_pixel_coverage::sure_span(float centre, int size, int& first, int& last)
@@ -180,6 +178,24 @@ void drawn_pixel_coverage::for_pixels(int x0, int y0, int x1, int y1, F f) const
 {
     for (int py = std::max(y0, 0); py <= std::min(y1, height_ - 1); ++py)
         for (int px = std::max(x0, 0); px <= std::min(x1, width_ - 1); ++px) f(index(px, py));
+}
+
+void drawn_pixel_coverage::own_square(int cx, int cy, int half, std::vector<std::uint32_t>& squares,
+                                      std::uint64_t& hash)
+{
+    for_pixels(cx - half, cy - half, cx + half, cy + half, [&](std::size_t k) {
+        owner_[k] = stamp_;
+        squares.push_back(static_cast<std::uint32_t>(k));
+        hash = (hash ^ k) * 0x100000001b3ull;
+    });
+}
+
+void drawn_pixel_coverage::settle_owned_squares(const std::vector<std::uint32_t>& squares, std::uint64_t hash)
+{
+    if (squares.empty()) return;
+    lower_bounds(squares);
+    sign_bounds(hash ^ static_cast<std::uint64_t>(std::clamp(layer_, 0, 255)));
+    stamp_written_ = true;
 }
 
 void drawn_pixel_coverage::add_point_run(const std::vector<window_point>& points, std::vector<unsigned char>& keep,
@@ -266,17 +282,9 @@ void drawn_pixel_coverage::add_point_run(const std::vector<window_point>& points
     for (const std::size_t i : cells) {
         if (!keep[i]) continue;
         const int cx = coverage_floor(points[i].x), cy = coverage_floor(points[i].y);
-        for_pixels(cx - half, cy - half, cx + half, cy + half, [&](std::size_t k) {
-            owner_[k] = stamp_;
-            squares.push_back(static_cast<std::uint32_t>(k));
-            hash = (hash ^ k) * 0x100000001b3ull;
-        });
+        own_square(cx, cy, half, squares, hash);
     }
-    if (!squares.empty()) {
-        lower_bounds(squares);
-        sign_bounds(hash ^ static_cast<std::uint64_t>(std::clamp(layer_, 0, 255)));
-        stamp_written_ = true;
-    }
+    settle_owned_squares(squares, hash);
     for (const std::size_t k : covered_) cover_[k] = 0;
     covered_.clear();
     // Kept points of unknown squares: their pixels no longer hold a known colour.
@@ -367,17 +375,9 @@ void drawn_pixel_coverage::add_kept_run(const std::vector<window_point>& points,
         if (x0 != x1 || y0 != y1) continue;
         run_sure_[i] = 1;
         if (x0 < 0 || y0 < 0 || x0 >= width_ || y0 >= height_) continue;
-        for_pixels(x0 - half, y0 - half, x0 + half, y0 + half, [&](std::size_t k) {
-            owner_[k] = stamp_;
-            squares.push_back(static_cast<std::uint32_t>(k));
-            hash = (hash ^ k) * 0x100000001b3ull;
-        });
+        own_square(x0, y0, half, squares, hash);
     }
-    if (!squares.empty()) {
-        lower_bounds(squares);
-        sign_bounds(hash ^ static_cast<std::uint64_t>(std::clamp(layer_, 0, 255)));
-        stamp_written_ = true;
-    }
+    settle_owned_squares(squares, hash);
     for (std::size_t i = 0; i < points.size(); ++i)
         if (!run_sure_[i]) forget_around(points[i].x, points[i].y, size_);
     if (!effect) return;

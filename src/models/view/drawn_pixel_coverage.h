@@ -198,6 +198,12 @@ private:
     void sign_bounds(std::uint64_t change);
     // Lowers the bounds of `pixels` to the current layer; true when any was higher.
     bool lower_bounds(const std::vector<std::uint32_t>& pixels);
+    // Gives the current run the square of `half` around pixel (cx, cy): its pixels
+    // stamped, added to `squares` and to the run's hash.
+    void own_square(int cx, int cy, int half, std::vector<std::uint32_t>& squares, std::uint64_t& hash);
+    // Once a run's squares are all owned: their bounds lowered to the run's layer and
+    // the change signed.
+    void settle_owned_squares(const std::vector<std::uint32_t>& squares, std::uint64_t hash);
     // The run that last wrote each pixel's colour; 0 for none known.
     std::uint32_t stamp_ = 1;
     std::vector<std::uint32_t> owner_;
