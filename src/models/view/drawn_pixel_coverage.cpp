@@ -198,18 +198,20 @@ void drawn_pixel_coverage::settle_owned_squares(const std::vector<std::uint32_t>
     stamp_written_ = true;
 }
 
+void drawn_pixel_coverage::finish_effect(run_effect& effect, std::uint64_t hash) const
+{
+    effect.valid = true;
+    effect.hash = hash;
+    for (const std::uint32_t k : effect.squares)
+        if (owner_[k] == stamp_) effect.owned.push_back(k);
+}
+
 void drawn_pixel_coverage::add_point_run(const std::vector<window_point>& points, std::vector<unsigned char>& keep,
                                          run_effect* effect)
 {
     keep.assign(points.size(), 1);
-    if (effect) {
-        // Cleared in place: the arrays keep their pages from the last run.
-        effect->valid = false;
-        effect->squares.clear();
-        effect->owned.clear();
-        effect->hash = 0;
-    }
-    if (!active() || !run_known_ || size_ % 2 == 0 || size_ < 1) {
+    if (effect) effect->clear();
+    if (!squares_known()) {
         for (std::size_t i = 0; i < points.size(); ++i) keep[i] = add_point(points[i].x, points[i].y, points[i].inside);
         return;
     }
@@ -290,11 +292,7 @@ void drawn_pixel_coverage::add_point_run(const std::vector<window_point>& points
     // Kept points of unknown squares: their pixels no longer hold a known colour.
     for (std::size_t i = 0; i < points.size(); ++i)
         if (keep[i] && !run_sure_[i]) forget_around(points[i].x, points[i].y, size_);
-    if (!effect) return;
-    effect->valid = true;
-    effect->hash = hash;
-    for (const std::uint32_t k : squares)
-        if (owner_[k] == stamp_) effect->owned.push_back(k);
+    if (effect) finish_effect(*effect, hash);
 }
 
 void drawn_pixel_coverage::reduce_candidates(const std::vector<window_point>& points,
@@ -349,13 +347,8 @@ void drawn_pixel_coverage::reduce_candidates(const std::vector<window_point>& po
 
 void drawn_pixel_coverage::add_kept_run(const std::vector<window_point>& points, run_effect* effect)
 {
-    if (effect) {
-        effect->valid = false;
-        effect->squares.clear();
-        effect->owned.clear();
-        effect->hash = 0;
-    }
-    if (!active() || !run_known_ || size_ % 2 == 0 || size_ < 1) {
+    if (effect) effect->clear();
+    if (!squares_known()) {
         for (const window_point& p : points) add_point(p.x, p.y, p.inside);
         return;
     }
@@ -380,11 +373,7 @@ void drawn_pixel_coverage::add_kept_run(const std::vector<window_point>& points,
     settle_owned_squares(squares, hash);
     for (std::size_t i = 0; i < points.size(); ++i)
         if (!run_sure_[i]) forget_around(points[i].x, points[i].y, size_);
-    if (!effect) return;
-    effect->valid = true;
-    effect->hash = hash;
-    for (const std::uint32_t k : squares)
-        if (owner_[k] == stamp_) effect->owned.push_back(k);
+    if (effect) finish_effect(*effect, hash);
 }
 
 bool drawn_pixel_coverage::line_reaches(float ax, float ay, float bx, float by, int layer) const

@@ -81,6 +81,14 @@ public:
         std::vector<std::uint32_t> owned;
         // Stands for `squares` in bounds_signature.
         std::uint64_t hash = 0;
+        // Cleared in place: the arrays keep their pages from the last run.
+        void clear()
+        {
+            valid = false;
+            squares.clear();
+            owned.clear();
+            hash = 0;
+        }
     };
     // A run of points of the current state, whose order among themselves changes
     // nothing (one colour and layer, no depth test): sets `keep` (one entry per point)
@@ -204,6 +212,11 @@ private:
     // Once a run's squares are all owned: their bounds lowered to the run's layer and
     // the change signed.
     void settle_owned_squares(const std::vector<std::uint32_t>& squares, std::uint64_t hash);
+    // Whether the run's points paint known squares (an odd size, the run's state known):
+    // otherwise each point is added on its own.
+    bool squares_known() const { return active() && run_known_ && size_ % 2 == 1 && size_ >= 1; }
+    // Marks `effect`, whose squares the run filled, as what the run left.
+    void finish_effect(run_effect& effect, std::uint64_t hash) const;
     // The run that last wrote each pixel's colour; 0 for none known.
     std::uint32_t stamp_ = 1;
     std::vector<std::uint32_t> owner_;
