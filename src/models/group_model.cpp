@@ -3,10 +3,50 @@
 #include <wx/image.h>
 
 #include "models/model_icon.h"
+#include "util/slot_pool.h"
 
 namespace pelarn {
 
 PELARN_REGISTER_TYPE(group_model)
+
+namespace {
+
+// Under the address sanitizer every object keeps a heap block of its own, so that
+// a use after delete is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool pooled = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool pooled = false;
+#else
+constexpr bool pooled = true;
+#endif
+#else
+constexpr bool pooled = true;
+#endif
+
+// Never destroyed: models may be deleted after static objects at exit.
+slot_pool& pool()
+{
+    static slot_pool* const made = new slot_pool(sizeof(group_model));
+    return *made;
+}
+
+} // namespace
+
+void* group_model::operator new(std::size_t bytes)
+{
+    if (!pooled || bytes != sizeof(group_model)) return ::operator new(bytes);
+    return pool().allocate();
+}
+
+void group_model::operator delete(void* p, std::size_t bytes) noexcept
+{
+    if (!pooled || bytes != sizeof(group_model))
+        ::operator delete(p, bytes);
+    else
+        pool().release(p);
+}
 
 model* group_model::clone() const
 {
