@@ -25,12 +25,19 @@ constexpr bool pooled = true;
 constexpr bool pooled = true;
 #endif
 
-// Never destroyed: models may be deleted after static objects at exit.
+// Never destroyed: models may be deleted after static objects at exit. Known by the
+// class name, so that an open readies it for the group models of the file.
 slot_pool& pool()
 {
-    static slot_pool* const made = new slot_pool(sizeof(group_model));
+    static slot_pool* const made = [] {
+        auto* p = new slot_pool(sizeof(group_model));
+        if (pooled) slot_pool::register_class_pool(group_model_type_initializer.record()->name, *p);
+        return p;
+    }();
     return *made;
 }
+
+const bool pool_registered = (pool(), true);
 
 } // namespace
 

@@ -2,9 +2,9 @@
 // passes its matrix on to them.
 //
 // Large scenes hold group models by the ten thousand: they are made in a pool of
-// their own (see util/slot_pool.h), so that opening such a scene writes a few huge
-// pages instead of a fresh small page every fifteen models. Derived classes of
-// another size come from the heap.
+// their own (see util/slot_pool.h), which an open readies for the group models of the
+// file, so that it writes a few huge pages instead of a fresh small page every
+// fifteen models. Derived classes of another size come from the heap.
 #pragma once
 #include <cstddef>
 

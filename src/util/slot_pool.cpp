@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <functional>
 #include <new>
+#include <utility>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -17,46 +18,56 @@ namespace pelarn {
 namespace {
 
 constexpr std::size_t slot_align = alignof(std::max_align_t);
+constexpr std::size_t huge_page = huge_page_allocator<char>::huge_page;
 
 std::size_t round_up(std::size_t n, std::size_t to)
 {
     return (n + to - 1) / to * to;
 }
 
-// A block of `huge` bytes or more is a mapping of its own, on a huge page boundary
-// and asking for huge pages, so that it goes back to the system as soon as it is
-// freed, whatever the heap does with its own memory. A smaller block is heap memory,
-// as the objects would have been. Null when memory is short.
-void* map_block(std::size_t bytes, std::size_t huge)
+// A block of `bytes`, whole huge pages, starting on a huge page boundary and asking
+// for huge pages: a mapping of its own, so that it goes back to the system when
+// freed. Null when the system refuses.
+void* map_huge_block(std::size_t bytes)
 {
 #if defined(__linux__)
-    if (bytes < huge) return std::malloc(bytes);
     // A huge page more, to start on a boundary; the ends beyond the block are unmapped.
-    void* mapped = ::mmap(nullptr, bytes + huge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* mapped = ::mmap(nullptr, bytes + huge_page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) return nullptr;
     char* const base = static_cast<char*>(mapped);
-    char* const start = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(base) + huge - 1) / huge * huge);
+    char* const start = reinterpret_cast<char*>(round_up(reinterpret_cast<std::uintptr_t>(base), huge_page));
     if (start != base) ::munmap(base, static_cast<std::size_t>(start - base));
     char* const tail = start + bytes;
-    const std::size_t tail_bytes = static_cast<std::size_t>(base + bytes + huge - tail);
+    const std::size_t tail_bytes = static_cast<std::size_t>(base + bytes + huge_page - tail);
     if (tail_bytes != 0) ::munmap(tail, tail_bytes);
     ::madvise(start, bytes, MADV_HUGEPAGE);
     return start;
 #else
-    return huge_page_aligned_allocate(bytes, bytes < huge ? alignof(std::max_align_t) : huge);
+    (void)bytes;
+    return nullptr;
 #endif
 }
 
-void unmap_block(void* block, std::size_t bytes) noexcept
+void unmap_huge_block(void* block, std::size_t bytes) noexcept
 {
 #if defined(__linux__)
-    if (bytes >= slot_pool::block_bytes) {
-        ::munmap(block, bytes);
-        return;
-    }
-#endif
+    ::munmap(block, bytes);
+#else
+    (void)block;
     (void)bytes;
-    std::free(block);
+#endif
+}
+
+struct named_pools {
+    std::mutex mutex;
+    std::vector<std::pair<std::string, slot_pool*>> pools;
+};
+
+// Never destroyed: pools are used by objects deleted after static objects at exit.
+named_pools& class_pools()
+{
+    static named_pools* const made = new named_pools;
+    return *made;
 }
 
 } // namespace
@@ -72,9 +83,10 @@ struct slot_pool::block {
     void* free;
     std::size_t live;
     std::size_t bytes;  // of the block's memory, this header included
+    bool mapped;        // a mapping of its own (see map_huge_block), else heap memory
+    bool open;
     block* prev_open;
     block* next_open;
-    bool open;
 
     bool has_room(std::size_t slot_bytes) const
     {
@@ -82,13 +94,14 @@ struct slot_pool::block {
     }
 };
 
-slot_pool::slot_pool(std::size_t slot_bytes) : slot_bytes_(round_up(std::max<std::size_t>(slot_bytes, sizeof(void*)), slot_align))
+slot_pool::slot_pool(std::size_t slot_bytes)
+    : slot_bytes_(round_up(std::max<std::size_t>(slot_bytes, sizeof(void*)), slot_align))
 {
 }
 
 slot_pool::~slot_pool()
 {
-    for (block* b : blocks_) unmap_block(b, b->bytes);
+    while (!blocks_.empty()) free_block(blocks_.back());
 }
 
 std::size_t slot_pool::block_count() const
@@ -103,23 +116,33 @@ std::size_t slot_pool::live_count() const
     return live_;
 }
 
-slot_pool::block* slot_pool::make_block()
+std::size_t slot_pool::huge_page_bytes() const
 {
-    const std::size_t header = round_up(sizeof(block), slot_align);
-    const bool first = blocks_.empty();
-    std::size_t bytes = first ? first_block_bytes : block_bytes;
-    bytes = std::max(bytes, header + slot_bytes_);
-    if (!first) bytes = round_up(bytes, block_bytes);
-    void* memory = map_block(bytes, block_bytes);
+    const std::lock_guard<std::mutex> lock(mutex_);
+    std::size_t bytes = 0;
+    for (const block* b : blocks_)
+        if (b->mapped) bytes += b->bytes;
+    return bytes;
+}
+
+slot_pool::block* slot_pool::make_block(std::size_t bytes, bool huge_pages)
+{
+    void* memory = huge_pages ? map_huge_block(bytes) : nullptr;
+    const bool mapped = memory != nullptr;
+    if (!memory) memory = std::malloc(bytes);
     if (!memory) throw std::bad_alloc();
     auto* b = static_cast<block*>(memory);
+    const std::size_t header = round_up(sizeof(block), slot_align);
     char* start = static_cast<char*>(memory) + header;
-    *b = block{start, start + (bytes - header) / slot_bytes_ * slot_bytes_, start, nullptr, 0, bytes,
-               nullptr, nullptr, false};
+    *b = block{start, start + (bytes - header) / slot_bytes_ * slot_bytes_, start, nullptr, 0, bytes, mapped,
+               false, nullptr, nullptr};
     try {
         blocks_.insert(std::upper_bound(blocks_.begin(), blocks_.end(), b, std::less<block*>()), b);
     } catch (...) {
-        unmap_block(memory, bytes);
+        if (mapped)
+            unmap_huge_block(memory, bytes);
+        else
+            std::free(memory);
         throw;
     }
     return b;
@@ -132,15 +155,44 @@ void slot_pool::free_block(block* b) noexcept
         if (b->next_open) b->next_open->prev_open = b->prev_open;
     }
     blocks_.erase(std::lower_bound(blocks_.begin(), blocks_.end(), b, std::less<block*>()));
-    unmap_block(b, b->bytes);
+    if (b->mapped)
+        unmap_huge_block(b, b->bytes);
+    else
+        std::free(b);
 }
 
 slot_pool::block* slot_pool::block_of(const void* slot) const noexcept
 {
     const auto* p = static_cast<const char*>(slot);
-    auto it = std::upper_bound(blocks_.begin(), blocks_.end(), p,
-                               [](const char* address, const block* b) { return std::less<const char*>()(address, reinterpret_cast<const char*>(b)); });
+    const auto it = std::upper_bound(blocks_.begin(), blocks_.end(), p, [](const char* address, const block* b) {
+        return std::less<const char*>()(address, reinterpret_cast<const char*>(b));
+    });
     return *(it - 1);
+}
+
+void slot_pool::push_open(block* b) noexcept
+{
+    b->open = true;
+    b->prev_open = nullptr;
+    b->next_open = open_;
+    if (open_) open_->prev_open = b;
+    open_ = b;
+}
+
+void slot_pool::reserve(std::size_t count) noexcept
+{
+    const std::size_t header = round_up(sizeof(block), slot_align);
+    if (count == 0 || count > (static_cast<std::size_t>(-1) - header) / slot_bytes_) return;
+    // Whole huge pages only: the slots beyond them come from heap blocks, as
+    // without a reserve, so that a partly filled huge page is never held.
+    const std::size_t bytes = (header + count * slot_bytes_) / huge_page * huge_page;
+    if (bytes == 0) return;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    try {
+        push_open(make_block(bytes, true));
+    } catch (const std::bad_alloc&) {
+        // The slots then come from blocks made one by one.
+    }
 }
 
 void* slot_pool::allocate()
@@ -148,11 +200,8 @@ void* slot_pool::allocate()
     const std::lock_guard<std::mutex> lock(mutex_);
     block* b = open_;
     if (!b) {
-        b = make_block();
-        b->open = true;
-        b->next_open = nullptr;
-        b->prev_open = nullptr;
-        open_ = b;
+        b = make_block(blocks_.empty() ? first_block_bytes : block_bytes, false);
+        push_open(b);
     }
     void* slot;
     if (b->free) {
@@ -181,13 +230,7 @@ void slot_pool::release(void* slot) noexcept
     b->free = slot;
     --b->live;
     --live_;
-    if (!b->open) {
-        b->open = true;
-        b->prev_open = nullptr;
-        b->next_open = open_;
-        if (open_) open_->prev_open = b;
-        open_ = b;
-    }
+    if (!b->open) push_open(b);
     if (b->live != 0) return;
     if (live_ == 0) {
         // Nothing left: every block goes back.
@@ -195,8 +238,24 @@ void slot_pool::release(void* slot) noexcept
         return;
     }
     // Kept while it is the only block with room, so that one object made and deleted
-    // again and again at a block's edge does not map a block each time.
+    // again and again at a block's edge does not make a block each time.
     if (open_ != b || b->next_open) free_block(b);
+}
+
+void slot_pool::register_class_pool(const char* class_name, slot_pool& pool)
+{
+    named_pools& named = class_pools();
+    const std::lock_guard<std::mutex> lock(named.mutex);
+    named.pools.emplace_back(class_name, &pool);
+}
+
+slot_pool* slot_pool::class_pool(std::string_view class_name)
+{
+    named_pools& named = class_pools();
+    const std::lock_guard<std::mutex> lock(named.mutex);
+    for (const auto& [name, pool] : named.pools)
+        if (name == class_name) return pool;
+    return nullptr;
 }
 
 } // namespace pelarn

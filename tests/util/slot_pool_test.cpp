@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -101,6 +102,55 @@ TEST(slot_pool_test, keeps_the_only_block_with_room_while_others_hold_slots)
     }
     for (void* p : in_first) pool.release(p);
     EXPECT_EQ(pool.block_count(), 0u);
+}
+
+// A reserve asks for huge pages only for what fills them whole, and its block is
+// filled before any other.
+TEST(slot_pool_test, a_reserve_makes_a_block_of_the_whole_huge_pages_the_slots_fill)
+{
+    struct reserve_case {
+        std::size_t slot_bytes;
+        std::size_t count;
+        std::size_t huge_bytes;
+    };
+    const std::size_t huge = slot_pool::block_bytes;
+    const reserve_case cases[] = {
+        {256, 100, 0},                      // far less than a huge page
+        {256, huge / 256 - 1, 0},           // with the block's own header, not one whole page
+        {256, huge / 256 + 10, huge},       // one whole page and a little
+        {256, 5 * huge / 256 / 2, 2 * huge}, // two and a half pages
+        {96, 3 * huge / 96 + 1, 3 * huge},
+    };
+    for (const reserve_case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.slot_bytes) + " x " + std::to_string(c.count));
+        slot_pool pool(c.slot_bytes);
+        // Something held before the reserve, as when a document is already open.
+        void* earlier = pool.allocate();
+        const std::size_t blocks_before = pool.block_count();
+        pool.reserve(c.count);
+        EXPECT_EQ(pool.huge_page_bytes(), c.huge_bytes);
+        std::vector<void*> slots;
+        // The reserved block's slots (less one for its header) are all used before
+        // another block is made.
+        const std::size_t in_reserve = c.huge_bytes == 0 ? 0 : c.huge_bytes / c.slot_bytes - 1;
+        for (std::size_t i = 0; i < in_reserve; ++i) slots.push_back(pool.allocate());
+        EXPECT_EQ(pool.block_count(), blocks_before + (c.huge_bytes ? 1 : 0));
+        for (std::size_t i = slots.size(); i < c.count; ++i) slots.push_back(pool.allocate());
+        EXPECT_EQ(pool.live_count(), c.count + 1);
+        for (void* p : slots) pool.release(p);
+        pool.release(earlier);
+        EXPECT_EQ(pool.block_count(), 0u);
+        EXPECT_EQ(pool.huge_page_bytes(), 0u);
+    }
+}
+
+TEST(slot_pool_test, finds_a_class_pool_by_its_name)
+{
+    static slot_pool own(40);
+    slot_pool::register_class_pool("slot_pool_test_class", own);
+    EXPECT_EQ(slot_pool::class_pool("slot_pool_test_class"), &own);
+    EXPECT_EQ(slot_pool::class_pool("slot_pool_test_clas"), nullptr);
+    EXPECT_EQ(slot_pool::class_pool(""), nullptr);
 }
 
 TEST(slot_pool_test, serves_several_threads_at_once)
