@@ -15,7 +15,9 @@
 // freed by closing the document are used again, as on every open after the first
 // in a running program).
 // Each case runs several rounds (at least a second of opens) and prints medians,
-// its ratios being the medians of each round's own ratio.
+// its ratios being the medians of each round's own ratio, and the page faults of the
+// cold open, the cold parse and the warm open (first writes to fresh pages: what
+// makes a cold step slower than a warm one on these machines).
 // "open_mem_x_file" is the peak memory the open took beyond what the
 // process held before it, as a multiple of the file size: the goal is at most 3x;
 // "parse_mem_x_file" is the same for the plain parse, "doc_mem_x_file" what the
