@@ -15,7 +15,9 @@
 // freed by closing the document are used again, as on every open after the first
 // in a running program).
 // Each case runs several rounds (at least a second of opens) and prints medians,
-// its ratios being the medians of each round's own ratio.
+// its ratios being the medians of each round's own ratio, and the page faults of the
+// cold open, the cold parse and the warm open (first writes to fresh pages: what
+// makes a cold step slower than a warm one on these machines).
 // "open_mem_x_file" is the peak memory the open took beyond what the
 // process held before it, as a multiple of the file size: the goal is at most 3x;
 // "parse_mem_x_file" is the same for the plain parse, "doc_mem_x_file" what the
@@ -30,6 +32,7 @@
 // that the saves write beside them.
 #include <fcntl.h>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -146,6 +149,15 @@ const std::string& document_file(int models)
     pelarn::history::instance().clear();
     cleanup.paths.push_back(path);
     return made.emplace(models, path).first->second;
+}
+
+// Minor page faults of the process so far: first writes to fresh pages, the part of a
+// cold step's time that a warm one does not pay.
+long minor_faults()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
 }
 
 double seconds_since(clock_type::time_point start)
@@ -318,18 +330,25 @@ void open_and_save(benchmark::State& state)
     std::vector<double> warm_open;
     std::vector<double> warm_parse;
     std::vector<double> warm_ratio;
+    std::vector<double> parse_faults;
+    std::vector<double> open_faults;
+    std::vector<double> warm_open_faults;
     resident_sampler peak;
     for (auto _ : state) {
         const long parse_start = peak.start();
+        long faults = minor_faults();
         const double parsed = plain_parse_seconds(path);
+        parse_faults.push_back(static_cast<double>(minor_faults() - faults));
         parse_memory.push_back((peak.stop() - parse_start) * 1024.0);
         const double validated = validating_parse_seconds(path);
         doc().init();
         pelarn::history::instance().clear();
         const long before = peak.start();
+        faults = minor_faults();
         auto start = clock_type::now();
         doc().load(path);
         const double opened = seconds_since(start);
+        open_faults.push_back(static_cast<double>(minor_faults() - faults));
         memory.push_back((peak.stop() - before) * 1024.0);
         const long opened_memory = peak.start();
         held.push_back((opened_memory - before) * 1024.0);
@@ -342,9 +361,11 @@ void open_and_save(benchmark::State& state)
         const double parsed_warm = plain_parse_seconds(path);
         doc().init();
         pelarn::history::instance().clear();
+        faults = minor_faults();
         start = clock_type::now();
         doc().load(path);
         const double opened_warm = seconds_since(start);
+        warm_open_faults.push_back(static_cast<double>(minor_faults() - faults));
         warm_open.push_back(opened_warm);
         warm_parse.push_back(parsed_warm);
         warm_ratio.push_back(opened_warm / parsed_warm);
@@ -383,6 +404,8 @@ void open_and_save(benchmark::State& state)
     std::printf("ratio open/validating-sax %s: %.2f (validating sax %.3f s, one thread each)\n", name.c_str(),
                 open_x_validating, median(validating));
     std::printf("ratio validating-sax/sax %s: %.2f\n", name.c_str(), median(validating) / median(parse));
+    std::printf("page faults %s: open %.0f, sax %.0f (both cold), warm open %.0f (medians)\n", name.c_str(),
+                median(open_faults), median(parse_faults), median(warm_open_faults));
 }
 
 } // namespace

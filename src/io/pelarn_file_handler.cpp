@@ -22,6 +22,7 @@
 #include "util/error.h"
 #include "util/error_context.h"
 #include "util/heap_policy.h"
+#include "util/slot_pool.h"
 #include "util/warnings.h"
 #include "util/xml_document.h"
 #include "util/xml_string.h"
@@ -48,6 +49,28 @@ void release_freed_tree_memory()
 #ifdef __GLIBC__
     ::malloc_trim(0);
 #endif
+}
+
+// Readies the pools of the classes whose objects come by the ten thousand for the
+// objects of their class in the file (see slot_pool.h). Objects of one class mostly
+// follow one another, so a class's pool is looked up when the class changes.
+void reserve_class_pools(const parsed_native_document& parsed)
+{
+    std::vector<std::pair<slot_pool*, std::size_t>> counts;
+    std::string last_class;
+    slot_pool* last_pool = nullptr;
+    for (int i = 0, n = parsed.object_count(); i < n; ++i) {
+        const std::string class_name = parsed.object_at(i).attribute(document_file::classname_attribute);
+        if (i == 0 || class_name != last_class) {
+            last_class = class_name;
+            last_pool = slot_pool::class_pool(class_name);
+        }
+        if (!last_pool) continue;
+        auto it = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == last_pool; });
+        if (it == counts.end()) it = counts.insert(counts.end(), {last_pool, 0});
+        ++it->second;
+    }
+    for (const auto& [pool, count] : counts) pool->reserve(count);
 }
 
 // A failure already said in full: the reason, the object it concerns and the file.
@@ -211,6 +234,7 @@ void pelarn_file_handler::load_parsed(const parsed_native_document& parsed)
     object_states_.assign(static_cast<std::size_t>(total_), object_state::unread);
     document::instance().reserve_data(static_cast<std::size_t>(total_));
     prepare_heap_growth(static_cast<std::size_t>(total_) * heap_bytes_per_object);
+    reserve_class_pools(parsed);
     for (std::size_t i = 0, n = parsed.top_element_count(); i < n; ++i) {
         const document_node e = parsed.top_element(i);
         if (e.has_tag(parsed_native_document::static_object_tag)) {

@@ -10,7 +10,9 @@
 #include "core/history.h"
 #include "io/io_test_types.h"
 #include "io/pelarn_file_handler.h"
+#include "models/group_model.h"
 #include "support/test_helpers.h"
+#include "util/slot_pool.h"
 
 namespace pelarn::test {
 namespace {
@@ -75,6 +77,45 @@ private:
     pelarn_file_handler* handler_ = nullptr;
     std::string dir_;
 };
+
+// An open counts the group models of the file first and readies their pool: those
+// that fill whole huge pages are made on them; closing gives every block back.
+TEST_F(document_load_test, the_group_models_of_a_file_are_made_on_huge_pages_readied_for_them)
+{
+    slot_pool* pool = slot_pool::class_pool("group_model");
+    if (!pool) GTEST_SKIP() << "group models keep a heap block each under the address sanitizer";
+    struct open_case {
+        int groups;
+        bool on_huge_pages;
+    };
+    // 256 group models fill far less than a huge page; 9,000 more than one.
+    for (const open_case& c : {open_case{256, false}, open_case{9000, true}}) {
+        SCOPED_TRACE(c.groups);
+        doc().init();
+        history::instance().suspend();
+        for (int i = 0; i < c.groups; ++i) {
+            auto* g = new group_model;
+            g->set_name("group " + std::to_string(i));
+            doc().add_data(g);
+        }
+        history::instance().resume();
+        doc().save(path("groups.pelarn"));
+        doc().init();
+        history::instance().clear();
+        EXPECT_EQ(pool->block_count(), 0u);
+        doc().load(path("groups.pelarn"));
+        if (c.on_huge_pages)
+            EXPECT_GE(pool->huge_page_bytes(), slot_pool::block_bytes);
+        else
+            EXPECT_EQ(pool->huge_page_bytes(), 0u);
+        const std::vector<std::string> read = names();
+        ASSERT_EQ(read.size(), static_cast<std::size_t>(c.groups));
+        for (int i = 0; i < c.groups; ++i) ASSERT_EQ(read[static_cast<std::size_t>(i)], "group " + std::to_string(i));
+        doc().init();
+        history::instance().clear();
+        EXPECT_EQ(pool->block_count(), 0u);
+    }
+}
 
 TEST_F(document_load_test, an_open_is_one_progress_run_from_0_to_100)
 {
