@@ -330,6 +330,8 @@ struct obj_workspace {
     }
     std::unique_ptr<std::atomic<std::uint64_t>[]> first_use;
     std::vector<int> local_index;
+    // The lines a group put together in one pass has numbered, in order.
+    std::vector<std::uint32_t> numbered;
 };
 
 // Puts the chunks together in file order: checks every reference, gives each group
@@ -502,12 +504,13 @@ private:
         const std::size_t count = pieces.size();
         if (count == 0) return;
         const int threads = group_threads(plan);
+        if (threads == 1) {
+            assemble_in_one_pass(plan, out, w);
+            return;
+        }
         // A large group also gets its edges and its repeated-face check here, beside
         // the other passes.
         const bool extras = threads > 1;
-        // On one thread the faces are made in order, each written once where it
-        // lands; threads fill places made beforehand.
-        const bool appending = threads == 1;
         // Room for the faces now, its pages touched on every thread while the
         // references are checked: page by page on one thread they cost more than the
         // rest of the assembly.
@@ -619,7 +622,7 @@ private:
                     count_new_vertices(pieces[chunk], w);
                 else if (chunk == count) {
                     // Fewer when polygons lost folded corners.
-                    if (!appending) out.faces.resize(face_total);
+                    out.faces.resize(face_total);
                 } else {
                     out.vertices.reserve(vertex_bound);
                     advise_fresh_room(out.vertices);
@@ -634,7 +637,7 @@ private:
                 if (extras) vertices_placed.set_value();
                 break;
             case number: number_vertices(pieces[chunk], out.vertices, w); break;
-            case fill: fill_faces(pieces[chunk], out.faces, hashes.get(), appending, w); break;
+            case fill: fill_faces(pieces[chunk], out.faces, hashes.get(), w); break;
             case await_edges:
                 if (chunk == 1) {
                     if (!goes_to_weld()) repeats = has_repeated_hash(hashes.get(), face_total);
@@ -661,6 +664,72 @@ private:
             out.edges_built = edges_found;
             out.repeats_checked = true;
             out.repeats_possible = repeats;
+        }
+    }
+
+    // A group on one thread, in one pass over its faces in file order: each face's
+    // references checked, its "v" lines numbered at their first use, its faces made
+    // where they land. The same result and the same first fault as the passes the
+    // threads share, without their claims, counts and second reading of the corners.
+    void assemble_in_one_pass(const obj_plan& plan, obj_file_reader::group& out, obj_workspace& w)
+    {
+        out.faces.reserve(plan.face_bound);
+        advise_fresh_room(out.faces);
+        w.numbered.clear();
+        // Claims left behind by a fault do not matter: the read ends with it.
+        for (const obj_piece& p : plan.pieces) {
+            obj_chunk& c = chunks_[p.chunk];
+            const std::size_t position_base = position_base_[p.chunk];
+            const std::size_t uv_base = uv_base_[p.chunk];
+            for (std::size_t o = p.op_begin; o < p.op_end; ++o) {
+                const obj_op& op = c.ops[o];
+                const long long line = line_base_[p.chunk] + op.line;
+                if (op.kind == obj_op_kind::short_face) obj_throw({obj_fault::kind::angle_count, 0, line});
+                if (op.kind == obj_op_kind::huge_reference) obj_throw({obj_fault::kind::huge_reference, 0, line});
+                obj_raw_corner* corners = c.corners.data() + op.first;
+                const std::size_t positions_known = position_base + op.positions_before;
+                const std::size_t uvs_known = uv_base + op.uvs_before;
+                for (int k = 0; k < op.corner_count; ++k) {
+                    obj_raw_corner& raw = corners[k];
+                    const std::size_t corner = op.first + static_cast<std::size_t>(k);
+                    long long index = 0;
+                    const long long vertex =
+                        raw.vertex == obj_wide_reference ? c.wide_reference(corner, false) : raw.vertex;
+                    if (!obj_resolve(vertex, positions_known, index)) obj_throw({obj_fault::kind::vertex, vertex, line});
+                    raw.vertex = static_cast<std::int32_t>(index);
+                    std::atomic<std::uint64_t>& use = w.first_use[static_cast<std::size_t>(index)];
+                    if (use.load(std::memory_order_relaxed) == obj_unclaimed) {
+                        use.store(0, std::memory_order_relaxed);
+                        w.local_index[static_cast<std::size_t>(index)] = static_cast<int>(w.numbered.size());
+                        w.numbered.push_back(static_cast<std::uint32_t>(index));
+                    }
+                    if (raw.texture == obj_no_texture) continue;
+                    const long long texture =
+                        raw.texture == obj_wide_reference ? c.wide_reference(corner, true) : raw.texture;
+                    if (!obj_resolve(texture, uvs_known, index)) obj_throw({obj_fault::kind::texture, texture, line});
+                    raw.texture = static_cast<std::int32_t>(index);
+                }
+                obj_fan(op.corner_count, [&](const std::array<int, 4>& picks, int n) {
+                    std::array<int, 4> kept{};
+                    const int distinct = obj_distinct_picks(corners, picks, n, kept);
+                    if (distinct < 3) return;
+                    face& f = out.faces.emplace_back();
+                    for (int i = 0; i < distinct; ++i) {
+                        const obj_raw_corner& raw = corners[kept[i]];
+                        f.vertex_indices[i] = w.local_index[static_cast<std::size_t>(raw.vertex)];
+                        f.uv_list[i] =
+                            uv_point(raw.texture != obj_no_texture ? uvs_[static_cast<std::size_t>(raw.texture)] : uv());
+                    }
+                    f.angle_count = distinct;
+                });
+            }
+        }
+        // The count known, the mesh keeps no room for the corners that share a line.
+        out.vertices.reserve(w.numbered.size());
+        for (const std::uint32_t line : w.numbered) {
+            out.vertices.emplace_back(positions_[line]);
+            // The next group starts with no "v" line claimed.
+            w.first_use[line].store(obj_unclaimed, std::memory_order_relaxed);
         }
     }
 
@@ -833,12 +902,11 @@ private:
         }
     }
 
-    void fill_faces(const obj_piece& p, std::vector<face>& faces, std::uint64_t* hashes, bool appending,
-                    const obj_workspace& w) const
+    void fill_faces(const obj_piece& p, std::vector<face>& faces, std::uint64_t* hashes, const obj_workspace& w) const
     {
         std::size_t next = p.face_base;
         each_face(p, [&](const obj_raw_corner* corners, const std::array<int, 4>& kept, int distinct) {
-            face& f = appending ? faces.emplace_back() : faces[next];
+            face& f = faces[next];
             for (int i = 0; i < distinct; ++i) {
                 const obj_raw_corner& raw = corners[kept[i]];
                 f.vertex_indices[i] = w.local_index[static_cast<std::size_t>(raw.vertex)];
