@@ -137,16 +137,14 @@ void obj_read_chunk(std::string_view text, obj_chunk& out, const GroupEnd* group
 {
     text_cursor in(text);
     out.segments.emplace_back();
-    if (!group_end) {
-        // Room for what a file of faces holds: a corner takes about eight bytes, a
-        // face line about three corners. Copying the lists as they grow would cost
-        // a large file more than reading them; pages reserved and never filled cost
-        // nothing.
-        out.corners.reserve(text.size() / 8);
-        out.ops.reserve(text.size() / 24);
-        advise_fresh_room(out.corners);
-        advise_fresh_room(out.ops);
-    }
+    // Room for what a file of faces holds: a corner takes about eight bytes, a face
+    // line about three corners. Copying the lists as they grow would cost a large
+    // file (or a large group) more than reading them; pages reserved and never
+    // filled cost nothing, and a read group by group fills only its largest group's.
+    out.corners.reserve(text.size() / 8);
+    out.ops.reserve(text.size() / 24);
+    advise_fresh_room(out.corners);
+    advise_fresh_room(out.ops);
     while (!in.at_end()) {
         ++out.lines;
         in.skip_spaces();
