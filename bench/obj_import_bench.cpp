@@ -353,6 +353,8 @@ int main(int argc, char** argv)
         const side_times& t = o.side == "ours" ? ours : theirs;
         if (t.runs.empty()) return 4;
         std::printf("side-result %.6f %lld %lld\n", median(t.runs), t.last.vertices, t.last.faces);
+        // The fastest run too: on a machine others share, the one least disturbed.
+        std::printf("side-fastest %.6f of %zu runs\n", *std::min_element(t.runs.begin(), t.runs.end()), t.runs.size());
         return 0;
     }
 

@@ -100,23 +100,33 @@ void renumber_by_vertex_map(std::vector<vertex>& vertices, std::vector<face>& fa
     hashes.assign(faces.size(), 0);
     std::size_t kept_faces = 0;
     for (std::size_t fi = 0; fi < faces.size(); ++fi) {
-        face f = faces[fi];
         // Each corner keeps its uv point: a corner that folds onto an earlier one
-        // disappears together with its texture coordinate.
+        // disappears together with its texture coordinate. The corners kept are
+        // found first and the face is changed where it lands, so a face record is
+        // copied only when an earlier face was dropped.
+        const face& old = faces[fi];
+        std::array<int, 4> indices{};
+        std::array<int, 4> from{};
         int distinct = 0;
-        for (int k = 0; k < f.angle_count; ++k) {
-            const int v = new_index[f.vertex_indices[k]];
+        for (int k = 0; k < old.angle_count; ++k) {
+            const int v = new_index[old.vertex_indices[k]];
             bool seen = false;
-            for (int m = 0; m < distinct; ++m) seen = seen || f.vertex_indices[m] == v;
+            for (int m = 0; m < distinct; ++m) seen = seen || indices[m] == v;
             if (seen) continue;
-            f.vertex_indices[distinct] = v;
-            f.uv_list[distinct] = f.uv_list[k];
+            indices[distinct] = v;
+            from[distinct] = k;
             ++distinct;
         }
         if (distinct < 3) continue;
+        face& f = faces[kept_faces];
+        if (kept_faces != fi) f = old;
+        // from[m] >= m: each uv point is read before its place is written.
+        for (int m = 0; m < distinct; ++m) {
+            f.vertex_indices[m] = indices[m];
+            f.uv_list[m] = f.uv_list[from[m]];
+        }
         f.angle_count = distinct;
-        hashes[kept_faces] = duplicate_face_hash(f);
-        faces[kept_faces++] = f;
+        hashes[kept_faces++] = duplicate_face_hash(f);
     }
     faces.resize(kept_faces);
 }

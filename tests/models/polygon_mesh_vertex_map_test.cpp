@@ -37,6 +37,28 @@ TEST_F(mesh_test, a_quad_whose_neighbouring_corners_merge_keeps_each_uv_with_its
     EXPECT_EQ(mesh->edge_count(), 3);
 }
 
+TEST_F(mesh_test, a_face_after_a_dropped_one_keeps_its_own_corners_uvs_and_selection)
+{
+    // Vertex 1 merges into 0: the triangle folds to a line and goes; the quad after
+    // it moves into its place whole, renumbered.
+    face tri(0, 1, 2, nullptr, false);
+    for (int k = 0; k < 3; ++k) tri.uv_list[k].uv = uv(-1.0f, -2.0f);
+    face quad = vertex_map_uv_quad(2, 3, 4, 5);
+    quad.select = true;
+    std::unique_ptr<polygon_mesh> mesh(
+        make_mesh({{0, 0, 0}, {0.1f, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 2, 0}}, {tri, quad}));
+    mesh->apply_vertex_map({-1, 0, -1, -1, -1, -1});
+    ASSERT_EQ(mesh->face_count(), 1);
+    const face& kept = mesh->faces()[0];
+    ASSERT_EQ(kept.angle_count, 4);
+    EXPECT_EQ(kept.vertex_indices, (std::array<int, 4>{{1, 2, 3, 4}}));
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(kept.uv_list[k].uv.u, quad.uv_list[k].uv.u) << k;
+        EXPECT_EQ(kept.uv_list[k].uv.v, quad.uv_list[k].uv.v) << k;
+    }
+    EXPECT_TRUE(kept.select);
+}
+
 TEST_F(mesh_test, merging_renumbers_faces_drops_degenerate_ones_and_keeps_free_edges)
 {
     // Two triangles and two free edges; vertex 1 merges into vertex 0.

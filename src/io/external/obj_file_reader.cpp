@@ -122,15 +122,25 @@ void obj_numbers_on_line(text_cursor& in, float* values, int count)
     }
 }
 
+// The group_end of a read in stretches: none.
+struct obj_no_group_end {
+    void operator()(obj_chunk&) const {}
+};
+
 // Reads the numbers and corners of a stretch of whole lines: the costly part of a
-// read, done for several stretches at once.
-void obj_read_chunk(std::string_view text, obj_chunk& out)
+// read, done for several stretches at once. With `group_end`, the stretch is read
+// by one thread that puts each group together as soon as its faces are read:
+// group_end(out) is called at the end of each segment (the last of out.segments),
+// and may empty the corners, ops, wide references, names and segments for the next.
+template <class GroupEnd>
+void obj_read_chunk(std::string_view text, obj_chunk& out, const GroupEnd* group_end)
 {
     text_cursor in(text);
     out.segments.emplace_back();
     // Room for what a file of faces holds: a corner takes about eight bytes, a face
     // line about three corners. Copying the lists as they grow would cost a large
-    // file more than reading them; pages reserved and never filled cost nothing.
+    // file (or a large group) more than reading them; pages reserved and never
+    // filled cost nothing, and a read group by group fills only its largest group's.
     out.corners.reserve(text.size() / 8);
     out.ops.reserve(text.size() / 24);
     advise_fresh_room(out.corners);
@@ -195,18 +205,20 @@ void obj_read_chunk(std::string_view text, obj_chunk& out)
             out.ops.push_back(op);
         } else if (keyword == "g" || keyword == "o") {
             in.skip_spaces();
+            out.segments.back().op_end = out.ops.size();
+            if (group_end) (*group_end)(out);
             obj_op op;
             op.kind = obj_op_kind::group;
             op.first = out.names.size();
             op.line = static_cast<std::uint32_t>(out.lines);
             out.names.emplace_back(in.rest_of_line());
-            out.segments.back().op_end = out.ops.size();
             out.ops.push_back(op);
             out.segments.emplace_back().op_begin = out.ops.size();
         }
         in.skip_line();
     }
     out.segments.back().op_end = out.ops.size();
+    if (group_end) (*group_end)(out);
 }
 
 // The faces a polygon of `n` corners becomes: a fan of quads from corner 0, closed
@@ -319,6 +331,79 @@ struct obj_tuning {
 
 constexpr std::uint64_t obj_unclaimed = std::numeric_limits<std::uint64_t>::max();
 
+// What putting a group together in one pass keeps per "v" line: its vertex in the
+// group, -1 while the group has not used it (every entry is -1 again once a group
+// is done); and the lines the group has numbered, in order.
+struct obj_one_pass_space {
+    std::vector<int> index;
+    std::vector<std::uint32_t> numbered;
+};
+
+// The faces of ops [op_begin, op_end) of a chunk, appended in file order: each
+// face's references checked against the lines before it (the chunk's counts plus
+// the bases), its "v" lines numbered at their first use, its polygon split; stops
+// at the first fault. `uvs` holds the file's "vt" lines, from the first.
+void obj_one_pass_faces(obj_chunk& c, std::size_t op_begin, std::size_t op_end, long long line_base,
+                        std::size_t position_base, std::size_t uv_base, const std::vector<uv>& uvs,
+                        obj_one_pass_space& space, std::vector<face>& faces)
+{
+    for (std::size_t o = op_begin; o < op_end; ++o) {
+        const obj_op& op = c.ops[o];
+        const long long line = line_base + op.line;
+        if (op.kind == obj_op_kind::short_face) obj_throw({obj_fault::kind::angle_count, 0, line});
+        if (op.kind == obj_op_kind::huge_reference) obj_throw({obj_fault::kind::huge_reference, 0, line});
+        obj_raw_corner* corners = c.corners.data() + op.first;
+        const std::size_t positions_known = position_base + op.positions_before;
+        const std::size_t uvs_known = uv_base + op.uvs_before;
+        for (int k = 0; k < op.corner_count; ++k) {
+            obj_raw_corner& raw = corners[k];
+            const std::size_t corner = op.first + static_cast<std::size_t>(k);
+            long long index = 0;
+            const long long vertex = raw.vertex == obj_wide_reference ? c.wide_reference(corner, false) : raw.vertex;
+            if (!obj_resolve(vertex, positions_known, index)) obj_throw({obj_fault::kind::vertex, vertex, line});
+            raw.vertex = static_cast<std::int32_t>(index);
+            int& local = space.index[static_cast<std::size_t>(index)];
+            if (local < 0) {
+                local = static_cast<int>(space.numbered.size());
+                space.numbered.push_back(static_cast<std::uint32_t>(index));
+            }
+            if (raw.texture == obj_no_texture) continue;
+            const long long texture = raw.texture == obj_wide_reference ? c.wide_reference(corner, true) : raw.texture;
+            if (!obj_resolve(texture, uvs_known, index)) obj_throw({obj_fault::kind::texture, texture, line});
+            raw.texture = static_cast<std::int32_t>(index);
+        }
+        obj_fan(op.corner_count, [&](const std::array<int, 4>& picks, int n) {
+            std::array<int, 4> kept{};
+            const int distinct = obj_distinct_picks(corners, picks, n, kept);
+            if (distinct < 3) return;
+            face& f = faces.emplace_back();
+            for (int i = 0; i < distinct; ++i) {
+                const obj_raw_corner& raw = corners[kept[i]];
+                f.vertex_indices[i] = space.index[static_cast<std::size_t>(raw.vertex)];
+                f.uv_list[i] = uv_point(raw.texture != obj_no_texture
+                                            ? uvs[static_cast<std::size_t>(raw.texture)]
+                                            : uv());
+            }
+            f.angle_count = distinct;
+        });
+    }
+}
+
+// The group's vertices (`positions` holds every "v" line of the file from the
+// first), in order of first use, once its faces are made; every line
+// left unused again for the next group.
+void obj_one_pass_vertices(const std::vector<vector>& positions, obj_one_pass_space& space,
+                           std::vector<vertex>& vertices)
+{
+    // The count known, the mesh keeps no room for the corners that share a line.
+    vertices.reserve(space.numbered.size());
+    for (const std::uint32_t line : space.numbered) {
+        vertices.emplace_back(positions[line]);
+        space.index[line] = -1;
+    }
+    space.numbered.clear();
+}
+
 // What putting one group together keeps per "v" line: the lowest corner number
 // (counted over the file) of the group that names the line, and the line's vertex
 // index in that group. A group done leaves every line unclaimed again, so the next
@@ -330,6 +415,8 @@ struct obj_workspace {
     }
     std::unique_ptr<std::atomic<std::uint64_t>[]> first_use;
     std::vector<int> local_index;
+    // For groups put together in one pass, sized when first used.
+    obj_one_pass_space one_pass;
 };
 
 // Puts the chunks together in file order: checks every reference, gives each group
@@ -502,12 +589,13 @@ private:
         const std::size_t count = pieces.size();
         if (count == 0) return;
         const int threads = group_threads(plan);
+        if (threads == 1) {
+            assemble_in_one_pass(plan, out, w);
+            return;
+        }
         // A large group also gets its edges and its repeated-face check here, beside
         // the other passes.
         const bool extras = threads > 1;
-        // On one thread the faces are made in order, each written once where it
-        // lands; threads fill places made beforehand.
-        const bool appending = threads == 1;
         // Room for the faces now, its pages touched on every thread while the
         // references are checked: page by page on one thread they cost more than the
         // rest of the assembly.
@@ -619,7 +707,7 @@ private:
                     count_new_vertices(pieces[chunk], w);
                 else if (chunk == count) {
                     // Fewer when polygons lost folded corners.
-                    if (!appending) out.faces.resize(face_total);
+                    out.faces.resize(face_total);
                 } else {
                     out.vertices.reserve(vertex_bound);
                     advise_fresh_room(out.vertices);
@@ -634,7 +722,7 @@ private:
                 if (extras) vertices_placed.set_value();
                 break;
             case number: number_vertices(pieces[chunk], out.vertices, w); break;
-            case fill: fill_faces(pieces[chunk], out.faces, hashes.get(), appending, w); break;
+            case fill: fill_faces(pieces[chunk], out.faces, hashes.get(), w); break;
             case await_edges:
                 if (chunk == 1) {
                     if (!goes_to_weld()) repeats = has_repeated_hash(hashes.get(), face_total);
@@ -662,6 +750,21 @@ private:
             out.repeats_checked = true;
             out.repeats_possible = repeats;
         }
+    }
+
+    // A group on one thread, in one pass over its faces in file order: the same
+    // result and the same first fault as the passes the threads share, without their
+    // claims, counts and second reading of the corners.
+    void assemble_in_one_pass(const obj_plan& plan, obj_file_reader::group& out, obj_workspace& w)
+    {
+        out.faces.reserve(plan.face_bound);
+        advise_fresh_room(out.faces);
+        if (w.one_pass.index.size() != positions_.size()) w.one_pass.index.assign(positions_.size(), -1);
+        // A fault leaves lines claimed, but the read ends with it.
+        for (const obj_piece& p : plan.pieces)
+            obj_one_pass_faces(chunks_[p.chunk], p.op_begin, p.op_end, line_base_[p.chunk], position_base_[p.chunk],
+                               uv_base_[p.chunk], uvs_, w.one_pass, out.faces);
+        obj_one_pass_vertices(positions_, w.one_pass, out.vertices);
     }
 
     // The edges of the group's faces to come, in the order polygon_mesh::build_edges
@@ -833,12 +936,11 @@ private:
         }
     }
 
-    void fill_faces(const obj_piece& p, std::vector<face>& faces, std::uint64_t* hashes, bool appending,
-                    const obj_workspace& w) const
+    void fill_faces(const obj_piece& p, std::vector<face>& faces, std::uint64_t* hashes, const obj_workspace& w) const
     {
         std::size_t next = p.face_base;
         each_face(p, [&](const obj_raw_corner* corners, const std::array<int, 4>& kept, int distinct) {
-            face& f = appending ? faces.emplace_back() : faces[next];
+            face& f = faces[next];
             for (int i = 0; i < distinct; ++i) {
                 const obj_raw_corner& raw = corners[kept[i]];
                 f.vertex_indices[i] = w.local_index[static_cast<std::size_t>(raw.vertex)];
@@ -890,15 +992,56 @@ std::vector<std::string_view> obj_split(std::string_view text, std::size_t wante
     return parts;
 }
 
+// The whole text on this thread, each group put together as soon as its faces are
+// read, from lists of its own corners and face lines that the next group uses again:
+// a read in stretches holds those lists for the whole file, and on one processor
+// their fresh pages cost more than the reading. The result and the first fault are
+// those of the read in stretches.
+std::vector<obj_file_reader::group> obj_read_group_by_group(std::string_view text)
+{
+    obj_chunk chunk;
+    obj_one_pass_space space;
+    std::vector<obj_file_reader::group> groups;
+    const auto group_end = [&space, &groups](obj_chunk& c) {
+        const obj_segment& segment = c.segments.back();
+        if (segment.op_end > segment.op_begin) {
+            obj_file_reader::group g;
+            // The name of the group line that began the segment; none before the first.
+            if (!c.names.empty()) {
+                g.name = c.names.back();
+                g.named = !g.name.empty();
+            }
+            g.faces.reserve(segment.face_bound);
+            advise_fresh_room(g.faces);
+            if (space.index.size() < c.positions.size()) space.index.resize(c.positions.size(), -1);
+            obj_one_pass_faces(c, segment.op_begin, segment.op_end, 0, 0, 0, c.uvs, space, g.faces);
+            obj_one_pass_vertices(c.positions, space, g.vertices);
+            // A group without faces leaves nothing; its "v" lines stay for later groups.
+            if (!g.faces.empty()) groups.push_back(std::move(g));
+        }
+        c.corners.clear();
+        c.wide.clear();
+        c.ops.clear();
+        c.names.clear();
+        c.segments.clear();
+    };
+    obj_read_chunk(text, chunk, &group_end);
+    return groups;
+}
+
 std::vector<obj_file_reader::group> obj_read(std::string_view text, std::size_t parts_wanted,
                                              const obj_tuning& tuning, float near_distance)
 {
+    // One processor puts every group together on one thread and leaves the search
+    // for near lines to each mesh (unless told to search the file).
+    if (parts_wanted == 1 && !tuning.search_on_one_processor && usable_hardware_threads() <= 1)
+        return obj_read_group_by_group(text);
     const std::vector<std::string_view> parts = obj_split(text, parts_wanted);
     std::vector<obj_chunk> chunks(parts.size());
     std::vector<std::exception_ptr> failures(parts.size());
     const auto work = [&](std::size_t i) {
         try {
-            obj_read_chunk(parts[i], chunks[i]);
+            obj_read_chunk(parts[i], chunks[i], static_cast<const obj_no_group_end*>(nullptr));
         } catch (...) {
             failures[i] = std::current_exception();
         }

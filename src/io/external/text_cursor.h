@@ -15,9 +15,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <type_traits>
 
 namespace pelarn {
 
@@ -109,6 +111,7 @@ public:
     {
         const char* start = p_;
         if (start != end_ && *start == '+') ++start;
+        if (short_integer_here(start, value)) return true;
         Int parsed{};
         const auto result = std::from_chars(start, end_, parsed);
         if (result.ec != std::errc()) return false;
@@ -148,6 +151,34 @@ public:
     void advance(std::size_t count) { p_ += count < remaining() ? count : remaining(); }
 
 private:
+    // The form every reference of a face line takes: [-]digits, with fewer digits
+    // than can overflow `Int`, summed the short way. Any other form (more digits, a
+    // minus sign before an unsigned type, no digit) is left to from_chars (false, the
+    // cursor unmoved), whose result this one always equals.
+    template <class Int>
+    bool short_integer_here(const char* start, Int& value)
+    {
+        constexpr int most_digits = std::numeric_limits<Int>::digits10;
+        const char* q = start;
+        const bool negative = q != end_ && *q == '-';
+        if (negative) {
+            if (std::is_unsigned_v<Int>) return false;
+            ++q;
+        }
+        const char* digits = q;
+        std::uint64_t sum = 0;
+        while (q != end_ && static_cast<unsigned>(*q - '0') < 10u) {
+            if (q - digits == most_digits) return false;
+            sum = sum * 10 + static_cast<unsigned>(*q - '0');
+            ++q;
+        }
+        if (q == digits) return false;
+        const auto magnitude = static_cast<Int>(sum);
+        value = negative ? static_cast<Int>(-magnitude) : magnitude;
+        p_ = q;
+        return true;
+    }
+
     // The form nearly every number of a large file takes, [-]digits[.digits] with
     // at most 15 digits, read the short way: the digits as an integer and a power of
     // ten are both exact in a double, so their quotient is the double nearest the

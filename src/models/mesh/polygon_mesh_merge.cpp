@@ -223,10 +223,21 @@ bool group_classes_on_sorted_cells(const std::vector<vertex>& vertices, float ra
             members[i] = 1;
         }
     }
-    if (n < sorted_cells_by_comparison) {
+    int index_bits = 1;
+    while ((std::size_t{1} << index_bits) < n) ++index_bits;
+    if (n < sorted_cells_by_comparison && key_bits + index_bits <= 64) {
         // Cell, then index: the order the radix sort leaves, without clearing and
         // summing its thousands of buckets for a few hundred vertices (a small mesh,
-        // as imports of many objects make).
+        // as imports of many objects make). Both in one number, so that the sort
+        // moves eight bytes an entry and compares once.
+        std::vector<std::uint64_t> order(n);
+        for (std::size_t i = 0; i < n; ++i) order[i] = (entries[i].cell << index_bits) | i;
+        std::sort(order.begin(), order.end());
+        std::vector<entry> sorted(n);
+        const std::uint64_t index_mask = (std::uint64_t{1} << index_bits) - 1;
+        for (std::size_t i = 0; i < n; ++i) sorted[i] = entries[static_cast<std::size_t>(order[i] & index_mask)];
+        entries.swap(sorted);
+    } else if (n < sorted_cells_by_comparison) {
         std::sort(entries.begin(), entries.end(), [](const entry& a, const entry& b) {
             return a.cell != b.cell ? a.cell < b.cell : a.index < b.index;
         });

@@ -308,6 +308,29 @@ std::vector<obj_file_reader::group> read_on_one_processor(const std::string& tex
     return obj_file_reader::read(text, distance);
 }
 
+// On one processor the file is read group by group, each put together as soon as
+// its faces are read: the groups, and the first fault, are those of a read in parts.
+TEST(obj_file_reader_test, a_read_on_one_processor_gives_what_a_read_in_parts_gives)
+{
+    for (const unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+        const std::string text = varied_obj(seed);
+        const std::string what = "seed " + std::to_string(seed);
+        expect_same_groups(obj_file_reader::read_in_parts(text, 3), read_on_one_processor(text, 0.0f), what);
+        // A line of no "v" line and one of too few corners, late in the file: the
+        // groups before them are already made when they are met.
+        for (const char* fault : {"f 1 2 99999", "f 1 2", "f 1/99999 2 3", "f 1 2 99999999999999999999"}) {
+            const std::string faulty = text + "g late\nf 1 2 3\n" + fault + "\nf 1 2 3\n";
+            std::string alone;
+            {
+                const one_processor one;
+                alone = fault_of(faulty, 0);
+            }
+            EXPECT_NE(alone, "no fault") << what << ", " << fault;
+            EXPECT_EQ(alone, fault_of(faulty, 3)) << what << ", " << fault;
+        }
+    }
+}
+
 // Files of many objects put their groups together side by side, one to a thread;
 // large groups take the threads for themselves. Either way the groups are those of
 // a read on one processor, where every group is put together after the one before.

@@ -110,5 +110,47 @@ TEST(text_cursor_test, random_decimals_read_as_from_chars_reads_them)
     }
 }
 
+// What the cursor must give for an integer: from_chars after an optional '+'.
+template <class Int>
+void expect_same_integer_read(const std::string& text)
+{
+    text_cursor in(text);
+    Int mine = 7;
+    const bool mine_ok = in.integer_here(mine);
+    const char* start = text.data();
+    const char* end = text.data() + text.size();
+    if (start != end && *start == '+') ++start;
+    Int reference = 7;
+    const auto result = std::from_chars(start, end, reference);
+    const bool reference_ok = result.ec == std::errc();
+    EXPECT_EQ(mine_ok, reference_ok) << '"' << text << '"';
+    if (!mine_ok || !reference_ok) {
+        EXPECT_EQ(in.offset(), 0u) << '"' << text << '"';
+        return;
+    }
+    EXPECT_EQ(mine, reference) << '"' << text << '"';
+    EXPECT_EQ(in.offset(), static_cast<std::size_t>(result.ptr - text.data())) << '"' << text << '"';
+}
+
+TEST(text_cursor_test, integers_of_every_form_read_as_from_chars_reads_them)
+{
+    const char* const cases[] = {
+        "0", "-0", "+0", "7", "+7", "-7", "+-7", "-+7", "--7", "007", "561000",
+        // Around the digits each type holds for certain, and its limits.
+        "999999999", "1000000000", "2147483647", "2147483648", "-2147483648", "-2147483649", "4294967295",
+        "4294967296", "999999999999999999", "1000000000000000000", "9223372036854775807", "9223372036854775808",
+        "-9223372036854775808", "-9223372036854775809", "18446744073709551615", "18446744073709551616",
+        "00000000000000000000000000042", "123456789012345678901234567890",
+        // No integer, or one followed by what a face line puts after it.
+        "", "-", "+", "x", " 5", "12/34/56", "12//3", "-3 4", "5\r\n", "1.5", "1e3",
+    };
+    for (const char* text : cases) {
+        expect_same_integer_read<long long>(text);
+        expect_same_integer_read<int>(text);
+        expect_same_integer_read<unsigned>(text);
+        expect_same_integer_read<std::uint64_t>(text);
+    }
+}
+
 } // namespace
 } // namespace pelarn::test
