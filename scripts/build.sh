@@ -9,6 +9,10 @@ mode=${1:-test}
 shift || true
 build_dir=${PELARN_BUILD_DIR:-$top/build}
 jobs=${PELARN_JOBS:-$(nproc)}
+# Tests run twice as many at once as there are cores: a test program spends a good
+# part of its time waiting (on its display server, its child processes, the disk), and
+# with one test per core the cores sit idle through those waits.
+test_jobs=${PELARN_TEST_JOBS:-$((jobs * 2))}
 
 bash "$top/scripts/install-deps.sh"
 
@@ -18,7 +22,7 @@ case "$mode" in
   test)
     cmake --build "$build_dir" -j "$jobs"
     cd "$build_dir"
-    ctest --output-on-failure -j "$jobs" --timeout 600
+    ctest --output-on-failure -j "$test_jobs" --timeout 600
     ;;
   run)
     cmake --build "$build_dir" -j "$jobs" --target pelarn
