@@ -44,9 +44,9 @@ bool welds_any(const std::vector<int>& map);
 
 // weld_near_vertices when it welds at least two vertices together; true then.
 // Otherwise false, with the lists left exactly as they were: the weld would only
-// have written each position back through its one-member mean (a zero of either
-// sign comes back positive) and dropped corners repeated within a face, as no
-// import of a mesh without near vertices does.
+// have written each position back through its one-member mean (a negative zero
+// comes back positive) and dropped corners repeated within a face, which no import
+// of a mesh without near vertices does.
 bool weld_near_vertices_if_any(std::vector<vertex>& vertices, std::vector<face>& faces, float threshold);
 
 } // namespace pelarn
