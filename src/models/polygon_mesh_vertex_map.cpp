@@ -136,6 +136,29 @@ bool keep_first_face_of_each_vertex_set(std::vector<face>& faces)
     return keep_first_face_of_each_set(faces, [] {});
 }
 
+bool welds_any(const std::vector<int>& map)
+{
+    for (std::size_t i = 0; i < map.size(); ++i) {
+        if (map[i] >= 0 && static_cast<std::size_t>(map[i]) != i) return true;
+    }
+    return false;
+}
+
+namespace {
+
+// The weld of the lists once the groups are known.
+void weld_by_groups(std::vector<vertex>& vertices, std::vector<face>& faces, const std::vector<int>& map,
+                    std::vector<vector>& sum, const std::vector<int>& members)
+{
+    move_to_group_means(vertices, map, sum, members);
+    std::vector<int> new_index;
+    std::vector<std::uint64_t> hashes;
+    renumber_by_vertex_map(vertices, faces, map, new_index, hashes);
+    if (has_repeated_hash(hashes.data(), faces.size())) keep_first_face_of_each_vertex_set(faces);
+}
+
+} // namespace
+
 void weld_near_vertices(std::vector<vertex>& vertices, std::vector<face>& faces, float threshold)
 {
     if (vertices.empty()) return;
@@ -143,11 +166,19 @@ void weld_near_vertices(std::vector<vertex>& vertices, std::vector<face>& faces,
     std::vector<vector> sum;
     std::vector<int> members;
     find_near_vertex_groups(vertices, threshold, false, map, sum, members);
-    move_to_group_means(vertices, map, sum, members);
-    std::vector<int> new_index;
-    std::vector<std::uint64_t> hashes;
-    renumber_by_vertex_map(vertices, faces, map, new_index, hashes);
-    if (has_repeated_hash(hashes.data(), faces.size())) keep_first_face_of_each_vertex_set(faces);
+    weld_by_groups(vertices, faces, map, sum, members);
+}
+
+bool weld_near_vertices_if_any(std::vector<vertex>& vertices, std::vector<face>& faces, float threshold)
+{
+    if (vertices.empty()) return false;
+    std::vector<int> map;
+    std::vector<vector> sum;
+    std::vector<int> members;
+    find_near_vertex_groups(vertices, threshold, false, map, sum, members);
+    if (!welds_any(map)) return false;
+    weld_by_groups(vertices, faces, map, sum, members);
+    return true;
 }
 
 void polygon_mesh::apply_vertex_map(const vertex_map& map)

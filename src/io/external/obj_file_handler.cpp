@@ -36,12 +36,32 @@ bool obj_looked_at_alone(const obj_file_reader::group& g)
     return g.vertices.size() < obj_elements_worth_a_thread && g.faces.size() < obj_elements_worth_a_thread;
 }
 
-// What the finishing of a small group does but for making its mesh, done
-// beforehand on the group's own lists, several groups at once: the weld of its near
-// vertices (which leaves no two faces on one vertex set), or when none are near the
-// check for repeated faces; then its edges. The finishing then only reads the
-// answers. Works on the lists alone, before any mesh exists: a mesh tells its
-// listeners of changes, which belong to the thread of the document.
+// What the finishing of a small group does but for making its mesh, done on the
+// group's own lists: the weld of its near vertices (which leaves no two faces on one
+// vertex set), or when none are near enough to weld the check for repeated faces;
+// then its edges. The finishing then only reads the answers. Works on the lists
+// alone, before any mesh exists: a mesh tells its listeners of changes, which belong
+// to the thread of the document, so several groups can go at once.
+// A group that may have near vertices goes straight to the weld's search for them:
+// a separate look first would cost about a third of the weld, and most such groups
+// weld.
+void finish_small_group_lists(obj_file_reader::group& g)
+{
+    if ((g.near_found || g.near_possible) && weld_near_vertices_if_any(g.vertices, g.faces, obj_file_handler::weld_distance)) {
+        g.repeats_possible = false;
+    } else if (!g.repeats_checked) {
+        g.repeats_possible = has_duplicate_faces(g.faces);
+    }
+    g.repeats_checked = true;
+    g.near_possible = false;
+    g.near_found = false;
+    build_face_edges(g.faces, g.vertices.size(), g.edges);
+    g.edges_built = true;
+}
+
+// The small groups' lists finished side by side, where there are processors for it.
+// On one processor each is finished with its mesh instead, while its lists are still
+// in the cache.
 void weld_small_groups_ahead(std::vector<obj_file_reader::group>& groups)
 {
     std::vector<obj_file_reader::group*> small;
@@ -53,20 +73,8 @@ void weld_small_groups_ahead(std::vector<obj_file_reader::group>& groups)
     }
     const int threads = parallel_part_count(elements, obj_elements_per_side_thread);
     if (threads <= 1) return;
-    run_phases_in_chunks(threads, {small.size()}, [&small](std::size_t, std::size_t i) {
-        obj_file_reader::group& g = *small[i];
-        if (g.near_found || (g.near_possible && has_near_vertices(g.vertices, obj_file_handler::weld_distance))) {
-            weld_near_vertices(g.vertices, g.faces, obj_file_handler::weld_distance);
-            g.repeats_possible = false;
-        } else if (!g.repeats_checked) {
-            g.repeats_possible = has_duplicate_faces(g.faces);
-        }
-        g.repeats_checked = true;
-        g.near_possible = false;
-        g.near_found = false;
-        build_face_edges(g.faces, g.vertices.size(), g.edges);
-        g.edges_built = true;
-    });
+    run_phases_in_chunks(threads, {small.size()},
+                         [&small](std::size_t, std::size_t i) { finish_small_group_lists(*small[i]); });
 }
 
 } // namespace
@@ -112,6 +120,7 @@ std::vector<exchange_file::imported_model> obj_file_handler::read_meshes(std::st
 
 std::unique_ptr<polygon_mesh> obj_file_handler::finish_mesh(obj_file_reader::group& g)
 {
+    if (obj_looked_at_alone(g) && !g.edges_built) finish_small_group_lists(g);
     auto mesh = std::make_unique<polygon_mesh>();
     if (g.named) mesh->set_name(g.name);
     polygon_mesh_elements edit(mesh.get());
@@ -151,12 +160,25 @@ std::unique_ptr<polygon_mesh> obj_file_handler::finish_mesh(obj_file_reader::gro
     }
     const bool near = looking.valid() ? looking.get()
                       : g.near_found || (g.near_possible && has_near_vertices(vertices, weld_distance));
-    if (!near && !edges_ready) mesh->build_edges({});
+    // The look errs on the side of near; only a weld that joins two vertices runs,
+    // so a mesh with none near enough to weld comes in as it was written, whatever
+    // its size.
+    bool welded = false;
     if (near) {
-        mesh->merge_near_vertices(weld_distance, false);
-    } else if (g.repeats_checked ? g.repeats_possible
-               : repeating.valid() ? repeating.get()
-                                   : has_duplicate_faces(faces)) {
+        std::vector<int> map;
+        std::vector<vector> sum;
+        std::vector<int> members;
+        find_near_vertex_groups(vertices, weld_distance, false, map, sum, members);
+        if (welds_any(map)) {
+            move_to_group_means(edit.vertices(), map, sum, members);
+            mesh->apply_vertex_map(map);
+            welded = true;
+        }
+    }
+    if (!welded && !edges_ready) mesh->build_edges({});
+    if (!welded && (g.repeats_checked ? g.repeats_possible
+                    : repeating.valid() ? repeating.get()
+                                        : has_duplicate_faces(faces))) {
         mesh->remove_duplicate_faces();
     }
     exchange_file::close_new_mesh_edit(edit);

@@ -39,4 +39,14 @@ bool keep_first_face_of_each_vertex_set(std::vector<face>& faces);
 // the caller.
 void weld_near_vertices(std::vector<vertex>& vertices, std::vector<face>& faces, float threshold);
 
+// Whether the groups of find_near_vertex_groups weld any vertex onto another.
+bool welds_any(const std::vector<int>& map);
+
+// weld_near_vertices when it welds at least two vertices together; true then.
+// Otherwise false, with the lists left exactly as they were: the weld would only
+// have written each position back through its one-member mean (a negative zero
+// comes back positive) and dropped corners repeated within a face, which no import
+// of a mesh without near vertices does.
+bool weld_near_vertices_if_any(std::vector<vertex>& vertices, std::vector<face>& faces, float threshold);
+
 } // namespace pelarn

@@ -331,6 +331,54 @@ TEST_F(obj_file_handler_test, a_file_of_many_small_objects_imports_on_threads_as
     EXPECT_EQ(welded, 100) << "every sphere's pole corners are welded, no grid's";
 }
 
+// Corners a hair too far apart to weld, though near enough for the quick look
+// that sends a mesh to the weld, come in as written: no position rewritten (a zero
+// keeps its sign), no corner or face dropped. Small objects, which are welded side
+// by side, and one large one, on one processor and on several.
+TEST_F(obj_file_handler_test, corners_at_the_weld_distance_come_in_as_written)
+{
+    struct file_case {
+        const char* name;
+        int grid_side;
+    };
+    for (const file_case c : {file_case{"small", 4}, file_case{"large", 260}}) {
+        std::string text = "o near\nv -0 0 0\nv 0.01 0 -0\nv 0 1 0\n";
+        for (int y = 0; y < c.grid_side; ++y)
+            for (int x = 0; x < c.grid_side; ++x) text += "v " + std::to_string(x) + " " + std::to_string(y + 3) + " 0\n";
+        text += "f 1 2 3\nf 2 4 3\n";
+        // A triangle on each grid point but those of the last row and column.
+        for (int y = 0; y + 1 < c.grid_side; ++y) {
+            for (int x = 0; x + 1 < c.grid_side; ++x) {
+                const int a = 4 + y * c.grid_side + x;
+                text += "f " + std::to_string(a) + " " + std::to_string(a + 1) + " " + std::to_string(a + c.grid_side) + "\n";
+            }
+        }
+        const std::vector<obj_file_reader::group> read = obj_file_reader::read(text);
+        ASSERT_EQ(read.size(), 1u) << c.name;
+        for (const bool alone : {true, false}) {
+            const std::string what = std::string(c.name) + (alone ? ", one processor" : ", threads");
+            std::vector<exchange_file::imported_model> imported;
+            if (alone) {
+                const one_processor one;
+                ASSERT_TRUE(one.bound());
+                imported = obj_file_handler::read_meshes(text);
+            } else {
+                imported = obj_file_handler::read_meshes(text);
+            }
+            ASSERT_EQ(imported.size(), 1u) << what;
+            const auto& mesh = dynamic_cast<const polygon_mesh&>(*imported[0].item);
+            ASSERT_EQ(mesh.vertex_count(), static_cast<int>(read[0].vertices.size())) << what;
+            for (int i = 0; i < mesh.vertex_count(); ++i)
+                ASSERT_EQ(std::memcmp(&mesh.vertices()[i].pos, &read[0].vertices[i].pos, sizeof(vector)), 0)
+                    << what << " vertex " << i;
+            EXPECT_TRUE(std::signbit(mesh.vertices()[0].pos.x)) << what;
+            EXPECT_TRUE(std::signbit(mesh.vertices()[1].pos.z)) << what;
+            EXPECT_EQ(mesh.face_count(), static_cast<int>(read[0].faces.size())) << what;
+            EXPECT_GE(mesh.vertex_count(), c.grid_side * c.grid_side) << what;
+        }
+    }
+}
+
 TEST_F(obj_file_handler_test, names_and_groups_follow_the_file)
 {
     import_text("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\ng   cube\nf -3 -2 -1\ng\nf 1 2 3\no only_vertices\nv 5 5 5\n");

@@ -1,6 +1,7 @@
 // Vertex welding: the vertex kd-tree against a brute-force search, the three merges
 // with exact counts and positions, and their undo steps.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <random>
 
@@ -399,6 +400,66 @@ TEST_F(polygon_mesh_merge_test, places_repeated_in_any_order_weld_as_the_kd_tree
             ASSERT_EQ(grid->face_count(), tree->face_count()) << what;
             for (int i = 0; i < grid->face_count(); ++i)
                 ASSERT_EQ(grid->faces()[i].vertex_indices, tree->faces()[i].vertex_indices) << what << " face " << i;
+        }
+    }
+}
+
+// The weld that runs only when it joins something: where two vertices weld it
+// leaves the lists exactly as the plain weld does; where none are near enough (a
+// pair at exactly the distance, zeros of either sign, a face with a corner given
+// twice) it leaves them as they were, though the plain weld would have changed them.
+TEST(weld_near_vertices_if_any, welds_as_the_plain_weld_or_leaves_the_lists_untouched)
+{
+    struct weld_case {
+        const char* name;
+        std::vector<vector> positions;
+        std::vector<std::array<int, 3>> corners;
+        bool welds;
+    };
+    const std::vector<weld_case> cases = {
+        {"a pair within the distance", {{-0.0f, 0, 0}, {0.005f, 0, 0}, {0, 1, 0}, {1, 1, -0.0f}}, {{0, 2, 3}, {1, 3, 2}, {0, 1, 2}},
+         true},
+        {"coincident corners and a face given twice",
+         {{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+         {{0, 1, 3}, {0, 2, 3}, {3, 0, 1}},
+         true},
+        {"a pair at exactly the distance", {{-0.0f, 0, 0}, {0.01f, 0, 0}, {0, 1, -0.0f}}, {{0, 1, 2}, {0, 1, 1}}, false},
+        {"nothing near", {{-0.0f, -0.0f, -0.0f}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 1}, {2, 1, 0}}, false},
+        {"no vertices", {}, {}, false},
+    };
+    for (const weld_case& c : cases) {
+        std::vector<vertex> vertices;
+        for (const vector& p : c.positions) vertices.emplace_back(p);
+        std::vector<face> faces;
+        for (std::size_t i = 0; i < c.corners.size(); ++i) {
+            faces.emplace_back(c.corners[i][0], c.corners[i][1], c.corners[i][2], nullptr, false);
+            for (int k = 0; k < 3; ++k) faces.back().uv_list[k] = uv_point(uv(0.1f * static_cast<float>(i), 0.2f * k));
+        }
+        std::vector<vertex> plain_vertices = vertices;
+        std::vector<face> plain_faces = faces;
+        weld_near_vertices(plain_vertices, plain_faces, 0.01f);
+        std::vector<vertex> got_vertices = vertices;
+        std::vector<face> got_faces = faces;
+        ASSERT_EQ(weld_near_vertices_if_any(got_vertices, got_faces, 0.01f), c.welds) << c.name;
+        const std::vector<vertex>& want_vertices = c.welds ? plain_vertices : vertices;
+        const std::vector<face>& want_faces = c.welds ? plain_faces : faces;
+        if (!c.welds && !vertices.empty()) {
+            // The case matters: the plain weld would have changed something.
+            bool changed = plain_faces.size() != faces.size();
+            for (std::size_t i = 0; i < vertices.size() && !changed; ++i)
+                changed = std::memcmp(&plain_vertices[i].pos, &vertices[i].pos, sizeof(vector)) != 0;
+            EXPECT_TRUE(changed) << c.name;
+        }
+        ASSERT_EQ(got_vertices.size(), want_vertices.size()) << c.name;
+        for (std::size_t i = 0; i < got_vertices.size(); ++i)
+            ASSERT_EQ(std::memcmp(&got_vertices[i].pos, &want_vertices[i].pos, sizeof(vector)), 0) << c.name << " vertex " << i;
+        ASSERT_EQ(got_faces.size(), want_faces.size()) << c.name;
+        for (std::size_t i = 0; i < got_faces.size(); ++i) {
+            ASSERT_EQ(got_faces[i].angle_count, want_faces[i].angle_count) << c.name << " face " << i;
+            ASSERT_EQ(got_faces[i].vertex_indices, want_faces[i].vertex_indices) << c.name << " face " << i;
+            for (int k = 0; k < got_faces[i].angle_count; ++k)
+                ASSERT_EQ(std::memcmp(&got_faces[i].uv_list[k].uv, &want_faces[i].uv_list[k].uv, sizeof(uv)), 0)
+                    << c.name << " face " << i;
         }
     }
 }
