@@ -26,6 +26,15 @@ std::size_t first_block_slots(const slot_pool& pool)
     return n - 1;
 }
 
+// Fills the pool's first block exactly: the slots taken, in order.
+std::vector<void*> fill_first_block(slot_pool& pool)
+{
+    const std::size_t first = first_block_slots(pool);
+    std::vector<void*> in_first;
+    for (std::size_t i = 0; i < first; ++i) in_first.push_back(pool.allocate());
+    return in_first;
+}
+
 TEST(slot_pool_test, slots_are_distinct_aligned_and_hold_what_is_written)
 {
     for (const std::size_t size : {std::size_t(1), std::size_t(24), std::size_t(250), std::size_t(256), std::size_t(1000)}) {
@@ -69,9 +78,7 @@ TEST(slot_pool_test, gives_every_block_back_once_no_slot_is_used)
 TEST(slot_pool_test, gives_back_an_emptied_block_while_other_blocks_have_room)
 {
     slot_pool pool(256);
-    const std::size_t first = first_block_slots(pool);
-    std::vector<void*> in_first;
-    for (std::size_t i = 0; i < first; ++i) in_first.push_back(pool.allocate());
+    std::vector<void*> in_first = fill_first_block(pool);
     ASSERT_EQ(pool.block_count(), 1u);
     std::vector<void*> in_second;
     for (int i = 0; i < 10; ++i) in_second.push_back(pool.allocate());
@@ -90,9 +97,7 @@ TEST(slot_pool_test, gives_back_an_emptied_block_while_other_blocks_have_room)
 TEST(slot_pool_test, keeps_the_only_block_with_room_while_others_hold_slots)
 {
     slot_pool pool(256);
-    const std::size_t first = first_block_slots(pool);
-    std::vector<void*> in_first;
-    for (std::size_t i = 0; i < first; ++i) in_first.push_back(pool.allocate());
+    std::vector<void*> in_first = fill_first_block(pool);
     // One object made and deleted again and again at the edge of a full block.
     for (int round = 0; round < 3; ++round) {
         void* edge = pool.allocate();
