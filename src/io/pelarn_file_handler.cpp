@@ -39,9 +39,11 @@ namespace {
 // Dangling references are named one by one up to this many; the rest are counted.
 constexpr std::size_t listed_missing_references = 5;
 
-// About what an object takes in small blocks of the heap (a group model with its
-// links and lists: about 330 bytes); the heap is readied for that much before the
-// objects are made.
+// About what an object takes in small blocks of the heap (an object of the size of a
+// group model with its links and lists: about 330 bytes); the heap is readied for
+// that much before the objects are made. Group models themselves come from a pool of
+// their own (readied below), so for them this is more than the heap will take: the
+// heap only keeps the room ready, it does not write it.
 constexpr std::size_t heap_bytes_per_object = 384;
 
 void release_freed_tree_memory()
