@@ -400,6 +400,8 @@ void register_cases(const bench_options& o, const std::vector<int>& rows)
 #ifdef PELARN_COMPARE_OPENSUBDIV
 // Runs one side alone in a new process of this program and reads its result lines.
 // `peak_mib` gets the process's largest resident memory (0 when it printed none).
+// A process that fails, or ends without a result, is said on standard error: its
+// round then has no ratio, and the medians say how many rounds they hold.
 case_results run_side_alone(const bench_options& o, const std::string& side, double& peak_mib)
 {
     peak_mib = 0.0;
@@ -412,7 +414,10 @@ case_results run_side_alone(const bench_options& o, const std::string& side, dou
     for (const std::string& arg : o.passed_on) command += " '" + arg + "'";
     case_results results;
     FILE* child = popen(command.c_str(), "r");
-    if (!child) return results;
+    if (!child) {
+        std::fprintf(stderr, "the %s side could not be started\n", side.c_str());
+        return results;
+    }
     char line[512];
     while (std::fgets(line, sizeof line, child)) {
         char name[64];
@@ -425,7 +430,11 @@ case_results run_side_alone(const bench_options& o, const std::string& side, dou
             results[case_key(name, level, threads)] = r;
         std::sscanf(line, "peak_resident_mib %lf", &peak_mib);
     }
-    pclose(child);
+    const int status = pclose(child);
+    if (status != 0)
+        std::fprintf(stderr, "the %s side failed (wait status %d): its round has no ratio\n", side.c_str(), status);
+    else if (results.empty())
+        std::fprintf(stderr, "the %s side ended without a result: its round has no ratio\n", side.c_str());
     return results;
 }
 #endif
@@ -470,6 +479,9 @@ int main(int argc, char** argv)
             std::sort(values.begin(), values.end());
             const std::size_t n = values.size();
             const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+            if (n != static_cast<std::size_t>(o.fresh_rounds))
+                std::printf("only %zu of %d rounds have a ratio for %s (see the errors above)\n", n,
+                            o.fresh_rounds, row.c_str());
             std::printf("median ratio %s: %.3f (rounds:", row.c_str(), median);
             for (const double v : values) std::printf(" %.3f", v);
             std::printf(")\n");
