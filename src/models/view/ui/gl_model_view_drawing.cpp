@@ -168,46 +168,11 @@ inline bool clip_to_window(const float* c, const float* p, float width, float he
 
 } // namespace
 
-// The working arrays of a display pass between passes (see swap_spares).
-struct gl_model_view_drawing::pass_spares {
-    drawn_pixel_coverage coverage;
-    std::vector<int> kept_firsts;
-    std::vector<int> kept_counts;
-    std::vector<unsigned int> kept_indices;
-    std::vector<drawn_pixel_coverage::window_point> run_points;
-    std::vector<unsigned char> run_keep;
-    std::vector<std::uint32_t> block_tested;
-    std::vector<int> block_result;
-    std::uint32_t block_stamp = 0;
-    std::vector<left_out_memo::block_note> face_block_notes;
-    std::vector<left_out_memo::block_note> line_block_notes;
-    std::vector<unsigned char> block_dirty;
-    std::vector<unsigned char> record_moved;
-    std::vector<unsigned char> run_candidates;
-    pixel_marks dirty_pixels;
-    std::vector<std::uint8_t> earlier_bounds;
-};
-
 void gl_model_view_drawing::swap_spares()
 {
-    static pass_spares spares;
-    std::swap(coverage_, spares.coverage);
-    kept_firsts_.swap(spares.kept_firsts);
-    kept_counts_.swap(spares.kept_counts);
-    kept_indices_.swap(spares.kept_indices);
-    run_points_.swap(spares.run_points);
-    run_keep_.swap(spares.run_keep);
-    // The stamps go with the results they mark.
-    block_tested_.swap(spares.block_tested);
-    block_result_.swap(spares.block_result);
-    std::swap(block_stamp_, spares.block_stamp);
-    face_block_notes_.swap(spares.face_block_notes);
-    line_block_notes_.swap(spares.line_block_notes);
-    block_dirty_.swap(spares.block_dirty);
-    record_moved_.swap(spares.record_moved);
-    run_candidates_.swap(spares.run_candidates);
-    std::swap(dirty_pixels_, spares.dirty_pixels);
-    earlier_bounds_.swap(spares.earlier_bounds);
+    // The stamps go with the results they mark: everything is exchanged whole.
+    static pass_arrays spares;
+    std::swap(work_, spares);
 }
 
 gl_model_view_drawing::gl_model_view_drawing(model_view& view) : model_view_drawing(&view), gl_view_(view)
@@ -215,7 +180,7 @@ gl_model_view_drawing::gl_model_view_drawing(model_view& view) : model_view_draw
     batch_.swap(gl_drawing_spare_batch<batch_vertex>());
     swap_spares();
     // Nothing is known of the window before it is cleared.
-    coverage_.deactivate();
+    work_.coverage.deactivate();
 }
 
 gl_model_view_drawing::~gl_model_view_drawing()
@@ -259,7 +224,7 @@ void gl_model_view_drawing::begin_primitive(int kind)
         return;
     }
     // Drawn as it comes: its pixels are not known.
-    coverage_.forget_colors();
+    work_.coverage.forget_colors();
     note_draw();
     begin_immediate(kind);
 }
@@ -356,7 +321,7 @@ void gl_model_view_drawing::draw_batch(const batch_vertex* first, std::size_t co
 
 const std::vector<gl_model_view_drawing::batch_vertex>& gl_model_view_drawing::leave_out_unseen(std::size_t whole)
 {
-    if (!coverage_.active()) return batch_;
+    if (!work_.coverage.active()) return batch_;
     // Points and lines are looked at only in the states whose pixels the coverage
     // knows: no depth test, blending, lighting or texture for points; width 1 for lines;
     // the stencil test on for both.
@@ -364,7 +329,7 @@ const std::vector<gl_model_view_drawing::batch_vertex>& gl_model_view_drawing::l
     const bool points_known = batch_kind_ == points && plain && depth_test_ == 0 && !blending_;
     const bool lines_known = batch_kind_ == lines && stencil_test_ && line_width_ == 1.0f;
     if (!points_known && !lines_known) {
-        coverage_.forget_colors();
+        work_.coverage.forget_colors();
         return batch_;
     }
     kept_.clear();
@@ -377,15 +342,15 @@ const std::vector<gl_model_view_drawing::batch_vertex>& gl_model_view_drawing::l
         for (std::size_t start = 0; start < whole;) {
             std::size_t end = start + 1;
             while (end < whole && std::equal(batch_[end].color, batch_[end].color + 4, batch_[start].color)) ++end;
-            coverage_.set_point_state(batch_[start].color, whole_size, layer_);
-            run_points_.clear();
+            work_.coverage.set_point_state(batch_[start].color, whole_size, layer_);
+            work_.run_points.clear();
             for (std::size_t i = start; i < end; ++i) {
                 window_position(batch_[i].position, x[0], y[0], inside[0], in_front[0]);
-                run_points_.push_back({x[0], y[0], inside[0]});
+                work_.run_points.push_back({x[0], y[0], inside[0]});
             }
-            coverage_.add_point_run(run_points_, run_keep_);
+            work_.coverage.add_point_run(work_.run_points, work_.run_keep);
             for (std::size_t i = start; i < end; ++i)
-                if (run_keep_[i - start]) kept_.push_back(batch_[i]);
+                if (work_.run_keep[i - start]) kept_.push_back(batch_[i]);
             start = end;
         }
         gl_drawing_counters().left_out += whole - kept_.size();
@@ -395,11 +360,11 @@ const std::vector<gl_model_view_drawing::batch_vertex>& gl_model_view_drawing::l
         window_position(batch_[i].position, x[0], y[0], inside[0], in_front[0]);
         window_position(batch_[i + 1].position, x[1], y[1], inside[1], in_front[1]);
         // Between two points in front of the eye a line stays on its projection.
-        if (in_front[0] && in_front[1] && !coverage_.line_reaches(x[0], y[0], x[1], y[1], layer_)) continue;
+        if (in_front[0] && in_front[1] && !work_.coverage.line_reaches(x[0], y[0], x[1], y[1], layer_)) continue;
         kept_.push_back(batch_[i]);
         kept_.push_back(batch_[i + 1]);
     }
-    if (!kept_.empty()) coverage_.forget_colors();
+    if (!kept_.empty()) work_.coverage.forget_colors();
     gl_drawing_counters().left_out += (whole - kept_.size()) / 2;
     return kept_;
 }
@@ -482,7 +447,7 @@ void gl_model_view_drawing::leave_batching()
     flush_batch();
     batching_ = false;
     // The rest of the primitive goes to GL as it comes.
-    coverage_.forget_colors();
+    work_.coverage.forget_colors();
     note_draw();
     begin_immediate(batch_kind_);
     // The unfinished primitive's vertices, each with its own attributes.
@@ -515,11 +480,11 @@ void gl_model_view_drawing::apply_projection()
 void gl_model_view_drawing::frame_cleared()
 {
     if (picking_ || !gl_drawing_arrays_on()) {
-        coverage_.deactivate();
+        work_.coverage.deactivate();
         return;
     }
     glGetIntegerv(GL_VIEWPORT, viewport_);
-    coverage_.reset(viewport_[2], viewport_[3]);
+    work_.coverage.reset(viewport_[2], viewport_[3]);
     gl_retained_buffers::instance().start_pass();
 }
 
@@ -636,66 +601,66 @@ void gl_model_view_drawing::draw_retained_indexed(std::uint64_t key,
     };
     // As leave_out_unseen does for collected points and lines.
     const bool plain = stencil_test_ && lighting_ == 0 && texturing_ == 0;
-    const bool points_known = coverage_.active() && kind == points && plain && depth_test_ == 0 && !blending_;
-    const bool lines_known = coverage_.active() && kind == lines && stencil_test_ && line_width_ == 1.0f;
+    const bool points_known = work_.coverage.active() && kind == points && plain && depth_test_ == 0 && !blending_;
+    const bool lines_known = work_.coverage.active() && kind == lines && stencil_test_ && line_width_ == 1.0f;
     const std::vector<unsigned int>* drawn = &indices;
     if (points_known || lines_known) {
         const projection& projected = project_records(key, kept);
         const std::vector<float>& projected_xy = projected.xy;
         const std::vector<unsigned char>& projected_flags = projected.flags;
-        kept_indices_.clear();
+        work_.kept_indices.clear();
         left_out_memo& memo = left_out_memo::instance();
         const std::vector<int> no_ranges;
         // Points read no stencil bound: only what this run itself wrote counts.
         const bool memo_used = indices.size() >= left_out_memo::min_elements;
         const left_out_memo::call call = memo_call(kind, key, points_known ? point_size_ : line_width_,
-                                                   points_known ? 0 : coverage_.bounds_signature());
+                                                   points_known ? 0 : work_.coverage.bounds_signature());
         if (points_known) {
             const float size = point_size_;
             const int whole_size = std::floor(size) == size && size < 64.0f ? static_cast<int>(size) : 0;
-            coverage_.set_point_state(current_color_, whole_size, layer_);
-            const bool fresh = memo_used && coverage_.run_fresh();
+            work_.coverage.set_point_state(current_color_, whole_size, layer_);
+            const bool fresh = memo_used && work_.coverage.run_fresh();
             const left_out_memo::result* known = fresh ? memo.find(call, indices, no_ranges, no_ranges) : nullptr;
             // After a move, what was found for the positions these were patched from.
             left_out_memo::result* earlier =
                 fresh && !known && projected.moved_from != 0
                     ? memo.take_over(call, projected.moved_from, indices, no_ranges, no_ranges, nullptr,
-                                     earlier_bounds_)
+                                     work_.earlier_bounds)
                     : nullptr;
             if (known && known->effect.valid) {
-                coverage_.repeat_run(known->effect);
-                kept_indices_.assign(known->kept_indices.begin(), known->kept_indices.end());
+                work_.coverage.repeat_run(known->effect);
+                work_.kept_indices.assign(known->kept_indices.begin(), known->kept_indices.end());
             } else if (earlier && earlier->effect.valid) {
                 keep_moved_points(indices, *earlier, projected, whole_size / 2);
-                coverage_.add_kept_run(run_points_, &earlier->effect);
-                earlier->kept_indices.assign(kept_indices_.begin(), kept_indices_.end());
+                work_.coverage.add_kept_run(work_.run_points, &earlier->effect);
+                earlier->kept_indices.assign(work_.kept_indices.begin(), work_.kept_indices.end());
                 memo.keep(*earlier);
             } else {
                 left_out_memo::result* noted =
                     earlier ? earlier : fresh ? &memo.store(call, indices, no_ranges, no_ranges) : nullptr;
-                run_points_.resize(indices.size());
+                work_.run_points.resize(indices.size());
                 for (std::size_t k = 0; k < indices.size(); ++k) {
                     const unsigned int i = indices[k];
                     check(i);
-                    run_points_[k] = {projected_xy[2 * i], projected_xy[2 * i + 1], (projected_flags[i] & 1) != 0};
+                    work_.run_points[k] = {projected_xy[2 * i], projected_xy[2 * i + 1], (projected_flags[i] & 1) != 0};
                 }
                 gl_drawing_counters().tested += indices.size();
-                coverage_.add_point_run(run_points_, run_keep_, noted ? &noted->effect : nullptr);
+                work_.coverage.add_point_run(work_.run_points, work_.run_keep, noted ? &noted->effect : nullptr);
                 for (std::size_t k = 0; k < indices.size(); ++k)
-                    if (run_keep_[k]) kept_indices_.push_back(indices[k]);
-                if (noted) noted->kept_indices.assign(kept_indices_.begin(), kept_indices_.end());
+                    if (work_.run_keep[k]) work_.kept_indices.push_back(indices[k]);
+                if (noted) noted->kept_indices.assign(work_.kept_indices.begin(), work_.kept_indices.end());
                 if (earlier) memo.keep(*earlier);
             }
         } else if (const left_out_memo::result* known =
-                       memo_used ? memo.find(call, indices, no_ranges, no_ranges, &coverage_) : nullptr) {
-            kept_indices_.assign(known->kept_indices.begin(), known->kept_indices.end());
-            if (!kept_indices_.empty()) coverage_.forget_colors();
+                       memo_used ? memo.find(call, indices, no_ranges, no_ranges, &work_.coverage) : nullptr) {
+            work_.kept_indices.assign(known->kept_indices.begin(), known->kept_indices.end());
+            if (!work_.kept_indices.empty()) work_.coverage.forget_colors();
         } else {
             // After a move, what was found for the positions these were patched from.
             left_out_memo::result* earlier =
                 memo_used && projected.moved_from != 0
-                    ? memo.take_over(call, projected.moved_from, indices, no_ranges, no_ranges, &coverage_,
-                                     earlier_bounds_)
+                    ? memo.take_over(call, projected.moved_from, indices, no_ranges, no_ranges, &work_.coverage,
+                                     work_.earlier_bounds)
                     : nullptr;
             const std::size_t whole = indices.size() / 2 * 2;
             constexpr std::size_t per_block = 2 * gl_drawing_lines_per_block;
@@ -705,8 +670,8 @@ void gl_model_view_drawing::draw_retained_indexed(std::uint64_t key,
             // kept their window positions and lie over bounds no higher than before.
             bool follow = earlier && earlier->blocks.size() == blocks;
             if (follow) {
-                dirty_pixels_.start(viewport_[2], viewport_[3]);
-                follow = dirty_pixels_.mark_risen(coverage_.stencil_bounds(), earlier_bounds_);
+                work_.dirty_pixels.start(viewport_[2], viewport_[3]);
+                follow = work_.dirty_pixels.mark_risen(work_.coverage.stencil_bounds(), work_.earlier_bounds);
                 // The pixel a moved point was in lies in the pixels read by every block
                 // whose box held it (the box reaches past its points by line_reach). One
                 // that was behind the eye or far out was in no block's box that counts:
@@ -715,40 +680,43 @@ void gl_model_view_drawing::draw_retained_indexed(std::uint64_t key,
                     follow = follow && (m.flags & 2) && std::fabs(m.x) < gl_drawing_far_outside &&
                              std::fabs(m.y) < gl_drawing_far_outside;
                     if (follow)
-                        dirty_pixels_.mark(static_cast<int>(std::floor(m.x)), static_cast<int>(std::floor(m.y)));
+                        work_.dirty_pixels.mark(static_cast<int>(std::floor(m.x)), static_cast<int>(std::floor(m.y)));
                 }
             }
             left_out_memo::result* noted =
-                earlier ? earlier : memo_used ? &memo.store(call, indices, no_ranges, no_ranges, &coverage_) : nullptr;
-            line_block_notes_.resize(blocks);
+                earlier     ? earlier
+                : memo_used ? &memo.store(call, indices, no_ranges, no_ranges, &work_.coverage)
+                            : nullptr;
+            work_.line_block_notes.resize(blocks);
             std::uint32_t earlier_end = 0;
             for (std::size_t b = 0; b < blocks; ++b) {
                 const std::size_t start = b * per_block, stop = std::min(whole, start + per_block);
                 left_out_memo::block_note note;
                 const left_out_memo::block_note* before = follow ? &earlier->blocks[b] : nullptr;
-                if (before && before->known && !dirty_pixels_.any_in(before->x0, before->y0, before->x1, before->y1)) {
+                if (before && before->known &&
+                    !work_.dirty_pixels.any_in(before->x0, before->y0, before->x1, before->y1)) {
                     note = *before;
-                    kept_indices_.insert(kept_indices_.end(), earlier->kept_indices.begin() + earlier_end,
+                    work_.kept_indices.insert(work_.kept_indices.end(), earlier->kept_indices.begin() + earlier_end,
                                          earlier->kept_indices.begin() + before->kept_end);
                 } else {
                     note = test_lines(indices, start, stop, projected_xy, projected_flags, records);
                 }
                 if (before) earlier_end = before->kept_end;
-                note.kept_end = static_cast<std::uint32_t>(kept_indices_.size());
-                line_block_notes_[b] = note;
+                note.kept_end = static_cast<std::uint32_t>(work_.kept_indices.size());
+                work_.line_block_notes[b] = note;
             }
             if (noted) {
-                noted->kept_indices.assign(kept_indices_.begin(), kept_indices_.end());
-                noted->blocks.swap(line_block_notes_);
+                noted->kept_indices.assign(work_.kept_indices.begin(), work_.kept_indices.end());
+                noted->blocks.swap(work_.line_block_notes);
             }
             if (earlier) memo.keep(*earlier);
-            if (!kept_indices_.empty()) coverage_.forget_colors();
+            if (!work_.kept_indices.empty()) work_.coverage.forget_colors();
         }
-        drawn = &kept_indices_;
-        gl_drawing_counters().left_out += (indices.size() - kept_indices_.size()) / (kind == lines ? 2 : 1);
+        drawn = &work_.kept_indices;
+        gl_drawing_counters().left_out += (indices.size() - work_.kept_indices.size()) / (kind == lines ? 2 : 1);
     } else {
         for (const unsigned int i : indices) check(i);
-        coverage_.forget_colors();
+        work_.coverage.forget_colors();
     }
     if (drawn->empty()) {
         glBindBuffer(gl_drawing_array_buffer, 0);
@@ -772,20 +740,20 @@ void gl_model_view_drawing::keep_moved_points(const std::vector<unsigned int>& i
     const std::vector<unsigned char>& flags = projected.flags;
     const std::size_t records = flags.size();
     // Where the moved points' squares may have been, and which records moved.
-    dirty_pixels_.start(viewport_[2], viewport_[3]);
-    record_moved_.resize(records, 0);
+    work_.dirty_pixels.start(viewport_[2], viewport_[3]);
+    work_.record_moved.resize(records, 0);
     for (const projection::moved_point& m : projected.moved) {
         // A point the view volume did not keep with room to spare had no square.
         if ((m.flags & 1) && std::fabs(m.x) < gl_drawing_far_outside && std::fabs(m.y) < gl_drawing_far_outside)
-            dirty_pixels_.mark(static_cast<int>(std::floor(m.x)), static_cast<int>(std::floor(m.y)));
-        if (m.index < records) record_moved_[m.index] = 1;
+            work_.dirty_pixels.mark(static_cast<int>(std::floor(m.x)), static_cast<int>(std::floor(m.y)));
+        if (m.index < records) work_.record_moved[m.index] = 1;
     }
     // Two squares of `half` around pixels of points near pixel edges may touch when the
     // points' pixels are this far apart.
     const int reach = 2 * half + 2;
-    kept_indices_.clear();
-    run_points_.clear();
-    run_candidates_.clear();
+    work_.kept_indices.clear();
+    work_.run_points.clear();
+    work_.run_candidates.clear();
     const std::vector<unsigned int>& before = earlier.kept_indices;
     std::size_t next = 0;
     for (const unsigned int i : indices) {
@@ -799,31 +767,31 @@ void gl_model_view_drawing::keep_moved_points(const std::vector<unsigned int>& i
         const bool kept_before = next < before.size() && before[next] == i;
         if (kept_before) ++next;
         const bool candidate =
-            record_moved_[i] || (!kept_before && inside && std::fabs(x) < gl_drawing_far_outside &&
+            work_.record_moved[i] || (!kept_before && inside && std::fabs(x) < gl_drawing_far_outside &&
                                  std::fabs(y) < gl_drawing_far_outside &&
-                                 dirty_pixels_.any_in(static_cast<int>(std::floor(x)) - reach,
+                                 work_.dirty_pixels.any_in(static_cast<int>(std::floor(x)) - reach,
                                                       static_cast<int>(std::floor(y)) - reach,
                                                       static_cast<int>(std::floor(x)) + reach,
                                                       static_cast<int>(std::floor(y)) + reach));
         if (!kept_before && !candidate) continue;
-        kept_indices_.push_back(i);
-        run_points_.push_back({x, y, inside});
-        run_candidates_.push_back(candidate ? 1 : 0);
+        work_.kept_indices.push_back(i);
+        work_.run_points.push_back({x, y, inside});
+        work_.run_candidates.push_back(candidate ? 1 : 0);
     }
     for (const projection::moved_point& m : projected.moved)
-        if (m.index < records) record_moved_[m.index] = 0;
+        if (m.index < records) work_.record_moved[m.index] = 0;
     gl_drawing_counters().tested +=
-        static_cast<std::uint64_t>(std::count(run_candidates_.begin(), run_candidates_.end(), 1));
-    coverage_.reduce_candidates(run_points_, run_candidates_, run_keep_);
+        static_cast<std::uint64_t>(std::count(work_.run_candidates.begin(), work_.run_candidates.end(), 1));
+    work_.coverage.reduce_candidates(work_.run_points, work_.run_candidates, work_.run_keep);
     std::size_t to = 0;
-    for (std::size_t k = 0; k < kept_indices_.size(); ++k) {
-        if (!run_keep_[k]) continue;
-        kept_indices_[to] = kept_indices_[k];
-        run_points_[to] = run_points_[k];
+    for (std::size_t k = 0; k < work_.kept_indices.size(); ++k) {
+        if (!work_.run_keep[k]) continue;
+        work_.kept_indices[to] = work_.kept_indices[k];
+        work_.run_points[to] = work_.run_points[k];
         ++to;
     }
-    kept_indices_.resize(to);
-    run_points_.resize(to);
+    work_.kept_indices.resize(to);
+    work_.run_points.resize(to);
 }
 
 left_out_memo::block_note gl_model_view_drawing::test_lines(const std::vector<unsigned int>& indices,
@@ -855,8 +823,8 @@ left_out_memo::block_note gl_model_view_drawing::test_lines(const std::vector<un
         // Every line's own box lies in the block's: what its tests read, the block's box
         // reads too.
         const float r = drawn_pixel_coverage::line_reach;
-        note.known = coverage_.pixels_read(x0 - r, y0 - r, x1 + r, y1 + r, note.x0, note.y0, note.x1, note.y1);
-        if (!coverage_.lines_reach(x0, y0, x1, y1, layer_)) return note;
+        note.known = work_.coverage.pixels_read(x0 - r, y0 - r, x1 + r, y1 + r, note.x0, note.y0, note.x1, note.y1);
+        if (!work_.coverage.lines_reach(x0, y0, x1, y1, layer_)) return note;
     }
     for (std::size_t k = start; k < stop; k += 2) {
         const unsigned int a = indices[k], b = indices[k + 1];
@@ -864,10 +832,10 @@ left_out_memo::block_note gl_model_view_drawing::test_lines(const std::vector<un
         check(b);
         // Between two points in front of the eye a line stays on its projection.
         if ((flags[a] & 2) && (flags[b] & 2) &&
-            !coverage_.line_reaches(xy[2 * a], xy[2 * a + 1], xy[2 * b], xy[2 * b + 1], layer_))
+            !work_.coverage.line_reaches(xy[2 * a], xy[2 * a + 1], xy[2 * b], xy[2 * b + 1], layer_))
             continue;
-        kept_indices_.push_back(a);
-        kept_indices_.push_back(b);
+        work_.kept_indices.push_back(a);
+        work_.kept_indices.push_back(b);
     }
     return note;
 }
@@ -893,7 +861,7 @@ std::uint64_t gl_model_view_drawing::primitives_tested() { return gl_drawing_cou
 
 bool gl_model_view_drawing::points_before_faces()
 {
-    if (!retains_vertices() || every_face_ || !coverage_.active()) return false;
+    if (!retains_vertices() || every_face_ || !work_.coverage.active()) return false;
     // The faces then leave the depth as it was under the points.
     depth_differs_up_to_ = std::max(depth_differs_up_to_, point_layer);
     return true;
@@ -901,8 +869,8 @@ bool gl_model_view_drawing::points_before_faces()
 
 int gl_model_view_drawing::block_left_out(const gl_retained_buffers::kept_positions& kept, std::size_t block)
 {
-    if (block_tested_[block] == block_stamp_) return block_result_[block];
-    block_tested_[block] = block_stamp_;
+    if (work_.block_tested[block] == work_.block_stamp) return work_.block_result[block];
+    work_.block_tested[block] = work_.block_stamp;
     // The window box around the block's box's corners, when all are in front of the eye
     // (then it holds the window position of every point in the block's box).
     const float* b = &kept.block_boxes[6 * block];
@@ -912,7 +880,7 @@ int gl_model_view_drawing::block_left_out(const gl_retained_buffers::kept_positi
     for (int corner = 0; corner < 8; ++corner) {
         const float p[3] = {b[(corner & 1) ? 3 : 0], b[(corner & 2) ? 4 : 1], b[(corner & 4) ? 5 : 2]};
         float x = 0, y = 0;
-        if (!clip_to_window(c, p, width, height, x, y)) return block_result_[block] = -1;
+        if (!clip_to_window(c, p, width, height, x, y)) return work_.block_result[block] = -1;
         x0 = corner == 0 ? x : std::min(x0, x);
         y0 = corner == 0 ? y : std::min(y0, y);
         x1 = corner == 0 ? x : std::max(x1, x);
@@ -922,21 +890,21 @@ int gl_model_view_drawing::block_left_out(const gl_retained_buffers::kept_positi
     // Every face of the block has its box inside this one: what their tests read, the
     // block's test reads too.
     if (noting_blocks_) {
-        left_out_memo::block_note& note = face_block_notes_[block];
-        note.known = coverage_.pixels_read(x0 - m, y0 - m, x1 + m, y1 + m, note.x0, note.y0, note.x1, note.y1);
+        left_out_memo::block_note& note = work_.face_block_notes[block];
+        note.known = work_.coverage.pixels_read(x0 - m, y0 - m, x1 + m, y1 + m, note.x0, note.y0, note.x1, note.y1);
     }
     int highest = 0;
-    const bool reaches = coverage_.block_reaches(x0 - m, y0 - m, x1 + m, y1 + m, layer_, highest);
-    return block_result_[block] = reaches ? -1 : highest;
+    const bool reaches = work_.coverage.block_reaches(x0 - m, y0 - m, x1 + m, y1 + m, layer_, highest);
+    return work_.block_result[block] = reaches ? -1 : highest;
 }
 
 void gl_model_view_drawing::keep_faces(int first, int count)
 {
-    if (!kept_firsts_.empty() && kept_firsts_.back() + kept_counts_.back() == first)
-        kept_counts_.back() += count;
+    if (!work_.kept_firsts.empty() && work_.kept_firsts.back() + work_.kept_counts.back() == first)
+        work_.kept_counts.back() += count;
     else {
-        kept_firsts_.push_back(first);
-        kept_counts_.push_back(count);
+        work_.kept_firsts.push_back(first);
+        work_.kept_counts.push_back(count);
     }
 }
 
@@ -960,7 +928,8 @@ int gl_model_view_drawing::test_faces(const gl_retained_buffers::kept_positions&
                 ++gl_drawing_counters().left_out;
                 left_out_highest = std::max(left_out_highest, block_highest);
                 if (noting_blocks_)
-                    face_block_notes_[block].highest = std::max(face_block_notes_[block].highest, block_highest);
+                    work_.face_block_notes[block].highest =
+                        std::max(work_.face_block_notes[block].highest, block_highest);
                 continue;
             }
         }
@@ -979,13 +948,13 @@ int gl_model_view_drawing::test_faces(const gl_retained_buffers::kept_positions&
             y1 = k == 0 ? y : std::max(y1, y);
         }
         int highest = 0;
-        if (!drawn) drawn = coverage_.area_reaches(x0 - m, y0 - m, x1 + m, y1 + m, layer_, highest);
+        if (!drawn) drawn = work_.coverage.area_reaches(x0 - m, y0 - m, x1 + m, y1 + m, layer_, highest);
         if (!drawn) {
             ++gl_drawing_counters().left_out;
             // Its depth is missing under pixels of stencil values up to `highest`.
             left_out_highest = std::max(left_out_highest, highest);
             if (noting_blocks_ && block < blocks)
-                face_block_notes_[block].highest = std::max(face_block_notes_[block].highest, highest);
+                work_.face_block_notes[block].highest = std::max(work_.face_block_notes[block].highest, highest);
             continue;
         }
         keep_faces(face, per);
@@ -998,22 +967,22 @@ int gl_model_view_drawing::leave_out_covered_faces(const gl_retained_buffers::ke
                                                    const left_out_memo::result* earlier, bool note_blocks)
 {
     int left_out_highest = -1;
-    kept_firsts_.clear();
-    kept_counts_.clear();
+    work_.kept_firsts.clear();
+    work_.kept_counts.clear();
     const std::size_t ranges = std::min(firsts.size(), counts.size());
     // The blocks' tests hold for this call: nothing drawn in it changes the coverage.
     const std::size_t blocks = kept.block_boxes.size() / 6;
-    if (block_tested_.size() < blocks) {
-        block_tested_.resize(blocks, 0);
-        block_result_.resize(blocks, -1);
+    if (work_.block_tested.size() < blocks) {
+        work_.block_tested.resize(blocks, 0);
+        work_.block_result.resize(blocks, -1);
     }
-    if (++block_stamp_ == 0) {
-        std::fill(block_tested_.begin(), block_tested_.end(), 0u);
-        block_stamp_ = 1;
+    if (++work_.block_stamp == 0) {
+        std::fill(work_.block_tested.begin(), work_.block_tested.end(), 0u);
+        work_.block_stamp = 1;
     }
     // Only a result that is kept needs them.
     noting_blocks_ = note_blocks || earlier;
-    if (noting_blocks_) face_block_notes_.assign(blocks, left_out_memo::block_note{});
+    if (noting_blocks_) work_.face_block_notes.assign(blocks, left_out_memo::block_note{});
     // What was found for the records these were patched from holds for the faces of
     // every block that kept its records and lies over bounds no higher than before
     // (each face is left out by its own box and the bounds under it), when the ranges
@@ -1022,23 +991,24 @@ int gl_model_view_drawing::leave_out_covered_faces(const gl_retained_buffers::ke
     for (std::size_t r = 0; r < ranges && follow; ++r)
         follow = firsts[r] >= 0 && counts[r] >= 0 && (r == 0 || firsts[r] >= firsts[r - 1] + counts[r - 1]);
     if (follow) {
-        dirty_pixels_.start(viewport_[2], viewport_[3]);
-        follow = dirty_pixels_.mark_risen(coverage_.stencil_bounds(), earlier_bounds_);
+        work_.dirty_pixels.start(viewport_[2], viewport_[3]);
+        follow = work_.dirty_pixels.mark_risen(work_.coverage.stencil_bounds(), work_.earlier_bounds);
     }
     if (!follow) {
         for (std::size_t r = 0; r < ranges; ++r)
             left_out_highest = std::max(left_out_highest, test_faces(kept, per, firsts[r], firsts[r] + counts[r]));
         return left_out_highest;
     }
-    block_dirty_.assign(blocks, 0);
+    work_.block_dirty.assign(blocks, 0);
     const std::vector<std::size_t>& changed = kept.changed_blocks;
     for (std::size_t r = 0; r + 1 < changed.size(); r += 2)
-        for (std::size_t b = changed[r]; b < std::min(changed[r + 1], blocks); ++b) block_dirty_[b] = 1;
+        for (std::size_t b = changed[r]; b < std::min(changed[r + 1], blocks); ++b) work_.block_dirty[b] = 1;
     for (std::size_t b = 0; b < blocks; ++b) {
         const left_out_memo::block_note& before = earlier->blocks[b];
-        if (!block_dirty_[b] && (!before.known || dirty_pixels_.any_in(before.x0, before.y0, before.x1, before.y1)))
-            block_dirty_[b] = 1;
-        if (!block_dirty_[b]) face_block_notes_[b] = before;
+        if (!work_.block_dirty[b] &&
+            (!before.known || work_.dirty_pixels.any_in(before.x0, before.y0, before.x1, before.y1)))
+            work_.block_dirty[b] = 1;
+        if (!work_.block_dirty[b]) work_.face_block_notes[b] = before;
     }
     const std::vector<int>& earlier_firsts = earlier->kept_firsts;
     const std::vector<int>& earlier_counts = earlier->kept_counts;
@@ -1061,7 +1031,7 @@ int gl_model_view_drawing::leave_out_covered_faces(const gl_retained_buffers::ke
                 continue;
             }
             const int stop = face + whole * per;
-            if (block_dirty_[block]) {
+            if (work_.block_dirty[block]) {
                 left_out_highest = std::max(left_out_highest, test_faces(kept, per, face, stop));
             } else {
                 // The earlier result's kept ranges within [face, stop).
@@ -1112,46 +1082,51 @@ void gl_model_view_drawing::draw_retained(std::uint64_t key,
     if (std::min(firsts.size(), counts.size()) == 0) return;
     const gl_retained_buffers::kept_positions& kept = gl_retained_buffers::instance().bind(key, fill);
     const int per = gl_drawing_vertices_per_primitive(kind);
-    const bool faces_known = (kind == triangles || kind == quads) && coverage_.active() && !every_face_ && stencil_test_;
+    const bool faces_known =
+        (kind == triangles || kind == quads) && work_.coverage.active() && !every_face_ && stencil_test_;
     if (faces_known) {
         left_out_memo& memo = left_out_memo::instance();
         const std::vector<unsigned int> no_indices;
         std::size_t records = 0;
         for (const int count : counts) records += static_cast<std::size_t>(std::max(count, 0));
         const bool memo_used = records / static_cast<std::size_t>(per) >= left_out_memo::min_elements;
-        const left_out_memo::call call = memo_call(kind, key, 0.0f, coverage_.bounds_signature());
+        const left_out_memo::call call = memo_call(kind, key, 0.0f, work_.coverage.bounds_signature());
         const left_out_memo::result* known =
-            memo_used ? memo.find(call, no_indices, firsts, counts, &coverage_) : nullptr;
+            memo_used ? memo.find(call, no_indices, firsts, counts, &work_.coverage) : nullptr;
         if (known) {
-            kept_firsts_.assign(known->kept_firsts.begin(), known->kept_firsts.end());
-            kept_counts_.assign(known->kept_counts.begin(), known->kept_counts.end());
+            work_.kept_firsts.assign(known->kept_firsts.begin(), known->kept_firsts.end());
+            work_.kept_counts.assign(known->kept_counts.begin(), known->kept_counts.end());
             gl_drawing_counters().left_out += known->left_out;
             depth_differs_up_to_ = std::max(depth_differs_up_to_, known->highest);
         } else {
             // After a move, what was found for the records these were patched from.
             left_out_memo::result* earlier =
                 memo_used && kept.changed_from != 0
-                    ? memo.take_over(call, kept.changed_from, no_indices, firsts, counts, &coverage_, earlier_bounds_)
+                    ? memo.take_over(call, kept.changed_from, no_indices, firsts, counts, &work_.coverage,
+                                     work_.earlier_bounds)
                     : nullptr;
             const std::uint64_t left_out_before = gl_drawing_counters().left_out;
             const int highest = leave_out_covered_faces(kept, per, firsts, counts, earlier, memo_used);
             depth_differs_up_to_ = std::max(depth_differs_up_to_, highest);
             left_out_memo::result* noted =
-                earlier ? earlier : memo_used ? &memo.store(call, no_indices, firsts, counts, &coverage_) : nullptr;
+                earlier     ? earlier
+                : memo_used ? &memo.store(call, no_indices, firsts, counts, &work_.coverage)
+                            : nullptr;
             if (noted) {
-                noted->kept_firsts.assign(kept_firsts_.begin(), kept_firsts_.end());
-                noted->kept_counts.assign(kept_counts_.begin(), kept_counts_.end());
+                noted->kept_firsts.assign(work_.kept_firsts.begin(), work_.kept_firsts.end());
+                noted->kept_counts.assign(work_.kept_counts.begin(), work_.kept_counts.end());
                 noted->left_out = gl_drawing_counters().left_out - left_out_before;
                 noted->highest = highest;
-                noted->blocks.swap(face_block_notes_);
+                noted->blocks.swap(work_.face_block_notes);
             }
             if (earlier) memo.keep(*earlier);
         }
     } else {
-        kept_firsts_.assign(firsts.begin(), firsts.begin() + static_cast<std::ptrdiff_t>(std::min(firsts.size(), counts.size())));
-        kept_counts_.assign(counts.begin(), counts.begin() + static_cast<std::ptrdiff_t>(kept_firsts_.size()));
+        const auto kept_ranges = static_cast<std::ptrdiff_t>(std::min(firsts.size(), counts.size()));
+        work_.kept_firsts.assign(firsts.begin(), firsts.begin() + kept_ranges);
+        work_.kept_counts.assign(counts.begin(), counts.begin() + kept_ranges);
     }
-    const std::size_t ranges = kept_firsts_.size();
+    const std::size_t ranges = work_.kept_firsts.size();
     if (ranges == 0) {
         glBindBuffer(gl_drawing_array_buffer, 0);
         return;
@@ -1176,17 +1151,18 @@ void gl_model_view_drawing::draw_retained(std::uint64_t key,
         std::size_t most = 0;
         quad_corner_counts_.resize(ranges);
         for (std::size_t r = 0; r < ranges; ++r) {
-            const std::size_t quads_in_range = static_cast<std::size_t>(std::max(kept_counts_[r], 0)) / 4;
+            const std::size_t quads_in_range = static_cast<std::size_t>(std::max(work_.kept_counts[r], 0)) / 4;
             most = std::max(most, quads_in_range);
             quad_corner_counts_[r] = static_cast<GLsizei>(quads_in_range * 6);
         }
         quad_corner_starts_.assign(ranges, nullptr);
         gl_drawing_bind_quad_corners(most);
         glMultiDrawElementsBaseVertex(GL_TRIANGLES, quad_corner_counts_.data(), GL_UNSIGNED_INT,
-                                      quad_corner_starts_.data(), static_cast<GLsizei>(ranges), kept_firsts_.data());
+                                      quad_corner_starts_.data(), static_cast<GLsizei>(ranges),
+                                      work_.kept_firsts.data());
         glBindBuffer(gl_drawing_element_array_buffer, 0);
     } else {
-        glMultiDrawArrays(static_cast<GLenum>(kind), kept_firsts_.data(), kept_counts_.data(),
+        glMultiDrawArrays(static_cast<GLenum>(kind), work_.kept_firsts.data(), work_.kept_counts.data(),
                           static_cast<GLsizei>(ranges));
     }
     glDisableClientState(GL_VERTEX_ARRAY);
@@ -1195,7 +1171,7 @@ void gl_model_view_drawing::draw_retained(std::uint64_t key,
     // Client arrays of later draws point into memory, not into the buffer.
     glBindBuffer(gl_drawing_array_buffer, 0);
     restore_current_attributes();
-    coverage_.forget_colors();
+    work_.coverage.forget_colors();
 }
 
 void gl_model_view_drawing::set_matrix(const matrix& m)

@@ -290,45 +290,48 @@ private:
     float point_size_ = 0.0f;
     float line_width_ = 0.0f;
     int viewport_[4] = {0, 0, 0, 0};
-    drawn_pixel_coverage coverage_;
     std::vector<batch_vertex> kept_;
     bool every_face_ = false;
     // Stencil values up to which the depth may differ from the usual order's; -1: none.
     int depth_differs_up_to_ = -1;
     bool depth_was_needed_ = false;
-    std::vector<int> kept_firsts_;
-    std::vector<int> kept_counts_;
     // The kept ranges of quads as counts of their triangles' corners, each drawn from
     // the start of the quads' corners.
     std::vector<int> quad_corner_counts_;
     std::vector<const void*> quad_corner_starts_;
-    std::vector<unsigned int> kept_indices_;
-    // Per block of records: the stamp of the call that tested it, and its result.
-    std::vector<std::uint32_t> block_tested_;
-    std::vector<int> block_result_;
-    std::uint32_t block_stamp_ = 0;
-    // Per block of the current call: what its test read (see left_out_memo::block_note),
-    // and for faces whether it is tested again.
-    std::vector<left_out_memo::block_note> face_block_notes_;
-    bool noting_blocks_ = false;
-    std::vector<left_out_memo::block_note> line_block_notes_;
-    std::vector<unsigned char> block_dirty_;
-    // Per record, while the points of a run are brought up to date: whether it moved.
-    std::vector<unsigned char> record_moved_;
-    // Per point of a run brought up to date after a move: whether it may be left out.
-    std::vector<unsigned char> run_candidates_;
-    // The pixels whose bounds rose (or where a moved point was) since a result taken over
-    // was found, and the bounds it was found over.
-    pixel_marks dirty_pixels_;
-    std::vector<std::uint8_t> earlier_bounds_;
-    std::vector<drawn_pixel_coverage::window_point> run_points_;
-    std::vector<unsigned char> run_keep_;
     // Taken over from the previous pass, so that no pass allocates (and the system
     // zeroes) a fresh buffer of the batch's size.
     std::vector<batch_vertex> batch_;
-    // The same for the other working arrays of a display pass (a dense mesh fills
-    // megabytes of them in every pass): exchanged with the ones kept between passes.
-    struct pass_spares;
+    // Whether the block notes of the current call are being written.
+    bool noting_blocks_ = false;
+    // The other working arrays of a display pass (a dense mesh fills megabytes of them
+    // in every pass): exchanged whole with the ones kept between passes.
+    struct pass_arrays {
+        drawn_pixel_coverage coverage;
+        std::vector<int> kept_firsts;
+        std::vector<int> kept_counts;
+        std::vector<unsigned int> kept_indices;
+        // Per block of records: the stamp of the call that tested it, and its result.
+        std::vector<std::uint32_t> block_tested;
+        std::vector<int> block_result;
+        std::uint32_t block_stamp = 0;
+        // Per block of the current call: what its test read (see
+        // left_out_memo::block_note), and for faces whether it is tested again.
+        std::vector<left_out_memo::block_note> face_block_notes;
+        std::vector<left_out_memo::block_note> line_block_notes;
+        std::vector<unsigned char> block_dirty;
+        // Per record, while the points of a run are brought up to date: whether it moved.
+        std::vector<unsigned char> record_moved;
+        // Per point of a run brought up to date after a move: whether it may be left out.
+        std::vector<unsigned char> run_candidates;
+        // The pixels whose bounds rose (or where a moved point was) since a result
+        // taken over was found, and the bounds it was found over.
+        pixel_marks dirty_pixels;
+        std::vector<std::uint8_t> earlier_bounds;
+        std::vector<drawn_pixel_coverage::window_point> run_points;
+        std::vector<unsigned char> run_keep;
+    };
+    pass_arrays work_;
     void swap_spares();
 };
 
