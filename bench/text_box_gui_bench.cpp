@@ -17,7 +17,9 @@
 // draws a line wider than about two million pixels right: it counts a line's width in
 // 32-bit units of 1/1024 pixel); the ratio lines compare them with the program's. Then
 // the toolkit's other ways of wrapping, and the word-wrapping style as the reference,
-// on the smaller texts only (a long line takes it minutes). Run under a display, with
+// on the smaller texts only (a long line takes it minutes). Last, the script panel's
+// output pane filled after a run, the panel's way and the toolkit's plain set-text,
+// in a fixed-width font. Run under a display, with
 // all texts or only those whose name holds the first argument, and all ways or only
 // those whose name holds the second:
 //   xvfb-run -a -s "-screen 0 1600x1200x24" build/bench/text_box_gui_bench ["1 line" ["program multi"]]
@@ -34,6 +36,7 @@
 #include <wx/textctrl.h>
 
 #include "gui_bench_main.h"
+#include "python/gui/python_panel.h"
 #include "python/gui/text_box_proxy.h"
 
 namespace {
@@ -83,6 +86,22 @@ using setter = void (*)(wxTextCtrl& box, const wxString& text);
 
 void program_set(wxTextCtrl& box, const wxString& text) { pelarn::py::gui::set_text_box_text(box, text, true); }
 void plain_set(wxTextCtrl& box, const wxString& text) { box.SetValue(text); }
+
+// The script panel's output panes: fixed-width text, shown after each run.
+const wxFont& pane_font()
+{
+    static const wxFont font(wxFontInfo(10).Family(wxFONTFAMILY_TELETYPE));
+    return font;
+}
+constexpr long pane_style = wxTE_MULTILINE | wxHSCROLL | wxTE_PROCESS_TAB;
+void pane_set(wxTextCtrl& box, const wxString& text) { pelarn::py::show_run_output(box, text, pane_font()); }
+// What the panel did before: the toolkit's set-text, then the font (the same one: the
+// toolkit leaves it).
+void pane_plain_set(wxTextCtrl& box, const wxString& text)
+{
+    box.SetValue(text);
+    box.SetFont(pane_font());
+}
 void frozen_set(wxTextCtrl& box, const wxString& text)
 {
     box.Freeze();
@@ -123,11 +142,16 @@ bench_clock::time_point run_until_quiet()
 timing one_setting(wxFrame* frame, long style, setter set, const wxString& before, const wxString& text)
 {
     auto* box = new wxTextCtrl(frame, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, style);
+    // An output pane has the panel's font from its start, and has settled long before
+    // a run ends.
+    const bool pane = set == &pane_set || set == &pane_plain_set;
+    if (pane)
+        box->SetFont(pane_font());
     frame->GetSizer()->Add(box, 1, wxEXPAND);
     frame->Layout();
     // A box that held a text before has settled at its size; a new one is given its
     // text at once, as a script does.
-    if (!before.empty()) {
+    if (!before.empty() || pane) {
         box->ChangeValue(before);
         run_until_quiet();
     }
@@ -194,6 +218,8 @@ public:
             {"program single-line", pelarn::py::gui::text_box_style(false), &program_set, 1u << 20},
             {"multi-line, wrap by character", wxTE_MULTILINE | wxTE_CHARWRAP, &plain_set, 1u << 20},
             {"word-wrapping multi-line (reference)", wxTE_MULTILINE, &plain_set, 10000},
+            {"script output pane", pane_style, &pane_set, std::string::npos},
+            {"script output pane, plain SetValue", pane_style, &pane_plain_set, std::string::npos},
         };
         // A second argument keeps only the ways whose name holds it.
         const std::string only_ways = argc > 2 ? std::string(argv[2].utf8_str()) : std::string();
@@ -233,6 +259,14 @@ public:
                 std::printf("ratio %s / program, %-30s set %6.2fx  idle %6.2fx\n", ratio_names[w], texts[i].name,
                             other.set_ms / program.set_ms, other.idle_ms / program.idle_ms);
             }
+        // The output pane as the panel filled it before, against the panel's way now.
+        const std::size_t pane = std::size(ways) - 2;
+        for (std::size_t i = 0; i < texts.size() && kept[pane] && kept[pane + 1]; ++i) {
+            const timing& now = found[pane][i];
+            const timing& before_fill = found[pane + 1][i];
+            std::printf("ratio plain pane / pane, %-30s set %6.2fx  idle %6.2fx\n", texts[i].name,
+                        before_fill.set_ms / now.set_ms, before_fill.idle_ms / now.idle_ms);
+        }
         frame->Destroy();
         return false;
     }

@@ -29,6 +29,7 @@
 #include "python/gui/python_config_dialog.h"
 #include "python/gui/python_search_dialog.h"
 #include "python/gui/python_text_ctrl.h"
+#include "python/gui/text_box_proxy.h"
 #include "python/python_interpreter.h"
 #include "util/error.h"
 #include "util/scoped_flag.h"
@@ -460,13 +461,19 @@ void python_panel::on_exception_raised()
                  wxOK | wxICON_ERROR, nullptr);
 }
 
+void show_run_output(wxTextCtrl& pane, const wxString& text, const wxFont& font)
+{
+    // A multi-line control given another font sets its whole text again: the font
+    // goes first, so a long output is laid out once.
+    pane.SetFont(font);
+    gui::set_text_box_text(pane, text, true);
+}
+
 void python_panel::on_run_finished()
 {
     python_interpreter& interpreter = python_interpreter::instance();
-    stdout_->SetValue(to_wx_string(interpreter.stdout_text()));
-    stderr_->SetValue(to_wx_string(interpreter.stderr_text()));
-    stdout_->SetFont(font_);
-    stderr_->SetFont(font_);
+    show_run_output(*stdout_, to_wx_string(interpreter.stdout_text()), font_);
+    show_run_output(*stderr_, to_wx_string(interpreter.stderr_text()), font_);
 }
 
 void python_panel::jump_to_error_line()

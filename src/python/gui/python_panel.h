@@ -51,6 +51,11 @@ namespace pelarn::py {
 class python_search_dialog;
 class python_text_ctrl;
 
+// Shows what a run printed in an output pane, in the panel's font. The text goes in as
+// a script's multi-line text box takes it: a script may print a line of megabytes,
+// which the toolkit's own set-text would lay out several times over, for seconds.
+void show_run_output(wxTextCtrl& pane, const wxString& text, const wxFont& font);
+
 class python_panel : public wxPanel, public script_panel_operations {
 public:
     explicit python_panel(wxWindow* parent);

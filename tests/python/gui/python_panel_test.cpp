@@ -174,6 +174,18 @@ TEST_F(python_panel_test, a_typed_script_runs_and_its_output_fills_the_panes)
     EXPECT_EQ(panel->stdout_pane()->GetFont(), panel->font());
 }
 
+// A line of over a mebibyte goes into the pane in pieces: what the pane holds is still
+// exactly what was printed, in the panel's font.
+TEST_F(python_panel_test, a_printed_line_of_megabytes_shows_whole_in_the_pane)
+{
+    run_typed(wxT("print('ab c' * 300000 + '\\u00e9')\nprint('end')"));
+    std::string expected;
+    for (int i = 0; i < 300000; ++i) expected += "ab c";
+    expected += "\u00e9\nend\n";
+    EXPECT_EQ(out(), expected);
+    EXPECT_EQ(panel->stdout_pane()->GetFont(), panel->font());
+}
+
 TEST_F(python_panel_test, a_run_clears_both_output_panes_before_the_script_starts)
 {
     run_typed(wxT("print('one')"));
