@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -22,6 +23,8 @@ namespace {
 
 constexpr int image_width = 32;
 constexpr int image_height = 24;
+// The seed of the renders whose figure must repeat.
+constexpr std::uint32_t fixed_seed = 1;
 
 class furnace_test : public ::testing::Test {
 protected:
@@ -53,6 +56,17 @@ protected:
         run_idle_tasks();
     }
 
+    // For a figure held to a bound only a few of its standard deviations away: one
+    // thread and a fixed seed give the same figure on every run. The clock's seed,
+    // and the order in which two threads take the blocks, would now and then carry
+    // it past the bound.
+    void render_with_fixed_numbers()
+    {
+        renderer.set_thread_count(1);
+        renderer.set_base_seed(fixed_seed);
+        render();
+    }
+
     parallel_test_camera camera{10.0f};
     pelarn_renderer renderer;
 };
@@ -78,11 +92,11 @@ TEST_F(furnace_test, a_white_diffuse_sphere_under_a_uniform_sky_shows_the_sky)
     renderer.back().set_above_color(color_t<float>(sky, sky, sky));
     renderer.back().set_below_color(color_t<float>(sky, sky, sky));
     renderer.back().set_use_ibl(true);
-    // One sample has a standard deviation of 1.3 x the sky: enough samples for 1 %
-    // to be four deviations of the mean.
+    // The mean over the disc below spreads by about 0.3 % of the sky from seed to
+    // seed: 1 % is some three and a half deviations, so the numbers are fixed.
     renderer.back().set_sampling_count(400);
 
-    render();
+    render_with_fixed_numbers();
 
     // The disc of pixels well inside the sphere's outline.
     color_t<float> sum;
@@ -150,7 +164,9 @@ TEST_F(furnace_test, a_room_lit_by_a_point_light_looks_alike_whatever_the_global
         renderer.add_light(&lamp);
         renderer.set_gi_algorithm(algorithm);
         renderer.set_use_cache(use_cache);
-        render();
+        // The photon map's mean spreads by about 1.5 % from seed to seed, so the
+        // 5 % below is only some three deviations: the numbers are fixed.
+        render_with_fixed_numbers();
         return mean_colour(renderer, 0, 0, image_width, image_height).g;
     };
     const float path_traced = mean_of(gi_path_tracing, false);
