@@ -252,6 +252,9 @@ public:
 protected:
     // The run writes the flag directly; test doubles of the effects' caller use this.
     void set_stop_requested(bool requested) { run_.stop_requested = requested; }
+    // How long the end of a run, as announced to listeners, waits for the run's last
+    // step (2000 ms by default); tests of the run's end lengthen it.
+    void set_end_wait_limit(int milliseconds) { run_.set_end_wait_limit(milliseconds); }
 
 private:
     template <class Value>

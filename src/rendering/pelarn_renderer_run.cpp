@@ -39,27 +39,31 @@ namespace {
 // The end of a run reaches listeners once the run is completely over. The worker
 // posts it just before its last step, which clears `busy` (so that no new run can
 // begin ahead of the announcement); the event waits for that step on the GUI
-// thread, so listeners may load another document or start the next run. The wait
-// is bounded, so that a stuck worker cannot hang the windows.
+// thread, so listeners may load another document or start the next run. It waits
+// for its own run only: when a later run has already begun, the one announced is
+// over, and waiting for the later one would hold the idle queue, and with it every
+// event that run posts, for nothing. The wait is bounded, so that a stuck worker
+// cannot hang the windows.
 class render_run_end_event : public async_event_interface {
 public:
     render_run_end_event(render_run_state& run, pelarn_renderer& renderer)
-        : run_(run), renderer_(renderer), life_(run.life())
+        : run_(run), renderer_(renderer), life_(run.life()), run_number_(run.run_number())
     {
     }
 
     void fire() override
     {
         if (life_.expired()) return;
-        run_.wait_for_end(run_end_wait_ms);
+        run_.wait_for_run_end(run_number_, run_.end_wait_limit());
         renderer_.rendering_end(event_args(boost::any(&renderer_)));
     }
 
 private:
-    static constexpr int run_end_wait_ms = 2000;
     render_run_state& run_;
     pelarn_renderer& renderer_;
     std::weak_ptr<const void> life_;
+    // The run this event announces the end of.
+    std::uint64_t run_number_;
 };
 
 // wait_until_idle sleeps in steps of this many milliseconds.
@@ -180,6 +184,11 @@ bool render_run_state::begin_run()
         return false;
     // Every thread of the previous run has passed its end; collect them.
     join_threads();
+    // Whatever kind of run this is, it starts without a stop request: a Stop that
+    // came as the previous run ended, or while idle, is not meant for it. A
+    // listener of the start may still stop it.
+    stop_requested = false;
+    ++run_number_;
     std::lock_guard<std::mutex> lock(error_mutex_);
     error_.clear();
     return true;
@@ -291,7 +300,6 @@ bool render_run_state::prepare(pelarn_renderer& renderer, int thread_count)
         written_block_size_.assign(static_cast<std::size_t>(std::max(area.width, 0)) *
                                        static_cast<std::size_t>(std::max(area.height, 0)),
                                    unwritten_block_size);
-        stop_requested = false;
         {
             std::lock_guard<std::mutex> lock(photon_pass_mutex_);
             photon_pass_stage_ = photon_pass_preparing;
@@ -661,6 +669,7 @@ void render_run_state::end_busy()
         // Under the waiters' mutex: a waiter that has just found the run busy is
         // already waiting when the signal comes.
         std::lock_guard<std::mutex> lock(end_mutex_);
+        ended_run_ = run_number_;
         busy = false;
     }
     ended_.notify_all();
@@ -670,6 +679,13 @@ bool render_run_state::wait_for_end(int milliseconds)
 {
     std::unique_lock<std::mutex> lock(end_mutex_);
     return ended_.wait_for(lock, std::chrono::milliseconds(std::max(milliseconds, 0)), [this] { return !busy; });
+}
+
+bool render_run_state::wait_for_run_end(std::uint64_t number, int milliseconds)
+{
+    std::unique_lock<std::mutex> lock(end_mutex_);
+    return ended_.wait_for(lock, std::chrono::milliseconds(std::max(milliseconds, 0)),
+                           [this, number] { return ended_run_ >= number; });
 }
 
 bool render_run_state::start_effects(pelarn_renderer& renderer)

@@ -74,6 +74,16 @@ public:
     // Sleeps until the run ends (its end has been posted), at most `milliseconds`;
     // true once idle. Joins nothing.
     bool wait_for_end(int milliseconds);
+    // Sleeps until run `number` (a `run_number` value) has taken its last step, at
+    // most `milliseconds`; true once it has. A later run may be going on: its end is
+    // not waited for, and a run that has been followed by another has ended.
+    bool wait_for_run_end(std::uint64_t number, int milliseconds);
+    // The number of the current run, or of the last one when idle; each run begins
+    // with the next number.
+    std::uint64_t run_number() const { return run_number_; }
+    // How long the end announced to listeners waits for its run's last step; for tests.
+    void set_end_wait_limit(int milliseconds) { end_wait_limit_ms_ = milliseconds; }
+    int end_wait_limit() const { return end_wait_limit_ms_; }
     // Stops a run, waits for it to end and joins every thread: nothing of the run
     // touches the renderer afterwards.
     void stop_and_wait();
@@ -187,6 +197,11 @@ private:
     // Signalled once a run has ended.
     std::mutex end_mutex_;
     std::condition_variable ended_;
+    // Set by the thread that starts runs, while idle.
+    std::atomic<std::uint64_t> run_number_{0};
+    // The last run whose last step is done; guarded by `end_mutex_`.
+    std::uint64_t ended_run_ = 0;
+    std::atomic<int> end_wait_limit_ms_{2000};
     // Clears `busy` and wakes the threads waiting for the end.
     void end_busy();
 

@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/idle_task_queue.h"
@@ -35,9 +37,10 @@ public:
     explicit test_effect(color_t<float> colour = color_t<float>(0.25f, 0.25f, 0.25f)) : colour_(colour) {}
     void reset() override {}
     void prepare(rendering_scene&) override {}
-    void apply(rendering_image_accessor& accessor, const pelarn_renderer&) override
+    void apply(rendering_image_accessor& accessor, const pelarn_renderer& renderer) override
     {
         ++apply_count;
+        saw_stop = renderer.is_stop_requested();
         if (gate)
             gate->wait_until_reached_by_effect();
         if (fail)
@@ -78,6 +81,8 @@ public:
     };
 
     std::atomic<int> apply_count{0};
+    // Whether a stop was requested when the effect was applied.
+    std::atomic<bool> saw_stop{false};
     effect_gate* gate = nullptr;
     bool fail = false;
 
@@ -85,12 +90,19 @@ private:
     color_t<float> colour_;
 };
 
+// A renderer whose stop flag and end wait the tests can set.
+class run_test_renderer : public pelarn_renderer {
+public:
+    using pelarn_renderer::set_end_wait_limit;
+    using pelarn_renderer::set_stop_requested;
+};
+
 class render_run_test : public ::testing::Test {
 protected:
     void SetUp() override
     {
         clear_idle_tasks();
-        renderer = std::make_unique<pelarn_renderer>();
+        renderer = std::make_unique<run_test_renderer>();
         renderer->set_use_default_light(false);
         renderer->set_camera(&camera);
         // 32 x 24 pixels on a film 24 high: one film unit per pixel, film x = column - 16.
@@ -113,7 +125,7 @@ protected:
     }
 
     parallel_test_camera camera;
-    std::unique_ptr<pelarn_renderer> renderer;
+    std::unique_ptr<run_test_renderer> renderer;
 };
 
 TEST_F(render_run_test, four_threads_announce_each_state_once_in_order_then_the_end)
@@ -434,6 +446,179 @@ TEST_F(render_run_test, a_new_document_during_a_render_waits_for_the_render_to_e
 
     EXPECT_FALSE(renderer->is_busy());
     EXPECT_EQ(renderer->image_width(), 400);
+}
+
+TEST_F(render_run_test, the_end_of_a_run_is_announced_without_waiting_for_the_run_that_followed_it)
+{
+    // Long enough that an announcement waiting for the later run would still be
+    // waiting when the fallback below lets that run go on.
+    renderer->set_end_wait_limit(wait_limit_ms);
+    constexpr auto fallback = std::chrono::seconds(5);
+    constant_test_material first(run_grey);
+    add_floor_quad(*renderer, 100.0f, &first);
+    renderer->set_thread_count(2);
+    render_and_wait();  // its end is queued, not delivered yet
+
+    gate_test_material held;
+    add_floor_quad(*renderer, 100.0f, &held);
+    ASSERT_TRUE(renderer->render());
+    held.wait_until_reached();  // the later run is held at the gate
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool first_end_delivered = false;
+    std::atomic<bool> released{false};
+    int ends = 0;
+    bool later_run_held_at_first_end = false;
+    bool busy_at_first_end = false;
+    const boost::signals2::scoped_connection c = renderer->rendering_end.connect([&](const event_args&) {
+        if (++ends != 1)
+            return;
+        later_run_held_at_first_end = !released;
+        busy_at_first_end = renderer->is_busy();
+        std::lock_guard<std::mutex> lock(mutex);
+        first_end_delivered = true;
+        changed.notify_all();
+    });
+    // Lets the later run go on once the first end has been delivered, or, should it
+    // not come while that run is held, after the fallback.
+    std::thread releaser([&] {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait_for(lock, fallback, [&] { return first_end_delivered; });
+        }
+        released = true;
+        held.open();
+    });
+    while (ends == 0 && has_idle_tasks()) run_idle_task();
+    releaser.join();
+
+    EXPECT_EQ(ends, 1);
+    EXPECT_TRUE(later_run_held_at_first_end);
+    EXPECT_TRUE(busy_at_first_end);
+    renderer->wait_until_idle(wait_limit_ms);
+    ASSERT_FALSE(renderer->is_busy());
+    run_idle_tasks();
+    EXPECT_EQ(ends, 2);  // the later run's own end follows
+    EXPECT_EQ(held.shade_count(), 32 * 24);
+}
+
+TEST_F(render_run_test, a_listener_of_the_end_can_start_the_next_render_from_its_handler)
+{
+    constant_test_material material(run_grey);
+    renderer->set_thread_count(2);
+    int ends = 0;
+    bool started_from_handler = false;
+    const boost::signals2::scoped_connection c = renderer->rendering_end.connect([&](const event_args&) {
+        if (++ends != 1)
+            return;
+        add_floor_quad(*renderer, 100.0f, &material);
+        started_from_handler = renderer->render();
+    });
+    add_floor_quad(*renderer, 100.0f, &material);
+    render_and_wait();
+    run_idle_tasks();
+    renderer->wait_until_idle(wait_limit_ms);
+    run_idle_tasks();
+
+    EXPECT_TRUE(started_from_handler);
+    EXPECT_EQ(ends, 2);
+    EXPECT_EQ(material.shade_count(), 2 * 32 * 24);
+}
+
+// How a stop reaches the renderer while it is idle: the flag a Stop pressed as the
+// previous run ended leaves set, or a Stop pressed once it has ended.
+enum class idle_stop { left_set_by_a_stop_racing_the_end, stop_while_idle };
+enum class run_kind { apply_effects, apply_effects_now, render };
+
+struct idle_stop_case {
+    idle_stop stop;
+    run_kind kind;
+    const char* name;
+};
+
+std::ostream& operator<<(std::ostream& os, const idle_stop_case& c)
+{
+    return os << c.name;
+}
+
+class idle_stop_test : public render_run_test, public ::testing::WithParamInterface<idle_stop_case> {};
+
+TEST_P(idle_stop_test, a_stop_while_idle_does_not_reach_the_next_run)
+{
+    const idle_stop_case& c = GetParam();
+    constant_test_material material(run_white);
+    add_floor_quad(*renderer, 100.0f, &material);
+    ASSERT_TRUE(renderer->render_now());
+    run_idle_tasks();
+    auto* effect = new test_effect(color_t<float>(0.0f, 0.5f, 0.0f));
+    renderer->add_effect(effect);
+
+    if (c.stop == idle_stop::left_set_by_a_stop_racing_the_end)
+        renderer->set_stop_requested(true);
+    else
+        EXPECT_FALSE(renderer->stop());
+    switch (c.kind) {
+    case run_kind::apply_effects:
+        ASSERT_TRUE(renderer->apply_effects());
+        break;
+    case run_kind::apply_effects_now:
+        ASSERT_TRUE(renderer->apply_effects_now());
+        break;
+    case run_kind::render:
+        add_floor_quad(*renderer, 100.0f, &material);
+        ASSERT_TRUE(renderer->render());
+        break;
+    }
+    renderer->wait_until_idle(wait_limit_ms);
+    ASSERT_FALSE(renderer->is_busy());
+    run_idle_tasks();
+
+    EXPECT_EQ(effect->apply_count, 1);
+    EXPECT_FALSE(effect->saw_stop);
+    EXPECT_EQ(renderer->image().at(3, 3), color_t<float>(0.0f, 0.5f, 0.0f));
+    EXPECT_EQ(material.shade_count(), (c.kind == run_kind::render ? 2 : 1) * 32 * 24);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    runs, idle_stop_test,
+    ::testing::Values(
+        idle_stop_case{idle_stop::left_set_by_a_stop_racing_the_end, run_kind::apply_effects, "stale_flag_effects"},
+        idle_stop_case{idle_stop::left_set_by_a_stop_racing_the_end, run_kind::apply_effects_now,
+                       "stale_flag_effects_now"},
+        idle_stop_case{idle_stop::left_set_by_a_stop_racing_the_end, run_kind::render, "stale_flag_render"},
+        idle_stop_case{idle_stop::stop_while_idle, run_kind::apply_effects, "idle_stop_effects"},
+        idle_stop_case{idle_stop::stop_while_idle, run_kind::apply_effects_now, "idle_stop_effects_now"},
+        idle_stop_case{idle_stop::stop_while_idle, run_kind::render, "idle_stop_render"}),
+    [](const ::testing::TestParamInfo<idle_stop_case>& info) { return std::string(info.param.name); });
+
+TEST_F(render_run_test, a_stop_from_a_listener_of_the_start_stops_the_run_it_announces)
+{
+    constant_test_material material(run_white);
+    add_floor_quad(*renderer, 100.0f, &material);
+    renderer->set_thread_count(2);
+    auto* effect = new test_effect;
+    renderer->add_effect(effect);
+    bool stopped = false;
+    const boost::signals2::scoped_connection on_render =
+        renderer->rendering_start.connect([&](const event_args&) { stopped = renderer->stop(); });
+    const boost::signals2::scoped_connection on_effects =
+        renderer->effect_start.connect([&](const event_args&) { stopped = renderer->stop(); });
+
+    render_and_wait();
+    run_idle_tasks();
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(material.shade_count(), 0);  // no block is sampled after the stop
+    EXPECT_EQ(effect->apply_count, 0);     // a stopped render skips the effects
+
+    stopped = false;
+    ASSERT_TRUE(renderer->apply_effects());
+    renderer->wait_until_idle(wait_limit_ms);
+    ASSERT_FALSE(renderer->is_busy());
+    run_idle_tasks();
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(effect->apply_count, 1);  // an effects-only run still calls every effect
+    EXPECT_TRUE(effect->saw_stop);      // which sees the stop
 }
 
 TEST(async_event_test, fires_a_copy_of_its_arguments_on_the_gui_thread_unless_its_sender_has_gone)
