@@ -227,6 +227,10 @@ void render_run_state::fail_current(pelarn_renderer& renderer)
 
 bool render_run_state::stop()
 {
+    // Under the lock the end clears the flag and `busy` under: a Stop that comes as
+    // the run ends either lands before the end, which clears it, or finds the
+    // renderer idle, and never leaves the flag set behind the run.
+    std::lock_guard<std::mutex> lock(end_mutex_);
     if (!busy)
         return false;
     stop_requested = true;
@@ -658,7 +662,6 @@ void render_run_state::finish(pelarn_renderer& renderer)
     current_effect = nullptr;
     set_state(renderer, rendering_state_idle);
     post_idle_task(std::make_unique<render_run_end_event>(*this, renderer));
-    stop_requested = false;
     // Last: a new run cannot begin before this one's end has been announced.
     end_busy();
 }
@@ -667,8 +670,10 @@ void render_run_state::end_busy()
 {
     {
         // Under the waiters' mutex: a waiter that has just found the run busy is
-        // already waiting when the signal comes.
+        // already waiting when the signal comes, and a Stop is either cleared here
+        // or finds the renderer idle.
         std::lock_guard<std::mutex> lock(end_mutex_);
+        stop_requested = false;
         ended_run_ = run_number_;
         busy = false;
     }
@@ -735,7 +740,6 @@ void render_run_state::end_effects_run(pelarn_renderer& renderer)
     current_effect = nullptr;
     set_state(renderer, rendering_state_idle);
     post_idle_task(std::make_unique<render_run_end_event>(*this, renderer));
-    stop_requested = false;
     end_busy();
 }
 

@@ -66,7 +66,7 @@ public:
     bool start_effects(pelarn_renderer& renderer);
     // The same in the calling thread.
     bool run_effects_now(pelarn_renderer& renderer);
-    // Asks the run to stop; false when idle. Does not wait.
+    // Asks the run to stop; false when idle, and then nothing changes. Does not wait.
     bool stop();
     // Sleeps in steps of 100 ms while busy, at most milliseconds / 100 steps; once
     // idle, collects the finished threads.
@@ -202,7 +202,7 @@ private:
     // The last run whose last step is done; guarded by `end_mutex_`.
     std::uint64_t ended_run_ = 0;
     std::atomic<int> end_wait_limit_ms_{2000};
-    // Clears `busy` and wakes the threads waiting for the end.
+    // Clears the stop request and `busy` and wakes the threads waiting for the end.
     void end_busy();
 
     mutable std::mutex error_mutex_;

@@ -592,6 +592,24 @@ INSTANTIATE_TEST_SUITE_P(
         idle_stop_case{idle_stop::stop_while_idle, run_kind::render, "idle_stop_render"}),
     [](const ::testing::TestParamInfo<idle_stop_case>& info) { return std::string(info.param.name); });
 
+TEST_F(render_run_test, a_stop_racing_the_end_of_a_render_leaves_no_stop_request_behind)
+{
+    // Stops pressed over and over until the render has ended: some land as it ends.
+    constant_test_material material(run_white);
+    renderer->resize_image(2, 2);
+    int left_set = 0;
+    for (int i = 0; i < 500; ++i) {
+        add_floor_quad(*renderer, 100.0f, &material);
+        ASSERT_TRUE(renderer->render());
+        while (renderer->is_busy()) renderer->stop();
+        renderer->wait_until_idle(0);
+        if (renderer->is_stop_requested())
+            ++left_set;
+        clear_idle_tasks();
+    }
+    EXPECT_EQ(left_set, 0);
+}
+
 TEST_F(render_run_test, a_stop_from_a_listener_of_the_start_stops_the_run_it_announces)
 {
     constant_test_material material(run_white);
