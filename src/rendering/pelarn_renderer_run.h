@@ -197,7 +197,7 @@ private:
     // Signalled once a run has ended.
     std::mutex end_mutex_;
     std::condition_variable ended_;
-    // Set by the thread that starts runs, while idle.
+    // Counted up by the thread that starts runs, as each run begins.
     std::atomic<std::uint64_t> run_number_{0};
     // The last run whose last step is done; guarded by `end_mutex_`.
     std::uint64_t ended_run_ = 0;
