@@ -169,6 +169,10 @@ public:
     // one vertex at the group's mean; with `select_only` only selected vertices start
     // groups.
     void merge_near_vertices(float threshold, bool select_only);
+    // merge_near_vertices when it joins at least two vertices, and then true.
+    // Otherwise false, with the mesh left as it was: a merge that joins nothing still
+    // renumbers, dropping corners repeated within a face and faces on one vertex set.
+    bool merge_near_vertices_if_any(float threshold, bool select_only);
     // Welds the ends of every selected edge onto the two ends of the first one.
     void merge_selected_edges();
 
@@ -429,6 +433,9 @@ private:
     // On a mesh bound to a skeleton: shows the message in the model view's message line
     // and answers true, and the caller changes nothing.
     bool refuse_when_bound(const char* message) const;
+    // The two merges of near vertices; with `only_if_joining`, nothing is done unless
+    // two vertices join. True when the mesh was renumbered.
+    bool merge_near_groups(float threshold, bool select_only, bool only_if_joining);
     void set_vertices_fix(bool selected_only, bool value);
     // The copying steps of begin_extrude, inside its edit.
     void extrude_points();

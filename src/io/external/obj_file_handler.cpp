@@ -163,18 +163,7 @@ std::unique_ptr<polygon_mesh> obj_file_handler::finish_mesh(obj_file_reader::gro
     // The look errs on the side of near; only a weld that joins two vertices runs,
     // so a mesh with none near enough to weld comes in as it was written, whatever
     // its size.
-    bool welded = false;
-    if (near) {
-        std::vector<int> map;
-        std::vector<vector> sum;
-        std::vector<int> members;
-        find_near_vertex_groups(vertices, weld_distance, false, map, sum, members);
-        if (welds_any(map)) {
-            move_to_group_means(edit.vertices(), map, sum, members);
-            mesh->apply_vertex_map(map);
-            welded = true;
-        }
-    }
+    const bool welded = near && mesh->merge_near_vertices_if_any(weld_distance, false);
     if (!welded && !edges_ready) mesh->build_edges({});
     if (!welded && (g.repeats_checked ? g.repeats_possible
                     : repeating.valid() ? repeating.get()

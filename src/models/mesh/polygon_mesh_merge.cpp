@@ -433,14 +433,26 @@ void move_to_group_means(std::vector<vertex>& vertices, const std::vector<int>& 
 
 void polygon_mesh::merge_near_vertices(float threshold, bool select_only)
 {
-    if (vertices_.empty() || refuse_when_bound(merge_detail::bound_merge_message)) return;
+    merge_near_groups(threshold, select_only, false);
+}
+
+bool polygon_mesh::merge_near_vertices_if_any(float threshold, bool select_only)
+{
+    return merge_near_groups(threshold, select_only, true);
+}
+
+bool polygon_mesh::merge_near_groups(float threshold, bool select_only, bool only_if_joining)
+{
+    if (vertices_.empty() || refuse_when_bound(merge_detail::bound_merge_message)) return false;
     vertex_map map;
     std::vector<vector> sum;
     std::vector<int> members;
     find_near_vertex_groups(vertices_, threshold, select_only, map, sum, members);
+    if (only_if_joining && !welds_any(map)) return false;
     polygon_mesh_elements edit(this);
     move_to_group_means(vertices_, map, sum, members);
     apply_vertex_map(map);
+    return true;
 }
 
 void polygon_mesh::merge_selected()

@@ -135,6 +135,28 @@ TEST_F(polygon_mesh_merge_test, merging_nothing_still_removes_duplicate_faces_an
     for (const edge& e : mesh->edges()) EXPECT_FALSE(e.select);
 }
 
+TEST_F(polygon_mesh_merge_test, the_merge_only_if_joining_leaves_a_mesh_that_joins_nothing_as_it_was)
+{
+    const std::vector<face> faces = {face(0, 1, 2, nullptr, false), face(2, 1, 0, nullptr, false)};
+    polygon_mesh* mesh = make_mesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, faces);
+    mesh->set_edge_select(0, true);
+    EXPECT_FALSE(mesh->merge_near_vertices_if_any(0.5f, false));
+    EXPECT_EQ(mesh->face_count(), 2);
+    EXPECT_TRUE(mesh->edges()[0].select);
+
+    // Where two vertices join, it merges as merge_near_vertices does.
+    const std::vector<vector> near = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0.001f, 0, 0}};
+    const std::vector<face> near_faces = {face(0, 1, 2, nullptr, false), face(3, 2, 1, nullptr, false)};
+    polygon_mesh* joined = make_mesh(near, near_faces);
+    polygon_mesh* plain = make_mesh(near, near_faces);
+    EXPECT_TRUE(joined->merge_near_vertices_if_any(0.01f, false));
+    plain->merge_near_vertices(0.01f, false);
+    ASSERT_EQ(joined->vertex_count(), plain->vertex_count());
+    for (int i = 0; i < joined->vertex_count(); ++i) EXPECT_EQ(joined->vertices()[i].pos, plain->vertices()[i].pos);
+    ASSERT_EQ(joined->face_count(), 1);
+    EXPECT_EQ(joined->faces()[0].vertex_indices, plain->faces()[0].vertex_indices);
+}
+
 TEST_F(polygon_mesh_merge_test, merge_selected_welds_the_selection_at_its_mean)
 {
     polygon_mesh* mesh = add_mesh(grid_positions(2), grid_faces(2));
