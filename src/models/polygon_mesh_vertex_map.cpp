@@ -146,39 +146,34 @@ bool welds_any(const std::vector<int>& map)
 
 namespace {
 
-// The weld of the lists once the groups are known.
-void weld_by_groups(std::vector<vertex>& vertices, std::vector<face>& faces, const std::vector<int>& map,
-                    std::vector<vector>& sum, const std::vector<int>& members)
-{
-    move_to_group_means(vertices, map, sum, members);
-    std::vector<int> new_index;
-    std::vector<std::uint64_t> hashes;
-    renumber_by_vertex_map(vertices, faces, map, new_index, hashes);
-    if (has_repeated_hash(hashes.data(), faces.size())) keep_first_face_of_each_vertex_set(faces);
-}
-
-} // namespace
-
-void weld_near_vertices(std::vector<vertex>& vertices, std::vector<face>& faces, float threshold)
-{
-    if (vertices.empty()) return;
-    std::vector<int> map;
-    std::vector<vector> sum;
-    std::vector<int> members;
-    find_near_vertex_groups(vertices, threshold, false, map, sum, members);
-    weld_by_groups(vertices, faces, map, sum, members);
-}
-
-bool weld_near_vertices_if_any(std::vector<vertex>& vertices, std::vector<face>& faces, float threshold)
+// The two welds of bare lists; with `only_if_joining`, nothing is done unless two
+// vertices join. True when the lists were renumbered.
+bool weld_near(std::vector<vertex>& vertices, std::vector<face>& faces, float threshold, bool only_if_joining)
 {
     if (vertices.empty()) return false;
     std::vector<int> map;
     std::vector<vector> sum;
     std::vector<int> members;
     find_near_vertex_groups(vertices, threshold, false, map, sum, members);
-    if (!welds_any(map)) return false;
-    weld_by_groups(vertices, faces, map, sum, members);
+    if (only_if_joining && !welds_any(map)) return false;
+    move_to_group_means(vertices, map, sum, members);
+    std::vector<int> new_index;
+    std::vector<std::uint64_t> hashes;
+    renumber_by_vertex_map(vertices, faces, map, new_index, hashes);
+    if (has_repeated_hash(hashes.data(), faces.size())) keep_first_face_of_each_vertex_set(faces);
     return true;
+}
+
+} // namespace
+
+void weld_near_vertices(std::vector<vertex>& vertices, std::vector<face>& faces, float threshold)
+{
+    weld_near(vertices, faces, threshold, false);
+}
+
+bool weld_near_vertices_if_any(std::vector<vertex>& vertices, std::vector<face>& faces, float threshold)
+{
+    return weld_near(vertices, faces, threshold, true);
 }
 
 void polygon_mesh::apply_vertex_map(const vertex_map& map)
