@@ -8,16 +8,21 @@
 // validation on, still building nothing), shows what checking the file with a
 // general schema validator would take by itself; the open checks what the schema
 // says with its own reader instead. Both run on the calling thread, the parse first
-// in each round. The memory figures need the heap's spare pages handed back before
-// each measured step, so those steps run cold: every page they write is fresh. The
+// in each round. The heap's spare pages are handed back before the cold parse and
+// the cold open, so those steps run cold: every page they write is fresh. The
 // main ratio compares the cold open with the cold parse; a second round in each
 // iteration repeats both on the heap as the cold round left it ("warm": the pages
 // freed by closing the document are used again, as on every open after the first
-// in a running program).
-// Each case runs several rounds (at least a second of opens) and prints medians,
-// its ratios being the medians of each round's own ratio, and the page faults of the
-// cold open, the cold parse and the warm open (first writes to fresh pages: what
-// makes a cold step slower than a warm one on these machines).
+// in a running program). Both sides run on one thread and on the same heap pages
+// (the default, or glibc.malloc.hugetlb=1 in GLIBC_TUNABLES for the run); the huge
+// pages our open asks for by itself are printed.
+// Each case runs several rounds (at least a second of opens, five of the mesh) and
+// prints medians, its ratios being the medians of each round's own ratio, and the
+// page faults of the cold open, the cold parse and the warm open (first writes to
+// fresh pages: what makes a cold step slower than a warm one on these machines).
+// The memory figures come from an untimed pass at the end of each round that does
+// the cold parse, open and save again under a thread sampling the resident size: no
+// sampler runs while a step is timed.
 // "open_mem_x_file" is the peak memory the open took beyond what the
 // process held before it, as a multiple of the file size: the goal is at most 3x;
 // "parse_mem_x_file" is the same for the plain parse, "doc_mem_x_file" what the
@@ -63,6 +68,7 @@
 #include "io/pelarn_file_handler.h"
 #include "util/xml_document.h"
 #include "util/xml_reader_setup.h"
+#include "fresh_process.h"
 #include "headless_startup.h"
 #include "core/document.h"
 #include "core/history.h"
@@ -309,6 +315,45 @@ double median(std::vector<double> samples)
     return samples.size() % 2 ? samples[half] : (samples[half - 1] + samples[half]) / 2;
 }
 
+// Hands the heap's free memory back to the system, so the step after it runs cold:
+// every page it writes is fresh.
+void hand_back_heap() { ::malloc_trim(0); }
+
+struct memory_figures {
+    double parse = 0;      // peak of the plain parse beyond what was held before it, bytes
+    double open = 0;       // peak of the open beyond what was held before it
+    double held = 0;       // what the opened document holds
+    double save = 0;       // peak of the save beyond what the open document holds
+    double open_huge = 0;  // huge pages the open added, bytes
+};
+
+// The memory pass of a round, untimed: the cold parse, open and save once more, each
+// under the sampler. Kept apart from the timed steps, whose processor the sampler's
+// reads would otherwise share (at a read every 50 us, about half of it when the run
+// is bound to one processor).
+memory_figures measure_memory(const std::string& path)
+{
+    memory_figures m;
+    resident_sampler peak;
+    doc().init();
+    pelarn::history::instance().clear();
+    const long parse_start = peak.start();
+    plain_parse_seconds(path);
+    m.parse = (peak.stop() - parse_start) * 1024.0;
+    const long before = peak.start();
+    const long huge_before = pelarn::bench::huge_page_kib();
+    doc().load(path);
+    m.open = (peak.stop() - before) * 1024.0;
+    m.open_huge = (pelarn::bench::huge_page_kib() - huge_before) * 1024.0;
+    const long opened_memory = peak.start();
+    m.held = (opened_memory - before) * 1024.0;
+    doc().save(path + ".saved.pelarn");
+    m.save = (peak.stop() - opened_memory) * 1024.0;
+    doc().init();
+    pelarn::history::instance().clear();
+    return m;
+}
+
 void open_and_save(benchmark::State& state)
 {
     const int models = static_cast<int>(state.range(0));
@@ -327,35 +372,31 @@ void open_and_save(benchmark::State& state)
     std::vector<double> held;
     std::vector<double> save_memory;
     std::vector<double> parse_memory;
+    std::vector<double> open_huge;
     std::vector<double> warm_open;
     std::vector<double> warm_parse;
     std::vector<double> warm_ratio;
     std::vector<double> parse_faults;
     std::vector<double> open_faults;
     std::vector<double> warm_open_faults;
-    resident_sampler peak;
     for (auto _ : state) {
-        const long parse_start = peak.start();
+        // The cold round: the heap's free memory handed back before each step.
+        hand_back_heap();
         long faults = minor_faults();
         const double parsed = plain_parse_seconds(path);
         parse_faults.push_back(static_cast<double>(minor_faults() - faults));
-        parse_memory.push_back((peak.stop() - parse_start) * 1024.0);
         const double validated = validating_parse_seconds(path);
         doc().init();
         pelarn::history::instance().clear();
-        const long before = peak.start();
+        hand_back_heap();
         faults = minor_faults();
         auto start = clock_type::now();
         doc().load(path);
         const double opened = seconds_since(start);
         open_faults.push_back(static_cast<double>(minor_faults() - faults));
-        memory.push_back((peak.stop() - before) * 1024.0);
-        const long opened_memory = peak.start();
-        held.push_back((opened_memory - before) * 1024.0);
         start = clock_type::now();
         doc().save(path + ".saved.pelarn");
         const double saved = seconds_since(start);
-        save_memory.push_back((peak.stop() - opened_memory) * 1024.0);
         state.SetIterationTime(opened + saved);
         // The warm round: nothing handed back to the system since the cold one.
         const double parsed_warm = plain_parse_seconds(path);
@@ -376,6 +417,12 @@ void open_and_save(benchmark::State& state)
         open_ratio.push_back(opened / parsed);
         validating_ratio.push_back(opened / validated);
         save_ratio.push_back(saved / parsed);
+        const memory_figures m = measure_memory(path);
+        parse_memory.push_back(m.parse);
+        memory.push_back(m.open);
+        held.push_back(m.held);
+        save_memory.push_back(m.save);
+        open_huge.push_back(m.open_huge);
     }
     doc().init();
     pelarn::history::instance().clear();
@@ -397,10 +444,16 @@ void open_and_save(benchmark::State& state)
     if (models > 0) state.counters["doc_bytes_per_model"] = median(held) / models;
     // For scripts: one line per case, after the benchmark's own table row.
     const std::string name = models > 0 ? "models=" + std::to_string(models) : "mesh";
+    std::printf("pages %s: %s for both; the open added %.0f MiB of huge pages (our reader asks for them)\n",
+                name.c_str(), pelarn::bench::heap_pages_setting().c_str(), median(open_huge) / (1024.0 * 1024.0));
     std::printf("ratio open/sax %s: %.2f (open %.3f s, sax %.3f s, both cold, one thread each, median of %zu rounds)\n",
                 name.c_str(), open_x_sax, median(open), median(parse), open.size());
     std::printf("ratio open/sax warm %s: %.2f (open %.3f s, sax %.3f s, one thread each, median of %zu rounds)\n",
                 name.c_str(), median(warm_ratio), median(warm_open), median(warm_parse), warm_open.size());
+    std::printf("memory %s: open peak %.0f MB (%.2fx the file), parse peak %.0f MB, document holds %.0f MB, save "
+                "peak %.0f MB beyond it (measured in an untimed pass of each round)\n",
+                name.c_str(), median(memory) / 1e6, median(memory) / file_bytes, median(parse_memory) / 1e6,
+                median(held) / 1e6, median(save_memory) / 1e6);
     std::printf("ratio open/validating-sax %s: %.2f (validating sax %.3f s, one thread each)\n", name.c_str(),
                 open_x_validating, median(validating));
     std::printf("ratio validating-sax/sax %s: %.2f\n", name.c_str(), median(validating) / median(parse));
@@ -415,5 +468,5 @@ void open_and_save(benchmark::State& state)
 BENCHMARK(open_and_save)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(41);
 BENCHMARK(open_and_save)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
 BENCHMARK(open_and_save)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-// Argument 0: the mesh of 1,000,000 quads.
-BENCHMARK(open_and_save)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+// Argument 0: the mesh of 1,000,000 quads, five rounds for a median.
+BENCHMARK(open_and_save)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

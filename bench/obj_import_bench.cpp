@@ -9,24 +9,32 @@
 // corners are welded. Both importers weld: ours always (merge of corners nearer than
 // 0.01, which drops the folded faces), Assimp with aiProcess_JoinIdenticalVertices.
 //
-// Fairness: both sides run on the same processors (`--cpus N` binds the process to
-// the first N of the processors it may use; our import uses as many threads as it is
-// given, Assimp's importer always one), on the same heap (the C library's default
-// pages, or huge pages for both when GLIBC_TUNABLES=glibc.malloc.hugetlb=1 is set for
-// the run), each side warmed by one untimed run and then timed over runs that
-// alternate with the other side's until each has at least `--seconds` (default 1) of
-// runs and at least three; the figure is the median wall time. `--fresh` runs each
-// side alone in a process of its own instead (this program started again with
-// `--side ours` or `--side assimp`), so neither side inherits the other's heap.
+// Fairness: every timed import runs in a fresh process, ours in this program started
+// again (`--side ours`), Assimp's in obj_import_assimp_side beside it, a program that
+// links Assimp and nothing of ours (our library sets the heap's limits when it loads,
+// which would change the cost of Assimp's large blocks). Both run on the same
+// processors (`--cpus N` binds to the first N of the processors the process may use,
+// and the children inherit that; our import uses as many threads as it is given,
+// Assimp's importer always one) and on the same kind of heap pages (the C library's
+// default, or huge pages for both when GLIBC_TUNABLES=glibc.malloc.hugetlb=1 is set for
+// the run; our library also asks for huge pages for its own large arrays). Two rows
+// per processor count, the rounds (`--rounds`, 5 by default) taking turns which side
+// goes first:
+//   first: the first import of a fresh process, no warm-up: the median over the rounds;
+//   warm:  one untimed import, then timed imports until `--seconds` (default 1) of them
+//          and three at least, the median of each process; the median over the rounds.
+// A child that fails ends the benchmark with an error.
 //
-// Output: per side a line with its median, its thread count and the file's rate; then
-// one line per ratio that a script can read:
-//   ratio assimp/ours cpus=N: R.RR      (above 1: ours is faster)
-// With no `--cpus`, two rows: one processor, and every processor the process may use.
-// `--steps` also times the steps of our import one by one. `--objects` writes each
-// sphere as an object of its own ("o" before its faces), as a scene of many objects
-// is written: 1,000 groups instead of one (the steps after the parse then time the
-// first object alone).
+// Output: per row and side a line with its median, its thread count, the huge pages
+// its process held with the import's result, and the file's rate; then one line per
+// ratio that a script can read:
+//   ratio assimp/ours first cpus=N: R.RR      (above 1: ours is faster)
+//   ratio assimp/ours warm cpus=N: R.RR
+// With no `--cpus`, two processor counts: one, and every processor the process may
+// use. `--steps` also times the steps of our import one by one, in this process.
+// `--objects` writes each sphere as an object of its own ("o" before its faces), as a
+// scene of many objects is written: 1,000 groups instead of one (the steps after the
+// parse then time the first object alone).
 #include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -60,11 +68,8 @@
 #include "models/root_model.h"
 #include "util/parallel_parts.h"
 
-#ifdef PELARN_COMPARE_ASSIMP
-#include <assimp/Importer.hpp>
-#include <assimp/postprocess.h>
-#include <assimp/scene.h>
-#endif
+#include "fresh_process.h"
+
 
 namespace {
 
@@ -74,12 +79,13 @@ constexpr int sphere_rings = 16;
 
 struct bench_options {
     int cpus = 0;           // 0: the two rows
-    std::string side;       // "ours", "assimp" or empty for both
-    bool fresh = false;
+    std::string side;       // "ours" in a child, empty in the parent
+    std::string mode;       // a child's "first" or "warm"
+    int rounds = 5;
     bool steps = false;
     bool objects = false;
     double seconds = 1.0;
-    std::string file;       // given by the parent in fresh mode
+    std::string file;       // given by the parent to a child
 };
 
 std::string write_spheres(const std::string& path, bool objects)
@@ -162,6 +168,7 @@ struct import_result {
     double seconds = 0;
     long long vertices = 0;
     long long faces = 0;
+    long huge_kib = 0;  // the process's huge pages with the result held
 };
 
 import_result import_ours(const std::string& path)
@@ -177,36 +184,12 @@ import_result import_ours(const std::string& path)
             r.faces += mesh->face_count();
         }
     }
+    r.huge_kib = pelarn::bench::huge_page_kib();
     reset_document();
     return r;
 }
 
-#ifdef PELARN_COMPARE_ASSIMP
-import_result import_assimp(const std::string& path)
-{
-    import_result r;
-    Assimp::Importer importer;
-    const auto start = std::chrono::steady_clock::now();
-    const aiScene* scene = importer.ReadFile(path, aiProcess_JoinIdenticalVertices);
-    r.seconds = seconds_since(start);
-    if (!scene) {
-        std::fprintf(stderr, "Assimp failed: %s\n", importer.GetErrorString());
-        std::exit(1);
-    }
-    for (unsigned i = 0; i < scene->mNumMeshes; ++i) {
-        r.vertices += scene->mMeshes[i]->mNumVertices;
-        r.faces += scene->mMeshes[i]->mNumFaces;
-    }
-    return r;
-}
-#endif
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
-}
 
 struct side_times {
     std::vector<double> runs;
@@ -219,32 +202,16 @@ struct side_times {
     }
 };
 
-// Each listed side: one untimed run, then timed runs alternating between the sides
-// until each has `seconds` of runs and three at least.
-void time_sides(const std::string& path, bool ours, bool assimp, double seconds, side_times& our_times,
-                side_times& their_times)
+// One untimed import, then timed ones until `seconds` of runs and three at least.
+side_times time_warm(const std::string& path, double seconds)
 {
-    if (ours) import_ours(path);
-#ifdef PELARN_COMPARE_ASSIMP
-    if (assimp) import_assimp(path);
-#else
-    (void)assimp;
-#endif
-    for (;;) {
-        const bool ours_done = !ours || (our_times.runs.size() >= 3 && our_times.total() >= seconds);
-        const bool theirs_done = !assimp || (their_times.runs.size() >= 3 && their_times.total() >= seconds);
-        if (ours_done && theirs_done) break;
-        if (!ours_done) {
-            our_times.last = import_ours(path);
-            our_times.runs.push_back(our_times.last.seconds);
-        }
-#ifdef PELARN_COMPARE_ASSIMP
-        if (!theirs_done) {
-            their_times.last = import_assimp(path);
-            their_times.runs.push_back(their_times.last.seconds);
-        }
-#endif
+    side_times t;
+    import_ours(path);
+    while (t.runs.size() < 3 || t.total() < seconds) {
+        t.last = import_ours(path);
+        t.runs.push_back(t.last.seconds);
     }
+    return t;
 }
 
 // Each step of our import alone, fastest of three.
@@ -290,32 +257,49 @@ void time_steps(const std::string& path)
                 read, parse, near, repeated, edges, normals, weld);
 }
 
-// Runs this program again for one side and reads its median back.
-double fresh_side(const char* self, const bench_options& o, const std::string& side, int cpus, import_result& result)
+// One round of one side in a fresh process: its median import (of one run for
+// "first"), its counts and its huge pages. A failed child ends this program.
+import_result fresh_side(const bench_options& o, const std::string& side, const std::string& mode)
 {
-    const std::string command = std::string(self) + " --side " + side + " --cpus " + std::to_string(cpus) +
-                                " --seconds " + std::to_string(o.seconds) + " --file '" + o.file + "'";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return -1;
-    char line[256];
-    double seconds = -1;
-    while (std::fgets(line, sizeof line, pipe)) {
-        double s = 0;
-        long long v = 0, f = 0;
-        if (std::sscanf(line, "side-result %lf %lld %lld", &s, &v, &f) == 3) {
-            seconds = s;
-            result.vertices = v;
-            result.faces = f;
-        }
+    const std::string self = pelarn::bench::own_program_path();
+    std::string out;
+    if (side == "ours") {
+        out = pelarn::bench::run_child_or_die(
+            self, {"--side", "ours", "--mode", mode, "--seconds", std::to_string(o.seconds), "--file", o.file});
+    } else {
+        const std::string program = std::filesystem::path(self).parent_path() / "obj_import_assimp_side";
+        out = pelarn::bench::run_child_or_die(program, {o.file, mode, std::to_string(o.seconds)});
     }
-    ::pclose(pipe);
-    return seconds;
+    import_result r;
+    const std::size_t at = out.find("side-result ");
+    if (at == std::string::npos ||
+        std::sscanf(out.c_str() + at, "side-result %lf %lld %lld", &r.seconds, &r.vertices, &r.faces) != 3) {
+        std::fprintf(stderr, "error: the %s side printed no result:\n%s\n", side.c_str(), out.c_str());
+        std::exit(1);
+    }
+    r.huge_kib = static_cast<long>(pelarn::bench::value_after_or_die(out, "side-huge-kib "));
+    return r;
 }
 
-void print_row(const char* name, double seconds, int threads, const import_result& r, double megabytes)
+struct side_rounds {
+    std::vector<double> seconds;
+    std::vector<double> huge_kib;
+    import_result last;
+    void add(const import_result& r)
+    {
+        seconds.push_back(r.seconds);
+        huge_kib.push_back(static_cast<double>(r.huge_kib));
+        last = r;
+    }
+};
+
+void print_row(const char* name, const side_rounds& t, int threads, double megabytes)
 {
-    std::printf("%s: %.3f s median wall, %d thread%s, %.1f MB/s, %lld vertices, %lld faces\n", name, seconds, threads,
-                threads == 1 ? "" : "s", megabytes / seconds, r.vertices, r.faces);
+    const double seconds = pelarn::bench::median_of(t.seconds);
+    std::printf("  %-6s %.3f s median wall of %zu processes, %d thread%s, huge pages %.0f MiB, %.1f MB/s, %lld "
+                "vertices, %lld faces\n",
+                name, seconds, t.seconds.size(), threads, threads == 1 ? "" : "s",
+                pelarn::bench::median_of(t.huge_kib) / 1024.0, megabytes / seconds, t.last.vertices, t.last.faces);
 }
 
 } // namespace
@@ -328,13 +312,14 @@ int main(int argc, char** argv)
         const bool more = i + 1 < argc;
         if (a == "--cpus" && more) o.cpus = std::atoi(argv[++i]);
         else if (a == "--side" && more) o.side = argv[++i];
+        else if (a == "--mode" && more) o.mode = argv[++i];
+        else if (a == "--rounds" && more) o.rounds = std::max(1, std::atoi(argv[++i]));
         else if (a == "--seconds" && more) o.seconds = std::atof(argv[++i]);
         else if (a == "--file" && more) o.file = argv[++i];
-        else if (a == "--fresh") o.fresh = true;
         else if (a == "--steps") o.steps = true;
         else if (a == "--objects") o.objects = true;
         else {
-            std::fprintf(stderr, "usage: %s [--cpus N] [--fresh] [--seconds S] [--steps] [--objects]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--cpus N] [--rounds N] [--seconds S] [--steps] [--objects]\n", argv[0]);
             return 2;
         }
     }
@@ -345,16 +330,20 @@ int main(int argc, char** argv)
     pelarn::register_material_lists();
     pelarn::document::instance().add_file_handler(new pelarn::obj_file_handler);
 
-    // One side alone, for a parent in fresh mode.
+    // Our side alone, for the parent.
     if (!o.side.empty()) {
+        if (o.side != "ours" || (o.mode != "first" && o.mode != "warm")) return 2;
         if (o.cpus > 0 && !bind_cpus(o.cpus)) return 3;
-        side_times ours, theirs;
-        time_sides(o.file, o.side == "ours", o.side == "assimp", o.seconds, ours, theirs);
-        const side_times& t = o.side == "ours" ? ours : theirs;
-        if (t.runs.empty()) return 4;
-        std::printf("side-result %.6f %lld %lld\n", median(t.runs), t.last.vertices, t.last.faces);
-        // The fastest run too: on a machine others share, the one least disturbed.
-        std::printf("side-fastest %.6f of %zu runs\n", *std::min_element(t.runs.begin(), t.runs.end()), t.runs.size());
+        side_times t;
+        if (o.mode == "first") {
+            t.last = import_ours(o.file);
+            t.runs.push_back(t.last.seconds);
+        } else {
+            t = time_warm(o.file, o.seconds);
+        }
+        if (t.last.faces == 0) return 4;
+        std::printf("side-result %.6f %lld %lld\nside-runs %zu\nside-huge-kib %ld\n",
+                    pelarn::bench::median_of(t.runs), t.last.vertices, t.last.faces, t.runs.size(), t.last.huge_kib);
         return 0;
     }
 
@@ -363,12 +352,10 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(folder);
     o.file = write_spheres((folder / "spheres.obj").string(), o.objects);
     const double megabytes = static_cast<double>(std::filesystem::file_size(o.file)) / (1024.0 * 1024.0);
-    const char* pages = std::getenv("GLIBC_TUNABLES");
-    std::printf("file: %.1f MB, %d spheres of %d x %d segments%s, %d triangles; %s; heap: %s\n", megabytes,
-                sphere_count, sphere_segments, sphere_rings, o.objects ? ", each an object" : "",
-                2 * sphere_count * sphere_segments * sphere_rings,
-                o.fresh ? "each side in a fresh process" : "both sides warm in one process",
-                pages ? pages : "default pages");
+    std::printf("file: %.1f MB, %d spheres of %d x %d segments%s, %d triangles; every import in a fresh process; "
+                "both sides: %s\n",
+                megabytes, sphere_count, sphere_segments, sphere_rings, o.objects ? ", each an object" : "",
+                2 * sphere_count * sphere_segments * sphere_rings, pelarn::bench::heap_pages_setting().c_str());
 
     std::vector<int> rows;
     if (o.cpus > 0) rows.push_back(o.cpus);
@@ -381,42 +368,37 @@ int main(int argc, char** argv)
 #else
     const bool compare = false;
 #endif
-    std::vector<std::pair<int, double>> ratios;
+    std::vector<std::string> ratio_lines;
     for (const int cpus : rows) {
-        double ours = -1, theirs = -1;
-        import_result our_result, their_result;
-        if (o.fresh) {
-            // Alternating fresh processes, three of each; the median of their medians.
-            std::vector<double> mine, others;
-            for (int round = 0; round < 3; ++round) {
-                mine.push_back(fresh_side(argv[0], o, "ours", cpus, our_result));
-                if (compare) others.push_back(fresh_side(argv[0], o, "assimp", cpus, their_result));
-            }
-            ours = median(mine);
-            if (compare) theirs = median(others);
-        } else {
-            if (!bind_cpus(cpus)) {
-                std::printf("cannot bind to %d processors\n", cpus);
-                continue;
-            }
-            side_times mine, others;
-            time_sides(o.file, true, compare, o.seconds, mine, others);
-            ours = median(mine.runs);
-            our_result = mine.last;
-            if (compare) {
-                theirs = median(others.runs);
-                their_result = others.last;
-            }
+        // The children inherit the binding.
+        if (!bind_cpus(cpus)) {
+            std::fprintf(stderr, "error: cannot bind to %d processors\n", cpus);
+            return 1;
         }
         std::printf("row: %d processor%s\n", cpus, cpus == 1 ? "" : "s");
-        print_row("ours", ours, cpus, our_result, megabytes);
-        if (compare) {
-            print_row("Assimp", theirs, 1, their_result, megabytes);
-            ratios.emplace_back(cpus, theirs / ours);
+        for (const char* mode : {"first", "warm"}) {
+            side_rounds ours, theirs;
+            for (int round = 0; round < o.rounds; ++round) {
+                const bool ours_first = round % 2 == 0;
+                if (compare && !ours_first) theirs.add(fresh_side(o, "assimp", mode));
+                ours.add(fresh_side(o, "ours", mode));
+                if (compare && ours_first) theirs.add(fresh_side(o, "assimp", mode));
+            }
+            std::printf(" %s import%s:\n", mode,
+                        std::string(mode) == "first" ? " (no warm-up)" : " (after one untimed import)");
+            print_row("ours", ours, cpus, megabytes);
+            if (compare) {
+                print_row("Assimp", theirs, 1, megabytes);
+                char line[128];
+                std::snprintf(line, sizeof line, "ratio assimp/ours %s cpus=%d: %.2f", mode, cpus,
+                              pelarn::bench::median_of(theirs.seconds) / pelarn::bench::median_of(ours.seconds));
+                ratio_lines.push_back(line);
+            }
+            std::fflush(stdout);
         }
     }
     if (o.steps) time_steps(o.file);
-    for (const auto& [cpus, ratio] : ratios) std::printf("ratio assimp/ours cpus=%d: %.2f\n", cpus, ratio);
+    for (const std::string& line : ratio_lines) std::printf("%s\n", line.c_str());
     std::filesystem::remove_all(folder);
     return 0;
 }

@@ -13,33 +13,42 @@
 // run takes ("threads", as the case ends): a level too small to be worth splitting,
 // or a machine busy with other work, gets fewer.
 // Every case is warmed up first and then repeated for at least a second, three times,
-// and its median wall time stands for it.
+// and its median wall time stands for it: these are the warm rows. The first-run rows
+// ("first run level ...", printed last) time one run in each of several fresh
+// processes of this program (--first_runs=N of them per side, 5 by default, 0 for
+// none), so that nothing is reused: neither heap, pages nor a thread pool of a run
+// before; each side's median and the process's peak resident memory are printed.
 //
 // Built a second time as subdivision_osd_bench where OpenSubdiv is installed: that
 // program also times OpenSubdiv's uniform Catmull-Clark refinement of the same mesh
-// to the same level (topology from the face list, then the positions of every level)
-// and prints a line per level and thread count with the ratio of our wall time to its
-// (the rebuild does more: it also derives the normals). OpenSubdiv's uniform
-// refinement has no threaded path, so it runs on one thread in every row; its thread
-// count is printed beside ours. The comparison is fair in what the two share: both
-// warm, both on the same heap, and both on the same kind of pages (the program starts
-// itself again with glibc's heap on transparent huge pages, as our arrays are, unless
-// --small_pages is given, which turns huge pages off for the process: our arrays ask
-// for them of their own accord). What each timed run holds: ours, the copy of the grid's
+// to the same level (topology from the face list, then the positions of every level),
+// the counterpart of "subdivide", in the warm and the first-run rows; and, as the
+// counterpart of "rebuild" (an unchanged mesh whose points move), OpenSubdiv's
+// interpolation of every level's points on a refiner and an array it keeps
+// ("opensubdiv_interpolate"; our rebuild derives the normals besides). It prints a line
+// per level and thread count with the ratio of our wall time to its. OpenSubdiv's
+// uniform refinement has no threaded path, so it runs on one thread in every row; its
+// thread count is printed beside ours. The comparison is fair in what the two share:
+// the same warm-up (or none), the same heap, and the same kind of pages (the program
+// starts itself again with glibc's heap on transparent huge pages, as our arrays are,
+// unless --small_pages is given, which turns huge pages off for the process and the
+// processes it starts: our arrays ask for them of their own accord). What each timed
+// run of "subdivide" and "opensubdiv_refine" holds: ours, the copy of the grid's
 // records, all passes and the records of the last level (its vertices, its edges with
 // their ends and its faces with their corners, edges and corner uvs), then the display
 // mesh dropped; OpenSubdiv's, its topology from the face list, every level's topology
 // (the last with its edges too: 5,123,200 at level 4, as ours), the points of every
-// level, then all of it dropped. Neither side derives normals, and neither works out
-// texture coordinates: the grid has none, so our quads keep blank uv points, and
-// OpenSubdiv's refinement here has no face-varying channel. --side=ours or
-// --side=opensubdiv runs one side only;
+// level, then all of it dropped. Neither side works out texture coordinates: the grid
+// has none, so our quads keep blank uv points, and OpenSubdiv's refinement here has no
+// face-varying channel. --side=ours or --side=opensubdiv runs one side only;
 // --fresh_processes=N runs each side alone in a process of its own, N rounds taking
 // turns which side goes first, prints every round's ratios and both sides' peak
 // resident memory, and at the end each row's median ratio over the rounds on a line of
-// its own ("median ratio ..."). OpenSubdiv serves only as a yard stick here; the
-// program never links it.
+// its own ("median ratio ..."). A process of either kind that fails ends the program
+// with an error. OpenSubdiv serves only as a yard stick here; the program never links
+// it.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,6 +63,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "fresh_process.h"
 #include "models/inner_mesh.h"
 #include "models/mesh_subdivision.h"
 #include "models/polygon_mesh.h"
@@ -112,6 +122,17 @@ public:
     thread_cap& operator=(const thread_cap&) = delete;
 };
 
+// One run of "subdivide": a new display mesh of the grid, all passes of the level;
+// the faces of the last level.
+std::size_t subdivide_once(const pelarn::polygon_mesh& mesh, int level)
+{
+    pelarn::inner_mesh display;
+    display.copy_from(&mesh);
+    display.subdivide(level);
+    benchmark::DoNotOptimize(display.faces().data());
+    return display.faces().size();
+}
+
 void subdivide(benchmark::State& state)
 {
     const int level = static_cast<int>(state.range(0));
@@ -120,13 +141,7 @@ void subdivide(benchmark::State& state)
     // benchmark of the program), it more than doubled that run.
     const pelarn::polygon_mesh& mesh = grid();
     std::size_t faces = 0;
-    for (auto _ : state) {
-        pelarn::inner_mesh display;
-        display.copy_from(&mesh);
-        display.subdivide(level);
-        benchmark::DoNotOptimize(display.faces().data());
-        faces = display.faces().size();
-    }
+    for (auto _ : state) faces = subdivide_once(mesh, level);
     count_faces(state, faces, threads_taken(level));
 }
 
@@ -164,46 +179,88 @@ struct point {
     }
 };
 
-void opensubdiv_refine(benchmark::State& state)
-{
-    const int level = static_cast<int>(state.range(0));
-    const pelarn::polygon_mesh& mesh = grid();
+// The grid as OpenSubdiv takes it: the face list, the coarse points, the options.
+struct osd_input {
     std::vector<int> corner_counts;
     std::vector<int> corners;
-    for (const pelarn::face& f : mesh.faces()) {
-        corner_counts.push_back(f.angle_count);
-        for (int k = 0; k < f.angle_count; ++k) corners.push_back(f.vertex_indices[k]);
-    }
     std::vector<point> coarse;
-    for (const pelarn::vertex& v : mesh.vertices()) coarse.push_back(point{v.pos.x, v.pos.y, v.pos.z});
-
     osd::TopologyDescriptor descriptor;
-    descriptor.numVertices = mesh.vertex_count();
-    descriptor.numFaces = mesh.face_count();
-    descriptor.numVertsPerFace = corner_counts.data();
-    descriptor.vertIndicesPerFace = corners.data();
     sdc::Options options;
-    options.SetVtxBoundaryInterpolation(sdc::Options::VTX_BOUNDARY_EDGE_ONLY);
-    const osd::TopologyRefinerFactory<osd::TopologyDescriptor>::Options factory_options(sdc::SCHEME_CATMARK, options);
 
-    std::size_t faces = 0;
-    for (auto _ : state) {
+    explicit osd_input(const pelarn::polygon_mesh& mesh)
+    {
+        for (const pelarn::face& f : mesh.faces()) {
+            corner_counts.push_back(f.angle_count);
+            for (int k = 0; k < f.angle_count; ++k) corners.push_back(f.vertex_indices[k]);
+        }
+        for (const pelarn::vertex& v : mesh.vertices()) coarse.push_back(point{v.pos.x, v.pos.y, v.pos.z});
+        descriptor.numVertices = mesh.vertex_count();
+        descriptor.numFaces = mesh.face_count();
+        descriptor.numVertsPerFace = corner_counts.data();
+        descriptor.vertIndicesPerFace = corners.data();
+        options.SetVtxBoundaryInterpolation(sdc::Options::VTX_BOUNDARY_EDGE_ONLY);
+    }
+    osd_input(const osd_input&) = delete;
+    osd_input& operator=(const osd_input&) = delete;
+
+    std::unique_ptr<osd::TopologyRefiner> refine(int level) const
+    {
+        const osd::TopologyRefinerFactory<osd::TopologyDescriptor>::Options factory_options(sdc::SCHEME_CATMARK,
+                                                                                            options);
         std::unique_ptr<osd::TopologyRefiner> refiner(
             osd::TopologyRefinerFactory<osd::TopologyDescriptor>::Create(descriptor, factory_options));
         refiner->RefineUniform(osd::TopologyRefiner::UniformOptions(level));
-        const std::unique_ptr<point[]> points(new point[refiner->GetNumVerticesTotal()]);
-        std::copy(coarse.begin(), coarse.end(), points.get());
-        osd::PrimvarRefiner primvars(*refiner);
-        point* source = points.get();
-        for (int l = 1; l <= level; ++l) {
-            point* target = source + refiner->GetLevel(l - 1).GetNumVertices();
-            primvars.Interpolate(l, source, target);
-            source = target;
-        }
-        benchmark::DoNotOptimize(points.get());
-        faces = static_cast<std::size_t>(refiner->GetLevel(level).GetNumFaces());
+        return refiner;
     }
+};
+
+// The points of every level into `points` (the coarse ones first), by the refiner.
+void interpolate_levels(const osd::TopologyRefiner& refiner, const std::vector<point>& coarse, point* points)
+{
+    std::copy(coarse.begin(), coarse.end(), points);
+    osd::PrimvarRefiner primvars(refiner);
+    point* source = points;
+    for (int l = 1; l <= refiner.GetMaxLevel(); ++l) {
+        point* target = source + refiner.GetLevel(l - 1).GetNumVertices();
+        primvars.Interpolate(l, source, target);
+        source = target;
+    }
+}
+
+// One run of "opensubdiv_refine": topology from the face list, every level's
+// topology and points, all dropped at the end; the faces of the last level.
+std::size_t opensubdiv_refine_once(const osd_input& input, int level)
+{
+    const std::unique_ptr<osd::TopologyRefiner> refiner = input.refine(level);
+    const std::unique_ptr<point[]> points(new point[refiner->GetNumVerticesTotal()]);
+    interpolate_levels(*refiner, input.coarse, points.get());
+    benchmark::DoNotOptimize(points.get());
+    return static_cast<std::size_t>(refiner->GetLevel(level).GetNumFaces());
+}
+
+void opensubdiv_refine(benchmark::State& state)
+{
+    const int level = static_cast<int>(state.range(0));
+    const osd_input input(grid());
+    std::size_t faces = 0;
+    for (auto _ : state) faces = opensubdiv_refine_once(input, level);
     count_faces(state, faces, 1);
+}
+
+// What OpenSubdiv does when the points of an unchanged mesh move, the counterpart of
+// our "rebuild": the refiner and the points' array are kept, only the points of every
+// level are worked out again. (Our rebuild also derives the normals.)
+void opensubdiv_interpolate(benchmark::State& state)
+{
+    const int level = static_cast<int>(state.range(0));
+    const osd_input input(grid());
+    const std::unique_ptr<osd::TopologyRefiner> refiner = input.refine(level);
+    const std::unique_ptr<point[]> points(new point[refiner->GetNumVerticesTotal()]);
+    for (auto _ : state) {
+        interpolate_levels(*refiner, input.coarse, points.get());
+        benchmark::DoNotOptimize(points.get());
+    }
+    count_faces(state, static_cast<std::size_t>(refiner->GetLevel(level).GetNumFaces()), 1);
 }
 
 #endif
@@ -287,23 +344,23 @@ using round_ratios = std::map<std::string, std::vector<double>>;
 void print_ratios(const case_results& results, const std::vector<int>& rows, const std::string& label,
                   round_ratios* rounds = nullptr)
 {
-    for (const char* ours_name : {"subdivide", "rebuild"}) {
+    // Each of our cases against the OpenSubdiv case that does the same work.
+    const std::pair<const char*, const char*> pairs[] = {{"subdivide", "opensubdiv_refine"},
+                                                         {"rebuild", "opensubdiv_interpolate"}};
+    for (const auto& [ours_name, theirs_name] : pairs) {
         for (int level = min_level; level <= max_level; ++level) {
-            const auto theirs = results.find(case_key("opensubdiv_refine", level, 1));
+            const auto theirs = results.find(case_key(theirs_name, level, 1));
             if (theirs == results.end()) continue;
             for (const int threads : rows) {
                 const auto ours = results.find(case_key(ours_name, level, threads));
                 if (ours == results.end()) continue;
                 const double ratio = ours->second.ms / theirs->second.ms;
-                std::printf("ratio%s %s/opensubdiv_refine level %d threads %d/%d: %.3f ms / %.3f ms = %.3f\n",
-                            label.c_str(), ours_name, level, ours->second.threads_used, theirs->second.threads_used,
-                            ours->second.ms, theirs->second.ms, ratio);
-                if (rounds) {
-                    char row[128];
-                    std::snprintf(row, sizeof row, "%s/opensubdiv_refine level %d threads %d/%d", ours_name, level,
-                                  ours->second.threads_used, theirs->second.threads_used);
-                    (*rounds)[row].push_back(ratio);
-                }
+                char row[160];
+                std::snprintf(row, sizeof row, "%s/%s level %d threads %d/%d", ours_name, theirs_name, level,
+                              ours->second.threads_used, theirs->second.threads_used);
+                std::printf("ratio%s %s: %.3f ms / %.3f ms = %.3f\n", label.c_str(), row, ours->second.ms,
+                            theirs->second.ms, ratio);
+                if (rounds) (*rounds)[row].push_back(ratio);
             }
         }
     }
@@ -317,6 +374,10 @@ struct bench_options {
     std::string side;  // "", "ours" or "opensubdiv"
     int fresh_rounds = 0;
     bool small_pages = false;
+    // Rounds of the first-run rows (0: none); a child of those rows gets
+    // `first_run` ("SIDE,LEVEL,THREADS") instead.
+    int first_runs = 5;
+    std::string first_run;
     std::vector<std::string> passed_on;  // for the processes of --fresh_processes
 };
 
@@ -339,6 +400,12 @@ bench_options take_options(int& argc, char** argv)
             continue;
         } else if (value_of(arg, "--fresh_processes=", value)) {
             o.fresh_rounds = std::max(1, std::atoi(value.c_str()));
+            continue;
+        } else if (value_of(arg, "--first_runs=", value)) {
+            o.first_runs = std::max(0, std::atoi(value.c_str()));
+            continue;
+        } else if (value_of(arg, "--first_run=", value)) {
+            o.first_run = value;
             continue;
         } else if (arg == "--small_pages") {
             o.small_pages = true;
@@ -386,6 +453,8 @@ void register_cases(const bench_options& o, const std::vector<int>& rows)
 #ifdef PELARN_COMPARE_OPENSUBDIV
     if (o.side != "ours") {
         for (int level = min_level; level <= max_level; ++level) add_case("opensubdiv_refine", opensubdiv_refine, level, 1);
+        for (int level = min_level; level <= max_level; ++level)
+            add_case("opensubdiv_interpolate", opensubdiv_interpolate, level, 1);
     }
 #endif
     if (o.side == "opensubdiv") return;
@@ -399,45 +468,125 @@ void register_cases(const bench_options& o, const std::vector<int>& rows)
 
 #ifdef PELARN_COMPARE_OPENSUBDIV
 // Runs one side alone in a new process of this program and reads its result lines.
-// `peak_mib` gets the process's largest resident memory (0 when it printed none).
-// A process that fails, or ends without a result, is said on standard error: its
-// round then has no ratio, and the medians say how many rounds they hold.
+// `peak_mib` gets the process's largest resident memory. A process that fails, or
+// ends without a result, ends this one: a failed round is never part of a median.
 case_results run_side_alone(const bench_options& o, const std::string& side, double& peak_mib)
 {
-    peak_mib = 0.0;
-    // The program's own path: in the shell that popen starts, /proc/self/exe is the shell.
-    char self[4096];
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0) return {};
-    self[length] = '\0';
-    std::string command = "'" + std::string(self) + "' --side=" + side;
-    for (const std::string& arg : o.passed_on) command += " '" + arg + "'";
+    std::vector<std::string> args{"--side=" + side};
+    args.insert(args.end(), o.passed_on.begin(), o.passed_on.end());
+    const std::string output = pelarn::bench::run_child_or_die(pelarn::bench::own_program_path(), args);
+    peak_mib = pelarn::bench::value_after_or_die(output, "peak_resident_mib ");
     case_results results;
-    FILE* child = popen(command.c_str(), "r");
-    if (!child) {
-        std::fprintf(stderr, "the %s side could not be started\n", side.c_str());
-        return results;
-    }
-    char line[512];
-    while (std::fgets(line, sizeof line, child)) {
+    std::size_t at = 0;
+    while (at < output.size()) {
+        const std::size_t end = std::min(output.find('\n', at), output.size());
+        const std::string line = output.substr(at, end - at);
+        at = end + 1;
         char name[64];
         int level = 0;
         int threads = 0;
         case_result r;
         // The table's colour codes may come first on the line.
-        const char* at = std::strstr(line, "result ");
-        if (at && std::sscanf(at, "result %63s %d %d %d %lf", name, &level, &threads, &r.threads_used, &r.ms) == 5)
+        const std::size_t found = line.find("result ");
+        if (found != std::string::npos &&
+            std::sscanf(line.c_str() + found, "result %63s %d %d %d %lf", name, &level, &threads, &r.threads_used,
+                        &r.ms) == 5)
             results[case_key(name, level, threads)] = r;
-        std::sscanf(line, "peak_resident_mib %lf", &peak_mib);
     }
-    const int status = pclose(child);
-    if (status != 0)
-        std::fprintf(stderr, "the %s side failed (wait status %d): its round has no ratio\n", side.c_str(), status);
-    else if (results.empty())
-        std::fprintf(stderr, "the %s side ended without a result: its round has no ratio\n", side.c_str());
+    if (results.empty()) {
+        std::fprintf(stderr, "error: the %s side ended without a result:\n%s\n", side.c_str(), output.c_str());
+        std::exit(1);
+    }
     return results;
 }
 #endif
+
+// The child of a first-run round: one run of one side in this fresh process, the
+// input made before the clock starts; prints its wall time, the threads it took and
+// the process's peak resident memory.
+int first_run_child(const std::string& spec)
+{
+    char side[32];
+    int level = 0;
+    int threads = 0;
+    if (std::sscanf(spec.c_str(), "%31[a-z],%d,%d", side, &level, &threads) != 3 || level < min_level ||
+        level > max_level || threads < 1) {
+        std::fprintf(stderr, "bad --first_run=%s\n", spec.c_str());
+        return 2;
+    }
+    const pelarn::polygon_mesh& mesh = grid();
+    double ms = 0.0;
+    int threads_used = 1;
+    if (std::strcmp(side, "ours") == 0) {
+        const thread_cap cap(threads);
+        const auto start = std::chrono::steady_clock::now();
+        subdivide_once(mesh, level);
+        ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        threads_used = threads_taken(level);
+#ifdef PELARN_COMPARE_OPENSUBDIV
+    } else if (std::strcmp(side, "opensubdiv") == 0) {
+        const osd_input input(mesh);
+        const auto start = std::chrono::steady_clock::now();
+        opensubdiv_refine_once(input, level);
+        ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+#endif
+    } else {
+        std::fprintf(stderr, "unknown side %s\n", side);
+        return 2;
+    }
+    std::printf("first_run_ms %.6f\nthreads_used %d\npeak_resident_mib %.1f\n", ms, threads_used,
+                peak_resident_mib());
+    return 0;
+}
+
+// The first-run rows: per level and thread row, `rounds` fresh processes of each
+// side, taking turns which goes first, and the median of each.
+void print_first_runs(const bench_options& o, const std::vector<int>& rows)
+{
+    if (o.first_runs <= 0) return;
+    const std::string self = pelarn::bench::own_program_path();
+    struct side_runs {
+        std::vector<double> ms;
+        std::vector<double> peak;
+        int threads_used = 1;
+    };
+    const auto run = [&](const std::string& side, int level, int threads, side_runs& into) {
+        std::vector<std::string> args{"--first_run=" + side + "," + std::to_string(level) + "," +
+                                      std::to_string(threads)};
+        if (o.small_pages) args.push_back("--small_pages");
+        const std::string out = pelarn::bench::run_child_or_die(self, args);
+        into.ms.push_back(pelarn::bench::value_after_or_die(out, "first_run_ms "));
+        into.peak.push_back(pelarn::bench::value_after_or_die(out, "peak_resident_mib "));
+        into.threads_used = static_cast<int>(pelarn::bench::value_after_or_die(out, "threads_used "));
+    };
+    std::printf("\nfirst run of a fresh process (nothing reused), median of %d processes per side:\n", o.first_runs);
+    for (int level = min_level; level <= max_level; ++level) {
+        for (const int threads : rows) {
+            side_runs ours;
+            side_runs theirs;
+            for (int r = 0; r < o.first_runs; ++r) {
+#ifdef PELARN_COMPARE_OPENSUBDIV
+                if (r % 2 == 0) run("opensubdiv", level, 1, theirs);
+#endif
+                run("ours", level, threads, ours);
+#ifdef PELARN_COMPARE_OPENSUBDIV
+                if (r % 2 == 1) run("opensubdiv", level, 1, theirs);
+#endif
+            }
+            const double mine = pelarn::bench::median_of(ours.ms);
+            std::printf("first run level %d: subdivide %.3f ms (%d thread%s, peak %.0f MiB)", level, mine,
+                        ours.threads_used, ours.threads_used == 1 ? "" : "s", pelarn::bench::median_of(ours.peak));
+#ifdef PELARN_COMPARE_OPENSUBDIV
+            const double other = pelarn::bench::median_of(theirs.ms);
+            std::printf(", opensubdiv_refine %.3f ms (1 thread, peak %.0f MiB); ratio first run "
+                        "subdivide/opensubdiv_refine level %d threads %d/1: %.3f",
+                        other, pelarn::bench::median_of(theirs.peak), level, ours.threads_used, mine / other);
+#endif
+            std::printf("\n");
+            std::fflush(stdout);
+        }
+    }
+}
 
 } // namespace
 
@@ -451,6 +600,7 @@ int main(int argc, char** argv)
     // alike only with huge pages off for the whole process (and the processes it starts).
     if (small_pages) prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
     bench_options o = take_options(argc, argv);
+    if (!o.first_run.empty()) return first_run_child(o.first_run);
     const std::vector<int> rows = thread_rows(o.threads);
     print_setting(o);
 #ifdef PELARN_COMPARE_OPENSUBDIV
@@ -486,6 +636,7 @@ int main(int argc, char** argv)
             for (const double v : values) std::printf(" %.3f", v);
             std::printf(")\n");
         }
+        print_first_runs(o, rows);
         return 0;
     }
 #endif
@@ -498,6 +649,8 @@ int main(int argc, char** argv)
     std::printf("\nmedian wall time, ours / OpenSubdiv (below 1: ours is faster):\n");
     print_ratios(reporter.results, rows, "");
 #endif
+    // Not in a child of --fresh_processes: its parent prints these rows.
+    if (o.side.empty()) print_first_runs(o, rows);
     // Read by the parent of --fresh_processes: each side's peak alone.
     std::printf("peak_resident_mib %.1f\n", peak_resident_mib());
     benchmark::Shutdown();

@@ -1,0 +1,132 @@
+// What the comparison benchmarks need to time a first run fairly: this program started
+// again for one run of one side (a fresh process: no heap, page or cache left by an
+// earlier run), its printed lines read back, and the medians of such rounds. A child
+// that fails is an error of the whole benchmark, never a number in a median: its
+// caller stops with the child's status and output.
+//
+// Also the page kind a side ran on, as the kernel saw it: the anonymous memory on
+// transparent huge pages, read from /proc/self/smaps_rollup, beside the heap setting
+// of the process.
+#pragma once
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace pelarn::bench {
+
+// The middle value (the mean of the two middle ones for an even count); 0 for none.
+inline double median_of(std::vector<double> values)
+{
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
+
+// This program's own file, for starting it again.
+inline std::string own_program_path()
+{
+    char self[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) return std::string();
+    self[length] = '\0';
+    return self;
+}
+
+// Runs `program` with `args` (argv[0] excluded) and the current environment, and
+// returns its standard output. A child that cannot start, is killed or exits with a
+// status other than 0 ends this process with status 1 after printing what happened
+// and what the child printed: a failed round must never be averaged.
+inline std::string run_child_or_die(const std::string& program, const std::vector<std::string>& args)
+{
+    int pipe_ends[2];
+    if (::pipe(pipe_ends) != 0) {
+        std::perror("pipe");
+        std::exit(1);
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t child = ::fork();
+    if (child < 0) {
+        std::perror("fork");
+        std::exit(1);
+    }
+    if (child == 0) {
+        ::dup2(pipe_ends[1], STDOUT_FILENO);
+        ::close(pipe_ends[0]);
+        ::close(pipe_ends[1]);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(program.c_str()));
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), argv.data());
+        std::perror("execv");
+        ::_exit(127);
+    }
+    ::close(pipe_ends[1]);
+    std::string output;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(pipe_ends[0], buffer, sizeof buffer);
+        if (n > 0) output.append(buffer, static_cast<std::size_t>(n));
+        else if (n == 0 || errno != EINTR) break;
+    }
+    ::close(pipe_ends[0]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::string command = program;
+        for (const std::string& a : args) command += " " + a;
+        if (WIFSIGNALED(status))
+            std::fprintf(stderr, "error: child '%s' was killed by signal %d\n", command.c_str(), WTERMSIG(status));
+        else
+            std::fprintf(stderr, "error: child '%s' exited with status %d\n", command.c_str(), WEXITSTATUS(status));
+        std::fprintf(stderr, "its output:\n%s\n", output.c_str());
+        std::exit(1);
+    }
+    return output;
+}
+
+// The value after `key` on the first line of `text` that starts with it; ends the
+// process when no line does (a child that printed no result failed).
+inline double value_after_or_die(const std::string& text, const std::string& key)
+{
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        if (text.compare(at, key.size(), key) == 0) return std::atof(text.c_str() + at + key.size());
+        at = end + 1;
+    }
+    std::fprintf(stderr, "error: no '%s' in the child's output:\n%s\n", key.c_str(), text.c_str());
+    std::exit(1);
+}
+
+// The process's anonymous memory on transparent huge pages, in KiB.
+inline long huge_page_kib()
+{
+    std::ifstream rollup("/proc/self/smaps_rollup");
+    std::string line;
+    while (std::getline(rollup, line))
+        if (line.compare(0, 14, "AnonHugePages:") == 0) return std::atol(line.c_str() + 14);
+    return 0;
+}
+
+// The heap setting of this process, as a benchmark prints it beside each side.
+inline std::string heap_pages_setting()
+{
+    const char* tunables = std::getenv("GLIBC_TUNABLES");
+    if (tunables && std::strstr(tunables, "glibc.malloc.hugetlb=1"))
+        return "glibc heap on transparent huge pages (glibc.malloc.hugetlb=1)";
+    return "glibc heap on default pages";
+}
+
+} // namespace pelarn::bench
