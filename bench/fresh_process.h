@@ -120,6 +120,19 @@ inline long huge_page_kib()
     return 0;
 }
 
+// The largest resident memory of this process so far, in KiB, as the kernel keeps
+// it for the process's current memory map (VmHWM). Not getrusage's ru_maxrss: that
+// one survives execve, so a child forked from a large parent reports the parent's
+// size as its own peak.
+inline long peak_resident_kib()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.compare(0, 6, "VmHWM:") == 0) return std::atol(line.c_str() + 6);
+    return 0;
+}
+
 // The heap setting of this process, as a benchmark prints it beside each side.
 inline std::string heap_pages_setting()
 {

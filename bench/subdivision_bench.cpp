@@ -58,7 +58,6 @@
 #include <vector>
 
 #include <sys/prctl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -328,12 +327,7 @@ public:
 };
 
 // The largest resident memory of this process so far, in MiB.
-double peak_resident_mib()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
-}
+double peak_resident_mib() { return static_cast<double>(pelarn::bench::peak_resident_kib()) / 1024.0; }
 
 #ifdef PELARN_COMPARE_OPENSUBDIV
 // Each round's ratio of a row, by "ours level threads-used/theirs-used".
