@@ -347,8 +347,17 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("pelarn_obj_import_bench_" + std::to_string(::getpid()));
+    // Removed at exit, also when a failed child ends the benchmark early.
+    static const struct temporary_folder {
+        std::filesystem::path path =
+            std::filesystem::temp_directory_path() / ("pelarn_obj_import_bench_" + std::to_string(::getpid()));
+        ~temporary_folder()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } temporary;
+    const std::filesystem::path& folder = temporary.path;
     std::filesystem::create_directories(folder);
     o.file = write_spheres((folder / "spheres.obj").string(), o.objects);
     const double megabytes = static_cast<double>(std::filesystem::file_size(o.file)) / (1024.0 * 1024.0);
@@ -399,6 +408,5 @@ int main(int argc, char** argv)
     }
     if (o.steps) time_steps(o.file);
     for (const std::string& line : ratio_lines) std::printf("%s\n", line.c_str());
-    std::filesystem::remove_all(folder);
     return 0;
 }
