@@ -244,6 +244,9 @@ private:
     // The phases that derive the normals of the last level.
     void add_normal_phases(int passes, float crease_angle_degrees, std::vector<phase>& phases);
     void join_record_sizers();
+    // A new object's first run takes the working arrays a dropped object left, unless
+    // they were sized for far more than `most_quads` quads.
+    void take_spare_working(std::size_t most_quads);
     // Swaps each record array whose capacity is short of its count for the spare one of
     // its kind where that is large enough (its contents are dropped either way); a spare
     // one too small is freed.
