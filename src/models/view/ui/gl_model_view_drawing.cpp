@@ -103,6 +103,21 @@ std::vector<V>& gl_drawing_spare_batch()
     return spare;
 }
 
+// GL's primitive for a kind of the drawing interface.
+GLenum gl_drawing_primitive(int kind)
+{
+    switch (kind) {
+    case model_view_drawing::points: return GL_POINTS;
+    case model_view_drawing::lines: return GL_LINES;
+    case model_view_drawing::line_loop: return GL_LINE_LOOP;
+    case model_view_drawing::line_strip: return GL_LINE_STRIP;
+    case model_view_drawing::triangles: return GL_TRIANGLES;
+    case model_view_drawing::triangle_fan: return GL_TRIANGLE_FAN;
+    case model_view_drawing::quads: return GL_QUADS;
+    default: return GL_POLYGON;
+    }
+}
+
 int gl_drawing_vertices_per_primitive(int kind)
 {
     switch (kind) {
@@ -166,7 +181,7 @@ void gl_model_view_drawing::begin_immediate(int kind)
     // A picking pass names what a primitive touches, not its pixels.
     splitting_quads_ = kind == quads && !picking_;
     quad_corner_count_ = 0;
-    glBegin(splitting_quads_ ? GL_TRIANGLES : static_cast<GLenum>(kind));
+    glBegin(splitting_quads_ ? GL_TRIANGLES : gl_drawing_primitive(kind));
 }
 
 void gl_model_view_drawing::split_quad_vertex(const batch_vertex& v)
@@ -190,7 +205,7 @@ void gl_model_view_drawing::end_primitive()
         pick_collecting_ = false;
         if (pick_points_.empty() || outside_pick_volume()) return;
         apply_pending_names();
-        glBegin(static_cast<GLenum>(batch_kind_));
+        glBegin(gl_drawing_primitive(batch_kind_));
         for (std::size_t i = 0; i < pick_points_.size(); i += 3) glVertex3fv(&pick_points_[i]);
         glEnd();
         return;
@@ -242,7 +257,7 @@ void gl_model_view_drawing::draw_batch(const batch_vertex* first, std::size_t co
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count / 4 * 6), GL_UNSIGNED_INT,
                        gl_drawing_quad_corners(count / 4));
     else
-        glDrawArrays(static_cast<GLenum>(batch_kind_), 0, static_cast<GLsizei>(count));
+        glDrawArrays(gl_drawing_primitive(batch_kind_), 0, static_cast<GLsizei>(count));
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);
@@ -355,7 +370,7 @@ void gl_model_view_drawing::leave_batching()
         // GL would have taken the change inside the primitive: so it does now.
         pick_collecting_ = false;
         apply_pending_names();
-        glBegin(static_cast<GLenum>(batch_kind_));
+        glBegin(gl_drawing_primitive(batch_kind_));
         for (std::size_t i = 0; i < pick_points_.size(); i += 3) glVertex3fv(&pick_points_[i]);
         pick_points_.clear();
         return;
@@ -428,7 +443,8 @@ void gl_model_view_drawing::draw_retained_indexed(std::uint64_t key,
     const bool lines_known = tests_.coverage().active() && kind == lines && stencil_test_ && line_width_ == 1.0f;
     const std::vector<unsigned int>* drawn = &indices;
     if (points_known || lines_known) {
-        drawn = &tests_.seen_indices(key, kept, kind, indices, current_color_, points_known ? point_size_ : line_width_);
+        drawn = &tests_.seen_indices(key, kept, kind, indices, current_color_,
+                                     points_known ? point_size_ : line_width_);
     } else {
         for (const unsigned int i : indices) check(i);
         tests_.coverage().forget_colors();
@@ -441,7 +457,7 @@ void gl_model_view_drawing::draw_retained_indexed(std::uint64_t key,
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_FLOAT, sizeof(retained_vertex),
                     reinterpret_cast<const void*>(offsetof(retained_vertex, position)));
-    glDrawElements(static_cast<GLenum>(kind), static_cast<GLsizei>(drawn->size()), GL_UNSIGNED_INT, drawn->data());
+    glDrawElements(gl_drawing_primitive(kind), static_cast<GLsizei>(drawn->size()), GL_UNSIGNED_INT, drawn->data());
     glDisableClientState(GL_VERTEX_ARRAY);
     glBindBuffer(gl_drawing_array_buffer, 0);
     restore_current_attributes();
@@ -532,7 +548,7 @@ void gl_model_view_drawing::draw_retained(std::uint64_t key,
                                       tests_.kept_firsts().data());
         glBindBuffer(gl_drawing_element_array_buffer, 0);
     } else {
-        glMultiDrawArrays(static_cast<GLenum>(kind), tests_.kept_firsts().data(), tests_.kept_counts().data(),
+        glMultiDrawArrays(gl_drawing_primitive(kind), tests_.kept_firsts().data(), tests_.kept_counts().data(),
                           static_cast<GLsizei>(ranges));
     }
     glDisableClientState(GL_VERTEX_ARRAY);

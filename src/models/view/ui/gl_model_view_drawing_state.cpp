@@ -20,12 +20,26 @@ namespace {
 // The largest specular exponent GL takes.
 constexpr float gl_drawing_max_shininess = 128.0f;
 
-void gl_drawing_enable(GLenum cap, bool on)
+// GL's numbers for the drawing interface's blend factors and material parameters.
+GLenum gl_blend_factor(int factor)
 {
-    if (on)
-        glEnable(cap);
-    else
-        glDisable(cap);
+    switch (factor) {
+    case model_view_drawing::blend_one: return GL_ONE;
+    case model_view_drawing::blend_source_color: return GL_SRC_COLOR;
+    case model_view_drawing::blend_destination_color: return GL_DST_COLOR;
+    default: return GL_ZERO;
+    }
+}
+
+GLenum gl_material_parameter(int parameter)
+{
+    switch (parameter) {
+    case model_view_drawing::material_ambient: return GL_AMBIENT;
+    case model_view_drawing::material_diffuse: return GL_DIFFUSE;
+    case model_view_drawing::material_specular: return GL_SPECULAR;
+    case model_view_drawing::material_emission: return GL_EMISSION;
+    default: return GL_AMBIENT_AND_DIFFUSE;
+    }
 }
 
 void gl_drawing_material(GLenum parameter, const color_t<float>& c, float alpha)
@@ -62,7 +76,7 @@ void gl_model_view_drawing::enable_depth_test(bool enabled)
 {
     leave_batching();
     depth_test_ = enabled ? 1 : 0;
-    gl_drawing_enable(GL_DEPTH_TEST, enabled);
+    shared_gl_window::set_enabled(GL_DEPTH_TEST, enabled);
 }
 void gl_model_view_drawing::enable_lighting(bool enabled)
 {
@@ -71,26 +85,26 @@ void gl_model_view_drawing::enable_lighting(bool enabled)
         leave_batching();
     else
         lighting_ = enabled ? 1 : 0;
-    gl_drawing_enable(GL_LIGHTING, enabled);
+    shared_gl_window::set_enabled(GL_LIGHTING, enabled);
 }
 void gl_model_view_drawing::enable_face_culling(bool enabled)
 {
     leave_batching();
-    gl_drawing_enable(GL_CULL_FACE, enabled);
+    shared_gl_window::set_enabled(GL_CULL_FACE, enabled);
 }
 
 void gl_model_view_drawing::enable_stencil_test(bool enabled)
 {
     leave_batching();
     stencil_test_ = enabled;
-    gl_drawing_enable(GL_STENCIL_TEST, enabled);
+    shared_gl_window::set_enabled(GL_STENCIL_TEST, enabled);
 }
 
 void gl_model_view_drawing::enable_texture(bool enabled)
 {
     outside_primitive([this, enabled] {
         texturing_ = enabled ? 1 : 0;
-        gl_drawing_enable(GL_TEXTURE_2D, enabled);
+        shared_gl_window::set_enabled(GL_TEXTURE_2D, enabled);
     });
 }
 
@@ -200,16 +214,16 @@ void gl_model_view_drawing::set_point_size(float size)
 void gl_model_view_drawing::set_blend(int source_factor, int destination_factor)
 {
     outside_primitive([this, source_factor, destination_factor] {
-        blending_ = !(source_factor == GL_ONE && destination_factor == GL_ZERO);
-        glBlendFunc(static_cast<GLenum>(source_factor), static_cast<GLenum>(destination_factor));
-        gl_drawing_enable(GL_BLEND, !(source_factor == GL_ONE && destination_factor == GL_ZERO));
+        blending_ = !(source_factor == blend_one && destination_factor == blend_zero);
+        glBlendFunc(gl_blend_factor(source_factor), gl_blend_factor(destination_factor));
+        shared_gl_window::set_enabled(GL_BLEND, blending_);
     });
 }
 
 void gl_model_view_drawing::set_material(int parameter, const color_t<float>& c)
 {
     leave_batching();
-    gl_drawing_material(static_cast<GLenum>(parameter), c, alpha_);
+    gl_drawing_material(gl_material_parameter(parameter), c, alpha_);
 }
 
 void gl_model_view_drawing::set_shininess(float value)
@@ -223,7 +237,7 @@ void gl_model_view_drawing::set_shininess(float value)
 color_t<float> gl_model_view_drawing::material(int parameter, float* alpha) const
 {
     GLfloat v[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    glGetMaterialfv(GL_FRONT, static_cast<GLenum>(parameter), v);
+    glGetMaterialfv(GL_FRONT, gl_material_parameter(parameter), v);
     if (alpha) *alpha = v[3];
     return color_t<float>(v[0], v[1], v[2]);
 }
@@ -260,7 +274,7 @@ void gl_model_view_drawing::reset()
         glEnable(GL_STENCIL_TEST);
         depth_test_ = 1;
         stencil_test_ = true;
-        gl_drawing_enable(GL_CULL_FACE, model_view::hide_back());
+        shared_gl_window::set_enabled(GL_CULL_FACE, model_view::hide_back());
         glDisable(GL_LIGHTING);
         glDisable(GL_TEXTURE_2D);
         lighting_ = 0;
