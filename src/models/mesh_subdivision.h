@@ -106,6 +106,9 @@ public:
     // whole, unless they were sized for more than four times the quads it makes (a small
     // mesh would hold on to them), and works out every level again, whatever they held.
     static std::size_t spare_working_bytes();
+    // Frees what dropped objects left for the next ones, records and working arrays
+    // (registered with release_kept_memory).
+    static void release_spare();
 
     // Quads of the next level a chunk holds; a level with fewer is one chunk.
     static constexpr std::size_t default_quads_per_chunk = 8192;

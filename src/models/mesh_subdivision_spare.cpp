@@ -53,6 +53,27 @@ void subdivision_take_spare(std::vector<T>& array, std::vector<T>& spare, std::v
 
 } // namespace
 
+void mesh_subdivision::release_spare()
+{
+    // Freed after the lock.
+    subdivision_spare_records dropped;
+    working_arrays dropped_working;
+    subdivision_spare_records& spare = subdivision_spare();
+    const std::lock_guard<std::mutex> hold(spare.lock);
+    dropped.vertices.swap(spare.vertices);
+    dropped.edges.swap(spare.edges);
+    dropped.faces.swap(spare.faces);
+    std::swap(dropped_working, spare_working());
+}
+
+namespace {
+
+// A closed document's display meshes leave nothing behind.
+const bool subdivision_spare_released_with_kept_memory =
+    (register_kept_memory_releaser(&mesh_subdivision::release_spare), true);
+
+} // namespace
+
 std::size_t mesh_subdivision::working_arrays::bytes() const
 {
     std::size_t total = subdivision_capacity_bytes(levels) + subdivision_capacity_bytes(vertex_face_totals) +
