@@ -94,6 +94,6 @@ function(pelarn_add_test_folder dir)
     endif()
     set_tests_properties(${test_name} PROPERTIES
       LABELS ${label} TIMEOUT 900
-      ENVIRONMENT "LANG=C.UTF-8;GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}")
+      ENVIRONMENT "LANG=C.UTF-8;PYTHONDONTWRITEBYTECODE=1;GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}")
   endforeach()
 endfunction()

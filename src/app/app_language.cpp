@@ -13,7 +13,9 @@ namespace {
 
 const char* const language_key = "locale";
 const char* const catalog_name = "pelarn";
-// Under the resource folder: "<language>/LC_MESSAGES/pelarn.mo".
+// "<language>/LC_MESSAGES/pelarn.mo" under this folder: beside the program (the build
+// writes the catalogs there), else under the resource folder (where an installed
+// program keeps them).
 const char* const catalog_folder = "locale";
 
 int normalized(int code)
@@ -40,6 +42,8 @@ int apply_language(wxLocale& locale, int code, pelarn_config& config)
         // A system without the language's locale installed says so through the log,
         // which would pop up a window or clutter the command line's output.
         wxLogNull quiet;
+        // Searched in the order added.
+        wxLocale::AddCatalogLookupPathPrefix(to_wx_string(app_directory() + catalog_folder));
         wxLocale::AddCatalogLookupPathPrefix(to_wx_string(resource_directory() + catalog_folder));
         locale.Init(toolkit_language(code), wxLOCALE_LOAD_DEFAULT);
         locale.AddCatalog(catalog_name);

@@ -16,6 +16,7 @@
 #include "core/static_object_registry.h"
 #include "io/file_handler.h"
 #include "util/error.h"
+#include "util/heap_policy.h"
 #include "util/warnings.h"
 #include "util/string_functions.h"
 
@@ -321,6 +322,8 @@ void document::init()
 {
     initializing(args());
     clear_data();
+    // What the closed document's objects left for reuse goes back to the system.
+    release_kept_memory();
     filename_.clear();
     initialized(args());
     modified_ = false;

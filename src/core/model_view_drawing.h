@@ -19,7 +19,7 @@ class object;
 
 class model_view_drawing {
 public:
-    // Primitive kinds, numbered as OpenGL numbers them so the GL side passes them on.
+    // Primitive kinds.
     static constexpr int points = 0;
     static constexpr int lines = 1;
     static constexpr int line_loop = 2;
@@ -41,11 +41,12 @@ public:
 
     static constexpr int no_primitive = -1;
 
-    // Blend factors, numbered as OpenGL numbers them.
+    // Blend factors: the weight of the colour drawn (source) and of the colour already
+    // in the pixel (destination).
     static constexpr int blend_zero = 0;
     static constexpr int blend_one = 1;
-    static constexpr int blend_source_color = 0x0300;
-    static constexpr int blend_destination_color = 0x0306;
+    static constexpr int blend_source_color = 2;
+    static constexpr int blend_destination_color = 3;
 
     // The view drawn into; null for a context that draws into no view (tests of
     // drawers that do not read the view).
@@ -87,12 +88,12 @@ public:
     // alpha 1 and blending (one, zero): an untextured surface of one colour.
     virtual void set_flat_material(const color_t<float>& c) = 0;
 
-    // Material colour parameters, numbered as OpenGL numbers them.
-    static constexpr int material_ambient = 0x1200;
-    static constexpr int material_diffuse = 0x1201;
-    static constexpr int material_specular = 0x1202;
-    static constexpr int material_emission = 0x1600;
-    static constexpr int material_ambient_and_diffuse = 0x1602;
+    // Material colour parameters.
+    static constexpr int material_ambient = 0;
+    static constexpr int material_diffuse = 1;
+    static constexpr int material_specular = 2;
+    static constexpr int material_emission = 3;
+    static constexpr int material_ambient_and_diffuse = 4;
 
     // One material colour parameter of the lit faces that follow (front and back), with
     // the current alpha. Every face that is drawn lit sets all of its material, so no

@@ -8,6 +8,7 @@
 #include "models/grid_snap.h"
 #include "models/model_edit_mode.h"
 #include "util/error.h"
+#include "util/heap_policy.h"
 
 namespace pelarn {
 
@@ -59,7 +60,12 @@ void model_editor_manager::set_current(model_editor* editor)
 {
     if (editor == current_) return;
     model_editor* const old = current_;
-    if (old) old->deactivate();
+    if (old) {
+        old->deactivate();
+        // What the editor's work left for reuse (display meshes made while it ran, the
+        // heap's free memory) goes back to the system.
+        release_kept_memory();
+    }
     current_ = editor;
     if (editor) editor->activate();
     property_changed(property_event_args(this, "current", old, editor));

@@ -106,6 +106,9 @@ public:
     // whole, unless they were sized for more than four times the quads it makes (a small
     // mesh would hold on to them), and works out every level again, whatever they held.
     static std::size_t spare_working_bytes();
+    // Frees what dropped objects left for the next ones, records and working arrays
+    // (registered with release_kept_memory).
+    static void release_spare();
 
     // Quads of the next level a chunk holds; a level with fewer is one chunk.
     static constexpr std::size_t default_quads_per_chunk = 8192;
@@ -244,6 +247,9 @@ private:
     // The phases that derive the normals of the last level.
     void add_normal_phases(int passes, float crease_angle_degrees, std::vector<phase>& phases);
     void join_record_sizers();
+    // A new object's first run takes the working arrays a dropped object left, unless
+    // they were sized for far more than `most_quads` quads.
+    void take_spare_working(std::size_t most_quads);
     // Swaps each record array whose capacity is short of its count for the spare one of
     // its kind where that is large enough (its contents are dropped either way); a spare
     // one too small is freed.

@@ -220,8 +220,11 @@ struct block_ray {
     }
 #endif
 
-    // exact_edges for the lanes of `lanes`, from the moved corners stored lane by lane.
-    static void redo_edges(int lanes, const float (*xs)[4], const float (*ys)[4], float* us, float* vs, float* ws)
+    // exact_edges for the lanes of `lanes`, from the moved corners stored lane by lane
+    // (rows of four lanes or of eight).
+    template <int Lanes>
+    static void redo_edges(int lanes, const float (*xs)[Lanes], const float (*ys)[Lanes], float* us, float* vs,
+                           float* ws)
     {
         while (lanes != 0) {
             const int k = __builtin_ctz(static_cast<unsigned>(lanes));
@@ -278,14 +281,7 @@ struct block_ray {
             _mm256_store_ps(us, u);
             _mm256_store_ps(vs, v);
             _mm256_store_ps(ws, w);
-            int lanes = on_edge;
-            while (lanes != 0) {
-                const int k = __builtin_ctz(static_cast<unsigned>(lanes));
-                lanes &= lanes - 1;
-                const float cx[3] = {xs[0][k], xs[1][k], xs[2][k]};
-                const float cy[3] = {ys[0][k], ys[1][k], ys[2][k]};
-                exact_edges(cx, cy, us[k], vs[k], ws[k]);
-            }
+            redo_edges(on_edge, xs, ys, us, vs, ws);
             u = _mm256_load_ps(us);
             v = _mm256_load_ps(vs);
             w = _mm256_load_ps(ws);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 #include <vector>
 
 #if defined(__GLIBC__)
@@ -44,6 +45,43 @@ void prepare_heap_growth(std::size_t bytes)
         pieces.push_back(p);
     }
     for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) std::free(*it);
+}
+
+namespace {
+
+struct kept_memory_releasers {
+    std::mutex lock;
+    std::vector<void (*)()> releasers;
+};
+
+// Never destroyed: releasers register from static objects of other sources.
+kept_memory_releasers& releasers()
+{
+    static kept_memory_releasers* const made = new kept_memory_releasers;
+    return *made;
+}
+
+} // namespace
+
+void register_kept_memory_releaser(void (*release)())
+{
+    kept_memory_releasers& r = releasers();
+    const std::lock_guard<std::mutex> hold(r.lock);
+    r.releasers.push_back(release);
+}
+
+void release_kept_memory()
+{
+    std::vector<void (*)()> all;
+    {
+        kept_memory_releasers& r = releasers();
+        const std::lock_guard<std::mutex> hold(r.lock);
+        all = r.releasers;
+    }
+    for (void (*release)() : all) release();
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 namespace {

@@ -37,4 +37,13 @@ bool apply_heap_policy();
 // does nothing useful and no harm.
 void prepare_heap_growth(std::size_t bytes);
 
+// Gives back to the system what the process keeps only for reuse: each registered
+// releaser drops the storage a cache of its own keeps (such as what a dropped display
+// mesh leaves for the next one), then the heap's free memory goes back, beyond the
+// kept_free it otherwise holds. For the end of work whose memory is not about to be
+// asked for again: a document closed, an editor quit.
+void release_kept_memory();
+// Adds a releaser for release_kept_memory; for the life of the process.
+void register_kept_memory_releaser(void (*release)());
+
 } // namespace pelarn

@@ -22,6 +22,37 @@ void advise_huge_pages(void* begin, std::size_t bytes)
 #endif
 }
 
+void* map_huge_pages(std::size_t bytes)
+{
+#if defined(__linux__)
+    constexpr std::size_t page = huge_page_allocator<char>::huge_page;
+    // A huge page more, to start on a boundary; the ends beyond the pages are unmapped.
+    void* mapped = ::mmap(nullptr, bytes + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) return nullptr;
+    char* const base = static_cast<char*>(mapped);
+    char* const start = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(base) + page - 1) / page * page);
+    if (start != base) ::munmap(base, static_cast<std::size_t>(start - base));
+    char* const tail = start + bytes;
+    const std::size_t tail_bytes = static_cast<std::size_t>(base + bytes + page - tail);
+    if (tail_bytes != 0) ::munmap(tail, tail_bytes);
+    ::madvise(start, bytes, MADV_HUGEPAGE);
+    return start;
+#else
+    (void)bytes;
+    return nullptr;
+#endif
+}
+
+void unmap_huge_pages(void* start, std::size_t bytes) noexcept
+{
+#if defined(__linux__)
+    if (start) ::munmap(start, bytes);
+#else
+    (void)start;
+    (void)bytes;
+#endif
+}
+
 void* huge_page_aligned_allocate(std::size_t bytes, std::size_t align)
 {
     // aligned_alloc wants a size that is a multiple of the alignment, and not 0.

@@ -16,6 +16,14 @@ namespace pelarn {
 // asks for huge pages. Null when memory is short. Freed with std::free.
 void* huge_page_aligned_allocate(std::size_t bytes, std::size_t align);
 
+// `bytes` (a whole number of huge pages) on a mapping of its own that starts on a huge
+// page boundary and asks for huge pages: address space only until written, and given
+// back to the system whole by unmap_huge_pages. Null where the system refuses the
+// mapping (or has none to give). Whether the pages written are huge ones is the
+// system's choice: /proc/self/smaps tells (AnonHugePages).
+void* map_huge_pages(std::size_t bytes);
+void unmap_huge_pages(void* start, std::size_t bytes) noexcept;
+
 // Asks for huge pages on the whole 2 MiB pages that lie inside [begin, begin + bytes),
 // for memory from elsewhere (an ordinary vector's block) that is about to be written
 // for the first time: a block that is not aligned loses at most a huge page at each

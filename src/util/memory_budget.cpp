@@ -47,6 +47,22 @@ std::uint64_t address_space_left()
     return used >= limit.rlim_cur ? 0 : limit.rlim_cur - used;
 }
 
+std::mutex control_group_lock;
+std::string control_group_folder = "/sys/fs/cgroup/";
+
+std::string current_control_group_folder()
+{
+    const std::lock_guard<std::mutex> hold(control_group_lock);
+    return control_group_folder;
+}
+
+// The smallest of the three budgets.
+std::uint64_t memory_budget_now()
+{
+    return std::min({system_available_memory(), control_group_memory_left(current_control_group_folder()),
+                     address_space_left()});
+}
+
 // A reading of the budget that small requests may go by.
 struct budget_reading {
     std::mutex lock;
@@ -54,6 +70,12 @@ struct budget_reading {
     std::chrono::steady_clock::time_point taken;
     bool valid = false;
 };
+
+budget_reading& last_reading()
+{
+    static budget_reading reading;
+    return reading;
+}
 
 // The budget for a request of `bytes`. Reading it parses a file of the kernel's and
 // asks for the process's limit, far more work than many of the checks it serves (a
@@ -65,11 +87,11 @@ std::uint64_t budget_for(std::uint64_t bytes)
 {
     using clock = std::chrono::steady_clock;
     constexpr auto reading_lifetime = std::chrono::milliseconds(50);
-    static budget_reading reading;
+    budget_reading& reading = last_reading();
     const std::lock_guard<std::mutex> hold(reading.lock);
     const clock::time_point now = clock::now();
     if (reading.valid && now - reading.taken < reading_lifetime && bytes <= reading.bytes / 64) return reading.bytes;
-    reading.bytes = std::min(system_available_memory(), address_space_left());
+    reading.bytes = memory_budget_now();
     reading.taken = now;
     reading.valid = true;
     return reading.bytes;
@@ -79,7 +101,31 @@ std::uint64_t budget_for(std::uint64_t bytes)
 
 std::uint64_t available_memory()
 {
-    return std::min(system_available_memory(), address_space_left());
+    return memory_budget_now();
+}
+
+std::uint64_t control_group_memory_left(const std::string& folder)
+{
+    constexpr std::uint64_t unknown = std::numeric_limits<std::uint64_t>::max();
+    std::ifstream max_file(folder + "/memory.max");
+    std::ifstream current_file(folder + "/memory.current");
+    std::uint64_t limit = 0;
+    std::uint64_t current = 0;
+    // "max" reads as no number: no limit.
+    if (!(max_file >> limit) || !(current_file >> current)) return unknown;
+    return current >= limit ? 0 : limit - current;
+}
+
+void set_control_group_folder(const std::string& folder)
+{
+    {
+        const std::lock_guard<std::mutex> hold(control_group_lock);
+        control_group_folder = folder.empty() ? "/sys/fs/cgroup/" : folder;
+    }
+    // A reading under the other folder's limit no longer holds.
+    budget_reading& reading = last_reading();
+    const std::lock_guard<std::mutex> hold(reading.lock);
+    reading.valid = false;
 }
 
 std::size_t system_memory_readings()

@@ -7,10 +7,6 @@
 #include <new>
 #include <utility>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 #include "util/huge_page_allocator.h"
 
 namespace pelarn {
@@ -23,39 +19,6 @@ constexpr std::size_t huge_page = huge_page_allocator<char>::huge_page;
 std::size_t round_up(std::size_t n, std::size_t to)
 {
     return (n + to - 1) / to * to;
-}
-
-// A block of `bytes`, whole huge pages, starting on a huge page boundary and asking
-// for huge pages: a mapping of its own, so that it goes back to the system when
-// freed. Null when the system refuses.
-void* map_huge_block(std::size_t bytes)
-{
-#if defined(__linux__)
-    // A huge page more, to start on a boundary; the ends beyond the block are unmapped.
-    void* mapped = ::mmap(nullptr, bytes + huge_page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED) return nullptr;
-    char* const base = static_cast<char*>(mapped);
-    char* const start = reinterpret_cast<char*>(round_up(reinterpret_cast<std::uintptr_t>(base), huge_page));
-    if (start != base) ::munmap(base, static_cast<std::size_t>(start - base));
-    char* const tail = start + bytes;
-    const std::size_t tail_bytes = static_cast<std::size_t>(base + bytes + huge_page - tail);
-    if (tail_bytes != 0) ::munmap(tail, tail_bytes);
-    ::madvise(start, bytes, MADV_HUGEPAGE);
-    return start;
-#else
-    (void)bytes;
-    return nullptr;
-#endif
-}
-
-void unmap_huge_block(void* block, std::size_t bytes) noexcept
-{
-#if defined(__linux__)
-    ::munmap(block, bytes);
-#else
-    (void)block;
-    (void)bytes;
-#endif
 }
 
 struct named_pools {
@@ -83,7 +46,7 @@ struct slot_pool::block {
     void* free;
     std::size_t live;
     std::size_t bytes;  // of the block's memory, this header included
-    bool mapped;        // a mapping of its own (see map_huge_block), else heap memory
+    bool mapped;        // a mapping of its own (see map_huge_pages), else heap memory
     bool open;
     block* prev_open;
     block* next_open;
@@ -116,7 +79,7 @@ std::size_t slot_pool::live_count() const
     return live_;
 }
 
-std::size_t slot_pool::huge_page_bytes() const
+std::size_t slot_pool::mapped_bytes() const
 {
     const std::lock_guard<std::mutex> lock(mutex_);
     std::size_t bytes = 0;
@@ -127,7 +90,7 @@ std::size_t slot_pool::huge_page_bytes() const
 
 slot_pool::block* slot_pool::make_block(std::size_t bytes, bool huge_pages)
 {
-    void* memory = huge_pages ? map_huge_block(bytes) : nullptr;
+    void* memory = huge_pages ? map_huge_pages(bytes) : nullptr;
     const bool mapped = memory != nullptr;
     if (!memory) memory = std::malloc(bytes);
     if (!memory) throw std::bad_alloc();
@@ -140,7 +103,7 @@ slot_pool::block* slot_pool::make_block(std::size_t bytes, bool huge_pages)
         blocks_.insert(std::upper_bound(blocks_.begin(), blocks_.end(), b, std::less<block*>()), b);
     } catch (...) {
         if (mapped)
-            unmap_huge_block(memory, bytes);
+            unmap_huge_pages(memory, bytes);
         else
             std::free(memory);
         throw;
@@ -156,7 +119,7 @@ void slot_pool::free_block(block* b) noexcept
     }
     blocks_.erase(std::lower_bound(blocks_.begin(), blocks_.end(), b, std::less<block*>()));
     if (b->mapped)
-        unmap_huge_block(b, b->bytes);
+        unmap_huge_pages(b, b->bytes);
     else
         std::free(b);
 }
@@ -191,7 +154,7 @@ void slot_pool::reserve(std::size_t count) noexcept
     try {
         push_open(make_block(bytes, true));
     } catch (const std::bad_alloc&) {
-        // The slots then come from blocks made one by one.
+        // Not even heap memory for the block: the slots come as without a reserve.
     }
 }
 

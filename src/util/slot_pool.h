@@ -48,16 +48,19 @@ public:
     void* allocate();
     // Gives back a slot `allocate` handed out.
     void release(void* slot) noexcept;
-    // Readies one block on huge pages for as many of the next `count` slots as fill
-    // whole huge pages, used before any other block (fewer than a huge page's worth
-    // get none). Only a readying: where memory is short, the slots come as without it.
+    // Readies one block for as many of the next `count` slots as fill whole huge
+    // pages, used before any other block (fewer than a huge page's worth get none):
+    // a mapping of its own that asks for huge pages (see map_huge_pages). Where the
+    // system refuses the mapping, that block is one of heap memory instead; where
+    // even that is short, the slots come as without a reserve.
     void reserve(std::size_t count) noexcept;
 
     // What the pool holds now: blocks, and slots handed out and not given back.
     std::size_t block_count() const;
     std::size_t live_count() const;
-    // Bytes of the blocks on huge pages (made by `reserve`).
-    std::size_t huge_page_bytes() const;
+    // Bytes of the blocks on mappings of their own (made by `reserve`), which ask for
+    // huge pages; whether the system gave huge pages, the process's memory map tells.
+    std::size_t mapped_bytes() const;
 
     // The pools of classes, by class name, so that code that only knows the name
     // (the reader of document files) can ready the pool of a class. Registered once,

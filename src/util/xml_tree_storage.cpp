@@ -6,10 +6,6 @@
 #include <new>
 #include <stdexcept>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 #include "util/error.h"
 #include "util/huge_page_allocator.h"
 
@@ -41,35 +37,22 @@ bool block_arena::worth_it(std::size_t expected_bytes)
 
 block_arena::block_arena(std::size_t expected_bytes)
 {
-#if defined(__linux__)
     constexpr std::size_t page = huge_page_allocator<char>::huge_page;
     // A quarter and a block more than expected: trees of documents take a little
     // more than their files, and the arrays' last blocks are partly filled. Only
-    // address space: pages are given as they are first written; a huge page more
-    // to start on a boundary.
+    // address space: pages are given as they are first written. All of it asks for
+    // huge pages: the arrays fill their blocks one after another, so what the tree
+    // does not use lies in the unfilled ends of each array's last block, and on huge
+    // pages a begun page is given whole, so those ends cost at most a block each.
     const std::size_t room = (expected_bytes + expected_bytes / 4 + block_bytes + page - 1) / page * page;
-    void* mapped = ::mmap(nullptr, room + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED) return;
-    mapping_ = static_cast<char*>(mapped);
-    mapped_ = room + page;
-    start_ = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(mapping_) + page - 1) / page * page);
+    start_ = static_cast<char*>(map_huge_pages(room));
+    if (!start_) return;
+    mapped_ = room;
     next_ = start_;
     end_ = start_ + room;
-    // All of it: the arrays fill their blocks one after another, so what the tree
-    // does not use lies in the unfilled ends of each array's last block; on huge
-    // pages a begun page is given whole, so those ends cost at most a block each.
-    ::madvise(start_, room, MADV_HUGEPAGE);
-#else
-    (void)expected_bytes;
-#endif
 }
 
-block_arena::~block_arena()
-{
-#if defined(__linux__)
-    if (mapping_) ::munmap(mapping_, mapped_);
-#endif
-}
+block_arena::~block_arena() { unmap_huge_pages(start_, mapped_); }
 
 void* block_arena::take(std::size_t bytes)
 {

@@ -66,16 +66,15 @@ public:
 
     // `bytes` of the arena, aligned for any array, or null when it has no room left.
     void* take(std::size_t bytes);
-    arena_range range() const { return {mapping_, mapping_ + mapped_}; }
+    arena_range range() const { return {start_, start_ + mapped_}; }
 
     // Worth an arena: at least a huge page expected (smaller trees keep to
     // ordinary pages, which cost them less than whole huge pages).
     static bool worth_it(std::size_t expected_bytes);
 
 private:
-    char* mapping_ = nullptr;
+    char* start_ = nullptr;  // the mapping, on a huge page boundary
     std::size_t mapped_ = 0;
-    char* start_ = nullptr;  // the first huge page boundary in the mapping
     char* next_ = nullptr;
     char* end_ = nullptr;
 };

@@ -8,6 +8,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -146,13 +147,50 @@ TEST(help_document, every_page_is_reachable_from_the_index_and_well_formed)
     }
 }
 
+// The words of a page's text, its markup left out.
+std::size_t words_of(const std::string& html)
+{
+    static const std::regex tag("<[^>]*>");
+    std::istringstream text(std::regex_replace(html, tag, " "));
+    std::size_t count = 0;
+    for (std::string word; text >> word;) ++count;
+    return count;
+}
+
 TEST(help_document, covers_the_topics_and_its_pictures_stay_small)
 {
-    for (const char* page : {"index.html", "main_window.html", "views.html", "model_editors.html", "uv_editing.html",
-                             "models.html", "materials.html", "rendering.html", "files.html", "scripting.html",
-                             "shortcut_keys.html", "script_pelarn.html", "script_pelarn_gui.html",
-                             "script_pelarn_mesh_util.html"})
-        EXPECT_TRUE(fs::is_regular_file(doc_folder / page)) << page;
+    // Each topic has its page, headed by its title and with text to read.
+    struct topic {
+        const char* page;
+        const char* title;
+        std::size_t least_words;
+    };
+    const topic topics[] = {
+        {"index.html", "pelarn help", 300},
+        {"main_window.html", "The main window", 300},
+        {"views.html", "The model view", 300},
+        {"model_editors.html", "Model editors", 300},
+        {"uv_editing.html", "UV editing", 300},
+        {"models.html", "Models", 300},
+        {"materials.html", "Materials and textures", 300},
+        {"rendering.html", "Rendering", 300},
+        {"files.html", "Files", 300},
+        {"scripting.html", "Scripting", 300},
+        {"shortcut_keys.html", "Shortcut keys", 50},
+        {"script_pelarn.html", "Scripting reference: pelarn", 50},
+        {"script_pelarn_gui.html", "Scripting reference: pelarn.gui", 50},
+        {"script_pelarn_mesh_util.html", "Scripting reference: pelarn.mesh_util", 50},
+    };
+    static const std::regex heading("<h1[^>]*>([\\s\\S]*?)</h1>");
+    static const std::regex tag("<[^>]*>");
+    for (const topic& t : topics) {
+        SCOPED_TRACE(t.page);
+        const std::string html = read_file((doc_folder / t.page).string());
+        std::smatch found;
+        ASSERT_TRUE(std::regex_search(html, found, heading)) << "no heading";
+        EXPECT_EQ(std::regex_replace(found[1].str(), tag, ""), t.title);
+        EXPECT_GE(words_of(html), t.least_words);
+    }
     std::uintmax_t total = 0;
     int pictures = 0;
     for (const auto& entry : fs::recursive_directory_iterator(doc_folder)) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 
@@ -78,6 +79,13 @@ private:
     std::string dir_;
 };
 
+// Whether the system gives huge pages to memory that asks for them.
+bool huge_pages_offered()
+{
+    const std::string setting = read_file("/sys/kernel/mm/transparent_hugepage/enabled");
+    return setting.find("[always]") != std::string::npos || setting.find("[madvise]") != std::string::npos;
+}
+
 // An open counts the group models of the file first and readies their pool: those
 // that fill whole huge pages are made on them; closing gives every block back.
 TEST_F(document_load_test, the_group_models_of_a_file_are_made_on_huge_pages_readied_for_them)
@@ -104,10 +112,23 @@ TEST_F(document_load_test, the_group_models_of_a_file_are_made_on_huge_pages_rea
         history::instance().clear();
         EXPECT_EQ(pool->block_count(), 0u);
         doc().load(path("groups.pelarn"));
-        if (c.on_huge_pages)
-            EXPECT_GE(pool->huge_page_bytes(), slot_pool::block_bytes);
-        else
-            EXPECT_EQ(pool->huge_page_bytes(), 0u);
+        if (c.on_huge_pages) {
+            EXPECT_GE(pool->mapped_bytes(), slot_pool::block_bytes);
+            // The system's map of the process shows the pages the models lie on.
+            const auto models = doc().data_list();
+            std::size_t on_huge_pages = 0;
+            for (const memory_mapping& m : memory_mappings()) {
+                const bool holds_a_model = std::any_of(models.begin(), models.end(), [&m](const document_data* d) {
+                    const auto at = reinterpret_cast<std::uintptr_t>(d);
+                    return m.begin <= at && at < m.end;
+                });
+                if (holds_a_model) on_huge_pages += m.huge_page_bytes;
+            }
+            if (huge_pages_offered())
+                EXPECT_GE(on_huge_pages, slot_pool::block_bytes);
+        } else {
+            EXPECT_EQ(pool->mapped_bytes(), 0u);
+        }
         const std::vector<std::string> read = names();
         ASSERT_EQ(read.size(), static_cast<std::size_t>(c.groups));
         for (int i = 0; i < c.groups; ++i) ASSERT_EQ(read[static_cast<std::size_t>(i)], "group " + std::to_string(i));

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/document.h"
 #include "models/inner_mesh.h"
 #include "models/mesh_normals.h"
 #include "models/mesh_subdivision.h"
@@ -847,6 +848,20 @@ TEST_F(display_mesh_subdivision_passes_test, a_new_object_works_in_the_arrays_of
     EXPECT_EQ(mesh_subdivision::spare_working_bytes(), 0u);
     // The large reservation is not left behind.
     keep_records(1);
+}
+
+// Closing a document (or quitting an editor) gives back what dropped display meshes left
+// for the next one.
+TEST_F(display_mesh_subdivision_passes_test, closing_a_document_frees_the_storage_dropped_display_meshes_left)
+{
+    {
+        mesh_subdivision dropped;
+        element_arrays a = bumpy_grid(4);
+        dropped.subdivide(a.vertices, a.edges, a.faces, 2);
+    }
+    ASSERT_GT(mesh_subdivision::spare_working_bytes(), 0u);
+    document::instance().init();
+    EXPECT_EQ(mesh_subdivision::spare_working_bytes(), 0u);
 }
 
 // A run is split over threads only where each has tens of thousands of quads: on a

@@ -36,10 +36,15 @@ std::vector<memory_mapping> memory_mappings()
         // A header starts with the range; the lines of sizes under it are "Name: value".
         if (range >> std::hex >> begin >> dash >> end && dash == '-' && line.find(' ') != std::string::npos &&
             line.find(':') > line.find(' ')) {
-            mappings.push_back({begin, end, line, ""});
+            mappings.push_back({begin, end, line, "", 0, 0});
             continue;
         }
-        if (!mappings.empty() && line.compare(0, 9, "VmFlags: ") == 0) mappings.back().flags = line.substr(9);
+        if (mappings.empty()) continue;
+        if (line.compare(0, 9, "VmFlags: ") == 0) mappings.back().flags = line.substr(9);
+        // Sizes are in kB.
+        if (line.compare(0, 4, "Rss:") == 0) mappings.back().resident_bytes = std::stoul(line.substr(4)) << 10;
+        if (line.compare(0, 14, "AnonHugePages:") == 0)
+            mappings.back().huge_page_bytes = std::stoul(line.substr(14)) << 10;
     }
     return mappings;
 }

@@ -1,5 +1,6 @@
 // Small helpers shared by the tests.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,6 +23,9 @@ struct memory_mapping {
     std::uintptr_t end = 0;
     std::string header;
     std::string flags;
+    // Bytes of it in memory ("Rss"), and of those, bytes on huge pages ("AnonHugePages").
+    std::size_t resident_bytes = 0;
+    std::size_t huge_page_bytes = 0;
     bool has_flag(const std::string& flag) const;
 };
 std::vector<memory_mapping> memory_mappings();

@@ -78,6 +78,14 @@ TEST(heap_policy_test, blocks_above_the_limit_go_to_the_system_and_back)
     EXPECT_EQ(mapped_blocks(), mapped_before);
 }
 
+// Bytes of the process's memory that are in memory.
+std::size_t resident_bytes()
+{
+    std::size_t resident = 0;
+    for (const memory_mapping& m : memory_mappings()) resident += m.resident_bytes;
+    return resident;
+}
+
 // Bytes of the process's memory around `address` (within `reach` either side) that
 // are advised for huge pages, from the system's map of the process.
 std::size_t huge_page_advised_bytes_near(const void* address, std::size_t reach)
@@ -100,10 +108,15 @@ TEST(heap_policy_test, readying_the_heap_for_growth_holds_nothing_and_advises_hu
     if (!c_library_heap_in_use())
         GTEST_SKIP() << "the C library's heap is not in use here";
     malloc_trim(0);
+    // Read first: reading the process's map takes heap blocks of its own.
+    const std::size_t resident_before = resident_bytes();
     const std::size_t used_before = mallinfo2().uordblks;
     const std::size_t bytes = 48 * mib;
     prepare_heap_growth(bytes);
+    // Nothing in use, and nothing of the readied stretch in memory: the system gives
+    // its pages only when they are written.
     EXPECT_EQ(mallinfo2().uordblks, used_before);
+    EXPECT_LT(resident_bytes(), resident_before + bytes / 8);
     // The next blocks are cut from the readied stretch: at least its whole huge pages
     // next to the first of them are advised.
     char* next = static_cast<char*>(std::malloc(mib));

@@ -133,7 +133,7 @@ TEST(slot_pool_test, a_reserve_makes_a_block_of_the_whole_huge_pages_the_slots_f
         void* earlier = pool.allocate();
         const std::size_t blocks_before = pool.block_count();
         pool.reserve(c.count);
-        EXPECT_EQ(pool.huge_page_bytes(), c.huge_bytes);
+        EXPECT_EQ(pool.mapped_bytes(), c.huge_bytes);
         std::vector<void*> slots;
         // The reserved block's slots (less one for its header) are all used before
         // another block is made.
@@ -145,7 +145,7 @@ TEST(slot_pool_test, a_reserve_makes_a_block_of_the_whole_huge_pages_the_slots_f
         for (void* p : slots) pool.release(p);
         pool.release(earlier);
         EXPECT_EQ(pool.block_count(), 0u);
-        EXPECT_EQ(pool.huge_page_bytes(), 0u);
+        EXPECT_EQ(pool.mapped_bytes(), 0u);
     }
 }
 

@@ -60,9 +60,7 @@
 #include "core/model_view_drawing.h"
 #include "core/screen_point.h"
 #include "models/view/drawn_object_ids.h"
-#include "models/view/drawn_pixel_coverage.h"
-#include "models/view/left_out_memo.h"
-#include "models/view/pixel_marks.h"
+#include "models/view/hidden_element_tests.h"
 #include "models/view/ui/gl_retained_buffers.h"
 
 namespace pelarn {
@@ -189,57 +187,12 @@ private:
     // The first `whole` vertices of the batch without the points and lines that would
     // change no pixel (the batch itself when none is looked at).
     const std::vector<batch_vertex>& leave_out_unseen(std::size_t whole);
-    // Window position (relative to the viewport) of a point given in model coordinates;
-    // `inside` when the view volume keeps it with room to spare, `in_front` when it is
-    // in front of the eye.
-    void window_position(const float* p, float& x, float& y, bool& inside, bool& in_front) const;
     // Before every primitive handed to GL: notes a depth-tested one drawn where the
     // depth may differ from the usual order's.
     void note_draw()
     {
         if (depth_test_ != 0 && layer_ <= depth_differs_up_to_) depth_was_needed_ = true;
     }
-    // Window positions of the records of one key under one clip matrix and viewport
-    // size: x, y, and bit 0 inside, bit 1 in front.
-    struct projection;
-    // The window positions of the records of `key`, made unless a recent pass (of this
-    // or another view) made them for the same matrix and viewport size; those of the
-    // records they changed from, when kept, are brought up to date block by block.
-    const projection& project_records(std::uint64_t key, const gl_retained_buffers::kept_positions& kept);
-    // The ranges of whole faces of `per` corners, among the retained records `kept`,
-    // that may change a pixel; returns the highest stencil bound under a face left out
-    // (-1 for none).
-    // With `earlier`, a result of the same call over the records these were patched
-    // from: only the faces in blocks that changed, or whose pixels' bounds rose (marked
-    // in dirty_pixels_), are tested, the others keep what it found. Notes each block's
-    // test in face_block_notes_ when `note_blocks` (or `earlier`).
-    int leave_out_covered_faces(const gl_retained_buffers::kept_positions& kept, int per,
-                                 const std::vector<int>& firsts, const std::vector<int>& counts,
-                                 const left_out_memo::result* earlier, bool note_blocks);
-    // Tests the faces of `per` records starting at first, first + per, ... before `end`,
-    // adding the kept to kept_firsts_ and kept_counts_; returns the highest stencil bound
-    // under one left out (-1 for none).
-    int test_faces(const gl_retained_buffers::kept_positions& kept, int per, int first, int end);
-    // Adds the records [first, first + count) to the kept ranges.
-    void keep_faces(int first, int count);
-    // The points of a run to draw after a move, from what was found for the positions
-    // these were patched from: into kept_indices_ and (their window positions)
-    // run_points_, the points `earlier` kept that did not move, and of the moved ones and
-    // those whose squares of `half` may touch where a moved one's square was, those whose
-    // squares the others do not cover.
-    void keep_moved_points(const std::vector<unsigned int>& indices, const left_out_memo::result& earlier,
-                           const projection& projected, int half);
-    // Tests the lines of indices [start, stop) of `indices` as one block, adding the kept
-    // to kept_indices_; returns what the block's test read.
-    left_out_memo::block_note test_lines(const std::vector<unsigned int>& indices, std::size_t start,
-                                         std::size_t stop, const std::vector<float>& xy,
-                                         const std::vector<unsigned char>& flags, std::size_t records);
-    // -1 when a face in block `block` of `kept` may reach a pixel; otherwise the
-    // highest stencil bound under the block below the layer. Tested once per call of
-    // leave_out_covered_faces.
-    int block_left_out(const gl_retained_buffers::kept_positions& kept, std::size_t block);
-    // The inputs of a call of this pass for left_out_memo: records, projection and state.
-    left_out_memo::call memo_call(int kind, std::uint64_t key, float size, std::uint64_t bounds) const;
     // Before a material or lighting change: an open batch goes on in immediate mode.
     void leave_batching();
     void restore_current_attributes() const;
@@ -276,7 +229,6 @@ private:
     bool names_pending_ = false;
     unsigned int pending_names_[3] = {0, 0, 0};
     int pending_name_count_ = 0;
-    float clip_matrix_[16] = {};
     int batch_kind_ = no_primitive;
     // The open primitive is quads going to GL as triangles, and its corners so far.
     bool splitting_quads_ = false;
@@ -289,7 +241,6 @@ private:
     bool stencil_test_ = false;
     float point_size_ = 0.0f;
     float line_width_ = 0.0f;
-    int viewport_[4] = {0, 0, 0, 0};
     std::vector<batch_vertex> kept_;
     bool every_face_ = false;
     // Stencil values up to which the depth may differ from the usual order's; -1: none.
@@ -302,37 +253,9 @@ private:
     // Taken over from the previous pass, so that no pass allocates (and the system
     // zeroes) a fresh buffer of the batch's size.
     std::vector<batch_vertex> batch_;
-    // Whether the block notes of the current call are being written.
-    bool noting_blocks_ = false;
-    // The other working arrays of a display pass (a dense mesh fills megabytes of them
-    // in every pass): exchanged whole with the ones kept between passes.
-    struct pass_arrays {
-        drawn_pixel_coverage coverage;
-        std::vector<int> kept_firsts;
-        std::vector<int> kept_counts;
-        std::vector<unsigned int> kept_indices;
-        // Per block of records: the stamp of the call that tested it, and its result.
-        std::vector<std::uint32_t> block_tested;
-        std::vector<int> block_result;
-        std::uint32_t block_stamp = 0;
-        // Per block of the current call: what its test read (see
-        // left_out_memo::block_note), and for faces whether it is tested again.
-        std::vector<left_out_memo::block_note> face_block_notes;
-        std::vector<left_out_memo::block_note> line_block_notes;
-        std::vector<unsigned char> block_dirty;
-        // Per record, while the points of a run are brought up to date: whether it moved.
-        std::vector<unsigned char> record_moved;
-        // Per point of a run brought up to date after a move: whether it may be left out.
-        std::vector<unsigned char> run_candidates;
-        // The pixels whose bounds rose (or where a moved point was) since a result
-        // taken over was found, and the bounds it was found over.
-        pixel_marks dirty_pixels;
-        std::vector<std::uint8_t> earlier_bounds;
-        std::vector<drawn_pixel_coverage::window_point> run_points;
-        std::vector<unsigned char> run_keep;
-    };
-    pass_arrays work_;
-    void swap_spares();
+    // The tests of what would change no pixel, with the clip matrix and viewport they
+    // read (picking reads the clip matrix too).
+    hidden_element_tests tests_;
 };
 
 } // namespace pelarn

@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "core/model_view_drawing.h"
+#include "models/view/retained_positions.h"
 
 namespace pelarn {
 
@@ -52,21 +53,10 @@ public:
     static constexpr std::size_t max_bytes = std::size_t{512} << 20;
 
     using records = std::vector<model_view_drawing::retained_vertex>;
-    // Records per block: a whole number of triangles and of quads.
-    static constexpr std::size_t block_records = 96;
+    static constexpr std::size_t block_records = retained_positions::block_records;
 
-    // What stays beside a buffer: the records' positions (x, y, z each) and, per block
-    // of block_records records (the last one may be shorter), the box around their
-    // positions (min x, y, z, max x, y, z).
-    struct kept_positions {
-        std::vector<float> positions;
-        std::vector<float> block_boxes;
-        // When the records took over the buffer of the key `changed_from` (0 for none):
-        // the blocks that differ from that key's records, as ranges of blocks [first,
-        // end) in pairs. The records of every other block are that key's.
-        std::uint64_t changed_from = 0;
-        std::vector<std::size_t> changed_blocks;
-    };
+    // What stays beside a buffer: the records' positions and their blocks' boxes.
+    using kept_positions = retained_positions;
 
     static gl_retained_buffers& instance();
 

@@ -16,14 +16,6 @@ namespace {
 
 constexpr double gl_uv_depth = 1000000.0;
 
-void gl_uv_enable(GLenum cap, bool on)
-{
-    if (on)
-        glEnable(cap);
-    else
-        glDisable(cap);
-}
-
 } // namespace
 
 gl_uv_view_drawing::gl_uv_view_drawing(uv_view& view)
@@ -133,7 +125,8 @@ float gl_uv_view_drawing::line_width() const
 
 void gl_uv_view_drawing::enable(unsigned int capability, bool enabled)
 {
-    outside_primitive([capability, enabled] { gl_uv_enable(static_cast<GLenum>(capability), enabled); });
+    outside_primitive(
+        [capability, enabled] { shared_gl_window::set_enabled(static_cast<GLenum>(capability), enabled); });
 }
 
 void gl_uv_view_drawing::enable_stencil_test(bool enabled) { enable(GL_STENCIL_TEST, enabled); }

@@ -126,6 +126,14 @@ void shared_gl_window::set_texture_nearest_filter(unsigned int texture)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
 }
 
+void shared_gl_window::set_enabled(unsigned int capability, bool on)
+{
+    if (on)
+        glEnable(capability);
+    else
+        glDisable(capability);
+}
+
 void shared_gl_window::delete_shared_texture(unsigned int texture)
 {
     if (texture == 0 || shared_gl_windows().empty()) return;

@@ -37,6 +37,8 @@ public:
     // canvas exists or none can make the context current.
     static unsigned int create_shared_texture(int width, int height, const unsigned char* rgb);
     static void set_texture_nearest_filter(unsigned int texture);
+    // glEnable or glDisable of a GL capability.
+    static void set_enabled(unsigned int capability, bool on);
     // Texture 0, and any texture after the last canvas is gone, is ignored.
     static void delete_shared_texture(unsigned int texture);
     // The power of two nearest to size (a tie gives the smaller); std::logic_error

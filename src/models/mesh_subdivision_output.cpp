@@ -1,0 +1,306 @@
+#include "models/mesh_subdivision.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "models/mesh_normals.h"
+#include "models/mesh_subdivision_quads.h"
+
+// The phases that finish a run: the normals of the last level and its element records.
+
+namespace pelarn {
+
+void mesh_subdivision::add_normal_phases(int passes, float crease_angle_degrees, std::vector<phase>& phases)
+{
+    namespace steps = mesh_normal_steps;
+    const level& parent = work_.levels[passes - 1];
+    const level& last = work_.levels[passes];
+    const int nv = counts_[passes - 1].vertices;
+    const int ne = counts_[passes - 1].edges;
+    const int nf = counts_[passes - 1].faces;
+    const int new_vertices = counts_[passes].vertices;
+    const int new_edges = counts_[passes].edges;
+    const int parts = chunks_for(static_cast<std::size_t>(counts_[passes - 1].corners));
+    const float crease_cos = steps::crease_cosine(crease_angle_degrees);
+
+    phases.push_back({static_cast<std::size_t>(parts), [this, new_vertices, new_edges, parts](int c) {
+                          const subdivision_range vr = subdivision_part(new_vertices, parts, c);
+                          const subdivision_range er = subdivision_part(new_edges, parts, c);
+                          std::fill(work_.vertex_normals.begin() + vr.begin, work_.vertex_normals.begin() + vr.end, vector());
+                          std::fill(work_.vertex_on_crease.begin() + vr.begin, work_.vertex_on_crease.begin() + vr.end, 0);
+                          std::fill(work_.edge_normals.begin() + er.begin, work_.edge_normals.begin() + er.end, vector());
+                          std::fill(work_.edge_faces_seen.begin() + er.begin, work_.edge_faces_seen.begin() + er.end, 0);
+                          std::fill(work_.edge_crease.begin() + er.begin, work_.edge_crease.begin() + er.end, 0);
+                          for (int b = 0; b < subdivision_late_buckets; ++b) {
+                              late_normal_vertex_[c * subdivision_late_buckets + b].clear();
+                              late_normal_edge_[c * subdivision_late_buckets + b].clear();
+                          }
+                          crease_ends_[c].clear();
+                          if (c == 0) {
+                              for (int b = 0; b < subdivision_late_buckets; ++b) crease_ends_[parts + b].clear();
+                          }
+                      }});
+
+    // The face normals, made unit length four at a time.
+    phases.push_back({static_cast<std::size_t>(parts), [this, &parent, &last, nf, parts](int c) {
+                          const subdivision_range fr = subdivision_part(nf, parts, c);
+                          const vector* points = last.positions.data();
+                          for_each_subdivision_quad(parent, fr.begin, fr.end,
+                                                    [&](int, int s, int, int i, const subdivision_quad& quad) {
+                                                        const auto& v = quad.vertex_indices;
+                                                        work_.face_normals[s + i] = steps::face_cross_sum(
+                                                            points[v[0]], points[v[1]], points[v[2]], &points[v[3]]);
+                                                    });
+                          const int q_begin = parent.corner_start[fr.begin];
+                          const int q_end = parent.corner_start[fr.end];
+                          steps::normalize_all(work_.face_normals.data() + q_begin, static_cast<std::size_t>(q_end - q_begin),
+                                               steps::normalizing::unit);
+                      }});
+
+    // The sums at vertices and edges. Only the second face at an edge decides its crease.
+    // The first chunk to reach an element follows from the last level's: its faces are
+    // cut into the same chunks here. A face point and the spokes to it belong to one
+    // face; an edge point and both halves of its edge are reached by the faces at the
+    // edge; an old vertex by the faces at it. (A half that a chunk's faces do not touch
+    // after all is only added late, still in chunk order.)
+    phases.push_back({static_cast<std::size_t>(parts), [this, &parent, nv, ne, nf, parts, new_vertices, new_edges,
+                                                        crease_cos](int c) {
+                          const subdivision_range fr = subdivision_part(nf, parts, c);
+                          auto* late_vertex = late_normal_vertex_.data() + c * subdivision_late_buckets;
+                          auto* late_edge = late_normal_edge_.data() + c * subdivision_late_buckets;
+                          const auto vertex_owner = [&](int x) {
+                              if (parts == 1) return c;
+                              if (x < nv) return vertex_first_.owner(x);
+                              return x < nv + ne ? edge_first_.owner(x - nv) : c;
+                          };
+                          const auto edge_owner = [&](int j) {
+                              if (parts == 1 || j >= 2 * ne) return c;
+                              return edge_first_.owner(j < ne ? j : j - ne);
+                          };
+                          auto& creases = crease_ends_[c];
+                          for_each_subdivision_quad(parent, fr.begin, fr.end, [&](int f, int s, int, int i,
+                                                                                  const subdivision_quad& quad) {
+                              const int q = s + i;
+                              const vector& n = work_.face_normals[q];
+                              // Corner k's edge runs to corner k + 1. `spoke_end` is the edge
+                              // point at the end of a spoke to the face point, or -1 for a half
+                              // of an old edge. Called with constant arguments, so that the quad
+                              // stays in registers.
+                              const auto add = [&](int vertex_index, int j, int spoke_end) __attribute__((always_inline)) {
+                                  if (vertex_owner(vertex_index) == c)
+                                      work_.vertex_normals[vertex_index] += n;
+                                  else
+                                      late_vertex[subdivision_bucket(vertex_index, new_vertices)].push_back(
+                                          {vertex_index, q});
+                                  // The edge's ends are looked up only where they are kept.
+                                  const auto ends = [&] {
+                                      return spoke_end >= 0 ? std::array<int, 2>{{spoke_end, nv + ne + f}}
+                                                            : subdivision_half_ends(parent, j);
+                                  };
+                                  if (edge_owner(j) != c) {
+                                      late_edge[subdivision_bucket(j, new_edges)].push_back({j, q, ends()});
+                                      return;
+                                  }
+                                  if (work_.edge_faces_seen[j] == 1 && dot_product(n, work_.edge_normals[j]) < crease_cos) {
+                                      work_.edge_crease[j] = 1;
+                                      creases.push_back(ends());
+                                  }
+                                  work_.edge_normals[j] += n;
+                                  if (work_.edge_faces_seen[j] < 2) ++work_.edge_faces_seen[j];
+                              };
+                              const auto& v = quad.vertex_indices;
+                              const auto& e = quad.edge_indices;
+                              add(v[0], e[0], -1);
+                              add(v[1], e[1], v[1]);
+                              add(v[2], e[2], v[3]);
+                              add(v[3], e[3], -1);
+                          });
+                      }});
+
+    // The later chunks' sums, a bucket of vertices or of edges per chunk (none on one chunk).
+    if (parts > 1) phases.push_back({2 * subdivision_late_buckets, [this, parts, crease_cos](int c) {
+                          if (c < subdivision_late_buckets) {
+                              for (int p = 0; p < parts; ++p) {
+                                  for (const late_sum& s : late_normal_vertex_[p * subdivision_late_buckets + c])
+                                      work_.vertex_normals[s.element] += work_.face_normals[s.source];
+                              }
+                              return;
+                          }
+                          const int bucket = c - subdivision_late_buckets;
+                          auto& creases = crease_ends_[parts + bucket];
+                          for (int p = 0; p < parts; ++p) {
+                              for (const late_edge_normal& s : late_normal_edge_[p * subdivision_late_buckets + bucket]) {
+                                  const vector& n = work_.face_normals[s.quad];
+                                  const int j = s.edge;
+                                  if (work_.edge_faces_seen[j] == 1 && dot_product(n, work_.edge_normals[j]) < crease_cos) {
+                                      work_.edge_crease[j] = 1;
+                                      creases.push_back(s.ends);
+                                  }
+                                  work_.edge_normals[j] += n;
+                                  if (work_.edge_faces_seen[j] < 2) ++work_.edge_faces_seen[j];
+                              }
+                          }
+                      }});
+
+    // The sums made unit length; the creases' ends marked.
+    phases.push_back({static_cast<std::size_t>(parts), [this, new_vertices, new_edges, parts](int c) {
+                          const subdivision_range vr = subdivision_part(new_vertices, parts, c);
+                          const subdivision_range er = subdivision_part(new_edges, parts, c);
+                          steps::normalize_all(work_.edge_normals.data() + er.begin, static_cast<std::size_t>(er.end - er.begin),
+                                               steps::normalizing::edge_sum);
+                          steps::normalize_all(work_.vertex_normals.data() + vr.begin,
+                                               static_cast<std::size_t>(vr.end - vr.begin),
+                                               steps::normalizing::vertex_sum);
+                      }});
+    phases.push_back({1, [this, parts](int) {
+                          for (int p = 0; p < parts + subdivision_late_buckets; ++p) {
+                              for (const auto& ends : crease_ends_[p]) {
+                                  work_.vertex_on_crease[ends[0]] = 1;
+                                  work_.vertex_on_crease[ends[1]] = 1;
+                              }
+                          }
+                      }});
+}
+
+void mesh_subdivision::add_write_phase(std::vector<vertex>& vertices, std::vector<edge>& edges,
+                                       std::vector<face>& faces, int passes, bool with_normals,
+                                       std::vector<phase>& phases)
+{
+    namespace steps = mesh_normal_steps;
+    const level& parent = work_.levels[passes - 1];
+    const level& last = work_.levels[passes];
+    const int old_vertices = counts_[0].vertices;
+    const int old_edges = counts_[0].edges;
+    const int parts = chunks_for(static_cast<std::size_t>(counts_[passes - 1].corners));
+    const int ne = counts_[passes - 1].edges;
+    const int nf = counts_[passes - 1].faces;
+    const int new_vertices = counts_[passes].vertices;
+    const bool with_uvs = !blank_uvs_;
+
+    // Old vertices and edges keep their records; every newer record is written whole.
+    // Records are filled field by field where they lie: a record put together elsewhere
+    // and copied in would be read back in wider pieces than it was written, which stalls.
+    // Appending visits the records in index order: one chunk covers them all then. An
+    // array that has its size already is written in place.
+    const bool one_thread = run_threads_ == 1;
+    const bool append_vertices = one_thread && vertices.size() != static_cast<std::size_t>(new_vertices);
+    const bool append_edges = one_thread && edges.size() != static_cast<std::size_t>(counts_[passes].edges);
+    const bool append_faces = one_thread && faces.size() != static_cast<std::size_t>(counts_[passes].faces);
+    // Everything the pass calls is inlined into it: in a body this large the compiler left
+    // a vector's append out of line, and a call per edge record doubled the edges' time.
+    phases.push_back({static_cast<std::size_t>(parts), [=, &vertices, &edges, &faces, &parent,
+                                                        &last](int c) __attribute__((flatten)) {
+        if (append_vertices) vertices.clear();
+        if (append_edges) edges.clear();
+        if (append_faces) faces.clear();
+        // The record at `index`, starting as a copy of `start` when it is appended (a
+        // copy of a record that is already written: default construction would clear it
+        // first, with a string instruction slow to start) or when `copy` is set.
+        const auto at = [](bool append, auto& records, int index, const auto& start, bool copy) -> auto& {
+            if (append) {
+                records.push_back(start);
+                return records.back();
+            }
+            auto& record = records[index];
+            if (copy) record = start;
+            return record;
+        };
+        const subdivision_range vr = subdivision_part(new_vertices, parts, c);
+        const vector* positions = last.positions.data();
+        const vector* normals = work_.vertex_normals.data();
+        for (int i = vr.begin; i < std::min(vr.end, old_vertices); ++i) {
+            vertex& v = at(append_vertices, vertices, i, (*old_vertices_)[i], true);
+            // The back state belongs to the view that asked, not to a display mesh.
+            if (v.visibility == visibility::back) v.visibility = visibility::shown;
+            v.pos = positions[i];
+            if (with_normals) v.normal = normals[i];
+        }
+        // Each newer vertex starts where the level that made it put it: level m made the
+        // vertices from level m - 1's count to its own.
+        const std::uint8_t* hidden = last.hidden.data();
+        for (int m = 1; m <= passes; ++m) {
+            const vector* made = work_.levels[m].positions.data();
+            const int end = std::min(vr.end, counts_[m].vertices);
+            for (int i = std::max(vr.begin, counts_[m - 1].vertices); i < end; ++i) {
+                // Appended, a record is built where it lies (pos and orgpos alike, the
+                // rest blank) and only what differs is written again.
+                vertex& v = append_vertices ? vertices.emplace_back(positions[i]) : vertices[i];
+                if (!append_vertices) {
+                    v.pos = positions[i];
+                    v.select = false;
+                    v.fix = false;
+                }
+                if (!append_vertices || made != positions) v.orgpos = made[i];
+                if (with_normals || !append_vertices) v.normal = with_normals ? normals[i] : vector();
+                v.visibility = hidden[i] ? visibility::hidden : visibility::shown;
+            }
+        }
+
+        const subdivision_range er = subdivision_part(ne, parts, c);
+        const subdivision_range fr = subdivision_part(nf, parts, c);
+        for_each_subdivision_edge(parent, er.begin, er.end, fr.begin, fr.end, [&](int j, int a, int b)
+                                                                                   __attribute__((always_inline)) {
+            edge* e;
+            if (j < old_edges) {
+                e = &at(append_edges, edges, j, (*old_edges_)[j], true);
+                e->vertex_indices = {{a, b}};
+            } else if (append_edges) {
+                // Built where it lies, each field written once.
+                e = &edges.emplace_back(a, b);
+            } else {
+                e = &edges[j];
+                e->vertex_indices = {{a, b}};
+                e->select = false;
+                e->normal = vector();
+                e->crease = false;
+            }
+            if (with_normals) {
+                e->normal = work_.edge_normals[j];
+                e->crease = work_.edge_crease[j] != 0;
+            }
+        });
+
+        face blank;
+        blank.angle_count = 4;
+        uv centre;
+        // Without uvs, every quad's uv points are those of the blank quad.
+        const bool blank_copied = append_faces || !with_normals;
+        for_each_subdivision_quad(parent, fr.begin, fr.end, [&](int f, int s, int n, int i, const subdivision_quad& quad) {
+            if (with_uvs && i == 0) centre = subdivision_centre_uv(parent, s, n);
+            // A copy of a blank quad is cheaper than clearing a record field by field; with
+            // normals, every field but two is set below.
+            face& q = at(append_faces, faces, s + i, blank, !with_normals);
+            if (with_normals && !append_faces) {
+                q.angle_count = 4;
+                q.select = false;
+            }
+            q.vertex_indices = quad.vertex_indices;
+            q.edge_indices = quad.edge_indices;
+            if (with_uvs)
+                put_subdivision_quad_uvs(parent, s, n, i, centre, q.uv_list.data());
+            else if (!blank_copied)
+                q.uv_list = blank.uv_list;
+            q.material = parent.face_material[f];
+            if (with_normals) {
+                const vector& normal = work_.face_normals[s + i];
+                q.normal = normal;
+                // The normal of corner k, whose edges leave along edge k and arrive along
+                // edge k - 1.
+                const auto corner_normal = [&](int vertex_index, int leaving, int arriving)
+                                               __attribute__((always_inline)) {
+                    if (!work_.vertex_on_crease[vertex_index]) return work_.vertex_normals[vertex_index];
+                    return steps::crease_corner_normal(work_.edge_crease[leaving] != 0, work_.edge_normals[leaving],
+                                                       work_.edge_crease[arriving] != 0, work_.edge_normals[arriving], normal);
+                };
+                const auto& v = quad.vertex_indices;
+                const auto& e = quad.edge_indices;
+                q.vertex_normals[0] = corner_normal(v[0], e[0], e[3]);
+                q.vertex_normals[1] = corner_normal(v[1], e[1], e[0]);
+                q.vertex_normals[2] = corner_normal(v[2], e[2], e[1]);
+                q.vertex_normals[3] = corner_normal(v[3], e[3], e[2]);
+            }
+        });
+    }});
+}
+
+} // namespace pelarn

@@ -1,0 +1,292 @@
+#include "models/view/ui/gl_model_view_drawing.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <GL/gl.h>
+
+#include "models/view/model_view.h"
+#include "models/view/ui/model_view_gl.h"
+#include "models/view/ui/shared_gl_window.h"
+
+// The GL state a drawing pass sets for what follows: matrices, tests, layer, selection
+// names, colours and materials, each change closing and reopening an open primitive
+// where GL would not take it inside one.
+
+namespace pelarn {
+
+namespace {
+
+// The largest specular exponent GL takes.
+constexpr float gl_drawing_max_shininess = 128.0f;
+
+// GL's numbers for the drawing interface's blend factors and material parameters.
+GLenum gl_blend_factor(int factor)
+{
+    switch (factor) {
+    case model_view_drawing::blend_one: return GL_ONE;
+    case model_view_drawing::blend_source_color: return GL_SRC_COLOR;
+    case model_view_drawing::blend_destination_color: return GL_DST_COLOR;
+    default: return GL_ZERO;
+    }
+}
+
+GLenum gl_material_parameter(int parameter)
+{
+    switch (parameter) {
+    case model_view_drawing::material_ambient: return GL_AMBIENT;
+    case model_view_drawing::material_diffuse: return GL_DIFFUSE;
+    case model_view_drawing::material_specular: return GL_SPECULAR;
+    case model_view_drawing::material_emission: return GL_EMISSION;
+    default: return GL_AMBIENT_AND_DIFFUSE;
+    }
+}
+
+void gl_drawing_material(GLenum parameter, const color_t<float>& c, float alpha)
+{
+    const GLfloat v[4] = {c.r, c.g, c.b, alpha};
+    glMaterialfv(GL_FRONT_AND_BACK, parameter, v);
+}
+
+} // namespace
+
+template <class F>
+void gl_model_view_drawing::outside_primitive(F change)
+{
+    const int open = primitive();
+    if (open != no_primitive) end();
+    change();
+    if (open != no_primitive) begin(open);
+}
+
+void gl_model_view_drawing::set_matrix(const matrix& m)
+{
+    matrix_ = m;
+    outside_primitive([this] { apply_projection(); });
+}
+
+void gl_model_view_drawing::set_screen_mode(bool on)
+{
+    if (on == screen_mode_) return;
+    screen_mode_ = on;
+    outside_primitive([this] { apply_projection(); });
+}
+
+void gl_model_view_drawing::enable_depth_test(bool enabled)
+{
+    leave_batching();
+    depth_test_ = enabled ? 1 : 0;
+    shared_gl_window::set_enabled(GL_DEPTH_TEST, enabled);
+}
+void gl_model_view_drawing::enable_lighting(bool enabled)
+{
+    // Inside a primitive GL ignores the change: so does what was collected.
+    if (batching_ || pick_collecting_)
+        leave_batching();
+    else
+        lighting_ = enabled ? 1 : 0;
+    shared_gl_window::set_enabled(GL_LIGHTING, enabled);
+}
+void gl_model_view_drawing::enable_face_culling(bool enabled)
+{
+    leave_batching();
+    shared_gl_window::set_enabled(GL_CULL_FACE, enabled);
+}
+
+void gl_model_view_drawing::enable_stencil_test(bool enabled)
+{
+    leave_batching();
+    stencil_test_ = enabled;
+    shared_gl_window::set_enabled(GL_STENCIL_TEST, enabled);
+}
+
+void gl_model_view_drawing::enable_texture(bool enabled)
+{
+    outside_primitive([this, enabled] {
+        texturing_ = enabled ? 1 : 0;
+        shared_gl_window::set_enabled(GL_TEXTURE_2D, enabled);
+    });
+}
+
+void gl_model_view_drawing::bind_texture(unsigned int texture_id)
+{
+    outside_primitive([texture_id] { shared_gl_window::set_texture_nearest_filter(texture_id); });
+}
+
+void gl_model_view_drawing::set_layer(int layer)
+{
+    layer_ = layer;
+    tests_.set_layer(layer);
+    outside_primitive([layer] { glStencilFunc(GL_LEQUAL, layer, ~0u); });
+    set_drawn_object(current_object_, current_element_, true);
+}
+
+void gl_model_view_drawing::set_drawn_object(object* drawn, int element, bool force)
+{
+    if (!picking_) {
+        current_object_ = drawn;
+        current_element_ = element;
+        return;
+    }
+    const int open = primitive();
+    if (open != no_primitive) end();
+    if (fast_drawing()) {
+        // Given to GL only before a primitive that reaches the pick box: a name change
+        // with no primitive after it records nothing.
+        pending_name_count_ = 0;
+        if (drawn) {
+            pending_names_[0] = static_cast<unsigned int>(layer_);
+            pending_names_[1] = static_cast<unsigned int>(object_id_of(drawn));
+            pending_names_[2] = static_cast<unsigned int>(element);
+            pending_name_count_ = 3;
+        }
+        names_pending_ = true;
+    } else if (drawn) {
+        if (drawn != current_object_ || force) {
+            glInitNames();
+            glPushName(static_cast<GLuint>(layer_));
+            glPushName(static_cast<GLuint>(object_id_of(drawn)));
+        } else {
+            glPopName();
+        }
+        glPushName(static_cast<GLuint>(element));
+    } else {
+        glInitNames();
+    }
+    current_object_ = drawn;
+    current_element_ = element;
+    if (open != no_primitive) begin(open);
+}
+
+void gl_model_view_drawing::apply_pending_names()
+{
+    if (!names_pending_) return;
+    names_pending_ = false;
+    glInitNames();
+    for (int i = 0; i < pending_name_count_; ++i) glPushName(pending_names_[i]);
+}
+
+void gl_model_view_drawing::reload_names()
+{
+    if (!picking_) return;
+    outside_primitive([this] {
+        if (fast_drawing()) {
+            pending_name_count_ = 0;
+            names_pending_ = true;
+        } else {
+            glInitNames();
+        }
+    });
+    current_object_ = nullptr;
+    current_element_ = 0;
+}
+
+int gl_model_view_drawing::object_id_of(object* o) { return ids_.id_of(o); }
+
+object* gl_model_view_drawing::object_of_id(int id) const { return ids_.object_of(id); }
+
+void gl_model_view_drawing::set_color(const color_t<float>& c)
+{
+    color_ = c;
+    current_color_[0] = c.r;
+    current_color_[1] = c.g;
+    current_color_[2] = c.b;
+    current_color_[3] = alpha_;
+    if (!batching_) glColor4fv(current_color_);
+}
+
+void gl_model_view_drawing::set_line_width(float width)
+{
+    outside_primitive([this, width] {
+        line_width_ = width;
+        glLineWidth(width);
+    });
+}
+
+void gl_model_view_drawing::set_point_size(float size)
+{
+    outside_primitive([this, size] {
+        point_size_ = size;
+        glPointSize(size);
+    });
+}
+
+void gl_model_view_drawing::set_blend(int source_factor, int destination_factor)
+{
+    outside_primitive([this, source_factor, destination_factor] {
+        blending_ = !(source_factor == blend_one && destination_factor == blend_zero);
+        glBlendFunc(gl_blend_factor(source_factor), gl_blend_factor(destination_factor));
+        shared_gl_window::set_enabled(GL_BLEND, blending_);
+    });
+}
+
+void gl_model_view_drawing::set_material(int parameter, const color_t<float>& c)
+{
+    leave_batching();
+    gl_drawing_material(gl_material_parameter(parameter), c, alpha_);
+}
+
+void gl_model_view_drawing::set_shininess(float value)
+{
+    leave_batching();
+    // GL refuses a value outside [0, 128] and would keep the previous face's.
+    const float kept = std::isfinite(value) ? std::clamp(value, 0.0f, gl_drawing_max_shininess) : 0.0f;
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, kept);
+}
+
+color_t<float> gl_model_view_drawing::material(int parameter, float* alpha) const
+{
+    GLfloat v[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    glGetMaterialfv(GL_FRONT, gl_material_parameter(parameter), v);
+    if (alpha) *alpha = v[3];
+    return color_t<float>(v[0], v[1], v[2]);
+}
+
+float gl_model_view_drawing::shininess() const
+{
+    GLfloat v = 0.0f;
+    glGetMaterialfv(GL_FRONT, GL_SHININESS, &v);
+    return v;
+}
+
+void gl_model_view_drawing::set_flat_material(const color_t<float>& c)
+{
+    set_material_color(c);
+    set_shininess(0.0f);
+    set_specular(color_t<float>{});
+    set_emission(color_t<float>{});
+    alpha_ = 1.0f;
+    set_blend(blend_one, blend_zero);
+}
+
+void gl_model_view_drawing::reset()
+{
+    reload_names();
+    set_screen_mode(false);
+    set_matrix(matrix());
+    set_color(color_t<float>{0.0f, 0.0f, 0.0f});
+    alpha_ = 1.0f;
+    set_blend(blend_one, blend_zero);
+    set_point_size(1.0f);
+    set_line_width(1.0f);
+    outside_primitive([this] {
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_STENCIL_TEST);
+        depth_test_ = 1;
+        stencil_test_ = true;
+        shared_gl_window::set_enabled(GL_CULL_FACE, model_view::hide_back());
+        glDisable(GL_LIGHTING);
+        glDisable(GL_TEXTURE_2D);
+        lighting_ = 0;
+        texturing_ = 0;
+    });
+    set_layer(default_layer);
+    leave_batching();
+    const color_t<float> white{1.0f, 1.0f, 1.0f}, black{0.0f, 0.0f, 0.0f};
+    gl_drawing_material(GL_AMBIENT_AND_DIFFUSE, white, 1.0f);
+    gl_drawing_material(GL_SPECULAR, black, 1.0f);
+    gl_drawing_material(GL_EMISSION, black, 1.0f);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 0.0f);
+}
+
+} // namespace pelarn
