@@ -162,8 +162,7 @@ void gl_model_view_drawing::apply_pending_names()
 {
     if (!names_pending_) return;
     names_pending_ = false;
-    glInitNames();
-    for (int i = 0; i < pending_name_count_; ++i) glPushName(pending_names_[i]);
+    shared_gl_window::load_names(pending_names_, pending_name_count_);
 }
 
 void gl_model_view_drawing::reload_names()
