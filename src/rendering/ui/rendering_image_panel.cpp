@@ -9,6 +9,7 @@
 #include <wx/intl.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/wrapsizer.h>
 
 #include "rendering/effects/rendering_effect.h"
 #include "rendering/pelarn_renderer.h"
@@ -69,7 +70,10 @@ rendering_image_panel::rendering_image_panel(wxWindow* parent)
     gauge_ = new wxGauge(this, wxID_ANY, gauge_range, wxDefaultPosition, wxSize(-1, 16), wxGA_HORIZONTAL,
                          wxDefaultValidator, wxT("gauge"));
 
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    // The row breaks where the panel is narrower than its buttons (longer labels in
+    // other languages, a small window): a button squeezed below its label's width
+    // would be cut, and the toolkit complains of a negative width.
+    auto* buttons = new wxWrapSizer(wxHORIZONTAL, 0);
     for (wxButton* b : {render_button_, render_all_button_, stop_button_, save_button_, zoom_in_button_,
                         zoom_out_button_})
         buttons->Add(b, 0, wxALL, 2);
