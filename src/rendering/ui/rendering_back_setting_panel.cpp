@@ -55,9 +55,10 @@ rendering_back_setting_panel::rendering_back_setting_panel(wxWindow* parent)
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     for (const auto& b :
          {std::make_pair(int(load_image_id), _("Load")), std::make_pair(int(delete_image_id), _("Delete"))}) {
-        auto* button = new wxButton(this, b.first, b.second, wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
-                                    wxT("button"));
-        // Narrow, but never narrower than the label in the user's language.
+        auto* button = new wxButton(this, b.first, b.second, wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT,
+                                    wxDefaultValidator, wxT("button"));
+        // Narrow, but never narrower than the toolkit draws the label in the user's
+        // language: squeezed below that, the label is cut.
         button->SetMinSize(wxSize(std::max(back_button_width, button->GetBestSize().x), -1));
         buttons->Add(button);
     }
