@@ -419,7 +419,10 @@ TEST_F(main_window_layout_test, japanese_labels_are_not_cut_at_the_default_size_
             int checked = 0;
             for_each_label(frame_->find_window(name), [&](wxWindow* w) {
                 ++checked;
-                const int needed = std::min(w->GetBestSize().x, w->GetTextExtent(w->GetLabel()).x + 1);
+                // A radio box's items are no windows of their own: the box needs its best width.
+                const int needed = dynamic_cast<wxRadioBox*>(w)
+                                       ? w->GetBestSize().x
+                                       : std::min(w->GetBestSize().x, w->GetTextExtent(w->GetLabel()).x + 1);
                 EXPECT_GE(w->GetSize().x, needed)
                     << name << " " << w->GetLabel() << (maximized ? " maximized" : " at the default size");
                 EXPECT_GE(shown_width(w), w->GetSize().x)
