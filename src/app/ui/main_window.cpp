@@ -443,10 +443,16 @@ void main_window::load_layout()
     h_ = placed.height;
     Move(x_, y_);
     SetSize(w_, h_);
-    // Maximized before it is shown: a window manager maximizes only a frame that
-    // asks for it when it appears, and then keeps the normal geometry above for
-    // the frame's return to normal.
-    if (config.get_int(main_window_maximized_key, 0) != 0) Maximize(true);
+    if (config.get_int(main_window_maximized_key, 0) != 0) {
+        // Maximized before it is shown: a window manager maximizes only a frame that
+        // asks for it when it appears. The layout below is read at the size the
+        // frame is going to have; until the frame reports itself maximized, its
+        // sizes are not its normal ones.
+        maximizing_ = true;
+        const int display = wxDisplay::GetFromWindow(this);
+        SetSize(wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea());
+        Maximize(true);
+    }
     try {
         docks_->load_layout_file(layout_path_);
     } catch (const std::exception&) {
@@ -590,6 +596,7 @@ void main_window::on_maximize(wxMaximizeEvent& event)
     // it counts as maximized. It is maximized by now, so the remembered normal
     // geometry stays.
     if (IsMaximized()) {
+        maximizing_ = false;
         const int display = wxDisplay::GetFromWindow(this);
         const wxRect area =
             wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
@@ -618,7 +625,7 @@ void main_window::on_close(wxCloseEvent& event)
 
 void main_window::on_move(wxMoveEvent& event)
 {
-    if (is_normal_state()) {
+    if (is_normal_state() && !maximizing_) {
         const wxPoint p = GetPosition();
         x_ = p.x;
         y_ = p.y;
@@ -628,7 +635,7 @@ void main_window::on_move(wxMoveEvent& event)
 
 void main_window::on_size(wxSizeEvent& event)
 {
-    if (is_normal_state()) {
+    if (is_normal_state() && !maximizing_) {
         const wxSize s = GetSize();
         w_ = s.x;
         h_ = s.y;

@@ -143,6 +143,8 @@ private:
     std::string layout_path_;
     progress_dialog* progress_ = nullptr;
     bool painting_held_ = false;
+    // Set from a start that restores the maximized state until the frame reports it.
+    bool maximizing_ = false;
     int x_ = default_x;
     int y_ = default_y;
     int w_ = default_width;
