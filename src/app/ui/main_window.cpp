@@ -196,6 +196,7 @@ wxBEGIN_EVENT_TABLE(main_window, wxFrame)
     EVT_CLOSE(main_window::on_close)
     EVT_MOVE(main_window::on_move)
     EVT_SIZE(main_window::on_size)
+    EVT_MAXIMIZE(main_window::on_maximize)
     EVT_MENU_RANGE(1, main_window::id_last_recent_file, main_window::on_menu)
     EVT_MENU_RANGE(main_window::id_first_script_item, main_window::id_last_script_item,
                    main_window::on_menu)
@@ -436,25 +437,22 @@ void main_window::load_layout()
         correct(main_window_size_key, two_ints(placed.width, placed.height), "the window would not fit on the screen");
     if (placed.GetPosition() != wxPoint(x, y))
         correct(main_window_pos_key, two_ints(placed.x, placed.y), "the window would not lie wholly on a screen");
-    x = placed.x;
-    y = placed.y;
-    w = placed.width;
-    h = placed.height;
+    x_ = placed.x;
+    y_ = placed.y;
+    w_ = placed.width;
+    h_ = placed.height;
+    Move(x_, y_);
+    SetSize(w_, h_);
     if (config.get_int(main_window_maximized_key, 0) != 0) {
+        // Maximized before it is shown: a window manager maximizes only a frame that
+        // asks for it when it appears. The layout below is read at the size the
+        // frame is going to have; until the frame reports itself maximized, its
+        // sizes are not its normal ones.
+        maximizing_ = true;
         const int display = wxDisplay::GetFromWindow(this);
-        const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display))
-                                .GetClientArea();
-        x = area.x;
-        y = area.y;
-        w = area.width;
-        h = area.height;
+        SetSize(wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea());
+        Maximize(true);
     }
-    x_ = x;
-    y_ = y;
-    w_ = w;
-    h_ = h;
-    Move(x, y);
-    SetSize(w, h);
     try {
         docks_->load_layout_file(layout_path_);
     } catch (const std::exception&) {
@@ -591,6 +589,22 @@ void main_window::hold_painting_for_file_operation(bool hold)
 
 bool main_window::is_normal_state() const { return !IsMaximized() && !IsIconized(); }
 
+void main_window::on_maximize(wxMaximizeEvent& event)
+{
+    // A window manager gives a maximized frame its screen's client area; with none
+    // (a bare X server) nobody does, and the frame would keep its normal size while
+    // it counts as maximized. It is maximized by now, so the remembered normal
+    // geometry stays.
+    if (IsMaximized()) {
+        maximizing_ = false;
+        const int display = wxDisplay::GetFromWindow(this);
+        const wxRect area =
+            wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
+        if (GetRect() != area) SetSize(area);
+    }
+    event.Skip();
+}
+
 void main_window::on_close(wxCloseEvent& event)
 {
     if (document::instance().is_modified()) {
@@ -611,7 +625,7 @@ void main_window::on_close(wxCloseEvent& event)
 
 void main_window::on_move(wxMoveEvent& event)
 {
-    if (is_normal_state()) {
+    if (is_normal_state() && !maximizing_) {
         const wxPoint p = GetPosition();
         x_ = p.x;
         y_ = p.y;
@@ -621,7 +635,7 @@ void main_window::on_move(wxMoveEvent& event)
 
 void main_window::on_size(wxSizeEvent& event)
 {
-    if (is_normal_state()) {
+    if (is_normal_state() && !maximizing_) {
         const wxSize s = GetSize();
         w_ = s.x;
         h_ = s.y;

@@ -1,8 +1,8 @@
 // The program's one top-level frame: the docking area with the nine dock windows,
 // the menu bar, the main shortcut keys, and a title naming the open document.
 //
-// It remembers its normal (neither maximized nor iconized) position and size for
-// the next start, restores and saves the window layout, shows a progress dialog
+// It remembers its normal (neither maximized nor iconized) position and size, and
+// whether it was maximized, for the next start, restores and saves the window layout, shows a progress dialog
 // while the document reads or writes a file, accepts dropped files and asks to save
 // a modified document before it closes. A close never loses changes silently: when
 // the user asks to save and the save is cancelled or fails, the window stays open.
@@ -21,6 +21,7 @@
 class wxCloseEvent;
 class wxDropFilesEvent;
 class wxMenu;
+class wxMaximizeEvent;
 class wxMenuItem;
 class wxMoveEvent;
 class wxSizeEvent;
@@ -125,6 +126,7 @@ private:
     void on_close(wxCloseEvent& event);
     void on_move(wxMoveEvent& event);
     void on_size(wxSizeEvent& event);
+    void on_maximize(wxMaximizeEvent& event);
     void on_menu(wxCommandEvent& event);
     void on_update_menu(wxUpdateUIEvent& event);
     void on_drop_files(wxDropFilesEvent& event);
@@ -141,6 +143,8 @@ private:
     std::string layout_path_;
     progress_dialog* progress_ = nullptr;
     bool painting_held_ = false;
+    // Set from a start that restores the maximized state until the frame reports it.
+    bool maximizing_ = false;
     int x_ = default_x;
     int y_ = default_y;
     int w_ = default_width;

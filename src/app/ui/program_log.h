@@ -11,9 +11,11 @@
 #pragma once
 #include <string>
 
+#include <wx/display.h>
 #include <wx/frame.h>
 #include <wx/intl.h>
 #include <wx/log.h>
+#include <wx/textctrl.h>
 
 #include "util/warnings.h"
 
@@ -21,7 +23,11 @@ namespace pelarn {
 
 class program_log : public wxLogWindow {
 public:
-    program_log() : wxLogWindow(nullptr, _("Log"), false, false) {}
+    // Columns and lines of text the window shows at its first size.
+    static constexpr int shown_columns = 100;
+    static constexpr int shown_lines = 16;
+
+    program_log() : wxLogWindow(nullptr, _("Log"), false, false) { size_to_text(); }
 
 protected:
     void DoLogTextAtLevel(wxLogLevel level, const wxString& text) override
@@ -29,6 +35,28 @@ protected:
         wxLogWindow::DoLogTextAtLevel(level, text);
         wxFrame* frame = GetFrame();
         if (level <= wxLOG_Warning && frame && !frame->IsShown()) frame->ShowWithoutActivating();
+    }
+
+private:
+    // The toolkit's log frame comes at a default size too small for its menu, its
+    // text and its status line (the text is not seen, and the toolkit complains of
+    // negative heights each time it is shown): sized from the text's font instead,
+    // within two thirds of the screen.
+    void size_to_text()
+    {
+        wxFrame* frame = GetFrame();
+        if (!frame) return;
+        wxWindow* text = nullptr;
+        for (wxWindow* child : frame->GetChildren())
+            if (child->IsKindOf(wxCLASSINFO(wxTextCtrl))) text = child;
+        if (!text) return;
+        // The client area is what the menu bar and the status line leave to the text.
+        wxSize wanted(shown_columns * text->GetCharWidth(), shown_lines * text->GetCharHeight());
+        wanted += frame->GetSize() - frame->GetClientSize();
+        const int display = wxDisplay::GetFromWindow(frame);
+        const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
+        wanted.DecTo(wxSize(area.width * 2 / 3, area.height * 2 / 3));
+        frame->SetSize(wanted);
     }
 };
 

@@ -39,7 +39,9 @@ shortcut_setting_panel::shortcut_setting_panel(wxWindow* notebook, shortcut_mana
     scrolled_->SetScrollRate(shortcut_page_scroll_rate, shortcut_page_scroll_rate);
     auto* group_sizer = new wxBoxSizer(wxVERTICAL);
     for (const auto& group : groups) {
-        auto* box = new wxStaticBoxSizer(wxVERTICAL, scrolled_, group.first);
+        // Stored in English, the order of the groups; shown in the user's language
+        // (a script's own category has no translation and shows as it is).
+        auto* box = new wxStaticBoxSizer(wxVERTICAL, scrolled_, wxGetTranslation(group.first));
         group_sizer->Add(box, 0, wxALL | wxEXPAND, 2);
         for (const command& c : group.second) {
             auto* row = new shortcut_dialog_row(box->GetStaticBox(), manager, c);

@@ -1,6 +1,8 @@
 #include "rendering/ui/rendering_back_setting_panel.h"
 
+#include <algorithm>
 #include <exception>
+#include <utility>
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -19,6 +21,13 @@
 #include "util/string_functions.h"
 
 namespace pelarn {
+
+namespace {
+
+// The width of the picture's buttons where their labels are short.
+constexpr int back_button_width = 44;
+
+} // namespace
 
 wxBEGIN_EVENT_TABLE(rendering_back_setting_panel, property_panel<rendering_back>)
     EVT_BUTTON(rendering_back_setting_panel::load_image_id, rendering_back_setting_panel::on_load_image)
@@ -44,10 +53,15 @@ rendering_back_setting_panel::rendering_back_setting_panel(wxWindow* parent)
     rows->add(_("Use IBL:"), new check_property_box<back>(this, wxEmptyString, &back::use_ibl, &back::set_use_ibl,
                                                           "use_ibl"));
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, load_image_id, _("Load"), wxDefaultPosition, wxSize(44, -1), 0,
-                              wxDefaultValidator, wxT("button")));
-    buttons->Add(new wxButton(this, delete_image_id, _("Delete"), wxDefaultPosition, wxSize(44, -1), 0,
-                              wxDefaultValidator, wxT("button")));
+    for (const auto& b :
+         {std::make_pair(int(load_image_id), _("Load")), std::make_pair(int(delete_image_id), _("Delete"))}) {
+        auto* button = new wxButton(this, b.first, b.second, wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT,
+                                    wxDefaultValidator, wxT("button"));
+        // Narrow, but never narrower than the toolkit draws the label in the user's
+        // language: squeezed below that, the label is cut.
+        button->SetMinSize(wxSize(std::max(back_button_width, button->GetBestSize().x), -1));
+        buttons->Add(button);
+    }
     auto* thumbnail = new image_property_box<back>(
         this,
         [](back* b) { return b->thumbnail().IsOk() ? wxBitmap(b->thumbnail()) : wxBitmap(); },

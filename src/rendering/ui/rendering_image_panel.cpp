@@ -9,6 +9,7 @@
 #include <wx/intl.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/wrapsizer.h>
 
 #include "rendering/effects/rendering_effect.h"
 #include "rendering/pelarn_renderer.h"
@@ -31,6 +32,8 @@ wxEND_EVENT_TABLE()
 namespace {
 
 constexpr float image_panel_zoom_factor = 1.2f;
+// The zoom buttons' width where the toolkit needs no more.
+constexpr int zoom_button_width = 40;
 
 // Truncates a ratio in 0..1 times `scale`; a ratio that is not finite counts as 0.
 int image_panel_percent(float ratio, float scale)
@@ -50,26 +53,29 @@ rendering_image_panel::rendering_image_panel(wxWindow* parent)
 {
     start_time_ = wxDateTime::Now();
     view_ = new rendering_image_view(this);
-    auto button = [this](int id, const wxString& label) {
-        return new wxButton(this, id, label, wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
+    auto button = [this](int id, const wxString& label, long style = 0) {
+        return new wxButton(this, id, label, wxDefaultPosition, wxDefaultSize, style, wxDefaultValidator,
                             wxT("button"));
     };
     render_button_ = button(render_id, _("Render"));
     render_all_button_ = button(render_all_id, _("Render all"));
     stop_button_ = button(stop_id, _("Stop"));
     save_button_ = button(save_id, _("Save"));
-    zoom_in_button_ = button(zoom_in_id, _("+"));
-    zoom_out_button_ = button(zoom_out_id, _("-"));
-    for (wxButton* b : {zoom_in_button_, zoom_out_button_}) {
-        b->SetMinSize(wxSize(40, -1));
-        b->SetMaxSize(wxSize(40, -1));
-    }
+    zoom_in_button_ = button(zoom_in_id, _("+"), wxBU_EXACTFIT);
+    zoom_out_button_ = button(zoom_out_id, _("-"), wxBU_EXACTFIT);
+    // Narrow, but not below the width the toolkit needs for the button: squeezed
+    // below it, the sign is cut and the toolkit complains of a negative width.
+    for (wxButton* b : {zoom_in_button_, zoom_out_button_})
+        b->SetMinSize(wxSize(std::max(zoom_button_width, b->GetBestSize().x), -1));
     progress_text_ = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(400, -1), 0,
                                       wxT("staticText"));
     gauge_ = new wxGauge(this, wxID_ANY, gauge_range, wxDefaultPosition, wxSize(-1, 16), wxGA_HORIZONTAL,
                          wxDefaultValidator, wxT("gauge"));
 
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    // The row breaks where the panel is narrower than its buttons (longer labels in
+    // other languages, a small window): a button squeezed below its label's width
+    // would be cut, and the toolkit complains of a negative width.
+    auto* buttons = new wxWrapSizer(wxHORIZONTAL, 0);
     for (wxButton* b : {render_button_, render_all_button_, stop_button_, save_button_, zoom_in_button_,
                         zoom_out_button_})
         buttons->Add(b, 0, wxALL, 2);

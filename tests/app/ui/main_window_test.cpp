@@ -295,6 +295,33 @@ TEST_F(main_window_test, closing_writes_geometry_layout_and_keys_and_the_next_wi
     EXPECT_NE(frame_->is_window_shown("python_panel"), python_shown);
 }
 
+// Closed maximized, the window comes back maximized, over the screen's client area
+// also where no window manager sizes it, and keeps its normal geometry for its
+// return to normal; closed again, it stores the same.
+TEST_F(main_window_test, a_window_closed_maximized_comes_back_maximized_start_after_start)
+{
+    close_without_questions();
+    pelarn_config& config = pelarn_config::instance();
+    config.set_string("main_window.pos", "100 120");
+    config.set_string("main_window.size", "640 480");
+    config.set_int("main_window.maximized", 1);
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        frame_ = create_main_window();
+        const wxRect area = wxDisplay(0u).GetClientArea();
+        test::pump_until([this, &area] { return frame_->IsMaximized() && frame_->GetRect() == area; }, 5000);
+        test::pump_events();
+        EXPECT_TRUE(frame_->IsMaximized());
+        EXPECT_EQ(frame_->GetRect(), area);
+        EXPECT_EQ(frame_->remembered_position(), wxPoint(100, 120));
+        EXPECT_EQ(frame_->remembered_size(), wxSize(640, 480));
+        close_without_questions();
+        EXPECT_EQ(config.get_int("main_window.maximized", -1), 1);
+        EXPECT_EQ(config.get_string("main_window.pos", ""), "100 120");
+        EXPECT_EQ(config.get_string("main_window.size", ""), "640 480");
+    }
+}
+
 TEST_F(main_window_test, stored_geometry_that_is_not_two_numbers_gives_the_defaults)
 {
     close_without_questions();

@@ -10,11 +10,19 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/intl.h>
+#include <wx/notebook.h>
+#include <wx/radiobox.h>
+#include <wx/radiobut.h>
+#include <wx/scrolwin.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
 #include "app/ui/main_window_fixture.h"
+#include "app/ui/stderr_capture.h"
+#include "app/app_language.h"
 #include "app/set_up_render_scene.h"
 #include "app/ui/dock_windows.h"
 #include "app/ui/wheel_scroll.h"
@@ -359,48 +367,76 @@ TEST_F(main_window_layout_test, the_material_panel_opens_below_the_stored_sash)
 namespace pelarn {
 namespace {
 
-// Collects what the process writes to standard error while it lives (the toolkit's
-// own warnings go there directly).
-class stderr_capture {
-public:
-    stderr_capture() : path_(test::make_temp_dir("pelarn-stderr") + "/stderr.txt")
-    {
-        std::fflush(stderr);
-        saved_ = ::dup(2);
-        const int file = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(file, 2);
-        ::close(file);
+// How much of a control's width shows: its parents cut it, up to the first
+// scrolled area (what lies beyond that is reached by scrolling).
+int shown_width(wxWindow* w)
+{
+    wxRect shown = w->GetScreenRect();
+    for (wxWindow* p = w->GetParent(); p && !p->IsTopLevel(); p = p->GetParent()) {
+        if (dynamic_cast<wxScrolledWindow*>(p)) break;
+        shown.Intersect(wxRect(p->ClientToScreen(wxPoint(0, 0)), p->GetClientSize()));
     }
-    ~stderr_capture() { restore(); }
-    std::string text()
-    {
-        restore();
-        return test::read_file(path_);
-    }
-    // What was written so far, while capturing goes on.
-    std::string so_far() const
-    {
-        std::fflush(stderr);
-        return test::read_file(path_);
-    }
+    return shown.width;
+}
 
-private:
-    void restore()
-    {
-        if (saved_ < 0) return;
-        std::fflush(stderr);
-        ::dup2(saved_, 2);
-        ::close(saved_);
-        saved_ = -1;
+// The controls under `root` that show a label of their own and are on screen, with
+// every page of every notebook among them.
+void for_each_label(wxWindow* root, const std::function<void(wxWindow*)>& check)
+{
+    if (auto* notebook = dynamic_cast<wxNotebook*>(root)) {
+        for (size_t page = 0; page < notebook->GetPageCount(); ++page) {
+            notebook->SetSelection(page);
+            test::pump_events(5);
+            for_each_label(notebook->GetPage(page), check);
+        }
+        return;
     }
-    std::string path_;
-    int saved_ = -1;
-};
+    if (!root->IsShownOnScreen()) return;
+    if (dynamic_cast<wxButton*>(root) || dynamic_cast<wxCheckBox*>(root) || dynamic_cast<wxRadioButton*>(root) ||
+        dynamic_cast<wxStaticText*>(root) || dynamic_cast<wxRadioBox*>(root)) {
+        check(root);
+        return;
+    }
+    for (wxWindow* child : root->GetChildren()) for_each_label(child, check);
+}
+
+// In Japanese, at the default size and maximized, no label of the rendering and
+// editor panels is cut: each control is as wide as the toolkit draws its label,
+// and all of that width shows.
+TEST_F(main_window_layout_test, japanese_labels_are_not_cut_at_the_default_size_or_maximized)
+{
+    pelarn_config language("");
+    wxLocale locale;
+    ASSERT_EQ(apply_language(locale, language_japanese, language), language_japanese);
+    for (const bool maximized : {false, true}) {
+        first_start(maximized);
+        // As the program starts: the primitive creator current, its panel shown.
+        model_editor_manager::instance().set_current(nullptr);
+        register_model_editors();
+        for (const char* name : {"rendering_panel", "model_editor_property_panel"}) {
+            frame_->show_window(name, true);
+            test::pump_events(20);
+            int checked = 0;
+            for_each_label(frame_->find_window(name), [&](wxWindow* w) {
+                ++checked;
+                // A radio box's items are no windows of their own: the box needs its best width.
+                const int needed = dynamic_cast<wxRadioBox*>(w)
+                                       ? w->GetBestSize().x
+                                       : std::min(w->GetBestSize().x, w->GetTextExtent(w->GetLabel()).x + 1);
+                EXPECT_GE(w->GetSize().x, needed)
+                    << name << " " << w->GetLabel() << (maximized ? " maximized" : " at the default size");
+                EXPECT_GE(shown_width(w), w->GetSize().x)
+                    << name << " " << w->GetLabel() << (maximized ? " maximized" : " at the default size");
+            });
+            EXPECT_GT(checked, 5) << name;
+        }
+    }
+}
 
 TEST_F(main_window_layout_test, a_start_and_a_tour_of_the_windows_print_no_toolkit_warnings)
 {
     close_without_questions();
-    stderr_capture captured;
+    test::stderr_capture captured;
     std::string warnings;
     std::string steps;
     std::size_t seen = 0;

@@ -10,6 +10,7 @@
 #include "app/application_startup.h"
 #include "app/ui/modal_answers.h"
 #include "app/ui/program_log.h"
+#include "app/ui/stderr_capture.h"
 #include "app/ui/startup_registration.h"
 #include "core/document.h"
 #include "rendering/pelarn_renderer.h"
@@ -95,6 +96,29 @@ TEST_F(program_log_test, every_warning_reaches_the_log_window)
     const std::string text = logged_text();
     EXPECT_NE(text.find("first thing lost"), std::string::npos) << text;
     EXPECT_NE(text.find("second thing lost"), std::string::npos) << text;
+}
+
+// The log opens where a user reads it: its text area holds lines of a useful length
+// and a good number of them, and showing it makes the toolkit complain of nothing.
+TEST_F(program_log_test, a_warning_opens_the_log_at_a_size_that_shows_its_lines)
+{
+    test::modal_answers answers;
+    test::stderr_capture captured;
+    warn("the second object has no faces and was left out");
+    ASSERT_NE(installed_program_log()->GetFrame(), nullptr);
+    wxFrame* frame = installed_program_log()->GetFrame();
+    test::pump_until([frame] { return frame->IsShownOnScreen(); });
+    test::pump_events(10);
+    wxTextCtrl* text = nullptr;
+    for (wxWindow* child : frame->GetChildren())
+        if (auto* t = dynamic_cast<wxTextCtrl*>(child)) text = t;
+    ASSERT_NE(text, nullptr);
+    const wxSize shown = text->GetClientSize();
+    EXPECT_GE(shown.x, 80 * text->GetCharWidth()) << shown.x;
+    EXPECT_GE(shown.y, 12 * text->GetCharHeight()) << shown.y;
+    const std::string printed = captured.text();
+    for (const char* toolkit : {"Gtk-", "GLib-", "-CRITICAL", "-WARNING", "Negative content"})
+        EXPECT_EQ(printed.find(toolkit), std::string::npos) << printed;
 }
 
 } // namespace

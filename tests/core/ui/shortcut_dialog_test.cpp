@@ -3,24 +3,31 @@
 // managers' files reads back the same. Screenshots go to $PELARN_SHOT_DIR when set.
 #include "core/ui/shortcut_dialog.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
+#include <wx/intl.h>
 #include <wx/frame.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/scrolwin.h>
+#include <wx/statbox.h>
 #include <wx/textctrl.h>
+#include <wx/translation.h>
 
+#include "app/app_language.h"
 #include "commands/builtin_commands.h"
 #include "commands/command_manager.h"
 #include "commands/shortcut_manager.h"
+#include "core/pelarn_config.h"
 #include "core/ui/shortcut_dialog_row.h"
 #include "core/ui/shortcut_setting_panel.h"
 #include "support/gui_test_helpers.h"
@@ -131,6 +138,35 @@ TEST_F(shortcut_dialog_test, one_page_per_window_with_a_row_per_command)
     // Grouped by category in text order, by name within a group.
     EXPECT_EQ(pages[0]->rows().front()->command().name, "redo");
     EXPECT_EQ(pages[0]->rows()[2]->command().name, "config_setting");
+}
+
+// The group captions are texts the dialog draws: each built-in category has its
+// entry in the shipped catalog, and in Japanese every page shows the translations,
+// in the order of the stored (English) names.
+TEST_F(shortcut_dialog_test, group_captions_are_shown_in_the_users_language)
+{
+    pelarn_config config("");
+    wxLocale locale;
+    ASSERT_EQ(apply_language(locale, language_japanese, config), language_japanese);
+    std::map<wxString, std::vector<command>> groups;
+    command_manager::instance().commands_by_category(groups);
+    std::vector<wxString> expected;
+    for (const auto& group : groups) {
+        const wxString* translated = wxTranslations::Get()->GetTranslatedString(group.first);
+        EXPECT_NE(translated, nullptr) << "no catalog entry for the category " << group.first;
+        expected.push_back(translated ? *translated : group.first);
+    }
+    shortcut_dialog dialog(frame_);
+    for (shortcut_setting_panel* page : dialog.pages()) {
+        std::vector<wxString> shown;
+        for (wxWindow* child : page->GetChildren()) {
+            if (!dynamic_cast<wxScrolledWindow*>(child)) continue;
+            for (wxWindow* box : child->GetChildren())
+                if (auto* group = dynamic_cast<wxStaticBox*>(box)) shown.push_back(group->GetLabel());
+        }
+        EXPECT_EQ(shown, expected);
+    }
+    EXPECT_NE(std::find(expected.begin(), expected.end(), wxString::FromUTF8(u8"編集")), expected.end());
 }
 
 TEST_F(shortcut_dialog_test, a_window_without_a_manager_has_no_page)
