@@ -1,0 +1,29 @@
+// Values a script hands to the toolkit, checked on their way in. GTK refuses some
+// values with a critical message on standard error and then keeps or shows something
+// else (a text box given a text that holds a NUL empties itself; a widget given a
+// size below -1 keeps it as its size request), so such values raise ValueError here,
+// before any window is changed.
+//
+// Every text of a script window (labels, titles, items, page and box texts) goes
+// through `to_toolkit_text`, every window size through `toolkit_window_size`.
+#pragma once
+#include <string>
+
+#include <wx/gdicmn.h>
+#include <wx/string.h>
+
+#include "python/scripting_modules.h"
+
+namespace pelarn::py::gui {
+
+// The text as the toolkit takes it (UTF-8, see to_wx_string); std::invalid_argument
+// "a text cannot hold a NUL character" when it holds one: the toolkit's texts end at
+// the first NUL.
+PELARN_SCRIPT_EXPORT wxString to_toolkit_text(const std::string& text);
+
+// The size itself; std::invalid_argument "invalid window size" when an extent is
+// below -1 (-1 keeps the current extent) or above the largest extent the toolkit
+// lays out.
+PELARN_SCRIPT_EXPORT wxSize toolkit_window_size(const wxSize& size);
+
+} // namespace pelarn::py::gui
