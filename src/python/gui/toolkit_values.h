@@ -7,23 +7,32 @@
 // Every text of a script window (labels, titles, items, page and box texts) goes
 // through `to_toolkit_text`, every window size through `toolkit_window_size`.
 #pragma once
+#include <stdexcept>
 #include <string>
 
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
-#include "python/scripting_modules.h"
+#include "util/error.h"
+#include "util/string_functions.h"
 
 namespace pelarn::py::gui {
 
 // The text as the toolkit takes it (UTF-8, see to_wx_string); std::invalid_argument
 // "a text cannot hold a NUL character" when it holds one: the toolkit's texts end at
 // the first NUL.
-PELARN_SCRIPT_EXPORT wxString to_toolkit_text(const std::string& text);
+inline wxString to_toolkit_text(const std::string& text)
+{
+    if (text.find('\0') != std::string::npos) PELARN_THROW(std::invalid_argument, "a text cannot hold a NUL character");
+    return to_wx_string(text);
+}
 
 // The size itself; std::invalid_argument "invalid window size" when an extent is
-// below -1 (-1 keeps the current extent) or above the largest extent the toolkit
-// lays out.
-PELARN_SCRIPT_EXPORT wxSize toolkit_window_size(const wxSize& size);
+// below -1 (-1 keeps the current extent).
+inline wxSize toolkit_window_size(const wxSize& size)
+{
+    if (size.x < -1 || size.y < -1) PELARN_THROW(std::invalid_argument, "invalid window size");
+    return size;
+}
 
 } // namespace pelarn::py::gui
