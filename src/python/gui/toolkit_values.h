@@ -1,8 +1,9 @@
 // Values a script hands to the toolkit, checked on their way in. GTK refuses some
 // values with a critical message on standard error and then keeps or shows something
 // else (a text box given a text that holds a NUL empties itself; a widget given a
-// size below -1 keeps it as its size request), so such values raise ValueError here,
-// before any window is changed.
+// size below -1 keeps it as its size request; a window wider or taller than 32767
+// pixels is refused by the display), so such values raise ValueError here, before
+// any window is changed.
 //
 // Every text of a script window (labels, titles, items, page and box texts) goes
 // through `to_toolkit_text`, every window size through `toolkit_window_size`.
@@ -28,10 +29,12 @@ inline wxString to_toolkit_text(const std::string& text)
 }
 
 // The size itself; std::invalid_argument "invalid window size" when an extent is
-// below -1 (-1 keeps the current extent).
+// below -1 (-1 keeps the current extent) or above 32767, the largest native window.
 inline wxSize toolkit_window_size(const wxSize& size)
 {
-    if (size.x < -1 || size.y < -1) PELARN_THROW(std::invalid_argument, "invalid window size");
+    constexpr int largest_extent = 32767;
+    if (size.x < -1 || size.y < -1 || size.x > largest_extent || size.y > largest_extent)
+        PELARN_THROW(std::invalid_argument, "invalid window size");
     return size;
 }
 

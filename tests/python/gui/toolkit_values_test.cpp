@@ -1,5 +1,5 @@
-// Values the toolkit refuses with a critical message on standard error (a size below
-// -1, a text holding a NUL) raise ValueError in every window class and change
+// Values the toolkit refuses with a critical message or a warning on standard error
+// (a size below -1 or above 32767, a text holding a NUL) raise ValueError in every window class and change
 // nothing; standard error stays clean.
 #include <string>
 
@@ -43,6 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
         refused_value{"kept['w'] = button.new(host, 'b')", "kept['w'].size = size(-5, -5)", "kept['w'].size", bad_size},
         refused_value{"kept['w'] = panel.new(host)", "kept['w'].size = size(20, -2)", "kept['w'].size", bad_size},
         refused_value{"kept['w'] = dialog.new()", "kept['w'].size = size(-3, 100)", "kept['w'].size", bad_size},
+        refused_value{"kept['w'] = dialog.new()\nkept['w'].shown = True", "kept['w'].size = size(40000, 100)",
+                      "kept['w'].size", bad_size},
         refused_value{"kept['w'] = button.new(host, 'b')", "kept['w'].min_size = size(-5, -5)", "kept['w'].min_size",
                       bad_size},
         refused_value{"kept['w'] = text_box.new(host, True)\nkept['w'].change_text('kept')",
