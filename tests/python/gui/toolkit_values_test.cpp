@@ -31,6 +31,8 @@ TEST_P(toolkit_values_test, is_refused_and_changes_nothing)
     EXPECT_EQ(without_source(raised_by(v.statement)), v.error) << v.statement;
     pump_events();
     EXPECT_EQ(value(v.check), before) << v.statement;
+    ASSERT_FALSE(run("kept['w'].delete()").raised);
+    pump_events();
     EXPECT_EQ(captured.text(), "") << v.statement;
 }
 
