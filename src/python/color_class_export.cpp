@@ -37,14 +37,14 @@ unsigned char checked_channel(const pb::int_& n)
     const long long value = PyLong_AsLongLongAndOverflow(n.ptr(), &overflow);
     if (PyErr_Occurred()) throw pb::error_already_set();
     if (overflow != 0 || value < 0 || value > 255)
-        PELARN_THROW(std::overflow_error, "byte_color channel out of range 0..255");
+        PELARN_THROW(integer_overflow_error, "byte_color channel out of range 0..255");
     return static_cast<unsigned char>(value);
 }
 
 // A channel scaled by a number: truncated toward zero, then wrapped modulo 256.
 unsigned char scaled_channel(double scaled)
 {
-    if (!std::isfinite(scaled)) PELARN_THROW(std::domain_error, "not a finite number");
+    if (!std::isfinite(scaled)) PELARN_THROW(std::invalid_argument, "not a finite number");
     double wrapped = std::fmod(std::trunc(scaled), 256.0);
     if (wrapped < 0) wrapped += 256.0;
     return static_cast<unsigned char>(wrapped);

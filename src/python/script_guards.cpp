@@ -53,7 +53,7 @@ void require_renderer_idle()
 
 float require_finite(float value)
 {
-    if (!std::isfinite(value)) PELARN_THROW(std::domain_error, "not a finite number");
+    if (!std::isfinite(value)) PELARN_THROW(std::invalid_argument, "not a finite number");
     return value;
 }
 

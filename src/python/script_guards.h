@@ -40,6 +40,15 @@ public:
     using std::domain_error::domain_error;
 };
 
+// Raised to scripts as OverflowError: a number that does not fit the integer it is
+// stored in. Every other std::overflow_error, like std::range_error,
+// std::domain_error and std::length_error, reaches scripts as RuntimeError; the
+// binding's own rule would make some of them ValueError.
+class integer_overflow_error : public std::overflow_error {
+public:
+    using std::overflow_error::overflow_error;
+};
+
 // Marks the calling thread as the one that runs the interpreter.
 void set_script_thread();
 // True on that thread, and on every thread before Python has started.
@@ -62,7 +71,7 @@ void require_document_not_busy();
 // std::runtime_error "renderer busy" while the application's renderer runs.
 void require_renderer_idle();
 
-// std::domain_error (ValueError) for NaN and infinities; returns the value.
+// std::invalid_argument (ValueError) for NaN and infinities; returns the value.
 float require_finite(float value);
 // The same for every component of a point or direction.
 const vector& require_finite(const vector& value);

@@ -1,6 +1,7 @@
 #include "python/scripting_modules.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <vector>
 
 #include <pybind11/embed.h>
@@ -39,7 +40,11 @@ void define_script_module(script_module module, pybind11::module_& target)
     pybind11::options options;
     options.disable_function_signatures();
     // One translator for every module, the window library's included; it goes with
-    // the interpreter when that is finalised.
+    // the interpreter when that is finalised. Errors reach scripts as the standard
+    // rule has it: std::out_of_range as IndexError, std::invalid_argument as
+    // ValueError, every other standard exception as RuntimeError. The binding library
+    // alone would raise ValueError for std::range_error, std::domain_error and
+    // std::length_error and OverflowError for std::overflow_error.
     static bool translator_added = false;
     if (!translator_added) {
         translator_added = true;
@@ -48,6 +53,16 @@ void define_script_module(script_module module, pybind11::module_& target)
                 if (error) std::rethrow_exception(error);
             } catch (const zero_division_error& e) {
                 PyErr_SetString(PyExc_ZeroDivisionError, e.what());
+            } catch (const integer_overflow_error& e) {
+                PyErr_SetString(PyExc_OverflowError, e.what());
+            } catch (const std::range_error& e) {
+                PyErr_SetString(PyExc_RuntimeError, e.what());
+            } catch (const std::domain_error& e) {
+                PyErr_SetString(PyExc_RuntimeError, e.what());
+            } catch (const std::length_error& e) {
+                PyErr_SetString(PyExc_RuntimeError, e.what());
+            } catch (const std::overflow_error& e) {
+                PyErr_SetString(PyExc_RuntimeError, e.what());
             }
         });
     }

@@ -54,6 +54,8 @@ pb::list points_to_python(const tone_curve& curve)
     return result;
 }
 
+// For `cp`, which has no error of its own in the script interface; `remove_cp` and
+// `set_cp_pos` raise the curve's own RuntimeError "invalid index".
 int checked_cp_index(const tone_curve& curve, int index)
 {
     if (index < 0 || index >= curve.cp_count()) PELARN_THROW(std::out_of_range, "invalid index");
@@ -102,12 +104,12 @@ void export_tone_curve(pb::module_& m)
             "add_cp", [](tone_curve& c, float x) { return c.add_cp_on_curve(require_finite(x), true); }, pb::arg("x"),
             "Add a point at x on the current tone curve.")
         .def(
-            "remove_cp", [](tone_curve& c, int index) { c.remove_cp(checked_cp_index(c, index), true); },
+            "remove_cp", [](tone_curve& c, int index) { c.remove_cp(index, true); },
             pb::arg("index"), "Remove index'th control point.")
         .def(
             "set_cp_pos",
             [](tone_curve& c, int index, float x, float y) {
-                c.set_cp_pos(checked_cp_index(c, index), require_finite(x), require_finite(y), true);
+                c.set_cp_pos(index, require_finite(x), require_finite(y), true);
             },
             pb::arg("index"), pb::arg("x"), pb::arg("y"), "Set index'th control point position to (x, y)")
         .def_property(

@@ -8,7 +8,11 @@
 #include <vector>
 
 #include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace pelarn::test {
 
@@ -94,6 +98,43 @@ file_size_limit::~file_size_limit()
     limit.rlim_cur = old_soft_limit_;
     setrlimit(RLIMIT_FSIZE, &limit);
     std::signal(SIGXFSZ, old_handler_);
+}
+
+stderr_capture::stderr_capture() : folder_(make_temp_dir("pelarn-stderr")), path_(folder_ + "/stderr.txt")
+{
+    std::fflush(stderr);
+    saved_ = ::dup(2);
+    const int file = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(file, 2);
+    ::close(file);
+}
+
+stderr_capture::~stderr_capture()
+{
+    restore();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+}
+
+std::string stderr_capture::text()
+{
+    restore();
+    return read_file(path_);
+}
+
+std::string stderr_capture::so_far() const
+{
+    std::fflush(stderr);
+    return read_file(path_);
+}
+
+void stderr_capture::restore()
+{
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    ::dup2(saved_, 2);
+    ::close(saved_);
+    saved_ = -1;
 }
 
 } // namespace pelarn::test

@@ -47,6 +47,26 @@ private:
     void (*old_handler_)(int);
 };
 
+// Collects what the process writes to its standard error (file descriptor 2, where
+// the toolkit's own warnings and criticals go) while it lives.
+class stderr_capture {
+public:
+    stderr_capture();
+    ~stderr_capture();
+    stderr_capture(const stderr_capture&) = delete;
+    stderr_capture& operator=(const stderr_capture&) = delete;
+    // Everything written; capturing ends.
+    std::string text();
+    // What was written so far, while capturing goes on.
+    std::string so_far() const;
+
+private:
+    void restore();
+    std::string folder_;
+    std::string path_;
+    int saved_ = -1;
+};
+
 } // namespace pelarn::test
 
 // Expects `statement` to throw `exception_type` whose message part is `message`.

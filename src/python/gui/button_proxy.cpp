@@ -5,6 +5,7 @@
 #include <pybind11/pybind11.h>
 
 #include "python/gui/gui_module_order.h"
+#include "python/gui/toolkit_values.h"
 #include "python/gui/window_factory.h"
 #include "python/gui/window_event_connection.h"
 #include "python/gui/window_to_python.h"
@@ -34,7 +35,7 @@ namespace pb = pybind11;
 
 button_proxy new_button(const window_proxy& parent, const std::string& label, int id)
 {
-    return make_child_window<py_button, button_proxy>(parent, id, to_wx_string(label), wxDefaultPosition,
+    return make_child_window<py_button, button_proxy>(parent, id, to_toolkit_text(label), wxDefaultPosition,
                                                       wxDefaultSize, 0, wxDefaultValidator, wxT("button"));
 }
 
@@ -48,7 +49,7 @@ void export_button(pb::module_& m)
                     "Create a new button.")
         .def_property(
             "label", [](const button_proxy& self) { return to_std_string(button_of(self)->GetLabel()); },
-            [](const button_proxy& self, const std::string& label) { button_of(self)->SetLabel(to_wx_string(label)); },
+            [](const button_proxy& self, const std::string& label) { button_of(self)->SetLabel(to_toolkit_text(label)); },
             "Button label.")
         .def_property(
             "id", [](const button_proxy& self) { return button_of(self)->GetId(); },

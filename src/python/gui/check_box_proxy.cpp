@@ -5,6 +5,7 @@
 #include <pybind11/pybind11.h>
 
 #include "python/gui/gui_module_order.h"
+#include "python/gui/toolkit_values.h"
 #include "python/gui/window_factory.h"
 #include "python/gui/window_event_connection.h"
 #include "python/gui/window_to_python.h"
@@ -33,7 +34,7 @@ namespace pb = pybind11;
 
 check_box_proxy new_check_box(const window_proxy& parent, const std::string& label)
 {
-    return make_child_window<py_check_box, check_box_proxy>(parent, wxID_ANY, to_wx_string(label), wxDefaultPosition,
+    return make_child_window<py_check_box, check_box_proxy>(parent, wxID_ANY, to_toolkit_text(label), wxDefaultPosition,
                                                             wxDefaultSize, 0, wxDefaultValidator, wxT("check"));
 }
 
@@ -51,7 +52,7 @@ void export_check_box(pb::module_& m)
         .def_property(
             "label", [](const check_box_proxy& self) { return to_std_string(check_box_of(self)->GetLabel()); },
             [](const check_box_proxy& self, const std::string& label) {
-                check_box_of(self)->SetLabel(to_wx_string(label));
+                check_box_of(self)->SetLabel(to_toolkit_text(label));
             },
             "Label of the check box.")
         .def(

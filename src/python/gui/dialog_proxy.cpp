@@ -6,6 +6,7 @@
 
 #include "commands/command_targets.h"
 #include "python/gui/gui_module_order.h"
+#include "python/gui/toolkit_values.h"
 #include "python/gui/window_to_python.h"
 #include "util/error.h"
 #include "util/string_functions.h"
@@ -33,8 +34,14 @@ int dialog_proxy::show_modal() const
 void dialog_proxy::end_modal(int return_code) const
 {
     auto* dialog = real_window_as<py_dialog>();
-    if (!dialog->IsModal()) PELARN_THROW(std::logic_error, "the dialog is not shown modally");
-    dialog->EndModal(return_code);
+    if (dialog->IsModal()) {
+        dialog->EndModal(return_code);
+        return;
+    }
+    // Outside a modal run the toolkit's EndModal only asserts: store the code and
+    // hide the dialog as it would.
+    dialog->SetReturnCode(return_code);
+    dialog->Hide();
 }
 
 namespace dialog_proxy_detail {
@@ -58,7 +65,7 @@ void export_dialog(pb::module_& m)
                                "Is modal dialog?")
         .def_property("title", [](const p& d) { return to_std_string(d.real_window_as<py_dialog>()->GetTitle()); },
                       [](const p& d, const std::string& title) {
-                          d.real_window_as<py_dialog>()->SetTitle(to_wx_string(title));
+                          d.real_window_as<py_dialog>()->SetTitle(to_toolkit_text(title));
                       },
                       "Dialog title.");
 }

@@ -5,8 +5,8 @@
 // is none, as in tests) and lives until a script deletes it or the main window goes;
 // ending or closing it only hides it. A modal run is a nested event loop: handlers of
 // its controls and of timers run inside `show_modal` and may end it. `show_modal` on
-// a dialog already in a modal run and `end_modal` outside one raise RuntimeError
-// (the toolkit asserts on both).
+// a dialog already in a modal run raises RuntimeError (the toolkit asserts on it);
+// `end_modal` outside a modal run stores the return code and hides the dialog.
 #pragma once
 #include <wx/dialog.h>
 

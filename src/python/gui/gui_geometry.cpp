@@ -30,7 +30,7 @@ using wide = std::int64_t;
 
 int narrow_field(wide value)
 {
-    if (value < INT_MIN || value > INT_MAX) PELARN_THROW(std::overflow_error, "result out of range");
+    if (value < INT_MIN || value > INT_MAX) PELARN_THROW(integer_overflow_error, "result out of range");
     return static_cast<int>(value);
 }
 

@@ -9,6 +9,7 @@
 #include <wx/radiobox.h>
 
 #include "python/gui/gui_module_order.h"
+#include "python/gui/toolkit_values.h"
 #include "util/error.h"
 #include "util/string_functions.h"
 
@@ -52,8 +53,14 @@ std::vector<std::string> items_ctrl_proxy::items() const
 void items_ctrl_proxy::set_items(const std::vector<std::string>& texts) const
 {
     wxItemContainer& c = mutable_container();
+    wxArrayString converted;
+    converted.reserve(texts.size());
+    for (const std::string& text : texts) converted.push_back(to_toolkit_text(text));
     c.Clear();
-    for (const std::string& text : texts) c.Append(to_wx_string(text));
+    // All at once: a multiple-selection list box reads its whole selection back after
+    // every insertion call, so appending one by one takes time growing with the
+    // square of the items.
+    c.Append(converted);
 }
 
 std::string items_ctrl_proxy::selected_item() const
@@ -65,7 +72,7 @@ std::string items_ctrl_proxy::selected_item() const
 void items_ctrl_proxy::set_selected_item(const std::string& text) const
 {
     wxItemContainerImmutable& c = container();
-    const int found = c.FindString(to_wx_string(text));
+    const int found = c.FindString(to_toolkit_text(text));
     if (found == wxNOT_FOUND) PELARN_THROW(std::invalid_argument, "unknown item");
     c.SetSelection(found);
 }
@@ -92,7 +99,7 @@ std::string items_ctrl_proxy::item(int index) const
 void items_ctrl_proxy::set_item(int index, const std::string& text) const
 {
     check_index(index);
-    container().SetString(static_cast<unsigned>(index), to_wx_string(text));
+    container().SetString(static_cast<unsigned>(index), to_toolkit_text(text));
 }
 
 int items_ctrl_proxy::item_count() const { return static_cast<int>(container().GetCount()); }

@@ -33,7 +33,8 @@ public:
     wxItemContainer& mutable_container() const;
 
     std::vector<std::string> items() const;
-    // Appends one by one; `texts` were converted before anything changed.
+    // Replaces all items in one toolkit call; a text the toolkit cannot take raises
+    // before anything changes.
     void set_items(const std::vector<std::string>& texts) const;
     std::string selected_item() const;
     // std::invalid_argument "unknown item" when no item has the text (case ignored).

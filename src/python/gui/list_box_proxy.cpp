@@ -1,6 +1,9 @@
 #include "python/gui/list_box_proxy.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
+#include <cstddef>
 
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
@@ -12,6 +15,67 @@
 #include "util/string_functions.h"
 
 namespace pelarn::py::gui {
+
+void py_list_box::select_exactly(const std::vector<bool>& flags)
+{
+    const int n = static_cast<int>(std::min<std::size_t>(flags.size(), GetCount()));
+    // A single-selection box keeps the last item selected, as selecting the flagged
+    // items one by one would leave it.
+    if (!HasMultipleSelection()) {
+        int last = wxNOT_FOUND;
+        for (int i = 0; i < n; ++i)
+            if (flags[static_cast<std::size_t>(i)]) last = i;
+        if (last != GetSelection()) SetSelection(last);
+        return;
+    }
+#ifdef __WXGTK3__
+    // The toolkit's calls are looked up in the running process (wx has loaded the
+    // toolkit); where one is missing the box is set item by item below.
+    using get_selection_call = void* (*)(void*);
+    using unselect_all_call = void (*)(void*);
+    using new_path_call = void* (*)(int*, std::size_t);
+    using free_path_call = void (*)(void*);
+    using select_range_call = void (*)(void*, void*, void*);
+    static const auto get_selection =
+        reinterpret_cast<get_selection_call>(dlsym(RTLD_DEFAULT, "gtk_tree_view_get_selection"));
+    static const auto unselect_all =
+        reinterpret_cast<unselect_all_call>(dlsym(RTLD_DEFAULT, "gtk_tree_selection_unselect_all"));
+    static const auto new_path = reinterpret_cast<new_path_call>(dlsym(RTLD_DEFAULT, "gtk_tree_path_new_from_indicesv"));
+    static const auto free_path = reinterpret_cast<free_path_call>(dlsym(RTLD_DEFAULT, "gtk_tree_path_free"));
+    static const auto select_range =
+        reinterpret_cast<select_range_call>(dlsym(RTLD_DEFAULT, "gtk_tree_selection_select_range"));
+    if (get_selection && unselect_all && new_path && free_path && select_range && m_treeview) {
+        void* selection = get_selection(m_treeview);
+        GTKDisableEvents();
+        unselect_all(selection);
+        // One call per run of flagged items.
+        for (int first = 0; first < n;) {
+            if (!flags[static_cast<std::size_t>(first)]) {
+                ++first;
+                continue;
+            }
+            int last = first;
+            while (last + 1 < n && flags[static_cast<std::size_t>(last + 1)]) ++last;
+            void* from = new_path(&first, 1);
+            void* to = new_path(&last, 1);
+            select_range(selection, from, to);
+            free_path(from);
+            free_path(to);
+            first = last + 1;
+        }
+        GTKEnableEvents();
+        // What the box compares a user's next selection with.
+        UpdateOldSelections();
+        return;
+    }
+#endif
+    for (int i = 0; i < n; ++i) {
+        if (flags[static_cast<std::size_t>(i)])
+            SetSelection(i);
+        else if (IsSelected(i))
+            Deselect(i);
+    }
+}
 
 list_box_proxy::~list_box_proxy() = default;
 
@@ -26,19 +90,14 @@ std::vector<int> list_box_proxy::selected_indices() const
 
 void list_box_proxy::set_selected_indices(const std::vector<int>& indices) const
 {
-    auto* list = real_window_as<wxListBox>();
+    auto* list = real_window_as<py_list_box>();
     const int n = static_cast<int>(list->GetCount());
     std::vector<bool> selected(static_cast<std::size_t>(n), false);
     for (int i : indices) {
         if (i >= 0 && i < n) selected[static_cast<std::size_t>(i)] = true;
     }
     const wxWindowUpdateLocker frozen(list);
-    for (int i = 0; i < n; ++i) {
-        if (selected[static_cast<std::size_t>(i)])
-            list->SetSelection(i);
-        else if (list->IsSelected(i))
-            list->Deselect(i);
-    }
+    list->select_exactly(selected);
 }
 
 std::vector<std::string> list_box_proxy::selected_items() const

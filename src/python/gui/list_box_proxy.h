@@ -15,6 +15,13 @@ namespace pelarn::py::gui {
 class py_list_box : public py_selection_control<wxListBox> {
 public:
     py_list_box() : py_selection_control(wxEVT_LISTBOX) {}
+
+    // Makes exactly the flagged items selected (one flag per item), in time linear
+    // in the items, and sends no selection event. The toolkit's own select and
+    // deselect calls each take time growing with the items on a multiple-selection
+    // box (it reads its whole selection back after every call), so a script's
+    // selection of thousands of items took minutes.
+    void select_exactly(const std::vector<bool>& flags);
 };
 
 class PELARN_SCRIPT_EXPORT list_box_proxy : public items_ctrl_proxy {

@@ -7,6 +7,7 @@
 #include <pybind11/pybind11.h>
 
 #include "python/gui/gui_module_order.h"
+#include "python/gui/toolkit_values.h"
 #include "python/scripting_modules.h"
 #include "python/python_interpreter.h"
 #include "python/script_handler.h"
@@ -123,7 +124,7 @@ menu_item_proxy append(const menu_proxy& menu, const std::string& label, wxItemK
     py_menu& m = menu.real_menu();
     if (kind != wxITEM_SEPARATOR) require_label(label);
     py_menu* sub = sub_menu ? new py_menu() : nullptr;
-    return menu_item_proxy(m.append_script_item(to_wx_string(label), kind, sub, item_owner()));
+    return menu_item_proxy(m.append_script_item(to_toolkit_text(label), kind, sub, item_owner()));
 }
 
 void export_menu(pb::module_& m)
@@ -178,7 +179,7 @@ void export_menu(pb::module_& m)
                       [](const i& p, const std::string& label) {
                           py_menu_item& item = p.real_item();
                           // A separator shows no text.
-                          if (!item.IsSeparator()) item.SetItemLabel(to_wx_string(require_label(label)));
+                          if (!item.IsSeparator()) item.SetItemLabel(to_toolkit_text(require_label(label)));
                       },
                       "Item label.")
         .def_property_readonly("kind", [](const i& p) { return p.real_item().GetKind(); }, "Item kind.")

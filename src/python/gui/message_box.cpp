@@ -11,6 +11,7 @@
 
 #include "python/gui/gui_constants.h"
 #include "python/gui/gui_module_order.h"
+#include "python/gui/toolkit_values.h"
 #include "python/scripting_modules.h"
 #include "util/error.h"
 #include "util/string_functions.h"
@@ -53,7 +54,7 @@ msgbox_buttons show_message_box(const std::string& message, const std::string& c
     if (!valid_buttons(buttons))
         PELARN_THROW(std::invalid_argument, "buttons must be ok, ok_cancel, yes_no or yes_no_cancel");
     if (!valid_icon(icon)) PELARN_THROW(std::invalid_argument, "icon must be one msgbox_icon value or 0");
-    const int answer = wxMessageBox(to_wx_string(message), to_wx_string(caption), buttons | icon, nullptr);
+    const int answer = wxMessageBox(to_toolkit_text(message), to_toolkit_text(caption), buttons | icon, nullptr);
     return static_cast<msgbox_buttons>(answer);
 }
 

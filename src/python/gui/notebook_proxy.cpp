@@ -5,6 +5,7 @@
 #include <pybind11/pybind11.h>
 
 #include "python/gui/gui_module_order.h"
+#include "python/gui/toolkit_values.h"
 #include "python/gui/window_deletion.h"
 #include "python/gui/window_event_connection.h"
 #include "python/gui/window_to_python.h"
@@ -21,20 +22,33 @@ void py_notebook::on_page_changed(wxBookCtrlEvent& event)
 {
     // Only this notebook's own changes: a notebook nested in a page sends its events
     // up through this one.
-    if (event.GetEventObject() == this) {
-        changing_page_ = true;
-        fire(page_changed, this);
-        changing_page_ = false;
-    }
+    if (event.GetEventObject() == this) report_page_change(event.GetOldSelection());
     event.Skip();
+}
+
+void py_notebook::report_page_change(int previous)
+{
+    ++reported_changes_;
+    struct reporting {
+        py_notebook& book;
+        const bool was_changing = book.changing_page_;
+        const int was_previous = book.previous_selection_;
+        ~reporting()
+        {
+            book.changing_page_ = was_changing;
+            book.previous_selection_ = was_previous;
+        }
+    } scope{*this};
+    changing_page_ = true;
+    previous_selection_ = previous;
+    fire(page_changed, this);
 }
 
 notebook_proxy::~notebook_proxy() = default;
 
-void notebook_proxy::check_index(int index) const
+bool notebook_proxy::has_page(int index) const
 {
-    if (index < 0 || static_cast<std::size_t>(index) >= notebook().GetPageCount())
-        PELARN_THROW(std::out_of_range, "invalid page index");
+    return index >= 0 && static_cast<std::size_t>(index) < notebook().GetPageCount();
 }
 
 py_notebook& notebook_proxy::changeable_notebook() const
@@ -48,16 +62,21 @@ py_notebook& notebook_proxy::changeable_notebook() const
 void notebook_proxy::insert_page(int index, wxWindow* page, const std::string& text) const
 {
     py_notebook& book = changeable_notebook();
-    if (index < 0 || static_cast<std::size_t>(index) > book.GetPageCount())
-        PELARN_THROW(std::out_of_range, "invalid page index");
+    if (index < 0 || static_cast<std::size_t>(index) > book.GetPageCount()) return;
     if (page->GetParent() != &book) PELARN_THROW(std::invalid_argument, "a page must be a child of the notebook");
     if (book.FindPage(page) != wxNOT_FOUND) PELARN_THROW(std::invalid_argument, "the window is a page already");
-    book.InsertPage(static_cast<std::size_t>(index), page, to_wx_string(text), false);
+    const int before = book.GetSelection();
+    const unsigned reported = book.reported_changes();
+    book.InsertPage(static_cast<std::size_t>(index), page, to_toolkit_text(text), false);
+    // The first page of a notebook without selection becomes selected without a
+    // page-changed event from the toolkit; the handlers hear of it all the same.
+    if (before == wxNOT_FOUND && book.GetSelection() != wxNOT_FOUND && book.reported_changes() == reported)
+        book.report_page_change(wxNOT_FOUND);
 }
 
 void notebook_proxy::delete_page(int index) const
 {
-    check_index(index);
+    if (!has_page(index)) return;
     py_notebook& book = changeable_notebook();
     wxWindow* page = book.GetPage(static_cast<std::size_t>(index));
     book.RemovePage(static_cast<std::size_t>(index));
@@ -66,21 +85,21 @@ void notebook_proxy::delete_page(int index) const
 
 void notebook_proxy::set_selected_index(int index) const
 {
-    check_index(index);
+    if (!has_page(index)) return;
     py_notebook& book = changeable_notebook();
     if (index != book.GetSelection()) book.SetSelection(static_cast<std::size_t>(index));
 }
 
 std::string notebook_proxy::page_text(int index) const
 {
-    check_index(index);
+    if (!has_page(index)) return {};
     return to_std_string(notebook().GetPageText(static_cast<std::size_t>(index)));
 }
 
 void notebook_proxy::set_page_text(int index, const std::string& text) const
 {
-    check_index(index);
-    notebook().SetPageText(static_cast<std::size_t>(index), to_wx_string(text));
+    if (!has_page(index)) return;
+    notebook().SetPageText(static_cast<std::size_t>(index), to_toolkit_text(text));
 }
 
 namespace notebook_proxy_detail {

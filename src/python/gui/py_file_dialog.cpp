@@ -10,6 +10,7 @@
 
 #include "commands/command_targets.h"
 #include "python/gui/gui_module_order.h"
+#include "python/gui/toolkit_values.h"
 #include "python/script_guards.h"
 #include "util/error.h"
 #include "util/string_functions.h"
@@ -90,7 +91,7 @@ void set_wildcard(const file_dialog_object& self, const std::string& wildcard)
     py_file_dialog& dialog = file_dialog_of(self);
     if (wildcard_filter_count(wildcard) < 0)
         PELARN_THROW(std::invalid_argument, "a wildcard is one pattern or pairs of description|pattern");
-    dialog.SetWildcard(to_wx_string(wildcard));
+    dialog.SetWildcard(to_toolkit_text(wildcard));
 }
 
 // The toolkit asserts on an index past its filters.
@@ -118,7 +119,7 @@ void add_text_property(pb::class_<file_dialog_object>& c, const char* name, Get 
     c.def_property(
         name, [get](const file_dialog_object& self) { return to_std_string((file_dialog_of(self).*get)()); },
         [set](const file_dialog_object& self, const std::string& text) {
-            (file_dialog_of(self).*set)(to_wx_string(text));
+            (file_dialog_of(self).*set)(to_toolkit_text(text));
         },
         doc);
 }
@@ -143,7 +144,7 @@ void export_file_dialog(pb::module_& m)
             return to_std_string(wxFileName(dialog.first_path()).GetFullName());
         },
         [](const file_dialog_object& self, const std::string& name) {
-            file_dialog_of(self).SetFilename(to_wx_string(name));
+            file_dialog_of(self).SetFilename(to_toolkit_text(name));
         },
         "Selected filename. (Directory is not included.");
     c.def_property_readonly(
@@ -156,7 +157,7 @@ void export_file_dialog(pb::module_& m)
         "Selected filenames of multiple selection open file dialog. (Directory is not included.");
     c.def_property(
         "path", [](const file_dialog_object& self) { return to_std_string(file_dialog_of(self).first_path()); },
-        [](const file_dialog_object& self, const std::string& path) { file_dialog_of(self).SetPath(to_wx_string(path)); },
+        [](const file_dialog_object& self, const std::string& path) { file_dialog_of(self).SetPath(to_toolkit_text(path)); },
         "Full path of selected file.");
     c.def_property_readonly(
         "paths",
@@ -196,14 +197,14 @@ void export_directory_dialog(pb::module_& m)
             "message",
             [](const directory_dialog_object& self) { return to_std_string(directory_dialog_of(self).GetMessage()); },
             [](const directory_dialog_object& self, const std::string& text) {
-                directory_dialog_of(self).SetMessage(to_wx_string(text));
+                directory_dialog_of(self).SetMessage(to_toolkit_text(text));
             },
             "Message show in the dialog box.")
         .def_property(
             "path",
             [](const directory_dialog_object& self) { return to_std_string(directory_dialog_of(self).GetPath()); },
             [](const directory_dialog_object& self, const std::string& path) {
-                directory_dialog_of(self).SetPath(to_wx_string(path));
+                directory_dialog_of(self).SetPath(to_toolkit_text(path));
             },
             "Selected directory path")
         .def(

@@ -6,6 +6,7 @@
 #include <pybind11/stl.h>
 
 #include "python/gui/gui_module_order.h"
+#include "python/gui/toolkit_values.h"
 #include "python/gui/window_event_connection.h"
 #include "python/gui/window_to_python.h"
 #include "util/error.h"
@@ -25,10 +26,10 @@ radio_box_proxy make_radio_box(const window_proxy& parent, const std::string& la
     // The toolkit cannot make a group without buttons, and it always selects one.
     if (items.empty()) PELARN_THROW(std::invalid_argument, "a radio box needs at least one item");
     wxArrayString choices;
-    for (const std::string& item : items) choices.Add(to_wx_string(item));
+    for (const std::string& item : items) choices.Add(to_toolkit_text(item));
     wxWindow* w = parent.real_window();
     auto* box = new py_radio_box();
-    box->Create(w, wxID_ANY, to_wx_string(label), wxDefaultPosition, wxDefaultSize, choices, 0,
+    box->Create(w, wxID_ANY, to_toolkit_text(label), wxDefaultPosition, wxDefaultSize, choices, 0,
                 horizontal ? wxRA_SPECIFY_COLS : wxRA_SPECIFY_ROWS, wxDefaultValidator, wxT("radioBox"));
     return radio_box_proxy(box);
 }
@@ -41,7 +42,7 @@ void export_radio_box(pb::module_& m)
         .def_static("new", &make_radio_box, pb::arg("parent"), pb::arg("label"), pb::arg("items"),
                     pb::arg("horizontal") = false, "Create a new radio_box")
         .def_property("label", [](const p& r) { return to_std_string(r.real_window()->GetLabel()); },
-                      [](const p& r, const std::string& label) { r.real_window()->SetLabel(to_wx_string(label)); },
+                      [](const p& r, const std::string& label) { r.real_window()->SetLabel(to_toolkit_text(label)); },
                       "Radio box label.")
         .def("connect_selection_changed", [](const p& r, const pb::object& handler) {
                  auto* box = r.real_window_as<py_radio_box>();

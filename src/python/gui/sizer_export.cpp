@@ -15,6 +15,7 @@
 #include "python/gui/gui_module_order.h"
 #include "python/gui/py_sizer_base.h"
 #include "python/gui/sizer_proxy.h"
+#include "python/gui/toolkit_values.h"
 #include "python/gui/window_proxy.h"
 #include "python/script_guards.h"
 #include "util/error.h"
@@ -200,7 +201,7 @@ void export_box_sizers(pb::module_& m)
         .def_static("new", [](wxOrientation orient, const window_proxy& parent, const std::string& label) {
                         const int o = checked_box_orientation(orient);
                         wxWindow* w = parent.real_window();
-                        return static_box_sizer_proxy(new py_static_box_sizer(o, w, to_wx_string(label)));
+                        return static_box_sizer_proxy(new py_static_box_sizer(o, w, to_toolkit_text(label)));
                     },
                     pb::arg("orient"), pb::arg("parent"), pb::arg("label"),
                     "Create a new static box sizer. 'parent' is the parent window of the static box and 'label' is the "

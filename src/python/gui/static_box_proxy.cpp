@@ -6,6 +6,7 @@
 #include <wx/statbox.h>
 
 #include "python/gui/gui_module_order.h"
+#include "python/gui/toolkit_values.h"
 #include "python/gui/window_factory.h"
 #include "python/gui/window_to_python.h"
 #include "util/string_functions.h"
@@ -20,7 +21,7 @@ namespace pb = pybind11;
 
 static_box_proxy new_static_box(const window_proxy& parent, const std::string& label)
 {
-    return make_child_window<wxStaticBox, static_box_proxy>(parent, wxID_ANY, to_wx_string(label), wxDefaultPosition,
+    return make_child_window<wxStaticBox, static_box_proxy>(parent, wxID_ANY, to_toolkit_text(label), wxDefaultPosition,
                                                             wxDefaultSize, 0, wxT("groupBox"));
 }
 
@@ -34,7 +35,7 @@ void export_static_box(pb::module_& m)
         .def_property(
             "label", [](const static_box_proxy& self) { return to_std_string(static_box_of(self)->GetLabel()); },
             [](const static_box_proxy& self, const std::string& label) {
-                static_box_of(self)->SetLabel(to_wx_string(label));
+                static_box_of(self)->SetLabel(to_toolkit_text(label));
             },
             "Label of the static box.")
         .def_property_readonly(

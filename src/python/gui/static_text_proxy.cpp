@@ -6,6 +6,7 @@
 #include <wx/stattext.h>
 
 #include "python/gui/gui_module_order.h"
+#include "python/gui/toolkit_values.h"
 #include "python/gui/window_factory.h"
 #include "python/gui/window_to_python.h"
 #include "util/string_functions.h"
@@ -20,7 +21,7 @@ namespace pb = pybind11;
 
 static_text_proxy new_static_text(const window_proxy& parent, const std::string& label)
 {
-    return make_child_window<wxStaticText, static_text_proxy>(parent, wxID_ANY, to_wx_string(label),
+    return make_child_window<wxStaticText, static_text_proxy>(parent, wxID_ANY, to_toolkit_text(label),
                                                               wxDefaultPosition, wxDefaultSize, 0, wxT("staticText"));
 }
 
@@ -35,7 +36,7 @@ void export_static_text(pb::module_& m)
                 return to_std_string(self.real_window_as<wxStaticText>()->GetLabel());
             },
             [](const static_text_proxy& self, const std::string& label) {
-                self.real_window_as<wxStaticText>()->SetLabel(to_wx_string(label));
+                self.real_window_as<wxStaticText>()->SetLabel(to_toolkit_text(label));
             },
             "Label text.");
 }

@@ -14,6 +14,7 @@
 #include <wx/toplevel.h>
 
 #include "python/gui/gui_module_order.h"
+#include "python/gui/toolkit_values.h"
 #include "python/gui/window_factory.h"
 #include "python/gui/window_event_connection.h"
 #include "python/gui/window_to_python.h"
@@ -277,13 +278,13 @@ void export_text_box(pb::module_& m)
         .def_property(
             "text", [](const text_box_proxy& self) { return to_std_string(self.real_window_as<py_text_box>()->GetValue()); },
             [](const text_box_proxy& self, const std::string& text) {
-                set_text_box_text(*self.real_window_as<py_text_box>(), to_wx_string(text), true);
+                set_text_box_text(*self.real_window_as<py_text_box>(), to_toolkit_text(text), true);
             },
             "Inputted text.")
         .def(
             "change_text",
             [](const text_box_proxy& self, const std::string& value) {
-                set_text_box_text(*self.real_window_as<py_text_box>(), to_wx_string(value), false);
+                set_text_box_text(*self.real_window_as<py_text_box>(), to_toolkit_text(value), false);
             },
             pb::arg("value"), "Change the inputted text without raising text changed event.")
         .def(

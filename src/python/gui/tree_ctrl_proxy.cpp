@@ -8,6 +8,7 @@
 #include <pybind11/stl.h>
 
 #include "python/gui/gui_module_order.h"
+#include "python/gui/toolkit_values.h"
 #include "python/gui/window_event_connection.h"
 #include "python/gui/window_to_python.h"
 #include "python/script_guards.h"
@@ -86,7 +87,7 @@ py_tree_ctrl& tree_ctrl_proxy::tree_of(const wxTreeItemId& item) const
 wxTreeItemId tree_ctrl_proxy::add_root(const std::string& text) const
 {
     py_tree_ctrl& t = tree();
-    return t.added(t.AppendItem(t.hidden_root(), to_wx_string(text)));
+    return t.added(t.AppendItem(t.hidden_root(), to_toolkit_text(text)));
 }
 
 wxTreeItemId tree_ctrl_proxy::insert_item(const wxTreeItemId& parent, const wxTreeItemId& previous,
@@ -96,7 +97,7 @@ wxTreeItemId tree_ctrl_proxy::insert_item(const wxTreeItemId& parent, const wxTr
     tree_of(previous);
     if (t.GetItemParent(previous) != parent)
         PELARN_THROW(std::invalid_argument, "the previous item is not a child of the parent item");
-    return t.added(t.InsertItem(parent, previous, to_wx_string(text)));
+    return t.added(t.InsertItem(parent, previous, to_toolkit_text(text)));
 }
 
 int tree_ctrl_proxy::child_count(const wxTreeItemId& item, bool recursively) const
@@ -222,7 +223,7 @@ void export_tree_building(pb::class_<tree_ctrl_proxy, window_proxy>& c)
         .def("add_root", &tree_ctrl_proxy::add_root, pb::arg("text"), "Creates a root item and returns ID of it.")
         .def("add_item", [](const p& t, const id& parent, const std::string& text) {
                  py_tree_ctrl& tree = t.tree_of(parent);
-                 return tree.added(tree.AppendItem(parent, to_wx_string(text)));
+                 return tree.added(tree.AppendItem(parent, to_toolkit_text(text)));
              },
              pb::arg("parent"), pb::arg("text"),
              "Adds a child item of the 'parent' id's item and returns ID of the new item.")
@@ -268,7 +269,7 @@ void export_tree_state(pb::class_<tree_ctrl_proxy, window_proxy>& c)
     c.def("item_text", on_item([](py_tree_ctrl& t, const id& item) { return to_std_string(t.GetItemText(item)); }),
           pb::arg("item"), "Returns the text of the given item.")
         .def("set_item_text", [](const p& t, const id& item, const std::string& text) {
-                 t.tree_of(item).SetItemText(item, to_wx_string(text));
+                 t.tree_of(item).SetItemText(item, to_toolkit_text(text));
              },
              pb::arg("item"), pb::arg("text"), "Set the label of the given item.")
         .def("select", [](const p& t, const id& item, bool select) {

@@ -8,6 +8,7 @@
 
 #include "python/gui/gui_module_order.h"
 #include "python/gui/py_window.h"
+#include "python/gui/toolkit_values.h"
 #include "python/gui/window_deletion.h"
 #include "python/gui/window_event_connection.h"
 #include "python/gui/window_factory.h"
@@ -105,7 +106,9 @@ void export_window(pb::module_& m)
             "Left top position of the window in parental window's coordinate.")
         .def_property(
             "size", [](const window_proxy& self) { return self.real_window()->GetSize(); },
-            [](const window_proxy& self, const wxSize& value) { self.real_window()->SetSize(value); },
+            [](const window_proxy& self, const wxSize& value) {
+                self.real_window()->SetSize(toolkit_window_size(value));
+            },
             "Window size.")
         .def_property_readonly(
             "client_size", [](const window_proxy& self) { return self.real_window()->GetClientSize(); },
@@ -123,7 +126,9 @@ void export_window(pb::module_& m)
             "Center the window in its parent window.")
         .def_property(
             "min_size", [](const window_proxy& self) { return self.real_window()->GetMinSize(); },
-            [](const window_proxy& self, const wxSize& value) { self.real_window()->SetMinSize(value); },
+            [](const window_proxy& self, const wxSize& value) {
+                self.real_window()->SetMinSize(toolkit_window_size(value));
+            },
             "Minimum window size.")
         .def("fit", [](const window_proxy& self) { self.real_window()->Fit(); }, "Fit the window to its subwindow.")
         .def(

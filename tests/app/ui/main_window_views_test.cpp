@@ -21,7 +21,6 @@
 #include <wx/stattext.h>
 
 #include "app/ui/main_window_fixture.h"
-#include "app/ui/stderr_capture.h"
 #include "app/app_language.h"
 #include "app/set_up_render_scene.h"
 #include "app/ui/dock_windows.h"
@@ -367,6 +366,7 @@ TEST_F(main_window_layout_test, the_material_panel_opens_below_the_stored_sash)
 namespace pelarn {
 namespace {
 
+using test::stderr_capture;
 // How much of a control's width shows: its parents cut it, up to the first
 // scrolled area (what lies beyond that is reached by scrolling).
 int shown_width(wxWindow* w)

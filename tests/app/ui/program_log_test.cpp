@@ -10,7 +10,6 @@
 #include "app/application_startup.h"
 #include "app/ui/modal_answers.h"
 #include "app/ui/program_log.h"
-#include "app/ui/stderr_capture.h"
 #include "app/ui/startup_registration.h"
 #include "core/document.h"
 #include "rendering/pelarn_renderer.h"

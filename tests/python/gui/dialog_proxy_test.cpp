@@ -1,6 +1,6 @@
 // Script dialogs: their factory, modal runs ended by handlers and by the standard
-// buttons, the modal misuses the toolkit asserts on, deletion, and a modeless
-// dialog left open when the main window closes.
+// buttons, end_modal outside a modal run, the modal misuse the toolkit asserts on,
+// deletion, and a modeless dialog left open when the main window closes.
 #include <wx/button.h>
 #include <wx/dialog.h>
 
@@ -85,11 +85,20 @@ TEST_F(dialog_proxy_test, a_standard_button_ends_the_modal_run_with_its_id)
     ASSERT_FALSE(run("kept['t'].stop()").raised);
 }
 
-TEST_F(dialog_proxy_test, modal_calls_out_of_place_raise)
+TEST_F(dialog_proxy_test, end_modal_outside_a_modal_run_stores_the_code_and_hides_the_dialog)
 {
     ASSERT_FALSE(run("kept['d'] = dialog.new()").raised);
-    EXPECT_EQ(without_source(raised_by("kept['d'].end_modal(3)")), "RuntimeError: the dialog is not shown modally");
-    EXPECT_EQ(without_source(raised_by("kept['d'].end_modal(return_code=3)")), "RuntimeError: the dialog is not shown modally");
+    EXPECT_EQ(raised_by("kept['d'].end_modal(3)"), "");
+    EXPECT_EQ(value("(kept['d'].return_code, kept['d'].shown, kept['d'].is_modal)"), "(3, False, False)");
+    ASSERT_FALSE(run("kept['d'].shown = True").raised);
+    EXPECT_EQ(raised_by("kept['d'].end_modal(return_code=4)"), "");
+    EXPECT_EQ(value("(kept['d'].return_code, kept['d'].shown, kept['d'].is_modal)"), "(4, False, False)");
+    EXPECT_FALSE(dialog()->IsShown());
+}
+
+TEST_F(dialog_proxy_test, show_modal_during_its_modal_run_raises)
+{
+    ASSERT_FALSE(run("kept['d'] = dialog.new()").raised);
     const gui_script_result r = run("d = kept['d']\n"
                                     "errors = []\n"
                                     "def tick():\n"

@@ -1,5 +1,6 @@
 // The notebook as scripts see it: pages, the selection and its handlers, and the
-// index checks that keep the toolkit's asserts and its crash on a bad page away.
+// index checks that keep the toolkit's asserts and its crash on a bad page away (an
+// index out of range does nothing).
 #include <wx/notebook.h>
 
 #include "python/gui/gui_script_test.h"
@@ -11,13 +12,13 @@ namespace pelarn::test {
 class notebook_proxy_test : public gui_script_test {
 protected:
     // kept['n'] with two panel pages "one" and "two"; kept['changes'] lists the
-    // index each page_changed handler read.
+    // selected index each page_changed handler read.
     void make_book()
     {
         const gui_script_result r = run("n = notebook.new(host)\n"
                                         "kept['n'] = n\n"
                                         "kept['changes'] = []\n"
-                                        "n.connect_page_changed(lambda b: kept['changes'].append(b.page_count))\n"
+                                        "n.connect_page_changed(lambda b: kept['changes'].append(b.selected_index))\n"
                                         "kept['p0'] = panel.new(n)\n"
                                         "kept['p1'] = panel.new(n)\n"
                                         "n.add_page(kept['p0'], 'one')\n"
@@ -34,7 +35,8 @@ TEST_F(notebook_proxy_test, a_new_notebook_is_empty)
 TEST_F(notebook_proxy_test, the_first_page_is_selected_and_the_second_is_not)
 {
     make_book();
-    EXPECT_EQ(value("(kept['n'].page_count, kept['n'].selected_index)"), "(2, 0)");
+    // One handler run, for the first page, before the notebook recorded it.
+    EXPECT_EQ(value("(kept['n'].page_count, kept['n'].selected_index, kept['changes'])"), "(2, 0, [-1])");
     EXPECT_EQ(value("(kept['n'].page_text(0), kept['n'].page_text(index=1))"), "('one', 'two')");
     EXPECT_EQ(value("(kept['p0'].shown, kept['p1'].shown)"), "(True, False)");
 }
@@ -45,8 +47,22 @@ TEST_F(notebook_proxy_test, selecting_another_page_runs_the_handlers_once)
     ASSERT_FALSE(run("kept['changes'].clear()\n"
                      "kept['n'].selected_index = 0\n").raised);
     EXPECT_EQ(value("kept['changes']"), "[]");
+    // The handlers run before the notebook records the new page.
     ASSERT_FALSE(run("kept['n'].selected_index = 1").raised);
-    EXPECT_EQ(value("(kept['changes'], kept['n'].selected_index)"), "([2], 1)");
+    EXPECT_EQ(value("(kept['changes'], kept['n'].selected_index)"), "([0], 1)");
+    ASSERT_FALSE(run("kept['n'].selected_index = 0").raised);
+    EXPECT_EQ(value("(kept['changes'], kept['n'].selected_index)"), "([0, 1], 0)");
+}
+
+TEST_F(notebook_proxy_test, a_first_page_inserted_into_an_empty_notebook_runs_the_handlers)
+{
+    ASSERT_FALSE(run("n = notebook.new(host)\n"
+                     "kept['seen'] = []\n"
+                     "n.connect_page_changed(lambda b: kept['seen'].append((b.selected_index, b.page_count)))\n"
+                     "n.insert_page(0, panel.new(n), 'first')\n"
+                     "n.insert_page(index=0, win=panel.new(n), text='second')\n"
+                     "kept['n'] = n\n").raised);
+    EXPECT_EQ(value("(kept['seen'], kept['n'].selected_index)"), "([(-1, 1)], 1)");
 }
 
 TEST_F(notebook_proxy_test, insert_keeps_the_selected_window_selected)
@@ -94,6 +110,35 @@ TEST_F(notebook_proxy_test, handlers_may_not_change_the_pages_during_a_page_chan
               "([" + refused + ", " + refused + ", " + refused + ", " + refused + "], 2, 1)");
 }
 
+// Indices out of range raise nothing and change nothing; `page_text` gives "".
+class notebook_index_out_of_range_test : public notebook_proxy_test,
+                                         public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(notebook_index_out_of_range_test, does_nothing)
+{
+    make_book();
+    ASSERT_FALSE(run("kept['changes'].clear()").raised);
+    const gui_script_result r = run(std::string("print(repr(") + GetParam() + "), end='')");
+    EXPECT_FALSE(r.raised) << GetParam() << "\n" << r.err;
+    const bool reads_text = std::string(GetParam()).find("page_text(") != std::string::npos;
+    EXPECT_EQ(r.out, reads_text ? "''" : "None") << GetParam();
+    EXPECT_EQ(value("(kept['n'].page_count, kept['n'].selected_index, kept['p0'].is_alive, kept['p1'].is_alive)"),
+              "(2, 0, True, True)");
+    EXPECT_EQ(value("(kept['n'].page_text(0), kept['n'].page_text(1), kept['changes'])"), "('one', 'two', [])");
+    pump_events();
+    auto* book = child<wxNotebook>();
+    ASSERT_NE(book, nullptr);
+    EXPECT_EQ(book->GetChildren().size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    calls, notebook_index_out_of_range_test,
+    ::testing::Values("kept['n'].page_text(5)", "kept['n'].page_text(index=-1)", "kept['n'].delete_page(2)", "kept['n'].delete_page(-1)",
+                      "kept['n'].remove_page(7)", "kept['n'].set_page_text(2, 'x')",
+                      "kept['n'].set_page_text(index=-1, text='x')", "setattr(kept['n'], 'selected_index', 7)",
+                      "setattr(kept['n'], 'selected_index', -1)", "kept['n'].insert_page(3, kept['p0'], 'x')",
+                      "kept['n'].insert_page(-1, kept['p0'], 'x')"));
+
 struct notebook_misuse {
     const char* statement;
     const char* error;
@@ -112,14 +157,7 @@ TEST_P(notebook_misuse_test, is_refused_and_changes_nothing)
 
 INSTANTIATE_TEST_SUITE_P(
     calls, notebook_misuse_test,
-    ::testing::Values(notebook_misuse{"kept['n'].delete_page(2)", "IndexError"},
-                      notebook_misuse{"kept['n'].delete_page(-1)", "IndexError"},
-                      notebook_misuse{"kept['n'].remove_page(7)", "IndexError"},
-                      notebook_misuse{"kept['n'].page_text(5)", "IndexError"},
-                      notebook_misuse{"kept['n'].set_page_text(2, 'x')", "IndexError"},
-                      notebook_misuse{"kept['n'].selected_index = 2", "IndexError"},
-                      notebook_misuse{"kept['n'].insert_page(3, panel.new(kept['n']), 'x')", "IndexError"},
-                      notebook_misuse{"kept['n'].add_page(panel.new(host), 'x')", "ValueError"},
+    ::testing::Values(notebook_misuse{"kept['n'].add_page(panel.new(host), 'x')", "ValueError"},
                       notebook_misuse{"kept['n'].add_page(kept['p0'], 'again')", "ValueError"},
                       notebook_misuse{"kept['n'].add_page(None, 'x')", "TypeError"}));
 

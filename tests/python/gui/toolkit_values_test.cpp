@@ -1,0 +1,71 @@
+// Values the toolkit refuses with a critical message or a warning on standard error
+// (a size below -1 or above 32767, a text holding a NUL) raise ValueError in every window class and change
+// nothing; standard error stays clean.
+#include <string>
+
+#include "python/gui/gui_script_test.h"
+#include "python/gui/script_error.h"
+#include "support/test_helpers.h"
+
+namespace pelarn::test {
+
+struct refused_value {
+    // Makes kept['w'].
+    const char* make;
+    const char* statement;
+    // Reads what the statement would have changed.
+    const char* check;
+    const char* error;
+};
+
+class toolkit_values_test : public gui_script_test, public ::testing::WithParamInterface<refused_value> {};
+
+TEST_P(toolkit_values_test, is_refused_and_changes_nothing)
+{
+    const refused_value& v = GetParam();
+    stderr_capture captured;
+    const gui_script_result made = run(v.make);
+    ASSERT_FALSE(made.raised) << made.err;
+    pump_events();
+    const std::string before = value(v.check);
+    EXPECT_EQ(without_source(raised_by(v.statement)), v.error) << v.statement;
+    pump_events();
+    EXPECT_EQ(value(v.check), before) << v.statement;
+    ASSERT_FALSE(run("kept['w'].delete()").raised);
+    pump_events();
+    EXPECT_EQ(captured.text(), "") << v.statement;
+}
+
+const char nul_text[] = "ValueError: a text cannot hold a NUL character";
+const char bad_size[] = "ValueError: invalid window size";
+
+INSTANTIATE_TEST_SUITE_P(
+    calls, toolkit_values_test,
+    ::testing::Values(
+        refused_value{"kept['w'] = button.new(host, 'b')", "kept['w'].size = size(-5, -5)", "kept['w'].size", bad_size},
+        refused_value{"kept['w'] = panel.new(host)", "kept['w'].size = size(20, -2)", "kept['w'].size", bad_size},
+        refused_value{"kept['w'] = dialog.new()", "kept['w'].size = size(-3, 100)", "kept['w'].size", bad_size},
+        refused_value{"kept['w'] = dialog.new()\nkept['w'].shown = True", "kept['w'].size = size(40000, 100)",
+                      "kept['w'].size", bad_size},
+        refused_value{"kept['w'] = button.new(host, 'b')", "kept['w'].min_size = size(-5, -5)", "kept['w'].min_size",
+                      bad_size},
+        refused_value{"kept['w'] = text_box.new(host, True)\nkept['w'].change_text('kept')",
+                      "kept['w'].change_text('a\\x00b')", "kept['w'].text", nul_text},
+        refused_value{"kept['w'] = text_box.new(host)\nkept['w'].change_text('kept')", "kept['w'].text = 'a\\x00b'",
+                      "kept['w'].text", nul_text},
+        refused_value{"kept['w'] = button.new(host, 'b')", "kept['w'].label = '\\x00'", "kept['w'].label", nul_text},
+        refused_value{"kept['w'] = check_box.new(host, 'c')", "kept['w'].label = 'a\\x00'", "kept['w'].label",
+                      nul_text},
+        refused_value{"kept['w'] = static_text.new(host, 's')", "kept['w'].label = 'a\\x00'", "kept['w'].label",
+                      nul_text},
+        refused_value{"kept['w'] = dialog.new()", "kept['w'].title = 'a\\x00b'", "kept['w'].title", nul_text},
+        refused_value{"kept['w'] = list_box.new(host, ['a'])", "kept['w'].items = ['b', 'c\\x00']",
+                      "kept['w'].items", nul_text},
+        refused_value{"kept['w'] = combo_box.new(host, ['a'])", "kept['w'].item(0, 'x\\x00')", "kept['w'].items",
+                      nul_text},
+        refused_value{"kept['w'] = notebook.new(host)\nkept['w'].add_page(panel.new(kept['w']), 'p')",
+                      "kept['w'].set_page_text(0, 'a\\x00')", "kept['w'].page_text(0)", nul_text},
+        refused_value{"kept['w'] = tree_ctrl.new(host)\nkept['w'].add_root('r')", "kept['w'].add_root('\\x00')",
+                      "kept['w'].count", nul_text}));
+
+} // namespace pelarn::test
