@@ -1,8 +1,10 @@
 // Writes the generated pages of the help document into the folder the program reads
 // it from: the scripting reference, read from the docstrings of the three compiled
-// scripting modules, and the shortcut-key pages, read from the windows' built-in key
-// tables and the command table. The build runs it, so these pages always describe the
-// program they ship with and cannot drift from it.
+// scripting modules and from the binding library's records of their signatures
+// (offered to the page script as the module help_pages_support), and the
+// shortcut-key pages, read from the windows' built-in key tables and the command
+// table. The build runs it, so these pages always describe the program they ship
+// with and cannot drift from it.
 //
 // Usage: pelarn_help_pages <page script> <output folder>. The page script (Python) is
 // run in the program's own interpreter, after the modules are imported, with the key
