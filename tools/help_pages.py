@@ -326,6 +326,8 @@ def members_of(cls, dotted):
             continue
         if name == "__hash__" and raw is None:
             continue
+        if name == "__init__" and help_pages_support.overloads(raw) is None:
+            continue  # Python's own: the class has no constructor scripts can call
         if is_enum(cls) and (name.startswith("__") or name in ("name", "value")):
             continue  # the enumeration machinery, the same for every enumeration
         kind = kind_of_member(cls, name, raw)
