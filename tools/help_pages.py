@@ -41,7 +41,7 @@ SPECIAL = {
 }
 
 
-# One line for each class or function that its module leaves without a docstring.
+# One line for each class, function or member that its module leaves without a docstring.
 # The module's own docstring always wins; the reference's test fails for a class or
 # function that has neither, so a new one cannot go undescribed.
 SUMMARIES = {
@@ -135,6 +135,31 @@ SUMMARIES = {
     "pelarn.gui.vector_box": "Three fields for an (x, y, z) value.",
     "pelarn.gui.window": "Base of every window that scripts make or reach: position, size, showing, enabling, deleting and events.",
     "pelarn.gui.window_event_connection": "The connection of a handler to a window's event; disconnect it to stop the calls.",
+    # Members of the geometry values, which the module registers without docstrings.
+    "pelarn.gui.point.x": "The x coordinate in pixels.",
+    "pelarn.gui.point.y": "The y coordinate in pixels.",
+    "pelarn.gui.size.width": "The width in pixels.",
+    "pelarn.gui.size.height": "The height in pixels.",
+    "pelarn.gui.rectangle.x": "The x coordinate of the left edge.",
+    "pelarn.gui.rectangle.y": "The y coordinate of the top edge.",
+    "pelarn.gui.rectangle.width": "The width in pixels.",
+    "pelarn.gui.rectangle.height": "The height in pixels.",
+    "pelarn.gui.rectangle.left": "x.",
+    "pelarn.gui.rectangle.top": "y.",
+    "pelarn.gui.rectangle.right": "x + width - 1, the last column inside.",
+    "pelarn.gui.rectangle.bottom": "y + height - 1, the last row inside.",
+    "pelarn.gui.rectangle.top_left": "The top left corner.",
+    "pelarn.gui.rectangle.top_right": "The top right corner (right, top).",
+    "pelarn.gui.rectangle.bottom_left": "The bottom left corner (left, bottom).",
+    "pelarn.gui.rectangle.bottom_right": "The bottom right corner (right, bottom).",
+    "pelarn.gui.rectangle.pos": "(x, y); setting it moves the rectangle and keeps its size.",
+    "pelarn.gui.rectangle.size": "(width, height); setting it keeps the position.",
+    "pelarn.gui.rectangle.contains": "Whether the point, or the whole rectangle, lies inside this rectangle.",
+    "pelarn.gui.rectangle.inflate": "Grows the rectangle by the size's width on the left and on the right and by its height at the top and at the bottom.",
+    "pelarn.gui.gui_color.r": "The red channel, 0 to 255; setting it makes the colour opaque.",
+    "pelarn.gui.gui_color.g": "The green channel, 0 to 255; setting it makes the colour opaque.",
+    "pelarn.gui.gui_color.b": "The blue channel, 0 to 255; setting it makes the colour opaque.",
+    "pelarn.gui.tree_item_id.ok": "Whether the id names an item.",
 }
 
 # Special methods are documented by the operation they give a script.
@@ -336,7 +361,7 @@ def members_of(cls, dotted):
         if kind == "class":
             continue  # nested classes get entries of their own
         extra = ""
-        text = member_doc(raw) or OPERATORS.get(name, "")
+        text = member_doc(raw) or SUMMARIES.get(dotted + "." + name) or OPERATORS.get(name, "")
         if kind.endswith("property"):
             extra = "read-only" if raw.fset is None else "read/write"
             if not text and kind.startswith("class-wide"):
