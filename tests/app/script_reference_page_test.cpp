@@ -203,6 +203,9 @@ TEST_F(script_reference_page_test, signatures_show_the_registered_names_and_type
           "tuple"}},
         {"pelarn.uv.dot_product", {"pelarn.uv.dot_product(a: pelarn.uv, b: pelarn.uv) -> float"}},
         {"pelarn.get_document", {"pelarn.get_document() -> pelarn.document"}},
+        // Defaults as registered, in the window library too.
+        {"pelarn.gui.button.new",
+         {"pelarn.gui.button.new(parent: pelarn.gui.window, label: str, id: int = -1) -> pelarn.gui.button"}},
         // Overloads, one line each in the order calls try them.
         {"pelarn.document.remove_file_handler",
          {"remove_file_handler(filename: str) -> None", "remove_file_handler(handler: object) -> None"}},
