@@ -1,8 +1,10 @@
 // Writes the generated pages of the help document into the folder the program reads
 // it from: the scripting reference, read from the docstrings of the three compiled
-// scripting modules, and the shortcut-key pages, read from the windows' built-in key
-// tables and the command table. The build runs it, so these pages always describe the
-// program they ship with and cannot drift from it.
+// scripting modules and from the binding library's records of their signatures
+// (offered to the page script as the module help_pages_support), and the
+// shortcut-key pages, read from the windows' built-in key tables and the command
+// table. The build runs it, so these pages always describe the program they ship
+// with and cannot drift from it.
 //
 // Usage: pelarn_help_pages <page script> <output folder>. The page script (Python) is
 // run in the program's own interpreter, after the modules are imported, with the key
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include <pybind11/embed.h>
 #include <wx/init.h>
 
 #include "app/ui/main_window.h"
@@ -94,7 +97,68 @@ std::string tables_as_python()
     return out.str();
 }
 
+// What the page script needs to know about the compiled modules beyond what Python
+// shows of them. The modules keep their docstrings exact (no generated signature
+// lines), but the binding library records every overload's signature, with the
+// parameter names and types as each function was registered: the reference reads
+// them from there, so a page shows what a call accepts without the modules changing
+// what scripts see.
+namespace reference_support {
+
+namespace pb = pybind11;
+
+// The binding library's record of a compiled function, or null for any other object.
+pb::detail::function_record* record_of(pb::handle object)
+{
+    pb::handle function = pb::detail::get_function(object);
+    if (!function || !PyCFunction_Check(function.ptr())) return nullptr;
+    pb::handle self = PyCFunction_GET_SELF(function.ptr());
+    if (!self || !pb::isinstance<pb::capsule>(self)) return nullptr;
+    const auto capsule = pb::reinterpret_borrow<pb::capsule>(self);
+    if (!pb::detail::is_function_record_capsule(capsule)) return nullptr;
+    return capsule.get_pointer<pb::detail::function_record>();
+}
+
+// [(signature, is_method), ...] of every overload in the order calls try them, e.g.
+// ("(self: pelarn_api.document, filename: str) -> None", True); None for an object
+// that is not a compiled function.
+pb::object overloads(pb::handle object)
+{
+    pb::detail::function_record* record = record_of(object);
+    if (!record) return pb::none();
+    pb::list out;
+    for (; record; record = record->next)
+        out.append(pb::make_tuple(std::string(record->signature ? record->signature : ""), bool(record->is_method)));
+    return std::move(out);
+}
+
+// {C++ type name: "module.qualified_name"} of every registered class. A function
+// registered before the class of one of its parameters or its result names that
+// type by its C++ name in its signature; the page script maps it to the Python one.
+pb::dict cpp_type_names()
+{
+    pb::dict out;
+    auto add = [&out](const auto& types) {
+        for (const auto& [index, info] : types) {
+            const pb::handle type(reinterpret_cast<PyObject*>(info->type));
+            out[pb::str(pb::detail::clean_type_id(index.name()))] = pb::str(
+                type.attr("__module__").cast<std::string>() + "." + type.attr("__qualname__").cast<std::string>());
+        }
+    };
+    add(pb::detail::get_internals().registered_types_cpp);
+    add(pb::detail::get_local_internals().registered_types_cpp);
+    return out;
+}
+
+} // namespace reference_support
+
 } // namespace
+
+PYBIND11_EMBEDDED_MODULE(help_pages_support, module)
+{
+    module.def("overloads", &reference_support::overloads);
+    module.def("cpp_type_names", &reference_support::cpp_type_names);
+}
 
 int main(int argc, char** argv)
 {

@@ -7,10 +7,16 @@
 # methods, properties, enumeration values and nested classes), function and
 # constant gets an entry whose id is its dotted name as scripts write it
 # ("pelarn.Vector.x"), and the entry's text is the docstring the module carries.
+# Every function, method and property also shows its signature: the parameter
+# names and types as the binding registered them, read from the binding library's
+# records (help_pages_support), with every type named as scripts write it.
 import html
 import importlib
 import inspect
 import os
+import re
+
+import help_pages_support
 
 MODULES = [
     ("pelarn", "pelarn_api", "script_pelarn.html",
@@ -35,7 +41,7 @@ SPECIAL = {
 }
 
 
-# One line for each class or function that its module leaves without a docstring.
+# One line for each class, function or member that its module leaves without a docstring.
 # The module's own docstring always wins; the reference's test fails for a class or
 # function that has neither, so a new one cannot go undescribed.
 SUMMARIES = {
@@ -129,6 +135,31 @@ SUMMARIES = {
     "pelarn.gui.vector_box": "Three fields for an (x, y, z) value.",
     "pelarn.gui.window": "Base of every window that scripts make or reach: position, size, showing, enabling, deleting and events.",
     "pelarn.gui.window_event_connection": "The connection of a handler to a window's event; disconnect it to stop the calls.",
+    # Members of the geometry values, which the module registers without docstrings.
+    "pelarn.gui.point.x": "The x coordinate in pixels.",
+    "pelarn.gui.point.y": "The y coordinate in pixels.",
+    "pelarn.gui.size.width": "The width in pixels.",
+    "pelarn.gui.size.height": "The height in pixels.",
+    "pelarn.gui.rectangle.x": "The x coordinate of the left edge.",
+    "pelarn.gui.rectangle.y": "The y coordinate of the top edge.",
+    "pelarn.gui.rectangle.width": "The width in pixels.",
+    "pelarn.gui.rectangle.height": "The height in pixels.",
+    "pelarn.gui.rectangle.left": "x.",
+    "pelarn.gui.rectangle.top": "y.",
+    "pelarn.gui.rectangle.right": "x + width - 1, the last column inside.",
+    "pelarn.gui.rectangle.bottom": "y + height - 1, the last row inside.",
+    "pelarn.gui.rectangle.top_left": "The top left corner.",
+    "pelarn.gui.rectangle.top_right": "The top right corner (right, top).",
+    "pelarn.gui.rectangle.bottom_left": "The bottom left corner (left, bottom).",
+    "pelarn.gui.rectangle.bottom_right": "The bottom right corner (right, bottom).",
+    "pelarn.gui.rectangle.pos": "(x, y); setting it moves the rectangle and keeps its size.",
+    "pelarn.gui.rectangle.size": "(width, height); setting it keeps the position.",
+    "pelarn.gui.rectangle.contains": "Whether the point, or the whole rectangle, lies inside this rectangle.",
+    "pelarn.gui.rectangle.inflate": "Grows the rectangle by the size's width on the left and on the right and by its height at the top and at the bottom.",
+    "pelarn.gui.gui_color.r": "The red channel, 0 to 255; setting it makes the colour opaque.",
+    "pelarn.gui.gui_color.g": "The green channel, 0 to 255; setting it makes the colour opaque.",
+    "pelarn.gui.gui_color.b": "The blue channel, 0 to 255; setting it makes the colour opaque.",
+    "pelarn.gui.tree_item_id.ok": "Whether the id names an item.",
 }
 
 # Special methods are documented by the operation they give a script.
@@ -145,6 +176,98 @@ OPERATORS = {
     "__hash__": "hash(obj), consistent with ==.", "__abs__": "abs(obj).", "__and__": "a & b.", "__or__": "a | b.",
     "__xor__": "a ^ b.", "__invert__": "~a.", "__enter__": "Entering a with block.", "__exit__": "Leaving a with block.",
 }
+
+
+# The compiled modules' names, as signatures print them, and the names scripts
+# import instead.
+SCRIPT_MODULE_NAMES = [(re.compile(r"(?<![\w.])" + re.escape(compiled) + r"\."), package + ".")
+                       for package, compiled, _file, _summary in MODULES]
+
+# A type registered after a function that uses it keeps its C++ name in that
+# function's signature: each is mapped to its class.
+CPP_TYPE_NAMES = sorted(help_pages_support.cpp_type_names().items(), key=lambda item: -len(item[0]))
+
+
+def script_names(text):
+    """The text with every registered type named as scripts write it."""
+    for cpp, python in CPP_TYPE_NAMES:
+        if cpp in text:
+            text = re.sub(r"(?<![\w:])" + re.escape(cpp) + r"(?![\w:])", python, text)
+    for pattern, package in SCRIPT_MODULE_NAMES:
+        text = pattern.sub(package, text)
+    return text
+
+
+def split_signature(signature):
+    """("(a: int, b: List[int, str]) -> bool") -> (["a: int", "b: List[int, str]"], "bool")."""
+    depth, start, params, i = 0, 1, [], 1
+    while i < len(signature):
+        c = signature[i]
+        if c in "([{":
+            depth += 1
+        elif c in ")]}":
+            if depth == 0:
+                break
+            depth -= 1
+        elif c == "," and depth == 0:
+            params.append(signature[start:i].strip())
+            start = i + 1
+        i += 1
+    last = signature[start:i].strip()
+    if last:
+        params.append(last)
+    rest = signature[i + 1:].strip()
+    return params, rest[2:].strip() if rest.startswith("->") else ""
+
+
+def overloads(obj):
+    """[(parameters, result), ...] of a callable, one per overload, with the types as
+    scripts name them; parameters keep self. None when nothing tells them."""
+    records = help_pages_support.overloads(obj)
+    if records is not None:
+        return [split_signature(script_names(signature)) for signature, _is_method in records]
+    try:
+        signature = inspect.signature(obj)
+    except (TypeError, ValueError):
+        return None
+    return [split_signature(str(signature))]
+
+
+def call_signatures(name, obj, drop_self, constructor=False):
+    """The lines that show how a script calls obj under the given name."""
+    found = overloads(obj)
+    if not found:
+        return []
+    lines = []
+    for params, result in found:
+        if drop_self and params:
+            params = params[1:]
+        line = "%s(%s)" % (name, ", ".join(params))
+        if result and not constructor:
+            line += " -> " + result
+        lines.append(line)
+    return lines
+
+
+def property_signature(name, raw):
+    """"name: type" of a property, with the type the setter takes when it differs."""
+    getter = overloads(raw.fget) if raw.fget is not None else None
+    setter = overloads(raw.fset) if raw.fset is not None else None
+    if not getter and not setter:
+        return []
+    shown = getter[0][1] if getter else ""
+    line = "%s: %s" % (name, shown or "object")
+    if setter:
+        taken = [params[-1].split(": ", 1)[-1] for params, _result in setter if params]
+        if taken and taken != [shown]:
+            line += "  (set from %s)" % " or ".join(taken)
+    return [line]
+
+
+def signature_html(lines):
+    if not lines:
+        return ""
+    return "<pre class=\"signature\">" + "\n".join(html.escape(line) for line in lines) + "</pre>"
 
 
 def page(title, body, nav_extra=""):
@@ -205,8 +328,20 @@ def member_doc(raw):
     return doc_text(raw)
 
 
-def members_of(cls):
-    """(name, kind, doc, extra) of the members the class itself defines."""
+def member_signature(dotted, name, kind, raw):
+    if kind.endswith("property"):
+        return property_signature(name, raw)
+    if kind in ("static method", "class method"):
+        return call_signatures(dotted + "." + name, raw.__func__, drop_self=False)
+    if kind == "method":
+        if name == "__init__":
+            return call_signatures(dotted, raw, drop_self=True, constructor=True)
+        return call_signatures(name, raw, drop_self=True)
+    return []
+
+
+def members_of(cls, dotted):
+    """(name, kind, doc, extra, signature lines) of the members the class itself defines."""
     out = []
     enum_values = set(cls.__members__) if is_enum(cls) else set()
     for name, raw in cls.__dict__.items():
@@ -216,6 +351,8 @@ def members_of(cls):
             continue
         if name == "__hash__" and raw is None:
             continue
+        if name == "__init__" and help_pages_support.overloads(raw) is None:
+            continue  # Python's own: the class has no constructor scripts can call
         if is_enum(cls) and (name.startswith("__") or name in ("name", "value")):
             continue  # the enumeration machinery, the same for every enumeration
         kind = kind_of_member(cls, name, raw)
@@ -224,7 +361,7 @@ def members_of(cls):
         if kind == "class":
             continue  # nested classes get entries of their own
         extra = ""
-        text = member_doc(raw) or OPERATORS.get(name, "")
+        text = member_doc(raw) or SUMMARIES.get(dotted + "." + name) or OPERATORS.get(name, "")
         if kind.endswith("property"):
             extra = "read-only" if raw.fset is None else "read/write"
             if not text and kind.startswith("class-wide"):
@@ -233,7 +370,7 @@ def members_of(cls):
                 text = "Read as %s.%s from the class itself; no object is needed." % (cls.__name__, name)
         elif kind == "constant":
             extra = "= " + repr(raw)
-        out.append((name, kind, text, extra))
+        out.append((name, kind, text, extra, member_signature(dotted, name, kind, raw)))
     out.sort(key=lambda m: (m[0] != "__init__", not m[1].endswith("property"), m[0]))
     return out
 
@@ -265,14 +402,15 @@ def write_class(out, toc, dotted, cls, depth):
             out.append("<tr id=\"%s\"><td><code>%s</code></td><td>%d</td></tr>"
                        % (html.escape(dotted + "." + name), html.escape(name), int(value)))
         out.append("</table>")
-    members = members_of(cls)
+    members = members_of(cls, dotted)
     if members:
         out.append("<dl class=\"members\">")
-        for name, kind, text, extra in members:
+        for name, kind, text, extra, signature in members:
             member_id = dotted + "." + name
             label = "<code>%s</code> <span class=\"kind\">%s%s</span>" % (
                 html.escape(name), kind, (", " + html.escape(extra)) if extra else "")
-            out.append("<dt id=\"%s\">%s</dt><dd>%s</dd>" % (html.escape(member_id), label, doc_html(text)))
+            out.append("<dt id=\"%s\">%s</dt><dd>%s%s</dd>"
+                       % (html.escape(member_id), label, signature_html(signature), doc_html(text)))
         out.append("</dl>")
     out.append("</section>")
     for name, inner in nested_classes(cls):
@@ -316,8 +454,9 @@ for package, compiled, file_name, summary in MODULES:
         for name, fn in functions:
             dotted = package + "." + name
             toc.append((0, dotted, "function"))
-            entries.append("<dt id=\"%s\"><code>%s</code> <span class=\"kind\">function</span></dt><dd>%s</dd>"
+            entries.append("<dt id=\"%s\"><code>%s</code> <span class=\"kind\">function</span></dt><dd>%s%s</dd>"
                            % (html.escape(dotted), html.escape(dotted),
+                              signature_html(call_signatures(dotted, fn, drop_self=False)),
                               doc_html(doc_text(fn) or SUMMARIES.get(dotted, ""))))
         entries.append("</dl>")
     if constants:

@@ -13,7 +13,7 @@
 //
 // Every registrar runs with pybind11's generated signatures switched off, so each
 // member's docstring is exactly the text given to it. No header of pybind11 is
-// named here.
+// named here; the registrar macro needs the one its file includes anyway.
 #pragma once
 
 namespace pybind11 {
@@ -65,8 +65,16 @@ PELARN_SCRIPT_EXPORT void define_script_module(script_module module, pybind11::m
 
 // One per registrar, in the namespace of the registrar function, which is named without
 // qualification (a file's own detail namespace keeps the names apart in unity builds).
-#define PELARN_SCRIPT_REGISTRAR(module, order, function)                                         \
-    namespace {                                                                                  \
-    [[maybe_unused]] const bool function##_is_registered =                                       \
-        ::pelarn::py::add_script_registrar(::pelarn::py::script_module::module, order, &function); \
+// pybind11 keeps its options per library (its state has hidden visibility), so the
+// generated signatures are switched off here, in the registrar's own library: switched
+// off only in the module body, the window library's members would carry signature
+// lines before their docstrings. The file must have included pybind11.
+#define PELARN_SCRIPT_REGISTRAR(module, order, function)                                           \
+    namespace {                                                                                    \
+    [[maybe_unused]] const bool function##_is_registered = ::pelarn::py::add_script_registrar(   \
+        ::pelarn::py::script_module::module, order, [](::pybind11::module_& target) {             \
+            ::pybind11::options options;                                                           \
+            options.disable_function_signatures();                                                 \
+            function(target);                                                                      \
+        });                                                                                        \
     }

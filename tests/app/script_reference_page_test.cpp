@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -23,6 +24,17 @@ namespace pelarn::test {
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string unescape_html(std::string text)
+{
+    const std::pair<const char*, const char*> entities[] = {
+        {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#x27;", "'"}, {"&amp;", "&"}};
+    for (const auto& [entity, plain] : entities) {
+        for (auto at = text.find(entity); at != std::string::npos; at = text.find(entity, at + 1))
+            text.replace(at, std::string(entity).size(), plain);
+    }
+    return text;
+}
 
 const char* const walk_script = R"py(
 import html, importlib, inspect, os
@@ -40,7 +52,7 @@ def walk(prefix, cls):
         if inspect.isclass(member):
             walk(prefix + "." + name, member)
         elif isinstance(member, (property, staticmethod, classmethod)) or callable(member):
-            names.append("member " + prefix + "." + name)
+            names.append("callable " + prefix + "." + name)
 for package, compiled in (("pelarn", "pelarn_api"), ("pelarn.gui", "pelarn_gui_api"),
                           ("pelarn.mesh_util", "pelarn_mesh_util_api")):
     module = importlib.import_module(compiled)
@@ -62,12 +74,26 @@ with open(os.path.join(HELP_OUTPUT, "docs.txt"), "w") as f:
 )py";
 
 struct reference_pages {
-    std::set<std::string> ids;
-    std::set<std::string> undocumented;
+    // Each entry's html, from its id to the next id of its page.
+    std::map<std::string, std::string> entries;
     std::string text;
+
+    bool described(const std::string& id) const { return entries.at(id).find("class=\"undocumented\"") == std::string::npos; }
+    // The lines of the entry's signature block, unescaped; empty when it has none.
+    std::vector<std::string> signature(const std::string& id) const
+    {
+        static const std::regex block(R"re(<pre class="signature">([^<]*)</pre>)re");
+        std::smatch found;
+        const std::string& entry = entries.at(id);
+        if (!std::regex_search(entry, found, block)) return {};
+        std::vector<std::string> lines;
+        std::istringstream split(unescape_html(found[1]));
+        for (std::string line; std::getline(split, line);) lines.push_back(line);
+        return lines;
+    }
 };
 
-// Every id of the three pages, and the ids of entries that show no description.
+// Every entry of the three pages.
 reference_pages read_reference_pages()
 {
     reference_pages out;
@@ -78,10 +104,8 @@ reference_pages read_reference_pages()
         for (std::sregex_iterator it(html.begin(), html.end(), id), end; it != end; ++it)
             found.emplace_back((*it)[1], static_cast<std::size_t>(it->position()));
         for (std::size_t i = 0; i < found.size(); ++i) {
-            out.ids.insert(found[i].first);
             const std::size_t stop = i + 1 < found.size() ? found[i + 1].second : html.size();
-            if (html.substr(found[i].second, stop - found[i].second).find("class=\"undocumented\"") != std::string::npos)
-                out.undocumented.insert(found[i].first);
+            out.entries[found[i].first] = html.substr(found[i].second, stop - found[i].second);
         }
         out.text += html;
     }
@@ -115,9 +139,9 @@ TEST_F(script_reference_page_test, every_registered_class_function_and_member_ha
     while (lines >> kind >> name) {
         classes += kind == "class";
         functions += kind == "function";
-        if (!pages.ids.count(name))
+        if (!pages.entries.count(name))
             missing.push_back(name);
-        else if (pages.undocumented.count(name))
+        else if (!pages.described(name))
             undescribed.push_back(name);
     }
     // The three modules together are large; a walk that found little found nothing.
@@ -125,6 +149,83 @@ TEST_F(script_reference_page_test, every_registered_class_function_and_member_ha
     EXPECT_GT(functions, 5);
     EXPECT_TRUE(missing.empty()) << "no entry in the scripting reference: " << ::testing::PrintToString(missing);
     EXPECT_TRUE(undescribed.empty()) << "entries without a description: " << ::testing::PrintToString(undescribed);
+}
+
+// The names of the compiled modules behind the packages: what a signature must not
+// show, since scripts import the packages.
+const char* const compiled_module_names[] = {"pelarn_api", "pelarn_gui_api", "pelarn_mesh_util_api"};
+
+TEST_F(script_reference_page_test, every_function_method_and_property_shows_its_signature_as_scripts_name_it)
+{
+    const reference_pages pages = read_reference_pages();
+    std::vector<std::string> unsigned_entries;
+    std::vector<std::string> internal_names;
+    int signed_entries = 0;
+    std::istringstream lines(read_file(folder_ + "/names.txt"));
+    std::string kind;
+    std::string name;
+    while (lines >> kind >> name) {
+        if ((kind != "callable" && kind != "function") || !pages.entries.count(name)) continue;
+        const std::vector<std::string> signature = pages.signature(name);
+        if (signature.empty()) {
+            unsigned_entries.push_back(name);
+            continue;
+        }
+        ++signed_entries;
+        for (const std::string& line : signature) {
+            // A C++ type name ("pelarn::py::vector_proxy") or a compiled module's name
+            // is not something a script can write.
+            bool internal = line.find("::") != std::string::npos;
+            for (const char* module : compiled_module_names) internal |= line.find(module) != std::string::npos;
+            if (internal) internal_names.push_back(name + ": " + line);
+        }
+    }
+    EXPECT_GT(signed_entries, 500);
+    EXPECT_TRUE(unsigned_entries.empty()) << "entries without a signature: "
+                                          << ::testing::PrintToString(unsigned_entries);
+    EXPECT_TRUE(internal_names.empty()) << "signatures with names scripts do not use: "
+                                        << ::testing::PrintToString(internal_names);
+    for (const char* module : compiled_module_names)
+        EXPECT_EQ(pages.text.find(std::string(module) + "."), std::string::npos) << module;
+}
+
+TEST_F(script_reference_page_test, signatures_show_the_registered_names_and_types)
+{
+    struct expected_signature {
+        const char* id;
+        std::vector<std::string> lines;
+    };
+    const expected_signature cases[] = {
+        // Keyword names as registered, and the script's name of every type.
+        {"pelarn.document.load", {"load(filename: str) -> None"}},
+        {"pelarn.mesh_util.box_mesh",
+         {"pelarn.mesh_util.box_mesh(pos: pelarn.vector, size: pelarn.vector, divx: int, divy: int, divz: int) -> "
+          "tuple"}},
+        {"pelarn.uv.dot_product", {"pelarn.uv.dot_product(a: pelarn.uv, b: pelarn.uv) -> float"}},
+        {"pelarn.get_document", {"pelarn.get_document() -> pelarn.document"}},
+        // Defaults as registered, in the window library too.
+        {"pelarn.gui.button.new",
+         {"pelarn.gui.button.new(parent: pelarn.gui.window, label: str, id: int = -1) -> pelarn.gui.button"}},
+        // Overloads, one line each in the order calls try them.
+        {"pelarn.document.remove_file_handler",
+         {"remove_file_handler(filename: str) -> None", "remove_file_handler(handler: object) -> None"}},
+        {"pelarn.vector.__init__",
+         {"pelarn.vector(other: pelarn.vector)", "pelarn.vector(x: float, y: float, z: float)", "pelarn.vector()"}},
+        // No keyword names registered: the types still show; a type registered after
+        // the function is named as scripts know it, not by its C++ name.
+        {"pelarn.document.connect_saved", {"connect_saved(arg0: object) -> pelarn.event_connection"}},
+        {"pelarn.polygon_mesh.mirror_dir", {"mirror_dir: pelarn.mesh_mirror_dir"}},
+        // Properties: the type read, and the one assigned where it differs.
+        {"pelarn.document.io_progress", {"io_progress: int"}},
+        {"pelarn.model.all", {"all: list"}},
+        {"pelarn.tone_curve.all_cp", {"all_cp: list  (set from Iterable)"}},
+    };
+    const reference_pages pages = read_reference_pages();
+    for (const expected_signature& c : cases) {
+        SCOPED_TRACE(c.id);
+        ASSERT_TRUE(pages.entries.count(c.id));
+        EXPECT_EQ(pages.signature(c.id), c.lines);
+    }
 }
 
 TEST_F(script_reference_page_test, entries_show_the_docstrings_the_modules_carry)
