@@ -223,12 +223,13 @@ private:
 
     void on_document_changed(const collection_changed_args<document_data*>& e)
     {
-        for (const auto& change : e.changes()) {
-            if (!change.is_removal()) continue;
-            T* element = dynamic_cast<T*>(change.item);
-            if (!element) continue;
-            const int i = this->index_of(element);
-            if (i >= 0) this->erase(typename observable_list<T>::iterator(this, i));
+        // Every list (each material has one of its layers) hears every change of the
+        // document, and a clear removes all its items at once: each list asks only
+        // about its own elements, from the last to the first, so that no erase moves
+        // an element still to be asked about.
+        for (int i = this->size() - 1; i >= 0; --i) {
+            if (i < this->size() && e.removes(this->at(i)))
+                this->erase(typename observable_list<T>::iterator(this, i));
         }
     }
 

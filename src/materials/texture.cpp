@@ -103,9 +103,7 @@ void texture::on_document_changed(const collection_changed_args<document_data*>&
 {
     // An undo or redo replays the source change recorded beside the removal.
     if (history::instance().is_undoing_or_redoing()) return;
-    for (const auto& change : e.changes()) {
-        if (change.is_removal() && source_ && change.item == source_) set_source(nullptr);
-    }
+    if (source_ && e.removes(source_)) set_source(nullptr);
 }
 
 } // namespace pelarn
