@@ -385,7 +385,7 @@ void render_document_once()
     pelarn::pelarn_renderer* renderer = pelarn::find_renderer();
     renderer->resize_image(32, 24);
     pelarn::set_up_render_scene(true);
-    if (!pelarn::render_to_completion(*renderer, 1, nullptr, 10))
+    if (!pelarn::render_to_completion(*renderer, 1, pelarn::render_progress_callback(), 10))
         throw std::runtime_error("nothing rendered");
 }
 
