@@ -396,9 +396,10 @@ double obj_groups_render(int groups)
     {
         std::ofstream out(path);
         for (int i = 0; i < groups; ++i) {
-            const float x = 2.0f * static_cast<float>(i) / static_cast<float>(groups) - 1.0f;
-            out << "g g" << i << "\nv " << x << " -0.5 0\nv " << x + 1.0f / groups << " -0.5 0\nv " << x
-                << " 0.5 0\nf -3 -2 -1\n";
+            // A unit apart, far more than an import welds.
+            const int x = i - groups / 2;
+            out << "g g" << i << "\nv " << x << " -0.5 0\nv " << x + 0.5 << " -0.5 0\nv " << x
+                << " 0.5 0\nf " << 3 * i + 1 << ' ' << 3 * i + 2 << ' ' << 3 * i + 3 << '\n';
         }
     }
     reset_document();
