@@ -23,6 +23,14 @@
 //                      from the bottom up, so each model is linked below a free one)
 //   rotated_chain_scene such a chain made ready for a render (the renderer's scene
 //                      filled from the document, as a render starts)
+//   obj_groups_render  an OBJ file of one-triangle groups (one mesh each), imported,
+//                      rendered and closed
+//   materials_render   a native document of one mesh whose every triangle has a
+//                      material of its own, opened, rendered and closed
+//   texture_layers_render  a native document of one triangle whose material has
+//                      that many texture layers (checker sources, every type but
+//                      trimming and displacement), opened, rendered and closed
+// A render here is the command-line one on a 32 x 24 image with one thread.
 // The cases in the window (OBJ groups, deep nesting and joint chains with the main
 // window open) are timed by input_growth_gui_bench.
 // Run: taskset -c 2 build/bench/input_growth_bench [case ...] (no names: every case).
@@ -34,6 +42,7 @@
 #include <fstream>
 #include <functional>
 #include <iomanip>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -45,6 +54,12 @@
 
 #include "app/application_startup.h"
 #include "app/set_up_render_scene.h"
+#include "materials/material_lists.h"
+#include "materials/normal_material.h"
+#include "materials/proc_textures/check_texture.h"
+#include "materials/texture.h"
+#include "rendering/pelarn_renderer.h"
+#include "rendering/pelarn_renderer_run.h"
 #include "headless_startup.h"
 #include "core/document.h"
 #include "core/history.h"
@@ -363,6 +378,109 @@ double deep_mqo_import(int objects)
     return seconds;
 }
 
+// Fills the renderer's scene from the document and renders it on one thread, as the
+// command line does, into a small image.
+void render_document_once()
+{
+    pelarn::pelarn_renderer* renderer = pelarn::find_renderer();
+    renderer->resize_image(32, 24);
+    pelarn::set_up_render_scene(true);
+    if (!pelarn::render_to_completion(*renderer, 1, pelarn::render_progress_callback(), 10))
+        throw std::runtime_error("nothing rendered");
+}
+
+// One triangle per group, side by side along x, each group its own mesh.
+double obj_groups_render(int groups)
+{
+    const std::string path = scratch("groups_" + std::to_string(groups) + ".obj").string();
+    {
+        std::ofstream out(path);
+        for (int i = 0; i < groups; ++i) {
+            // A unit apart, far more than an import welds.
+            const int x = i - groups / 2;
+            out << "g g" << i << "\nv " << x << " -0.5 0\nv " << x + 0.5 << " -0.5 0\nv " << x
+                << " 0.5 0\nf " << 3 * i + 1 << ' ' << 3 * i + 2 << ' ' << 3 * i + 3 << '\n';
+        }
+    }
+    reset_document();
+    const auto start = growth_clock::now();
+    doc().import_other_file(path);
+    render_document_once();
+    reset_document();
+    const double seconds = seconds_since(start);
+    fs::remove(path);
+    return seconds;
+}
+
+pelarn::normal_material* add_material()
+{
+    auto* m = new pelarn::normal_material();
+    m->set_suspend_thumbnail(true);
+    doc().add_data(m);
+    pelarn::find_material_list()->push_back(m);
+    return m;
+}
+
+double materials_render(int materials)
+{
+    return open_seconds(
+        "materials_" + std::to_string(materials),
+        [materials] {
+            auto* mesh = new pelarn::polygon_mesh();
+            {
+                pelarn::polygon_mesh_elements edit(mesh);
+                for (int i = 0; i < materials; ++i) {
+                    const float x = 2.0f * static_cast<float>(i) / static_cast<float>(materials) - 1.0f;
+                    const int first = static_cast<int>(edit.vertices().size());
+                    edit.vertices().emplace_back(pelarn::vector(x, -0.5f, 0.0f));
+                    edit.vertices().emplace_back(pelarn::vector(x + 1.0f / materials, -0.5f, 0.0f));
+                    edit.vertices().emplace_back(pelarn::vector(x, 0.5f, 0.0f));
+                    pelarn::normal_material* m = add_material();
+                    m->set_diffuse(static_cast<float>(i % 7) / 7.0f);
+                    edit.faces().emplace_back(first, first + 1, first + 2, m, false);
+                }
+                mesh->build_edges({});
+            }
+            add_model(mesh);
+        },
+        render_document_once);
+}
+
+double texture_layers_render(int layers)
+{
+    return open_seconds(
+        "layers_" + std::to_string(layers),
+        [layers] {
+            pelarn::normal_material* m = add_material();
+            auto* source = new pelarn::check_texture();
+            doc().add_data(source);
+            pelarn::find_texture_source_list()->push_back(source);
+            const pelarn::texture_type types[] = {pelarn::texture_type::Diffuse, pelarn::texture_type::Specular,
+                                                  pelarn::texture_type::Reflection, pelarn::texture_type::Transmission,
+                                                  pelarn::texture_type::Radiation, pelarn::texture_type::Backlight,
+                                                  pelarn::texture_type::Bump};
+            for (int i = 0; i < layers; ++i) {
+                auto* layer = new pelarn::texture();
+                doc().add_data(layer);
+                layer->set_source(source);
+                layer->set_texture_type(types[i % 7]);
+                layer->set_alpha(0.01f);
+                m->textures().push_back(layer);
+            }
+            auto* mesh = new pelarn::polygon_mesh();
+            {
+                pelarn::polygon_mesh_elements edit(mesh);
+                edit.vertices() = {pelarn::vertex(pelarn::vector(-1.0f, -1.0f, 0.0f)),
+                                   pelarn::vertex(pelarn::vector(1.0f, -1.0f, 0.0f)),
+                                   pelarn::vertex(pelarn::vector(0.0f, 1.0f, 0.0f))};
+                edit.faces() = {pelarn::face(0, 1, 2, m, false)};
+                mesh->build_edges({});
+            }
+            add_model(mesh);
+        },
+        render_document_once);
+}
+
 struct growth_case {
     const char* name;
     double (*run)(int);
@@ -389,6 +507,9 @@ int main(int argc, char** argv)
         {"rotated_chain_build", &rotated_chain_build, 600},
         {"rotated_chain_open", &rotated_chain_open, 600},
         {"rotated_chain_scene", &rotated_chain_scene, 600},
+        {"obj_groups_render", &obj_groups_render, 1000},
+        {"materials_render", &materials_render, 100},
+        {"texture_layers_render", &texture_layers_render, 50},
     };
     constexpr int runs_of_step[] = {5, 3, 1};
     std::printf("one thread, wall time; load the machine lightly\n");

@@ -8,6 +8,8 @@
 // - build_faces_in_python: 100,000 `face` values made by the script itself.
 // - read_vertices: `vertices` of the finished mesh (100,651 new vertex values).
 // - read_faces: `faces` of the finished mesh.
+// - rectangle_million: the rectangle generator alone at 1000 x 1000 divisions
+//   (1,002,001 vertices, 1,000,000 quads), the lists dropped again.
 // The history is cleared outside the timing: each edit keeps a snapshot for undo.
 #include <benchmark/benchmark.h>
 
@@ -76,11 +78,17 @@ void build_faces_in_python(benchmark::State& state)
 void read_vertices(benchmark::State& state) { run_statement(state, "got = m.vertices\n", vertex_count, false); }
 void read_faces(benchmark::State& state) { run_statement(state, "got = m.faces\n", face_count, false); }
 
+void rectangle_million(benchmark::State& state)
+{
+    run_statement(state, "got = U.rectangle_mesh(p, s, 1000, 1000)\ngot = None\n", 1001 * 1001 + 1000 * 1000, false);
+}
+
 BENCHMARK(generate_and_edit)->Unit(benchmark::kMillisecond);
 BENCHMARK(edit_from_lists)->Unit(benchmark::kMillisecond);
 BENCHMARK(build_faces_in_python)->Unit(benchmark::kMillisecond);
 BENCHMARK(read_vertices)->Unit(benchmark::kMillisecond);
 BENCHMARK(read_faces)->Unit(benchmark::kMillisecond);
+BENCHMARK(rectangle_million)->Unit(benchmark::kMillisecond);
 
 } // namespace python_mesh_bench_detail
 

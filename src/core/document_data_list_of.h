@@ -7,6 +7,7 @@
 // (and "class pelarn::material *" for the pointer type): the texts the lists have
 // always shown, built from our own names so they read the same with every compiler.
 #pragma once
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "core/history.h"
 #include "core/memento.h"
 #include "core/observable_list.h"
+#include "core/removal_listeners.h"
 #include "core/static_object.h"
 #include "io/document_serializer.h"
 
@@ -79,16 +81,16 @@ std::string element_pointer_text()
 template <class T>
 class document_data_list_of : public observable_list<T>, public static_object {
 public:
-    explicit document_data_list_of(std::string name) : name_(std::move(name))
+    explicit document_data_list_of(std::string name)
+        : name_(std::move(name)), removal_key_(document_listeners::add(this))
     {
-        document_connection_ = document::instance().data_list_changed.connect(
-            [this](const collection_changed_args<document_data*>& e) { on_document_changed(e); });
         own_connection_ = this->collection_changed.connect(
             [this](const collection_changed_args<T*>& e) { on_list_changed(e); });
     }
 
     ~document_data_list_of() override
     {
+        document_listeners::remove(removal_key_);
         for (auto& c : element_connections_) c.second.disconnect();
     }
 
@@ -223,18 +225,21 @@ private:
 
     void on_document_changed(const collection_changed_args<document_data*>& e)
     {
-        for (const auto& change : e.changes()) {
-            if (!change.is_removal()) continue;
-            T* element = dynamic_cast<T*>(change.item);
-            if (!element) continue;
-            const int i = this->index_of(element);
-            if (i >= 0) this->erase(typename observable_list<T>::iterator(this, i));
+        // Every list (each material has one of its layers) hears every removal from
+        // the document, and a clear removes all its items at once: each list asks only
+        // about its own elements, from the last to the first, so that no erase moves
+        // an element still to be asked about.
+        for (int i = this->size() - 1; i >= 0; --i) {
+            if (i < this->size() && e.removes(this->at(i)))
+                this->erase(typename observable_list<T>::iterator(this, i));
         }
     }
 
+    using document_listeners = removal_listeners<document_data_list_of, &document_data_list_of::on_document_changed>;
+
     std::string name_;
+    std::uint64_t removal_key_;
     std::map<T*, boost::signals2::connection> element_connections_;
-    boost::signals2::scoped_connection document_connection_;
     boost::signals2::scoped_connection own_connection_;
 };
 

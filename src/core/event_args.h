@@ -1,6 +1,10 @@
 // Argument types of the change signals, and the signal types that carry them.
 #pragma once
+#include <algorithm>
+#include <cstddef>
+#include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include <boost/any.hpp>
@@ -86,9 +90,32 @@ public:
     const boost::any& sender() const { return sender_; }
     const std::vector<change>& changes() const { return changes_; }
 
+    // Is `item` among the removed items? Many listeners each ask about their own few
+    // items while a clear removes every item at once: the removed items of a large
+    // change are gathered into a set at the first question, so every answer costs
+    // the same however many items go.
+    bool removes(const T& item) const
+    {
+        constexpr std::size_t scanned_at_most = 16;
+        if (changes_.size() <= scanned_at_most) {
+            return std::any_of(changes_.begin(), changes_.end(),
+                               [&](const change& c) { return c.is_removal() && c.item == item; });
+        }
+        if (!removed_) {
+            auto removed = std::make_shared<std::unordered_set<T>>();
+            removed->reserve(changes_.size());
+            for (const change& c : changes_)
+                if (c.is_removal()) removed->insert(c.item);
+            removed_ = std::move(removed);
+        }
+        return removed_->count(item) != 0;
+    }
+
 private:
     boost::any sender_;
     std::vector<change> changes_;
+    // Built by the first `removes` of a large change; signals run on one thread.
+    mutable std::shared_ptr<const std::unordered_set<T>> removed_;
 };
 
 // Handlers run synchronously in connection order; a throwing handler ends the firing.

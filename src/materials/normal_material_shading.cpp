@@ -4,6 +4,7 @@
 // sources, so the rendering threads call them at once without locks.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/value_rules.h"
 #include "materials/brdf_to_btdf.h"
@@ -38,10 +39,11 @@ bool is_black(const color_t<float>& c)
 }
 
 // The range where shading stays finite and non-negative, whatever a document, a
-// script or a texture layer brings: a lobe scatters at most what reaches it (more,
-// bounce after bounce, overflows to infinity), an emission is no brighter than the
-// brightest light, and a refraction index is one light can pass.
-constexpr float shading_max_lobe_weight = 1.0f;
+// script or a texture layer brings: a lobe weight is any finite value not below
+// zero (a material may reflect more than reaches it; the render keeps each pixel
+// finite and non-negative at its end, not by dimming such lobes), an emission is no
+// brighter than the brightest light, and a refraction index is one light can pass.
+constexpr float shading_max_lobe_weight = std::numeric_limits<float>::max();
 constexpr float shading_max_sharpness = 1.0e4f;
 constexpr float shading_min_refraction = 0.1f;
 constexpr float shading_max_refraction = 10.0f;

@@ -2,6 +2,7 @@
 
 #include "core/document.h"
 #include "core/history.h"
+#include "core/removal_listeners.h"
 #include "io/document_serializer.h"
 #include "materials/empty_thumbnail.h"
 #include "materials/texture_source.h"
@@ -22,7 +23,10 @@ texture::texture(const texture& other)
     watch_source();
 }
 
-texture::~texture() = default;
+texture::~texture()
+{
+    removal_listeners<texture, &texture::on_document_changed>::remove(removal_key_);
+}
 
 texture* texture::clone() const
 {
@@ -32,8 +36,8 @@ texture* texture::clone() const
 void texture::connect()
 {
     own_connection_ = property_changed.connect([this](property_event_args e) { on_property_changed(e); });
-    document_connection_ = document::instance().data_list_changed.connect(
-        [this](const collection_changed_args<document_data*>& e) { on_document_changed(e); });
+    // Every layer is told when the document removes items: its source may be one.
+    removal_key_ = removal_listeners<texture, &texture::on_document_changed>::add(this);
 }
 
 void texture::set_texture_type(const pelarn::texture_type& type)
@@ -103,9 +107,7 @@ void texture::on_document_changed(const collection_changed_args<document_data*>&
 {
     // An undo or redo replays the source change recorded beside the removal.
     if (history::instance().is_undoing_or_redoing()) return;
-    for (const auto& change : e.changes()) {
-        if (change.is_removal() && source_ && change.item == source_) set_source(nullptr);
-    }
+    if (source_ && e.removes(source_)) set_source(nullptr);
 }
 
 } // namespace pelarn

@@ -2,6 +2,8 @@
 // the surface (its type), and how strongly (alpha). Layers are document items of
 // their own; they point to their source without owning it.
 #pragma once
+#include <cstdint>
+
 #include <boost/signals2/connection.hpp>
 #include <wx/image.h>
 
@@ -48,8 +50,9 @@ private:
     float alpha_ = 1.0f;
     texture_source* source_ = nullptr;
 
+    // Its place among the layers told of removals from the document.
+    std::uint64_t removal_key_ = 0;
     boost::signals2::scoped_connection own_connection_;
-    boost::signals2::scoped_connection document_connection_;
     boost::signals2::scoped_connection source_connection_;
 };
 

@@ -231,9 +231,21 @@ void polygon_mesh::on_data_list_changing(const collection_changed_args<document_
         note(bound_skeleton_);
     }
     std::sort(places.begin(), places.end());
+    // The removed materials of its faces are cleared in one edit, one snapshot and
+    // one pass over the faces, however many of them go at once.
+    std::unordered_set<const pelarn::material*> gone;
+    for (const std::size_t place : places) {
+        if (const auto* m = dynamic_cast<const pelarn::material*>(e.changes()[place].item)) gone.insert(m);
+    }
+    if (!gone.empty()) {
+        begin_edit();
+        for (face& f : faces_) {
+            if (f.material && gone.count(f.material)) f.material = nullptr;
+        }
+        end_edit(true);
+    }
     for (const std::size_t place : places) {
         const auto& change = e.changes()[place];
-        if (const auto* m = dynamic_cast<const pelarn::material*>(change.item)) clear_material(m);
         if (bound_skeleton_ && (change.item == this || change.item == bound_skeleton_)) set_bound_skeleton(nullptr);
     }
 }

@@ -32,19 +32,15 @@ document_item_watch::~document_item_watch() = default;
 void document_item_watch::watch()
 {
     if (!item_) return;
-    // Every living watch is one slot here: each data-list change costs it one pass
-    // over the change records.
+    // Every living watch is one slot here: each data-list change costs it one
+    // lookup of its item.
     data_list_connection_ = document::instance().data_list_changed.connect(
         [this](const collection_changed_args<document_data*>& e) {
-            for (const auto& change : e.changes()) {
-                if (change.is_removal() && change.item == item_) {
-                    item_ = nullptr;
-                    // A slot may cut its own connection while the signal runs.
-                    data_list_connection_.disconnect();
-                    if (on_removed_) on_removed_();
-                    return;
-                }
-            }
+            if (!e.removes(item_)) return;
+            item_ = nullptr;
+            // A slot may cut its own connection while the signal runs.
+            data_list_connection_.disconnect();
+            if (on_removed_) on_removed_();
         });
 }
 

@@ -73,8 +73,13 @@ pb::tuple generate(std::uint64_t vertex_count, std::uint64_t face_count, const g
 {
     require_script_thread();
     require_memory_for(vertex_count, face_count);
+    // Room for the whole shape at once: grown step by step, the arrays would be
+    // copied into fresh memory again and again, and fresh memory is what a large
+    // shape costs most.
     std::vector<vertex> vertices;
     std::vector<face> faces;
+    vertices.reserve(static_cast<std::size_t>(vertex_count));
+    faces.reserve(static_cast<std::size_t>(face_count));
     make(vertices, faces);
     return pb::make_tuple(elements_to_list(vertices), elements_to_list(faces));
 }

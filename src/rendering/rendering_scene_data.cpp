@@ -17,7 +17,12 @@ void rendering_scene_data::reserve_triangles(int additional)
 {
     if (additional < 0)
         PELARN_THROW(std::invalid_argument, "negative additional count");
-    triangles_.reserve(triangles_.size() + static_cast<std::size_t>(additional));
+    // One model's triangles come with one allocation, but a scene of many small
+    // models must not copy every triangle so far for each of them: the storage grows
+    // at least by half of itself whenever it grows at all.
+    const std::size_t needed = triangles_.size() + static_cast<std::size_t>(additional);
+    if (needed <= triangles_.capacity()) return;
+    triangles_.reserve(std::max(needed, triangles_.capacity() + triangles_.capacity() / 2));
 }
 
 void rendering_scene_data::add_triangle(const vector (&positions)[3], const vector (&normals)[3], const uv (&uvs)[3],

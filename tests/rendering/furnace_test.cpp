@@ -6,12 +6,16 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "core/idle_task_queue.h"
+#include "materials/normal_material.h"
+#include "materials/texture.h"
+#include "materials/texture_source.h"
 #include "models/mesh_records.h"
 #include "models/point_light.h"
 #include "models/primitive_generators.h"
@@ -178,6 +182,111 @@ TEST_F(furnace_test, a_room_lit_by_a_point_light_looks_alike_whatever_the_global
     EXPECT_LT(relative_error(gathered, path_traced), 0.05) << gathered << " / " << path_traced;
     EXPECT_LT(relative_error(photons, path_traced), 0.05) << photons << " / " << path_traced;
 }
+
+// A source of one colour everywhere, looked up either way, without slopes.
+class one_colour_source : public texture_source {
+public:
+    explicit one_colour_source(const color_t<float>& c) : colour_(c) {}
+    one_colour_source* clone() const override { return new one_colour_source(*this); }
+    bool uses_uv() const override { return false; }
+    color_t<float> color_at_position(const vector&) const override { return colour_; }
+    color_t<float> color_at_uv(const uv&) const override { return colour_; }
+    void differential_at_position(const vector&, color_t<float>& dx, color_t<float>& dy,
+                                  color_t<float>& dz) const override
+    {
+        dx = dy = dz = color_t<float>();
+    }
+    void differential_at_uv(const uv&, color_t<float>& du, color_t<float>& dv) const override
+    {
+        du = dv = color_t<float>();
+    }
+    wxImage thumbnail() const override { return wxImage(32, 32); }
+    wxImage large_thumbnail() const override { return wxImage(96, 96); }
+
+private:
+    color_t<float> colour_;
+};
+
+struct lobe_value_case {
+    std::string name;
+    float diffuse;
+    float colour;      // of the diffuse colour's three channels
+    bool nan_layer;    // a diffuse layer of alpha 1 whose source is NaN everywhere
+    double brightness; // the image's mean over that of diffuse 1, colour 0.8
+};
+
+void PrintTo(const lobe_value_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class lobe_value_test : public furnace_test, public ::testing::WithParamInterface<lobe_value_case> {
+protected:
+    // The room's walls of diffuse `diffuse` and colour `colour`, lit by a point light
+    // in its middle: direct light only, unless `gi`.
+    color_t<float> mean_of(float diffuse, float colour, bool nan_layer, bool gi)
+    {
+        normal_material walls;
+        walls.set_suspend_thumbnail(true);
+        walls.set_specular(0.0f);
+        walls.set_diffuse(diffuse);
+        walls.set_diffuse_color(color_t<float>(colour, colour, colour));
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        one_colour_source nan_source(color_t<float>(nan, nan, nan));
+        texture layer;
+        if (nan_layer) {
+            layer.set_source(&nan_source);
+            walls.textures().push_back(&layer);
+        }
+        point_light lamp;
+        lamp.set_radius(10.0f);
+        build_room(walls);
+        renderer.add_light(&lamp);
+        renderer.set_use_gi(gi);
+        renderer.set_gi_algorithm(gi_path_tracing);
+        renderer.set_use_cache(false);
+        renderer.set_sampling_count(4);
+        render_with_fixed_numbers();
+        for (int y = 0; y < image_height; ++y) {
+            for (int x = 0; x < image_width; ++x) {
+                const color_t<float> p = renderer.image().at(x, y);
+                for (const float v : {p.r, p.g, p.b})
+                    EXPECT_TRUE(std::isfinite(v) && v >= 0.0f) << v << " at " << x << ", " << y;
+            }
+        }
+        const color_t<float> mean = mean_colour(renderer, 0, 0, image_width, image_height);
+        if (nan_layer)
+            walls.textures().erase(walls.textures().begin());
+        return mean;
+    }
+};
+
+TEST_P(lobe_value_test, a_wall_lit_directly_is_as_bright_as_its_lobe_and_every_pixel_stays_finite)
+{
+    const lobe_value_case& c = GetParam();
+    const float reference = mean_of(1.0f, 0.8f, false, false).g;
+    ASSERT_GT(reference, 0.0f);
+    const float mean = mean_of(c.diffuse, c.colour, c.nan_layer, false).g;
+    if (c.brightness == 0.0)
+        EXPECT_EQ(mean, 0.0f);
+    else
+        EXPECT_LT(relative_error(mean / reference, static_cast<float>(c.brightness)), 0.001)
+            << mean << " / " << reference;
+    // Light that goes on bouncing off such walls: each pixel is checked above.
+    mean_of(c.diffuse, c.colour, c.nan_layer, true);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    furnace, lobe_value_test,
+    ::testing::Values(lobe_value_case{"half", 0.5f, 0.8f, false, 0.5},
+                      lobe_value_case{"one", 1.0f, 0.8f, false, 1.0},
+                      lobe_value_case{"one_and_a_half", 1.5f, 0.8f, false, 1.5},
+                      lobe_value_case{"two", 2.0f, 0.8f, false, 2.0},
+                      lobe_value_case{"huge", 1e30f, 0.8f, false, 1e30},
+                      lobe_value_case{"negative", -1.0f, 0.8f, false, 0.0},
+                      lobe_value_case{"overflowing_to_infinity", 1e30f, 1e30f, false, 0.0},
+                      lobe_value_case{"nan_from_a_layer", 1.0f, 0.8f, true, 0.0}),
+    [](const ::testing::TestParamInfo<lobe_value_case>& info) { return info.param.name; });
 
 } // namespace
 } // namespace pelarn::test

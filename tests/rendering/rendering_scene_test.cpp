@@ -141,6 +141,22 @@ TEST(rendering_scene_data_test, reserving_accepts_zero_and_refuses_a_negative_co
     EXPECT_EQ(data.triangles().size(), 1u);
 }
 
+TEST(rendering_scene_data_test, many_small_reservations_move_the_triangles_only_a_few_times)
+{
+    // As a scene of many one-triangle models fills it: one reservation per model.
+    rendering_scene_data data;
+    int moves = 0;
+    const rendering_triangle* storage = nullptr;
+    for (int i = 0; i < 10000; ++i) {
+        data.reserve_triangles(1);
+        add_triangle(data, {0, 0, 0}, {1, 0, 0}, {0, 1, 0});
+        if (data.triangles().data() != storage) ++moves;
+        storage = data.triangles().data();
+    }
+    EXPECT_EQ(data.triangles().size(), 10000u);
+    EXPECT_LE(moves, 40) << "the storage grows by a share of itself, not by what each model asks";
+}
+
 TEST(rendering_scene_data_test, a_triangle_without_material_gets_the_default_and_its_derived_fields)
 {
     rendering_scene_data data;
