@@ -297,8 +297,8 @@ void main_window::build_menu_bar()
     file->AppendSeparator();
     item(file, 5, _("&Import..."), "import");
     file->AppendSeparator();
-    item(file, 6, _("&Configuration..."), nullptr);
-    item(file, 7, _("S&hortcut keys setting..."), nullptr);
+    item(file, 6, _("&Configuration..."), "config_setting");
+    item(file, 7, _("S&hortcut keys setting..."), "shortcut_setting");
     file->AppendSeparator();
     auto* extensions = new wxMenu();
     item(extensions, 9, _("&Reload some extensions"), "python_reload_some_extensions");
@@ -316,7 +316,7 @@ void main_window::build_menu_bar()
         item(view, t.id, wxGetTranslation(t.label), t.command, wxITEM_CHECK);
         if (t.id == 23 || t.id == 26 || t.id == 28) view->AppendSeparator();
     }
-    item(view, id_set_default_layout, _("Set &default layout"), nullptr);
+    item(view, id_set_default_layout, _("Set &default layout"), "set_default_layout");
 
     py_menu* mesh = named("mesh", _("&Mesh tool"));
     struct sub_menu {
@@ -593,15 +593,25 @@ bool main_window::is_normal_state() const { return !IsMaximized() && !IsIconized
 
 void main_window::on_close(wxCloseEvent& event)
 {
+    // A request that comes while an earlier one is still asking, saving or shutting
+    // down is ignored: the earlier one decides.
+    if (closing_) return;
+    closing_ = true;
     if (document::instance().is_modified()) {
+        bool go_on = false;
         switch (ask_to_save()) {
         case wxYES:
             // A cancelled or failed save keeps the window: closing would lose the changes.
-            if (!save_document(false)) return;
+            go_on = save_document(false);
             break;
         case wxNO:
+            go_on = true;
             break;
         default:
+            break;
+        }
+        if (!go_on) {
+            closing_ = false;
             return;
         }
     }

@@ -141,6 +141,10 @@ private:
     std::string layout_path_;
     progress_dialog* progress_ = nullptr;
     bool painting_held_ = false;
+    // Set by the first close request that goes on (past the save question): the
+    // window is going, and a second request (a second click on the close box while
+    // the window is slow to go) must not ask about, or save, the emptied document.
+    bool closing_ = false;
     int x_ = default_x;
     int y_ = default_y;
     int w_ = default_width;
