@@ -269,7 +269,8 @@ TEST_F(main_window_views_test, every_menu_item_that_runs_a_command_shows_its_key
     for (std::size_t i = 0; i < std::size(items); ++i)
         EXPECT_EQ(label_key(frame_, items[i].id), expected[i]) << items[i].command;
     // Items that run no command show no key.
-    for (int id : {11, main_window::id_help, main_window::id_about}) EXPECT_EQ(label_key(frame_, id), wxString()) << id;
+    for (const int id : std::vector<int>{11, main_window::id_help, main_window::id_about})
+        EXPECT_EQ(label_key(frame_, id), wxString()) << id;
 }
 
 } // namespace
