@@ -34,6 +34,7 @@ std::string mqo_file_handler::content_left_out() const
 {
     exchange_file::format_content content;
     content.writes_model = [](const model& m) { return dynamic_cast<const mqo_serializable_model*>(&m) != nullptr; };
+    content.keeps_uvs = true;
     content.keeps_material = [](const material& m) {
         return dynamic_cast<const mqo_serializable_material*>(&m) != nullptr;
     };
