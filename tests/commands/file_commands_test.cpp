@@ -474,7 +474,9 @@ TEST_F(save_as_type_test, the_chosen_type_decides_the_format_of_a_name_without_e
             exec("save_as");
         }
         ASSERT_TRUE(std::filesystem::is_regular_file(written));
-        if (typed != written) EXPECT_FALSE(std::filesystem::exists(typed));
+        if (typed != written) {
+            EXPECT_FALSE(std::filesystem::exists(typed));
+        }
         const std::string text = test::read_file(written);
         EXPECT_EQ(text.rfind(c.starts, 0), 0u) << text.substr(0, 40);
         // An exchange file holds part of the work: the document keeps its (empty) name.
