@@ -118,7 +118,12 @@ void prepare_shutdown()
         }
     }
     clear_idle_tasks();
-    document::instance().clear_data();
+    document& d = document::instance();
+    d.clear_data();
+    // Nothing of the user's work is left to save: a save question after this point
+    // (a crash report's, a script's) must not offer to write the emptied document
+    // over the file that still carries its name.
+    d.set_modified(false);
 }
 
 std::string shut_down(const std::function<void()>& before_save)

@@ -1,7 +1,9 @@
 #include "commands/file_commands.h"
 
 #include <exception>
+#include <filesystem>
 #include <functional>
+#include <vector>
 
 #include <wx/dialog.h>
 #include <wx/filedlg.h>
@@ -32,16 +34,36 @@ bool refused_while_rendering()
 
 namespace {
 
+// The handlers a file dialog's type list offers, in its order ("All files" follows them).
+std::vector<file_handler*> listed_handlers(bool for_saving)
+{
+    std::vector<file_handler*> listed;
+    for (file_handler* h : document::instance().file_handlers())
+        if (for_saving ? h->save_supported() : h->load_supported()) listed.push_back(h);
+    return listed;
+}
+
 // The path chosen in a file dialog of the given kind; false when it was closed
-// without OK.
-bool ask_document_path(const wxString& message, bool for_saving, std::string& path)
+// without OK. `filter_index` gets the entry of the type list chosen.
+bool ask_document_path(const wxString& message, bool for_saving, std::string& path, int* filter_index = nullptr)
 {
     const long style = for_saving ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT | wxFD_CHANGE_DIR : wxFD_OPEN | wxFD_CHANGE_DIR;
     wxFileDialog dialog(command_top_window(), message, wxEmptyString, wxEmptyString, file_dialog_wildcard(for_saving),
                         style, wxDefaultPosition, wxDefaultSize, wxT("filedlg"));
     if (dialog.ShowModal() != wxID_OK) return false;
     path = to_std_string(dialog.GetPath());
+    if (filter_index) *filter_index = dialog.GetFilterIndex();
     return true;
+}
+
+// The dialog asked before replacing a typed name; a name it completed was not
+// asked about.
+bool may_replace_completed_name(const std::string& typed, const std::string& completed)
+{
+    if (completed == typed || !std::filesystem::exists(completed)) return true;
+    return wxMessageBox(wxString::Format(_("The file '%s' already exists.\nDo you want to replace it?"),
+                                         to_wx_string(completed)),
+                        _("Confirmation"), wxYES_NO | wxICON_QUESTION, command_top_window()) == wxYES;
 }
 
 bool file_commands_may_replace()
@@ -70,12 +92,30 @@ int confirm_save_changes()
                         wxYES_NO | wxCANCEL | wxICON_QUESTION, command_top_window());
 }
 
+std::string save_name_for_chosen_type(const std::string& path, int filter_index)
+{
+    const std::vector<file_handler*> listed = listed_handlers(true);
+    if (filter_index < 0 || filter_index >= static_cast<int>(listed.size())) return path;
+    // A name that already names a format that saves keeps it: the extension typed
+    // is what the user asked for.
+    const std::string typed = extension_of(path);
+    for (const file_handler* h : listed)
+        if (!typed.empty() && h->file_type() == typed) return path;
+    return path + "." + listed[static_cast<std::size_t>(filter_index)]->file_type();
+}
+
 bool save_document_as(bool always_ask)
 {
     try {
         std::string name = document::instance().filename();
         if (name.empty() || always_ask) {
-            if (!ask_document_path(_("Save as"), true, name)) return false;
+            int filter_index = -1;
+            std::string typed;
+            if (!ask_document_path(_("Save as"), true, typed, &filter_index)) return false;
+            // The type list adds no extension to a typed name: without one, the
+            // file would be written as a native document whatever type was chosen.
+            name = save_name_for_chosen_type(typed, filter_index);
+            if (!may_replace_completed_name(typed, name)) return false;
         }
         document::instance().save(name);
         return true;
@@ -88,8 +128,7 @@ bool save_document_as(bool always_ask)
 wxString file_dialog_wildcard(bool for_saving)
 {
     wxString text;
-    for (file_handler* h : document::instance().file_handlers()) {
-        if (!(for_saving ? h->save_supported() : h->load_supported())) continue;
+    for (file_handler* h : listed_handlers(for_saving)) {
         if (!text.empty()) text += "|";
         // The description is shown in the user's language; the patterns stay as they are.
         const wxString type = to_wx_string(h->file_type());

@@ -10,8 +10,9 @@
 // titled "Error" and end the command; nothing is raised to the caller.
 //
 // The file-type filter is built from the registered file handlers every time a
-// dialog opens, so a handler a script adds shows at once. The format of a chosen
-// name follows its extension, never the filter index.
+// dialog opens, so a handler a script adds shows at once. The format of a saved
+// name follows its extension; a name without the extension of a format that saves
+// gets the extension of the type chosen in the save dialog's list.
 #pragma once
 #include <string>
 
@@ -26,6 +27,11 @@ int confirm_save_changes();
 bool save_document_as(bool always_ask);
 // Description and pattern of every handler that saves (or loads), then "All files".
 wxString file_dialog_wildcard(bool for_saving);
+// The name a save writes when the save dialog gave `path` with the entry
+// `filter_index` of `file_dialog_wildcard(true)` chosen: unchanged when it ends in
+// the extension of a format that saves or the entry is "All files", else with the
+// chosen format's extension added.
+std::string save_name_for_chosen_type(const std::string& path, int filter_index);
 // The save question of a modified document before it is replaced: false when the
 // user cancelled, or answered Yes and the save did not happen.
 bool may_replace_document();

@@ -237,6 +237,13 @@ void document::remove_data(document_data* item)
 
 void document::clear_data()
 {
+    // Emptying the document is no edit of it: what the listeners undo on the way
+    // (the model tree unlinks each model) records nothing, and the modified flag is
+    // left as it was. Otherwise a clear for closing would mark the document
+    // modified, and a later save question would write the emptied document over
+    // the user's file.
+    const clearing_scope clearing(*this);
+    const history_suspend_scope no_undo;
     std::vector<collection_change<document_data*>> changes;
     changes.reserve(data_.size());
     for (document_data* item : data_) changes.push_back({item, -1, 0});
@@ -246,7 +253,26 @@ void document::clear_data()
     doomed.swap(data_);
     for (document_data* item : doomed) item->held_by_document_ = false;
     data_list_changed(e);
+    // The undo records point at the items about to go: an undo after the clear
+    // would reach freed memory. They go first, while the items are still alive.
+    history::instance().clear();
     for (document_data* item : doomed) delete item;
+}
+
+document::clearing_scope::clearing_scope(document& d) : document_(d), was_modified_(d.modified_)
+{
+    ++document_.clearing_depth_;
+}
+
+document::clearing_scope::~clearing_scope()
+{
+    --document_.clearing_depth_;
+    document_.modified_ = was_modified_;
+}
+
+void document::refuse_save_while_clearing() const
+{
+    if (is_being_cleared()) PELARN_THROW(std::logic_error, "the document is being cleared: nothing is saved");
 }
 
 void document::on_data_list_changed(const collection_changed_args<document_data*>& e)
@@ -372,6 +398,7 @@ void document::load(const std::string& path)
 
 void document::save(const std::string& path)
 {
+    refuse_save_while_clearing();
     file_handler* handler = find_file_handler(file_type_of(path), false, true);
     if (!handler) PELARN_THROW(std::invalid_argument, "not supported file type");
     const std::string absolute = pelarn::absolute_path(path);
@@ -387,14 +414,16 @@ void document::save(const std::string& path)
     }
     add_recent_file(absolute, true);
     const std::string left_out = handler->content_left_out();
-    if (!left_out.empty()) {
+    if (!handler->holds_whole_document() || !left_out.empty()) {
         // An exchange file holds only part of the scene: the work is not saved
         // until a native file holds it, so the next save (or the question at
         // closing) goes to the native file, never again to the exchange file.
         filename_ = old_filename;
         saved(args());
-        warn("\"" + absolute + "\" holds the models only; its format leaves out " + left_out +
-             ": the document stays unsaved until it is saved as a pelarn file");
+        // Told only when this document loses something by it.
+        if (!left_out.empty())
+            warn("\"" + absolute + "\" holds the models only; its format leaves out " + left_out +
+                 ": the document stays unsaved until it is saved as a pelarn file");
         return;
     }
     saved(args());
@@ -421,6 +450,7 @@ void document::import_other_file(const std::string& path)
 void document::save_native(const std::string& path, const std::vector<document_data*>& data,
                            const std::vector<static_object*>& statics)
 {
+    refuse_save_while_clearing();
     auto* writer = dynamic_cast<object_list_writer*>(find_file_handler(native_file_type, true, true));
     if (!writer) PELARN_THROW(std::runtime_error, "pelarn file handler not found!");
     progress_scope progress(*this);

@@ -41,7 +41,12 @@ public:
     // knows how many it will add.
     void reserve_data(std::size_t count);
     void remove_data(document_data* item);
+    // Removes and deletes every item, and drops the undo history with them; records
+    // nothing and leaves the modified flag as it was.
     void clear_data();
+    // True while `clear_data` runs: a save then fails (it would write a half-emptied
+    // document).
+    bool is_being_cleared() const { return clearing_depth_ > 0; }
 
     void add_file_handler(file_handler* handler);
     void remove_file_handler(file_handler* handler);
@@ -100,6 +105,20 @@ private:
     void relay(property_event_args e);
     // Connects the relay of an item the document holds whose signal was just made.
     void relay_made_signal(document_data& item);
+    void refuse_save_while_clearing() const;
+
+    // Marks the document as being cleared and gives the modified flag back at the end.
+    class clearing_scope {
+    public:
+        explicit clearing_scope(document& d);
+        ~clearing_scope();
+        clearing_scope(const clearing_scope&) = delete;
+        clearing_scope& operator=(const clearing_scope&) = delete;
+
+    private:
+        document& document_;
+        bool was_modified_;
+    };
 
     std::vector<document_data*> data_;
     std::vector<file_handler*> handlers_;
@@ -107,6 +126,7 @@ private:
     std::string loading_filename_;
     int io_progress_ = 100;
     bool modified_ = false;
+    int clearing_depth_ = 0;
     int recent_file_count_ = 8;
     std::deque<std::string> recent_;
     // The relay slots of the items that hold one: those whose signal is made (see

@@ -24,10 +24,13 @@ public:
     virtual bool save_supported() const = 0;
     // Writes the document to an absolute path, as much of it as the format holds.
     virtual void save(const std::string& path) = 0;
-    // What of a document the format cannot hold, in words for the user ("lights,
-    // cameras, ..."); empty for a format that holds all of it. A document saved in a
-    // format that leaves something out is not saved as far as the user's work goes:
-    // it stays modified and keeps its native name.
+    // Whether the format holds every kind of thing a document may hold. A document
+    // saved in a format that does not (an exchange format) is not saved as far as
+    // the user's work goes: it stays modified and keeps its native name.
+    virtual bool holds_whole_document() const { return true; }
+    // What of the open document the format leaves out, in words for the user
+    // ("lights, cameras, ..."); empty when it holds all this document has. A save
+    // that leaves something out keeps the document as a partial format does.
     virtual std::string content_left_out() const { return std::string(); }
     // Reads a file and adds what it holds to the document.
     virtual void load(const std::string& path, bool importing) = 0;

@@ -34,6 +34,8 @@ public:
     wxImage thumbnail() const override;
     // Its line of an MQO file's Material chunk (normal_material_mqo.cpp).
     void write_mqo_material(std::ostream& out, mqo_file_info& info) override;
+    bool mqo_keeps_every_layer() const override;
+    bool mqo_names_image(const texture_source& image) const override;
 
     // Undoable properties; no value is clamped.
     float diffuse() const { return diffuse_; }

@@ -2,12 +2,55 @@
 // amounts the format has, and the first image layer of each of the three kinds the
 // format knows (tex, aplane, bump), with the image's path relative to the file.
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "io/external/mqo_file_info.h"
 #include "materials/normal_material.h"
 #include "materials/texture_image.h"
 
 namespace pelarn {
+
+namespace {
+
+// The layers the material's line names, in layer order: the first image layer of
+// each kind the format has.
+std::vector<const texture*> mqo_layers(const normal_material::texture_list& layers)
+{
+    std::vector<const texture*> written;
+    bool tex = false;
+    bool aplane = false;
+    bool bump = false;
+    for (int i = 0; i < layers.size(); ++i) {
+        const texture* layer = layers.at(i);
+        if (!dynamic_cast<const texture_image*>(layer->source())) continue;
+        bool* taken = nullptr;
+        switch (layer->texture_type()) {
+        case pelarn::texture_type::Diffuse: taken = &tex; break;
+        case pelarn::texture_type::Transmission: taken = &aplane; break;
+        case pelarn::texture_type::Bump: taken = &bump; break;
+        default: break;
+        }
+        if (!taken || *taken) continue;
+        *taken = true;
+        written.push_back(layer);
+    }
+    return written;
+}
+
+} // namespace
+
+bool normal_material::mqo_keeps_every_layer() const
+{
+    return static_cast<int>(mqo_layers(textures_).size()) == textures_.size();
+}
+
+bool normal_material::mqo_names_image(const texture_source& image) const
+{
+    for (const texture* layer : mqo_layers(textures_))
+        if (layer->source() == &image) return true;
+    return false;
+}
 
 void normal_material::write_mqo_material(std::ostream& out, mqo_file_info& info)
 {
@@ -22,28 +65,13 @@ void normal_material::write_mqo_material(std::ostream& out, mqo_file_info& info)
     out.precision(2);
     out << "power(" << specular_sharpness_ << ")";
 
-    bool tex = false;
-    bool aplane = false;
-    bool bump = false;
-    for (texture* layer : textures_) {
-        const auto* image = dynamic_cast<const texture_image*>(layer->source());
-        if (!image) continue;
+    for (const texture* layer : mqo_layers(textures_)) {
+        const std::string file =
+            info.make_relative_path(static_cast<const texture_image*>(layer->source())->filename());
         switch (layer->texture_type()) {
-        case pelarn::texture_type::Diffuse:
-            if (tex) break;
-            tex = true;
-            out << " tex(\"" << info.make_relative_path(image->filename()) << "\") ";
-            break;
-        case pelarn::texture_type::Transmission:
-            if (aplane) break;
-            aplane = true;
-            out << "aplane(\"" << info.make_relative_path(image->filename()) << "\") ";
-            break;
-        case pelarn::texture_type::Bump:
-            if (bump) break;
-            bump = true;
-            out << "bump(\"" << info.make_relative_path(image->filename()) << "\") ";
-            break;
+        case pelarn::texture_type::Diffuse: out << " tex(\"" << file << "\") "; break;
+        case pelarn::texture_type::Transmission: out << "aplane(\"" << file << "\") "; break;
+        case pelarn::texture_type::Bump: out << "bump(\"" << file << "\") "; break;
         default: break;
         }
     }

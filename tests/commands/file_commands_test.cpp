@@ -11,16 +11,23 @@
 
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
+#include <wx/filedlg.h>
 
 #include "commands/command_manager.h"
 #include "commands/commands_test_fixture.h"
 #include "commands/fake_command_targets.h"
 #include "core/document.h"
+#include "core/history.h"
+#include "io/external/dxf_file_handler.h"
+#include "io/external/mqo_file_handler.h"
+#include "io/external/obj_file_handler.h"
 #include "io/file_handler.h"
 #include "models/model.h"
 #include "models/polygon_mesh.h"
 #include "models/primitive_generator_factories.h"
 #include "models/root_model.h"
+#include "support/test_helpers.h"
+#include "util/string_functions.h"
 
 namespace pelarn {
 namespace {
@@ -209,6 +216,37 @@ TEST_F(file_commands_test, open_cancelled_at_the_question_shows_no_file_dialog)
     EXPECT_EQ(model_names(), std::vector<std::string>{"work"});
 }
 
+// Emptying the document for the next one is no edit: while New or Open clears it,
+// the history never holds a record of the clearing, and the document ends
+// unmodified with an empty history.
+TEST_F(file_commands_test, new_and_open_after_a_change_leave_no_history_of_the_clearing)
+{
+    for (const char* command : {"new_document", "open"}) {
+        SCOPED_TRACE(command);
+        const std::string path = saved_document(std::string(command) + ".pelarn", "stored");
+        add_box("work", false)->set_name("changed");
+        ASSERT_EQ(history::instance().count(), 1);
+        ASSERT_TRUE(document::instance().is_modified());
+        std::vector<int> counts_seen;
+        boost::signals2::scoped_connection watch =
+            history::instance().changed.connect([&counts_seen](event_args) {
+                counts_seen.push_back(history::instance().count());
+            });
+        {
+            test::dialog_answers answers;
+            answers.then_message(wxID_NO);
+            if (std::string(command) == "open") answers.then_file(path);
+            exec(command);
+        }
+        watch.disconnect();
+        for (int count : counts_seen) EXPECT_EQ(count, 0);
+        EXPECT_EQ(history::instance().count(), 0);
+        EXPECT_FALSE(document::instance().is_modified());
+        EXPECT_EQ(model_names(), std::string(command) == "open" ? std::vector<std::string>{"stored"}
+                                                                 : std::vector<std::string>{});
+    }
+}
+
 TEST_F(file_commands_test, open_loads_a_native_document_without_the_external_options)
 {
     const std::string path = saved_document("one.pelarn", "stored");
@@ -351,6 +389,120 @@ TEST_F(file_commands_test, import_cancelled_or_failing_keeps_the_document)
     exec("import");
     EXPECT_EQ(answers.titles.back(), "Error");
     EXPECT_EQ(model_names(), std::vector<std::string>{"work"});
+}
+
+// The entry of the save dialog's type list whose pattern is "*.<type>", as the user
+// finds it in the list; -1 when it is not there.
+int save_filter_entry(const std::string& type)
+{
+    wxArrayString parts = wxSplit(file_dialog_wildcard(true), '|', '\0');
+    for (std::size_t i = 1; i < parts.size(); i += 2)
+        if (parts[i] == "*." + to_wx_string(type)) return static_cast<int>(i / 2);
+    return -1;
+}
+
+// The save dialog answered as a user does: a type chosen in the list, a name typed.
+test::dialog_answers::answer choose_type_and_type_name(int filter_entry, const std::string& path)
+{
+    return [filter_entry, path](wxDialog& dialog) {
+        auto* files = dynamic_cast<wxFileDialog*>(&dialog);
+        if (!files) {
+            ADD_FAILURE() << "a file dialog was expected";
+            return static_cast<int>(wxID_CANCEL);
+        }
+        files->SetFilterIndex(filter_entry);
+        const wxString typed = wxString::FromUTF8(path.c_str());
+        files->SetPath(typed);
+        test::pump_until([files, &typed] { return files->GetPath() == typed; }, 3000);
+        EXPECT_EQ(files->GetPath(), typed);
+        EXPECT_EQ(files->GetFilterIndex(), filter_entry);
+        return static_cast<int>(wxID_OK);
+    };
+}
+
+class save_as_type_test : public file_commands_test {
+protected:
+    void SetUp() override
+    {
+        file_commands_test::SetUp();
+        for (file_handler* h : exchange_) document::instance().add_file_handler(h);
+    }
+    void TearDown() override
+    {
+        for (file_handler* h : exchange_) document::instance().remove_file_handler(h);
+        file_commands_test::TearDown();
+    }
+
+private:
+    // Owned here: the document never deletes a handler it lost.
+    mqo_file_handler mqo_;
+    obj_file_handler obj_;
+    dxf_file_handler dxf_;
+    std::vector<file_handler*> exchange_{&mqo_, &obj_, &dxf_};
+};
+
+// The GTK chooser's type list adds no extension to a typed name: the chosen type
+// still decides the format, and its extension is added where the name has none.
+TEST_F(save_as_type_test, the_chosen_type_decides_the_format_of_a_name_without_extension)
+{
+    struct type_case {
+        const char* type;
+        const char* typed;    // the name typed in the dialog
+        const char* written;  // the file that must appear
+        const char* starts;   // how the written file starts
+    };
+    const type_case cases[] = {
+        {"obj", "cube_obj2", "cube_obj2.obj", "g cube"},
+        {"mqo", "cube_mqo", "cube_mqo.mqo", "Metasequoia Document"},
+        {"dxf", "cube_dxf", "cube_dxf.dxf", "0\nSECTION"},
+        {"obj", "dotted.name", "dotted.name.obj", "g cube"},
+        // A typed extension of a format that saves is what the user asked for.
+        {"obj", "typed.mqo", "typed.mqo", "Metasequoia Document"},
+        {"pelarn", "native", "native.pelarn", "<?xml"},
+    };
+    for (const type_case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        document::instance().init();
+        add_box("cube", false);
+        const int entry = save_filter_entry(c.type);
+        ASSERT_GE(entry, 0);
+        const std::string typed = temp_path(c.typed);
+        const std::string written = temp_path(c.written);
+        {
+            test::dialog_answers answers;
+            answers.then(choose_type_and_type_name(entry, typed));
+            exec("save_as");
+        }
+        ASSERT_TRUE(std::filesystem::is_regular_file(written));
+        if (typed != written) {
+            EXPECT_FALSE(std::filesystem::exists(typed));
+        }
+        const std::string text = test::read_file(written);
+        EXPECT_EQ(text.rfind(c.starts, 0), 0u) << text.substr(0, 40);
+        // An exchange file holds part of the work: the document keeps its (empty) name.
+        const bool native = written.size() > 7 && written.compare(written.size() - 7, 7, ".pelarn") == 0;
+        EXPECT_EQ(document::instance().filename(), native ? written : std::string());
+        // The saved file reads back as the box.
+        document::instance().init();
+        document::instance().load(written);
+        EXPECT_EQ(model_names().size(), 1u);
+    }
+}
+
+TEST_F(save_as_type_test, a_name_completed_by_the_chosen_type_asks_before_replacing_a_file)
+{
+    const std::string existing = temp_path("kept.obj");
+    std::ofstream(existing) << "# kept\n";
+    add_box("cube", false);
+    for (const int answer : {wxID_NO, wxID_YES}) {
+        test::dialog_answers answers;
+        answers.then(choose_type_and_type_name(save_filter_entry("obj"), temp_path("kept"))).then_message(answer);
+        exec("save_as");
+        ASSERT_EQ(answers.titles.size(), 2u);
+        EXPECT_EQ(answers.titles[1], "Confirmation");
+        EXPECT_NE(answers.messages[1].find(existing), std::string::npos) << answers.messages[1];
+        EXPECT_EQ(test::read_file(existing) == "# kept\n", answer == wxID_NO);
+    }
 }
 
 // Records the dialog a keeper shows and closes it.

@@ -176,6 +176,30 @@ TEST_F(document_test, clearing_deletes_items_only_after_announcing_it)
     EXPECT_TRUE(changed[0].empty());
 }
 
+// A listener that saves while the document is being emptied (for closing, New or
+// Open) would write a half-emptied document over the user's file.
+TEST_F(document_test, nothing_is_saved_while_the_document_is_being_cleared)
+{
+    fake_handler* native = add_handler("pelarn");
+    doc().add_data(new test_item);
+    doc().set_modified(true);
+    bool refused = false;
+    boost::signals2::scoped_connection c =
+        doc().data_list_changed.connect([&](const collection_changed_args<document_data*>&) {
+            EXPECT_TRUE(doc().is_being_cleared());
+            EXPECT_THROW_MESSAGE(doc().save("/tmp/scene.pelarn"), std::logic_error,
+                                 "the document is being cleared: nothing is saved");
+            EXPECT_THROW(doc().save_native("/tmp/part.pelarn", {}, {}), std::logic_error);
+            refused = true;
+        });
+    doc().clear_data();
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(native->saved_paths.empty());
+    EXPECT_FALSE(doc().is_being_cleared());
+    // Clearing is no change of its own: the flag is what it was.
+    EXPECT_TRUE(doc().is_modified());
+}
+
 TEST_F(document_test, item_events_are_relayed_until_the_item_leaves)
 {
     auto* item = new test_item;

@@ -530,6 +530,23 @@ TEST_F(model_base_test, clearing_the_document_unlinks_every_model_before_deletin
     EXPECT_EQ(log.own, (std::vector<std::string>{"b -1 1", "a -1 0"}));
 }
 
+// The root stays while its children go: unlinking them is part of emptying the
+// document, which is no edit and leaves no undo step behind (nor one that would
+// point at the deleted models).
+TEST_F(model_base_test, clearing_the_document_records_nothing_and_leaves_it_unmodified)
+{
+    model* a = add_group("a", root());
+    add_group("a1", a);
+    add_group("b", root());
+    hist().clear();
+    a->set_name("renamed");
+    ASSERT_EQ(hist().count(), 1);
+    doc().set_modified(false);
+    doc().clear_data();
+    EXPECT_EQ(hist().count(), 0);
+    EXPECT_FALSE(doc().is_modified());
+}
+
 TEST_F(model_base_test, deleting_a_parent_leaves_its_children_free_instead_of_dangling)
 {
     auto* parent = new group_model();

@@ -298,6 +298,9 @@ void main_window::build_menu_bar()
     file->AppendSeparator();
     item(file, 5, _("&Import..."), "import");
     file->AppendSeparator();
+    // These items run their commands through the menu handler, but their labels
+    // never carry a key, even one the user bound to `config_setting` or
+    // `shortcut_setting`.
     item(file, 6, _("&Configuration..."), nullptr);
     item(file, 7, _("S&hortcut keys setting..."), nullptr);
     file->AppendSeparator();
@@ -607,15 +610,25 @@ void main_window::on_maximize(wxMaximizeEvent& event)
 
 void main_window::on_close(wxCloseEvent& event)
 {
+    // A request that comes while an earlier one is still asking, saving or shutting
+    // down is ignored: the earlier one decides.
+    if (closing_) return;
+    closing_ = true;
     if (document::instance().is_modified()) {
+        bool go_on = false;
         switch (ask_to_save()) {
         case wxYES:
             // A cancelled or failed save keeps the window: closing would lose the changes.
-            if (!save_document(false)) return;
+            go_on = save_document(false);
             break;
         case wxNO:
+            go_on = true;
             break;
         default:
+            break;
+        }
+        if (!go_on) {
+            closing_ = false;
             return;
         }
     }

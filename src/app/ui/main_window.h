@@ -145,6 +145,10 @@ private:
     bool painting_held_ = false;
     // Set from a start that restores the maximized state until the frame reports it.
     bool maximizing_ = false;
+    // Set by the first close request that goes on (past the save question): the
+    // window is going, and a second request (a second click on the close box while
+    // the window is slow to go) must not ask about, or save, the emptied document.
+    bool closing_ = false;
     int x_ = default_x;
     int y_ = default_y;
     int w_ = default_width;

@@ -14,6 +14,13 @@
 
 namespace pelarn {
 
+std::string dxf_file_handler::content_left_out() const
+{
+    exchange_file::format_content content;
+    content.writes_model = [](const model& m) { return dynamic_cast<const dxf_serializable_model*>(&m) != nullptr; };
+    return exchange_file::content_left_out(content);
+}
+
 void dxf_file_handler::save(const std::string& path)
 {
     std::ostringstream out;

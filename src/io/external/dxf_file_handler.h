@@ -22,10 +22,8 @@ public:
     std::string file_type_for_user() const override { return wxTRANSLATE("DXF files"); }
     bool load_supported() const override { return true; }
     bool save_supported() const override { return true; }
-    std::string content_left_out() const override
-    {
-        return "uvs, materials, textures, lights, cameras, skeletons and render settings";
-    }
+    bool holds_whole_document() const override { return false; }
+    std::string content_left_out() const override;
 
     // Writes the whole file before it replaces an old one.
     void save(const std::string& path) override;

@@ -7,14 +7,17 @@
 // fails leaves the open document as it was; an export writes the whole text first
 // and replaces the old file only once it is complete on disk.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace pelarn {
 
+class material;
 class model;
 class polygon_mesh_elements;
+class texture_source;
 
 namespace exchange_file {
 
@@ -71,6 +74,25 @@ private:
 // Adds each model to the document and as the last child of its parent, in list
 // order, each as its undo steps.
 void add_to_document(std::vector<imported_model>& models);
+
+// What an exchange format writes of a document. None of them keeps the model tree
+// (every mesh goes out in world coordinates, side by side).
+struct format_content {
+    // The models it writes.
+    std::function<bool(const model&)> writes_model;
+    // The materials it keeps; null: none.
+    std::function<bool(const material&)> keeps_material;
+    // Whether it keeps every texture layer of a material it keeps; null: all.
+    std::function<bool(const material&)> keeps_every_layer;
+    // The texture sources it keeps; null: none.
+    std::function<bool(const texture_source&)> keeps_texture;
+    bool keeps_uvs = false;
+};
+
+// What the open document holds that a format of that content leaves out, in words
+// for the user ("materials, lights and cameras"); empty when the format holds all
+// of it.
+std::string content_left_out(const format_content& content);
 
 } // namespace exchange_file
 

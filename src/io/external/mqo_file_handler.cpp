@@ -30,6 +30,31 @@ mqo_file_handler::mqo_file_handler() = default;
 
 mqo_file_handler::~mqo_file_handler() = default;
 
+std::string mqo_file_handler::content_left_out() const
+{
+    exchange_file::format_content content;
+    content.writes_model = [](const model& m) { return dynamic_cast<const mqo_serializable_model*>(&m) != nullptr; };
+    content.keeps_uvs = true;
+    content.keeps_material = [](const material& m) {
+        return dynamic_cast<const mqo_serializable_material*>(&m) != nullptr;
+    };
+    content.keeps_every_layer = [](const material& m) {
+        return dynamic_cast<const mqo_serializable_material&>(m).mqo_keeps_every_layer();
+    };
+    // Images reach the file only by name, in the material lines that use them; other
+    // sources (the procedural textures) have no place in it.
+    content.keeps_texture = [](const texture_source& t) {
+        const material_list* materials = find_material_list();
+        if (!materials) return false;
+        for (int i = 0; i < materials->size(); ++i) {
+            const auto* line = dynamic_cast<const mqo_serializable_material*>(materials->at(i));
+            if (line && line->mqo_names_image(t)) return true;
+        }
+        return false;
+    };
+    return exchange_file::content_left_out(content);
+}
+
 void mqo_file_handler::save(const std::string& path)
 {
     const char* const eol = mqo_handler_detail::mqo_eol;

@@ -79,6 +79,14 @@ void weld_small_groups_ahead(std::vector<obj_file_reader::group>& groups)
 
 } // namespace
 
+std::string obj_file_handler::content_left_out() const
+{
+    exchange_file::format_content content;
+    content.writes_model = [](const model& m) { return dynamic_cast<const obj_serializable_model*>(&m) != nullptr; };
+    content.keeps_uvs = true;
+    return exchange_file::content_left_out(content);
+}
+
 void obj_file_handler::save(const std::string& path)
 {
     std::ostringstream out;

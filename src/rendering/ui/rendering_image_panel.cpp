@@ -11,6 +11,7 @@
 #include <wx/stattext.h>
 #include <wx/wrapsizer.h>
 
+#include "core/document.h"
 #include "rendering/effects/rendering_effect.h"
 #include "rendering/pelarn_renderer.h"
 #include "rendering/ui/rendering_command.h"
@@ -93,6 +94,8 @@ rendering_image_panel::rendering_image_panel(wxWindow* parent)
     end_connection_ = renderer_->rendering_end.connect([this](const event_args& e) { on_rendering_end(e); });
     effect_start_connection_ =
         renderer_->effect_start.connect([this](const event_args& e) { on_rendering_start(e); });
+    document_connection_ =
+        document::instance().initialized.connect([this](const event_args& e) { on_document_initialized(e); });
     update_buttons();
 }
 
@@ -133,6 +136,16 @@ void rendering_image_panel::on_rendering_end(const event_args&)
     view_->update_image(true);
     update_buttons();
     update_progress();
+}
+
+void rendering_image_panel::on_document_initialized(const event_args&)
+{
+    // A run still going (a script started one from a listener) keeps its line.
+    if (runs_pending_ > 0)
+        return;
+    progress_text_->SetLabel(wxEmptyString);
+    gauge_->SetValue(0);
+    view_->update_image(true);
 }
 
 void rendering_image_panel::on_timer(wxTimerEvent&)

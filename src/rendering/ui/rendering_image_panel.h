@@ -53,6 +53,8 @@ public:
 private:
     void on_rendering_start(const event_args& e);
     void on_rendering_end(const event_args& e);
+    // A new or opened document starts with the status of a new one: no run to report.
+    void on_document_initialized(const event_args& e);
     void on_timer(wxTimerEvent& event);
     void on_render(wxCommandEvent& event);
     void on_render_all(wxCommandEvent& event);
@@ -77,6 +79,7 @@ private:
     boost::signals2::scoped_connection start_connection_;
     boost::signals2::scoped_connection end_connection_;
     boost::signals2::scoped_connection effect_start_connection_;
+    boost::signals2::scoped_connection document_connection_;
 
     wxDECLARE_EVENT_TABLE();
 };

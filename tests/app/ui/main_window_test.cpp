@@ -262,6 +262,56 @@ TEST_F(main_window_test, closing_asks_only_for_a_modified_document_and_never_los
     }
 }
 
+// A user who clicks the close box twice while the window is slow to go: the second
+// request comes after the first has emptied the document, or while it empties it.
+// Either way it asks nothing and saves nothing; the file stays as it was.
+TEST_F(main_window_test, a_second_close_request_while_the_window_goes_leaves_the_file_untouched)
+{
+    for (const bool during_the_clearing : {false, true}) {
+        SCOPED_TRACE(during_the_clearing ? "during the clearing" : "after the clearing");
+        if (!frame_) frame_ = create_main_window();
+        document::instance().init();
+        const std::string path = folder_ + (during_the_clearing ? "/during.pelarn" : "/after.pelarn");
+        add_group("kept");
+        add_group("also kept");
+        document::instance().save(path);
+        const std::string before = test::read_file(path);
+        ASSERT_FALSE(document::instance().is_modified());
+        answers_.messages.clear();
+        answers_.file_dialogs = 0;
+        // Were the save question asked, it would be answered Yes.
+        answers_.message_answers.assign({wxID_YES, wxID_YES, wxID_YES});
+
+        main_window* frame = frame_;
+        auto destroyed = std::make_shared<bool>(false);
+        frame->Bind(wxEVT_DESTROY, [destroyed, frame](wxWindowDestroyEvent& e) {
+            if (e.GetEventObject() == frame) *destroyed = true;
+            e.Skip();
+        });
+        int requests_during_the_clearing = 0;
+        boost::signals2::scoped_connection again;
+        if (during_the_clearing)
+            again = document::instance().data_list_changed.connect(
+                [frame, &requests_during_the_clearing](const collection_changed_args<document_data*>& e) {
+                    if (e.changes().empty() || e.changes().front().new_index >= 0) return;
+                    ++requests_during_the_clearing;
+                    frame->Close(false);
+                });
+        frame->Close(false);
+        if (!during_the_clearing) frame->Close(false);
+        again.disconnect();
+        ASSERT_TRUE(test::pump_until([destroyed] { return *destroyed; }, 1000));
+        frame_ = nullptr;
+
+        EXPECT_EQ(requests_during_the_clearing, during_the_clearing ? 1 : 0);
+        EXPECT_TRUE(answers_.messages.empty()) << answers_.messages.front();
+        EXPECT_EQ(answers_.file_dialogs, 0);
+        EXPECT_EQ(test::read_file(path), before);
+        EXPECT_FALSE(document::instance().is_modified());
+        EXPECT_EQ(history::instance().count(), 0);
+    }
+}
+
 TEST_F(main_window_test, closing_writes_geometry_layout_and_keys_and_the_next_window_restores_them)
 {
     frame_->SetSize(wxSize(640, 480));

@@ -238,6 +238,52 @@ TEST_F(main_window_views_test, menu_labels_show_the_keys_after_the_shortcut_dial
     EXPECT_EQ(label_key(frame_, save_item), wxT("Ctrl+W"));
 }
 
+// Every menu item that runs a command shows the key the user gave that command;
+// the setting dialogs, Exit, the default layout, Help index and About never do,
+// even with a key bound to their commands.
+TEST_F(main_window_views_test, every_menu_item_that_runs_a_command_shows_its_key)
+{
+    struct command_item {
+        int id;
+        const char* command;
+    };
+    const command_item items[] = {
+        {1, "new_document"}, {2, "open"}, {3, "save"}, {4, "save_as"}, {5, "import"}, {9, "python_reload_some_extensions"}, {10, "python_reload_all_extensions"},
+        {12, "undo"}, {13, "redo"},
+        {20, "show_model_view_container"}, {21, "show_uv_view_panel"}, {22, "show_rendering_panel"},
+        {23, "show_python_panel"}, {24, "show_model_list_panel"}, {25, "show_material_list_panel"},
+        {26, "show_texture_source_list_panel"}, {27, "show_model_editor_property_panel"},
+        {28, "show_uv_editor_property_panel"},
+        {33, "invert_element_selections"}, {34, "invert_point_selections"}, {35, "invert_line_selections"},
+        {36, "invert_plane_selections"}, {37, "select_faces_by_selected_material"},
+        {39, "hide_selected_vertices"}, {40, "show_all_vertices"}, {41, "fix_selected_vertices"},
+        {42, "unfix_selected_vertices"}, {43, "apply_displacement"},
+        {45, "reverse_selected_faces"}, {46, "conform_face_normals"},
+        {48, "bind_skin"}, {49, "unbind_skin"}, {50, "reset_skin_pose"},
+        {51, "unbind_all_skins_from_skeleton"}, {52, "orient_joints"}, {53, "reset_skeleton_pose"},
+    };
+    // One key each: Ctrl+Alt with a letter, then Ctrl+Shift+Alt once the letters run out.
+    shortcut_manager& keys = frame_->shortcuts();
+    keys.clear();
+    std::vector<wxString> expected;
+    for (std::size_t i = 0; i < std::size(items); ++i) {
+        const bool shifted = i >= 26;
+        const char letter = static_cast<char>('A' + i % 26);
+        keys.add_shortcut(items[i].command, letter, shifted ? 7 : 3);
+        expected.push_back(wxString(shifted ? "Ctrl+Shift+Alt+" : "Ctrl+Alt+") + letter);
+    }
+    test::pump_events();
+    for (std::size_t i = 0; i < std::size(items); ++i)
+        EXPECT_EQ(label_key(frame_, items[i].id), expected[i]) << items[i].command;
+    keys.add_shortcut("config_setting", 'K', 2);
+    keys.add_shortcut("shortcut_setting", 'J', 2);
+    keys.add_shortcut("set_default_layout", 'L', 2);
+    test::pump_events();
+    for (const int id : std::vector<int>{6, 7, 11, main_window::id_set_default_layout, main_window::id_help,
+                                         main_window::id_about})
+        EXPECT_EQ(label_key(frame_, id), wxString()) << id;
+}
+
 } // namespace
 } // namespace pelarn
 

@@ -16,6 +16,7 @@
 #include "app/ui/pelarn_app.h"
 #include "commands/shortcut_manager.h"
 #include "commands/command_manager.h"
+#include "core/document.h"
 #include "core/pelarn_config.h"
 #include "rendering/effects/ui/fog_effect_panel.h"
 #include "rendering/hdri.h"
@@ -123,6 +124,26 @@ TEST_F(rendering_panel_test, a_stopped_render_unlocks_at_its_end_and_a_new_one_r
     ASSERT_TRUE(pump_until_idle());
     EXPECT_TRUE(ui_enabled());
     EXPECT_EQ(renderer().dispenser().dispensed(), 64 * 48);
+}
+
+TEST_F(rendering_panel_test, file_new_after_a_render_starts_with_the_status_and_picture_of_a_new_document)
+{
+    add_scene();
+    renderer().resize_image(64, 48);
+    click(&image(), rendering_image_panel::render_all_id);
+    ASSERT_TRUE(pump_until_idle());
+    ASSERT_NE(progress().find(" sec    End!"), std::string::npos) << progress();
+    ASSERT_EQ(image().gauge()->GetValue(), rendering_image_panel::gauge_range);
+    ASSERT_NE(shown_pixel(32, 24), *wxBLACK);
+
+    document::instance().set_modified(false);
+    wxCommandEvent file_new(wxEVT_MENU, 1);
+    frame().ProcessWindowEvent(file_new);
+    test::pump_events();
+    screenshot("rendering_panel_after_new");
+    EXPECT_EQ(progress(), "");
+    EXPECT_EQ(image().gauge()->GetValue(), 0);
+    EXPECT_EQ(shown_pixel(32, 24), *wxBLACK);
 }
 
 TEST_F(rendering_panel_test, an_end_that_arrives_after_the_next_start_leaves_the_ui_locked)

@@ -1,0 +1,146 @@
+// A save in an exchange format keeps the document's native name and its modified
+// mark, and tells the user what of this document the format leaves out: only what
+// the document holds, and nothing when it holds nothing the format drops.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "io/external/exchange_test.h"
+#include "materials/normal_material.h"
+#include "materials/proc_textures/check_texture.h"
+#include "materials/texture.h"
+#include "materials/texture_image.h"
+#include "models/camera.h"
+#include "models/group_model.h"
+#include "models/point_light.h"
+#include "util/warnings.h"
+
+namespace pelarn::test {
+namespace {
+
+class exchange_save_warning_test : public exchange_test {
+protected:
+    void SetUp() override
+    {
+        exchange_test::SetUp();
+        set_warning_receiver([this](const std::string& text) { warnings.push_back(text); });
+    }
+    void TearDown() override
+    {
+        set_warning_receiver({});
+        exchange_test::TearDown();
+    }
+
+    // A cube with every uv at (0, 0): geometry and nothing else.
+    static polygon_mesh* add_plain_cube(model* parent = nullptr)
+    {
+        std::vector<face> faces = unit_cube_faces();
+        for (face& f : faces) f.uv_list = {};
+        return add_mesh("cube", unit_cube_positions(), faces, parent);
+    }
+    static void add_model(model* m)
+    {
+        doc().add_data(m);
+        model::root()->add_child(m);
+    }
+    static normal_material* add_material()
+    {
+        auto* m = new normal_material();
+        doc().add_data(m);
+        find_material_list()->push_back(m);
+        return m;
+    }
+    void add_image_layer(normal_material& m, texture_type type)
+    {
+        auto* image = new texture_image(exchange_fixture("tex/wood.png"));
+        doc().add_data(image);
+        find_texture_source_list()->push_back(image);
+        auto* layer = new texture();
+        doc().add_data(layer);
+        layer->set_source(image);
+        layer->set_texture_type(type);
+        m.textures().push_back(layer);
+    }
+
+    std::vector<std::string> warnings;
+};
+
+struct document_case {
+    const char* what;
+    std::function<void()> build;
+    // What each format leaves out: OBJ, MQO, DXF; empty: nothing.
+    const char* obj;
+    const char* mqo;
+    const char* dxf;
+};
+
+TEST_F(exchange_save_warning_test, each_format_warns_of_what_this_document_loses_and_only_of_that)
+{
+    const auto light = [] { add_model(new point_light()); };
+    const auto a_camera = [] { add_model(new camera()); };
+    const auto grouped_cube = [] {
+        auto* group = new group_model();
+        add_model(group);
+        add_plain_cube(group);
+    };
+    const auto two_diffuse_images = [this] {
+        normal_material* m = add_material();
+        add_image_layer(*m, texture_type::Diffuse);
+        // MQO names one image of each kind: the second diffuse layer has no place.
+        add_image_layer(*m, texture_type::Diffuse);
+    };
+    const auto procedural_texture = [] {
+        auto* t = new check_texture();
+        doc().add_data(t);
+        find_texture_source_list()->push_back(t);
+    };
+    const document_case cases[] = {
+        {"meshes only", [] { add_plain_cube(); }, "", "", ""},
+        {"meshes with uvs", [] { add_mesh("cube", unit_cube_positions(), unit_cube_faces()); }, "", "",
+         "texture coordinates"},
+        {"a light", light, "lights", "lights", "lights"},
+        {"a camera", a_camera, "cameras", "cameras", "cameras"},
+        {"a group", grouped_cube, "the model tree", "the model tree", "the model tree"},
+        {"a material", [] { add_material(); }, "materials", "", "materials"},
+        {"two diffuse images", two_diffuse_images, "materials and textures", "textures", "materials and textures"},
+        {"a procedural texture", procedural_texture, "textures", "textures", "textures"},
+        {"light, camera and material",
+         [&] {
+             light();
+             a_camera();
+             add_material();
+         },
+         "materials, lights and cameras", "lights and cameras", "materials, lights and cameras"},
+    };
+    for (const document_case& c : cases) {
+        for (const std::string type : {"obj", "mqo", "dxf"}) {
+            SCOPED_TRACE(std::string(c.what) + " as " + type);
+            reset();
+            const std::string native = path_in_folder("scene.pelarn");
+            c.build();
+            doc().save(native);
+            add_plain_cube();
+            ASSERT_TRUE(doc().is_modified());
+            warnings.clear();
+
+            const std::string path = path_in_folder("scene." + type);
+            doc().save(path);
+            const std::string left_out = type == "obj" ? c.obj : type == "mqo" ? c.mqo : c.dxf;
+            if (left_out.empty()) {
+                EXPECT_TRUE(warnings.empty()) << warnings.front();
+            } else {
+                ASSERT_EQ(warnings.size(), 1u);
+                EXPECT_EQ(warnings[0], "\"" + path + "\" holds the models only; its format leaves out " + left_out +
+                                           ": the document stays unsaved until it is saved as a pelarn file");
+            }
+            // Lost or not, the work is saved only in a native file.
+            EXPECT_EQ(doc().filename(), native);
+            EXPECT_TRUE(doc().is_modified());
+        }
+    }
+}
+
+} // namespace
+} // namespace pelarn::test
