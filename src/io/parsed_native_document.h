@@ -74,7 +74,6 @@ private:
     void check_root(const std::string& namespace_uri) const;
     void index_objects();
     void find_targets();
-    void check_reflists() const;
     void check_reference_cycles() const;
     static constexpr std::size_t no_object = ~std::size_t(0);
     std::size_t find_cycle(const std::vector<std::size_t>* order) const;
