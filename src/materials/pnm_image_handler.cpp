@@ -51,7 +51,7 @@ private:
             return static_cast<unsigned char>(bytes_[at_++]);
         }
         // Two bytes, the more significant first.
-        if (bytes_.size() - at_ < 2 || at_ >= bytes_.size()) cut_short();
+        if (at_ + 2 > bytes_.size()) cut_short();
         const std::uint32_t high = static_cast<unsigned char>(bytes_[at_]);
         const std::uint32_t low = static_cast<unsigned char>(bytes_[at_ + 1]);
         at_ += 2;

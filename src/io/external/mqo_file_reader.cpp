@@ -16,7 +16,6 @@
 #include "models/polygon_mesh_elements.h"
 #include "util/error.h"
 #include "util/error_context.h"
-#include "util/warnings.h"
 
 namespace pelarn {
 
