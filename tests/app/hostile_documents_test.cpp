@@ -17,6 +17,7 @@
 #include "core/history.h"
 #include "models/camera.h"
 #include "models/camera_view_camera.h"
+#include "models/root_model.h"
 #include "models/line_light.h"
 #include "models/plane_light.h"
 #include "models/polygon_mesh.h"

@@ -79,7 +79,9 @@ TEST_P(exchange_text_test, a_utf8_mark_and_crlf_line_ends_read_like_plain_text)
         ASSERT_EQ(read.size(), 1u);
         EXPECT_EQ(read[0]->face_count(), 1);
         EXPECT_EQ(read[0]->vertex_count(), 3);
-        if (std::string(GetParam().extension) != "dxf") EXPECT_EQ(read[0]->name(), "tri");
+        if (std::string(GetParam().extension) != "dxf") {
+            EXPECT_EQ(read[0]->name(), "tri");
+        }
     }
 }
 
