@@ -20,7 +20,7 @@
 namespace pelarn::test {
 namespace {
 
-void write_bytes(const std::string& path, const std::string& content)
+void write_picture_bytes(const std::string& path, const std::string& content)
 {
     std::ofstream(path, std::ios::binary) << content;
 }
@@ -67,7 +67,7 @@ protected:
     std::string write_picture(const std::string& name, const std::string& bytes)
     {
         const std::string path = folder + "/" + name;
-        write_bytes(path, bytes);
+        write_picture_bytes(path, bytes);
         return path;
     }
 };
@@ -176,11 +176,11 @@ TEST(pnm_image_handler, replaces_the_toolkits_reader_once_installed)
     EXPECT_EQ(pnm_handlers, 1);
     const std::string folder = make_temp_dir("pelarn_pnm_");
     const std::string path = folder + "/grey16.pgm";
-    write_bytes(path, uniform_pnm('5', 65535, 32768, 0, 0));
+    write_picture_bytes(path, uniform_pnm('5', 65535, 32768, 0, 0));
     wxImage picture;
     ASSERT_TRUE(picture.LoadFile(wxString::FromUTF8(path), wxBITMAP_TYPE_ANY));
     EXPECT_EQ(picture.GetRed(1, 1), 128);
-    write_bytes(path, "P5 2 2 0\n\1\1\1\1");
+    write_picture_bytes(path, "P5 2 2 0\n\1\1\1\1");
     {
         wxLogNull quiet;
         EXPECT_FALSE(picture.LoadFile(wxString::FromUTF8(path), wxBITMAP_TYPE_ANY));

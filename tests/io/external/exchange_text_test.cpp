@@ -42,16 +42,16 @@ const std::string utf8_mark = "\xEF\xBB\xBF";
 const std::string utf16le_mark = "\xFF\xFE";
 const std::string utf16be_mark = "\xFE\xFF";
 
-struct format_case {
+struct text_format_case {
     const char* extension;
     std::string triangle;
     // What the reader calls its files in messages.
     const char* what;
 };
 
-void PrintTo(const format_case& c, std::ostream* os) { *os << c.extension; }
+void PrintTo(const text_format_case& c, std::ostream* os) { *os << c.extension; }
 
-class exchange_text_test : public exchange_test, public ::testing::WithParamInterface<format_case> {
+class exchange_text_test : public exchange_test, public ::testing::WithParamInterface<text_format_case> {
 protected:
     void TearDown() override
     {
@@ -106,10 +106,10 @@ TEST_P(exchange_text_test, utf16_text_is_refused_saying_so)
 }
 
 INSTANTIATE_TEST_SUITE_P(formats, exchange_text_test,
-                         ::testing::Values(format_case{"obj", obj_triangle, "obj file"},
-                                           format_case{"mqo", mqo_triangle, "mqo file"},
-                                           format_case{"dxf", dxf_triangle, "dxf file"}),
-                         [](const ::testing::TestParamInfo<format_case>& info) {
+                         ::testing::Values(text_format_case{"obj", obj_triangle, "obj file"},
+                                           text_format_case{"mqo", mqo_triangle, "mqo file"},
+                                           text_format_case{"dxf", dxf_triangle, "dxf file"}),
+                         [](const ::testing::TestParamInfo<text_format_case>& info) {
                              return std::string(info.param.extension);
                          });
 
