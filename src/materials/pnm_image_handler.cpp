@@ -133,9 +133,15 @@ wxImage decode_pnm(std::string_view bytes)
 
 std::string pnm_fault_of_file(const std::string& path)
 {
+    std::string bytes;
     try {
-        const std::string bytes = read_regular_file(path, max_image_file_size, "the picture");
-        if (!is_pnm_magic(bytes)) return std::string();
+        bytes = read_regular_file(path, max_image_file_size, "the picture");
+    } catch (const std::exception&) {
+        // A file that cannot be read at all keeps the caller's plain message.
+        return std::string();
+    }
+    if (!is_pnm_magic(bytes)) return std::string();
+    try {
         decode_pnm(bytes);
         return std::string();
     } catch (const std::exception& e) {
