@@ -17,6 +17,7 @@
 #include "io/external/mqo_file_handler.h"
 #include "io/external/obj_file_handler.h"
 #include "io/pelarn_file_handler.h"
+#include "materials/image_handlers.h"
 #include "materials/material_lists.h"
 #include "models/default_model_view_camera.h"
 #include "models/default_model_view_light.h"
@@ -52,7 +53,7 @@ int start_up(wxLocale& locale, const startup_options& options)
     std::string folder = user_directory();
     folder.pop_back();  // the store adds "/config.xml" itself
     pelarn_config::set_user_directory(folder);
-    wxInitAllImageHandlers();
+    ensure_image_handlers();
 
     pelarn_config& config = pelarn_config::instance();
     const int language = apply_language(locale, choose_language(config, options.ask_language), config);

@@ -52,7 +52,9 @@ xml_vocabulary native_vocabulary(const std::string& namespace_uri)
             {reference_tag, content::text, {}, {name_attribute}, {}, {}},
             {list_tag, content::elements, {item_tag}, {name_attribute}, {}, {}},
             {item_tag, content::simple_text, {}, {}, {}, {}},
-            {reflist_tag, content::elements, {refitem_tag}, {name_attribute}, {}, {}},
+            // Its reader stops at any other node: that must happen here, with the
+            // line, rather than halfway through loading.
+            {reflist_tag, content::elements_alone, {refitem_tag}, {name_attribute}, {}, {}},
             {refitem_tag, content::simple_text, {}, {}, {}, {}},
             {sub_object_list_tag, content::elements, {sub_object_tag}, {name_attribute}, {}, {}},
         });
@@ -70,7 +72,6 @@ parsed_native_document parsed_native_document::read_file(const std::string& path
     parsed.check_root(namespace_uri);
     parsed.index_objects();
     parsed.find_targets();
-    parsed.check_reflists();
     parsed.check_reference_cycles();
     return parsed;
 }
@@ -83,7 +84,6 @@ parsed_native_document parsed_native_document::read_memory(const std::string& by
     parsed.check_root(namespace_uri);
     parsed.index_objects();
     parsed.find_targets();
-    parsed.check_reflists();
     parsed.check_reference_cycles();
     return parsed;
 }
@@ -217,22 +217,6 @@ xml_tree::index parsed_native_document::subtree_end(xml_tree::index top) const
 {
     const xml_tree::index next = tree_->next_sibling(top);
     return next == xml_tree::none ? static_cast<xml_tree::index>(tree_->size()) : next;
-}
-
-// A reflist holds nothing but its items: its reader stops at any other node, and
-// that must happen here rather than halfway through loading. One pass over the
-// nodes, which the tree keeps in document order.
-void parsed_native_document::check_reflists() const
-{
-    const xml_tree& tree = *tree_;
-    const xml_tree::index reflist_name = tree.find_name(document_file::reflist_tag);
-    if (reflist_name == xml_tree::none) return;
-    for (xml_tree::index n = 0; n < tree.size(); ++n) {
-        if (tree.name_id(n) != reflist_name) continue;
-        for (xml_tree::index item = tree.first_child(n); item != xml_tree::none; item = tree.next_sibling(item))
-            if (tree.kind(item) != xml_tree::node_kind::element)
-                PELARN_THROW(std::runtime_error, "not a element node found in <reflist>");
-    }
 }
 
 parsed_native_document::object_targets parsed_native_document::targets_of(int index) const

@@ -27,11 +27,6 @@ public:
     static const char* const static_object_tag;
     static const char* const object_tag;
 
-    // The model tree depth every reader of other formats keeps to: objects nested
-    // deeper are placed on this level. Any depth saves and opens again; the limit
-    // keeps imported trees to what a person can see in the tree windows.
-    static constexpr int max_model_depth = 240;
-
     // std::runtime_error for an unreadable, malformed, invalid or cyclic file.
     // `namespace_uri` is the documents' namespace.
     static parsed_native_document read_file(const std::string& path, const std::string& namespace_uri);
@@ -74,7 +69,6 @@ private:
     void check_root(const std::string& namespace_uri) const;
     void index_objects();
     void find_targets();
-    void check_reflists() const;
     void check_reference_cycles() const;
     static constexpr std::size_t no_object = ~std::size_t(0);
     std::size_t find_cycle(const std::vector<std::size_t>* order) const;

@@ -4,7 +4,8 @@
 
 namespace pelarn {
 
-// Registers every wxImage format handler once; later calls do nothing.
+// Registers every wxImage format handler once, the program's own PNM reader in place
+// of the toolkit's (see pnm_image_handler); later calls do nothing.
 void ensure_image_handlers();
 
 } // namespace pelarn

@@ -20,6 +20,7 @@
 #include "materials/empty_thumbnail.h"
 #include "materials/image_handlers.h"
 #include "materials/nearest_power_of_two.h"
+#include "materials/pnm_image_handler.h"
 #include "util/error.h"
 #include "util/image_file_header.h"
 #include "util/string_functions.h"
@@ -114,8 +115,11 @@ wxImage texture_image::read_picture(const std::string& path)
         const wxString name = to_wx_string(path);
         if (wxFileName::FileExists(name)) picture.LoadFile(name, wxBITMAP_TYPE_ANY);
     }
-    if (!picture.IsOk() || picture.GetWidth() <= 0 || picture.GetHeight() <= 0)
-        PELARN_THROW(std::runtime_error, "failed to open the texture image '" + path + "'");
+    if (!picture.IsOk() || picture.GetWidth() <= 0 || picture.GetHeight() <= 0) {
+        const std::string fault = pnm_fault_of_file(path);
+        PELARN_THROW(std::runtime_error,
+                     "failed to open the texture image '" + path + "'" + (fault.empty() ? "" : ": " + fault));
+    }
     if (picture.GetWidth() > max_image_side || picture.GetHeight() > max_image_side)
         PELARN_THROW(std::runtime_error, "the texture image '" + path + "' is too large (" +
                                              std::to_string(picture.GetWidth()) + " x " +

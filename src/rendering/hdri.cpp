@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "materials/image_handlers.h"
+#include "materials/pnm_image_handler.h"
 #include "rendering/exr_file.h"
 #include "rendering/rgbe_file.h"
 #include "rendering/tone_curve.h"
@@ -208,7 +209,10 @@ wxImage load_picture(const std::string& file_name, std::uint32_t bytes_per_pixel
     // Failures are reported by the exception alone, not also through wx's log.
     const wxLogNull quiet;
     wxImage image;
-    if (!image.LoadFile(to_wx_string(file_name), wxBITMAP_TYPE_ANY, -1)) PELARN_THROW(std::runtime_error, failure);
+    if (!image.LoadFile(to_wx_string(file_name), wxBITMAP_TYPE_ANY, -1)) {
+        const std::string fault = pnm_fault_of_file(file_name);
+        PELARN_THROW(std::runtime_error, fault.empty() ? failure : failure + ": " + fault);
+    }
     return image;
 }
 

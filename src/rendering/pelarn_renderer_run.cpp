@@ -5,11 +5,14 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <exception>
 #include <stdexcept>
 #include <thread>
 
+#include "core/document_data.h"
 #include "core/idle_task_queue.h"
+#include "core/static_object.h"
 #include "materials/rendering_material.h"
 #include "rendering/async_event.h"
 #include "rendering/effects/rendering_effect.h"
@@ -84,6 +87,13 @@ constexpr int completion_poll_step_ms = 10;
 // at its peak.
 constexpr std::uint64_t photon_pass_overhead = 5;
 
+std::string number_text(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+    return text;
+}
+
 // An image needs eye rays that go somewhere: a camera whose position is its focus
 // (or whose model matrix collapses the two into one point) looks nowhere, and its
 // rays come out NaN or zero: a black picture.
@@ -95,10 +105,23 @@ void require_usable_camera(const rendering_camera& camera)
     const bool finite = std::isfinite(eye.x) && std::isfinite(eye.y) && std::isfinite(eye.z) &&
                         std::isfinite(focus.x) && std::isfinite(focus.y) && std::isfinite(focus.z) &&
                         std::isfinite(zoom);
-    if (!finite || !(zoom > 0.0f) || !((focus - eye).length() > 0.0f))
-        PELARN_THROW(std::runtime_error,
-                     "the camera cannot make an image: its position and its focus are the same point, or its "
-                     "placement is degenerate");
+    if (finite && zoom > 0.0f && (focus - eye).length() > 0.0f) return;
+    // Named as the user knows it: a camera of the scene by its name, the view's own
+    // camera as such.
+    std::string which = "the camera";
+    if (const auto* item = dynamic_cast<const document_data*>(&camera))
+        which = "the camera \"" + item->name() + "\"";
+    else if (dynamic_cast<const static_object*>(&camera))
+        which = "the default view camera";
+    std::string why;
+    if (!finite)
+        why = "its position, its focus or its zoom is not a finite number";
+    else if (!(zoom > 0.0f))
+        why = "its zoom is " + number_text(zoom) + ", not above 0";
+    else
+        why = "its position and its focus are the same point (" + number_text(eye.x) + " " + number_text(eye.y) +
+              " " + number_text(eye.z) + ")";
+    PELARN_THROW(std::runtime_error, which + " cannot make an image: " + why);
 }
 
 std::string current_exception_text()

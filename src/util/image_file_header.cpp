@@ -9,6 +9,7 @@
 #include "util/error.h"
 #include "util/input_file.h"
 #include "util/memory_budget.h"
+#include "util/pnm_header.h"
 
 namespace pelarn {
 
@@ -70,36 +71,17 @@ bool read_jpeg_size(std::ifstream& in, image_header_size& size)
     return false;
 }
 
-// "P1" to "P6", then width and height as decimal text, separated by blanks and
-// "#" comments that run to the line's end.
-bool read_pnm_size(std::ifstream& in, image_header_size& size)
+// Enough of a PNM file to hold any header but one padded with long comments.
+constexpr std::size_t pnm_header_prefix = 64 * 1024;
+
+pnm_header_status read_pnm_file_header(std::ifstream& in, pnm_header& header, std::string& fault)
 {
     in.clear();
-    in.seekg(2);
-    std::uint32_t values[2] = {};
-    for (std::uint32_t& value : values) {
-        int c = in.get();
-        for (;;) {
-            if (c == '#') {
-                while (c != EOF && c != '\n' && c != '\r') c = in.get();
-            } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') {
-                c = in.get();
-            } else {
-                break;
-            }
-        }
-        if (c < '0' || c > '9') return false;
-        std::uint64_t v = 0;
-        while (c >= '0' && c <= '9') {
-            v = v * 10 + static_cast<std::uint64_t>(c - '0');
-            if (v > 0xFFFFFFFFu) v = 0xFFFFFFFFu;  // far beyond any limit anyway
-            c = in.get();
-        }
-        value = static_cast<std::uint32_t>(v);
-    }
-    size.width = values[0];
-    size.height = values[1];
-    return true;
+    in.seekg(0);
+    std::string prefix(pnm_header_prefix, '\0');
+    in.read(&prefix[0], static_cast<std::streamsize>(prefix.size()));
+    prefix.resize(static_cast<std::size_t>(in.gcount()));
+    return read_pnm_header(prefix, header, fault);
 }
 
 } // namespace
@@ -146,14 +128,33 @@ bool read_image_header_size(const std::string& path, image_header_size& size)
         return true;
     }
     if (got >= 4 && h[0] == 0xFF && h[1] == 0xD8) return read_jpeg_size(in, size);
-    if (got >= 3 && h[0] == 'P' && h[1] >= '1' && h[1] <= '6') return read_pnm_size(in, size);
+    if (got >= 3 && is_pnm_magic(std::string_view(reinterpret_cast<const char*>(h), got))) {
+        pnm_header header;
+        std::string fault;
+        if (read_pnm_file_header(in, header, fault) != pnm_header_status::complete) return false;
+        size.width = static_cast<std::uint32_t>(std::min<std::uint64_t>(header.width, 0xFFFFFFFFu));
+        size.height = static_cast<std::uint32_t>(std::min<std::uint64_t>(header.height, 0xFFFFFFFFu));
+        return true;
+    }
     return false;
+}
+
+void require_sound_pnm_header(const std::string& path, const std::string& what)
+{
+    std::ifstream in(path, std::ios::binary);
+    char magic[2] = {};
+    if (!in.read(magic, sizeof magic) || !is_pnm_magic(std::string_view(magic, sizeof magic))) return;
+    pnm_header header;
+    std::string fault;
+    if (read_pnm_file_header(in, header, fault) == pnm_header_status::malformed)
+        PELARN_THROW(std::runtime_error, "cannot read " + what + " \"" + path + "\": the picture " + fault);
 }
 
 void require_decodable_image(const std::string& path, std::uint32_t max_side, std::uint32_t bytes_per_pixel,
                              const std::string& what)
 {
     require_regular_file(path, max_image_file_size, what);
+    require_sound_pnm_header(path, what);
     image_header_size size;
     if (!read_image_header_size(path, size)) return;
     const std::string dimensions = std::to_string(size.width) + " x " + std::to_string(size.height) + " pixels";

@@ -101,7 +101,7 @@ public:
         const frame& top = stack_.back();
         // Blanks in element content are ignorable and left out; anything else there
         // is refused, character data in a CDATA section included.
-        if (vocabulary_ && vocabulary_->rule_of(top.name).holds == xml_vocabulary::content::elements) {
+        if (vocabulary_ && holds_elements(top.name)) {
             if (cdata || !all_blank(chars, length)) refuse("no character data is allowed by content model");
             return;
         }
@@ -124,7 +124,15 @@ public:
     // Comments and instructions outside the root element are nobody's child.
     void other()
     {
-        if (!stack_.empty()) push_node(xml_tree_detail::tag_of(node_kind::other, 0));
+        if (stack_.empty()) return;
+        const frame& top = stack_.back();
+        if (vocabulary_ && vocabulary_->rule_of(top.name).holds == xml_vocabulary::content::elements_alone) {
+            const std::string name(tree_.names_.name(top.name));
+            const std::string_view list_name = tree_.attribute(top.element, "name");
+            refuse("not a element node found in <" + name + "> (a comment or processing instruction among the items of " +
+                   (list_name.empty() ? "the " + name : "the " + name + " \"" + std::string(list_name) + "\"") + ")");
+        }
+        push_node(xml_tree_detail::tag_of(node_kind::other, 0));
     }
 
     void set_reader(const xercesc::SAX2XMLReaderImpl* reader) { reader_ = reader; }
@@ -179,6 +187,12 @@ private:
     }
 
     bool is_element(index name) const { return name < vocabulary_->element_count(); }
+
+    bool holds_elements(index name) const
+    {
+        const xml_vocabulary::content holds = vocabulary_->rule_of(name).holds;
+        return holds == xml_vocabulary::content::elements || holds == xml_vocabulary::content::elements_alone;
+    }
 
     // Only the vocabulary's namespace, its elements, each where its parent allows it.
     void check_element(const XMLCh* uri, const XMLCh* local_name, index name)

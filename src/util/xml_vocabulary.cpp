@@ -50,7 +50,7 @@ xml_vocabulary::xml_vocabulary(std::string namespace_uri, std::string root, std:
             if (r.id_attribute == no_id || !(r.allowed & (std::uint64_t(1) << r.id_attribute)))
                 PELARN_THROW(std::invalid_argument, "id attribute \"" + e.id_attribute + "\" is not an attribute");
         }
-        if (e.holds != content::elements && r.children)
+        if (e.holds != content::elements && e.holds != content::elements_alone && r.children)
             PELARN_THROW(std::invalid_argument, "element \"" + e.name + "\" holds text and elements");
         if (e.holds == content::simple_text && r.allowed)
             PELARN_THROW(std::invalid_argument, "element \"" + e.name + "\" holds text alone but has attributes");

@@ -22,6 +22,10 @@ class xml_vocabulary {
 public:
     enum class content : std::uint8_t {
         elements,     // only child elements (and blanks, comments, instructions)
+        // only child elements and blanks: a comment or an instruction is refused as
+        // "not a element node found in <name>", with its line (a reader of the
+        // element's items stops at any other node, so the file is refused whole)
+        elements_alone,
         text,         // text with attributes: a child element is undeclared there
         simple_text,  // text alone, no attributes: a child element is refused as such
     };

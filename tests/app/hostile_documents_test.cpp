@@ -15,6 +15,9 @@
 #include "app/set_up_render_scene.h"
 #include "core/document.h"
 #include "core/history.h"
+#include "models/camera.h"
+#include "models/camera_view_camera.h"
+#include "models/root_model.h"
 #include "models/line_light.h"
 #include "models/plane_light.h"
 #include "models/polygon_mesh.h"
@@ -332,6 +335,7 @@ TEST_F(hostile_documents_test, extreme_material_values_render_finite_non_negativ
     for (const shading_case& c : cases) expect_sound_picture(c);
 }
 
+// The error names the camera as the user knows it, and what is wrong with it.
 TEST_F(hostile_documents_test, a_camera_that_cannot_make_an_image_is_an_error_not_a_black_picture)
 {
     document::instance().load(write(
@@ -340,15 +344,29 @@ TEST_F(hostile_documents_test, a_camera_that_cannot_make_an_image_is_an_error_no
         static_object("root_model", "<reflist name=\"children\"><refitem>id9</refitem></reflist>") +
         mesh(quad_vertices)));
     pelarn_renderer& renderer = *find_renderer();
-    set_up_render_scene(true);
-    try {
-        render_to_completion(renderer, 1, {});
-        ADD_FAILURE() << "rendered";
-    } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("the camera cannot make an image"), std::string::npos) << e.what();
-    }
-    EXPECT_FALSE(renderer.is_busy());
-    renderer.clear_scene();
+    const auto expect_refusal = [&](const std::string& message) {
+        set_up_render_scene(true);
+        try {
+            render_to_completion(renderer, 1, {});
+            ADD_FAILURE() << "rendered";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(test::message_of(e), message);
+        }
+        EXPECT_FALSE(renderer.is_busy());
+        renderer.clear_scene();
+    };
+    expect_refusal("the default view camera cannot make an image: its zoom is 0, not above 0");
+
+    auto* cam = new camera();
+    document::instance().add_data(cam);
+    model::root()->add_child(cam);
+    cam->set_name("Close-up");
+    cam->set_pos(vector(0, 0, 5));
+    cam->set_focus(vector(0, 0, 5));
+    camera_view_camera::set(cam);
+    expect_refusal("the camera \"Close-up\" cannot make an image: its position and its focus are the same point "
+                   "(0 0 5)");
+    camera_view_camera::set(nullptr);
 }
 
 // Imports that fail half-way leave the document and the history as they were.

@@ -325,7 +325,9 @@ INSTANTIATE_TEST_SUITE_P(
         bad_file_case{"internal_doctype.pelarn", "has a document type declaration"},
         bad_file_case{"reference_cycle.pelarn", "reference cycle through object \"id1\""},
         bad_file_case{"self_reference.pelarn", "reference cycle through object \"id1\""},
-        bad_file_case{"comment_in_reflist.pelarn", "not a element node found in <reflist>"}),
+        bad_file_case{"comment_in_reflist.pelarn",
+                      "comment_in_reflist.pelarn\" at line 3, column 98: not a element node found in <reflist> (a "
+                      "comment or processing instruction among the items of the reflist \"children\")"}),
     [](const ::testing::TestParamInfo<bad_file_case>& info) {
         std::string name = info.param.file;
         return name.substr(0, name.find('.'));

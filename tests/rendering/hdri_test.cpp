@@ -256,6 +256,39 @@ TEST_F(hdri_test, missing_and_unreadable_files_say_so)
     EXPECT_EQ(image.at(0, 0), color_t<float>::white());
 }
 
+// The pictures an image-based background reads: PNM grey and pixel maps of any
+// maxval, 16-bit ones too, scale to the same colours; a maxval of 0 is refused with
+// its reason rather than ending the process.
+TEST_F(hdri_test, pnm_pictures_of_any_maxval_read_as_their_fractions_of_white)
+{
+    // 2 x 1 pixels: half grey and white, two bytes a sample.
+    write_hdri_file(path("grey16.pgm"), std::string("P5 2 1 65535\n\x80\x00\xff\xff", 17));
+    write_hdri_file(path("colour16.ppm"), "P3 1 1 65535\n16384 32768 65535\n");
+    write_hdri_file(path("grey15.pgm"), "P2 1 1 15\n5\n");
+    hdri image;
+    image.load(path("grey16.pgm"));
+    EXPECT_EQ(image.at(0, 0), color_t<float>(128 / 255.0f, 128 / 255.0f, 128 / 255.0f));
+    EXPECT_EQ(image.at(1, 0), color_t<float>::white());
+    image.load(path("colour16.ppm"));
+    EXPECT_EQ(image.at(0, 0), color_t<float>(64 / 255.0f, 128 / 255.0f, 1.0f));
+    image.load(path("grey15.pgm"));
+    EXPECT_EQ(image.at(0, 0), color_t<float>(85 / 255.0f, 85 / 255.0f, 85 / 255.0f));
+
+    const std::string reason = "the picture has the maxval 0 (a PNM maxval is 1 to 65535)";
+    const std::pair<const char*, std::string> refused[] = {
+        {"p2.pgm", "P2 1 1 0\n0\n"},
+        {"p3.ppm", "P3 1 1 0\n0 0 0\n"},
+        {"p5.pgm", std::string("P5 1 1 0\n\0", 10)},
+        {"p6.ppm", std::string("P6 1 1 0\n\0\0\0", 12)},
+    };
+    for (const auto& [name, bytes] : refused) {
+        write_hdri_file(path(name), bytes);
+        EXPECT_THROW_MESSAGE(image.load(path(name)), std::runtime_error,
+                             "cannot read the image \"" + path(name) + "\": " + reason);
+    }
+    EXPECT_EQ(image.at(0, 0), color_t<float>(85 / 255.0f, 85 / 255.0f, 85 / 255.0f));
+}
+
 TEST_F(hdri_test, an_empty_or_unwritable_save_fails_without_a_file)
 {
     EXPECT_THROW_MESSAGE(hdri().save(path("empty.hdr")), std::runtime_error, "no pixel exists");

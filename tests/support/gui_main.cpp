@@ -6,13 +6,15 @@
 #include <wx/log.h>
 #include <xercesc/util/PlatformUtils.hpp>
 
+#include "materials/image_handlers.h"
+
 namespace {
 
 class test_app : public wxApp {
 public:
     bool OnInit() override
     {
-        wxInitAllImageHandlers();
+        pelarn::ensure_image_handlers();
         // Logged messages go to standard error: the toolkit's own target would show
         // them in a message box at exit, which nobody closes under Xvfb.
         delete wxLog::SetActiveTarget(new wxLogStderr);

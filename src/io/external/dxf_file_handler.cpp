@@ -1,5 +1,6 @@
 #include "io/external/dxf_file_handler.h"
 
+#include <algorithm>
 #include <locale>
 #include <sstream>
 #include <stdexcept>
@@ -51,7 +52,29 @@ std::vector<exchange_file::imported_model> dxf_file_handler::read_file(const std
     } catch (const std::exception& e) {
         PELARN_THROW(std::runtime_error, failure_in(e, "", path));
     }
+    if (static_cast<const polygon_mesh*>(meshes.front().item.get())->face_count() == 0)
+        exchange_file::warn_no_faces(path, no_faces_reason(text));
     return meshes;
+}
+
+std::string dxf_file_handler::no_faces_reason(std::string_view text)
+{
+    std::size_t offset = 0;
+    int code = 0;
+    std::string_view value;
+    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return "the file is empty";
+    if (!dxf_file_reader::read_dxf_pair(text, offset, code, value)) {
+        const std::size_t first = text.find_first_not_of(" \t\r\n");
+        const std::size_t end = text.find_first_of("\r\n", first);
+        const std::string_view line = text.substr(first, end == std::string_view::npos ? end : end - first);
+        const auto line_number = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(first), '\n');
+        return "line " + std::to_string(line_number) + " \"" + exchange_file::line_excerpt(line) +
+               "\" is no DXF group code followed by a value";
+    }
+    do {
+        if (code == 0 && value == "3DFACE") return "its 3DFACE entities have fewer than three corners each";
+    } while (dxf_file_reader::read_dxf_pair(text, offset, code, value));
+    return "the file holds no 3DFACE entity";
 }
 
 std::unique_ptr<polygon_mesh> dxf_file_handler::read_mesh(std::string_view text)

@@ -38,6 +38,8 @@ public:
 
 private:
     static std::vector<exchange_file::imported_model> read_file(const std::string& path);
+    // Why a text gave no face: empty, no group pairs at its start, no 3DFACE.
+    static std::string no_faces_reason(std::string_view text);
 
     exchange_file::prepared_read<std::vector<exchange_file::imported_model>> prepared_;
 };

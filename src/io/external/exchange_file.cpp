@@ -2,6 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <stdexcept>
+#include <string_view>
+
 #include "core/document.h"
 #include "materials/material.h"
 #include "materials/material_lists.h"
@@ -16,9 +20,46 @@
 #include "models/template_plane.h"
 #include "rendering/rendering_light.h"
 #include "util/atomic_file_writer.h"
+#include "util/error.h"
 #include "util/input_file.h"
+#include "util/warnings.h"
 
 namespace pelarn::exchange_file {
+
+namespace {
+
+// Text that is UTF-16 without a byte-order mark shows a zero byte in every other
+// place as long as it writes Latin letters, digits and punctuation, which every
+// exchange format's keywords are: at least three in four of the first pairs have
+// their zero on one side, and hardly any on the other.
+bool looks_like_bare_utf16(std::string_view text)
+{
+    const std::size_t pairs = std::min<std::size_t>(text.size(), 512) / 2;
+    if (pairs < 2) return false;
+    std::size_t even_zeros = 0;
+    std::size_t odd_zeros = 0;
+    for (std::size_t i = 0; i < pairs; ++i) {
+        even_zeros += text[2 * i] == '\0' ? 1 : 0;
+        odd_zeros += text[2 * i + 1] == '\0' ? 1 : 0;
+    }
+    const auto mostly = [pairs](std::size_t n) { return n * 4 >= pairs * 3; };
+    const auto hardly = [pairs](std::size_t n) { return n * 8 <= pairs; };
+    return (mostly(odd_zeros) && hardly(even_zeros)) || (mostly(even_zeros) && hardly(odd_zeros));
+}
+
+} // namespace
+
+void take_text_encoding(std::string& text, const std::string& path, const std::string& what)
+{
+    const std::string_view bytes(text);
+    const bool utf16_mark = bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF";
+    if (utf16_mark || looks_like_bare_utf16(bytes))
+        PELARN_THROW(std::runtime_error, "cannot read " + what + " \"" + path +
+                                             "\": the file is UTF-16 text; save it as UTF-8 to read it");
+    // Editors that write UTF-8 often put the byte-order mark in front of the first
+    // line; it is no part of the text. A rare file pays for the move.
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") text.erase(0, 3);
+}
 
 bool read_text(const std::string& path, const std::string& what, std::string& text)
 {
@@ -27,7 +68,23 @@ bool read_text(const std::string& path, const std::string& what, std::string& te
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return false;
     text = read_regular_file(path, max_document_file_size, what);
+    take_text_encoding(text, path, what);
     return true;
+}
+
+void warn_no_faces(const std::string& path, const std::string& reason)
+{
+    warn("no faces read from '" + path + "': " + reason);
+}
+
+std::string line_excerpt(std::string_view line)
+{
+    constexpr std::size_t longest = 40;
+    std::string excerpt;
+    for (std::size_t i = 0; i < line.size() && i < longest; ++i)
+        excerpt += line[i] >= ' ' && line[i] <= '~' ? line[i] : '?';
+    if (line.size() > longest) excerpt += "...";
+    return excerpt;
 }
 
 bool replace_with(const std::string& path, const std::string& text)

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pelarn {
@@ -21,9 +22,26 @@ class texture_source;
 
 namespace exchange_file {
 
+// The text as the readers take it: a leading UTF-8 byte-order mark is dropped, and
+// UTF-16 text (with either byte-order mark, or plainly UTF-16 without one) is
+// refused with std::runtime_error naming `what` and the path, since every reader
+// would find nothing it knows in it.
+void take_text_encoding(std::string& text, const std::string& path, const std::string& what);
+
 // False when the file cannot be opened (the caller raises its format's message);
-// std::runtime_error when it is no regular file or too large.
+// std::runtime_error when it is no regular file, too large or UTF-16 text. The text
+// comes through take_text_encoding.
 bool read_text(const std::string& path, const std::string& what, std::string& text);
+
+// Says that a file gave no faces, naming it and why ("no faces read from '<path>':
+// <reason>"), as a warning: the import itself goes on as its format says, but a
+// user who opened a file of nothing should learn that from the file, not from an
+// empty scene.
+void warn_no_faces(const std::string& path, const std::string& reason);
+
+// A line of a file as a message quotes it: bytes that are no printable ASCII shown
+// as "?", cut after a few dozen characters.
+std::string line_excerpt(std::string_view line);
 
 // False when the target's temporary file cannot be created (the caller raises its
 // format's message); std::runtime_error when writing or replacing fails, the old

@@ -98,11 +98,19 @@ mqo_file_reader::contents mqo_file_handler::read_file(const std::string& path)
         PELARN_THROW(std::runtime_error, "failed to open mqo file '" + path + "'");
     file_path_ = path;
     mqo_file_reader reader(path);
+    mqo_file_reader::contents read;
     try {
-        return reader.read(text);
+        read = reader.read(text);
     } catch (const std::exception& e) {
         PELARN_THROW(std::runtime_error, failure_in(e, "", path));
     }
+    std::size_t faces = 0;
+    for (const exchange_file::imported_model& m : read.objects)
+        faces += static_cast<const polygon_mesh*>(m.item.get())->face_count();
+    if (faces == 0)
+        exchange_file::warn_no_faces(path, read.objects.empty() ? "the file holds no Object chunk"
+                                                                : "its Object chunks hold no face with three or four corners");
+    return read;
 }
 
 void mqo_file_handler::prepare_load(const std::string& path)

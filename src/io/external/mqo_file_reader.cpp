@@ -10,14 +10,12 @@
 #include <stdexcept>
 
 #include "io/external/text_cursor.h"
-#include "io/parsed_native_document.h"
 #include "materials/normal_material.h"
 #include "materials/texture_image.h"
 #include "models/polygon_mesh.h"
 #include "models/polygon_mesh_elements.h"
 #include "util/error.h"
 #include "util/error_context.h"
-#include "util/warnings.h"
 
 namespace pelarn {
 
@@ -155,34 +153,9 @@ mqo_file_reader::contents mqo_file_reader::read(std::string_view text)
             }
         }
     }
-    keep_within_model_depth();
     loaded_sources_.clear();
     parents_.clear();
     return std::move(read_);
-}
-
-void mqo_file_reader::keep_within_model_depth()
-{
-    // Objects come after their parents: one pass finds every level.
-    std::map<const model*, int> levels;
-    std::size_t moved = 0;
-    for (exchange_file::imported_model& m : read_.objects) {
-        int level = 1;
-        if (m.parent) {
-            level = levels[m.parent] + 1;
-            if (level > parsed_native_document::max_model_depth) {
-                // Below the deepest level, objects become siblings there.
-                m.parent = parents_[static_cast<const polygon_mesh*>(m.parent)];
-                parents_[static_cast<const polygon_mesh*>(m.item.get())] = m.parent;
-                level = parsed_native_document::max_model_depth;
-                ++moved;
-            }
-        }
-        levels[m.item.get()] = level;
-    }
-    if (moved > 0)
-        warn(std::to_string(moved) + " objects nested deeper than " +
-             std::to_string(parsed_native_document::max_model_depth) + " levels are placed on the deepest level");
 }
 
 void mqo_file_reader::read_header(text_cursor& in)

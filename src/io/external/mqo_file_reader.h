@@ -65,8 +65,6 @@ public:
     contents read(std::string_view text);
 
 private:
-    // Places objects nested deeper than a document can hold on its deepest level, with a warning.
-    void keep_within_model_depth();
     void read_header(text_cursor& in);
     void read_material(text_cursor& in);
     void add_texture_layer(material_entry& entry, pelarn::texture_type type, const std::string& file_name);

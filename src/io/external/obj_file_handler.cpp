@@ -1,5 +1,6 @@
 #include "io/external/obj_file_handler.h"
 
+#include <algorithm>
 #include <future>
 #include <locale>
 #include <system_error>
@@ -13,6 +14,7 @@
 #include "io/external/near_vertex_check.h"
 #include "io/external/obj_file_info.h"
 #include "io/external/obj_file_reader.h"
+#include "io/external/text_cursor.h"
 #include "models/obj_serializable_model.h"
 #include "models/polygon_mesh.h"
 #include "models/polygon_mesh_elements.h"
@@ -77,6 +79,50 @@ void weld_small_groups_ahead(std::vector<obj_file_reader::group>& groups)
                          [&small](std::size_t, std::size_t i) { finish_small_group_lists(*small[i]); });
 }
 
+// Why a file gave no faces: the first line that is no OBJ statement or a vertex
+// without three readable coordinates (a "nan" reads as none), else what it lacks.
+// Run only when nothing came of the file, so it costs a read that did work nothing.
+std::string obj_no_faces_reason(std::string_view text)
+{
+    static const std::string_view statements[] = {
+        "v",     "vt",      "vn",    "vp",    "f",    "l",     "p",       "g",      "o",     "s",    "mg",
+        "usemtl", "mtllib", "usemap", "maplib", "lod", "bevel", "c_interp", "d_interp", "shadow_obj",
+        "trace_obj", "cstype", "deg", "bmat", "step", "curv", "curv2", "surf", "parm", "trim", "hole",
+        "scrv", "sp", "end", "con", "ctech", "stech"};
+    text_cursor in(text);
+    bool any_face = false;
+    bool any_statement = false;
+    for (long long line = 1; !in.at_end(); ++line) {
+        text_cursor start = in;
+        const std::string_view whole = start.rest_of_line();
+        in.skip_spaces();
+        const char* keyword_start = in.position();
+        while (!in.at_end() && in.peek() != ' ' && in.peek() != '\t' && !text_cursor::is_line_end(in.peek()))
+            in.advance(1);
+        const std::string_view keyword(keyword_start, static_cast<std::size_t>(in.position() - keyword_start));
+        const auto quoted = [&] {
+            return "line " + std::to_string(line) + " \"" + exchange_file::line_excerpt(whole) + "\"";
+        };
+        if (!keyword.empty() && keyword[0] != '#') {
+            if (std::find(std::begin(statements), std::end(statements), keyword) == std::end(statements))
+                return quoted() + " is no OBJ statement";
+            any_statement = true;
+            any_face = any_face || keyword == "f";
+            if (keyword == "v") {
+                for (int i = 0; i < 3; ++i) {
+                    float value = 0.0f;
+                    in.skip_spaces();
+                    if (!in.number_here(value)) return quoted() + " gives no three finite coordinates";
+                }
+            }
+        }
+        in.skip_line();
+    }
+    if (!any_statement) return "the file holds no OBJ statements";
+    if (!any_face) return "the file holds no face (\"f\") lines";
+    return "its faces fall together when corners nearer than 0.01 to each other are joined";
+}
+
 } // namespace
 
 std::string obj_file_handler::content_left_out() const
@@ -110,11 +156,16 @@ std::vector<exchange_file::imported_model> obj_file_handler::read_file(const std
 {
     std::string text;
     if (!exchange_file::read_text(path, "obj file", text)) PELARN_THROW(std::runtime_error, "failed to open " + path);
+    std::vector<exchange_file::imported_model> meshes;
     try {
-        return read_meshes(text);
+        meshes = read_meshes(text);
     } catch (const std::exception& e) {
         PELARN_THROW(std::runtime_error, failure_in(e, "", path));
     }
+    std::size_t faces = 0;
+    for (const exchange_file::imported_model& m : meshes) faces += static_cast<polygon_mesh*>(m.item.get())->face_count();
+    if (faces == 0) exchange_file::warn_no_faces(path, obj_no_faces_reason(text));
+    return meshes;
 }
 
 std::vector<exchange_file::imported_model> obj_file_handler::read_meshes(std::string_view text)

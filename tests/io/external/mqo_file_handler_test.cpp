@@ -148,21 +148,26 @@ int depth_of(const model* m)
     return depth;
 }
 
+// The file's nesting is kept at any depth: each object is the child of the one
+// before, and the native file keeps that tree through a save and an open.
 TEST_F(mqo_file_handler_test, what_an_import_brings_saves_and_opens_again_however_deep_and_whatever_its_names)
 {
-    doc().import_other_file(write_file("deep.mqo", mqo_chain(300)));
-    ASSERT_EQ(meshes().size(), 300u);
-    int deepest = 0;
-    for (const polygon_mesh* m : meshes()) deepest = std::max(deepest, depth_of(m));
-    EXPECT_LT(deepest, 300);
+    constexpr int levels = 1000;
+    doc().import_other_file(write_file("deep.mqo", mqo_chain(levels)));
+    const auto expect_chain = [&] {
+        const std::vector<polygon_mesh*> read = meshes();
+        ASSERT_EQ(read.size(), static_cast<std::size_t>(levels));
+        for (int i = 0; i < levels; ++i) {
+            ASSERT_EQ(read[i]->name(), "o\x01" + std::to_string(i));
+            ASSERT_EQ(read[i]->parent(), i == 0 ? model::root() : static_cast<model*>(read[i - 1])) << i;
+        }
+        EXPECT_EQ(depth_of(read.back()), levels);
+    };
+    expect_chain();
     const std::string saved = path_in_folder("deep.pelarn");
     doc().save(saved);
     doc().load(saved);
-    ASSERT_EQ(meshes().size(), 300u);
-    EXPECT_EQ(meshes()[0]->name(), "o\x01" "0");
-    int reopened_deepest = 0;
-    for (const polygon_mesh* m : meshes()) reopened_deepest = std::max(reopened_deepest, depth_of(m));
-    EXPECT_EQ(reopened_deepest, deepest);
+    expect_chain();
 }
 
 TEST_F(mqo_file_handler_test, materials_append_after_the_lists_items_and_faces_count_from_the_files_first)
