@@ -12,8 +12,9 @@
 // records, left-out primitives or the pick-volume test; BENCH_SHOT=<file.png> saves the
 // screen after the edits):
 //   xvfb-run -a -s "-screen 0 1600x1200x24" build/bench/model_view_gui_bench
-// The lines "four_views_ms_<faces>: <ms>" and "four_views_after_move_ms_<faces>: <ms>"
-// give the four-view frame alone and after a moved vertex, for scripts.
+// The lines "four_views_after_move_ms_<faces>", "four_views_after_selection_ms_<faces>"
+// and "four_views_unchanged_ms_<faces>" give, for scripts, the four-view frame after a
+// moved vertex, after a selection change and redrawn with nothing changed.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -301,22 +302,28 @@ public:
             start = bench_clock::now();
             for (int r = 0; r < rounds; ++r) mesh->draw(null_drawing);
             const double walk = bench_ms_since(start) / rounds;
-            std::printf("%d faces: four views %.1f ms per frame median of %zu (drawing thread busy %.1f ms), "
-                        "perspective view alone %.1f ms median, %.1f ms fastest (busy %.1f ms median)\n",
-                        mesh->face_count(), four, four_frames.size(), four_cpu, one, one_best, one_cpu);
-            std::printf("  four views by view: front %.1f ms, top %.1f ms, right %.1f ms, perspective %.1f ms\n",
+            // The headline is a frame after an edit, which is what a user waits for:
+            // a redraw with nothing changed is mostly answered from the kept results
+            // and reads better than any frame a user sees while working.
+            std::printf("%d faces: four views after an edit (median of %zu): a moved vertex %.1f ms (busy %.1f ms), "
+                        "a selection change %.1f ms (busy %.1f ms)\n",
+                        mesh->face_count(), after_move.size(), bench_median(after_move),
+                        bench_median(after_move_busy), bench_median(after_selection),
+                        bench_median(after_selection_busy));
+            std::printf("  four views redrawn with nothing changed %.1f ms per frame median of %zu (drawing thread "
+                        "busy %.1f ms); perspective view alone %.1f ms median, %.1f ms fastest (busy %.1f ms median)\n",
+                        four, four_frames.size(), four_cpu, one, one_best, one_cpu);
+            std::printf("  four views by view, nothing changed: front %.1f ms, top %.1f ms, right %.1f ms, "
+                        "perspective %.1f ms\n",
                         bench_median(per_view[0]), bench_median(per_view[1]), bench_median(per_view[2]),
                         bench_median(per_view[3]));
-            std::printf("four_views_ms_%d: %.2f\n", mesh->face_count(), four);
-            std::printf("  four views after an edit (median of %zu): a selection change %.1f ms (busy %.1f ms), "
-                        "a moved vertex %.1f ms (busy %.1f ms)\n",
-                        after_selection.size(), bench_median(after_selection), bench_median(after_selection_busy),
-                        bench_median(after_move), bench_median(after_move_busy));
+            std::printf("four_views_after_move_ms_%d: %.2f\n", mesh->face_count(), bench_median(after_move));
+            std::printf("four_views_after_selection_ms_%d: %.2f\n", mesh->face_count(), bench_median(after_selection));
+            std::printf("four_views_unchanged_ms_%d: %.2f\n", mesh->face_count(), four);
             std::printf("  records handed to GL for all four views (median): after a selection change %.0f bytes, "
                         "after a moved vertex %.0f bytes (%.1f MB kept for GL, copies in memory included)\n",
                         bench_median(handed_after_selection), bench_median(handed_after_move),
                         static_cast<double>(buffers.bytes()) / (1 << 20));
-            std::printf("four_views_after_move_ms_%d: %.2f\n", mesh->face_count(), bench_median(after_move));
             std::printf("  the perspective frame leaves out %llu points, lines and faces that would change no pixel\n",
                         static_cast<unsigned long long>(left_out));
             std::printf("  perspective view with the camera turning: %.1f ms median, %.1f ms fastest\n", turning,
