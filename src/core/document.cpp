@@ -346,8 +346,15 @@ file_handler* document::loading_handler_for(const std::string& path) const
 
 void document::init()
 {
-    initializing(args());
-    clear_data();
+    {
+        // Starting afresh is no edit either: what the listeners of `initializing`
+        // reset (the static objects, the model tree) records nothing and marks
+        // nothing, as the clear itself.
+        const clearing_scope clearing(*this);
+        const history_suspend_scope no_undo;
+        initializing(args());
+        clear_data();
+    }
     // What the closed document's objects left for reuse goes back to the system.
     release_kept_memory();
     filename_.clear();

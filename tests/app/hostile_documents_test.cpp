@@ -355,7 +355,10 @@ TEST_F(hostile_documents_test, a_camera_that_cannot_make_an_image_is_an_error_no
         EXPECT_FALSE(renderer.is_busy());
         renderer.clear_scene();
     };
-    expect_refusal("the default view camera cannot make an image: its zoom is 0, not above 0");
+    // The stored zoom of 0 is not taken (the camera keeps a zoom above 0), so what is
+    // left wrong is the direction.
+    expect_refusal("the default view camera cannot make an image: its position and its focus are the same point "
+                   "(0 0 500)");
 
     auto* cam = new camera();
     document::instance().add_data(cam);

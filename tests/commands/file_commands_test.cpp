@@ -414,6 +414,10 @@ test::dialog_answers::answer choose_type_and_type_name(int filter_entry, const s
         const wxString typed = wxString::FromUTF8(path.c_str());
         files->SetPath(typed);
         test::pump_until([files, &typed] { return files->GetPath() == typed; }, 3000);
+        // The toolkit moves the type list to the typed name's extension where it
+        // knows it; the user's choice is put back, as a user picking the type last.
+        files->SetFilterIndex(filter_entry);
+        test::pump_events();
         EXPECT_EQ(files->GetPath(), typed);
         EXPECT_EQ(files->GetFilterIndex(), filter_entry);
         return static_cast<int>(wxID_OK);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
 
 #include <wx/image.h>
 
@@ -129,7 +130,8 @@ TEST_F(template_plane_test, drawing_needs_a_texture_and_draws_the_outline_and_th
         "set_point_size 3", "set_matrix 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1", colour.calls[0],
         "set_layer 3", "begin 2", "vertex -2 1 0", "vertex -2 -1 0", "vertex 2 -1 0", "vertex 2 1 0", "end",
         "set_layer 5", "enable_lighting 0", "enable_depth_test 1", "enable_face_culling 0", "enable_texture 1",
-        "bind_texture 1", "set_color 1 1 1", "set_blend 768 774", "begin 7", "tex_coord 0 1", "vertex -2 1 0",
+        "bind_texture 1", "set_color 1 1 1", "set_blend " + std::to_string(model_view_drawing::blend_source_color) + " " +
+            std::to_string(model_view_drawing::blend_destination_color), "begin 7", "tex_coord 0 1", "vertex -2 1 0",
         "tex_coord 0 0", "vertex -2 -1 0", "tex_coord 1 0", "vertex 2 -1 0", "tex_coord 1 1", "vertex 2 1 0", "end"};
     std::vector<std::string> first(d.calls.begin(), d.calls.begin() + static_cast<long>(expected.size()) + 1);
     first.erase(first.begin() + 3);  // the drawn element names an address

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 constexpr std::uint64_t budget_mib = std::uint64_t(1) << 20;
 
-class memory_budget_test : public ::testing::Test {
+class memory_budget_limit_test : public ::testing::Test {
 protected:
     void SetUp() override { folder_ = make_temp_dir("pelarn_cgroup_"); }
     void TearDown() override
@@ -32,7 +32,7 @@ protected:
     std::string folder_;
 };
 
-TEST_F(memory_budget_test, a_control_group_limit_leaves_what_the_group_has_not_used)
+TEST_F(memory_budget_limit_test, a_control_group_limit_leaves_what_the_group_has_not_used)
 {
     struct limit_case {
         const char* max;      // null: no such file
@@ -57,7 +57,7 @@ TEST_F(memory_budget_test, a_control_group_limit_leaves_what_the_group_has_not_u
     }
 }
 
-TEST_F(memory_budget_test, the_smaller_of_the_system_and_the_group_limit_is_the_budget)
+TEST_F(memory_budget_limit_test, the_smaller_of_the_system_and_the_group_limit_is_the_budget)
 {
     // 64 MiB left in the group: far less than any machine the tests run on has free.
     write("memory.max", std::to_string(320 * budget_mib));

@@ -120,7 +120,7 @@ TEST_P(notebook_index_out_of_range_test, does_nothing)
     ASSERT_FALSE(run("kept['changes'].clear()").raised);
     const gui_script_result r = run(std::string("print(repr(") + GetParam() + "), end='')");
     EXPECT_FALSE(r.raised) << GetParam() << "\n" << r.err;
-    const bool reads_text = std::string(GetParam()).find("page_text(") != std::string::npos;
+    const bool reads_text = std::string(GetParam()).rfind("kept['n'].page_text(", 0) == 0;
     EXPECT_EQ(r.out, reads_text ? "''" : "None") << GetParam();
     EXPECT_EQ(value("(kept['n'].page_count, kept['n'].selected_index, kept['p0'].is_alive, kept['p1'].is_alive)"),
               "(2, 0, True, True)");

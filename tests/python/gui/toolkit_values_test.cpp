@@ -63,9 +63,10 @@ INSTANTIATE_TEST_SUITE_P(
                       "kept['w'].items", nul_text},
         refused_value{"kept['w'] = combo_box.new(host, ['a'])", "kept['w'].item(0, 'x\\x00')", "kept['w'].items",
                       nul_text},
-        refused_value{"kept['w'] = notebook.new(host)\nkept['w'].add_page(panel.new(kept['w']), 'p')",
+        refused_value{"kept['w'] = notebook.new(host)\nkept['w'].size = size(200, 100)\n"
+                      "kept['w'].add_page(panel.new(kept['w']), 'p')",
                       "kept['w'].set_page_text(0, 'a\\x00')", "kept['w'].page_text(0)", nul_text},
-        refused_value{"kept['w'] = tree_ctrl.new(host)\nkept['w'].add_root('r')", "kept['w'].add_root('\\x00')",
+        refused_value{"kept['w'] = tree_ctrl.new(host)\nkept['w'].size = size(200, 100)\nkept['w'].add_root('r')", "kept['w'].add_root('\\x00')",
                       "kept['w'].count", nul_text}));
 
 } // namespace pelarn::test
