@@ -65,8 +65,19 @@ shortcut_dialog::shortcut_dialog(wxWindow* parent, const std::vector<shortcut_di
     auto* text = new wxStaticText(this, wxID_ANY, help, wxDefaultPosition, wxDefaultSize, 0, wxT("staticText"));
 
     notebook_ = new wxNotebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, wxT("notebook"));
-    for (const shortcut_dialog_page& page : pages)
-        notebook_->AddPage(new shortcut_setting_panel(notebook_, page.manager), page.title, false);
+    for (const shortcut_dialog_page& page : pages) {
+        auto* panel = new shortcut_setting_panel(notebook_, page.manager);
+        // The first page sizes the dialog; the others make their rows when first selected.
+        if (notebook_->GetPageCount() == 0) panel->make_rows();
+        notebook_->AddPage(panel, page.title, false);
+    }
+    notebook_->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& event) {
+        const int selected = event.GetSelection();
+        if (selected != wxNOT_FOUND)
+            if (auto* page = dynamic_cast<shortcut_setting_panel*>(notebook_->GetPage(static_cast<size_t>(selected))))
+                page->make_rows();
+        event.Skip();
+    });
 
     wxSizer* buttons = make_ok_cancel_default_buttons(this);
 

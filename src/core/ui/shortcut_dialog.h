@@ -6,7 +6,8 @@
 //
 // The pages are the windows of the page table that exist and own a shortcut manager
 // (found in the managers' window registry), so the dialog works with whichever of the
-// four windows the program has built.
+// four windows the program has built. A page makes its rows when it is first
+// selected, so the dialog shows its first page without making the others.
 #pragma once
 #include <string>
 #include <vector>

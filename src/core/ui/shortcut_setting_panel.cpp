@@ -11,6 +11,7 @@
 #include <wx/settings.h>
 #include <wx/statbox.h>
 #include <wx/textctrl.h>
+#include <wx/wupdlock.h>
 
 #include "commands/command_manager.h"
 #include "commands/shortcut_manager.h"
@@ -31,12 +32,36 @@ shortcut_setting_panel::shortcut_setting_panel(wxWindow* notebook, shortcut_mana
     : wxPanel(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, wxT("panel")),
       manager_(manager)
 {
-    std::map<wxString, std::vector<command>> groups;
-    command_manager::instance().commands_by_category(groups);
-
     scrolled_ = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL,
                                      wxT("panel"));
     scrolled_->SetScrollRate(shortcut_page_scroll_rate, shortcut_page_scroll_rate);
+
+    auto* collision_box = new wxStaticBoxSizer(wxVERTICAL, this, _("Key Collision"));
+    collisions_ = new wxTextCtrl(collision_box->GetStaticBox(), wxID_ANY, wxEmptyString, wxDefaultPosition,
+                                 wxSize(-1, 96), wxTE_MULTILINE | wxTE_READONLY, wxDefaultValidator, wxT("text"));
+    collision_box->Add(collisions_, 1, wxEXPAND | wxALL, 2);
+
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(scrolled_, 1, wxEXPAND | wxALL, 2);
+    sizer->Add(collision_box, 0, wxEXPAND | wxALL, 2);
+    SetSizer(sizer);
+}
+
+const std::vector<shortcut_dialog_row*>& shortcut_setting_panel::rows()
+{
+    make_rows();
+    return rows_;
+}
+
+void shortcut_setting_panel::make_rows()
+{
+    if (rows_made_) return;
+    rows_made_ = true;
+    // Hundreds of native widgets: made hidden from the screen in one go.
+    wxWindowUpdateLocker freeze(scrolled_);
+
+    std::map<wxString, std::vector<command>> groups;
+    command_manager::instance().commands_by_category(groups);
     auto* group_sizer = new wxBoxSizer(wxVERTICAL);
     for (const auto& group : groups) {
         // Stored in English, the order of the groups; shown in the user's language
@@ -44,18 +69,12 @@ shortcut_setting_panel::shortcut_setting_panel(wxWindow* notebook, shortcut_mana
         auto* box = new wxStaticBoxSizer(wxVERTICAL, scrolled_, wxGetTranslation(group.first));
         group_sizer->Add(box, 0, wxALL | wxEXPAND, 2);
         for (const command& c : group.second) {
-            auto* row = new shortcut_dialog_row(box->GetStaticBox(), manager, c);
+            auto* row = new shortcut_dialog_row(box->GetStaticBox(), manager_, c);
             row->changed.connect([this](const boost::any&) { update_collisions(); });
             box->Add(row, 0, wxALL, 1);
             rows_.push_back(row);
         }
     }
-
-    auto* collision_box = new wxStaticBoxSizer(wxVERTICAL, this, _("Key Collision"));
-    collisions_ = new wxTextCtrl(collision_box->GetStaticBox(), wxID_ANY, wxEmptyString, wxDefaultPosition,
-                                 wxSize(-1, 96), wxTE_MULTILINE | wxTE_READONLY, wxDefaultValidator, wxT("text"));
-    collision_box->Add(collisions_, 1, wxEXPAND | wxALL, 2);
-
     auto* scrolled_sizer = new wxBoxSizer(wxVERTICAL);
     scrolled_sizer->Add(group_sizer, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 2);
     scrolled_->SetSizer(scrolled_sizer);
@@ -65,18 +84,21 @@ shortcut_setting_panel::shortcut_setting_panel(wxWindow* notebook, shortcut_mana
     scrolled_->SetMinSize(wxSize(scrolled_sizer->GetMinSize().x + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this),
                                  shortcut_page_min_rows * row_height + shortcut_page_min_height));
     scrolled_->FitInside();
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(scrolled_, 1, wxEXPAND | wxALL, 2);
-    sizer->Add(collision_box, 0, wxEXPAND | wxALL, 2);
     // A notebook page keeps the size it was made with until the notebook is first
     // laid out on screen, and the toolkit places its children at their sizes then:
-    // starting at its minimum, no scroll bar is ever placed below its own.
-    SetSizerAndFit(sizer);
-    update_collisions();
+    // starting at its minimum, no scroll bar is ever placed below its own. A page
+    // the notebook has already sized keeps that size.
+    const wxSize had = GetSize();
+    GetSizer()->SetSizeHints(this);
+    if (had.x >= GetMinSize().x && had.y >= GetMinSize().y) SetSize(had);
+    Layout();
+    show_keys(manager_->current_keys());
 }
 
 void shortcut_setting_panel::apply()
 {
+    // Rows never made were never changed: the manager keeps what it has.
+    if (!rows_made_) return;
     shortcut_key_set keys;
     std::set<std::string> shown_commands;
     for (shortcut_dialog_row* row : rows_) {
@@ -102,6 +124,8 @@ void shortcut_setting_panel::show_default_keys() { show_keys(manager_->default_k
 
 void shortcut_setting_panel::show_keys(const shortcut_key_set& keys)
 {
+    // Rows made later are filled from the manager then.
+    if (!rows_made_) return;
     for (shortcut_dialog_row* row : rows_) row->show_key(keys);
     update_collisions();
 }

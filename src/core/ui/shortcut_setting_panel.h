@@ -7,6 +7,11 @@
 // scripts) stay, and a row the user did not edit keeps the manager's binding exactly,
 // also a key the box cannot read back. Of two rows on one key the first in display
 // order gets it, which the collision list warns of; the list follows every refill.
+//
+// A page makes its rows (six widgets for each command) only when they are
+// first asked for: the dialog asks when the page is first selected, so a dialog
+// draws its first page without waiting for the others. Until then the page has
+// nothing the user changed, and writing it back leaves its manager as it is.
 #pragma once
 #include <vector>
 
@@ -27,7 +32,10 @@ public:
     shortcut_setting_panel(wxWindow* notebook, shortcut_manager* manager);
 
     shortcut_manager* manager() const { return manager_; }
-    const std::vector<shortcut_dialog_row*>& rows() const { return rows_; }
+    // Makes the rows if they are not there yet.
+    const std::vector<shortcut_dialog_row*>& rows();
+    bool has_rows() const { return rows_made_; }
+    void make_rows();
     wxTextCtrl* collision_text() const { return collisions_; }
 
     // Replaces the manager's current set with the rows' keys (see the rule above).
@@ -42,6 +50,7 @@ private:
     shortcut_manager* manager_;
     wxScrolledWindow* scrolled_ = nullptr;
     std::vector<shortcut_dialog_row*> rows_;
+    bool rows_made_ = false;
     wxTextCtrl* collisions_ = nullptr;
 };
 

@@ -158,6 +158,7 @@ TEST_F(shortcut_dialog_test, group_captions_are_shown_in_the_users_language)
     }
     shortcut_dialog dialog(frame_);
     for (shortcut_setting_panel* page : dialog.pages()) {
+        page->make_rows();
         std::vector<wxString> shown;
         for (wxWindow* child : page->GetChildren()) {
             if (!dynamic_cast<wxScrolledWindow*>(child)) continue;
@@ -256,6 +257,51 @@ TEST_F(shortcut_dialog_test, ok_keeps_the_bindings_no_row_shows_or_nobody_edited
     EXPECT_EQ(*keys.find('Y', shortcut_ctrl), "redo");
     EXPECT_EQ(*keys.find('S', shortcut_ctrl), "save");
     EXPECT_EQ(keys.size(), 4);
+}
+
+// Only the first page is made with the dialog; each other page makes its rows when the
+// user first selects it, showing its manager's keys, and a key typed there is written
+// to that page's manager by OK. A page never selected leaves its manager as it was.
+TEST_F(shortcut_dialog_test, pages_make_their_rows_when_first_selected_and_take_keys_on_every_page)
+{
+    uv_->add_shortcut("save", 'B', shortcut_alt);  // after the defaults: a current key only
+    shortcut_dialog dialog(frame_);
+    dialog.Show();
+    test::pump_events(10);
+    const std::vector<shortcut_setting_panel*> pages = dialog.pages();
+    ASSERT_EQ(pages.size(), 4u);
+    EXPECT_TRUE(pages[0]->has_rows());
+    for (size_t i = 1; i < pages.size(); ++i) EXPECT_FALSE(pages[i]->has_rows()) << i;
+
+    // The UV page shows the UV manager's present key once it is selected.
+    dialog.notebook()->SetSelection(2);
+    test::pump_events(5);
+    ASSERT_TRUE(pages[2]->has_rows());
+    EXPECT_FALSE(pages[1]->has_rows());
+    EXPECT_EQ(row_of(*pages[2], "save")->key_box()->GetValue(), wxT("B"));
+    EXPECT_TRUE(row_of(*pages[2], "save")->alt_box()->GetValue());
+
+    for (size_t i : {size_t{0}, size_t{2}, size_t{3}}) {
+        dialog.notebook()->SetSelection(i);
+        test::pump_events(5);
+        ASSERT_TRUE(pages[i]->has_rows()) << i;
+        shortcut_dialog_row* row = row_of(*pages[i], "open");
+        type(*row, 'k');
+        tick(row->shift_box(), true);
+    }
+    EXPECT_FALSE(pages[1]->has_rows());
+    press(dialog, wxID_OK);
+    for (shortcut_manager* m : {main_.get(), uv_.get(), python_.get()}) {
+        const std::string* command = m->current_keys().find('K', shortcut_shift);
+        ASSERT_NE(command, nullptr);
+        EXPECT_EQ(*command, "open");
+    }
+    ASSERT_NE(uv_->current_keys().find('B', shortcut_alt), nullptr);
+    EXPECT_EQ(*uv_->current_keys().find('B', shortcut_alt), "save");
+    // The model page was never made: its manager keeps exactly its own keys.
+    EXPECT_EQ(model_->current_keys().size(), 1);
+    EXPECT_EQ(*model_->current_keys().find(WXK_DELETE, 0), "model_delete");
+    EXPECT_FALSE(pages[1]->has_rows());
 }
 
 TEST_F(shortcut_dialog_test, cancel_writes_nothing_and_the_next_showing_starts_from_the_managers)
