@@ -25,11 +25,29 @@ class material;
 
 namespace pelarn::py {
 
+// A list of new Python values, one copy of each element. The values are made the way
+// a by-value return makes one, minus the two lookups pybind11 repeats for every value:
+// the class of T (found once here) and the search of its table of live instances for
+// a wrapper of the same address (a fresh copy has none). That search, in a table of
+// millions of entries, cost more than the values themselves; the table is grown once
+// to its final size for the same reason.
 template <class T>
 pybind11::list elements_to_list(const std::vector<T>& elements)
 {
+    namespace detail = pybind11::detail;
+    detail::type_info* type = detail::get_type_info(typeid(T), true);
+    auto& live = detail::get_internals().registered_instances;
+    live.reserve(live.size() + elements.size());
     pybind11::list result(elements.size());
-    for (std::size_t i = 0; i < elements.size(); ++i) PyList_SET_ITEM(result.ptr(), i, pybind11::cast(elements[i]).release().ptr());
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        PyObject* made = detail::make_new_instance(type->type);
+        auto value = pybind11::reinterpret_steal<pybind11::object>(made);
+        auto* wrapper = reinterpret_cast<detail::instance*>(made);
+        detail::values_and_holders(wrapper).begin()->value_ptr() = new T(elements[i]);
+        wrapper->owned = true;
+        type->init_instance(wrapper, nullptr);
+        PyList_SET_ITEM(result.ptr(), i, value.release().ptr());
+    }
     return result;
 }
 
