@@ -98,21 +98,15 @@ public:
         if (counts.empty()) counts = {1000, 8000, 20000};
         main_window* frame = start_program("pelarn-items-bench");
         py::python_interpreter& interpreter = py::python_interpreter::instance();
-        {
-            pybind11::gil_scoped_acquire gil;
-            pybind11::module_::import("__main__").attr("kept") = pybind11::dict();
-        }
         std::printf("%-22s", "items");
         for (int count : counts) std::printf(" %10d", count);
         std::printf("   (ms, median of %d rounds)\n", rounds_);
         std::vector<std::vector<std::vector<double>>> times(counts.size());
         for (std::size_t c = 0; c < counts.size(); ++c) {
             for (int round = 0; round < rounds_; ++round) {
-                {
-                    pybind11::gil_scoped_acquire gil;
-                    pybind11::module_::import("__main__").attr("kept")["count"] = counts[c];
-                }
-                interpreter.run(items_bench_round, "");
+                // The count goes in as the script's first line: the interpreter
+                // starts with the first run.
+                interpreter.run("kept = {'count': " + std::to_string(counts[c]) + "}\n" + items_bench_round, "");
                 if (!interpreter.stderr_text().empty()) {
                     std::printf("script error: %s\n", interpreter.stderr_text().c_str());
                     frame->Close(true);
