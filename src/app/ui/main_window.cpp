@@ -16,6 +16,7 @@
 #include <wx/utils.h>
 #include <wx/wupdlock.h>
 
+#include "app/ui/first_show.h"
 #include "app/ui/help_document.h"
 #include "app/ui/pelarn_splash.h"
 #include "app/ui/progress_dialog.h"
@@ -471,6 +472,12 @@ void main_window::set_default_layout()
     SetPosition(wxPoint(default_x, default_y));
     SetSize(wxSize(default_width, default_height));
     docks_->load_layout_string(default_window_layout_text);
+}
+
+bool main_window::Show(bool show)
+{
+    if (show) allocate_before_first_show(*this);
+    return wxFrame::Show(show);
 }
 
 wxWindow* main_window::find_window(const std::string& name) const { return docks_->find_window(name); }

@@ -68,6 +68,9 @@ public:
     void load_layout();
     // The built-in layout at the default position and size.
     void set_default_layout() override;
+    // The first show lays the frame out at its own size, not at the toolkit's
+    // placeholder while the window manager is asked for the border.
+    bool Show(bool show = true) override;
 
     wxWindow* window() override { return this; }
     // The first dock window with the name; null when there is none.

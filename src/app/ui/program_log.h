@@ -17,6 +17,7 @@
 #include <wx/log.h>
 #include <wx/textctrl.h>
 
+#include "app/ui/first_show.h"
 #include "util/warnings.h"
 
 namespace pelarn {
@@ -34,7 +35,10 @@ protected:
     {
         wxLogWindow::DoLogTextAtLevel(level, text);
         wxFrame* frame = GetFrame();
-        if (level <= wxLOG_Warning && frame && !frame->IsShown()) frame->ShowWithoutActivating();
+        if (level <= wxLOG_Warning && frame && !frame->IsShown()) {
+            allocate_before_first_show(*frame);
+            frame->ShowWithoutActivating();
+        }
     }
 
 private:

@@ -1,0 +1,47 @@
+// A top-level window's first show under a window manager, without toolkit criticals.
+//
+// Under a window manager that reports window borders, the toolkit defers a
+// top-level window's first show until the manager has said how wide its border
+// is. Meanwhile the window is realized at GTK's placeholder allocation of 1 x 1,
+// and whatever lays itself out in that time is given that size: the menu bar's box
+// prints "gtk_distribute_natural_allocation: assertion 'extra_space >= 0'", a text
+// view's scrolled window "Negative content height -1" and its scroll bars
+// "gtk_box_gadget_distribute" criticals. Handed the window's own size as its
+// allocation before the first show, GTK lays the window out at that size; the
+// window manager's size follows as usual. Without a window manager nothing is
+// deferred and this changes nothing.
+//
+// Header only: the main window and the program's log are its users. GTK is reached
+// through the symbols the toolkit already loaded, as the script text boxes do.
+#pragma once
+#include <dlfcn.h>
+
+#include <wx/toplevel.h>
+
+namespace pelarn {
+
+inline void allocate_before_first_show(wxTopLevelWindow& window)
+{
+    struct gtk_rectangle {
+        int x;
+        int y;
+        int width;
+        int height;
+    };
+    using get_call = void (*)(void*, gtk_rectangle*);
+    using set_call = void (*)(void*, const gtk_rectangle*);
+    static const auto get_allocation = reinterpret_cast<get_call>(dlsym(RTLD_DEFAULT, "gtk_widget_get_allocation"));
+    static const auto set_allocation = reinterpret_cast<set_call>(dlsym(RTLD_DEFAULT, "gtk_widget_set_allocation"));
+    void* widget = window.GetHandle();
+    if (!get_allocation || !set_allocation || !widget || window.IsShown()) return;
+    gtk_rectangle now{};
+    get_allocation(widget, &now);
+    // A window GTK has laid out before keeps its allocation: only the placeholder is replaced.
+    if (now.width > 1 && now.height > 1) return;
+    const wxSize size = window.GetSize();
+    if (size.x <= 1 || size.y <= 1) return;
+    const gtk_rectangle wanted{0, 0, size.x, size.y};
+    set_allocation(widget, &wanted);
+}
+
+} // namespace pelarn
