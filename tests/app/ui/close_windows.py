@@ -1,5 +1,7 @@
 # Closes top-level windows of another program the way a window manager's close
-# button does. Arguments: the program's process id, then window titles. Waits for a
+# button does. Arguments: the program's process id, then window titles. With the one
+# argument --window-manager it waits instead until a window manager runs on the
+# display (60 seconds at most). Waits for a
 # shown window of that process with each title, in order, and sends it
 # WM_DELETE_WINDOW until it is gone. Exits non-zero when a window does not show up or
 # does not close within 60 seconds.
@@ -89,6 +91,25 @@ def find(title):
                 and owner_pid(w) == pid):
             found.append(w)
     return found or None
+
+def window_manager_runs():
+    actual_type = ctypes.c_ulong(); actual_format = ctypes.c_int(); count = ctypes.c_ulong()
+    remaining = ctypes.c_ulong(); data = ctypes.c_void_p()
+    atom = x.XInternAtom(d, b"_NET_SUPPORTING_WM_CHECK", 0)
+    window_type = 33
+    if x.XGetWindowProperty(d, x.XDefaultRootWindow(d), atom, 0, 1, 0, window_type, ctypes.byref(actual_type),
+                            ctypes.byref(actual_format), ctypes.byref(count), ctypes.byref(remaining),
+                            ctypes.byref(data)) != 0:
+        return False
+    return count.value == 1
+
+if sys.argv[1:] == ["--window-manager"]:
+    deadline = time.time() + wait_seconds
+    while not window_manager_runs():
+        if time.time() > deadline:
+            sys.exit("no window manager")
+        time.sleep(0.1)
+    sys.exit(0)
 
 pid = int(sys.argv[1])
 for title in sys.argv[2:]:

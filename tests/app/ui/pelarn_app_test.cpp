@@ -85,6 +85,39 @@ TEST_F(pelarn_app_test, a_stored_language_is_not_asked_again)
 }
 
 
+// The window manager a user has, where one is installed (without one, frames are
+// shown at once and the test runs on the bare display): started on the test's
+// display, ready when this returns, ended with the object.
+class window_manager {
+public:
+    explicit window_manager(const std::string& folder)
+    {
+        if (!fs::exists(program)) return;
+        pid_ = test::start_child({program}, {{"HOME", folder}}, {}, folder + "/window_manager.txt");
+        const test::child_result ready = test::run_child(
+            {"/usr/bin/python3", std::string(PELARN_SOURCE_DIR) + "/tests/app/ui/close_windows.py", "--window-manager"},
+            {}, {}, folder + "/window_manager_ready.txt");
+        EXPECT_EQ(ready.exit_code, 0) << ready.output;
+    }
+    ~window_manager()
+    {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        test::wait_child(pid_, 10000);
+    }
+    window_manager(const window_manager&) = delete;
+    window_manager& operator=(const window_manager&) = delete;
+
+private:
+    static constexpr const char* program = "/usr/bin/openbox";
+    pid_t pid_ = -1;
+};
+
+// Two starts with the same settings folder, under a window manager: the first writes
+// the layout, the second reads it. Neither prints anything but the document's own
+// warning: no toolkit critical at the main window's first show, nor when the log
+// window comes up with that warning. The geometry the last run left comes back
+// unchanged each time.
 TEST_F(pelarn_app_test, the_main_window_keeps_its_files_and_the_next_start_restores_its_geometry)
 {
     std::ofstream(config_path()) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -93,15 +126,30 @@ TEST_F(pelarn_app_test, the_main_window_keeps_its_files_and_the_next_start_resto
                                  << "  <string name=\"main_window.pos\">150 90</string>\n"
                                  << "  <string name=\"main_window.size\">700 500</string>\n"
                                  << "</pelarn-config>\n";
-    run_and_close(example, {"box_path_tracing.pelarn - pelarn"});
+    // The example with one object of a class the program does not know: a warning for the log.
+    std::string text = test::read_file(example);
+    const std::string end = "</pelarn-document>";
+    text.insert(text.rfind(end), "  <object classname=\"no_such_class\" id=\"id999\"></object>\n");
+    const std::string document = folder_ + "/warned.pelarn";
+    std::ofstream(document) << text;
 
+    window_manager manager(folder_);
     const std::string user = folder_ + "/home/.pelarn/";
-    EXPECT_TRUE(fs::is_regular_file(user + "layout.xml"));
-    EXPECT_TRUE(fs::is_regular_file(user + "main-shortcut.xml"));
-    const std::string config = test::read_file(config_path());
-    // Placed where the last run left it, the window saves the same geometry again.
-    EXPECT_NE(config.find("<string name=\"main_window.pos\">150 90</string>"), std::string::npos) << config;
-    EXPECT_NE(config.find("<string name=\"main_window.size\">700 500</string>"), std::string::npos) << config;
+    for (const int start : {1, 2}) {
+        run_and_close(document, {"warned.pelarn - pelarn"});
+        EXPECT_EQ(test::read_file(folder_ + "/program.txt"),
+                  "warning: object \"id999\" of class \"no_such_class\" is left out: this program does not know the "
+                  "class\n")
+            << "start " << start;
+        EXPECT_TRUE(fs::is_regular_file(user + "layout.xml"));
+        EXPECT_TRUE(fs::is_regular_file(user + "main-shortcut.xml"));
+        const std::string config = test::read_file(config_path());
+        // Placed where the last run left it, the window saves the same geometry again.
+        EXPECT_NE(config.find("<string name=\"main_window.pos\">150 90</string>"), std::string::npos)
+            << "start " << start << "\n" << config;
+        EXPECT_NE(config.find("<string name=\"main_window.size\">700 500</string>"), std::string::npos)
+            << "start " << start << "\n" << config;
+    }
 }
 
 // The program linked into a folder of its own, whose script folder holds one
