@@ -26,6 +26,9 @@ namespace {
 
 // The width of the picture's buttons where their labels are short.
 constexpr int back_button_width = 44;
+// Room on either side of a button's label: a button that fits its label exactly
+// draws it from edge to edge, where a longer label (the Japanese ones) reads as cut.
+constexpr int button_label_margin = 6;
 
 } // namespace
 
@@ -58,8 +61,9 @@ rendering_back_setting_panel::rendering_back_setting_panel(wxWindow* parent)
         auto* button = new wxButton(this, b.first, b.second, wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT,
                                     wxDefaultValidator, wxT("button"));
         // Narrow, but never narrower than the toolkit draws the label in the user's
-        // language: squeezed below that, the label is cut.
-        button->SetMinSize(wxSize(std::max(back_button_width, button->GetBestSize().x), -1));
+        // language (squeezed below that, the label is cut), and with room beside it.
+        const int label_width = button->GetTextExtent(button->GetLabel()).x + 2 * button_label_margin;
+        button->SetMinSize(wxSize(std::max({back_button_width, button->GetBestSize().x, label_width}), -1));
         buttons->Add(button);
     }
     auto* thumbnail = new image_property_box<back>(

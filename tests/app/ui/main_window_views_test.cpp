@@ -451,6 +451,7 @@ void for_each_label(wxWindow* root, const std::function<void(wxWindow*)>& check)
 // and all of that width shows.
 TEST_F(main_window_layout_test, japanese_labels_are_not_cut_at_the_default_size_or_maximized)
 {
+    constexpr int smallest_label_margin = 4;
     pelarn_config language("");
     wxLocale locale;
     ASSERT_EQ(apply_language(locale, language_japanese, language), language_japanese);
@@ -471,6 +472,11 @@ TEST_F(main_window_layout_test, japanese_labels_are_not_cut_at_the_default_size_
                                        : std::min(w->GetBestSize().x, w->GetTextExtent(w->GetLabel()).x + 1);
                 EXPECT_GE(w->GetSize().x, needed)
                     << name << " " << w->GetLabel() << (maximized ? " maximized" : " at the default size");
+                // A button's label keeps some room from the button's edges: drawn edge
+                // to edge, it reads as cut.
+                if (dynamic_cast<wxButton*>(w))
+                    EXPECT_GE(w->GetSize().x, w->GetTextExtent(w->GetLabel()).x + 2 * smallest_label_margin)
+                        << name << " " << w->GetLabel() << (maximized ? " maximized" : " at the default size");
                 EXPECT_GE(shown_width(w), w->GetSize().x)
                     << name << " " << w->GetLabel() << (maximized ? " maximized" : " at the default size");
             });
