@@ -56,7 +56,8 @@ void build_polygon_mesh_render_data(const polygon_mesh& mesh, rendering_scene_da
     // displacement below moves along them.
     face_normals_beside normals;
     normals.derive(vertices, edges, faces, mesh.crease_angle());
-    if (polygon_mesh::displace_vertices(vertices, faces, false)) normals.derive(vertices, edges, faces, mesh.crease_angle());
+    if (polygon_mesh::displace_vertices(vertices, faces, false))
+        normals.derive(vertices, edges, faces, mesh.crease_angle());
 
     data.reserve_triangles(triangle_count(faces));
     for (std::size_t i = 0; i < faces.size(); ++i) {
