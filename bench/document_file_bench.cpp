@@ -31,6 +31,12 @@
 // model of the tree cases, "save_mem_x_file" the peak of the save beyond what the open
 // document holds.
 //
+// "render_mem": the peak resident memory of the program rendering the mesh document
+// from the command line ("pelarn FILE --render", headless), as a multiple of the file:
+// the goal is at most 3x. Each of its rounds starts the program afresh and reads the
+// child's ru_maxrss; the child is started while this process holds little (its
+// resident size then, printed beside, bounds what the child's figure can owe to it).
+//
 // The cases: trees of 1,000, 10,000 and 100,000 group models (ten children per
 // group, as a real scene nests) and one mesh of 1,000,000 quads. The files are made
 // once per process in the temporary folder and removed at exit, with the pictures
@@ -38,10 +44,12 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -461,6 +469,65 @@ void open_and_save(benchmark::State& state)
                 median(open_faults), median(parse_faults), median(warm_open_faults));
 }
 
+// The program that renders from the command line: PELARN_PROGRAM from the
+// environment, else the one built beside this benchmark.
+std::string program_path()
+{
+    const char* named = std::getenv("PELARN_PROGRAM");
+    return named && *named ? named : PELARN_PROGRAM_PATH;
+}
+
+// Renders `path` in a new process of the program, its output dropped, and returns the
+// child's peak resident memory in kilobytes. A child that fails ends the benchmark.
+long render_child_peak_kib(const std::string& path)
+{
+    const std::string program = program_path();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t child = ::fork();
+    if (child < 0) {
+        std::perror("fork");
+        std::exit(1);
+    }
+    if (child == 0) {
+        const int null_out = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null_out >= 0) ::dup2(null_out, STDOUT_FILENO);
+        const char* argv[] = {program.c_str(), path.c_str(), "--render", nullptr};
+        ::execv(program.c_str(), const_cast<char* const*>(argv));
+        std::perror("execv");
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    while (::wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "error: '%s %s --render' failed (status %d)\n", program.c_str(), path.c_str(), status);
+        std::exit(1);
+    }
+    return usage.ru_maxrss;
+}
+
+void render_memory(benchmark::State& state)
+{
+    const std::string& path = document_file(0);
+    const double file_bytes = static_cast<double>(fs::file_size(path));
+    doc().init();
+    pelarn::history::instance().clear();
+    hand_back_heap();
+    std::vector<double> peaks;
+    std::vector<double> parent;
+    for (auto _ : state) {
+        parent.push_back(static_cast<double>(resident_kilobytes()) * 1024.0);
+        peaks.push_back(static_cast<double>(render_child_peak_kib(path)) * 1024.0);
+    }
+    state.counters["file_MB"] = file_bytes / 1e6;
+    state.counters["render_mem_x_file"] = median(peaks) / file_bytes;
+    std::printf("memory mesh render: peak %.0f MB (%.2fx the file), pelarn FILE --render in a fresh process, "
+                "median of %zu (this process held %.0f MB when it started each)\n",
+                median(peaks) / 1e6, median(peaks) / file_bytes, peaks.size(), median(parent) / 1e6);
+}
+
 } // namespace
 
 // Rounds enough for at least a second of opens per tree case, and an odd count for
@@ -470,3 +537,5 @@ BENCHMARK(open_and_save)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisec
 BENCHMARK(open_and_save)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 // Argument 0: the mesh of 1,000,000 quads, five rounds for a median.
 BENCHMARK(open_and_save)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+// The render of the mesh document by the program, three fresh processes.
+BENCHMARK(render_memory)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -1,4 +1,5 @@
 #include "models/mesh_normals.h"
+#include "models/mesh_normals_beside.h"
 
 #include <algorithm>
 #include <atomic>
@@ -76,11 +77,18 @@ void normalize_all(vector* vectors, std::size_t count, normalizing how)
 
 } // namespace mesh_normal_steps
 
-namespace mesh_normal_steps {
+namespace {
 
-void calc_normals_serial(std::vector<vertex>& vertices, std::vector<edge>& edges, std::vector<face>& faces,
-                         float crease_angle_degrees)
+// The sweep of calc_normals_serial over the faces, for faces that are only read: each
+// face's normal goes to `keep_face_normal(index, normal)`; the vertex and edge normals
+// come out finished, the crease flags set, and `on_crease` marks the vertices at a
+// crease.
+template <class keep_face_normal_fn>
+void sweep_faces_serial(std::vector<vertex>& vertices, std::vector<edge>& edges, const std::vector<face>& faces,
+                        float crease_angle_degrees, std::vector<bool>& on_crease,
+                        const keep_face_normal_fn& keep_face_normal)
 {
+    using namespace mesh_normal_steps;
     for (vertex& v : vertices) v.normal = vector();
     for (edge& e : edges) {
         e.normal = vector();
@@ -88,15 +96,16 @@ void calc_normals_serial(std::vector<vertex>& vertices, std::vector<edge>& edges
     }
     const float crease_cos = crease_cosine(crease_angle_degrees);
 
-    std::vector<bool> on_crease(vertices.size(), false);
+    on_crease.assign(vertices.size(), false);
     // Saturating at 2 is enough: only the second face at an edge decides its crease.
     std::vector<std::uint8_t> faces_seen(edges.size(), 0);
 
-    for (face& f : faces) {
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        const face& f = faces[i];
         const auto& c = f.vertex_indices;
         const vector n = face_normal(vertices[c[0]].pos, vertices[c[1]].pos, vertices[c[2]].pos,
-                                            f.angle_count == 4 ? &vertices[c[3]].pos : nullptr);
-        f.normal = n;
+                                     f.angle_count == 4 ? &vertices[c[3]].pos : nullptr);
+        keep_face_normal(i, n);
         for (int k = 0; k < f.angle_count; ++k) {
             vertices[f.vertex_indices[k]].normal += n;
             const int j = f.edge_indices[k];
@@ -113,21 +122,48 @@ void calc_normals_serial(std::vector<vertex>& vertices, std::vector<edge>& edges
 
     for (edge& e : edges) e.normal = finished_edge_normal(e.normal);
     for (vertex& v : vertices) v.normal = finished_vertex_normal(v.normal);
+}
 
-    for (face& f : faces) {
-        const int n = f.angle_count;
-        for (int k = 0; k < n; ++k) {
-            const int vi = f.vertex_indices[k];
-            if (!on_crease[vi]) {
-                f.vertex_normals[k] = vertices[vi].normal;
-                continue;
-            }
-            const edge& leaving = edges[f.edge_indices[k]];
-            const edge& arriving = edges[f.edge_indices[(k + n - 1) % n]];
-            f.vertex_normals[k] =
-                crease_corner_normal(leaving.crease, leaving.normal, arriving.crease, arriving.normal, f.normal);
-        }
-    }
+// Corner k's normal after the sweep: the vertex's own away from creases.
+inline vector swept_corner_normal(const std::vector<vertex>& vertices, const std::vector<edge>& edges,
+                                  const std::vector<bool>& on_crease, const face& f, const vector& normal, int k)
+{
+    const int vi = f.vertex_indices[k];
+    if (!on_crease[vi]) return vertices[vi].normal;
+    const int n = f.angle_count;
+    const edge& leaving = edges[f.edge_indices[k]];
+    const edge& arriving = edges[f.edge_indices[(k + n - 1) % n]];
+    return mesh_normal_steps::crease_corner_normal(leaving.crease, leaving.normal, arriving.crease, arriving.normal,
+                                                   normal);
+}
+
+} // namespace
+
+void face_normals_beside::derive(std::vector<vertex>& vertices, std::vector<edge>& edges,
+                                 const std::vector<face>& faces, float crease_angle_degrees)
+{
+    face_normals_.resize(faces.size());
+    sweep_faces_serial(vertices, edges, faces, crease_angle_degrees, on_crease_,
+                       [this](std::size_t i, const vector& n) { face_normals_[i] = n; });
+}
+
+vector face_normals_beside::corner_normal(const std::vector<vertex>& vertices, const std::vector<edge>& edges,
+                                          const face& f, std::size_t face_index, int corner) const
+{
+    return swept_corner_normal(vertices, edges, on_crease_, f, face_normals_[face_index], corner);
+}
+
+namespace mesh_normal_steps {
+
+void calc_normals_serial(std::vector<vertex>& vertices, std::vector<edge>& edges, std::vector<face>& faces,
+                         float crease_angle_degrees)
+{
+    std::vector<bool> on_crease;
+    sweep_faces_serial(vertices, edges, faces, crease_angle_degrees, on_crease,
+                       [&faces](std::size_t i, const vector& n) { faces[i].normal = n; });
+    for (face& f : faces)
+        for (int k = 0; k < f.angle_count; ++k)
+            f.vertex_normals[k] = swept_corner_normal(vertices, edges, on_crease, f, f.normal, k);
 }
 
 

@@ -4,7 +4,7 @@
 
 #include "materials/material.h"
 #include "models/inner_mesh.h"
-#include "models/mesh_normals.h"
+#include "models/mesh_normals_beside.h"
 #include "models/polygon_mesh.h"
 #include "rendering/rendering_scene_data.h"
 
@@ -20,52 +20,50 @@ int triangle_count(const std::vector<face>& faces)
     return n;
 }
 
-void add_corner_triangle(const std::vector<vertex>& vertices, const face& f, int c0, int c1, int c2,
-                         rendering_scene_data& data)
+void add_corner_triangle(const std::vector<vertex>& vertices, const std::vector<edge>& edges,
+                         const face_normals_beside& normals, const face& f, std::size_t face_index, int c0, int c1,
+                         int c2, rendering_scene_data& data)
 {
     const int corners[3] = {c0, c1, c2};
     vector positions[3];
-    vector normals[3];
+    vector corner_normals[3];
     uv uvs[3];
     for (int k = 0; k < 3; ++k) {
         const int c = corners[k];
         positions[k] = vertices[f.vertex_indices[c]].pos;
-        normals[k] = f.vertex_normals[c];
+        corner_normals[k] = normals.corner_normal(vertices, edges, f, face_index, c);
         uvs[k] = f.uv_list[c].uv;
     }
-    data.add_triangle(positions, normals, uvs, f.material);
+    data.add_triangle(positions, corner_normals, uvs, f.material);
 }
 
 } // namespace
 
 void build_polygon_mesh_render_data(const polygon_mesh& mesh, rendering_scene_data& data)
 {
-    std::vector<vertex> vertices;
-    std::vector<edge> edges;
-    std::vector<face> faces;
     // The display mesh carries mirror, thickness and subdivision; without any aid it
-    // is empty and the mesh's own faces are rendered.
-    if (mesh.inner_mesh().has_elements()) {
-        mesh.inner_mesh().get_elements(vertices, edges, faces);
-    } else {
-        vertices = mesh.vertices();
-        edges = mesh.edges();
-        faces = mesh.faces();
-    }
+    // is empty and the mesh's own faces are rendered. The faces are only read: their
+    // normals for the world positions are kept beside them, so the largest records are
+    // not copied (a mesh of a million quads would hold 160 MB more while it is handed on).
+    const bool display = mesh.inner_mesh().has_elements();
+    std::vector<vertex> vertices = display ? mesh.inner_mesh().vertices() : mesh.vertices();
+    std::vector<edge> edges = display ? mesh.inner_mesh().edges() : mesh.edges();
+    const std::vector<face>& faces = display ? mesh.inner_mesh().faces() : mesh.faces();
 
     const matrix global = mesh.globalization_matrix();
     for (vertex& v : vertices) v.pos = global * v.pos;
     // Normals from the world positions: a scaled mesh still gets unit normals, and the
     // displacement below moves along them.
-    calc_normals(vertices, edges, faces, mesh.crease_angle());
+    face_normals_beside normals;
+    normals.derive(vertices, edges, faces, mesh.crease_angle());
     if (polygon_mesh::displace_vertices(vertices, faces, false))
-        calc_normals(vertices, edges, faces, mesh.crease_angle());
+        normals.derive(vertices, edges, faces, mesh.crease_angle());
 
     data.reserve_triangles(triangle_count(faces));
-    for (const face& f : faces) {
-        add_corner_triangle(vertices, f, 0, 1, 2, data);
-        if (f.angle_count != 3)
-            add_corner_triangle(vertices, f, 0, 2, 3, data);
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        const face& f = faces[i];
+        add_corner_triangle(vertices, edges, normals, f, i, 0, 1, 2, data);
+        if (f.angle_count != 3) add_corner_triangle(vertices, edges, normals, f, i, 0, 2, 3, data);
     }
 }
 

@@ -1,7 +1,7 @@
 // The render geometry of a polygon mesh: its display mesh (or, without modelling
 // aids, its own faces) as world-space triangles with corner normals, texture
 // coordinates and the faces' materials. The mesh is only read; the work happens on
-// copies of its arrays.
+// copies of its vertices and edges, the faces' normals kept beside them.
 #pragma once
 
 namespace pelarn {
