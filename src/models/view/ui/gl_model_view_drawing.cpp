@@ -147,7 +147,7 @@ void gl_model_view_drawing::end_primitive()
     if (pick_collecting_) {
         pick_collecting_ = false;
         if (pick_points_.empty() || outside_pick_volume()) return;
-        apply_pending_names();
+        pending_names_.apply();
         glBegin(gl_drawing_primitive(batch_kind_));
         for (std::size_t i = 0; i < pick_points_.size(); i += 3) glVertex3fv(&pick_points_[i]);
         glEnd();
@@ -312,7 +312,7 @@ void gl_model_view_drawing::leave_batching()
     if (pick_collecting_) {
         // GL would have taken the change inside the primitive: so it does now.
         pick_collecting_ = false;
-        apply_pending_names();
+        pending_names_.apply();
         glBegin(gl_drawing_primitive(batch_kind_));
         for (std::size_t i = 0; i < pick_points_.size(); i += 3) glVertex3fv(&pick_points_[i]);
         pick_points_.clear();

@@ -62,6 +62,7 @@
 #include "models/view/drawn_object_ids.h"
 #include "models/view/hidden_element_tests.h"
 #include "models/view/ui/gl_retained_buffers.h"
+#include "models/view/ui/pending_selection_names.h"
 
 namespace pelarn {
 
@@ -202,7 +203,6 @@ private:
     // Picking: the product of GL's projection and modelview, read after each change.
     void read_clip_matrix();
     bool outside_pick_volume() const;
-    void apply_pending_names();
 
     model_view& gl_view_;
     // Null in a picking pass.
@@ -230,10 +230,7 @@ private:
     // Picking: the open primitive's points wait for the test against the pick volume.
     bool pick_collecting_ = false;
     std::vector<float> pick_points_;
-    // The selection names the next primitive given to GL carries.
-    bool names_pending_ = false;
-    unsigned int pending_names_[3] = {0, 0, 0};
-    int pending_name_count_ = 0;
+    pending_selection_names pending_names_;
     int batch_kind_ = no_primitive;
     // The open primitive is quads going to GL as triangles, and its corners so far.
     bool splitting_quads_ = false;
