@@ -5,7 +5,11 @@
 #include <cstdlib>
 #include <functional>
 #include <new>
+#include <memory>
 #include <utility>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "util/huge_page_allocator.h"
 
@@ -19,6 +23,15 @@ constexpr std::size_t huge_page = huge_page_allocator<char>::huge_page;
 std::size_t round_up(std::size_t n, std::size_t to)
 {
     return (n + to - 1) / to * to;
+}
+
+// Blocks that handed out less than this are never trimmed.
+constexpr std::size_t least_trimmed_bytes = std::size_t(128) << 10;
+
+std::size_t system_page_bytes()
+{
+    static const std::size_t bytes = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    return bytes;
 }
 
 struct named_pools {
@@ -50,6 +63,13 @@ struct slot_pool::block {
     bool open;
     block* prev_open;
     block* next_open;
+    // Once trimmed: the live count then, and one bit per system page of the block,
+    // set for the pages given back (which hold no object). A trimmed block takes no
+    // more slots; its free list holds the free slots of the pages it kept.
+    std::size_t trimmed_live;
+    unsigned char* trimmed_pages;
+
+    std::size_t handed_out(std::size_t slot_bytes) const { return static_cast<std::size_t>(fresh - begin) / slot_bytes; }
 
     bool has_room(std::size_t slot_bytes) const
     {
@@ -98,7 +118,7 @@ slot_pool::block* slot_pool::make_block(std::size_t bytes, bool huge_pages)
     const std::size_t header = round_up(sizeof(block), slot_align);
     char* start = static_cast<char*>(memory) + header;
     *b = block{start, start + (bytes - header) / slot_bytes_ * slot_bytes_, start, nullptr, 0, bytes, mapped,
-               false, nullptr, nullptr};
+               false, nullptr, nullptr, 0, nullptr};
     try {
         blocks_.insert(std::upper_bound(blocks_.begin(), blocks_.end(), b, std::less<block*>()), b);
     } catch (...) {
@@ -111,12 +131,18 @@ slot_pool::block* slot_pool::make_block(std::size_t bytes, bool huge_pages)
     return b;
 }
 
+void slot_pool::take_out_of_open(block* b) noexcept
+{
+    if (!b->open) return;
+    (b->prev_open ? b->prev_open->next_open : open_) = b->next_open;
+    if (b->next_open) b->next_open->prev_open = b->prev_open;
+    b->open = false;
+}
+
 void slot_pool::free_block(block* b) noexcept
 {
-    if (b->open) {
-        (b->prev_open ? b->prev_open->next_open : open_) = b->next_open;
-        if (b->next_open) b->next_open->prev_open = b->prev_open;
-    }
+    take_out_of_open(b);
+    std::free(b->trimmed_pages);
     blocks_.erase(std::lower_bound(blocks_.begin(), blocks_.end(), b, std::less<block*>()));
     if (b->mapped)
         unmap_huge_pages(b, b->bytes);
@@ -140,6 +166,70 @@ void slot_pool::push_open(block* b) noexcept
     b->next_open = open_;
     if (open_) open_->prev_open = b;
     open_ = b;
+}
+
+void slot_pool::trim(block* b) noexcept
+{
+    const std::size_t page = system_page_bytes();
+    const auto address = [](const char* p) { return reinterpret_cast<std::uintptr_t>(p); };
+    // The whole pages of the slots (the first holds the block's header).
+    const std::uintptr_t first_page = round_up(address(b->begin), page);
+    const std::uintptr_t end_page = address(b->end) / page * page;
+    if (end_page <= first_page) return;
+    const std::size_t pages = (end_page - first_page) / page;
+    const std::size_t handed = b->handed_out(slot_bytes_);
+    std::unique_ptr<unsigned char[]> free_slot(new (std::nothrow) unsigned char[handed]());
+    if (!free_slot) return;
+    if (!b->trimmed_pages) b->trimmed_pages = static_cast<unsigned char*>(std::calloc((pages + 7) / 8, 1));
+    if (!b->trimmed_pages) return;
+    const auto slots_on = [&](std::size_t p, std::size_t& first, std::size_t& last) {
+        const std::uintptr_t start = first_page + p * page;
+        first = (start - address(b->begin)) / slot_bytes_;
+        last = std::min(handed, (start + page - 1 - address(b->begin)) / slot_bytes_ + 1);
+    };
+    const auto was_trimmed = [&](std::size_t p) { return (b->trimmed_pages[p / 8] >> (p % 8) & 1) != 0; };
+    // Free: the slots on the free list and those on pages given back before (a slot
+    // there was free then, and a trimmed block hands out nothing).
+    for (void* s = b->free; s; s = *static_cast<void**>(s))
+        free_slot[static_cast<std::size_t>(static_cast<char*>(s) - b->begin) / slot_bytes_] = 1;
+    std::size_t first = 0, last = 0;
+    for (std::size_t p = 0; p < pages; ++p) {
+        if (!was_trimmed(p)) continue;
+        slots_on(p, first, last);
+        for (std::size_t s = first; s < last; ++s) free_slot[s] = 1;
+    }
+    // Runs of pages that hold no live slot go back.
+    std::size_t run = 0;
+    const auto give_back = [&](std::size_t end) {
+        if (end > run) ::madvise(reinterpret_cast<void*>(first_page + run * page), (end - run) * page, MADV_DONTNEED);
+    };
+    for (std::size_t p = 0; p < pages; ++p) {
+        slots_on(p, first, last);
+        bool empty = true;
+        for (std::size_t s = first; s < last && empty; ++s) empty = free_slot[s] != 0;
+        if (empty) {
+            b->trimmed_pages[p / 8] |= static_cast<unsigned char>(1u << (p % 8));
+            continue;
+        }
+        give_back(p);
+        run = p + 1;
+    }
+    give_back(pages);
+    // The free list anew, of the free slots on the pages kept.
+    b->free = nullptr;
+    for (std::size_t s = handed; s-- > 0;) {
+        if (!free_slot[s]) continue;
+        char* slot = b->begin + s * slot_bytes_;
+        const std::uintptr_t from = address(slot), to = address(slot) + slot_bytes_ - 1;
+        bool on_trimmed = false;
+        for (std::uintptr_t at = std::max(from, first_page) / page * page; at <= to && at < end_page; at += page)
+            if (at >= first_page && was_trimmed((at - first_page) / page)) on_trimmed = true;
+        if (on_trimmed) continue;
+        *reinterpret_cast<void**>(slot) = b->free;
+        b->free = slot;
+    }
+    b->trimmed_live = b->live;
+    take_out_of_open(b);
 }
 
 void slot_pool::reserve(std::size_t count) noexcept
@@ -193,8 +283,17 @@ void slot_pool::release(void* slot) noexcept
     b->free = slot;
     --b->live;
     --live_;
-    if (!b->open) push_open(b);
-    if (b->live != 0) return;
+    const bool trimmed = b->trimmed_pages != nullptr;
+    if (!b->open && !trimmed) push_open(b);
+    if (b->live != 0) {
+        // Few objects left of many: their pages are all the block keeps. (Not for a
+        // block that handed out too little to be worth giving up.)
+        const std::size_t handed = b->handed_out(slot_bytes_);
+        const std::size_t trim_at =
+            trimmed ? b->trimmed_live / 2 : handed * slot_bytes_ >= least_trimmed_bytes ? handed / 8 : 0;
+        if (b->live <= trim_at) trim(b);
+        return;
+    }
     if (live_ == 0) {
         // Nothing left: every block goes back.
         while (!blocks_.empty()) free_block(blocks_.back());

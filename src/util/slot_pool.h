@@ -19,6 +19,13 @@
 // memory freed by closing a document is given back as the heap's is, and the next
 // open pays for its pages again.
 //
+// A few objects that outlive the rest (a group model in the clipboard or in the undo
+// history of the next document) must not hold a whole block of a closed document's
+// objects: once a block holds no more than an eighth of the slots it handed out, the
+// pages that hold none of its objects go back to the system, and the block takes no
+// more objects; this is done again each time its objects halve, and the block goes
+// with its last object.
+//
 // Safe to use from any thread (one lock a call). Blocks are found from an address by
 // a search of the few blocks held, so slots carry nothing of their own.
 #pragma once
@@ -76,6 +83,10 @@ private:
     void free_block(block* b) noexcept;
     block* block_of(const void* slot) const noexcept;
     void push_open(block* b) noexcept;
+    void take_out_of_open(block* b) noexcept;
+    // Gives back the pages of `b` that hold none of its objects; the block takes no
+    // more slots from then on.
+    void trim(block* b) noexcept;
 
     const std::size_t slot_bytes_;
     mutable std::mutex mutex_;

@@ -1,10 +1,12 @@
 // A batch of hostile inputs made as a user or another program could make them:
 // damaged documents, exchange files, special files in a document's or a picture's
 // place and damaged settings folders. Each is given to the built program's command
-// line render under 2 GB of address space, and each must within 60 s either write a
-// picture whose every value is finite and not negative, or fail with one clear line
-// (no source locations); none may leave a stray file behind. The table at the end
-// of the run lists what each input did.
+// line render under 2 GB of address space, and each must within 60 s end as the
+// table `expected_outcomes` says: a picture of the size given whose every value is
+// finite and not negative, or a refusal in one clear line (no source locations)
+// holding the fragments given. None may leave a stray file behind, and a command line
+// render writes nothing into the settings folder, damaged or not. The table at the
+// end of the run lists what each input did.
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
@@ -14,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -447,6 +450,107 @@ std::vector<batch_case> batch()
     return cases;
 }
 
+// How a case is to end: "picture" with its size as the line, or "refused" with
+// fragments of the error line (those that do not depend on the folder or the XML
+// parser's wording).
+struct outcome {
+    std::string verdict;
+    std::vector<std::string> fragments;
+};
+
+const outcome picture_beside{"picture", {"40 x 30"}};  // the size of the picture beside the document
+const outcome default_picture{"picture", {"400 x 300"}};
+
+outcome refused(std::vector<std::string> fragments) { return {"refused", std::move(fragments)}; }
+
+const std::map<std::string, outcome>& expected_outcomes()
+{
+    static const std::string not_regular = "it is not a regular file";
+    static const std::string xml_error = "XML error in";
+    static const std::string no_faces = "nothing to render: the document has no visible faces";
+    static const std::map<std::string, outcome> table = {
+        {"the_box_scene", picture_beside},
+        {"diffuse_1e30", picture_beside},
+        {"specular_1e30", picture_beside},
+        {"reflection_1e30", picture_beside},
+        {"specular_sharpness_negative", picture_beside},
+        {"backlight_1e30", picture_beside},
+        {"refraction_1e30_transparent", picture_beside},
+        {"refraction_0_transparent", picture_beside},
+        {"diffuse_negative", picture_beside},
+        {"diffuse_colour_negative", picture_beside},
+        {"transparency_1e30", picture_beside},
+        {"plane_light_position_is_its_focus", picture_beside},
+        {"light_intensity_3e38", refused({"property \"intensity\" is beyond the largest emission"})},
+        {"control_characters_in_a_name_xml_1_1", picture_beside},
+        {"two_thousand_dangling_references", picture_beside},
+        {"a_model_with_two_parents", refused({"already inserted model in group_model \"g1\""})},
+        {"a_group_its_own_child", refused({"reference cycle through object \"g1\""})},
+        {"references_300_deep", picture_beside},
+        {"a_vertex_that_is_nan", refused({"property \"verteces\" holds a vertex that is not a finite point"})},
+        {"a_face_index_beyond_int", refused({"face vertex index out of range"})},
+        {"a_singular_model_matrix", refused({"not a regular matrix"})},
+        {"a_thousand_objects_of_unknown_classes", picture_beside},
+        {"render_counts_beyond_int", refused({"property \"thread_count\" is out of range"})},
+        {"thread_count_huge", picture_beside},
+        {"entity_expansion", refused({"has a document type declaration"})},
+        {"external_entity", refused({xml_error, "external entity"})},
+        {"truncated_half_way", refused({xml_error})},
+        {"background_image_is_a_pipe", picture_beside},
+        {"background_image_is_a_folder", picture_beside},
+        {"background_pnm_of_30000_squared", picture_beside},
+        {"background_rgba_png_of_16384_squared", picture_beside},
+        {"picture_beside_is_a_pipe", refused({"cannot write file", not_regular})},
+        {"picture_beside_is_a_folder", refused({"cannot write file", not_regular})},
+        {"picture_beside_links_to_a_device", refused({"cannot write file", "which is not a regular file"})},
+        {"picture_beside_is_garbage", default_picture},
+        {"empty_document", refused({xml_error})},
+        {"binary_document", refused({xml_error})},
+        {"utf16_document", refused({xml_error})},
+        {"document_is_a_pipe", refused({"cannot read file", not_regular})},
+        {"document_is_a_folder", refused({"cannot read file", "it is a folder"})},
+        {"document_links_to_a_device", refused({"cannot read file", not_regular})},
+        {"document_link_to_nothing", refused({"cannot read file", "No such file or directory"})},
+        {"document_sparse_600_mb", refused({"cannot read file", "it is too large (600 MB; the limit is 512 MB)"})},
+        {"obj_quad", default_picture},
+        {"obj_index_beyond_every_integer", refused({"face reference out of range in line 5"})},
+        {"obj_negative_index_before_the_first", refused({"vertex reference -9 out of range in line 5"})},
+        {"obj_nan_vertex", default_picture},
+        {"obj_without_faces", refused({no_faces})},
+        {"obj_binary_garbage", refused({no_faces})},
+        {"obj_control_characters_in_group", default_picture},
+        {"obj_coordinates_near_float_max", default_picture},
+        {"obj_one_triangle_20000_times", default_picture},
+        {"obj_300_groups", default_picture},
+        {"obj_is_a_pipe", refused({"cannot read obj file", not_regular})},
+        {"obj_is_a_folder", refused({"cannot read obj file", "it is a folder"})},
+        {"mqo_one_object", default_picture},
+        {"mqo_nested_300_deep", default_picture},
+        {"mqo_control_characters_in_names", default_picture},
+        {"mqo_bad_header", refused({"invalid mqo header"})},
+        {"mqo_depth_jump", refused({"invalid object depth in object \"o1\""})},
+        {"mqo_vertex_count_2_to_40", default_picture},
+        {"mqo_is_a_pipe", refused({"cannot read mqo file", not_regular})},
+        {"dxf_one_face", default_picture},
+        {"dxf_garbage", refused({"invalid number \"not a number\" in line 8"})},
+        {"dxf_empty", refused({no_faces})},
+        // Damaged settings never keep the good document from rendering.
+        {"settings_recent_file_count_99", picture_beside},
+        {"settings_recent_file_count_33", picture_beside},
+        {"settings_recent_file_count_negative", picture_beside},
+        {"settings_history_size_negative", picture_beside},
+        {"settings_window_30000_squared", picture_beside},
+        {"settings_config_is_a_folder", picture_beside},
+        {"settings_config_is_a_pipe", picture_beside},
+        {"settings_config_links_to_a_device", picture_beside},
+        {"settings_config_sparse_300_mb", picture_beside},
+        {"settings_config_binary", picture_beside},
+        {"settings_layout_and_keys_are_folders", picture_beside},
+        {"settings_folder_is_a_file", picture_beside},
+    };
+    return table;
+}
+
 struct batch_result {
     std::string label;
     int exit_code = -1;
@@ -468,11 +572,31 @@ std::set<std::string> names_under(const std::string& folder)
     return names;
 }
 
+// What each name under `folder` is (kind, size, time of its last change, where a
+// link leads), walked without following links.
+std::map<std::string, std::string> state_under(const std::string& folder)
+{
+    std::map<std::string, std::string> state;
+    const auto describe = [](const std::string& path) {
+        struct stat s {};
+        if (::lstat(path.c_str(), &s) != 0) return std::string("gone");
+        std::ostringstream out;
+        out << "mode " << std::oct << s.st_mode << std::dec << ", " << s.st_size << " bytes, changed "
+            << s.st_mtim.tv_sec << "." << s.st_mtim.tv_nsec;
+        if (S_ISLNK(s.st_mode)) out << ", to " << fs::read_symlink(path).string();
+        return out.str();
+    };
+    state["."] = describe(folder);
+    for (const std::string& name : names_under(folder)) state[name] = describe(folder + "/" + name);
+    return state;
+}
+
 TEST(hostile_batch, every_input_renders_a_sound_picture_or_fails_with_one_clear_line)
 {
     ASSERT_TRUE(fs::exists(program_path())) << "build the program first: " << program_path();
     const std::vector<batch_case> cases = batch();
     ASSERT_GE(cases.size(), 60u);
+    ASSERT_EQ(expected_outcomes().size(), cases.size()) << "every case has one expected outcome";
     std::vector<batch_result> results;
     const std::string root = test::make_temp_dir("pelarn-hostile-batch");
     for (const batch_case& c : cases) {
@@ -483,7 +607,7 @@ TEST(hostile_batch, every_input_renders_a_sound_picture_or_fails_with_one_clear_
         fs::create_directories(home + "/.pelarn");
         const std::string input = c.make(folder, home);
         const std::set<std::string> before = names_under(folder);
-        const std::set<std::string> settings_before = names_under(home);
+        const std::map<std::string, std::string> settings_before = state_under(home);
 
         const auto start = std::chrono::steady_clock::now();
         const test::child_result run =
@@ -547,9 +671,18 @@ TEST(hostile_batch, every_input_renders_a_sound_picture_or_fails_with_one_clear_
         if (fs::exists(home + "/.pelarn/zero") && !fs::is_character_file(home + "/.pelarn/zero"))
             r.verdict += " (replaced the device)";
         if (fs::exists(folder + "/zero") && !fs::is_character_file(folder + "/zero")) r.verdict += " (replaced the device)";
-        (void)settings_before;
+        // A command line render keeps no settings: the settings folder, damaged or not,
+        // is left as it was.
+        EXPECT_EQ(state_under(home), settings_before) << "the render changed the settings folder";
 
-        EXPECT_TRUE(r.verdict == "picture" || r.verdict == "refused") << r.verdict << "\n" << run.output;
+        const auto expected = expected_outcomes().find(c.label);
+        ASSERT_NE(expected, expected_outcomes().end()) << "no expected outcome";
+        EXPECT_EQ(r.verdict, expected->second.verdict) << run.output;
+        if (r.verdict == "picture" && expected->second.verdict == "picture")
+            EXPECT_EQ(r.line, expected->second.fragments.front());
+        else if (r.verdict == "refused" && expected->second.verdict == "refused")
+            for (const std::string& fragment : expected->second.fragments)
+                EXPECT_NE(r.line.find(fragment), std::string::npos) << "no \"" << fragment << "\" in: " << r.line;
         EXPECT_LT(r.seconds, 60.0);
         results.push_back(r);
     }

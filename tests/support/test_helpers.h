@@ -16,6 +16,10 @@ std::string make_temp_dir(const std::string& prefix);
 // Reads a whole file as bytes; empty when it cannot be read.
 std::string read_file(const std::string& path);
 
+// Text from an HTML page (the help document's) with its character references
+// (&lt; &gt; &quot; &#39; &#x27; &amp;) turned back into characters.
+std::string unescape_html(std::string text);
+
 // One mapping of the process's memory as the system lists it in /proc/self/smaps:
 // its range, its header line and its flags (such as "hg" for huge pages advised).
 struct memory_mapping {

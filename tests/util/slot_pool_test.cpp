@@ -7,6 +7,9 @@
 #include <thread>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 namespace pelarn {
@@ -144,6 +147,80 @@ TEST(slot_pool_test, a_reserve_makes_a_block_of_the_whole_huge_pages_the_slots_f
         EXPECT_EQ(pool.live_count(), c.count + 1);
         for (void* p : slots) pool.release(p);
         pool.release(earlier);
+        EXPECT_EQ(pool.block_count(), 0u);
+        EXPECT_EQ(pool.mapped_bytes(), 0u);
+    }
+}
+
+// How many of the system pages that hold any of `slots` are in memory.
+std::size_t resident_pages_under(const std::vector<unsigned char*>& slots, std::size_t slot_bytes)
+{
+    const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    std::set<std::uintptr_t> pages;
+    for (unsigned char* s : slots)
+        for (std::uintptr_t p = reinterpret_cast<std::uintptr_t>(s) / page * page;
+             p < reinterpret_cast<std::uintptr_t>(s) + slot_bytes; p += page)
+            pages.insert(p);
+    std::size_t resident = 0;
+    for (const std::uintptr_t p : pages) {
+        unsigned char in_memory = 0;
+        if (::mincore(reinterpret_cast<void*>(p), static_cast<std::size_t>(page), &in_memory) == 0 && (in_memory & 1))
+            ++resident;
+    }
+    return resident;
+}
+
+// A few objects that outlive the rest (a group model in the clipboard after its
+// document is closed) keep only the pages they lie on, not their whole block; the
+// block takes no more slots, keeps what they hold and goes with the last of them.
+TEST(slot_pool_test, a_block_left_with_few_slots_gives_back_the_pages_they_do_not_lie_on)
+{
+    struct trim_case {
+        const char* what;
+        bool reserved;
+        // Which slot outlives the others: 0 the first, 1 one in the middle, 2 the last.
+        int survivor;
+    };
+    const trim_case cases[] = {
+        {"heap block, first", false, 0}, {"heap block, middle", false, 1}, {"heap block, last", false, 2},
+        {"reserved block, first", true, 0}, {"reserved block, middle", true, 1}, {"reserved block, last", true, 2},
+    };
+    constexpr std::size_t size = 256;
+    for (const trim_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        slot_pool pool(size);
+        std::size_t count = first_block_slots(pool);
+        if (c.reserved) {
+            // Two huge pages' worth: all from the reserved block.
+            count = 2 * slot_pool::block_bytes / size - 1;
+            pool.reserve(count + 1);
+        }
+        std::vector<unsigned char*> slots;
+        for (std::size_t i = 0; i < count; ++i) {
+            slots.push_back(static_cast<unsigned char*>(pool.allocate()));
+            std::memset(slots.back(), static_cast<int>(i & 0xff), size);
+        }
+        ASSERT_EQ(pool.block_count(), 1u);
+        const std::size_t kept = c.survivor == 0 ? 0 : c.survivor == 1 ? count / 2 : count - 1;
+        unsigned char* const survivor = slots[kept];
+        slots.erase(slots.begin() + static_cast<std::ptrdiff_t>(kept));
+        ASSERT_GT(resident_pages_under(slots, size), 60u);
+        for (unsigned char* p : slots) pool.release(p);
+        EXPECT_EQ(pool.block_count(), 1u);
+        // At most the pages at the block's two ends (with its header, and partly
+        // outside it) and the survivor's one or two pages.
+        EXPECT_LE(resident_pages_under(slots, size), 4u);
+        for (std::size_t b = 0; b < size; ++b) ASSERT_EQ(survivor[b], static_cast<unsigned char>(kept & 0xff));
+        // New slots come from elsewhere and hold what is written.
+        std::vector<unsigned char*> later;
+        for (int i = 0; i < 100; ++i) {
+            later.push_back(static_cast<unsigned char*>(pool.allocate()));
+            std::memset(later.back(), 0x5a, size);
+        }
+        EXPECT_EQ(pool.block_count(), 2u);
+        for (unsigned char* p : later) EXPECT_EQ(p[size - 1], 0x5a);
+        for (unsigned char* p : later) pool.release(p);
+        pool.release(survivor);
         EXPECT_EQ(pool.block_count(), 0u);
         EXPECT_EQ(pool.mapped_bytes(), 0u);
     }

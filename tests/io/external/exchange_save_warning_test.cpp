@@ -45,24 +45,6 @@ protected:
         doc().add_data(m);
         model::root()->add_child(m);
     }
-    static normal_material* add_material()
-    {
-        auto* m = new normal_material();
-        doc().add_data(m);
-        find_material_list()->push_back(m);
-        return m;
-    }
-    void add_image_layer(normal_material& m, texture_type type)
-    {
-        auto* image = new texture_image(exchange_fixture("tex/wood.png"));
-        doc().add_data(image);
-        find_texture_source_list()->push_back(image);
-        auto* layer = new texture();
-        doc().add_data(layer);
-        layer->set_source(image);
-        layer->set_texture_type(type);
-        m.textures().push_back(layer);
-    }
 
     std::vector<std::string> warnings;
 };
@@ -87,9 +69,9 @@ TEST_F(exchange_save_warning_test, each_format_warns_of_what_this_document_loses
     };
     const auto two_diffuse_images = [this] {
         normal_material* m = add_material();
-        add_image_layer(*m, texture_type::Diffuse);
+        add_image_layer(*m, texture_type::Diffuse, exchange_fixture("tex/wood.png"));
         // MQO names one image of each kind: the second diffuse layer has no place.
-        add_image_layer(*m, texture_type::Diffuse);
+        add_image_layer(*m, texture_type::Diffuse, exchange_fixture("tex/wood.png"));
     };
     const auto procedural_texture = [] {
         auto* t = new check_texture();

@@ -10,8 +10,13 @@
 #include "core/document.h"
 #include "core/history.h"
 #include "materials/material_lists.h"
+#include "materials/texture_type.h"
 #include "models/polygon_mesh.h"
 #include "models/root_model.h"
+
+namespace pelarn {
+class normal_material;
+}
 
 namespace pelarn::test {
 
@@ -37,6 +42,11 @@ protected:
     // (the root when null) with the history cleared.
     static polygon_mesh* add_mesh(const std::string& name, const std::vector<vector>& positions,
                                   const std::vector<face>& faces, model* parent = nullptr);
+    // A new material of the given name in the document and its list.
+    static normal_material* add_material(const std::string& name = "");
+    // A new layer of `type` on `m` showing the picture at `image_path`, with its image
+    // in the document and its list.
+    static void add_image_layer(normal_material& m, texture_type type, const std::string& image_path);
     // Something that tells whether the document changed: its item count and the
     // names and counts of its meshes.
     static std::string document_summary();

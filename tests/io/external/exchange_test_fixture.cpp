@@ -13,6 +13,9 @@
 #include "io/pelarn_file_handler.h"
 #include "materials/image_handlers.h"
 #include "materials/material_thumbnail.h"
+#include "materials/normal_material.h"
+#include "materials/texture.h"
+#include "materials/texture_image.h"
 #include "models/model_edit_mode.h"
 #include "models/polygon_mesh_elements.h"
 #include "support/test_helpers.h"
@@ -99,6 +102,27 @@ std::vector<polygon_mesh*> exchange_test::round_trip_moved_cube(const std::strin
     reset();
     doc().import_other_file(path);
     return meshes();
+}
+
+normal_material* exchange_test::add_material(const std::string& name)
+{
+    auto* m = new normal_material();
+    if (!name.empty()) m->set_name(name);
+    doc().add_data(m);
+    find_material_list()->push_back(m);
+    return m;
+}
+
+void exchange_test::add_image_layer(normal_material& m, texture_type type, const std::string& image_path)
+{
+    auto* image = new texture_image(image_path);
+    doc().add_data(image);
+    find_texture_source_list()->push_back(image);
+    auto* layer = new texture();
+    doc().add_data(layer);
+    layer->set_source(image);
+    layer->set_texture_type(type);
+    m.textures().push_back(layer);
 }
 
 void exchange_test::expect_failed_save_keeps_the_old_file(const std::string& file_name)

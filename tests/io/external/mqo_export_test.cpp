@@ -18,31 +18,15 @@ using ::testing::HasSubstr;
 
 class mqo_export_test : public exchange_test {
 protected:
-    static normal_material* add_material(const std::string& name)
-    {
-        auto* m = new normal_material();
-        m->set_name(name);
-        doc().add_data(m);
-        find_material_list()->push_back(m);
-        return m;
-    }
-
     // An image layer of the given type on the material, its picture copied to `name`
     // under the test's folder.
-    void add_image_layer(normal_material& m, texture_type type, const std::string& name)
+    void add_copied_image_layer(normal_material& m, texture_type type, const std::string& name)
     {
         const std::filesystem::path target = std::filesystem::path(folder) / name;
         std::filesystem::create_directories(target.parent_path());
         std::filesystem::copy_file(exchange_fixture("tex/wood.png"), target,
                                    std::filesystem::copy_options::overwrite_existing);
-        auto* image = new texture_image(target.string());
-        doc().add_data(image);
-        find_texture_source_list()->push_back(image);
-        auto* layer = new texture();
-        doc().add_data(layer);
-        layer->set_source(image);
-        layer->set_texture_type(type);
-        m.textures().push_back(layer);
+        add_image_layer(m, type, target.string());
     }
 
     std::string export_text()
@@ -64,11 +48,11 @@ TEST_F(mqo_export_test, material_lines_carry_the_colour_amounts_and_first_image_
     wood->set_diffuse_color(color_t<float>(1.0f, 0.5f, 0.25f));
     wood->set_transparency(0.25f);
     wood->set_diffuse(0.8f);
-    add_image_layer(*wood, texture_type::Diffuse, "wood.png");
-    add_image_layer(*wood, texture_type::Diffuse, "other.png");
-    add_image_layer(*wood, texture_type::Bump, "sub/bump.png");
+    add_copied_image_layer(*wood, texture_type::Diffuse, "wood.png");
+    add_copied_image_layer(*wood, texture_type::Diffuse, "other.png");
+    add_copied_image_layer(*wood, texture_type::Bump, "sub/bump.png");
     normal_material* bumpy = add_material("bumpy");
-    add_image_layer(*bumpy, texture_type::Bump, "wood.png");
+    add_copied_image_layer(*bumpy, texture_type::Bump, "wood.png");
     EXPECT_THAT(export_text(),
                 HasSubstr("Material 2 {\r\n"
                           "\t\"wood\" col(1 0.5 0.25 0.75) dif(0.8) amb(0.25) emi(0) spc(0.2) power(30) "

@@ -22,8 +22,6 @@
 extern "C" {
 void glMultiDrawArrays(GLenum mode, const GLint* first, const GLsizei* count, GLsizei drawcount);
 void glBindBuffer(GLenum target, GLuint buffer);
-void glGenBuffers(GLsizei n, GLuint* buffers);
-void glBufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage);
 void glMultiDrawElementsBaseVertex(GLenum mode, const GLsizei* count, GLenum type, const void* const* indices,
                                    GLsizei drawcount, const GLint* basevertex);
 }
@@ -34,73 +32,17 @@ namespace {
 
 constexpr GLenum gl_drawing_array_buffer = 0x8892;          // GL_ARRAY_BUFFER
 constexpr GLenum gl_drawing_element_array_buffer = 0x8893;  // GL_ELEMENT_ARRAY_BUFFER
-constexpr GLenum gl_drawing_static_draw = 0x88E4;           // GL_STATIC_DRAW
-
-// Quads of a display pass reach GL as two triangles each, split along the first
-// corner's diagonal: GL leaves the split of a quad to the implementation, and Mesa
-// splits bent quads along either diagonal depending on how they reach it (immediate
-// mode even from one frame of the same scene to the next). These are the corners of
-// quad q's triangles, 4q + (0, 1, 2, 0, 2, 3).
-constexpr GLuint gl_drawing_quad_triangle_corners[6] = {0, 1, 2, 0, 2, 3};
-
-void gl_drawing_append_quad_corners(std::vector<GLuint>& out, std::size_t quads)
-{
-    for (std::size_t q = out.size() / 6; q < quads; ++q)
-        for (const GLuint k : gl_drawing_quad_triangle_corners) out.push_back(static_cast<GLuint>(4 * q) + k);
-}
-
-// The corners of at least `quads` quads' triangles in memory, for batches (a batch
-// holds a few thousand quads at most), kept from call to call.
-const GLuint* gl_drawing_quad_corners(std::size_t quads)
-{
-    static std::vector<GLuint> corners;
-    gl_drawing_append_quad_corners(corners, quads);
-    return corners.data();
-}
-
-// The same for at least `quads` quads in a GL buffer of the shared context, bound to
-// GL_ELEMENT_ARRAY_BUFFER: made once (and again when a mesh has more quads), never
-// with each frame.
-void gl_drawing_bind_quad_corners(std::size_t quads)
-{
-    static unsigned long generation = 0;
-    static GLuint name = 0;
-    static std::size_t held = 0;
-    if (generation != shared_gl_window::context_generation()) {
-        // The buffer of a context that is gone is forgotten, not deleted by a name the
-        // new context hands out again.
-        generation = shared_gl_window::context_generation();
-        name = 0;
-        held = 0;
-    }
-    if (name == 0) glGenBuffers(1, &name);
-    glBindBuffer(gl_drawing_element_array_buffer, name);
-    if (held >= quads) return;
-    // Half as much again, so that a growing mesh does not make it anew at every step.
-    held = std::max(quads, held + held / 2);
-    std::vector<GLuint> corners;
-    corners.reserve(6 * held);
-    gl_drawing_append_quad_corners(corners, held);
-    glBufferData(gl_drawing_element_array_buffer, static_cast<GLsizeiptr>(corners.size() * sizeof(GLuint)),
-                 corners.data(), gl_drawing_static_draw);
-}
 
 // Vertices per batch: a whole number of points, lines, triangles and quads, few
 // enough that the batch stays in the processor's cache while it is filled.
 constexpr std::size_t gl_drawing_batch_size = 3 * 4 * 1024;
 
+// Array drawing is switched for the whole program at once: the switch is there for
+// comparisons in tests and benchmarks, which draw every view both ways.
 bool& gl_drawing_arrays_on()
 {
     static bool on = true;
     return on;
-}
-
-// The batch buffer between passes, with its capacity.
-template <class V>
-std::vector<V>& gl_drawing_spare_batch()
-{
-    static std::vector<V> spare;
-    return spare;
 }
 
 // GL's primitive for a kind of the drawing interface.
@@ -131,9 +73,10 @@ int gl_drawing_vertices_per_primitive(int kind)
 
 } // namespace
 
-gl_model_view_drawing::gl_model_view_drawing(model_view& view) : model_view_drawing(&view), gl_view_(view)
+gl_model_view_drawing::gl_model_view_drawing(model_view& view, view_state& kept)
+    : model_view_drawing(&view), gl_view_(view), kept_between_passes_(&kept)
 {
-    batch_.swap(gl_drawing_spare_batch<batch_vertex>());
+    batch_.swap(kept.spare_batch_);
     tests_.swap_spares();
     // Nothing is known of the window before it is cleared.
     tests_.coverage().deactivate();
@@ -142,8 +85,8 @@ gl_model_view_drawing::gl_model_view_drawing(model_view& view) : model_view_draw
 gl_model_view_drawing::~gl_model_view_drawing()
 {
     batch_.clear();
-    if (batch_.capacity() > gl_drawing_spare_batch<batch_vertex>().capacity())
-        batch_.swap(gl_drawing_spare_batch<batch_vertex>());
+    if (kept_between_passes_ && batch_.capacity() > kept_between_passes_->spare_batch_.capacity())
+        batch_.swap(kept_between_passes_->spare_batch_);
     if (!picking_) tests_.swap_spares();
 }
 
@@ -204,7 +147,7 @@ void gl_model_view_drawing::end_primitive()
     if (pick_collecting_) {
         pick_collecting_ = false;
         if (pick_points_.empty() || outside_pick_volume()) return;
-        apply_pending_names();
+        pending_names_.apply();
         glBegin(gl_drawing_primitive(batch_kind_));
         for (std::size_t i = 0; i < pick_points_.size(); i += 3) glVertex3fv(&pick_points_[i]);
         glEnd();
@@ -255,7 +198,7 @@ void gl_model_view_drawing::draw_batch(const batch_vertex* first, std::size_t co
     }
     if (batch_kind_ == quads)
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count / 4 * 6), GL_UNSIGNED_INT,
-                       gl_drawing_quad_corners(count / 4));
+                       kept_between_passes_->quad_corners(count / 4));
     else
         glDrawArrays(gl_drawing_primitive(batch_kind_), 0, static_cast<GLsizei>(count));
     glDisableClientState(GL_VERTEX_ARRAY);
@@ -369,7 +312,7 @@ void gl_model_view_drawing::leave_batching()
     if (pick_collecting_) {
         // GL would have taken the change inside the primitive: so it does now.
         pick_collecting_ = false;
-        apply_pending_names();
+        pending_names_.apply();
         glBegin(gl_drawing_primitive(batch_kind_));
         for (std::size_t i = 0; i < pick_points_.size(); i += 3) glVertex3fv(&pick_points_[i]);
         pick_points_.clear();
@@ -542,7 +485,7 @@ void gl_model_view_drawing::draw_retained(std::uint64_t key,
             quad_corner_counts_[r] = static_cast<GLsizei>(quads_in_range * 6);
         }
         quad_corner_starts_.assign(ranges, nullptr);
-        gl_drawing_bind_quad_corners(most);
+        gl_retained_buffers::instance().bind_quad_corners(most);
         glMultiDrawElementsBaseVertex(GL_TRIANGLES, quad_corner_counts_.data(), GL_UNSIGNED_INT,
                                       quad_corner_starts_.data(), static_cast<GLsizei>(ranges),
                                       tests_.kept_firsts().data());

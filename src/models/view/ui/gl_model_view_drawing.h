@@ -62,13 +62,17 @@
 #include "models/view/drawn_object_ids.h"
 #include "models/view/hidden_element_tests.h"
 #include "models/view/ui/gl_retained_buffers.h"
+#include "models/view/ui/pending_selection_names.h"
 
 namespace pelarn {
 
 class gl_model_view_drawing : public model_view_drawing {
 public:
-    // A display pass.
-    explicit gl_model_view_drawing(model_view& view);
+    // What a view keeps from one display pass to the next (see below).
+    class view_state;
+
+    // A display pass, with what the view keeps between passes.
+    gl_model_view_drawing(model_view& view, view_state& kept);
     // A picking pass around `pick`, narrowed to a box of `pick_range` pixels.
     gl_model_view_drawing(model_view& view, const screen_point& pick, int pick_range);
     // Hands the batch buffer on to the next pass.
@@ -199,9 +203,10 @@ private:
     // Picking: the product of GL's projection and modelview, read after each change.
     void read_clip_matrix();
     bool outside_pick_volume() const;
-    void apply_pending_names();
 
     model_view& gl_view_;
+    // Null in a picking pass.
+    view_state* kept_between_passes_ = nullptr;
     bool picking_ = false;
     screen_point pick_;
     int pick_range_ = 1;
@@ -225,10 +230,7 @@ private:
     // Picking: the open primitive's points wait for the test against the pick volume.
     bool pick_collecting_ = false;
     std::vector<float> pick_points_;
-    // The selection names the next primitive given to GL carries.
-    bool names_pending_ = false;
-    unsigned int pending_names_[3] = {0, 0, 0};
-    int pending_name_count_ = 0;
+    pending_selection_names pending_names_;
     int batch_kind_ = no_primitive;
     // The open primitive is quads going to GL as triangles, and its corners so far.
     bool splitting_quads_ = false;
@@ -256,6 +258,22 @@ private:
     // The tests of what would change no pixel, with the clip matrix and viewport they
     // read (picking reads the clip matrix too).
     hidden_element_tests tests_;
+};
+
+// Memory a view's display passes hand on from one to the next, so that no pass
+// allocates (and the system zeroes) it afresh: the batch buffer with its capacity,
+// and the corners of quads' triangles for batches drawn from memory.
+class gl_model_view_drawing::view_state {
+    friend class gl_model_view_drawing;
+    // The corners of at least `quads` quads' triangles (a batch holds a few thousand
+    // quads at most).
+    const unsigned int* quad_corners(std::size_t quads)
+    {
+        gl_retained_buffers::append_quad_corners(quad_corners_, quads);
+        return quad_corners_.data();
+    }
+    std::vector<batch_vertex> spare_batch_;
+    std::vector<unsigned int> quad_corners_;
 };
 
 } // namespace pelarn

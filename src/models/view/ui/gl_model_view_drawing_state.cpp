@@ -133,14 +133,10 @@ void gl_model_view_drawing::set_drawn_object(object* drawn, int element, bool fo
     if (fast_drawing()) {
         // Given to GL only before a primitive that reaches the pick box: a name change
         // with no primitive after it records nothing.
-        pending_name_count_ = 0;
-        if (drawn) {
-            pending_names_[0] = static_cast<unsigned int>(layer_);
-            pending_names_[1] = static_cast<unsigned int>(object_id_of(drawn));
-            pending_names_[2] = static_cast<unsigned int>(element);
-            pending_name_count_ = 3;
-        }
-        names_pending_ = true;
+        if (drawn)
+            pending_names_.set(layer_, object_id_of(drawn), element);
+        else
+            pending_names_.set_none();
     } else if (drawn) {
         if (drawn != current_object_ || force) {
             glInitNames();
@@ -158,20 +154,12 @@ void gl_model_view_drawing::set_drawn_object(object* drawn, int element, bool fo
     if (open != no_primitive) begin(open);
 }
 
-void gl_model_view_drawing::apply_pending_names()
-{
-    if (!names_pending_) return;
-    names_pending_ = false;
-    shared_gl_window::load_names(pending_names_, pending_name_count_);
-}
-
 void gl_model_view_drawing::reload_names()
 {
     if (!picking_) return;
     outside_primitive([this] {
         if (fast_drawing()) {
-            pending_name_count_ = 0;
-            names_pending_ = true;
+            pending_names_.set_none();
         } else {
             glInitNames();
         }

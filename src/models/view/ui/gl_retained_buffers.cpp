@@ -26,6 +26,7 @@ namespace pelarn {
 namespace {
 
 constexpr GLenum retained_array_buffer = 0x8892;  // GL_ARRAY_BUFFER
+constexpr GLenum retained_element_array_buffer = 0x8893;  // GL_ELEMENT_ARRAY_BUFFER
 constexpr GLenum retained_static_draw = 0x88E4;   // GL_STATIC_DRAW
 
 } // namespace
@@ -43,6 +44,30 @@ void gl_retained_buffers::follow_context()
     context_generation_ = generation;
     buffers_.clear();
     bytes_ = 0;
+    quad_corners_ = 0;
+    quad_corners_held_ = 0;
+}
+
+void gl_retained_buffers::append_quad_corners(std::vector<unsigned int>& out, std::size_t quads)
+{
+    constexpr unsigned int triangle_corners[6] = {0, 1, 2, 0, 2, 3};
+    for (std::size_t q = out.size() / 6; q < quads; ++q)
+        for (const unsigned int k : triangle_corners) out.push_back(static_cast<unsigned int>(4 * q) + k);
+}
+
+void gl_retained_buffers::bind_quad_corners(std::size_t quads)
+{
+    follow_context();
+    if (quad_corners_ == 0) glGenBuffers(1, &quad_corners_);
+    glBindBuffer(retained_element_array_buffer, quad_corners_);
+    if (quad_corners_held_ >= quads) return;
+    // Half as much again, so that a growing mesh does not make it anew at every step.
+    quad_corners_held_ = std::max(quads, quad_corners_held_ + quad_corners_held_ / 2);
+    std::vector<unsigned int> corners;
+    corners.reserve(6 * quad_corners_held_);
+    append_quad_corners(corners, quad_corners_held_);
+    glBufferData(retained_element_array_buffer, static_cast<GLsizeiptr>(corners.size() * sizeof(GLuint)),
+                 corners.data(), retained_static_draw);
 }
 
 void gl_retained_buffers::start_pass()

@@ -77,6 +77,16 @@ public:
     std::size_t bytes() const { return bytes_; }
     // The bytes of records handed to GL since the start, for tests and benchmarks.
     std::uint64_t bytes_handed_on() const { return bytes_handed_on_; }
+    // Adds to `out` (the corners of quads 0 to out.size() / 6) the corners of the
+    // triangles of quads up to `quads`. Quads reach GL as two triangles each, split
+    // along the first corner's diagonal: GL leaves the split of a quad to the
+    // implementation, and Mesa splits bent quads along either diagonal depending on how
+    // they reach it (immediate mode even from one frame of the same scene to the next).
+    static void append_quad_corners(std::vector<unsigned int>& out, std::size_t quads);
+    // Binds to GL_ELEMENT_ARRAY_BUFFER a buffer of the corners of at least `quads` quads'
+    // triangles, 4q + (0, 1, 2, 0, 2, 3): made once (and again when a mesh has more
+    // quads), never with each frame. With the shared context current.
+    void bind_quad_corners(std::size_t quads);
 
 private:
     struct entry {
@@ -110,6 +120,9 @@ private:
     std::uint64_t pass_ = 0;
     unsigned long context_generation_ = 0;
     std::uint64_t bytes_handed_on_ = 0;
+    // The quad corners' buffer and the quads it holds.
+    unsigned int quad_corners_ = 0;
+    std::size_t quad_corners_held_ = 0;
     // Where `fill` puts the records, kept from fill to fill.
     records scratch_;
 };

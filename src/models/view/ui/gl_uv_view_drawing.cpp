@@ -60,7 +60,7 @@ void gl_uv_view_drawing::begin_primitive(int kind)
     }
     // Picking defers the begin to the first point that reaches the pick square.
     if (picking_ && kind == points) return;
-    apply_pending_names();
+    pending_names_.apply();
     glBegin(static_cast<GLenum>(kind));
     gl_open_ = true;
 }
@@ -156,27 +156,16 @@ void gl_uv_view_drawing::set_names(object* drawn, int element, bool force)
     current_object_ = drawn;
     current_element_ = element;
     if (!changed) return;
-    pending_name_count_ = 0;
-    if (drawn) {
-        pending_names_[0] = static_cast<unsigned int>(layer_);
-        pending_names_[1] = static_cast<unsigned int>(object_id_of(drawn));
-        pending_names_[2] = static_cast<unsigned int>(element);
-        pending_name_count_ = 3;
-    }
-    names_pending_ = true;
+    if (drawn)
+        pending_names_.set(layer_, object_id_of(drawn), element);
+    else
+        pending_names_.set_none();
     // Lines, loops and polygons take their names now; points when one is handed on.
     if (gl_open_ && primitive() != points) {
         glEnd();
-        apply_pending_names();
+        pending_names_.apply();
         glBegin(static_cast<GLenum>(primitive()));
     }
-}
-
-void gl_uv_view_drawing::apply_pending_names()
-{
-    if (!names_pending_) return;
-    names_pending_ = false;
-    shared_gl_window::load_names(pending_names_, pending_name_count_);
 }
 
 void gl_uv_view_drawing::clear_names()
@@ -227,9 +216,9 @@ void gl_uv_view_drawing::vertex(const uv& t)
     }
     if (picking_ && primitive() == points) {
         if (!point_reaches_pick(t)) return;
-        if (names_pending_ || !gl_open_) {
+        if (pending_names_.waiting() || !gl_open_) {
             if (gl_open_) glEnd();
-            apply_pending_names();
+            pending_names_.apply();
             glBegin(GL_POINTS);
             gl_open_ = true;
         }

@@ -26,6 +26,7 @@
 #include "core/screen_point.h"
 #include "models/view/drawn_object_ids.h"
 #include "models/view/uv_view_drawing.h"
+#include "models/view/ui/pending_selection_names.h"
 
 namespace pelarn {
 
@@ -82,7 +83,6 @@ protected:
 
 private:
     void set_names(object* drawn, int element, bool force);
-    void apply_pending_names();
     template <class F>
     void outside_primitive(F change);
     // Picking: whether a point drawn at t can touch the pick square.
@@ -104,10 +104,8 @@ private:
     color_t<float> color_{0.0f, 0.0f, 0.0f};
     float alpha_ = 1.0f;
     float point_size_ = 1.0f;
-    // The names the next vertex handed to GL must carry, when they differ from GL's.
-    bool names_pending_ = false;
-    unsigned int pending_names_[3] = {0, 0, 0};
-    int pending_name_count_ = 0;
+    // The names the next vertex handed to GL must carry.
+    pending_selection_names pending_names_;
     // Display passes: the open points or lines primitive is collected here, six
     // floats (u, v, r, g, b, a) a vertex.
     bool batching_ = false;

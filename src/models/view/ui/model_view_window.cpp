@@ -175,13 +175,13 @@ void model_view_window::on_editor_manager_changed(const property_event_args& e)
 void model_view_window::on_paint(wxPaintEvent&)
 {
     wxPaintDC dc(this);
-    gl_model_view_drawing d(*this);
+    gl_model_view_drawing d(*this, drawing_kept_);
     render(d);
 }
 
 int model_view_window::redraw_now()
 {
-    gl_model_view_drawing d(*this);
+    gl_model_view_drawing d(*this, drawing_kept_);
     return render(d);
 }
 
@@ -236,7 +236,7 @@ int model_view_window::render(gl_model_view_drawing& d)
     if (d.depth_was_needed()) {
         // Something read the depth under points that came before their faces: the
         // frame again in the usual order, every face drawn.
-        gl_model_view_drawing usual(*this);
+        gl_model_view_drawing usual(*this, drawing_kept_);
         usual.keep_every_face();
         return render(usual);
     }

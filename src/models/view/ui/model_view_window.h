@@ -14,6 +14,7 @@
 
 #include "core/screen_point.h"
 #include "models/view/model_view.h"
+#include "models/view/ui/gl_model_view_drawing.h"
 #include "models/view/ui/shared_gl_window.h"
 #include "util/disconnector.h"
 
@@ -100,6 +101,7 @@ private:
 
     bool rubber_band_ = false;
     bool editor_drag_ = false;
+    gl_model_view_drawing::view_state drawing_kept_;
     disconnector connections_;
 };
 

@@ -134,12 +134,6 @@ void shared_gl_window::set_enabled(unsigned int capability, bool on)
         glDisable(capability);
 }
 
-void shared_gl_window::load_names(const unsigned int* names, int count)
-{
-    glInitNames();
-    for (int i = 0; i < count; ++i) glPushName(names[i]);
-}
-
 void shared_gl_window::delete_shared_texture(unsigned int texture)
 {
     if (texture == 0 || shared_gl_windows().empty()) return;

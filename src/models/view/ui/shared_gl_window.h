@@ -39,8 +39,6 @@ public:
     static void set_texture_nearest_filter(unsigned int texture);
     // glEnable or glDisable of a GL capability.
     static void set_enabled(unsigned int capability, bool on);
-    // The selection names of what a picking pass draws next, replacing those before.
-    static void load_names(const unsigned int* names, int count);
     // Texture 0, and any texture after the last canvas is gone, is ignored.
     static void delete_shared_texture(unsigned int texture);
     // The power of two nearest to size (a tie gives the smaller); std::logic_error
