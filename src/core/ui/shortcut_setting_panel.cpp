@@ -1,8 +1,6 @@
 #include "core/ui/shortcut_setting_panel.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <map>
 #include <set>
@@ -157,7 +155,6 @@ void shortcut_setting_panel::make_rows_in_view()
         for (const wxWindow* w = row; w && w != scrolled_; w = w->GetParent()) y += w->GetPosition().y;
         if (y + row->GetSize().y < top || y > bottom) continue;
         row->make_widgets();
-        if (getenv("DLG_DEBUG")) fprintf(stderr, "made row at y=%d h=%d (height %d)\n", y, row->GetSize().y, height);
     }
 }
 

@@ -420,6 +420,7 @@ TEST_F(shortcut_dialog_test, rows_make_their_widgets_as_they_scroll_into_view_an
         }
         type(*row, 's');
         tick(row->ctrl_box(), true);
+        tick(row->alt_box(), false);
         if (i == 0)
             EXPECT_EQ(page.collision_text()->GetValue(),
                       wxT("Ctrl + S:\n  * Save file\n  * ") + last->name_for_user + wxT("\n\n"));
@@ -456,6 +457,15 @@ TEST_F(shortcut_dialog_test, screenshot)
         test::pump_events(30);
         const std::string command = std::string("import -window root ") + folder + "/" + shot.file;
         EXPECT_EQ(std::system(command.c_str()), 0);
+        if (shot.language == language_english) {
+            // Half-way down: the rows that scrolled into view have made their widgets.
+            auto* scrolled = dynamic_cast<wxScrolledWindow*>(open->GetParent()->GetParent());
+            ASSERT_NE(scrolled, nullptr);
+            scrolled->Scroll(0, scrolled->GetVirtualSize().y / 2 / 32);
+            test::pump_events(30);
+            const std::string half = std::string("import -window root ") + folder + "/shortcut_dialog_scrolled.png";
+            EXPECT_EQ(std::system(half.c_str()), 0);
+        }
         dialog.Hide();
     }
 }
