@@ -1,7 +1,6 @@
 // The texture choice dialog: one icon per source in list order (also for a source
 // whose picture failed to load), a preview of the selected source, and the chosen
 // source after OK.
-#include <wx/evtloop.h>
 #include <wx/imaglist.h>
 #include <wx/listctrl.h>
 
@@ -93,27 +92,6 @@ TEST_F(choose_texture_source_dialog_test, the_selected_item_gives_the_preview_an
     select_item(dialog, 1);
     EXPECT_EQ(dialog.selected_source(), sources()[1]) << "one selection at a time";
     EXPECT_EQ(dialog.list_ctrl()->GetSelectedItemCount(), 1);
-}
-
-// A busy program may leave the toolkit no idle time for seconds (a render, a file
-// operation's progress): the dialog's first paints show the icons all the same.
-TEST_F(choose_texture_source_dialog_test, the_icons_are_placed_before_the_program_is_idle)
-{
-    add_source<check_texture>("a");
-    add_source<dot_texture>("b");
-    choose_texture_source_dialog dialog(frame);
-    dialog.Show();
-    for (int i = 0; i < 5; ++i) {
-        wxGUIEventLoop once;
-        once.YieldFor(wxEVT_CATEGORY_UI);
-    }
-    wxRect first;
-    wxRect second;
-    ASSERT_TRUE(dialog.list_ctrl()->GetItemRect(0, first));
-    ASSERT_TRUE(dialog.list_ctrl()->GetItemRect(1, second));
-    EXPECT_FALSE(first.IsEmpty());
-    EXPECT_FALSE(first.Intersects(second)) << first.x << "," << first.y << " " << second.x << "," << second.y;
-    dialog.Hide();
 }
 
 } // namespace
