@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <wx/app.h>
+#include <wx/dialog.h>
 #include <wx/filedlg.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
@@ -59,16 +60,25 @@ public:
             entered = bench_clock::now();
             wxUIActionSimulator().Char(WXK_RETURN);
         });
+        // Keys that went astray (the dialog not yet focused on a loaded machine)
+        // leave the dialog waiting: the run is closed and counts as failed.
+        give_up_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            if (dialog && dialog->IsModal()) dialog->EndModal(wxID_CANCEL);
+        });
         type_.StartOnce(settle_ms);
+        give_up_.StartOnce(give_up_ms);
     }
 
     bench_clock::time_point entered;
+    wxDialog* dialog = nullptr;
 
 private:
     static constexpr int settle_ms = 800;
+    static constexpr int give_up_ms = 10000;
     wxString path_;
     wxTimer type_;
     wxTimer enter_;
+    wxTimer give_up_;
 };
 
 class open_dialog_bench_app : public pelarn::bench::program_bench_app {
@@ -92,6 +102,7 @@ public:
             {
                 wxFileDialog dialog(frame, wxT("Open"), wxEmptyString, wxEmptyString, file_dialog_wildcard(false),
                                     wxFD_OPEN | wxFD_CHANGE_DIR, wxDefaultPosition, wxDefaultSize, wxT("filedlg"));
+                typist.dialog = &dialog;
                 if (dialog.ShowModal() == wxID_OK) chosen = std::string(dialog.GetPath().utf8_str());
                 returned = bench_clock::now();
             }
