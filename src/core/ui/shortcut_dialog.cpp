@@ -87,6 +87,9 @@ shortcut_dialog::shortcut_dialog(wxWindow* parent, const std::vector<shortcut_di
     sizer->Add(buttons, 0, wxALL | wxALIGN_RIGHT, 6);
     SetSizer(sizer);
     Layout();
+    // Laid out, the dialog tells the first page how many rows it shows.
+    if (notebook_->GetPageCount() > 0)
+        if (auto* first = dynamic_cast<shortcut_setting_panel*>(notebook_->GetPage(0))) first->make_rows_in_view();
     CentreOnParent(wxBOTH);
 }
 

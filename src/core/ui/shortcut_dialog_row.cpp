@@ -44,7 +44,23 @@ shortcut_dialog_row::shortcut_dialog_row(wxWindow* parent, shortcut_manager* man
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, wxT("panel")),
       manager_(manager), command_(command)
 {
-    text_ = new wxTextCtrl(this, wxID_ANY, command.name_for_user, wxDefaultPosition, wxSize(256, -1), wxTE_READONLY,
+    make_widgets();
+}
+
+shortcut_dialog_row::shortcut_dialog_row(wxWindow* parent, shortcut_manager* manager, const pelarn::command& command,
+                                         const wxSize& size)
+    : wxPanel(parent, wxID_ANY, wxDefaultPosition, size, wxTAB_TRAVERSAL | wxNO_BORDER, wxT("panel")),
+      manager_(manager), command_(command)
+{
+    SetMinSize(size);
+    // Reached by Tab before it scrolled into view: the widgets take the focus.
+    Bind(wxEVT_SET_FOCUS, &shortcut_dialog_row::on_focus, this);
+}
+
+void shortcut_dialog_row::make_widgets()
+{
+    if (key_) return;
+    text_ = new wxTextCtrl(this, wxID_ANY, command_.name_for_user, wxDefaultPosition, wxSize(256, -1), wxTE_READONLY,
                            wxDefaultValidator, wxT("text"));
     ctrl_ = new wxCheckBox(this, wxID_ANY, wxT("Ctrl"), wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
                            wxT("check"));
@@ -53,21 +69,50 @@ shortcut_dialog_row::shortcut_dialog_row(wxWindow* parent, shortcut_manager* man
     alt_ = new wxCheckBox(this, wxID_ANY, wxT("Alt"), wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
                           wxT("check"));
     // Wide enough for the longest key names ("PageDown").
-    key_ = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(80, -1), 0, wxDefaultValidator,
+    key_ = new wxTextCtrl(this, wxID_ANY, key_text_, wxDefaultPosition, wxSize(80, -1), 0, wxDefaultValidator,
                           wxT("text"));
     key_->Bind(wxEVT_CHAR, &shortcut_dialog_row::on_char, this);
+    ctrl_->SetValue((modifiers_ & shortcut_ctrl) != 0);
+    shift_->SetValue((modifiers_ & shortcut_shift) != 0);
+    alt_->SetValue((modifiers_ & shortcut_alt) != 0);
 
     auto* sizer = new wxBoxSizer(wxHORIZONTAL);
     for (wxWindow* w : {static_cast<wxWindow*>(text_), static_cast<wxWindow*>(ctrl_), static_cast<wxWindow*>(shift_),
                         static_cast<wxWindow*>(alt_), static_cast<wxWindow*>(key_)})
         sizer->Add(w, 0, wxLEFT | wxRIGHT | wxALIGN_CENTER_VERTICAL, 2);
     SetSizer(sizer);
+    // A row made empty keeps the size it was given; a row made whole takes its widgets'.
+    if (GetMinSize() == wxDefaultSize) sizer->Fit(this);
     Layout();
-    sizer->Fit(this);
+}
+
+wxTextCtrl* shortcut_dialog_row::key_box()
+{
+    make_widgets();
+    return key_;
+}
+
+wxCheckBox* shortcut_dialog_row::ctrl_box()
+{
+    make_widgets();
+    return ctrl_;
+}
+
+wxCheckBox* shortcut_dialog_row::shift_box()
+{
+    make_widgets();
+    return shift_;
+}
+
+wxCheckBox* shortcut_dialog_row::alt_box()
+{
+    make_widgets();
+    return alt_;
 }
 
 std::pair<int, int> shortcut_dialog_row::current_key() const
 {
+    if (!key_) return {key_text_to_code(key_text_), modifiers_};
     const int keycode = key_text_to_code(key_->GetValue());
     const int modifiers = (ctrl_->GetValue() ? shortcut_ctrl : 0) | (shift_->GetValue() ? shortcut_shift : 0) |
                           (alt_->GetValue() ? shortcut_alt : 0);
@@ -77,20 +122,27 @@ std::pair<int, int> shortcut_dialog_row::current_key() const
 void shortcut_dialog_row::show_key(const shortcut_key_set& keys)
 {
     const shortcut_key* key = keys.find_command(command_.name);
-    if (key) {
+    if (key)
         shown_ = *key;
-        key_->ChangeValue(key_code_to_text(key->keycode));
-        ctrl_->SetValue((key->modifiers & shortcut_ctrl) != 0);
-        shift_->SetValue((key->modifiers & shortcut_shift) != 0);
-        alt_->SetValue((key->modifiers & shortcut_alt) != 0);
-    } else {
+    else
         shown_.reset();
-        key_->ChangeValue(wxEmptyString);
-        ctrl_->SetValue(false);
-        shift_->SetValue(false);
-        alt_->SetValue(false);
+    key_text_ = key ? key_code_to_text(key->keycode) : wxString();
+    modifiers_ = key ? key->modifiers & (shortcut_ctrl | shortcut_shift | shortcut_alt) : 0;
+    if (key_) {
+        key_->ChangeValue(key_text_);
+        ctrl_->SetValue((modifiers_ & shortcut_ctrl) != 0);
+        shift_->SetValue((modifiers_ & shortcut_shift) != 0);
+        alt_->SetValue((modifiers_ & shortcut_alt) != 0);
     }
     edited_ = false;
+}
+
+void shortcut_dialog_row::on_focus(wxFocusEvent& event)
+{
+    event.Skip();
+    if (key_) return;
+    make_widgets();
+    text_->SetFocus();
 }
 
 void shortcut_dialog_row::on_char(wxKeyEvent& event)
@@ -101,7 +153,10 @@ void shortcut_dialog_row::on_char(wxKeyEvent& event)
         return;
     }
     const wxString text = key_code_to_text(code);
-    if (text != key_->GetValue()) key_->ChangeValue(text);
+    if (!key_)
+        key_text_ = text;
+    else if (text != key_->GetValue())
+        key_->ChangeValue(text);
     fire_changed();
 }
 

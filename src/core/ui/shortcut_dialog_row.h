@@ -6,6 +6,12 @@
 // The row remembers the binding it was last filled with and whether the user changed
 // it since, so that OK can keep the manager's own binding for every row nobody
 // touched, even a key the box cannot show or read back.
+//
+// A page of a hundred rows would make six hundred native widgets, which the toolkit
+// takes about half a second to make and draw: a row made with a size is an empty
+// panel of that size that keeps its key and modifiers by itself, and makes its
+// widgets when asked for them (make_widgets, any box accessor, or when it takes the
+// focus). The page asks for the rows that scroll into view.
 #pragma once
 #include <optional>
 #include <utility>
@@ -26,7 +32,15 @@ class shortcut_manager;
 
 class shortcut_dialog_row : public wxPanel {
 public:
+    // Makes the row with its widgets.
     shortcut_dialog_row(wxWindow* parent, shortcut_manager* manager, const command& command);
+    // Makes an empty row of `size` (the size of a row with widgets) whose widgets wait
+    // for make_widgets.
+    shortcut_dialog_row(wxWindow* parent, shortcut_manager* manager, const command& command, const wxSize& size);
+
+    // Makes the text, check and key boxes, showing the row's key, if not there yet.
+    void make_widgets();
+    bool has_widgets() const { return key_ != nullptr; }
 
     const pelarn::command& command() const { return command_; }
     // (keycode, modifiers) the row holds now; keycode 0 when it holds no key.
@@ -38,10 +52,11 @@ public:
     const std::optional<shortcut_key>& shown_key() const { return shown_; }
     bool edited() const { return edited_; }
 
-    wxTextCtrl* key_box() const { return key_; }
-    wxCheckBox* ctrl_box() const { return ctrl_; }
-    wxCheckBox* shift_box() const { return shift_; }
-    wxCheckBox* alt_box() const { return alt_; }
+    // The boxes, made first when the row has none yet.
+    wxTextCtrl* key_box();
+    wxCheckBox* ctrl_box();
+    wxCheckBox* shift_box();
+    wxCheckBox* alt_box();
 
     // Fired when the user changes the row; the argument is the row.
     boost::signals2::signal<void(const boost::any&)> changed;
@@ -52,6 +67,7 @@ public:
 
 private:
     void fire_changed();
+    void on_focus(wxFocusEvent& event);
 
     shortcut_manager* manager_;
     pelarn::command command_;
@@ -60,6 +76,10 @@ private:
     wxCheckBox* ctrl_ = nullptr;
     wxCheckBox* shift_ = nullptr;
     wxCheckBox* alt_ = nullptr;
+    // The key text and modifier bits while the row has no widgets; the widgets hold
+    // them once made.
+    wxString key_text_;
+    int modifiers_ = 0;
     std::optional<shortcut_key> shown_;
     bool edited_ = false;
 

@@ -1,5 +1,7 @@
 #include "core/ui/shortcut_setting_panel.h"
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -11,6 +13,7 @@
 #include <wx/settings.h>
 #include <wx/statbox.h>
 #include <wx/textctrl.h>
+#include <wx/toplevel.h>
 #include <wx/wupdlock.h>
 
 #include "commands/command_manager.h"
@@ -26,15 +29,39 @@ constexpr int shortcut_page_scroll_rate = 32;
 constexpr int shortcut_page_min_rows = 4;
 constexpr int shortcut_page_min_height = 40;
 
+// The scrolled area of the rows: tells the page when a scroll brought other rows
+// into view, whatever scrolled it (bar, wheel, keys, a child taking the focus).
+class shortcut_rows_window : public wxScrolledWindow {
+public:
+    shortcut_rows_window(wxWindow* parent, std::function<void()> scrolled)
+        : wxScrolledWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL, wxT("panel")),
+          scrolled_(std::move(scrolled))
+    {
+    }
+
+    void ScrollWindow(int dx, int dy, const wxRect* rect) override
+    {
+        wxScrolledWindow::ScrollWindow(dx, dy, rect);
+        scrolled_();
+    }
+
+private:
+    std::function<void()> scrolled_;
+};
+
 } // namespace
 
 shortcut_setting_panel::shortcut_setting_panel(wxWindow* notebook, shortcut_manager* manager)
     : wxPanel(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, wxT("panel")),
       manager_(manager)
 {
-    scrolled_ = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL,
-                                     wxT("panel"));
+    scrolled_ = new shortcut_rows_window(this, [this] { make_rows_in_view(); });
     scrolled_->SetScrollRate(shortcut_page_scroll_rate, shortcut_page_scroll_rate);
+    // A larger page shows more rows: they are made once the new size has settled.
+    scrolled_->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        if (rows_made_) CallAfter([this] { make_rows_in_view(); });
+    });
 
     auto* collision_box = new wxStaticBoxSizer(wxVERTICAL, this, _("Key Collision"));
     collisions_ = new wxTextCtrl(collision_box->GetStaticBox(), wxID_ANY, wxEmptyString, wxDefaultPosition,
@@ -63,13 +90,22 @@ void shortcut_setting_panel::make_rows()
     std::map<wxString, std::vector<command>> groups;
     command_manager::instance().commands_by_category(groups);
     auto* group_sizer = new wxBoxSizer(wxVERTICAL);
+    // The first row is made whole and gives every other row its size; those make
+    // their widgets when they come into view.
+    wxSize row_size = wxDefaultSize;
     for (const auto& group : groups) {
         // Stored in English, the order of the groups; shown in the user's language
         // (a script's own category has no translation and shows as it is).
         auto* box = new wxStaticBoxSizer(wxVERTICAL, scrolled_, wxGetTranslation(group.first));
         group_sizer->Add(box, 0, wxALL | wxEXPAND, 2);
         for (const command& c : group.second) {
-            auto* row = new shortcut_dialog_row(box->GetStaticBox(), manager_, c);
+            shortcut_dialog_row* row = nullptr;
+            if (rows_.empty()) {
+                row = new shortcut_dialog_row(box->GetStaticBox(), manager_, c);
+                row_size = row->GetSize();
+            } else {
+                row = new shortcut_dialog_row(box->GetStaticBox(), manager_, c, row_size);
+            }
             row->changed.connect([this](const boost::any&) { update_collisions(); });
             box->Add(row, 0, wxALL, 1);
             rows_.push_back(row);
@@ -93,6 +129,33 @@ void shortcut_setting_panel::make_rows()
     if (had.x >= GetMinSize().x && had.y >= GetMinSize().y) SetSize(had);
     Layout();
     show_keys(manager_->current_keys());
+    // The rows' places, which tell which of them are in view.
+    scrolled_->Layout();
+    make_rows_in_view();
+}
+
+void shortcut_setting_panel::make_rows_in_view()
+{
+    if (!rows_made_) return;
+    // The toolkit gives the page its size only when it first shows it: until then the
+    // rows' area is what the dialog's other parts leave of its height. A dialog still
+    // being built makes them once it is laid out.
+    const wxWindow* dialog = wxGetTopLevelParent(this);
+    if (!dialog || !dialog->GetSizer()) return;
+    const int others = dialog->GetSizer()->GetMinSize().y - scrolled_->GetMinSize().y;
+    const int height = std::max(scrolled_->GetClientSize().y, dialog->GetClientSize().y - others);
+    // A little more on each side, so that Tab and short scrolls find rows made.
+    const int top = -height / 4;
+    const int bottom = height + height / 4;
+    for (shortcut_dialog_row* row : rows_) {
+        if (row->has_widgets()) continue;
+        // The row's place in the visible part of the scrolled area: children report
+        // their place after the scroll.
+        int y = 0;
+        for (const wxWindow* w = row; w && w != scrolled_; w = w->GetParent()) y += w->GetPosition().y;
+        if (y + row->GetSize().y < top || y > bottom) continue;
+        row->make_widgets();
+    }
 }
 
 void shortcut_setting_panel::apply()

@@ -8,10 +8,12 @@
 // also a key the box cannot read back. Of two rows on one key the first in display
 // order gets it, which the collision list warns of; the list follows every refill.
 //
-// A page makes its rows (six widgets for each command) only when they are
-// first asked for: the dialog asks when the page is first selected, so a dialog
-// draws its first page without waiting for the others. Until then the page has
-// nothing the user changed, and writing it back leaves its manager as it is.
+// A page makes its rows only when they are first asked for: the dialog asks when
+// the page is first selected, so a dialog draws its first page without waiting for
+// the others. Until then the page has nothing the user changed, and writing it back
+// leaves its manager as it is. Of the rows, only those in view and a little around
+// them have their widgets (five for each command); the others are empty panels of a
+// row's size that keep their keys, and make their widgets as they scroll into view.
 #pragma once
 #include <vector>
 
@@ -36,6 +38,8 @@ public:
     const std::vector<shortcut_dialog_row*>& rows();
     bool has_rows() const { return rows_made_; }
     void make_rows();
+    // Gives the rows in view, and a quarter of a screen above and below, their widgets.
+    void make_rows_in_view();
     wxTextCtrl* collision_text() const { return collisions_; }
 
     // Replaces the manager's current set with the rows' keys (see the rule above).

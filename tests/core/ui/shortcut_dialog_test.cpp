@@ -386,21 +386,88 @@ TEST_F(shortcut_dialog_test, rows_beyond_the_page_scroll_into_view)
     dialog.Hide();
 }
 
+// A row out of view is an empty panel until it scrolls into view; then it shows its
+// key and takes a new one like any other, on every page, and OK writes it.
+TEST_F(shortcut_dialog_test, rows_make_their_widgets_as_they_scroll_into_view_and_take_keys_there)
+{
+    const command* last = nullptr;
+    std::map<wxString, std::vector<command>> groups;
+    command_manager::instance().commands_by_category(groups);
+    last = &groups.rbegin()->second.back();
+    main_->add_shortcut(last->name, 'J', shortcut_alt);
+    shortcut_dialog dialog(frame_);
+    dialog.Show();
+    test::pump_events(10);
+    for (size_t i = 0; i < dialog.pages().size(); ++i) {
+        SCOPED_TRACE(i);
+        shortcut_setting_panel& page = *dialog.pages()[i];
+        dialog.notebook()->SetSelection(i);
+        test::pump_events(5);
+        wxWindow* first = page.rows().front();
+        wxWindow* bottom = page.rows().back();
+        EXPECT_EQ(first->GetChildren().size(), 5u);
+        EXPECT_TRUE(bottom->GetChildren().empty());
+        auto* scrolled = dynamic_cast<wxScrolledWindow*>(bottom->GetParent()->GetParent());
+        ASSERT_NE(scrolled, nullptr);
+        scrolled->Scroll(0, scrolled->GetVirtualSize().y);
+        test::pump_events(5);
+        ASSERT_EQ(bottom->GetChildren().size(), 5u);
+        shortcut_dialog_row* row = page.rows().back();
+        EXPECT_EQ(row->command().name, last->name);
+        if (i == 0) {
+            EXPECT_EQ(row->key_box()->GetValue(), wxT("J"));
+            EXPECT_TRUE(row->alt_box()->GetValue());
+        }
+        type(*row, 's');
+        tick(row->ctrl_box(), true);
+        tick(row->alt_box(), false);
+        if (i == 0)
+            EXPECT_EQ(page.collision_text()->GetValue(),
+                      wxT("Ctrl + S:\n  * Save file\n  * ") + last->name_for_user + wxT("\n\n"));
+        type(*row, 'q');
+    }
+    press(dialog, wxID_OK);
+    for (shortcut_manager* m : managers()) {
+        const std::string* command = m->current_keys().find('Q', shortcut_ctrl);
+        ASSERT_NE(command, nullptr);
+        EXPECT_EQ(*command, last->name);
+    }
+    EXPECT_EQ(main_->current_keys().find('J', shortcut_alt), nullptr);
+}
+
 TEST_F(shortcut_dialog_test, screenshot)
 {
     const char* folder = std::getenv("PELARN_SHOT_DIR");
     if (!folder) GTEST_SKIP() << "PELARN_SHOT_DIR not set";
-    shortcut_dialog dialog(frame_);
-    // Showing fills the rows from the managers: edit afterwards, as the user does.
-    dialog.Show();
-    test::pump_events(10);
-    shortcut_dialog_row* open = row_of(*dialog.pages()[0], "open");
-    type(*open, 's');
-    tick(open->ctrl_box(), true);
-    test::pump_events(30);
-    const std::string command = std::string("import -window root ") + folder + "/shortcut_dialog.png";
-    EXPECT_EQ(std::system(command.c_str()), 0);
-    dialog.Hide();
+    const struct {
+        int language;
+        const char* file;
+    } shots[] = {{language_english, "shortcut_dialog.png"}, {language_japanese, "shortcut_dialog_ja.png"}};
+    for (const auto& shot : shots) {
+        pelarn_config config("");
+        wxLocale locale;
+        apply_language(locale, shot.language, config);
+        shortcut_dialog dialog(frame_);
+        // Showing fills the rows from the managers: edit afterwards, as the user does.
+        dialog.Show();
+        test::pump_events(10);
+        shortcut_dialog_row* open = row_of(*dialog.pages()[0], "open");
+        type(*open, 's');
+        tick(open->ctrl_box(), true);
+        test::pump_events(30);
+        const std::string command = std::string("import -window root ") + folder + "/" + shot.file;
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        if (shot.language == language_english) {
+            // Half-way down: the rows that scrolled into view have made their widgets.
+            auto* scrolled = dynamic_cast<wxScrolledWindow*>(open->GetParent()->GetParent());
+            ASSERT_NE(scrolled, nullptr);
+            scrolled->Scroll(0, scrolled->GetVirtualSize().y / 2 / 32);
+            test::pump_events(30);
+            const std::string half = std::string("import -window root ") + folder + "/shortcut_dialog_scrolled.png";
+            EXPECT_EQ(std::system(half.c_str()), 0);
+        }
+        dialog.Hide();
+    }
 }
 
 } // namespace
