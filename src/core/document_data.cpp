@@ -110,23 +110,23 @@ void item_property_signal::operator()(property_event_args e) const
     if (owner_.relayed_by_document_) document::instance().relay(std::move(e));
 }
 
-void document_data::raise_property_changed(const std::string& name, boost::any old_value, boost::any new_value)
+void document_data::raise_property_changed(std::string name, boost::any old_value, boost::any new_value)
 {
     if (!property_changed.heard()) return;
-    property_changed(property_event_args(static_cast<document_data*>(this), name, std::move(old_value),
+    property_changed(property_event_args(static_cast<document_data*>(this), std::move(name), std::move(old_value),
                                          std::move(new_value)));
 }
 
-void document_data::raise_property_changed(const std::string& name, boost::any new_value)
+void document_data::raise_property_changed(std::string name, boost::any new_value)
 {
     if (!property_changed.heard()) return;
-    property_changed(property_event_args(static_cast<document_data*>(this), name, std::move(new_value)));
+    property_changed(property_event_args(static_cast<document_data*>(this), std::move(name), std::move(new_value)));
 }
 
-void document_data::raise_property_changed(const std::string& name)
+void document_data::raise_property_changed(std::string name)
 {
     if (!property_changed.heard()) return;
-    property_changed(property_event_args(static_cast<document_data*>(this), name));
+    property_changed(property_event_args(static_cast<document_data*>(this), std::move(name)));
 }
 
 } // namespace pelarn

@@ -93,9 +93,9 @@ public:
     // Each builds and fires the event only when a listener would hear it (see
     // `property_changes_heard`), so an item nobody watches changes for the cost of
     // the store alone.
-    void raise_property_changed(const std::string& name, boost::any old_value, boost::any new_value);
-    void raise_property_changed(const std::string& name, boost::any new_value);
-    void raise_property_changed(const std::string& name);
+    void raise_property_changed(std::string name, boost::any old_value, boost::any new_value);
+    void raise_property_changed(std::string name, boost::any new_value);
+    void raise_property_changed(std::string name);
 
     // Whether a property event of this item would reach any listener now. Code whose
     // event values cost work of their own (an inverted matrix) asks before making

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -26,45 +27,70 @@ private:
 
 // The change of a named property. Events without an old or new value hold the
 // int 0 there and clear the matching flag; the name "all" matches every name.
+//
+// A signal hands each of its slots a copy of the event, and an item's event passes
+// through two or three signals: the values sit in one shared, unchangeable block, so
+// a copy costs a count and not a copy of every boxed value. (Loading a file of many
+// models fires a few events per model; copied value by value they cost more than
+// the models themselves.) A moved event is copied, so no event is ever left empty.
 class property_event_args {
 public:
     property_event_args(boost::any sender, std::string name, boost::any old_value, boost::any new_value)
-        : sender_(std::move(sender)), name_(std::move(name)), old_value_(std::move(old_value)),
-          new_value_(std::move(new_value)), has_old_value_(true), has_new_value_(true),
-          is_all_(name_ == "all")
+        : values_(std::make_shared<const values>(std::move(sender), std::move(name), std::move(old_value),
+                                                 std::move(new_value), true, true))
     {
     }
     property_event_args(boost::any sender, std::string name, boost::any new_value)
-        : sender_(std::move(sender)), name_(std::move(name)), old_value_(0),
-          new_value_(std::move(new_value)), has_old_value_(false), has_new_value_(true),
-          is_all_(name_ == "all")
+        : values_(std::make_shared<const values>(std::move(sender), std::move(name), boost::any(),
+                                                 std::move(new_value), false, true))
     {
     }
     property_event_args(boost::any sender, std::string name)
-        : sender_(std::move(sender)), name_(std::move(name)), old_value_(0), new_value_(0),
-          has_old_value_(false), has_new_value_(false), is_all_(name_ == "all")
+        : values_(std::make_shared<const values>(std::move(sender), std::move(name), boost::any(), boost::any(),
+                                                 false, false))
     {
     }
+    property_event_args(const property_event_args&) = default;
+    property_event_args& operator=(const property_event_args&) = default;
+    ~property_event_args() = default;
 
-    const boost::any& sender() const { return sender_; }
-    const std::string& name() const { return name_; }
-    const boost::any& old_value() const { return old_value_; }
-    const boost::any& new_value() const { return new_value_; }
-    bool has_old_value() const { return has_old_value_; }
-    bool has_new_value() const { return has_new_value_; }
-    bool is_all() const { return is_all_; }
+    const boost::any& sender() const { return values_->sender; }
+    const std::string& name() const { return values_->name; }
+    const boost::any& old_value() const { return values_->has_old_value ? values_->old_value : no_value(); }
+    const boost::any& new_value() const { return values_->has_new_value ? values_->new_value : no_value(); }
+    bool has_old_value() const { return values_->has_old_value; }
+    bool has_new_value() const { return values_->has_new_value; }
+    bool is_all() const { return values_->is_all; }
 
     // Every listener tests the names it cares about with this, so "all" reaches everyone.
-    bool matches(const std::string& name) const { return is_all_ || name == name_; }
+    bool matches(std::string_view name) const { return values_->is_all || name == values_->name; }
 
 private:
-    boost::any sender_;
-    std::string name_;
-    boost::any old_value_;
-    boost::any new_value_;
-    bool has_old_value_;
-    bool has_new_value_;
-    bool is_all_;
+    struct values {
+        values(boost::any sender_value, std::string name_value, boost::any old_value_value,
+               boost::any new_value_value, bool has_old, bool has_new)
+            : sender(std::move(sender_value)), name(std::move(name_value)), old_value(std::move(old_value_value)),
+              new_value(std::move(new_value_value)), has_old_value(has_old), has_new_value(has_new),
+              is_all(name == "all")
+        {
+        }
+        boost::any sender;
+        std::string name;
+        boost::any old_value;
+        boost::any new_value;
+        bool has_old_value;
+        bool has_new_value;
+        bool is_all;
+    };
+
+    // What an event without the value holds: the int 0, one for every event.
+    static const boost::any& no_value()
+    {
+        static const boost::any zero(0);
+        return zero;
+    }
+
+    std::shared_ptr<const values> values_;
 };
 
 template <class T>

@@ -28,6 +28,9 @@ void prepare_heap_growth(std::size_t bytes)
 {
     // Smaller than a huge page, no whole huge page would lie inside.
     constexpr std::size_t smallest = huge_page_allocator<char>::huge_page;
+    // The pieces go back to the heap together at the end: past what the heap keeps
+    // free it would hand the whole stretch back to the system, readied for nothing.
+    bytes = std::min(bytes, program_heap_limits.kept_free - program_heap_limits.largest_heap_block);
     if (bytes < smallest) return;
     // In pieces below the heap's largest block, so they come from the heap and not
     // straight from the system (which would take them back on free). Taken all

@@ -50,6 +50,24 @@ TEST(property_event_args, copies_keep_every_field)
     EXPECT_EQ(boost::any_cast<float>(copy.new_value()), 2.0f);
 }
 
+// A signal's slot may pass its event on with std::move; the event it came from
+// still reads whole, for whoever holds it next.
+TEST(property_event_args, a_moved_event_keeps_every_field)
+{
+    int sender_object = 0;
+    property_event_args original(&sender_object, "value", 1.0f, 2.0f);
+    const property_event_args taken(std::move(original));
+    property_event_args assigned(0, "other");
+    assigned = std::move(taken);
+    for (const property_event_args* e : {&original, &assigned}) {
+        EXPECT_EQ(boost::any_cast<int*>(e->sender()), &sender_object);
+        EXPECT_EQ(e->name(), "value");
+        EXPECT_TRUE(e->matches("value"));
+        EXPECT_EQ(boost::any_cast<float>(e->old_value()), 1.0f);
+        EXPECT_EQ(boost::any_cast<float>(e->new_value()), 2.0f);
+    }
+}
+
 TEST(collection_change, tells_additions_from_removals)
 {
     const collection_change<int*> removal{nullptr, -1, 1};

@@ -20,6 +20,7 @@
 #include "models/polygon_mesh_elements.h"
 #include "util/error.h"
 #include "util/error_context.h"
+#include "util/heap_policy.h"
 #include "util/parallel_parts.h"
 
 namespace pelarn {
@@ -32,6 +33,8 @@ constexpr std::size_t obj_elements_worth_a_thread = 1u << 16;
 // Small groups are looked at side by side, this many vertices and faces of them at
 // least to a thread.
 constexpr std::size_t obj_elements_per_side_thread = 1u << 13;
+// About what the heap gives a mesh of one triangle with everything that comes with it.
+constexpr std::size_t heap_bytes_per_mesh = 4096;
 
 bool obj_looked_at_alone(const obj_file_reader::group& g)
 {
@@ -171,6 +174,10 @@ std::vector<exchange_file::imported_model> obj_file_handler::read_file(const std
 std::vector<exchange_file::imported_model> obj_file_handler::read_meshes(std::string_view text)
 {
     std::vector<obj_file_reader::group> groups = obj_file_reader::read(text, weld_distance);
+    // Each group becomes a mesh of its own, whose objects (the mesh, its display mesh,
+    // listeners and undo records) take a few KiB beside its elements: a file of many
+    // small groups would pay a page fault for about every mesh.
+    prepare_heap_growth(groups.size() * heap_bytes_per_mesh);
     weld_small_groups_ahead(groups);
     std::vector<exchange_file::imported_model> meshes;
     for (obj_file_reader::group& g : groups) meshes.push_back({finish_mesh(g), nullptr});
