@@ -55,8 +55,9 @@ bool py_combo_box::set_store_aside(bool clearing)
     // The stand-in drops the selection, as clearing does anyway.
     if (!clearing && gtk.get_active(m_widget) != wxNOT_FOUND) return false;
     void* store = gtk.get_model(m_widget);
+    if (!store) return false;
     void* stand_in = gtk.new_store(1, toolkit_string_type);
-    if (!store || !stand_in) return false;
+    if (!stand_in) return false;
     GTKDisableEvents();
     set_aside_store_ = gtk.ref(store);
     gtk.set_model(m_widget, stand_in);
@@ -85,12 +86,23 @@ int py_combo_box::DoInsertItems(const wxArrayStringsAdapter& items, unsigned int
     return last;
 }
 
-void py_combo_box::DoClear()
+py_combo_box::~py_combo_box()
+{
+    // wx empties the box once more as it goes, the toolkit's way.
+    empty_store();
+}
+
+void py_combo_box::empty_store()
 {
     if (GetCount() > 1 && set_store_aside(true)) {
         store_calls().clear(set_aside_store_);
         take_store_back();
     }
+}
+
+void py_combo_box::DoClear()
+{
+    empty_store();
     // Clears what wx keeps beside the store (the store is empty already, or is
     // cleared here the toolkit's way).
     wxChoice::DoClear();

@@ -17,6 +17,7 @@ namespace pelarn::py::gui {
 class py_combo_box : public py_selection_control<wxChoice> {
 public:
     py_combo_box() : py_selection_control(wxEVT_CHOICE) {}
+    ~py_combo_box() override;
 
 protected:
     int DoInsertItems(const wxArrayStringsAdapter& items, unsigned int pos, void** clientData,
@@ -34,6 +35,8 @@ private:
     // to be added to a box with a selection.
     bool set_store_aside(bool clearing);
     void take_store_back();
+    // Empties the store while it is set aside.
+    void empty_store();
 };
 
 class PELARN_SCRIPT_EXPORT combo_box_proxy : public items_ctrl_proxy {
