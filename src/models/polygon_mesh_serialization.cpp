@@ -9,6 +9,7 @@
 
 #include "io/document_serializer.h"
 #include "io/number_scanner.h"
+#include "util/huge_page_allocator.h"
 #include "io/number_writer.h"
 #include "materials/material.h"
 #include "models/polygon_mesh.h"
@@ -123,8 +124,12 @@ void polygon_mesh::serialize(document_serializer& s)
         // Reserved at the size the file gives (its nodes, so never more than it holds):
         // growing by doubling would hold the old and the new copy of these, the
         // largest parts of a mesh, at once.
+        // Both arrays are written once from front to back, and a large mesh's are
+        // hundreds of megabytes of fresh memory: on huge pages they take a page fault
+        // per 2 MiB instead of one per 4 KiB.
         std::vector<vertex> read_vertices;
         read_vertices.reserve(static_cast<std::size_t>(position_nodes));
+        advise_huge_pages(read_vertices.data(), read_vertices.capacity() * sizeof(vertex));
         while (positions.has_more()) {
             vertex v(positions.next_value());
             // A vertex at infinity or NaN spoils every bound and normal around it,
@@ -142,6 +147,7 @@ void polygon_mesh::serialize(document_serializer& s)
 
         std::vector<face> read_faces;
         read_faces.reserve(static_cast<std::size_t>(face_nodes));
+        advise_huge_pages(read_faces.data(), read_faces.capacity() * sizeof(face));
         while (face_items.has_more() && uv_items.has_more() && materials.has_more()) {
             const std::string corner_text = face_items.next();
             const std::string uv_text = uv_items.next();

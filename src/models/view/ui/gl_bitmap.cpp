@@ -37,10 +37,12 @@ constexpr GLenum gl_bitmap_depth24_stencil8 = 0x88F0;
 constexpr GLenum gl_bitmap_complete = 0x8CD5;
 constexpr GLenum gl_bitmap_rgb8 = 0x8051;
 
+// The framebuffer lives in the shared context, which no canvas draws its frames with:
+// whichever canvas shows first, the bitmap finds its framebuffer there.
 void gl_bitmap_make_context_current()
 {
-    shared_gl_window* w = shared_gl_window::current_shared_gl_window();
-    if (!w || !w->make_current()) PELARN_THROW(std::runtime_error, "no shown GL view for the offscreen bitmap");
+    if (!shared_gl_window::make_shared_context_current())
+        PELARN_THROW(std::runtime_error, "no shown GL view for the offscreen bitmap");
 }
 
 } // namespace
@@ -53,8 +55,7 @@ gl_bitmap::gl_bitmap(int width, int height)
 
 gl_bitmap::~gl_bitmap()
 {
-    shared_gl_window* w = shared_gl_window::current_shared_gl_window();
-    if (w && w->make_current()) free_buffers();
+    if (shared_gl_window::make_shared_context_current()) free_buffers();
 }
 
 void gl_bitmap::free_buffers()

@@ -69,6 +69,10 @@ shared_gl_window::shared_gl_window(wxWindow* parent)
         shared_texture_hooks::instance().install(&shared_gl_window::create_shared_texture,
                                                  &shared_gl_window::delete_shared_texture);
     }
+    // A context of its own, sharing the shared context's objects: Mesa gives every
+    // drawable its own buffers, and one context moved from canvas to canvas had them
+    // made anew at each move (some 20 ms per 400x400 view, most of a four-view frame).
+    context_ = new wxGLContext(this, shared_gl_context());
     shared_gl_windows().push_back(this);
     Bind(wxEVT_ERASE_BACKGROUND, &shared_gl_window::on_erase_background, this);
 }
@@ -78,6 +82,8 @@ shared_gl_window::~shared_gl_window()
     auto& list = shared_gl_windows();
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
     if (shared_gl_last_current() == this) shared_gl_last_current() = nullptr;
+    delete context_;
+    context_ = nullptr;
     if (list.empty()) {
         shared_texture_hooks::instance().uninstall();
         delete shared_gl_context();
@@ -87,8 +93,17 @@ shared_gl_window::~shared_gl_window()
 
 bool shared_gl_window::make_current()
 {
-    if (!(shared_gl_context() && IsShownOnScreen() && SetCurrent(*shared_gl_context()))) return false;
+    if (!(context_ && IsShownOnScreen() && SetCurrent(*context_))) return false;
     shared_gl_last_current() = this;
+    return true;
+}
+
+bool shared_gl_window::make_shared_context_current()
+{
+    shared_gl_window* w = current_shared_gl_window();
+    if (!(w && shared_gl_context() && w->IsShownOnScreen() && w->SetCurrent(*shared_gl_context()))) return false;
+    // A texture made while the shared context draws there keeps it current.
+    shared_gl_last_current() = w;
     return true;
 }
 

@@ -1,11 +1,14 @@
 // The OpenGL canvas every 3D model view and the UV view derive from. All canvases
-// draw with one GL context, so a texture made once (material images, template-plane
-// images, the UV background) binds in every view.
+// share the GL objects of one shared context, so a texture or buffer made once
+// (material images, template-plane images, the UV background, kept vertex records)
+// binds in every view.
 //
-// The context is made with the first canvas and freed with the last one, before wx
-// shuts down. Each canvas makes it current on itself with `make_current`, which fails
-// on a canvas that is not shown yet; texture calls use the first shown canvas and
-// throw when there is none to make current, rather than loading into no context.
+// The shared context is made with the first canvas and freed with the last one, before
+// wx shuts down. Each canvas draws with a context of its own in the shared context's
+// share group (its state, framebuffer objects and selection buffer are its own) and
+// makes it current on itself with `make_current`, which fails on a canvas that is not
+// shown yet; texture calls use the first shown canvas and throw when there is none to
+// make current, rather than loading into no context.
 // Pixel format: RGBA, double buffered, depth 24, stencil 8 (what Mesa offers; the
 // model view's layers need the stencil).
 #pragma once
@@ -22,9 +25,13 @@ public:
     shared_gl_window& operator=(const shared_gl_window&) = delete;
     ~shared_gl_window() override;
 
-    // Makes the shared context current on this canvas; false when it cannot be (the
+    // Makes this canvas's own context current on it; false when it cannot be (the
     // canvas is not shown).
     bool make_current();
+    // Makes the shared context itself current on the first shown canvas, for objects
+    // that are not shared between contexts (the offscreen bitmap's framebuffer); false
+    // when no canvas is shown.
+    static bool make_shared_context_current();
 
     static const std::vector<shared_gl_window*>& instances();
     // The first canvas that is shown with a shown parent; else the first; else null.
@@ -47,6 +54,8 @@ public:
 
 private:
     void on_erase_background(wxEraseEvent&) {}
+
+    wxGLContext* context_ = nullptr;
 };
 
 } // namespace pelarn

@@ -9,6 +9,7 @@
 
 #include <GL/gl.h>
 #include <GL/glu.h>
+#include <GL/glx.h>
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 #include <wx/image.h>
@@ -742,6 +743,29 @@ TEST_F(model_view_window_test, a_texture_made_mid_frame_keeps_the_context_on_the
     shared_gl_window::delete_shared_texture(texture);
     glReadPixels(side / 2, side / 2, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, centre);
     EXPECT_EQ(centre[0], 255) << "deleting a texture moved the context";
+}
+
+} // namespace
+} // namespace pelarn
+
+namespace pelarn {
+namespace {
+
+// Each view draws with a GL context of its own (Mesa makes a drawable's buffers anew
+// whenever one context moves to it from another canvas), and a texture made in one
+// view's context binds in every other.
+TEST_F(model_view_window_test, each_view_has_its_own_context_and_shares_textures)
+{
+    ASSERT_TRUE(views[0]->make_current());
+    const GLXContext first = glXGetCurrentContext();
+    const unsigned char one_pixel[3] = {10, 20, 30};
+    const unsigned int texture = shared_gl_window::create_shared_texture(1, 1, one_pixel);
+    for (std::size_t i = 1; i < views.size(); ++i) {
+        ASSERT_TRUE(views[i]->make_current());
+        EXPECT_NE(glXGetCurrentContext(), first) << i;
+        EXPECT_TRUE(glIsTexture(texture)) << i;
+    }
+    shared_gl_window::delete_shared_texture(texture);
 }
 
 } // namespace
