@@ -28,18 +28,10 @@
 
 namespace {
 
+using pelarn::bench::settle_gui;
+using pelarn::bench::median_of;
 using pelarn::bench::bench_clock;
 using pelarn::bench::bench_ms_since;
-
-// Lets the toolkit run until nothing is pending: sizes, paints, idle work.
-void dialog_bench_settle()
-{
-    for (int quiet = 0; quiet < 3;) {
-        const bool busy = wxTheApp->Pending() || wxTheApp->HasPendingEvents();
-        wxTheApp->Yield(true);
-        quiet = busy ? 0 : quiet + 1;
-    }
-}
 
 struct dialog_bench_showing {
     double wall_ms = 0;
@@ -53,17 +45,11 @@ dialog_bench_showing dialog_bench_time(const std::function<wxDialog*()>& show)
     const auto start = bench_clock::now();
     wxDialog* dialog = show();
     dialog->Update();
-    dialog_bench_settle();
+    settle_gui();
     dialog_bench_showing shown{bench_ms_since(start), pelarn::bench::bench_thread_ms() - processor_start};
     dialog->Hide();
-    dialog_bench_settle();
+    settle_gui();
     return shown;
-}
-
-double dialog_bench_median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 void dialog_bench_print(const char* name, const dialog_bench_showing& first,
@@ -75,8 +61,8 @@ void dialog_bench_print(const char* name, const dialog_bench_showing& first,
         wall.push_back(s.wall_ms);
         thread.push_back(s.thread_ms);
     }
-    std::printf("%-28s %12.1f %14.1f %12.1f %14.1f\n", name, first.wall_ms, first.thread_ms, dialog_bench_median(wall),
-                dialog_bench_median(thread));
+    std::printf("%-28s %12.1f %14.1f %12.1f %14.1f\n", name, first.wall_ms, first.thread_ms, median_of(wall),
+                median_of(thread));
 }
 
 class dialog_bench_app : public pelarn::bench::program_bench_app {
@@ -87,9 +73,9 @@ public:
         const int sources = argc > 1 ? std::max(0, std::atoi(argv[1].utf8_str())) : 12;
         const int runs = argc > 2 ? std::max(1, std::atoi(argv[2].utf8_str())) : 5;
         main_window* frame = start_program("pelarn-dialog-bench");
-        dialog_bench_settle();
+        settle_gui();
         for (int i = 0; i < sources; ++i) document::instance().add_data(new check_texture());
-        dialog_bench_settle();
+        settle_gui();
 
         // The shortcut dialog as its command keeps it: made once, shown again later.
         wxDialog* shortcuts = nullptr;
@@ -114,7 +100,7 @@ public:
                 return dialog;
             }));
             dialog->Destroy();
-            dialog_bench_settle();
+            settle_gui();
         }
 
         std::printf("%d texture sources, %d later showings; wall time and GUI thread time until painted and idle\n",

@@ -477,35 +477,13 @@ std::string program_path()
     return named && *named ? named : PELARN_PROGRAM_PATH;
 }
 
-// Renders `path` in a new process of the program, its output dropped, and returns the
-// child's peak resident memory in kilobytes. A child that fails ends the benchmark.
+// Renders `path` in a new process of the program and returns the child's peak resident
+// memory in kilobytes. A child that fails ends the benchmark.
 long render_child_peak_kib(const std::string& path)
 {
-    const std::string program = program_path();
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const pid_t child = ::fork();
-    if (child < 0) {
-        std::perror("fork");
-        std::exit(1);
-    }
-    if (child == 0) {
-        const int null_out = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (null_out >= 0) ::dup2(null_out, STDOUT_FILENO);
-        const char* argv[] = {program.c_str(), path.c_str(), "--render", nullptr};
-        ::execv(program.c_str(), const_cast<char* const*>(argv));
-        std::perror("execv");
-        ::_exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    while (::wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "error: '%s %s --render' failed (status %d)\n", program.c_str(), path.c_str(), status);
-        std::exit(1);
-    }
-    return usage.ru_maxrss;
+    long peak_kib = 0;
+    pelarn::bench::run_child_or_die(program_path(), {path, "--render"}, &peak_kib);
+    return peak_kib;
 }
 
 void render_memory(benchmark::State& state)

@@ -42,25 +42,11 @@
 
 namespace {
 
+using pelarn::bench::settle_gui;
+using pelarn::bench::median_of;
 namespace fs = std::filesystem;
 using pelarn::bench::bench_clock;
 using pelarn::bench::bench_ms_since;
-
-// Lets the toolkit run until nothing is pending: paints, sizes, idle work.
-void open_bench_settle()
-{
-    for (int quiet = 0; quiet < 3;) {
-        const bool busy = wxTheApp->Pending() || wxTheApp->HasPendingEvents();
-        wxTheApp->Yield(true);
-        quiet = busy ? 0 : quiet + 1;
-    }
-}
-
-double open_bench_median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // One road of opening a file: its name and how it opens a path.
 struct open_bench_road {
@@ -99,7 +85,7 @@ void open_bench_time_one(open_bench_road& road, const std::string& path, wxFrame
     const auto start = bench_clock::now();
     road.open(path);
     road.calls.push_back(bench_ms_since(start));
-    open_bench_settle();
+    settle_gui();
     road.totals.push_back(bench_ms_since(start));
     road.processor.push_back(pelarn::bench::bench_thread_ms() - processor_start);
     road.view_paints.push_back(open_bench_view_paints - paints_before);
@@ -120,7 +106,7 @@ public:
                                             : (examples / "box_photon_mapping.pelarn").string();
         const int runs = argc > 3 ? std::max(1, std::atoi(argv[3].utf8_str())) : 15;
         main_window* frame = start_program("pelarn-open-bench");
-        open_bench_settle();
+        settle_gui();
         open_bench_count_view_paints();
 
         open_bench_road by_script{"script load()", [](const std::string& path) {
@@ -132,7 +118,7 @@ public:
         for (open_bench_road* road : {&by_script, &by_menu}) {
             for (const std::string& path : {first, second}) {
                 road->open(path);
-                open_bench_settle();
+                settle_gui();
             }
         }
         // Each timed open replaces the other file; the roads take turns.
@@ -143,7 +129,7 @@ public:
             open_bench_time_one(leader, path, *frame);
             // The follower replaces the same document the leader replaced.
             by_script.open(path == first ? second : first);
-            open_bench_settle();
+            settle_gui();
             open_bench_time_one(follower, path, *frame);
         }
 
@@ -153,13 +139,13 @@ public:
         std::printf("%-32s %10s %10s %14s %12s %12s\n", "road", "call ms", "to idle ms", "GUI thread ms",
                     "view paints", "wrong title");
         for (const open_bench_road* road : {&by_script, &by_menu})
-            std::printf("%-32s %10.1f %10.1f %14.1f %12.0f %12d\n", road->name, open_bench_median(road->calls),
-                        open_bench_median(road->totals), open_bench_median(road->processor),
-                        open_bench_median(road->view_paints), road->wrong_titles);
+            std::printf("%-32s %10.1f %10.1f %14.1f %12.0f %12d\n", road->name, median_of(road->calls),
+                        median_of(road->totals), median_of(road->processor),
+                        median_of(road->view_paints), road->wrong_titles);
         std::printf("ratio menu / script (to idle): %.2f\n",
-                    open_bench_median(by_menu.totals) / open_bench_median(by_script.totals));
+                    median_of(by_menu.totals) / median_of(by_script.totals));
         std::printf("ratio menu to idle / script call: %.2f\n",
-                    open_bench_median(by_menu.totals) / open_bench_median(by_script.calls));
+                    median_of(by_menu.totals) / median_of(by_script.calls));
         const std::string& errors = py::python_interpreter::instance().stderr_text();
         if (!errors.empty()) std::printf("script errors: %s\n", errors.c_str());
 

@@ -8,6 +8,7 @@
 // transparent huge pages, read from /proc/self/smaps_rollup, beside the heap setting
 // of the process.
 #pragma once
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,16 +21,9 @@
 #include <string>
 #include <vector>
 
-namespace pelarn::bench {
+#include "bench_median.h"
 
-// The middle value (the mean of the two middle ones for an even count); 0 for none.
-inline double median_of(std::vector<double> values)
-{
-    if (values.empty()) return 0.0;
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
-}
+namespace pelarn::bench {
 
 // This program's own file, for starting it again.
 inline std::string own_program_path()
@@ -44,8 +38,10 @@ inline std::string own_program_path()
 // Runs `program` with `args` (argv[0] excluded) and the current environment, and
 // returns its standard output. A child that cannot start, is killed or exits with a
 // status other than 0 ends this process with status 1 after printing what happened
-// and what the child printed: a failed round must never be averaged.
-inline std::string run_child_or_die(const std::string& program, const std::vector<std::string>& args)
+// and what the child printed: a failed round must never be averaged. When `peak_kib` is
+// given, it receives the child's peak resident memory (ru_maxrss, KiB).
+inline std::string run_child_or_die(const std::string& program, const std::vector<std::string>& args,
+                                    long* peak_kib = nullptr)
 {
     int pipe_ends[2];
     if (::pipe(pipe_ends) != 0) {
@@ -81,7 +77,8 @@ inline std::string run_child_or_die(const std::string& program, const std::vecto
     }
     ::close(pipe_ends[0]);
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    rusage usage{};
+    while (::wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::string command = program;
@@ -93,6 +90,7 @@ inline std::string run_child_or_die(const std::string& program, const std::vecto
         std::fprintf(stderr, "its output:\n%s\n", output.c_str());
         std::exit(1);
     }
+    if (peak_kib) *peak_kib = usage.ru_maxrss;
     return output;
 }
 

@@ -7,6 +7,8 @@
 #include <wx/app.h>
 #include <xercesc/util/PlatformUtils.hpp>
 
+#include "bench_median.h"
+
 namespace pelarn::bench {
 
 using bench_clock = std::chrono::steady_clock;
@@ -24,6 +26,17 @@ inline double bench_thread_ms()
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// Lets the toolkit run until nothing is pending three times in a row: paints, sizes,
+// idle work.
+inline void settle_gui()
+{
+    for (int quiet = 0; quiet < 3;) {
+        const bool busy = wxTheApp->Pending() || wxTheApp->HasPendingEvents();
+        wxTheApp->Yield(true);
+        quiet = busy ? 0 : quiet + 1;
+    }
 }
 
 inline int run_gui_bench(int argc, char** argv)

@@ -51,28 +51,19 @@
 
 namespace {
 
+using pelarn::bench::settle_gui;
 namespace fs = std::filesystem;
 using pelarn::bench::bench_clock;
 using pelarn::bench::bench_ms_since;
 
 pelarn::document& doc() { return pelarn::document::instance(); }
 
-// Lets the toolkit run until nothing is pending: paints, sizes, idle work.
-void growth_settle()
-{
-    for (int quiet = 0; quiet < 3;) {
-        const bool busy = wxTheApp->Pending() || wxTheApp->HasPendingEvents();
-        wxTheApp->Yield(true);
-        quiet = busy ? 0 : quiet + 1;
-    }
-}
-
 // Milliseconds of `step` and the settling after it.
 double timed_to_idle(const std::function<void()>& step)
 {
     const auto start = bench_clock::now();
     step();
-    growth_settle();
+    settle_gui();
     return bench_ms_since(start);
 }
 
@@ -150,7 +141,7 @@ step_times joint_chain_window(const fs::path& folder, int joints)
     }
     doc().save(path);
     close_document();
-    growth_settle();
+    settle_gui();
     step_times t;
     t.steps.emplace_back("open", timed_to_idle([&] {
                              open_document_file(path);
@@ -177,7 +168,7 @@ step_times open_repaint_close(const fs::path& path, const std::function<void()>&
     }
     doc().save(path.string());
     close_document();
-    growth_settle();
+    settle_gui();
     step_times t;
     t.steps.emplace_back("open", timed_to_idle([&] { open_document_file(path.string()); }));
     t.steps.emplace_back("repaint", timed_to_idle([] {
@@ -232,7 +223,7 @@ public:
     {
         using namespace pelarn;
         main_window* frame = start_program("pelarn-growth-gui");
-        growth_settle();
+        settle_gui();
 
         const growth_case cases[] = {
             {"obj_groups_window", &obj_groups_window, 500},

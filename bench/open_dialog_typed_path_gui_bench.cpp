@@ -28,23 +28,10 @@
 
 namespace {
 
+using pelarn::bench::settle_gui;
+using pelarn::bench::median_of;
 using pelarn::bench::bench_clock;
 using pelarn::bench::bench_ms_since;
-
-void open_dialog_bench_settle()
-{
-    for (int quiet = 0; quiet < 3;) {
-        const bool busy = wxTheApp->Pending() || wxTheApp->HasPendingEvents();
-        wxTheApp->Yield(true);
-        quiet = busy ? 0 : quiet + 1;
-    }
-}
-
-double open_dialog_bench_median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 // Types the path once the dialog is up, then Enter once the dialog has settled, and
 // notes when Enter went.
@@ -91,7 +78,7 @@ public:
             argc > 1 ? std::string(argv[1].utf8_str()) : (source / "examples/box_path_tracing.pelarn").string();
         const int runs = argc > 2 ? std::max(1, std::atoi(argv[2].utf8_str())) : 5;
         main_window* frame = start_program("pelarn-open-dialog-bench");
-        open_dialog_bench_settle();
+        settle_gui();
 
         std::vector<double> answered;
         std::vector<double> gone;
@@ -113,11 +100,11 @@ public:
             }
             answered.push_back(std::chrono::duration<double, std::milli>(returned - typist.entered).count());
             gone.push_back(to_gone);
-            open_dialog_bench_settle();
+            settle_gui();
         }
         std::printf("%zu of %d runs; ms from Enter, medians\n", answered.size(), runs);
-        std::printf("%-34s %10.1f\n", "Enter to ShowModal's return", open_dialog_bench_median(answered));
-        std::printf("%-34s %10.1f\n", "Enter to the dialog gone (load)", open_dialog_bench_median(gone));
+        std::printf("%-34s %10.1f\n", "Enter to ShowModal's return", median_of(answered));
+        std::printf("%-34s %10.1f\n", "Enter to the dialog gone (load)", median_of(gone));
         frame->Close(true);
         return true;
     }
