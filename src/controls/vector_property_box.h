@@ -1,4 +1,5 @@
-// A vector box, laid out across, bound to a vector property.
+// A vector box bound to a vector property. Its fields stand one under the other: the
+// property panels live in narrow panes, where three fields side by side are cut.
 #pragma once
 #include "controls/property_ctrl.h"
 #include "controls/vector_box.h"
@@ -12,7 +13,7 @@ public:
 
     vector_property_box(wxWindow* parent, typename ctrl::getter_type getter,
                         typename ctrl::setter_type setter, const std::string& name)
-        : vector_box(parent, wxID_ANY, true, wxDefaultPosition, wxDefaultSize, 0, wxT("vector_box")),
+        : vector_box(parent, wxID_ANY, false, wxDefaultPosition, wxDefaultSize, 0, wxT("vector_box")),
           ctrl(std::move(getter), std::move(setter), name)
     {
     }
