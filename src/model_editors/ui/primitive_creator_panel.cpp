@@ -74,10 +74,10 @@ primitive_creator_panel::primitive_creator_panel(wxWindow* parent) : property_pa
     rows->add(_("Edit mode:"), new radio_property_buttons<primitive_creator, primitive_setting_mode>(
                                     this, true, wxEmptyString, modes, &primitive_creator::setting_mode,
                                     &primitive_creator::set_setting_mode, "setting_mode"));
-    rows->add(_("Position:"), new vector_property_box<primitive_creator>(this, &primitive_creator::pos,
-                                                                         &primitive_creator::set_pos, "pos"));
+    rows->add(_("Position:"), new vector_property_box<primitive_creator>(
+                                   this, &primitive_creator::pos, &primitive_creator::set_pos, "pos", false));
     rows->add(_("Size:"), new vector_property_box<primitive_creator>(this, &primitive_creator::size,
-                                                                     &primitive_creator::set_size, "size"));
+                                                                     &primitive_creator::set_size, "size", false));
 
     auto* divisions = new wxBoxSizer(wxVERTICAL);
     struct division_field {
