@@ -547,6 +547,10 @@ TEST_F(main_window_test, a_pressed_shortcut_runs_its_command_once_after_the_key_
     frame_->shortcuts().add_shortcut("test_pressed_key", 'K', 2);
     wxTheApp->SetTopWindow(frame_);
     frame_->show_window("model_view_container", true);
+    wxUIActionSimulator pointer;
+    const wxRect r = frame_->GetScreenRect();
+    pointer.MouseMove(r.GetLeft() + r.GetWidth() / 2, r.GetTop() + r.GetHeight() / 2);
+    test::pump_events();
     frame_->Raise();
     auto* views = dynamic_cast<model_view_container*>(frame_->find_window("model_view_container"));
     ASSERT_NE(views, nullptr);
@@ -566,14 +570,13 @@ TEST_F(main_window_test, a_pressed_shortcut_runs_its_command_once_after_the_key_
     shortcut_key_filter filter;
     wxEvtHandler::AddFilter(&filter);
     test::stderr_capture captured;
-    wxUIActionSimulator keyboard;
     for (const int f : {WXK_F3, WXK_F1, WXK_F4, WXK_F2}) {
         views->view_at(0, 0)->SetFocus();
         test::pump_events(5);
-        keyboard.Char(f);
+        pointer.Char(f);
         test::pump_events(10);
     }
-    keyboard.Char('K', wxMOD_CONTROL);
+    pointer.Char('K', wxMOD_CONTROL);
     test::pump_events(10);
     const std::string printed = captured.text();
     wxEvtHandler::RemoveFilter(&filter);
