@@ -63,14 +63,18 @@ primitive_creator_panel::primitive_creator_panel(wxWindow* parent) : property_pa
         types->add_radio_item(i, wxEmptyString, type_bitmap(type_buttons[i].file),
                               wxGetTranslation(wxString::FromUTF8(type_buttons[i].help)));
     types->SetSize(types->GetBestSize());
-    rows->add(_("Type:"), types);
+    // The row of types stands under its label: beside the labels of the rows below, it
+    // would be wider than the pane of the default layout.
+    box->Add(new wxStaticText(this, wxID_ANY, _("Type:"), wxDefaultPosition, wxDefaultSize, 0, wxT("staticText")),
+             0, wxLEFT | wxRIGHT | wxTOP, 2);
+    box->Add(types, 0, wxALL, 2);
 
     wxArrayString modes;
     modes.Add(_("Position"));
     modes.Add(_("Size"));
     modes.Add(_("Division"));
     // The modes, the vectors and the division counts stand one under the other: side by
-    // side they are wider than the pane of the default layout.
+    // side they too are wider than that pane.
     rows->add(_("Edit mode:"), new radio_property_buttons<primitive_creator, primitive_setting_mode>(
                                     this, true, wxEmptyString, modes, &primitive_creator::setting_mode,
                                     &primitive_creator::set_setting_mode, "setting_mode"));
