@@ -117,26 +117,30 @@ int shortcut_manager::modifiers_of(const wxKeyEvent& event)
 
 bool shortcut_manager::process_key_event(wxKeyEvent& event)
 {
-    const bool handled = process_own_and_children(event, shortcut_mouse_button_down() ? -1 : modifiers_of(event));
-    event.Skip(!handled);
-    return handled;
+    // A copy: the command may clear or replace this very table.
+    const std::string* command = command_for_key(event);
+    const std::optional<std::string> name = command ? std::optional<std::string>(*command) : std::nullopt;
+    if (name) command_manager::instance().exec(*name);
+    event.Skip(!name);
+    return bool(name);
+}
+
+const std::string* shortcut_manager::command_for_key(const wxKeyEvent& event) const
+{
+    return find_own_or_children(event, shortcut_mouse_button_down() ? -1 : modifiers_of(event));
 }
 
 // modifiers -1: a mouse button is held, no table is looked at.
-bool shortcut_manager::process_own_and_children(wxKeyEvent& event, int modifiers)
+const std::string* shortcut_manager::find_own_or_children(const wxKeyEvent& event, int modifiers) const
 {
     if (modifiers >= 0) {
         const std::string* command = current_.find(event.GetKeyCode(), modifiers);
         if (!command) command = second_keys_.find(event.GetKeyCode(), modifiers);
-        if (command) {
-            const std::string name = *command;
-            command_manager::instance().exec(name);
-            return true;
-        }
+        if (command) return command;
     }
-    for (shortcut_manager* child : children_)
-        if (child->process_own_and_children(event, modifiers)) return true;
-    return false;
+    for (const shortcut_manager* child : children_)
+        if (const std::string* command = child->find_own_or_children(event, modifiers)) return command;
+    return nullptr;
 }
 
 shortcut_manager* shortcut_manager::find_manager(wxWindow* window)
@@ -217,6 +221,13 @@ bool dispatch_shortcut_key(wxKeyEvent& event)
     for (shortcut_manager* m : shortcut_managers_for_focus())
         if (m->process_key_event(event)) return true;
     return false;
+}
+
+std::optional<std::string> shortcut_command_for_focus(const wxKeyEvent& event)
+{
+    for (const shortcut_manager* m : shortcut_managers_for_focus())
+        if (const std::string* command = m->command_for_key(event)) return *command;
+    return std::nullopt;
 }
 
 wxString key_code_to_text(int keycode)

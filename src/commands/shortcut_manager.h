@@ -14,6 +14,7 @@
 // on any failure; saving replaces the file atomically and reports failure by
 // exception.
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,9 @@ public:
     // Runs the command of the event's key here or in a child; sets the event's skip flag
     // to the opposite of the result.
     bool process_key_event(wxKeyEvent& event);
+    // The command the event's key runs here or in a child, without running it; null
+    // when none knows the key or a mouse button is held.
+    const std::string* command_for_key(const wxKeyEvent& event) const;
 
     static shortcut_manager* find_manager(wxWindow* window);
     // Registers the menu item that runs `command`; std::invalid_argument "null menu
@@ -77,7 +81,7 @@ public:
     static int modifiers_of(const wxKeyEvent& event);
 
 private:
-    bool process_own_and_children(wxKeyEvent& event, int modifiers);
+    const std::string* find_own_or_children(const wxKeyEvent& event, int modifiers) const;
 
     shortcut_key_set current_;
     shortcut_key_set defaults_;
@@ -93,6 +97,9 @@ std::vector<shortcut_manager*> shortcut_managers_from(wxWindow* window);
 
 // Asks the managers for the focus in turn; true when one ran the key.
 bool dispatch_shortcut_key(wxKeyEvent& event);
+// The command the first of those managers that knows the key would run; nothing when
+// none does.
+std::optional<std::string> shortcut_command_for_focus(const wxKeyEvent& event);
 
 // The key's name: "F1".."F24", "DEL", "BS", a letter (upper case) or digit, the
 // names of the navigation keys; empty for other codes.

@@ -20,7 +20,7 @@ number_box* add_number_field_row(wxWindow* parent, wxSizer* outer, const wxStrin
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(new wxStaticText(parent, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, 0,
                               wxT("staticText")),
-             0, wxALIGN_CENTER_VERTICAL | sides, gap);
+             0, wxALIGN_CENTER_VERTICAL | sides | wxRIGHT, gap);
     auto* field = new number_box(parent, wxID_ANY, wxDefaultPosition, row_field_size, 0, wxT("text"));
     row->Add(field, 1, sides, gap);
     if (horizontal) outer->Add(row, 1, 0, 0);

@@ -1,4 +1,5 @@
-// A vector box, laid out across, bound to a vector property.
+// A vector box bound to a vector property, laid out across; a panel too narrow for
+// three fields side by side stacks them.
 #pragma once
 #include "controls/property_ctrl.h"
 #include "controls/vector_box.h"
@@ -11,8 +12,8 @@ public:
     using ctrl = property_ctrl<T, vector>;
 
     vector_property_box(wxWindow* parent, typename ctrl::getter_type getter,
-                        typename ctrl::setter_type setter, const std::string& name)
-        : vector_box(parent, wxID_ANY, true, wxDefaultPosition, wxDefaultSize, 0, wxT("vector_box")),
+                        typename ctrl::setter_type setter, const std::string& name, bool horizontal = true)
+        : vector_box(parent, wxID_ANY, horizontal, wxDefaultPosition, wxDefaultSize, 0, wxT("vector_box")),
           ctrl(std::move(getter), std::move(setter), name)
     {
     }

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <iostream>
+#include <optional>
 
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
@@ -17,6 +18,7 @@
 #include "app/ui/program_log.h"
 #include "app/ui/wheel_scroll.h"
 #include "commands/builtin_commands.h"
+#include "commands/command_manager.h"
 #include "commands/shortcut_manager.h"
 #include "controls/text_editor.h"
 #include "core/document.h"
@@ -68,16 +70,40 @@ void show_crash_report(const wxString& text)
 
 } // namespace
 
-bool route_shortcut_key(wxKeyEvent& event)
+namespace {
+
+// The command a key press runs: none while a render reads the document from its
+// threads, and none for plain typing in a text field (Ctrl keys are commands even there).
+std::optional<std::string> shortcut_command_for_key(const wxKeyEvent& event)
 {
-    // A render reads the document from its threads: no command may change it meanwhile.
     const pelarn_renderer* renderer = find_renderer();
-    if (renderer && renderer->is_busy()) return false;
-    // Plain typing belongs to the text field; Ctrl keys are commands even there.
+    if (renderer && renderer->is_busy()) return std::nullopt;
     wxWindow* focus = wxWindow::FindFocus();
     if (focus && (wxDynamicCast(focus, wxTextCtrl) || dynamic_cast<text_editor*>(focus)) && !event.ControlDown())
-        return false;
-    return dispatch_shortcut_key(event);
+        return std::nullopt;
+    return shortcut_command_for_focus(event);
+}
+
+} // namespace
+
+bool route_shortcut_key(wxKeyEvent& event)
+{
+    const std::optional<std::string> command = shortcut_command_for_key(event);
+    if (command) command_manager::instance().exec(*command);
+    return bool(command);
+}
+
+bool take_shortcut_key(const wxKeyEvent& event)
+{
+    const std::optional<std::string> command = shortcut_command_for_key(event);
+    if (!command) return false;
+    // The toolkit is still delivering the key to the focused widget; a command that
+    // hides or replaces that widget there makes it deliver to an unrealized one.
+    wxTheApp->CallAfter([name = *command] {
+        const pelarn_renderer* renderer = find_renderer();
+        if (!(renderer && renderer->is_busy())) command_manager::instance().exec(name);
+    });
+    return true;
 }
 
 pelarn_app::pelarn_app() { py::set_script_application(this, &exit); }
@@ -172,7 +198,7 @@ int pelarn_app::FilterEvent(wxEvent& event)
     if (filtering) return Event_Skip;
     scoped_flag guard(filtering);
     if (event.GetEventType() == wxEVT_KEY_DOWN) {
-        return route_shortcut_key(static_cast<wxKeyEvent&>(event)) ? Event_Processed : Event_Skip;
+        return take_shortcut_key(static_cast<wxKeyEvent&>(event)) ? Event_Processed : Event_Skip;
     }
     if (event.GetEventType() == wxEVT_MOUSEWHEEL) {
         wxMouseEvent& wheel = static_cast<wxMouseEvent&>(event);

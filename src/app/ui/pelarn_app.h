@@ -25,6 +25,9 @@ class xml_initializer;
 // render runs, the shortcut managers of the focused window and its parents are asked
 // in turn (a text field keeps keys typed without Ctrl). True when one ran a command.
 bool route_shortcut_key(wxKeyEvent& event);
+// The same choice for a key the toolkit is delivering: true when a command takes the
+// key; the command runs once the delivery is over, from the event loop.
+bool take_shortcut_key(const wxKeyEvent& event);
 
 class pelarn_app : public wxApp, public object {
 public:

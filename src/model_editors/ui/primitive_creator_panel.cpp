@@ -63,21 +63,27 @@ primitive_creator_panel::primitive_creator_panel(wxWindow* parent) : property_pa
         types->add_radio_item(i, wxEmptyString, type_bitmap(type_buttons[i].file),
                               wxGetTranslation(wxString::FromUTF8(type_buttons[i].help)));
     types->SetSize(types->GetBestSize());
-    rows->add(_("Type:"), types);
+    // The row of types stands under its label: beside the labels of the rows below, it
+    // would be wider than the pane of the default layout.
+    box->Add(new wxStaticText(this, wxID_ANY, _("Type:"), wxDefaultPosition, wxDefaultSize, 0, wxT("staticText")),
+             0, wxLEFT | wxRIGHT | wxTOP, 2);
+    box->Add(types, 0, wxALL, 2);
 
     wxArrayString modes;
     modes.Add(_("Position"));
     modes.Add(_("Size"));
     modes.Add(_("Division"));
+    // The modes, the vectors and the division counts stand one under the other: side by
+    // side they too are wider than that pane.
     rows->add(_("Edit mode:"), new radio_property_buttons<primitive_creator, primitive_setting_mode>(
-                                    this, false, wxEmptyString, modes, &primitive_creator::setting_mode,
+                                    this, true, wxEmptyString, modes, &primitive_creator::setting_mode,
                                     &primitive_creator::set_setting_mode, "setting_mode"));
-    rows->add(_("Position:"), new vector_property_box<primitive_creator>(this, &primitive_creator::pos,
-                                                                         &primitive_creator::set_pos, "pos"));
+    rows->add(_("Position:"), new vector_property_box<primitive_creator>(
+                                   this, &primitive_creator::pos, &primitive_creator::set_pos, "pos", false));
     rows->add(_("Size:"), new vector_property_box<primitive_creator>(this, &primitive_creator::size,
-                                                                     &primitive_creator::set_size, "size"));
+                                                                     &primitive_creator::set_size, "size", false));
 
-    auto* divisions = new wxBoxSizer(wxHORIZONTAL);
+    auto* divisions = new wxBoxSizer(wxVERTICAL);
     struct division_field {
         const char* label;
         int (primitive_creator::*get)() const;
@@ -88,13 +94,15 @@ primitive_creator_panel::primitive_creator_panel(wxWindow* parent) : property_pa
                                      {"Y", &primitive_creator::divy, &primitive_creator::set_divy, "divy"},
                                      {"Z", &primitive_creator::divz, &primitive_creator::set_divz, "divz"}};
     for (const division_field& f : fields) {
-        divisions->Add(new wxStaticText(this, wxID_ANY, wxString::FromUTF8(f.label), wxDefaultPosition, wxDefaultSize,
-                                        0, wxT("staticText")),
-                       0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 2);
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        row->Add(new wxStaticText(this, wxID_ANY, wxString::FromUTF8(f.label), wxDefaultPosition, wxDefaultSize, 0,
+                                  wxT("staticText")),
+                 0, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM | wxRIGHT, 2);
         auto* number = new division_box(this, false, f.get, f.set, f.name);
         // GTK entries need their natural height; 18 pixels would clip the digits.
         number->SetMinSize(wxSize(60, number->GetBestSize().y));
-        divisions->Add(number, 0, wxLEFT | wxRIGHT, 2);
+        row->Add(number, 1, wxTOP | wxBOTTOM, 2);
+        divisions->Add(row, 0, wxEXPAND, 0);
     }
     rows->add_sizer(_("Division:"), divisions);
 

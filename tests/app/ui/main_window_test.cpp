@@ -525,6 +525,69 @@ TEST_F(main_window_test, keys_reach_the_main_shortcuts_but_plain_typing_stays_in
 }
 
 
+// Hands the keys the toolkit delivers to the shortcuts, as the application does
+// before any window sees them.
+class shortcut_key_filter : public wxEventFilter {
+public:
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() != wxEVT_KEY_DOWN) return Event_Skip;
+        return take_shortcut_key(static_cast<wxKeyEvent&>(event)) ? Event_Processed : Event_Skip;
+    }
+};
+
+// A pressed shortcut runs its command once, after the toolkit has delivered the key:
+// the window keys switch the tab that holds the focused view, and the toolkit then
+// still delivers the key to it.
+TEST_F(main_window_test, a_pressed_shortcut_runs_its_command_once_after_the_key_is_delivered)
+{
+    if (!command_manager::instance().find("show_rendering_panel")) register_commands();
+    int runs = 0;
+    command_manager::instance().add("test_pressed_key", wxT("Pressed"), wxT("Test"), [&runs] { ++runs; });
+    frame_->shortcuts().add_shortcut("test_pressed_key", 'K', 2);
+    wxTheApp->SetTopWindow(frame_);
+    frame_->show_window("model_view_container", true);
+    wxUIActionSimulator pointer;
+    const wxRect r = frame_->GetScreenRect();
+    pointer.MouseMove(r.GetLeft() + r.GetWidth() / 2, r.GetTop() + r.GetHeight() / 2);
+    test::pump_events();
+    frame_->Raise();
+    auto* views = dynamic_cast<model_view_container*>(frame_->find_window("model_view_container"));
+    ASSERT_NE(views, nullptr);
+    views->view_at(0, 0)->SetFocus();
+    ASSERT_TRUE(test::pump_until([views] { return wxWindow::FindFocus() == views->view_at(0, 0); }));
+
+    wxKeyEvent key(wxEVT_KEY_DOWN);
+    key.m_keyCode = 'K';
+    key.m_controlDown = true;
+    EXPECT_TRUE(take_shortcut_key(key));
+    EXPECT_EQ(runs, 0) << "not while the key is delivered";
+    test::pump_events();
+    EXPECT_EQ(runs, 1);
+    key.m_keyCode = 'Q';
+    EXPECT_FALSE(take_shortcut_key(key));  // nobody's key
+
+    shortcut_key_filter filter;
+    wxEvtHandler::AddFilter(&filter);
+    test::stderr_capture captured;
+    for (const int f : {WXK_F3, WXK_F1, WXK_F4, WXK_F2}) {
+        views->view_at(0, 0)->SetFocus();
+        test::pump_events(5);
+        pointer.Char(f);
+        test::pump_events(10);
+    }
+    pointer.Char('K', wxMOD_CONTROL);
+    test::pump_events(10);
+    const std::string printed = captured.text();
+    wxEvtHandler::RemoveFilter(&filter);
+    EXPECT_EQ(runs, 2);
+    EXPECT_TRUE(frame_->find_window("uv_view_panel")->IsShownOnScreen());
+    EXPECT_FALSE(views->IsShownOnScreen());
+    EXPECT_EQ(printed, "");
+    command_manager::instance().remove("test_pressed_key");
+    wxTheApp->SetTopWindow(nullptr);
+}
+
 TEST_F(main_window_test, the_uv_windows_are_the_uv_view_panel_and_the_uv_editor_panel_and_reach_each_other)
 {
     auto* uv_panel = dynamic_cast<uv_view_panel*>(frame_->find_window("uv_view_panel"));

@@ -446,41 +446,63 @@ void for_each_label(wxWindow* root, const std::function<void(wxWindow*)>& check)
     for (wxWindow* child : root->GetChildren()) for_each_label(child, check);
 }
 
-// In Japanese, at the default size and maximized, no label of the rendering and
-// editor panels is cut: each control is as wide as the toolkit draws its label,
-// and all of that width shows.
-TEST_F(main_window_layout_test, japanese_labels_are_not_cut_at_the_default_size_or_maximized)
+// Every control under `root` that is on screen, with every page of every notebook.
+void for_each_shown_control(wxWindow* root, const std::function<void(wxWindow*)>& check)
+{
+    if (!root->IsShownOnScreen()) return;
+    if (root->GetChildren().empty()) check(root);
+    for (wxWindow* child : root->GetChildren()) for_each_shown_control(child, check);
+}
+
+// In English and Japanese, at the default size and maximized, no label of the
+// rendering and editor panels is cut: each control is as wide as the toolkit draws its
+// label, and all of that width shows. The editor panel fits its pane's width: nothing
+// in it lies beyond the pane's right edge, where only a sideways scroll would reach it.
+TEST_F(main_window_layout_test, labels_are_not_cut_in_either_language_at_the_default_size_or_maximized)
 {
     constexpr int smallest_label_margin = 4;
-    pelarn_config language("");
-    wxLocale locale;
-    ASSERT_EQ(apply_language(locale, language_japanese, language), language_japanese);
-    for (const bool maximized : {false, true}) {
-        first_start(maximized);
-        // As the program starts: the primitive creator current, its panel shown.
-        model_editor_manager::instance().set_current(nullptr);
-        register_model_editors();
-        for (const char* name : {"rendering_panel", "model_editor_property_panel"}) {
-            frame_->show_window(name, true);
-            test::pump_events(20);
-            int checked = 0;
-            for_each_label(frame_->find_window(name), [&](wxWindow* w) {
-                ++checked;
-                // A radio box's items are no windows of their own: the box needs its best width.
-                const int needed = dynamic_cast<wxRadioBox*>(w)
-                                       ? w->GetBestSize().x
-                                       : std::min(w->GetBestSize().x, w->GetTextExtent(w->GetLabel()).x + 1);
-                EXPECT_GE(w->GetSize().x, needed)
-                    << name << " " << w->GetLabel() << (maximized ? " maximized" : " at the default size");
-                // A button's label keeps some room from the button's edges: drawn edge
-                // to edge, it reads as cut.
-                if (dynamic_cast<wxButton*>(w))
-                    EXPECT_GE(w->GetSize().x, w->GetTextExtent(w->GetLabel()).x + 2 * smallest_label_margin)
-                        << name << " " << w->GetLabel() << (maximized ? " maximized" : " at the default size");
-                EXPECT_GE(shown_width(w), w->GetSize().x)
-                    << name << " " << w->GetLabel() << (maximized ? " maximized" : " at the default size");
+    for (const int language_code : {language_english, language_japanese}) {
+        pelarn_config language("");
+        wxLocale locale;
+        ASSERT_EQ(apply_language(locale, language_code, language), language_code);
+        const std::string language_name = language_code == language_japanese ? "Japanese" : "English";
+        for (const bool maximized : {false, true}) {
+            const std::string where =
+                language_name + (maximized ? " maximized" : " at the default size");
+            first_start(maximized);
+            // As the program starts: the primitive creator current, its panel shown.
+            model_editor_manager::instance().set_current(nullptr);
+            register_model_editors();
+            for (const char* name : {"rendering_panel", "model_editor_property_panel"}) {
+                frame_->show_window(name, true);
+                test::pump_events(20);
+                int checked = 0;
+                for_each_label(frame_->find_window(name), [&](wxWindow* w) {
+                    ++checked;
+                    // A radio box's items are no windows of their own: the box needs its best width.
+                    const int needed = dynamic_cast<wxRadioBox*>(w)
+                                           ? w->GetBestSize().x
+                                           : std::min(w->GetBestSize().x, w->GetTextExtent(w->GetLabel()).x + 1);
+                    EXPECT_GE(w->GetSize().x, needed) << name << " " << w->GetLabel() << " " << where;
+                    // A button's label keeps some room from the button's edges: drawn edge
+                    // to edge, it reads as cut.
+                    if (dynamic_cast<wxButton*>(w))
+                        EXPECT_GE(w->GetSize().x, w->GetTextExtent(w->GetLabel()).x + 2 * smallest_label_margin)
+                            << name << " " << w->GetLabel() << " " << where;
+                    EXPECT_GE(shown_width(w), w->GetSize().x) << name << " " << w->GetLabel() << " " << where;
+                });
+                EXPECT_GT(checked, 5) << name;
+            }
+            wxWindow* editors = frame_->find_window("model_editor_property_panel");
+            const int pane_right = editors->ClientToScreen(wxPoint(editors->GetClientSize().x, 0)).x;
+            int controls = 0;
+            for_each_shown_control(editors, [&](wxWindow* w) {
+                ++controls;
+                EXPECT_LE(w->GetScreenRect().GetRight() + 1, pane_right)
+                    << w->GetClassInfo()->GetClassName() << " " << w->GetLabel() << " " << where;
             });
-            EXPECT_GT(checked, 5) << name;
+            EXPECT_GT(controls, 10) << where;
+            close_without_questions();
         }
     }
 }
