@@ -108,14 +108,21 @@ inline double value_after_or_die(const std::string& text, const std::string& key
     std::exit(1);
 }
 
+// The value in KiB of the line of a /proc/self file that starts with `key`; 0 when
+// no line does.
+inline long proc_self_kib(const char* file, const std::string& key)
+{
+    std::ifstream in(std::string("/proc/self/") + file);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.compare(0, key.size(), key) == 0) return std::atol(line.c_str() + key.size());
+    return 0;
+}
+
 // The process's anonymous memory on transparent huge pages, in KiB.
 inline long huge_page_kib()
 {
-    std::ifstream rollup("/proc/self/smaps_rollup");
-    std::string line;
-    while (std::getline(rollup, line))
-        if (line.compare(0, 14, "AnonHugePages:") == 0) return std::atol(line.c_str() + 14);
-    return 0;
+    return proc_self_kib("smaps_rollup", "AnonHugePages:");
 }
 
 // The largest resident memory of this process so far, in KiB, as the kernel keeps
@@ -124,11 +131,7 @@ inline long huge_page_kib()
 // size as its own peak.
 inline long peak_resident_kib()
 {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.compare(0, 6, "VmHWM:") == 0) return std::atol(line.c_str() + 6);
-    return 0;
+    return proc_self_kib("status", "VmHWM:");
 }
 
 // The heap setting of this process, as a benchmark prints it beside each side.
