@@ -8,6 +8,8 @@
 #include "util/error.h"
 #include "util/string_functions.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
@@ -28,6 +30,47 @@ constexpr int close_inset = 9;
 constexpr int tab_text_padding = 8;
 // Windows of other tabs are parked here, outside any panel.
 constexpr int parking_position = 10000;
+
+// Whether the toolkit has made the window's own drawing surface. A window shown
+// for the first time gets it only when the toolkit next lays the panel out; a key
+// event reaching a focused window before that makes GTK print a critical
+// ("gtk_widget_event: assertion 'WIDGET_REALIZED_FOR_EVENT' failed"). GTK is
+// reached through the symbols the toolkit already loaded.
+bool toolkit_realized(wxWindow* window)
+{
+    using realized_call = int (*)(void*);
+    static const auto realized = reinterpret_cast<realized_call>(dlsym(RTLD_DEFAULT, "gtk_widget_get_realized"));
+    return !realized || !window->GetHandle() || realized(window->GetHandle()) != 0;
+}
+
+// The focus of a tab shown before the toolkit realized its window, given once it
+// is realized, if its tab is still the one shown. Given after this event's
+// dispatch: the focus events it raises would reach the window's handlers while
+// the handler list is being changed.
+void focus_when_realized(wxWindowCreateEvent& event)
+{
+    event.Skip();
+    wxWindow* window = event.GetWindow();
+    if (!window || window != event.GetEventObject()) return;
+    window->Unbind(wxEVT_CREATE, &focus_when_realized);
+    window->CallAfter([window] {
+        if (window->IsShownOnScreen()) window->SetFocus();
+    });
+}
+
+// Focuses the shown tab's window now or, while the toolkit has not realized it,
+// once it has; until then the focus stays where it was. Before its top-level
+// window is shown no key can reach it, and the toolkit gives the focus on the show.
+void focus_shown_tab(wxWindow* window)
+{
+    const wxWindow* top = wxGetTopLevelParent(window);
+    if (!top || !top->IsShown() || toolkit_realized(window)) {
+        window->SetFocus();
+        return;
+    }
+    window->Unbind(wxEVT_CREATE, &focus_when_realized);
+    window->Bind(wxEVT_CREATE, &focus_when_realized);
+}
 
 } // namespace dock_group_detail
 
@@ -214,7 +257,7 @@ void dock_group::select(int index)
     layout(rect_);
     if (wxWindow* window = current_window()) {
         // After the layout, which shows it: a hidden window cannot take the focus.
-        window->SetFocus();
+        dock_group_detail::focus_shown_tab(window);
         if (floating_frame* frame = panel_->floating_frame_of()) frame->SetTitle(title_of(window));
     }
     repaint();

@@ -5,11 +5,13 @@
 #include "models/ui/model_list_panel.h"
 #include "models/ui/model_tree_view.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -30,6 +32,7 @@
 #include "models/view/ui/uv_view_window.h"
 #include "uv_editors/ui/uv_editor_property_panel.h"
 #include "uv_editors/ui/uv_view_panel.h"
+#include "uv_editors/uv_editor_manager.h"
 #include "app/ui/progress_dialog.h"
 #include "commands/command_manager.h"
 #include "commands/shortcut_manager.h"
@@ -585,6 +588,49 @@ TEST_F(main_window_test, a_pressed_shortcut_runs_its_command_once_after_the_key_
     EXPECT_FALSE(views->IsShownOnScreen());
     EXPECT_EQ(printed, "");
     command_manager::instance().remove("test_pressed_key");
+    wxTheApp->SetTopWindow(nullptr);
+}
+
+// A window key that hides its window shows the next tab of its group, which takes
+// the focus; the keys pressed next reach it without toolkit criticals. The UV editor
+// panel and the material list are shown here for the first time.
+TEST_F(main_window_test, keys_that_hide_windows_hand_the_focus_to_the_tabs_shown_in_their_place_quietly)
+{
+    if (!command_manager::instance().find("show_model_list_panel")) register_commands();
+    // As the program starts: the editors come after the window, the primitive creator
+    // and the UV translation editor current, their panels filled.
+    model_editor_manager::instance().set_current(nullptr);
+    register_model_editors();
+    uv_editor_manager::instance().set_current(nullptr);
+    register_uv_editors();
+    wxTheApp->SetTopWindow(frame_);
+    wxUIActionSimulator pointer;
+    const wxRect r = frame_->GetScreenRect();
+    pointer.MouseMove(r.GetLeft() + r.GetWidth() / 2, r.GetTop() + r.GetHeight() / 2);
+    test::pump_events();
+    frame_->Raise();
+    auto* views = dynamic_cast<model_view_container*>(frame_->find_window("model_view_container"));
+    ASSERT_NE(views, nullptr);
+    views->view_at(0, 0)->SetFocus();
+    ASSERT_TRUE(test::pump_until([views] { return wxWindow::FindFocus() == views->view_at(0, 0); }));
+
+    test::stderr_capture captured;
+    for (const char* command : {"show_model_editor_property_panel", "show_model_list_panel"}) {
+        // What F9 and F5 run. A key the hand releases next reaches the toolkit before
+        // it has laid out the tab shown in the hidden window's place.
+        command_manager::instance().exec(command);
+        pointer.Char(WXK_SHIFT);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        test::pump_events(10);
+    }
+    const std::string printed = captured.text();
+    EXPECT_FALSE(frame_->is_window_shown("model_editor_property_panel"));
+    EXPECT_FALSE(frame_->is_window_shown("model_list_panel"));
+    wxWindow* materials = frame_->find_window("material_list_panel");
+    EXPECT_TRUE(materials->IsShownOnScreen());
+    wxWindow* focus = wxWindow::FindFocus();
+    EXPECT_TRUE(focus && (focus == materials || materials->IsDescendant(focus))) << (focus ? focus->GetName() : wxString("none"));
+    EXPECT_EQ(printed, "");
     wxTheApp->SetTopWindow(nullptr);
 }
 

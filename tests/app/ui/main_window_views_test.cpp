@@ -4,18 +4,22 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <wx/button.h>
+#include <wx/dcclient.h>
 #include <wx/checkbox.h>
 #include <wx/intl.h>
 #include <wx/notebook.h>
 #include <wx/radiobox.h>
 #include <wx/radiobut.h>
 #include <wx/scrolwin.h>
+#include <wx/settings.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -25,6 +29,7 @@
 #include "app/set_up_render_scene.h"
 #include "app/ui/dock_windows.h"
 #include "app/ui/wheel_scroll.h"
+#include "controls/dock/dock_group.h"
 #include "controls/dock/dock_manager.h"
 #include "controls/dock/dock_pane.h"
 #include "controls/dock/dock_panel.h"
@@ -454,10 +459,79 @@ void for_each_shown_control(wxWindow* root, const std::function<void(wxWindow*)>
     for (wxWindow* child : root->GetChildren()) for_each_shown_control(child, check);
 }
 
-// In English and Japanese, at the default size and maximized, no label of the
-// rendering and editor panels is cut: each control is as wide as the toolkit draws its
-// label, and all of that width shows. The editor panel fits its pane's width: nothing
-// in it lies beyond the pane's right edge, where only a sideways scroll would reach it.
+// Every notebook under `root` that is on screen.
+void for_each_notebook(wxWindow* root, const std::function<void(wxNotebook*)>& check)
+{
+    if (!root->IsShownOnScreen()) return;
+    if (auto* notebook = dynamic_cast<wxNotebook*>(root)) check(notebook);
+    for (wxWindow* child : root->GetChildren()) for_each_notebook(child, check);
+}
+
+// A toolkit notebook's tab titles: for each, how wide it is drawn, how wide it needs
+// to be, and where it ends, in the notebook's own pixels. The toolkit draws them
+// itself, so they are asked of it (through the symbols it already loaded).
+struct notebook_tab {
+    wxString title;
+    int width;
+    int needed;
+    int right;
+};
+std::vector<notebook_tab> notebook_tabs(wxNotebook* notebook)
+{
+    struct gtk_rectangle {
+        int x;
+        int y;
+        int width;
+        int height;
+    };
+    using tab_label_call = void* (*)(void*, void*);
+    using page_call = void* (*)(void*, int);
+    using allocation_call = void (*)(void*, gtk_rectangle*);
+    using width_call = void (*)(void*, int*, int*);
+    static const auto get_tab_label = reinterpret_cast<tab_label_call>(dlsym(RTLD_DEFAULT, "gtk_notebook_get_tab_label"));
+    static const auto get_page = reinterpret_cast<page_call>(dlsym(RTLD_DEFAULT, "gtk_notebook_get_nth_page"));
+    static const auto get_allocation = reinterpret_cast<allocation_call>(dlsym(RTLD_DEFAULT, "gtk_widget_get_allocation"));
+    static const auto get_width = reinterpret_cast<width_call>(dlsym(RTLD_DEFAULT, "gtk_widget_get_preferred_width"));
+    std::vector<notebook_tab> tabs;
+    if (!get_tab_label || !get_page || !get_allocation || !get_width) return tabs;
+    gtk_rectangle book{};
+    get_allocation(notebook->GetHandle(), &book);
+    for (size_t page = 0; page < notebook->GetPageCount(); ++page) {
+        void* label = get_tab_label(notebook->GetHandle(), get_page(notebook->GetHandle(), static_cast<int>(page)));
+        if (!label) continue;
+        gtk_rectangle shown{};
+        get_allocation(label, &shown);
+        int minimum = 0;
+        int natural = 0;
+        get_width(label, &minimum, &natural);
+        tabs.push_back({notebook->GetPageText(page), shown.width, natural, shown.x + shown.width - book.x});
+    }
+    return tabs;
+}
+
+// The tab titles of the dock group holding `window`: each tab as wide as its title
+// drawn in the group's font, the row ending left of the group's close button with
+// no tab hidden behind the menu of the tabs that do not fit.
+void expect_dock_tabs_whole(main_window* frame, wxWindow* window, const std::string& where)
+{
+    dock_group* group = frame->docks().pane_of(window)->group();
+    ASSERT_NE(group, nullptr);
+    EXPECT_FALSE(group->tabs_overflow()) << group->title_of(window) << " " << where;
+    wxClientDC dc(group->panel());
+    dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+    for (wxWindow* tab_window : group->visible_windows()) {
+        const wxString title = group->title_of(tab_window);
+        const dock_group::tab_geometry tab = group->tab_rect(group->index_of(tab_window), false);
+        EXPECT_GE(tab.rect.GetRight(), tab.text.x + dc.GetTextExtent(title).x) << title << " " << where;
+        EXPECT_LT(tab.rect.GetRight(), group->close_button_rect().x) << title << " " << where;
+    }
+}
+
+// In English and Japanese, at the default size and maximized, no label of the main
+// window's panes is cut: each control is as wide as the toolkit draws its label, and
+// all of that width shows; the tabs of every pane and of every notebook in them show
+// their titles whole. Every pane fits its width: nothing in it lies beyond the pane's
+// right edge, where only a sideways scroll would reach it.
 TEST_F(main_window_layout_test, labels_are_not_cut_in_either_language_at_the_default_size_or_maximized)
 {
     constexpr int smallest_label_margin = 4;
@@ -467,18 +541,28 @@ TEST_F(main_window_layout_test, labels_are_not_cut_in_either_language_at_the_def
         ASSERT_EQ(apply_language(locale, language_code, language), language_code);
         const std::string language_name = language_code == language_japanese ? "Japanese" : "English";
         for (const bool maximized : {false, true}) {
-            const std::string where =
-                language_name + (maximized ? " maximized" : " at the default size");
+            const std::string where = language_name + (maximized ? " maximized" : " at the default size");
             first_start(maximized);
             // As the program starts: the primitive creator current, its panel shown.
             model_editor_manager::instance().set_current(nullptr);
             register_model_editors();
-            for (const char* name : {"rendering_panel", "model_editor_property_panel"}) {
+            int labels = 0;
+            int notebook_tab_count = 0;
+            for (const dock_window_entry& entry : dock_window_entries()) {
+                const std::string name = entry.name;
                 frame_->show_window(name, true);
-                test::pump_events(20);
-                int checked = 0;
-                for_each_label(frame_->find_window(name), [&](wxWindow* w) {
-                    ++checked;
+                test::pump_events(3);
+                wxWindow* window = frame_->find_window(name);
+                expect_dock_tabs_whole(frame_, window, where);
+                for_each_notebook(window, [&](wxNotebook* notebook) {
+                    for (const notebook_tab& tab : notebook_tabs(notebook)) {
+                        ++notebook_tab_count;
+                        EXPECT_GE(tab.width, tab.needed) << name << " " << tab.title << " " << where;
+                        EXPECT_LE(tab.right, notebook->GetSize().x) << name << " " << tab.title << " " << where;
+                    }
+                });
+                for_each_label(window, [&](wxWindow* w) {
+                    ++labels;
                     // A radio box's items are no windows of their own: the box needs its best width.
                     const int needed = dynamic_cast<wxRadioBox*>(w)
                                            ? w->GetBestSize().x
@@ -491,17 +575,16 @@ TEST_F(main_window_layout_test, labels_are_not_cut_in_either_language_at_the_def
                             << name << " " << w->GetLabel() << " " << where;
                     EXPECT_GE(shown_width(w), w->GetSize().x) << name << " " << w->GetLabel() << " " << where;
                 });
-                EXPECT_GT(checked, 5) << name;
+                const int pane_right = window->ClientToScreen(wxPoint(window->GetClientSize().x, 0)).x;
+                for_each_shown_control(window, [&](wxWindow* w) {
+                    EXPECT_LE(w->GetScreenRect().GetRight() + 1, pane_right)
+                        << name << " " << w->GetClassInfo()->GetClassName() << " " << w->GetLabel() << " " << where;
+                });
             }
-            wxWindow* editors = frame_->find_window("model_editor_property_panel");
-            const int pane_right = editors->ClientToScreen(wxPoint(editors->GetClientSize().x, 0)).x;
-            int controls = 0;
-            for_each_shown_control(editors, [&](wxWindow* w) {
-                ++controls;
-                EXPECT_LE(w->GetScreenRect().GetRight() + 1, pane_right)
-                    << w->GetClassInfo()->GetClassName() << " " << w->GetLabel() << " " << where;
-            });
-            EXPECT_GT(controls, 10) << where;
+            // The rendering and editor panels' labels, the rendering panel's and the
+            // script panel's notebooks.
+            EXPECT_GT(labels, 50) << where;
+            EXPECT_GE(notebook_tab_count, 6) << where;
             close_without_questions();
         }
     }
