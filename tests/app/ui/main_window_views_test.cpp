@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <set>
 #include <string>
 
 #include <dlfcn.h>
@@ -12,8 +11,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <wx/button.h>
-#include <wx/dcclient.h>
 #include <wx/checkbox.h>
+#include <wx/dcclient.h>
 #include <wx/intl.h>
 #include <wx/notebook.h>
 #include <wx/radiobox.h>
@@ -546,7 +545,6 @@ TEST_F(main_window_layout_test, labels_are_not_cut_in_either_language_at_the_def
             // As the program starts: the primitive creator current, its panel shown.
             model_editor_manager::instance().set_current(nullptr);
             register_model_editors();
-            int labels = 0;
             int notebook_tab_count = 0;
             for (const dock_window_entry& entry : dock_window_entries()) {
                 const std::string name = entry.name;
@@ -561,6 +559,7 @@ TEST_F(main_window_layout_test, labels_are_not_cut_in_either_language_at_the_def
                         EXPECT_LE(tab.right, notebook->GetSize().x) << name << " " << tab.title << " " << where;
                     }
                 });
+                int labels = 0;
                 for_each_label(window, [&](wxWindow* w) {
                     ++labels;
                     // A radio box's items are no windows of their own: the box needs its best width.
@@ -576,14 +575,16 @@ TEST_F(main_window_layout_test, labels_are_not_cut_in_either_language_at_the_def
                     EXPECT_GE(shown_width(w), w->GetSize().x) << name << " " << w->GetLabel() << " " << where;
                 });
                 const int pane_right = window->ClientToScreen(wxPoint(window->GetClientSize().x, 0)).x;
+                int controls = 0;
                 for_each_shown_control(window, [&](wxWindow* w) {
+                    ++controls;
                     EXPECT_LE(w->GetScreenRect().GetRight() + 1, pane_right)
                         << name << " " << w->GetClassInfo()->GetClassName() << " " << w->GetLabel() << " " << where;
                 });
+                if (name == "rendering_panel" || name == "model_editor_property_panel") EXPECT_GT(labels, 5) << name;
+                if (name == "model_editor_property_panel") EXPECT_GT(controls, 10) << where;
             }
-            // The rendering and editor panels' labels, the rendering panel's and the
-            // script panel's notebooks.
-            EXPECT_GT(labels, 50) << where;
+            // The rendering panel's notebook and the script panel's two.
             EXPECT_GE(notebook_tab_count, 6) << where;
             close_without_questions();
         }
