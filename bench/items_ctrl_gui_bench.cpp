@@ -3,9 +3,11 @@
 // and reading the selection of half the items, and filling a tree item by item and
 // selecting half of its items. Every time is the call from a script as a script makes
 // it (Python's own clock around the statement), the median of a few rounds, each in
-// a new dialog of the main window. Run under a display, with the item counts as
-// arguments (1000 8000 20000 when none are given) and "rounds=N" for other than 3
-// rounds:
+// a new dialog of the main window. Then a dialog holding only a combo box of the items
+// is shown and the combo box's list popped up, each timed until the toolkit has
+// nothing left to do (the first show and the first popup are where a drop-down builds
+// its entries). Run under a display, with the item counts as arguments (1000 8000
+// 20000 when none are given) and "rounds=N" for other than 3 rounds:
 //   xvfb-run -a -s "-screen 0 1600x1200x24" build/bench/items_ctrl_gui_bench [rounds=N] [count ...]
 #include <algorithm>
 #include <cstdio>
@@ -15,6 +17,8 @@
 
 #include <pybind11/embed.h>
 #include <wx/app.h>
+#include <wx/combo.h>
+#include <wx/toplevel.h>
 
 #include "gui_bench_main.h"
 #include "program_bench_app.h"
@@ -69,12 +73,64 @@ chosen = []
 times.append(timed(lambda: chosen.append(t.selections)))
 assert len(chosen[0]) == len(half)
 d.delete()
+shown = dialog.new()
+shown.title = 'items bench combo'
+column = box_sizer.new(orientation.vertical)
+column.add(combo_box.new(shown, items), 0, border.all, 8)
+shown.set_sizer(column)
 print(' '.join('%.1f' % x for x in times))
 )";
 
 const std::vector<const char*> items_bench_columns = {
     "list new",  "list new multi", "set items multi", "select half multi", "read selection multi",
-    "select half single", "combo new", "combo select", "tree fill", "tree select half", "tree selections"};
+    "select half single", "combo new", "combo select", "tree fill", "tree select half", "tree selections",
+    "combo first show", "combo first popup"};
+
+// The dialog the round left for the show and popup times.
+wxTopLevelWindow* combo_dialog()
+{
+    for (wxWindow* window : wxTopLevelWindows) {
+        auto* top = dynamic_cast<wxTopLevelWindow*>(window);
+        if (top && top->GetTitle() == wxT("items bench combo") && !top->IsBeingDeleted()) return top;
+    }
+    return nullptr;
+}
+
+// The first descendant of `window` of the class.
+template <class Window>
+Window* find_descendant(wxWindow* window)
+{
+    for (wxWindow* child : window->GetChildren()) {
+        if (auto* found = dynamic_cast<Window*>(child)) return found;
+        if (Window* found = find_descendant<Window>(child)) return found;
+    }
+    return nullptr;
+}
+
+// Shows the round's combo dialog and pops the combo box up: appends both times to
+// `row` (-1 for a popup the control has no call for).
+void time_show_and_popup(std::vector<double>& row)
+{
+    using namespace pelarn::bench;
+    wxTopLevelWindow* dialog = combo_dialog();
+    if (!dialog) return;
+    bench_clock::time_point start = bench_clock::now();
+    dialog->Show();
+    settle_gui();
+    row.push_back(bench_ms_since(start));
+    if (auto* combo = find_descendant<wxComboCtrl>(dialog)) {
+        start = bench_clock::now();
+        combo->Popup();
+        settle_gui();
+        row.push_back(bench_ms_since(start));
+        combo->Dismiss();
+        settle_gui();
+    } else {
+        row.push_back(-1);
+    }
+    dialog->Destroy();
+    settle_gui();
+}
 
 double items_bench_median(std::vector<double> values)
 {
@@ -119,6 +175,7 @@ public:
                     row.push_back(std::strtod(p, &end));
                     p = end;
                 }
+                time_show_and_popup(row);
                 times[c].push_back(row);
                 for (int i = 0; i < 5; ++i) wxYield();
                 py::gui::destroy_deleted_windows();

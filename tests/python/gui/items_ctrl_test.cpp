@@ -1,9 +1,9 @@
 // The combo box, list box and radio box as scripts see them: the shared item
 // members with their checks, the list box's multiple selection, the radio box's
 // fixed items, and the selection handlers, which run for user selections only.
-#include <wx/choice.h>
 #include <wx/listbox.h>
 #include <wx/radiobox.h>
+#include <wx/vlbox.h>
 
 #include "python/gui/combo_box_proxy.h"
 #include "python/gui/gui_script_test.h"
@@ -131,18 +131,50 @@ TEST_F(items_ctrl_test, user_selections_run_the_handlers_and_script_selections_d
                      "    c.connect_selection_changed(seen)\n"
                      "    c.selected_index = 0\n").raised);
     EXPECT_EQ(value("kept['seen']"), "[]");
-    user_selects(child<wxChoice>(0), wxEVT_CHOICE, 1);
+    user_selects(child<py::gui::py_combo_box>(0), wxEVT_COMBOBOX, 1);
     user_selects(child<wxListBox>(1), wxEVT_LISTBOX, 1);
     user_selects(child<wxRadioBox>(2), wxEVT_RADIOBOX, 1);
     EXPECT_EQ(value("kept['seen']"), "[('combo_box', 1), ('list_box', 1), ('radio_box', 1)]");
 }
 
+// Picks through the combo box's own input, as the toolkit turns them into its event:
+// an arrow key on the closed box and a click in its popped-up list.
+TEST_F(items_ctrl_test, a_pick_in_the_combo_box_runs_each_handler_once_with_the_new_index)
+{
+    ASSERT_FALSE(run("kept['seen'] = []\n"
+                     "kept['c'] = combo_box.new(host, ['a', 'b', 'c'])\n"
+                     "kept['c'].connect_selection_changed(lambda c: kept['seen'].append(c.selected_index))\n"
+                     "kept['c'].selected_index = 0\n").raised);
+    auto* combo = child<py::gui::py_combo_box>();
+    ASSERT_NE(combo, nullptr);
+    wxKeyEvent down(wxEVT_KEY_DOWN);
+    down.m_keyCode = WXK_DOWN;
+    down.SetEventObject(combo);
+    combo->HandleWindowEvent(down);
+    pump_events();
+    EXPECT_EQ(value("(kept['seen'], kept['c'].selected_item)"), "([1], 'b')");
+
+    combo->Popup();
+    pump_events();
+    auto* list = dynamic_cast<wxVListBox*>(combo->GetPopupControl()->GetControl());
+    ASSERT_NE(list, nullptr);
+    const wxPoint on_last = list->GetItemRect(2).GetPosition() + wxPoint(4, 4);
+    for (const wxEventType type : {wxEVT_MOTION, wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
+        wxMouseEvent mouse(type);
+        mouse.SetPosition(on_last);
+        mouse.SetEventObject(list);
+        list->HandleWindowEvent(mouse);
+    }
+    pump_events();
+    EXPECT_EQ(value("(kept['seen'], kept['c'].selected_item)"), "([1, 2], 'c')");
+}
+
 TEST_F(items_ctrl_test, a_selection_event_stops_at_the_control)
 {
     int reached = 0;
-    host_->Bind(wxEVT_CHOICE, [&reached](wxCommandEvent&) { ++reached; });
+    host_->Bind(wxEVT_COMBOBOX, [&reached](wxCommandEvent&) { ++reached; });
     ASSERT_FALSE(run("combo_box.new(host, ['a', 'b'])").raised);
-    user_selects(child<wxChoice>(), wxEVT_CHOICE, 1);
+    user_selects(child<py::gui::py_combo_box>(), wxEVT_COMBOBOX, 1);
     EXPECT_EQ(reached, 0);
 }
 

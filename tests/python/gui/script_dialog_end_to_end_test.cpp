@@ -8,7 +8,6 @@
 
 #include <pybind11/pybind11.h>
 #include <wx/checkbox.h>
-#include <wx/choice.h>
 #include <wx/listbox.h>
 #include <wx/notebook.h>
 #include <wx/radiobox.h>
@@ -16,6 +15,7 @@
 
 #include "python/gui/button_proxy.h"
 #include "python/gui/check_box_proxy.h"
+#include "python/gui/combo_box_proxy.h"
 #include "python/gui/dialog_proxy.h"
 #include "python/gui/gui_script_test.h"
 #include "python/gui/number_box_proxy.h"
@@ -164,9 +164,9 @@ TEST_F(script_dialog_end_to_end_test, handlers_see_what_the_user_entered)
     auto* check = detail::find_first<py::gui::py_check_box>(dialog);
     check->SetValue(true);
     detail::send_command(check, wxEVT_CHECKBOX, 1);
-    auto* combo = detail::find_first<wxChoice>(dialog);
+    auto* combo = detail::find_first<py::gui::py_combo_box>(dialog);
     combo->SetSelection(2);
-    detail::send_command(combo, wxEVT_CHOICE, 2);
+    detail::send_command(combo, wxEVT_COMBOBOX, 2);
     auto* list = detail::find_first<wxListBox>(dialog);
     list->SetSelection(0);
     list->SetSelection(2);
