@@ -92,15 +92,20 @@ std::vector<T> element_array_for(std::size_t count)
 
 // A list of new Python values, one for each record of `records` (taken over: the
 // values' records are its elements, changed in place by the values' setters). The
-// values are made directly, minus what pybind11 repeats for every value: the lookup of
-// the class of T (done once here), a block and a copy for each record, and the entry
-// in its table of live instances (looked up only to find the Python object of a C++
-// pointer handed out by reference, which these records never are).
+// values are made directly, minus what pybind11 repeats for every value: the lookups
+// of the class of T and of its layout (done once here), a block and a copy for each
+// record, and the entry in its table of live instances (looked up only to find the
+// Python object of a C++ pointer handed out by reference, which these records never
+// are).
 template <class T>
 pybind11::list elements_to_list(std::vector<T>&& records)
 {
     namespace detail = pybind11::detail;
     PyTypeObject* type = detail::get_type_info(typeid(T), true)->type;
+    // pybind11's simple layout: a class without Python-side bases whose holder fits
+    // in the object (as the element classes are), set up as allocate_layout would.
+    const std::vector<detail::type_info*>& bound = detail::all_type_info(type);
+    const bool simple = bound.size() == 1 && bound.front()->holder_size_in_ptrs <= detail::instance_simple_holder_in_ptrs();
     auto* storage = new element_array<T>(std::move(records));
     // This function's own use, so that a failure halfway frees the array with the
     // last value made.
@@ -115,8 +120,12 @@ pybind11::list elements_to_list(std::vector<T>&& records)
         PyObject* made = type->tp_alloc(type, 0);
         if (!made) throw pybind11::error_already_set();
         auto* wrapper = reinterpret_cast<detail::instance*>(made);
-        wrapper->allocate_layout();
-        detail::value_and_holder value = *detail::values_and_holders(wrapper).begin();
+        if (simple)
+            wrapper->simple_layout = true;  // the other fields are zero, as allocated
+        else
+            wrapper->allocate_layout();
+        detail::value_and_holder value = simple ? detail::value_and_holder(wrapper, bound.front(), 0, 0)
+                                                : *detail::values_and_holders(wrapper).begin();
         T* record = &elements[i];
         value.value_ptr() = record;
         new (std::addressof(value.holder<element_holder<T>>())) element_holder<T>(record, element_release<T>{storage});
