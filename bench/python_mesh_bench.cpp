@@ -10,6 +10,8 @@
 // - read_faces: `faces` of the finished mesh.
 // - rectangle_million: the rectangle generator alone at 1000 x 1000 divisions
 //   (1,002,001 vertices, 1,000,000 quads), the lists dropped again.
+// - sphere_million, box_million: the same for two other generators at about a
+//   million vertices and a million faces (sphere 1000 x 1001, box 408 x 408 x 408).
 // The history is cleared outside the timing: each edit keeps a snapshot for undo.
 #include <benchmark/benchmark.h>
 
@@ -83,12 +85,28 @@ void rectangle_million(benchmark::State& state)
     run_statement(state, "got = U.rectangle_mesh(p, s, 1000, 1000)\ngot = None\n", 1001 * 1001 + 1000 * 1000, false);
 }
 
+// A generator call at about a million vertices, its lists dropped again; the
+// elements are counted by the script itself.
+void generate_million(benchmark::State& state, const std::string& call)
+{
+    const std::string statement = "got = U." + call + "\nelements = len(got[0]) + len(got[1])\ngot = None\n";
+    run_statement(state, statement.c_str(), 0, false);
+    const long elements = pb::reinterpret_borrow<pb::dict>(mesh_namespace())["elements"].cast<long>();
+    state.counters["elements/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(elements),
+                                                      benchmark::Counter::kIsRate);
+}
+
+void sphere_million(benchmark::State& state) { generate_million(state, "sphere_mesh(p, s, 1000, 1001)"); }
+void box_million(benchmark::State& state) { generate_million(state, "box_mesh(p, s, 408, 408, 408)"); }
+
 BENCHMARK(generate_and_edit)->Unit(benchmark::kMillisecond);
 BENCHMARK(edit_from_lists)->Unit(benchmark::kMillisecond);
 BENCHMARK(build_faces_in_python)->Unit(benchmark::kMillisecond);
 BENCHMARK(read_vertices)->Unit(benchmark::kMillisecond);
 BENCHMARK(read_faces)->Unit(benchmark::kMillisecond);
 BENCHMARK(rectangle_million)->Unit(benchmark::kMillisecond);
+BENCHMARK(sphere_million)->Unit(benchmark::kMillisecond);
+BENCHMARK(box_million)->Unit(benchmark::kMillisecond);
 
 } // namespace python_mesh_bench_detail
 

@@ -12,12 +12,16 @@
 // Included by binding files only: it names pybind11.
 #pragma once
 #include <cstddef>
+#include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <pybind11/pybind11.h>
 
 #include "models/mesh_records.h"
+#include "util/huge_page_allocator.h"
 
 namespace pelarn {
 class material;
@@ -25,30 +29,121 @@ class material;
 
 namespace pelarn::py {
 
-// A list of new Python values, one copy of each element. The values are made the way
-// a by-value return makes one, minus the two lookups pybind11 repeats for every value:
-// the class of T (found once here) and the search of its table of live instances for
-// a wrapper of the same address (a fresh copy has none). That search, in a table of
-// millions of entries, cost more than the values themselves; the table is grown once
-// to its final size for the same reason.
+// One array of records shared by the values of a list that elements_to_list made:
+// each value's record is one element of the array, which goes when the last of those
+// values does. A list of a million values then costs the array and the Python
+// objects, instead of a block of its own for every record besides (plus the copy
+// into it and its entry in pybind11's table of live instances): fresh memory, at a
+// page fault per 4 KiB, was most of what such a list cost.
+//
+// The count of values changes only with the GIL held (the interpreter makes and
+// destroys the values), so it is a plain count.
+class element_storage {
+public:
+    virtual ~element_storage() = default;
+    void add_user() { ++users_; }
+    void release()
+    {
+        if (--users_ == 0) delete this;
+    }
+
+private:
+    std::size_t users_ = 0;
+};
+
 template <class T>
-pybind11::list elements_to_list(const std::vector<T>& elements)
+class element_array final : public element_storage {
+public:
+    explicit element_array(std::vector<T> records) : records(std::move(records)) {}
+    std::vector<T> records;
+};
+
+// How a `vertex`, `edge` or `face` value lets go of its record: a value made alone (a
+// constructor, a by-value result) owns its record; one made by elements_to_list
+// leaves it to the shared array.
+template <class T>
+struct element_release {
+    element_storage* storage = nullptr;
+    void operator()(T* record) const noexcept
+    {
+        if (storage)
+            storage->release();
+        else
+            delete record;
+    }
+};
+
+// The holder of the three element classes: as small as a plain unique_ptr plus one
+// pointer, so it still fits inside the Python object.
+template <class T>
+using element_holder = std::unique_ptr<T, element_release<T>>;
+
+// An empty array with room for `count` records, on huge pages where the system gives
+// them: a large array is written once right after, and one fault per 2 MiB costs far
+// less than one per 4 KiB.
+template <class T>
+std::vector<T> element_array_for(std::size_t count)
+{
+    std::vector<T> records;
+    records.reserve(count);
+    advise_huge_pages(records.data(), count * sizeof(T));
+    return records;
+}
+
+// A list of new Python values, one for each record of `records` (taken over: the
+// values' records are its elements, changed in place by the values' setters). The
+// values are made directly, minus what pybind11 repeats for every value: the lookups
+// of the class of T and of its layout (done once here), a block and a copy for each
+// record, and the entry in its table of live instances (looked up only to find the
+// Python object of a C++ pointer handed out by reference, which these records never
+// are).
+template <class T>
+pybind11::list elements_to_list(std::vector<T>&& records)
 {
     namespace detail = pybind11::detail;
-    detail::type_info* type = detail::get_type_info(typeid(T), true);
-    auto& live = detail::get_internals().registered_instances;
-    live.reserve(live.size() + elements.size());
+    PyTypeObject* type = detail::get_type_info(typeid(T), true)->type;
+    // pybind11's simple layout: a class without Python-side bases whose holder fits
+    // in the object (as the element classes are), set up as allocate_layout would.
+    const std::vector<detail::type_info*>& bound = detail::all_type_info(type);
+    const bool simple = bound.size() == 1 && bound.front()->holder_size_in_ptrs <= detail::instance_simple_holder_in_ptrs();
+    auto* storage = new element_array<T>(std::move(records));
+    // This function's own use, so that a failure halfway frees the array with the
+    // last value made.
+    storage->add_user();
+    struct release_on_exit {
+        element_storage* storage;
+        ~release_on_exit() { storage->release(); }
+    } const own{storage};
+    std::vector<T>& elements = storage->records;
     pybind11::list result(elements.size());
     for (std::size_t i = 0; i < elements.size(); ++i) {
-        PyObject* made = detail::make_new_instance(type->type);
-        auto value = pybind11::reinterpret_steal<pybind11::object>(made);
+        PyObject* made = type->tp_alloc(type, 0);
+        if (!made) throw pybind11::error_already_set();
         auto* wrapper = reinterpret_cast<detail::instance*>(made);
-        detail::values_and_holders(wrapper).begin()->value_ptr() = new T(elements[i]);
+        if (simple)
+            wrapper->simple_layout = true;  // the other fields are zero, as allocated
+        else
+            wrapper->allocate_layout();
+        detail::value_and_holder value = simple ? detail::value_and_holder(wrapper, bound.front(), 0, 0)
+                                                : *detail::values_and_holders(wrapper).begin();
+        T* record = &elements[i];
+        value.value_ptr() = record;
+        new (std::addressof(value.holder<element_holder<T>>())) element_holder<T>(record, element_release<T>{storage});
+        storage->add_user();
+        value.set_holder_constructed();
         wrapper->owned = true;
-        type->init_instance(wrapper, nullptr);
-        PyList_SET_ITEM(result.ptr(), i, value.release().ptr());
+        PyList_SET_ITEM(result.ptr(), i, made);
     }
     return result;
+}
+
+// The same for records that stay where they are (a mesh's own): a copy is taken over.
+template <class T>
+pybind11::list elements_to_list(const std::vector<T>& records)
+{
+    std::vector<T> copy = element_array_for<T>(records.size());
+    copy.assign(records.begin(), records.end());
+    return elements_to_list(std::move(copy));
 }
 
 // The items of an iterable, each checked to be a `T` value; TypeError naming `kind`

@@ -13,6 +13,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/history.h"
@@ -86,7 +87,7 @@ public:
     {
         std::vector<edge> edges;
         mesh().detached_edges(edges);
-        return elements_to_list(edges);
+        return elements_to_list(std::move(edges));
     }
 
     void edit(const pb::object& vertex_list, const pb::object& face_list, const pb::object& detached_list) const

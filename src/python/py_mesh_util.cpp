@@ -17,6 +17,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/vector.h"
@@ -34,9 +35,9 @@ namespace py_mesh_util_detail {
 namespace pb = pybind11;
 
 constexpr int max_division = 10000;
-// What one element costs as a Python value beyond its record: the object with its
-// separately allocated record and its list slot, with allocator overhead.
-constexpr std::uint64_t python_value_bytes = 128;
+// What one element costs as a Python value beyond its record: the object (which
+// shares the generated array as its record) and its list slot, with allocator overhead.
+constexpr std::uint64_t python_value_bytes = 80;
 
 int checked_division(int count)
 {
@@ -54,12 +55,12 @@ std::uint64_t physical_memory_bytes()
 }
 
 // MemoryError unless `vertex_count` vertices and `face_count` faces (upper bounds of
-// what the generator makes) fit in the machine's memory, each held twice (the
-// generated array and its Python copy).
+// what the generator makes) fit in the machine's memory, each as its record in the
+// generated array and its Python value.
 void require_memory_for(std::uint64_t vertex_count, std::uint64_t face_count)
 {
-    const std::uint64_t bytes = vertex_count * (2 * sizeof(vertex) + python_value_bytes) +
-                                face_count * (2 * sizeof(face) + python_value_bytes);
+    const std::uint64_t bytes = vertex_count * (sizeof(vertex) + python_value_bytes) +
+                                face_count * (sizeof(face) + python_value_bytes);
     if (vertex_count <= INT_MAX && face_count <= INT_MAX && bytes <= physical_memory_bytes()) return;
     const std::string message = "not enough memory for a mesh of " + std::to_string(vertex_count) +
                                 " vertices and " + std::to_string(face_count) + " faces";
@@ -75,13 +76,12 @@ pb::tuple generate(std::uint64_t vertex_count, std::uint64_t face_count, const g
     require_memory_for(vertex_count, face_count);
     // Room for the whole shape at once: grown step by step, the arrays would be
     // copied into fresh memory again and again, and fresh memory is what a large
-    // shape costs most.
-    std::vector<vertex> vertices;
-    std::vector<face> faces;
-    vertices.reserve(static_cast<std::size_t>(vertex_count));
-    faces.reserve(static_cast<std::size_t>(face_count));
+    // shape costs most. The arrays become the records of the values returned.
+    std::vector<vertex> vertices = element_array_for<vertex>(static_cast<std::size_t>(vertex_count));
+    std::vector<face> faces = element_array_for<face>(static_cast<std::size_t>(face_count));
     make(vertices, faces);
-    return pb::make_tuple(elements_to_list(vertices), elements_to_list(faces));
+    pb::list vertex_list = elements_to_list(std::move(vertices));
+    return pb::make_tuple(vertex_list, elements_to_list(std::move(faces)));
 }
 
 using u64 = std::uint64_t;

@@ -11,6 +11,7 @@
 #include <pybind11/embed.h>
 
 #include "core/app_directories.h"
+#include "python/huge_page_arenas.h"
 #include "python/script_guards.h"
 #include "python/script_poll.h"
 #include "python/script_reference.h"
@@ -128,6 +129,8 @@ void python_interpreter::start()
     if (state_) return;
     if (shut_down_) PELARN_THROW(std::logic_error, "the script interpreter has been shut down");
 
+    // Before the interpreter makes its first objects: see huge_page_arenas.h.
+    use_huge_page_arenas();
     PyConfig config;
     PyConfig_InitIsolatedConfig(&config);
     config.install_signal_handlers = 0;  // the toolkit owns the process's signals

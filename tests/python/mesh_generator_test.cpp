@@ -71,5 +71,46 @@ TEST_F(mesh_generator_test, shapes_too_large_for_memory_raise_memory_error_at_on
     EXPECT_EQ(r.out, "True\nTrue\n10000\n") << r.err;
 }
 
+// The values of a generated list share one array of records: each must still be a
+// record of its own that outlives the list, the other values and the array's next
+// use of the same memory.
+TEST_F(mesh_generator_test, generated_values_are_separate_lasting_records)
+{
+    const script_result r = run("import pelarn_api as P, pelarn_mesh_util_api as U\n"
+                                "vs, fs = U.rectangle_mesh(P.vector(0, 0, 0), P.vector(2, 0, 1), 2, 1)\n"
+                                "print(type(vs) is list, type(fs) is list, len(vs), len(fs),\n"
+                                "      all(type(v) is P.vertex for v in vs), all(isinstance(f, P.face) for f in fs))\n"
+                                "print(vs[0] is vs[0], vs[0] is vs[1], vs[0] == vs[1], vs[-1] is vs[5])\n"
+                                "for i in (6, -7):\n"
+                                "    try:\n"
+                                "        vs[i]\n"
+                                "    except IndexError:\n"
+                                "        print('IndexError', i)\n"
+                                "vs[1].pos = P.vector(7, 8, 9)\n"
+                                "fs[1].reverse()\n"
+                                "print(vs[0], vs[1], vs[2], fs[0], fs[1])\n"
+                                "m = P.polygon_mesh.new()\n"
+                                "m.edit(vs, fs)\n"
+                                "print(m.vertices[1], m.faces[0], m.faces[1])\n"
+                                "v, f = vs[1], fs[1]\n"
+                                "del vs, fs\n"
+                                "# Large enough to be given the freed arrays' memory, were they freed.\n"
+                                "for k in range(3):\n"
+                                "    other = U.rectangle_mesh(P.vector(5, 5, 5), P.vector(1, 1, 1), 60, 60)\n"
+                                "    del other\n"
+                                "print(v, f, v.pos, f.vertex_indices)\n"
+                                "v.pos = P.vector(1, 1, 1)\n"
+                                "print(v, m.vertices[1])\n");
+    EXPECT_EQ(r.out, "True True 6 2 True True\n"
+                     "True False False True\n"
+                     "IndexError 6\nIndexError -7\n"
+                     "pelarn.vertex(-1, 0, -0.5) pelarn.vertex(7, 8, 9) pelarn.vertex(1, 0, -0.5) pelarn.face(0, 3, 4, 1) "
+                     "pelarn.face(5, 4, 1, 2)\n"
+                     "pelarn.vertex(7, 8, 9) pelarn.face(0, 3, 4, 1) pelarn.face(5, 4, 1, 2)\n"
+                     "pelarn.vertex(7, 8, 9) pelarn.face(5, 4, 1, 2) (7, 8, 9) [5, 4, 1, 2]\n"
+                     "pelarn.vertex(1, 1, 1) pelarn.vertex(7, 8, 9)\n")
+        << r.err;
+}
+
 } // namespace
 } // namespace pelarn::test

@@ -143,6 +143,17 @@ TEST_F(polygon_mesh_accessor_test, element_lists_are_copies)
     EXPECT_EQ(r.out, "pelarn.vertex(0, 0, 0) pelarn.face(0, 3, 4, 1) False\n") << r.err;
 }
 
+TEST_F(polygon_mesh_accessor_test, element_values_outlive_their_lists)
+{
+    const script_result r = run(two_quads + "v, e, f = m.vertices[2], m.edges[1], m.faces[1]\n"
+                                            "m.edit([P.vertex(9, 9, 9), P.vertex(8, 8, 8), P.vertex(7, 7, 7)], [P.face(0, 1, 2)])\n"
+                                            "for k in range(3):\n"
+                                            "    got = (m.vertices * 2000, m.faces * 2000, m.edges * 2000)\n"
+                                            "print(v, e, f, m.vertices[2])\n");
+    EXPECT_EQ(r.out, "pelarn.vertex(2, 0, 0) pelarn.edge(3, 4) pelarn.face(1, 4, 5, 2) pelarn.vertex(7, 7, 7)\n")
+        << r.err;
+}
+
 TEST_F(polygon_mesh_accessor_test, display_settings_are_undoable_and_finite)
 {
     const script_result r = run(two_quads +
