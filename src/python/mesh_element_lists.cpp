@@ -3,9 +3,26 @@
 #include <stdexcept>
 
 #include "materials/material_lists.h"
+#include "models/mesh_normals.h"
 #include "util/error.h"
 
 namespace pelarn::py {
+
+pybind11::list elements_to_list(const std::vector<face>& faces)
+{
+    return new_values_to_list<script_face>(faces.size(), [&faces](std::size_t i) { return new script_face(faces[i]); });
+}
+
+pybind11::list faces_to_list(const std::vector<vertex>& vertices, const std::vector<edge>& edges,
+                             const std::vector<face>& faces)
+{
+    return new_values_to_list<script_face>(faces.size(), [&](std::size_t i) {
+        const face& f = faces[i];
+        auto* value = new script_face(f);
+        for (int k = 0; k < f.angle_count; ++k) value->vertex_normals[k] = corner_normal(vertices, edges, f, k);
+        return value;
+    });
+}
 
 bool is_valid_element_list(const std::vector<vertex>& vertices, const std::vector<face>& faces,
                            const std::vector<edge>& edges)
