@@ -121,7 +121,11 @@ void sweep_faces_serial(std::vector<vertex>& vertices, std::vector<edge>& edges,
     }
 
     for (edge& e : edges) e.normal = finished_edge_normal(e.normal);
-    for (vertex& v : vertices) v.normal = finished_vertex_normal(v.normal);
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        vertex& v = vertices[i];
+        v.normal = finished_vertex_normal(v.normal);
+        v.on_crease = on_crease[i];
+    }
 }
 
 // Corner k's normal after the sweep: the vertex's own away from creases.
@@ -161,9 +165,6 @@ void calc_normals_serial(std::vector<vertex>& vertices, std::vector<edge>& edges
     std::vector<bool> on_crease;
     sweep_faces_serial(vertices, edges, faces, crease_angle_degrees, on_crease,
                        [&faces](std::size_t i, const vector& n) { faces[i].normal = n; });
-    for (face& f : faces)
-        for (int k = 0; k < f.angle_count; ++k)
-            f.vertex_normals[k] = swept_corner_normal(vertices, edges, on_crease, f, f.normal, k);
 }
 
 
@@ -310,21 +311,7 @@ void calc_normals_in_chunks(std::vector<vertex>& vertices, std::vector<edge>& ed
             }
             break;
         case corners:
-            for (std::size_t i = f_begin; i < f_end; ++i) {
-                face& f = faces[i];
-                const int n = f.angle_count;
-                for (int k = 0; k < n; ++k) {
-                    const int vi = f.vertex_indices[k];
-                    if (!on_crease[static_cast<std::size_t>(vi)]) {
-                        f.vertex_normals[k] = vertices[vi].normal;
-                        continue;
-                    }
-                    const edge& leaving = edges[f.edge_indices[k]];
-                    const edge& arriving = edges[f.edge_indices[(k + n - 1) % n]];
-                    f.vertex_normals[k] = crease_corner_normal(leaving.crease, leaving.normal, arriving.crease,
-                                                               arriving.normal, f.normal);
-                }
-            }
+            for (std::size_t i = v_begin; i < v_end; ++i) vertices[i].on_crease = on_crease[i] != 0;
             break;
         default: break;
         }

@@ -8,7 +8,8 @@
 
 namespace pelarn {
 
-// Derives every face, vertex, edge and corner normal and every crease flag from the
+// Derives every face, vertex and edge normal and every crease flag (and with them the
+// corner normals, see corner_normal) from the
 // positions and the face corners. The faces' edge indices must be current. An edge
 // is a crease when the first two faces at it (in face order) meet at an angle whose
 // cosine lies strictly below cos(crease_angle_degrees).
@@ -87,5 +88,20 @@ void calc_normals_in_chunks(std::vector<vertex>& vertices, std::vector<edge>& ed
                             float crease_angle_degrees, int threads, std::size_t faces_per_chunk);
 
 } // namespace mesh_normal_steps
+
+// The normal of corner k of face `f` as calc_normals derives it: the corner's vertex
+// normal, unless the vertex ends a crease edge; then the normal of the one smooth edge
+// of the two at the corner, else the face's own. Read from the normals and crease
+// flags calc_normals (or the subdivision) set last: no record keeps it.
+inline vector corner_normal(const std::vector<vertex>& vertices, const std::vector<edge>& edges, const face& f, int k)
+{
+    const vertex& v = vertices[static_cast<std::size_t>(f.vertex_indices[k])];
+    if (!v.on_crease) return v.normal;
+    const int n = f.angle_count;
+    const edge& leaving = edges[static_cast<std::size_t>(f.edge_indices[k])];
+    const edge& arriving = edges[static_cast<std::size_t>(f.edge_indices[(k + n - 1) % n])];
+    return mesh_normal_steps::crease_corner_normal(leaving.crease, leaving.normal, arriving.crease, arriving.normal,
+                                                   f.normal);
+}
 
 } // namespace pelarn

@@ -17,7 +17,7 @@ public:
     void derive(std::vector<vertex>& vertices, std::vector<edge>& edges, const std::vector<face>& faces,
                 float crease_angle_degrees);
 
-    // What calc_normals writes to faces[face_index].normal and .vertex_normals[corner],
+    // What calc_normals writes to faces[face_index].normal and what corner_normal gives,
     // from the arrays `derive` filled last.
     const vector& face_normal(std::size_t face_index) const { return face_normals_[face_index]; }
     vector corner_normal(const std::vector<vertex>& vertices, const std::vector<edge>& edges, const face& f,

@@ -14,18 +14,18 @@ bool edge::is_visible(const std::vector<vertex>& vertices, bool strict) const
 }
 
 face::face(int v0, int v1, int v2, pelarn::material* m, bool selected)
-    : angle_count(3), vertex_indices{{v0, v1, v2, 0}}, material(m), select(selected)
+    : vertex_indices{{v0, v1, v2, 0}}, angle_count(3), select(selected), material(m)
 {
 }
 
 face::face(int v0, int v1, int v2, int v3, pelarn::material* m, bool selected)
-    : angle_count(4), vertex_indices{{v0, v1, v2, v3}}, material(m), select(selected)
+    : vertex_indices{{v0, v1, v2, v3}}, angle_count(4), select(selected), material(m)
 {
 }
 
 face::face(int count, const int* vertex_indices_in, const int* edge_indices_in, const pelarn::uv* uvs,
            pelarn::material* m, bool selected)
-    : angle_count(count), material(m), select(selected)
+    : angle_count(count), select(selected), material(m)
 {
     for (int k = 0; k < count; ++k) {
         vertex_indices[k] = vertex_indices_in[k];

@@ -33,6 +33,9 @@ struct vertex {
     bool select = false;
     // A fixed vertex stays where it is under the move tools.
     bool fix = false;
+    // Derived by calc_normals, never set by hand: an end of a crease edge, whose face
+    // corners take their normals from the edges or the face instead of from `normal`.
+    bool on_crease = false;
     pelarn::visibility visibility = pelarn::visibility::shown;
 
     vertex() = default;
@@ -73,19 +76,24 @@ struct uv_point {
 
 // Entries of the four-element arrays past angle_count carry no meaning: nothing reads
 // them and comparisons ignore them.
+//
+// A dense mesh holds millions of these (a display mesh subdivided four times holds 256
+// per face of its mesh), so the record is kept small: the corners' normals are kept
+// nowhere (corner_normal in mesh_normals.h derives them from the face, vertex and edge
+// normals calc_normals leaves), and the corner count shares a word with `select`.
 struct face {
-    int angle_count = 3;
     std::array<int, 4> vertex_indices{{0, 0, 0, 0}};
     // Entry k is the edge from corner k to corner (k + 1) mod angle_count.
     std::array<int, 4> edge_indices{{0, 0, 0, 0}};
     std::array<uv_point, 4> uv_list{};
     vector normal;
-    std::array<vector, 4> vertex_normals{};
+    // 3 or 4.
+    int angle_count : 8;
+    bool select = false;
     // Not owned; null for none.
     pelarn::material* material = nullptr;
-    bool select = false;
 
-    face() = default;
+    face() : angle_count(3) {}
     face(int v0, int v1, int v2, pelarn::material* m, bool selected);
     face(int v0, int v1, int v2, int v3, pelarn::material* m, bool selected);
     // Copies the first `count` entries of each array; uv selections stay false.
@@ -112,5 +120,6 @@ struct face {
     // left for the enclosing edit to recompute.
     void reverse();
 };
+static_assert(sizeof(face) <= 104, "a face record grows every mesh: keep it small");
 
 } // namespace pelarn

@@ -213,7 +213,10 @@ void mesh_subdivision::add_write_phase(std::vector<vertex>& vertices, std::vecto
             // The back state belongs to the view that asked, not to a display mesh.
             if (v.visibility == visibility::back) v.visibility = visibility::shown;
             v.pos = positions[i];
-            if (with_normals) v.normal = normals[i];
+            if (with_normals) {
+                v.normal = normals[i];
+                v.on_crease = work_.vertex_on_crease[i] != 0;
+            }
         }
         // Each newer vertex starts where the level that made it put it: level m made the
         // vertices from level m - 1's count to its own.
@@ -232,6 +235,7 @@ void mesh_subdivision::add_write_phase(std::vector<vertex>& vertices, std::vecto
                 }
                 if (!append_vertices || made != positions) v.orgpos = made[i];
                 if (with_normals || !append_vertices) v.normal = with_normals ? normals[i] : vector();
+                if (with_normals || !append_vertices) v.on_crease = with_normals && work_.vertex_on_crease[i] != 0;
                 v.visibility = hidden[i] ? visibility::hidden : visibility::shown;
             }
         }
@@ -282,22 +286,8 @@ void mesh_subdivision::add_write_phase(std::vector<vertex>& vertices, std::vecto
                 q.uv_list = blank.uv_list;
             q.material = parent.face_material[f];
             if (with_normals) {
-                const vector& normal = work_.face_normals[s + i];
-                q.normal = normal;
-                // The normal of corner k, whose edges leave along edge k and arrive along
-                // edge k - 1.
-                const auto corner_normal = [&](int vertex_index, int leaving, int arriving)
-                                               __attribute__((always_inline)) {
-                    if (!work_.vertex_on_crease[vertex_index]) return work_.vertex_normals[vertex_index];
-                    return steps::crease_corner_normal(work_.edge_crease[leaving] != 0, work_.edge_normals[leaving],
-                                                       work_.edge_crease[arriving] != 0, work_.edge_normals[arriving], normal);
-                };
-                const auto& v = quad.vertex_indices;
-                const auto& e = quad.edge_indices;
-                q.vertex_normals[0] = corner_normal(v[0], e[0], e[3]);
-                q.vertex_normals[1] = corner_normal(v[1], e[1], e[0]);
-                q.vertex_normals[2] = corner_normal(v[2], e[2], e[1]);
-                q.vertex_normals[3] = corner_normal(v[3], e[3], e[2]);
+                // The corners' normals follow from these and the vertices' and edges'.
+                q.normal = work_.face_normals[s + i];
             }
         });
     }});

@@ -137,7 +137,7 @@ public:
     void draw(model_view_drawing& d) override;
     // The faces of the given arrays (the mesh's own or its display mesh's).
     void draw_faces(model_view_drawing& d, bool selected_only, const std::vector<vertex>& vertices,
-                    const std::vector<face>& faces);
+                    const std::vector<edge>& edges, const std::vector<face>& faces);
     void draw_points(model_view_drawing& d);
     void draw_lines(model_view_drawing& d);
     // The grey shading of the current joint's weights.
@@ -509,7 +509,7 @@ private:
     // draw_faces into a context that keeps vertex records between passes: the records
     // are given once per change, each pass gives only the ranges of the faces it shows.
     void draw_faces_retained(model_view_drawing& d, bool selected_only, const std::vector<vertex>& vertices,
-                             const std::vector<face>& faces);
+                             const std::vector<edge>& edges, const std::vector<face>& faces);
     // The key of the vertices' position records, new after every change; after moves
     // alone `d` is given the moved vertices' records over those of the last key.
     std::uint64_t retained_positions_key(model_view_drawing& d);
@@ -519,7 +519,7 @@ private:
     void fill_position_records(std::vector<model_view_drawing::retained_vertex>& out) const;
     // draw_faces giving every vertex (picking passes, contexts that keep nothing, edits).
     void draw_faces_given(model_view_drawing& d, bool selected_only, const std::vector<vertex>& vertices,
-                          const std::vector<face>& faces);
+                          const std::vector<edge>& edges, const std::vector<face>& faces);
     // Reads the skin table of a mesh bound to `s` into `table`, checking every count.
     void read_skin_table(document_serializer& s, pelarn::skeleton& bound, pelarn::skin_table& table) const;
     void write_skin_table(document_serializer& s) const;

@@ -75,7 +75,9 @@ void exchange(edge_record& r, edge& e) { std::swap(r.vertex_indices, e.vertex_in
 
 void exchange(face_record& r, face& f)
 {
-    std::swap(r.angle_count, f.angle_count);
+    const int count = r.angle_count;
+    r.angle_count = f.angle_count;
+    f.angle_count = count;
     std::swap(r.vertex_indices, f.vertex_indices);
     std::swap(r.edge_indices, f.edge_indices);
     for (int k = 0; k < 4; ++k) std::swap(r.uvs[k], f.uv_list[k].uv);

@@ -151,75 +151,77 @@ void export_edge(pb::module_& m)
 
 void export_face(pb::module_& m)
 {
-    pb::class_<face, element_holder<face>>(m, "face")
+    pb::class_<script_face, element_holder<script_face>>(m, "face")
         .def(pb::init<>(), "Create a default triangle face.")
-        .def(pb::init([](int i0, int i1, int i2) { return face(i0, i1, i2, nullptr, false); }),
+        .def(pb::init([](int i0, int i1, int i2) { return script_face(face(i0, i1, i2, nullptr, false)); }),
              "Create a triangle face of given vertex indices.")
-        .def(pb::init([](int i0, int i1, int i2, int i3) { return face(i0, i1, i2, i3, nullptr, false); }),
+        .def(pb::init([](int i0, int i1, int i2, int i3) { return script_face(face(i0, i1, i2, i3, nullptr, false)); }),
              "Create a quadrangle face of given vertex indices.")
         .def_property(
-            "angle_count", [](const face& f) { return f.angle_count; },
-            [](face& f, int count) {
+            "angle_count", [](const script_face& f) { return f.angle_count; },
+            [](script_face& f, int count) {
                 if (count != 3 && count != 4) PELARN_THROW(std::invalid_argument, "face angle count must be 3 or 4!");
                 f.angle_count = count;
             },
             "Face angle count.")
         .def_property_readonly(
             "angles",
-            [](const face& f) {
+            [](const script_face& f) {
                 pb::list result;
                 for (int k = 0; k < f.angle_count; ++k) result.append(k);
                 return result;
             },
             "Get a new angle index list. [0, 1, 2] or [0, 1, 2, 3].")
-        .def("vertex_index", [](const face& f, int i) { return f.vertex_indices[corner(f, i)]; }, pb::arg("i"),
+        .def("vertex_index", [](const script_face& f, int i) { return f.vertex_indices[corner(f, i)]; }, pb::arg("i"),
              "Get i'th vertex index.")
-        .def("vertex_index", [](face& f, int i, int vi) { f.vertex_indices[corner(f, i)] = vi; }, pb::arg("i"),
+        .def("vertex_index", [](script_face& f, int i, int vi) { f.vertex_indices[corner(f, i)] = vi; }, pb::arg("i"),
              pb::arg("vi"), "Set i'th vertex index to 'vi'.")
         .def_property(
-            "vertex_indices", [](const face& f) { return corner_list(f, f.vertex_indices); },
-            [](face& f, const pb::object& items) { store_corners(f, f.vertex_indices, items); },
+            "vertex_indices", [](const script_face& f) { return corner_list(f, f.vertex_indices); },
+            [](script_face& f, const pb::object& items) { store_corners(f, f.vertex_indices, items); },
             "Vertex index list.")
-        .def("edge_index", [](const face& f, int i) { return f.edge_indices[corner(f, i)]; }, pb::arg("i"),
+        .def("edge_index", [](const script_face& f, int i) { return f.edge_indices[corner(f, i)]; }, pb::arg("i"),
              "Get i'th edge index.")
-        .def("edge_index", [](face& f, int i, int ei) { f.edge_indices[corner(f, i)] = ei; }, pb::arg("i"),
+        .def("edge_index", [](script_face& f, int i, int ei) { f.edge_indices[corner(f, i)] = ei; }, pb::arg("i"),
              pb::arg("ei"), "Set i'th edge index to 'ei'.")
         .def_property(
-            "edge_indices", [](const face& f) { return corner_list(f, f.edge_indices); },
-            [](face& f, const pb::object& items) { store_corners(f, f.edge_indices, items); },
+            "edge_indices", [](const script_face& f) { return corner_list(f, f.edge_indices); },
+            [](script_face& f, const pb::object& items) { store_corners(f, f.edge_indices, items); },
             "Edge index list.")
-        .def("uv", [](const face& f, int i) { return f.uv_list[corner(f, i)].uv; }, pb::arg("i"), "Get i'th UV.")
-        .def("uv", [](face& f, int i, const uv& value) { f.uv_list[corner(f, i)].uv = value; }, pb::arg("i"),
+        .def("uv", [](const script_face& f, int i) { return f.uv_list[corner(f, i)].uv; }, pb::arg("i"), "Get i'th UV.")
+        .def("uv", [](script_face& f, int i, const uv& value) { f.uv_list[corner(f, i)].uv = value; }, pb::arg("i"),
              pb::arg("value"), "Set i'th UV to 'value'.")
         .def_property(
             "uv_list",
-            [](const face& f) {
+            [](const script_face& f) {
                 pb::list result;
                 for (int k = 0; k < f.angle_count; ++k) result.append(f.uv_list[k].uv);
                 return result;
             },
-            [](face& f, const pb::object& items) {
+            [](script_face& f, const pb::object& items) {
                 const std::vector<uv> values = corner_values<uv>(f, items);
                 for (int k = 0; k < f.angle_count; ++k) f.uv_list[k].uv = values[k];
             },
             "UV list.")
-        .def("uv_select", [](const face& f, int i) { return f.uv_list[corner(f, i)].select; }, pb::arg("i"),
+        .def("uv_select", [](const script_face& f, int i) { return f.uv_list[corner(f, i)].select; }, pb::arg("i"),
              "Get i'th UV selection.")
-        .def("uv_select", [](face& f, int i, bool select) { f.uv_list[corner(f, i)].select = select; }, pb::arg("i"),
+        .def("uv_select", [](script_face& f, int i, bool select) { f.uv_list[corner(f, i)].select = select; }, pb::arg("i"),
              pb::arg("select"), "Set i'th UV selection to 'select'")
         .def_readwrite("normal", &face::normal, "Face normal")
-        .def("vertex_normal", [](const face& f, int i) { return f.vertex_normals[corner(f, i)]; }, pb::arg("i"),
+        .def("vertex_normal", [](const script_face& f, int i) { return f.vertex_normals[corner(f, i)]; }, pb::arg("i"),
              "Get i'th vertex normal.")
-        .def("vertex_normal", [](face& f, int i, const vector& value) { f.vertex_normals[corner(f, i)] = value; },
+        .def("vertex_normal", [](script_face& f, int i, const vector& value) { f.vertex_normals[corner(f, i)] = value; },
              pb::arg("i"), pb::arg("value"), "Set i'th vertex normal.")
         .def_property(
-            "vertex_normals", [](const face& f) { return corner_list(f, f.vertex_normals); },
-            [](face& f, const pb::object& items) { store_corners(f, f.vertex_normals, items); },
+            "vertex_normals", [](const script_face& f) { return corner_list(f, f.vertex_normals); },
+            [](script_face& f, const pb::object& items) { store_corners(f, f.vertex_normals, items); },
             "Vertex normal list.")
-        .def_property("material", &face_material, &set_face_material, "Face material.")
+        .def_property(
+            "material", [](const script_face& f) { return face_material(f); },
+            [](script_face& f, const pb::object& value) { set_face_material(f, value); }, "Face material.")
         .def_readwrite("select", &face::select, "Face selection.")
-        .def("reverse", &face::reverse, "Reverse front and back.")
-        .def("__repr__", &face_text);
+        .def("reverse", [](script_face& f) { f.reverse(); }, "Reverse front and back.")
+        .def("__repr__", [](const script_face& f) { return face_text(f); });
 
     pb::enum_<visibility>(m, "visibility", pb::arithmetic())
         .value("shown", visibility::shown)

@@ -3,9 +3,48 @@
 #include <stdexcept>
 
 #include "materials/material_lists.h"
+#include "models/mesh_normals.h"
 #include "util/error.h"
 
 namespace pelarn::py {
+
+namespace {
+
+// Script face records for `faces`, corner normal k of face i being `normal(i, k)`.
+template <class Normal>
+std::vector<script_face> script_faces(const std::vector<face>& faces, const Normal& normal)
+{
+    std::vector<script_face> records = element_array_for<script_face>(faces.size());
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        script_face& value = records.emplace_back(faces[i]);
+        for (int k = 0; k < faces[i].angle_count; ++k) value.vertex_normals[k] = normal(i, k);
+    }
+    return records;
+}
+
+vector no_normal(std::size_t, int) { return vector{}; }
+
+} // namespace
+
+pybind11::list elements_to_list(const std::vector<face>& faces)
+{
+    return elements_to_list(script_faces(faces, no_normal));
+}
+
+pybind11::list elements_to_list(std::vector<face>&& faces)
+{
+    std::vector<script_face> records = script_faces(faces, no_normal);
+    // The generator's array goes before the values are made, so the two do not add up.
+    std::vector<face>().swap(faces);
+    return elements_to_list(std::move(records));
+}
+
+pybind11::list faces_to_list(const std::vector<vertex>& vertices, const std::vector<edge>& edges,
+                             const std::vector<face>& faces)
+{
+    return elements_to_list(script_faces(
+        faces, [&](std::size_t i, int k) { return corner_normal(vertices, edges, faces[i], k); }));
+}
 
 bool is_valid_element_list(const std::vector<vertex>& vertices, const std::vector<face>& faces,
                            const std::vector<edge>& edges)

@@ -11,6 +11,7 @@
 //
 // Included by binding files only: it names pybind11.
 #pragma once
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <new>
@@ -28,6 +29,16 @@ class material;
 }
 
 namespace pelarn::py {
+
+// A face as scripts hold it: the record and its corner normals. A mesh keeps the
+// corner normals nowhere (they follow from its other normals, see corner_normal), but
+// a script reads them from any face and may set them on a face value of its own.
+struct script_face : face {
+    std::array<vector, 4> vertex_normals{};
+
+    script_face() = default;
+    explicit script_face(const face& f) : face(f) {}
+};
 
 // One array of records shared by the values of a list that elements_to_list made:
 // each value's record is one element of the array, which goes when the last of those
@@ -145,6 +156,13 @@ pybind11::list elements_to_list(const std::vector<T>& records)
     copy.assign(records.begin(), records.end());
     return elements_to_list(std::move(copy));
 }
+// Faces not part of a mesh yet (a generator's): their corner normals are zero. These
+// overloads make `face` values of scripts, which are script_face records.
+pybind11::list elements_to_list(std::vector<face>&& faces);
+pybind11::list elements_to_list(const std::vector<face>& faces);
+// A mesh's faces, each with the corner normals the mesh's normals give it.
+pybind11::list faces_to_list(const std::vector<vertex>& vertices, const std::vector<edge>& edges,
+                             const std::vector<face>& faces);
 
 // The items of an iterable, each checked to be a `T` value; TypeError naming `kind`
 // otherwise.
@@ -160,19 +178,20 @@ std::vector<pybind11::object> element_objects(const pybind11::handle& items, con
     return objects;
 }
 
-template <class T>
-std::vector<T> objects_to_elements(const std::vector<pybind11::object>& objects)
+// The records of `T` values (a script_face gives its face record).
+template <class T, class Record = T>
+std::vector<Record> objects_to_elements(const std::vector<pybind11::object>& objects)
 {
-    std::vector<T> elements;
+    std::vector<Record> elements;
     elements.reserve(objects.size());
     for (const pybind11::object& o : objects) elements.push_back(o.cast<const T&>());
     return elements;
 }
 
-template <class T>
-std::vector<T> sequence_to_elements(const pybind11::handle& items, const char* kind)
+template <class T, class Record = T>
+std::vector<Record> sequence_to_elements(const pybind11::handle& items, const char* kind)
 {
-    return objects_to_elements<T>(element_objects<T>(items, kind));
+    return objects_to_elements<T, Record>(element_objects<T>(items, kind));
 }
 
 // The value of a script argument or list item as a T; TypeError "<what> is not a

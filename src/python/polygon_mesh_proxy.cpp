@@ -82,7 +82,7 @@ public:
 
     pb::list vertices() const { return elements_to_list(mesh().vertices()); }
     pb::list edges() const { return elements_to_list(mesh().edges()); }
-    pb::list faces() const { return elements_to_list(mesh().faces()); }
+    pb::list faces() const { return faces_to_list(mesh().vertices(), mesh().edges(), mesh().faces()); }
     pb::list detached_edges() const
     {
         std::vector<edge> edges;
@@ -96,7 +96,7 @@ public:
         polygon_mesh& m = mesh();
         std::vector<vertex> vertices =
             vertex_list.is_none() ? m.vertices() : sequence_to_elements<vertex>(vertex_list, "vertex");
-        std::vector<face> faces = face_list.is_none() ? m.faces() : sequence_to_elements<face>(face_list, "face");
+        std::vector<face> faces = face_list.is_none() ? m.faces() : sequence_to_elements<script_face, face>(face_list, "face");
         std::vector<edge> detached;
         if (detached_list.is_none())
             m.detached_edges(detached);
@@ -262,16 +262,16 @@ void calc_normals(const pb::object& vertex_list, const pb::object& edge_list, co
 {
     const std::vector<pb::object> vertex_objects = element_objects<vertex>(vertex_list, "vertex");
     const std::vector<pb::object> edge_objects = element_objects<edge>(edge_list, "edge");
-    const std::vector<pb::object> face_objects = element_objects<face>(face_list, "face");
+    const std::vector<pb::object> face_objects = element_objects<script_face>(face_list, "face");
     std::vector<vertex> vertices = objects_to_elements<vertex>(vertex_objects);
     std::vector<edge> edges = objects_to_elements<edge>(edge_objects);
-    std::vector<face> faces = objects_to_elements<face>(face_objects);
+    std::vector<face> faces = objects_to_elements<script_face, face>(face_objects);
     require_valid_element_list(vertices, faces, edges);
     require_edge_indices_inside(faces, edges);
     pelarn::calc_normals(vertices, edges, faces, crease_angle);
     for (std::size_t k = 0; k < vertices.size(); ++k) vertex_objects[k].cast<vertex&>().normal = vertices[k].normal;
     for (std::size_t k = 0; k < edges.size(); ++k) edge_objects[k].cast<edge&>().normal = edges[k].normal;
-    for (std::size_t k = 0; k < faces.size(); ++k) face_objects[k].cast<face&>().normal = faces[k].normal;
+    for (std::size_t k = 0; k < faces.size(); ++k) face_objects[k].cast<script_face&>().normal = faces[k].normal;
 }
 
 void export_polygon_mesh(pb::module_& m)

@@ -56,11 +56,12 @@ std::uint64_t physical_memory_bytes()
 
 // MemoryError unless `vertex_count` vertices and `face_count` faces (upper bounds of
 // what the generator makes) fit in the machine's memory, each as its record in the
-// generated array and its Python value.
+// generated array and its Python value (a face's value has a record of its own, made
+// from the generated one before that goes).
 void require_memory_for(std::uint64_t vertex_count, std::uint64_t face_count)
 {
     const std::uint64_t bytes = vertex_count * (sizeof(vertex) + python_value_bytes) +
-                                face_count * (sizeof(face) + python_value_bytes);
+                                face_count * (sizeof(face) + sizeof(script_face) + python_value_bytes);
     if (vertex_count <= INT_MAX && face_count <= INT_MAX && bytes <= physical_memory_bytes()) return;
     const std::string message = "not enough memory for a mesh of " + std::to_string(vertex_count) +
                                 " vertices and " + std::to_string(face_count) + " faces";
@@ -76,7 +77,8 @@ pb::tuple generate(std::uint64_t vertex_count, std::uint64_t face_count, const g
     require_memory_for(vertex_count, face_count);
     // Room for the whole shape at once: grown step by step, the arrays would be
     // copied into fresh memory again and again, and fresh memory is what a large
-    // shape costs most. The arrays become the records of the values returned.
+    // shape costs most. The vertex array becomes the records of the values returned;
+    // the faces are copied once into script face records, which add corner normals.
     std::vector<vertex> vertices = element_array_for<vertex>(static_cast<std::size_t>(vertex_count));
     std::vector<face> faces = element_array_for<face>(static_cast<std::size_t>(face_count));
     make(vertices, faces);

@@ -192,7 +192,8 @@ std::string first_difference(const element_arrays& got, const element_arrays& wa
                     a.select == b.select;
         for (int k = 0; same && k < a.angle_count; ++k) {
             same = a.vertex_indices[k] == b.vertex_indices[k] && a.edge_indices[k] == b.edge_indices[k] &&
-                   same_bits(a.uv_list[k], b.uv_list[k]) && same_bits(a.vertex_normals[k], b.vertex_normals[k]);
+                   same_bits(a.uv_list[k], b.uv_list[k]) &&
+                   same_bits(corner_normal(got.vertices, got.edges, a, k), corner_normal(want.vertices, want.edges, b, k));
         }
         if (!same) {
             out << "face " << f;

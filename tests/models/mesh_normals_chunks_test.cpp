@@ -108,9 +108,12 @@ void expect_same_bits(const normals_mesh& expected, const normals_mesh& got, con
         const face& e = expected.faces[i];
         const face& g = got.faces[i];
         ASSERT_EQ(std::memcmp(&e.normal, &g.normal, sizeof(vector)), 0) << what << ": face " << i;
-        for (int k = 0; k < e.angle_count; ++k)
-            ASSERT_EQ(std::memcmp(&e.vertex_normals[k], &g.vertex_normals[k], sizeof(vector)), 0)
+        for (int k = 0; k < e.angle_count; ++k) {
+            const vector expected_corner = corner_normal(expected.vertices, expected.edges, e, k);
+            const vector got_corner = corner_normal(got.vertices, got.edges, g, k);
+            ASSERT_EQ(std::memcmp(&expected_corner, &got_corner, sizeof(vector)), 0)
                 << what << ": face " << i << " corner " << k;
+        }
     }
 }
 
@@ -173,9 +176,9 @@ TEST(mesh_normals_chunks_test, one_thread_pass_matches_hand_worked_normals)
     EXPECT_TRUE(fold.crease);
     // Corner 0 of face 0 leaves along the crease and arrives along the smooth edge
     // 2-0, whose only face is face 0: that edge's normal.
-    EXPECT_EQ(m.faces[0].vertex_normals[0], vector(0, -1, 0));
+    EXPECT_EQ(corner_normal(m.vertices, m.edges, m.faces[0], 0), vector(0, -1, 0));
     // Vertex 2 is on no crease: the vertex normal.
-    EXPECT_EQ(m.faces[0].vertex_normals[2], vector(0, -1, 0));
+    EXPECT_EQ(corner_normal(m.vertices, m.edges, m.faces[0], 2), vector(0, -1, 0));
     EXPECT_EQ(m.vertices[4].normal, chunk_normal_steps::normal_without_faces);
 
     chunk_normal_steps::calc_normals_serial(m.vertices, m.edges, m.faces, 100.0f);
@@ -183,7 +186,7 @@ TEST(mesh_normals_chunks_test, one_thread_pass_matches_hand_worked_normals)
     vector sum(0, -1, -1);
     sum.normalize();
     EXPECT_EQ(fold.normal, sum);
-    EXPECT_EQ(m.faces[0].vertex_normals[0], m.vertices[0].normal);
+    EXPECT_EQ(corner_normal(m.vertices, m.edges, m.faces[0], 0), m.vertices[0].normal);
     EXPECT_EQ(m.vertices[0].normal, sum);
 }
 

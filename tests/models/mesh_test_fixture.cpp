@@ -1,3 +1,4 @@
+#include "models/mesh_normals.h"
 #include "models/mesh_test_fixture.h"
 
 #include <iomanip>
@@ -102,7 +103,7 @@ std::string mesh_dump(const polygon_mesh& mesh)
         for (int k = 0; k < f.angle_count; ++k) {
             out << f.vertex_indices[k] << '/' << f.edge_indices[k] << '/' << f.uv_list[k].uv.u << ','
                 << f.uv_list[k].uv.v << '/' << f.uv_list[k].select << ' ';
-            put(out, f.vertex_normals[k]);
+            put(out, corner_normal(mesh.vertices(), mesh.edges(), f, k));
         }
         put(out, f.normal);
         out << (f.material ? f.material->name() : std::string("-")) << ' ' << f.select << '\n';

@@ -6,6 +6,8 @@
 
 #include "core/document.h"
 #include "core/history.h"
+#include "models/mesh_normals.h"
+#include "models/mesh_normals_beside.h"
 #include "models/mesh_test_fixture.h"
 #include "models/polygon_mesh_elements.h"
 #include "models/polygon_mesh_elements_memento.h"
@@ -339,6 +341,56 @@ private:
     std::mt19937 rng_;
     std::vector<material*> materials_;
 };
+
+// A mesh keeps no corner normals: they follow from its face, vertex and edge normals
+// and crease flags. After an edit that makes creases, its undo and its redo, they are
+// what a fresh computation over a copy of the arrays gives.
+TEST_F(mesh_test, corner_normals_after_edit_undo_and_redo_equal_a_fresh_computation)
+{
+    polygon_mesh* mesh = add_mesh(grid_positions(2), grid_faces(2));
+    mesh->set_crease_angle(45.0f);
+    const auto corners = [mesh] {
+        std::vector<vector> out;
+        for (const face& f : mesh->faces())
+            for (int k = 0; k < f.angle_count; ++k) out.push_back(corner_normal(mesh->vertices(), mesh->edges(), f, k));
+        return out;
+    };
+    const auto fresh = [mesh] {
+        std::vector<vertex> vertices = mesh->vertices();
+        std::vector<edge> edges = mesh->edges();
+        face_normals_beside normals;
+        normals.derive(vertices, edges, mesh->faces(), mesh->crease_angle());
+        std::vector<vector> out;
+        for (std::size_t i = 0; i < mesh->faces().size(); ++i) {
+            const face& f = mesh->faces()[i];
+            for (int k = 0; k < f.angle_count; ++k) out.push_back(normals.corner_normal(vertices, edges, f, i, k));
+        }
+        return out;
+    };
+    const auto creases = [mesh] {
+        int count = 0;
+        for (const edge& e : mesh->edges()) count += e.crease ? 1 : 0;
+        return count;
+    };
+    const std::vector<vector> flat = corners();
+    ASSERT_EQ(creases(), 0);
+    EXPECT_EQ(flat, fresh());
+    {
+        polygon_mesh_elements e(mesh);
+        e.vertices()[4].pos.z = 1.0f;
+    }
+    const std::vector<vector> peaked = corners();
+    ASSERT_GT(creases(), 0);
+    EXPECT_NE(peaked, flat);
+    EXPECT_EQ(peaked, fresh());
+    hist().undo();
+    EXPECT_EQ(creases(), 0);
+    EXPECT_EQ(corners(), flat);
+    EXPECT_EQ(corners(), fresh());
+    hist().redo();
+    EXPECT_EQ(corners(), peaked);
+    EXPECT_EQ(corners(), fresh());
+}
 
 TEST_F(mesh_test, random_edits_undone_to_the_start_give_back_the_original_mesh)
 {

@@ -8,6 +8,7 @@
 #include "core/history.h"
 #include "core/memento.h"
 #include "core/object.h"
+#include "models/mesh_normals.h"
 #include "models/inner_mesh.h"
 #include "models/mesh_test_fixture.h"
 #include "models/polygon_mesh_elements.h"
@@ -258,7 +259,7 @@ TEST_F(mesh_test, cube_with_default_crease_angle_has_flat_corners_and_diagonal_v
     ASSERT_EQ(mesh->edge_count(), 12);
     for (const edge& e : mesh->edges()) EXPECT_TRUE(e.crease);
     for (const face& f : mesh->faces()) {
-        for (int k = 0; k < 4; ++k) EXPECT_EQ(f.vertex_normals[k], f.normal);
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(corner_normal(mesh->vertices(), mesh->edges(), f, k), f.normal);
     }
     const float d = 1.0f / std::sqrt(3.0f);
     EXPECT_TRUE(mesh_positions_near(mesh->vertices()[0].normal, vector(-d, -d, -d)));
@@ -272,7 +273,8 @@ TEST_F(mesh_test, cube_with_crease_angle_91_is_smooth)
     mesh->set_crease_angle(91.0f);
     for (const edge& e : mesh->edges()) EXPECT_FALSE(e.crease);
     for (const face& f : mesh->faces()) {
-        for (int k = 0; k < 4; ++k) EXPECT_EQ(f.vertex_normals[k], mesh->vertices()[f.vertex_indices[k]].normal);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(corner_normal(mesh->vertices(), mesh->edges(), f, k), mesh->vertices()[f.vertex_indices[k]].normal);
     }
 }
 
@@ -287,11 +289,11 @@ TEST_F(mesh_test, a_crease_edge_gives_its_corners_the_normal_of_the_other_edge)
     ASSERT_TRUE(fold.crease);
     EXPECT_FALSE(mesh->edges()[flat.edge_indices[0]].crease);
     // Corner 1 of the flat face: leaving edge is the fold, arriving edge (0-1) is not.
-    EXPECT_EQ(flat.vertex_normals[1], mesh->edges()[flat.edge_indices[0]].normal);
+    EXPECT_EQ(corner_normal(mesh->vertices(), mesh->edges(), flat, 1), mesh->edges()[flat.edge_indices[0]].normal);
     // Corner 2: arriving edge is the fold, leaving edge (2-3) is not.
-    EXPECT_EQ(flat.vertex_normals[2], mesh->edges()[flat.edge_indices[2]].normal);
+    EXPECT_EQ(corner_normal(mesh->vertices(), mesh->edges(), flat, 2), mesh->edges()[flat.edge_indices[2]].normal);
     // Corner 0 is not on the fold.
-    EXPECT_EQ(flat.vertex_normals[0], mesh->vertices()[0].normal);
+    EXPECT_EQ(corner_normal(mesh->vertices(), mesh->edges(), flat, 0), mesh->vertices()[0].normal);
 }
 
 TEST_F(mesh_test, a_quad_whose_last_corners_coincide_takes_the_normal_of_its_first_triangle)

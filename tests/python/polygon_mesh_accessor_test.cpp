@@ -200,6 +200,31 @@ TEST_F(polygon_mesh_accessor_test, calc_normals_writes_back_normals_only)
         << r.err;
 }
 
+// A mesh's faces give scripts the corner normals its normals make (the mesh keeps them
+// nowhere); a value set on a face of the script's own stays on that value only.
+TEST_F(polygon_mesh_accessor_test, faces_carry_the_corner_normals_of_the_mesh)
+{
+    const script_result r = run(two_quads +
+                                "vs = m.vertices\n"
+                                "vs[2].pos = P.vector(1, -1, 0)\n"
+                                "vs[5].pos = P.vector(1, -1, 1)\n"
+                                "m.edit(vertices=vs)\n"
+                                "print(*m.faces[0].vertex_normals)\n"
+                                "m.crease_angle = 100\n"
+                                "print(*m.faces[0].vertex_normals)\n"
+                                "h.undo()\n"
+                                "print(*m.faces[0].vertex_normals)\n"
+                                "f = m.faces[0]\n"
+                                "f.vertex_normal(0, P.vector(0, 0, 1))\n"
+                                "m.edit(faces=[f, m.faces[1]])\n"
+                                "print(f.vertex_normal(0), m.faces[0].vertex_normal(0), m.faces[1].vertex_normal(0))\n");
+    EXPECT_EQ(r.out, "(0, 1, 0) (0, 1, 0) (0, 1, 0) (0, 1, 0)\n"
+                     "(0, 1, 0) (0, 1, 0) (0.707107, 0.707107, 0) (0.707107, 0.707107, 0)\n"
+                     "(0, 1, 0) (0, 1, 0) (0, 1, 0) (0, 1, 0)\n"
+                     "(0, 0, 1) (0, 1, 0) (1, 0, 0)\n")
+        << r.err;
+}
+
 TEST_F(polygon_mesh_accessor_test, compose_and_divide)
 {
     const script_result r = run(two_quads +

@@ -6,6 +6,7 @@
 #include "core/model_view_drawing.h"
 #include "models/inner_mesh.h"
 #include "models/mesh/face_material_state.h"
+#include "models/mesh_normals.h"
 #include "models/model_drawing_colors.h"
 #include "models/model_icon.h"
 #include "models/model_view_camera.h"
@@ -205,7 +206,7 @@ void polygon_mesh::draw(model_view_drawing& d)
     }
     if (d.is_picking()) {
         // Picking names the mesh's own faces, never those of the display mesh.
-        draw_faces(d, false, vertices_, faces_);
+        draw_faces(d, false, vertices_, edges_, faces_);
     } else if (view.face_rendered()) {
         if (skin_table_.has_joint(current_joint_)) {
             // While weights are painted, faces show the current joint's weights.
@@ -213,13 +214,13 @@ void polygon_mesh::draw(model_view_drawing& d)
         } else if (inner_mesh_->has_elements()) {
             // Drawn twice: the layer-4 pixels of the selection stay on top of the
             // display mesh drawn in layer 5.
-            if (target) draw_faces(d, true, vertices_, faces_);
-            draw_faces(d, false, inner_mesh_->vertices(), inner_mesh_->faces());
+            if (target) draw_faces(d, true, vertices_, edges_, faces_);
+            draw_faces(d, false, inner_mesh_->vertices(), inner_mesh_->edges(), inner_mesh_->faces());
         } else {
-            draw_faces(d, false, vertices_, faces_);
+            draw_faces(d, false, vertices_, edges_, faces_);
         }
     } else if (target) {
-        draw_faces(d, true, vertices_, faces_);
+        draw_faces(d, true, vertices_, edges_, faces_);
     }
     if (view.face_rendered() && !view.wire_shown()) return;
     // Without the depth test the vertex visibility keeps far points from showing.
@@ -229,7 +230,7 @@ void polygon_mesh::draw(model_view_drawing& d)
 }
 
 void polygon_mesh::draw_faces(model_view_drawing& d, bool selected_only, const std::vector<vertex>& vertices,
-                              const std::vector<face>& faces)
+                              const std::vector<edge>& edges, const std::vector<face>& faces)
 {
     if (faces.empty()) return;
     const bool textured = model_view::texture_shown();
@@ -238,16 +239,16 @@ void polygon_mesh::draw_faces(model_view_drawing& d, bool selected_only, const s
     d.set_layer(selected_only ? model_view_drawing::face_layer : model_view_drawing::plane_layer);
     // Inside an edit the arrays change without a word from one pass to the next.
     if (d.retains_vertices() && !is_editing())
-        draw_faces_retained(d, selected_only, vertices, faces);
+        draw_faces_retained(d, selected_only, vertices, edges, faces);
     else
-        draw_faces_given(d, selected_only, vertices, faces);
+        draw_faces_given(d, selected_only, vertices, edges, faces);
     d.enable_lighting(false);
     d.enable_texture(false);
     d.set_blend(model_view_drawing::blend_one, model_view_drawing::blend_zero);
 }
 
 void polygon_mesh::draw_faces_given(model_view_drawing& d, bool selected_only, const std::vector<vertex>& vertices,
-                                    const std::vector<face>& faces)
+                                    const std::vector<edge>& edges, const std::vector<face>& faces)
 {
     const bool textured = model_view::texture_shown();
     const bool smooth = model_view::smooth_mode();
@@ -265,7 +266,7 @@ void polygon_mesh::draw_faces_given(model_view_drawing& d, bool selected_only, c
             materials.apply(d, f.material, highlighting && f.select, textured);
             for (int k = 0; k < corners; ++k) {
                 if (textured) d.tex_coord(f.uv_list[k].uv);
-                if (smooth) d.normal(f.vertex_normals[k]);
+                if (smooth) d.normal(corner_normal(vertices, edges, f, k));
                 d.vertex(vertices[f.vertex_indices[k]].pos);
             }
         }
@@ -281,13 +282,14 @@ namespace {
 // with few triangles (a sphere's poles) has them noted in the counting walk, so only
 // one more walk goes over all faces.
 void mesh_fill_face_records(std::vector<model_view_drawing::retained_vertex>& out,
-                            const std::vector<vertex>& vertices, const std::vector<face>& faces, bool smooth)
+                            const std::vector<vertex>& vertices, const std::vector<edge>& edges,
+                            const std::vector<face>& faces, bool smooth)
 {
     out.clear();
-    const auto append = [&out, &vertices, smooth](const face& f) {
+    const auto append = [&out, &vertices, &edges, smooth](const face& f) {
         for (int k = 0; k < f.angle_count; ++k) {
             const vector& p = vertices[f.vertex_indices[k]].pos;
-            const vector& n = smooth ? f.vertex_normals[k] : f.normal;
+            const vector n = smooth ? corner_normal(vertices, edges, f, k) : f.normal;
             const uv& t = f.uv_list[k].uv;
             out.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {t.u, t.v}});
         }
@@ -343,7 +345,7 @@ namespace {
 // The records of `changed` (faces, ascending) as ranges of the records given for all
 // faces, and those ranges' records one after the other, as
 // model_view_drawing::patch_retained takes them.
-void mesh_face_patch(const std::vector<vertex>& vertices, const std::vector<face>& faces,
+void mesh_face_patch(const std::vector<vertex>& vertices, const std::vector<edge>& edges, const std::vector<face>& faces,
                      const std::vector<int>& firsts, const std::vector<int>& changed, bool smooth,
                      std::vector<std::size_t>& ranges, std::vector<model_view_drawing::retained_vertex>& out)
 {
@@ -355,7 +357,7 @@ void mesh_face_patch(const std::vector<vertex>& vertices, const std::vector<face
         if (first < 0) continue;
         for (int k = 0; k < f.angle_count; ++k) {
             const vector& p = vertices[f.vertex_indices[k]].pos;
-            const vector& n = smooth ? f.vertex_normals[k] : f.normal;
+            const vector n = smooth ? corner_normal(vertices, edges, f, k) : f.normal;
             const uv& t = f.uv_list[k].uv;
             out.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {t.u, t.v}});
         }
@@ -372,7 +374,7 @@ void mesh_face_patch(const std::vector<vertex>& vertices, const std::vector<face
 } // namespace
 
 void polygon_mesh::draw_faces_retained(model_view_drawing& d, bool selected_only, const std::vector<vertex>& vertices,
-                                       const std::vector<face>& faces)
+                                       const std::vector<edge>& edges, const std::vector<face>& faces)
 {
     const bool textured = model_view::texture_shown();
     const bool smooth = model_view::smooth_mode();
@@ -392,7 +394,7 @@ void polygon_mesh::draw_faces_retained(model_view_drawing& d, bool selected_only
         if (own && same_arrays && moves_since(kept.revision, moved, changed)) {
             std::vector<std::size_t> ranges;
             std::vector<model_view_drawing::retained_vertex> records;
-            mesh_face_patch(vertices, faces, face_record_firsts(), changed, smooth, ranges, records);
+            mesh_face_patch(vertices, edges, faces, face_record_firsts(), changed, smooth, ranges, records);
             d.patch_retained(key, kept.key, ranges, records);
         }
         kept = {key, drawing_revision_, smooth, vertices.data(), vertices.size(), faces.data(), faces.size()};
@@ -446,8 +448,8 @@ void polygon_mesh::draw_faces_retained(model_view_drawing& d, bool selected_only
     }
     const std::vector<mesh_face_run>* runs = walk.runs;
 
-    const auto fill = [&vertices, &faces, smooth](std::vector<model_view_drawing::retained_vertex>& out) {
-        mesh_fill_face_records(out, vertices, faces, smooth);
+    const auto fill = [&vertices, &edges, &faces, smooth](std::vector<model_view_drawing::retained_vertex>& out) {
+        mesh_fill_face_records(out, vertices, edges, faces, smooth);
     };
     face_material_state materials;
     for (int kind = 0; kind < 2; ++kind)

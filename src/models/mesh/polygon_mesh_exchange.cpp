@@ -7,6 +7,7 @@
 
 #include "io/external/mqo_file_info.h"
 #include "io/external/obj_file_info.h"
+#include "models/mesh_normals.h"
 #include "models/polygon_mesh.h"
 
 namespace pelarn {
@@ -43,7 +44,7 @@ void polygon_mesh::write_obj(std::ostream& out, obj_file_info& info)
         const int n = f.angle_count;
         for (int k = 0; k < n; ++k) out << "vt " << f.uv_list[k].uv.u << " " << f.uv_list[k].uv.v << eol;
         for (int k = 0; k < n; ++k) {
-            vector normal = turn.linear_transform(f.vertex_normals[k]);
+            vector normal = turn.linear_transform(corner_normal(vertices_, edges_, f, k));
             if (normal.length2() > 0.0f) normal.normalize();
             out << "vn " << normal.x << " " << normal.y << " " << normal.z << eol;
         }

@@ -5,6 +5,7 @@
 #include <wx/translation.h>
 
 #include "models/mesh_adjacency_graph.h"
+#include "models/mesh_normals.h"
 #include "models/polygon_mesh.h"
 #include "models/tools/extrusion_settings.h"
 
@@ -145,6 +146,13 @@ void polygon_mesh::extrude_planes()
             last_user[f.edge_indices[k]] = fi;
         }
     }
+    // The selected faces' corner normals, in face and corner order, taken while the
+    // vertices and edges still carry the normals they were derived from.
+    std::vector<vector> corner_normals;
+    for (const face& f : faces_) {
+        if (!f.select) continue;
+        for (int k = 0; k < f.angle_count; ++k) corner_normals.push_back(corner_normal(vertices_, edges_, f, k));
+    }
     std::vector<int> duplicate(vertices_.size(), -1);
     for (int n = 0; n < ne; ++n) {
         if (selected_users[n] != 1) continue;
@@ -175,12 +183,13 @@ void polygon_mesh::extrude_planes()
     }
     build_edges(free_edges);
     extrusion_base_.assign(vertices_.size(), extrusion_record{});
+    std::size_t next_normal = 0;
     for (const face& f : faces_) {
         if (!f.select) continue;
         for (int k = 0; k < f.angle_count; ++k) {
             vertices_[f.vertex_indices[k]].select = true;
             edges_[f.edge_indices[k]].select = true;
-            extrusion_base_[f.vertex_indices[k]].direction += f.vertex_normals[k];
+            extrusion_base_[f.vertex_indices[k]].direction += corner_normals[next_normal++];
         }
     }
     const matrix g = globalization_matrix();

@@ -9,6 +9,7 @@
 
 #include "io/external/exchange_test.h"
 #include "io/external/obj_file_reader.h"
+#include "models/mesh_normals.h"
 #include "models/group_model.h"
 #include "models/polygon_mesh.h"
 #include "models/polygon_mesh_elements.h"
@@ -477,7 +478,7 @@ TEST_F(obj_file_handler_test, export_turns_normals_of_a_turned_mesh)
     // A wall facing +x, turned by 90 degrees about z: its normals must face +y.
     polygon_mesh* wall = add_mesh("wall", {vector(0, 0, 0), vector(0, 1, 0), vector(0, 1, 1), vector(0, 0, 1)},
                                   {make_face({0, 1, 2, 3})});
-    const vector n = wall->faces()[0].vertex_normals[0];
+    const vector n = corner_normal(wall->vertices(), wall->edges(), wall->faces()[0], 0);
     ASSERT_NEAR(std::fabs(n.x), 1.0f, 1e-5f);
     matrix turn;
     turn.rotate(vector(0, 0, 1), 90.0f);

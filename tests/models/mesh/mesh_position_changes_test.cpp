@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/history.h"
+#include "models/mesh_normals.h"
 #include "models/mesh_test_fixture.h"
 #include "models/polygon_mesh_elements.h"
 
@@ -32,7 +33,7 @@ protected:
             const auto add = [&bits](const vector& v) { bits.append(reinterpret_cast<const char*>(&v), sizeof v); };
             for (int k = 0; k < f.angle_count; ++k) {
                 add(mesh->vertices()[f.vertex_indices[k]].pos);
-                add(f.vertex_normals[k]);
+                add(corner_normal(mesh->vertices(), mesh->edges(), f, k));
             }
             add(f.normal);
             out.push_back(bits);
