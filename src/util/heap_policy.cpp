@@ -1,6 +1,7 @@
 #include "util/heap_policy.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
@@ -52,6 +53,11 @@ void prepare_heap_growth(std::size_t bytes)
 
 namespace {
 
+// A release asked for by the end of some work, waiting for the program to go idle.
+std::atomic<bool> release_requested{false};
+// Live kept_memory_hold objects.
+std::atomic<int> holds{0};
+
 struct kept_memory_releasers {
     std::mutex lock;
     std::vector<void (*)()> releasers;
@@ -75,6 +81,8 @@ void register_kept_memory_releaser(void (*release)())
 
 void release_kept_memory()
 {
+    // Whatever was requested runs now.
+    release_requested.store(false);
     std::vector<void (*)()> all;
     {
         kept_memory_releasers& r = releasers();
@@ -86,6 +94,21 @@ void release_kept_memory()
     malloc_trim(0);
 #endif
 }
+
+void request_kept_memory_release() { release_requested.store(true); }
+
+bool kept_memory_release_pending() { return release_requested.load(); }
+
+bool run_pending_kept_memory_release()
+{
+    if (holds.load() > 0 || !release_requested.load()) return false;
+    release_kept_memory();
+    return true;
+}
+
+kept_memory_hold::kept_memory_hold() { holds.fetch_add(1); }
+
+kept_memory_hold::~kept_memory_hold() { holds.fetch_sub(1); }
 
 namespace {
 

@@ -19,6 +19,43 @@
 namespace pelarn::test {
 namespace {
 
+// Times the test's releaser ran.
+int test_releases = 0;
+void count_test_release() { ++test_releases; }
+const bool test_releaser_registered = (register_kept_memory_releaser(&count_test_release), true);
+
+// The end of some work asks for the release; it runs when the program goes idle, not
+// before, and not while a load holds the memory for reuse.
+TEST(heap_policy_test, a_requested_release_waits_for_the_idle_hook_and_for_the_holds)
+{
+    ASSERT_TRUE(test_releaser_registered);
+    release_kept_memory();
+    EXPECT_FALSE(kept_memory_release_pending());
+    const int before = test_releases;
+    EXPECT_FALSE(run_pending_kept_memory_release()) << "ran with nothing requested";
+    EXPECT_EQ(test_releases, before);
+
+    request_kept_memory_release();
+    EXPECT_TRUE(kept_memory_release_pending());
+    EXPECT_EQ(test_releases, before) << "the request released at once";
+    {
+        const kept_memory_hold loading;
+        {
+            const kept_memory_hold nested;
+            EXPECT_FALSE(run_pending_kept_memory_release());
+        }
+        EXPECT_FALSE(run_pending_kept_memory_release());
+        EXPECT_TRUE(kept_memory_release_pending());
+        EXPECT_EQ(test_releases, before);
+    }
+    EXPECT_TRUE(run_pending_kept_memory_release());
+    EXPECT_EQ(test_releases, before + 1);
+    EXPECT_FALSE(kept_memory_release_pending());
+    // Once per request.
+    EXPECT_FALSE(run_pending_kept_memory_release());
+    EXPECT_EQ(test_releases, before + 1);
+}
+
 #if defined(__GLIBC__)
 
 constexpr std::size_t mib = std::size_t(1) << 20;
