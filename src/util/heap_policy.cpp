@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
+#include <unistd.h>
 #endif
 
 #include "util/huge_page_allocator.h"
@@ -25,14 +27,52 @@ bool apply_heap_policy()
 #endif
 }
 
+namespace {
+
+#if defined(__GLIBC__)
+// glibc's own padding of each growth of the heap.
+constexpr int default_top_pad = 128 * 1024;
+
+// Grows the heap's free top to about `bytes` in one step and advises the new stretch
+// for huge pages before anything is written in it: the heap writes a block's header
+// at each block's end, and a huge page that already holds one small page can no
+// longer be filled as one (the pieces below lose one huge page per piece that way).
+// False where the top is too large for this (the pieces then do it).
+bool grow_heap_top_advised(std::size_t bytes)
+{
+    const std::size_t top = mallinfo2().keepcost;
+    if (top >= bytes) return true;
+    // A block larger than the top makes the heap grow; the pad adds the rest.
+    const std::size_t block = top + 4096;
+    if (block > program_heap_limits.largest_heap_block) return false;
+    if (mallopt(M_TOP_PAD, static_cast<int>(bytes - top)) != 1) return false;
+    void* const p = std::malloc(block);
+    mallopt(M_TOP_PAD, default_top_pad);
+    if (!p) return false;
+    // The stretch from the block to the heap's end, unless the heap has left its
+    // one contiguous stretch (it then maps memory elsewhere).
+    const auto from = reinterpret_cast<std::uintptr_t>(p);
+    const auto to = reinterpret_cast<std::uintptr_t>(::sbrk(0));
+    if (to > from && to - from <= block + bytes + (std::size_t(1) << 20))
+        advise_huge_pages(p, static_cast<std::size_t>(to - from));
+    std::free(p);
+    return true;
+}
+#endif
+
+} // namespace
+
 void prepare_heap_growth(std::size_t bytes)
 {
     // Smaller than a huge page, no whole huge page would lie inside.
     constexpr std::size_t smallest = huge_page_allocator<char>::huge_page;
-    // The pieces go back to the heap together at the end: past what the heap keeps
-    // free it would hand the whole stretch back to the system, readied for nothing.
+    // The stretch goes back to the heap at the end: past what the heap keeps free it
+    // would hand it back to the system, readied for nothing.
     bytes = std::min(bytes, program_heap_limits.kept_free - program_heap_limits.largest_heap_block);
     if (bytes < smallest) return;
+#if defined(__GLIBC__)
+    if (grow_heap_top_advised(bytes)) return;
+#endif
     // In pieces below the heap's largest block, so they come from the heap and not
     // straight from the system (which would take them back on free). Taken all
     // before any is freed, so they lie where the heap grows next, then freed from the

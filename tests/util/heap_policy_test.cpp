@@ -14,6 +14,7 @@
 #endif
 
 #include "util/heap_policy.h"
+#include "util/huge_page_allocator.h"
 #include "support/test_helpers.h"
 
 namespace pelarn::test {
@@ -154,11 +155,13 @@ TEST(heap_policy_test, readying_the_heap_for_growth_holds_nothing_and_advises_hu
     // its pages only when they are written.
     EXPECT_EQ(mallinfo2().uordblks, used_before);
     EXPECT_LT(resident_bytes(), resident_before + bytes / 8);
-    // The next blocks are cut from the readied stretch: at least its whole huge pages
-    // next to the first of them are advised.
+    // The next blocks are cut from the readied stretch: all of it but the huge page
+    // cut at its start is advised, also where the heap's block headers would lie had
+    // it grown block by block (a huge page with a small page written in it before the
+    // advice is filled with small pages).
     char* next = static_cast<char*>(std::malloc(mib));
     ASSERT_NE(next, nullptr);
-    EXPECT_GE(huge_page_advised_bytes_near(next, bytes), bytes / 2);
+    EXPECT_GE(huge_page_advised_bytes_near(next, bytes), bytes - huge_page_allocator<char>::huge_page);
     std::free(next);
 }
 
