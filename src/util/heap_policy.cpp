@@ -45,18 +45,20 @@ bool grow_heap_top_advised(std::size_t bytes)
     // A block larger than the top makes the heap grow; the pad adds the rest.
     const std::size_t block = top + 4096;
     if (block > program_heap_limits.largest_heap_block) return false;
+    const auto end_before = reinterpret_cast<std::uintptr_t>(::sbrk(0));
     if (mallopt(M_TOP_PAD, static_cast<int>(bytes - top)) != 1) return false;
     void* const p = std::malloc(block);
     mallopt(M_TOP_PAD, default_top_pad);
     if (!p) return false;
-    // The stretch from the block to the heap's end, unless the heap has left its
-    // one contiguous stretch (it then maps memory elsewhere).
     const auto from = reinterpret_cast<std::uintptr_t>(p);
     const auto to = reinterpret_cast<std::uintptr_t>(::sbrk(0));
-    if (to > from && to - from <= block + bytes + (std::size_t(1) << 20))
-        advise_huge_pages(p, static_cast<std::size_t>(to - from));
+    // Only a block from the top reaches past the heap's old end. One from free memory
+    // inside the heap grew nothing: the advice would fall on memory in use.
+    const bool grown = to > end_before && from < end_before && from + block > end_before &&
+                       to - from <= block + bytes + (std::size_t(1) << 20);
+    if (grown) advise_huge_pages(p, static_cast<std::size_t>(to - from));
     std::free(p);
-    return true;
+    return grown;
 }
 #endif
 
