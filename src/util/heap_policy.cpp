@@ -37,7 +37,9 @@ constexpr int default_top_pad = 128 * 1024;
 // for huge pages before anything is written in it: the heap writes a block's header
 // at each block's end, and a huge page that already holds one small page can no
 // longer be filled as one (the pieces below lose one huge page per piece that way).
-// False where the top is too large for this (the pieces then do it).
+// True also when the top already holds `bytes`. False where it cannot (a top near
+// the heap's largest block, a block served from free memory inside the heap): the
+// pieces then do it.
 bool grow_heap_top_advised(std::size_t bytes)
 {
     const std::size_t top = mallinfo2().keepcost;
