@@ -346,6 +346,9 @@ file_handler* document::loading_handler_for(const std::string& path) const
 
 void document::init()
 {
+    // What the closed document's objects free goes back to the system when the
+    // program goes idle; a load or import that follows first reuses it.
+    request_kept_memory_release();
     {
         // Starting afresh is no edit either: what the listeners of `initializing`
         // reset (the static objects, the model tree) records nothing and marks
@@ -355,9 +358,6 @@ void document::init()
         initializing(args());
         clear_data();
     }
-    // What the closed document's objects left goes back to the system when the program
-    // goes idle; a load or import that follows first reuses it.
-    request_kept_memory_release();
     filename_.clear();
     initialized(args());
     modified_ = false;

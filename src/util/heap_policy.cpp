@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <mutex>
 #include <vector>
 
@@ -127,6 +128,9 @@ void release_kept_memory()
 {
     // Whatever was requested runs now.
     release_requested.store(false);
+#if defined(__GLIBC__)
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(program_heap_limits.kept_free));
+#endif
     std::vector<void (*)()> all;
     {
         kept_memory_releasers& r = releasers();
@@ -139,7 +143,16 @@ void release_kept_memory()
 #endif
 }
 
-void request_kept_memory_release() { release_requested.store(true); }
+void request_kept_memory_release()
+{
+    release_requested.store(true);
+#if defined(__GLIBC__)
+    // Until the release, the heap keeps all it frees, however much: the end of the
+    // work frees more than the heap keeps otherwise, and it would hand the excess to
+    // the system at once, for the next work to take anew a page fault at a time.
+    mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+#endif
+}
 
 bool kept_memory_release_pending() { return release_requested.load(); }
 

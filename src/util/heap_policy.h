@@ -52,8 +52,9 @@ void register_kept_memory_releaser(void (*release)());
 // a run without windows before it waits). Not at once: what follows in the same
 // command or script (File > Open closes and loads in one go, a script closes and
 // imports) reuses the freed memory, where memory given back would cost a page fault
-// per 4 KiB to take again, more than the work done in it.
-// Any thread.
+// per 4 KiB to take again, more than the work done in it. Until the release runs the
+// heap keeps all it frees, beyond kept_free too. Asked for before the work's memory is
+// freed. Any thread.
 void request_kept_memory_release();
 // True from a request until the release has run.
 bool kept_memory_release_pending();

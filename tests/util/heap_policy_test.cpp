@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -114,6 +115,39 @@ TEST(heap_policy_test, blocks_above_the_limit_go_to_the_system_and_back)
     EXPECT_GE(mapped_blocks(), mapped_before + bytes);
     std::free(block);
     EXPECT_EQ(mapped_blocks(), mapped_before);
+}
+
+// The end of some work frees more than the heap keeps free: until the program goes
+// idle the heap keeps it all for the next work, then all of it goes back.
+TEST(heap_policy_test, what_is_freed_after_a_release_is_asked_for_is_kept_until_the_release)
+{
+    if (!c_library_heap_in_use())
+        GTEST_SKIP() << "the C library's heap is not in use here";
+    release_kept_memory();
+    // Blocks the heap keeps, more of them than it keeps free; never written, so they
+    // cost no memory.
+    const std::size_t block = program_heap_limits.largest_heap_block / 2;
+    const std::size_t count = (program_heap_limits.kept_free + 2 * block) / block;
+    // Reserved first: no other block lies between them, to keep them from merging
+    // into the free top.
+    std::vector<void*> blocks;
+    blocks.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        blocks.push_back(std::malloc(block));
+        ASSERT_NE(blocks.back(), nullptr);
+    }
+    request_kept_memory_release();
+    for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) std::free(*it);
+    // Free at the heap's top, where the heap hands memory back.
+    EXPECT_GT(mallinfo2().keepcost, program_heap_limits.kept_free) << "handed back at the free";
+    EXPECT_TRUE(run_pending_kept_memory_release());
+    EXPECT_LT(mallinfo2().keepcost, block);
+
+    // Without a request the heap keeps no more than its limit.
+    blocks.clear();
+    for (std::size_t i = 0; i < count; ++i) blocks.push_back(std::malloc(block));
+    for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) std::free(*it);
+    EXPECT_LE(mallinfo2().keepcost, program_heap_limits.kept_free);
 }
 
 // Bytes of the process's memory that are in memory.
