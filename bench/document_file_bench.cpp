@@ -84,6 +84,7 @@
 #include "models/polygon_mesh.h"
 #include "models/primitive_generator_factories.h"
 #include "models/root_model.h"
+#include "util/heap_policy.h"
 #include "util/xml_initializer.h"
 #include "util/xml_string.h"
 
@@ -345,6 +346,8 @@ memory_figures measure_memory(const std::string& path)
     resident_sampler peak;
     doc().init();
     pelarn::history::instance().clear();
+    // As when the program went idle after the close: the figures are of memory taken anew.
+    pelarn::run_pending_kept_memory_release();
     const long parse_start = peak.start();
     plain_parse_seconds(path);
     m.parse = (peak.stop() - parse_start) * 1024.0;

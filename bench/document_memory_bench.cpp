@@ -1,7 +1,8 @@
 // Memory the process holds around a document's life: resident memory after start-up,
 // after opening a document, after closing it, after opening it again and after closing
 // it again. Closing gives back what the document's objects took and what they left for
-// reuse, so after a close the process is back near its size at start-up. The documents:
+// reuse once the program goes idle after it, so after a close the process is back near
+// its size at start-up. The documents:
 // one mesh of 1,000,000 quads (argument 0), and one of 350 x 350 quads subdivided once,
 // whose display mesh of about 490,000 quads is made after each open (argument 1); and
 // the first beside 200,000 group models, one of which is cut out of the tree after each
@@ -29,6 +30,7 @@
 #include "models/polygon_mesh.h"
 #include "models/primitive_generator_factories.h"
 #include "models/root_model.h"
+#include "util/heap_policy.h"
 
 namespace {
 
@@ -49,10 +51,13 @@ double resident_mb()
     return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+// Closes the document and lets the program go idle: the event loop's idle hook gives
+// back what the closed document left (a close alone keeps it for a load that follows).
 void close_document()
 {
     memory_doc().init();
     pelarn::history::instance().clear();
+    pelarn::run_pending_kept_memory_release();
 }
 
 // The document, saved once in the temporary folder; removed at exit.

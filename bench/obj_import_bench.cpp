@@ -23,6 +23,8 @@
 //   first: the first import of a fresh process, no warm-up: the median over the rounds;
 //   warm:  one untimed import, then timed imports until `--seconds` (default 1) of them
 //          and three at least, the median of each process; the median over the rounds.
+//          The document is closed before each import with no idle between, as a
+//          script that closes and imports: the closed document's memory is reused.
 // A child that fails ends the benchmark with an error.
 //
 // Output: per row and side a line with its median, its thread count, the huge pages

@@ -346,6 +346,9 @@ file_handler* document::loading_handler_for(const std::string& path) const
 
 void document::init()
 {
+    // What the closed document's objects free goes back to the system when the
+    // program goes idle; a load or import that follows first reuses it.
+    request_kept_memory_release();
     {
         // Starting afresh is no edit either: what the listeners of `initializing`
         // reset (the static objects, the model tree) records nothing and marks
@@ -355,8 +358,6 @@ void document::init()
         initializing(args());
         clear_data();
     }
-    // What the closed document's objects left for reuse goes back to the system.
-    release_kept_memory();
     filename_.clear();
     initialized(args());
     modified_ = false;
@@ -380,6 +381,8 @@ void document::load(const std::string& path)
     // document is touched.
     handler->prepare_load(absolute);
 
+    // The closed document's memory is for the one read next, not given back meanwhile.
+    const kept_memory_hold reuse;
     // An object can still refuse its content while it reads itself; keep a copy of
     // the open document to put back then.
     document_backup backup(*this);
@@ -440,6 +443,8 @@ void document::save(const std::string& path)
 void document::import_other_file(const std::string& path)
 {
     history_grouping_scope group("Import another file");
+    // A document closed before reuses its memory for the import.
+    const kept_memory_hold reuse;
     progress_scope progress(*this);
     try {
         load_file(path, true);

@@ -61,10 +61,10 @@ void model_editor_manager::set_current(model_editor* editor)
     if (editor == current_) return;
     model_editor* const old = current_;
     if (old) {
-        old->deactivate();
         // What the editor's work left for reuse (display meshes made while it ran, the
-        // heap's free memory) goes back to the system.
-        release_kept_memory();
+        // heap's free memory) goes back to the system when the program goes idle.
+        request_kept_memory_release();
+        old->deactivate();
     }
     current_ = editor;
     if (editor) editor->activate();

@@ -852,7 +852,7 @@ TEST_F(display_mesh_subdivision_passes_test, a_new_object_works_in_the_arrays_of
 }
 
 // Closing a document (or quitting an editor) gives back what dropped display meshes left
-// for the next one.
+// for the next one, once the program goes idle: a document opened before that reuses it.
 TEST_F(display_mesh_subdivision_passes_test, closing_a_document_frees_the_storage_dropped_display_meshes_left)
 {
     {
@@ -860,8 +860,11 @@ TEST_F(display_mesh_subdivision_passes_test, closing_a_document_frees_the_storag
         element_arrays a = bumpy_grid(4);
         dropped.subdivide(a.vertices, a.edges, a.faces, 2);
     }
-    ASSERT_GT(mesh_subdivision::spare_working_bytes(), 0u);
+    const std::size_t left = mesh_subdivision::spare_working_bytes();
+    ASSERT_GT(left, 0u);
     document::instance().init();
+    EXPECT_EQ(mesh_subdivision::spare_working_bytes(), left);
+    EXPECT_TRUE(run_pending_kept_memory_release());
     EXPECT_EQ(mesh_subdivision::spare_working_bytes(), 0u);
 }
 

@@ -8,16 +8,55 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
 #include "util/heap_policy.h"
+#include "util/huge_page_allocator.h"
 #include "support/test_helpers.h"
 
 namespace pelarn::test {
 namespace {
+
+// Times the test's releaser ran.
+int test_releases = 0;
+void count_test_release() { ++test_releases; }
+const bool test_releaser_registered = (register_kept_memory_releaser(&count_test_release), true);
+
+// The end of some work asks for the release; it runs when the program goes idle, not
+// before, and not while a load holds the memory for reuse.
+TEST(heap_policy_test, a_requested_release_waits_for_the_idle_hook_and_for_the_holds)
+{
+    ASSERT_TRUE(test_releaser_registered);
+    release_kept_memory();
+    EXPECT_FALSE(kept_memory_release_pending());
+    const int before = test_releases;
+    EXPECT_FALSE(run_pending_kept_memory_release()) << "ran with nothing requested";
+    EXPECT_EQ(test_releases, before);
+
+    request_kept_memory_release();
+    EXPECT_TRUE(kept_memory_release_pending());
+    EXPECT_EQ(test_releases, before) << "the request released at once";
+    {
+        const kept_memory_hold loading;
+        {
+            const kept_memory_hold nested;
+            EXPECT_FALSE(run_pending_kept_memory_release());
+        }
+        EXPECT_FALSE(run_pending_kept_memory_release());
+        EXPECT_TRUE(kept_memory_release_pending());
+        EXPECT_EQ(test_releases, before);
+    }
+    EXPECT_TRUE(run_pending_kept_memory_release());
+    EXPECT_EQ(test_releases, before + 1);
+    EXPECT_FALSE(kept_memory_release_pending());
+    // Once per request.
+    EXPECT_FALSE(run_pending_kept_memory_release());
+    EXPECT_EQ(test_releases, before + 1);
+}
 
 #if defined(__GLIBC__)
 
@@ -78,6 +117,39 @@ TEST(heap_policy_test, blocks_above_the_limit_go_to_the_system_and_back)
     EXPECT_EQ(mapped_blocks(), mapped_before);
 }
 
+// The end of some work frees more than the heap keeps free: until the program goes
+// idle the heap keeps it all for the next work, then all of it goes back.
+TEST(heap_policy_test, what_is_freed_after_a_release_is_asked_for_is_kept_until_the_release)
+{
+    if (!c_library_heap_in_use())
+        GTEST_SKIP() << "the C library's heap is not in use here";
+    release_kept_memory();
+    // Blocks the heap keeps, more of them than it keeps free; never written, so they
+    // cost no memory.
+    const std::size_t block = program_heap_limits.largest_heap_block / 2;
+    const std::size_t count = (program_heap_limits.kept_free + 2 * block) / block;
+    // Reserved first: no other block lies between them, to keep them from merging
+    // into the free top.
+    std::vector<void*> blocks;
+    blocks.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        blocks.push_back(std::malloc(block));
+        ASSERT_NE(blocks.back(), nullptr);
+    }
+    request_kept_memory_release();
+    for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) std::free(*it);
+    // Free at the heap's top, where the heap hands memory back.
+    EXPECT_GT(mallinfo2().keepcost, program_heap_limits.kept_free) << "handed back at the free";
+    EXPECT_TRUE(run_pending_kept_memory_release());
+    EXPECT_LT(mallinfo2().keepcost, block);
+
+    // Without a request the heap keeps no more than its limit.
+    blocks.clear();
+    for (std::size_t i = 0; i < count; ++i) blocks.push_back(std::malloc(block));
+    for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) std::free(*it);
+    EXPECT_LE(mallinfo2().keepcost, program_heap_limits.kept_free);
+}
+
 // Bytes of the process's memory that are in memory.
 std::size_t resident_bytes()
 {
@@ -117,11 +189,13 @@ TEST(heap_policy_test, readying_the_heap_for_growth_holds_nothing_and_advises_hu
     // its pages only when they are written.
     EXPECT_EQ(mallinfo2().uordblks, used_before);
     EXPECT_LT(resident_bytes(), resident_before + bytes / 8);
-    // The next blocks are cut from the readied stretch: at least its whole huge pages
-    // next to the first of them are advised.
+    // The next blocks are cut from the readied stretch: all of it but the huge page
+    // cut at its start is advised, also where the heap's block headers would lie had
+    // it grown block by block (a huge page with a small page written in it before the
+    // advice is filled with small pages).
     char* next = static_cast<char*>(std::malloc(mib));
     ASSERT_NE(next, nullptr);
-    EXPECT_GE(huge_page_advised_bytes_near(next, bytes), bytes / 2);
+    EXPECT_GE(huge_page_advised_bytes_near(next, bytes), bytes - huge_page_allocator<char>::huge_page);
     std::free(next);
 }
 

@@ -34,6 +34,7 @@
 #include "util/warnings.h"
 #include "util/xml_initializer.h"
 #include "util/error.h"
+#include "util/heap_policy.h"
 
 namespace pelarn {
 
@@ -225,6 +226,8 @@ int pelarn_app::OnExit()
 void pelarn_app::on_idle(wxIdleEvent& event)
 {
     if (idle_step()) event.RequestMore();
+    // Nothing else to do: what a closed document left goes back to the system.
+    else run_pending_kept_memory_release();
     event.Skip();
 }
 

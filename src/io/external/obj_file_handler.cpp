@@ -35,6 +35,9 @@ constexpr std::size_t obj_elements_worth_a_thread = 1u << 16;
 constexpr std::size_t obj_elements_per_side_thread = 1u << 13;
 // About what the heap gives a mesh of one triangle with everything that comes with it.
 constexpr std::size_t heap_bytes_per_mesh = 4096;
+// About what the reader's lists take per byte of the file: a face line of some 20
+// bytes becomes a face record of 160, besides its share of the vertices.
+constexpr std::size_t heap_bytes_per_text_byte = 6;
 
 bool obj_looked_at_alone(const obj_file_reader::group& g)
 {
@@ -173,6 +176,10 @@ std::vector<exchange_file::imported_model> obj_file_handler::read_file(const std
 
 std::vector<exchange_file::imported_model> obj_file_handler::read_meshes(std::string_view text)
 {
+    // A file of many groups gives each its own lists, each too small for a huge page
+    // of its own: a fresh process would fill them with a fault per 4 KiB. The heap is
+    // readied for them all instead.
+    prepare_heap_growth(text.size() * heap_bytes_per_text_byte);
     std::vector<obj_file_reader::group> groups = obj_file_reader::read(text, weld_distance);
     // Each group becomes a mesh of its own, whose objects (the mesh, its display mesh,
     // listeners and undo records) take a few KiB beside its elements: a file of many

@@ -1,9 +1,11 @@
 // The OBJ reader on one processor: each group put together in one pass as soon as its
 // faces are read; the assembler puts its small groups together the same way.
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "io/external/obj_chunk_reader.h"
+#include "util/heap_policy.h"
 
 namespace pelarn {
 
@@ -42,7 +44,10 @@ void obj_one_pass_faces(obj_chunk& c, std::size_t op_begin, std::size_t op_end, 
             std::array<int, 4> kept{};
             const int distinct = obj_distinct_picks(corners, picks, n, kept);
             if (distinct < 3) return;
-            face& f = faces.emplace_back();
+            // Made here and copied in whole: filling the list's record in place starts
+            // with clearing it (a string store), whose writes to memory not yet in the
+            // cache wait for each other; the copy's writes do not.
+            face f;
             for (int i = 0; i < distinct; ++i) {
                 const obj_raw_corner& raw = corners[kept[i]];
                 f.vertex_indices[i] = space.index[static_cast<std::size_t>(raw.vertex)];
@@ -51,6 +56,7 @@ void obj_one_pass_faces(obj_chunk& c, std::size_t op_begin, std::size_t op_end, 
                                             : uv());
             }
             f.angle_count = distinct;
+            faces.push_back(f);
         });
     }
 }
@@ -67,14 +73,31 @@ void obj_one_pass_vertices(const std::vector<vector>& positions, obj_one_pass_sp
     space.numbered.clear();
 }
 
+namespace {
+
+// The groups' lists are each too small for a huge page of their own: the heap is
+// readied for them a stretch at a time, the next when the groups have taken about
+// the last (their faces, and a quarter more for their vertices).
+constexpr std::size_t obj_heap_ready_step = std::size_t(64) << 20;
+
+} // namespace
+
 std::vector<obj_file_reader::group> obj_read_group_by_group(std::string_view text)
 {
     obj_chunk chunk;
     obj_one_pass_space space;
     std::vector<obj_file_reader::group> groups;
-    const auto group_end = [&space, &groups](obj_chunk& c) {
+    std::size_t readied = 0;
+    const auto group_end = [&space, &groups, &readied](obj_chunk& c) {
         const obj_segment& segment = c.segments.back();
         if (segment.op_end > segment.op_begin) {
+            const std::size_t need = segment.face_bound * sizeof(face) / 4 * 5;
+            if (need > readied) {
+                // Nothing to do while the heap still has that much room at its end.
+                prepare_heap_growth(std::max(need, obj_heap_ready_step));
+                readied = std::max(need, obj_heap_ready_step);
+            }
+            readied -= need;
             obj_file_reader::group g;
             // The name of the group line that began the segment; none before the first.
             if (!c.names.empty()) {

@@ -15,6 +15,7 @@
 #include "models/polygon_mesh_elements.h"
 #include "support/one_processor.h"
 #include "support/test_helpers.h"
+#include "util/heap_policy.h"
 #include "util/parallel_parts.h"
 
 namespace pelarn::test {
@@ -542,6 +543,66 @@ TEST_F(obj_file_handler_test, opening_a_file_replaces_the_document)
     doc().load(exchange_fixture("groups.obj"));
     EXPECT_EQ(meshes().size(), 3u);
     EXPECT_EQ(meshes()[0]->name(), "plate");
+}
+
+// A flat grid of `side` x `side` quads, as one object.
+std::string grid(int side)
+{
+    std::string text;
+    char line[64];
+    for (int y = 0; y <= side; ++y)
+        for (int x = 0; x <= side; ++x) {
+            std::snprintf(line, sizeof line, "v %d %d 0\n", x, y);
+            text += line;
+        }
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const int a = y * (side + 1) + x + 1;
+            std::snprintf(line, sizeof line, "f %d %d %d %d\n", a, a + 1, a + side + 2, a + side + 1);
+            text += line;
+        }
+    return text;
+}
+
+// Bytes of the process in memory.
+std::size_t resident_bytes()
+{
+    std::size_t resident = 0;
+    for (const memory_mapping& m : memory_mappings()) resident += m.resident_bytes;
+    return resident;
+}
+
+// A close keeps what the document took, for a load or import that follows it in the
+// same command or script; the program's idle hook gives it back to the system.
+TEST_F(obj_file_handler_test, a_closed_documents_memory_serves_the_next_import_and_goes_back_when_idle)
+{
+    // On one thread: the heap's free memory is then in one place, where the next
+    // import takes it.
+    const one_processor one;
+    ASSERT_TRUE(one.bound());
+    const std::string path = write_file("grid.obj", grid(400));
+    release_kept_memory();
+    const std::size_t start = resident_bytes();
+    doc().import_other_file(path);
+    ASSERT_EQ(meshes().size(), 1u);
+    const std::size_t imported = resident_bytes();
+    ASSERT_GT(imported, start + (std::size_t(8) << 20)) << "too small a document to tell";
+    const std::size_t taken = imported - start;
+
+    reset();
+    EXPECT_TRUE(kept_memory_release_pending());
+    const std::size_t closed = resident_bytes();
+    EXPECT_GT(closed, start + taken / 2) << "the close gave the memory back at once";
+    doc().import_other_file(path);
+    ASSERT_EQ(meshes().size(), 1u);
+    EXPECT_LT(resident_bytes(), closed + taken / 4) << "the import took new memory, not the closed document's";
+    // The import did not run the release it found pending.
+    EXPECT_TRUE(kept_memory_release_pending());
+
+    reset();
+    EXPECT_TRUE(run_pending_kept_memory_release());
+    EXPECT_FALSE(kept_memory_release_pending());
+    EXPECT_LT(resident_bytes(), start + taken / 4) << "the idle hook kept the closed document's memory";
 }
 
 } // namespace
