@@ -167,12 +167,14 @@ bool tracer_intersect(const triangles_kd_tree& tree, ray_hit& hit, const vector&
             best_b2 = b2;
             best_index = i;
 #if PELARN_BLOCK_RAY_SSE
-            // The record is read once the nearest hit is known; fetched from now on,
-            // it has usually arrived by then.
-            const char* record_lines = reinterpret_cast<const char*>(&tree.triangle(i));
-            _mm_prefetch(record_lines, _MM_HINT_T0);
-            _mm_prefetch(record_lines + 64, _MM_HINT_T0);
-            _mm_prefetch(record_lines + 128, _MM_HINT_T0);
+            // The record's shading part (normals, texture coordinates, material) is
+            // read once the nearest hit is known; fetched from now on, it has usually
+            // arrived by then. Its lines: the first, the next, and the last byte's.
+            const char* record = reinterpret_cast<const char*>(&tree.triangle(i));
+            const char* shading = reinterpret_cast<const char*>(tree.triangle(i).normals);
+            _mm_prefetch(shading, _MM_HINT_T0);
+            _mm_prefetch(shading + 64, _MM_HINT_T0);
+            _mm_prefetch(record + sizeof(rendering_triangle) - 1, _MM_HINT_T0);
 #endif
             return false;
         });

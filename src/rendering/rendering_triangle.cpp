@@ -2,6 +2,8 @@
 
 namespace pelarn {
 
+static_assert(sizeof(rendering_triangle) <= 104, "the render keeps one record per triangle: keep it small");
+
 rendering_triangle rendering_triangle::make(const vector (&positions)[3], const vector (&normals)[3],
                                             const pelarn::uv (&uvs)[3], const rendering_material* material)
 {
@@ -11,9 +13,6 @@ rendering_triangle rendering_triangle::make(const vector (&positions)[3], const 
         t.normals[i] = normals[i];
         t.uvs[i] = uvs[i];
     }
-    t.edge1 = positions[1] - positions[0];
-    t.edge2 = positions[2] - positions[0];
-    t.face_normal = cross_product(t.edge1, t.edge2).get_normalized();
     t.material = material;
     return t;
 }

@@ -202,8 +202,9 @@ struct triangles_kd_tree::build_state {
     std::vector<prim, huge_page_allocator<prim>> prims;
     std::vector<leaf_run, huge_page_allocator<leaf_run>> leaves;
     std::size_t block_count = 0;
-    // The records the boxes were made from, for `drop_copies`.
+    // The records the boxes were made from and their face normals, for `drop_copies`.
     const rendering_triangle* records = nullptr;
+    const vector* face_normals = nullptr;
 
     static binning binning_of(const group& g)
     {
@@ -336,7 +337,9 @@ struct triangles_kd_tree::build_state {
             const rendering_triangle& ra = record(a);
             const rendering_triangle& rb = record(b);
             const int c = std::memcmp(ra.positions, rb.positions, sizeof ra.positions);
-            return c != 0 ? c : std::memcmp(&ra.face_normal, &rb.face_normal, sizeof ra.face_normal);
+            return c != 0 ? c
+                          : std::memcmp(&face_normals[record_of(a.word())], &face_normals[record_of(b.word())],
+                                        sizeof(vector));
         };
         prim* p = prims.data();
         // The usual pile, one triangle over and over: its latest record, found without
@@ -494,6 +497,7 @@ void triangles_kd_tree::build(const std::vector<rendering_triangle>& triangles, 
     normals_.resize(n);
     build_state state;
     state.records = triangles.data();
+    state.face_normals = normals_.data();
     state.prims.resize(n);
     build_state::group root;
     root.begin = 0;
@@ -502,7 +506,7 @@ void triangles_kd_tree::build(const std::vector<rendering_triangle>& triangles, 
     // root's bounds.
     for (std::size_t i = 0; i < n; ++i) {
         const rendering_triangle& t = triangles[i];
-        normals_[i] = t.face_normal;
+        normals_[i] = t.face_normal();
         build_state::prim& p = state.prims[i];
         for (int a = 0; a < 3; ++a) {
             p.lo[a] = std::min({t.positions[0][a], t.positions[1][a], t.positions[2][a]});
@@ -617,37 +621,47 @@ void triangles_kd_tree::build(const std::vector<rendering_triangle>& triangles, 
     build_node(root, 0, build_node);
     nodes_.shrink_to_fit();
 
-    // The leaves' blocks, in one pass once the tree stands: the index words first,
-    // then the corners, the records of a few blocks ahead asked for early,
-    // as the records are read in no useful order. Unused lanes stay all zero: a
-    // triangle without area, which every ray misses.
-    blocks_.resize(state.block_count);
+    // The leaves' blocks, once the tree stands: the index words first, then the
+    // corners, the records of a few blocks ahead asked for early, as the records are
+    // read in no useful order. Unused lanes stay all zero: a triangle without area,
+    // which every ray misses. The boxes are freed before the blocks are made: the
+    // index words, a few bytes a triangle, are all the blocks need of them, and the
+    // boxes and the blocks together were the largest the render ever held.
+    // A lane no triangle fills; no index word is this (indices stay below bvh_max_index).
+    constexpr std::uint32_t padding = 0xFFFFFFFFu;
+    std::vector<std::uint32_t> words(state.block_count * 4, padding);
     std::size_t at = 0;
     for (const build_state::leaf_run& run : state.leaves) {
         for (std::size_t k = 0; k < run.size; ++k)
-            blocks_[at + k / 4].index[k % 4] = state.prims[run.begin + k].word();
+            words[4 * at + k] = state.prims[run.begin + k].word();
         at += (run.size + 3) / 4;
     }
+    decltype(state.prims)().swap(state.prims);
+    decltype(state.leaves)().swap(state.leaves);
+    blocks_.resize(state.block_count);
     constexpr std::size_t ahead = 4;
     const std::size_t block_total = blocks_.size();
-    at = 0;
-    for (const build_state::leaf_run& run : state.leaves) {
-        for (std::size_t k = 0; k < run.size; k += 4, ++at) {
-            if (at + ahead < block_total) {
-                for (std::uint32_t word : blocks_[at + ahead].index) {
-                    const char* record = reinterpret_cast<const char*>(&triangles[record_of(word)]);
-                    __builtin_prefetch(record);
-                    __builtin_prefetch(record + sizeof(rendering_triangle::positions) - 1);
-                }
+    for (at = 0; at < block_total; ++at) {
+        if (at + ahead < block_total) {
+            for (int lane = 0; lane < 4; ++lane) {
+                const std::uint32_t word = words[4 * (at + ahead) + lane];
+                if (word == padding)
+                    continue;
+                const char* record = reinterpret_cast<const char*>(&triangles[record_of(word)]);
+                __builtin_prefetch(record);
+                __builtin_prefetch(record + sizeof(rendering_triangle::positions) - 1);
             }
-            block& b = blocks_[at];
-            const std::size_t used = std::min<std::size_t>(4, run.size - k);
-            for (std::size_t lane = 0; lane < used; ++lane) {
-                const rendering_triangle& t = triangles[record_of(b.index[lane])];
-                for (int c = 0; c < 3; ++c) {
-                    for (int a = 0; a < 3; ++a)
-                        b.corners[c][a][lane] = t.positions[c][a];
-                }
+        }
+        block& b = blocks_[at];
+        for (int lane = 0; lane < 4; ++lane) {
+            const std::uint32_t word = words[4 * at + lane];
+            if (word == padding)
+                continue;
+            b.index[lane] = word;
+            const rendering_triangle& t = triangles[record_of(word)];
+            for (int c = 0; c < 3; ++c) {
+                for (int a = 0; a < 3; ++a)
+                    b.corners[c][a][lane] = t.positions[c][a];
             }
         }
     }

@@ -251,7 +251,7 @@ reference_hit brute_force(const std::vector<rendering_triangle>& triangles, cons
     for (std::size_t i = 0; i < triangles.size(); ++i) {
         const rendering_triangle& tri = triangles[i];
         if (sides != 3) {
-            const int side = dot_product(tri.face_normal, d) <= 0.0f ? 1 : 2;
+            const int side = dot_product(tri.face_normal(), d) <= 0.0f ? 1 : 2;
             if ((sides & side) == 0)
                 continue;
         }
@@ -423,7 +423,8 @@ struct tree_walk {
         // The corners and face normal as bytes.
         const auto key = [](const rendering_triangle& t) {
             std::string k(reinterpret_cast<const char*>(t.positions), sizeof t.positions);
-            k.append(reinterpret_cast<const char*>(&t.face_normal), sizeof t.face_normal);
+            const vector normal = t.face_normal();
+            k.append(reinterpret_cast<const char*>(&normal), sizeof normal);
             return k;
         };
         // Keys of listed records that may not be cut away, met walking from the last.

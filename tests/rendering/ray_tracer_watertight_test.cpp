@@ -299,7 +299,7 @@ TEST(ray_tracer_watertight_render_test, the_corner_of_a_box_seen_corner_on_is_dr
     renderer.resize_image(64, 48);
     for (const rendering_triangle& t : triangles_of(box_mesh())) {
         const vector positions[3] = {t.positions[0] + centre, t.positions[1] + centre, t.positions[2] + centre};
-        const vector normals[3] = {t.face_normal, t.face_normal, t.face_normal};
+        const vector normals[3] = {t.face_normal(), t.face_normal(), t.face_normal()};
         const uv uvs[3];
         renderer.add_triangle(positions, normals, uvs, &material);
     }

@@ -164,10 +164,10 @@ TEST(rendering_scene_data_test, a_triangle_without_material_gets_the_default_and
     add_triangle(data, {1, 1, 1}, {1, 1, 1}, {2, 0, 0});
     const rendering_triangle& t = data.triangles()[0];
     EXPECT_EQ(t.material, &default_rendering_material::instance());
-    EXPECT_EQ(t.edge1, vector(2, 0, 0));
-    EXPECT_EQ(t.edge2, vector(0, 2, 0));
-    EXPECT_EQ(t.face_normal, vector(0, 0, 1));
-    EXPECT_EQ(data.triangles()[1].face_normal, vector(0, 0, 0)) << "two equal corners: no normal, still listed";
+    EXPECT_EQ(t.edge1(), vector(2, 0, 0));
+    EXPECT_EQ(t.edge2(), vector(0, 2, 0));
+    EXPECT_EQ(t.face_normal(), vector(0, 0, 1));
+    EXPECT_EQ(data.triangles()[1].face_normal(), vector(0, 0, 0)) << "two equal corners: no normal, still listed";
 }
 
 TEST(rendering_scene_data_test, lights_are_kept_in_order_and_null_is_refused)

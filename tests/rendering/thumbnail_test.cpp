@@ -148,11 +148,11 @@ TEST(thumbnail_sphere_test, has_800_triangles_on_a_sphere_of_radius_500_with_col
     // 40 triangles touching the poles have no area.
     int without_area = 0;
     for (const rendering_triangle& t : r.triangles())
-        without_area += cross_product(t.edge1, t.edge2).length() < 1e-2f ? 1 : 0;
+        without_area += cross_product(t.edge1(), t.edge2()).length() < 1e-2f ? 1 : 0;
     EXPECT_EQ(without_area, 40);
     // The front faces look outwards, so the camera outside the sphere sees them.
     const rendering_triangle& t = r.triangles()[2 * 10];
-    EXPECT_GT(dot_product(t.face_normal, t.positions[0]), 0.0f);
+    EXPECT_GT(dot_product(t.face_normal(), t.positions[0]), 0.0f);
 }
 
 } // namespace
