@@ -135,6 +135,10 @@ private:
         std::vector<unsigned char> record_moved;
         // Per point of a run brought up to date after a move: whether it may be left out.
         std::vector<unsigned char> run_candidates;
+        // While a run of points is brought up to date: the moved points' earlier pixels
+        // (x and y in turn) and the records not kept before found near them.
+        std::vector<int> moved_marks;
+        std::vector<unsigned int> near_records;
         // The pixels whose bounds rose (or where a moved point was) since a result
         // taken over was found, and the bounds it was found over.
         pixel_marks dirty_pixels;
