@@ -598,6 +598,52 @@ TEST_F(retained_mesh_drawing_test, after_a_move_what_changed_and_what_lay_under_
     document::instance().remove_data(grid);
 }
 
+TEST_F(retained_mesh_drawing_test, a_point_moved_in_an_earlier_edit_shows_where_the_point_over_it_moves_away)
+{
+    // The front view alone, its window positions of the points kept from edit to edit.
+    model::root()->remove_child(mesh);
+    auto* grid = new patched_cells();
+    document::instance().add_data(grid);
+    model::root()->add_child(grid);
+    model_view_window& front = *views[0];
+    const auto checked = [&](const std::string& step) {
+        gl_model_view_drawing::set_fast_drawing(true);
+        const wxImage fast = test::grab_view(front);
+        gl_model_view_drawing::set_fast_drawing(false);
+        EXPECT_TRUE(test::same_pixels(fast, test::grab_view(front))) << step;
+        gl_model_view_drawing::set_fast_drawing(true);
+        return fast;
+    };
+    // The right points of three cells far apart; open window space below the cells.
+    const std::size_t first = 3 * patched_cells::side + 30, hidden = 5 * patched_cells::side + 5,
+                      over = 20 * patched_cells::side + 20;
+    const float open_x = 128.5f, open_y = -128.5f;
+    const vector over_at = grid->at(patched_cells::points_set, over);
+    struct move_case {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const move_case cases[] = {
+        // A first move, after which the view follows its points from edit to edit.
+        {"a point moves into the open", [&] { grid->move(patched_cells::points_set, first, open_x, open_y); }},
+        // Under the other point's square the moved one changes no pixel: left out.
+        {"a point moves under another one",
+         [&] { grid->move(patched_cells::points_set, hidden, over_at.x, over_at.y); }},
+        // Now it alone paints there, though it moved in an earlier edit, not this one.
+        {"the point over it moves away",
+         [&] { grid->move(patched_cells::points_set, over, open_x, open_y + 12.0f); }},
+    };
+    wxImage before = checked("first");
+    for (const move_case& c : cases) {
+        c.apply();
+        const wxImage after = checked(c.name);
+        EXPECT_FALSE(test::same_pixels(before, after)) << c.name;
+        before = after;
+    }
+    model::root()->remove_child(grid);
+    document::instance().remove_data(grid);
+}
+
 TEST_F(retained_mesh_drawing_test, faces_around_moved_vertices_shade_as_their_records_made_again_would)
 {
     // Faces alone, smoothly shaded: the faces next to those at a moved vertex change
