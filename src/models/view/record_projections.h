@@ -1,7 +1,8 @@
 // The window positions of a set of retained records under one clip matrix and viewport
-// size, kept between passes: one set per view of a four-view layout, so that a view
-// drawn again with its camera and the records unchanged (every view after a selection
-// change, or a frame of all views in turn) projects nothing again.
+// size, kept between passes: one set per view of a four-view layout (and set of
+// records), so that a view drawn again with its camera and the records unchanged
+// (every view after a selection change, or a frame of all views in turn) projects
+// nothing again.
 //
 // The rule it keeps: a key names one set of records for good, so a set found by key,
 // matrix and viewport size holds. Records that took over the buffer of another key
@@ -109,8 +110,11 @@ struct record_projection {
 
 class record_projections {
 public:
-    // Sets kept at once: one per view of a four-view layout.
-    static constexpr std::size_t kept_count = 4;
+    // Sets kept at once: one per view of a four-view layout and set of records (each
+    // mesh drawn with points or lines has one), for a few meshes. With fewer sets than
+    // views times meshes, every view pushes out another's set and projects all its
+    // records again in every frame (a dense mesh's millions of floats per view).
+    static constexpr std::size_t kept_count = 16;
 
     static record_projections& instance();
 
