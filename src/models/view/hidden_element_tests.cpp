@@ -69,14 +69,35 @@ const std::vector<unsigned int>& hidden_element_tests::seen_indices(std::uint64_
                 ? memo.take_over(call, projected.moved_from, indices, no_ranges, no_ranges, nullptr,
                                  work_.earlier_bounds)
                 : nullptr;
+        // After a selection change, what was found for a run of these points and a few
+        // more (a dense mesh's run of one colour loses the points selected into another).
+        const left_out_memo::result* wider =
+            fresh && !known && !earlier
+                ? memo.find_wider(call, indices, left_out_memo::min_elements, work_.removed_points)
+                : nullptr;
         if (known && known->effect.valid) {
             work_.coverage.repeat_run(known->effect);
             work_.kept_indices.assign(known->kept_indices.begin(), known->kept_indices.end());
         } else if (earlier && earlier->effect.valid) {
-            keep_moved_points(indices, *earlier, projected, whole_size / 2);
+            keep_moved_points(indices, earlier->kept_indices, projected, whole_size / 2, nullptr);
             work_.coverage.add_kept_run(work_.run_points, &earlier->effect);
             earlier->kept_indices.assign(work_.kept_indices.begin(), work_.kept_indices.end());
             memo.keep(*earlier);
+        } else if (wider) {
+            // Those it kept that are still in the run; the ones taken out are treated as
+            // points moved away, so whatever lay under them is tested again.
+            std::vector<unsigned int>& removed = work_.removed_points;
+            std::vector<unsigned int>& before = work_.before_points;
+            std::vector<unsigned int> sorted_removed(removed);
+            std::sort(sorted_removed.begin(), sorted_removed.end());
+            before.clear();
+            for (const unsigned int i : wider->kept_indices)
+                if (!std::binary_search(sorted_removed.begin(), sorted_removed.end(), i)) before.push_back(i);
+            keep_moved_points(indices, before, projected, whole_size / 2, &removed);
+            // Stored after the reading: the entry stored may be the wider one.
+            left_out_memo::result& noted = memo.store(call, indices, no_ranges, no_ranges);
+            work_.coverage.add_kept_run(work_.run_points, &noted.effect);
+            noted.kept_indices.assign(work_.kept_indices.begin(), work_.kept_indices.end());
         } else {
             left_out_memo::result* noted =
                 earlier ? earlier : fresh ? &memo.store(call, indices, no_ranges, no_ranges) : nullptr;
@@ -206,8 +227,9 @@ void hidden_element_tests::keep_all_faces(const std::vector<int>& firsts, const 
 }
 
 void hidden_element_tests::keep_moved_points(const std::vector<unsigned int>& indices,
-                                              const left_out_memo::result& earlier, const record_projection& projected,
-                                              int half)
+                                              const std::vector<unsigned int>& before,
+                                              const record_projection& projected, int half,
+                                              const std::vector<unsigned int>* removed)
 {
     const std::vector<float>& xy = projected.xy;
     const std::vector<unsigned char>& flags = projected.flags;
@@ -219,14 +241,22 @@ void hidden_element_tests::keep_moved_points(const std::vector<unsigned int>& in
     std::vector<int>& marks = work_.moved_marks;
     marks.clear();
     bool marks_inside = true;
-    for (const record_projection::moved_point& m : projected.moved) {
+    const auto mark = [&](float mx, float my, unsigned char mflags) {
         // A point the view volume did not keep with room to spare had no square.
-        if ((m.flags & 1) && std::fabs(m.x) < hidden_far_outside && std::fabs(m.y) < hidden_far_outside) {
-            const int x = static_cast<int>(std::floor(m.x)), y = static_cast<int>(std::floor(m.y));
-            work_.dirty_pixels.mark(x, y);
-            marks.insert(marks.end(), {x, y});
-            marks_inside = marks_inside && x >= 0 && y >= 0 && x < width && y < height;
-        }
+        if (!(mflags & 1) || !(std::fabs(mx) < hidden_far_outside) || !(std::fabs(my) < hidden_far_outside)) return;
+        const int x = static_cast<int>(std::floor(mx)), y = static_cast<int>(std::floor(my));
+        work_.dirty_pixels.mark(x, y);
+        marks.insert(marks.end(), {x, y});
+        marks_inside = marks_inside && x >= 0 && y >= 0 && x < width && y < height;
+    };
+    // The points taken out of the run are where they were; none of the others moved.
+    const std::vector<record_projection::moved_point> none;
+    const std::vector<record_projection::moved_point>& moved = removed ? none : projected.moved;
+    if (removed)
+        for (const unsigned int i : *removed)
+            if (i < records) mark(xy[2 * i], xy[2 * i + 1], flags[i]);
+    for (const record_projection::moved_point& m : moved) {
+        mark(m.x, m.y, m.flags);
         if (m.index < records) work_.record_moved[m.index] = 1;
     }
     // Two squares of `half` around pixels of points near pixel edges may touch when the
@@ -235,7 +265,6 @@ void hidden_element_tests::keep_moved_points(const std::vector<unsigned int>& in
     work_.kept_indices.clear();
     work_.run_points.clear();
     work_.run_candidates.clear();
-    const std::vector<unsigned int>& before = earlier.kept_indices;
     // Whether a record not kept before may lie under where a moved point's square was.
     const auto near_moved = [&](std::size_t i) {
         const float x = xy[2 * i], y = xy[2 * i + 1];
@@ -263,7 +292,7 @@ void hidden_element_tests::keep_moved_points(const std::vector<unsigned int>& in
         };
         std::vector<unsigned int>& found = work_.near_records;
         found.clear();
-        for (const record_projection::moved_point& m : projected.moved)
+        for (const record_projection::moved_point& m : moved)
             if (m.index < records && in_run(m.index)) found.push_back(static_cast<unsigned int>(m.index));
         if (!marks.empty()) {
             const record_cells& cells = record_projections::instance().cells(projected, hidden_far_outside);
@@ -303,7 +332,7 @@ void hidden_element_tests::keep_moved_points(const std::vector<unsigned int>& in
             add(i, candidate);
         }
     }
-    for (const record_projection::moved_point& m : projected.moved)
+    for (const record_projection::moved_point& m : moved)
         if (m.index < records) work_.record_moved[m.index] = 0;
     counters().tested +=
         static_cast<std::uint64_t>(std::count(work_.run_candidates.begin(), work_.run_candidates.end(), 1));
