@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <functional>
 #include <stdexcept>
 
 #include "util/error.h"
@@ -68,14 +69,35 @@ const std::vector<unsigned int>& hidden_element_tests::seen_indices(std::uint64_
                 ? memo.take_over(call, projected.moved_from, indices, no_ranges, no_ranges, nullptr,
                                  work_.earlier_bounds)
                 : nullptr;
+        // After a selection change, what was found for a run of these points and a few
+        // more (a dense mesh's run of one colour loses the points selected into another).
+        const left_out_memo::result* wider =
+            fresh && !known && !earlier
+                ? memo.find_wider(call, indices, left_out_memo::min_elements, work_.removed_points)
+                : nullptr;
         if (known && known->effect.valid) {
             work_.coverage.repeat_run(known->effect);
             work_.kept_indices.assign(known->kept_indices.begin(), known->kept_indices.end());
         } else if (earlier && earlier->effect.valid) {
-            keep_moved_points(indices, *earlier, projected, whole_size / 2);
+            keep_moved_points(indices, earlier->kept_indices, projected, whole_size / 2, nullptr);
             work_.coverage.add_kept_run(work_.run_points, &earlier->effect);
             earlier->kept_indices.assign(work_.kept_indices.begin(), work_.kept_indices.end());
             memo.keep(*earlier);
+        } else if (wider) {
+            // Those it kept that are still in the run; the ones taken out are treated as
+            // points moved away, so whatever lay under them is tested again.
+            std::vector<unsigned int>& removed = work_.removed_points;
+            std::vector<unsigned int>& before = work_.before_points;
+            std::vector<unsigned int> sorted_removed(removed);
+            std::sort(sorted_removed.begin(), sorted_removed.end());
+            before.clear();
+            for (const unsigned int i : wider->kept_indices)
+                if (!std::binary_search(sorted_removed.begin(), sorted_removed.end(), i)) before.push_back(i);
+            keep_moved_points(indices, before, projected, whole_size / 2, &removed);
+            // Stored after the reading: the entry stored may be the wider one.
+            left_out_memo::result& noted = memo.store(call, indices, no_ranges, no_ranges);
+            work_.coverage.add_kept_run(work_.run_points, &noted.effect);
+            noted.kept_indices.assign(work_.kept_indices.begin(), work_.kept_indices.end());
         } else {
             left_out_memo::result* noted =
                 earlier ? earlier : fresh ? &memo.store(call, indices, no_ranges, no_ranges) : nullptr;
@@ -205,19 +227,36 @@ void hidden_element_tests::keep_all_faces(const std::vector<int>& firsts, const 
 }
 
 void hidden_element_tests::keep_moved_points(const std::vector<unsigned int>& indices,
-                                              const left_out_memo::result& earlier, const record_projection& projected,
-                                              int half)
+                                              const std::vector<unsigned int>& before,
+                                              const record_projection& projected, int half,
+                                              const std::vector<unsigned int>* removed)
 {
     const std::vector<float>& xy = projected.xy;
     const std::vector<unsigned char>& flags = projected.flags;
     const std::size_t records = flags.size();
+    const int width = viewport_[2], height = viewport_[3];
     // Where the moved points' squares may have been, and which records moved.
-    work_.dirty_pixels.start(viewport_[2], viewport_[3]);
+    work_.dirty_pixels.start(width, height);
     work_.record_moved.resize(records, 0);
-    for (const record_projection::moved_point& m : projected.moved) {
+    std::vector<int>& marks = work_.moved_marks;
+    marks.clear();
+    bool marks_inside = true;
+    const auto mark = [&](float mx, float my, unsigned char mflags) {
         // A point the view volume did not keep with room to spare had no square.
-        if ((m.flags & 1) && std::fabs(m.x) < hidden_far_outside && std::fabs(m.y) < hidden_far_outside)
-            work_.dirty_pixels.mark(static_cast<int>(std::floor(m.x)), static_cast<int>(std::floor(m.y)));
+        if (!(mflags & 1) || !(std::fabs(mx) < hidden_far_outside) || !(std::fabs(my) < hidden_far_outside)) return;
+        const int x = static_cast<int>(std::floor(mx)), y = static_cast<int>(std::floor(my));
+        work_.dirty_pixels.mark(x, y);
+        marks.insert(marks.end(), {x, y});
+        marks_inside = marks_inside && x >= 0 && y >= 0 && x < width && y < height;
+    };
+    // The points taken out of the run are where they were; none of the others moved.
+    const std::vector<record_projection::moved_point> none;
+    const std::vector<record_projection::moved_point>& moved = removed ? none : projected.moved;
+    if (removed)
+        for (const unsigned int i : *removed)
+            if (i < records) mark(xy[2 * i], xy[2 * i + 1], flags[i]);
+    for (const record_projection::moved_point& m : moved) {
+        mark(m.x, m.y, m.flags);
         if (m.index < records) work_.record_moved[m.index] = 1;
     }
     // Two squares of `half` around pixels of points near pixel edges may touch when the
@@ -226,31 +265,74 @@ void hidden_element_tests::keep_moved_points(const std::vector<unsigned int>& in
     work_.kept_indices.clear();
     work_.run_points.clear();
     work_.run_candidates.clear();
-    const std::vector<unsigned int>& before = earlier.kept_indices;
-    std::size_t next = 0;
-    for (const unsigned int i : indices) {
-        if (i >= records) PELARN_THROW(std::out_of_range, "record index out of range");
+    // Whether a record not kept before may lie under where a moved point's square was.
+    const auto near_moved = [&](std::size_t i) {
         const float x = xy[2 * i], y = xy[2 * i + 1];
-        const bool inside = (flags[i] & 1) != 0;
-        // Kept before (the kept indices follow the run's order) and not moved: kept.
-        // Moved, or maybe under where a moved point's square was: kept unless the
-        // squares of the points kept cover its own, so that whatever a moved point's
-        // square painted, the points kept now paint too.
-        const bool kept_before = next < before.size() && before[next] == i;
-        if (kept_before) ++next;
-        const bool candidate =
-            work_.record_moved[i] || (!kept_before && inside && std::fabs(x) < hidden_far_outside &&
-                                 std::fabs(y) < hidden_far_outside &&
-                                 work_.dirty_pixels.any_in(static_cast<int>(std::floor(x)) - reach,
-                                                      static_cast<int>(std::floor(y)) - reach,
-                                                      static_cast<int>(std::floor(x)) + reach,
-                                                      static_cast<int>(std::floor(y)) + reach));
-        if (!kept_before && !candidate) continue;
+        return (flags[i] & 1) != 0 && std::fabs(x) < hidden_far_outside && std::fabs(y) < hidden_far_outside &&
+               work_.dirty_pixels.any_in(static_cast<int>(std::floor(x)) - reach,
+                                         static_cast<int>(std::floor(y)) - reach,
+                                         static_cast<int>(std::floor(x)) + reach,
+                                         static_cast<int>(std::floor(y)) + reach);
+    };
+    const auto add = [&](unsigned int i, bool candidate) {
         work_.kept_indices.push_back(i);
-        work_.run_points.push_back({x, y, inside});
+        work_.run_points.push_back({xy[2 * i], xy[2 * i + 1], (flags[i] & 1) != 0});
         work_.run_candidates.push_back(candidate ? 1 : 0);
+    };
+    // A run in ascending order (as a mesh walks its vertices) whose moved points were
+    // all inside the window: the records not kept before that may count are the moved
+    // ones and those the window cells around the moved points' pixels hold, so the
+    // walk goes over those and the points kept before, not over the whole run.
+    const bool ascending =
+        !indices.empty() && indices.back() < records &&
+        std::adjacent_find(indices.begin(), indices.end(), std::greater_equal<unsigned int>()) == indices.end();
+    if (ascending && marks_inside) {
+        const auto in_run = [&indices](std::size_t i) {
+            return std::binary_search(indices.begin(), indices.end(), static_cast<unsigned int>(i));
+        };
+        std::vector<unsigned int>& found = work_.near_records;
+        found.clear();
+        for (const record_projection::moved_point& m : moved)
+            if (m.index < records && in_run(m.index)) found.push_back(static_cast<unsigned int>(m.index));
+        if (!marks.empty()) {
+            const record_cells& cells = record_projections::instance().cells(projected, hidden_far_outside);
+            for (std::size_t k = 0; k < marks.size(); k += 2)
+                record_projections::for_records_near(projected, cells, marks[k] - reach, marks[k + 1] - reach,
+                                                     marks[k] + reach, marks[k + 1] + reach, [&](std::size_t i) {
+                                                         if (near_moved(i) && in_run(i))
+                                                             found.push_back(static_cast<unsigned int>(i));
+                                                     });
+        }
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+        // In the run's order: the points kept before (candidates when they moved) and
+        // the others found, each a candidate.
+        std::size_t a = 0, b = 0;
+        while (a < before.size() || b < found.size()) {
+            if (b == found.size() || (a < before.size() && before[a] <= found[b])) {
+                const unsigned int i = before[a++];
+                if (b < found.size() && found[b] == i) ++b;
+                add(i, work_.record_moved[i] != 0);
+            } else {
+                add(found[b++], true);
+            }
+        }
+    } else {
+        std::size_t next = 0;
+        for (const unsigned int i : indices) {
+            if (i >= records) PELARN_THROW(std::out_of_range, "record index out of range");
+            // Kept before (the kept indices follow the run's order) and not moved: kept.
+            // Moved, or maybe under where a moved point's square was: kept unless the
+            // squares of the points kept cover its own, so that whatever a moved point's
+            // square painted, the points kept now paint too.
+            const bool kept_before = next < before.size() && before[next] == i;
+            if (kept_before) ++next;
+            const bool candidate = work_.record_moved[i] || (!kept_before && near_moved(i));
+            if (!kept_before && !candidate) continue;
+            add(i, candidate);
+        }
     }
-    for (const record_projection::moved_point& m : projected.moved)
+    for (const record_projection::moved_point& m : moved)
         if (m.index < records) work_.record_moved[m.index] = 0;
     counters().tested +=
         static_cast<std::uint64_t>(std::count(work_.run_candidates.begin(), work_.run_candidates.end(), 1));

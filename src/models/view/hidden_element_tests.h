@@ -92,12 +92,14 @@ private:
     // Adds the records [first, first + count) to the kept ranges.
     void keep_faces(int first, int count);
     // The points of a run to draw after a move, from what was found for the positions
-    // these were patched from: into kept_indices and (their window positions)
-    // run_points, the points `earlier` kept that did not move, and of the moved ones and
-    // those whose squares of `half` may touch where a moved one's square was, those whose
-    // squares the others do not cover.
-    void keep_moved_points(const std::vector<unsigned int>& indices, const left_out_memo::result& earlier,
-                           const record_projection& projected, int half);
+    // these were patched from (`before`, the points it kept, in the run's order): into
+    // kept_indices and (their window positions) run_points, the points kept before that
+    // did not move, and of the moved ones and those whose squares of `half` may touch
+    // where a moved one's square was, those whose squares the others do not cover.
+    // With `removed`, the points of a run that had these and those more, which are
+    // treated as moved away from where they are, and no point moved.
+    void keep_moved_points(const std::vector<unsigned int>& indices, const std::vector<unsigned int>& before,
+                           const record_projection& projected, int half, const std::vector<unsigned int>* removed);
     // Tests the lines of indices [start, stop) of `indices` as one block, adding the kept
     // to kept_indices; returns what the block's test read.
     left_out_memo::block_note test_lines(const std::vector<unsigned int>& indices, std::size_t start,
@@ -135,6 +137,14 @@ private:
         std::vector<unsigned char> record_moved;
         // Per point of a run brought up to date after a move: whether it may be left out.
         std::vector<unsigned char> run_candidates;
+        // While a run of points is brought up to date: the moved points' earlier pixels
+        // (x and y in turn) and the records not kept before found near them.
+        std::vector<int> moved_marks;
+        std::vector<unsigned int> near_records;
+        // After a selection change: the points a wider run had besides these, and those
+        // of them it kept that are still in the run.
+        std::vector<unsigned int> removed_points;
+        std::vector<unsigned int> before_points;
         // The pixels whose bounds rose (or where a moved point was) since a result
         // taken over was found, and the bounds it was found over.
         pixel_marks dirty_pixels;

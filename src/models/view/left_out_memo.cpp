@@ -71,6 +71,32 @@ left_out_memo::result* left_out_memo::take_over(const call& c, std::uint64_t fro
     return nullptr;
 }
 
+const left_out_memo::result* left_out_memo::find_wider(const call& c, const std::vector<unsigned int>& indices,
+                                                       std::size_t most, std::vector<unsigned int>& removed)
+{
+    for (entry& e : entries_) {
+        if (!e.made || !(e.c == c) || !e.r.effect.valid || e.indices.size() <= indices.size() ||
+            e.indices.size() - indices.size() > most)
+            continue;
+        // These indices in the same order with a few of the others between them.
+        removed.clear();
+        std::size_t k = 0;
+        for (const unsigned int i : e.indices) {
+            if (k < indices.size() && indices[k] == i)
+                ++k;
+            else if (removed.size() < most)
+                removed.push_back(i);
+            else
+                break;
+        }
+        if (k != indices.size() || k + removed.size() != e.indices.size()) continue;
+        e.used = ++uses_;
+        return &e.r;
+    }
+    removed.clear();
+    return nullptr;
+}
+
 void left_out_memo::keep(const result& r)
 {
     for (entry& e : entries_)

@@ -103,6 +103,11 @@ public:
                       const drawn_pixel_coverage* coverage, std::vector<std::uint8_t>& earlier);
     // A result taken over is up to date: found from now on.
     void keep(const result& r);
+    // The result of a call of points with the same inputs whose indices were these and
+    // at most `most` more (a selection change takes a few points out of a colour's run
+    // into another's), or null; `removed` receives those others, in the run's order.
+    const result* find_wider(const call& c, const std::vector<unsigned int>& indices, std::size_t most,
+                             std::vector<unsigned int>& removed);
 
 private:
     struct entry {

@@ -1,6 +1,7 @@
 #include "models/view/record_projections.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace pelarn {
@@ -56,15 +57,19 @@ const record_projection& record_projections::project(std::uint64_t key, const re
                 project(p, i, i + 1);
                 // Bytes compared: a position that is not a number counts as changed.
                 if (std::memcmp(&before.x, &p.xy[2 * i], sizeof(float)) != 0 ||
-                    std::memcmp(&before.y, &p.xy[2 * i + 1], sizeof(float)) != 0 || before.flags != p.flags[i])
+                    std::memcmp(&before.y, &p.xy[2 * i + 1], sizeof(float)) != 0 || before.flags != p.flags[i]) {
                     p.moved.push_back(before);
+                    if (p.cells.made) p.cells.moved.push_back(i);
+                }
             }
+        if (p.cells.made && p.cells.moved.size() > record_cells::most_moved(n)) p.cells.made = false;
         return p;
     }
     record_projection& p = *oldest;
     p.key = key;
     p.moved_from = 0;
     p.moved.clear();
+    p.cells.made = false;
     std::copy_n(clip_matrix, 16, p.matrix);
     p.width = width;
     p.height = height;
@@ -73,6 +78,42 @@ const record_projection& record_projections::project(std::uint64_t key, const re
     p.flags.resize(n);
     project(p, 0, n);
     return p;
+}
+
+const record_cells& record_projections::cells(const record_projection& p, float reach)
+{
+    record_cells& c = p.cells;
+    if (c.made && c.reach == reach) return c;
+    c.made = true;
+    c.reach = reach;
+    c.moved.clear();
+    c.columns = std::max(1, (p.width + record_cells::cell - 1) / record_cells::cell);
+    c.rows = std::max(1, (p.height + record_cells::cell - 1) / record_cells::cell);
+    const std::size_t n = p.flags.size();
+    const std::size_t cell_count = static_cast<std::size_t>(c.columns) * static_cast<std::size_t>(c.rows);
+    // The cell of each record held, or -1: counted, then placed in ascending order.
+    std::vector<std::int32_t>& cell_of = cell_scratch_;
+    cell_of.resize(n);
+    c.starts.assign(cell_count + 1, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        const float x = p.xy[2 * i], y = p.xy[2 * i + 1];
+        if (!(p.flags[i] & 1) || !(std::fabs(x) < reach) || !(std::fabs(y) < reach)) {
+            cell_of[i] = -1;
+            continue;
+        }
+        const int fx = static_cast<int>(std::floor(x)), fy = static_cast<int>(std::floor(y));
+        const int column = std::clamp(fx < 0 ? -1 : fx / record_cells::cell, 0, c.columns - 1);
+        const int row = std::clamp(fy < 0 ? -1 : fy / record_cells::cell, 0, c.rows - 1);
+        cell_of[i] = row * c.columns + column;
+        ++c.starts[static_cast<std::size_t>(cell_of[i]) + 1];
+    }
+    for (std::size_t k = 0; k < cell_count; ++k) c.starts[k + 1] += c.starts[k];
+    c.records.resize(c.starts[cell_count]);
+    std::vector<std::uint32_t>& next = next_scratch_;
+    next.assign(c.starts.begin(), c.starts.end() - 1);
+    for (std::size_t i = 0; i < n; ++i)
+        if (cell_of[i] >= 0) c.records[next[static_cast<std::size_t>(cell_of[i])]++] = static_cast<std::uint32_t>(i);
+    return c;
 }
 
 } // namespace pelarn

@@ -107,6 +107,12 @@ public:
         records_[s][record].position[1] = y;
         moved_[s].push_back(record);
     }
+    // Takes point `record` out of the run of points, as a selection change takes a
+    // vertex out of its colour's run.
+    void take_out_point(unsigned int record)
+    {
+        point_indices_.erase(std::remove(point_indices_.begin(), point_indices_.end(), record), point_indices_.end());
+    }
     // Where record `record` of `s` is now.
     vector at(set s, std::size_t record) const
     {
@@ -592,6 +598,95 @@ TEST_F(retained_mesh_drawing_test, after_a_move_what_changed_and_what_lay_under_
         EXPECT_FALSE(test::same_pixels(before, after)) << c.name;
         // What was found for the earlier records was taken over: a few blocks tested.
         EXPECT_LT(gl_model_view_drawing::primitives_tested() - tested, 400u) << c.name;
+        before = after;
+    }
+    model::root()->remove_child(grid);
+    document::instance().remove_data(grid);
+}
+
+TEST_F(retained_mesh_drawing_test, a_point_moved_in_an_earlier_edit_shows_where_the_point_over_it_moves_away)
+{
+    // The front view alone, its window positions of the points kept from edit to edit.
+    model::root()->remove_child(mesh);
+    auto* grid = new patched_cells();
+    document::instance().add_data(grid);
+    model::root()->add_child(grid);
+    model_view_window& front = *views[0];
+    const auto checked = [&](const std::string& step) {
+        gl_model_view_drawing::set_fast_drawing(true);
+        const wxImage fast = test::grab_view(front);
+        gl_model_view_drawing::set_fast_drawing(false);
+        EXPECT_TRUE(test::same_pixels(fast, test::grab_view(front))) << step;
+        gl_model_view_drawing::set_fast_drawing(true);
+        return fast;
+    };
+    // The right points of three cells far apart; open window space below the cells.
+    const std::size_t first = 3 * patched_cells::side + 30, hidden = 5 * patched_cells::side + 5,
+                      over = 20 * patched_cells::side + 20;
+    const float open_x = 128.5f, open_y = -128.5f;
+    const vector over_at = grid->at(patched_cells::points_set, over);
+    struct move_case {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const move_case cases[] = {
+        // A first move, after which the view follows its points from edit to edit.
+        {"a point moves into the open", [&] { grid->move(patched_cells::points_set, first, open_x, open_y); }},
+        // Under the other point's square the moved one changes no pixel: left out.
+        {"a point moves under another one",
+         [&] { grid->move(patched_cells::points_set, hidden, over_at.x, over_at.y); }},
+        // Now it alone paints there, though it moved in an earlier edit, not this one.
+        {"the point over it moves away",
+         [&] { grid->move(patched_cells::points_set, over, open_x, open_y + 12.0f); }},
+    };
+    wxImage before = checked("first");
+    for (const move_case& c : cases) {
+        c.apply();
+        const wxImage after = checked(c.name);
+        EXPECT_FALSE(test::same_pixels(before, after)) << c.name;
+        before = after;
+    }
+    model::root()->remove_child(grid);
+    document::instance().remove_data(grid);
+}
+
+TEST_F(retained_mesh_drawing_test, a_point_taken_out_of_its_run_uncovers_the_points_it_covered)
+{
+    // The front view alone, its results for the run of points kept from frame to frame.
+    model::root()->remove_child(mesh);
+    auto* grid = new patched_cells();
+    document::instance().add_data(grid);
+    model::root()->add_child(grid);
+    model_view_window& front = *views[0];
+    const auto checked = [&](const std::string& step) {
+        gl_model_view_drawing::set_fast_drawing(true);
+        const wxImage fast = test::grab_view(front);
+        gl_model_view_drawing::set_fast_drawing(false);
+        EXPECT_TRUE(test::same_pixels(fast, test::grab_view(front))) << step;
+        gl_model_view_drawing::set_fast_drawing(true);
+        return fast;
+    };
+    // A cell's third point, two pixels right of its right point, is left out under the
+    // squares of that point and of the next cell's left point.
+    const unsigned int cell = 12 * patched_cells::side + 12;
+    struct take_out_case {
+        const char* name;
+        std::vector<unsigned int> points;
+    };
+    const take_out_case cases[] = {
+        {"the right point of a cell", {cell}},
+        {"the left point of the next cell and another far away", {patched_cells::cells + cell + 1, 7}},
+    };
+    wxImage before = checked("first");
+    for (const take_out_case& c : cases) {
+        for (const unsigned int p : c.points) grid->take_out_point(p);
+        const std::uint64_t tested = gl_model_view_drawing::primitives_tested();
+        const wxImage after = checked(c.name);
+        EXPECT_FALSE(test::same_pixels(before, after)) << c.name;
+        // What was found for the wider run was taken over: of the points only a few are
+        // tested again (the lines and faces, which read the bounds the points leave,
+        // all are).
+        EXPECT_LT(gl_model_view_drawing::primitives_tested() - tested, 3u * patched_cells::cells + 400u) << c.name;
         before = after;
     }
     model::root()->remove_child(grid);
