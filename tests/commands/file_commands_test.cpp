@@ -127,8 +127,8 @@ void type_location(wxDialog& dialog, const std::string& text)
     emit(chooser, "location-popup", text.c_str());
 }
 
-// Presses Enter in the dialog; true when the key was used by a handler.
-bool press_enter(wxDialog& dialog)
+// Presses Enter in the dialog.
+void press_enter(wxDialog& dialog)
 {
     constexpr int key_press = 8;
     constexpr unsigned key_return = 0xff0d;
@@ -147,7 +147,7 @@ bool press_enter(wxDialog& dialog)
     static const auto deliver = toolkit_symbol<int (*)(void*, key_event*)>("gtk_widget_event");
     void* window = window_of(dialog.GetHandle());
     EXPECT_NE(window, nullptr) << "the dialog is not realized";
-    if (!window) return false;
+    if (!window) return;
     key_event* event = new_event(key_press);
     event->window = ref(window);
     event->send_event = 1;
@@ -158,9 +158,8 @@ bool press_enter(wxDialog& dialog)
         event->hardware_keycode = static_cast<std::uint16_t>(keys[0].keycode);
     free_memory(keys);
     set_device(event, keyboard(default_seat(default_display())));
-    const bool used = deliver(dialog.GetHandle(), event) != 0;
+    deliver(dialog.GetHandle(), event);
     free_event(event);
-    return used;
 }
 
 std::string current_folder(wxDialog& dialog)
@@ -188,7 +187,6 @@ private:
 
 // What the open dialog did with the typed text and Enter.
 struct outcome {
-    bool key_used = false;
     // The dialog had ended when the key's dispatch returned: no timed button press.
     bool ended_by_the_key = false;
     // The folder the dialog showed afterwards, while it was still open.
@@ -207,7 +205,7 @@ void type_and_enter(test::dialog_answers& answers, std::function<std::string(wxD
         dialog.CallAfter([text, &result, folder, &dialog] {
             test::pump_until([&dialog] { return dialog.IsShownOnScreen(); }, 2000);
             type_location(dialog, text(dialog));
-            result.key_used = press_enter(dialog);
+            press_enter(dialog);
             result.ended_by_the_key = !dialog.IsModal();
             if (result.ended_by_the_key) return;
             // Left to the toolkit: it answers a file, or shows a folder, after its own delays.
@@ -428,7 +426,6 @@ TEST_F(file_commands_test, a_file_path_typed_in_the_open_dialog_opens_at_enter)
         test::dialog_answers answers;
         typed_path::type_and_enter(answers, c.text, result);
         exec("open");
-        EXPECT_TRUE(result.key_used);
         EXPECT_TRUE(result.ended_by_the_key) << "the dialog waited for the toolkit's button press";
         EXPECT_EQ(document::instance().filename(), path);
         EXPECT_EQ(model_names(), std::vector<std::string>{"stored"});

@@ -1,13 +1,12 @@
 #include "python/gui/combo_box_proxy.h"
 
-#include <dlfcn.h>
-
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
 #include "python/gui/gui_module_order.h"
 #include "python/gui/window_event_connection.h"
 #include "python/gui/window_to_python.h"
+#include "util/toolkit_symbol.h"
 
 namespace pelarn::py::gui {
 
@@ -24,14 +23,14 @@ struct combo_store_calls {
     using clear_call = void (*)(void*);
     using unref_call = void (*)(void*);
 
-    get_model_call get_model = reinterpret_cast<get_model_call>(dlsym(RTLD_DEFAULT, "gtk_combo_box_get_model"));
-    set_model_call set_model = reinterpret_cast<set_model_call>(dlsym(RTLD_DEFAULT, "gtk_combo_box_set_model"));
-    get_active_call get_active = reinterpret_cast<get_active_call>(dlsym(RTLD_DEFAULT, "gtk_combo_box_get_active"));
-    new_store_call new_store = reinterpret_cast<new_store_call>(dlsym(RTLD_DEFAULT, "gtk_list_store_new"));
-    insert_call insert = reinterpret_cast<insert_call>(dlsym(RTLD_DEFAULT, "gtk_list_store_insert_with_values"));
-    clear_call clear = reinterpret_cast<clear_call>(dlsym(RTLD_DEFAULT, "gtk_list_store_clear"));
-    get_model_call ref = reinterpret_cast<get_model_call>(dlsym(RTLD_DEFAULT, "g_object_ref"));
-    unref_call unref = reinterpret_cast<unref_call>(dlsym(RTLD_DEFAULT, "g_object_unref"));
+    get_model_call get_model = toolkit_symbol<get_model_call>("gtk_combo_box_get_model");
+    set_model_call set_model = toolkit_symbol<set_model_call>("gtk_combo_box_set_model");
+    get_active_call get_active = toolkit_symbol<get_active_call>("gtk_combo_box_get_active");
+    new_store_call new_store = toolkit_symbol<new_store_call>("gtk_list_store_new");
+    insert_call insert = toolkit_symbol<insert_call>("gtk_list_store_insert_with_values");
+    clear_call clear = toolkit_symbol<clear_call>("gtk_list_store_clear");
+    get_model_call ref = toolkit_symbol<get_model_call>("g_object_ref");
+    unref_call unref = toolkit_symbol<unref_call>("g_object_unref");
 
     bool complete() const { return get_model && set_model && get_active && new_store && insert && clear && ref && unref; }
 };
