@@ -4,7 +4,8 @@
 // user's are ("/" opens the toolkit's location entry, then the rest of the path),
 // and Enter is pressed once the dialog has been idle a while. Timed from the Enter
 // key: until ShowModal returns (the toolkit's own answer) and until the dialog is
-// gone (the open command's turn to load). Wall time, medians of the runs. Run under
+// gone (the open command's turn to load). The dialog is set up as the open command
+// sets up its own. Wall time, medians of the runs. Run under
 // a display:
 //   xvfb-run -a -s "-screen 0 1600x1200x24" build/bench/open_dialog_typed_path_gui_bench [document [runs]]
 // The document defaults to examples/box_path_tracing.pelarn of the source tree, 5 runs.
@@ -23,6 +24,7 @@
 
 #include "app/ui/main_window.h"
 #include "commands/file_commands.h"
+#include "controls/typed_path_answer.h"
 #include "gui_bench_main.h"
 #include "program_bench_app.h"
 
@@ -89,6 +91,7 @@ public:
             {
                 wxFileDialog dialog(frame, wxT("Open"), wxEmptyString, wxEmptyString, file_dialog_wildcard(false),
                                     wxFD_OPEN | wxFD_CHANGE_DIR, wxDefaultPosition, wxDefaultSize, wxT("filedlg"));
+                answer_typed_path_at_once(dialog);
                 typist.dialog = &dialog;
                 if (dialog.ShowModal() == wxID_OK) chosen = std::string(dialog.GetPath().utf8_str());
                 returned = bench_clock::now();

@@ -14,6 +14,7 @@
 #include "app/ui/config_dialog.h"
 #include "commands/command_error_box.h"
 #include "commands/command_targets.h"
+#include "controls/typed_path_answer.h"
 #include "core/document.h"
 #include "core/ui/shortcut_dialog.h"
 #include "io/external/ui/external_file_dialog.h"
@@ -50,6 +51,7 @@ bool ask_document_path(const wxString& message, bool for_saving, std::string& pa
     const long style = for_saving ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT | wxFD_CHANGE_DIR : wxFD_OPEN | wxFD_CHANGE_DIR;
     wxFileDialog dialog(command_top_window(), message, wxEmptyString, wxEmptyString, file_dialog_wildcard(for_saving),
                         style, wxDefaultPosition, wxDefaultSize, wxT("filedlg"));
+    answer_typed_path_at_once(dialog);
     if (dialog.ShowModal() != wxID_OK) return false;
     path = to_std_string(dialog.GetPath());
     if (filter_index) *filter_index = dialog.GetFilterIndex();

@@ -3,6 +3,7 @@
 #include <wx/intl.h>
 
 #include "controls/jpeg_quality_dialog.h"
+#include "controls/typed_path_answer.h"
 #include "util/string_functions.h"
 
 namespace pelarn {
@@ -33,6 +34,7 @@ image_file_dialog::image_file_dialog(wxWindow* parent, const wxString& message,
                                      const wxSize& size, const wxString& name)
     : wxFileDialog(parent, message, default_dir, default_file, wildcard, style, pos, size, name)
 {
+    answer_typed_path_at_once(*this);
 }
 
 int image_file_dialog::ShowModal()

@@ -4,10 +4,14 @@
 #include "commands/file_commands.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
@@ -28,6 +32,7 @@
 #include "models/root_model.h"
 #include "support/test_helpers.h"
 #include "util/string_functions.h"
+#include "util/toolkit_symbol.h"
 
 namespace pelarn {
 namespace {
@@ -64,6 +69,158 @@ public:
     void save(const std::string&) override { throw std::runtime_error("disk full"); }
     void load(const std::string&, bool) override {}
 };
+
+// The open dialog driven through the toolkit as a user drives it: a path typed into
+// the chooser's location entry, then Enter pressed. The key goes to the dialog
+// window, as the display's key does, and from there to the entry.
+namespace typed_path {
+
+struct glist {
+    void* data;
+    glist* next;
+    glist* prev;
+};
+
+// GdkEventKey as the toolkit lays it out.
+struct key_event {
+    int type;
+    void* window;
+    std::int8_t send_event;
+    std::uint32_t time;
+    unsigned state;
+    unsigned keyval;
+    int length;
+    char* string;
+    std::uint16_t hardware_keycode;
+    std::uint8_t group;
+    unsigned is_modifier : 1;
+};
+
+struct keymap_key {
+    unsigned keycode;
+    int group;
+    int level;
+};
+
+// The file chooser widget inside the dialog's window.
+void* chooser_widget(void* widget)
+{
+    static const auto type_from_name = toolkit_symbol<unsigned long (*)(const char*)>("g_type_from_name");
+    static const auto is_a = toolkit_symbol<int (*)(void*, unsigned long)>("g_type_check_instance_is_a");
+    static const auto children = toolkit_symbol<glist* (*)(void*)>("gtk_container_get_children");
+    static const auto free_list = toolkit_symbol<void (*)(glist*)>("g_list_free");
+    if (is_a(widget, type_from_name("GtkFileChooserWidget"))) return widget;
+    if (!is_a(widget, type_from_name("GtkContainer"))) return nullptr;
+    glist* list = children(widget);
+    void* found = nullptr;
+    for (glist* at = list; at && !found; at = at->next) found = chooser_widget(at->data);
+    free_list(list);
+    return found;
+}
+
+// Opens the location entry with the text in it, as typing "/" or "~" and the rest does.
+void type_location(wxDialog& dialog, const std::string& text)
+{
+    static const auto emit = toolkit_symbol<void (*)(void*, const char*, ...)>("g_signal_emit_by_name");
+    void* chooser = chooser_widget(dialog.GetHandle());
+    ASSERT_NE(chooser, nullptr);
+    emit(chooser, "location-popup", text.c_str());
+}
+
+// Presses Enter in the dialog.
+void press_enter(wxDialog& dialog)
+{
+    constexpr int key_press = 8;
+    constexpr unsigned key_return = 0xff0d;
+    static const auto new_event = toolkit_symbol<key_event* (*)(int)>("gdk_event_new");
+    static const auto free_event = toolkit_symbol<void (*)(key_event*)>("gdk_event_free");
+    static const auto set_device = toolkit_symbol<void (*)(key_event*, void*)>("gdk_event_set_device");
+    static const auto default_display = toolkit_symbol<void* (*)()>("gdk_display_get_default");
+    static const auto default_seat = toolkit_symbol<void* (*)(void*)>("gdk_display_get_default_seat");
+    static const auto keyboard = toolkit_symbol<void* (*)(void*)>("gdk_seat_get_keyboard");
+    static const auto keymap = toolkit_symbol<void* (*)(void*)>("gdk_keymap_get_for_display");
+    static const auto entries =
+        toolkit_symbol<int (*)(void*, unsigned, keymap_key**, int*)>("gdk_keymap_get_entries_for_keyval");
+    static const auto window_of = toolkit_symbol<void* (*)(void*)>("gtk_widget_get_window");
+    static const auto ref = toolkit_symbol<void* (*)(void*)>("g_object_ref");
+    static const auto free_memory = toolkit_symbol<void (*)(void*)>("g_free");
+    static const auto deliver = toolkit_symbol<int (*)(void*, key_event*)>("gtk_widget_event");
+    void* window = window_of(dialog.GetHandle());
+    EXPECT_NE(window, nullptr) << "the dialog is not realized";
+    if (!window) return;
+    key_event* event = new_event(key_press);
+    event->window = ref(window);
+    event->send_event = 1;
+    event->keyval = key_return;
+    keymap_key* keys = nullptr;
+    int count = 0;
+    if (entries(keymap(default_display()), key_return, &keys, &count) && count > 0)
+        event->hardware_keycode = static_cast<std::uint16_t>(keys[0].keycode);
+    free_memory(keys);
+    set_device(event, keyboard(default_seat(default_display())));
+    deliver(dialog.GetHandle(), event);
+    free_event(event);
+}
+
+std::string current_folder(wxDialog& dialog)
+{
+    static const auto get_folder = toolkit_symbol<char* (*)(void*)>("gtk_file_chooser_get_current_folder");
+    static const auto free_memory = toolkit_symbol<void (*)(void*)>("g_free");
+    char* folder = get_folder(dialog.GetHandle());
+    const std::string result = folder ? folder : "";
+    free_memory(folder);
+    return result;
+}
+
+// The open dialog moves the process into the folder of the file it answered; the
+// test's folder goes away after the test.
+class kept_working_folder {
+public:
+    kept_working_folder() : folder_(std::filesystem::current_path()) {}
+    ~kept_working_folder() { std::filesystem::current_path(folder_); }
+    kept_working_folder(const kept_working_folder&) = delete;
+    kept_working_folder& operator=(const kept_working_folder&) = delete;
+
+private:
+    std::filesystem::path folder_;
+};
+
+// What the open dialog did with the typed text and Enter.
+struct outcome {
+    // The dialog had ended when the key's dispatch returned: no timed button press.
+    bool ended_by_the_key = false;
+    // The folder the dialog showed afterwards, while it was still open.
+    std::string folder_shown;
+};
+
+// Answers the next file dialog by running it for real and typing `text(dialog)`
+// once it shows. A dialog the key left open is given until it ends or shows
+// `folder`, then cancelled.
+void type_and_enter(test::dialog_answers& answers, std::function<std::string(wxDialog&)> text, outcome& result,
+                    const std::string& folder = {})
+{
+    // The file dialog passes the modal hook twice: as a file dialog and as a dialog.
+    answers.then([](wxDialog&) { return static_cast<int>(wxID_NONE); });
+    answers.then([text, &result, folder](wxDialog& dialog) {
+        dialog.CallAfter([text, &result, folder, &dialog] {
+            test::pump_until([&dialog] { return dialog.IsShownOnScreen(); }, 2000);
+            type_location(dialog, text(dialog));
+            press_enter(dialog);
+            result.ended_by_the_key = !dialog.IsModal();
+            if (result.ended_by_the_key) return;
+            // Left to the toolkit: it answers a file, or shows a folder, after its own delays.
+            test::pump_until(
+                [&dialog, &folder] { return !dialog.IsModal() || (!folder.empty() && current_folder(dialog) == folder); },
+                1500);
+            if (!dialog.IsModal()) return;
+            result.folder_shown = current_folder(dialog);
+            dialog.EndModal(wxID_CANCEL);
+        });
+        return static_cast<int>(wxID_NONE);
+    });
+}
+
+} // namespace typed_path
 
 class file_commands_test : public test::commands_test {
 protected:
@@ -245,6 +402,48 @@ TEST_F(file_commands_test, new_and_open_after_a_change_leave_no_history_of_the_c
         EXPECT_EQ(model_names(), std::string(command) == "open" ? std::vector<std::string>{"stored"}
                                                                  : std::vector<std::string>{});
     }
+}
+
+TEST_F(file_commands_test, a_file_path_typed_in_the_open_dialog_opens_at_enter)
+{
+    const std::string path = saved_document("typed.pelarn", "stored");
+    struct typed_case {
+        const char* name;
+        std::function<std::string(wxDialog&)> text;
+    };
+    const typed_case cases[] = {
+        {"absolute", [&path](wxDialog&) { return path; }},
+        {"relative to the folder shown",
+         [&path](wxDialog& dialog) {
+             return std::filesystem::path(path).lexically_relative(typed_path::current_folder(dialog)).string();
+         }},
+    };
+    for (const typed_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        typed_path::kept_working_folder kept;
+        document::instance().init();
+        typed_path::outcome result;
+        test::dialog_answers answers;
+        typed_path::type_and_enter(answers, c.text, result);
+        exec("open");
+        EXPECT_TRUE(result.ended_by_the_key) << "the dialog waited for the toolkit's button press";
+        EXPECT_EQ(document::instance().filename(), path);
+        EXPECT_EQ(model_names(), std::vector<std::string>{"stored"});
+    }
+}
+
+TEST_F(file_commands_test, a_folder_path_typed_in_the_open_dialog_shows_the_folder)
+{
+    // A folder the dialog cannot be showing already.
+    const std::string folder = temp_path("typed_folder");
+    std::filesystem::create_directory(folder);
+    typed_path::outcome result;
+    test::dialog_answers answers;
+    typed_path::type_and_enter(answers, [&folder](wxDialog&) { return folder; }, result, folder);
+    exec("open");
+    EXPECT_FALSE(result.ended_by_the_key);
+    EXPECT_EQ(result.folder_shown, folder);
+    EXPECT_EQ(document::instance().filename(), "");
 }
 
 TEST_F(file_commands_test, open_loads_a_native_document_without_the_external_options)

@@ -14,9 +14,9 @@
 // Header only: the main window and the program's log are its users. GTK is reached
 // through the symbols the toolkit already loaded, as the script text boxes do.
 #pragma once
-#include <dlfcn.h>
-
 #include <wx/toplevel.h>
+
+#include "util/toolkit_symbol.h"
 
 namespace pelarn {
 
@@ -30,8 +30,8 @@ inline void allocate_before_first_show(wxTopLevelWindow& window)
     };
     using get_call = void (*)(void*, gtk_rectangle*);
     using set_call = void (*)(void*, const gtk_rectangle*);
-    static const auto get_allocation = reinterpret_cast<get_call>(dlsym(RTLD_DEFAULT, "gtk_widget_get_allocation"));
-    static const auto set_allocation = reinterpret_cast<set_call>(dlsym(RTLD_DEFAULT, "gtk_widget_set_allocation"));
+    static const auto get_allocation = toolkit_symbol<get_call>("gtk_widget_get_allocation");
+    static const auto set_allocation = toolkit_symbol<set_call>("gtk_widget_set_allocation");
     void* widget = window.GetHandle();
     if (!get_allocation || !set_allocation || !widget || window.IsShown()) return;
     gtk_rectangle now{};

@@ -7,8 +7,7 @@
 #include "core/window_layout.h"
 #include "util/error.h"
 #include "util/string_functions.h"
-
-#include <dlfcn.h>
+#include "util/toolkit_symbol.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -39,7 +38,7 @@ constexpr int parking_position = 10000;
 bool toolkit_realized(wxWindow* window)
 {
     using realized_call = int (*)(void*);
-    static const auto realized = reinterpret_cast<realized_call>(dlsym(RTLD_DEFAULT, "gtk_widget_get_realized"));
+    static const auto realized = toolkit_symbol<realized_call>("gtk_widget_get_realized");
     return !realized || !window->GetHandle() || realized(window->GetHandle()) != 0;
 }
 

@@ -14,6 +14,7 @@
 #include "controls/property_panel_container.h"
 #include "controls/tool_bar.h"
 #include "controls/tool_bar_item.h"
+#include "controls/typed_path_answer.h"
 #include "core/consecutive_name.h"
 #include "core/document.h"
 #include "core/history.h"
@@ -189,6 +190,7 @@ void model_list_panel::run_command(int id)
             wxFileDialog dialog(wxGetTopLevelParent(this), _("Open template image"), wxEmptyString, wxEmptyString,
                                 picture_open_wildcard(), wxFD_OPEN | wxFD_FILE_MUST_EXIST, wxDefaultPosition, wxDefaultSize, wxT("filedlg"));
             dialog.CentreOnParent();
+            answer_typed_path_at_once(dialog);
             if (dialog.ShowModal() != wxID_OK) return;
             add_template(to_std_string(dialog.GetPath()));
             return;

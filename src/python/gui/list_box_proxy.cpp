@@ -1,7 +1,5 @@
 #include "python/gui/list_box_proxy.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cstddef>
 
@@ -13,6 +11,7 @@
 #include "python/gui/window_event_connection.h"
 #include "python/gui/window_to_python.h"
 #include "util/string_functions.h"
+#include "util/toolkit_symbol.h"
 
 namespace pelarn::py::gui {
 
@@ -37,13 +36,13 @@ void py_list_box::select_exactly(const std::vector<bool>& flags)
     using free_path_call = void (*)(void*);
     using select_range_call = void (*)(void*, void*, void*);
     static const auto get_selection =
-        reinterpret_cast<get_selection_call>(dlsym(RTLD_DEFAULT, "gtk_tree_view_get_selection"));
+        toolkit_symbol<get_selection_call>("gtk_tree_view_get_selection");
     static const auto unselect_all =
-        reinterpret_cast<unselect_all_call>(dlsym(RTLD_DEFAULT, "gtk_tree_selection_unselect_all"));
-    static const auto new_path = reinterpret_cast<new_path_call>(dlsym(RTLD_DEFAULT, "gtk_tree_path_new_from_indicesv"));
-    static const auto free_path = reinterpret_cast<free_path_call>(dlsym(RTLD_DEFAULT, "gtk_tree_path_free"));
+        toolkit_symbol<unselect_all_call>("gtk_tree_selection_unselect_all");
+    static const auto new_path = toolkit_symbol<new_path_call>("gtk_tree_path_new_from_indicesv");
+    static const auto free_path = toolkit_symbol<free_path_call>("gtk_tree_path_free");
     static const auto select_range =
-        reinterpret_cast<select_range_call>(dlsym(RTLD_DEFAULT, "gtk_tree_selection_select_range"));
+        toolkit_symbol<select_range_call>("gtk_tree_selection_select_range");
     if (get_selection && unselect_all && new_path && free_path && select_range && m_treeview) {
         void* selection = get_selection(m_treeview);
         GTKDisableEvents();

@@ -9,6 +9,7 @@
 #include <wx/filename.h>
 
 #include "commands/command_targets.h"
+#include "controls/typed_path_answer.h"
 #include "python/gui/gui_module_order.h"
 #include "python/gui/toolkit_values.h"
 #include "python/script_guards.h"
@@ -39,6 +40,7 @@ py_file_dialog::py_file_dialog(bool open, bool multiple)
                    wxT("*.*"), py_file_dialog_detail::file_dialog_style(open, multiple), wxDefaultPosition,
                    wxDefaultSize, wxT("filedlg"))
 {
+    answer_typed_path_at_once(*this);
 }
 
 wxString py_file_dialog::first_path() const

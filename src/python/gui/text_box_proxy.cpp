@@ -1,7 +1,5 @@
 #include "python/gui/text_box_proxy.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <limits>
@@ -19,6 +17,7 @@
 #include "python/gui/window_event_connection.h"
 #include "python/gui/window_to_python.h"
 #include "util/string_functions.h"
+#include "util/toolkit_symbol.h"
 
 namespace pelarn::py::gui {
 
@@ -63,11 +62,11 @@ void size_box_before_its_text(wxTextCtrl& box)
     using check_resize_call = void (*)(void*);
     using allocated_call = int (*)(void*);
     static const auto check_resize =
-        reinterpret_cast<check_resize_call>(dlsym(RTLD_DEFAULT, "gtk_container_check_resize"));
+        toolkit_symbol<check_resize_call>("gtk_container_check_resize");
     static const auto allocated_width =
-        reinterpret_cast<allocated_call>(dlsym(RTLD_DEFAULT, "gtk_widget_get_allocated_width"));
+        toolkit_symbol<allocated_call>("gtk_widget_get_allocated_width");
     static const auto allocated_height =
-        reinterpret_cast<allocated_call>(dlsym(RTLD_DEFAULT, "gtk_widget_get_allocated_height"));
+        toolkit_symbol<allocated_call>("gtk_widget_get_allocated_height");
     // Sizing runs wx's size handlers, whose scripts may set a text again.
     static bool sizing = false;
     wxWindow* top = wxGetTopLevelParent(&box);
@@ -176,15 +175,15 @@ bool set_long_lines_in_pieces(wxTextCtrl& box, const wxString& text, bool announ
     using tag_table_call = void* (*)(void*);
     using lookup_call = void* (*)(void*, const char*);
     using create_tag_call = void* (*)(void*, const char*, const char*, ...);
-    static const auto get_buffer = reinterpret_cast<get_buffer_call>(dlsym(RTLD_DEFAULT, "gtk_text_view_get_buffer"));
-    static const auto set_text = reinterpret_cast<set_text_call>(dlsym(RTLD_DEFAULT, "gtk_text_buffer_set_text"));
-    static const auto end_iter = reinterpret_cast<end_iter_call>(dlsym(RTLD_DEFAULT, "gtk_text_buffer_get_end_iter"));
-    static const auto insert = reinterpret_cast<insert_call>(dlsym(RTLD_DEFAULT, "gtk_text_buffer_insert"));
+    static const auto get_buffer = toolkit_symbol<get_buffer_call>("gtk_text_view_get_buffer");
+    static const auto set_text = toolkit_symbol<set_text_call>("gtk_text_buffer_set_text");
+    static const auto end_iter = toolkit_symbol<end_iter_call>("gtk_text_buffer_get_end_iter");
+    static const auto insert = toolkit_symbol<insert_call>("gtk_text_buffer_insert");
     static const auto insert_with_tags =
-        reinterpret_cast<insert_with_tags_call>(dlsym(RTLD_DEFAULT, "gtk_text_buffer_insert_with_tags"));
-    static const auto tag_table = reinterpret_cast<tag_table_call>(dlsym(RTLD_DEFAULT, "gtk_text_buffer_get_tag_table"));
-    static const auto lookup = reinterpret_cast<lookup_call>(dlsym(RTLD_DEFAULT, "gtk_text_tag_table_lookup"));
-    static const auto create_tag = reinterpret_cast<create_tag_call>(dlsym(RTLD_DEFAULT, "gtk_text_buffer_create_tag"));
+        toolkit_symbol<insert_with_tags_call>("gtk_text_buffer_insert_with_tags");
+    static const auto tag_table = toolkit_symbol<tag_table_call>("gtk_text_buffer_get_tag_table");
+    static const auto lookup = toolkit_symbol<lookup_call>("gtk_text_tag_table_lookup");
+    static const auto create_tag = toolkit_symbol<create_tag_call>("gtk_text_buffer_create_tag");
     if (!box.IsMultiLine() || !get_buffer || !set_text || !end_iter || !insert || !insert_with_tags || !tag_table ||
         !lookup || !create_tag)
         return false;
