@@ -425,6 +425,9 @@ void main_window::load_layout()
     int y = default_y;
     int w = default_width;
     int h = default_height;
+    // Asked before the reads, which store the defaults they return.
+    const bool pos_stored = config.has_string(main_window_pos_key);
+    const bool size_stored = config.has_string(main_window_size_key);
     // A value that is not two integers keeps the default.
     parse_two_ints(config.get_string(main_window_pos_key, two_ints(default_x, default_y)), x, y);
     parse_two_ints(config.get_string(main_window_size_key, two_ints(default_width, default_height)), w,
@@ -432,15 +435,18 @@ void main_window::load_layout()
     const wxRect placed = window_on_screens(wxRect(x, y, w, h));
     // Said on standard error, as the window's other settings warnings are: the
     // window log would open a box before the window is there.
-    const auto correct = [&config](const char* key, const std::string& value, const char* reason) {
-        std::cerr << "warning: settings file \"" << config.file_path() << "\", \"" << key << "\": " << reason
-                  << "; \"" << value << "\" is used" << std::endl;
+    // Only a stored value is worth a warning: the defaults are the program's own, and
+    // on a screen smaller than they are they are simply fitted to it.
+    const auto correct = [&config](const char* key, bool stored, const std::string& value, const char* reason) {
+        if (stored)
+            std::cerr << "warning: settings file \"" << config.file_path() << "\", \"" << key << "\": " << reason
+                      << "; \"" << value << "\" is used" << std::endl;
         config.set_string(key, value);
     };
     if (placed.GetSize() != wxSize(w, h))
-        correct(main_window_size_key, two_ints(placed.width, placed.height), "the window would not fit on the screen");
+        correct(main_window_size_key, size_stored, two_ints(placed.width, placed.height), "the window would not fit on the screen");
     if (placed.GetPosition() != wxPoint(x, y))
-        correct(main_window_pos_key, two_ints(placed.x, placed.y), "the window would not lie wholly on a screen");
+        correct(main_window_pos_key, pos_stored, two_ints(placed.x, placed.y), "the window would not lie wholly on a screen");
     x_ = placed.x;
     y_ = placed.y;
     w_ = placed.width;

@@ -401,6 +401,33 @@ TEST_F(main_window_test, stored_geometry_beyond_the_screen_is_brought_onto_it)
               std::to_string(placed.width) + " " + std::to_string(placed.height));
 }
 
+// A stored value moved onto the screen is reported; a default fitted to a screen it
+// does not fit on is not (here the default position, with a stored size as large as
+// the screen).
+TEST_F(main_window_test, only_stored_geometry_that_had_to_be_moved_is_reported)
+{
+    const wxRect screen = wxDisplay(0u).GetClientArea();
+    const std::string screen_size = std::to_string(screen.width) + " " + std::to_string(screen.height);
+    struct geometry_case {
+        const char* pos;  // null: not stored
+        bool reported;
+    };
+    for (const geometry_case& c : {geometry_case{nullptr, false}, geometry_case{"-900000 900000", true}}) {
+        SCOPED_TRACE(c.pos ? c.pos : "no stored position");
+        close_without_questions();
+        pelarn_config& config = pelarn_config::instance();
+        config.clear();
+        if (c.pos) config.set_string("main_window.pos", c.pos);
+        config.set_string("main_window.size", screen_size);
+        test::stderr_capture captured;
+        frame_ = create_main_window();
+        const std::string printed = captured.text();
+        EXPECT_EQ(frame_->remembered_position(), screen.GetTopLeft());
+        EXPECT_EQ(printed.find("\"main_window.pos\"") != std::string::npos, c.reported) << printed;
+        EXPECT_EQ(printed.find("main_window.size"), std::string::npos) << printed;
+    }
+}
+
 TEST_F(main_window_test, locking_the_windows_leaves_the_listed_one_alone)
 {
     wxWindow* rendering = frame_->find_window("rendering_panel");
