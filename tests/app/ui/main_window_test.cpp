@@ -566,6 +566,21 @@ public:
     }
 };
 
+// The main window on top, the pointer over it and the focus in its first view, as a
+// user pressing keys has them; null unless that view took the focus.
+model_view_container* focus_first_view(main_window* frame, wxUIActionSimulator& pointer)
+{
+    wxTheApp->SetTopWindow(frame);
+    const wxRect r = frame->GetScreenRect();
+    pointer.MouseMove(r.GetLeft() + r.GetWidth() / 2, r.GetTop() + r.GetHeight() / 2);
+    test::pump_events();
+    frame->Raise();
+    auto* views = dynamic_cast<model_view_container*>(frame->find_window("model_view_container"));
+    if (!views) return nullptr;
+    views->view_at(0, 0)->SetFocus();
+    return test::pump_until([views] { return wxWindow::FindFocus() == views->view_at(0, 0); }) ? views : nullptr;
+}
+
 // A pressed shortcut runs its command once, after the toolkit has delivered the key:
 // the window keys switch the tab that holds the focused view, and the toolkit then
 // still delivers the key to it.
@@ -575,17 +590,10 @@ TEST_F(main_window_test, a_pressed_shortcut_runs_its_command_once_after_the_key_
     int runs = 0;
     command_manager::instance().add("test_pressed_key", wxT("Pressed"), wxT("Test"), [&runs] { ++runs; });
     frame_->shortcuts().add_shortcut("test_pressed_key", 'K', 2);
-    wxTheApp->SetTopWindow(frame_);
     frame_->show_window("model_view_container", true);
     wxUIActionSimulator pointer;
-    const wxRect r = frame_->GetScreenRect();
-    pointer.MouseMove(r.GetLeft() + r.GetWidth() / 2, r.GetTop() + r.GetHeight() / 2);
-    test::pump_events();
-    frame_->Raise();
-    auto* views = dynamic_cast<model_view_container*>(frame_->find_window("model_view_container"));
+    model_view_container* views = focus_first_view(frame_, pointer);
     ASSERT_NE(views, nullptr);
-    views->view_at(0, 0)->SetFocus();
-    ASSERT_TRUE(test::pump_until([views] { return wxWindow::FindFocus() == views->view_at(0, 0); }));
 
     wxKeyEvent key(wxEVT_KEY_DOWN);
     key.m_keyCode = 'K';
@@ -630,16 +638,8 @@ TEST_F(main_window_test, keys_that_hide_windows_hand_the_focus_to_the_tabs_shown
     register_model_editors();
     uv_editor_manager::instance().set_current(nullptr);
     register_uv_editors();
-    wxTheApp->SetTopWindow(frame_);
     wxUIActionSimulator pointer;
-    const wxRect r = frame_->GetScreenRect();
-    pointer.MouseMove(r.GetLeft() + r.GetWidth() / 2, r.GetTop() + r.GetHeight() / 2);
-    test::pump_events();
-    frame_->Raise();
-    auto* views = dynamic_cast<model_view_container*>(frame_->find_window("model_view_container"));
-    ASSERT_NE(views, nullptr);
-    views->view_at(0, 0)->SetFocus();
-    ASSERT_TRUE(test::pump_until([views] { return wxWindow::FindFocus() == views->view_at(0, 0); }));
+    ASSERT_NE(focus_first_view(frame_, pointer), nullptr);
 
     test::stderr_capture captured;
     for (const char* command : {"show_model_editor_property_panel", "show_model_list_panel"}) {

@@ -256,16 +256,32 @@ protected:
         std::vector<wxImage> pictures(views.size());
         // The last view (the perspective one) first: its frame follows the change, and
         // the frames the view drew of itself, with nothing drawn in between.
-        for (std::size_t i = views.size(); i-- > 0;) {
-            gl_model_view_drawing::set_fast_drawing(true);
-            const wxImage fast = test::grab_view(*views[i]);
-            gl_model_view_drawing::set_fast_drawing(false);
-            const wxImage immediate = test::grab_view(*views[i]);
-            gl_model_view_drawing::set_fast_drawing(true);
-            EXPECT_TRUE(test::same_pixels(fast, immediate)) << step << ", view " << i;
-            pictures[i] = fast;
-        }
+        for (std::size_t i = views.size(); i-- > 0;)
+            pictures[i] = fast_picture_checked(*views[i], step + ", view " + std::to_string(i));
         return pictures;
+    }
+
+    // The fast picture of one view, checked against plain immediate mode.
+    static wxImage fast_picture_checked(model_view_window& view, const std::string& step)
+    {
+        gl_model_view_drawing::set_fast_drawing(true);
+        const wxImage fast = test::grab_view(view);
+        gl_model_view_drawing::set_fast_drawing(false);
+        const wxImage immediate = test::grab_view(view);
+        gl_model_view_drawing::set_fast_drawing(true);
+        EXPECT_TRUE(test::same_pixels(fast, immediate)) << step;
+        return fast;
+    }
+
+    // A grid of cells in place of the sphere, for the tests that follow one view's kept
+    // window positions from edit to edit.
+    patched_cells* grid_in_place_of_mesh()
+    {
+        model::root()->remove_child(mesh);
+        auto* grid = new patched_cells();
+        document::instance().add_data(grid);
+        model::root()->add_child(grid);
+        return grid;
     }
 
     // Pulls the vertices out of the sphere's outline in every view, askew to each, in
@@ -547,19 +563,9 @@ TEST_F(retained_mesh_drawing_test, after_a_move_each_view_tests_only_the_points_
 TEST_F(retained_mesh_drawing_test, after_a_move_what_changed_and_what_lay_under_moved_points_is_tested_again)
 {
     // The front view alone, so that its kept window positions of every set of records stay.
-    model::root()->remove_child(mesh);
-    auto* grid = new patched_cells();
-    document::instance().add_data(grid);
-    model::root()->add_child(grid);
+    patched_cells* grid = grid_in_place_of_mesh();
     model_view_window& front = *views[0];
-    const auto checked = [&](const std::string& step) {
-        gl_model_view_drawing::set_fast_drawing(true);
-        const wxImage fast = test::grab_view(front);
-        gl_model_view_drawing::set_fast_drawing(false);
-        EXPECT_TRUE(test::same_pixels(fast, test::grab_view(front))) << step;
-        gl_model_view_drawing::set_fast_drawing(true);
-        return fast;
-    };
+    const auto checked = [&](const std::string& step) { return fast_picture_checked(front, step); };
     // Open window space, right of the cells and below them.
     const float open_x = 128.5f, open_y = -128.5f;
     // Cells: the last of the first run of lines (its block of lines reads no pixel right of
@@ -607,19 +613,9 @@ TEST_F(retained_mesh_drawing_test, after_a_move_what_changed_and_what_lay_under_
 TEST_F(retained_mesh_drawing_test, a_point_moved_in_an_earlier_edit_shows_where_the_point_over_it_moves_away)
 {
     // The front view alone, its window positions of the points kept from edit to edit.
-    model::root()->remove_child(mesh);
-    auto* grid = new patched_cells();
-    document::instance().add_data(grid);
-    model::root()->add_child(grid);
+    patched_cells* grid = grid_in_place_of_mesh();
     model_view_window& front = *views[0];
-    const auto checked = [&](const std::string& step) {
-        gl_model_view_drawing::set_fast_drawing(true);
-        const wxImage fast = test::grab_view(front);
-        gl_model_view_drawing::set_fast_drawing(false);
-        EXPECT_TRUE(test::same_pixels(fast, test::grab_view(front))) << step;
-        gl_model_view_drawing::set_fast_drawing(true);
-        return fast;
-    };
+    const auto checked = [&](const std::string& step) { return fast_picture_checked(front, step); };
     // The right points of three cells far apart; open window space below the cells.
     const std::size_t first = 3 * patched_cells::side + 30, hidden = 5 * patched_cells::side + 5,
                       over = 20 * patched_cells::side + 20;
@@ -653,19 +649,9 @@ TEST_F(retained_mesh_drawing_test, a_point_moved_in_an_earlier_edit_shows_where_
 TEST_F(retained_mesh_drawing_test, a_point_taken_out_of_its_run_uncovers_the_points_it_covered)
 {
     // The front view alone, its results for the run of points kept from frame to frame.
-    model::root()->remove_child(mesh);
-    auto* grid = new patched_cells();
-    document::instance().add_data(grid);
-    model::root()->add_child(grid);
+    patched_cells* grid = grid_in_place_of_mesh();
     model_view_window& front = *views[0];
-    const auto checked = [&](const std::string& step) {
-        gl_model_view_drawing::set_fast_drawing(true);
-        const wxImage fast = test::grab_view(front);
-        gl_model_view_drawing::set_fast_drawing(false);
-        EXPECT_TRUE(test::same_pixels(fast, test::grab_view(front))) << step;
-        gl_model_view_drawing::set_fast_drawing(true);
-        return fast;
-    };
+    const auto checked = [&](const std::string& step) { return fast_picture_checked(front, step); };
     // A cell's third point, two pixels right of its right point, is left out under the
     // squares of that point and of the next cell's left point.
     const unsigned int cell = 12 * patched_cells::side + 12;
