@@ -74,11 +74,14 @@ struct tracer_eight_lanes {
 #endif
 
 // Tested only for triangles the ray does hit: the side decides nothing for the rest.
-[[gnu::always_inline]] inline bool side_passes(const vector& face_normal, const vector& d, int sides)
+// The face normal is computed from the record only when the side matters.
+[[gnu::always_inline]] inline bool side_passes(const triangles_kd_tree& tree, std::uint32_t record,
+                                               const vector& d, int sides)
 {
     if (sides == ray_tracer::both_faces)
         return true;
-    const int side = dot_product(face_normal, d) <= 0.0f ? ray_tracer::front_faces : ray_tracer::back_faces;
+    const int side =
+        dot_product(tree.face_normal(record), d) <= 0.0f ? ray_tracer::front_faces : ray_tracer::back_faces;
     return (sides & side) != 0;
 }
 
@@ -151,7 +154,7 @@ bool tracer_intersect(const triangles_kd_tree& tree, ray_hit& hit, const vector&
             // offered it first; the best one met again in a later leaf is skipped.
             if (t == best && static_cast<std::int64_t>(i) <= best_index)
                 return false;
-            if (!side_passes(tree.face_normal(i), direction, sides))
+            if (!side_passes(tree, i, direction, sides))
                 return false;
             // The hit is filled in here only for a surface that may be cut away, which
             // needs to see it; otherwise once at the end, for the nearest.
@@ -204,7 +207,7 @@ bool tracer_any_hit(const triangles_kd_tree& tree, const vector& origin, const v
     do {
         const auto stops = [&](std::uint32_t word, float t, float b1, float b2) {
             const std::uint32_t i = triangles_kd_tree::record_of(word);
-            if (!blocks(t) || !side_passes(tree.face_normal(i), direction, sides))
+            if (!blocks(t) || !side_passes(tree, i, direction, sides))
                 return false;
             if ((word & triangles_kd_tree::may_trim_bit) == 0)
                 return true;
