@@ -73,16 +73,22 @@ struct tracer_eight_lanes {
 };
 #endif
 
-// Tested only for triangles the ray does hit: the side decides nothing for the rest.
-// The face normal is computed from the record only when the side matters.
-[[gnu::always_inline]] inline bool side_passes(const triangles_kd_tree& tree, std::uint32_t record,
-                                               const vector& d, int sides)
+// The side of one record's triangle the ray meets. Out of line: the face normal is
+// computed from the corners here, and inlined into the leaf loops it would weigh on
+// every query, also those that ask for both sides.
+[[gnu::noinline]] bool side_passes_one(const triangles_kd_tree& tree, std::uint32_t record, const vector& d,
+                                       int sides)
 {
-    if (sides == ray_tracer::both_faces)
-        return true;
     const int side =
         dot_product(tree.face_normal(record), d) <= 0.0f ? ray_tracer::front_faces : ray_tracer::back_faces;
     return (sides & side) != 0;
+}
+
+// Tested only for triangles the ray does hit: the side decides nothing for the rest.
+[[gnu::always_inline]] inline bool side_passes(const triangles_kd_tree& tree, std::uint32_t record,
+                                               const vector& d, int sides)
+{
+    return sides == ray_tracer::both_faces || side_passes_one(tree, record, d, sides);
 }
 
 void fill_hit(ray_hit& hit, const rendering_triangle& tri, const vector& o, const vector& d, float t, float b1,
