@@ -79,21 +79,52 @@ void normalize_all(vector* vectors, std::size_t count, normalizing how)
 
 namespace {
 
+// Where a sweep puts the edges' normals and crease flags: into the edges themselves
+// (calc_normals), or into arrays beside edges that are only read.
+struct edges_in_place {
+    std::vector<edge>& edges;
+
+    std::size_t size() const { return edges.size(); }
+    const std::array<int, 2>& ends(std::size_t j) const { return edges[j].vertex_indices; }
+    void reset()
+    {
+        for (edge& e : edges) {
+            e.normal = vector();
+            e.crease = false;
+        }
+    }
+    vector& normal(std::size_t j) { return edges[j].normal; }
+    void set_crease(std::size_t j) { edges[j].crease = true; }
+};
+
+struct edges_beside {
+    const std::vector<edge>& edges;
+    std::vector<vector, returned_allocator<vector>>& normals;
+    std::vector<bool>& creases;
+
+    std::size_t size() const { return edges.size(); }
+    const std::array<int, 2>& ends(std::size_t j) const { return edges[j].vertex_indices; }
+    void reset()
+    {
+        normals.assign(edges.size(), vector());
+        creases.assign(edges.size(), false);
+    }
+    vector& normal(std::size_t j) { return normals[j]; }
+    void set_crease(std::size_t j) { creases[j] = true; }
+};
+
 // The sweep of calc_normals_serial over the faces, for faces that are only read: each
 // face's normal goes to `keep_face_normal(index, normal)`; the vertex and edge normals
 // come out finished, the crease flags set, and `on_crease` marks the vertices at a
 // crease.
-template <class keep_face_normal_fn>
-void sweep_faces_serial(std::vector<vertex>& vertices, std::vector<edge>& edges, const std::vector<face>& faces,
+template <class edge_store, class keep_face_normal_fn>
+void sweep_faces_serial(std::vector<vertex>& vertices, edge_store edges, const std::vector<face>& faces,
                         float crease_angle_degrees, std::vector<bool>& on_crease,
                         const keep_face_normal_fn& keep_face_normal)
 {
     using namespace mesh_normal_steps;
     for (vertex& v : vertices) v.normal = vector();
-    for (edge& e : edges) {
-        e.normal = vector();
-        e.crease = false;
-    }
+    edges.reset();
     const float crease_cos = crease_cosine(crease_angle_degrees);
 
     on_crease.assign(vertices.size(), false);
@@ -109,18 +140,18 @@ void sweep_faces_serial(std::vector<vertex>& vertices, std::vector<edge>& edges,
         for (int k = 0; k < f.angle_count; ++k) {
             vertices[f.vertex_indices[k]].normal += n;
             const int j = f.edge_indices[k];
-            edge& e = edges[j];
-            if (faces_seen[j] == 1 && dot_product(n, e.normal) < crease_cos) {
-                e.crease = true;
-                on_crease[e.vertex_indices[0]] = true;
-                on_crease[e.vertex_indices[1]] = true;
+            vector& edge_normal = edges.normal(j);
+            if (faces_seen[j] == 1 && dot_product(n, edge_normal) < crease_cos) {
+                edges.set_crease(j);
+                on_crease[edges.ends(j)[0]] = true;
+                on_crease[edges.ends(j)[1]] = true;
             }
-            e.normal += n;
+            edge_normal += n;
             if (faces_seen[j] < 2) ++faces_seen[j];
         }
     }
 
-    for (edge& e : edges) e.normal = finished_edge_normal(e.normal);
+    for (std::size_t j = 0; j < edges.size(); ++j) edges.normal(j) = finished_edge_normal(edges.normal(j));
     for (std::size_t i = 0; i < vertices.size(); ++i) {
         vertex& v = vertices[i];
         v.normal = finished_vertex_normal(v.normal);
@@ -128,33 +159,28 @@ void sweep_faces_serial(std::vector<vertex>& vertices, std::vector<edge>& edges,
     }
 }
 
-// Corner k's normal after the sweep: the vertex's own away from creases.
-inline vector swept_corner_normal(const std::vector<vertex>& vertices, const std::vector<edge>& edges,
-                                  const std::vector<bool>& on_crease, const face& f, const vector& normal, int k)
-{
-    const int vi = f.vertex_indices[k];
-    if (!on_crease[vi]) return vertices[vi].normal;
-    const int n = f.angle_count;
-    const edge& leaving = edges[f.edge_indices[k]];
-    const edge& arriving = edges[f.edge_indices[(k + n - 1) % n]];
-    return mesh_normal_steps::crease_corner_normal(leaving.crease, leaving.normal, arriving.crease, arriving.normal,
-                                                   normal);
-}
-
 } // namespace
 
-void face_normals_beside::derive(std::vector<vertex>& vertices, std::vector<edge>& edges,
+void face_normals_beside::derive(std::vector<vertex>& vertices, const std::vector<edge>& edges,
                                  const std::vector<face>& faces, float crease_angle_degrees)
 {
     face_normals_.resize(faces.size());
-    sweep_faces_serial(vertices, edges, faces, crease_angle_degrees, on_crease_,
-                       [this](std::size_t i, const vector& n) { face_normals_[i] = n; });
+    sweep_faces_serial(vertices, edges_beside{edges, edge_normals_, edge_creases_}, faces, crease_angle_degrees,
+                       on_crease_, [this](std::size_t i, const vector& n) { face_normals_[i] = n; });
 }
 
-vector face_normals_beside::corner_normal(const std::vector<vertex>& vertices, const std::vector<edge>& edges,
-                                          const face& f, std::size_t face_index, int corner) const
+vector face_normals_beside::corner_normal(const std::vector<vertex>& vertices, const face& f, std::size_t face_index,
+                                          int corner) const
 {
-    return swept_corner_normal(vertices, edges, on_crease_, f, face_normals_[face_index], corner);
+    // The vertex's own away from creases.
+    const int vi = f.vertex_indices[corner];
+    if (!on_crease_[vi]) return vertices[vi].normal;
+    const int n = f.angle_count;
+    const int leaving = f.edge_indices[corner];
+    const int arriving = f.edge_indices[(corner + n - 1) % n];
+    return mesh_normal_steps::crease_corner_normal(edge_creases_[leaving], edge_normals_[leaving],
+                                                   edge_creases_[arriving], edge_normals_[arriving],
+                                                   face_normals_[face_index]);
 }
 
 namespace mesh_normal_steps {
@@ -163,7 +189,7 @@ void calc_normals_serial(std::vector<vertex>& vertices, std::vector<edge>& edges
                          float crease_angle_degrees)
 {
     std::vector<bool> on_crease;
-    sweep_faces_serial(vertices, edges, faces, crease_angle_degrees, on_crease,
+    sweep_faces_serial(vertices, edges_in_place{edges}, faces, crease_angle_degrees, on_crease,
                        [&faces](std::size_t i, const vector& n) { faces[i].normal = n; });
 }
 

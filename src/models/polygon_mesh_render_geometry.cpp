@@ -20,8 +20,7 @@ int triangle_count(const std::vector<face>& faces)
     return n;
 }
 
-void add_corner_triangle(const std::vector<vertex>& vertices, const std::vector<edge>& edges,
-                         const face_normals_beside& normals, const face& f, std::size_t face_index, int c0, int c1,
+void add_corner_triangle(const std::vector<vertex>& vertices, const face_normals_beside& normals, const face& f, std::size_t face_index, int c0, int c1,
                          int c2, rendering_scene_data& data)
 {
     const int corners[3] = {c0, c1, c2};
@@ -31,7 +30,7 @@ void add_corner_triangle(const std::vector<vertex>& vertices, const std::vector<
     for (int k = 0; k < 3; ++k) {
         const int c = corners[k];
         positions[k] = vertices[f.vertex_indices[c]].pos;
-        corner_normals[k] = normals.corner_normal(vertices, edges, f, face_index, c);
+        corner_normals[k] = normals.corner_normal(vertices, f, face_index, c);
         uvs[k] = f.uv_list[c].uv;
     }
     data.add_triangle(positions, corner_normals, uvs, f.material);
@@ -42,12 +41,13 @@ void add_corner_triangle(const std::vector<vertex>& vertices, const std::vector<
 void build_polygon_mesh_render_data(const polygon_mesh& mesh, rendering_scene_data& data)
 {
     // The display mesh carries mirror, thickness and subdivision; without any aid it
-    // is empty and the mesh's own faces are rendered. The faces are only read: their
-    // normals for the world positions are kept beside them, so the largest records are
-    // not copied (a mesh of a million quads would hold 160 MB more while it is handed on).
+    // is empty and the mesh's own faces are rendered. The faces and edges are only
+    // read: their normals for the world positions are kept beside them, so their
+    // records are not copied (a mesh of a million quads would hold over 100 MB more
+    // while it is handed on, beside all its triangle records).
     const bool display = mesh.inner_mesh().has_elements();
     std::vector<vertex> vertices = display ? mesh.inner_mesh().vertices() : mesh.vertices();
-    std::vector<edge> edges = display ? mesh.inner_mesh().edges() : mesh.edges();
+    const std::vector<edge>& edges = display ? mesh.inner_mesh().edges() : mesh.edges();
     const std::vector<face>& faces = display ? mesh.inner_mesh().faces() : mesh.faces();
 
     const matrix global = mesh.globalization_matrix();
@@ -62,8 +62,8 @@ void build_polygon_mesh_render_data(const polygon_mesh& mesh, rendering_scene_da
     data.reserve_triangles(triangle_count(faces));
     for (std::size_t i = 0; i < faces.size(); ++i) {
         const face& f = faces[i];
-        add_corner_triangle(vertices, edges, normals, f, i, 0, 1, 2, data);
-        if (f.angle_count != 3) add_corner_triangle(vertices, edges, normals, f, i, 0, 2, 3, data);
+        add_corner_triangle(vertices, normals, f, i, 0, 1, 2, data);
+        if (f.angle_count != 3) add_corner_triangle(vertices, normals, f, i, 0, 2, 3, data);
     }
 }
 

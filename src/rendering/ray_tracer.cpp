@@ -73,13 +73,22 @@ struct tracer_eight_lanes {
 };
 #endif
 
-// Tested only for triangles the ray does hit: the side decides nothing for the rest.
-[[gnu::always_inline]] inline bool side_passes(const vector& face_normal, const vector& d, int sides)
+// The side of one record's triangle the ray meets. Out of line: the face normal is
+// computed from the corners here, and inlined into the leaf loops it would weigh on
+// every query, also those that ask for both sides.
+[[gnu::noinline]] bool side_passes_one(const triangles_kd_tree& tree, std::uint32_t record, const vector& d,
+                                       int sides)
 {
-    if (sides == ray_tracer::both_faces)
-        return true;
-    const int side = dot_product(face_normal, d) <= 0.0f ? ray_tracer::front_faces : ray_tracer::back_faces;
+    const int side =
+        dot_product(tree.face_normal(record), d) <= 0.0f ? ray_tracer::front_faces : ray_tracer::back_faces;
     return (sides & side) != 0;
+}
+
+// Tested only for triangles the ray does hit: the side decides nothing for the rest.
+[[gnu::always_inline]] inline bool side_passes(const triangles_kd_tree& tree, std::uint32_t record,
+                                               const vector& d, int sides)
+{
+    return sides == ray_tracer::both_faces || side_passes_one(tree, record, d, sides);
 }
 
 void fill_hit(ray_hit& hit, const rendering_triangle& tri, const vector& o, const vector& d, float t, float b1,
@@ -151,7 +160,7 @@ bool tracer_intersect(const triangles_kd_tree& tree, ray_hit& hit, const vector&
             // offered it first; the best one met again in a later leaf is skipped.
             if (t == best && static_cast<std::int64_t>(i) <= best_index)
                 return false;
-            if (!side_passes(tree.face_normal(i), direction, sides))
+            if (!side_passes(tree, i, direction, sides))
                 return false;
             // The hit is filled in here only for a surface that may be cut away, which
             // needs to see it; otherwise once at the end, for the nearest.
@@ -204,7 +213,7 @@ bool tracer_any_hit(const triangles_kd_tree& tree, const vector& origin, const v
     do {
         const auto stops = [&](std::uint32_t word, float t, float b1, float b2) {
             const std::uint32_t i = triangles_kd_tree::record_of(word);
-            if (!blocks(t) || !side_passes(tree.face_normal(i), direction, sides))
+            if (!blocks(t) || !side_passes(tree, i, direction, sides))
                 return false;
             if ((word & triangles_kd_tree::may_trim_bit) == 0)
                 return true;

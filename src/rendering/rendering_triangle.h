@@ -7,8 +7,7 @@
 //
 // It holds only what cannot be derived cheaply: a render keeps one for each of its
 // triangles (two million for a mesh of a million quads), so the edges and the face
-// normal are computed when asked for. The ray-tracing tree keeps the face normals of
-// its own triangles beside its blocks, where the side test reads them.
+// normal are computed when asked for (the ray tracer's side test too).
 #pragma once
 #include "core/uv.h"
 #include "core/vector.h"

@@ -200,11 +200,12 @@ struct triangles_kd_tree::build_state {
     // On huge pages like the tree itself: made anew for every build, these would
     // otherwise cost a page fault every few kilobytes on their first writes.
     std::vector<prim, huge_page_allocator<prim>> prims;
-    std::vector<leaf_run, huge_page_allocator<leaf_run>> leaves;
+    // Handed back to the system when freed: kept by the heap, it would stay resident
+    // through the render, which holds the most.
+    std::vector<leaf_run, returned_allocator<leaf_run>> leaves;
     std::size_t block_count = 0;
-    // The records the boxes were made from and their face normals, for `drop_copies`.
+    // The records the boxes were made from, for `drop_copies`.
     const rendering_triangle* records = nullptr;
-    const vector* face_normals = nullptr;
 
     static binning binning_of(const group& g)
     {
@@ -336,10 +337,8 @@ struct triangles_kd_tree::build_state {
                 return trims(a) ? 1 : -1;
             const rendering_triangle& ra = record(a);
             const rendering_triangle& rb = record(b);
-            const int c = std::memcmp(ra.positions, rb.positions, sizeof ra.positions);
-            return c != 0 ? c
-                          : std::memcmp(&face_normals[record_of(a.word())], &face_normals[record_of(b.word())],
-                                        sizeof(vector));
+            // Equal corners give equal face normals, bit for bit: the corners decide.
+            return std::memcmp(ra.positions, rb.positions, sizeof ra.positions);
         };
         prim* p = prims.data();
         // The usual pile, one triangle over and over: its latest record, found without
@@ -494,10 +493,8 @@ void triangles_kd_tree::build(const std::vector<rendering_triangle>& triangles, 
     scale_ = std::max({std::fabs(box.min_x), std::fabs(box.min_y), std::fabs(box.min_z), std::fabs(box.max_x),
                        std::fabs(box.max_y), std::fabs(box.max_z)});
 
-    normals_.resize(n);
     build_state state;
     state.records = triangles.data();
-    state.face_normals = normals_.data();
     state.prims.resize(n);
     build_state::group root;
     root.begin = 0;
@@ -506,7 +503,6 @@ void triangles_kd_tree::build(const std::vector<rendering_triangle>& triangles, 
     // root's bounds.
     for (std::size_t i = 0; i < n; ++i) {
         const rendering_triangle& t = triangles[i];
-        normals_[i] = t.face_normal();
         build_state::prim& p = state.prims[i];
         for (int a = 0; a < 3; ++a) {
             p.lo[a] = std::min({t.positions[0][a], t.positions[1][a], t.positions[2][a]});
@@ -629,7 +625,9 @@ void triangles_kd_tree::build(const std::vector<rendering_triangle>& triangles, 
     // boxes and the blocks together were the largest the render ever held.
     // A lane no triangle fills; no index word is this (indices stay below bvh_max_index).
     constexpr std::uint32_t padding = 0xFFFFFFFFu;
-    std::vector<std::uint32_t> words(state.block_count * 4, padding);
+    // The blocks whose index words are handed back in one go: a huge page of them.
+    constexpr std::size_t words_dropped_together = huge_page_allocator<char>::huge_page / (4 * sizeof(std::uint32_t));
+    std::vector<std::uint32_t, returned_allocator<std::uint32_t>> words(state.block_count * 4, padding);
     std::size_t at = 0;
     for (const build_state::leaf_run& run : state.leaves) {
         for (std::size_t k = 0; k < run.size; ++k)
@@ -638,10 +636,18 @@ void triangles_kd_tree::build(const std::vector<rendering_triangle>& triangles, 
     }
     decltype(state.prims)().swap(state.prims);
     decltype(state.leaves)().swap(state.leaves);
-    blocks_.resize(state.block_count);
+    // The blocks are written one by one, not zeroed all first, and the index words
+    // read are handed back to the system as the blocks fill: the words of all blocks
+    // and all the blocks are then never held together.
+    blocks_.reserve(state.block_count);
     constexpr std::size_t ahead = 4;
-    const std::size_t block_total = blocks_.size();
+    const std::size_t block_total = state.block_count;
+    std::size_t words_dropped = 0;
     for (at = 0; at < block_total; ++at) {
+        if (at - words_dropped >= words_dropped_together) {
+            drop_whole_pages(words.data() + 4 * words_dropped, 4 * (at - words_dropped) * sizeof(std::uint32_t));
+            words_dropped = at;
+        }
         if (at + ahead < block_total) {
             for (int lane = 0; lane < 4; ++lane) {
                 const std::uint32_t word = words[4 * (at + ahead) + lane];
@@ -652,7 +658,7 @@ void triangles_kd_tree::build(const std::vector<rendering_triangle>& triangles, 
                 __builtin_prefetch(record + sizeof(rendering_triangle::positions) - 1);
             }
         }
-        block& b = blocks_[at];
+        block& b = blocks_.emplace_back();
         for (int lane = 0; lane < 4; ++lane) {
             const std::uint32_t word = words[4 * at + lane];
             if (word == padding)
@@ -673,8 +679,6 @@ void triangles_kd_tree::clear()
     nodes_.shrink_to_fit();
     blocks_.clear();
     blocks_.shrink_to_fit();
-    normals_.clear();
-    normals_.shrink_to_fit();
     triangles_ = nullptr;
     triangle_count_ = 0;
     references_ = 0;
@@ -682,8 +686,7 @@ void triangles_kd_tree::clear()
 
 std::size_t triangles_kd_tree::memory_bytes() const
 {
-    return nodes_.capacity() * sizeof(node) + blocks_.capacity() * sizeof(block) +
-           normals_.capacity() * sizeof(vector);
+    return nodes_.capacity() * sizeof(node) + blocks_.capacity() * sizeof(block);
 }
 
 } // namespace pelarn

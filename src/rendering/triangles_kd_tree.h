@@ -29,7 +29,10 @@
 //   leaf's count are all-zero triangles that nothing hits);
 // - whether a triangle's material may cut it away is asked once, at the build, and
 //   kept in its index word, so a candidate hit costs no visit to the record;
-// - the face normals, read only for a hit, stay in record order.
+// - the face normals, read only for a hit, are not kept: the side test computes one
+//   from the record's corners, as `rendering_triangle::face_normal` does (the same
+//   bits), for the few candidates that reach it; kept, they would cost 12 bytes a
+//   triangle at the render's peak.
 // Nothing here is written during traversal; the per-ray state lives in `traversal`.
 #pragma once
 #include <cmath>
@@ -171,7 +174,7 @@ public:
     int depth() const { return depth_; }
     std::size_t triangle_count() const { return triangle_count_; }
     const rendering_triangle& triangle(std::uint32_t index) const { return triangles_[index]; }
-    const vector& face_normal(std::uint32_t index) const { return normals_[index]; }
+    vector face_normal(std::uint32_t index) const { return triangles_[index].face_normal(); }
     // The root is the first node.
     const std::vector<node, huge_page_allocator<node>>& nodes() const { return nodes_; }
     // The record index of the i-th triangle of the leaf whose first block is given.
@@ -186,7 +189,7 @@ public:
     }
     // Leaf entries over all leaves: every triangle once, copies left out aside.
     std::size_t reference_count() const { return references_; }
-    // Bytes held by the built structure (nodes, blocks and normals).
+    // Bytes held by the built structure (nodes and blocks).
     std::size_t memory_bytes() const;
 
     // Which children of a node the ray enters within [0, t_limit], as bits, and
@@ -244,7 +247,6 @@ private:
     // scene otherwise misses the address translation cache at nearly every step.
     std::vector<node, huge_page_allocator<node>> nodes_;
     std::vector<block, huge_page_allocator<block>> blocks_;
-    std::vector<vector> normals_;
 };
 
 // ---- traversal, inline: it runs for every ray ------------------------------------

@@ -22,6 +22,19 @@ void advise_huge_pages(void* begin, std::size_t bytes)
 #endif
 }
 
+void drop_whole_pages(void* begin, std::size_t bytes)
+{
+#if defined(__linux__)
+    const std::uintptr_t page = 4096;
+    const auto first = (reinterpret_cast<std::uintptr_t>(begin) + page - 1) / page * page;
+    const auto end = (reinterpret_cast<std::uintptr_t>(begin) + bytes) / page * page;
+    if (first < end) madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
+#else
+    (void)begin;
+    (void)bytes;
+#endif
+}
+
 void* map_huge_pages(std::size_t bytes)
 {
 #if defined(__linux__)

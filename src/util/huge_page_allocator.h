@@ -30,6 +30,12 @@ void unmap_huge_pages(void* start, std::size_t bytes) noexcept;
 // end to ordinary pages. Only advice, like the allocator's.
 void advise_huge_pages(void* begin, std::size_t bytes);
 
+// Hands the whole small pages inside [begin, begin + bytes) back to the system while
+// the memory stays in use, for an array from `returned_allocator` whose front has been
+// read for the last time: those pages then read as zero, and cost nothing until
+// written again. Does nothing where the system offers no such release.
+void drop_whole_pages(void* begin, std::size_t bytes);
+
 template <class T>
 class huge_page_allocator {
 public:
@@ -67,6 +73,66 @@ public:
     {
         return false;
     }
+};
+
+// An allocator for large arrays that live only through one step of a larger piece of
+// work (the renderer's normals of a mesh in world space): an array of 2 MiB or more is
+// a mapping of its own, handed back to the system whole when freed. From the heap it
+// would stay resident after the step, kept for reuse, and count again at the work's
+// peak. Smaller arrays come from the heap.
+template <class T>
+class returned_allocator {
+public:
+    using value_type = T;
+    static constexpr std::size_t huge_page = huge_page_allocator<char>::huge_page;
+
+    returned_allocator() = default;
+    template <class U>
+    returned_allocator(const returned_allocator<U>&) noexcept
+    {
+    }
+
+    T* allocate(std::size_t n)
+    {
+        if (n > static_cast<std::size_t>(-1) / sizeof(T) - huge_page)
+            throw std::bad_array_new_length();
+        const std::size_t bytes = n * sizeof(T);
+        void* p = mapped(bytes) ? map_huge_pages(rounded(bytes)) : std::malloc(bytes == 0 ? 1 : bytes);
+        if (!p)
+            throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, std::size_t n) noexcept
+    {
+        const std::size_t bytes = n * sizeof(T);
+        if (mapped(bytes))
+            unmap_huge_pages(p, rounded(bytes));
+        else
+            std::free(p);
+    }
+
+    template <class U>
+    bool operator==(const returned_allocator<U>&) const noexcept
+    {
+        return true;
+    }
+    template <class U>
+    bool operator!=(const returned_allocator<U>&) const noexcept
+    {
+        return false;
+    }
+
+private:
+    static bool mapped(std::size_t bytes)
+    {
+#if defined(__linux__)
+        return bytes >= huge_page;
+#else
+        (void)bytes;
+        return false;
+#endif
+    }
+    static std::size_t rounded(std::size_t bytes) { return (bytes + huge_page - 1) / huge_page * huge_page; }
 };
 
 } // namespace pelarn

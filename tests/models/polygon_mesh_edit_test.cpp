@@ -357,13 +357,12 @@ TEST_F(mesh_test, corner_normals_after_edit_undo_and_redo_equal_a_fresh_computat
     };
     const auto fresh = [mesh] {
         std::vector<vertex> vertices = mesh->vertices();
-        std::vector<edge> edges = mesh->edges();
         face_normals_beside normals;
-        normals.derive(vertices, edges, mesh->faces(), mesh->crease_angle());
+        normals.derive(vertices, mesh->edges(), mesh->faces(), mesh->crease_angle());
         std::vector<vector> out;
         for (std::size_t i = 0; i < mesh->faces().size(); ++i) {
             const face& f = mesh->faces()[i];
-            for (int k = 0; k < f.angle_count; ++k) out.push_back(normals.corner_normal(vertices, edges, f, i, k));
+            for (int k = 0; k < f.angle_count; ++k) out.push_back(normals.corner_normal(vertices, f, i, k));
         }
         return out;
     };

@@ -1,6 +1,7 @@
 // The huge-page allocator: large arrays start on 2 MiB boundaries, small ones keep
 // their type's alignment, and a vector over it holds its values like any other. The
-// advice on memory from elsewhere covers exactly the whole huge pages inside it.
+// advice on memory from elsewhere covers exactly the whole huge pages inside it. The
+// returned allocator's large arrays leave the process when freed.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -109,6 +110,44 @@ TEST(huge_page_allocator_test, advice_on_an_ordinary_block_covers_its_whole_huge
 TEST(huge_page_allocator_test, a_request_too_large_to_count_throws)
 {
     huge_page_allocator<wide_record> allocator;
+    EXPECT_THROW(allocator.allocate(static_cast<std::size_t>(-1) / 2), std::bad_array_new_length);
+}
+
+#if defined(__linux__)
+// Whether the page holding `p` is mapped: mincore fails with ENOMEM where it is not.
+bool page_mapped(const void* p)
+{
+    const std::uintptr_t page = 4096;
+    unsigned char resident = 0;
+    return mincore(reinterpret_cast<void*>(address_of(p) / page * page), page, &resident) == 0;
+}
+#endif
+
+// A large array goes back to the system when freed, where the heap would keep it
+// resident; a small one is an ordinary heap block. Both hold their values.
+TEST(huge_page_allocator_test, a_returned_array_of_two_mebibytes_or_more_is_unmapped_when_freed)
+{
+    const std::size_t counts[] = {0, 1, 1000, (std::size_t(2) << 20) / sizeof(std::uint32_t),
+                                  (std::size_t(24) << 20) / sizeof(std::uint32_t) + 5};
+    for (const std::size_t n : counts) {
+        [[maybe_unused]] const std::size_t bytes = n * sizeof(std::uint32_t);
+        [[maybe_unused]] const std::uint32_t* last = nullptr;
+        {
+            std::vector<std::uint32_t, returned_allocator<std::uint32_t>> v(n);
+            for (std::size_t i = 0; i < n; ++i) v[i] = static_cast<std::uint32_t>(i * 3u);
+            for (std::size_t i = 0; i < n; i += 4099) ASSERT_EQ(v[i], i * 3u) << n;
+            if (n > 0) {
+                EXPECT_EQ(v[n - 1], (n - 1) * 3u);
+                last = &v[n - 1];
+            }
+        }
+#if defined(__linux__)
+        if (bytes >= returned_allocator<std::uint32_t>::huge_page) {
+            EXPECT_FALSE(page_mapped(last)) << n;
+        }
+#endif
+    }
+    returned_allocator<std::uint32_t> allocator;
     EXPECT_THROW(allocator.allocate(static_cast<std::size_t>(-1) / 2), std::bad_array_new_length);
 }
 
