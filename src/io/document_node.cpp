@@ -112,6 +112,14 @@ int document_node::child_count() const
     return count;
 }
 
+void document_node::release_children() const
+{
+    // The trees a load reads are its own, handed to the readers as const so that
+    // they cannot change what they read; forgetting what a reader is done with is
+    // the one change allowed.
+    if (tree_) const_cast<xml_tree*>(tree_)->release_children(index_);
+}
+
 std::string document_node::text() const
 {
     if (tree_) return tree_->text(index_);

@@ -69,6 +69,10 @@ public:
     std::string attribute(std::string_view name) const;
     // The `object` or `static-object` element the node is part of, or null.
     document_node owner() const;
+    // Reading a file's tree: gives the memory of the element's descendants back to
+    // the system once its reader is done with them (see xml_tree::release_children);
+    // the element reads as empty afterwards. Nothing for other nodes.
+    void release_children() const;
 
     // Writing (DOM and write-tree elements): a new last child element, an
     // attribute, the element's text. std::logic_error on a node that cannot be written.

@@ -35,4 +35,10 @@ std::string list_serializer_base::next()
     return e.text();
 }
 
+void list_serializer_base::release()
+{
+    list_.release_children();
+    current_ = document_node();
+}
+
 } // namespace pelarn

@@ -22,6 +22,9 @@ public:
     bool has_more() const;
     // The text of the next item; a failure leaves the reader where it stood.
     std::string next();
+    // Done reading: the items of a file's tree give their memory back (a large
+    // mesh's lists are most of its file), and the list reads as empty from then on.
+    void release();
 
 private:
     document_node list_;

@@ -21,6 +21,12 @@ bool reflist_reader_base::has_more() const
     return list_ && !(current_ ? current_.next_sibling() : list_.first_child()).is_null();
 }
 
+void reflist_reader_base::release()
+{
+    list_.release_children();
+    current_ = document_node();
+}
+
 document_data* reflist_reader_base::next_data()
 {
     if (!list_) PELARN_THROW(std::logic_error, "no more item");

@@ -39,6 +39,8 @@ public:
     // The object the next item names, or null; a failure, also one while the
     // named object loads, leaves the reader where it stood.
     document_data* next_data();
+    // Done reading: as list_serializer_base::release.
+    void release();
 
 private:
     pelarn_file_handler* handler_;

@@ -144,6 +144,12 @@ void polygon_mesh::serialize(document_serializer& s)
             if (i % progress_step == 0) s.report_progress(progress_of(i, total));
         }
         const int vertex_total = static_cast<int>(read_vertices.size());
+        // The lists of a large mesh are most of its file's tree, which stays until
+        // every object is read: given back as soon as they are read, they are not
+        // held beside the mesh's arrays and the edges and normals built from them.
+        positions.release();
+        visibilities.release();
+        fixes.release();
 
         std::vector<face> read_faces;
         read_faces.reserve(static_cast<std::size_t>(face_nodes));
@@ -174,6 +180,9 @@ void polygon_mesh::serialize(document_serializer& s)
             read_faces.push_back(f);
             if (j % progress_step == 0) s.report_progress(progress_of(vertex_total + j, total));
         }
+        face_items.release();
+        uv_items.release();
+        materials.release();
 
         std::vector<edge> read_edges;
         auto edge_items = s.read_list<std::string>("edges");

@@ -466,6 +466,39 @@ xml_tree::index xml_tree::next_sibling(index n) const
     return nodes_[n].next_sibling;
 }
 
+void xml_tree::release_children(index n)
+{
+    if (first_child(n) == none) return;
+    // The end of the subtree: the element's next sibling, or past its last
+    // descendant when it is a last child.
+    index end = next_sibling(n);
+    if (end == none) {
+        index last = n;
+        while (first_child(last) != none) {
+            last = first_child(last);
+            while (next_sibling(last) != none) last = next_sibling(last);
+        }
+        end = last + 1;
+    }
+    const index first = n + 1;
+    // The texts of the descendants follow one another in document order: from the
+    // first text one of them has to the end of the last.
+    const char* text_begin = nullptr;
+    const char* text_end = nullptr;
+    for (index i = first; i < end && !text_begin; ++i)
+        if (nodes_[i].text_length) text_begin = nodes_[i].text;
+    for (index i = end; i > first && !text_end; --i)
+        if (nodes_[i - 1].text_length) text_end = nodes_[i - 1].text + nodes_[i - 1].text_length;
+    // Attributes come before a node's text, so those of the first descendant may lie
+    // before `text_begin`: they stay, as their entries do (a few bytes).
+    attributes_.release_range(nodes_[first].first_attribute, attribute_end(end - 1));
+    if (text_begin && text_end) texts_.release_range(text_begin, text_end);
+    // The first child stays whole: where the element's attributes end is read
+    // from it.
+    nodes_.release_range(first + 1, end);
+    nodes_[n].tag &= ~xml_tree_detail::has_children_flag;
+}
+
 std::string_view xml_tree::own_text(index n) const
 {
     const node& x = nodes_[n];

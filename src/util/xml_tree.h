@@ -73,6 +73,12 @@ public:
     index first_child(index n) const;
     index next_sibling(index n) const;
 
+    // Gives the memory of the element's descendants (their nodes, attributes and
+    // texts) back to the system, for a reader done with a large part of the tree
+    // (a mesh's lists) while it still reads the rest: the element then has no
+    // children. The descendants' indices must not be used again.
+    void release_children(index n);
+
     // The text held by the node itself: an element's text before its first child
     // node, a text node's text.
     std::string_view own_text(index n) const;

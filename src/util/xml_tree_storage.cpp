@@ -1,10 +1,13 @@
 #include "util/xml_tree_storage.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <stdexcept>
+
+#include <sys/mman.h>
 
 #include "util/error.h"
 #include "util/huge_page_allocator.h"
@@ -28,6 +31,20 @@ void* allocate_block(std::size_t bytes, std::size_t number)
 void block_deleter::operator()(void* block) const noexcept
 {
     if (!arena.holds(block)) std::free(block);
+}
+
+void release_pages(const void* begin, const void* end) noexcept
+{
+#if defined(__linux__)
+    constexpr std::uintptr_t page = 4096;
+    const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(begin) + page - 1) / page * page;
+    const std::uintptr_t last = reinterpret_cast<std::uintptr_t>(end) / page * page;
+    // Only a hint: memory the system keeps is freed with its block all the same.
+    if (first < last) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+#else
+    (void)begin;
+    (void)end;
+#endif
 }
 
 bool block_arena::worth_it(std::size_t expected_bytes)
@@ -67,10 +84,11 @@ void* block_arena::take(std::size_t bytes)
 
 
 text_store::text_store(text_store&& other) noexcept
-    : blocks_(std::move(other.blocks_)), arena_(other.arena_), arena_range_(other.arena_range_),
-      start_(other.start_), length_(other.length_), free_(other.free_), alone_(other.alone_)
+    : blocks_(std::move(other.blocks_)), sizes_(std::move(other.sizes_)), arena_(other.arena_),
+      arena_range_(other.arena_range_), start_(other.start_), length_(other.length_), free_(other.free_), alone_(other.alone_)
 {
     other.blocks_.clear();
+    other.sizes_.clear();
     other.start_ = nullptr;
     other.length_ = other.free_ = 0;
 }
@@ -80,6 +98,7 @@ text_store& text_store::operator=(text_store&& other) noexcept
     if (this != &other) {
         release();
         blocks_ = std::move(other.blocks_);
+        sizes_ = std::move(other.sizes_);
         arena_ = other.arena_;
         arena_range_ = other.arena_range_;
         start_ = other.start_;
@@ -87,6 +106,7 @@ text_store& text_store::operator=(text_store&& other) noexcept
         free_ = other.free_;
         alone_ = other.alone_;
         other.blocks_.clear();
+        other.sizes_.clear();
         other.start_ = nullptr;
         other.length_ = other.free_ = 0;
     }
@@ -103,6 +123,7 @@ void text_store::release() noexcept
     for (char* b : blocks_)
         if (!arena_range_.holds(b)) std::free(b);
     blocks_.clear();
+    sizes_.clear();
 }
 
 void text_store::start_text()
@@ -122,12 +143,15 @@ char* text_store::room(std::size_t count)
         void* grown = std::realloc(blocks_.back(), size);
         if (!grown) throw std::bad_alloc();
         blocks_.back() = static_cast<char*>(grown);
+        sizes_.back() = size;
     } else {
         blocks_.reserve(blocks_.size() + 1);
+        sizes_.reserve(blocks_.size() + 1);
         void* taken = arena_ && size == text_block_size ? arena_->take(size) : nullptr;
         auto* block = static_cast<char*>(taken ? taken : allocate_block(size, blocks_.size()));
         if (length_) std::memcpy(block, start_, length_);
         blocks_.push_back(block);
+        sizes_.push_back(size);
         alone_ = true;
     }
     start_ = blocks_.back();
@@ -141,6 +165,28 @@ void text_store::add_text(std::string_view bytes)
     if (bytes.empty()) return;
     std::memcpy(room(bytes.size()), bytes.data(), bytes.size());
     grow(bytes.size());
+}
+
+void text_store::release_range(const char* first, const char* last) noexcept
+{
+    if (first >= last) return;
+    const auto block_of = [this](const char* p) {
+        for (std::size_t i = blocks_.size(); i-- > 0;)
+            if (p >= blocks_[i] && p < blocks_[i] + sizes_[i]) return i;
+        return blocks_.size();
+    };
+    const std::size_t a = block_of(first);
+    const std::size_t b = block_of(last - 1);
+    if (a >= blocks_.size() || b >= blocks_.size() || a > b) return;
+    if (a == b) {
+        release_pages(first, last);
+        return;
+    }
+    // Texts go to the last block only, so every text of the blocks between the
+    // first and the last text's, and of the first block's rest, lies among them.
+    release_pages(first, blocks_[a] + sizes_[a]);
+    for (std::size_t i = a + 1; i < b; ++i) release_pages(blocks_[i], blocks_[i] + sizes_[i]);
+    release_pages(blocks_[b], last);
 }
 
 std::uint32_t name_table::intern(std::string_view name)

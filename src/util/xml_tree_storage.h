@@ -14,6 +14,7 @@
 // such a tree each stay within a block or two, so without it most of the tree would
 // sit in first blocks on ordinary pages.
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -30,6 +31,11 @@ constexpr std::size_t block_bytes = std::size_t(2) << 20;
 // A block of `bytes` for the block of number `number` of an array (see above), left
 // uninitialised; freed with std::free. std::bad_alloc when memory is short.
 void* allocate_block(std::size_t bytes, std::size_t number);
+
+// Hands the whole pages within [begin, end) back to the system: a reader done with
+// a large part of a tree gives its memory back while the rest is still read. The
+// pages read as zeros afterwards.
+void release_pages(const void* begin, const void* end) noexcept;
 
 // The addresses of an arena: its blocks are not freed one by one. Kept by value,
 // so that freeing a block never reads an arena that may already be gone.
@@ -93,6 +99,19 @@ public:
     // Blocks come from `arena` while it has room (see block_arena).
     void take_blocks_from(block_arena* arena) { arena_ = arena; }
 
+    // Gives the memory of the elements [first, last) back to the system (the whole
+    // pages of it): they must not be read again.
+    void release_range(std::size_t first, std::size_t last) noexcept
+    {
+        while (first < last) {
+            const std::size_t block = first / block_size;
+            const std::size_t stop = std::min(last, (block + 1) * block_size);
+            const T* base = blocks_[block].get();
+            release_pages(base + first % block_size, base + (stop - 1) % block_size + 1);
+            first = stop;
+        }
+    }
+
     T& push_back(const T& value)
     {
         // Left uninitialised: the system then gives a block's pages only as they
@@ -144,6 +163,10 @@ public:
     void add_text(std::string_view bytes);
     const char* text() const { return start_; }
     std::size_t length() const { return length_; }
+    // Gives the memory of the texts from `first` up to `last` back to the system
+    // (the whole pages of it): texts written one after another, the first starting
+    // at `first`, the last ending at `last`. They must not be read again.
+    void release_range(const char* first, const char* last) noexcept;
     // Blocks come from `arena` while it has room (see block_arena).
     void take_blocks_from(block_arena* arena)
     {
@@ -155,6 +178,7 @@ private:
     void release() noexcept;
 
     std::vector<char*> blocks_; // from malloc, or from the arena
+    std::vector<std::size_t> sizes_; // of each block
     block_arena* arena_ = nullptr;
     arena_range arena_range_;
     char* start_ = nullptr;     // of the text being written, in the last block

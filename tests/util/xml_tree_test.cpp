@@ -279,6 +279,45 @@ TEST(xml_tree, a_large_tree_assigned_over_another_keeps_every_text)
     EXPECT_EQ(k, 100000);
 }
 
+// A reader done with a large part of a tree (a mesh's lists) gives its memory back
+// while it still reads the rest: the element then has no children, and everything
+// around it reads as before, also where the element is a last child.
+TEST(xml_tree, released_children_give_their_memory_back_and_the_rest_reads_as_before)
+{
+    constexpr int items = 100000;
+    const auto list = [](const char* name, char letter) {
+        std::string bytes = "<l name=\"" + std::string(name) + "\">lead";
+        for (int i = 0; i < items; ++i)
+            bytes += "<i a=\"" + std::to_string(i) + "\">" + std::to_string(i * 7) + std::string(12, letter) + "</i>";
+        return bytes + "</l>";
+    };
+    const std::string bytes =
+        "<r>" + list("first", 'a') + "<k name=\"kept\" a=\"1\">kept<m b=\"2\">inner</m>tail</k>" + list("last", 'b') + "</r>";
+    xml_tree tree = xml_tree::read_memory(bytes, "lists.xml", nullptr);
+    const xml_tree::index first = tree.first_child(xml_tree::root());
+    const xml_tree::index last = tree.next_sibling(tree.next_sibling(first));
+    ASSERT_EQ(tree.next_sibling(last), xml_tree::none);
+    const auto resident = [] {
+        std::size_t bytes = 0;
+        for (const test::memory_mapping& m : test::memory_mappings()) bytes += m.resident_bytes;
+        return bytes;
+    };
+    const std::size_t before = resident();
+
+    tree.release_children(first);
+    tree.release_children(last);
+
+    const std::size_t after = resident();
+    std::string outline;
+    outline_tree(tree, xml_tree::root(), outline);
+    EXPECT_EQ(outline, "<r><l name=[first]>{lead}</><k name=[kept] a=[1]>{kept}<m b=[2]>{inner}</>{tail}</>"
+                       "<l name=[last]>{lead}</></>");
+    // The items hold a node (24 bytes), an attribute entry (16) and about 23 bytes
+    // of texts each, 12 MB in all: most of it goes (a kept list keeps all).
+    const std::size_t held = std::size_t(2) * items * (24 + 16 + 23);
+    EXPECT_GT(before, after + held / 2) << before << " " << after;
+}
+
 TEST(xml_tree, a_missing_file_is_an_error_naming_it)
 {
     const std::string path = test::make_temp_dir("pelarn_xml_tree_") + "/absent.xml";
