@@ -8,14 +8,26 @@
 
 namespace pelarn {
 
+#if defined(__linux__)
+namespace {
+
+// Gives `advice` for the whole pages of `page` bytes that lie within the range; the
+// pages the range only touches at its ends are shared with other data.
+void advise_whole_pages(void* begin, std::size_t bytes, std::uintptr_t page, int advice)
+{
+    const auto first = (reinterpret_cast<std::uintptr_t>(begin) + page - 1) / page * page;
+    const auto end = (reinterpret_cast<std::uintptr_t>(begin) + bytes) / page * page;
+    if (first < end) madvise(reinterpret_cast<void*>(first), end - first, advice);
+}
+
+} // namespace
+#endif
+
 void advise_huge_pages(void* begin, std::size_t bytes)
 {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    const std::uintptr_t page = huge_page_allocator<char>::huge_page;
-    const auto first = (reinterpret_cast<std::uintptr_t>(begin) + page - 1) / page * page;
-    const auto end = (reinterpret_cast<std::uintptr_t>(begin) + bytes) / page * page;
     // Only advice: where the kernel declines, the pages stay ordinary.
-    if (first < end) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+    advise_whole_pages(begin, bytes, huge_page_allocator<char>::huge_page, MADV_HUGEPAGE);
 #else
     (void)begin;
     (void)bytes;
@@ -25,10 +37,7 @@ void advise_huge_pages(void* begin, std::size_t bytes)
 void drop_whole_pages(void* begin, std::size_t bytes)
 {
 #if defined(__linux__)
-    const std::uintptr_t page = 4096;
-    const auto first = (reinterpret_cast<std::uintptr_t>(begin) + page - 1) / page * page;
-    const auto end = (reinterpret_cast<std::uintptr_t>(begin) + bytes) / page * page;
-    if (first < end) madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
+    advise_whole_pages(begin, bytes, 4096, MADV_DONTNEED);
 #else
     (void)begin;
     (void)bytes;
