@@ -48,8 +48,8 @@ void register_kept_memory_releaser(void (*release)());
 
 // The end of work whose memory is not about to be asked for again (a document
 // closed, an editor quit) asks for the release; it runs when the program next goes
-// idle (run_pending_kept_memory_release, called by the event loop's idle hook and by
-// a run without windows before it waits). Not at once: what follows in the same
+// idle (run_pending_kept_memory_release, called by the event loop's idle hook; a run
+// without windows has no idle time and gives it all back as it exits). Not at once: what follows in the same
 // command or script (File > Open closes and loads in one go, a script closes and
 // imports) reuses the freed memory, where memory given back would cost a page fault
 // per 4 KiB to take again, more than the work done in it. Until the release runs the
