@@ -6,15 +6,21 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include <wx/event.h>
+
 #include "app/app_language.h"
 #include "app/child_process.h"
+#include "app/ui/pelarn_app.h"
+#include "core/idle_task_queue.h"
 #include "support/test_helpers.h"
+#include "util/heap_policy.h"
 
 namespace pelarn {
 namespace {
@@ -350,6 +356,52 @@ INSTANTIATE_TEST_SUITE_P(
                               },
                               false}),
     [](const ::testing::TestParamInfo<damaged_settings_case>& info) { return std::string(info.param.label); });
+
+
+class counting_task : public async_event_interface {
+public:
+    explicit counting_task(int& runs) : runs_(runs) {}
+    void fire() override { ++runs_; }
+
+private:
+    int& runs_;
+};
+
+// What a closed document left goes back when the program has nothing else to do: the
+// application's idle handler runs the requested release only at the idle event that
+// leaves no queued task behind, and never while a load holds the memory.
+TEST(pelarn_app_idle, a_requested_release_runs_at_the_idle_event_that_leaves_nothing_queued)
+{
+    clear_idle_tasks();
+    // A second application object takes the process's place as it comes and as it
+    // goes; the test program's stays the one the toolkit runs and ends.
+    struct keep_running_app {
+        wxAppConsole* const running = wxApp::GetInstance();
+        ~keep_running_app() { wxApp::SetInstance(running); }
+    } keep;
+    pelarn_app app;
+    wxApp::SetInstance(keep.running);
+    const auto idle = [&app] {
+        wxIdleEvent event;
+        app.ProcessEvent(event);
+        return event.MoreRequested();
+    };
+    int runs = 0;
+    post_idle_task(std::make_unique<counting_task>(runs));
+    post_idle_task(std::make_unique<counting_task>(runs));
+    request_kept_memory_release();
+    EXPECT_TRUE(idle()) << "a task is still queued";
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(kept_memory_release_pending()) << "released while a task was queued";
+    {
+        const kept_memory_hold loading;
+        EXPECT_FALSE(idle());
+        EXPECT_EQ(runs, 2);
+        EXPECT_TRUE(kept_memory_release_pending()) << "released under a hold";
+    }
+    EXPECT_FALSE(idle());
+    EXPECT_FALSE(kept_memory_release_pending()) << "the idle handler did not run the release";
+}
 
 } // namespace
 } // namespace pelarn
