@@ -551,6 +551,15 @@ TEST_F(main_window_layout_test, labels_are_not_cut_in_either_language_at_the_def
                 frame_->show_window(name, true);
                 test::pump_events(3);
                 wxWindow* window = frame_->find_window(name);
+                // On a busy machine the toolkit may not have placed a notebook's tabs yet
+                // (each 1 pixel wide until it does): wait for that, not for a width.
+                test::pump_until([window] {
+                    bool placed = true;
+                    for_each_notebook(window, [&placed](wxNotebook* notebook) {
+                        for (const notebook_tab& tab : notebook_tabs(notebook)) placed = placed && tab.width > 1;
+                    });
+                    return placed;
+                });
                 expect_dock_tabs_whole(frame_, window, where);
                 for_each_notebook(window, [&](wxNotebook* notebook) {
                     for (const notebook_tab& tab : notebook_tabs(notebook)) {
