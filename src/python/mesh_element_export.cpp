@@ -196,8 +196,8 @@ void export_face(pb::module_& m)
             [](script_face& f, const pb::object& items) { store_corners(f, f.uv_list, items); }, "UV list.")
         .def("uv_select", [](const script_face& f, int i) { return f.uv_selected(corner(f, i)); }, pb::arg("i"),
              "Get i'th UV selection.")
-        .def("uv_select", [](script_face& f, int i, bool select) { f.set_uv_selected(corner(f, i), select); }, pb::arg("i"),
-             pb::arg("select"), "Set i'th UV selection to 'select'")
+        .def("uv_select", [](script_face& f, int i, bool select) { f.set_uv_selected(corner(f, i), select); },
+             pb::arg("i"), pb::arg("select"), "Set i'th UV selection to 'select'")
         .def_readwrite("normal", &face::normal, "Face normal")
         .def("vertex_normal", [](const script_face& f, int i) { return f.vertex_normals[corner(f, i)]; }, pb::arg("i"),
              "Get i'th vertex normal.")

@@ -10,6 +10,7 @@
 #include <climits>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -29,7 +30,10 @@ namespace {
 // bit belongs to no corner and must not show up on one.
 constexpr unsigned selected_corners[5] = {0b1100, 0b0011, 0b0110, 0b1001, 0b1001};
 
-uv fixture_uv(int f, int k) { return uv(10.0f * static_cast<float>(f) + static_cast<float>(k), 100.0f + static_cast<float>(k * k)); }
+uv fixture_uv(int f, int k)
+{
+    return uv(10.0f * static_cast<float>(f) + static_cast<float>(k), 100.0f + static_cast<float>(k * k));
+}
 
 // A 2 x 2 grid of quads (vertex (x, y) at index 3 y + x) and a triangle beside it, with
 // an extra edge across face 0 from corner 0 to corner 2.
@@ -75,6 +79,8 @@ struct edit_case {
     // Faces from this index on are new faces whose uvs are copies made unselected.
     int first_unselected_face = INT_MAX;
 };
+
+void PrintTo(const edit_case& c, std::ostream* os) { *os << c.name; }
 
 class face_uv_selection_test : public mesh_test, public testing::WithParamInterface<edit_case> {};
 
@@ -144,7 +150,8 @@ const edit_case edit_cases[] = {
      5},
     {"display_mirror",
      [](polygon_mesh& m) {
-         return displayed(m, [](inner_mesh& d) { d.mirror(static_cast<int>(mesh_mirror_dir::x), -1.0f, 0.01f, false); });
+         constexpr int x = static_cast<int>(mesh_mirror_dir::x);
+         return displayed(m, [](inner_mesh& d) { d.mirror(x, -1.0f, 0.01f, false); });
      }},
     // The back faces follow the five fronts; the side faces after them copy border uvs.
     {"display_thickness", [](polygon_mesh& m) { return displayed(m, [](inner_mesh& d) { d.make_thickness(0.5f); }); },
