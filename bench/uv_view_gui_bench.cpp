@@ -74,7 +74,7 @@ pelarn::polygon_mesh* uv_bench_add_grid(int n)
                 e.faces().emplace_back(v, v + 1, v + n + 2, v + n + 1, nullptr, false);
                 const uv corners[4] = {uv(x * s, y * s), uv((x + 1) * s, y * s), uv((x + 1) * s, (y + 1) * s),
                                        uv(x * s, (y + 1) * s)};
-                for (int k = 0; k < 4; ++k) e.faces().back().uv_list[k].uv = corners[k];
+                for (int k = 0; k < 4; ++k) e.faces().back().uv_list[k] = corners[k];
             }
         mesh->build_edges({});
     }
@@ -156,7 +156,7 @@ public:
         const double region = bench_ms_since(start);
         int selected = 0;
         for (const face& f : mesh->faces())
-            for (int k = 0; k < 4; ++k) selected += f.uv_list[k].select ? 1 : 0;
+            for (int k = 0; k < 4; ++k) selected += f.uv_selected(k) ? 1 : 0;
         std::printf("  region selection of the release: %.1f ms (%d uvs selected)\n", region, selected);
 
         // The whole band through the mouse handlers: press (pick), 10 moves (a frame

@@ -28,8 +28,8 @@ std::vector<edge_use> collect_edge_uses(const std::vector<edge>& edges, const st
             if (use.face_count++ > 0) continue;
             const int next = (k + 1) % f.angle_count;
             use.runs_first_to_second = f.vertex_indices[k] == edges[f.edge_indices[k]].vertex_indices[0];
-            use.first_uv = f.uv_list[use.runs_first_to_second ? k : next].uv;
-            use.second_uv = f.uv_list[use.runs_first_to_second ? next : k].uv;
+            use.first_uv = f.uv_list[use.runs_first_to_second ? k : next];
+            use.second_uv = f.uv_list[use.runs_first_to_second ? next : k];
             use.face_material = f.material;
         }
     }
@@ -110,7 +110,7 @@ void mirror_mesh_elements(std::vector<vertex>& vertices, std::vector<edge>& edge
         for (int k = 0; k < original.angle_count; ++k) {
             image.vertex_indices[k] = vertex_map[original.vertex_indices[k]];
             image.edge_indices[k] = edge_map[original.edge_indices[k]];
-            image.uv_list[k] = original.uv_list[k];
+            image.set_uv_point(k, original.uv_point_at(k));
         }
         image.material = original.material;
         image.reverse();

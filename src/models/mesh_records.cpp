@@ -30,7 +30,7 @@ face::face(int count, const int* vertex_indices_in, const int* edge_indices_in, 
     for (int k = 0; k < count; ++k) {
         vertex_indices[k] = vertex_indices_in[k];
         edge_indices[k] = edge_indices_in[k];
-        uv_list[k].uv = uvs[k];
+        uv_list[k] = uvs[k];
     }
 }
 
@@ -65,6 +65,9 @@ void face::reverse()
     std::swap(edge_indices[0], edge_indices[1]);
     if (angle_count == 4) std::swap(edge_indices[2], edge_indices[3]);
     std::swap(uv_list[0], uv_list[2]);
+    const bool selected0 = uv_selected(0);
+    set_uv_selected(0, uv_selected(2));
+    set_uv_selected(2, selected0);
 }
 
 } // namespace pelarn

@@ -301,8 +301,9 @@ bool mesh_subdivision::read_level(const std::vector<vertex>& vertices, const std
             l.corner_vertex[s + k] = fc.vertex_indices[k];
             l.corner_edge[s + k] = fc.edge_indices[k];
             l.corner_edge_out[s + k] = l.ends[fc.edge_indices[k]][0] == fc.vertex_indices[k];
-            l.corner_uv[s + k] = fc.uv_list[k];
-            blank_uvs = blank_uvs && subdivision_blank_uv(fc.uv_list[k]);
+            const uv_point p = fc.uv_point_at(k);
+            l.corner_uv[s + k] = p;
+            blank_uvs = blank_uvs && subdivision_blank_uv(p);
         }
     }
     blank_uvs_ = blank_uvs;

@@ -281,9 +281,11 @@ void mesh_subdivision::add_write_phase(std::vector<vertex>& vertices, std::vecto
             q.vertex_indices = quad.vertex_indices;
             q.edge_indices = quad.edge_indices;
             if (with_uvs)
-                put_subdivision_quad_uvs(parent, s, n, i, centre, q.uv_list.data());
-            else if (!blank_copied)
+                put_subdivision_quad_uvs(parent, s, n, i, centre, q);
+            else if (!blank_copied) {
                 q.uv_list = blank.uv_list;
+                q.uv_select_bits = blank.uv_select_bits;
+            }
             q.material = parent.face_material[f];
             if (with_normals) {
                 // The corners' normals follow from these and the vertices' and edges'.

@@ -51,7 +51,7 @@ void thicken_mesh_elements(std::vector<vertex>& vertices, std::vector<edge>& edg
             const int e = front.edge_indices[k];
             back.vertex_indices[k] = front.vertex_indices[k] + nv;
             back.edge_indices[k] = e + ne;
-            back.uv_list[k] = front.uv_list[k];
+            back.set_uv_point(k, front.uv_point_at(k));
             thickness_edge_use& use = uses[e];
             ++use.face_count;
             use.last_face = f;
@@ -76,8 +76,8 @@ void thicken_mesh_elements(std::vector<vertex>& vertices, std::vector<edge>& edg
         }
         const face& border = faces[use.last_face];
         const int next = (use.corner + 1) % border.angle_count;
-        const uv uv_a = border.uv_list[use.runs_first_to_second ? use.corner : next].uv;
-        const uv uv_b = border.uv_list[use.runs_first_to_second ? next : use.corner].uv;
+        const uv uv_a = border.uv_list[use.runs_first_to_second ? use.corner : next];
+        const uv uv_b = border.uv_list[use.runs_first_to_second ? next : use.corner];
         // The side quad runs against the border face along the shared edge, so the
         // shell keeps one orientation all round.
         face side;

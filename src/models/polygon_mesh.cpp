@@ -125,16 +125,10 @@ bool polygon_mesh::has_elements() const
     return !vertices_.empty();
 }
 
-uv_point& polygon_mesh::uv_point_of_id(int id)
+uv_point polygon_mesh::uv_point_of_id(int id) const
 {
-    const int offset = id - (vertex_count() + edge_count() + face_count());
-    return faces_[offset / 4].uv_list[offset % 4];
-}
-
-const uv_point& polygon_mesh::uv_point_of_id(int id) const
-{
-    const int offset = id - (vertex_count() + edge_count() + face_count());
-    return faces_[offset / 4].uv_list[offset % 4];
+    const int offset = id - uv_id(0, 0);
+    return faces_[offset / 4].uv_point_at(offset % 4);
 }
 
 // --- properties ---
@@ -554,7 +548,7 @@ bool polygon_mesh::displace_vertices(std::vector<vertex>& vertices, const std::v
         any = true;
         for (int k = 0; k < f.angle_count; ++k) {
             const int vi = f.vertex_indices[k];
-            sum[vi] += d->displacement(f.uv_list[k].uv, vertices[vi].pos);
+            sum[vi] += d->displacement(f.uv_list[k], vertices[vi].pos);
             ++count[vi];
         }
     }

@@ -286,7 +286,7 @@ public:
         faces_[index].select = value;
         touch_selection(plane_elements);
     }
-    void set_uv_select(int face_index, int corner, bool value) { faces_[face_index].uv_list[corner].select = value; }
+    void set_uv_select(int face_index, int corner, bool value) { faces_[face_index].set_uv_selected(corner, value); }
 
     // --- element ids: vertices, edges, faces, then four uv points per face ---
     int edge_id(int edge_index) const { return vertex_count() + edge_index; }
@@ -315,8 +315,8 @@ public:
     const edge& edge_of_id(int id) const { return edges_[edge_index_of_id(id)]; }
     face& face_of_id(int id) { return faces_[face_index_of_id(id)]; }
     const face& face_of_id(int id) const { return faces_[face_index_of_id(id)]; }
-    uv_point& uv_point_of_id(int id);
-    const uv_point& uv_point_of_id(int id) const;
+    // A copy: a face keeps its corners' uvs and their selection flags apart.
+    uv_point uv_point_of_id(int id) const;
 
     // --- edits ---
     // end_edit(record) closes one level; the outermost with `record` keeps the changes

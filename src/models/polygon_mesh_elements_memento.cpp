@@ -22,7 +22,7 @@ edge_record record_of(int index, const edge& e) { return {index, e.vertex_indice
 face_record record_of(int index, const face& f)
 {
     face_record r{index, f.angle_count, f.vertex_indices, f.edge_indices, {}, f.material};
-    for (int k = 0; k < 4; ++k) r.uvs[k] = f.uv_list[k].uv;
+    for (int k = 0; k < 4; ++k) r.uvs[k] = f.uv_list[k];
     return r;
 }
 
@@ -58,7 +58,7 @@ bool differs(const face_record& r, const face& f)
     for (int k = 0; k < r.angle_count; ++k) {
         if (r.vertex_indices[k] != f.vertex_indices[k] || r.edge_indices[k] != f.edge_indices[k]) return true;
         // Exact comparison: any change of a coordinate is a change to undo.
-        if (r.uvs[k].u != f.uv_list[k].uv.u || r.uvs[k].v != f.uv_list[k].uv.v) return true;
+        if (r.uvs[k].u != f.uv_list[k].u || r.uvs[k].v != f.uv_list[k].v) return true;
     }
     return false;
 }
@@ -80,7 +80,7 @@ void exchange(face_record& r, face& f)
     f.angle_count = count;
     std::swap(r.vertex_indices, f.vertex_indices);
     std::swap(r.edge_indices, f.edge_indices);
-    for (int k = 0; k < 4; ++k) std::swap(r.uvs[k], f.uv_list[k].uv);
+    for (int k = 0; k < 4; ++k) std::swap(r.uvs[k], f.uv_list[k]);
     std::swap(r.material, f.material);
 }
 

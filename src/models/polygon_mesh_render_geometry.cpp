@@ -31,7 +31,7 @@ void add_corner_triangle(const std::vector<vertex>& vertices, const face_normals
         const int c = corners[k];
         positions[k] = vertices[f.vertex_indices[c]].pos;
         corner_normals[k] = normals.corner_normal(vertices, f, face_index, c);
-        uvs[k] = f.uv_list[c].uv;
+        uvs[k] = f.uv_list[c];
     }
     data.add_triangle(positions, corner_normals, uvs, f.material);
 }

@@ -77,7 +77,7 @@ void polygon_mesh::serialize(document_serializer& s)
             corners.number(f.angle_count).blank();
             for (int k = 0; k < f.angle_count; ++k) {
                 corners.number(f.vertex_indices[k]).blank();
-                uvs.number(f.uv_list[k].uv.u).blank().number(f.uv_list[k].uv.v).blank();
+                uvs.number(f.uv_list[k].u).blank().number(f.uv_list[k].v).blank();
             }
             face_items.add(corners.text());
             uv_items.add(uvs.text());
@@ -169,9 +169,9 @@ void polygon_mesh::serialize(document_serializer& s)
             for (int k = 0; k < n; ++k) {
                 const bool parsed = corners.next(f.vertex_indices[k]);
                 check_vertex_index(parsed, f.vertex_indices[k], vertex_total, "face vertex index out of range");
-                uvs.next(f.uv_list[k].uv.u);
-                uvs.next(f.uv_list[k].uv.v);
-                if (!value_rules::is_finite(f.uv_list[k].uv.u) || !value_rules::is_finite(f.uv_list[k].uv.v))
+                uvs.next(f.uv_list[k].u);
+                uvs.next(f.uv_list[k].v);
+                if (!value_rules::is_finite(f.uv_list[k].u) || !value_rules::is_finite(f.uv_list[k].v))
                     s.refuse_value("face_uv", "holds a uv that is not a finite number (face " +
                                                   std::to_string(read_faces.size()) + ")");
             }

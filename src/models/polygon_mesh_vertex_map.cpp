@@ -123,7 +123,7 @@ void renumber_by_vertex_map(std::vector<vertex>& vertices, std::vector<face>& fa
         // from[m] >= m: each uv point is read before its place is written.
         for (int m = 0; m < distinct; ++m) {
             f.vertex_indices[m] = indices[m];
-            f.uv_list[m] = f.uv_list[from[m]];
+            f.set_uv_point(m, f.uv_point_at(from[m]));
         }
         f.angle_count = distinct;
         hashes[kept_faces++] = duplicate_face_hash(f);

@@ -188,25 +188,16 @@ void export_face(pb::module_& m)
             "edge_indices", [](const script_face& f) { return corner_list(f, f.edge_indices); },
             [](script_face& f, const pb::object& items) { store_corners(f, f.edge_indices, items); },
             "Edge index list.")
-        .def("uv", [](const script_face& f, int i) { return f.uv_list[corner(f, i)].uv; }, pb::arg("i"), "Get i'th UV.")
-        .def("uv", [](script_face& f, int i, const uv& value) { f.uv_list[corner(f, i)].uv = value; }, pb::arg("i"),
+        .def("uv", [](const script_face& f, int i) { return f.uv_list[corner(f, i)]; }, pb::arg("i"), "Get i'th UV.")
+        .def("uv", [](script_face& f, int i, const uv& value) { f.uv_list[corner(f, i)] = value; }, pb::arg("i"),
              pb::arg("value"), "Set i'th UV to 'value'.")
         .def_property(
-            "uv_list",
-            [](const script_face& f) {
-                pb::list result;
-                for (int k = 0; k < f.angle_count; ++k) result.append(f.uv_list[k].uv);
-                return result;
-            },
-            [](script_face& f, const pb::object& items) {
-                const std::vector<uv> values = corner_values<uv>(f, items);
-                for (int k = 0; k < f.angle_count; ++k) f.uv_list[k].uv = values[k];
-            },
-            "UV list.")
-        .def("uv_select", [](const script_face& f, int i) { return f.uv_list[corner(f, i)].select; }, pb::arg("i"),
+            "uv_list", [](const script_face& f) { return corner_list(f, f.uv_list); },
+            [](script_face& f, const pb::object& items) { store_corners(f, f.uv_list, items); }, "UV list.")
+        .def("uv_select", [](const script_face& f, int i) { return f.uv_selected(corner(f, i)); }, pb::arg("i"),
              "Get i'th UV selection.")
-        .def("uv_select", [](script_face& f, int i, bool select) { f.uv_list[corner(f, i)].select = select; }, pb::arg("i"),
-             pb::arg("select"), "Set i'th UV selection to 'select'")
+        .def("uv_select", [](script_face& f, int i, bool select) { f.set_uv_selected(corner(f, i), select); },
+             pb::arg("i"), pb::arg("select"), "Set i'th UV selection to 'select'")
         .def_readwrite("normal", &face::normal, "Face normal")
         .def("vertex_normal", [](const script_face& f, int i) { return f.vertex_normals[corner(f, i)]; }, pb::arg("i"),
              "Get i'th vertex normal.")

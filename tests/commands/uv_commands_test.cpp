@@ -145,7 +145,7 @@ TEST_F(uv_commands_test, select_all_and_unify_act_on_the_selected_meshes)
     polygon_mesh* other = add_box("other", false);
     {
         polygon_mesh_elements edit(mesh);
-        for (int k = 0; k < 4; ++k) edit.faces()[0].uv_list[k].uv = uv(0.25f * k, 0.5f);
+        for (int k = 0; k < 4; ++k) edit.faces()[0].uv_list[k] = uv(0.25f * k, 0.5f);
     }
     history::instance().clear();
     exec("select_all_uv");
@@ -153,9 +153,9 @@ TEST_F(uv_commands_test, select_all_and_unify_act_on_the_selected_meshes)
     EXPECT_FALSE(other->is_uv_selected(other->uv_id(0, 0)));
 
     exec("unify_uv");
-    const uv first = mesh->faces()[0].uv_list[0].uv;
+    const uv first = mesh->faces()[0].uv_list[0];
     for (const face& f : mesh->faces())
-        for (int k = 0; k < f.angle_count; ++k) EXPECT_EQ(f.uv_list[k].uv, first);
+        for (int k = 0; k < f.angle_count; ++k) EXPECT_EQ(f.uv_list[k], first);
     EXPECT_EQ(history::instance().memento_at(history::instance().index())->description(), "unify selected uv");
 }
 

@@ -191,8 +191,8 @@ TEST_F(skeleton_and_brush_panels_test, the_uv_map_panel_sets_options_and_runs_it
     EXPECT_EQ(history::instance().count(), 1);
     // The corner (250, 250, 0) of the top right face is (0.5, 0.5) in the projector.
     const face& f = mesh->faces()[3];
-    EXPECT_NEAR(f.uv_list[2].uv.u, 0.75f, 1e-6f);
-    EXPECT_NEAR(f.uv_list[2].uv.v, 0.75f, 1e-6f);
+    EXPECT_NEAR(f.uv_list[2].u, 0.75f, 1e-6f);
+    EXPECT_NEAR(f.uv_list[2].v, 0.75f, 1e-6f);
 
     matrix moved = uv_map_editor::default_projector();
     moved.translate(vector(10, 0, 0));

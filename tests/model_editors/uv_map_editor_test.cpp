@@ -48,7 +48,7 @@ protected:
     std::vector<uv> uvs(const polygon_mesh& m) const
     {
         std::vector<uv> list;
-        for (int k = 0; k < 4; ++k) list.push_back(m.faces()[0].uv_list[k].uv);
+        for (int k = 0; k < 4; ++k) list.push_back(m.faces()[0].uv_list[k]);
         return list;
     }
 

@@ -26,7 +26,7 @@ constexpr float tolerance = 1.0f;
 polygon_mesh* quad(material* m = nullptr)
 {
     face f(0, 1, 2, 3, m, false);
-    for (int k = 0; k < 4; ++k) f.uv_list[k].uv = uv(static_cast<float>(k), 10.0f * static_cast<float>(k));
+    for (int k = 0; k < 4; ++k) f.uv_list[k] = uv(static_cast<float>(k), 10.0f * static_cast<float>(k));
     return mesh_test::make_mesh({{0, 0, 0}, {0, 0, 4}, {4, 0, 4}, {4, 0, 0}}, {f});
 }
 
@@ -115,9 +115,9 @@ TEST_F(display_mesh_mirror_test, a_mesh_on_the_plane_gets_only_reversed_copies_o
     const face& copy = display.faces()[1];
     EXPECT_EQ(copy.vertex_indices, (std::array<int, 4>{{2, 1, 0, 3}}));
     EXPECT_EQ(copy.edge_indices, (std::array<int, 4>{{1, 0, 3, 2}}));
-    EXPECT_EQ(copy.uv_list[0].uv, uv(2, 20));
-    EXPECT_EQ(copy.uv_list[2].uv, uv(0, 0));
-    EXPECT_TRUE(copy.uv_list[2].select);
+    EXPECT_EQ(copy.uv_list[0], uv(2, 20));
+    EXPECT_EQ(copy.uv_list[2], uv(0, 0));
+    EXPECT_TRUE(copy.uv_selected(2));
     EXPECT_EQ(copy.material, &m);
 }
 
@@ -161,9 +161,9 @@ TEST_F(display_mesh_mirror_test, interpolation_bridges_each_border_edge_by_how_m
     EXPECT_EQ(t1.edge_indices[0], 7);
     EXPECT_EQ(t1.edge_indices[1], 1);
     EXPECT_EQ(t1.edge_indices[2], 4);
-    EXPECT_EQ(t1.uv_list[0].uv, uv(2, 20));
-    EXPECT_EQ(t1.uv_list[1].uv, uv(2, 20));
-    EXPECT_EQ(t1.uv_list[2].uv, uv(1, 10));
+    EXPECT_EQ(t1.uv_list[0], uv(2, 20));
+    EXPECT_EQ(t1.uv_list[1], uv(2, 20));
+    EXPECT_EQ(t1.uv_list[2], uv(1, 10));
     EXPECT_EQ(t1.material, &m);
 
     const face& q = display.faces()[3];
@@ -176,7 +176,7 @@ TEST_F(display_mesh_mirror_test, interpolation_bridges_each_border_edge_by_how_m
     EXPECT_EQ(orientation_faults(display.edges(), display.faces()), 0);
     for (int uses : faces_per_edge(display.edges(), display.faces())) EXPECT_EQ(uses, 2);
     for (const face& f : display.faces()) {
-        for (int k = 0; k < f.angle_count; ++k) EXPECT_FALSE(f.uv_list[k].select);
+        for (int k = 0; k < f.angle_count; ++k) EXPECT_FALSE(f.uv_selected(k));
     }
 }
 

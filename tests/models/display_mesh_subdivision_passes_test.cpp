@@ -128,7 +128,7 @@ void plain_subdivision_pass(element_arrays& m)
         const int n = fc.angle_count;
         for (int k = 0; k < n; ++k) edges.emplace_back(nv + fc.edge_indices[k], nv + ne + f);
         uv centre_uv;
-        for (int k = 0; k < n; ++k) centre_uv += fc.uv_list[k].uv;
+        for (int k = 0; k < n; ++k) centre_uv += fc.uv_list[k];
         centre_uv = centre_uv / static_cast<float>(n);
         for (int i = 0; i < n; ++i) {
             const int next = (i + 1) % n;
@@ -141,8 +141,9 @@ void plain_subdivision_pass(element_arrays& m)
             q.vertex_indices = {{v, nv + a, nv + ne + f, nv + p}};
             q.edge_indices = {{old_edges[a].vertex_indices[0] == v ? a : ne + a, spoke + i, spoke + prev,
                                old_edges[p].vertex_indices[0] == fc.vertex_indices[prev] ? ne + p : p}};
-            q.uv_list = {{fc.uv_list[i], uv_point((fc.uv_list[i].uv + fc.uv_list[next].uv) / 2.0f),
-                          uv_point(centre_uv), uv_point((fc.uv_list[prev].uv + fc.uv_list[i].uv) / 2.0f)}};
+            q.uv_list = {{fc.uv_list[i], (fc.uv_list[i] + fc.uv_list[next]) / 2.0f, centre_uv,
+                          (fc.uv_list[prev] + fc.uv_list[i]) / 2.0f}};
+            q.set_uv_selected(0, fc.uv_selected(i));
             q.material = fc.material;
             quads.push_back(q);
         }
@@ -192,7 +193,7 @@ std::string first_difference(const element_arrays& got, const element_arrays& wa
                     a.select == b.select;
         for (int k = 0; same && k < a.angle_count; ++k) {
             same = a.vertex_indices[k] == b.vertex_indices[k] && a.edge_indices[k] == b.edge_indices[k] &&
-                   same_bits(a.uv_list[k], b.uv_list[k]) &&
+                   same_bits(a.uv_point_at(k), b.uv_point_at(k)) &&
                    same_bits(corner_normal(got.vertices, got.edges, a, k), corner_normal(want.vertices, want.edges, b, k));
         }
         if (!same) {
@@ -241,10 +242,10 @@ element_arrays textured_hill(material* m)
     for (std::size_t f = 0; f < faces.size(); ++f) {
         for (int k = 0; k < faces[f].angle_count; ++k) {
             const vector& p = positions[faces[f].vertex_indices[k]];
-            faces[f].uv_list[k].uv = uv(p.x / 3.0f + 0.01f * static_cast<float>(f), p.y / 3.0f);
+            faces[f].uv_list[k] = uv(p.x / 3.0f + 0.01f * static_cast<float>(f), p.y / 3.0f);
         }
     }
-    faces[2].uv_list[1].select = true;
+    faces[2].set_uv_selected(1, true);
     const std::unique_ptr<polygon_mesh> mesh(make_mesh(positions, faces, {edge(16, 17)}));
     element_arrays a = arrays_of(*mesh);
     a.vertices[5].visibility = visibility::hidden;
@@ -369,7 +370,7 @@ TEST_F(display_mesh_subdivision_passes_test, a_second_run_after_an_edit_gives_wh
     const edit_case edits[] = {
         {"points moved", [](element_arrays& a) { a.vertices[6].pos = vector(1.5f, 1.2f, 0.9f); }},
         {"uv and hiding", [](element_arrays& a) {
-             a.faces[2].uv_list[0].uv = uv(0.5f, 0.5f);
+             a.faces[2].uv_list[0] = uv(0.5f, 0.5f);
              a.vertices[1].visibility = visibility::hidden;
          }},
         {"a face turned over", [](element_arrays& a) { a.faces[3].reverse(); }},
@@ -668,13 +669,13 @@ TEST_F(display_mesh_subdivision_passes_test, a_mesh_without_uvs_gets_blank_uvs_a
     const case_data cases[] = {
         {"uvs everywhere", grid_with([](std::vector<face>& faces) {
              for (std::size_t f = 0; f < faces.size(); ++f) {
-                 for (int k = 0; k < 4; ++k) faces[f].uv_list[k].uv = uv(0.1f * static_cast<float>(f), 0.25f * k);
+                 for (int k = 0; k < 4; ++k) faces[f].uv_list[k] = uv(0.1f * static_cast<float>(f), 0.25f * k);
              }
          })},
         {"no uvs", grid_with([](std::vector<face>&) {})},
-        {"one uv", grid_with([](std::vector<face>& faces) { faces[5].uv_list[2].uv = uv(0.5f, 0.0f); })},
-        {"one -0.0", grid_with([](std::vector<face>& faces) { faces[5].uv_list[2].uv = uv(0.0f, -0.0f); })},
-        {"one selected", grid_with([](std::vector<face>& faces) { faces[5].uv_list[2].select = true; })},
+        {"one uv", grid_with([](std::vector<face>& faces) { faces[5].uv_list[2] = uv(0.5f, 0.0f); })},
+        {"one -0.0", grid_with([](std::vector<face>& faces) { faces[5].uv_list[2] = uv(0.0f, -0.0f); })},
+        {"one selected", grid_with([](std::vector<face>& faces) { faces[5].set_uv_selected(2, true); })},
         {"no uvs again", grid_with([](std::vector<face>&) {})},
     };
     const float angle = 25.0f;

@@ -38,7 +38,7 @@ protected:
     {
         face f(0, 1, 2, 3, m, false);
         const uv uvs[] = {uv(0, 0), uv(0, 1), uv(1, 1), uv(1, 0)};
-        for (int k = 0; k < 4; ++k) f.uv_list[k].uv = uvs[k];
+        for (int k = 0; k < 4; ++k) f.uv_list[k] = uvs[k];
         return make_mesh({{0, 0, 0}, {0, 0, 4}, {4, 0, 4}, {4, 0, 0}}, {f});
     }
 };
@@ -139,12 +139,12 @@ TEST_F(display_mesh_subdivision_test, quad_becomes_four_quads_in_corner_order_wi
 
     // Corner 1's quad: its own uv (selection kept), the edge midpoints' and the centre's.
     const face& q = display.faces()[1];
-    EXPECT_EQ(q.uv_list[0].uv, uv(0, 1));
-    EXPECT_EQ(q.uv_list[1].uv, uv(0.5f, 1));
-    EXPECT_EQ(q.uv_list[2].uv, uv(0.5f, 0.5f));
-    EXPECT_EQ(q.uv_list[3].uv, uv(0, 0.5f));
+    EXPECT_EQ(q.uv_list[0], uv(0, 1));
+    EXPECT_EQ(q.uv_list[1], uv(0.5f, 1));
+    EXPECT_EQ(q.uv_list[2], uv(0.5f, 0.5f));
+    EXPECT_EQ(q.uv_list[3], uv(0, 0.5f));
     for (int i = 0; i < 4; ++i) {
-        for (int k = 0; k < 4; ++k) EXPECT_EQ(display.faces()[i].uv_list[k].select, i == 1 && k == 0);
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(display.faces()[i].uv_selected(k), i == 1 && k == 0);
     }
 
     // Old vertices move but keep their rest position; new points rest where they are.

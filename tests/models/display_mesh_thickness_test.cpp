@@ -19,7 +19,7 @@ namespace {
 polygon_mesh* thickness_quad(material* m, const std::vector<vector>& extra_vertices = {}, const std::vector<edge>& extra_edges = {})
 {
     face f(0, 1, 2, 3, m, false);
-    for (int k = 0; k < 4; ++k) f.uv_list[k].uv = uv(static_cast<float>(k), 10.0f * static_cast<float>(k));
+    for (int k = 0; k < 4; ++k) f.uv_list[k] = uv(static_cast<float>(k), 10.0f * static_cast<float>(k));
     std::vector<vector> positions{{0, 0, 0}, {0, 0, 4}, {4, 0, 4}, {4, 0, 0}};
     positions.insert(positions.end(), extra_vertices.begin(), extra_vertices.end());
     return mesh_test::make_mesh(positions, {f}, extra_edges);
@@ -66,7 +66,7 @@ TEST_F(display_mesh_thickness_test, a_quad_becomes_a_closed_box_of_back_face_and
     const face& back = display.faces()[1];
     EXPECT_EQ(back.vertex_indices, (std::array<int, 4>{{6, 5, 4, 7}}));
     EXPECT_EQ(back.edge_indices, (std::array<int, 4>{{5, 4, 7, 6}}));
-    EXPECT_TRUE(back.uv_list[1].select);
+    EXPECT_TRUE(back.uv_selected(1));
     EXPECT_EQ(back.material, &m);
 
     // The quad runs 0 -> 1, so the first side runs 1 -> 0 and then along the copy.
@@ -80,8 +80,8 @@ TEST_F(display_mesh_thickness_test, a_quad_becomes_a_closed_box_of_back_face_and
         for (int k = 0; k < 4; ++k) {
             // Each corner takes the uv of the vertex it stands on (or of its original).
             const int original = side.vertex_indices[k] % 4;
-            EXPECT_EQ(side.uv_list[k].uv, mesh->faces()[0].uv_list[original].uv) << "side " << s << " corner " << k;
-            EXPECT_FALSE(side.uv_list[k].select);
+            EXPECT_EQ(side.uv_list[k], mesh->faces()[0].uv_list[original]) << "side " << s << " corner " << k;
+            EXPECT_FALSE(side.uv_selected(k));
         }
     }
     EXPECT_EQ(edge_rule_fault(display.vertices(), display.edges(), display.faces()), "");

@@ -101,8 +101,8 @@ std::string mesh_dump(const polygon_mesh& mesh)
     for (const face& f : mesh.faces()) {
         out << f.angle_count << ' ';
         for (int k = 0; k < f.angle_count; ++k) {
-            out << f.vertex_indices[k] << '/' << f.edge_indices[k] << '/' << f.uv_list[k].uv.u << ','
-                << f.uv_list[k].uv.v << '/' << f.uv_list[k].select << ' ';
+            out << f.vertex_indices[k] << '/' << f.edge_indices[k] << '/' << f.uv_list[k].u << ','
+                << f.uv_list[k].v << '/' << f.uv_selected(k) << ' ';
             put(out, corner_normal(mesh.vertices(), mesh.edges(), f, k));
         }
         put(out, f.normal);

@@ -61,7 +61,7 @@ TEST_F(mesh_test, an_edit_that_changes_nothing_saved_records_nothing_and_fires_n
         e.vertices()[3].select = true;
         e.edges()[2].select = true;
         e.faces()[1].select = true;
-        e.faces()[1].uv_list[2].select = true;
+        e.faces()[1].set_uv_selected(2, true);
         e.vertices()[0].normal = vector(5, 5, 5);
     }
     EXPECT_EQ(hist().count(), 0);
@@ -126,8 +126,8 @@ TEST_F(mesh_test, appended_elements_go_on_undo_and_come_back_on_redo)
         e.vertices().emplace_back(vector(2, 0, 0));
         e.vertices().emplace_back(vector(2, 1, 0));
         face f(1, 4, 5, &red, true);
-        f.uv_list[1].uv = uv(0.25f, 0.75f);
-        f.uv_list[1].select = true;
+        f.uv_list[1] = uv(0.25f, 0.75f);
+        f.set_uv_selected(1, true);
         e.faces().push_back(f);
         mesh->build_edges({});
     }
@@ -143,8 +143,8 @@ TEST_F(mesh_test, appended_elements_go_on_undo_and_come_back_on_redo)
     ASSERT_EQ(mesh->face_count(), 2);
     const face& back = mesh->faces()[1];
     EXPECT_EQ(back.vertex_indices[1], 4);
-    EXPECT_EQ(back.uv_list[1].uv.v, 0.75f);
-    EXPECT_FALSE(back.uv_list[1].select);
+    EXPECT_EQ(back.uv_list[1].v, 0.75f);
+    EXPECT_FALSE(back.uv_selected(1));
     EXPECT_FALSE(back.select);
     EXPECT_EQ(back.material, &red);
     EXPECT_EQ(mesh->vertices()[5].pos, vector(2, 1, 0));
@@ -278,7 +278,7 @@ private:
         for (int i = 0; i < 4; ++i) e.vertices().emplace_back(vector(coordinate(), coordinate(), coordinate()));
         face f = pick(2) ? face(first, first + 1, first + 2, first + 3, nullptr, false)
                          : face(first, first + 1, first + 2, nullptr, false);
-        for (int k = 0; k < 4; ++k) f.uv_list[k].uv = uv(coordinate(), coordinate());
+        for (int k = 0; k < 4; ++k) f.uv_list[k] = uv(coordinate(), coordinate());
         e.faces().push_back(f);
         std::vector<edge> free_edges;
         mesh->detached_edges(free_edges);
@@ -299,7 +299,7 @@ private:
     {
         if (e.faces().empty()) return;
         face& f = e.faces()[pick(static_cast<int>(e.faces().size()))];
-        f.uv_list[pick(f.angle_count)].uv = uv(coordinate(), coordinate());
+        f.uv_list[pick(f.angle_count)] = uv(coordinate(), coordinate());
     }
 
     void change_materials(polygon_mesh_elements& e)

@@ -76,7 +76,7 @@ std::unique_ptr<polygon_mesh> make_mesh(const std::vector<vector>& positions, co
 face uv_quad(int a, int b, int c, int d, material* m = nullptr)
 {
     face f(a, b, c, d, m, false);
-    for (int k = 0; k < 4; ++k) f.uv_list[k].uv = uv(static_cast<float>(k), k * 0.5f);
+    for (int k = 0; k < 4; ++k) f.uv_list[k] = uv(static_cast<float>(k), k * 0.5f);
     return f;
 }
 

@@ -67,8 +67,8 @@ protected:
     {
         face quad(0, 1, 2, 3, nullptr, false);
         face tri(1, 4, 2, nullptr, false);
-        for (int k = 0; k < 4; ++k) quad.uv_list[k].uv = uv(0.125f * k, 1.0f - 0.25f * k);
-        for (int k = 0; k < 3; ++k) tri.uv_list[k].uv = uv(0.5f, -0.1f * k);
+        for (int k = 0; k < 4; ++k) quad.uv_list[k] = uv(0.125f * k, 1.0f - 0.25f * k);
+        for (int k = 0; k < 3; ++k) tri.uv_list[k] = uv(0.5f, -0.1f * k);
         polygon_mesh* mesh =
             make_mesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0.5f, 0.25f}, {-1.5f, 3, 1e-7f}}, {quad, tri},
                       {edge(3, 5)});
@@ -308,7 +308,7 @@ TEST_F(mesh_file_test, a_mesh_with_free_edges_flags_and_materials_survives_save_
     faces[0].material = red;
     faces[4].material = blue;
     faces[8].material = red;
-    for (std::size_t i = 0; i < faces.size(); ++i) faces[i].uv_list[i % 4].uv = uv(0.1f * i, 0.3f);
+    for (std::size_t i = 0; i < faces.size(); ++i) faces[i].uv_list[i % 4] = uv(0.1f * i, 0.3f);
     polygon_mesh* mesh = add_mesh(grid_positions(3), faces, {edge(0, 15), edge(5, 10)});
     {
         polygon_mesh_elements e(mesh);

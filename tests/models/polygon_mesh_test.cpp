@@ -27,8 +27,8 @@ face textured_quad()
     face f(10, 11, 12, 13, nullptr, false);
     f.edge_indices = {{20, 21, 22, 23}};
     for (int k = 0; k < 4; ++k) {
-        f.uv_list[k].uv = uv(static_cast<float>(k), 0.5f);
-        f.uv_list[k].select = k == 0;
+        f.uv_list[k] = uv(static_cast<float>(k), 0.5f);
+        f.set_uv_selected(k, k == 0);
     }
     return f;
 }
@@ -41,11 +41,11 @@ TEST(mesh_records_test, reversing_a_quad_swaps_corners_zero_and_two_and_keeps_th
     f.reverse();
     EXPECT_EQ(f.vertex_indices, (std::array<int, 4>{{12, 11, 10, 13}}));
     EXPECT_EQ(f.edge_indices, (std::array<int, 4>{{21, 20, 23, 22}}));
-    EXPECT_EQ(f.uv_list[0].uv.u, 2.0f);
-    EXPECT_FALSE(f.uv_list[0].select);
-    EXPECT_EQ(f.uv_list[2].uv.u, 0.0f);
-    EXPECT_TRUE(f.uv_list[2].select);
-    EXPECT_EQ(f.uv_list[1].uv.u, 1.0f);
+    EXPECT_EQ(f.uv_list[0].u, 2.0f);
+    EXPECT_FALSE(f.uv_selected(0));
+    EXPECT_EQ(f.uv_list[2].u, 0.0f);
+    EXPECT_TRUE(f.uv_selected(2));
+    EXPECT_EQ(f.uv_list[1].u, 1.0f);
 }
 
 TEST(mesh_records_test, reversing_a_triangle_leaves_its_third_edge)
@@ -69,10 +69,10 @@ TEST(mesh_records_test, general_face_copies_only_its_corners_and_leaves_selectio
     EXPECT_EQ(f.angle_count, 3);
     EXPECT_EQ(f.vertex_indices, (std::array<int, 4>{{4, 5, 6, 0}}));
     EXPECT_EQ(f.edge_indices, (std::array<int, 4>{{1, 2, 3, 0}}));
-    EXPECT_EQ(f.uv_list[2].uv.v, 0.6f);
-    EXPECT_EQ(f.uv_list[3].uv.u, 0.0f);
+    EXPECT_EQ(f.uv_list[2].v, 0.6f);
+    EXPECT_EQ(f.uv_list[3].u, 0.0f);
     EXPECT_TRUE(f.select);
-    for (const uv_point& p : f.uv_list) EXPECT_FALSE(p.select);
+    for (int k = 0; k < 4; ++k) EXPECT_FALSE(f.uv_selected(k));
 }
 
 struct visibility_case {
@@ -140,7 +140,10 @@ TEST_F(mesh_test, ids_run_over_vertices_edges_faces_then_four_uv_points_per_face
     EXPECT_EQ(mesh->face_index_of_id(10), 1);
     EXPECT_EQ(&mesh->face_of_id(10), &mesh->faces()[1]);
     EXPECT_EQ(&mesh->edge_of_id(8), &mesh->edges()[4]);
-    EXPECT_EQ(&mesh->uv_point_of_id(mesh->uv_id(1, 2)), &mesh->faces()[1].uv_list[2]);
+    mesh->select_uv(mesh->uv_id(1, 2), true);
+    EXPECT_TRUE(mesh->faces()[1].uv_selected(2));
+    EXPECT_TRUE(mesh->uv_point_of_id(mesh->uv_id(1, 2)).select);
+    EXPECT_FALSE(mesh->uv_point_of_id(mesh->uv_id(1, 1)).select);
 }
 
 // --- properties ---
@@ -442,13 +445,13 @@ TEST_F(mesh_test, displacement_moves_a_shared_vertex_by_the_mean_of_its_corners)
     // Vertex 4 is the centre of the 2 x 2 grid; two of its faces are displaced.
     faces[0].material = &bump;
     faces[3].material = &bump;
-    faces[0].uv_list[2].uv = uv(1.0f, 0);  // corner of vertex 4 in face 0
-    faces[3].uv_list[0].uv = uv(3.0f, 0);  // corner of vertex 4 in face 3
+    faces[0].uv_list[2] = uv(1.0f, 0);  // corner of vertex 4 in face 0
+    faces[3].uv_list[0] = uv(3.0f, 0);  // corner of vertex 4 in face 3
     std::unique_ptr<polygon_mesh> mesh(make_mesh(grid_positions(2), faces));
     std::vector<vertex> vertices = mesh->vertices();
     vertices[8].select = true;
     faces = mesh->faces();
-    faces[3].uv_list[2].uv = uv(5.0f, 0);  // vertex 8
+    faces[3].uv_list[2] = uv(5.0f, 0);  // vertex 8
 
     EXPECT_TRUE(polygon_mesh::displace_vertices(vertices, faces, false));
     EXPECT_EQ(vertices[4].pos, vector(1, 1, 2));

@@ -13,7 +13,7 @@ namespace {
 face vertex_map_uv_quad(int a, int b, int c, int d)
 {
     face f(a, b, c, d, nullptr, false);
-    for (int k = 0; k < 4; ++k) f.uv_list[k].uv = uv(static_cast<float>(10 * a + k), static_cast<float>(k));
+    for (int k = 0; k < 4; ++k) f.uv_list[k] = uv(static_cast<float>(10 * a + k), static_cast<float>(k));
     return f;
 }
 
@@ -30,10 +30,10 @@ TEST_F(mesh_test, a_quad_whose_neighbouring_corners_merge_keeps_each_uv_with_its
     EXPECT_EQ(tri.angle_count, 3);
     EXPECT_EQ((std::array<int, 3>{{tri.vertex_indices[0], tri.vertex_indices[1], tri.vertex_indices[2]}}),
               (std::array<int, 3>{{0, 1, 2}}));
-    EXPECT_EQ(tri.uv_list[0].uv.u, quad.uv_list[0].uv.u);
-    EXPECT_EQ(tri.uv_list[1].uv.u, quad.uv_list[1].uv.u);
-    EXPECT_EQ(tri.uv_list[2].uv.u, quad.uv_list[3].uv.u);
-    EXPECT_EQ(tri.uv_list[2].uv.v, quad.uv_list[3].uv.v);
+    EXPECT_EQ(tri.uv_list[0].u, quad.uv_list[0].u);
+    EXPECT_EQ(tri.uv_list[1].u, quad.uv_list[1].u);
+    EXPECT_EQ(tri.uv_list[2].u, quad.uv_list[3].u);
+    EXPECT_EQ(tri.uv_list[2].v, quad.uv_list[3].v);
     EXPECT_EQ(mesh->edge_count(), 3);
 }
 
@@ -42,7 +42,7 @@ TEST_F(mesh_test, a_face_after_a_dropped_one_keeps_its_own_corners_uvs_and_selec
     // Vertex 1 merges into 0: the triangle folds to a line and goes; the quad after
     // it moves into its place whole, renumbered.
     face tri(0, 1, 2, nullptr, false);
-    for (int k = 0; k < 3; ++k) tri.uv_list[k].uv = uv(-1.0f, -2.0f);
+    for (int k = 0; k < 3; ++k) tri.uv_list[k] = uv(-1.0f, -2.0f);
     face quad = vertex_map_uv_quad(2, 3, 4, 5);
     quad.select = true;
     std::unique_ptr<polygon_mesh> mesh(
@@ -53,8 +53,8 @@ TEST_F(mesh_test, a_face_after_a_dropped_one_keeps_its_own_corners_uvs_and_selec
     ASSERT_EQ(kept.angle_count, 4);
     EXPECT_EQ(kept.vertex_indices, (std::array<int, 4>{{1, 2, 3, 4}}));
     for (int k = 0; k < 4; ++k) {
-        EXPECT_EQ(kept.uv_list[k].uv.u, quad.uv_list[k].uv.u) << k;
-        EXPECT_EQ(kept.uv_list[k].uv.v, quad.uv_list[k].uv.v) << k;
+        EXPECT_EQ(kept.uv_list[k].u, quad.uv_list[k].u) << k;
+        EXPECT_EQ(kept.uv_list[k].v, quad.uv_list[k].v) << k;
     }
     EXPECT_TRUE(kept.select);
 }

@@ -108,9 +108,9 @@ TEST_P(primitive_generators_test, gives_the_counts_places_and_orientation_of_the
     for (const face& f : mesh->faces()) {
         EXPECT_EQ(f.material, nullptr);
         EXPECT_FALSE(f.select);
-        for (const uv_point& p : f.uv_list) {
-            EXPECT_EQ(p.uv, uv());
-            EXPECT_FALSE(p.select);
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(f.uv_list[k], uv());
+            EXPECT_FALSE(f.uv_selected(k));
         }
     }
 }

@@ -106,7 +106,7 @@ std::vector<uv> uv_editor_test::uvs(const polygon_mesh& mesh)
 {
     std::vector<uv> list;
     for (const face& f : mesh.faces())
-        for (int k = 0; k < f.angle_count; ++k) list.push_back(f.uv_list[k].uv);
+        for (int k = 0; k < f.angle_count; ++k) list.push_back(f.uv_list[k]);
     return list;
 }
 
@@ -114,7 +114,7 @@ std::vector<bool> uv_editor_test::uv_selection(const polygon_mesh& mesh)
 {
     std::vector<bool> list;
     for (const face& f : mesh.faces())
-        for (int k = 0; k < f.angle_count; ++k) list.push_back(f.uv_list[k].select);
+        for (int k = 0; k < f.angle_count; ++k) list.push_back(f.uv_selected(k));
     return list;
 }
 

@@ -37,8 +37,8 @@ inline polygon_mesh* add_uv_test_mesh()
                                    {uv(0.5f, 0.5f), uv(1, 0.5f), uv(1, 1), uv(0.5f, 1)}};
         for (int f = 0; f < 2; ++f)
             for (int k = 0; k < 4; ++k) {
-                e.faces()[f].uv_list[k].uv = face_uvs[f][k];
-                e.faces()[f].uv_list[k].select = f == 0;
+                e.faces()[f].uv_list[k] = face_uvs[f][k];
+                e.faces()[f].set_uv_selected(k, f == 0);
             }
         mesh->build_edges({});
     }
@@ -55,8 +55,8 @@ inline polygon_mesh* add_stacked_uv_mesh(const uv& at, int faces, int corners_se
         for (int f = 0; f < faces; ++f) {
             e.faces().emplace_back(0, 1, 3, 2, nullptr, false);
             for (int k = 0; k < 4; ++k) {
-                e.faces().back().uv_list[k].uv = at;
-                e.faces().back().uv_list[k].select = k < corners_selected;
+                e.faces().back().uv_list[k] = at;
+                e.faces().back().set_uv_selected(k, k < corners_selected);
             }
         }
         mesh->build_edges({});

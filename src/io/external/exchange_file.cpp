@@ -124,7 +124,7 @@ bool has_uvs(const polygon_mesh& mesh)
 {
     for (const face& f : mesh.faces()) {
         for (int k = 0; k < f.angle_count; ++k)
-            if (f.uv_list[static_cast<std::size_t>(k)].uv != uv()) return true;
+            if (f.uv_list[static_cast<std::size_t>(k)] != uv()) return true;
     }
     return false;
 }

@@ -440,14 +440,14 @@ void mqo_file_reader::read_face_chunk(text_cursor& in, std::vector<face>& faces,
         f.angle_count = n;
         for (int k = 0; k < n; ++k) {
             f.vertex_indices[k] = indices[k];
-            f.uv_list[k] = uv_point(uv(uvs[2 * k], uvs[2 * k + 1]));
+            f.uv_list[k] = uv(uvs[2 * k], uvs[2 * k + 1]);
         }
         // Numbers beyond this file's materials (or ahead of its Material chunk) name
         // no material.
         if (material_number >= 0 && material_number < static_cast<long long>(read_.materials.size()))
             f.material = read_.materials[static_cast<std::size_t>(material_number)].material.get();
         f.reverse();
-        for (int k = 0; k < n; ++k) f.uv_list[k].uv.v = 1.0f - f.uv_list[k].uv.v;
+        for (int k = 0; k < n; ++k) f.uv_list[k].v = 1.0f - f.uv_list[k].v;
         faces.push_back(f);
     }
     in.consume_after_blanks("}");

@@ -588,7 +588,7 @@ private:
             for (int i = 0; i < distinct; ++i) {
                 const obj_raw_corner& raw = corners[kept[i]];
                 f.vertex_indices[i] = w.local_index[static_cast<std::size_t>(raw.vertex)];
-                f.uv_list[i] = uv_point(raw.texture != obj_no_texture ? uvs_[static_cast<std::size_t>(raw.texture)] : uv());
+                f.uv_list[i] = raw.texture != obj_no_texture ? uvs_[static_cast<std::size_t>(raw.texture)] : uv();
             }
             f.angle_count = distinct;
             if (hashes) hashes[next] = duplicate_face_hash(f);

@@ -51,9 +51,7 @@ void obj_one_pass_faces(obj_chunk& c, std::size_t op_begin, std::size_t op_end, 
             for (int i = 0; i < distinct; ++i) {
                 const obj_raw_corner& raw = corners[kept[i]];
                 f.vertex_indices[i] = space.index[static_cast<std::size_t>(raw.vertex)];
-                f.uv_list[i] = uv_point(raw.texture != obj_no_texture
-                                            ? uvs[static_cast<std::size_t>(raw.texture)]
-                                            : uv());
+                f.uv_list[i] = raw.texture != obj_no_texture ? uvs[static_cast<std::size_t>(raw.texture)] : uv();
             }
             f.angle_count = distinct;
             faces.push_back(f);

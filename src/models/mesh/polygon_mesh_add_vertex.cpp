@@ -170,13 +170,13 @@ int polygon_mesh::make_faces_at_edge(int e, const vector& view_direction)
         const int rest[3] = {i, corner(i + 2), corner(i + 3)};
         for (int k = 0; k < 3; ++k) {
             cut.vertex_indices[k] = old.vertex_indices[rest[k]];
-            cut.uv_list[k] = old.uv_list[rest[k]];
+            cut.set_uv_point(k, old.uv_point_at(rest[k]));
         }
         cut.edge_indices = {{e, old.edge_indices[corner(i + 2)], old.edge_indices[corner(i + 3)], 0}};
         quad.angle_count = 3;
         for (int k = 0; k < 3; ++k) {
             quad.vertex_indices[k] = old.vertex_indices[i + k];
-            quad.uv_list[k] = old.uv_list[i + k];
+            quad.set_uv_point(k, old.uv_point_at(i + k));
         }
         quad.edge_indices = {{old.edge_indices[i], old.edge_indices[i + 1], e, 0}};
         faces_.push_back(cut);

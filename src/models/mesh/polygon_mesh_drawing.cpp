@@ -265,7 +265,7 @@ void polygon_mesh::draw_faces_given(model_view_drawing& d, bool selected_only, c
             if (!smooth) d.normal(f.normal);
             materials.apply(d, f.material, highlighting && f.select, textured);
             for (int k = 0; k < corners; ++k) {
-                if (textured) d.tex_coord(f.uv_list[k].uv);
+                if (textured) d.tex_coord(f.uv_list[k]);
                 if (smooth) d.normal(corner_normal(vertices, edges, f, k));
                 d.vertex(vertices[f.vertex_indices[k]].pos);
             }
@@ -290,7 +290,7 @@ void mesh_fill_face_records(std::vector<model_view_drawing::retained_vertex>& ou
         for (int k = 0; k < f.angle_count; ++k) {
             const vector& p = vertices[f.vertex_indices[k]].pos;
             const vector n = smooth ? corner_normal(vertices, edges, f, k) : f.normal;
-            const uv& t = f.uv_list[k].uv;
+            const uv& t = f.uv_list[k];
             out.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {t.u, t.v}});
         }
     };
@@ -358,7 +358,7 @@ void mesh_face_patch(const std::vector<vertex>& vertices, const std::vector<edge
         for (int k = 0; k < f.angle_count; ++k) {
             const vector& p = vertices[f.vertex_indices[k]].pos;
             const vector n = smooth ? corner_normal(vertices, edges, f, k) : f.normal;
-            const uv& t = f.uv_list[k].uv;
+            const uv& t = f.uv_list[k];
             out.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {t.u, t.v}});
         }
         const std::size_t start = static_cast<std::size_t>(first);

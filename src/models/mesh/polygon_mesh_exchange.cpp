@@ -42,7 +42,7 @@ void polygon_mesh::write_obj(std::ostream& out, obj_file_info& info)
     const int base = info.next_vertex_index;
     for (const face& f : faces_) {
         const int n = f.angle_count;
-        for (int k = 0; k < n; ++k) out << "vt " << f.uv_list[k].uv.u << " " << f.uv_list[k].uv.v << eol;
+        for (int k = 0; k < n; ++k) out << "vt " << f.uv_list[k].u << " " << f.uv_list[k].v << eol;
         for (int k = 0; k < n; ++k) {
             vector normal = turn.linear_transform(corner_normal(vertices_, edges_, f, k));
             if (normal.length2() > 0.0f) normal.normalize();
@@ -93,7 +93,7 @@ void polygon_mesh::write_mqo(std::ostream& out, mqo_file_info& info)
         for (int k = n - 1; k >= 0; --k) out << f.vertex_indices[k] << (k > 0 ? " " : "");
         out << ") M(" << info.material_index(f.material) << ") UV(";
         for (int k = n - 1; k >= 0; --k)
-            out << f.uv_list[k].uv.u << " " << 1.0f - f.uv_list[k].uv.v << (k > 0 ? " " : "");
+            out << f.uv_list[k].u << " " << 1.0f - f.uv_list[k].v << (k > 0 ? " " : "");
         out << ")" << eol;
     }
     out << "\t}" << eol;

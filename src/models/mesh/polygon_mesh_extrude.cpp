@@ -168,10 +168,10 @@ void polygon_mesh::extrude_planes()
         const bool forward = border.edge_follows_winding(edges_, border.corner_of_edge(n));
         const int p = forward ? a : b;
         const int q = forward ? b : a;
-        const uv uv_p = border.uv_list[border.corner_of_vertex(p)].uv;
-        const uv uv_q = border.uv_list[border.corner_of_vertex(q)].uv;
+        const uv uv_p = border.uv_list[border.corner_of_vertex(p)];
+        const uv uv_q = border.uv_list[border.corner_of_vertex(q)];
         face quad(p, q, duplicate[q], duplicate[p], border.material, false);
-        quad.uv_list = {{uv_point(uv_p), uv_point(uv_q), uv_point(uv_q), uv_point(uv_p)}};
+        quad.uv_list = {{uv_p, uv_q, uv_q, uv_p}};
         faces_.push_back(quad);
     }
     for (face& f : faces_) {

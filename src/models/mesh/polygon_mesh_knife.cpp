@@ -63,7 +63,7 @@ public:
 
     int slot(int j) const { return (k_ + j + 4 * f_.angle_count) % f_.angle_count; }
     int c(int j) const { return f_.vertex_indices[slot(j)]; }
-    uv uv_c(int j) const { return f_.uv_list[slot(j)].uv; }
+    uv uv_c(int j) const { return f_.uv_list[slot(j)]; }
     int edge_index(int j) const { return f_.edge_indices[slot(j)]; }
     // The uncut edge j.
     int E(int j) const { return edge_index(j); }
@@ -97,7 +97,7 @@ face made_face(const face& divided, std::initializer_list<int> corners, std::ini
     std::copy(corners.begin(), corners.end(), f.vertex_indices.begin());
     std::copy(edges.begin(), edges.end(), f.edge_indices.begin());
     int k = 0;
-    for (const uv& t : uvs) f.uv_list[k++] = uv_point(t);
+    for (const uv& t : uvs) f.uv_list[k++] = t;
     f.material = divided.material;
     return f;
 }
@@ -111,7 +111,7 @@ void rewrite(face& f, const face_from_corner& at, std::initializer_list<int> cor
     j = 0;
     for (int e : edges) f.edge_indices[at.slot(j++)] = e;
     j = 0;
-    for (const uv& t : uvs) f.uv_list[at.slot(j++)].uv = t;
+    for (const uv& t : uvs) f.uv_list[at.slot(j++)] = t;
 }
 
 void divide_one_cut(face& f, int k, face_division_context& ctx)

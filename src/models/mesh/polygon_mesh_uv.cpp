@@ -32,7 +32,7 @@ bool mesh_uv_face_shown(const face& f, const uv_view* view)
 uv mesh_face_uv_center(const face& f)
 {
     uv sum;
-    for (int k = 0; k < f.angle_count; ++k) sum += f.uv_list[k].uv;
+    for (int k = 0; k < f.angle_count; ++k) sum += f.uv_list[k];
     return uv(sum.u / f.angle_count, sum.v / f.angle_count);
 }
 
@@ -41,7 +41,8 @@ uv mesh_face_uv_center(const face& f)
 void polygon_mesh::select_uv(int uv_id, bool value)
 {
     if (!is_uv_id(uv_id)) PELARN_THROW(std::invalid_argument, "not an uv id of this mesh");
-    uv_point_of_id(uv_id).select = value;
+    const int offset = uv_id - this->uv_id(0, 0);
+    faces_[offset / 4].set_uv_selected(offset % 4, value);
     raise_property_changed("uv_selection");
 }
 
@@ -54,7 +55,7 @@ bool polygon_mesh::is_uv_selected(int uv_id) const
 void polygon_mesh::select_all_uvs(bool value)
 {
     for (face& f : faces_) {
-        for (int k = 0; k < f.angle_count; ++k) f.uv_list[k].select = value;
+        for (int k = 0; k < f.angle_count; ++k) f.set_uv_selected(k, value);
     }
     raise_property_changed("uv_selection");
 }
@@ -67,8 +68,8 @@ void polygon_mesh::select_uvs_in_region(const selection_region& region, uv_view&
         for (int k = 0; k < f.angle_count; ++k) {
             // A uv that is not finite has no pixel and lies in no region.
             screen_point pixel;
-            if (!view.uv_to_pixel(f.uv_list[k].uv, pixel) || !region.contains(pixel)) continue;
-            f.uv_list[k].select = value;
+            if (!view.uv_to_pixel(f.uv_list[k], pixel) || !region.contains(pixel)) continue;
+            f.set_uv_selected(k, value);
             any = true;
         }
     }
@@ -81,8 +82,8 @@ uv polygon_mesh::uv_selection_center(bool selected_only, int& count) const
     count = 0;
     for (const face& f : faces_) {
         for (int k = 0; k < f.angle_count; ++k) {
-            if (selected_only && !f.uv_list[k].select) continue;
-            sum += f.uv_list[k].uv;
+            if (selected_only && !f.uv_selected(k)) continue;
+            sum += f.uv_list[k];
             ++count;
         }
     }
@@ -103,9 +104,9 @@ void polygon_mesh::draw_uvs(uv_view_drawing& d)
         const face& f = faces_[i];
         if (!mesh_uv_face_shown(f, view)) continue;
         for (int k = 0; k < f.angle_count; ++k) {
-            d.set_color(f.uv_list[k].select ? selected : unselected);
+            d.set_color(f.uv_selected(k) ? selected : unselected);
             if (d.is_picking()) d.set_drawn_object(this, uv_id(i, k));
-            d.vertex(f.uv_list[k].uv);
+            d.vertex(f.uv_list[k]);
         }
     }
     d.end();
@@ -118,8 +119,8 @@ void polygon_mesh::draw_uvs(uv_view_drawing& d)
     for (const face& f : faces_) {
         if (!mesh_uv_face_shown(f, view)) continue;
         for (int k = 0; k < f.angle_count; ++k) {
-            d.vertex(f.uv_list[k].uv);
-            d.vertex(f.uv_list[(k + 1) % f.angle_count].uv);
+            d.vertex(f.uv_list[k]);
+            d.vertex(f.uv_list[(k + 1) % f.angle_count]);
         }
     }
     d.end();
@@ -133,7 +134,7 @@ bool polygon_mesh::hit_test_uv(const screen_point& point, int range, uv_view& vi
         const face& f = faces_[i];
         if (!mesh_uv_face_shown(f, &view)) continue;
         for (int k = 0; k < f.angle_count; ++k) {
-            if (view.is_within_pixels(point, r, f.uv_list[k].uv)) hits.add_id(uv_id(i, k));
+            if (view.is_within_pixels(point, r, f.uv_list[k])) hits.add_id(uv_id(i, k));
         }
     }
     return !hits.ids().empty();
@@ -144,7 +145,9 @@ void polygon_mesh::begin_uv_move()
     begin_edit();
     uv_move_records_.clear();
     uv_move_records_.reserve(faces_.size() * 4);
-    for (const face& f : faces_) uv_move_records_.insert(uv_move_records_.end(), f.uv_list.begin(), f.uv_list.end());
+    for (const face& f : faces_) {
+        for (int k = 0; k < 4; ++k) uv_move_records_.push_back(f.uv_point_at(k));
+    }
 }
 
 void polygon_mesh::move_uvs(const uv_mover& mover, bool selected_only)
@@ -159,7 +162,7 @@ void polygon_mesh::move_uvs(const uv_mover& mover, bool selected_only)
             // A mover that gives no finite uv (a degenerate scale, a NaN from a
             // script) leaves the uv where it is rather than poisoning it.
             const uv moved = mover.moved(start.uv);
-            if (std::isfinite(moved.u) && std::isfinite(moved.v)) f.uv_list[k].uv = moved;
+            if (std::isfinite(moved.u) && std::isfinite(moved.v)) f.uv_list[k] = moved;
         }
     }
     update_positions();
@@ -183,7 +186,7 @@ void polygon_mesh::map_uv(const uv_mapper& mapper)
     for (face& f : faces_) {
         if (!f.select) continue;
         any = true;
-        for (int k = 0; k < f.angle_count; ++k) f.uv_list[k].uv = mapper.map(g * vertices_[f.vertex_indices[k]].pos);
+        for (int k = 0; k < f.angle_count; ++k) f.uv_list[k] = mapper.map(g * vertices_[f.vertex_indices[k]].pos);
     }
     end_edit(any);
 }
@@ -194,8 +197,8 @@ void polygon_mesh::detach_uv()
     for (face& f : edit.faces()) {
         const uv c = mesh_face_uv_center(f);
         for (int k = 0; k < f.angle_count; ++k) {
-            uv& t = f.uv_list[k].uv;
-            if (f.uv_list[k].select) t = uv((3.0f * t.u + c.u) / 4.0f, (3.0f * t.v + c.v) / 4.0f);
+            uv& t = f.uv_list[k];
+            if (f.uv_selected(k)) t = uv((3.0f * t.u + c.u) / 4.0f, (3.0f * t.v + c.v) / 4.0f);
         }
     }
 }

@@ -181,7 +181,7 @@ face make_face(std::vector<int> corners, std::vector<uv> uvs)
     f.angle_count = static_cast<int>(corners.size());
     for (int k = 0; k < f.angle_count; ++k) {
         f.vertex_indices[k] = corners[k];
-        if (k < static_cast<int>(uvs.size())) f.uv_list[k] = uv_point(uvs[k]);
+        if (k < static_cast<int>(uvs.size())) f.uv_list[k] = uvs[k];
     }
     return f;
 }

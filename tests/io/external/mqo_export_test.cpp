@@ -164,8 +164,8 @@ TEST_F(mqo_export_test, a_round_trip_keeps_counts_positions_uvs_materials_and_se
         ASSERT_LT(shift, n) << i;
         for (int k = 0; k < n; ++k) {
             EXPECT_EQ(read.vertex_indices[(k + shift) % n], written.vertex_indices[k]) << i;
-            EXPECT_NEAR(read.uv_list[(k + shift) % n].uv.u, written.uv_list[k].uv.u, 1e-5f);
-            EXPECT_NEAR(read.uv_list[(k + shift) % n].uv.v, written.uv_list[k].uv.v, 1e-5f);
+            EXPECT_NEAR(read.uv_list[(k + shift) % n].u, written.uv_list[k].u, 1e-5f);
+            EXPECT_NEAR(read.uv_list[(k + shift) % n].v, written.uv_list[k].v, 1e-5f);
         }
         EXPECT_EQ(read.material != nullptr, written.material != nullptr) << i;
     }

@@ -99,9 +99,9 @@ TEST_P(mqo_scene_test, reads_materials_textures_and_the_object_tree)
     ASSERT_EQ(base->face_count(), 2);
     const face& t = base->faces()[0];
     EXPECT_EQ(std::vector<int>(t.vertex_indices.begin(), t.vertex_indices.begin() + 3), (std::vector<int>{2, 1, 0}));
-    EXPECT_EQ(t.uv_list[0].uv, uv(1, 0));
-    EXPECT_EQ(t.uv_list[1].uv, uv(1, 1));
-    EXPECT_EQ(t.uv_list[2].uv, uv(0, 1));
+    EXPECT_EQ(t.uv_list[0], uv(1, 0));
+    EXPECT_EQ(t.uv_list[1], uv(1, 1));
+    EXPECT_EQ(t.uv_list[2], uv(0, 1));
     EXPECT_EQ(t.material, mats[0]);
     EXPECT_EQ(base->faces()[1].material, mats[1]);
     const face& q = child->faces().at(0);

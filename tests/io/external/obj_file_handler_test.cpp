@@ -56,15 +56,15 @@ TEST_F(obj_file_handler_test, a_real_world_shaped_file_gives_one_mesh_per_group_
     ASSERT_EQ(m[0]->face_count(), 1);
     const face& quad = m[0]->faces()[0];
     EXPECT_EQ(corners_of(quad), (std::vector<int>{0, 1, 2, 3}));
-    EXPECT_EQ(quad.uv_list[2].uv, uv(1, 1));
-    EXPECT_EQ(quad.uv_list[3].uv, uv(0, 1));
+    EXPECT_EQ(quad.uv_list[2], uv(1, 1));
+    EXPECT_EQ(quad.uv_list[3], uv(0, 1));
 
     // v//vn corners: no texture reference, so every uv is (0, 0).
     EXPECT_EQ(m[1]->name(), "normals_only");
     EXPECT_EQ(m[1]->vertex_count(), 3);
     ASSERT_EQ(m[1]->face_count(), 1);
     EXPECT_EQ(m[1]->faces()[0].angle_count, 3);
-    EXPECT_EQ(m[1]->faces()[0].uv_list[1].uv, uv(0, 0));
+    EXPECT_EQ(m[1]->faces()[0].uv_list[1], uv(0, 0));
 
     // The pentagon by negative references: a quad and a triangle over all five corners.
     EXPECT_EQ(m[2]->name(), "pentagon");
@@ -74,7 +74,7 @@ TEST_F(obj_file_handler_test, a_real_world_shaped_file_gives_one_mesh_per_group_
     EXPECT_EQ(m[2]->faces()[1].angle_count, 3);
     EXPECT_EQ(m[2]->vertices()[0].pos, vector(2, 0, 0));
     EXPECT_EQ(m[2]->vertices()[4].pos, vector(1.5f, 1, 0));
-    EXPECT_EQ(m[2]->faces()[1].uv_list[2].uv, uv(0.25f, 0.75f));
+    EXPECT_EQ(m[2]->faces()[1].uv_list[2], uv(0.25f, 0.75f));
 
     // Every mesh hangs under the root, in file order.
     for (polygon_mesh* mesh : m) EXPECT_EQ(mesh->parent(), model::root());
@@ -138,16 +138,16 @@ TEST_F(obj_file_handler_test, every_corner_form_is_read)
     // The four faces are the same triangle: duplicates are dropped by the weld.
     EXPECT_EQ(m[0]->vertex_count(), 3);
     ASSERT_EQ(m[0]->face_count(), 1);
-    EXPECT_EQ(m[0]->faces()[0].uv_list[0].uv, uv(0, 0));
+    EXPECT_EQ(m[0]->faces()[0].uv_list[0], uv(0, 0));
 }
 
 TEST_F(obj_file_handler_test, uvs_follow_their_corners)
 {
     import_text("v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0.5 0.25\nvt 0.75 1\nf 1/2 2/1 3\n");
     const face& f = meshes().at(0)->faces().at(0);
-    EXPECT_EQ(f.uv_list[0].uv, uv(0.75f, 1));
-    EXPECT_EQ(f.uv_list[1].uv, uv(0.5f, 0.25f));
-    EXPECT_EQ(f.uv_list[2].uv, uv(0, 0));
+    EXPECT_EQ(f.uv_list[0], uv(0.75f, 1));
+    EXPECT_EQ(f.uv_list[1], uv(0.5f, 0.25f));
+    EXPECT_EQ(f.uv_list[2], uv(0, 0));
 }
 
 TEST_F(obj_file_handler_test, shared_and_near_corners_are_welded)
@@ -325,7 +325,7 @@ TEST_F(obj_file_handler_test, a_file_of_many_small_objects_imports_on_threads_as
             ASSERT_EQ(corners_of(x), corners_of(y)) << what << " face " << i;
             ASSERT_EQ(x.edge_indices, y.edge_indices) << what << " face " << i;
             for (int k = 0; k < x.angle_count; ++k)
-                ASSERT_EQ(std::memcmp(&x.uv_list[k].uv, &y.uv_list[k].uv, sizeof(uv)), 0) << what << " face " << i;
+                ASSERT_EQ(std::memcmp(&x.uv_list[k], &y.uv_list[k], sizeof(uv)), 0) << what << " face " << i;
         }
         ASSERT_EQ(a.edge_count(), b.edge_count()) << what;
         for (int i = 0; i < a.edge_count(); ++i) ASSERT_EQ(a.edges()[i].vertex_indices, b.edges()[i].vertex_indices) << what;
@@ -515,7 +515,7 @@ TEST_F(obj_file_handler_test, a_round_trip_keeps_counts_positions_uvs_and_corner
         for (int k = 0; k < 4; ++k) {
             const vector expected = moved * positions[faces[i].vertex_indices[k]];
             EXPECT_NEAR((m[0]->vertices()[f.vertex_indices[k]].pos - expected).length(), 0.0f, 1e-5f) << i;
-            EXPECT_EQ(f.uv_list[k].uv, faces[i].uv_list[k].uv);
+            EXPECT_EQ(f.uv_list[k], faces[i].uv_list[k]);
         }
     }
 }

@@ -89,7 +89,7 @@ void expect_same_groups(const std::vector<obj_file_reader::group>& expected,
             ASSERT_EQ(ef.angle_count, af.angle_count) << what << " group " << g << " face " << i;
             for (int k = 0; k < ef.angle_count; ++k) {
                 ASSERT_EQ(ef.vertex_indices[k], af.vertex_indices[k]) << what << " group " << g << " face " << i;
-                ASSERT_EQ(ef.uv_list[k].uv, af.uv_list[k].uv) << what << " group " << g << " face " << i;
+                ASSERT_EQ(ef.uv_list[k], af.uv_list[k]) << what << " group " << g << " face " << i;
             }
         }
     }

@@ -172,7 +172,7 @@ TEST_F(mesh_position_changes_test, every_other_change_is_no_move)
         {"a corner's uv",
          [&] {
              polygon_mesh_elements e(mesh);
-             e.faces()[0].uv_list[0].uv = uv(0.5f, 0.5f);
+             e.faces()[0].uv_list[0] = uv(0.5f, 0.5f);
          }},
         {"a move not recorded",
          [&] {

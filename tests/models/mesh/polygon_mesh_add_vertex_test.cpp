@@ -35,7 +35,7 @@ TEST_F(polygon_mesh_add_vertex_test, a_chain_of_three_closes_into_a_triangle_fac
     const face& f = mesh->faces()[0];
     EXPECT_GT(f.normal.z, 0.0f);
     EXPECT_EQ(f.material, nullptr);
-    for (int k = 0; k < 3; ++k) EXPECT_EQ(f.uv_list[k].uv, uv(0, 0));
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(f.uv_list[k], uv(0, 0));
     EXPECT_EQ(hist().count(), 4);
 }
 
@@ -79,7 +79,7 @@ TEST_F(polygon_mesh_add_vertex_test, linking_opposite_corners_of_a_quad_splits_i
     doc().add_data(paint);
     std::vector<face> faces = grid_faces(1);
     faces[0].material = paint;
-    for (int k = 0; k < 4; ++k) faces[0].uv_list[k].uv = uv(0.25f * k, 1);
+    for (int k = 0; k < 4; ++k) faces[0].uv_list[k] = uv(0.25f * k, 1);
     polygon_mesh* mesh = add_mesh(grid_positions(1), faces);
     // Corners 1 and 3 of the quad (0, 1, 3, 2) are vertices 1 and 2.
     mesh->link_vertex(2, *view, true, true);
@@ -93,8 +93,8 @@ TEST_F(polygon_mesh_add_vertex_test, linking_opposite_corners_of_a_quad_splits_i
               (std::array<int, 3>{{1, 3, 2}}));
     EXPECT_EQ((std::array<int, 3>{{split.vertex_indices[0], split.vertex_indices[1], split.vertex_indices[2]}}),
               (std::array<int, 3>{{1, 2, 0}}));
-    EXPECT_EQ(kept.uv_list[0].uv, uv(0.25f, 1));
-    EXPECT_EQ(split.uv_list[2].uv, uv(0, 1));
+    EXPECT_EQ(kept.uv_list[0], uv(0.25f, 1));
+    EXPECT_EQ(split.uv_list[2], uv(0, 1));
     EXPECT_EQ(split.material, paint);
     EXPECT_TRUE(split.select);
     EXPECT_FALSE(kept.select);

@@ -329,7 +329,7 @@ TEST_F(polygon_mesh_merge_test, the_weld_of_bare_lists_equals_the_mesh_weld_bit_
         }
         for (std::size_t i = 0; i < faces.size(); ++i)
             for (int k = 0; k < faces[i].angle_count; ++k)
-                faces[i].uv_list[k] = uv_point(uv(0.01f * static_cast<float>(i), 0.1f * static_cast<float>(k)));
+                faces[i].uv_list[k] = uv(0.01f * static_cast<float>(i), 0.1f * static_cast<float>(k));
         polygon_mesh* mesh = make_mesh(positions, faces);
         std::vector<vertex> vertices = mesh->vertices();
         std::vector<face> listed = mesh->faces();
@@ -351,7 +351,7 @@ TEST_F(polygon_mesh_merge_test, the_weld_of_bare_lists_equals_the_mesh_weld_bit_
             ASSERT_EQ(a.angle_count, listed[i].angle_count) << what << " face " << i;
             ASSERT_EQ(a.vertex_indices, listed[i].vertex_indices) << what << " face " << i;
             for (int k = 0; k < a.angle_count; ++k)
-                ASSERT_EQ(std::memcmp(&a.uv_list[k].uv, &listed[i].uv_list[k].uv, sizeof(uv)), 0) << what << " face " << i;
+                ASSERT_EQ(std::memcmp(&a.uv_list[k], &listed[i].uv_list[k], sizeof(uv)), 0) << what << " face " << i;
         }
     }
 }
@@ -455,7 +455,7 @@ TEST(weld_near_vertices_if_any, welds_as_the_plain_weld_or_leaves_the_lists_unto
         std::vector<face> faces;
         for (std::size_t i = 0; i < c.corners.size(); ++i) {
             faces.emplace_back(c.corners[i][0], c.corners[i][1], c.corners[i][2], nullptr, false);
-            for (int k = 0; k < 3; ++k) faces.back().uv_list[k] = uv_point(uv(0.1f * static_cast<float>(i), 0.2f * k));
+            for (int k = 0; k < 3; ++k) faces.back().uv_list[k] = uv(0.1f * static_cast<float>(i), 0.2f * k);
         }
         std::vector<vertex> plain_vertices = vertices;
         std::vector<face> plain_faces = faces;
@@ -480,7 +480,7 @@ TEST(weld_near_vertices_if_any, welds_as_the_plain_weld_or_leaves_the_lists_unto
             ASSERT_EQ(got_faces[i].angle_count, want_faces[i].angle_count) << c.name << " face " << i;
             ASSERT_EQ(got_faces[i].vertex_indices, want_faces[i].vertex_indices) << c.name << " face " << i;
             for (int k = 0; k < got_faces[i].angle_count; ++k)
-                ASSERT_EQ(std::memcmp(&got_faces[i].uv_list[k].uv, &want_faces[i].uv_list[k].uv, sizeof(uv)), 0)
+                ASSERT_EQ(std::memcmp(&got_faces[i].uv_list[k], &want_faces[i].uv_list[k], sizeof(uv)), 0)
                     << c.name << " face " << i;
         }
     }

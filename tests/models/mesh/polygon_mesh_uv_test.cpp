@@ -99,12 +99,12 @@ protected:
     {
         polygon_mesh_elements e(&mesh);
         int k = 0;
-        for (const uv& t : uvs) e.faces()[face_index].uv_list[k++].uv = t;
+        for (const uv& t : uvs) e.faces()[face_index].uv_list[k++] = t;
     }
 
     static uv uv_at(const polygon_mesh& mesh, int face_index, int corner)
     {
-        return mesh.faces()[face_index].uv_list[corner].uv;
+        return mesh.faces()[face_index].uv_list[corner];
     }
 
     uv_view view;

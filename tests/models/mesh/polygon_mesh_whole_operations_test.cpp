@@ -200,8 +200,8 @@ TEST_F(polygon_mesh_whole_operations_test, displacement_moves_along_the_normals_
     std::vector<face> faces = grid_faces(1);
     polygon_mesh* plain = add_mesh(grid_positions(1), faces);
     faces[0].material = bumps;
-    faces[0].uv_list[0].uv = uv(0.5f, 0);
-    faces[0].uv_list[2].uv = uv(2, 0);
+    faces[0].uv_list[0] = uv(0.5f, 0);
+    faces[0].uv_list[2] = uv(2, 0);
     polygon_mesh* bumpy = add_mesh(grid_positions(1), faces);
     hist().clear();
     plain->apply_displacement(false);

@@ -126,7 +126,7 @@ protected:
     {
         std::vector<uv> list;
         for (const face& f : mesh->faces())
-            for (int k = 0; k < f.angle_count; ++k) list.push_back(f.uv_list[k].uv);
+            for (int k = 0; k < f.angle_count; ++k) list.push_back(f.uv_list[k]);
         return list;
     }
 

@@ -171,14 +171,14 @@ protected:
     {
         std::vector<uv> list;
         for (const face& f : mesh->faces())
-            for (int k = 0; k < f.angle_count; ++k) list.push_back(f.uv_list[k].uv);
+            for (int k = 0; k < f.angle_count; ++k) list.push_back(f.uv_list[k]);
         return list;
     }
     std::vector<bool> selection() const
     {
         std::vector<bool> list;
         for (const face& f : mesh->faces())
-            for (int k = 0; k < f.angle_count; ++k) list.push_back(f.uv_list[k].select);
+            for (int k = 0; k < f.angle_count; ++k) list.push_back(f.uv_selected(k));
         return list;
     }
 
@@ -355,7 +355,7 @@ TEST_F(uv_view_panel_test, a_press_on_hundreds_of_stacked_uvs_grows_the_pick_buf
     click(screen_point(192, 192));
     int selected = 0;
     for (const face& f : stack->faces())
-        for (int k = 0; k < 4; ++k) selected += f.uv_list[k].select ? 1 : 0;
+        for (int k = 0; k < 4; ++k) selected += f.uv_selected(k) ? 1 : 0;
     EXPECT_EQ(selected, 800);
     EXPECT_GT(uv_view_window::select_buffer_size(), uv_view_window::initial_select_buffer_size);
 }

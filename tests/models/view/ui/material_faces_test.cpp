@@ -349,7 +349,7 @@ TEST_F(material_faces_test, a_textured_face_shows_its_picture)
     for (face& f : faces) {
         f.material = orange;
         const float us[4] = {0, 1, 1, 0}, vs[4] = {0, 0, 1, 1};
-        for (int k = 0; k < f.angle_count; ++k) f.uv_list[k].uv = uv(us[k], vs[k]);
+        for (int k = 0; k < f.angle_count; ++k) f.uv_list[k] = uv(us[k], vs[k]);
     }
     auto* box = new polygon_mesh();
     {

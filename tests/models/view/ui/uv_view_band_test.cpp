@@ -79,7 +79,7 @@ protected:
                     const float s = 1.0f / n;
                     const uv corners[4] = {uv(x * s, y * s), uv((x + 1) * s, y * s), uv((x + 1) * s, (y + 1) * s),
                                            uv(x * s, (y + 1) * s)};
-                    for (int k = 0; k < 4; ++k) e.faces().back().uv_list[k].uv = corners[k];
+                    for (int k = 0; k < 4; ++k) e.faces().back().uv_list[k] = corners[k];
                 }
             mesh->build_edges({});
         }
