@@ -40,7 +40,9 @@ inline rendering_triangle bench_triangle(const vector& a, const vector& b, const
     const vector positions[3] = {a, b, c};
     const vector normals[3] = {n, n, n};
     const uv uvs[3] = {uv(0, 0), uv(1, 0), uv(0, 1)};
-    return rendering_triangle::make(positions, normals, uvs, &shared_material());
+    // The corners of every bench record: each scene is made once per process.
+    static rendering_vertex_arrays arrays;
+    return rendering_triangle::make(arrays, positions, normals, uvs, &shared_material());
 }
 
 // A latitude-longitude sphere of radius 10 at the origin with rings x segments x 2
@@ -98,7 +100,8 @@ inline bounding_box bounds_of(const std::vector<rendering_triangle>& triangles)
     b.min_x = b.min_y = b.min_z = FLT_MAX;
     b.max_x = b.max_y = b.max_z = -FLT_MAX;
     for (const auto& t : triangles) {
-        for (const vector& p : t.positions) {
+        for (int c = 0; c < 3; ++c) {
+            const vector& p = t.position(c);
             b.min_x = std::fmin(b.min_x, p.x);
             b.min_y = std::fmin(b.min_y, p.y);
             b.min_z = std::fmin(b.min_z, p.z);

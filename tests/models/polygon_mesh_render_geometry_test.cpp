@@ -100,7 +100,7 @@ std::string dump(const std::vector<rendering_triangle>& triangles)
     std::ostringstream os;
     for (const rendering_triangle& t : triangles) {
         for (int k = 0; k < 3; ++k)
-            os << t.positions[k] << " / " << t.normals[k] << " / " << t.uvs[k].u << ' ' << t.uvs[k].v << "; ";
+            os << t.position(k) << " / " << t.normal(k) << " / " << t.uv(k).u << ' ' << t.uv(k).v << "; ";
         os << t.material << '\n';
     }
     return os.str();
@@ -115,10 +115,10 @@ TEST(polygon_mesh_render_geometry_test, a_quad_is_split_from_corner_zero_to_corn
     for (int i = 0; i < 2; ++i) {
         for (int k = 0; k < 3; ++k) {
             const int c = corners[i][k];
-            EXPECT_EQ(t[i].positions[k], square[c]) << "triangle " << i << " corner " << k;
-            EXPECT_EQ(t[i].uvs[k].u, static_cast<float>(c));
-            EXPECT_EQ(t[i].uvs[k].v, c * 0.5f);
-            EXPECT_TRUE(geometry_near(t[i].normals[k], vector(0, 0, 1)));
+            EXPECT_EQ(t[i].position(k), square[c]) << "triangle " << i << " corner " << k;
+            EXPECT_EQ(t[i].uv(k).u, static_cast<float>(c));
+            EXPECT_EQ(t[i].uv(k).v, c * 0.5f);
+            EXPECT_TRUE(geometry_near(t[i].normal(k), vector(0, 0, 1)));
         }
         EXPECT_EQ(t[i].material, &default_rendering_material::instance()) << "a face without material";
     }
@@ -131,10 +131,10 @@ TEST(polygon_mesh_render_geometry_test, triangles_and_quads_in_face_order_with_t
                                 {face(1, 4, 2, &m, false), uv_quad(0, 1, 2, 3)});
     const std::vector<rendering_triangle> t = triangles_of(*mesh);
     ASSERT_EQ(t.size(), 3u);
-    EXPECT_EQ(t[0].positions[1], vector(2, 0, 0));
+    EXPECT_EQ(t[0].position(1), vector(2, 0, 0));
     EXPECT_EQ(t[0].material, &m);
-    EXPECT_EQ(t[1].positions[0], vector(0, 0, 0));
-    EXPECT_EQ(t[2].positions[2], vector(0, 1, 0));
+    EXPECT_EQ(t[1].position(0), vector(0, 0, 0));
+    EXPECT_EQ(t[2].position(2), vector(0, 1, 0));
 }
 
 TEST(polygon_mesh_render_geometry_test, the_subdivided_display_mesh_is_rendered)
@@ -158,14 +158,14 @@ TEST(polygon_mesh_render_geometry_test, a_moved_and_scaled_mesh_renders_in_place
     ASSERT_EQ(t.size(), 2u);
     for (const rendering_triangle& tri : t) {
         for (int k = 0; k < 3; ++k) {
-            EXPECT_NEAR(tri.normals[k].length(), 1.0f, 1e-6f);
-            EXPECT_TRUE(geometry_near(tri.normals[k], vector(0, 0, 1)));
+            EXPECT_NEAR(tri.normal(k).length(), 1.0f, 1e-6f);
+            EXPECT_TRUE(geometry_near(tri.normal(k), vector(0, 0, 1)));
         }
     }
-    EXPECT_EQ(t[0].positions[0], m * square[0]);
-    EXPECT_EQ(t[0].positions[1], m * square[1]);
-    EXPECT_EQ(t[0].positions[2], m * square[2]);
-    EXPECT_NE(t[0].positions[1], square[1]);
+    EXPECT_EQ(t[0].position(0), m * square[0]);
+    EXPECT_EQ(t[0].position(1), m * square[1]);
+    EXPECT_EQ(t[0].position(2), m * square[2]);
+    EXPECT_NE(t[0].position(1), square[1]);
     EXPECT_EQ(mesh->vertices()[1].pos, square[1]) << "the mesh itself keeps its local positions";
 }
 
@@ -187,14 +187,14 @@ TEST(polygon_mesh_render_geometry_test, displacement_moves_along_the_world_norma
     const std::vector<rendering_triangle> t = triangles_of(*mesh);
     ASSERT_EQ(t.size(), 4u);
     // Left quad's first triangle: corners 0, 1, 2.
-    EXPECT_TRUE(geometry_near(t[0].positions[0], turn * vector(0, 0, 0) + up * 1.0f)) << t[0].positions[0];
-    EXPECT_TRUE(geometry_near(t[0].positions[1], turn * vector(1, 0, 0) + up * 0.5f)) << t[0].positions[1];
-    EXPECT_TRUE(geometry_near(t[0].positions[2], turn * vector(1, 1, 0) + up * 0.5f)) << t[0].positions[2];
+    EXPECT_TRUE(geometry_near(t[0].position(0), turn * vector(0, 0, 0) + up * 1.0f)) << t[0].position(0);
+    EXPECT_TRUE(geometry_near(t[0].position(1), turn * vector(1, 0, 0) + up * 0.5f)) << t[0].position(1);
+    EXPECT_TRUE(geometry_near(t[0].position(2), turn * vector(1, 1, 0) + up * 0.5f)) << t[0].position(2);
     // Right quad's first triangle: corners 1, 4, 5.
-    EXPECT_TRUE(geometry_near(t[2].positions[1], turn * vector(2, 0, 0))) << t[2].positions[1];
+    EXPECT_TRUE(geometry_near(t[2].position(1), turn * vector(2, 0, 0))) << t[2].position(1);
     // Normals are computed again over the displaced surface: the left quad now tilts.
-    EXPECT_GT(std::fabs(t[0].normals[0].x) + std::fabs(t[0].normals[0].z), 0.01f);
-    EXPECT_NEAR(t[0].normals[0].length(), 1.0f, 1e-6f);
+    EXPECT_GT(std::fabs(t[0].normal(0).x) + std::fabs(t[0].normal(0).z), 0.01f);
+    EXPECT_NEAR(t[0].normal(0).length(), 1.0f, 1e-6f);
 }
 
 TEST(polygon_mesh_render_geometry_test, selection_and_hidden_vertices_make_no_difference)
