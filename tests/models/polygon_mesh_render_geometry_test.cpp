@@ -82,11 +82,14 @@ face uv_quad(int a, int b, int c, int d, material* m = nullptr)
 
 const std::vector<vector> square = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
 
+// The records point into their scene data's corner arrays: the data of the last call
+// is kept until the next.
 std::vector<rendering_triangle> triangles_of(const polygon_mesh& mesh)
 {
-    rendering_scene_data data;
-    build_polygon_mesh_render_data(mesh, data);
-    return data.triangles();
+    static std::unique_ptr<rendering_scene_data> data;
+    data = std::make_unique<rendering_scene_data>();
+    build_polygon_mesh_render_data(mesh, *data);
+    return data->triangles();
 }
 
 bool geometry_near(const vector& a, const vector& b, float tolerance = 1e-5f)
