@@ -213,6 +213,67 @@ TEST(polygon_mesh_render_geometry_test, selection_and_hidden_vertices_make_no_di
     EXPECT_EQ(dump(triangles_of(*mesh)), before);
 }
 
+// A quad whose texture coordinates are its corners' x and y: faces sharing a vertex
+// agree on them.
+face planar_uv_quad(const std::vector<vector>& positions, int a, int b, int c, int d)
+{
+    face f(a, b, c, d, nullptr, false);
+    for (int k = 0; k < 4; ++k) {
+        const vector& p = positions[static_cast<std::size_t>(f.vertex_indices[k])];
+        f.uv_list[k].uv = uv(p.x, p.y);
+    }
+    return f;
+}
+
+// Two quads sharing the edge from vertex 1 to vertex 2: each corner keeps its own face's
+// normal and texture coordinates, while the corner arrays hold a vertex's position once
+// and its normal and texture coordinates once where its faces agree on them.
+TEST(polygon_mesh_render_geometry_test, corners_are_shared_only_where_the_faces_agree)
+{
+    const std::vector<vector> strip = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {2, 1, 0}};
+    // The right quad folded up along the shared edge: a crease at 90 degrees.
+    const std::vector<vector> fold = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {1, 0, 1}, {1, 1, 1}};
+    const struct {
+        const char* name;
+        std::vector<vector> positions;
+        std::vector<face> faces;
+        std::size_t normals;
+        std::size_t uvs;
+    } cases[] = {
+        {"flat and seamless", strip, {planar_uv_quad(strip, 0, 1, 2, 3), planar_uv_quad(strip, 1, 4, 5, 2)}, 6, 6},
+        {"flat with a texture seam", strip, {uv_quad(0, 1, 2, 3), uv_quad(1, 4, 5, 2)}, 6, 8},
+        {"creased, seamless", fold, {planar_uv_quad(fold, 0, 1, 2, 3), planar_uv_quad(fold, 1, 4, 5, 2)}, 8, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto mesh = make_mesh(c.positions, c.faces);
+        rendering_scene_data data;
+        build_polygon_mesh_render_data(*mesh, data);
+        const std::vector<rendering_triangle>& t = data.triangles();
+        ASSERT_EQ(t.size(), 4u);
+        EXPECT_EQ(data.vertex_arrays().position_count(), 6u);
+        EXPECT_EQ(data.vertex_arrays().normal_count(), c.normals);
+        EXPECT_EQ(data.vertex_arrays().uv_count(), c.uvs);
+        const int corners[2][3] = {{0, 1, 2}, {0, 2, 3}};
+        for (std::size_t i = 0; i < t.size(); ++i) {
+            const face& f = c.faces[i / 2];
+            const vector& a = c.positions[static_cast<std::size_t>(f.vertex_indices[0])];
+            const vector& b = c.positions[static_cast<std::size_t>(f.vertex_indices[1])];
+            const vector& d = c.positions[static_cast<std::size_t>(f.vertex_indices[2])];
+            const vector face_normal = cross_product(b - a, d - a).get_normalized();
+            for (int k = 0; k < 3; ++k) {
+                const int corner = corners[i % 2][k];
+                EXPECT_EQ(t[i].position(k), c.positions[static_cast<std::size_t>(f.vertex_indices[corner])])
+                    << "triangle " << i << " corner " << k;
+                EXPECT_EQ(t[i].uv(k).u, f.uv_list[corner].uv.u) << "triangle " << i << " corner " << k;
+                EXPECT_EQ(t[i].uv(k).v, f.uv_list[corner].uv.v) << "triangle " << i << " corner " << k;
+                EXPECT_TRUE(geometry_near(t[i].normal(k), face_normal))
+                    << "triangle " << i << " corner " << k << ": " << t[i].normal(k);
+            }
+        }
+    }
+}
+
 TEST(polygon_mesh_render_geometry_test, triangles_are_appended_after_those_already_held)
 {
     const auto mesh = make_mesh(square, {uv_quad(0, 1, 2, 3)});
