@@ -23,15 +23,15 @@ int triangle_count(const std::vector<face>& faces)
 }
 
 // The render's corner arrays as one mesh fills them: each vertex's world position once,
-// and its normal and texture coordinates once for each run of corners around it that
-// agree on them bit for bit (a smooth, unseamed vertex has one of each). The records
-// then hold indices: the render keeps one per triangle.
+// and its normal once for each run of corners around it that agree on it bit for bit
+// (a smooth vertex has one). The records then hold indices: the render keeps one per
+// triangle.
 class shared_corners {
 public:
     shared_corners(const std::vector<vertex>& vertices, rendering_vertex_arrays& arrays)
-        : arrays_(arrays), normal_at_(vertices.size(), none), uv_at_(vertices.size(), none)
+        : arrays_(arrays), normal_at_(vertices.size(), none)
     {
-        arrays.reserve(vertices.size(), vertices.size(), vertices.size());
+        arrays.reserve(vertices.size(), vertices.size());
         first_position_ = static_cast<std::uint32_t>(arrays.position_count());
         for (const vertex& v : vertices) arrays.add_position(v.pos);
     }
@@ -43,20 +43,13 @@ public:
         if (at == none || std::memcmp(&arrays_.normal(at), &n, sizeof n) != 0) at = arrays_.add_normal(n);
         return at;
     }
-    std::uint32_t uv(int vertex_index, const pelarn::uv& t)
-    {
-        std::uint32_t& at = uv_at_[static_cast<std::size_t>(vertex_index)];
-        if (at == none || std::memcmp(&arrays_.uv(at), &t, sizeof t) != 0) at = arrays_.add_uv(t);
-        return at;
-    }
 
 private:
     static constexpr std::uint32_t none = 0xFFFFFFFFu;
     rendering_vertex_arrays& arrays_;
     std::uint32_t first_position_ = 0;
-    // Per vertex, the entry its last corner used.
+    // Per vertex, the normal its last corner used.
     std::vector<std::uint32_t> normal_at_;
-    std::vector<std::uint32_t> uv_at_;
 };
 
 void add_corner_triangle(const std::vector<vertex>& vertices, const face_normals_beside& normals, const face& f,
@@ -66,13 +59,13 @@ void add_corner_triangle(const std::vector<vertex>& vertices, const face_normals
     const int corner_of[3] = {c0, c1, c2};
     std::uint32_t positions[3];
     std::uint32_t corner_normals[3];
-    std::uint32_t uvs[3];
+    uv uvs[3];
     for (int k = 0; k < 3; ++k) {
         const int c = corner_of[k];
         const int v = f.vertex_indices[c];
         positions[k] = corners.position(v);
         corner_normals[k] = corners.normal(v, normals.corner_normal(vertices, f, face_index, c));
-        uvs[k] = corners.uv(v, f.uv_list[c].uv);
+        uvs[k] = f.uv_list[c].uv;
     }
     data.add_indexed_triangle(positions, corner_normals, uvs, f.material);
 }

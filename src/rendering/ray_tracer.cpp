@@ -181,12 +181,10 @@ bool tracer_intersect(const triangles_kd_tree& tree, ray_hit& hit, const vector&
             best_b2 = b2;
             best_index = i;
 #if PELARN_BLOCK_RAY_SSE
-            // The record (corner indices, material) is read once the nearest hit is
-            // known; fetched from now on, it has usually arrived by then. Its lines:
-            // the first byte's and the last byte's.
-            const char* record = reinterpret_cast<const char*>(&tree.triangle(i));
-            _mm_prefetch(record, _MM_HINT_T0);
-            _mm_prefetch(record + sizeof(rendering_triangle) - 1, _MM_HINT_T0);
+            // The record (texture coordinates, material, corner indices), one cache
+            // line, is read once the nearest hit is known; fetched from now on, it has
+            // usually arrived by then.
+            _mm_prefetch(reinterpret_cast<const char*>(&tree.triangle(i)), _MM_HINT_T0);
 #endif
             return false;
         });

@@ -33,18 +33,17 @@ void rendering_scene_data::add_triangle(const vector (&positions)[3], const vect
 }
 
 void rendering_scene_data::add_indexed_triangle(const std::uint32_t (&positions)[3], const std::uint32_t (&normals)[3],
-                                                const std::uint32_t (&uvs)[3], const rendering_material* material)
+                                                const uv (&uvs)[3], const rendering_material* material)
 {
     rendering_triangle t;
     t.arrays = &vertex_arrays_;
     t.material = material ? material : &default_rendering_material::instance();
     for (int k = 0; k < 3; ++k) {
-        if (positions[k] >= vertex_arrays_.position_count() || normals[k] >= vertex_arrays_.normal_count() ||
-            uvs[k] >= vertex_arrays_.uv_count())
+        if (positions[k] >= vertex_arrays_.position_count() || normals[k] >= vertex_arrays_.normal_count())
             PELARN_THROW(std::out_of_range, "corner index out of range");
         t.position_indices[k] = positions[k];
         t.normal_indices[k] = normals[k];
-        t.uv_indices[k] = uvs[k];
+        t.uvs[k] = uvs[k];
     }
     triangles_.push_back(t);
 }

@@ -51,16 +51,15 @@ public:
     void add_triangle(const vector (&positions)[3], const vector (&normals)[3], const uv (&uvs)[3],
                       const rendering_material* material);
     // The corner arrays the records point into. A model whose triangles share corners
-    // adds each shared position, normal and texture coordinate here once, then its
-    // triangles by index.
+    // adds each shared position and normal here once, then its triangles by index.
     rendering_vertex_arrays& vertex_arrays() { return vertex_arrays_; }
     const rendering_vertex_arrays& vertex_arrays() const { return vertex_arrays_; }
     // Appends the triangle whose corners are the given entries of `vertex_arrays`
-    // (positions, normals, texture coordinates, corner by corner); a null material as
-    // for `add_triangle`. An index past its array raises std::out_of_range "corner
-    // index out of range".
+    // (positions and normals, corner by corner), with the texture coordinates given; a
+    // null material as for `add_triangle`. An index past its array raises
+    // std::out_of_range "corner index out of range".
     void add_indexed_triangle(const std::uint32_t (&positions)[3], const std::uint32_t (&normals)[3],
-                              const std::uint32_t (&uvs)[3], const rendering_material* material);
+                              const uv (&uvs)[3], const rendering_material* material);
     // Appends a light (not owned); null raises std::invalid_argument "null light".
     void add_light(rendering_light* light);
     // The default light, then the default ambient light: the lighting of a scene that

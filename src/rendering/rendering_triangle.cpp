@@ -8,7 +8,7 @@
 
 namespace pelarn {
 
-static_assert(sizeof(rendering_triangle) <= 56, "the render keeps one record per triangle: keep it small");
+static_assert(sizeof(rendering_triangle) <= 64, "the render keeps one record per triangle: keep it small");
 
 namespace {
 
@@ -42,29 +42,21 @@ std::uint32_t rendering_vertex_arrays::add_normal(const vector& n)
     return append(normals_, n);
 }
 
-std::uint32_t rendering_vertex_arrays::add_uv(const pelarn::uv& t)
-{
-    return append(uvs_, t);
-}
-
-void rendering_vertex_arrays::reserve(std::size_t positions, std::size_t normals, std::size_t uvs)
+void rendering_vertex_arrays::reserve(std::size_t positions, std::size_t normals)
 {
     reserve_more(positions_, positions);
     reserve_more(normals_, normals);
-    reserve_more(uvs_, uvs);
 }
 
 void rendering_vertex_arrays::release()
 {
     std::vector<vector>().swap(positions_);
     std::vector<vector>().swap(normals_);
-    std::vector<pelarn::uv>().swap(uvs_);
 }
 
 std::size_t rendering_vertex_arrays::memory_bytes() const
 {
-    return positions_.capacity() * sizeof(vector) + normals_.capacity() * sizeof(vector) +
-           uvs_.capacity() * sizeof(pelarn::uv);
+    return positions_.capacity() * sizeof(vector) + normals_.capacity() * sizeof(vector);
 }
 
 rendering_triangle rendering_triangle::make(rendering_vertex_arrays& arrays, const vector (&positions)[3],
@@ -76,7 +68,7 @@ rendering_triangle rendering_triangle::make(rendering_vertex_arrays& arrays, con
     for (int i = 0; i < 3; ++i) {
         t.position_indices[i] = arrays.add_position(positions[i]);
         t.normal_indices[i] = arrays.add_normal(normals[i]);
-        t.uv_indices[i] = arrays.add_uv(uvs[i]);
+        t.uvs[i] = uvs[i];
     }
     t.material = material;
     return t;

@@ -665,7 +665,6 @@ void triangles_kd_tree::build(const std::vector<rendering_triangle>& triangles, 
                     continue;
                 const rendering_triangle& t = triangles[record_of(word)];
                 __builtin_prefetch(&t);
-                __builtin_prefetch(reinterpret_cast<const char*>(&t) + sizeof t - 1);
             }
         }
         if (at + ahead < block_total) {

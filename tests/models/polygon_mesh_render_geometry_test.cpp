@@ -227,7 +227,7 @@ face planar_uv_quad(const std::vector<vector>& positions, int a, int b, int c, i
 
 // Two quads sharing the edge from vertex 1 to vertex 2: each corner keeps its own face's
 // normal and texture coordinates, while the corner arrays hold a vertex's position once
-// and its normal and texture coordinates once where its faces agree on them.
+// and its normal once where its faces agree on it.
 TEST(polygon_mesh_render_geometry_test, corners_are_shared_only_where_the_faces_agree)
 {
     const std::vector<vector> strip = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {2, 1, 0}};
@@ -238,11 +238,10 @@ TEST(polygon_mesh_render_geometry_test, corners_are_shared_only_where_the_faces_
         std::vector<vector> positions;
         std::vector<face> faces;
         std::size_t normals;
-        std::size_t uvs;
     } cases[] = {
-        {"flat and seamless", strip, {planar_uv_quad(strip, 0, 1, 2, 3), planar_uv_quad(strip, 1, 4, 5, 2)}, 6, 6},
-        {"flat with a texture seam", strip, {uv_quad(0, 1, 2, 3), uv_quad(1, 4, 5, 2)}, 6, 8},
-        {"creased, seamless", fold, {planar_uv_quad(fold, 0, 1, 2, 3), planar_uv_quad(fold, 1, 4, 5, 2)}, 8, 6},
+        {"flat and seamless", strip, {planar_uv_quad(strip, 0, 1, 2, 3), planar_uv_quad(strip, 1, 4, 5, 2)}, 6},
+        {"flat with a texture seam", strip, {uv_quad(0, 1, 2, 3), uv_quad(1, 4, 5, 2)}, 6},
+        {"creased, seamless", fold, {planar_uv_quad(fold, 0, 1, 2, 3), planar_uv_quad(fold, 1, 4, 5, 2)}, 8},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -253,7 +252,6 @@ TEST(polygon_mesh_render_geometry_test, corners_are_shared_only_where_the_faces_
         ASSERT_EQ(t.size(), 4u);
         EXPECT_EQ(data.vertex_arrays().position_count(), 6u);
         EXPECT_EQ(data.vertex_arrays().normal_count(), c.normals);
-        EXPECT_EQ(data.vertex_arrays().uv_count(), c.uvs);
         const int corners[2][3] = {{0, 1, 2}, {0, 2, 3}};
         for (std::size_t i = 0; i < t.size(); ++i) {
             const face& f = c.faces[i / 2];

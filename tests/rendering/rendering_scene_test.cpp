@@ -249,11 +249,9 @@ TEST(rendering_scene_data_test, an_indexed_triangle_names_stored_corners_and_an_
     rendering_vertex_arrays& arrays = data.vertex_arrays();
     for (const vector& p : {vector(0, 0, 0), vector(2, 0, 0), vector(0, 2, 0)}) arrays.add_position(p);
     arrays.add_normal(vector(0, 0, 1));
-    arrays.add_uv(uv(0.25f, 0.5f));
-    arrays.add_uv(uv(0.75f, 0.5f));
     const std::uint32_t shared[3] = {0, 0, 0};
     const std::uint32_t corners[3] = {0, 1, 2};
-    const std::uint32_t uvs[3] = {1, 0, 1};
+    const uv uvs[3] = {uv(0.75f, 0.5f), uv(0.25f, 0.5f), uv(0.75f, 0.5f)};
     data.add_indexed_triangle(corners, shared, uvs, nullptr);
     ASSERT_EQ(data.triangles().size(), 1u);
     const rendering_triangle& t = data.triangles()[0];
@@ -266,14 +264,12 @@ TEST(rendering_scene_data_test, an_indexed_triangle_names_stored_corners_and_an_
 
     const std::uint32_t past_positions[3] = {0, 1, 3};
     const std::uint32_t past_normals[3] = {1, 0, 0};
-    const std::uint32_t past_uvs[3] = {0, 2, 0};
     const struct {
         const std::uint32_t (&positions)[3];
         const std::uint32_t (&normals)[3];
-        const std::uint32_t (&uvs)[3];
-    } refused[] = {{past_positions, shared, shared}, {corners, past_normals, shared}, {corners, shared, past_uvs}};
+    } refused[] = {{past_positions, shared}, {corners, past_normals}};
     for (const auto& r : refused) {
-        EXPECT_THROW_MESSAGE(data.add_indexed_triangle(r.positions, r.normals, r.uvs, nullptr), std::out_of_range,
+        EXPECT_THROW_MESSAGE(data.add_indexed_triangle(r.positions, r.normals, uvs, nullptr), std::out_of_range,
                              "corner index out of range");
     }
     EXPECT_EQ(data.triangles().size(), 1u) << "a refused triangle is not listed";
