@@ -106,7 +106,8 @@ inline std::vector<rendering_triangle> pile_mesh(int count)
 {
     return std::vector<rendering_triangle>(
         static_cast<std::size_t>(count),
-        bench_triangle(scene_arrays(1), vector(-10.0f, -10.0f, 0.0f), vector(10.0f, -10.0f, 0.0f), vector(0.0f, 10.0f, 0.0f)));
+        bench_triangle(scene_arrays(1), vector(-10.0f, -10.0f, 0.0f), vector(10.0f, -10.0f, 0.0f),
+                       vector(0.0f, 10.0f, 0.0f)));
 }
 
 inline bounding_box bounds_of(const std::vector<rendering_triangle>& triangles)

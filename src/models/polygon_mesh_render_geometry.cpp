@@ -36,7 +36,10 @@ public:
         for (const vertex& v : vertices) arrays.add_position(v.pos);
     }
 
-    std::uint32_t position(int vertex_index) const { return first_position_ + static_cast<std::uint32_t>(vertex_index); }
+    std::uint32_t position(int vertex_index) const
+    {
+        return first_position_ + static_cast<std::uint32_t>(vertex_index);
+    }
     std::uint32_t normal(int vertex_index, const vector& n)
     {
         std::uint32_t& at = normal_at_[static_cast<std::size_t>(vertex_index)];

@@ -80,7 +80,9 @@ struct tracer_eight_lanes {
 // a visit to the record and its corner arrays.
 [[gnu::noinline]] bool side_passes_one(const triangles_kd_tree::block& b, int lane, const vector& d, int sides)
 {
-    const auto corner = [&](int c) { return vector(b.corners[c][0][lane], b.corners[c][1][lane], b.corners[c][2][lane]); };
+    const auto corner = [&](int c) {
+        return vector(b.corners[c][0][lane], b.corners[c][1][lane], b.corners[c][2][lane]);
+    };
     const vector p0 = corner(0);
     const vector normal = cross_product(corner(1) - p0, corner(2) - p0).get_normalized();
     const int side = dot_product(normal, d) <= 0.0f ? ray_tracer::front_faces : ray_tracer::back_faces;
