@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -34,13 +35,26 @@ struct bench_ray {
     vector direction;
 };
 
-inline rendering_triangle bench_triangle(const vector& a, const vector& b, const vector& c)
+// The corner arrays of one scene, reserved for its triangles at once, as the renderer
+// reserves a mesh's (grown corner by corner, they would leave the heap full of freed
+// blocks that the tree then takes, on small pages). Kept for the life of the process:
+// each scene is made once.
+inline rendering_vertex_arrays& scene_arrays(std::size_t triangles)
+{
+    static std::vector<std::unique_ptr<rendering_vertex_arrays>> kept;
+    kept.push_back(std::make_unique<rendering_vertex_arrays>());
+    kept.back()->reserve(3 * triangles, 3 * triangles);
+    return *kept.back();
+}
+
+inline rendering_triangle bench_triangle(rendering_vertex_arrays& arrays, const vector& a, const vector& b,
+                                         const vector& c)
 {
     const vector n = cross_product(b - a, c - a).get_normalized();
     const vector positions[3] = {a, b, c};
     const vector normals[3] = {n, n, n};
     const uv uvs[3] = {uv(0, 0), uv(1, 0), uv(0, 1)};
-    return rendering_triangle::make(positions, normals, uvs, &shared_material());
+    return rendering_triangle::make(arrays, positions, normals, uvs, &shared_material());
 }
 
 // A latitude-longitude sphere of radius 10 at the origin with rings x segments x 2
@@ -53,12 +67,14 @@ inline std::vector<rendering_triangle> sphere_mesh(int rings, int segments)
         const float phi = 2.0f * pi * static_cast<float>(s) / static_cast<float>(segments);
         return vector(std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi)) * 10.0f;
     };
+    const std::size_t count = static_cast<std::size_t>(rings) * static_cast<std::size_t>(segments) * 2;
+    rendering_vertex_arrays& arrays = scene_arrays(count);
     std::vector<rendering_triangle> m;
-    m.reserve(static_cast<std::size_t>(rings) * static_cast<std::size_t>(segments) * 2);
+    m.reserve(count);
     for (int r = 0; r < rings; ++r) {
         for (int s = 0; s < segments; ++s) {
-            m.push_back(bench_triangle(point(r, s), point(r + 1, s + 1), point(r + 1, s)));
-            m.push_back(bench_triangle(point(r, s), point(r, s + 1), point(r + 1, s + 1)));
+            m.push_back(bench_triangle(arrays, point(r, s), point(r + 1, s + 1), point(r + 1, s)));
+            m.push_back(bench_triangle(arrays, point(r, s), point(r, s + 1), point(r + 1, s + 1)));
         }
     }
     return m;
@@ -73,11 +89,12 @@ inline std::vector<rendering_triangle> random_mesh(int count)
     // Sized so that a ray through the cube meets a few dozen triangles.
     const float size = 20.0f / std::cbrt(static_cast<float>(count)) * 1.5f;
     std::uniform_real_distribution<float> offset(-size, size);
+    rendering_vertex_arrays& arrays = scene_arrays(static_cast<std::size_t>(count));
     std::vector<rendering_triangle> m;
     m.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         const vector a(coord(rng), coord(rng), coord(rng));
-        m.push_back(bench_triangle(a, a + vector(offset(rng), offset(rng), offset(rng)),
+        m.push_back(bench_triangle(arrays, a, a + vector(offset(rng), offset(rng), offset(rng)),
                                    a + vector(offset(rng), offset(rng), offset(rng))));
     }
     return m;
@@ -89,7 +106,8 @@ inline std::vector<rendering_triangle> pile_mesh(int count)
 {
     return std::vector<rendering_triangle>(
         static_cast<std::size_t>(count),
-        bench_triangle(vector(-10.0f, -10.0f, 0.0f), vector(10.0f, -10.0f, 0.0f), vector(0.0f, 10.0f, 0.0f)));
+        bench_triangle(scene_arrays(1), vector(-10.0f, -10.0f, 0.0f), vector(10.0f, -10.0f, 0.0f),
+                       vector(0.0f, 10.0f, 0.0f)));
 }
 
 inline bounding_box bounds_of(const std::vector<rendering_triangle>& triangles)
@@ -98,7 +116,8 @@ inline bounding_box bounds_of(const std::vector<rendering_triangle>& triangles)
     b.min_x = b.min_y = b.min_z = FLT_MAX;
     b.max_x = b.max_y = b.max_z = -FLT_MAX;
     for (const auto& t : triangles) {
-        for (const vector& p : t.positions) {
+        for (int c = 0; c < 3; ++c) {
+            const vector& p = t.position(c);
             b.min_x = std::fmin(b.min_x, p.x);
             b.min_y = std::fmin(b.min_y, p.y);
             b.min_z = std::fmin(b.min_z, p.z);

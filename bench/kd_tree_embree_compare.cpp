@@ -66,7 +66,7 @@ public:
             geometry, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, 3 * sizeof(unsigned), triangles.size()));
         for (std::size_t i = 0; i < triangles.size(); ++i) {
             for (int c = 0; c < 3; ++c) {
-                const vector& p = triangles[i].positions[c];
+                const vector& p = triangles[i].position(c);
                 vertices[9 * i + 3 * c + 0] = p.x;
                 vertices[9 * i + 3 * c + 1] = p.y;
                 vertices[9 * i + 3 * c + 2] = p.z;

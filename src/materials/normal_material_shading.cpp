@@ -92,16 +92,16 @@ vector bump_normal(const normal_material& m, const ray_hit& hit)
         return n;
 
     const rendering_triangle& tri = *hit.triangle;
-    const vector e1 = tri.positions[1] - tri.positions[0];
-    const vector e2 = tri.positions[2] - tri.positions[0];
+    const vector e1 = tri.position(1) - tri.position(0);
+    const vector e2 = tri.position(2) - tri.position(0);
     const float l1 = e1.length();
     const float l2 = e2.length();
     const vector t1 = l1 != 0.0f ? e1 / l1 : e1;
     const vector t2 = l2 != 0.0f ? e2 / l2 : e2;
-    float du1 = tri.uvs[1].u - tri.uvs[0].u;
-    float dv1 = tri.uvs[1].v - tri.uvs[0].v;
-    float du2 = tri.uvs[2].u - tri.uvs[0].u;
-    float dv2 = tri.uvs[2].v - tri.uvs[0].v;
+    float du1 = tri.uv(1).u - tri.uv(0).u;
+    float dv1 = tri.uv(1).v - tri.uv(0).v;
+    float du2 = tri.uv(2).u - tri.uv(0).u;
+    float dv2 = tri.uv(2).v - tri.uv(0).v;
     if (l1 != 0.0f) {
         du1 /= l1;
         dv1 /= l1;

@@ -1,5 +1,7 @@
 #include "models/polygon_mesh_render_geometry.h"
 
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "materials/material.h"
@@ -20,20 +22,55 @@ int triangle_count(const std::vector<face>& faces)
     return n;
 }
 
-void add_corner_triangle(const std::vector<vertex>& vertices, const face_normals_beside& normals, const face& f, std::size_t face_index, int c0, int c1,
-                         int c2, rendering_scene_data& data)
+// The render's corner arrays as one mesh fills them: each vertex's world position once,
+// and its normal once for each run of corners around it that agree on it bit for bit
+// (a smooth vertex has one). The records then hold indices: the render keeps one per
+// triangle.
+class shared_corners {
+public:
+    shared_corners(const std::vector<vertex>& vertices, rendering_vertex_arrays& arrays)
+        : arrays_(arrays), normal_at_(vertices.size(), none)
+    {
+        arrays.reserve(vertices.size(), vertices.size());
+        first_position_ = static_cast<std::uint32_t>(arrays.position_count());
+        for (const vertex& v : vertices) arrays.add_position(v.pos);
+    }
+
+    std::uint32_t position(int vertex_index) const
+    {
+        return first_position_ + static_cast<std::uint32_t>(vertex_index);
+    }
+    std::uint32_t normal(int vertex_index, const vector& n)
+    {
+        std::uint32_t& at = normal_at_[static_cast<std::size_t>(vertex_index)];
+        if (at == none || std::memcmp(&arrays_.normal(at), &n, sizeof n) != 0) at = arrays_.add_normal(n);
+        return at;
+    }
+
+private:
+    static constexpr std::uint32_t none = 0xFFFFFFFFu;
+    rendering_vertex_arrays& arrays_;
+    std::uint32_t first_position_ = 0;
+    // Per vertex, the normal its last corner used.
+    std::vector<std::uint32_t> normal_at_;
+};
+
+void add_corner_triangle(const std::vector<vertex>& vertices, const face_normals_beside& normals, const face& f,
+                         std::size_t face_index, int c0, int c1, int c2, shared_corners& corners,
+                         rendering_scene_data& data)
 {
-    const int corners[3] = {c0, c1, c2};
-    vector positions[3];
-    vector corner_normals[3];
+    const int corner_of[3] = {c0, c1, c2};
+    std::uint32_t positions[3];
+    std::uint32_t corner_normals[3];
     uv uvs[3];
     for (int k = 0; k < 3; ++k) {
-        const int c = corners[k];
-        positions[k] = vertices[f.vertex_indices[c]].pos;
-        corner_normals[k] = normals.corner_normal(vertices, f, face_index, c);
+        const int c = corner_of[k];
+        const int v = f.vertex_indices[c];
+        positions[k] = corners.position(v);
+        corner_normals[k] = corners.normal(v, normals.corner_normal(vertices, f, face_index, c));
         uvs[k] = f.uv_list[c];
     }
-    data.add_triangle(positions, corner_normals, uvs, f.material);
+    data.add_indexed_triangle(positions, corner_normals, uvs, f.material);
 }
 
 } // namespace
@@ -60,10 +97,11 @@ void build_polygon_mesh_render_data(const polygon_mesh& mesh, rendering_scene_da
         normals.derive(vertices, edges, faces, mesh.crease_angle());
 
     data.reserve_triangles(triangle_count(faces));
+    shared_corners corners(vertices, data.vertex_arrays());
     for (std::size_t i = 0; i < faces.size(); ++i) {
         const face& f = faces[i];
-        add_corner_triangle(vertices, normals, f, i, 0, 1, 2, data);
-        if (f.angle_count != 3) add_corner_triangle(vertices, normals, f, i, 0, 2, 3, data);
+        add_corner_triangle(vertices, normals, f, i, 0, 1, 2, corners, data);
+        if (f.angle_count != 3) add_corner_triangle(vertices, normals, f, i, 0, 2, 3, corners, data);
     }
 }
 

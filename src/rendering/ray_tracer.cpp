@@ -15,11 +15,11 @@ namespace pelarn {
 
 namespace {
 
-// Calls `visit(index word, t, b1, b2)` for every triangle of the leaf the ray hits
+// Calls `visit(block, lane, t, b1, b2)` for every triangle of the leaf the ray hits
 // within (t_min, t_max], in leaf order, until it returns true. t_max is read again for
 // every test, so a visitor that narrows it narrows the later tests (the visitor still
 // checks each hit against its own bound: the lanes of one test share one t_max). The
-// index word is the record index with the tree's may-trim flag. A path also names
+// lane's index word is the record index with the tree's may-trim flag. A path also names
 // the tree's children test that goes with it.
 struct tracer_four_lanes {
     using boxes = triangles_kd_tree::four_lane_boxes;
@@ -37,7 +37,7 @@ struct tracer_four_lanes {
             while (lanes != 0) {
                 const int lane = __builtin_ctz(static_cast<unsigned>(lanes));
                 lanes &= lanes - 1;
-                if (visit(b.index[lane], ts[lane], b1s[lane], b2s[lane]))
+                if (visit(b, lane, ts[lane], b1s[lane], b2s[lane]))
                     return true;
             }
         }
@@ -64,7 +64,7 @@ struct tracer_eight_lanes {
             while (lanes != 0) {
                 const int lane = __builtin_ctz(static_cast<unsigned>(lanes));
                 lanes &= lanes - 1;
-                if (visit(b[lane >> 2].index[lane & 3], ts[lane], b1s[lane], b2s[lane]))
+                if (visit(b[lane >> 2], lane & 3, ts[lane], b1s[lane], b2s[lane]))
                     return true;
             }
         }
@@ -73,22 +73,27 @@ struct tracer_eight_lanes {
 };
 #endif
 
-// The side of one record's triangle the ray meets. Out of line: the face normal is
+// The side of a block lane's triangle the ray meets. Out of line: the face normal is
 // computed from the corners here, and inlined into the leaf loops it would weigh on
-// every query, also those that ask for both sides.
-[[gnu::noinline]] bool side_passes_one(const triangles_kd_tree& tree, std::uint32_t record, const vector& d,
-                                       int sides)
+// every query, also those that ask for both sides. The block's corners are the
+// record's, float for float, so this is the record's face normal bit for bit, without
+// a visit to the record and its corner arrays.
+[[gnu::noinline]] bool side_passes_one(const triangles_kd_tree::block& b, int lane, const vector& d, int sides)
 {
-    const int side =
-        dot_product(tree.face_normal(record), d) <= 0.0f ? ray_tracer::front_faces : ray_tracer::back_faces;
+    const auto corner = [&](int c) {
+        return vector(b.corners[c][0][lane], b.corners[c][1][lane], b.corners[c][2][lane]);
+    };
+    const vector p0 = corner(0);
+    const vector normal = cross_product(corner(1) - p0, corner(2) - p0).get_normalized();
+    const int side = dot_product(normal, d) <= 0.0f ? ray_tracer::front_faces : ray_tracer::back_faces;
     return (sides & side) != 0;
 }
 
 // Tested only for triangles the ray does hit: the side decides nothing for the rest.
-[[gnu::always_inline]] inline bool side_passes(const triangles_kd_tree& tree, std::uint32_t record,
-                                               const vector& d, int sides)
+[[gnu::always_inline]] inline bool side_passes(const triangles_kd_tree::block& b, int lane, const vector& d,
+                                               int sides)
 {
-    return sides == ray_tracer::both_faces || side_passes_one(tree, record, d, sides);
+    return sides == ray_tracer::both_faces || side_passes_one(b, lane, d, sides);
 }
 
 void fill_hit(ray_hit& hit, const rendering_triangle& tri, const vector& o, const vector& d, float t, float b1,
@@ -98,7 +103,7 @@ void fill_hit(ray_hit& hit, const rendering_triangle& tri, const vector& o, cons
     hit.point = o + d * t;
     hit.direction = d;
     const float b0 = 1.0f - b1 - b2;
-    hit.uv = tri.uvs[0] * b0 + tri.uvs[1] * b1 + tri.uvs[2] * b2;
+    hit.uv = tri.uv(0) * b0 + tri.uv(1) * b1 + tri.uv(2) * b2;
     hit.distance = t;
     hit.b1 = b1;
     hit.b2 = b2;
@@ -152,7 +157,9 @@ bool tracer_intersect(const triangles_kd_tree& tree, ray_hit& hit, const vector&
     const block_ray ray(origin, direction);
     do {
         // Each hit is judged against the best one as it stands.
-        Path::visit(leaf, ray, min_distance, best, [&](std::uint32_t word, float t, float b1, float b2) {
+        Path::visit(leaf, ray, min_distance, best, [&](const triangles_kd_tree::block& blk, int lane, float t,
+                                                       float b1, float b2) {
+            const std::uint32_t word = blk.index[lane];
             const std::uint32_t i = triangles_kd_tree::record_of(word);
             if (!(t > min_distance && t <= best))
                 return false;
@@ -160,7 +167,7 @@ bool tracer_intersect(const triangles_kd_tree& tree, ray_hit& hit, const vector&
             // offered it first; the best one met again in a later leaf is skipped.
             if (t == best && static_cast<std::int64_t>(i) <= best_index)
                 return false;
-            if (!side_passes(tree, i, direction, sides))
+            if (!side_passes(blk, lane, direction, sides))
                 return false;
             // The hit is filled in here only for a surface that may be cut away, which
             // needs to see it; otherwise once at the end, for the nearest.
@@ -176,14 +183,10 @@ bool tracer_intersect(const triangles_kd_tree& tree, ray_hit& hit, const vector&
             best_b2 = b2;
             best_index = i;
 #if PELARN_BLOCK_RAY_SSE
-            // The record's shading part (normals, texture coordinates, material) is
-            // read once the nearest hit is known; fetched from now on, it has usually
-            // arrived by then. Its lines: the first, the next, and the last byte's.
-            const char* record = reinterpret_cast<const char*>(&tree.triangle(i));
-            const char* shading = reinterpret_cast<const char*>(tree.triangle(i).normals);
-            _mm_prefetch(shading, _MM_HINT_T0);
-            _mm_prefetch(shading + 64, _MM_HINT_T0);
-            _mm_prefetch(record + sizeof(rendering_triangle) - 1, _MM_HINT_T0);
+            // The record (texture coordinates, material, corner indices), one cache
+            // line, is read once the nearest hit is known; fetched from now on, it has
+            // usually arrived by then.
+            _mm_prefetch(reinterpret_cast<const char*>(&tree.triangle(i)), _MM_HINT_T0);
 #endif
             return false;
         });
@@ -211,9 +214,10 @@ bool tracer_any_hit(const triangles_kd_tree& tree, const vector& origin, const v
     ray_hit candidate;
     const block_ray ray(origin, direction);
     do {
-        const auto stops = [&](std::uint32_t word, float t, float b1, float b2) {
+        const auto stops = [&](const triangles_kd_tree::block& blk, int lane, float t, float b1, float b2) {
+            const std::uint32_t word = blk.index[lane];
             const std::uint32_t i = triangles_kd_tree::record_of(word);
-            if (!blocks(t) || !side_passes(tree, i, direction, sides))
+            if (!blocks(t) || !side_passes(blk, lane, direction, sides))
                 return false;
             if ((word & triangles_kd_tree::may_trim_bit) == 0)
                 return true;
@@ -270,7 +274,7 @@ bool ray_tracer::trace(ray_hit& hit, const vector& origin, const vector& directi
         return false;
     const rendering_triangle& tri = *hit.triangle;
     const float b0 = 1.0f - hit.b1 - hit.b2;
-    hit.normal = (tri.normals[0] * b0 + tri.normals[1] * hit.b1 + tri.normals[2] * hit.b2).get_normalized();
+    hit.normal = (tri.normal(0) * b0 + tri.normal(1) * hit.b1 + tri.normal(2) * hit.b2).get_normalized();
     return true;
 }
 

@@ -28,8 +28,24 @@ void rendering_scene_data::reserve_triangles(int additional)
 void rendering_scene_data::add_triangle(const vector (&positions)[3], const vector (&normals)[3], const uv (&uvs)[3],
                                         const rendering_material* material)
 {
-    triangles_.push_back(
-        rendering_triangle::make(positions, normals, uvs, material ? material : &default_rendering_material::instance()));
+    triangles_.push_back(rendering_triangle::make(vertex_arrays_, positions, normals, uvs,
+                                                  material ? material : &default_rendering_material::instance()));
+}
+
+void rendering_scene_data::add_indexed_triangle(const std::uint32_t (&positions)[3], const std::uint32_t (&normals)[3],
+                                                const uv (&uvs)[3], const rendering_material* material)
+{
+    rendering_triangle t;
+    t.arrays = &vertex_arrays_;
+    t.material = material ? material : &default_rendering_material::instance();
+    for (int k = 0; k < 3; ++k) {
+        if (positions[k] >= vertex_arrays_.position_count() || normals[k] >= vertex_arrays_.normal_count())
+            PELARN_THROW(std::out_of_range, "corner index out of range");
+        t.position_indices[k] = positions[k];
+        t.normal_indices[k] = normals[k];
+        t.uvs[k] = uvs[k];
+    }
+    triangles_.push_back(t);
 }
 
 void rendering_scene_data::add_light(rendering_light* light)
@@ -54,6 +70,7 @@ rendering_camera* rendering_scene_data::set_camera(rendering_camera* camera)
 void rendering_scene_data::clear_scene()
 {
     triangles_.clear();
+    vertex_arrays_.release();
     lights_.clear();
     camera_ = &default_camera_;
 }
@@ -62,10 +79,10 @@ void rendering_scene_data::build_kd_tree(rendering_scene& scene)
 {
     pelarn::bounding_box box;
     if (!triangles_.empty()) {
-        const vector& first = triangles_.front().positions[0];
+        const vector& first = triangles_.front().position(0);
         box = {first.x, first.y, first.z, first.x, first.y, first.z};
         for (const rendering_triangle& t : triangles_) {
-            for (const vector& p : t.positions) box.add(p);
+            for (int c = 0; c < 3; ++c) box.add(t.position(c));
         }
     }
     // Six draws in a fixed order (minima x, y, z, then maxima x, y, z), so one seed
@@ -86,6 +103,7 @@ void rendering_scene_data::release()
     kd_tree_.clear();
     lights_.clear();
     std::vector<rendering_triangle>().swap(triangles_);
+    vertex_arrays_.release();
 }
 
 std::unique_ptr<rendering_scene> rendering_scene_data::make_scene(const rendering_scene::settings_copy& settings,

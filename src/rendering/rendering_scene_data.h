@@ -50,6 +50,16 @@ public:
     // texture coordinates; a null material stands for the shared default material.
     void add_triangle(const vector (&positions)[3], const vector (&normals)[3], const uv (&uvs)[3],
                       const rendering_material* material);
+    // The corner arrays the records point into. A model whose triangles share corners
+    // adds each shared position and normal here once, then its triangles by index.
+    rendering_vertex_arrays& vertex_arrays() { return vertex_arrays_; }
+    const rendering_vertex_arrays& vertex_arrays() const { return vertex_arrays_; }
+    // Appends the triangle whose corners are the given entries of `vertex_arrays`
+    // (positions and normals, corner by corner), with the texture coordinates given; a
+    // null material as for `add_triangle`. An index past its array raises
+    // std::out_of_range "corner index out of range".
+    void add_indexed_triangle(const std::uint32_t (&positions)[3], const std::uint32_t (&normals)[3],
+                              const uv (&uvs)[3], const rendering_material* material);
     // Appends a light (not owned); null raises std::invalid_argument "null light".
     void add_light(rendering_light* light);
     // The default light, then the default ambient light: the lighting of a scene that
@@ -57,7 +67,8 @@ public:
     void add_default_lights();
     // Stores the camera (not owned), the default camera when null; returns it.
     rendering_camera* set_camera(rendering_camera* camera);
-    // Empties the triangle and light lists and returns to the default camera.
+    // Empties the triangle and light lists and the corner arrays, and returns to the
+    // default camera.
     void clear_scene();
 
     // The records in the order added. The kd-tree points into this list, so it does not
@@ -80,7 +91,7 @@ public:
     const triangles_kd_tree& kd_tree() const { return kd_tree_; }
 
     // The end of a render: frees the kd-tree, empties the light list and releases the
-    // triangle storage. The camera stays.
+    // triangle and corner storage. The camera stays.
     void release();
 
     // A new per-thread scene over this data: the settings, the box, a ray tracer of its
@@ -91,6 +102,7 @@ public:
                                                 std::uint32_t base_seed, int stream_index) const;
 
 private:
+    rendering_vertex_arrays vertex_arrays_;
     std::vector<rendering_triangle> triangles_;
     std::vector<rendering_light*> lights_;
     default_rendering_camera default_camera_;

@@ -338,7 +338,12 @@ struct triangles_kd_tree::build_state {
             const rendering_triangle& ra = record(a);
             const rendering_triangle& rb = record(b);
             // Equal corners give equal face normals, bit for bit: the corners decide.
-            return std::memcmp(ra.positions, rb.positions, sizeof ra.positions);
+            for (int c = 0; c < 3; ++c) {
+                const int order = std::memcmp(&ra.position(c), &rb.position(c), sizeof(vector));
+                if (order != 0)
+                    return order;
+            }
+            return 0;
         };
         prim* p = prims.data();
         // The usual pile, one triangle over and over: its latest record, found without
@@ -504,9 +509,12 @@ void triangles_kd_tree::build(const std::vector<rendering_triangle>& triangles, 
     for (std::size_t i = 0; i < n; ++i) {
         const rendering_triangle& t = triangles[i];
         build_state::prim& p = state.prims[i];
+        const vector& c0 = t.position(0);
+        const vector& c1 = t.position(1);
+        const vector& c2 = t.position(2);
         for (int a = 0; a < 3; ++a) {
-            p.lo[a] = std::min({t.positions[0][a], t.positions[1][a], t.positions[2][a]});
-            p.hi[a] = std::max({t.positions[0][a], t.positions[1][a], t.positions[2][a]});
+            p.lo[a] = std::min({c0[a], c1[a], c2[a]});
+            p.hi[a] = std::max({c0[a], c1[a], c2[a]});
         }
         const std::uint32_t word =
             static_cast<std::uint32_t>(i) | (t.material && t.material->may_trim() ? may_trim_bit : 0u);
@@ -618,7 +626,7 @@ void triangles_kd_tree::build(const std::vector<rendering_triangle>& triangles, 
     nodes_.shrink_to_fit();
 
     // The leaves' blocks, once the tree stands: the index words first, then the
-    // corners, the records of a few blocks ahead asked for early, as the records are
+    // corners, the records and corners of a few blocks ahead asked for early, as they are
     // read in no useful order. Unused lanes stay all zero: a triangle without area,
     // which every ray misses. The boxes are freed before the blocks are made: the
     // index words, a few bytes a triangle, are all the blocks need of them, and the
@@ -648,14 +656,25 @@ void triangles_kd_tree::build(const std::vector<rendering_triangle>& triangles, 
             drop_whole_pages(words.data() + 4 * words_dropped, 4 * (at - words_dropped) * sizeof(std::uint32_t));
             words_dropped = at;
         }
+        // Two steps: the records of the blocks two distances ahead, then the corners
+        // of those one distance ahead, whose records have arrived by then.
+        if (at + 2 * ahead < block_total) {
+            for (int lane = 0; lane < 4; ++lane) {
+                const std::uint32_t word = words[4 * (at + 2 * ahead) + lane];
+                if (word == padding)
+                    continue;
+                const rendering_triangle& t = triangles[record_of(word)];
+                __builtin_prefetch(&t);
+            }
+        }
         if (at + ahead < block_total) {
             for (int lane = 0; lane < 4; ++lane) {
                 const std::uint32_t word = words[4 * (at + ahead) + lane];
                 if (word == padding)
                     continue;
-                const char* record = reinterpret_cast<const char*>(&triangles[record_of(word)]);
-                __builtin_prefetch(record);
-                __builtin_prefetch(record + sizeof(rendering_triangle::positions) - 1);
+                const rendering_triangle& t = triangles[record_of(word)];
+                for (int c = 0; c < 3; ++c)
+                    __builtin_prefetch(&t.position(c));
             }
         }
         block& b = blocks_.emplace_back();
@@ -666,8 +685,9 @@ void triangles_kd_tree::build(const std::vector<rendering_triangle>& triangles, 
             b.index[lane] = word;
             const rendering_triangle& t = triangles[record_of(word)];
             for (int c = 0; c < 3; ++c) {
+                const vector& p = t.position(c);
                 for (int a = 0; a < 3; ++a)
-                    b.corners[c][a][lane] = t.positions[c][a];
+                    b.corners[c][a][lane] = p[a];
             }
         }
     }

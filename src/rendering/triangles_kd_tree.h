@@ -30,9 +30,9 @@
 // - whether a triangle's material may cut it away is asked once, at the build, and
 //   kept in its index word, so a candidate hit costs no visit to the record;
 // - the face normals, read only for a hit, are not kept: the side test computes one
-//   from the record's corners, as `rendering_triangle::face_normal` does (the same
-//   bits), for the few candidates that reach it; kept, they would cost 12 bytes a
-//   triangle at the render's peak.
+//   from the block's corners, as `rendering_triangle::face_normal` does from the
+//   record's (the same floats, so the same bits), for the few candidates that reach
+//   it; kept, they would cost 12 bytes a triangle at the render's peak.
 // Nothing here is written during traversal; the per-ray state lives in `traversal`.
 #pragma once
 #include <cmath>

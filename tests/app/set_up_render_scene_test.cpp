@@ -66,7 +66,7 @@ protected:
     std::vector<float> rendered_tags() const
     {
         std::vector<float> tags;
-        for (const rendering_triangle& t : renderer_->triangles()) tags.push_back(t.positions[0].x);
+        for (const rendering_triangle& t : renderer_->triangles()) tags.push_back(t.position(0).x);
         return tags;
     }
 

@@ -82,11 +82,14 @@ face uv_quad(int a, int b, int c, int d, material* m = nullptr)
 
 const std::vector<vector> square = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
 
+// The records point into their scene data's corner arrays: the data of the last call
+// is kept until the next.
 std::vector<rendering_triangle> triangles_of(const polygon_mesh& mesh)
 {
-    rendering_scene_data data;
-    build_polygon_mesh_render_data(mesh, data);
-    return data.triangles();
+    static std::unique_ptr<rendering_scene_data> data;
+    data = std::make_unique<rendering_scene_data>();
+    build_polygon_mesh_render_data(mesh, *data);
+    return data->triangles();
 }
 
 bool geometry_near(const vector& a, const vector& b, float tolerance = 1e-5f)
@@ -100,7 +103,7 @@ std::string dump(const std::vector<rendering_triangle>& triangles)
     std::ostringstream os;
     for (const rendering_triangle& t : triangles) {
         for (int k = 0; k < 3; ++k)
-            os << t.positions[k] << " / " << t.normals[k] << " / " << t.uvs[k].u << ' ' << t.uvs[k].v << "; ";
+            os << t.position(k) << " / " << t.normal(k) << " / " << t.uv(k).u << ' ' << t.uv(k).v << "; ";
         os << t.material << '\n';
     }
     return os.str();
@@ -115,10 +118,10 @@ TEST(polygon_mesh_render_geometry_test, a_quad_is_split_from_corner_zero_to_corn
     for (int i = 0; i < 2; ++i) {
         for (int k = 0; k < 3; ++k) {
             const int c = corners[i][k];
-            EXPECT_EQ(t[i].positions[k], square[c]) << "triangle " << i << " corner " << k;
-            EXPECT_EQ(t[i].uvs[k].u, static_cast<float>(c));
-            EXPECT_EQ(t[i].uvs[k].v, c * 0.5f);
-            EXPECT_TRUE(geometry_near(t[i].normals[k], vector(0, 0, 1)));
+            EXPECT_EQ(t[i].position(k), square[c]) << "triangle " << i << " corner " << k;
+            EXPECT_EQ(t[i].uv(k).u, static_cast<float>(c));
+            EXPECT_EQ(t[i].uv(k).v, c * 0.5f);
+            EXPECT_TRUE(geometry_near(t[i].normal(k), vector(0, 0, 1)));
         }
         EXPECT_EQ(t[i].material, &default_rendering_material::instance()) << "a face without material";
     }
@@ -131,10 +134,10 @@ TEST(polygon_mesh_render_geometry_test, triangles_and_quads_in_face_order_with_t
                                 {face(1, 4, 2, &m, false), uv_quad(0, 1, 2, 3)});
     const std::vector<rendering_triangle> t = triangles_of(*mesh);
     ASSERT_EQ(t.size(), 3u);
-    EXPECT_EQ(t[0].positions[1], vector(2, 0, 0));
+    EXPECT_EQ(t[0].position(1), vector(2, 0, 0));
     EXPECT_EQ(t[0].material, &m);
-    EXPECT_EQ(t[1].positions[0], vector(0, 0, 0));
-    EXPECT_EQ(t[2].positions[2], vector(0, 1, 0));
+    EXPECT_EQ(t[1].position(0), vector(0, 0, 0));
+    EXPECT_EQ(t[2].position(2), vector(0, 1, 0));
 }
 
 TEST(polygon_mesh_render_geometry_test, the_subdivided_display_mesh_is_rendered)
@@ -158,14 +161,14 @@ TEST(polygon_mesh_render_geometry_test, a_moved_and_scaled_mesh_renders_in_place
     ASSERT_EQ(t.size(), 2u);
     for (const rendering_triangle& tri : t) {
         for (int k = 0; k < 3; ++k) {
-            EXPECT_NEAR(tri.normals[k].length(), 1.0f, 1e-6f);
-            EXPECT_TRUE(geometry_near(tri.normals[k], vector(0, 0, 1)));
+            EXPECT_NEAR(tri.normal(k).length(), 1.0f, 1e-6f);
+            EXPECT_TRUE(geometry_near(tri.normal(k), vector(0, 0, 1)));
         }
     }
-    EXPECT_EQ(t[0].positions[0], m * square[0]);
-    EXPECT_EQ(t[0].positions[1], m * square[1]);
-    EXPECT_EQ(t[0].positions[2], m * square[2]);
-    EXPECT_NE(t[0].positions[1], square[1]);
+    EXPECT_EQ(t[0].position(0), m * square[0]);
+    EXPECT_EQ(t[0].position(1), m * square[1]);
+    EXPECT_EQ(t[0].position(2), m * square[2]);
+    EXPECT_NE(t[0].position(1), square[1]);
     EXPECT_EQ(mesh->vertices()[1].pos, square[1]) << "the mesh itself keeps its local positions";
 }
 
@@ -187,14 +190,14 @@ TEST(polygon_mesh_render_geometry_test, displacement_moves_along_the_world_norma
     const std::vector<rendering_triangle> t = triangles_of(*mesh);
     ASSERT_EQ(t.size(), 4u);
     // Left quad's first triangle: corners 0, 1, 2.
-    EXPECT_TRUE(geometry_near(t[0].positions[0], turn * vector(0, 0, 0) + up * 1.0f)) << t[0].positions[0];
-    EXPECT_TRUE(geometry_near(t[0].positions[1], turn * vector(1, 0, 0) + up * 0.5f)) << t[0].positions[1];
-    EXPECT_TRUE(geometry_near(t[0].positions[2], turn * vector(1, 1, 0) + up * 0.5f)) << t[0].positions[2];
+    EXPECT_TRUE(geometry_near(t[0].position(0), turn * vector(0, 0, 0) + up * 1.0f)) << t[0].position(0);
+    EXPECT_TRUE(geometry_near(t[0].position(1), turn * vector(1, 0, 0) + up * 0.5f)) << t[0].position(1);
+    EXPECT_TRUE(geometry_near(t[0].position(2), turn * vector(1, 1, 0) + up * 0.5f)) << t[0].position(2);
     // Right quad's first triangle: corners 1, 4, 5.
-    EXPECT_TRUE(geometry_near(t[2].positions[1], turn * vector(2, 0, 0))) << t[2].positions[1];
+    EXPECT_TRUE(geometry_near(t[2].position(1), turn * vector(2, 0, 0))) << t[2].position(1);
     // Normals are computed again over the displaced surface: the left quad now tilts.
-    EXPECT_GT(std::fabs(t[0].normals[0].x) + std::fabs(t[0].normals[0].z), 0.01f);
-    EXPECT_NEAR(t[0].normals[0].length(), 1.0f, 1e-6f);
+    EXPECT_GT(std::fabs(t[0].normal(0).x) + std::fabs(t[0].normal(0).z), 0.01f);
+    EXPECT_NEAR(t[0].normal(0).length(), 1.0f, 1e-6f);
 }
 
 TEST(polygon_mesh_render_geometry_test, selection_and_hidden_vertices_make_no_difference)
@@ -208,6 +211,65 @@ TEST(polygon_mesh_render_geometry_test, selection_and_hidden_vertices_make_no_di
         e.vertices()[1].visibility = visibility::hidden;
     }
     EXPECT_EQ(dump(triangles_of(*mesh)), before);
+}
+
+// A quad whose texture coordinates are its corners' x and y: faces sharing a vertex
+// agree on them.
+face planar_uv_quad(const std::vector<vector>& positions, int a, int b, int c, int d)
+{
+    face f(a, b, c, d, nullptr, false);
+    for (int k = 0; k < 4; ++k) {
+        const vector& p = positions[static_cast<std::size_t>(f.vertex_indices[k])];
+        f.uv_list[k] = uv(p.x, p.y);
+    }
+    return f;
+}
+
+// Two quads sharing the edge from vertex 1 to vertex 2: each corner keeps its own face's
+// normal and texture coordinates, while the corner arrays hold a vertex's position once
+// and its normal once where its faces agree on it.
+TEST(polygon_mesh_render_geometry_test, corners_are_shared_only_where_the_faces_agree)
+{
+    const std::vector<vector> strip = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {2, 1, 0}};
+    // The right quad folded up along the shared edge: a crease at 90 degrees.
+    const std::vector<vector> fold = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {1, 0, 1}, {1, 1, 1}};
+    const struct {
+        const char* name;
+        std::vector<vector> positions;
+        std::vector<face> faces;
+        std::size_t normals;
+    } cases[] = {
+        {"flat and seamless", strip, {planar_uv_quad(strip, 0, 1, 2, 3), planar_uv_quad(strip, 1, 4, 5, 2)}, 6},
+        {"flat with a texture seam", strip, {uv_quad(0, 1, 2, 3), uv_quad(1, 4, 5, 2)}, 6},
+        {"creased, seamless", fold, {planar_uv_quad(fold, 0, 1, 2, 3), planar_uv_quad(fold, 1, 4, 5, 2)}, 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto mesh = make_mesh(c.positions, c.faces);
+        rendering_scene_data data;
+        build_polygon_mesh_render_data(*mesh, data);
+        const std::vector<rendering_triangle>& t = data.triangles();
+        ASSERT_EQ(t.size(), 4u);
+        EXPECT_EQ(data.vertex_arrays().position_count(), 6u);
+        EXPECT_EQ(data.vertex_arrays().normal_count(), c.normals);
+        const int corners[2][3] = {{0, 1, 2}, {0, 2, 3}};
+        for (std::size_t i = 0; i < t.size(); ++i) {
+            const face& f = c.faces[i / 2];
+            const vector& a = c.positions[static_cast<std::size_t>(f.vertex_indices[0])];
+            const vector& b = c.positions[static_cast<std::size_t>(f.vertex_indices[1])];
+            const vector& d = c.positions[static_cast<std::size_t>(f.vertex_indices[2])];
+            const vector face_normal = cross_product(b - a, d - a).get_normalized();
+            for (int k = 0; k < 3; ++k) {
+                const int corner = corners[i % 2][k];
+                EXPECT_EQ(t[i].position(k), c.positions[static_cast<std::size_t>(f.vertex_indices[corner])])
+                    << "triangle " << i << " corner " << k;
+                EXPECT_EQ(t[i].uv(k).u, f.uv_list[corner].u) << "triangle " << i << " corner " << k;
+                EXPECT_EQ(t[i].uv(k).v, f.uv_list[corner].v) << "triangle " << i << " corner " << k;
+                EXPECT_TRUE(geometry_near(t[i].normal(k), face_normal))
+                    << "triangle " << i << " corner " << k << ": " << t[i].normal(k);
+            }
+        }
+    }
 }
 
 TEST(polygon_mesh_render_geometry_test, triangles_are_appended_after_those_already_held)

@@ -2,6 +2,7 @@
 // every triangle answers, on nasty meshes (degenerate, coplanar, overlapping, lying
 // on split planes and on the box faces), for random and for coherent rays; and the
 // tree's own rules (depth, split axis, leaves).
+#include <array>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -47,6 +48,19 @@ private:
 const test_material opaque(false);
 const test_material cutout(true);
 
+// The corner arrays of the records the tests make; they only grow, by a few bytes a
+// corner.
+rendering_vertex_arrays& test_vertex_arrays()
+{
+    static rendering_vertex_arrays arrays;
+    return arrays;
+}
+
+std::array<vector, 3> corners_of(const rendering_triangle& t)
+{
+    return {t.position(0), t.position(1), t.position(2)};
+}
+
 rendering_triangle make_triangle(const vector& a, const vector& b, const vector& c,
                                  const rendering_material* material = &opaque)
 {
@@ -54,7 +68,7 @@ rendering_triangle make_triangle(const vector& a, const vector& b, const vector&
     const vector positions[3] = {a, b, c};
     const vector normals[3] = {n, n, n};
     const uv uvs[3] = {uv(0, 0), uv(1, 0), uv(0, 1)};
-    return rendering_triangle::make(positions, normals, uvs, material);
+    return rendering_triangle::make(test_vertex_arrays(), positions, normals, uvs, material);
 }
 
 bounding_box box_of(const std::vector<rendering_triangle>& triangles)
@@ -63,7 +77,7 @@ bounding_box box_of(const std::vector<rendering_triangle>& triangles)
     b.min_x = b.min_y = b.min_z = FLT_MAX;
     b.max_x = b.max_y = b.max_z = -FLT_MAX;
     for (const auto& t : triangles) {
-        for (const vector& p : t.positions) {
+        for (const vector& p : corners_of(t)) {
             b.min_x = std::min(b.min_x, p.x);
             b.min_y = std::min(b.min_y, p.y);
             b.min_z = std::min(b.min_z, p.z);
@@ -212,7 +226,7 @@ plain_hit watertight_test(const rendering_triangle& tri, const vector& o, const 
     float y[3];
     float z[3];
     for (int c = 0; c < 3; ++c) {
-        const vector& p = tri.positions[c];
+        const vector& p = tri.position(c);
         const float pz = p[kz] - o[kz];
         x[c] = (p[kx] - o[kx]) - sx * pz;
         y[c] = (p[ky] - o[ky]) - sy * pz;
@@ -362,7 +376,7 @@ struct tree_walk {
 
     static bool finite_triangle(const rendering_triangle& t)
     {
-        for (const vector& p : t.positions) {
+        for (const vector& p : corners_of(t)) {
             if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
                 return false;
         }
@@ -396,7 +410,7 @@ struct tree_walk {
                     flag_faults += flagged != t.material->may_trim() ? 1 : 0;
                     if (!finite_triangle(t))
                         continue;
-                    for (const vector& p : t.positions) {
+                    for (const vector& p : corners_of(t)) {
                         for (int a = 0; a < 3; ++a)
                             box_faults += inside(p[a], p[a], a) ? 0 : 1;
                     }
@@ -422,7 +436,8 @@ struct tree_walk {
         const std::vector<int> times = listings(records.size());
         // The corners and face normal as bytes.
         const auto key = [](const rendering_triangle& t) {
-            std::string k(reinterpret_cast<const char*>(t.positions), sizeof t.positions);
+            const std::array<vector, 3> corners = corners_of(t);
+            std::string k(reinterpret_cast<const char*>(corners.data()), sizeof corners);
             const vector normal = t.face_normal();
             k.append(reinterpret_cast<const char*>(&normal), sizeof normal);
             return k;
@@ -612,10 +627,11 @@ const test_material other_opaque(false);
 rendering_triangle pile_record(const vector& a, const vector& b, const vector& c, const rendering_material* m,
                                float u)
 {
-    rendering_triangle t = make_triangle(a, b, c, m);
-    for (pelarn::uv& w : t.uvs)
-        w.u += u;
-    return t;
+    const vector n = cross_product(b - a, c - a).get_normalized();
+    const vector positions[3] = {a, b, c};
+    const vector normals[3] = {n, n, n};
+    const uv uvs[3] = {uv(u, 0), uv(1 + u, 0), uv(u, 1)};
+    return rendering_triangle::make(test_vertex_arrays(), positions, normals, uvs, m);
 }
 
 const pile_case pile_cases[] = {
@@ -848,7 +864,7 @@ struct tight_box_check {
                 continue;
             } else {
                 for (std::uint32_t i = 0; i < n.count[k]; ++i) {
-                    for (const vector& p : tree.triangle(tree.leaf_record(n.first_block(k), i)).positions) {
+                    for (const vector& p : corners_of(tree.triangle(tree.leaf_record(n.first_block(k), i)))) {
                         for (int a = 0; a < 3; ++a) {
                             child_lo[a] = std::min(child_lo[a], p[a]);
                             child_hi[a] = std::max(child_hi[a], p[a]);
@@ -1076,7 +1092,7 @@ TEST_F(ray_tracer_test, trace_fills_the_hit_with_point_weights_uv_and_shading_no
     const vector positions[3] = {vector(0, 0, 0), vector(2, 0, 0), vector(0, 2, 0)};
     const vector normals[3] = {vector(0, 0, 1), vector(1, 0, 0), vector(0, 1, 0)};
     const uv uvs[3] = {uv(0, 0), uv(1, 0), uv(0, 1)};
-    m.push_back(rendering_triangle::make(positions, normals, uvs, &opaque));
+    m.push_back(rendering_triangle::make(test_vertex_arrays(), positions, normals, uvs, &opaque));
     m.push_back(make_triangle(vector(-5, -5, -3), vector(5, -5, -3), vector(0, 5, -3)));
     build(m);
     ray_tracer tracer(tree_);

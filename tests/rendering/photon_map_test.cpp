@@ -76,7 +76,8 @@ rendering_triangle floor_triangle(const rendering_material& m)
     const vector corners[3] = {vector(-100, 0, -100), vector(-100, 0, 100), vector(100, 0, 0)};
     const vector normals[3] = {floor_up, floor_up, floor_up};
     const uv uvs[3] = {};
-    return rendering_triangle::make(corners, normals, uvs, &m);
+    static rendering_vertex_arrays arrays;
+    return rendering_triangle::make(arrays, corners, normals, uvs, &m);
 }
 
 // A hit on the floor triangle, seen from straight above.
@@ -319,8 +320,8 @@ public:
         const uv uvs[3] = {};
         const vector first[3] = {a, b, c};
         const vector second[3] = {a, c, d};
-        triangles_.push_back(rendering_triangle::make(first, normals, uvs, &m));
-        triangles_.push_back(rendering_triangle::make(second, normals, uvs, &m));
+        triangles_.push_back(rendering_triangle::make(arrays_, first, normals, uvs, &m));
+        triangles_.push_back(rendering_triangle::make(arrays_, second, normals, uvs, &m));
     }
 
     void build(const bounding_box& box)
@@ -343,6 +344,7 @@ public:
     rendering_scene scene;
 
 private:
+    rendering_vertex_arrays arrays_;
     std::vector<rendering_triangle> triangles_;
     triangles_kd_tree tree_;
 };

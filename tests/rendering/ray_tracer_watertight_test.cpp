@@ -123,13 +123,15 @@ closed_mesh fan_mesh(int corners)
 
 std::vector<rendering_triangle> triangles_of(const closed_mesh& m)
 {
+    // The records' corners; they only grow, by a few bytes a corner.
+    static rendering_vertex_arrays arrays;
     std::vector<rendering_triangle> out;
     for (const auto& f : m.faces) {
         const vector positions[3] = {m.points[f[0]], m.points[f[1]], m.points[f[2]]};
         const vector n = cross_product(positions[1] - positions[0], positions[2] - positions[0]).get_normalized();
         const vector normals[3] = {n, n, n};
         const uv uvs[3];
-        out.push_back(rendering_triangle::make(positions, normals, uvs, &opaque));
+        out.push_back(rendering_triangle::make(arrays, positions, normals, uvs, &opaque));
     }
     return out;
 }
@@ -298,7 +300,7 @@ TEST(ray_tracer_watertight_render_test, the_corner_of_a_box_seen_corner_on_is_dr
     renderer.set_camera(&camera);
     renderer.resize_image(64, 48);
     for (const rendering_triangle& t : triangles_of(box_mesh())) {
-        const vector positions[3] = {t.positions[0] + centre, t.positions[1] + centre, t.positions[2] + centre};
+        const vector positions[3] = {t.position(0) + centre, t.position(1) + centre, t.position(2) + centre};
         const vector normals[3] = {t.face_normal(), t.face_normal(), t.face_normal()};
         const uv uvs[3];
         renderer.add_triangle(positions, normals, uvs, &material);

@@ -4,6 +4,7 @@
 // its widened box) and the scenes made over it.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <ostream>
 #include <set>
 #include <sstream>
@@ -238,7 +239,40 @@ TEST(rendering_scene_data_test, release_frees_the_tree_the_lights_and_the_triang
     EXPECT_TRUE(data.lights().empty());
     EXPECT_TRUE(data.triangles().empty());
     EXPECT_EQ(data.triangles().capacity(), 0u);
+    EXPECT_EQ(data.vertex_arrays().memory_bytes(), 0u) << "the corners go with the triangles";
     EXPECT_EQ(data.camera(), &other);
+}
+
+TEST(rendering_scene_data_test, an_indexed_triangle_names_stored_corners_and_an_index_past_them_is_refused)
+{
+    rendering_scene_data data;
+    rendering_vertex_arrays& arrays = data.vertex_arrays();
+    for (const vector& p : {vector(0, 0, 0), vector(2, 0, 0), vector(0, 2, 0)}) arrays.add_position(p);
+    arrays.add_normal(vector(0, 0, 1));
+    const std::uint32_t shared[3] = {0, 0, 0};
+    const std::uint32_t corners[3] = {0, 1, 2};
+    const uv uvs[3] = {uv(0.75f, 0.5f), uv(0.25f, 0.5f), uv(0.75f, 0.5f)};
+    data.add_indexed_triangle(corners, shared, uvs, nullptr);
+    ASSERT_EQ(data.triangles().size(), 1u);
+    const rendering_triangle& t = data.triangles()[0];
+    EXPECT_EQ(t.material, &default_rendering_material::instance());
+    EXPECT_EQ(t.position(1), vector(2, 0, 0));
+    EXPECT_EQ(t.face_normal(), vector(0, 0, 1));
+    EXPECT_EQ(t.normal(2), vector(0, 0, 1));
+    EXPECT_EQ(t.uv(0).u, 0.75f);
+    EXPECT_EQ(t.uv(1).u, 0.25f);
+
+    const std::uint32_t past_positions[3] = {0, 1, 3};
+    const std::uint32_t past_normals[3] = {1, 0, 0};
+    const struct {
+        const std::uint32_t (&positions)[3];
+        const std::uint32_t (&normals)[3];
+    } refused[] = {{past_positions, shared}, {corners, past_normals}};
+    for (const auto& r : refused) {
+        EXPECT_THROW_MESSAGE(data.add_indexed_triangle(r.positions, r.normals, uvs, nullptr), std::out_of_range,
+                             "corner index out of range");
+    }
+    EXPECT_EQ(data.triangles().size(), 1u) << "a refused triangle is not listed";
 }
 
 TEST(rendering_scene_data_test, a_made_scene_copies_the_settings_and_traces_over_the_data)

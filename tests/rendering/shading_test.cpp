@@ -111,11 +111,12 @@ private:
 // The triangle (0,0,0), (2,0,0), (0,2,0) with uvs (0,0), (1,0), (0,1), facing +z.
 const rendering_triangle& test_triangle()
 {
+    static rendering_vertex_arrays arrays;
     static const rendering_triangle t = [] {
         const vector positions[3] = {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}};
         const vector normals[3] = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
         const uv uvs[3] = {uv(0, 0), uv(1, 0), uv(0, 1)};
-        return rendering_triangle::make(positions, normals, uvs, nullptr);
+        return rendering_triangle::make(arrays, positions, normals, uvs, nullptr);
     }();
     return t;
 }

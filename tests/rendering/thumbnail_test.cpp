@@ -152,7 +152,7 @@ TEST(thumbnail_sphere_test, has_800_triangles_on_a_sphere_of_radius_500_with_col
     EXPECT_EQ(without_area, 40);
     // The front faces look outwards, so the camera outside the sphere sees them.
     const rendering_triangle& t = r.triangles()[2 * 10];
-    EXPECT_GT(dot_product(t.face_normal(), t.positions[0]), 0.0f);
+    EXPECT_GT(dot_product(t.face_normal(), t.position(0)), 0.0f);
 }
 
 } // namespace
