@@ -29,6 +29,9 @@ constexpr int subdivision_border_face_limit = 1;
 constexpr std::size_t subdivision_quads_per_thread = 32768;
 
 
+// The arrays in the working arrays' shared block start on lines of this many bytes.
+constexpr std::size_t subdivision_line = 64;
+
 // New memory is mapped in by pieces of this many bytes.
 constexpr std::size_t subdivision_map_piece = std::size_t(2) << 20;
 
@@ -343,17 +346,35 @@ void mesh_subdivision::size_arrays(std::vector<vertex>& vertices, std::vector<ed
         if (!blank_uvs_) subdivision_reserve(to.corner_uv, c.corners, fresh);
         subdivision_reserve(to.face_material, c.faces, fresh);
     }
-    for (auto* sums : {&work_.vertex_face_totals, &work_.vertex_edge_totals, &work_.vertex_border_totals})
-        subdivision_reserve(*sums, most_vertices, fresh);
-    subdivision_reserve(work_.edge_face_totals, most_edges, fresh);
+    // The sums, and after them the normals' arrays, from the front of the shared block
+    // (each array on a cache line of its own).
+    std::size_t sums_end = 0;
+    std::size_t normals_end = 0;
+    const auto place = [](std::size_t& end, std::size_t count, std::size_t size) {
+        const std::size_t begin = (end + subdivision_line - 1) / subdivision_line * subdivision_line;
+        end = begin + count * size;
+        return begin;
+    };
+    const std::size_t vertex_sums = static_cast<std::size_t>(most_vertices);
+    const std::size_t sum_at[] = {place(sums_end, vertex_sums, sizeof(point_sum)),
+                                  place(sums_end, vertex_sums, sizeof(point_sum)),
+                                  place(sums_end, vertex_sums, sizeof(point_sum)),
+                                  place(sums_end, static_cast<std::size_t>(most_edges), sizeof(point_sum))};
+    std::size_t normal_at[6] = {};
     if (with_normals) {
-        subdivision_reserve(work_.face_normals, last.faces, fresh);
-        subdivision_reserve(work_.vertex_normals, last.vertices, fresh);
-        subdivision_reserve(work_.edge_normals, last.edges, fresh);
-        subdivision_reserve(work_.edge_faces_seen, last.edges, fresh);
-        subdivision_reserve(work_.edge_crease, last.edges, fresh);
-        subdivision_reserve(work_.vertex_on_crease, last.vertices, fresh);
+        const auto v = static_cast<std::size_t>(last.vertices);
+        const auto e = static_cast<std::size_t>(last.edges);
+        normal_at[0] = place(normals_end, static_cast<std::size_t>(last.faces), sizeof(vector));
+        normal_at[1] = place(normals_end, v, sizeof(vector));
+        normal_at[2] = place(normals_end, e, sizeof(vector));
+        normal_at[3] = place(normals_end, e, 1);
+        normal_at[4] = place(normals_end, e, 1);
+        normal_at[5] = place(normals_end, v, 1);
     }
+    const std::size_t shared_units = (std::max(sums_end, normals_end) + sizeof(shared_unit) - 1) / sizeof(shared_unit);
+    // What the block held counts for nothing: a block too small is dropped, not copied.
+    if (shared_units > work_.shared.capacity()) work_.shared.clear();
+    subdivision_reserve(work_.shared, shared_units, fresh);
     subdivision_reserve(vertices, last.vertices, fresh);
     subdivision_reserve(edges, last.edges, fresh);
     subdivision_reserve(faces, last.faces, fresh);
@@ -390,17 +411,21 @@ void mesh_subdivision::size_arrays(std::vector<vertex>& vertices, std::vector<ed
         size_working(to.corner_uv, blank_uvs_ ? 0 : c.corners);
         size_working(to.face_material, c.faces);
     }
-    for (auto* sums : {&work_.vertex_face_totals, &work_.vertex_edge_totals, &work_.vertex_border_totals})
-        size_working(*sums, most_vertices);
-    size_working(work_.edge_face_totals, most_edges);
-    if (with_normals) {
-        size_working(work_.face_normals, last.faces);
-        size_working(work_.vertex_normals, last.vertices);
-        size_working(work_.edge_normals, last.edges);
-        size_working(work_.edge_faces_seen, last.edges);
-        size_working(work_.edge_crease, last.edges);
-        size_working(work_.vertex_on_crease, last.vertices);
-    }
+    size_working(work_.shared, shared_units);
+    char* const shared = reinterpret_cast<char*>(work_.shared.data());
+    const auto at = [shared](auto& array, std::size_t offset) {
+        array.items = reinterpret_cast<decltype(array.items)>(shared + offset);
+    };
+    at(work_.vertex_face_totals, sum_at[0]);
+    at(work_.vertex_edge_totals, sum_at[1]);
+    at(work_.vertex_border_totals, sum_at[2]);
+    at(work_.edge_face_totals, sum_at[3]);
+    at(work_.face_normals, normal_at[0]);
+    at(work_.vertex_normals, normal_at[1]);
+    at(work_.edge_normals, normal_at[2]);
+    at(work_.edge_faces_seen, normal_at[3]);
+    at(work_.edge_crease, normal_at[4]);
+    at(work_.vertex_on_crease, normal_at[5]);
     // Sizing a record array writes every new record. Every record is written whole
     // later: on one thread, records that are not there yet are appended in order
     // instead, which writes each once; on more, the arrays are sized on threads of their

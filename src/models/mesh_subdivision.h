@@ -198,21 +198,41 @@ private:
         std::function<void(int chunk)> work;
     };
 
+    // An array of a run that lies in the shared storage of the working arrays.
+    template <class T>
+    struct shared_array {
+        T* items = nullptr;
+
+        T& operator[](std::size_t i) const { return items[i]; }
+        T* data() const { return items; }
+        T* begin() const { return items; }
+    };
+    // A unit of that storage, aligned for every kind of element placed in it.
+    struct alignas(16) shared_unit {
+        unsigned char bytes[16];
+    };
+
     // Everything a run sizes to the levels' counts, as kept between objects.
     struct working_arrays {
         std::vector<level> levels;
+        // The sums and the normals' arrays. The sums are read for the last time by the
+        // last level, before the normals' arrays are first written: both start at the
+        // front of the one block, which is as large as the larger of the two (at level
+        // 4 that saves the sums' tens of megabytes at the peak of a display mesh with
+        // its normals).
+        uninitialized_vector<shared_unit> shared;
         // At each vertex: the face points of its corners, the midpoints of its edges
         // and of its border edges. At each edge: the face points of its faces.
-        uninitialized_vector<point_sum> vertex_face_totals;
-        uninitialized_vector<point_sum> vertex_edge_totals;
-        uninitialized_vector<point_sum> vertex_border_totals;
-        uninitialized_vector<point_sum> edge_face_totals;
-        uninitialized_vector<vector> face_normals;
-        uninitialized_vector<vector> vertex_normals;
-        uninitialized_vector<vector> edge_normals;
-        uninitialized_vector<std::uint8_t> edge_faces_seen;
-        uninitialized_vector<std::uint8_t> edge_crease;
-        uninitialized_vector<std::uint8_t> vertex_on_crease;
+        shared_array<point_sum> vertex_face_totals;
+        shared_array<point_sum> vertex_edge_totals;
+        shared_array<point_sum> vertex_border_totals;
+        shared_array<point_sum> edge_face_totals;
+        shared_array<vector> face_normals;
+        shared_array<vector> vertex_normals;
+        shared_array<vector> edge_normals;
+        shared_array<std::uint8_t> edge_faces_seen;
+        shared_array<std::uint8_t> edge_crease;
+        shared_array<std::uint8_t> vertex_on_crease;
         // The quads of the last level of the run they were sized for.
         std::size_t last_quads = 0;
 
