@@ -133,8 +133,14 @@ void mesh_subdivision::release_kept()
 
 void mesh_subdivision::join_record_sizers()
 {
+    join_vertex_sizer();
     for (std::thread& t : record_sizers_) t.join();
     record_sizers_.clear();
+}
+
+void mesh_subdivision::join_vertex_sizer()
+{
+    if (vertex_sizer_.joinable()) vertex_sizer_.join();
 }
 
 void mesh_subdivision::set_parallelism(int threads, std::size_t quads_per_chunk)
@@ -242,9 +248,19 @@ void mesh_subdivision::run(std::vector<vertex>& vertices, std::vector<edge>& edg
     run_threads_ = threads;
 
     const bool with_normals = crease_angle_degrees != nullptr;
+    // Without normals nothing reads the last level's points but the records: they are
+    // written there at once. (The normals read them at random, four a quad, and from
+    // records ten times as large as the points that costs more than the copy saves.)
+    points_in_records_ = !with_normals;
+    out_vertices_ = &vertices;
     std::vector<phase> phases;
     size_arrays(vertices, edges, faces, counts, with_normals, phases);
-    for (int l = 0; l < passes; ++l) add_level_phases(l, l + 1 == passes, phases);
+    for (int l = 0; l + 1 < passes; ++l) add_level_phases(l, false, phases);
+    if (points_in_records_) {
+        phases.push_back({1, [this](int) { join_vertex_sizer(); }});
+        add_vertex_phase(vertices, passes, phases);
+    }
+    add_level_phases(passes - 1, true, phases);
     if (with_normals) add_normal_phases(passes, *crease_angle_degrees, phases);
     phases.push_back({1, [this](int) { join_record_sizers(); }});
     add_write_phase(vertices, edges, faces, passes, with_normals, phases);
@@ -330,13 +346,25 @@ void mesh_subdivision::size_arrays(std::vector<vertex>& vertices, std::vector<ed
     // Kept records too small for this run are given back first, so that the working
     // arrays can take their memory.
     take_spare_records(vertices, edges, faces, last);
+    append_points_ = points_in_records_ && run_threads_ == 1 && vertices.size() != static_cast<std::size_t>(last.vertices);
+    // The last level's own arrays: all its points, or none when they go into the
+    // records, but where those are appended: then the face points wait here until
+    // the edge points before them are in.
+    const std::size_t last_points = !points_in_records_ ? static_cast<std::size_t>(last.vertices)
+                                    : append_points_    ? static_cast<std::size_t>(counts[passes - 1].faces)
+                                                        : 0;
+    if (work_.levels[passes].positions.capacity() > last_points) {
+        uninitialized_vector<vector>().swap(work_.levels[passes].positions);
+        uninitialized_vector<std::uint8_t>().swap(work_.levels[passes].hidden);
+    }
     // Reserving allocates without writing; the first phase maps the new pieces in.
     std::vector<subdivision_new_memory> fresh;
     for (int l = 1; l <= passes; ++l) {
         level& to = work_.levels[l];
         const level_counts& c = counts[l];
-        subdivision_reserve(to.positions, c.vertices, fresh);
-        subdivision_reserve(to.hidden, c.vertices, fresh);
+        const std::size_t points = l == passes ? last_points : static_cast<std::size_t>(c.vertices);
+        subdivision_reserve(to.positions, points, fresh);
+        subdivision_reserve(to.hidden, points, fresh);
         if (l == passes) continue;
         subdivision_reserve(to.ends, c.edges, fresh);
         subdivision_reserve(to.corner_start, c.faces + std::size_t(1), fresh);
@@ -400,8 +428,9 @@ void mesh_subdivision::size_arrays(std::vector<vertex>& vertices, std::vector<ed
     for (int l = 1; l <= passes; ++l) {
         level& to = work_.levels[l];
         const level_counts& c = counts[l];
-        size_working(to.positions, c.vertices);
-        size_working(to.hidden, c.vertices);
+        const std::size_t points = l == passes ? last_points : static_cast<std::size_t>(c.vertices);
+        size_working(to.positions, points);
+        size_working(to.hidden, points);
         if (l == passes) continue;
         size_working(to.ends, c.edges);
         size_working(to.corner_start, c.faces + std::size_t(1));
@@ -431,15 +460,24 @@ void mesh_subdivision::size_arrays(std::vector<vertex>& vertices, std::vector<ed
     // instead, which writes each once; on more, the arrays are sized on threads of their
     // own while the levels are worked out, and only the last phase writes them.
     if (run_threads_ == 1) return;
+    // Where the last level writes its points into the vertex records, those are sized
+    // by a thread of their own, joined before that level.
     std::vector<std::function<void()>> sizings;
     const auto size_to = [&sizings](auto& array, std::size_t count) {
         if (array.size() != count) sizings.push_back([&array, count] { array.resize(count); });
     };
-    size_to(vertices, last.vertices);
+    std::function<void()> vertex_sizing;
+    if (points_in_records_ && vertices.size() != static_cast<std::size_t>(last.vertices)) {
+        const auto count = static_cast<std::size_t>(last.vertices);
+        vertex_sizing = [&vertices, count] { vertices.resize(count); };
+    } else {
+        size_to(vertices, last.vertices);
+    }
     size_to(edges, last.edges);
     size_to(faces, last.faces);
-    if (sizings.empty()) return;
-    phases.push_back({1, [this, sizings](int) {
+    if (sizings.empty() && !vertex_sizing) return;
+    phases.push_back({1, [this, sizings, vertex_sizing](int) {
+                          if (vertex_sizing) vertex_sizer_ = std::thread(vertex_sizing);
                           for (const auto& sizing : sizings) record_sizers_.emplace_back(sizing);
                       }});
 }
@@ -454,6 +492,11 @@ void mesh_subdivision::add_level_phases(int l, bool last, std::vector<phase>& ph
     const int nf = counts_[l].faces;
     const int parts = chunks_for(static_cast<std::size_t>(counts_[l].corners));
     const bool structure = !last && l + 1 > structured_levels_;
+    // The last pass may write its points into the vertex records (see run): in place,
+    // each new vertex's record whole, or appended in order, the face points held in the
+    // level's arrays until the edge points before them are in.
+    const bool into_records = last && points_in_records_;
+    const bool append = into_records && append_points_;
 
     // Clear the sums and the first chunks.
     phases.push_back({static_cast<std::size_t>(parts), [this, nv, ne, parts](int c) {
@@ -477,9 +520,11 @@ void mesh_subdivision::add_level_phases(int l, bool last, std::vector<phase>& ph
     // Face points (hidden corners hide what they touch); which chunk reaches each
     // vertex and edge first, by faces and by edges; the structure and attributes of
     // the next level, which do not depend on the points.
-    phases.push_back({static_cast<std::size_t>(parts), [this, &from, &to, nv, ne, nf, parts, last, structure](int c) {
+    phases.push_back({static_cast<std::size_t>(parts), [this, &from, &to, nv, ne, nf, parts, last, structure,
+                                                        into_records, append](int c) {
                           const subdivision_range fr = subdivision_part(nf, parts, c);
                           const subdivision_range er = subdivision_part(ne, parts, c);
+                          vertex* const records = out_vertices_->data();
                           const vector* points = from.positions.data();
                           const std::uint8_t* hidden = from.hidden.data();
                           for (int f = fr.begin; f < fr.end; ++f) {
@@ -498,8 +543,17 @@ void mesh_subdivision::add_level_phases(int l, bool last, std::vector<phase>& ph
                                   }
                               }
                               centre = centre / static_cast<float>(n);
-                              to.positions[nv + ne + f] = centre;
-                              to.hidden[nv + ne + f] = face_hidden;
+                              if (!into_records) {
+                                  to.positions[nv + ne + f] = centre;
+                                  to.hidden[nv + ne + f] = face_hidden;
+                              } else if (append) {
+                                  to.positions[f] = centre;
+                                  to.hidden[f] = face_hidden;
+                              } else {
+                                  vertex& v = records[nv + ne + f];
+                                  v = vertex(centre);
+                                  v.visibility = face_hidden ? visibility::hidden : visibility::shown;
+                              }
                               // One chunk owns every sum: they are taken in this same walk,
                               // while the face's corners are still in cache.
                               if (parts == 1) {
@@ -523,12 +577,16 @@ void mesh_subdivision::add_level_phases(int l, bool last, std::vector<phase>& ph
 
     // The face points' sums at vertices and edges, in face order within the chunk (on
     // one chunk the walk above took them all, and no chunk reached anything late).
-    if (parts > 1) phases.push_back({static_cast<std::size_t>(parts), [this, &from, &to, nv, ne, nf, parts](int c) {
+    // A face point written before, where it lies (more than one chunk: never appended).
+    const auto face_point = [this, &to, nv, ne, into_records](int f) -> const vector& {
+        return into_records ? (*out_vertices_)[nv + ne + f].pos : to.positions[nv + ne + f];
+    };
+    if (parts > 1) phases.push_back({static_cast<std::size_t>(parts), [this, &from, nv, ne, nf, parts, face_point](int c) {
                           const subdivision_range fr = subdivision_part(nf, parts, c);
                           auto* late_vertex = late_face_vertex_.data() + c * subdivision_late_buckets;
                           auto* late_edge = late_face_edge_.data() + c * subdivision_late_buckets;
                           for (int f = fr.begin; f < fr.end; ++f) {
-                              const vector& centre = to.positions[nv + ne + f];
+                              const vector& centre = face_point(f);
                               for (int k = from.corner_start[f]; k < from.corner_start[f + 1]; ++k) {
                                   const int j = from.corner_edge[k];
                                   if (edge_first_.owner(j) == c) {
@@ -551,13 +609,13 @@ void mesh_subdivision::add_level_phases(int l, bool last, std::vector<phase>& ph
                       }});
 
     // The later chunks' face sums, a bucket of vertices or of edges per chunk.
-    if (parts > 1) phases.push_back({2 * subdivision_late_buckets, [this, &to, nv, ne, parts](int c) {
+    if (parts > 1) phases.push_back({2 * subdivision_late_buckets, [this, parts, face_point](int c) {
                           if (c < subdivision_late_buckets) {
                               for (int p = 0; p < parts; ++p) {
                                   for (const late_sum& s : late_face_vertex_[p * subdivision_late_buckets + c]) {
                                       point_sum& vs = work_.vertex_face_totals[s.element];
                                       ++vs.count;
-                                      vs.sum += to.positions[nv + ne + s.source];
+                                      vs.sum += face_point(s.source);
                                   }
                               }
                           } else {
@@ -566,7 +624,7 @@ void mesh_subdivision::add_level_phases(int l, bool last, std::vector<phase>& ph
                                        late_face_edge_[p * subdivision_late_buckets + c - subdivision_late_buckets]) {
                                       point_sum& es = work_.edge_face_totals[s.element];
                                       ++es.count;
-                                      es.sum += to.positions[nv + ne + s.source];
+                                      es.sum += face_point(s.source);
                                   }
                               }
                           }
@@ -583,8 +641,11 @@ void mesh_subdivision::add_level_phases(int l, bool last, std::vector<phase>& ph
             bs.sum += midpoint;
         }
     };
-    phases.push_back({static_cast<std::size_t>(parts), [this, &from, &to, nv, ne, parts, add_edge_at_vertex](int c) {
+    phases.push_back({static_cast<std::size_t>(parts), [this, &from, &to, nv, ne, nf, parts, add_edge_at_vertex,
+                                                        into_records, append](int c) __attribute__((flatten)) {
                           const subdivision_range er = subdivision_part(ne, parts, c);
+                          std::vector<vertex>& vertices = *out_vertices_;
+                          vertex* const records = vertices.data();
                           const vector* points = from.positions.data();
                           auto* late = late_edge_vertex_.data() + c * subdivision_late_buckets;
                           for (int e = er.begin; e < er.end; ++e) {
@@ -592,15 +653,27 @@ void mesh_subdivision::add_level_phases(int l, bool last, std::vector<phase>& ph
                               const vector midpoint = (points[ends[0]] + points[ends[1]]) / 2.0f;
                               const point_sum& es = work_.edge_face_totals[e];
                               const bool border = es.count <= subdivision_border_face_limit;
-                              to.positions[nv + e] =
+                              const vector point =
                                   border ? midpoint : (es.sum + 2.0f * midpoint) / static_cast<float>(es.count + 2);
-                              to.hidden[nv + e] = from.hidden[ends[0]] || from.hidden[ends[1]];
+                              const bool hidden = from.hidden[ends[0]] || from.hidden[ends[1]];
+                              if (!into_records) {
+                                  to.positions[nv + e] = point;
+                                  to.hidden[nv + e] = hidden;
+                              } else {
+                                  vertex& v = append ? vertices.emplace_back(point) : (records[nv + e] = vertex(point));
+                                  v.visibility = hidden ? visibility::hidden : visibility::shown;
+                              }
                               for (int v : ends) {
                                   if (parts == 1 || vertex_first_by_edges_.owner(v) == c)
                                       add_edge_at_vertex(v, midpoint, border);
                                   else
                                       late[subdivision_bucket(v, nv)].push_back({v, e});
                               }
+                          }
+                          // The face points follow the edge points.
+                          for (int f = 0; append && f < nf; ++f) {
+                              vertices.emplace_back(to.positions[f]).visibility =
+                                  to.hidden[f] ? visibility::hidden : visibility::shown;
                           }
                       }});
     if (parts > 1) phases.push_back({subdivision_late_buckets, [this, &from, parts, add_edge_at_vertex](int c) {
@@ -617,16 +690,22 @@ void mesh_subdivision::add_level_phases(int l, bool last, std::vector<phase>& ph
                       }});
 
     // The old vertices move.
-    phases.push_back({static_cast<std::size_t>(parts), [this, &from, &to, nv, parts](int c) {
+    phases.push_back({static_cast<std::size_t>(parts), [this, &from, &to, nv, parts, into_records](int c) {
                           const subdivision_range vr = subdivision_part(nv, parts, c);
+                          vertex* const records = out_vertices_->data();
                           for (int i = vr.begin; i < vr.end; ++i) {
                               const point_sum& edges_at = work_.vertex_edge_totals[i];
                               const point_sum& faces_at = work_.vertex_face_totals[i];
                               const point_sum& borders_at = work_.vertex_border_totals[i];
-                              to.positions[i] = subdivision_smoothed_position(
+                              const vector point = subdivision_smoothed_position(
                                   from.positions[i], edges_at.count, edges_at.sum, faces_at.count, faces_at.sum,
                                   borders_at.count, borders_at.sum);
-                              to.hidden[i] = from.hidden[i];
+                              if (into_records) {
+                                  records[i].pos = point;
+                              } else {
+                                  to.positions[i] = point;
+                                  to.hidden[i] = from.hidden[i];
+                              }
                           }
                       }});
 }

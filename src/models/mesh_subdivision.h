@@ -125,7 +125,8 @@ public:
     static int threads_for(std::size_t last_level_quads);
 
 private:
-    // One level of the mesh in compact form. The last level holds points only.
+    // One level of the mesh in compact form. The last level holds points only (none
+    // where they go straight into the vertex records, or the face points alone).
     struct level {
         uninitialized_vector<vector> positions;
         uninitialized_vector<std::uint8_t> hidden;
@@ -264,9 +265,14 @@ private:
                      const std::vector<level_counts>& counts, bool with_normals, std::vector<phase>& phases);
     // The phases of one level: points, and (below the last level) structure and attributes.
     void add_level_phases(int l, bool last, std::vector<phase>& phases);
+    // Without normals: the phase that writes the vertex records of the levels before the
+    // last, before the last level writes its points (and its new vertices) into them.
+    void add_vertex_phase(std::vector<vertex>& vertices, int passes, std::vector<phase>& phases);
     // The phases that derive the normals of the last level.
     void add_normal_phases(int passes, float crease_angle_degrees, std::vector<phase>& phases);
+    // Joins every sizing thread (join_vertex_sizer, the one of the vertex records only).
     void join_record_sizers();
+    void join_vertex_sizer();
     // A new object's first run takes the working arrays a dropped object left, unless
     // they were sized for far more than `most_quads` quads.
     void take_spare_working(std::size_t most_quads);
@@ -308,8 +314,16 @@ private:
     // Where the current run copies the old vertices and edges from.
     const std::vector<vertex>* old_vertices_ = nullptr;
     const std::vector<edge>* old_edges_ = nullptr;
-    // Threads that size the record arrays during a run.
+    // Threads that size the record arrays during a run (the vertex records apart, where
+    // the last level writes its points into them).
     std::vector<std::thread> record_sizers_;
+    std::thread vertex_sizer_;
+    // The vertex records the current run writes.
+    std::vector<vertex>* out_vertices_ = nullptr;
+    // True when the current run's last level writes its points into the vertex records
+    // (a run without normals); then also true when it appends them in order (one thread).
+    bool points_in_records_ = false;
+    bool append_points_ = false;
     first_chunks vertex_first_;
     first_chunks edge_first_;
     first_chunks vertex_first_by_edges_;
