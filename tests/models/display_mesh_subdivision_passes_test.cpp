@@ -558,6 +558,47 @@ TEST_F(display_mesh_subdivision_passes_test, records_written_in_place_keep_nothi
     }
 }
 
+TEST_F(display_mesh_subdivision_passes_test, records_refilled_in_place_keep_nothing_of_the_records_before)
+{
+    // A rebuild writes into the records of the run before, of the same count: here
+    // every one of them marked (selected, fixed, hidden, with a normal, on a crease),
+    // so that each field a run leaves unwritten shows. On one thread and on many chunks.
+    const element_arrays mesh = bumpy_grid();
+    struct case_data {
+        int threads;
+        std::size_t quads_per_chunk;
+    };
+    const case_data cases[] = {{1, mesh_subdivision::default_quads_per_chunk}, {3, 5}};
+    for (const case_data& c : cases) {
+        for (int passes = 1; passes <= 3; ++passes) {
+            mesh_subdivision subdivision;
+            subdivision.set_parallelism(c.threads, c.quads_per_chunk);
+            element_arrays display = mesh;
+            subdivision.subdivide(display.vertices, display.edges, display.faces, passes);
+            for (vertex& v : display.vertices) {
+                v.select = true;
+                v.fix = true;
+                v.on_crease = true;
+                v.normal = vector(1.0f, 2.0f, 3.0f);
+                v.orgpos = vector(4.0f, 5.0f, 6.0f);
+                v.visibility = visibility::hidden;
+            }
+            for (edge& e : display.edges) {
+                e.select = true;
+                e.crease = true;
+                e.normal = vector(1.0f, 2.0f, 3.0f);
+            }
+            subdivision.keep_for_reuse(display.vertices, display.edges, display.faces);
+            display.vertices = mesh.vertices;
+            display.edges = mesh.edges;
+            display.faces = mesh.faces;
+            subdivision.subdivide(display.vertices, display.edges, display.faces, passes);
+            EXPECT_EQ(first_difference(display, plain_passes(mesh, passes, nullptr)), "")
+                << c.threads << " threads, " << passes << " passes";
+        }
+    }
+}
+
 TEST_F(display_mesh_subdivision_passes_test, a_display_mesh_refilled_from_other_meshes_matches_single_passes)
 {
     // One display mesh takes meshes of other sizes in turn: the records the last run
