@@ -6,6 +6,7 @@
 
 #include "models/mesh_normals.h"
 #include "models/mesh_subdivision_quads.h"
+#include "util/heap_policy.h"
 #include "util/huge_page_allocator.h"
 #include "util/parallel_parts.h"
 
@@ -143,6 +144,8 @@ void mesh_subdivision::join_vertex_sizer()
     if (vertex_sizer_.joinable()) vertex_sizer_.join();
 }
 
+void mesh_subdivision::set_direct_points_above(std::size_t record_bytes) { direct_points_above_ = record_bytes; }
+
 void mesh_subdivision::set_parallelism(int threads, std::size_t quads_per_chunk)
 {
     threads_ = std::max(0, threads);
@@ -248,10 +251,17 @@ void mesh_subdivision::run(std::vector<vertex>& vertices, std::vector<edge>& edg
     run_threads_ = threads;
 
     const bool with_normals = crease_angle_degrees != nullptr;
-    // Without normals nothing reads the last level's points but the records: they are
-    // written there at once. (The normals read them at random, four a quad, and from
-    // records ten times as large as the points that costs more than the copy saves.)
-    points_in_records_ = !with_normals;
+    // Without normals nothing reads the last level's points but the records: a run whose
+    // records are too large for the heap to keep (hundreds of megabytes, new from the
+    // system) writes them there at once, so that an array of them (tens of megabytes)
+    // is not held beside the records. A smaller run keeps the compact array, which is
+    // quicker to fill. (The normals read the points at random, four a quad, and from
+    // records several times as large as the points that costs more than the copy saves.)
+    const level_counts& out = counts[passes];
+    const std::size_t record_bytes = sizeof(vertex) * static_cast<std::size_t>(out.vertices) +
+                                     sizeof(edge) * static_cast<std::size_t>(out.edges) +
+                                     sizeof(face) * static_cast<std::size_t>(out.faces);
+    points_in_records_ = !with_normals && record_bytes > direct_points_above_;
     out_vertices_ = &vertices;
     std::vector<phase> phases;
     size_arrays(vertices, edges, faces, counts, with_normals, phases);
@@ -642,7 +652,7 @@ void mesh_subdivision::add_level_phases(int l, bool last, std::vector<phase>& ph
         }
     };
     phases.push_back({static_cast<std::size_t>(parts), [this, &from, &to, nv, ne, nf, parts, add_edge_at_vertex,
-                                                        into_records, append](int c) __attribute__((flatten)) {
+                                                        into_records, append](int c) {
                           const subdivision_range er = subdivision_part(ne, parts, c);
                           std::vector<vertex>& vertices = *out_vertices_;
                           vertex* const records = vertices.data();

@@ -50,6 +50,7 @@
 #include <vector>
 
 #include "models/mesh_records.h"
+#include "util/heap_policy.h"
 #include "util/uninitialized_allocator.h"
 
 namespace pelarn {
@@ -116,6 +117,11 @@ public:
     // as many as the mesh is worth, up to one per usable processor. The records do not
     // depend on either; tests cut small meshes into many chunks with them.
     void set_parallelism(int threads, std::size_t quads_per_chunk);
+    // A run without normals whose records take more than this many bytes writes the
+    // last level's points straight into the vertex records (by default, records too
+    // large for the heap to keep: program_heap_limits.kept_free). The records do not
+    // depend on it; tests lower it to take that path with small meshes.
+    void set_direct_points_above(std::size_t record_bytes);
     // At most this many threads in any run of any object (0, the default: no limit
     // beyond the hardware's). For measuring the runs on fewer threads.
     static void set_thread_limit(int threads);
@@ -298,6 +304,7 @@ private:
     // The counts of every level of the current run.
     std::vector<level_counts> counts_;
     std::size_t quads_per_chunk_ = default_quads_per_chunk;
+    std::size_t direct_points_above_ = program_heap_limits.kept_free;
     // The levels, the sums at vertices and edges, and the normals of the last level
     // (kept only while they are written out).
     working_arrays work_;
