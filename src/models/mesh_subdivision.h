@@ -328,7 +328,8 @@ private:
     // The vertex records the current run writes.
     std::vector<vertex>* out_vertices_ = nullptr;
     // True when the current run's last level writes its points into the vertex records
-    // (a run without normals); then also true when it appends them in order (one thread).
+    // (a large run without normals); then also true when it appends them in order (one
+    // thread).
     bool points_in_records_ = false;
     bool append_points_ = false;
     first_chunks vertex_first_;
