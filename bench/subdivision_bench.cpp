@@ -18,6 +18,9 @@
 // processes of this program (--first_runs=N of them per side, 5 by default, 0 for
 // none), so that nothing is reused: neither heap, pages nor a thread pool of a run
 // before; each side's median and the process's peak resident memory are printed.
+// Beside each "subdivide" first-run row, "subdivide with normals" is the program's own
+// path in the same kind of process: a mesh's first rebuild, a new display mesh read
+// from the mesh's arrays with every normal derived (--first_run=normals,LEVEL,THREADS).
 //
 // Built a second time as subdivision_osd_bench where OpenSubdiv is installed: that
 // program also times OpenSubdiv's uniform Catmull-Clark refinement of the same mesh
@@ -128,6 +131,17 @@ std::size_t subdivide_once(const pelarn::polygon_mesh& mesh, int level)
     pelarn::inner_mesh display;
     display.copy_from(&mesh);
     display.subdivide(level);
+    benchmark::DoNotOptimize(display.faces().data());
+    return display.faces().size();
+}
+
+// What a mesh's first rebuild at `level` makes: a new display mesh read from the mesh's
+// own arrays, all passes, and every normal and crease flag.
+std::size_t subdivide_with_normals_once(const pelarn::polygon_mesh& mesh, int level)
+{
+    pelarn::inner_mesh display;
+    display.set_crease_angle(mesh.crease_angle());
+    display.subdivide_and_calc_normals_from(mesh, level);
     benchmark::DoNotOptimize(display.faces().data());
     return display.faces().size();
 }
@@ -511,10 +525,14 @@ int first_run_child(const std::string& spec)
     const pelarn::polygon_mesh& mesh = grid();
     double ms = 0.0;
     int threads_used = 1;
-    if (std::strcmp(side, "ours") == 0) {
+    if (std::strcmp(side, "ours") == 0 || std::strcmp(side, "normals") == 0) {
         const thread_cap cap(threads);
+        const bool with_normals = std::strcmp(side, "normals") == 0;
         const auto start = std::chrono::steady_clock::now();
-        subdivide_once(mesh, level);
+        if (with_normals)
+            subdivide_with_normals_once(mesh, level);
+        else
+            subdivide_once(mesh, level);
         ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         threads_used = threads_taken(level);
 #ifdef PELARN_COMPARE_OPENSUBDIV
@@ -558,6 +576,7 @@ void print_first_runs(const bench_options& o, const std::vector<int>& rows)
         for (const int threads : rows) {
             side_runs ours;
             side_runs theirs;
+            side_runs normals;
             for (int r = 0; r < o.first_runs; ++r) {
 #ifdef PELARN_COMPARE_OPENSUBDIV
                 if (r % 2 == 0) run("opensubdiv", level, 1, theirs);
@@ -566,6 +585,7 @@ void print_first_runs(const bench_options& o, const std::vector<int>& rows)
 #ifdef PELARN_COMPARE_OPENSUBDIV
                 if (r % 2 == 1) run("opensubdiv", level, 1, theirs);
 #endif
+                run("normals", level, threads, normals);
             }
             const double mine = pelarn::bench::median_of(ours.ms);
             std::printf("first run level %d: subdivide %.3f ms (%d thread%s, peak %.0f MiB)", level, mine,
@@ -577,6 +597,10 @@ void print_first_runs(const bench_options& o, const std::vector<int>& rows)
                         other, pelarn::bench::median_of(theirs.peak), level, ours.threads_used, mine / other);
 #endif
             std::printf("\n");
+            // The program's own path: a mesh's first rebuild, which also derives the normals.
+            std::printf("first run level %d: subdivide with normals %.3f ms (%d thread%s, peak %.0f MiB)\n", level,
+                        pelarn::bench::median_of(normals.ms), normals.threads_used,
+                        normals.threads_used == 1 ? "" : "s", pelarn::bench::median_of(normals.peak));
             std::fflush(stdout);
         }
     }

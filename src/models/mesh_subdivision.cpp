@@ -6,6 +6,7 @@
 
 #include "models/mesh_normals.h"
 #include "models/mesh_subdivision_quads.h"
+#include "util/heap_policy.h"
 #include "util/huge_page_allocator.h"
 #include "util/parallel_parts.h"
 
@@ -28,6 +29,9 @@ constexpr int subdivision_border_face_limit = 1;
 // has several milliseconds of work; that level runs on one.
 constexpr std::size_t subdivision_quads_per_thread = 32768;
 
+
+// The arrays in the working arrays' shared block start on lines of this many bytes.
+constexpr std::size_t subdivision_line = 64;
 
 // New memory is mapped in by pieces of this many bytes.
 constexpr std::size_t subdivision_map_piece = std::size_t(2) << 20;
@@ -130,9 +134,17 @@ void mesh_subdivision::release_kept()
 
 void mesh_subdivision::join_record_sizers()
 {
+    join_vertex_sizer();
     for (std::thread& t : record_sizers_) t.join();
     record_sizers_.clear();
 }
+
+void mesh_subdivision::join_vertex_sizer()
+{
+    if (vertex_sizer_.joinable()) vertex_sizer_.join();
+}
+
+void mesh_subdivision::set_direct_points_above(std::size_t record_bytes) { direct_points_above_ = record_bytes; }
 
 void mesh_subdivision::set_parallelism(int threads, std::size_t quads_per_chunk)
 {
@@ -239,9 +251,26 @@ void mesh_subdivision::run(std::vector<vertex>& vertices, std::vector<edge>& edg
     run_threads_ = threads;
 
     const bool with_normals = crease_angle_degrees != nullptr;
+    // Without normals nothing reads the last level's points but the records: a run whose
+    // records are too large for the heap to keep (hundreds of megabytes, new from the
+    // system) writes them there at once, so that an array of them (tens of megabytes)
+    // is not held beside the records. A smaller run keeps the compact array, which is
+    // quicker to fill. (The normals read the points at random, four a quad, and from
+    // records several times as large as the points that costs more than the copy saves.)
+    const level_counts& out = counts[passes];
+    const std::size_t record_bytes = sizeof(vertex) * static_cast<std::size_t>(out.vertices) +
+                                     sizeof(edge) * static_cast<std::size_t>(out.edges) +
+                                     sizeof(face) * static_cast<std::size_t>(out.faces);
+    points_in_records_ = !with_normals && record_bytes > direct_points_above_;
+    out_vertices_ = &vertices;
     std::vector<phase> phases;
     size_arrays(vertices, edges, faces, counts, with_normals, phases);
-    for (int l = 0; l < passes; ++l) add_level_phases(l, l + 1 == passes, phases);
+    for (int l = 0; l + 1 < passes; ++l) add_level_phases(l, false, phases);
+    if (points_in_records_) {
+        phases.push_back({1, [this](int) { join_vertex_sizer(); }});
+        add_vertex_phase(vertices, passes, phases);
+    }
+    add_level_phases(passes - 1, true, phases);
     if (with_normals) add_normal_phases(passes, *crease_angle_degrees, phases);
     phases.push_back({1, [this](int) { join_record_sizers(); }});
     add_write_phase(vertices, edges, faces, passes, with_normals, phases);
@@ -328,13 +357,25 @@ void mesh_subdivision::size_arrays(std::vector<vertex>& vertices, std::vector<ed
     // Kept records too small for this run are given back first, so that the working
     // arrays can take their memory.
     take_spare_records(vertices, edges, faces, last);
+    append_points_ = points_in_records_ && run_threads_ == 1 && vertices.size() != static_cast<std::size_t>(last.vertices);
+    // The last level's own arrays: all its points, or none when they go into the
+    // records, but where those are appended: then the face points wait here until
+    // the edge points before them are in.
+    const std::size_t last_points = !points_in_records_ ? static_cast<std::size_t>(last.vertices)
+                                    : append_points_    ? static_cast<std::size_t>(counts[passes - 1].faces)
+                                                        : 0;
+    if (work_.levels[passes].positions.capacity() > last_points) {
+        uninitialized_vector<vector>().swap(work_.levels[passes].positions);
+        uninitialized_vector<std::uint8_t>().swap(work_.levels[passes].hidden);
+    }
     // Reserving allocates without writing; the first phase maps the new pieces in.
     std::vector<subdivision_new_memory> fresh;
     for (int l = 1; l <= passes; ++l) {
         level& to = work_.levels[l];
         const level_counts& c = counts[l];
-        subdivision_reserve(to.positions, c.vertices, fresh);
-        subdivision_reserve(to.hidden, c.vertices, fresh);
+        const std::size_t points = l == passes ? last_points : static_cast<std::size_t>(c.vertices);
+        subdivision_reserve(to.positions, points, fresh);
+        subdivision_reserve(to.hidden, points, fresh);
         if (l == passes) continue;
         subdivision_reserve(to.ends, c.edges, fresh);
         subdivision_reserve(to.corner_start, c.faces + std::size_t(1), fresh);
@@ -344,17 +385,35 @@ void mesh_subdivision::size_arrays(std::vector<vertex>& vertices, std::vector<ed
         if (!blank_uvs_) subdivision_reserve(to.corner_uv, c.corners, fresh);
         subdivision_reserve(to.face_material, c.faces, fresh);
     }
-    for (auto* sums : {&work_.vertex_face_totals, &work_.vertex_edge_totals, &work_.vertex_border_totals})
-        subdivision_reserve(*sums, most_vertices, fresh);
-    subdivision_reserve(work_.edge_face_totals, most_edges, fresh);
+    // The sums, and after them the normals' arrays, from the front of the shared block
+    // (each array on a cache line of its own).
+    std::size_t sums_end = 0;
+    std::size_t normals_end = 0;
+    const auto place = [](std::size_t& end, std::size_t count, std::size_t size) {
+        const std::size_t begin = (end + subdivision_line - 1) / subdivision_line * subdivision_line;
+        end = begin + count * size;
+        return begin;
+    };
+    const std::size_t vertex_sums = static_cast<std::size_t>(most_vertices);
+    const std::size_t sum_at[] = {place(sums_end, vertex_sums, sizeof(point_sum)),
+                                  place(sums_end, vertex_sums, sizeof(point_sum)),
+                                  place(sums_end, vertex_sums, sizeof(point_sum)),
+                                  place(sums_end, static_cast<std::size_t>(most_edges), sizeof(point_sum))};
+    std::size_t normal_at[6] = {};
     if (with_normals) {
-        subdivision_reserve(work_.face_normals, last.faces, fresh);
-        subdivision_reserve(work_.vertex_normals, last.vertices, fresh);
-        subdivision_reserve(work_.edge_normals, last.edges, fresh);
-        subdivision_reserve(work_.edge_faces_seen, last.edges, fresh);
-        subdivision_reserve(work_.edge_crease, last.edges, fresh);
-        subdivision_reserve(work_.vertex_on_crease, last.vertices, fresh);
+        const auto v = static_cast<std::size_t>(last.vertices);
+        const auto e = static_cast<std::size_t>(last.edges);
+        normal_at[0] = place(normals_end, static_cast<std::size_t>(last.faces), sizeof(vector));
+        normal_at[1] = place(normals_end, v, sizeof(vector));
+        normal_at[2] = place(normals_end, e, sizeof(vector));
+        normal_at[3] = place(normals_end, e, 1);
+        normal_at[4] = place(normals_end, e, 1);
+        normal_at[5] = place(normals_end, v, 1);
     }
+    const std::size_t shared_units = (std::max(sums_end, normals_end) + sizeof(shared_unit) - 1) / sizeof(shared_unit);
+    // What the block held counts for nothing: a block too small is dropped, not copied.
+    if (shared_units > work_.shared.capacity()) work_.shared.clear();
+    subdivision_reserve(work_.shared, shared_units, fresh);
     subdivision_reserve(vertices, last.vertices, fresh);
     subdivision_reserve(edges, last.edges, fresh);
     subdivision_reserve(faces, last.faces, fresh);
@@ -380,8 +439,9 @@ void mesh_subdivision::size_arrays(std::vector<vertex>& vertices, std::vector<ed
     for (int l = 1; l <= passes; ++l) {
         level& to = work_.levels[l];
         const level_counts& c = counts[l];
-        size_working(to.positions, c.vertices);
-        size_working(to.hidden, c.vertices);
+        const std::size_t points = l == passes ? last_points : static_cast<std::size_t>(c.vertices);
+        size_working(to.positions, points);
+        size_working(to.hidden, points);
         if (l == passes) continue;
         size_working(to.ends, c.edges);
         size_working(to.corner_start, c.faces + std::size_t(1));
@@ -391,31 +451,44 @@ void mesh_subdivision::size_arrays(std::vector<vertex>& vertices, std::vector<ed
         size_working(to.corner_uv, blank_uvs_ ? 0 : c.corners);
         size_working(to.face_material, c.faces);
     }
-    for (auto* sums : {&work_.vertex_face_totals, &work_.vertex_edge_totals, &work_.vertex_border_totals})
-        size_working(*sums, most_vertices);
-    size_working(work_.edge_face_totals, most_edges);
-    if (with_normals) {
-        size_working(work_.face_normals, last.faces);
-        size_working(work_.vertex_normals, last.vertices);
-        size_working(work_.edge_normals, last.edges);
-        size_working(work_.edge_faces_seen, last.edges);
-        size_working(work_.edge_crease, last.edges);
-        size_working(work_.vertex_on_crease, last.vertices);
-    }
+    size_working(work_.shared, shared_units);
+    char* const shared = reinterpret_cast<char*>(work_.shared.data());
+    const auto at = [shared](auto& array, std::size_t offset) {
+        array.items = reinterpret_cast<decltype(array.items)>(shared + offset);
+    };
+    at(work_.vertex_face_totals, sum_at[0]);
+    at(work_.vertex_edge_totals, sum_at[1]);
+    at(work_.vertex_border_totals, sum_at[2]);
+    at(work_.edge_face_totals, sum_at[3]);
+    at(work_.face_normals, normal_at[0]);
+    at(work_.vertex_normals, normal_at[1]);
+    at(work_.edge_normals, normal_at[2]);
+    at(work_.edge_faces_seen, normal_at[3]);
+    at(work_.edge_crease, normal_at[4]);
+    at(work_.vertex_on_crease, normal_at[5]);
     // Sizing a record array writes every new record. Every record is written whole
     // later: on one thread, records that are not there yet are appended in order
     // instead, which writes each once; on more, the arrays are sized on threads of their
     // own while the levels are worked out, and only the last phase writes them.
     if (run_threads_ == 1) return;
+    // Where the last level writes its points into the vertex records, those are sized
+    // by a thread of their own, joined before that level.
     std::vector<std::function<void()>> sizings;
     const auto size_to = [&sizings](auto& array, std::size_t count) {
         if (array.size() != count) sizings.push_back([&array, count] { array.resize(count); });
     };
-    size_to(vertices, last.vertices);
+    std::function<void()> vertex_sizing;
+    if (points_in_records_ && vertices.size() != static_cast<std::size_t>(last.vertices)) {
+        const auto count = static_cast<std::size_t>(last.vertices);
+        vertex_sizing = [&vertices, count] { vertices.resize(count); };
+    } else {
+        size_to(vertices, last.vertices);
+    }
     size_to(edges, last.edges);
     size_to(faces, last.faces);
-    if (sizings.empty()) return;
-    phases.push_back({1, [this, sizings](int) {
+    if (sizings.empty() && !vertex_sizing) return;
+    phases.push_back({1, [this, sizings, vertex_sizing](int) {
+                          if (vertex_sizing) vertex_sizer_ = std::thread(vertex_sizing);
                           for (const auto& sizing : sizings) record_sizers_.emplace_back(sizing);
                       }});
 }
@@ -430,6 +503,11 @@ void mesh_subdivision::add_level_phases(int l, bool last, std::vector<phase>& ph
     const int nf = counts_[l].faces;
     const int parts = chunks_for(static_cast<std::size_t>(counts_[l].corners));
     const bool structure = !last && l + 1 > structured_levels_;
+    // The last pass may write its points into the vertex records (see run): in place,
+    // each new vertex's record whole, or appended in order, the face points held in the
+    // level's arrays until the edge points before them are in.
+    const bool into_records = last && points_in_records_;
+    const bool append = into_records && append_points_;
 
     // Clear the sums and the first chunks.
     phases.push_back({static_cast<std::size_t>(parts), [this, nv, ne, parts](int c) {
@@ -453,9 +531,11 @@ void mesh_subdivision::add_level_phases(int l, bool last, std::vector<phase>& ph
     // Face points (hidden corners hide what they touch); which chunk reaches each
     // vertex and edge first, by faces and by edges; the structure and attributes of
     // the next level, which do not depend on the points.
-    phases.push_back({static_cast<std::size_t>(parts), [this, &from, &to, nv, ne, nf, parts, last, structure](int c) {
+    phases.push_back({static_cast<std::size_t>(parts), [this, &from, &to, nv, ne, nf, parts, last, structure,
+                                                        into_records, append](int c) {
                           const subdivision_range fr = subdivision_part(nf, parts, c);
                           const subdivision_range er = subdivision_part(ne, parts, c);
+                          vertex* const records = out_vertices_->data();
                           const vector* points = from.positions.data();
                           const std::uint8_t* hidden = from.hidden.data();
                           for (int f = fr.begin; f < fr.end; ++f) {
@@ -474,8 +554,17 @@ void mesh_subdivision::add_level_phases(int l, bool last, std::vector<phase>& ph
                                   }
                               }
                               centre = centre / static_cast<float>(n);
-                              to.positions[nv + ne + f] = centre;
-                              to.hidden[nv + ne + f] = face_hidden;
+                              if (!into_records) {
+                                  to.positions[nv + ne + f] = centre;
+                                  to.hidden[nv + ne + f] = face_hidden;
+                              } else if (append) {
+                                  to.positions[f] = centre;
+                                  to.hidden[f] = face_hidden;
+                              } else {
+                                  vertex& v = records[nv + ne + f];
+                                  v = vertex(centre);
+                                  v.visibility = face_hidden ? visibility::hidden : visibility::shown;
+                              }
                               // One chunk owns every sum: they are taken in this same walk,
                               // while the face's corners are still in cache.
                               if (parts == 1) {
@@ -499,12 +588,16 @@ void mesh_subdivision::add_level_phases(int l, bool last, std::vector<phase>& ph
 
     // The face points' sums at vertices and edges, in face order within the chunk (on
     // one chunk the walk above took them all, and no chunk reached anything late).
-    if (parts > 1) phases.push_back({static_cast<std::size_t>(parts), [this, &from, &to, nv, ne, nf, parts](int c) {
+    // A face point written before, where it lies (more than one chunk: never appended).
+    const auto face_point = [this, &to, nv, ne, into_records](int f) -> const vector& {
+        return into_records ? (*out_vertices_)[nv + ne + f].pos : to.positions[nv + ne + f];
+    };
+    if (parts > 1) phases.push_back({static_cast<std::size_t>(parts), [this, &from, nv, ne, nf, parts, face_point](int c) {
                           const subdivision_range fr = subdivision_part(nf, parts, c);
                           auto* late_vertex = late_face_vertex_.data() + c * subdivision_late_buckets;
                           auto* late_edge = late_face_edge_.data() + c * subdivision_late_buckets;
                           for (int f = fr.begin; f < fr.end; ++f) {
-                              const vector& centre = to.positions[nv + ne + f];
+                              const vector& centre = face_point(f);
                               for (int k = from.corner_start[f]; k < from.corner_start[f + 1]; ++k) {
                                   const int j = from.corner_edge[k];
                                   if (edge_first_.owner(j) == c) {
@@ -527,13 +620,13 @@ void mesh_subdivision::add_level_phases(int l, bool last, std::vector<phase>& ph
                       }});
 
     // The later chunks' face sums, a bucket of vertices or of edges per chunk.
-    if (parts > 1) phases.push_back({2 * subdivision_late_buckets, [this, &to, nv, ne, parts](int c) {
+    if (parts > 1) phases.push_back({2 * subdivision_late_buckets, [this, parts, face_point](int c) {
                           if (c < subdivision_late_buckets) {
                               for (int p = 0; p < parts; ++p) {
                                   for (const late_sum& s : late_face_vertex_[p * subdivision_late_buckets + c]) {
                                       point_sum& vs = work_.vertex_face_totals[s.element];
                                       ++vs.count;
-                                      vs.sum += to.positions[nv + ne + s.source];
+                                      vs.sum += face_point(s.source);
                                   }
                               }
                           } else {
@@ -542,7 +635,7 @@ void mesh_subdivision::add_level_phases(int l, bool last, std::vector<phase>& ph
                                        late_face_edge_[p * subdivision_late_buckets + c - subdivision_late_buckets]) {
                                       point_sum& es = work_.edge_face_totals[s.element];
                                       ++es.count;
-                                      es.sum += to.positions[nv + ne + s.source];
+                                      es.sum += face_point(s.source);
                                   }
                               }
                           }
@@ -559,8 +652,11 @@ void mesh_subdivision::add_level_phases(int l, bool last, std::vector<phase>& ph
             bs.sum += midpoint;
         }
     };
-    phases.push_back({static_cast<std::size_t>(parts), [this, &from, &to, nv, ne, parts, add_edge_at_vertex](int c) {
+    phases.push_back({static_cast<std::size_t>(parts), [this, &from, &to, nv, ne, nf, parts, add_edge_at_vertex,
+                                                        into_records, append](int c) {
                           const subdivision_range er = subdivision_part(ne, parts, c);
+                          std::vector<vertex>& vertices = *out_vertices_;
+                          vertex* const records = vertices.data();
                           const vector* points = from.positions.data();
                           auto* late = late_edge_vertex_.data() + c * subdivision_late_buckets;
                           for (int e = er.begin; e < er.end; ++e) {
@@ -568,15 +664,27 @@ void mesh_subdivision::add_level_phases(int l, bool last, std::vector<phase>& ph
                               const vector midpoint = (points[ends[0]] + points[ends[1]]) / 2.0f;
                               const point_sum& es = work_.edge_face_totals[e];
                               const bool border = es.count <= subdivision_border_face_limit;
-                              to.positions[nv + e] =
+                              const vector point =
                                   border ? midpoint : (es.sum + 2.0f * midpoint) / static_cast<float>(es.count + 2);
-                              to.hidden[nv + e] = from.hidden[ends[0]] || from.hidden[ends[1]];
+                              const bool hidden = from.hidden[ends[0]] || from.hidden[ends[1]];
+                              if (!into_records) {
+                                  to.positions[nv + e] = point;
+                                  to.hidden[nv + e] = hidden;
+                              } else {
+                                  vertex& v = append ? vertices.emplace_back(point) : (records[nv + e] = vertex(point));
+                                  v.visibility = hidden ? visibility::hidden : visibility::shown;
+                              }
                               for (int v : ends) {
                                   if (parts == 1 || vertex_first_by_edges_.owner(v) == c)
                                       add_edge_at_vertex(v, midpoint, border);
                                   else
                                       late[subdivision_bucket(v, nv)].push_back({v, e});
                               }
+                          }
+                          // The face points follow the edge points.
+                          for (int f = 0; append && f < nf; ++f) {
+                              vertices.emplace_back(to.positions[f]).visibility =
+                                  to.hidden[f] ? visibility::hidden : visibility::shown;
                           }
                       }});
     if (parts > 1) phases.push_back({subdivision_late_buckets, [this, &from, parts, add_edge_at_vertex](int c) {
@@ -593,16 +701,22 @@ void mesh_subdivision::add_level_phases(int l, bool last, std::vector<phase>& ph
                       }});
 
     // The old vertices move.
-    phases.push_back({static_cast<std::size_t>(parts), [this, &from, &to, nv, parts](int c) {
+    phases.push_back({static_cast<std::size_t>(parts), [this, &from, &to, nv, parts, into_records](int c) {
                           const subdivision_range vr = subdivision_part(nv, parts, c);
+                          vertex* const records = out_vertices_->data();
                           for (int i = vr.begin; i < vr.end; ++i) {
                               const point_sum& edges_at = work_.vertex_edge_totals[i];
                               const point_sum& faces_at = work_.vertex_face_totals[i];
                               const point_sum& borders_at = work_.vertex_border_totals[i];
-                              to.positions[i] = subdivision_smoothed_position(
+                              const vector point = subdivision_smoothed_position(
                                   from.positions[i], edges_at.count, edges_at.sum, faces_at.count, faces_at.sum,
                                   borders_at.count, borders_at.sum);
-                              to.hidden[i] = from.hidden[i];
+                              if (into_records) {
+                                  records[i].pos = point;
+                              } else {
+                                  to.positions[i] = point;
+                                  to.hidden[i] = from.hidden[i];
+                              }
                           }
                       }});
 }

@@ -50,6 +50,7 @@
 #include <vector>
 
 #include "models/mesh_records.h"
+#include "util/heap_policy.h"
 #include "util/uninitialized_allocator.h"
 
 namespace pelarn {
@@ -116,6 +117,11 @@ public:
     // as many as the mesh is worth, up to one per usable processor. The records do not
     // depend on either; tests cut small meshes into many chunks with them.
     void set_parallelism(int threads, std::size_t quads_per_chunk);
+    // A run without normals whose records take more than this many bytes writes the
+    // last level's points straight into the vertex records (by default, records too
+    // large for the heap to keep: program_heap_limits.kept_free). The records do not
+    // depend on it; tests lower it to take that path with small meshes.
+    void set_direct_points_above(std::size_t record_bytes);
     // At most this many threads in any run of any object (0, the default: no limit
     // beyond the hardware's). For measuring the runs on fewer threads.
     static void set_thread_limit(int threads);
@@ -125,7 +131,8 @@ public:
     static int threads_for(std::size_t last_level_quads);
 
 private:
-    // One level of the mesh in compact form. The last level holds points only.
+    // One level of the mesh in compact form. The last level holds points only (none
+    // where they go straight into the vertex records, or the face points alone).
     struct level {
         uninitialized_vector<vector> positions;
         uninitialized_vector<std::uint8_t> hidden;
@@ -198,21 +205,41 @@ private:
         std::function<void(int chunk)> work;
     };
 
+    // An array of a run that lies in the shared storage of the working arrays.
+    template <class T>
+    struct shared_array {
+        T* items = nullptr;
+
+        T& operator[](std::size_t i) const { return items[i]; }
+        T* data() const { return items; }
+        T* begin() const { return items; }
+    };
+    // A unit of that storage, aligned for every kind of element placed in it.
+    struct alignas(16) shared_unit {
+        unsigned char bytes[16];
+    };
+
     // Everything a run sizes to the levels' counts, as kept between objects.
     struct working_arrays {
         std::vector<level> levels;
+        // The sums and the normals' arrays. The sums are read for the last time by the
+        // last level, before the normals' arrays are first written: both start at the
+        // front of the one block, which is as large as the larger of the two (at level
+        // 4 that saves the sums' tens of megabytes at the peak of a display mesh with
+        // its normals).
+        uninitialized_vector<shared_unit> shared;
         // At each vertex: the face points of its corners, the midpoints of its edges
         // and of its border edges. At each edge: the face points of its faces.
-        uninitialized_vector<point_sum> vertex_face_totals;
-        uninitialized_vector<point_sum> vertex_edge_totals;
-        uninitialized_vector<point_sum> vertex_border_totals;
-        uninitialized_vector<point_sum> edge_face_totals;
-        uninitialized_vector<vector> face_normals;
-        uninitialized_vector<vector> vertex_normals;
-        uninitialized_vector<vector> edge_normals;
-        uninitialized_vector<std::uint8_t> edge_faces_seen;
-        uninitialized_vector<std::uint8_t> edge_crease;
-        uninitialized_vector<std::uint8_t> vertex_on_crease;
+        shared_array<point_sum> vertex_face_totals;
+        shared_array<point_sum> vertex_edge_totals;
+        shared_array<point_sum> vertex_border_totals;
+        shared_array<point_sum> edge_face_totals;
+        shared_array<vector> face_normals;
+        shared_array<vector> vertex_normals;
+        shared_array<vector> edge_normals;
+        shared_array<std::uint8_t> edge_faces_seen;
+        shared_array<std::uint8_t> edge_crease;
+        shared_array<std::uint8_t> vertex_on_crease;
         // The quads of the last level of the run they were sized for.
         std::size_t last_quads = 0;
 
@@ -244,9 +271,14 @@ private:
                      const std::vector<level_counts>& counts, bool with_normals, std::vector<phase>& phases);
     // The phases of one level: points, and (below the last level) structure and attributes.
     void add_level_phases(int l, bool last, std::vector<phase>& phases);
+    // Without normals: the phase that writes the vertex records of the levels before the
+    // last, before the last level writes its points (and its new vertices) into them.
+    void add_vertex_phase(std::vector<vertex>& vertices, int passes, std::vector<phase>& phases);
     // The phases that derive the normals of the last level.
     void add_normal_phases(int passes, float crease_angle_degrees, std::vector<phase>& phases);
+    // Joins every sizing thread (join_vertex_sizer, the one of the vertex records only).
     void join_record_sizers();
+    void join_vertex_sizer();
     // A new object's first run takes the working arrays a dropped object left, unless
     // they were sized for far more than `most_quads` quads.
     void take_spare_working(std::size_t most_quads);
@@ -272,6 +304,7 @@ private:
     // The counts of every level of the current run.
     std::vector<level_counts> counts_;
     std::size_t quads_per_chunk_ = default_quads_per_chunk;
+    std::size_t direct_points_above_ = program_heap_limits.kept_free;
     // The levels, the sums at vertices and edges, and the normals of the last level
     // (kept only while they are written out).
     working_arrays work_;
@@ -288,8 +321,17 @@ private:
     // Where the current run copies the old vertices and edges from.
     const std::vector<vertex>* old_vertices_ = nullptr;
     const std::vector<edge>* old_edges_ = nullptr;
-    // Threads that size the record arrays during a run.
+    // Threads that size the record arrays during a run (the vertex records apart, where
+    // the last level writes its points into them).
     std::vector<std::thread> record_sizers_;
+    std::thread vertex_sizer_;
+    // The vertex records the current run writes.
+    std::vector<vertex>* out_vertices_ = nullptr;
+    // True when the current run's last level writes its points into the vertex records
+    // (a large run without normals); then also true when it appends them in order (one
+    // thread).
+    bool points_in_records_ = false;
+    bool append_points_ = false;
     first_chunks vertex_first_;
     first_chunks edge_first_;
     first_chunks vertex_first_by_edges_;

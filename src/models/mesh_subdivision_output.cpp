@@ -162,6 +162,36 @@ void mesh_subdivision::add_normal_phases(int passes, float crease_angle_degrees,
                       }});
 }
 
+void mesh_subdivision::add_vertex_phase(std::vector<vertex>& vertices, int passes, std::vector<phase>& phases)
+{
+    // The vertices before the last pass; it writes their points, and the records of the
+    // vertices it makes, itself.
+    const int old_vertices = counts_[0].vertices;
+    const int nv = counts_[passes - 1].vertices;
+    const int parts = chunks_for(static_cast<std::size_t>(counts_[passes - 1].corners));
+    const bool append = append_points_;
+    const std::uint8_t* const hidden = work_.levels[passes - 1].hidden.data();
+    phases.push_back({static_cast<std::size_t>(parts), [=, &vertices](int c) __attribute__((flatten)) {
+        if (append) vertices.clear();
+        const subdivision_range vr = subdivision_part(nv, parts, c);
+        for (int i = vr.begin; i < std::min(vr.end, old_vertices); ++i) {
+            vertex& v = append ? vertices.emplace_back((*old_vertices_)[i]) : (vertices[i] = (*old_vertices_)[i]);
+            // The back state belongs to the view that asked, not to a display mesh.
+            if (v.visibility == visibility::back) v.visibility = visibility::shown;
+        }
+        // Each newer vertex starts where the level that made it put it: level m made the
+        // vertices from level m - 1's count to its own.
+        for (int m = 1; m < passes; ++m) {
+            const vector* made = work_.levels[m].positions.data();
+            const int end = std::min(vr.end, counts_[m].vertices);
+            for (int i = std::max(vr.begin, counts_[m - 1].vertices); i < end; ++i) {
+                vertex& v = append ? vertices.emplace_back(made[i]) : (vertices[i] = vertex(made[i]));
+                v.visibility = hidden[i] ? visibility::hidden : visibility::shown;
+            }
+        }
+    }});
+}
+
 void mesh_subdivision::add_write_phase(std::vector<vertex>& vertices, std::vector<edge>& edges,
                                        std::vector<face>& faces, int passes, bool with_normals,
                                        std::vector<phase>& phases)
@@ -183,7 +213,10 @@ void mesh_subdivision::add_write_phase(std::vector<vertex>& vertices, std::vecto
     // Appending visits the records in index order: one chunk covers them all then. An
     // array that has its size already is written in place.
     const bool one_thread = run_threads_ == 1;
-    const bool append_vertices = one_thread && vertices.size() != static_cast<std::size_t>(new_vertices);
+    // Where the last pass wrote the vertex records (points_in_records_), they are done.
+    const bool write_vertices = !points_in_records_;
+    const bool append_vertices =
+        write_vertices && one_thread && vertices.size() != static_cast<std::size_t>(new_vertices);
     const bool append_edges = one_thread && edges.size() != static_cast<std::size_t>(counts_[passes].edges);
     const bool append_faces = one_thread && faces.size() != static_cast<std::size_t>(counts_[passes].faces);
     // Everything the pass calls is inlined into it: in a body this large the compiler left
@@ -205,7 +238,7 @@ void mesh_subdivision::add_write_phase(std::vector<vertex>& vertices, std::vecto
             if (copy) record = start;
             return record;
         };
-        const subdivision_range vr = subdivision_part(new_vertices, parts, c);
+        const subdivision_range vr = write_vertices ? subdivision_part(new_vertices, parts, c) : subdivision_range{0, 0};
         const vector* positions = last.positions.data();
         const vector* normals = work_.vertex_normals.data();
         for (int i = vr.begin; i < std::min(vr.end, old_vertices); ++i) {

@@ -76,13 +76,7 @@ const bool subdivision_spare_released_with_kept_memory =
 
 std::size_t mesh_subdivision::working_arrays::bytes() const
 {
-    std::size_t total = subdivision_capacity_bytes(levels) + subdivision_capacity_bytes(vertex_face_totals) +
-                        subdivision_capacity_bytes(vertex_edge_totals) +
-                        subdivision_capacity_bytes(vertex_border_totals) +
-                        subdivision_capacity_bytes(edge_face_totals) + subdivision_capacity_bytes(face_normals) +
-                        subdivision_capacity_bytes(vertex_normals) + subdivision_capacity_bytes(edge_normals) +
-                        subdivision_capacity_bytes(edge_faces_seen) + subdivision_capacity_bytes(edge_crease) +
-                        subdivision_capacity_bytes(vertex_on_crease);
+    std::size_t total = subdivision_capacity_bytes(levels) + subdivision_capacity_bytes(shared);
     for (const level& l : levels) {
         total += subdivision_capacity_bytes(l.positions) + subdivision_capacity_bytes(l.hidden) +
                  subdivision_capacity_bytes(l.ends) + subdivision_capacity_bytes(l.corner_start) +

@@ -559,6 +559,53 @@ TEST_F(display_mesh_subdivision_passes_test, records_written_in_place_keep_nothi
     }
 }
 
+TEST_F(display_mesh_subdivision_passes_test, points_written_straight_into_the_vertex_records_are_the_one_pass_records)
+{
+    // Without normals, a run with large records writes the last level's points into the
+    // vertex records: appended in order on one thread (the face points wait until the
+    // edge points before them are in), else in place. Here every run takes that path. A
+    // second run writes into the records of the first, of the same count, every one of
+    // them marked (selected, fixed, hidden, with a normal, on a crease), so that each
+    // field a run leaves unwritten shows. The mesh has a hidden vertex.
+    const element_arrays mesh = bumpy_grid();
+    struct case_data {
+        int threads;
+        std::size_t quads_per_chunk;
+    };
+    const case_data cases[] = {{1, mesh_subdivision::default_quads_per_chunk}, {3, 5}};
+    for (const case_data& c : cases) {
+        for (int passes = 1; passes <= 3; ++passes) {
+            const element_arrays want = plain_passes(mesh, passes, nullptr);
+            mesh_subdivision subdivision;
+            subdivision.set_parallelism(c.threads, c.quads_per_chunk);
+            subdivision.set_direct_points_above(0);
+            element_arrays display = mesh;
+            subdivision.subdivide(display.vertices, display.edges, display.faces, passes);
+            EXPECT_EQ(first_difference(display, want), "") << c.threads << " threads, " << passes << " passes";
+            for (vertex& v : display.vertices) {
+                v.select = true;
+                v.fix = true;
+                v.on_crease = true;
+                v.normal = vector(1.0f, 2.0f, 3.0f);
+                v.orgpos = vector(4.0f, 5.0f, 6.0f);
+                v.visibility = visibility::hidden;
+            }
+            for (edge& e : display.edges) {
+                e.select = true;
+                e.crease = true;
+                e.normal = vector(1.0f, 2.0f, 3.0f);
+            }
+            subdivision.keep_for_reuse(display.vertices, display.edges, display.faces);
+            display.vertices = mesh.vertices;
+            display.edges = mesh.edges;
+            display.faces = mesh.faces;
+            subdivision.subdivide(display.vertices, display.edges, display.faces, passes);
+            EXPECT_EQ(first_difference(display, want), "")
+                << c.threads << " threads, " << passes << " passes, in place";
+        }
+    }
+}
+
 TEST_F(display_mesh_subdivision_passes_test, a_display_mesh_refilled_from_other_meshes_matches_single_passes)
 {
     // One display mesh takes meshes of other sizes in turn: the records the last run
