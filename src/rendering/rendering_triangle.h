@@ -26,9 +26,8 @@ namespace pelarn {
 class rendering_material;
 
 // Corner positions and normals for triangle records: each add returns the index a
-// record names. The
-// records point to the arrays, which must therefore not move while they are in use;
-// their storage may grow.
+// record names. The records point to the arrays, which must therefore not move while
+// they are in use; their storage may grow.
 class rendering_vertex_arrays {
 public:
     rendering_vertex_arrays() = default;
