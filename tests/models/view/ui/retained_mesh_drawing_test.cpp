@@ -284,6 +284,33 @@ protected:
         return grid;
     }
 
+    // One edit of a test that follows the front view from edit to edit.
+    struct picture_step {
+        const char* name;
+        std::function<void()> apply;
+    };
+    // Runs the steps in turn: each must change the front view's picture (checked against
+    // plain immediate mode), and test again fewer than `most_tested` primitives (0: any
+    // number). Then takes the grid away.
+    void expect_each_step_changes_the_front_view(patched_cells* grid, const std::vector<picture_step>& steps,
+                                                 std::uint64_t most_tested)
+    {
+        model_view_window& front = *views[0];
+        wxImage before = fast_picture_checked(front, "first");
+        for (const picture_step& step : steps) {
+            step.apply();
+            const std::uint64_t tested = gl_model_view_drawing::primitives_tested();
+            const wxImage after = fast_picture_checked(front, step.name);
+            EXPECT_FALSE(test::same_pixels(before, after)) << step.name;
+            if (most_tested) {
+                EXPECT_LT(gl_model_view_drawing::primitives_tested() - tested, most_tested) << step.name;
+            }
+            before = after;
+        }
+        model::root()->remove_child(grid);
+        document::instance().remove_data(grid);
+    }
+
     // Pulls the vertices out of the sphere's outline in every view, askew to each, in
     // one edit.
     void pull_out(const std::vector<int>& moved)
@@ -564,119 +591,84 @@ TEST_F(retained_mesh_drawing_test, after_a_move_what_changed_and_what_lay_under_
 {
     // The front view alone, so that its kept window positions of every set of records stay.
     patched_cells* grid = grid_in_place_of_mesh();
-    model_view_window& front = *views[0];
-    const auto checked = [&](const std::string& step) { return fast_picture_checked(front, step); };
     // Open window space, right of the cells and below them.
     const float open_x = 128.5f, open_y = -128.5f;
     // Cells: the last of the first run of lines (its block of lines reads no pixel right of
     // it), and others far from it.
     const int covered = 31, far_line = 33 * patched_cells::side + 2, far_face = 33 * patched_cells::side + 20;
-    struct move_case {
-        const char* name;
-        std::function<void()> apply;
-    };
-    const move_case cases[] = {
-        // Only the bounds that rose under the line's and the face's pixels call for a test
-        // of them: their own records stay, and the lines and faces moved elsewhere. The
-        // third point, two pixels away, fills the right column of the moved one's square.
-        {"a point moves away from a line, a face and a point it alone covered",
-         [&] {
-             grid->move(patched_cells::points_set, covered, open_x, open_y);
-             grid->move(patched_cells::lines_set, 2 * far_line + 1, open_x, open_y + 6.0f);
-             grid->move(patched_cells::faces_set, 4 * far_face, open_x + 6.0f, open_y);
-         }},
-        // Only where the line's end was tells which block of lines to test: where it is now
-        // lies in no block's box.
-        {"a line's end moves out from under the points",
-         [&] { grid->move(patched_cells::lines_set, 2 * 5 + 1, open_x, open_y + 12.0f); }},
-        {"a face moves out from under the points",
-         [&] {
-             for (std::size_t c = 0; c < 4; ++c)
-                 grid->move(patched_cells::faces_set, 4 * 7 + c, open_x + 12.0f + (c == 1 || c == 2 ? 0.25f : -0.25f),
-                            open_y + (c >= 2 ? 0.25f : -0.25f));
-         }},
-    };
-    wxImage before = checked("first");
-    for (const move_case& c : cases) {
-        c.apply();
-        const std::uint64_t tested = gl_model_view_drawing::primitives_tested();
-        const wxImage after = checked(c.name);
-        EXPECT_FALSE(test::same_pixels(before, after)) << c.name;
+    expect_each_step_changes_the_front_view(
+        grid,
+        {
+            // Only the bounds that rose under the line's and the face's pixels call for a test
+            // of them: their own records stay, and the lines and faces moved elsewhere. The
+            // third point, two pixels away, fills the right column of the moved one's square.
+            {"a point moves away from a line, a face and a point it alone covered",
+             [&] {
+                 grid->move(patched_cells::points_set, covered, open_x, open_y);
+                 grid->move(patched_cells::lines_set, 2 * far_line + 1, open_x, open_y + 6.0f);
+                 grid->move(patched_cells::faces_set, 4 * far_face, open_x + 6.0f, open_y);
+             }},
+            // Only where the line's end was tells which block of lines to test: where it is now
+            // lies in no block's box.
+            {"a line's end moves out from under the points",
+             [&] { grid->move(patched_cells::lines_set, 2 * 5 + 1, open_x, open_y + 12.0f); }},
+            {"a face moves out from under the points",
+             [&] {
+                 for (std::size_t c = 0; c < 4; ++c)
+                     grid->move(patched_cells::faces_set, 4 * 7 + c,
+                                open_x + 12.0f + (c == 1 || c == 2 ? 0.25f : -0.25f),
+                                open_y + (c >= 2 ? 0.25f : -0.25f));
+             }},
+        },
         // What was found for the earlier records was taken over: a few blocks tested.
-        EXPECT_LT(gl_model_view_drawing::primitives_tested() - tested, 400u) << c.name;
-        before = after;
-    }
-    model::root()->remove_child(grid);
-    document::instance().remove_data(grid);
+        400u);
 }
 
 TEST_F(retained_mesh_drawing_test, a_point_moved_in_an_earlier_edit_shows_where_the_point_over_it_moves_away)
 {
     // The front view alone, its window positions of the points kept from edit to edit.
     patched_cells* grid = grid_in_place_of_mesh();
-    model_view_window& front = *views[0];
-    const auto checked = [&](const std::string& step) { return fast_picture_checked(front, step); };
     // The right points of three cells far apart; open window space below the cells.
     const std::size_t first = 3 * patched_cells::side + 30, hidden = 5 * patched_cells::side + 5,
                       over = 20 * patched_cells::side + 20;
     const float open_x = 128.5f, open_y = -128.5f;
     const vector over_at = grid->at(patched_cells::points_set, over);
-    struct move_case {
-        const char* name;
-        std::function<void()> apply;
-    };
-    const move_case cases[] = {
-        // A first move, after which the view follows its points from edit to edit.
-        {"a point moves into the open", [&] { grid->move(patched_cells::points_set, first, open_x, open_y); }},
-        // Under the other point's square the moved one changes no pixel: left out.
-        {"a point moves under another one",
-         [&] { grid->move(patched_cells::points_set, hidden, over_at.x, over_at.y); }},
-        // Now it alone paints there, though it moved in an earlier edit, not this one.
-        {"the point over it moves away",
-         [&] { grid->move(patched_cells::points_set, over, open_x, open_y + 12.0f); }},
-    };
-    wxImage before = checked("first");
-    for (const move_case& c : cases) {
-        c.apply();
-        const wxImage after = checked(c.name);
-        EXPECT_FALSE(test::same_pixels(before, after)) << c.name;
-        before = after;
-    }
-    model::root()->remove_child(grid);
-    document::instance().remove_data(grid);
+    expect_each_step_changes_the_front_view(
+        grid,
+        {
+            // A first move, after which the view follows its points from edit to edit.
+            {"a point moves into the open", [&] { grid->move(patched_cells::points_set, first, open_x, open_y); }},
+            // Under the other point's square the moved one changes no pixel: left out.
+            {"a point moves under another one",
+             [&] { grid->move(patched_cells::points_set, hidden, over_at.x, over_at.y); }},
+            // Now it alone paints there, though it moved in an earlier edit, not this one.
+            {"the point over it moves away",
+             [&] { grid->move(patched_cells::points_set, over, open_x, open_y + 12.0f); }},
+        },
+        0);
 }
 
 TEST_F(retained_mesh_drawing_test, a_point_taken_out_of_its_run_uncovers_the_points_it_covered)
 {
     // The front view alone, its results for the run of points kept from frame to frame.
     patched_cells* grid = grid_in_place_of_mesh();
-    model_view_window& front = *views[0];
-    const auto checked = [&](const std::string& step) { return fast_picture_checked(front, step); };
     // A cell's third point, two pixels right of its right point, is left out under the
     // squares of that point and of the next cell's left point.
     const unsigned int cell = 12 * patched_cells::side + 12;
-    struct take_out_case {
-        const char* name;
-        std::vector<unsigned int> points;
-    };
-    const take_out_case cases[] = {
-        {"the right point of a cell", {cell}},
-        {"the left point of the next cell and another far away", {patched_cells::cells + cell + 1, 7}},
-    };
-    wxImage before = checked("first");
-    for (const take_out_case& c : cases) {
-        for (const unsigned int p : c.points) grid->take_out_point(p);
-        const std::uint64_t tested = gl_model_view_drawing::primitives_tested();
-        const wxImage after = checked(c.name);
-        EXPECT_FALSE(test::same_pixels(before, after)) << c.name;
+    expect_each_step_changes_the_front_view(
+        grid,
+        {
+            {"the right point of a cell", [&] { grid->take_out_point(cell); }},
+            {"the left point of the next cell and another far away",
+             [&] {
+                 grid->take_out_point(patched_cells::cells + cell + 1);
+                 grid->take_out_point(7);
+             }},
+        },
         // What was found for the wider run was taken over: of the points only a few are
         // tested again (the lines and faces, which read the bounds the points leave,
         // all are).
-        EXPECT_LT(gl_model_view_drawing::primitives_tested() - tested, 3u * patched_cells::cells + 400u) << c.name;
-        before = after;
-    }
-    model::root()->remove_child(grid);
-    document::instance().remove_data(grid);
+        3u * patched_cells::cells + 400u);
 }
 
 TEST_F(retained_mesh_drawing_test, faces_around_moved_vertices_shade_as_their_records_made_again_would)
