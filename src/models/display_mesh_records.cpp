@@ -1,0 +1,88 @@
+#include "models/display_mesh_records.h"
+
+#include <cstring>
+
+namespace pelarn {
+
+namespace {
+
+// Bit for bit +0, +0: a mesh without texture coordinates has nothing else.
+bool blank_uv(const uv& t)
+{
+    static const uv blank{};
+    return std::memcmp(&t, &blank, sizeof t) == 0;
+}
+
+} // namespace
+
+void display_elements::clear()
+{
+    vertices.clear();
+    edges.clear();
+    faces.clear();
+    face_uvs.clear();
+    side_edges.clear();
+    side_edge_normals.clear();
+}
+
+void make_display_elements(const std::vector<vertex>& vertices, const std::vector<edge>& edges,
+                           const std::vector<face>& faces, display_elements& out)
+{
+    out.vertices = vertices;
+    out.edges.resize(edges.size());
+    for (std::size_t e = 0; e < edges.size(); ++e) {
+        const edge& from = edges[e];
+        out.edges[e] = display_edge{from.vertex_indices, from.select, from.crease};
+    }
+    bool blank = true;
+    out.faces.resize(faces.size());
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        const face& from = faces[i];
+        out.faces[i] = display_face{from.vertex_indices,
+                                    from.edge_indices,
+                                    from.normal,
+                                    static_cast<std::uint8_t>(from.angle_count),
+                                    from.select,
+                                    from.uv_select_bits,
+                                    from.material};
+        for (const uv& t : from.uv_list) blank = blank && blank_uv(t);
+    }
+    out.face_uvs.clear();
+    if (!blank) {
+        out.face_uvs.resize(faces.size());
+        for (std::size_t i = 0; i < faces.size(); ++i) out.face_uvs[i] = faces[i].uv_list;
+    }
+    collect_side_edges(out, [&edges](std::size_t e) { return edges[e].normal; });
+}
+
+void expand_display_elements(const display_elements& in, std::vector<vertex>& vertices, std::vector<edge>& edges,
+                             std::vector<face>& faces)
+{
+    vertices = in.vertices;
+    edges.resize(in.edges.size());
+    for (std::size_t e = 0; e < in.edges.size(); ++e) {
+        const display_edge& from = in.edges[e];
+        edge& to = edges[e];
+        to = edge(from.vertex_indices[0], from.vertex_indices[1]);
+        to.select = from.select;
+        to.crease = from.crease;
+    }
+    for (std::size_t k = 0; k < in.side_edges.size(); ++k)
+        edges[static_cast<std::size_t>(in.side_edges[k])].normal = in.side_edge_normals[k];
+    faces.resize(in.faces.size());
+    for (std::size_t i = 0; i < in.faces.size(); ++i) {
+        const display_face& from = in.faces[i];
+        face& to = faces[i];
+        to = face();
+        to.vertex_indices = from.vertex_indices;
+        to.edge_indices = from.edge_indices;
+        if (!in.face_uvs.empty()) to.uv_list = in.face_uvs[i];
+        to.normal = from.normal;
+        to.angle_count = from.angle_count;
+        to.select = from.select;
+        to.uv_select_bits = from.uv_select_bits;
+        to.material = from.material;
+    }
+}
+
+} // namespace pelarn
