@@ -1,6 +1,7 @@
 #include "models/display_mesh_records.h"
 
 #include <cstring>
+#include <utility>
 
 namespace pelarn {
 
@@ -25,10 +26,11 @@ void display_elements::clear()
     side_edge_normals.clear();
 }
 
-void make_display_elements(const std::vector<vertex>& vertices, const std::vector<edge>& edges,
-                           const std::vector<face>& faces, display_elements& out)
+namespace {
+
+// make_display_elements once `out.vertices` holds the vertices.
+void make_display_records(const std::vector<edge>& edges, const std::vector<face>& faces, display_elements& out)
 {
-    out.vertices = vertices;
     out.edges.resize(edges.size());
     for (std::size_t e = 0; e < edges.size(); ++e) {
         const edge& from = edges[e];
@@ -53,6 +55,22 @@ void make_display_elements(const std::vector<vertex>& vertices, const std::vecto
         for (std::size_t i = 0; i < faces.size(); ++i) out.face_uvs[i] = faces[i].uv_list;
     }
     collect_side_edges(out, [&edges](std::size_t e) { return edges[e].normal; });
+}
+
+} // namespace
+
+void make_display_elements(const std::vector<vertex>& vertices, const std::vector<edge>& edges,
+                           const std::vector<face>& faces, display_elements& out)
+{
+    out.vertices = vertices;
+    make_display_records(edges, faces, out);
+}
+
+void make_display_elements(std::vector<vertex>&& vertices, const std::vector<edge>& edges,
+                           const std::vector<face>& faces, display_elements& out)
+{
+    out.vertices = std::move(vertices);
+    make_display_records(edges, faces, out);
 }
 
 void expand_display_elements(const display_elements& in, std::vector<vertex>& vertices, std::vector<edge>& edges,

@@ -48,6 +48,7 @@ struct display_face {
     pelarn::material* material;
 
     bool is_quad() const { return angle_count == 4; }
+    bool uv_selected(int corner) const { return (uv_select_bits >> corner & 1u) != 0; }
     // Strict: every corner shown; otherwise: no corner hidden.
     bool is_visible(const std::vector<vertex>& vertices, bool strict) const
     {
@@ -125,6 +126,9 @@ struct mesh_record_arrays {
 // The display records of the three arrays (their normals and crease flags as they are),
 // into `out`'s storage.
 void make_display_elements(const std::vector<vertex>& vertices, const std::vector<edge>& edges,
+                           const std::vector<face>& faces, display_elements& out);
+// The same, taking the vertices over instead of copying them.
+void make_display_elements(std::vector<vertex>&& vertices, const std::vector<edge>& edges,
                            const std::vector<face>& faces, display_elements& out);
 // The editable records of a display mesh: every field the display records keep, the
 // rest as a new record has it (an edge normal that is not kept is a zero vector).

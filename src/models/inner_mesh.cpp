@@ -1,6 +1,7 @@
 #include "models/inner_mesh.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "models/mesh_mirror.h"
 #include "models/mesh_normals.h"
@@ -10,27 +11,42 @@
 
 namespace pelarn {
 
-inner_mesh::~inner_mesh() { mesh_subdivision::keep_spare_records(vertices_, edges_, faces_); }
+namespace {
+
+// Empties a vector and gives its storage back.
+template <class T>
+void free_storage(T& values)
+{
+    T().swap(values);
+}
+
+} // namespace
+
+inner_mesh::~inner_mesh() = default;
 
 void inner_mesh::copy_from(const polygon_mesh* mesh)
 {
+    normals_derived_ = false;
     if (!mesh) {
-        mesh_subdivision::keep_spare_records(vertices_, edges_, faces_);
+        display_ = display_elements();
+        free_storage(staged_vertices_);
+        free_storage(staged_edges_);
+        free_storage(staged_faces_);
+        staged_ = false;
         subdivision_.release_kept();
         return;
     }
-    // The last display mesh's records go to the subdivision, which refills them in
-    // place if this one is subdivided too; the copy goes into the last copy's storage.
-    subdivision_.keep_for_reuse(vertices_, edges_, faces_);
-    vertices_ = mesh->vertices();
-    edges_ = mesh->edges();
-    faces_ = mesh->faces();
+    staged_vertices_ = mesh->vertices();
+    staged_edges_ = mesh->edges();
+    staged_faces_ = mesh->faces();
+    staged_ = true;
     // The back state belongs to the last view that asked and the face selection to the
     // editable mesh; the display mesh shows every face the user has not hidden.
-    for (vertex& v : vertices_) {
+    for (vertex& v : staged_vertices_) {
         if (v.visibility == visibility::back) v.visibility = visibility::shown;
     }
-    for (face& f : faces_) f.select = false;
+    for (face& f : staged_faces_) f.select = false;
+    show_staged(false);
 }
 
 void inner_mesh::mirror(int direction, float position, float tolerance, bool interpolate)
@@ -39,43 +55,108 @@ void inner_mesh::mirror(int direction, float position, float tolerance, bool int
         PELARN_THROW(std::invalid_argument, "invalid mesh_mirror_dir");
     }
     const int axis = direction - static_cast<int>(mesh_mirror_dir::x);
-    mirror_mesh_elements(vertices_, edges_, faces_, axis, position, tolerance, interpolate);
+    stage();
+    mirror_mesh_elements(staged_vertices_, staged_edges_, staged_faces_, axis, position, tolerance, interpolate);
+    normals_derived_ = false;
+    show_staged(false);
 }
 
 void inner_mesh::make_thickness(float thickness)
 {
-    thicken_mesh_elements(vertices_, edges_, faces_, thickness, crease_angle_);
+    stage();
+    thicken_mesh_elements(staged_vertices_, staged_edges_, staged_faces_, thickness, crease_angle_);
+    normals_derived_ = false;
+    show_staged(false);
 }
 
+// The subdivision runs on editable records and its result becomes display records.
 void inner_mesh::subdivide(int passes)
 {
-    subdivision_.subdivide(vertices_, edges_, faces_, passes);
+    stage();
+    subdivision_.subdivide(staged_vertices_, staged_edges_, staged_faces_, passes);
+    normals_derived_ = false;
+    // Not the last step of a rebuild (that derives the normals): the old edges keep the
+    // normals they had, which only the staged copy holds for get_elements.
+    show_staged(false);
 }
 
 void inner_mesh::subdivide_and_calc_normals(int passes)
 {
-    subdivision_.subdivide_with_normals(vertices_, edges_, faces_, passes, crease_angle_);
+    stage();
+    subdivision_.subdivide_with_normals(staged_vertices_, staged_edges_, staged_faces_, passes, crease_angle_);
+    normals_derived_ = true;
+    normals_angle_ = crease_angle_;
+    show_subdivided(staged_vertices_, staged_edges_, staged_faces_);
 }
 
 void inner_mesh::subdivide_and_calc_normals_from(const polygon_mesh& mesh, int passes)
 {
-    subdivision_.subdivide_with_normals_from(mesh.vertices(), mesh.edges(), mesh.faces(), vertices_, edges_, faces_,
+    free_storage(staged_vertices_);
+    free_storage(staged_edges_);
+    free_storage(staged_faces_);
+    staged_ = false;
+    std::vector<vertex> vertices;
+    std::vector<edge> edges;
+    std::vector<face> faces;
+    subdivision_.subdivide_with_normals_from(mesh.vertices(), mesh.edges(), mesh.faces(), vertices, edges, faces,
                                              passes, crease_angle_);
+    normals_derived_ = true;
+    normals_angle_ = crease_angle_;
+    show_subdivided(vertices, edges, faces);
 }
 
 void inner_mesh::calc_normals()
 {
     // Called when no subdivision follows the copy: nothing will reuse the kept records.
     subdivision_.release_kept();
-    pelarn::calc_normals(vertices_, edges_, faces_, crease_angle_);
+    // Without a staged copy (a new crease angle for a finished display mesh) the
+    // records are expanded for it: a rare step, not worth a second way of deriving.
+    stage();
+    pelarn::calc_normals(staged_vertices_, staged_edges_, staged_faces_, crease_angle_);
+    normals_derived_ = true;
+    normals_angle_ = crease_angle_;
+    show_staged(true);
 }
 
 void inner_mesh::get_elements(std::vector<vertex>& vertices_out, std::vector<edge>& edges_out,
                               std::vector<face>& faces_out) const
 {
-    vertices_out = vertices_;
-    edges_out = edges_;
-    faces_out = faces_;
+    if (staged_) {
+        vertices_out = staged_vertices_;
+        edges_out = staged_edges_;
+        faces_out = staged_faces_;
+        return;
+    }
+    expand_display_elements(display_, vertices_out, edges_out, faces_out);
+    // The display records keep only the edge normals a corner reads; calc_normals
+    // derived all of them from these positions and gives the same bits again.
+    if (normals_derived_) pelarn::calc_normals(vertices_out, edges_out, faces_out, normals_angle_);
+}
+
+void inner_mesh::stage()
+{
+    if (staged_) return;
+    get_elements(staged_vertices_, staged_edges_, staged_faces_);
+    staged_ = true;
+}
+
+void inner_mesh::show_staged(bool last)
+{
+    make_display_elements(staged_vertices_, staged_edges_, staged_faces_, display_);
+    if (!last) return;
+    free_storage(staged_vertices_);
+    free_storage(staged_edges_);
+    free_storage(staged_faces_);
+    staged_ = false;
+}
+
+void inner_mesh::show_subdivided(std::vector<vertex>& vertices, std::vector<edge>& edges, std::vector<face>& faces)
+{
+    make_display_elements(std::move(vertices), edges, faces, display_);
+    free_storage(vertices);
+    free_storage(edges);
+    free_storage(faces);
+    staged_ = false;
 }
 
 } // namespace pelarn

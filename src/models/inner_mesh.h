@@ -6,9 +6,15 @@
 // Every step keeps each vertex and edge at its index and appends new elements behind
 // the old ones; the mirror and the thickness keep the faces too, while a subdivision
 // pass replaces every face by its quads.
+//
+// Nothing edits the display mesh, so it keeps display records (display_mesh_records.h):
+// a face without its corner uvs, an edge without its normal. The mirror and the
+// thickness work on editable records: they take a staged copy, which the last step of a
+// rebuild (calc_normals or a subdivision) turns into display records and frees.
 #pragma once
 #include <vector>
 
+#include "models/display_mesh_records.h"
 #include "models/mesh_records.h"
 #include "models/mesh_subdivision.h"
 
@@ -22,13 +28,11 @@ public:
     static constexpr float initial_crease_angle = 180.0f;
 
     inner_mesh() = default;
-    // Hands its records' storage to the next display mesh that is subdivided.
     ~inner_mesh();
     inner_mesh(const inner_mesh&) = delete;
     inner_mesh& operator=(const inner_mesh&) = delete;
 
-    // Empties the arrays (without a mesh, their storage goes to the next display mesh
-    // that is subdivided); with a mesh, copies its vertices, edges and faces, turning
+    // Empties the arrays; with a mesh, copies its vertices, edges and faces, turning
     // back vertices into shown ones and clearing the face selection (both are view
     // state of the editable mesh).
     void copy_from(const polygon_mesh* mesh);
@@ -55,23 +59,41 @@ public:
     // Normals and crease flags of the arrays with crease_angle().
     void calc_normals();
 
-    // Copies the three arrays out.
+    // The three arrays as editable records (the freeze of an aid): every field as the
+    // steps left it, the edge normals included (after calc_normals or a subdivision with
+    // normals, derived again by calc_normals from the same positions: the same bits).
     void get_elements(std::vector<vertex>& vertices_out, std::vector<edge>& edges_out,
                       std::vector<face>& faces_out) const;
-    bool has_elements() const { return !vertices_.empty(); }
+    bool has_elements() const { return !display_.empty(); }
 
-    const std::vector<vertex>& vertices() const { return vertices_; }
-    const std::vector<edge>& edges() const { return edges_; }
-    const std::vector<face>& faces() const { return faces_; }
+    const std::vector<vertex>& vertices() const { return display_.vertices; }
+    const uninitialized_vector<display_edge>& edges() const { return display_.edges; }
+    const uninitialized_vector<display_face>& faces() const { return display_.faces; }
+    const display_elements& elements() const { return display_; }
 
     // Degrees.
     float crease_angle() const { return crease_angle_; }
     void set_crease_angle(float degrees) { crease_angle_ = degrees; }
 
 private:
-    std::vector<vertex> vertices_;
-    std::vector<edge> edges_;
-    std::vector<face> faces_;
+    // The editable records of the display mesh, from the display records unless a copy
+    // is staged already.
+    void stage();
+    // The display records of the staged copy; with `last`, the staged copy is freed.
+    void show_staged(bool last);
+    // The display records of arrays a subdivision filled.
+    void show_subdivided(std::vector<vertex>& vertices, std::vector<edge>& edges, std::vector<face>& faces);
+
+    display_elements display_;
+    // Between copy_from and the last step of a rebuild: the editable records the mirror
+    // and the thickness work on. display_ always shows them.
+    std::vector<vertex> staged_vertices_;
+    std::vector<edge> staged_edges_;
+    std::vector<face> staged_faces_;
+    bool staged_ = false;
+    // The normals and crease flags are those calc_normals derives with normals_angle_.
+    bool normals_derived_ = false;
+    float normals_angle_ = initial_crease_angle;
     float crease_angle_ = initial_crease_angle;
     // Keeps its level arrays from one rebuild to the next.
     mesh_subdivision subdivision_;

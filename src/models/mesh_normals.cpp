@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "models/display_mesh_records.h"
 #include "util/parallel_parts.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -97,8 +98,9 @@ struct edges_in_place {
     void set_crease(std::size_t j) { edges[j].crease = true; }
 };
 
+template <class Edges>
 struct edges_beside {
-    const std::vector<edge>& edges;
+    const Edges& edges;
     std::vector<vector, returned_allocator<vector>>& normals;
     std::vector<bool>& creases;
 
@@ -117,8 +119,8 @@ struct edges_beside {
 // face's normal goes to `keep_face_normal(index, normal)`; the vertex and edge normals
 // come out finished, the crease flags set, and `on_crease` marks the vertices at a
 // crease.
-template <class edge_store, class keep_face_normal_fn>
-void sweep_faces_serial(std::vector<vertex>& vertices, edge_store edges, const std::vector<face>& faces,
+template <class edge_store, class face_array, class keep_face_normal_fn>
+void sweep_faces_serial(std::vector<vertex>& vertices, edge_store edges, const face_array& faces,
                         float crease_angle_degrees, std::vector<bool>& on_crease,
                         const keep_face_normal_fn& keep_face_normal)
 {
@@ -132,7 +134,7 @@ void sweep_faces_serial(std::vector<vertex>& vertices, edge_store edges, const s
     std::vector<std::uint8_t> faces_seen(edges.size(), 0);
 
     for (std::size_t i = 0; i < faces.size(); ++i) {
-        const face& f = faces[i];
+        const auto& f = faces[i];
         const auto& c = f.vertex_indices;
         const vector n = face_normal(vertices[c[0]].pos, vertices[c[1]].pos, vertices[c[2]].pos,
                                      f.angle_count == 4 ? &vertices[c[3]].pos : nullptr);
@@ -161,15 +163,23 @@ void sweep_faces_serial(std::vector<vertex>& vertices, edge_store edges, const s
 
 } // namespace
 
-void face_normals_beside::derive(std::vector<vertex>& vertices, const std::vector<edge>& edges,
-                                 const std::vector<face>& faces, float crease_angle_degrees)
+template <class Edges, class Faces>
+void face_normals_beside::derive(std::vector<vertex>& vertices, const Edges& edges, const Faces& faces,
+                                 float crease_angle_degrees)
 {
     face_normals_.resize(faces.size());
-    sweep_faces_serial(vertices, edges_beside{edges, edge_normals_, edge_creases_}, faces, crease_angle_degrees,
-                       on_crease_, [this](std::size_t i, const vector& n) { face_normals_[i] = n; });
+    sweep_faces_serial(vertices, edges_beside<Edges>{edges, edge_normals_, edge_creases_}, faces,
+                       crease_angle_degrees, on_crease_,
+                       [this](std::size_t i, const vector& n) { face_normals_[i] = n; });
 }
 
-vector face_normals_beside::corner_normal(const std::vector<vertex>& vertices, const face& f, std::size_t face_index,
+template void face_normals_beside::derive(std::vector<vertex>&, const std::vector<edge>&, const std::vector<face>&,
+                                          float);
+template void face_normals_beside::derive(std::vector<vertex>&, const uninitialized_vector<display_edge>&,
+                                          const uninitialized_vector<display_face>&, float);
+
+template <class Face>
+vector face_normals_beside::corner_normal(const std::vector<vertex>& vertices, const Face& f, std::size_t face_index,
                                           int corner) const
 {
     // The vertex's own away from creases.
@@ -182,6 +192,10 @@ vector face_normals_beside::corner_normal(const std::vector<vertex>& vertices, c
                                                    edge_creases_[arriving], edge_normals_[arriving],
                                                    face_normals_[face_index]);
 }
+
+template vector face_normals_beside::corner_normal(const std::vector<vertex>&, const face&, std::size_t, int) const;
+template vector face_normals_beside::corner_normal(const std::vector<vertex>&, const display_face&, std::size_t,
+                                                   int) const;
 
 namespace mesh_normal_steps {
 

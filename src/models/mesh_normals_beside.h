@@ -16,14 +16,17 @@ class face_normals_beside {
 public:
     // The vertex normals and the vertices' crease marks as calc_normals sets them (in
     // `vertices`); the faces' and edges' normals and the edges' crease flags kept here.
-    // Same bits as calc_normals.
-    void derive(std::vector<vertex>& vertices, const std::vector<edge>& edges, const std::vector<face>& faces,
-                float crease_angle_degrees);
+    // Same bits as calc_normals. The edges and faces are a mesh's own records or a
+    // display mesh's (std::vector<edge> and <face>, or uninitialized_vector<display_edge>
+    // and <display_face>).
+    template <class Edges, class Faces>
+    void derive(std::vector<vertex>& vertices, const Edges& edges, const Faces& faces, float crease_angle_degrees);
 
     // What calc_normals writes to faces[face_index].normal and what corner_normal gives,
     // from the arrays `derive` filled last (with the vertices it was given).
     const vector& face_normal(std::size_t face_index) const { return face_normals_[face_index]; }
-    vector corner_normal(const std::vector<vertex>& vertices, const face& f, std::size_t face_index,
+    template <class Face>
+    vector corner_normal(const std::vector<vertex>& vertices, const Face& f, std::size_t face_index,
                          int corner) const;
 
 private:

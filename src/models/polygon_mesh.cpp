@@ -537,18 +537,23 @@ bool polygon_mesh::update_moved_back_vertices(const std::vector<int>& moved, con
     return any;
 }
 
-bool polygon_mesh::displace_vertices(std::vector<vertex>& vertices, const std::vector<face>& faces, bool selected_only)
+namespace {
+
+// displace_vertices with the faces `faces` and the uv of a corner `corner_uv(face index, k)`.
+template <class Faces, class CornerUv>
+bool displace_vertices_by(std::vector<vertex>& vertices, const Faces& faces, CornerUv corner_uv, bool selected_only)
 {
     std::vector<float> sum(vertices.size(), 0.0f);
     std::vector<int> count(vertices.size(), 0);
     bool any = false;
-    for (const face& f : faces) {
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        const auto& f = faces[i];
         const auto* d = dynamic_cast<const displacement_material*>(f.material);
         if (!d) continue;
         any = true;
         for (int k = 0; k < f.angle_count; ++k) {
             const int vi = f.vertex_indices[k];
-            sum[vi] += d->displacement(f.uv_list[k], vertices[vi].pos);
+            sum[vi] += d->displacement(corner_uv(i, k), vertices[vi].pos);
             ++count[vi];
         }
     }
@@ -558,6 +563,22 @@ bool polygon_mesh::displace_vertices(std::vector<vertex>& vertices, const std::v
         vertices[i].pos += vertices[i].normal * (sum[i] / static_cast<float>(count[i]));
     }
     return true;
+}
+
+} // namespace
+
+bool polygon_mesh::displace_vertices(std::vector<vertex>& vertices, const std::vector<face>& faces, bool selected_only)
+{
+    return displace_vertices_by(
+        vertices, faces, [&faces](std::size_t i, int k) -> const uv& { return faces[i].uv_list[k]; }, selected_only);
+}
+
+bool polygon_mesh::displace_vertices(std::vector<vertex>& vertices, const display_elements& display,
+                                     bool selected_only)
+{
+    return displace_vertices_by(
+        vertices, display.faces,
+        [&display](std::size_t i, int k) -> const uv& { return display.corner_uv(i, k); }, selected_only);
 }
 
 void polygon_mesh::reset_matrix()

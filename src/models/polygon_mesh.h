@@ -32,6 +32,7 @@
 #include "models/advanced_select_applyable.h"
 #include "models/clay_applyable.h"
 #include "models/composable_model.h"
+#include "models/display_mesh_records.h"
 #include "models/dividable_model.h"
 #include "models/dxf_serializable_model.h"
 #include "models/element_mergeable.h"
@@ -135,9 +136,10 @@ public:
 
     // --- drawing (mesh/polygon_mesh_drawing.cpp) ---
     void draw(model_view_drawing& d) override;
-    // The faces of the given arrays (the mesh's own or its display mesh's).
-    void draw_faces(model_view_drawing& d, bool selected_only, const std::vector<vertex>& vertices,
-                    const std::vector<edge>& edges, const std::vector<face>& faces);
+    // The faces of the given arrays: the mesh's own (mesh_record_arrays) or its display
+    // mesh's (display_elements).
+    template <class Records>
+    void draw_faces(model_view_drawing& d, bool selected_only, const Records& records);
     void draw_points(model_view_drawing& d);
     void draw_lines(model_view_drawing& d);
     // The grey shading of the current joint's weights.
@@ -355,6 +357,9 @@ public:
     // (and nothing moved) when no face has one.
     static bool displace_vertices(std::vector<vertex>& vertices, const std::vector<face>& faces,
                                   bool selected_only);
+    // The same with the faces and uvs of a display mesh.
+    static bool displace_vertices(std::vector<vertex>& vertices, const display_elements& display,
+                                  bool selected_only);
     void reverse_faces(bool selected_only);
     // Removes the merged vertices, renumbers the faces and the free edges, drops what
     // became degenerate and duplicate, and rebuilds the edges; one nested edit.
@@ -508,8 +513,8 @@ private:
     }
     // draw_faces into a context that keeps vertex records between passes: the records
     // are given once per change, each pass gives only the ranges of the faces it shows.
-    void draw_faces_retained(model_view_drawing& d, bool selected_only, const std::vector<vertex>& vertices,
-                             const std::vector<edge>& edges, const std::vector<face>& faces);
+    template <class Records>
+    void draw_faces_retained(model_view_drawing& d, bool selected_only, const Records& records);
     // The key of the vertices' position records, new after every change; after moves
     // alone `d` is given the moved vertices' records over those of the last key.
     std::uint64_t retained_positions_key(model_view_drawing& d);
@@ -518,8 +523,8 @@ private:
     const std::vector<int>& face_record_firsts();
     void fill_position_records(std::vector<model_view_drawing::retained_vertex>& out) const;
     // draw_faces giving every vertex (picking passes, contexts that keep nothing, edits).
-    void draw_faces_given(model_view_drawing& d, bool selected_only, const std::vector<vertex>& vertices,
-                          const std::vector<edge>& edges, const std::vector<face>& faces);
+    template <class Records>
+    void draw_faces_given(model_view_drawing& d, bool selected_only, const Records& records);
     // Reads the skin table of a mesh bound to `s` into `table`, checking every count.
     void read_skin_table(document_serializer& s, pelarn::skeleton& bound, pelarn::skin_table& table) const;
     void write_skin_table(document_serializer& s) const;

@@ -15,10 +15,11 @@ namespace pelarn {
 namespace {
 
 // A triangular face gives one triangle, a quad two.
-int triangle_count(const std::vector<face>& faces)
+template <class Faces>
+int triangle_count(const Faces& faces)
 {
     int n = 0;
-    for (const face& f : faces) n += f.angle_count == 3 ? 1 : 2;
+    for (const auto& f : faces) n += f.angle_count == 3 ? 1 : 2;
     return n;
 }
 
@@ -55,10 +56,12 @@ private:
     std::vector<std::uint32_t> normal_at_;
 };
 
-void add_corner_triangle(const std::vector<vertex>& vertices, const face_normals_beside& normals, const face& f,
-                         std::size_t face_index, int c0, int c1, int c2, shared_corners& corners,
-                         rendering_scene_data& data)
+template <class Records>
+void add_corner_triangle(const std::vector<vertex>& vertices, const Records& records,
+                         const face_normals_beside& normals, std::size_t face_index, int c0, int c1, int c2,
+                         shared_corners& corners, rendering_scene_data& data)
 {
+    const auto& f = records.faces[face_index];
     const int corner_of[3] = {c0, c1, c2};
     std::uint32_t positions[3];
     std::uint32_t corner_normals[3];
@@ -68,9 +71,37 @@ void add_corner_triangle(const std::vector<vertex>& vertices, const face_normals
         const int v = f.vertex_indices[c];
         positions[k] = corners.position(v);
         corner_normals[k] = corners.normal(v, normals.corner_normal(vertices, f, face_index, c));
-        uvs[k] = f.uv_list[c];
+        uvs[k] = records.corner_uv(face_index, c);
     }
     data.add_indexed_triangle(positions, corner_normals, uvs, f.material);
+}
+
+// What displace_vertices reads of each kind of arrays: the faces and their uvs.
+const std::vector<face>& displacement_source(const mesh_record_arrays& records) { return records.faces; }
+const display_elements& displacement_source(const display_elements& records) { return records; }
+
+template <class Records>
+void build_render_data_of(const polygon_mesh& mesh, const Records& records, rendering_scene_data& data)
+{
+    std::vector<vertex> vertices = records.vertices;
+    const auto& edges = records.edges;
+    const auto& faces = records.faces;
+
+    const matrix global = mesh.globalization_matrix();
+    for (vertex& v : vertices) v.pos = global * v.pos;
+    // Normals from the world positions: a scaled mesh still gets unit normals, and the
+    // displacement below moves along them.
+    face_normals_beside normals;
+    normals.derive(vertices, edges, faces, mesh.crease_angle());
+    if (polygon_mesh::displace_vertices(vertices, displacement_source(records), false))
+        normals.derive(vertices, edges, faces, mesh.crease_angle());
+
+    data.reserve_triangles(triangle_count(faces));
+    shared_corners corners(vertices, data.vertex_arrays());
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        add_corner_triangle(vertices, records, normals, i, 0, 1, 2, corners, data);
+        if (faces[i].angle_count != 3) add_corner_triangle(vertices, records, normals, i, 0, 2, 3, corners, data);
+    }
 }
 
 } // namespace
@@ -82,27 +113,10 @@ void build_polygon_mesh_render_data(const polygon_mesh& mesh, rendering_scene_da
     // read: their normals for the world positions are kept beside them, so their
     // records are not copied (a mesh of a million quads would hold over 100 MB more
     // while it is handed on, beside all its triangle records).
-    const bool display = mesh.inner_mesh().has_elements();
-    std::vector<vertex> vertices = display ? mesh.inner_mesh().vertices() : mesh.vertices();
-    const std::vector<edge>& edges = display ? mesh.inner_mesh().edges() : mesh.edges();
-    const std::vector<face>& faces = display ? mesh.inner_mesh().faces() : mesh.faces();
-
-    const matrix global = mesh.globalization_matrix();
-    for (vertex& v : vertices) v.pos = global * v.pos;
-    // Normals from the world positions: a scaled mesh still gets unit normals, and the
-    // displacement below moves along them.
-    face_normals_beside normals;
-    normals.derive(vertices, edges, faces, mesh.crease_angle());
-    if (polygon_mesh::displace_vertices(vertices, faces, false))
-        normals.derive(vertices, edges, faces, mesh.crease_angle());
-
-    data.reserve_triangles(triangle_count(faces));
-    shared_corners corners(vertices, data.vertex_arrays());
-    for (std::size_t i = 0; i < faces.size(); ++i) {
-        const face& f = faces[i];
-        add_corner_triangle(vertices, normals, f, i, 0, 1, 2, corners, data);
-        if (f.angle_count != 3) add_corner_triangle(vertices, normals, f, i, 0, 2, 3, corners, data);
-    }
+    if (mesh.inner_mesh().has_elements())
+        build_render_data_of(mesh, mesh.inner_mesh().elements(), data);
+    else
+        build_render_data_of(mesh, mesh_record_arrays{mesh.vertices(), mesh.edges(), mesh.faces()}, data);
 }
 
 } // namespace pelarn

@@ -112,11 +112,11 @@ TEST_F(display_mesh_mirror_test, a_mesh_on_the_plane_gets_only_reversed_copies_o
     EXPECT_EQ(display.vertices().size(), 4u);
     EXPECT_EQ(display.edges().size(), 4u);
     ASSERT_EQ(display.faces().size(), 2u);
-    const face& copy = display.faces()[1];
+    const display_face& copy = display.faces()[1];
     EXPECT_EQ(copy.vertex_indices, (std::array<int, 4>{{2, 1, 0, 3}}));
     EXPECT_EQ(copy.edge_indices, (std::array<int, 4>{{1, 0, 3, 2}}));
-    EXPECT_EQ(copy.uv_list[0], uv(2, 20));
-    EXPECT_EQ(copy.uv_list[2], uv(0, 0));
+    EXPECT_EQ(display.elements().corner_uv(1, 0), uv(2, 20));
+    EXPECT_EQ(display.elements().corner_uv(1, 2), uv(0, 0));
     EXPECT_TRUE(copy.uv_selected(2));
     EXPECT_EQ(copy.material, &m);
 }
@@ -153,7 +153,7 @@ TEST_F(display_mesh_mirror_test, interpolation_bridges_each_border_edge_by_how_m
 
     // Edge (0,1): both ends on the plane, no bridge. Edge (1,2): a triangle, turned to
     // run against the quad. Edge (2,3): a quad. Edge (0,3): a triangle.
-    const face& t1 = display.faces()[2];
+    const display_face& t1 = display.faces()[2];
     EXPECT_EQ(t1.angle_count, 3);
     EXPECT_EQ(t1.vertex_indices[0], 4);
     EXPECT_EQ(t1.vertex_indices[1], 2);
@@ -161,12 +161,12 @@ TEST_F(display_mesh_mirror_test, interpolation_bridges_each_border_edge_by_how_m
     EXPECT_EQ(t1.edge_indices[0], 7);
     EXPECT_EQ(t1.edge_indices[1], 1);
     EXPECT_EQ(t1.edge_indices[2], 4);
-    EXPECT_EQ(t1.uv_list[0], uv(2, 20));
-    EXPECT_EQ(t1.uv_list[1], uv(2, 20));
-    EXPECT_EQ(t1.uv_list[2], uv(1, 10));
+    EXPECT_EQ(display.elements().corner_uv(2, 0), uv(2, 20));
+    EXPECT_EQ(display.elements().corner_uv(2, 1), uv(2, 20));
+    EXPECT_EQ(display.elements().corner_uv(2, 2), uv(1, 10));
     EXPECT_EQ(t1.material, &m);
 
-    const face& q = display.faces()[3];
+    const display_face& q = display.faces()[3];
     EXPECT_EQ(q.angle_count, 4);
     EXPECT_EQ(q.vertex_indices, (std::array<int, 4>{{5, 3, 2, 4}}));
     EXPECT_EQ(q.edge_indices, (std::array<int, 4>{{8, 2, 7, 5}}));
@@ -175,7 +175,7 @@ TEST_F(display_mesh_mirror_test, interpolation_bridges_each_border_edge_by_how_m
     EXPECT_EQ(edge_rule_fault(display.vertices(), display.edges(), display.faces()), "");
     EXPECT_EQ(orientation_faults(display.edges(), display.faces()), 0);
     for (int uses : faces_per_edge(display.edges(), display.faces())) EXPECT_EQ(uses, 2);
-    for (const face& f : display.faces()) {
+    for (const display_face& f : display.faces()) {
         for (int k = 0; k < f.angle_count; ++k) EXPECT_FALSE(f.uv_selected(k));
     }
 }

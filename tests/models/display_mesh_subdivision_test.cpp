@@ -125,7 +125,7 @@ TEST_F(display_mesh_subdivision_test, quad_becomes_four_quads_in_corner_order_wi
     const std::array<std::array<int, 4>, 4> sides{{{{0, 8, 11, 3}}, {{1, 9, 8, 4}}, {{2, 10, 9, 5}}, {{7, 11, 10, 6}}}};
     ASSERT_EQ(display.faces().size(), 4u);
     for (int i = 0; i < 4; ++i) {
-        const face& f = display.faces()[i];
+        const display_face& f = display.faces()[i];
         EXPECT_EQ(f.angle_count, 4);
         EXPECT_EQ(f.vertex_indices, corners[i]) << "quad " << i;
         EXPECT_EQ(f.edge_indices, sides[i]) << "quad " << i;
@@ -138,11 +138,10 @@ TEST_F(display_mesh_subdivision_test, quad_becomes_four_quads_in_corner_order_wi
     for (int j = 0; j < 12; ++j) EXPECT_EQ(display.edges()[j].vertex_indices, ends[j]) << "edge " << j;
 
     // Corner 1's quad: its own uv (selection kept), the edge midpoints' and the centre's.
-    const face& q = display.faces()[1];
-    EXPECT_EQ(q.uv_list[0], uv(0, 1));
-    EXPECT_EQ(q.uv_list[1], uv(0.5f, 1));
-    EXPECT_EQ(q.uv_list[2], uv(0.5f, 0.5f));
-    EXPECT_EQ(q.uv_list[3], uv(0, 0.5f));
+    EXPECT_EQ(display.elements().corner_uv(1, 0), uv(0, 1));
+    EXPECT_EQ(display.elements().corner_uv(1, 1), uv(0.5f, 1));
+    EXPECT_EQ(display.elements().corner_uv(1, 2), uv(0.5f, 0.5f));
+    EXPECT_EQ(display.elements().corner_uv(1, 3), uv(0, 0.5f));
     for (int i = 0; i < 4; ++i) {
         for (int k = 0; k < 4; ++k) EXPECT_EQ(display.faces()[i].uv_selected(k), i == 1 && k == 0);
     }

@@ -63,7 +63,7 @@ TEST_F(display_mesh_thickness_test, a_quad_becomes_a_closed_box_of_back_face_and
     for (int j = 0; j < 12; ++j) EXPECT_EQ(display.edges()[j].vertex_indices, ends[j]) << "edge " << j;
 
     ASSERT_EQ(display.faces().size(), 6u);
-    const face& back = display.faces()[1];
+    const display_face& back = display.faces()[1];
     EXPECT_EQ(back.vertex_indices, (std::array<int, 4>{{6, 5, 4, 7}}));
     EXPECT_EQ(back.edge_indices, (std::array<int, 4>{{5, 4, 7, 6}}));
     EXPECT_TRUE(back.uv_selected(1));
@@ -73,14 +73,15 @@ TEST_F(display_mesh_thickness_test, a_quad_becomes_a_closed_box_of_back_face_and
     const std::array<std::array<int, 4>, 4> side_corners{{{{1, 0, 4, 5}}, {{2, 1, 5, 6}}, {{3, 2, 6, 7}}, {{0, 3, 7, 4}}}};
     const std::array<std::array<int, 4>, 4> side_edges{{{{0, 8, 4, 9}}, {{1, 9, 5, 10}}, {{2, 10, 6, 11}}, {{3, 11, 7, 8}}}};
     for (int s = 0; s < 4; ++s) {
-        const face& side = display.faces()[2 + s];
+        const display_face& side = display.faces()[2 + s];
         EXPECT_EQ(side.vertex_indices, side_corners[s]) << "side " << s;
         EXPECT_EQ(side.edge_indices, side_edges[s]) << "side " << s;
         EXPECT_EQ(side.material, &m);
         for (int k = 0; k < 4; ++k) {
             // Each corner takes the uv of the vertex it stands on (or of its original).
             const int original = side.vertex_indices[k] % 4;
-            EXPECT_EQ(side.uv_list[k], mesh->faces()[0].uv_list[original]) << "side " << s << " corner " << k;
+            EXPECT_EQ(display.elements().corner_uv(static_cast<std::size_t>(2 + s), k), mesh->faces()[0].uv_list[original])
+                << "side " << s << " corner " << k;
             EXPECT_FALSE(side.uv_selected(k));
         }
     }

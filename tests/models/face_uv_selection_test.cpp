@@ -70,7 +70,12 @@ std::vector<face> displayed(polygon_mesh& mesh, const std::function<void(inner_m
     inner_mesh display;
     display.copy_from(&mesh);
     build(display);
-    return display.faces();
+    // The editable records of the display records, uvs and their selections included.
+    std::vector<vertex> vertices;
+    std::vector<edge> edges;
+    std::vector<face> faces;
+    expand_display_elements(display.elements(), vertices, edges, faces);
+    return faces;
 }
 
 struct edit_case {

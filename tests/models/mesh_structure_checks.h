@@ -1,5 +1,5 @@
-// Structural checks over any three element arrays, for the derived and generated
-// meshes: every face's edge k must join its corners k and k + 1, and faces sharing an
+// Structural checks over any three element arrays (editable or display records), for
+// the derived and generated meshes: every face's edge k must join its corners k and k + 1, and faces sharing an
 // edge must run along it in opposite directions.
 #pragma once
 #include <sstream>
@@ -12,8 +12,8 @@ namespace pelarn::test {
 
 // Empty when every index is in range and every face edge joins the corners it should;
 // otherwise a description of the first fault.
-inline std::string edge_rule_fault(const std::vector<vertex>& vertices, const std::vector<edge>& edges,
-                                   const std::vector<face>& faces)
+template <class Edges, class Faces>
+std::string edge_rule_fault(const std::vector<vertex>& vertices, const Edges& edges, const Faces& faces)
 {
     const int nv = static_cast<int>(vertices.size());
     const int ne = static_cast<int>(edges.size());
@@ -23,7 +23,7 @@ inline std::string edge_rule_fault(const std::vector<vertex>& vertices, const st
         }
     }
     for (std::size_t f = 0; f < faces.size(); ++f) {
-        const face& fc = faces[f];
+        const auto& fc = faces[f];
         const int n = fc.angle_count;
         if (n != 3 && n != 4) return "face " + std::to_string(f) + " has " + std::to_string(n) + " corners";
         for (int k = 0; k < n; ++k) {
@@ -44,21 +44,23 @@ inline std::string edge_rule_fault(const std::vector<vertex>& vertices, const st
 }
 
 // Faces per edge, counted by corner.
-inline std::vector<int> faces_per_edge(const std::vector<edge>& edges, const std::vector<face>& faces)
+template <class Edges, class Faces>
+std::vector<int> faces_per_edge(const Edges& edges, const Faces& faces)
 {
     std::vector<int> uses(edges.size());
-    for (const face& f : faces) {
+    for (const auto& f : faces) {
         for (int k = 0; k < f.angle_count; ++k) ++uses[f.edge_indices[k]];
     }
     return uses;
 }
 
 // Edges that two faces run along in the same direction (their orientations disagree).
-inline int orientation_faults(const std::vector<edge>& edges, const std::vector<face>& faces)
+template <class Edges, class Faces>
+int orientation_faults(const Edges& edges, const Faces& faces)
 {
     std::vector<int> forward(edges.size());
     std::vector<int> backward(edges.size());
-    for (const face& f : faces) {
+    for (const auto& f : faces) {
         for (int k = 0; k < f.angle_count; ++k) {
             const int e = f.edge_indices[k];
             if (f.vertex_indices[k] == edges[e].vertex_indices[0]) {

@@ -204,9 +204,10 @@ void polygon_mesh::draw(model_view_drawing& d)
         // The faces start from the colour the usual order gives them.
         d.set_color(color_t<float>(0.0f, 0.0f, 0.0f));
     }
+    const mesh_record_arrays own{vertices_, edges_, faces_};
     if (d.is_picking()) {
         // Picking names the mesh's own faces, never those of the display mesh.
-        draw_faces(d, false, vertices_, edges_, faces_);
+        draw_faces(d, false, own);
     } else if (view.face_rendered()) {
         if (skin_table_.has_joint(current_joint_)) {
             // While weights are painted, faces show the current joint's weights.
@@ -214,13 +215,13 @@ void polygon_mesh::draw(model_view_drawing& d)
         } else if (inner_mesh_->has_elements()) {
             // Drawn twice: the layer-4 pixels of the selection stay on top of the
             // display mesh drawn in layer 5.
-            if (target) draw_faces(d, true, vertices_, edges_, faces_);
-            draw_faces(d, false, inner_mesh_->vertices(), inner_mesh_->edges(), inner_mesh_->faces());
+            if (target) draw_faces(d, true, own);
+            draw_faces(d, false, inner_mesh_->elements());
         } else {
-            draw_faces(d, false, vertices_, edges_, faces_);
+            draw_faces(d, false, own);
         }
     } else if (target) {
-        draw_faces(d, true, vertices_, edges_, faces_);
+        draw_faces(d, true, own);
     }
     if (view.face_rendered() && !view.wire_shown()) return;
     // Without the depth test the vertex visibility keeps far points from showing.
@@ -229,27 +230,29 @@ void polygon_mesh::draw(model_view_drawing& d)
     draw_lines(d);
 }
 
-void polygon_mesh::draw_faces(model_view_drawing& d, bool selected_only, const std::vector<vertex>& vertices,
-                              const std::vector<edge>& edges, const std::vector<face>& faces)
+template <class Records>
+void polygon_mesh::draw_faces(model_view_drawing& d, bool selected_only, const Records& records)
 {
-    if (faces.empty()) return;
+    if (records.faces.empty()) return;
     const bool textured = model_view::texture_shown();
     d.enable_lighting(true);
     d.enable_texture(textured);
     d.set_layer(selected_only ? model_view_drawing::face_layer : model_view_drawing::plane_layer);
     // Inside an edit the arrays change without a word from one pass to the next.
     if (d.retains_vertices() && !is_editing())
-        draw_faces_retained(d, selected_only, vertices, edges, faces);
+        draw_faces_retained(d, selected_only, records);
     else
-        draw_faces_given(d, selected_only, vertices, edges, faces);
+        draw_faces_given(d, selected_only, records);
     d.enable_lighting(false);
     d.enable_texture(false);
     d.set_blend(model_view_drawing::blend_one, model_view_drawing::blend_zero);
 }
 
-void polygon_mesh::draw_faces_given(model_view_drawing& d, bool selected_only, const std::vector<vertex>& vertices,
-                                    const std::vector<edge>& edges, const std::vector<face>& faces)
+template <class Records>
+void polygon_mesh::draw_faces_given(model_view_drawing& d, bool selected_only, const Records& records)
 {
+    const std::vector<vertex>& vertices = records.vertices;
+    const auto& faces = records.faces;
     const bool textured = model_view::texture_shown();
     const bool smooth = model_view::smooth_mode();
     const bool strict = mesh_drawing_strict(d);
@@ -258,15 +261,15 @@ void polygon_mesh::draw_faces_given(model_view_drawing& d, bool selected_only, c
     for (int corners = 3; corners <= 4; ++corners) {
         d.begin(corners == 3 ? model_view_drawing::triangles : model_view_drawing::quads);
         for (std::size_t i = 0; i < faces.size(); ++i) {
-            const face& f = faces[i];
+            const auto& f = faces[i];
             if (f.angle_count != corners || (selected_only && !f.select) || !f.is_visible(vertices, strict))
                 continue;
             if (d.is_picking()) d.set_drawn_element(this, face_id(static_cast<int>(i)));
             if (!smooth) d.normal(f.normal);
             materials.apply(d, f.material, highlighting && f.select, textured);
             for (int k = 0; k < corners; ++k) {
-                if (textured) d.tex_coord(f.uv_list[k]);
-                if (smooth) d.normal(corner_normal(vertices, edges, f, k));
+                if (textured) d.tex_coord(records.corner_uv(i, k));
+                if (smooth) d.normal(records.corner_normal(i, k));
                 d.vertex(vertices[f.vertex_indices[k]].pos);
             }
         }
@@ -281,19 +284,26 @@ namespace {
 // the last fill (growing it by resizing would clear tens of megabytes first). A mesh
 // with few triangles (a sphere's poles) has them noted in the counting walk, so only
 // one more walk goes over all faces.
-void mesh_fill_face_records(std::vector<model_view_drawing::retained_vertex>& out,
-                            const std::vector<vertex>& vertices, const std::vector<edge>& edges,
-                            const std::vector<face>& faces, bool smooth)
+template <class Records>
+void mesh_append_face_records(std::vector<model_view_drawing::retained_vertex>& out, const Records& records,
+                              std::size_t face_index, bool smooth)
+{
+    const auto& f = records.faces[face_index];
+    for (int k = 0; k < f.angle_count; ++k) {
+        const vector& p = records.vertices[static_cast<std::size_t>(f.vertex_indices[k])].pos;
+        const vector n = smooth ? records.corner_normal(face_index, k) : f.normal;
+        const uv& t = records.corner_uv(face_index, k);
+        out.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {t.u, t.v}});
+    }
+}
+
+template <class Records>
+void mesh_fill_face_records(std::vector<model_view_drawing::retained_vertex>& out, const Records& records,
+                            bool smooth)
 {
     out.clear();
-    const auto append = [&out, &vertices, &edges, smooth](const face& f) {
-        for (int k = 0; k < f.angle_count; ++k) {
-            const vector& p = vertices[f.vertex_indices[k]].pos;
-            const vector n = smooth ? corner_normal(vertices, edges, f, k) : f.normal;
-            const uv& t = f.uv_list[k];
-            out.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {t.u, t.v}});
-        }
-    };
+    const auto& faces = records.faces;
+    const auto append = [&out, &records, smooth](std::size_t i) { mesh_append_face_records(out, records, i, smooth); };
     const std::size_t few = faces.size() / 8;
     std::vector<std::size_t> triangles;
     std::size_t triangle_count = 0, count = 0;
@@ -307,13 +317,13 @@ void mesh_fill_face_records(std::vector<model_view_drawing::retained_vertex>& ou
     // One allocation: a growing array of a dense mesh's records moves tens of megabytes.
     out.reserve(count);
     if (triangle_count <= few) {
-        for (const std::size_t i : triangles) append(faces[i]);
+        for (const std::size_t i : triangles) append(i);
     } else {
-        for (const face& f : faces)
-            if (f.angle_count == 3) append(f);
+        for (std::size_t i = 0; i < faces.size(); ++i)
+            if (faces[i].angle_count == 3) append(i);
     }
-    for (const face& f : faces)
-        if (f.angle_count == 4) append(f);
+    for (std::size_t i = 0; i < faces.size(); ++i)
+        if (faces[i].angle_count == 4) append(i);
 }
 
 } // namespace
@@ -345,22 +355,18 @@ namespace {
 // The records of `changed` (faces, ascending) as ranges of the records given for all
 // faces, and those ranges' records one after the other, as
 // model_view_drawing::patch_retained takes them.
-void mesh_face_patch(const std::vector<vertex>& vertices, const std::vector<edge>& edges, const std::vector<face>& faces,
-                     const std::vector<int>& firsts, const std::vector<int>& changed, bool smooth,
-                     std::vector<std::size_t>& ranges, std::vector<model_view_drawing::retained_vertex>& out)
+template <class Records>
+void mesh_face_patch(const Records& records, const std::vector<int>& firsts, const std::vector<int>& changed,
+                     bool smooth, std::vector<std::size_t>& ranges,
+                     std::vector<model_view_drawing::retained_vertex>& out)
 {
     ranges.clear();
     out.clear();
     for (const int i : changed) {
-        const face& f = faces[static_cast<std::size_t>(i)];
+        const auto& f = records.faces[static_cast<std::size_t>(i)];
         const int first = firsts[static_cast<std::size_t>(i)];
         if (first < 0) continue;
-        for (int k = 0; k < f.angle_count; ++k) {
-            const vector& p = vertices[f.vertex_indices[k]].pos;
-            const vector n = smooth ? corner_normal(vertices, edges, f, k) : f.normal;
-            const uv& t = f.uv_list[k];
-            out.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {t.u, t.v}});
-        }
+        mesh_append_face_records(out, records, static_cast<std::size_t>(i), smooth);
         const std::size_t start = static_cast<std::size_t>(first);
         if (!ranges.empty() && ranges.back() == start)
             ranges.back() += static_cast<std::size_t>(f.angle_count);
@@ -373,14 +379,16 @@ void mesh_face_patch(const std::vector<vertex>& vertices, const std::vector<edge
 
 } // namespace
 
-void polygon_mesh::draw_faces_retained(model_view_drawing& d, bool selected_only, const std::vector<vertex>& vertices,
-                                       const std::vector<edge>& edges, const std::vector<face>& faces)
+template <class Records>
+void polygon_mesh::draw_faces_retained(model_view_drawing& d, bool selected_only, const Records& records)
 {
+    const std::vector<vertex>& vertices = records.vertices;
+    const auto& faces = records.faces;
     const bool textured = model_view::texture_shown();
     const bool smooth = model_view::smooth_mode();
     const bool strict = mesh_drawing_strict(d);
     const bool highlighting = is_element_edit_target(*this);
-    const bool own = &faces == &faces_;
+    const bool own = static_cast<const void*>(&faces) == static_cast<const void*>(&faces_);
     retained_faces& kept = retained_faces_[own ? 0 : 1];
     // Besides the revision, a move of the arrays shows a change nothing announced.
     const bool same_arrays = kept.key != 0 && kept.smooth == smooth && kept.vertex_data == vertices.data() &&
@@ -393,9 +401,9 @@ void polygon_mesh::draw_faces_retained(model_view_drawing& d, bool selected_only
         std::vector<int> moved, changed;
         if (own && same_arrays && moves_since(kept.revision, moved, changed)) {
             std::vector<std::size_t> ranges;
-            std::vector<model_view_drawing::retained_vertex> records;
-            mesh_face_patch(vertices, edges, faces, face_record_firsts(), changed, smooth, ranges, records);
-            d.patch_retained(key, kept.key, ranges, records);
+            std::vector<model_view_drawing::retained_vertex> patch;
+            mesh_face_patch(records, face_record_firsts(), changed, smooth, ranges, patch);
+            d.patch_retained(key, kept.key, ranges, patch);
         }
         kept = {key, drawing_revision_, smooth, vertices.data(), vertices.size(), faces.data(), faces.size()};
     }
@@ -417,7 +425,7 @@ void polygon_mesh::draw_faces_retained(model_view_drawing& d, bool selected_only
         for (int kind = 0; kind < 2; ++kind) runs[kind].clear();
         int next[2] = {0, 0};
         const std::vector<unsigned char>& shown = mesh_shown_vertices(vertices, strict);
-        for (const face& f : faces) {
+        for (const auto& f : faces) {
             if (f.angle_count != 3 && f.angle_count != 4) continue;
             const int kind = f.angle_count - 3;
             const int first = next[kind];
@@ -448,8 +456,8 @@ void polygon_mesh::draw_faces_retained(model_view_drawing& d, bool selected_only
     }
     const std::vector<mesh_face_run>* runs = walk.runs;
 
-    const auto fill = [&vertices, &edges, &faces, smooth](std::vector<model_view_drawing::retained_vertex>& out) {
-        mesh_fill_face_records(out, vertices, edges, faces, smooth);
+    const auto fill = [&records, smooth](std::vector<model_view_drawing::retained_vertex>& out) {
+        mesh_fill_face_records(out, records, smooth);
     };
     face_material_state materials;
     for (int kind = 0; kind < 2; ++kind)
@@ -633,5 +641,9 @@ void polygon_mesh::draw_lines(model_view_drawing& d)
     }
     d.end();
 }
+
+// The two kinds of arrays a mesh draws faces of.
+template void polygon_mesh::draw_faces(model_view_drawing&, bool, const mesh_record_arrays&);
+template void polygon_mesh::draw_faces(model_view_drawing&, bool, const display_elements&);
 
 } // namespace pelarn
