@@ -4,12 +4,19 @@
 
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "models/inner_mesh.h"
 #include "models/mesh_structure_checks.h"
 #include "models/mesh_test_fixture.h"
+#include "models/mesh_normals.h"
+#include "models/mesh_subdivision.h"
 #include "models/polygon_mesh_elements.h"
+#include "models/polygon_mesh_render_geometry.h"
+#include "rendering/rendering_scene_data.h"
+#include "rendering/rendering_triangle.h"
 
 namespace pelarn::test {
 namespace {
@@ -180,6 +187,70 @@ TEST_F(mesh_test, inner_mesh_starts_empty_with_a_crease_angle_of_180_and_copies_
     display.clear();
     EXPECT_FALSE(display.has_elements());
     EXPECT_TRUE(display.faces().empty());
+}
+
+// Every triangle the renderer gets: corner positions, normals and uvs bit for bit, and
+// the material.
+std::string render_dump(const polygon_mesh& mesh)
+{
+    rendering_scene_data data;
+    build_polygon_mesh_render_data(mesh, data);
+    std::ostringstream out;
+    out << std::hexfloat;
+    for (const rendering_triangle& t : data.triangles()) {
+        for (int k = 0; k < 3; ++k) {
+            const vector& p = t.position(k);
+            const vector& n = t.normal(k);
+            out << p.x << ',' << p.y << ',' << p.z << '/' << n.x << ',' << n.y << ',' << n.z << '/' << t.uv(k).u
+                << ',' << t.uv(k).v << ' ';
+        }
+        out << t.material << '\n';
+    }
+    return out.str();
+}
+
+TEST_F(mesh_test, a_display_mesh_renders_as_its_arrays_given_as_a_meshs_own)
+{
+    plain_test_material m;
+    for (const display_case& c : display_cases()) {
+        const std::unique_ptr<polygon_mesh> shown(display_case_mesh(c, &m));
+        ASSERT_FALSE(shown->inner_mesh().elements().side_edges.empty()) << c.name;
+        const std::unique_ptr<polygon_mesh> own(mesh_of_display(*shown));
+        ASSERT_FALSE(own->inner_mesh().has_elements());
+        const std::string rendered = render_dump(*shown);
+        EXPECT_EQ(rendered, render_dump(*own)) << c.name;
+    }
+}
+
+TEST_F(mesh_test, the_freeze_of_a_subdivided_display_mesh_gives_the_records_of_passes_over_editable_records)
+{
+    // What a subdivision of the editable records followed by calc_normals gives, every
+    // edge normal included, though the display mesh keeps only those beside creases.
+    plain_test_material m;
+    for (const display_case& c : display_cases()) {
+        if (c.subdiv_level == 0) continue;
+        const std::unique_ptr<polygon_mesh> shown(display_case_mesh(c, &m));
+        const display_elements& display = shown->inner_mesh().elements();
+        ASSERT_FALSE(display.side_edges.empty()) << c.name;
+        ASSERT_LT(display.side_edges.size() * 2, display.edges.size()) << c.name;
+        // The staged copy after the mirror and the thickness: editable records.
+        inner_mesh staged;
+        staged.copy_from(shown.get());
+        if (c.mirror != mesh_mirror_dir::none) staged.mirror(static_cast<int>(c.mirror), 0.0f, 1.0f, false);
+        if (c.thickness != 0.0f) staged.make_thickness(c.thickness);
+        std::vector<vertex> vertices;
+        std::vector<edge> edges;
+        std::vector<face> faces;
+        staged.get_elements(vertices, edges, faces);
+        mesh_subdivision passes;
+        passes.subdivide(vertices, edges, faces, c.subdiv_level);
+        calc_normals(vertices, edges, faces, c.crease_angle);
+        std::vector<vertex> got_vertices;
+        std::vector<edge> got_edges;
+        std::vector<face> got_faces;
+        shown->inner_mesh().get_elements(got_vertices, got_edges, got_faces);
+        EXPECT_EQ(mesh_dump(got_vertices, got_edges, got_faces), mesh_dump(vertices, edges, faces)) << c.name;
+    }
 }
 
 } // namespace

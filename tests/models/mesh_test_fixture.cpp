@@ -6,6 +6,7 @@
 
 #include "core/document.h"
 #include "core/history.h"
+#include "models/inner_mesh.h"
 #include "models/polygon_mesh_elements.h"
 
 namespace pelarn::test {
@@ -80,35 +81,92 @@ void put(std::ostream& out, const vector& v)
 
 } // namespace
 
-std::string mesh_dump(const polygon_mesh& mesh)
+std::string mesh_dump(const polygon_mesh& mesh) { return mesh_dump(mesh.vertices(), mesh.edges(), mesh.faces()); }
+
+std::string mesh_dump(const std::vector<vertex>& vertices, const std::vector<edge>& edges,
+                      const std::vector<face>& faces)
 {
     std::ostringstream out;
     out << std::hexfloat;
-    out << "vertices " << mesh.vertex_count() << '\n';
-    for (const vertex& v : mesh.vertices()) {
+    out << "vertices " << vertices.size() << '\n';
+    for (const vertex& v : vertices) {
         put(out, v.pos);
         put(out, v.orgpos);
         put(out, v.normal);
         out << v.select << v.fix << static_cast<int>(v.visibility) << '\n';
     }
-    out << "edges " << mesh.edge_count() << '\n';
-    for (const edge& e : mesh.edges()) {
+    out << "edges " << edges.size() << '\n';
+    for (const edge& e : edges) {
         out << e.vertex_indices[0] << ',' << e.vertex_indices[1] << ' ';
         put(out, e.normal);
         out << e.select << e.crease << '\n';
     }
-    out << "faces " << mesh.face_count() << '\n';
-    for (const face& f : mesh.faces()) {
+    out << "faces " << faces.size() << '\n';
+    for (const face& f : faces) {
         out << f.angle_count << ' ';
         for (int k = 0; k < f.angle_count; ++k) {
             out << f.vertex_indices[k] << '/' << f.edge_indices[k] << '/' << f.uv_list[k].u << ','
                 << f.uv_list[k].v << '/' << f.uv_selected(k) << ' ';
-            put(out, corner_normal(mesh.vertices(), mesh.edges(), f, k));
+            put(out, corner_normal(vertices, edges, f, k));
         }
         put(out, f.normal);
         out << (f.material ? f.material->name() : std::string("-")) << ' ' << f.select << '\n';
     }
     return out.str();
+}
+
+const std::vector<display_case>& display_cases()
+{
+    const mesh_mirror_dir none = mesh_mirror_dir::none, x = mesh_mirror_dir::x;
+    static const std::vector<display_case> cases{
+        {"mirror, uvs", true, x, 0.0f, 0, 30.0f},
+        {"thickness, uvs", true, none, 0.5f, 0, 30.0f},
+        {"level 2, uvs", true, none, 0.0f, 2, 10.0f},
+        {"level 2, no uvs", false, none, 0.0f, 2, 10.0f},
+        {"mirror and level 2, uvs", true, x, 0.0f, 2, 10.0f},
+    };
+    return cases;
+}
+
+polygon_mesh* display_case_mesh(const display_case& c, material* m)
+{
+    std::vector<vector> positions = grid_positions(2);
+    for (vector& p : positions) {
+        if (p.x > 1.5f) p = vector(1.7f, p.y, 0.7f);
+    }
+    positions.emplace_back(0.5f, -1.0f, 0.0f);
+    std::vector<face> faces = grid_faces(2);
+    faces.emplace_back(1, 0, 9, nullptr, false);
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        face& f = faces[i];
+        if (i % 2 == 0) f.material = m;
+        if (!c.uvs) continue;
+        for (int k = 0; k < f.angle_count; ++k) {
+            const vector& p = positions[static_cast<std::size_t>(f.vertex_indices[k])];
+            f.uv_list[k] = uv(p.x / 2.0f + 0.1f * static_cast<float>(i), p.y / 2.0f);
+        }
+    }
+    polygon_mesh* mesh = test::make_mesh(positions, faces);
+    mesh->set_crease_angle(c.crease_angle);
+    mesh->set_mirror_dir(c.mirror);
+    mesh->set_thickness(c.thickness);
+    mesh->set_subdiv_level(c.subdiv_level);
+    return mesh;
+}
+
+polygon_mesh* mesh_of_display(const polygon_mesh& mesh)
+{
+    std::vector<vertex> vertices;
+    std::vector<edge> edges;
+    std::vector<face> faces;
+    mesh.inner_mesh().get_elements(vertices, edges, faces);
+    auto* own = new polygon_mesh();
+    own->set_crease_angle(mesh.crease_angle());
+    polygon_mesh_elements e(own);
+    e.vertices() = vertices;
+    e.edges() = edges;
+    e.faces() = faces;
+    return own;
 }
 
 event_log::event_log(polygon_mesh& mesh)

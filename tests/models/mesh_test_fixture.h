@@ -67,6 +67,28 @@ public:
 // Every field of every record, floats as exact hexadecimal, entries past a face's
 // corner count left out: two equal texts mean bit-equal arrays.
 std::string mesh_dump(const polygon_mesh& mesh);
+// The same of three arrays.
+std::string mesh_dump(const std::vector<vertex>& vertices, const std::vector<edge>& edges,
+                      const std::vector<face>& faces);
+
+// A display mesh of each aid, for tests that a display mesh reads as its arrays given as
+// a mesh's own do: every case has creases beside smooth edges.
+struct display_case {
+    const char* name;
+    bool uvs;
+    mesh_mirror_dir mirror;
+    float thickness;
+    int subdiv_level;
+    float crease_angle;
+};
+const std::vector<display_case>& display_cases();
+// A 2 x 2 grid folded up 45 degrees along x = 1, with a triangle below its first quad;
+// with the case's aids, crease angle and (unless !c.uvs) corner uvs, material `m` on
+// every other face. Outside the document.
+polygon_mesh* display_case_mesh(const display_case& c, material* m);
+// A mesh outside the document whose own arrays are the frozen display mesh of `mesh`,
+// with its crease angle.
+polygon_mesh* mesh_of_display(const polygon_mesh& mesh);
 
 // The names of the property events a mesh fires, in order.
 class event_log {

@@ -1,6 +1,8 @@
 // What a polygon mesh draws into a recording drawing context: layers, colours,
 // picking names, and which vertices, edges and faces are left out.
 #include <algorithm>
+#include <initializer_list>
+#include <memory>
 #include <sstream>
 
 #include "core/recording_model_view_drawing.h"
@@ -261,6 +263,53 @@ TEST_F(polygon_mesh_drawing_test, faces_show_the_current_joints_weights_while_it
         "set_color 0.25 0.25 0.25", at(1), "set_color 1 1 1", at(3), "set_color 1 1 1", at(2), "end", "begin 7",
         "end", "enable_depth_test 0"};
     EXPECT_EQ(layer_calls(d.calls, 5), expected);
+}
+
+// Corners recorded bit for bit; with `retains`, faces come through the kept records
+// (the base context's draw_retained gives them back corner by corner).
+class exact_recording : public recording_model_view_drawing {
+public:
+    exact_recording(bool retains, model_view* view) : recording_model_view_drawing(false, view), retains_(retains) {}
+    bool retains_vertices() const override { return retains_; }
+    void vertex(const vector& p) override { put("vertex", {p.x, p.y, p.z}); }
+    void normal(const vector& n) override { put("normal", {n.x, n.y, n.z}); }
+    void tex_coord(const uv& t) override { put("tex_coord", {t.u, t.v}); }
+
+private:
+    void put(const char* name, std::initializer_list<float> values)
+    {
+        std::ostringstream os;
+        os << std::hexfloat << name;
+        for (const float v : values) os << ' ' << v;
+        calls.push_back(os.str());
+    }
+    bool retains_;
+};
+
+TEST_F(polygon_mesh_drawing_test, a_display_mesh_draws_its_faces_as_its_arrays_given_as_a_meshs_own)
+{
+    // Corner positions, normals (smooth: from the kept side edge normals at creases)
+    // and uvs, in both the immediate and the kept-records path.
+    plain_test_material m;
+    const auto view = axis_view();
+    view->set_face_rendered(true);
+    model_view::set_smooth_mode(true);
+    model_view::set_texture_shown(true);
+    for (const display_case& c : display_cases()) {
+        const std::unique_ptr<polygon_mesh> shown(display_case_mesh(c, &m));
+        ASSERT_TRUE(shown->inner_mesh().has_elements()) << c.name;
+        ASSERT_FALSE(shown->inner_mesh().elements().side_edges.empty()) << c.name;
+        const std::unique_ptr<polygon_mesh> own(mesh_of_display(*shown));
+        for (const bool retains : {false, true}) {
+            exact_recording display_drawing(retains, view.get());
+            shown->draw(display_drawing);
+            exact_recording own_drawing(retains, view.get());
+            own->draw(own_drawing);
+            const std::vector<std::string> faces = layer_calls(display_drawing.calls, 5);
+            EXPECT_GT(count_calls(faces, "vertex"), 3 * shown->face_count()) << c.name;
+            EXPECT_EQ(faces, layer_calls(own_drawing.calls, 5)) << c.name << (retains ? ", kept records" : "");
+        }
+    }
 }
 
 } // namespace
