@@ -148,6 +148,8 @@ polygon_mesh* display_case_mesh(const display_case& c, material* m)
     }
     polygon_mesh* mesh = test::make_mesh(positions, faces);
     mesh->set_crease_angle(c.crease_angle);
+    // The column at x = 0 lies within the tolerance of 1 and is snapped onto the plane.
+    mesh->set_mirror_pos(-0.7f);
     mesh->set_mirror_dir(c.mirror);
     mesh->set_thickness(c.thickness);
     mesh->set_subdiv_level(c.subdiv_level);

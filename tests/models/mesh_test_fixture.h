@@ -83,8 +83,8 @@ struct display_case {
 };
 const std::vector<display_case>& display_cases();
 // A 2 x 2 grid folded up 45 degrees along x = 1, with a triangle below its first quad;
-// with the case's aids, crease angle and (unless !c.uvs) corner uvs, material `m` on
-// every other face. Outside the document.
+// with the case's aids (the mirror plane at x = -0.7), crease angle and (unless !c.uvs)
+// corner uvs, material `m` on every other face. Outside the document.
 polygon_mesh* display_case_mesh(const display_case& c, material* m);
 // A mesh outside the document whose own arrays are the frozen display mesh of `mesh`,
 // with its crease angle.
