@@ -28,16 +28,30 @@ void display_elements::clear()
 
 namespace {
 
-// make_display_elements once `out.vertices` holds the vertices.
-void make_display_records(const std::vector<edge>& edges, const std::vector<face>& faces, display_elements& out)
+// Makes `values` hold `count` unwritten elements; storage too small is dropped first
+// rather than grown, which would copy what it held.
+template <class T>
+void size_unwritten(uninitialized_vector<T>& values, std::size_t count)
 {
-    out.edges.resize(edges.size());
+    if (values.capacity() < count) uninitialized_vector<T>().swap(values);
+    values.resize(count);
+}
+
+// The edge records and the side edges, once `out.vertices` holds the vertices.
+void make_display_edges(const std::vector<edge>& edges, display_elements& out)
+{
+    size_unwritten(out.edges, edges.size());
     for (std::size_t e = 0; e < edges.size(); ++e) {
         const edge& from = edges[e];
         out.edges[e] = display_edge{from.vertex_indices, from.select, from.crease};
     }
+    collect_side_edges(out, [&edges](std::size_t e) { return edges[e].normal; });
+}
+
+void make_display_faces(const std::vector<face>& faces, display_elements& out)
+{
     bool blank = true;
-    out.faces.resize(faces.size());
+    size_unwritten(out.faces, faces.size());
     for (std::size_t i = 0; i < faces.size(); ++i) {
         const face& from = faces[i];
         out.faces[i] = display_face{from.vertex_indices,
@@ -54,7 +68,6 @@ void make_display_records(const std::vector<edge>& edges, const std::vector<face
         out.face_uvs.resize(faces.size());
         for (std::size_t i = 0; i < faces.size(); ++i) out.face_uvs[i] = faces[i].uv_list;
     }
-    collect_side_edges(out, [&edges](std::size_t e) { return edges[e].normal; });
 }
 
 } // namespace
@@ -63,14 +76,18 @@ void make_display_elements(const std::vector<vertex>& vertices, const std::vecto
                            const std::vector<face>& faces, display_elements& out)
 {
     out.vertices = vertices;
-    make_display_records(edges, faces, out);
+    make_display_edges(edges, out);
+    make_display_faces(faces, out);
 }
 
-void make_display_elements(std::vector<vertex>&& vertices, const std::vector<edge>& edges,
-                           const std::vector<face>& faces, display_elements& out)
+void make_display_elements(std::vector<vertex>&& vertices, std::vector<edge>&& edges, std::vector<face>&& faces,
+                           display_elements& out)
 {
     out.vertices = std::move(vertices);
-    make_display_records(edges, faces, out);
+    make_display_edges(edges, out);
+    std::vector<edge>().swap(edges);
+    make_display_faces(faces, out);
+    std::vector<face>().swap(faces);
 }
 
 void expand_display_elements(const display_elements& in, std::vector<vertex>& vertices, std::vector<edge>& edges,

@@ -152,10 +152,8 @@ void inner_mesh::show_staged(bool last)
 
 void inner_mesh::show_subdivided(std::vector<vertex>& vertices, std::vector<edge>& edges, std::vector<face>& faces)
 {
-    make_display_elements(std::move(vertices), edges, faces, display_);
+    make_display_elements(std::move(vertices), std::move(edges), std::move(faces), display_);
     free_storage(vertices);
-    free_storage(edges);
-    free_storage(faces);
     staged_ = false;
 }
 
