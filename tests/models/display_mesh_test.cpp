@@ -250,6 +250,13 @@ TEST_F(mesh_test, the_freeze_of_a_subdivided_display_mesh_gives_the_records_of_p
         std::vector<face> got_faces;
         shown->inner_mesh().get_elements(got_vertices, got_edges, got_faces);
         EXPECT_EQ(mesh_dump(got_vertices, got_edges, got_faces), mesh_dump(vertices, edges, faces)) << c.name;
+        // A new crease angle derives the display mesh's normals again, without a rebuild.
+        const float angle = 2.0f * c.crease_angle;
+        shown->set_crease_angle(angle);
+        calc_normals(vertices, edges, faces, angle);
+        shown->inner_mesh().get_elements(got_vertices, got_edges, got_faces);
+        EXPECT_EQ(mesh_dump(got_vertices, got_edges, got_faces), mesh_dump(vertices, edges, faces))
+            << c.name << ", crease angle " << angle;
     }
 }
 
