@@ -28,12 +28,21 @@ void display_elements::clear()
 
 namespace {
 
+// Storage for `count` elements is kept when it fits them and is not more than twice as
+// large: a rebuild at the same level writes into the pages it has, while a display mesh
+// made smaller (a subdivision level taken back) does not hold its larger one's memory.
+template <class Vector>
+void fit_storage(Vector& values, std::size_t count)
+{
+    if (values.capacity() < count || values.capacity() / 2 > count) Vector().swap(values);
+}
+
 // Makes `values` hold `count` unwritten elements; storage too small is dropped first
 // rather than grown, which would copy what it held.
 template <class T>
 void size_unwritten(uninitialized_vector<T>& values, std::size_t count)
 {
-    if (values.capacity() < count) uninitialized_vector<T>().swap(values);
+    fit_storage(values, count);
     values.resize(count);
 }
 
@@ -64,6 +73,7 @@ void make_display_faces(const std::vector<face>& faces, display_elements& out)
         for (const uv& t : from.uv_list) blank = blank && blank_uv(t);
     }
     out.face_uvs.clear();
+    fit_storage(out.face_uvs, blank ? 0 : faces.size());
     if (!blank) {
         out.face_uvs.resize(faces.size());
         for (std::size_t i = 0; i < faces.size(); ++i) out.face_uvs[i] = faces[i].uv_list;
@@ -75,6 +85,7 @@ void make_display_faces(const std::vector<face>& faces, display_elements& out)
 void make_display_elements(const std::vector<vertex>& vertices, const std::vector<edge>& edges,
                            const std::vector<face>& faces, display_elements& out)
 {
+    fit_storage(out.vertices, vertices.size());
     out.vertices = vertices;
     make_display_edges(edges, out);
     make_display_faces(faces, out);

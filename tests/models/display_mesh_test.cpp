@@ -189,6 +189,22 @@ TEST_F(mesh_test, inner_mesh_starts_empty_with_a_crease_angle_of_180_and_copies_
     EXPECT_TRUE(display.faces().empty());
 }
 
+TEST_F(mesh_test, a_display_mesh_made_smaller_does_not_hold_the_larger_ones_storage)
+{
+    plain_test_material m;
+    const display_case mirrored{"mirror, uvs", true, mesh_mirror_dir::x, 0.0f, 3, 30.0f};
+    const std::unique_ptr<polygon_mesh> mesh(display_case_mesh(mirrored, &m));
+    const display_elements& display = mesh->inner_mesh().elements();
+    ASSERT_FALSE(display.face_uvs.empty());
+    const std::size_t level_3_faces = display.faces.size();
+    mesh->set_subdiv_level(0);
+    ASSERT_LT(display.faces.size() * 16, level_3_faces);
+    EXPECT_LE(display.vertices.capacity(), 2 * display.vertices.size());
+    EXPECT_LE(display.edges.capacity(), 2 * display.edges.size());
+    EXPECT_LE(display.faces.capacity(), 2 * display.faces.size());
+    EXPECT_LE(display.face_uvs.capacity(), 2 * display.face_uvs.size());
+}
+
 // Every triangle the renderer gets: corner positions, normals and uvs bit for bit, and
 // the material.
 std::string render_dump(const polygon_mesh& mesh)
