@@ -464,9 +464,11 @@ void mesh_subdivision::size_arrays(display_elements& out, const std::vector<leve
     subdivision_reserve(work_.shared, shared_units, fresh);
     subdivision_reserve(vertices, last.vertices, fresh);
     const bool with_uvs = !blank_uvs_;
-    if (with_uvs)
+    if (with_uvs) {
+        // Refilled in place only when of the run's size; else appended or sized anew.
+        if (out.face_uvs.size() != static_cast<std::size_t>(last.faces)) out.face_uvs.clear();
         subdivision_reserve(out.face_uvs, last.faces, fresh);
-    else
+    } else
         std::vector<std::array<uv, 4>>().swap(out.face_uvs);
     out.side_edges.clear();
     out.side_edge_normals.clear();

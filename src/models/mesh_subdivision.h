@@ -15,9 +15,9 @@
 //
 // Layout: several passes run on compact arrays per level (positions, the corners'
 // vertices, edges and uvs, the edges' ends) and only the last level is written out as
-// element records, each record once. A face record is 160 bytes while a pass needs a
-// few ints and floats per element, so making every level of records would move
-// several times the memory the points need. The level arrays stay in the object and
+// display records (display_mesh_records.h), each record once. A display face record is
+// 56 bytes while a pass needs a few ints and floats per element, so making every level
+// of records would move several times the memory the points need. The level arrays stay in the object and
 // keep their storage from one rebuild to the next (a dropped object leaves them to the
 // next new one); so does the structure of every level (corners and edge ends), made
 // again only when the faces or edges change.
@@ -35,10 +35,12 @@
 // sum keeps its one-thread order and the records are the same bits for any chunks and
 // any number of threads. Memory a run is about to write for the first time is mapped
 // in by all threads first, in huge pages where the system offers them (a new display
-// mesh at level 4 is about 800 MB, and taking its page faults on one thread cost more
-// than all of the arithmetic); the record arrays are sized on threads of their own
-// while the levels are worked out. The working arrays are never written before a
-// phase writes them: their allocator leaves a new element as the memory holds it.
+// mesh at level 4 is hundreds of megabytes, and taking its page faults on one thread
+// cost more than all of the arithmetic); the vertex records and corner uvs are sized on
+// threads of their own while the levels are worked out. The working arrays and the edge
+// and face records are never written before a phase writes them: their allocator leaves
+// a new element as the memory holds it. So the sums at vertices and edges (about 50 MB
+// at level 4) lie in the face records' storage until the last phase writes the faces.
 #pragma once
 #include <array>
 #include <atomic>
