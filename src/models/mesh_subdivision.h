@@ -355,6 +355,9 @@ private:
     std::vector<std::vector<late_sum>> late_normal_vertex_;
     std::vector<std::vector<late_edge_normal>> late_normal_edge_;
     std::vector<std::vector<std::array<int, 2>>> crease_ends_;
+    // True when the current run's last level has a crease (known before its records
+    // are written).
+    bool any_crease_ = false;
     // Per chunk and block of edges (halves first, halves second, spokes): the side edges
     // the chunk wrote, ascending. The blocks in order, each in chunk order, are ascending.
     std::vector<std::vector<int>> side_lists_;

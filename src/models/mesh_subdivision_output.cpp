@@ -153,7 +153,9 @@ void mesh_subdivision::add_normal_phases(int passes, float crease_angle_degrees,
                                                steps::normalizing::vertex_sum);
                       }});
     phases.push_back({1, [this, parts](int) {
+                          any_crease_ = false;
                           for (int p = 0; p < parts + subdivision_late_buckets; ++p) {
+                              any_crease_ = any_crease_ || !crease_ends_[p].empty();
                               for (const auto& ends : crease_ends_[p]) {
                                   work_.vertex_on_crease[ends[0]] = 1;
                                   work_.vertex_on_crease[ends[1]] = 1;
@@ -276,6 +278,8 @@ void mesh_subdivision::add_write_phase(display_elements& out, int passes, bool w
         if (with_normals) {
             for (int b = 0; b < 3; ++b) sides[b].clear();
         }
+        // Without a crease no vertex is on one: no edge's ends need looking up.
+        const bool creased = with_normals && any_crease_;
         for_each_subdivision_edge(parent, er.begin, er.end, fr.begin, fr.end, [&](int j, int a, int b)
                                                                                    __attribute__((always_inline)) {
             display_edge& e = edge_records[j];
@@ -285,7 +289,7 @@ void mesh_subdivision::add_write_phase(display_elements& out, int passes, bool w
             if (with_normals) {
                 e.crease = work_.edge_crease[j] != 0;
                 // The edges whose normals a corner normal reads: no crease, an end on one.
-                if (!e.crease && (work_.vertex_on_crease[a] != 0 || work_.vertex_on_crease[b] != 0))
+                if (creased && !e.crease && (work_.vertex_on_crease[a] != 0 || work_.vertex_on_crease[b] != 0))
                     sides[j < ne ? 0 : j < 2 * ne ? 1 : 2].push_back(j);
             } else {
                 e.crease = old && (*old_edges_)[j].crease;
