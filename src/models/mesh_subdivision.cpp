@@ -152,10 +152,53 @@ void mesh_subdivision::set_parallelism(int threads, std::size_t quads_per_chunk)
     quads_per_chunk_ = std::max<std::size_t>(1, quads_per_chunk);
 }
 
+void mesh_subdivision::subdivide_into(const std::vector<vertex>& vertices, const std::vector<edge>& edges,
+                                      const std::vector<face>& faces, display_elements& out, int passes,
+                                      const float* crease_angle_degrees)
+{
+    if (passes >= 1) {
+        run(vertices, edges, faces, out, passes, crease_angle_degrees);
+        return;
+    }
+    // The input's records as a display mesh holds them: back vertices shown, and with a
+    // crease angle the normals derived on a copy.
+    std::vector<vertex> shown = vertices;
+    for (vertex& v : shown) {
+        if (v.visibility == visibility::back) v.visibility = visibility::shown;
+    }
+    if (!crease_angle_degrees) {
+        make_display_elements(shown, edges, faces, out);
+        return;
+    }
+    std::vector<edge> derived_edges = edges;
+    std::vector<face> derived_faces = faces;
+    calc_normals(shown, derived_edges, derived_faces, *crease_angle_degrees);
+    make_display_elements(shown, derived_edges, derived_faces, out);
+}
+
+void mesh_subdivision::expand_output(const display_elements& out, const std::vector<edge>& input_edges,
+                                     bool with_normals, std::vector<vertex>& vertices, std::vector<edge>& edges,
+                                     std::vector<face>& faces)
+{
+    expand_display_elements(out, vertices, edges, faces);
+    if (with_normals) {
+        for (std::size_t j = 0; j < edges.size(); ++j) edges[j].normal = work_.edge_normals[j];
+    } else {
+        for (std::size_t j = 0; j < input_edges.size(); ++j) edges[j].normal = input_edges[j].normal;
+    }
+}
+
 void mesh_subdivision::subdivide(std::vector<vertex>& vertices, std::vector<edge>& edges, std::vector<face>& faces,
                                  int passes)
 {
-    run(vertices, edges, faces, passes, nullptr);
+    if (passes < 1) return;
+    // The input moves aside, and the records kept from the last run take its place.
+    vertices.swap(kept_vertices_);
+    edges.swap(kept_edges_);
+    faces.swap(kept_faces_);
+    display_elements out;
+    run(kept_vertices_, kept_edges_, kept_faces_, out, passes, nullptr);
+    expand_output(out, kept_edges_, false, vertices, edges, faces);
 }
 
 void mesh_subdivision::subdivide_with_normals(std::vector<vertex>& vertices, std::vector<edge>& edges,
@@ -165,7 +208,12 @@ void mesh_subdivision::subdivide_with_normals(std::vector<vertex>& vertices, std
         calc_normals(vertices, edges, faces, crease_angle_degrees);
         return;
     }
-    run(vertices, edges, faces, passes, &crease_angle_degrees);
+    vertices.swap(kept_vertices_);
+    edges.swap(kept_edges_);
+    faces.swap(kept_faces_);
+    display_elements out;
+    run(kept_vertices_, kept_edges_, kept_faces_, out, passes, &crease_angle_degrees);
+    expand_output(out, kept_edges_, true, vertices, edges, faces);
 }
 
 void mesh_subdivision::subdivide_with_normals_from(const std::vector<vertex>& mesh_vertices,
@@ -184,8 +232,9 @@ void mesh_subdivision::subdivide_with_normals_from(const std::vector<vertex>& me
         calc_normals(vertices, edges, faces, crease_angle_degrees);
         return;
     }
-    const source_arrays source{&mesh_vertices, &mesh_edges, &mesh_faces};
-    run(vertices, edges, faces, passes, &crease_angle_degrees, &source);
+    display_elements out;
+    run(mesh_vertices, mesh_edges, mesh_faces, out, passes, &crease_angle_degrees);
+    expand_output(out, mesh_edges, true, vertices, edges, faces);
 }
 
 int mesh_subdivision::chunks_for(std::size_t quads) const
@@ -195,37 +244,27 @@ int mesh_subdivision::chunks_for(std::size_t quads) const
     return static_cast<int>(std::max<std::size_t>(1, quads / quads_per_chunk_));
 }
 
-void mesh_subdivision::run(std::vector<vertex>& vertices, std::vector<edge>& edges, std::vector<face>& faces,
-                           int passes, const float* crease_angle_degrees, const source_arrays* source)
+void mesh_subdivision::run(const std::vector<vertex>& vertices, const std::vector<edge>& edges,
+                           const std::vector<face>& faces, display_elements& out, int passes,
+                           const float* crease_angle_degrees)
 {
-    if (passes < 1) return;
     if (work_.levels.empty()) {
         // A new object's first run: into the working arrays of the last one dropped, if
         // any and not far too large (their contents count for nothing: no level is known
         // to be structured). A face gives at most four quads a pass.
-        const std::size_t faces_in = source ? source->faces->size() : faces.size();
-        const std::size_t most_quads = passes < 16 ? faces_in << (2 * passes) : std::numeric_limits<std::size_t>::max();
+        const std::size_t most_quads =
+            passes < 16 ? faces.size() << (2 * passes) : std::numeric_limits<std::size_t>::max();
         take_spare_working(most_quads);
     }
     if (work_.levels.size() > static_cast<std::size_t>(passes) + 1) {
         structured_levels_ = std::min(structured_levels_, passes);
     }
     work_.levels.resize(passes + 1);
-    if (source) {
-        // The arrays' storage is refilled in place: every record is written whole below,
-        // old ones copied from the source first.
-        if (!read_level(*source->vertices, *source->edges, *source->faces)) structured_levels_ = 0;
-        old_vertices_ = source->vertices;
-        old_edges_ = source->edges;
-    } else {
-        if (!read_level(vertices, edges, faces)) structured_levels_ = 0;
-        // The input moves aside, and the records kept from the last run take its place.
-        vertices.swap(kept_vertices_);
-        edges.swap(kept_edges_);
-        faces.swap(kept_faces_);
-        old_vertices_ = &kept_vertices_;
-        old_edges_ = &kept_edges_;
-    }
+    // The output's storage is refilled in place: every record is written whole below,
+    // old ones copied from the input first.
+    if (!read_level(vertices, edges, faces)) structured_levels_ = 0;
+    old_vertices_ = &vertices;
+    old_edges_ = &edges;
 
     std::vector<level_counts>& counts = counts_;
     counts.resize(passes + 1);
@@ -257,23 +296,23 @@ void mesh_subdivision::run(std::vector<vertex>& vertices, std::vector<edge>& edg
     // is not held beside the records. A smaller run keeps the compact array, which is
     // quicker to fill. (The normals read the points at random, four a quad, and from
     // records several times as large as the points that costs more than the copy saves.)
-    const level_counts& out = counts[passes];
-    const std::size_t record_bytes = sizeof(vertex) * static_cast<std::size_t>(out.vertices) +
-                                     sizeof(edge) * static_cast<std::size_t>(out.edges) +
-                                     sizeof(face) * static_cast<std::size_t>(out.faces);
+    const level_counts& made = counts[passes];
+    const std::size_t record_bytes = sizeof(vertex) * static_cast<std::size_t>(made.vertices) +
+                                     sizeof(display_edge) * static_cast<std::size_t>(made.edges) +
+                                     sizeof(display_face) * static_cast<std::size_t>(made.faces);
     points_in_records_ = !with_normals && record_bytes > direct_points_above_;
-    out_vertices_ = &vertices;
+    out_vertices_ = &out.vertices;
     std::vector<phase> phases;
-    size_arrays(vertices, edges, faces, counts, with_normals, phases);
+    size_arrays(out, counts, with_normals, phases);
     for (int l = 0; l + 1 < passes; ++l) add_level_phases(l, false, phases);
     if (points_in_records_) {
         phases.push_back({1, [this](int) { join_vertex_sizer(); }});
-        add_vertex_phase(vertices, passes, phases);
+        add_vertex_phase(out.vertices, passes, phases);
     }
     add_level_phases(passes - 1, true, phases);
     if (with_normals) add_normal_phases(passes, *crease_angle_degrees, phases);
     phases.push_back({1, [this](int) { join_record_sizers(); }});
-    add_write_phase(vertices, edges, faces, passes, with_normals, phases);
+    add_write_phase(out, passes, with_normals, phases);
 
     std::vector<std::size_t> chunk_counts;
     chunk_counts.reserve(phases.size());
@@ -339,8 +378,7 @@ bool mesh_subdivision::read_level(const std::vector<vertex>& vertices, const std
     return same;
 }
 
-void mesh_subdivision::size_arrays(std::vector<vertex>& vertices, std::vector<edge>& edges, std::vector<face>& faces,
-                                   const std::vector<level_counts>& counts, bool with_normals,
+void mesh_subdivision::size_arrays(display_elements& out, const std::vector<level_counts>& counts, bool with_normals,
                                    std::vector<phase>& phases)
 {
     const int passes = static_cast<int>(counts.size()) - 1;
@@ -356,7 +394,8 @@ void mesh_subdivision::size_arrays(std::vector<vertex>& vertices, std::vector<ed
 
     // Kept records too small for this run are given back first, so that the working
     // arrays can take their memory.
-    take_spare_records(vertices, edges, faces, last);
+    take_spare_records(out, last, !blank_uvs_);
+    std::vector<vertex>& vertices = out.vertices;
     append_points_ = points_in_records_ && run_threads_ == 1 && vertices.size() != static_cast<std::size_t>(last.vertices);
     // The last level's own arrays: all its points, or none when they go into the
     // records, but where those are appended: then the face points wait here until
@@ -410,13 +449,29 @@ void mesh_subdivision::size_arrays(std::vector<vertex>& vertices, std::vector<ed
         normal_at[4] = place(normals_end, e, 1);
         normal_at[5] = place(normals_end, v, 1);
     }
-    const std::size_t shared_units = (std::max(sums_end, normals_end) + sizeof(shared_unit) - 1) / sizeof(shared_unit);
+    // The face records are written by the last phase only, after every sum is read for
+    // the last time: until then their storage holds the sums, where it is large enough.
+    // (What they held counts for nothing: emptied first, new storage copies none of it.)
+    out.edges.clear();
+    out.faces.clear();
+    subdivision_reserve(out.edges, last.edges, fresh);
+    subdivision_reserve(out.faces, last.faces, fresh);
+    const bool sums_in_faces = sums_end <= out.faces.capacity() * sizeof(display_face);
+    const std::size_t shared_end = sums_in_faces ? normals_end : std::max(sums_end, normals_end);
+    const std::size_t shared_units = (shared_end + sizeof(shared_unit) - 1) / sizeof(shared_unit);
     // What the block held counts for nothing: a block too small is dropped, not copied.
     if (shared_units > work_.shared.capacity()) work_.shared.clear();
     subdivision_reserve(work_.shared, shared_units, fresh);
     subdivision_reserve(vertices, last.vertices, fresh);
-    subdivision_reserve(edges, last.edges, fresh);
-    subdivision_reserve(faces, last.faces, fresh);
+    const bool with_uvs = !blank_uvs_;
+    if (with_uvs) {
+        // Refilled in place only when of the run's size; else appended or sized anew.
+        if (out.face_uvs.size() != static_cast<std::size_t>(last.faces)) out.face_uvs.clear();
+        subdivision_reserve(out.face_uvs, last.faces, fresh);
+    } else
+        std::vector<std::array<uv, 4>>().swap(out.face_uvs);
+    out.side_edges.clear();
+    out.side_edge_normals.clear();
     vertex_first_.reset_size(most_vertices);
     edge_first_.reset_size(most_edges);
     vertex_first_by_edges_.reset_size(most_vertices);
@@ -452,24 +507,28 @@ void mesh_subdivision::size_arrays(std::vector<vertex>& vertices, std::vector<ed
         size_working(to.face_material, c.faces);
     }
     size_working(work_.shared, shared_units);
+    // The edge and face records are sized without writing them either.
+    size_working(out.edges, static_cast<std::size_t>(last.edges));
+    size_working(out.faces, static_cast<std::size_t>(last.faces));
     char* const shared = reinterpret_cast<char*>(work_.shared.data());
-    const auto at = [shared](auto& array, std::size_t offset) {
-        array.items = reinterpret_cast<decltype(array.items)>(shared + offset);
+    char* const sums = sums_in_faces ? reinterpret_cast<char*>(out.faces.data()) : shared;
+    const auto at = [](char* block, auto& array, std::size_t offset) {
+        array.items = reinterpret_cast<decltype(array.items)>(block + offset);
     };
-    at(work_.vertex_face_totals, sum_at[0]);
-    at(work_.vertex_edge_totals, sum_at[1]);
-    at(work_.vertex_border_totals, sum_at[2]);
-    at(work_.edge_face_totals, sum_at[3]);
-    at(work_.face_normals, normal_at[0]);
-    at(work_.vertex_normals, normal_at[1]);
-    at(work_.edge_normals, normal_at[2]);
-    at(work_.edge_faces_seen, normal_at[3]);
-    at(work_.edge_crease, normal_at[4]);
-    at(work_.vertex_on_crease, normal_at[5]);
-    // Sizing a record array writes every new record. Every record is written whole
-    // later: on one thread, records that are not there yet are appended in order
-    // instead, which writes each once; on more, the arrays are sized on threads of their
-    // own while the levels are worked out, and only the last phase writes them.
+    at(sums, work_.vertex_face_totals, sum_at[0]);
+    at(sums, work_.vertex_edge_totals, sum_at[1]);
+    at(sums, work_.vertex_border_totals, sum_at[2]);
+    at(sums, work_.edge_face_totals, sum_at[3]);
+    at(shared, work_.face_normals, normal_at[0]);
+    at(shared, work_.vertex_normals, normal_at[1]);
+    at(shared, work_.edge_normals, normal_at[2]);
+    at(shared, work_.edge_faces_seen, normal_at[3]);
+    at(shared, work_.edge_crease, normal_at[4]);
+    at(shared, work_.vertex_on_crease, normal_at[5]);
+    // Sizing the vertex records or the corner uvs writes every new element. Every one is
+    // written whole later: on one thread, those that are not there yet are appended in
+    // order instead, which writes each once; on more, the arrays are sized on threads of
+    // their own while the levels are worked out, and only the last phase writes them.
     if (run_threads_ == 1) return;
     // Where the last level writes its points into the vertex records, those are sized
     // by a thread of their own, joined before that level.
@@ -484,8 +543,7 @@ void mesh_subdivision::size_arrays(std::vector<vertex>& vertices, std::vector<ed
     } else {
         size_to(vertices, last.vertices);
     }
-    size_to(edges, last.edges);
-    size_to(faces, last.faces);
+    if (with_uvs) size_to(out.face_uvs, last.faces);
     if (sizings.empty() && !vertex_sizing) return;
     phases.push_back({1, [this, sizings, vertex_sizing](int) {
                           if (vertex_sizing) vertex_sizer_ = std::thread(vertex_sizing);

@@ -15,9 +15,9 @@
 //
 // Layout: several passes run on compact arrays per level (positions, the corners'
 // vertices, edges and uvs, the edges' ends) and only the last level is written out as
-// element records, each record once. A face record is 160 bytes while a pass needs a
-// few ints and floats per element, so making every level of records would move
-// several times the memory the points need. The level arrays stay in the object and
+// display records (display_mesh_records.h), each record once. A display face record is
+// 56 bytes while a pass needs a few ints and floats per element, so making every level
+// of records would move several times the memory the points need. The level arrays stay in the object and
 // keep their storage from one rebuild to the next (a dropped object leaves them to the
 // next new one); so does the structure of every level (corners and edge ends), made
 // again only when the faces or edges change.
@@ -35,10 +35,12 @@
 // sum keeps its one-thread order and the records are the same bits for any chunks and
 // any number of threads. Memory a run is about to write for the first time is mapped
 // in by all threads first, in huge pages where the system offers them (a new display
-// mesh at level 4 is about 800 MB, and taking its page faults on one thread cost more
-// than all of the arithmetic); the record arrays are sized on threads of their own
-// while the levels are worked out. The working arrays are never written before a
-// phase writes them: their allocator leaves a new element as the memory holds it.
+// mesh at level 4 is hundreds of megabytes, and taking its page faults on one thread
+// cost more than all of the arithmetic); the vertex records and corner uvs are sized on
+// threads of their own while the levels are worked out. The working arrays and the edge
+// and face records are never written before a phase writes them: their allocator leaves
+// a new element as the memory holds it. So the sums at vertices and edges (about 50 MB
+// at level 4) lie in the face records' storage until the last phase writes the faces.
 #pragma once
 #include <array>
 #include <atomic>
@@ -49,6 +51,7 @@
 #include <thread>
 #include <vector>
 
+#include "models/display_mesh_records.h"
 #include "models/mesh_records.h"
 #include "util/heap_policy.h"
 #include "util/uninitialized_allocator.h"
@@ -63,40 +66,49 @@ public:
     mesh_subdivision(const mesh_subdivision&) = delete;
     mesh_subdivision& operator=(const mesh_subdivision&) = delete;
 
-    // Runs `passes` passes (none when below 1) over the three arrays. Normals are left
-    // as a pass leaves them: old records keep theirs, new ones have none.
+    // The display records of `passes` passes over a mesh's three arrays (or a display
+    // mesh's staged copy), which stay as they are, into `out` (its contents dropped, its
+    // storage refilled: a rebuild of the same level writes into the storage it has).
+    // With a crease angle, every normal and crease flag as calc_normals derives them, in
+    // the sweep that writes the records; without, normals are left as a pass leaves them
+    // (old vertices keep theirs, new ones have none) and no side edge is kept. Back
+    // vertices come out shown, as in a display mesh. Below one pass, `out` holds the
+    // input's records (after calc_normals on a copy, with a crease angle).
+    void subdivide_into(const std::vector<vertex>& vertices, const std::vector<edge>& edges,
+                        const std::vector<face>& faces, display_elements& out, int passes,
+                        const float* crease_angle_degrees);
+
+    // The same into editable records, for a display mesh that keeps them: the input
+    // arrays are refilled with the records subdivide_into makes, expanded, every edge
+    // normal as the run derived it (without normals, old edges keep theirs).
     void subdivide(std::vector<vertex>& vertices, std::vector<edge>& edges, std::vector<face>& faces, int passes);
-    // The same, then every normal and crease flag as calc_normals derives them with
-    // `crease_angle_degrees`, in the sweep that writes the records.
     void subdivide_with_normals(std::vector<vertex>& vertices, std::vector<edge>& edges, std::vector<face>& faces,
                                 int passes, float crease_angle_degrees);
     // subdivide_with_normals of a mesh's own arrays, which stay as they are, into the
-    // three arrays (their contents dropped, their storage refilled): no copy of the
-    // mesh is made first. Back vertices come out shown, as in a display mesh.
+    // three arrays (their contents dropped).
     void subdivide_with_normals_from(const std::vector<vertex>& mesh_vertices, const std::vector<edge>& mesh_edges,
                                      const std::vector<face>& mesh_faces, std::vector<vertex>& vertices,
                                      std::vector<edge>& edges, std::vector<face>& faces, int passes,
                                      float crease_angle_degrees);
-
     // Takes the three arrays of a display mesh that is about to be refilled (their
-    // contents are dropped) and gives back the level-0 copy of the last run, so that
-    // the caller can copy its new input into storage it already has. The next run
-    // writes into the records it took, of the size they had: a rebuild of the same
-    // level then writes each record once, instead of first filling every new one with
-    // defaults and then with its values.
+    // contents are dropped) and gives back the level-0 copy of the last run of subdivide,
+    // so that the caller can copy its new input into storage it already has.
     void keep_for_reuse(std::vector<vertex>& vertices, std::vector<edge>& edges, std::vector<face>& faces);
     // Frees what keep_for_reuse took (for a display mesh that is not subdivided).
     void release_kept();
 
-    // Takes the record storage of a display mesh that is dropped or emptied (the three
-    // arrays come back empty). The next run that needs larger arrays than it has takes
+    // Takes the record storage of a display mesh that is dropped or emptied (its arrays
+    // come back empty; the side edges' are freed). The next run that needs larger arrays than it has takes
     // this storage instead of new memory, which costs a page fault or a cleared huge page
     // per piece on first write: at level 3 that was about a third of a new display mesh's
-    // time. Only the last display mesh's storage is kept, and only when its three arrays
+    // time. Only the last display mesh's storage is kept, and only when its record arrays
     // together fit in the heap's own allowance for free memory (program_heap_limits): a
     // larger one goes back to the system, as a level-4 mesh's hundreds of megabytes do.
     // A run that needs more of a kind than is kept frees the kept array of that kind
     // instead of holding it beside its own new one.
+    static void keep_spare_records(display_elements& records);
+    // Editable records are not kept: their storage is freed (the three arrays come back
+    // empty).
     static void keep_spare_records(std::vector<vertex>& vertices, std::vector<edge>& edges,
                                    std::vector<face>& faces);
 
@@ -222,11 +234,10 @@ private:
     // Everything a run sizes to the levels' counts, as kept between objects.
     struct working_arrays {
         std::vector<level> levels;
-        // The sums and the normals' arrays. The sums are read for the last time by the
-        // last level, before the normals' arrays are first written: both start at the
-        // front of the one block, which is as large as the larger of the two (at level
-        // 4 that saves the sums' tens of megabytes at the peak of a display mesh with
-        // its normals).
+        // The normals' arrays, and the sums where the face records' storage is too small
+        // for them. The sums are read for the last time by the last level, before the
+        // normals' arrays are first written: both start at the front of the one block,
+        // which is as large as the larger of the two.
         uninitialized_vector<shared_unit> shared;
         // At each vertex: the face points of its corners, the midpoints of its edges
         // and of its border edges. At each edge: the face points of its faces.
@@ -249,15 +260,13 @@ private:
     // What a dropped object left; guarded by the lock of the kept records.
     static working_arrays& spare_working();
 
-    // The arrays a run reads level 0 and the old records from.
-    struct source_arrays {
-        const std::vector<vertex>* vertices;
-        const std::vector<edge>* edges;
-        const std::vector<face>* faces;
-    };
-    // Without a source, the three arrays are the input, moved aside for the run.
-    void run(std::vector<vertex>& vertices, std::vector<edge>& edges, std::vector<face>& faces, int passes,
-             const float* crease_angle_degrees, const source_arrays* source = nullptr);
+    // Refills editable records with what subdivide_into made of the input (the edge
+    // normals from the run's own array, or, without normals, the old edges' from the input).
+    void expand_output(const display_elements& out, const std::vector<edge>& input_edges, bool with_normals,
+                       std::vector<vertex>& vertices, std::vector<edge>& edges, std::vector<face>& faces);
+    // subdivide_into for one pass or more.
+    void run(const std::vector<vertex>& vertices, const std::vector<edge>& edges, const std::vector<face>& faces,
+             display_elements& out, int passes, const float* crease_angle_degrees);
     // Level 0 from the records; true when its faces and edges are those of the last
     // run (only points, uvs, materials or visibility changed).
     bool read_level(const std::vector<vertex>& vertices, const std::vector<edge>& edges,
@@ -267,8 +276,10 @@ private:
     // mapped in by a first phase on all threads; the working arrays are sized at once
     // (without writing them), the record arrays, on more than one thread, by threads
     // that a second phase starts.
-    void size_arrays(std::vector<vertex>& vertices, std::vector<edge>& edges, std::vector<face>& faces,
-                     const std::vector<level_counts>& counts, bool with_normals, std::vector<phase>& phases);
+    // The sums lie in the face records' storage, which only the last phase writes, where
+    // it is large enough (else in the shared block, before the normals' arrays).
+    void size_arrays(display_elements& out, const std::vector<level_counts>& counts, bool with_normals,
+                     std::vector<phase>& phases);
     // The phases of one level: points, and (below the last level) structure and attributes.
     void add_level_phases(int l, bool last, std::vector<phase>& phases);
     // Without normals: the phase that writes the vertex records of the levels before the
@@ -284,11 +295,11 @@ private:
     void take_spare_working(std::size_t most_quads);
     // Swaps each record array whose capacity is short of its count for the spare one of
     // its kind where that is large enough (its contents are dropped either way); a spare
-    // one too small is freed.
-    static void take_spare_records(std::vector<vertex>& vertices, std::vector<edge>& edges, std::vector<face>& faces,
-                                   const level_counts& counts);
-    void add_write_phase(std::vector<vertex>& vertices, std::vector<edge>& edges, std::vector<face>& faces,
-                         int passes, bool with_normals, std::vector<phase>& phases);
+    // one too small is freed. The corner uvs only `with_uvs`.
+    static void take_spare_records(display_elements& out, const level_counts& counts, bool with_uvs);
+    // The records of the last level; with normals, then the side edges, gathered from
+    // the chunks' lists in index order.
+    void add_write_phase(display_elements& out, int passes, bool with_normals, std::vector<phase>& phases);
     // The corners and edge ends of the quads of faces [f_begin, f_end) of `from`, and
     // the halves of edges [e_begin, e_end); they depend on the structure of level 0
     // only, so a rebuild after a move reuses them.
@@ -314,7 +325,7 @@ private:
     // a mesh without texture coordinates has: every corner of every level then has one,
     // so no level keeps corner uvs and the last level's quads keep the blank ones.
     bool blank_uvs_ = false;
-    // The records kept for reuse; during and after a run, the run's input records.
+    // The records kept for reuse; during and after a run of subdivide, its input records.
     std::vector<vertex> kept_vertices_;
     std::vector<edge> kept_edges_;
     std::vector<face> kept_faces_;
@@ -344,6 +355,12 @@ private:
     std::vector<std::vector<late_sum>> late_normal_vertex_;
     std::vector<std::vector<late_edge_normal>> late_normal_edge_;
     std::vector<std::vector<std::array<int, 2>>> crease_ends_;
+    // True when the current run's last level has a crease (known before its records
+    // are written).
+    bool any_crease_ = false;
+    // Per chunk and block of edges (halves first, halves second, spokes): the side edges
+    // the chunk wrote, ascending. The blocks in order, each in chunk order, are ascending.
+    std::vector<std::vector<int>> side_lists_;
 };
 
 } // namespace pelarn

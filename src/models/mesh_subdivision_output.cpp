@@ -153,7 +153,9 @@ void mesh_subdivision::add_normal_phases(int passes, float crease_angle_degrees,
                                                steps::normalizing::vertex_sum);
                       }});
     phases.push_back({1, [this, parts](int) {
+                          any_crease_ = false;
                           for (int p = 0; p < parts + subdivision_late_buckets; ++p) {
+                              any_crease_ = any_crease_ || !crease_ends_[p].empty();
                               for (const auto& ends : crease_ends_[p]) {
                                   work_.vertex_on_crease[ends[0]] = 1;
                                   work_.vertex_on_crease[ends[1]] = 1;
@@ -192,11 +194,9 @@ void mesh_subdivision::add_vertex_phase(std::vector<vertex>& vertices, int passe
     }});
 }
 
-void mesh_subdivision::add_write_phase(std::vector<vertex>& vertices, std::vector<edge>& edges,
-                                       std::vector<face>& faces, int passes, bool with_normals,
+void mesh_subdivision::add_write_phase(display_elements& out, int passes, bool with_normals,
                                        std::vector<phase>& phases)
 {
-    namespace steps = mesh_normal_steps;
     const level& parent = work_.levels[passes - 1];
     const level& last = work_.levels[passes];
     const int old_vertices = counts_[0].vertices;
@@ -206,43 +206,40 @@ void mesh_subdivision::add_write_phase(std::vector<vertex>& vertices, std::vecto
     const int nf = counts_[passes - 1].faces;
     const int new_vertices = counts_[passes].vertices;
     const bool with_uvs = !blank_uvs_;
+    std::vector<vertex>& vertices = out.vertices;
 
-    // Old vertices and edges keep their records; every newer record is written whole.
+    // Old vertices keep their records; every newer record is written whole.
     // Records are filled field by field where they lie: a record put together elsewhere
     // and copied in would be read back in wider pieces than it was written, which stalls.
     // Appending visits the records in index order: one chunk covers them all then. An
-    // array that has its size already is written in place.
+    // array that has its size already is written in place (the edge and face records
+    // always are: sizing them wrote nothing).
     const bool one_thread = run_threads_ == 1;
     // Where the last pass wrote the vertex records (points_in_records_), they are done.
     const bool write_vertices = !points_in_records_;
     const bool append_vertices =
         write_vertices && one_thread && vertices.size() != static_cast<std::size_t>(new_vertices);
-    const bool append_edges = one_thread && edges.size() != static_cast<std::size_t>(counts_[passes].edges);
-    const bool append_faces = one_thread && faces.size() != static_cast<std::size_t>(counts_[passes].faces);
+    const bool append_uvs =
+        with_uvs && one_thread && out.face_uvs.size() != static_cast<std::size_t>(counts_[passes].faces);
+    // With normals, each chunk notes the side edges it writes, per block of edges.
+    if (with_normals) {
+        const std::size_t lists = 3 * static_cast<std::size_t>(parts);
+        if (side_lists_.size() < lists) side_lists_.resize(lists);
+    }
     // Everything the pass calls is inlined into it: in a body this large the compiler left
     // a vector's append out of line, and a call per edge record doubled the edges' time.
-    phases.push_back({static_cast<std::size_t>(parts), [=, &vertices, &edges, &faces, &parent,
-                                                        &last](int c) __attribute__((flatten)) {
+    phases.push_back({static_cast<std::size_t>(parts), [=, &out, &vertices, &parent, &last](int c)
+                                                           __attribute__((flatten)) {
         if (append_vertices) vertices.clear();
-        if (append_edges) edges.clear();
-        if (append_faces) faces.clear();
-        // The record at `index`, starting as a copy of `start` when it is appended (a
-        // copy of a record that is already written: default construction would clear it
-        // first, with a string instruction slow to start) or when `copy` is set.
-        const auto at = [](bool append, auto& records, int index, const auto& start, bool copy) -> auto& {
-            if (append) {
-                records.push_back(start);
-                return records.back();
-            }
-            auto& record = records[index];
-            if (copy) record = start;
-            return record;
-        };
+        if (append_uvs) out.face_uvs.clear();
         const subdivision_range vr = write_vertices ? subdivision_part(new_vertices, parts, c) : subdivision_range{0, 0};
         const vector* positions = last.positions.data();
         const vector* normals = work_.vertex_normals.data();
         for (int i = vr.begin; i < std::min(vr.end, old_vertices); ++i) {
-            vertex& v = at(append_vertices, vertices, i, (*old_vertices_)[i], true);
+            // Appended, a copy of a record that is already written: default construction
+            // would clear it first, with a string instruction slow to start.
+            vertex& v = append_vertices ? vertices.emplace_back((*old_vertices_)[i])
+                                        : (vertices[i] = (*old_vertices_)[i]);
             // The back state belongs to the view that asked, not to a display mesh.
             if (v.visibility == visibility::back) v.visibility = visibility::shown;
             v.pos = positions[i];
@@ -273,59 +270,70 @@ void mesh_subdivision::add_write_phase(std::vector<vertex>& vertices, std::vecto
             }
         }
 
+        // Old edges keep their selection, and without normals their crease flags.
         const subdivision_range er = subdivision_part(ne, parts, c);
         const subdivision_range fr = subdivision_part(nf, parts, c);
+        display_edge* const edge_records = out.edges.data();
+        std::vector<int>* const sides = with_normals ? side_lists_.data() + 3 * c : nullptr;
+        if (with_normals) {
+            for (int b = 0; b < 3; ++b) sides[b].clear();
+        }
+        // Without a crease no vertex is on one: no edge's ends need looking up.
+        const bool creased = with_normals && any_crease_;
         for_each_subdivision_edge(parent, er.begin, er.end, fr.begin, fr.end, [&](int j, int a, int b)
                                                                                    __attribute__((always_inline)) {
-            edge* e;
-            if (j < old_edges) {
-                e = &at(append_edges, edges, j, (*old_edges_)[j], true);
-                e->vertex_indices = {{a, b}};
-            } else if (append_edges) {
-                // Built where it lies, each field written once.
-                e = &edges.emplace_back(a, b);
-            } else {
-                e = &edges[j];
-                e->vertex_indices = {{a, b}};
-                e->select = false;
-                e->normal = vector();
-                e->crease = false;
-            }
+            display_edge& e = edge_records[j];
+            e.vertex_indices = {{a, b}};
+            const bool old = j < old_edges;
+            e.select = old && (*old_edges_)[j].select;
             if (with_normals) {
-                e->normal = work_.edge_normals[j];
-                e->crease = work_.edge_crease[j] != 0;
+                e.crease = work_.edge_crease[j] != 0;
+                // The edges whose normals a corner normal reads: no crease, an end on one.
+                if (creased && !e.crease && (work_.vertex_on_crease[a] != 0 || work_.vertex_on_crease[b] != 0))
+                    sides[j < ne ? 0 : j < 2 * ne ? 1 : 2].push_back(j);
+            } else {
+                e.crease = old && (*old_edges_)[j].crease;
             }
         });
 
-        face blank;
-        blank.angle_count = 4;
+        display_face* const face_records = out.faces.data();
         uv centre;
-        // Without uvs, every quad's uv points are those of the blank quad.
-        const bool blank_copied = append_faces || !with_normals;
         for_each_subdivision_quad(parent, fr.begin, fr.end, [&](int f, int s, int n, int i, const subdivision_quad& quad) {
-            if (with_uvs && i == 0) centre = subdivision_centre_uv(parent, s, n);
-            // A copy of a blank quad is cheaper than clearing a record field by field; with
-            // normals, every field but two is set below.
-            face& q = at(append_faces, faces, s + i, blank, !with_normals);
-            if (with_normals && !append_faces) {
-                q.angle_count = 4;
-                q.select = false;
-            }
+            display_face& q = face_records[s + i];
             q.vertex_indices = quad.vertex_indices;
             q.edge_indices = quad.edge_indices;
-            if (with_uvs)
-                put_subdivision_quad_uvs(parent, s, n, i, centre, q);
-            else if (!blank_copied) {
-                q.uv_list = blank.uv_list;
-                q.uv_select_bits = blank.uv_select_bits;
-            }
+            q.normal = with_normals ? work_.face_normals[s + i] : vector();
+            q.angle_count = 4;
+            q.select = false;
             q.material = parent.face_material[f];
-            if (with_normals) {
-                // The corners' normals follow from these and the vertices' and edges'.
-                q.normal = work_.face_normals[s + i];
+            if (!with_uvs) {
+                q.uv_select_bits = 0;
+                return;
             }
+            if (i == 0) centre = subdivision_centre_uv(parent, s, n);
+            std::array<uv, 4>& uvs = append_uvs ? out.face_uvs.emplace_back() : out.face_uvs[s + i];
+            q.uv_select_bits = put_subdivision_quad_uvs(parent, s, n, i, centre, uvs);
         });
     }});
+    if (!with_normals) return;
+
+    // The side edges in index order: the halves' blocks and the spokes' each in chunk order.
+    phases.push_back({1, [this, &out, parts](int) {
+                          std::size_t count = 0;
+                          for (int l = 0; l < 3 * parts; ++l) count += side_lists_[l].size();
+                          out.side_edges.resize(count);
+                          out.side_edge_normals.resize(count);
+                          std::size_t k = 0;
+                          for (int b = 0; b < 3; ++b) {
+                              for (int c = 0; c < parts; ++c) {
+                                  for (const int j : side_lists_[3 * c + b]) {
+                                      out.side_edges[k] = j;
+                                      out.side_edge_normals[k] = work_.edge_normals[j];
+                                      ++k;
+                                  }
+                              }
+                          }
+                      }});
 }
 
 } // namespace pelarn

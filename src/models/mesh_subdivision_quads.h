@@ -119,18 +119,17 @@ template <class Level>
     out[3] = uv_point(subdivision_mean(corner[prev].uv, corner[i].uv));
 }
 
-// The same into a quad's face record, whose uv selection flags are bits of their own.
+// The same into a quad's corner uvs; gives the quad's uv selection bits (face::uv_select_bits).
 template <class Level>
-[[gnu::always_inline]] inline void put_subdivision_quad_uvs(const Level& from, int s, int n, int i, const uv& centre,
-                                                            face& out)
+[[gnu::always_inline]] inline std::uint8_t put_subdivision_quad_uvs(const Level& from, int s, int n, int i,
+                                                                    const uv& centre, std::array<uv, 4>& out)
 {
     const int next = i + 1 == n ? 0 : i + 1;
     const int prev = i == 0 ? n - 1 : i - 1;
     const uv_point* corner = from.corner_uv.data() + s;
-    out.uv_list = {{corner[i].uv, subdivision_mean(corner[i].uv, corner[next].uv), centre,
-                    subdivision_mean(corner[prev].uv, corner[i].uv)}};
-    out.uv_select_bits = 0;
-    out.set_uv_selected(0, corner[i].select);
+    out = {{corner[i].uv, subdivision_mean(corner[i].uv, corner[next].uv), centre,
+            subdivision_mean(corner[prev].uv, corner[i].uv)}};
+    return corner[i].select ? 1 : 0;
 }
 
 // Part `part` of `parts` of `count` items, as ints.

@@ -16,9 +16,7 @@ namespace {
 // storage.
 struct subdivision_spare_records {
     std::mutex lock;
-    std::vector<vertex> vertices;
-    std::vector<edge> edges;
-    std::vector<face> faces;
+    display_elements records;
 };
 
 // Never destroyed: a display mesh held by a static object gives its storage on while
@@ -35,11 +33,17 @@ std::size_t subdivision_capacity_bytes(const Array& array)
     return array.capacity() * sizeof(typename Array::value_type);
 }
 
+// The record arrays' storage, the side edges' apart (a few, where there are creases).
+std::size_t subdivision_record_bytes(const display_elements& records)
+{
+    return subdivision_capacity_bytes(records.vertices) + subdivision_capacity_bytes(records.edges) +
+           subdivision_capacity_bytes(records.faces) + subdivision_capacity_bytes(records.face_uvs);
+}
+
 // Spare storage too small for a run that needs new storage goes to `released`: the run
 // makes storage of its own, and the spare would only be held beside it.
-template <class T>
-void subdivision_take_spare(std::vector<T>& array, std::vector<T>& spare, std::vector<T>& released,
-                            std::size_t count)
+template <class Array>
+void subdivision_take_spare(Array& array, Array& spare, Array& released, std::size_t count)
 {
     if (array.capacity() >= count) return;
     if (spare.capacity() < count) {
@@ -48,7 +52,7 @@ void subdivision_take_spare(std::vector<T>& array, std::vector<T>& spare, std::v
     }
     array.swap(spare);
     // The storage it had is too small to be worth keeping.
-    std::vector<T>().swap(spare);
+    Array().swap(spare);
 }
 
 } // namespace
@@ -60,9 +64,7 @@ void mesh_subdivision::release_spare()
     working_arrays dropped_working;
     subdivision_spare_records& spare = subdivision_spare();
     const std::lock_guard<std::mutex> hold(spare.lock);
-    dropped.vertices.swap(spare.vertices);
-    dropped.edges.swap(spare.edges);
-    dropped.faces.swap(spare.faces);
+    std::swap(dropped.records, spare.records);
     std::swap(dropped_working, spare_working());
 }
 
@@ -110,8 +112,7 @@ mesh_subdivision::~mesh_subdivision()
     if (bytes == 0) return;
     subdivision_spare_records& spare = subdivision_spare();
     const std::lock_guard<std::mutex> hold(spare.lock);
-    const std::size_t records = subdivision_capacity_bytes(spare.vertices) + subdivision_capacity_bytes(spare.edges) +
-                                subdivision_capacity_bytes(spare.faces);
+    const std::size_t records = subdivision_record_bytes(spare.records);
     // What is not kept is freed with `mine`, after the lock.
     if (records + bytes > program_heap_limits.kept_free) return;
     std::swap(mine, spare_working());
@@ -124,17 +125,14 @@ std::size_t mesh_subdivision::spare_working_bytes()
     return spare_working().bytes();
 }
 
-void mesh_subdivision::keep_spare_records(std::vector<vertex>& vertices, std::vector<edge>& edges,
-                                          std::vector<face>& faces)
+void mesh_subdivision::keep_spare_records(display_elements& records)
 {
-    std::vector<vertex> dropped_vertices;
-    std::vector<edge> dropped_edges;
-    std::vector<face> dropped_faces;
-    dropped_vertices.swap(vertices);
-    dropped_edges.swap(edges);
-    dropped_faces.swap(faces);
-    const std::size_t bytes = subdivision_capacity_bytes(dropped_vertices) + subdivision_capacity_bytes(dropped_edges) +
-                              subdivision_capacity_bytes(dropped_faces);
+    display_elements dropped;
+    std::swap(dropped, records);
+    // The side edges are not kept: a few at most, made again by each run.
+    std::vector<int>().swap(dropped.side_edges);
+    std::vector<vector>().swap(dropped.side_edge_normals);
+    const std::size_t bytes = subdivision_record_bytes(dropped);
     if (bytes == 0 || bytes > program_heap_limits.kept_free) return;
     // The last display mesh dropped is the likeliest to be made again (an undo, a copy, a
     // file opened again); the storage it replaces is freed with the locals, which outlive
@@ -143,24 +141,31 @@ void mesh_subdivision::keep_spare_records(std::vector<vertex>& vertices, std::ve
     working_arrays dropped_working;
     subdivision_spare_records& spare = subdivision_spare();
     const std::lock_guard<std::mutex> hold(spare.lock);
-    spare.vertices.swap(dropped_vertices);
-    spare.edges.swap(dropped_edges);
-    spare.faces.swap(dropped_faces);
+    std::swap(spare.records, dropped);
     if (bytes + spare_working().bytes() > program_heap_limits.kept_free) std::swap(dropped_working, spare_working());
 }
 
-void mesh_subdivision::take_spare_records(std::vector<vertex>& vertices, std::vector<edge>& edges,
-                                          std::vector<face>& faces, const level_counts& counts)
+void mesh_subdivision::keep_spare_records(std::vector<vertex>& vertices, std::vector<edge>& edges,
+                                          std::vector<face>& faces)
+{
+    std::vector<vertex>().swap(vertices);
+    std::vector<edge>().swap(edges);
+    std::vector<face>().swap(faces);
+}
+
+void mesh_subdivision::take_spare_records(display_elements& out, const level_counts& counts, bool with_uvs)
 {
     // Freed after the lock.
-    std::vector<vertex> released_vertices;
-    std::vector<edge> released_edges;
-    std::vector<face> released_faces;
+    display_elements released;
     subdivision_spare_records& spare = subdivision_spare();
     const std::lock_guard<std::mutex> hold(spare.lock);
-    subdivision_take_spare(vertices, spare.vertices, released_vertices, static_cast<std::size_t>(counts.vertices));
-    subdivision_take_spare(edges, spare.edges, released_edges, static_cast<std::size_t>(counts.edges));
-    subdivision_take_spare(faces, spare.faces, released_faces, static_cast<std::size_t>(counts.faces));
+    display_elements& kept = spare.records;
+    subdivision_take_spare(out.vertices, kept.vertices, released.vertices, static_cast<std::size_t>(counts.vertices));
+    subdivision_take_spare(out.edges, kept.edges, released.edges, static_cast<std::size_t>(counts.edges));
+    subdivision_take_spare(out.faces, kept.faces, released.faces, static_cast<std::size_t>(counts.faces));
+    // Corner uvs only where the run makes them: a run without them leaves them kept.
+    if (with_uvs)
+        subdivision_take_spare(out.face_uvs, kept.face_uvs, released.face_uvs, static_cast<std::size_t>(counts.faces));
 }
 
 void mesh_subdivision::take_spare_working(std::size_t most_quads)

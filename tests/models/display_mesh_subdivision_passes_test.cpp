@@ -152,6 +152,8 @@ void plain_subdivision_pass(element_arrays& m)
     faces = quads;
 }
 
+const uv blank_uv_bits{};
+
 bool same_bits(const vector& a, const vector& b) { return std::memcmp(&a, &b, sizeof(vector)) == 0; }
 bool same_bits(const uv_point& a, const uv_point& b)
 {
@@ -202,6 +204,42 @@ std::string first_difference(const element_arrays& got, const element_arrays& wa
         }
     }
     return {};
+}
+
+// Empty when the display records are those of the reference's records: field by field
+// through their expansion, no corner uvs kept where every uv is blank, and the side edges
+// exactly the reference's edges that are no crease but end on a crease, with their
+// normals (`with_sides`; else none, as after a run without normals, where the
+// reference's edge normals are those the input had and are not kept).
+std::string display_difference(const display_elements& got, const element_arrays& want, bool with_sides)
+{
+    element_arrays expanded;
+    expand_display_elements(got, expanded.vertices, expanded.edges, expanded.faces);
+    element_arrays kept = want;
+    std::vector<int> sides;
+    for (std::size_t j = 0; j < kept.edges.size(); ++j) {
+        edge& e = kept.edges[j];
+        const bool side = with_sides && !e.crease &&
+                          (kept.vertices[e.vertex_indices[0]].on_crease || kept.vertices[e.vertex_indices[1]].on_crease);
+        if (side)
+            sides.push_back(static_cast<int>(j));
+        else
+            e.normal = vector();
+    }
+    if (got.side_edges != sides) return "side edges";
+    if (got.side_edge_normals.size() != sides.size()) return "side edge normals";
+    for (std::size_t k = 0; k < sides.size(); ++k) {
+        if (!same_bits(got.side_edge_normals[k], want.edges[sides[k]].normal)) return "side edge normal " + std::to_string(k);
+    }
+    // Blank uvs none of which is selected are not kept (the expansion shows any other
+    // uv that is missing).
+    bool blank = true;
+    for (const face& f : want.faces) {
+        blank = blank && f.uv_select_bits == 0;
+        for (const uv& t : f.uv_list) blank = blank && std::memcmp(&t, &blank_uv_bits, sizeof t) == 0;
+    }
+    if (blank && !got.face_uvs.empty()) return "corner uvs kept";
+    return first_difference(expanded, kept);
 }
 
 element_arrays arrays_of(const polygon_mesh& mesh)
@@ -301,6 +339,16 @@ element_arrays bumpy_grid(int n = 6)
     return a;
 }
 
+// One triangle among many vertices on nothing: the sums at the vertices take more room
+// than the few quads' records.
+element_arrays triangle_among_points()
+{
+    std::vector<vector> positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 1}};
+    for (int i = 0; i < 60; ++i) positions.emplace_back(static_cast<float>(i), 2.0f, 0.5f);
+    const std::unique_ptr<polygon_mesh> mesh(make_mesh(positions, {face(0, 1, 2, nullptr, false)}));
+    return arrays_of(*mesh);
+}
+
 element_arrays plain_passes(element_arrays a, int passes, const float* crease_angle)
 {
     for (int i = 0; i < passes; ++i) plain_subdivision_pass(a);
@@ -319,13 +367,18 @@ TEST_F(display_mesh_subdivision_passes_test, passes_in_one_go_give_the_records_o
 {
     plain_test_material m;
     mesh_subdivision subdivision;
+    display_elements got;
     for (int passes = 1; passes <= 3; ++passes) {
         int index = 0;
         for (const element_arrays& mesh : test_meshes(&m)) {
-            element_arrays got = mesh;
-            subdivision.subdivide(got.vertices, got.edges, got.faces, passes);
-            EXPECT_EQ(first_difference(got, plain_passes(mesh, passes, nullptr)), "")
+            subdivision.subdivide_into(mesh.vertices, mesh.edges, mesh.faces, got, passes, nullptr);
+            EXPECT_EQ(display_difference(got, plain_passes(mesh, passes, nullptr), false), "")
                 << "mesh " << index << ", " << passes << " passes";
+            // Into editable records, the old edges keeping their normals.
+            element_arrays full = mesh;
+            subdivision.subdivide(full.vertices, full.edges, full.faces, passes);
+            EXPECT_EQ(first_difference(full, plain_passes(mesh, passes, nullptr)), "")
+                << "mesh " << index << ", " << passes << " passes, editable records";
             ++index;
         }
     }
@@ -340,19 +393,20 @@ TEST_F(display_mesh_subdivision_passes_test, normals_in_the_same_sweep_are_those
     const case_data cases[] = {{1, 30.0f}, {1, 5.0f}, {2, 10.0f}, {2, 89.0f}, {3, 5.0f}, {1, 180.0f}};
     plain_test_material m;
     mesh_subdivision subdivision;
-    // Cases with creases and smooth edges both, so corners take every kind of normal.
+    display_elements got;
+    // Cases with creases and smooth edges both, so corners take every kind of normal,
+    // and with side edges (no crease, an end on one), whose normals those corners read.
     int mixed_cases = 0;
     for (const case_data& c : cases) {
         int index = 0;
         for (const element_arrays& mesh : test_meshes(&m)) {
-            element_arrays got = mesh;
-            subdivision.subdivide_with_normals(got.vertices, got.edges, got.faces, c.passes, c.crease_angle);
+            subdivision.subdivide_into(mesh.vertices, mesh.edges, mesh.faces, got, c.passes, &c.crease_angle);
             const element_arrays want = plain_passes(mesh, c.passes, &c.crease_angle);
-            EXPECT_EQ(first_difference(got, want), "")
+            EXPECT_EQ(display_difference(got, want, true), "")
                 << "mesh " << index << ", " << c.passes << " passes, crease angle " << c.crease_angle;
             int creases = 0;
-            for (const edge& e : got.edges) creases += e.crease;
-            mixed_cases += creases > 0 && creases < static_cast<int>(got.edges.size());
+            for (std::size_t j = 0; j < got.edges.size(); ++j) creases += got.edges[j].crease;
+            mixed_cases += creases > 0 && creases < static_cast<int>(got.edges.size()) && !got.side_edges.empty();
             ++index;
         }
     }
@@ -386,14 +440,14 @@ TEST_F(display_mesh_subdivision_passes_test, a_second_run_after_an_edit_gives_wh
     plain_test_material m;
     for (const edit_case& c : edits) {
         mesh_subdivision subdivision;
-        element_arrays first = marked_cube(&m);
-        subdivision.subdivide_with_normals(first.vertices, first.edges, first.faces, 2, 20.0f);
+        const float angle = 20.0f;
+        const element_arrays first = marked_cube(&m);
+        display_elements got;
+        subdivision.subdivide_into(first.vertices, first.edges, first.faces, got, 2, &angle);
         element_arrays edited = marked_cube(&m);
         c.edit(edited);
-        element_arrays got = edited;
-        subdivision.subdivide_with_normals(got.vertices, got.edges, got.faces, 2, 20.0f);
-        const float angle = 20.0f;
-        EXPECT_EQ(first_difference(got, plain_passes(edited, 2, &angle)), "") << c.name;
+        subdivision.subdivide_into(edited.vertices, edited.edges, edited.faces, got, 2, &angle);
+        EXPECT_EQ(display_difference(got, plain_passes(edited, 2, &angle), true), "") << c.name;
     }
 }
 
@@ -407,6 +461,12 @@ TEST_F(display_mesh_subdivision_passes_test, no_pass_leaves_the_records_and_only
     const float angle = 40.0f;
     subdivision.subdivide_with_normals(got.vertices, got.edges, got.faces, 0, angle);
     EXPECT_EQ(first_difference(got, plain_passes(mesh, 0, &angle)), "");
+    // Into display records: the input's own, or with the normals calc_normals derives.
+    display_elements display;
+    subdivision.subdivide_into(mesh.vertices, mesh.edges, mesh.faces, display, 0, nullptr);
+    EXPECT_EQ(display_difference(display, mesh, true), "");
+    subdivision.subdivide_into(mesh.vertices, mesh.edges, mesh.faces, display, 0, &angle);
+    EXPECT_EQ(display_difference(display, plain_passes(mesh, 0, &angle), true), "");
 }
 
 TEST_F(display_mesh_subdivision_passes_test, a_rebuild_of_the_display_mesh_matches_single_passes_and_calc_normals)
@@ -466,6 +526,7 @@ TEST_F(display_mesh_subdivision_passes_test, any_cut_into_chunks_on_any_threads_
     std::vector<element_arrays> meshes = test_meshes(&m);
     for (int quads = 1; quads <= 4; ++quads) meshes.push_back(folded_strip(quads));
     meshes.push_back(bumpy_grid());
+    meshes.push_back(triangle_among_points());
     const float angle = 20.0f;
     int runs = 0;
     int index = 0;
@@ -479,13 +540,12 @@ TEST_F(display_mesh_subdivision_passes_test, any_cut_into_chunks_on_any_threads_
             subdivision.set_parallelism(threads, length);
             threads = threads % 5 + 2;  // 2 to 6 threads in turn
             for (int passes = 1; passes <= 3; ++passes) {
-                element_arrays got = mesh;
-                subdivision.subdivide_with_normals(got.vertices, got.edges, got.faces, passes, angle);
-                EXPECT_EQ(first_difference(got, plain_passes(mesh, passes, &angle)), "")
+                display_elements got;
+                subdivision.subdivide_into(mesh.vertices, mesh.edges, mesh.faces, got, passes, &angle);
+                EXPECT_EQ(display_difference(got, plain_passes(mesh, passes, &angle), true), "")
                     << "mesh " << index << ", " << passes << " passes, " << length << " quads a chunk";
-                element_arrays bare = mesh;
-                subdivision.subdivide(bare.vertices, bare.edges, bare.faces, passes);
-                EXPECT_EQ(first_difference(bare, plain_passes(mesh, passes, nullptr)), "")
+                subdivision.subdivide_into(mesh.vertices, mesh.edges, mesh.faces, got, passes, nullptr);
+                EXPECT_EQ(display_difference(got, plain_passes(mesh, passes, nullptr), false), "")
                     << "mesh " << index << ", " << passes << " passes without normals, " << length << " quads a chunk";
                 ++runs;
             }
@@ -513,13 +573,13 @@ TEST_F(display_mesh_subdivision_passes_test, records_in_new_memory_of_many_megab
     for (const case_data& c : cases) {
         mesh_subdivision subdivision;
         subdivision.set_parallelism(c.threads, c.quads_per_chunk);
+        display_elements bare;
+        display_elements got;
         for (int run = 0; run < 2; ++run) {
-            element_arrays bare = mesh;
-            subdivision.subdivide(bare.vertices, bare.edges, bare.faces, 2);
-            EXPECT_EQ(first_difference(bare, want_bare), "") << c.threads << " threads, run " << run;
-            element_arrays got = mesh;
-            subdivision.subdivide_with_normals(got.vertices, got.edges, got.faces, 2, angle);
-            EXPECT_EQ(first_difference(got, want), "") << c.threads << " threads, run " << run << ", normals";
+            subdivision.subdivide_into(mesh.vertices, mesh.edges, mesh.faces, bare, 2, nullptr);
+            EXPECT_EQ(display_difference(bare, want_bare, false), "") << c.threads << " threads, run " << run;
+            subdivision.subdivide_into(mesh.vertices, mesh.edges, mesh.faces, got, 2, &angle);
+            EXPECT_EQ(display_difference(got, want, true), "") << c.threads << " threads, run " << run << ", normals";
         }
     }
 }
@@ -550,11 +610,10 @@ TEST_F(display_mesh_subdivision_passes_test, records_written_in_place_keep_nothi
     for (const case_data& c : cases) {
         mesh_subdivision subdivision;
         subdivision.set_parallelism(c.threads, c.quads_per_chunk);
-        element_arrays first = marked;
-        subdivision.subdivide(first.vertices, first.edges, first.faces, c.passes);
-        element_arrays got = small;
-        subdivision.subdivide(got.vertices, got.edges, got.faces, c.passes);
-        EXPECT_EQ(first_difference(got, plain_passes(small, c.passes, nullptr)), "")
+        display_elements got;
+        subdivision.subdivide_into(marked.vertices, marked.edges, marked.faces, got, c.passes, nullptr);
+        subdivision.subdivide_into(small.vertices, small.edges, small.faces, got, c.passes, nullptr);
+        EXPECT_EQ(display_difference(got, plain_passes(small, c.passes, nullptr), false), "")
             << c.threads << " threads, " << c.passes << " passes";
     }
 }
@@ -579,9 +638,9 @@ TEST_F(display_mesh_subdivision_passes_test, points_written_straight_into_the_ve
             mesh_subdivision subdivision;
             subdivision.set_parallelism(c.threads, c.quads_per_chunk);
             subdivision.set_direct_points_above(0);
-            element_arrays display = mesh;
-            subdivision.subdivide(display.vertices, display.edges, display.faces, passes);
-            EXPECT_EQ(first_difference(display, want), "") << c.threads << " threads, " << passes << " passes";
+            display_elements display;
+            subdivision.subdivide_into(mesh.vertices, mesh.edges, mesh.faces, display, passes, nullptr);
+            EXPECT_EQ(display_difference(display, want, false), "") << c.threads << " threads, " << passes << " passes";
             for (vertex& v : display.vertices) {
                 v.select = true;
                 v.fix = true;
@@ -590,17 +649,12 @@ TEST_F(display_mesh_subdivision_passes_test, points_written_straight_into_the_ve
                 v.orgpos = vector(4.0f, 5.0f, 6.0f);
                 v.visibility = visibility::hidden;
             }
-            for (edge& e : display.edges) {
+            for (display_edge& e : display.edges) {
                 e.select = true;
                 e.crease = true;
-                e.normal = vector(1.0f, 2.0f, 3.0f);
             }
-            subdivision.keep_for_reuse(display.vertices, display.edges, display.faces);
-            display.vertices = mesh.vertices;
-            display.edges = mesh.edges;
-            display.faces = mesh.faces;
-            subdivision.subdivide(display.vertices, display.edges, display.faces, passes);
-            EXPECT_EQ(first_difference(display, want), "")
+            subdivision.subdivide_into(mesh.vertices, mesh.edges, mesh.faces, display, passes, nullptr);
+            EXPECT_EQ(display_difference(display, want, false), "")
                 << c.threads << " threads, " << passes << " passes, in place";
         }
     }
@@ -652,46 +706,51 @@ TEST_F(display_mesh_subdivision_passes_test, a_new_display_mesh_takes_the_storag
     // the records come out those of single passes. Kept storage is told apart by its
     // capacity: a run sizes new storage to the records exactly.
     const std::unique_ptr<polygon_mesh> mesh(make_mesh(grid_positions(8), grid_faces(8)));
-    const element_arrays want = plain_passes(arrays_of(*mesh), 2, &inner_mesh::initial_crease_angle);
+    const element_arrays input = arrays_of(*mesh);
+    const float angle = inner_mesh::initial_crease_angle;
+    const element_arrays want = plain_passes(input, 2, &angle);
     const std::size_t spare_room = 100;
-    const auto subdivided = [&mesh](inner_mesh& display) {
-        display.copy_from(mesh.get());
-        display.subdivide_and_calc_normals(2);
+    const auto subdivided = [&input, &angle](display_elements& display) {
+        mesh_subdivision subdivision;
+        subdivision.subdivide_into(input.vertices, input.edges, input.faces, display, 2, &angle);
     };
     for (const bool oversized_drop_after : {false, true}) {
-        // Stale records of another mesh: as many faces as the run makes (refilled in
-        // place), fewer vertices and edges (appended to).
-        element_arrays stale = plain_passes(bumpy_grid(4), 2, nullptr);
+        // Stale records of another mesh: as many faces as the run makes, fewer vertices
+        // and edges.
+        display_elements stale;
+        {
+            const element_arrays other = bumpy_grid(4);
+            mesh_subdivision subdivision;
+            subdivision.subdivide_into(other.vertices, other.edges, other.faces, stale, 2, &angle);
+        }
         stale.faces.reserve(want.faces.size() + spare_room);
         stale.faces.resize(want.faces.size(), stale.faces.back());
         stale.vertices.reserve(want.vertices.size() + spare_room);
         stale.edges.reserve(want.edges.size() + spare_room);
-        mesh_subdivision::keep_spare_records(stale.vertices, stale.edges, stale.faces);
+        mesh_subdivision::keep_spare_records(stale);
         EXPECT_EQ(stale.faces.capacity(), 0u);
         if (oversized_drop_after) {
             // Reserved, never written: no memory is touched.
-            std::vector<vertex> vertices;
-            std::vector<edge> edges;
-            std::vector<face> faces;
-            faces.reserve(program_heap_limits.kept_free / sizeof(face) + 1);
-            mesh_subdivision::keep_spare_records(vertices, edges, faces);
+            display_elements oversized;
+            oversized.faces.reserve(program_heap_limits.kept_free / sizeof(display_face) + 1);
+            mesh_subdivision::keep_spare_records(oversized);
         }
         std::size_t face_room = 0;
         {
-            inner_mesh display;
+            display_elements display;
             subdivided(display);
-            EXPECT_EQ(display.faces().capacity(), want.faces.size() + spare_room) << oversized_drop_after;
-            EXPECT_EQ(display.vertices().capacity(), want.vertices.size() + spare_room) << oversized_drop_after;
-            EXPECT_EQ(display.edges().capacity(), want.edges.size() + spare_room) << oversized_drop_after;
-            element_arrays got;
-            display.get_elements(got.vertices, got.edges, got.faces);
-            EXPECT_EQ(first_difference(got, want), "") << oversized_drop_after;
-            face_room = display.faces().capacity();
+            EXPECT_EQ(display.faces.capacity(), want.faces.size() + spare_room) << oversized_drop_after;
+            EXPECT_EQ(display.vertices.capacity(), want.vertices.size() + spare_room) << oversized_drop_after;
+            EXPECT_EQ(display.edges.capacity(), want.edges.size() + spare_room) << oversized_drop_after;
+            EXPECT_EQ(display_difference(display, want, true), "") << oversized_drop_after;
+            face_room = display.faces.capacity();
+            // The display mesh dropped gives its storage on.
+            mesh_subdivision::keep_spare_records(display);
         }
-        // The display mesh dropped gives its storage on.
-        inner_mesh next;
+        display_elements next;
         subdivided(next);
-        EXPECT_EQ(next.faces().capacity(), face_room) << oversized_drop_after;
+        EXPECT_EQ(next.faces.capacity(), face_room) << oversized_drop_after;
+        EXPECT_EQ(display_difference(next, want, true), "") << oversized_drop_after;
     }
 }
 
@@ -730,21 +789,17 @@ TEST_F(display_mesh_subdivision_passes_test, a_mesh_without_uvs_gets_blank_uvs_a
         for (const bool normals : {false, true}) {
             mesh_subdivision subdivision;
             subdivision.set_parallelism(threads, 16);
-            element_arrays display;
+            // As a display mesh's rebuild does: into the records of the last run. A mesh
+            // without uvs keeps no corner uvs at all.
+            display_elements display;
             for (const case_data& c : cases) {
                 const std::string label =
                     std::string(c.name) + ", " + std::to_string(threads) + " threads" + (normals ? ", normals" : "");
-                // As a display mesh's rebuild does: the last records go back for reuse.
-                subdivision.keep_for_reuse(display.vertices, display.edges, display.faces);
-                display.vertices = c.mesh.vertices;
-                display.edges = c.mesh.edges;
-                display.faces = c.mesh.faces;
-                if (normals)
-                    subdivision.subdivide_with_normals(display.vertices, display.edges, display.faces, 2, angle);
-                else
-                    subdivision.subdivide(display.vertices, display.edges, display.faces, 2);
-                EXPECT_EQ(first_difference(display, plain_passes(c.mesh, 2, normals ? &angle : nullptr)), "")
+                subdivision.subdivide_into(c.mesh.vertices, c.mesh.edges, c.mesh.faces, display, 2,
+                                           normals ? &angle : nullptr);
+                EXPECT_EQ(display_difference(display, plain_passes(c.mesh, 2, normals ? &angle : nullptr), normals), "")
                     << label;
+                EXPECT_EQ(display.face_uvs.empty(), std::string(c.name).rfind("no uvs", 0) == 0) << label;
             }
         }
     }
@@ -759,8 +814,10 @@ TEST_F(display_mesh_subdivision_passes_test, a_run_that_needs_more_than_the_kept
     // mesh stays while the small one is made, so that its records are not kept instead.
     const std::unique_ptr<polygon_mesh> small_mesh(make_mesh(grid_positions(2), grid_faces(2)));
     const std::unique_ptr<polygon_mesh> large_mesh(make_mesh(grid_positions(8), grid_faces(8)));
-    const element_arrays small_want = plain_passes(arrays_of(*small_mesh), 2, nullptr);
-    const element_arrays large_want = plain_passes(arrays_of(*large_mesh), 2, nullptr);
+    const element_arrays small_input = arrays_of(*small_mesh);
+    const element_arrays large_input = arrays_of(*large_mesh);
+    const element_arrays small_want = plain_passes(small_input, 2, nullptr);
+    const element_arrays large_want = plain_passes(large_input, 2, nullptr);
     // Room past what the small display mesh needs: 100 more of a kind is still short of
     // the large one's needs, 1,100 more is enough for it too.
     struct case_data {
@@ -779,37 +836,31 @@ TEST_F(display_mesh_subdivision_passes_test, a_run_that_needs_more_than_the_kept
         const std::size_t kept_edges = small_want.edges.size() + c.edge_room;
         const std::size_t kept_faces = small_want.faces.size() + c.face_room;
         {
-            std::vector<vertex> vertices;
-            std::vector<edge> edges;
-            std::vector<face> faces;
-            vertices.reserve(kept_vertices);
-            edges.reserve(kept_edges);
-            faces.reserve(kept_faces);
-            mesh_subdivision::keep_spare_records(vertices, edges, faces);
+            display_elements kept;
+            kept.vertices.reserve(kept_vertices);
+            kept.edges.reserve(kept_edges);
+            kept.faces.reserve(kept_faces);
+            mesh_subdivision::keep_spare_records(kept);
         }
-        inner_mesh large;
-        large.copy_from(large_mesh.get());
-        large.subdivide(2);
-        element_arrays got;
-        large.get_elements(got.vertices, got.edges, got.faces);
-        EXPECT_EQ(first_difference(got, large_want), "") << c.name;
+        mesh_subdivision subdivision;
+        display_elements large;
+        subdivision.subdivide_into(large_input.vertices, large_input.edges, large_input.faces, large, 2, nullptr);
+        EXPECT_EQ(display_difference(large, large_want, false), "") << c.name;
         const bool vertices_taken = kept_vertices >= large_want.vertices.size();
         const bool edges_taken = kept_edges >= large_want.edges.size();
         const bool faces_taken = kept_faces >= large_want.faces.size();
-        EXPECT_EQ(large.vertices().capacity(), vertices_taken ? kept_vertices : large_want.vertices.size())
+        EXPECT_EQ(large.vertices.capacity(), vertices_taken ? kept_vertices : large_want.vertices.size())
             << c.name;
-        EXPECT_EQ(large.edges().capacity(), edges_taken ? kept_edges : large_want.edges.size()) << c.name;
-        EXPECT_EQ(large.faces().capacity(), faces_taken ? kept_faces : large_want.faces.size()) << c.name;
+        EXPECT_EQ(large.edges.capacity(), edges_taken ? kept_edges : large_want.edges.size()) << c.name;
+        EXPECT_EQ(large.faces.capacity(), faces_taken ? kept_faces : large_want.faces.size()) << c.name;
 
         // Nothing is kept now: the small display mesh gets storage of its own size.
-        inner_mesh small;
-        small.copy_from(small_mesh.get());
-        small.subdivide(2);
-        small.get_elements(got.vertices, got.edges, got.faces);
-        EXPECT_EQ(first_difference(got, small_want), "") << c.name;
-        EXPECT_EQ(small.vertices().capacity(), small_want.vertices.size()) << c.name;
-        EXPECT_EQ(small.edges().capacity(), small_want.edges.size()) << c.name;
-        EXPECT_EQ(small.faces().capacity(), small_want.faces.size()) << c.name;
+        display_elements small;
+        subdivision.subdivide_into(small_input.vertices, small_input.edges, small_input.faces, small, 2, nullptr);
+        EXPECT_EQ(display_difference(small, small_want, false), "") << c.name;
+        EXPECT_EQ(small.vertices.capacity(), small_want.vertices.size()) << c.name;
+        EXPECT_EQ(small.edges.capacity(), small_want.edges.size()) << c.name;
+        EXPECT_EQ(small.faces.capacity(), small_want.faces.size()) << c.name;
     }
 }
 
@@ -837,16 +888,15 @@ TEST_F(display_mesh_subdivision_passes_test, a_new_object_works_in_the_arrays_of
     };
     // Kept records of `faces_reserved` faces (reserved, never written: no memory is touched).
     const auto keep_records = [](std::size_t faces_reserved) {
-        std::vector<vertex> vertices;
-        std::vector<edge> edges;
-        std::vector<face> faces;
-        faces.reserve(faces_reserved);
-        mesh_subdivision::keep_spare_records(vertices, edges, faces);
+        display_elements kept;
+        kept.faces.reserve(faces_reserved);
+        mesh_subdivision::keep_spare_records(kept);
     };
     const auto drop_one = [] {
         mesh_subdivision dropped;
-        element_arrays a = bumpy_grid(4);
-        dropped.subdivide(a.vertices, a.edges, a.faces, 2);
+        const element_arrays a = bumpy_grid(4);
+        display_elements out;
+        dropped.subdivide_into(a.vertices, a.edges, a.faces, out, 2, nullptr);
     };
     // Whatever records earlier runs left, small ones now.
     keep_records(1);
@@ -860,20 +910,20 @@ TEST_F(display_mesh_subdivision_passes_test, a_new_object_works_in_the_arrays_of
                 {
                     mesh_subdivision dropped;
                     dropped.set_parallelism(threads, 16);
-                    element_arrays a = c.dropped;
-                    dropped.subdivide_with_normals(a.vertices, a.edges, a.faces, c.dropped_passes, angle);
+                    display_elements out;
+                    dropped.subdivide_into(c.dropped.vertices, c.dropped.edges, c.dropped.faces, out,
+                                           c.dropped_passes, &angle);
                 }
                 const std::size_t left = mesh_subdivision::spare_working_bytes();
                 EXPECT_GT(left, 0u) << label;
                 mesh_subdivision next;
                 next.set_parallelism(threads, 16);
-                element_arrays got = c.next;
-                if (normals)
-                    next.subdivide_with_normals(got.vertices, got.edges, got.faces, c.passes, angle);
-                else
-                    next.subdivide(got.vertices, got.edges, got.faces, c.passes);
+                display_elements got;
+                next.subdivide_into(c.next.vertices, c.next.edges, c.next.faces, got, c.passes,
+                                    normals ? &angle : nullptr);
                 EXPECT_EQ(mesh_subdivision::spare_working_bytes(), c.taken ? 0u : left) << label;
-                EXPECT_EQ(first_difference(got, plain_passes(c.next, c.passes, normals ? &angle : nullptr)), "")
+                EXPECT_EQ(
+                    display_difference(got, plain_passes(c.next, c.passes, normals ? &angle : nullptr), normals), "")
                     << label;
             }
         }
@@ -882,11 +932,12 @@ TEST_F(display_mesh_subdivision_passes_test, a_new_object_works_in_the_arrays_of
     // Beside kept records that fill the heap's allowance no working arrays are kept, and
     // records kept later push out working arrays that no longer fit beside them.
     // (Records are kept after the run: a run takes kept records it has room for.)
-    const std::size_t filling = program_heap_limits.kept_free / sizeof(face);
+    const std::size_t filling = program_heap_limits.kept_free / sizeof(display_face);
     {
         mesh_subdivision dropped;
-        element_arrays a = bumpy_grid(4);
-        dropped.subdivide(a.vertices, a.edges, a.faces, 2);
+        const element_arrays a = bumpy_grid(4);
+        display_elements out;
+        dropped.subdivide_into(a.vertices, a.edges, a.faces, out, 2, nullptr);
         keep_records(filling);
     }
     EXPECT_EQ(mesh_subdivision::spare_working_bytes(), 0u);
@@ -905,8 +956,9 @@ TEST_F(display_mesh_subdivision_passes_test, closing_a_document_frees_the_storag
 {
     {
         mesh_subdivision dropped;
-        element_arrays a = bumpy_grid(4);
-        dropped.subdivide(a.vertices, a.edges, a.faces, 2);
+        const element_arrays a = bumpy_grid(4);
+        display_elements out;
+        dropped.subdivide_into(a.vertices, a.edges, a.faces, out, 2, nullptr);
     }
     const std::size_t left = mesh_subdivision::spare_working_bytes();
     ASSERT_GT(left, 0u);
