@@ -252,7 +252,8 @@ TEST_F(mesh_test, the_freeze_of_a_subdivided_display_mesh_gives_the_records_of_p
         // The staged copy after the mirror and the thickness: editable records.
         inner_mesh staged;
         staged.copy_from(shown.get());
-        if (c.mirror != mesh_mirror_dir::none) staged.mirror(static_cast<int>(c.mirror), shown->mirror_pos(), 1.0f, false);
+        if (c.mirror != mesh_mirror_dir::none)
+            staged.mirror(static_cast<int>(c.mirror), shown->mirror_pos(), 1.0f, false);
         if (c.thickness != 0.0f) staged.make_thickness(c.thickness);
         std::vector<vertex> vertices;
         std::vector<edge> edges;

@@ -80,8 +80,8 @@ TEST_F(display_mesh_thickness_test, a_quad_becomes_a_closed_box_of_back_face_and
         for (int k = 0; k < 4; ++k) {
             // Each corner takes the uv of the vertex it stands on (or of its original).
             const int original = side.vertex_indices[k] % 4;
-            EXPECT_EQ(display.elements().corner_uv(static_cast<std::size_t>(2 + s), k), mesh->faces()[0].uv_list[original])
-                << "side " << s << " corner " << k;
+            const uv& got = display.elements().corner_uv(static_cast<std::size_t>(2 + s), k);
+            EXPECT_EQ(got, mesh->faces()[0].uv_list[original]) << "side " << s << " corner " << k;
             EXPECT_FALSE(side.uv_selected(k));
         }
     }
