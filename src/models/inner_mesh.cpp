@@ -22,18 +22,15 @@ void free_storage(T& values)
 
 } // namespace
 
-inner_mesh::~inner_mesh() = default;
+inner_mesh::~inner_mesh() { mesh_subdivision::keep_spare_records(display_); }
 
-void inner_mesh::copy_from(const polygon_mesh* mesh)
+void inner_mesh::copy_from(const polygon_mesh* mesh, bool show)
 {
     normals_derived_ = false;
     if (!mesh) {
-        display_ = display_elements();
-        free_storage(staged_vertices_);
-        free_storage(staged_edges_);
-        free_storage(staged_faces_);
-        staged_ = false;
-        subdivision_.release_kept();
+        // Its storage goes to the next display mesh that is subdivided.
+        mesh_subdivision::keep_spare_records(display_);
+        drop_staged();
         return;
     }
     staged_vertices_ = mesh->vertices();
@@ -46,10 +43,10 @@ void inner_mesh::copy_from(const polygon_mesh* mesh)
         if (v.visibility == visibility::back) v.visibility = visibility::shown;
     }
     for (face& f : staged_faces_) f.select = false;
-    show_staged(false);
+    if (show) show_staged(false);
 }
 
-void inner_mesh::mirror(int direction, float position, float tolerance, bool interpolate)
+void inner_mesh::mirror(int direction, float position, float tolerance, bool interpolate, bool show)
 {
     if (direction < static_cast<int>(mesh_mirror_dir::x) || direction > static_cast<int>(mesh_mirror_dir::z)) {
         PELARN_THROW(std::invalid_argument, "invalid mesh_mirror_dir");
@@ -58,57 +55,53 @@ void inner_mesh::mirror(int direction, float position, float tolerance, bool int
     stage();
     mirror_mesh_elements(staged_vertices_, staged_edges_, staged_faces_, axis, position, tolerance, interpolate);
     normals_derived_ = false;
-    show_staged(false);
+    if (show) show_staged(false);
 }
 
-void inner_mesh::make_thickness(float thickness)
+void inner_mesh::make_thickness(float thickness, bool show)
 {
     stage();
     thicken_mesh_elements(staged_vertices_, staged_edges_, staged_faces_, thickness, crease_angle_);
     normals_derived_ = false;
-    show_staged(false);
+    if (show) show_staged(false);
 }
 
-// The subdivision runs on editable records and its result becomes display records.
+// The passes read the staged editable records and write the display records.
 void inner_mesh::subdivide(int passes)
 {
     stage();
-    subdivision_.subdivide(staged_vertices_, staged_edges_, staged_faces_, passes);
+    subdivision_.subdivide_into(staged_vertices_, staged_edges_, staged_faces_, display_, passes, nullptr);
     normals_derived_ = false;
-    // Not the last step of a rebuild (that derives the normals): the old edges keep the
-    // normals they had, which only the staged copy holds for get_elements.
-    show_staged(false);
+    drop_staged();
 }
 
 void inner_mesh::subdivide_and_calc_normals(int passes)
 {
     stage();
-    subdivision_.subdivide_with_normals(staged_vertices_, staged_edges_, staged_faces_, passes, crease_angle_);
+    subdivision_.subdivide_into(staged_vertices_, staged_edges_, staged_faces_, display_, passes, &crease_angle_);
     normals_derived_ = true;
     normals_angle_ = crease_angle_;
-    show_subdivided(staged_vertices_, staged_edges_, staged_faces_);
+    drop_staged();
 }
 
 void inner_mesh::subdivide_and_calc_normals_from(const polygon_mesh& mesh, int passes)
+{
+    drop_staged();
+    subdivision_.subdivide_into(mesh.vertices(), mesh.edges(), mesh.faces(), display_, passes, &crease_angle_);
+    normals_derived_ = true;
+    normals_angle_ = crease_angle_;
+}
+
+void inner_mesh::drop_staged()
 {
     free_storage(staged_vertices_);
     free_storage(staged_edges_);
     free_storage(staged_faces_);
     staged_ = false;
-    std::vector<vertex> vertices;
-    std::vector<edge> edges;
-    std::vector<face> faces;
-    subdivision_.subdivide_with_normals_from(mesh.vertices(), mesh.edges(), mesh.faces(), vertices, edges, faces,
-                                             passes, crease_angle_);
-    normals_derived_ = true;
-    normals_angle_ = crease_angle_;
-    show_subdivided(vertices, edges, faces);
 }
 
 void inner_mesh::calc_normals()
 {
-    // Called when no subdivision follows the copy: nothing will reuse the kept records.
-    subdivision_.release_kept();
     // Without a staged copy (a new crease angle for a finished display mesh) the
     // records are expanded for it: a rare step, not worth a second way of deriving.
     stage();
@@ -150,11 +143,5 @@ void inner_mesh::show_staged(bool last)
     staged_ = false;
 }
 
-void inner_mesh::show_subdivided(std::vector<vertex>& vertices, std::vector<edge>& edges, std::vector<face>& faces)
-{
-    make_display_elements(std::move(vertices), std::move(edges), std::move(faces), display_);
-    free_storage(vertices);
-    staged_ = false;
-}
 
 } // namespace pelarn

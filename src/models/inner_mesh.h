@@ -28,14 +28,20 @@ public:
     static constexpr float initial_crease_angle = 180.0f;
 
     inner_mesh() = default;
+    // Hands its records' storage to the next display mesh that is subdivided.
     ~inner_mesh();
     inner_mesh(const inner_mesh&) = delete;
     inner_mesh& operator=(const inner_mesh&) = delete;
 
+    // The steps below up to the thickness work on editable records staged for them, and
+    // each leaves the display records showing those; with `show` false they leave the
+    // display records for a later step to make (a rebuild that goes on to the normals or
+    // a subdivision, which make them from the staged records at once).
+    //
     // Empties the arrays; with a mesh, copies its vertices, edges and faces, turning
     // back vertices into shown ones and clearing the face selection (both are view
     // state of the editable mesh).
-    void copy_from(const polygon_mesh* mesh);
+    void copy_from(const polygon_mesh* mesh, bool show = true);
     void clear() { copy_from(nullptr); }
 
     // Appends the mirror image about the plane where the coordinate on the axis of
@@ -43,10 +49,10 @@ public:
     // of the plane are snapped onto it and shared by both halves; `interpolate` bridges
     // the open borders to their mirror images. Any other direction raises
     // std::invalid_argument "invalid mesh_mirror_dir" before anything changes.
-    void mirror(int direction, float position, float tolerance, bool interpolate);
+    void mirror(int direction, float position, float tolerance, bool interpolate, bool show = true);
     // Turns the arrays into a shell `thickness` thick around the surface, closing open
     // borders with side faces.
-    void make_thickness(float thickness);
+    void make_thickness(float thickness, bool show = true);
     // One subdivision pass: every face becomes one quad per corner.
     void subdivide() { subdivide(1); }
     // `passes` passes in one go: the same arrays as that many single passes.
@@ -60,8 +66,10 @@ public:
     void calc_normals();
 
     // The three arrays as editable records (the freeze of an aid): every field as the
-    // steps left it, the edge normals included (after calc_normals or a subdivision with
-    // normals, derived again by calc_normals from the same positions: the same bits).
+    // steps left it. After calc_normals or a subdivision with normals every edge normal
+    // is there too (those the display records do not keep derived again by
+    // calc_normals from the same positions: the same bits); after a subdivision without
+    // normals no edge has one.
     void get_elements(std::vector<vertex>& vertices_out, std::vector<edge>& edges_out,
                       std::vector<face>& faces_out) const;
     bool has_elements() const { return !display_.empty(); }
@@ -81,8 +89,8 @@ private:
     void stage();
     // The display records of the staged copy; with `last`, the staged copy is freed.
     void show_staged(bool last);
-    // The display records of arrays a subdivision filled.
-    void show_subdivided(std::vector<vertex>& vertices, std::vector<edge>& edges, std::vector<face>& faces);
+    // Frees the staged copy: the display records are all there is.
+    void drop_staged();
 
     display_elements display_;
     // Between copy_from and the last step of a rebuild: the editable records the mirror

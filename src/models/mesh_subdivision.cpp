@@ -117,21 +117,6 @@ int mesh_subdivision::threads_for(std::size_t last_level_quads)
     return limit > 0 ? std::min(threads, limit) : threads;
 }
 
-void mesh_subdivision::keep_for_reuse(std::vector<vertex>& vertices, std::vector<edge>& edges,
-                                      std::vector<face>& faces)
-{
-    vertices.swap(kept_vertices_);
-    edges.swap(kept_edges_);
-    faces.swap(kept_faces_);
-}
-
-void mesh_subdivision::release_kept()
-{
-    std::vector<vertex>().swap(kept_vertices_);
-    std::vector<edge>().swap(kept_edges_);
-    std::vector<face>().swap(kept_faces_);
-}
-
 void mesh_subdivision::join_record_sizers()
 {
     join_vertex_sizer();
@@ -174,67 +159,6 @@ void mesh_subdivision::subdivide_into(const std::vector<vertex>& vertices, const
     std::vector<face> derived_faces = faces;
     calc_normals(shown, derived_edges, derived_faces, *crease_angle_degrees);
     make_display_elements(shown, derived_edges, derived_faces, out);
-}
-
-void mesh_subdivision::expand_output(const display_elements& out, const std::vector<edge>& input_edges,
-                                     bool with_normals, std::vector<vertex>& vertices, std::vector<edge>& edges,
-                                     std::vector<face>& faces)
-{
-    expand_display_elements(out, vertices, edges, faces);
-    if (with_normals) {
-        for (std::size_t j = 0; j < edges.size(); ++j) edges[j].normal = work_.edge_normals[j];
-    } else {
-        for (std::size_t j = 0; j < input_edges.size(); ++j) edges[j].normal = input_edges[j].normal;
-    }
-}
-
-void mesh_subdivision::subdivide(std::vector<vertex>& vertices, std::vector<edge>& edges, std::vector<face>& faces,
-                                 int passes)
-{
-    if (passes < 1) return;
-    // The input moves aside, and the records kept from the last run take its place.
-    vertices.swap(kept_vertices_);
-    edges.swap(kept_edges_);
-    faces.swap(kept_faces_);
-    display_elements out;
-    run(kept_vertices_, kept_edges_, kept_faces_, out, passes, nullptr);
-    expand_output(out, kept_edges_, false, vertices, edges, faces);
-}
-
-void mesh_subdivision::subdivide_with_normals(std::vector<vertex>& vertices, std::vector<edge>& edges,
-                                              std::vector<face>& faces, int passes, float crease_angle_degrees)
-{
-    if (passes < 1) {
-        calc_normals(vertices, edges, faces, crease_angle_degrees);
-        return;
-    }
-    vertices.swap(kept_vertices_);
-    edges.swap(kept_edges_);
-    faces.swap(kept_faces_);
-    display_elements out;
-    run(kept_vertices_, kept_edges_, kept_faces_, out, passes, &crease_angle_degrees);
-    expand_output(out, kept_edges_, true, vertices, edges, faces);
-}
-
-void mesh_subdivision::subdivide_with_normals_from(const std::vector<vertex>& mesh_vertices,
-                                                   const std::vector<edge>& mesh_edges,
-                                                   const std::vector<face>& mesh_faces, std::vector<vertex>& vertices,
-                                                   std::vector<edge>& edges, std::vector<face>& faces, int passes,
-                                                   float crease_angle_degrees)
-{
-    if (passes < 1) {
-        vertices = mesh_vertices;
-        edges = mesh_edges;
-        faces = mesh_faces;
-        for (vertex& v : vertices) {
-            if (v.visibility == visibility::back) v.visibility = visibility::shown;
-        }
-        calc_normals(vertices, edges, faces, crease_angle_degrees);
-        return;
-    }
-    display_elements out;
-    run(mesh_vertices, mesh_edges, mesh_faces, out, passes, &crease_angle_degrees);
-    expand_output(out, mesh_edges, true, vertices, edges, faces);
 }
 
 int mesh_subdivision::chunks_for(std::size_t quads) const

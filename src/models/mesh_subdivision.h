@@ -78,39 +78,16 @@ public:
                         const std::vector<face>& faces, display_elements& out, int passes,
                         const float* crease_angle_degrees);
 
-    // The same into editable records, for a display mesh that keeps them: the input
-    // arrays are refilled with the records subdivide_into makes, expanded, every edge
-    // normal as the run derived it (without normals, old edges keep theirs).
-    void subdivide(std::vector<vertex>& vertices, std::vector<edge>& edges, std::vector<face>& faces, int passes);
-    void subdivide_with_normals(std::vector<vertex>& vertices, std::vector<edge>& edges, std::vector<face>& faces,
-                                int passes, float crease_angle_degrees);
-    // subdivide_with_normals of a mesh's own arrays, which stay as they are, into the
-    // three arrays (their contents dropped).
-    void subdivide_with_normals_from(const std::vector<vertex>& mesh_vertices, const std::vector<edge>& mesh_edges,
-                                     const std::vector<face>& mesh_faces, std::vector<vertex>& vertices,
-                                     std::vector<edge>& edges, std::vector<face>& faces, int passes,
-                                     float crease_angle_degrees);
-    // Takes the three arrays of a display mesh that is about to be refilled (their
-    // contents are dropped) and gives back the level-0 copy of the last run of subdivide,
-    // so that the caller can copy its new input into storage it already has.
-    void keep_for_reuse(std::vector<vertex>& vertices, std::vector<edge>& edges, std::vector<face>& faces);
-    // Frees what keep_for_reuse took (for a display mesh that is not subdivided).
-    void release_kept();
-
     // Takes the record storage of a display mesh that is dropped or emptied (its arrays
-    // come back empty; the side edges' are freed). The next run that needs larger arrays than it has takes
-    // this storage instead of new memory, which costs a page fault or a cleared huge page
-    // per piece on first write: at level 3 that was about a third of a new display mesh's
-    // time. Only the last display mesh's storage is kept, and only when its record arrays
+    // come back empty; the side edges' are freed). The next run that needs larger arrays
+    // than it has takes this storage instead of new memory, which costs a page fault or
+    // a cleared huge page per piece on first write: at level 3 that was about a third of
+    // a new display mesh's time. Only the last display mesh's storage is kept, and only when its record arrays
     // together fit in the heap's own allowance for free memory (program_heap_limits): a
     // larger one goes back to the system, as a level-4 mesh's hundreds of megabytes do.
     // A run that needs more of a kind than is kept frees the kept array of that kind
     // instead of holding it beside its own new one.
     static void keep_spare_records(display_elements& records);
-    // Editable records are not kept: their storage is freed (the three arrays come back
-    // empty).
-    static void keep_spare_records(std::vector<vertex>& vertices, std::vector<edge>& edges,
-                                   std::vector<face>& faces);
 
     // Bytes of the working arrays (the levels, sums and normals) that a dropped object
     // left for the first run of a new one, so that it writes into memory that is mapped
@@ -260,10 +237,6 @@ private:
     // What a dropped object left; guarded by the lock of the kept records.
     static working_arrays& spare_working();
 
-    // Refills editable records with what subdivide_into made of the input (the edge
-    // normals from the run's own array, or, without normals, the old edges' from the input).
-    void expand_output(const display_elements& out, const std::vector<edge>& input_edges, bool with_normals,
-                       std::vector<vertex>& vertices, std::vector<edge>& edges, std::vector<face>& faces);
     // subdivide_into for one pass or more.
     void run(const std::vector<vertex>& vertices, const std::vector<edge>& edges, const std::vector<face>& faces,
              display_elements& out, int passes, const float* crease_angle_degrees);
@@ -325,10 +298,6 @@ private:
     // a mesh without texture coordinates has: every corner of every level then has one,
     // so no level keeps corner uvs and the last level's quads keep the blank ones.
     bool blank_uvs_ = false;
-    // The records kept for reuse; during and after a run of subdivide, its input records.
-    std::vector<vertex> kept_vertices_;
-    std::vector<edge> kept_edges_;
-    std::vector<face> kept_faces_;
     // Where the current run copies the old vertices and edges from.
     const std::vector<vertex>* old_vertices_ = nullptr;
     const std::vector<edge>* old_edges_ = nullptr;

@@ -145,14 +145,6 @@ void mesh_subdivision::keep_spare_records(display_elements& records)
     if (bytes + spare_working().bytes() > program_heap_limits.kept_free) std::swap(dropped_working, spare_working());
 }
 
-void mesh_subdivision::keep_spare_records(std::vector<vertex>& vertices, std::vector<edge>& edges,
-                                          std::vector<face>& faces)
-{
-    std::vector<vertex>().swap(vertices);
-    std::vector<edge>().swap(edges);
-    std::vector<face>().swap(faces);
-}
-
 void mesh_subdivision::take_spare_records(display_elements& out, const level_counts& counts, bool with_uvs)
 {
     // Freed after the lock.

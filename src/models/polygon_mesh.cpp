@@ -392,9 +392,10 @@ void polygon_mesh::update_inner_mesh(int flags)
         inner_mesh_->subdivide_and_calc_normals_from(*this, subdiv_level_);
         return;
     }
-    inner_mesh_->copy_from(this);
-    if (mirror) inner_mesh_->mirror(static_cast<int>(mirror_dir_), mirror_pos_, 1.0f, mirror_interpolate_);
-    if (thick) inner_mesh_->make_thickness(thickness_);
+    // The last step below makes the display records; the ones before leave them to it.
+    inner_mesh_->copy_from(this, false);
+    if (mirror) inner_mesh_->mirror(static_cast<int>(mirror_dir_), mirror_pos_, 1.0f, mirror_interpolate_, false);
+    if (thick) inner_mesh_->make_thickness(thickness_, false);
     inner_mesh_->set_crease_angle(crease_angle_);
     if (subdivide)
         inner_mesh_->subdivide_and_calc_normals(subdiv_level_);

@@ -374,11 +374,6 @@ TEST_F(display_mesh_subdivision_passes_test, passes_in_one_go_give_the_records_o
             subdivision.subdivide_into(mesh.vertices, mesh.edges, mesh.faces, got, passes, nullptr);
             EXPECT_EQ(display_difference(got, plain_passes(mesh, passes, nullptr), false), "")
                 << "mesh " << index << ", " << passes << " passes";
-            // Into editable records, the old edges keeping their normals.
-            element_arrays full = mesh;
-            subdivision.subdivide(full.vertices, full.edges, full.faces, passes);
-            EXPECT_EQ(first_difference(full, plain_passes(mesh, passes, nullptr)), "")
-                << "mesh " << index << ", " << passes << " passes, editable records";
             ++index;
         }
     }
@@ -454,14 +449,9 @@ TEST_F(display_mesh_subdivision_passes_test, a_second_run_after_an_edit_gives_wh
 TEST_F(display_mesh_subdivision_passes_test, no_pass_leaves_the_records_and_only_derives_the_normals)
 {
     const element_arrays mesh = pyramid();
-    element_arrays got = mesh;
     mesh_subdivision subdivision;
-    subdivision.subdivide(got.vertices, got.edges, got.faces, 0);
-    EXPECT_EQ(first_difference(got, mesh), "");
     const float angle = 40.0f;
-    subdivision.subdivide_with_normals(got.vertices, got.edges, got.faces, 0, angle);
-    EXPECT_EQ(first_difference(got, plain_passes(mesh, 0, &angle)), "");
-    // Into display records: the input's own, or with the normals calc_normals derives.
+    // The input's own records, or with the normals calc_normals derives.
     display_elements display;
     subdivision.subdivide_into(mesh.vertices, mesh.edges, mesh.faces, display, 0, nullptr);
     EXPECT_EQ(display_difference(display, mesh, true), "");

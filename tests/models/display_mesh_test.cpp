@@ -259,8 +259,12 @@ TEST_F(mesh_test, the_freeze_of_a_subdivided_display_mesh_gives_the_records_of_p
         std::vector<edge> edges;
         std::vector<face> faces;
         staged.get_elements(vertices, edges, faces);
+        // The passes into display records, expanded: the display mesh keeps only the
+        // side edges' normals, and the freeze must give back every one.
         mesh_subdivision passes;
-        passes.subdivide(vertices, edges, faces, c.subdiv_level);
+        display_elements subdivided;
+        passes.subdivide_into(vertices, edges, faces, subdivided, c.subdiv_level, nullptr);
+        expand_display_elements(subdivided, vertices, edges, faces);
         calc_normals(vertices, edges, faces, c.crease_angle);
         std::vector<vertex> got_vertices;
         std::vector<edge> got_edges;
