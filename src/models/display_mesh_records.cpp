@@ -1,7 +1,6 @@
 #include "models/display_mesh_records.h"
 
 #include <cstring>
-#include <utility>
 
 namespace pelarn {
 
@@ -89,16 +88,6 @@ void make_display_elements(const std::vector<vertex>& vertices, const std::vecto
     out.vertices = vertices;
     make_display_edges(edges, out);
     make_display_faces(faces, out);
-}
-
-void make_display_elements(std::vector<vertex>&& vertices, std::vector<edge>&& edges, std::vector<face>&& faces,
-                           display_elements& out)
-{
-    out.vertices = std::move(vertices);
-    make_display_edges(edges, out);
-    std::vector<edge>().swap(edges);
-    make_display_faces(faces, out);
-    std::vector<face>().swap(faces);
 }
 
 void expand_display_elements(const display_elements& in, std::vector<vertex>& vertices, std::vector<edge>& edges,

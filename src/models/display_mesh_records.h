@@ -127,10 +127,6 @@ struct mesh_record_arrays {
 // into `out`'s storage.
 void make_display_elements(const std::vector<vertex>& vertices, const std::vector<edge>& edges,
                            const std::vector<face>& faces, display_elements& out);
-// The same, taking the vertices over and freeing the edges and the faces as soon as
-// they are read, so that the two forms of an array are not all held at once.
-void make_display_elements(std::vector<vertex>&& vertices, std::vector<edge>&& edges, std::vector<face>&& faces,
-                           display_elements& out);
 // The editable records of a display mesh: every field the display records keep, the
 // rest as a new record has it (an edge normal that is not kept is a zero vector).
 void expand_display_elements(const display_elements& in, std::vector<vertex>& vertices, std::vector<edge>& edges,

@@ -17,10 +17,10 @@
 // vertices, edges and uvs, the edges' ends) and only the last level is written out as
 // display records (display_mesh_records.h), each record once. A display face record is
 // 56 bytes while a pass needs a few ints and floats per element, so making every level
-// of records would move several times the memory the points need. The level arrays stay in the object and
-// keep their storage from one rebuild to the next (a dropped object leaves them to the
-// next new one); so does the structure of every level (corners and edge ends), made
-// again only when the faces or edges change.
+// of records would move several times the memory the points need. The level arrays
+// stay in the object and keep their storage from one rebuild to the next (a dropped
+// object leaves them to the next new one); so does the structure of every level
+// (corners and edge ends), made again only when the faces or edges change.
 // Every sum is taken in the order a pass over the records takes it, so every position
 // is the same bit for bit as after that many single passes; with normals, the records
 // are the same as after calc_normals.
