@@ -15,16 +15,6 @@ bool blank_uv(const uv& t)
 
 } // namespace
 
-void display_elements::clear()
-{
-    vertices.clear();
-    edges.clear();
-    faces.clear();
-    face_uvs.clear();
-    side_edges.clear();
-    side_edge_normals.clear();
-}
-
 namespace {
 
 // Storage for `count` elements is kept when it fits them and is not more than twice as
@@ -53,7 +43,18 @@ void make_display_edges(const std::vector<edge>& edges, display_elements& out)
         const edge& from = edges[e];
         out.edges[e] = display_edge{from.vertex_indices, from.select, from.crease};
     }
-    collect_side_edges(out, [&edges](std::size_t e) { return edges[e].normal; });
+    // The side edges: no crease, an end on one.
+    out.side_edges.clear();
+    out.side_edge_normals.clear();
+    for (std::size_t e = 0; e < edges.size(); ++e) {
+        const display_edge& d = out.edges[e];
+        if (d.crease) continue;
+        if (!out.vertices[static_cast<std::size_t>(d.vertex_indices[0])].on_crease &&
+            !out.vertices[static_cast<std::size_t>(d.vertex_indices[1])].on_crease)
+            continue;
+        out.side_edges.push_back(static_cast<int>(e));
+        out.side_edge_normals.push_back(edges[e].normal);
+    }
 }
 
 void make_display_faces(const std::vector<face>& faces, display_elements& out)

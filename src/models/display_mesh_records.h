@@ -76,7 +76,6 @@ struct display_elements {
     std::vector<vector> side_edge_normals;
 
     bool empty() const { return vertices.empty(); }
-    void clear();
 
     const pelarn::uv& corner_uv(std::size_t face_index, int corner) const
     {
@@ -96,13 +95,9 @@ struct display_elements {
         const display_face& f = faces[face_index];
         const vertex& v = vertices[static_cast<std::size_t>(f.vertex_indices[k])];
         if (!v.on_crease) return v.normal;
-        const int n = f.angle_count;
-        const int leaving = f.edge_indices[k];
-        const int arriving = f.edge_indices[(k + n - 1) % n];
-        const display_edge& l = edges[static_cast<std::size_t>(leaving)];
-        const display_edge& a = edges[static_cast<std::size_t>(arriving)];
-        return mesh_normal_steps::crease_corner_normal(l.crease, l.crease ? vector() : edge_normal(leaving), a.crease,
-                                                       a.crease ? vector() : edge_normal(arriving), f.normal);
+        return mesh_normal_steps::crease_corner_normal(
+            f, k, [this](int e) { return edges[static_cast<std::size_t>(e)].crease; },
+            [this](int e) { return edge_normal(e); }, f.normal);
     }
 };
 
@@ -116,7 +111,6 @@ struct mesh_record_arrays {
     {
         return faces[face_index].uv_list[static_cast<std::size_t>(corner)];
     }
-    vector edge_normal(int edge_index) const { return edges[static_cast<std::size_t>(edge_index)].normal; }
     vector corner_normal(std::size_t face_index, int k) const
     {
         return pelarn::corner_normal(vertices, edges, faces[face_index], k);
@@ -131,22 +125,5 @@ void make_display_elements(const std::vector<vertex>& vertices, const std::vecto
 // rest as a new record has it (an edge normal that is not kept is a zero vector).
 void expand_display_elements(const display_elements& in, std::vector<vertex>& vertices, std::vector<edge>& edges,
                              std::vector<face>& faces);
-// The side edges of `out` from its edges' crease flags and its vertices' crease marks,
-// with the normals `edge_normal_of(e)` gives.
-template <class EdgeNormal>
-void collect_side_edges(display_elements& out, EdgeNormal edge_normal_of)
-{
-    out.side_edges.clear();
-    out.side_edge_normals.clear();
-    for (std::size_t e = 0; e < out.edges.size(); ++e) {
-        const display_edge& d = out.edges[e];
-        if (d.crease) continue;
-        if (!out.vertices[static_cast<std::size_t>(d.vertex_indices[0])].on_crease &&
-            !out.vertices[static_cast<std::size_t>(d.vertex_indices[1])].on_crease)
-            continue;
-        out.side_edges.push_back(static_cast<int>(e));
-        out.side_edge_normals.push_back(edge_normal_of(e));
-    }
-}
 
 } // namespace pelarn

@@ -104,7 +104,11 @@ void inner_mesh::calc_normals()
 {
     // Without a staged copy (a new crease angle for a finished display mesh) the
     // records are expanded for it: a rare step, not worth a second way of deriving.
-    stage();
+    // Every normal is derived below, so the expanded ones are not derived first.
+    if (!staged_) {
+        expand_display_elements(display_, staged_vertices_, staged_edges_, staged_faces_);
+        staged_ = true;
+    }
     pelarn::calc_normals(staged_vertices_, staged_edges_, staged_faces_, crease_angle_);
     normals_derived_ = true;
     normals_angle_ = crease_angle_;
@@ -136,12 +140,7 @@ void inner_mesh::stage()
 void inner_mesh::show_staged(bool last)
 {
     make_display_elements(staged_vertices_, staged_edges_, staged_faces_, display_);
-    if (!last) return;
-    free_storage(staged_vertices_);
-    free_storage(staged_edges_);
-    free_storage(staged_faces_);
-    staged_ = false;
+    if (last) drop_staged();
 }
-
 
 } // namespace pelarn

@@ -185,12 +185,9 @@ vector face_normals_beside::corner_normal(const std::vector<vertex>& vertices, c
     // The vertex's own away from creases.
     const int vi = f.vertex_indices[corner];
     if (!on_crease_[vi]) return vertices[vi].normal;
-    const int n = f.angle_count;
-    const int leaving = f.edge_indices[corner];
-    const int arriving = f.edge_indices[(corner + n - 1) % n];
-    return mesh_normal_steps::crease_corner_normal(edge_creases_[leaving], edge_normals_[leaving],
-                                                   edge_creases_[arriving], edge_normals_[arriving],
-                                                   face_normals_[face_index]);
+    return mesh_normal_steps::crease_corner_normal(
+        f, corner, [this](int e) { return static_cast<bool>(edge_creases_[static_cast<std::size_t>(e)]); },
+        [this](int e) { return edge_normals_[static_cast<std::size_t>(e)]; }, face_normals_[face_index]);
 }
 
 template vector face_normals_beside::corner_normal(const std::vector<vertex>&, const face&, std::size_t, int) const;

@@ -57,13 +57,21 @@ inline vector finished_vertex_normal(const vector& sum)
     return sum / sum.length();
 }
 
-// The normal of a face's corner at a vertex on a crease: the normal of the one
-// smooth edge of the two at the corner, else the face's own.
-inline vector crease_corner_normal(bool leaving_crease, const vector& leaving_normal, bool arriving_crease,
-                                   const vector& arriving_normal, const vector& face_normal)
+// The normal of corner k of face `f` at a vertex on a crease: the normal of the one
+// smooth edge of the two at the corner, else the face's own. The edges' crease flags
+// and normals are read through `crease_of(e)` and `normal_of(e)`, wherever their
+// arrays keep them; only the smooth edge's normal is read.
+template <class Face, class CreaseOf, class NormalOf>
+vector crease_corner_normal(const Face& f, int k, const CreaseOf& crease_of, const NormalOf& normal_of,
+                            const vector& face_normal)
 {
-    if (leaving_crease && !arriving_crease) return arriving_normal;
-    if (arriving_crease && !leaving_crease) return leaving_normal;
+    const int n = f.angle_count;
+    const int leaving = f.edge_indices[k];
+    const int arriving = f.edge_indices[(k + n - 1) % n];
+    const bool leaving_crease = crease_of(leaving);
+    const bool arriving_crease = crease_of(arriving);
+    if (leaving_crease && !arriving_crease) return normal_of(arriving);
+    if (arriving_crease && !leaving_crease) return normal_of(leaving);
     return face_normal;
 }
 
@@ -97,11 +105,9 @@ inline vector corner_normal(const std::vector<vertex>& vertices, const std::vect
 {
     const vertex& v = vertices[static_cast<std::size_t>(f.vertex_indices[k])];
     if (!v.on_crease) return v.normal;
-    const int n = f.angle_count;
-    const edge& leaving = edges[static_cast<std::size_t>(f.edge_indices[k])];
-    const edge& arriving = edges[static_cast<std::size_t>(f.edge_indices[(k + n - 1) % n])];
-    return mesh_normal_steps::crease_corner_normal(leaving.crease, leaving.normal, arriving.crease, arriving.normal,
-                                                   f.normal);
+    return mesh_normal_steps::crease_corner_normal(
+        f, k, [&edges](int e) { return edges[static_cast<std::size_t>(e)].crease; },
+        [&edges](int e) { return edges[static_cast<std::size_t>(e)].normal; }, f.normal);
 }
 
 } // namespace pelarn
