@@ -34,8 +34,8 @@
 // "render_mem": the peak resident memory of the program rendering the mesh document
 // from the command line ("pelarn FILE --render", headless), as a multiple of the file:
 // the goal is at most 3x. Each of its rounds starts the program afresh and reads the
-// child's ru_maxrss; the child is started while this process holds little (its
-// resident size then, printed beside, bounds what the child's figure can owe to it).
+// child's own peak (VmHWM) at its exit, as the in-process rows read theirs: nothing of
+// this process's size is in it.
 //
 // The cases: trees of 1,000, 10,000 and 100,000 group models (ten children per
 // group, as a real scene nests) and one mesh of 1,000,000 quads. The files are made
@@ -505,7 +505,7 @@ void render_memory(benchmark::State& state)
     state.counters["file_MB"] = file_bytes / 1e6;
     state.counters["render_mem_x_file"] = median(peaks) / file_bytes;
     std::printf("memory mesh render: peak %.0f MB (%.2fx the file), pelarn FILE --render in a fresh process, "
-                "median of %zu (this process held %.0f MB when it started each)\n",
+                "its own peak (VmHWM) at exit, median of %zu (this process held %.0f MB when it started each)\n",
                 median(peaks) / 1e6, median(peaks) / file_bytes, peaks.size(), median(parent) / 1e6);
 }
 

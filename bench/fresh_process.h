@@ -8,6 +8,7 @@
 // transparent huge pages, read from /proc/self/smaps_rollup, beside the heap setting
 // of the process.
 #pragma once
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench_median.h"
@@ -35,11 +37,27 @@ inline std::string own_program_path()
     return self;
 }
 
+// The value in KiB of the line of a /proc file that starts with `key`; 0 when no line
+// does.
+inline long proc_kib(const std::string& path, const std::string& key)
+{
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.compare(0, key.size(), key) == 0) return std::atol(line.c_str() + key.size());
+    return 0;
+}
+
 // Runs `program` with `args` (argv[0] excluded) and the current environment, and
 // returns its standard output. A child that cannot start, is killed or exits with a
 // status other than 0 ends this process with status 1 after printing what happened
 // and what the child printed: a failed round must never be averaged. When `peak_kib` is
-// given, it receives the child's peak resident memory (ru_maxrss, KiB).
+// given, it receives the child's peak resident memory (KiB) as the kernel keeps it for
+// the child's own memory map (VmHWM), the measure the in-process rows read. Not
+// ru_maxrss: that one is carried across execve, so a child forked from this (large)
+// process would report this process's size as its own. VmHWM goes with the map when
+// the child ends, so the child is traced and read at its exit stop, before the kernel
+// frees its memory.
 inline std::string run_child_or_die(const std::string& program, const std::vector<std::string>& args,
                                     long* peak_kib = nullptr)
 {
@@ -59,6 +77,11 @@ inline std::string run_child_or_die(const std::string& program, const std::vecto
         ::dup2(pipe_ends[1], STDOUT_FILENO);
         ::close(pipe_ends[0]);
         ::close(pipe_ends[1]);
+        // Stops at the exec for the parent to ask for the exit stop.
+        if (peak_kib && ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) {
+            std::perror("ptrace");
+            ::_exit(127);
+        }
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(program.c_str()));
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -68,18 +91,38 @@ inline std::string run_child_or_die(const std::string& program, const std::vecto
         ::_exit(127);
     }
     ::close(pipe_ends[1]);
+    // The output is read beside the wait: a traced child stops until the parent lets it
+    // go on, and a child that fills the pipe waits for a reader.
     std::string output;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(pipe_ends[0], buffer, sizeof buffer);
-        if (n > 0) output.append(buffer, static_cast<std::size_t>(n));
-        else if (n == 0 || errno != EINTR) break;
-    }
-    ::close(pipe_ends[0]);
+    std::thread reader([&output, fd = pipe_ends[0]] {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n > 0) output.append(buffer, static_cast<std::size_t>(n));
+            else if (n == 0 || errno != EINTR) break;
+        }
+    });
     int status = 0;
-    rusage usage{};
-    while (::wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
+    long peak = 0;
+    bool exit_stop_asked = false;
+    for (;;) {
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (!WIFSTOPPED(status)) break;
+        const int signal = WSTOPSIG(status);
+        int pass_on = signal;
+        if (signal == SIGTRAP && !exit_stop_asked) {
+            ::ptrace(PTRACE_SETOPTIONS, child, nullptr, reinterpret_cast<void*>(PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL));
+            exit_stop_asked = true;
+            pass_on = 0;
+        } else if (signal == SIGTRAP && status >> 16 == PTRACE_EVENT_EXIT) {
+            peak = proc_kib("/proc/" + std::to_string(child) + "/status", "VmHWM:");
+            pass_on = 0;
+        }
+        ::ptrace(PTRACE_CONT, child, nullptr, reinterpret_cast<void*>(static_cast<long>(pass_on)));
     }
+    reader.join();
+    ::close(pipe_ends[0]);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::string command = program;
         for (const std::string& a : args) command += " " + a;
@@ -90,7 +133,13 @@ inline std::string run_child_or_die(const std::string& program, const std::vecto
         std::fprintf(stderr, "its output:\n%s\n", output.c_str());
         std::exit(1);
     }
-    if (peak_kib) *peak_kib = usage.ru_maxrss;
+    if (peak_kib) {
+        if (peak <= 0) {
+            std::fprintf(stderr, "error: no peak memory read at the exit of '%s'\n", program.c_str());
+            std::exit(1);
+        }
+        *peak_kib = peak;
+    }
     return output;
 }
 
@@ -112,11 +161,7 @@ inline double value_after_or_die(const std::string& text, const std::string& key
 // no line does.
 inline long proc_self_kib(const char* file, const std::string& key)
 {
-    std::ifstream in(std::string("/proc/self/") + file);
-    std::string line;
-    while (std::getline(in, line))
-        if (line.compare(0, key.size(), key) == 0) return std::atol(line.c_str() + key.size());
-    return 0;
+    return proc_kib(std::string("/proc/self/") + file, key);
 }
 
 // The process's anonymous memory on transparent huge pages, in KiB.

@@ -31,7 +31,9 @@
 // ("opensubdiv_interpolate"; our rebuild derives the normals besides). It prints a line
 // per level and thread count with the ratio of our wall time to its. OpenSubdiv's
 // uniform refinement has no threaded path, so it runs on one thread in every row; its
-// thread count is printed beside ours. The comparison is fair in what the two share:
+// thread count is printed beside ours, and a row whose sides ran on different thread
+// counts says in its name that it is no like-for-like ratio (only the one-thread rows
+// are). The comparison is fair in what the two share:
 // the same warm-up (or none), the same heap, and the same kind of pages (the program
 // starts itself again with glibc's heap on transparent huge pages, as our arrays are,
 // unless --small_pages is given, which turns huge pages off for the process and the
@@ -347,6 +349,13 @@ double peak_resident_mib() { return static_cast<double>(pelarn::bench::peak_resi
 // Each round's ratio of a row, by "ours level threads-used/theirs-used".
 using round_ratios = std::map<std::string, std::vector<double>>;
 
+// What a row says when its two sides ran on different thread counts: such a ratio is
+// no like-for-like comparison, and the row says so in its own words.
+const char* unequal_threads_note(int ours, int theirs)
+{
+    return ours == theirs ? "" : " (not like for like: unequal threads)";
+}
+
 // One line per ratio of our wall time to OpenSubdiv's, with both sides' thread counts;
 // each ratio is also added to `rounds` when given.
 void print_ratios(const case_results& results, const std::vector<int>& rows, const std::string& label,
@@ -363,9 +372,10 @@ void print_ratios(const case_results& results, const std::vector<int>& rows, con
                 const auto ours = results.find(case_key(ours_name, level, threads));
                 if (ours == results.end()) continue;
                 const double ratio = ours->second.ms / theirs->second.ms;
-                char row[160];
-                std::snprintf(row, sizeof row, "%s/%s level %d threads %d/%d", ours_name, theirs_name, level,
-                              ours->second.threads_used, theirs->second.threads_used);
+                char row[200];
+                std::snprintf(row, sizeof row, "%s/%s level %d threads %d/%d%s", ours_name, theirs_name, level,
+                              ours->second.threads_used, theirs->second.threads_used,
+                              unequal_threads_note(ours->second.threads_used, theirs->second.threads_used));
                 std::printf("ratio%s %s: %.3f ms / %.3f ms = %.3f\n", label.c_str(), row, ours->second.ms,
                             theirs->second.ms, ratio);
                 if (rounds) (*rounds)[row].push_back(ratio);
@@ -593,8 +603,9 @@ void print_first_runs(const bench_options& o, const std::vector<int>& rows)
 #ifdef PELARN_COMPARE_OPENSUBDIV
             const double other = pelarn::bench::median_of(theirs.ms);
             std::printf(", opensubdiv_refine %.3f ms (1 thread, peak %.0f MiB); ratio first run "
-                        "subdivide/opensubdiv_refine level %d threads %d/1: %.3f",
-                        other, pelarn::bench::median_of(theirs.peak), level, ours.threads_used, mine / other);
+                        "subdivide/opensubdiv_refine level %d threads %d/1%s: %.3f",
+                        other, pelarn::bench::median_of(theirs.peak), level, ours.threads_used,
+                        unequal_threads_note(ours.threads_used, 1), mine / other);
 #endif
             std::printf("\n");
             // The program's own path: a mesh's first rebuild, which also derives the normals.

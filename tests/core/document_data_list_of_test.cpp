@@ -104,11 +104,18 @@ TEST_F(document_data_list_test, relays_the_property_events_of_its_elements)
 
 TEST_F(document_data_list_test, clearing_the_document_empties_the_list)
 {
-    list->push_back(add_to_document());
-    list->push_back(add_to_document());
-    doc().init();
-    EXPECT_EQ(list->size(), 0);
-    EXPECT_EQ(hist().count(), 0);
+    // A clear is one change of every item: a small one is scanned, a large one looked
+    // up; both must reach the list.
+    for (const int items : {2, 40}) {
+        for (int i = 0; i < items; ++i) {
+            test_item* item = add_to_document();
+            if (i % 3 == 0 || i == items - 1) list->push_back(item);
+        }
+        ASSERT_GT(list->size(), 1) << items << " items";
+        doc().init();
+        EXPECT_EQ(list->size(), 0) << items << " items";
+        EXPECT_EQ(hist().count(), 0) << items << " items";
+    }
 }
 
 } // namespace

@@ -170,6 +170,19 @@ TEST_F(texture_test, deleting_a_source_clears_it_from_every_layer_in_the_same_st
     EXPECT_EQ(a->source(), source);
 }
 
+TEST_F(texture_test, clearing_the_document_drops_the_source_of_a_layer_kept_outside_it)
+{
+    // The clear removes every item in one change; a large change is looked up rather
+    // than scanned, and the layer must hear of its source's removal either way.
+    for (const int others : {0, 40}) {
+        texture layer;
+        for (int i = 0; i < others; ++i) add_layer();
+        layer.set_source(add_source(new fake_positional_source));
+        doc().init();
+        EXPECT_EQ(layer.source(), nullptr) << others << " other items";
+    }
+}
+
 TEST_F(texture_test, a_layer_read_without_alpha_and_type_is_a_full_diffuse_layer)
 {
     texture* layer = add_layer();

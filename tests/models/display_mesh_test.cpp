@@ -238,6 +238,31 @@ TEST_F(mesh_test, a_display_mesh_renders_as_its_arrays_given_as_a_meshs_own)
     }
 }
 
+// The frozen records against the display's own arrays, read field by field rather than
+// through the conversion the freeze itself uses: every corner uv the display draws, and
+// at every side edge the normal the display's corners read, which the freeze derives
+// afresh from the faces.
+void expect_freeze_keeps_what_the_display_shows(const display_elements& display, const std::vector<edge>& frozen_edges,
+                                                const std::vector<face>& frozen_faces, const display_case& c)
+{
+    ASSERT_EQ(frozen_faces.size(), display.faces.size()) << c.name;
+    EXPECT_EQ(display.face_uvs.empty(), !c.uvs) << c.name << ": the display keeps the corner uvs of a mapped mesh";
+    if (!display.face_uvs.empty()) {
+        for (std::size_t f = 0; f < frozen_faces.size(); ++f)
+            for (int k = 0; k < frozen_faces[f].angle_count; ++k) {
+                const uv& shown = display.face_uvs[f][static_cast<std::size_t>(k)];
+                ASSERT_EQ(frozen_faces[f].uv_list[static_cast<std::size_t>(k)], shown)
+                    << c.name << ", face " << f << " corner " << k;
+            }
+    }
+    ASSERT_EQ(display.side_edges.size(), display.side_edge_normals.size()) << c.name;
+    for (std::size_t i = 0; i < display.side_edges.size(); ++i) {
+        const vector& frozen = frozen_edges[static_cast<std::size_t>(display.side_edges[i])].normal;
+        ASSERT_GT(frozen.length(), 0.5f) << c.name << ", side edge " << display.side_edges[i];
+        ASSERT_EQ(display.side_edge_normals[i], frozen) << c.name << ", side edge " << display.side_edges[i];
+    }
+}
+
 TEST_F(mesh_test, the_freeze_of_a_subdivided_display_mesh_gives_the_records_of_passes_over_editable_records)
 {
     // What a subdivision of the editable records followed by calc_normals gives, every
@@ -271,6 +296,7 @@ TEST_F(mesh_test, the_freeze_of_a_subdivided_display_mesh_gives_the_records_of_p
         std::vector<face> got_faces;
         shown->inner_mesh().get_elements(got_vertices, got_edges, got_faces);
         EXPECT_EQ(mesh_dump(got_vertices, got_edges, got_faces), mesh_dump(vertices, edges, faces)) << c.name;
+        expect_freeze_keeps_what_the_display_shows(display, got_edges, got_faces, c);
         // A new crease angle derives the display mesh's normals again, without a rebuild.
         const float angle = 2.0f * c.crease_angle;
         shown->set_crease_angle(angle);

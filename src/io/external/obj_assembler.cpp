@@ -132,9 +132,22 @@ public:
 private:
     int group_threads(const obj_plan& plan) const
     {
-        int threads = plan.corners >= tuning_.corners_worth_threads ? parallel_part_count(plan.pieces.size(), 1) : 1;
+        return plan.corners >= tuning_.corners_worth_threads ? thread_count(plan.pieces.size(), 1) : 1;
+    }
+
+    // Threads for `items` items of at least `items_per_thread` each: one per usable
+    // processor at most, or as the tuning says.
+    int thread_count(std::size_t items, std::size_t items_per_thread) const
+    {
+        int threads = 0;
+        if (tuning_.threads_whatever_the_processors && tuning_.most_threads > 0) {
+            const std::size_t worth = items / std::max<std::size_t>(1, items_per_thread);
+            threads = static_cast<int>(std::min<std::size_t>(worth, static_cast<std::size_t>(tuning_.most_threads)));
+        } else {
+            threads = parallel_part_count(items, items_per_thread);
+        }
         if (tuning_.most_threads > 0) threads = std::min(threads, tuning_.most_threads);
-        return threads;
+        return std::max(threads, 1);
     }
 
     // Groups [begin, end) of the plans, each on one thread, several at once: the
@@ -146,8 +159,7 @@ private:
     {
         // No more threads than groups.
         int threads = static_cast<int>(std::min<std::size_t>(
-            static_cast<std::size_t>(parallel_part_count(corners, tuning_.corners_per_side_thread)), end - begin));
-        if (tuning_.most_threads > 0) threads = std::min(threads, tuning_.most_threads);
+            static_cast<std::size_t>(thread_count(corners, tuning_.corners_per_side_thread)), end - begin));
         // Each thread past the first makes a workspace over every "v" line: worth it
         // while filling it costs a small part of the groups' own work (a corner
         // costs about as much as filling eight lines' entries), and only while the

@@ -297,6 +297,10 @@ struct obj_tuning {
     std::size_t positions_worth_a_search = 1u << 16;
     // At most this many threads put a group together; 0 for one per processor.
     int most_threads = 0;
+    // Whether most_threads is used however many processors there are: a small text
+    // then takes the paths of a large one on any machine (the threads take turns on
+    // one processor, which is slow but gives the same result).
+    bool threads_whatever_the_processors = false;
     // Groups put together on one thread each go side by side, this many corners of
     // them at least to a thread.
     std::size_t corners_per_side_thread = 1u << 14;

@@ -83,6 +83,7 @@ std::vector<obj_file_reader::group> obj_file_reader::read_in_parts(std::string_v
     tuning.corners_worth_threads = 0;
     tuning.positions_worth_a_search = 0;
     tuning.most_threads = 3;
+    tuning.threads_whatever_the_processors = true;
     tuning.corners_per_side_thread = 0;
     tuning.search_on_one_processor = true;
     return obj_read(text, std::max({std::size_t{1}, parts, text.size() / obj_most_bytes_per_chunk + 1}), tuning,
