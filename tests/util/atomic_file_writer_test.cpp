@@ -247,12 +247,13 @@ TEST_F(atomic_file_writer_test, a_file_beside_a_document_never_takes_the_place_o
 {
     const std::vector<beside_document_case> cases = {
         {"nothing", [](const auto&) {}, true},
-        {"a link to the document", [](const auto& p) { fs::create_symlink("scene.pelarn", p("scene.pelarn.exr")); }, true},
+        {"a link to the document", [](const auto& p) { fs::create_symlink("scene.pelarn", p("scene.pelarn.exr")); },
+         true},
         {"a link to another file", [](const auto& p) { fs::create_symlink(p("notes.txt"), p("scene.pelarn.exr")); },
          true},
         {"a link to nothing", [](const auto& p) { fs::create_symlink(p("gone/x.exr"), p("scene.pelarn.exr")); }, true},
-        {"a hard link to the document", [](const auto& p) { fs::create_hard_link(p("scene.pelarn"), p("scene.pelarn.exr")); },
-         false},
+        {"a hard link to the document",
+         [](const auto& p) { fs::create_hard_link(p("scene.pelarn"), p("scene.pelarn.exr")); }, false},
         // The document opened through a link to the picture's own name.
         {"the document a link to it",
          [](const auto& p) {
