@@ -174,8 +174,12 @@ void render_document(const std::string& path, std::ostream& messages)
         document::instance().filename().empty() ? absolute_path(path) : document::instance().filename();
     const std::string image_path = document_path + image_extension;
     // A picture that could not be written (a read-only folder, a name that is no
-    // regular file) is refused before the render's time is spent on it.
-    { const atomic_file_writer probe(image_path); }
+    // regular file, the document itself under another name) is refused before the
+    // render's time is spent on it.
+    {
+        const atomic_file_writer::beside_document beside({document_path});
+        const atomic_file_writer probe(image_path);
+    }
 
     pelarn_renderer* renderer = find_renderer();
     set_up_render_scene(true);
@@ -193,7 +197,10 @@ void render_document(const std::string& path, std::ostream& messages)
     if (!rendered) PELARN_THROW(std::runtime_error, "nothing to render: the document has no visible faces");
     messages << "rendered in " << seconds_text(std::chrono::steady_clock::now() - start) << std::endl;
 
-    renderer->image().save(image_path);
+    {
+        const atomic_file_writer::beside_document beside({document_path});
+        renderer->image().save(image_path);
+    }
     messages << "wrote " << image_path << std::endl;
 }
 

@@ -373,8 +373,10 @@ void pelarn_renderer::write_image_beside()
     // Without a document file name there is no place beside it.
     if (document_path.empty()) return;
     try {
-        // Replaced only together with the document it belongs to.
+        // Replaced only together with the document it belongs to, and never in the
+        // place of the document or of the file it was read from.
         const atomic_commit_group::deferring with_document;
+        const atomic_file_writer::beside_document beside({document_path, document::instance().loading_filename()});
         image_.save(document_path + image_file_suffix, -1, nullptr);
     } catch (const std::exception& e) {
         // The document is complete without its picture: save it anyway, but say

@@ -7,9 +7,11 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
-#include <vector>
 #include <stdexcept>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -22,6 +24,12 @@ namespace {
 
 // Name clashes with another writer's temporary file are retried this often.
 constexpr int temporary_name_attempts = 100;
+// The longest "<pid>-<n>" that ends a temporary name: two 32-bit numbers and a dash.
+constexpr std::size_t temporary_suffix_room = 10 + 1 + 10;
+// What a temporary name adds around the target's name: "." before, ".tmp-" after.
+const char* const temporary_marker = ".tmp-";
+// Where the folder does not say, the name limit of Linux file systems.
+constexpr long default_name_limit = 255;
 // Files are created with these bits, narrowed by the process's umask.
 constexpr mode_t new_file_mode = 0666;
 
@@ -60,6 +68,80 @@ std::string resolved_target(const std::string& path)
     if (!S_ISREG(link_info.st_mode))
         PELARN_THROW(std::runtime_error, "cannot write file \"" + path + "\": it is not a regular file");
     return path;
+}
+
+// The kept files of this thread's open beside_document scopes, innermost last, and
+// how many scopes are open.
+struct beside_document_state {
+    std::vector<std::string> kept;
+    int depth = 0;
+};
+thread_local beside_document_state beside_document_scopes;
+
+bool same_file(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// A file beside a document is never followed through a link: a link in its place,
+// to the document or to anything else, is what the new file replaces. Its name may
+// still be the document itself under another name (a hard link, or the document a
+// link to it): renaming over it would then put the picture in the document's
+// place, so it is refused.
+std::string target_beside_document(const std::string& path)
+{
+    struct stat own {};
+    if (::lstat(path.c_str(), &own) != 0) return path;  // a new file
+    for (const std::string& document : beside_document_scopes.kept) {
+        struct stat info {};
+        if (::stat(document.c_str(), &info) == 0 && same_file(own, info))
+            PELARN_THROW(std::runtime_error, "cannot write file \"" + path + "\": it is the document \"" + document +
+                                                 "\" under another name");
+    }
+    if (S_ISLNK(own.st_mode) || S_ISREG(own.st_mode)) return path;
+    PELARN_THROW(std::runtime_error, "cannot write file \"" + path + "\": it is not a regular file");
+}
+
+std::string target_of(const std::string& path)
+{
+    return beside_document_scopes.depth > 0 ? target_beside_document(path) : resolved_target(path);
+}
+
+// 64-bit FNV-1a: different long names that share their first characters get
+// different temporary names.
+std::uint64_t name_hash(const std::string& name)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const unsigned char c : name) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+// At most `size` bytes of `name`, never ending inside a UTF-8 character.
+std::string first_bytes(const std::string& name, std::size_t size)
+{
+    if (name.size() <= size) return name;
+    while (size > 0 && (static_cast<unsigned char>(name[size]) & 0xC0) == 0x80) --size;
+    return name.substr(0, size);
+}
+
+// ".<name>.tmp-" when every temporary name built on it fits the folder's name
+// limit; for a longer name ".<its first characters>~<hash of the whole>.tmp-".
+// The same target always gets the same prefix, so the next writer finds the
+// leftovers of a killed one.
+std::string temporary_prefix(const std::string& folder, const std::string& name)
+{
+    long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    if (limit <= 0) limit = default_name_limit;
+    const std::size_t room = static_cast<std::size_t>(limit);
+    const std::string marker = temporary_marker;
+    if (1 + name.size() + marker.size() + temporary_suffix_room <= room) return "." + name + marker;
+    char hash[24];
+    std::snprintf(hash, sizeof hash, "~%016llx", static_cast<unsigned long long>(name_hash(name)));
+    const std::size_t fixed = 1 + std::strlen(hash) + marker.size() + temporary_suffix_room;
+    return "." + first_bytes(name, room > fixed ? room - fixed : 0) + hash + marker;
 }
 
 // The group that takes the renames of this thread's writers, while one defers them.
@@ -113,16 +195,68 @@ void sync_folder_of_file(const std::string& path)
     }
 }
 
+// Replacements under way in this process, and the termination signal that waits for
+// them (0: none). Lock-free atomics: the signal handler reads and writes them.
+std::atomic<int> replacements_under_way{0};
+std::atomic<int> waiting_termination{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free counter");
+
+extern "C" void end_after_replacements(int signal_number)
+{
+    // The handler was reset to the default action on entry (SA_RESETHAND): raised
+    // now, the signal ends the process as soon as the handler returns.
+    if (replacements_under_way.load() == 0)
+        ::raise(signal_number);
+    else
+        waiting_termination.store(signal_number);
+}
+
 } // namespace
 
-atomic_file_writer::atomic_file_writer(const std::string& target_path)
-    : target_path_(resolved_target(target_path))
+atomic_file_writer::write_in_progress::write_in_progress()
 {
-    if (target_path_.empty()) PELARN_THROW(std::runtime_error, "cannot write a file without a name");
+    ++replacements_under_way;
+}
+
+atomic_file_writer::write_in_progress::~write_in_progress()
+{
+    if (--replacements_under_way != 0) return;
+    const int signal_number = waiting_termination.exchange(0);
+    if (signal_number != 0) ::raise(signal_number);
+}
+
+void atomic_file_writer::finish_writes_on_termination()
+{
+    struct sigaction action {};
+    action.sa_handler = end_after_replacements;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND | SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+atomic_file_writer::beside_document::beside_document(const std::vector<std::string>& kept)
+    : outer_kept_(beside_document_scopes.kept.size())
+{
+    for (const std::string& path : kept)
+        if (!path.empty()) beside_document_scopes.kept.push_back(path);
+    ++beside_document_scopes.depth;
+}
+
+atomic_file_writer::beside_document::~beside_document()
+{
+    --beside_document_scopes.depth;
+    beside_document_scopes.kept.resize(outer_kept_);
+}
+
+atomic_file_writer::atomic_file_writer(const std::string& target_path)
+{
+    if (target_path.empty()) PELARN_THROW(std::runtime_error, "cannot write a file without a name");
+    target_path_ = target_of(target_path);
     static std::atomic<unsigned> counter{0};
     const std::string folder = folder_of(target_path_);
     const std::string base = target_path_.substr(target_path_.rfind('/') + 1);
-    const std::string prefix = "." + base + ".tmp-";
+    const std::string prefix = temporary_prefix(folder, base);
     remove_stale_temporary_files(folder, prefix);
     for (int attempt = 0; attempt < temporary_name_attempts && descriptor_ < 0; ++attempt) {
         temporary_path_ = folder + "/" + prefix + std::to_string(::getpid()) + "-"
@@ -134,9 +268,10 @@ atomic_file_writer::atomic_file_writer(const std::string& target_path)
     if (descriptor_ < 0) {
         PELARN_THROW(std::runtime_error, system_error_text("cannot create a temporary file for", target_path_));
     }
-    // A replaced file keeps its permissions.
+    // A replaced file keeps its permissions; a replaced link's are not its own.
     struct stat old_info {};
-    if (::stat(target_path_.c_str(), &old_info) == 0) ::fchmod(descriptor_, old_info.st_mode & 07777);
+    if (::lstat(target_path_.c_str(), &old_info) == 0 && S_ISREG(old_info.st_mode))
+        ::fchmod(descriptor_, old_info.st_mode & 07777);
 }
 
 atomic_file_writer::~atomic_file_writer()

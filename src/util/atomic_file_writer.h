@@ -6,9 +6,25 @@
 // ".<target name>.tmp-<pid>-<n>", and the next writer of the same target removes
 // those whose process no longer runs.
 //
+// The temporary name has a length of its own: a target whose name is too long to
+// take the decoration within the folder's name limit lends it only its first
+// characters and a hash of the whole name, so every name that can be written can be
+// replaced, and the next writer still finds the leftovers of its own target.
+//
 // Only a regular file is replaced, also through a symbolic link: a target that is
 // a device, a pipe or a folder, or a link to one, is left untouched and the writer
 // fails naming it.
+//
+// A file written beside a document (its rendered picture) while an
+// `atomic_file_writer::beside_document` scope lives is the program's own: a link in
+// its place is replaced itself, never followed onto another file, and a name that
+// is the document itself or the file it was read from (the same device and inode,
+// a hard link or the document being a link to it) is refused naming both.
+//
+// SIGTERM and SIGINT wait for the files being replaced, once
+// `finish_writes_on_termination` is installed: a signal that arrives while a writer
+// or a commit group lives ends the process by the same signal as soon as the last
+// of them is gone, its temporary files removed or renamed; otherwise at once.
 //
 // A file that belongs to another (the picture beside a document) is committed with
 // it or not at all: while an `atomic_commit_group` is open and a `deferring` scope
@@ -39,9 +55,34 @@ public:
     // The whole round for one buffer.
     static void write_file(const std::string& target_path, const std::string& bytes);
 
+    // Marks this thread's writers as writing files beside a document for its
+    // lifetime. `kept` names the files they may never replace: the document being
+    // saved and the file it was read from (empty names are skipped).
+    class beside_document : private boost::noncopyable {
+    public:
+        explicit beside_document(const std::vector<std::string>& kept);
+        ~beside_document();
+
+    private:
+        std::size_t outer_kept_;
+    };
+
+    // Installs the SIGTERM and SIGINT handling described above for the rest of the
+    // process. A second signal ends the process at once.
+    static void finish_writes_on_termination();
+
+    // Counts a file replacement under way for the termination handling.
+    class write_in_progress : private boost::noncopyable {
+    public:
+        write_in_progress();
+        ~write_in_progress();
+    };
+
 private:
     void discard() noexcept;
 
+    // Declared first: a temporary file is removed before the count goes down.
+    write_in_progress in_progress_;
     std::string target_path_;
     std::string temporary_path_;
     int descriptor_ = -1;
@@ -77,6 +118,8 @@ private:
         std::string temporary_path;
         std::string target_path;
     };
+    // Declared first: the files not committed are removed before the count goes down.
+    atomic_file_writer::write_in_progress in_progress_;
     atomic_commit_group* outer_;
     std::vector<pending_file> pending_;
     std::vector<std::string> warnings_;

@@ -68,9 +68,104 @@ protected:
         return copy;
     }
 
+    // The shipped example under `name`, changed to render in a moment: one camera
+    // ray a pixel, no global illumination, and a small picture beside it, whose
+    // size the render takes.
+    std::string quick_example(const std::string& name)
+    {
+        const std::string document = folder_ + "/" + name;
+        std::string text = test::read_file(std::string(PELARN_SOURCE_DIR) + "/examples/box_path_tracing.pelarn");
+        set_properties(text, {{"anti_alias", "1"}, {"use_gi", "0"}});
+        std::ofstream(document) << text;
+        fs::copy_file(small_picture(), document + ".exr");
+        return document;
+    }
+
+    // A 32 x 24 picture in the test's folder.
+    std::string small_picture()
+    {
+        const std::string picture = folder_ + "/small.exr";
+        if (!fs::exists(picture)) exr_file::write(picture, hdri(32, 24, color_t<float>(0.25f, 0.5f, 0.75f)));
+        return picture;
+    }
+
+    // Sets the first property of each name in a document's text.
+    static void set_properties(std::string& text, const std::vector<std::pair<std::string, std::string>>& values)
+    {
+        for (const auto& [name, value] : values) {
+            const std::string tag = "<property name=\"" + name + "\">";
+            const std::size_t start = text.find(tag);
+            ASSERT_NE(start, std::string::npos) << name;
+            const std::size_t end = text.find("</property>", start);
+            text.replace(start + tag.size(), end - start - tag.size(), value);
+        }
+    }
+
     std::string folder_;
     std::string home_;
 };
+
+// What stands in the picture's place when the render writes it.
+struct picture_place_case {
+    const char* label;
+    const char* link_to;  // another picture, or the document itself
+    bool hard;            // a hard link instead of a symbolic one
+};
+
+TEST_F(command_line_render_test, the_picture_takes_the_place_of_a_link_and_never_of_the_document_or_another_file)
+{
+    const std::vector<picture_place_case> cases = {
+        {"a link to another picture", "small.exr", false},
+        {"a link to the document", "scene.pelarn", false},
+        {"a hard link to the document", "scene.pelarn", true},
+    };
+    const std::string document = quick_example("scene.pelarn");
+    const std::string document_bytes = test::read_file(document);
+    const std::string other_bytes = test::read_file(small_picture());
+    const std::string picture = document + ".exr";
+    for (const picture_place_case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove(picture);
+        if (c.hard)
+            fs::create_hard_link(folder_ + "/" + c.link_to, picture);
+        else
+            fs::create_symlink(c.link_to, picture);
+        const test::child_result result = run({document, "--render"});
+        EXPECT_EQ(test::read_file(document), document_bytes);
+        EXPECT_EQ(test::read_file(small_picture()), other_bytes);
+        if (c.hard) {
+            // Replacing that name would leave the picture where the document is read.
+            EXPECT_EQ(result.exit_code, render_failed) << result.output;
+            EXPECT_NE(result.output.find("error: cannot write file \"" + picture + "\""), std::string::npos)
+                << result.output;
+            EXPECT_EQ(result.output.find("rendering "), std::string::npos) << result.output;
+            continue;
+        }
+        EXPECT_EQ(result.exit_code, render_succeeded) << result.output;
+        EXPECT_FALSE(fs::is_symlink(picture));
+        hdri image;
+        image.load(picture);
+        EXPECT_GT(mean_brightness(image), 0.01f);
+    }
+}
+
+TEST_F(command_line_render_test, a_document_whose_name_is_near_the_length_limit_is_rendered_beside_it)
+{
+    std::string japanese;
+    for (int i = 0; i < 80; ++i) japanese += "\xe3\x81\x82";
+    // 250 bytes, and 80 characters of three bytes each; their pictures' names are
+    // 254 and 251 bytes long.
+    for (const std::string& name : {std::string(243, 'a') + ".pelarn", japanese + ".pelarn"}) {
+        SCOPED_TRACE(name.size());
+        const std::string document = quick_example(name);
+        const test::child_result result = run({document, "--render"});
+        EXPECT_EQ(result.exit_code, render_succeeded) << result.output;
+        EXPECT_NE(result.output.find("wrote " + document + ".exr"), std::string::npos) << result.output;
+        EXPECT_TRUE(fs::is_regular_file(document + ".exr"));
+    }
+    for (const auto& entry : fs::directory_iterator(folder_))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+}
 
 TEST_F(command_line_render_test, renders_the_document_beside_it_without_a_display)
 {
@@ -117,13 +212,7 @@ TEST_P(command_line_interrupt_test, stops_the_workers_keeps_the_previous_image_a
     const std::string document = copy_example("box_path_tracing.pelarn");
     // Far more work than the test waits for: 256 camera rays and 4096 indirect samples.
     std::string text = test::read_file(document);
-    for (const auto& [name, value] : {std::pair<std::string, std::string>{"anti_alias", "16"}, {"sampling_count", "4096"}}) {
-        const std::string tag = "<property name=\"" + name + "\">";
-        const std::size_t start = text.find(tag);
-        ASSERT_NE(start, std::string::npos) << name;
-        const std::size_t end = text.find("</property>", start);
-        text.replace(start + tag.size(), end - start - tag.size(), value);
-    }
+    set_properties(text, {{"anti_alias", "16"}, {"sampling_count", "4096"}});
     std::ofstream(document) << text;
     // A picture from an earlier render, which the interrupted one must leave as it is.
     exr_file::write(document + ".exr", hdri(40, 30, color_t<float>(0.25f, 0.5f, 0.75f)));

@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 #include <wx/log.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <vector>
 
 #include <OpenEXR/ImfHeader.h>
@@ -24,6 +29,7 @@
 #include "rendering/effects/outline_effect.h"
 #include "rendering/pelarn_renderer.h"
 #include "support/test_helpers.h"
+#include "util/atomic_file_writer.h"
 #include "util/warnings.h"
 
 namespace pelarn::test {
@@ -288,6 +294,115 @@ TEST_F(renderer_file_test, a_failed_save_writes_no_picture_and_replaces_none)
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"kept.pelarn", "kept.pelarn.exr", "new.pelarn", "scene.pelarn",
                                                "scene.pelarn.exr"}));
+}
+
+// What stands beside the document when it is saved, and what the save must do.
+struct picture_place_case {
+    const char* label;
+    const char* saved_as;  // "scene.pelarn" was saved and opened first
+    // Links and files put in place (`p` names a file of the test's folder).
+    std::function<void(const std::function<std::string(const std::string&)>& p)> arrange;
+    bool picture_written;  // false: the picture is refused with a warning naming it
+};
+
+TEST_F(renderer_file_test, saving_never_puts_the_picture_in_the_place_of_the_document_or_of_another_file)
+{
+    const std::vector<picture_place_case> cases = {
+        {"a link to the document", "scene.pelarn",
+         [](const auto& p) {
+             fs::remove(p("scene.pelarn.exr"));
+             fs::create_symlink("scene.pelarn", p("scene.pelarn.exr"));
+         },
+         true},
+        {"a link to another file", "scene.pelarn",
+         [](const auto& p) {
+             fs::remove(p("scene.pelarn.exr"));
+             fs::create_symlink(p("notes.txt"), p("scene.pelarn.exr"));
+         },
+         true},
+        {"a hard link to the document", "scene.pelarn",
+         [](const auto& p) {
+             fs::remove(p("scene.pelarn.exr"));
+             fs::create_hard_link(p("scene.pelarn"), p("scene.pelarn.exr"));
+         },
+         false},
+        {"saved as another name whose picture is a link to the file read", "other.pelarn",
+         [](const auto& p) { fs::create_symlink(p("scene.pelarn"), p("other.pelarn.exr")); }, true},
+        {"saved as another name whose picture is the file read", "other.pelarn",
+         [](const auto& p) { fs::create_hard_link(p("scene.pelarn"), p("other.pelarn.exr")); }, false},
+        // Opened through a link: the link stays, the file it names is saved.
+        {"the document opened through a link", "link.pelarn",
+         [](const auto& p) { fs::create_symlink("scene.pelarn", p("link.pelarn")); }, true},
+    };
+    change_everything();
+    const auto in_folder = [this](const std::string& name) { return path(name); };
+    for (const picture_place_case& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const auto& entry : fs::directory_iterator(path(""))) fs::remove(entry.path());
+        doc().save(path("scene.pelarn"));
+        std::ofstream(path("notes.txt")) << "notes";
+        c.arrange(in_folder);
+        const std::string opened = std::string(c.saved_as) == "link.pelarn" ? "link.pelarn" : "scene.pelarn";
+        doc().load(path(opened));
+        const std::string picture = path(std::string(c.saved_as) + ".exr");
+        std::string warnings;
+        set_warning_receiver([&warnings](const std::string& text) { warnings += text + "\n"; });
+        doc().save(path(c.saved_as));
+        set_warning_receiver({});
+
+        EXPECT_EQ(read_file(path("notes.txt")), "notes");
+        for (const std::string& document : {std::string("scene.pelarn"), std::string(c.saved_as)})
+            EXPECT_EQ(read_file(path(document)).rfind("<?xml", 0), 0u) << document << " is no document";
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path("scene.pelarn"))));
+        if (c.picture_written) {
+            EXPECT_EQ(warnings, "");
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(picture)));
+            hdri written;
+            written.load(picture);
+            EXPECT_EQ(written.width(), renderer->image_width());
+        } else {
+            EXPECT_NE(warnings.find("\"" + picture + "\""), std::string::npos) << warnings;
+        }
+        for (const auto& entry : fs::directory_iterator(path("")))
+            EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+    }
+    // The link the document was opened through is still there.
+    EXPECT_TRUE(fs::is_symlink(path("link.pelarn")));
+}
+
+// The window program's handling of SIGTERM, in a child that saves a document with
+// its picture: the signal comes half-way through the save, and the process ends by
+// it once the document and its picture are complete, leaving no temporary file.
+TEST_F(renderer_file_test, a_termination_during_a_save_ends_the_program_once_the_save_is_complete)
+{
+    change_everything();
+    doc().save(path("scene.pelarn"));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        atomic_file_writer::finish_writes_on_termination();
+        doc().add_data(new normal_material);
+        doc().add_data(new normal_material);
+        renderer->image().at(0, 0) = sun;
+        boost::signals2::scoped_connection c = doc().property_changed.connect([](const property_event_args& e) {
+            if (e.name() == "io_progress" && doc().io_progress() > 0 && doc().io_progress() < 100) ::raise(SIGTERM);
+        });
+        try {
+            doc().save(path("scene.pelarn"));
+        } catch (const std::exception&) {
+            ::_exit(5);
+        }
+        ::_exit(4);  // the signal ends the process before this
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    for (const auto& entry : fs::directory_iterator(path("")))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+    new_document();
+    doc().load(path("scene.pelarn"));
+    EXPECT_EQ(doc().data_list().size(), 2u);
+    EXPECT_EQ(renderer->raw_image().at(0, 0), sun);
 }
 
 // A grey picture of any size, written one row at a time: every row is the same

@@ -234,6 +234,158 @@ TEST_F(atomic_file_writer_test, a_later_save_removes_the_temporary_files_of_a_ki
     EXPECT_THAT(names(), ::testing::UnorderedElementsAre("scene.pelarn", live, other_target, look_alike));
 }
 
+// A file written beside a document, with whatever stands in its place.
+struct beside_document_case {
+    const char* label;
+    // Puts something at "scene.pelarn.exr" (the document "scene.pelarn" and the
+    // file "notes.txt" exist) and may turn the document into a link.
+    std::function<void(const std::function<std::string(const std::string&)>& path)> arrange;
+    bool written;  // false: refused, naming the picture
+};
+
+TEST_F(atomic_file_writer_test, a_file_beside_a_document_never_takes_the_place_of_the_document_or_of_another_file)
+{
+    const std::vector<beside_document_case> cases = {
+        {"nothing", [](const auto&) {}, true},
+        {"a link to the document", [](const auto& p) { fs::create_symlink("scene.pelarn", p("scene.pelarn.exr")); },
+         true},
+        {"a link to another file", [](const auto& p) { fs::create_symlink(p("notes.txt"), p("scene.pelarn.exr")); },
+         true},
+        {"a link to nothing", [](const auto& p) { fs::create_symlink(p("gone/x.exr"), p("scene.pelarn.exr")); }, true},
+        {"a hard link to the document",
+         [](const auto& p) { fs::create_hard_link(p("scene.pelarn"), p("scene.pelarn.exr")); }, false},
+        // The document opened through a link to the picture's own name.
+        {"the document a link to it",
+         [](const auto& p) {
+             fs::rename(p("scene.pelarn"), p("scene.pelarn.exr"));
+             fs::create_symlink("scene.pelarn.exr", p("scene.pelarn"));
+         },
+         false},
+    };
+    const auto in_folder = [this](const std::string& name) { return path(name); };
+    for (const beside_document_case& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const std::string& name : names()) fs::remove(path(name));
+        put(path("scene.pelarn"), "<document/>");
+        put(path("notes.txt"), "notes");
+        c.arrange(in_folder);
+        const std::string document_bytes = test::read_file(path("scene.pelarn"));
+        std::string failure;
+        try {
+            const atomic_file_writer::beside_document beside({path("scene.pelarn"), ""});
+            atomic_file_writer::write_file(path("scene.pelarn.exr"), "picture");
+        } catch (const std::runtime_error& e) {
+            failure = test::message_of(e);
+        }
+        EXPECT_EQ(test::read_file(path("scene.pelarn")), document_bytes);
+        EXPECT_EQ(test::read_file(path("notes.txt")), "notes");
+        if (c.written) {
+            EXPECT_EQ(failure, "");
+            EXPECT_FALSE(fs::is_symlink(path("scene.pelarn.exr")));
+            EXPECT_EQ(test::read_file(path("scene.pelarn.exr")), "picture");
+        } else {
+            EXPECT_THAT(failure, ::testing::HasSubstr("\"" + path("scene.pelarn.exr") + "\""));
+        }
+        for (const std::string& name : names()) EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
+    }
+    // Out of the scope a link is followed again: the settings files keep theirs.
+    fs::remove(path("scene.pelarn.exr"));
+    fs::create_symlink(path("notes.txt"), path("scene.pelarn.exr"));
+    atomic_file_writer::write_file(path("scene.pelarn.exr"), "through");
+    EXPECT_EQ(test::read_file(path("notes.txt")), "through");
+}
+
+// Names at the file system's limit of 255 bytes, in one and in several bytes a character.
+std::string repeated(const std::string& unit, std::size_t count)
+{
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += unit;
+    return text;
+}
+
+TEST_F(atomic_file_writer_test, a_name_at_the_length_limit_is_written_and_its_leftovers_are_removed)
+{
+    const std::vector<std::string> long_names = {
+        repeated("a", 243) + ".pelarn",                   // 250 bytes
+        repeated("b", 248) + ".pelarn",                   // 255 bytes
+        repeated("\xe3\x81\x82", 80) + ".pelarn.exr",  // 80 Japanese characters, 251 bytes
+    };
+    for (const std::string& name : long_names) {
+        SCOPED_TRACE(name.size());
+        put(path(name), "old");
+        // A save killed before its commit leaves its temporary file behind.
+        const pid_t killed = ::fork();
+        ASSERT_GE(killed, 0);
+        if (killed == 0) {
+            try {
+                auto* writer = new atomic_file_writer(path(name));
+                writer->write("half", 4);
+            } catch (const std::exception&) {
+                ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(killed, &status, 0), killed);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 0) << "the killed save could not start";
+    }
+    ASSERT_EQ(names().size(), 2 * long_names.size());
+    for (const std::string& name : long_names) {
+        atomic_file_writer::write_file(path(name), "new " + name);
+        EXPECT_EQ(test::read_file(path(name)), "new " + name);
+    }
+    EXPECT_THAT(names(), ::testing::UnorderedElementsAreArray(long_names));
+}
+
+// The signal handling the window program installs, in a child that saves: a
+// termination asked for in the middle of a save ends the process by the same signal
+// once the save is complete, with no temporary file left; one asked for with no
+// save under way ends it at once.
+TEST_F(atomic_file_writer_test, a_termination_signal_waits_for_the_save_under_way)
+{
+    put(path("scene.pelarn"), "old");
+    put(path("scene.pelarn.exr"), "old picture");
+    for (const int signal_number : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal_number);
+        for (const bool saving : {true, false}) {
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                atomic_file_writer::finish_writes_on_termination();
+                if (!saving) {
+                    ::raise(signal_number);
+                    ::_exit(3);
+                }
+                try {
+                    atomic_commit_group group;
+                    {
+                        const atomic_commit_group::deferring beside;
+                        atomic_file_writer::write_file(path("scene.pelarn.exr"), "new picture");
+                    }
+                    atomic_file_writer document(path("scene.pelarn"));
+                    document.write("new ", 4);
+                    ::raise(signal_number);
+                    document.write("document", 8);
+                    document.commit();
+                    group.commit();
+                } catch (const std::exception&) {
+                    ::_exit(5);
+                }
+                ::_exit(4);  // the signal ends the process before this
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
+            if (saving) {
+                EXPECT_EQ(test::read_file(path("scene.pelarn")), "new document");
+                EXPECT_EQ(test::read_file(path("scene.pelarn.exr")), "new picture");
+            }
+            EXPECT_THAT(names(), ::testing::UnorderedElementsAre("scene.pelarn", "scene.pelarn.exr"));
+        }
+    }
+}
+
 TEST_F(atomic_file_writer_test, writing_after_commit_is_refused)
 {
     atomic_file_writer writer(path("a.txt"));

@@ -29,6 +29,7 @@
 #include "python/script_application.h"
 #include "rendering/pelarn_renderer.h"
 #include "rendering/thumbnail_renderer.h"
+#include "util/atomic_file_writer.h"
 #include "util/scoped_flag.h"
 #include "util/string_functions.h"
 #include "util/warnings.h"
@@ -135,6 +136,8 @@ bool pelarn_app::OnInit()
     // a script call, and the program, until someone answers it.
     py::gui::install_toolkit_assert_handler();
     install_program_log();
+    // A save under way when the session ends is finished, not cut off half-written.
+    atomic_file_writer::finish_writes_on_termination();
     // The toolkit's own OnInit would parse the command line and refuse a document
     // name; the program reads its arguments itself.
     try {

@@ -176,10 +176,15 @@ TEST_F(pelarn_app_test, dialogs_an_extension_script_keeps_are_released_before_th
     std::ofstream(config_path()) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                  << "<pelarn-config xmlns=\"urn:pelarn:config\">\n  <int name=\"locale\">"
                                  << language_english << "</int>\n</pelarn-config>\n";
-    const std::string program = program_with_extension(folder_, "import pelarn_gui_api as G\n"
+    // The script also tells whether the program handles SIGTERM itself (the handler
+    // of a save under way): Python sees a handler it did not install as None.
+    const std::string program = program_with_extension(folder_, "import signal\n"
+                                                                "import pelarn_gui_api as G\n"
                                                                 "files = G.file_dialog.new()\n"
                                                                 "folders = G.directory_dialog.new()\n"
-                                                                "print('kept', files.title, folders.message)\n");
+                                                                "print('kept', files.title, folders.message)\n"
+                                                                "print('SIGTERM handled by the program:',\n"
+                                                                "      signal.getsignal(signal.SIGTERM) is None)\n");
     const pid_t child = test::start_child({program, example}, {{"HOME", folder_ + "/home"}, {"LANG", "C.UTF-8"}}, {},
                                           folder_ + "/program.txt");
     const test::child_result closed =
@@ -191,6 +196,7 @@ TEST_F(pelarn_app_test, dialogs_an_extension_script_keeps_are_released_before_th
     const std::string output = test::read_file(folder_ + "/program.txt");
     EXPECT_EQ(exit_code, 0) << output;
     EXPECT_NE(output.find("kept Choose a file Select a directory"), std::string::npos) << output;
+    EXPECT_NE(output.find("SIGTERM handled by the program: True"), std::string::npos) << output;
 }
 
 // One extension script that does what scripts met trouble with: it keeps a file and a
