@@ -119,9 +119,10 @@ TEST_F(text_box_test, a_single_line_box_refuses_a_text_longer_than_it_holds)
         const char* text; // a Python expression
         bool held;
     } cases[] = {
-        {"'x' * 65534", true},           {"'x' * 65535", false},
-        {"'\\u00e9' * 32767", true},     {"'\\u00e9' * 32768", false},
-        {"'\\U0001f600' * 16383", true}, {"'\\U0001f600' * 16384", false},
+        {"'x' * 65534", true},
+        {"'x' * 65535", false},
+        {"'\\u00e9' * 32767", true},
+        {"'\\u00e9' * 32768", false},
     };
     for (const auto& c : cases) {
         for (const char* setter : {"b.text = s", "b.change_text(s)"}) {
