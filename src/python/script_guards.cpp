@@ -88,8 +88,14 @@ int require_enum_range(int value, int first, int last)
     return value;
 }
 
+namespace script_guards_detail {
+// Python calls the printer of an error may make beyond the depth it was raised at.
+constexpr int printing_headroom = 100;
+} // namespace script_guards_detail
+
 void print_python_error()
 {
+    using script_guards_detail::printing_headroom;
     if (!PyErr_Occurred()) return;
     PyObject* type = nullptr;
     PyObject* value = nullptr;
@@ -98,8 +104,13 @@ void print_python_error()
     PyErr_NormalizeException(&type, &value, &traceback);
     if (traceback && value) PyException_SetTraceback(value, traceback);
     // PyErr_Display writes to sys.stderr and, unlike PyErr_Print, neither handles
-    // SystemExit by ending the process nor stores sys.last_*.
+    // SystemExit by ending the process nor stores sys.last_*. A handler that recursed
+    // to the interpreter's limit is printed at that depth, where the printer itself
+    // would fail and dump the bare object instead: it gets room above the limit.
+    const int limit = Py_GetRecursionLimit();
+    Py_SetRecursionLimit(limit + printing_headroom);
     PyErr_Display(type, value, traceback);
+    Py_SetRecursionLimit(limit);
     Py_XDECREF(type);
     Py_XDECREF(value);
     Py_XDECREF(traceback);

@@ -122,6 +122,29 @@ TEST_F(document_data_proxy_test, a_failing_handler_is_printed_and_the_signal_goe
     EXPECT_NE(r.err.find("SystemExit: 5"), std::string::npos) << r.err;
 }
 
+// A handler that sets the property it watches recurses to Python's limit: the error
+// is printed where the script's errors go, as any handler error is (not as a dump of
+// the bare object on the process's own error stream), and the run goes on.
+TEST_F(document_data_proxy_test, a_handler_recursing_to_the_limit_is_printed_as_an_error)
+{
+    stderr_capture process_errors;
+    const script_result r = run("import pelarn_api as P\n"
+                                "a = P.new_test_item('a')\n"
+                                "def again(s, n):\n"
+                                "    s.value = s.value + 1\n"
+                                "a.connect_property_changed(again)\n"
+                                "a.value = 1\n"
+                                "print('went on', a.value > 100)\n");
+    const std::string printed = process_errors.text();
+    EXPECT_FALSE(r.raised);
+    EXPECT_EQ(r.out, "went on True\n");
+    EXPECT_NE(r.err.find("RecursionError: maximum recursion depth exceeded"), std::string::npos) << r.err;
+    for (const char* dump : {"object address", "lost sys.stderr"}) {
+        EXPECT_EQ(r.err.find(dump), std::string::npos) << r.err;
+        EXPECT_EQ(printed.find(dump), std::string::npos) << printed;
+    }
+}
+
 TEST_F(document_data_proxy_test, connections_disconnect_once_and_go_quiet_when_the_item_leaves)
 {
     const script_result r = run("import pelarn_api as P\n"

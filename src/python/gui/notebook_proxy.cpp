@@ -44,6 +44,20 @@ void py_notebook::report_page_change(int previous)
     fire(page_changed, this);
 }
 
+bool py_notebook::InsertPage(size_t index, wxWindow* page, const wxString& text, bool select, int image)
+{
+    const bool inserted = py_window<wxNotebook>::InsertPage(index, page, text, select, image);
+    settle_size();
+    return inserted;
+}
+
+bool py_notebook::SetPageText(size_t index, const wxString& text)
+{
+    const bool set = py_window<wxNotebook>::SetPageText(index, text);
+    settle_size();
+    return set;
+}
+
 notebook_proxy::~notebook_proxy() = default;
 
 bool notebook_proxy::has_page(int index) const

@@ -39,6 +39,12 @@ public:
     // How many page changes have been reported so far.
     unsigned reported_changes() const { return reported_changes_; }
 
+    // A new tab or a longer tab text widens what the notebook needs: it settles its
+    // size at once, before the toolkit lays it out.
+    bool InsertPage(size_t index, wxWindow* page, const wxString& text, bool select = false,
+                    int image = NO_IMAGE) override;
+    bool SetPageText(size_t index, const wxString& text) override;
+
 private:
     // Fires `page_changed` and lets the toolkit go on.
     void on_page_changed(wxBookCtrlEvent& event);

@@ -7,10 +7,18 @@
 // window deleted from one of its handlers is destroyed only after every emission has
 // returned: destroying a Boost signal inside its own emission reads freed memory.
 //
+// Size rule: a script window never reaches the toolkit smaller than it can be laid out
+// at. GTK prints criticals when a widget is given less than its minimum (a tree's or a
+// list's scroll bars at the default 10x10, a notebook whose tabs were added after it
+// was sized), so every size a script window is given, by a script, a sizer or its own
+// default, is raised to that least size, and its best size is never below it; a
+// content change that raises the minimum (a notebook page) settles the size again.
+//
 // Slots take a borrowed `PyObject*`, not a pybind11 type: a class whose layout names
 // a pybind11 type gets hidden visibility with GCC, and these classes are used across
 // the window library's boundary.
 #pragma once
+#include <algorithm>
 #include <utility>
 
 #include <boost/signals2/signal.hpp>
@@ -25,6 +33,19 @@ typedef struct _object PyObject;
 namespace pelarn::py::gui {
 
 using window_signal = boost::signals2::signal<void(PyObject*)>;
+
+// The least size the toolkit lays the window's widget out at without complaint: as a
+// rule the widget's minimum; for a one-line text field only its frame (border and
+// padding), since the field lays its line out at any size above that, clipped, and
+// says nothing. (0, 0) while the widget is hidden, for a top-level window (the
+// toolkit keeps those within their minimum itself) and where the toolkit has no
+// such notion.
+PELARN_SCRIPT_EXPORT wxSize toolkit_least_size(const wxWindow& window);
+
+// One extent of a size being set, raised to `least`: an extent the caller leaves as
+// it is (negative, not computed by the toolkit) is raised only where the current one
+// is below `least`.
+PELARN_SCRIPT_EXPORT int settled_extent(int asked, bool computed, int current, int least);
 
 // While one exists, a script window's signal is being emitted somewhere.
 class PELARN_SCRIPT_EXPORT window_emission_scope {
@@ -65,6 +86,15 @@ public:
         bind_window_events();
     }
 
+    // Brings the window up to its least size where a change of its contents has raised it.
+    void settle_size()
+    {
+        const wxSize least = least_size();
+        const wxSize size = this->GetSize();
+        if (size.x < least.x || size.y < least.y)
+            this->SetSize(std::max(size.x, least.x), std::max(size.y, least.y));
+    }
+
     ~py_window() override
     {
         // The toolkit may still send events while T is taken down; the signals die
@@ -72,6 +102,25 @@ public:
         this->Unbind(wxEVT_MOVE, &py_window::on_pos_changed, this);
         this->Unbind(wxEVT_SIZE, &py_window::on_size_changed, this);
         py_window_destroyed()(static_cast<wxWindow*>(this));
+    }
+
+protected:
+    wxSize least_size() const { return toolkit_least_size(*this); }
+
+    wxSize DoGetBestSize() const override
+    {
+        const wxSize best = T::DoGetBestSize();
+        const wxSize least = least_size();
+        return wxSize(std::max(best.x, least.x), std::max(best.y, least.y));
+    }
+
+    void DoSetSize(int x, int y, int width, int height, int flags) override
+    {
+        const wxSize least = least_size();
+        const wxSize current = this->GetSize();
+        width = settled_extent(width, (flags & wxSIZE_AUTO_WIDTH) != 0, current.x, least.x);
+        height = settled_extent(height, (flags & wxSIZE_AUTO_HEIGHT) != 0, current.y, least.y);
+        T::DoSetSize(x, y, width, height, flags);
     }
 
 private:

@@ -1,8 +1,12 @@
+#include <algorithm>
+
 #include <pybind11/pybind11.h>
+#include <wx/textctrl.h>
 
 #include "python/gui/py_window.h"
 #include "python/gui/window_to_python.h"
 #include "python/script_guards.h"
+#include "util/toolkit_symbol.h"
 
 namespace pelarn::py::gui {
 
@@ -13,6 +17,50 @@ int emission_depth = 0;
 window_emission_scope::window_emission_scope() { ++py_window_events_detail::emission_depth; }
 window_emission_scope::~window_emission_scope() { --py_window_events_detail::emission_depth; }
 bool window_emission_scope::active() { return py_window_events_detail::emission_depth > 0; }
+
+wxSize toolkit_least_size(const wxWindow& window)
+{
+#ifdef __WXGTK3__
+    struct requisition {
+        int width, height;
+    };
+    struct border {
+        short left, right, top, bottom;
+    };
+    using preferred_size_call = void (*)(void*, requisition*, requisition*);
+    using style_context_call = void* (*)(void*);
+    using state_call = int (*)(void*);
+    using border_call = void (*)(void*, int, border*);
+    static const auto preferred_size = toolkit_symbol<preferred_size_call>("gtk_widget_get_preferred_size");
+    static const auto style_context = toolkit_symbol<style_context_call>("gtk_widget_get_style_context");
+    static const auto state = toolkit_symbol<state_call>("gtk_style_context_get_state");
+    static const auto border_of = toolkit_symbol<border_call>("gtk_style_context_get_border");
+    static const auto padding_of = toolkit_symbol<border_call>("gtk_style_context_get_padding");
+    void* widget = window.GetHandle();
+    if (!widget || window.IsTopLevel() || !window.IsShown() || !preferred_size) return wxSize(0, 0);
+    const auto* field = dynamic_cast<const wxTextCtrl*>(&window);
+    if (field && !field->IsMultiLine()) {
+        if (!style_context || !state || !border_of || !padding_of) return wxSize(0, 0);
+        void* context = style_context(widget);
+        border b{}, p{};
+        border_of(context, state(context), &b);
+        padding_of(context, state(context), &p);
+        return wxSize(b.left + b.right + p.left + p.right, b.top + b.bottom + p.top + p.bottom);
+    }
+    requisition minimum{0, 0};
+    preferred_size(widget, &minimum, nullptr);
+    return wxSize(minimum.width, minimum.height);
+#else
+    (void)window;
+    return wxSize(0, 0);
+#endif
+}
+
+int settled_extent(int asked, bool computed, int current, int least)
+{
+    if (asked >= 0) return std::max(asked, least);
+    return computed || current >= least ? asked : least;
+}
 
 void py_window_events::fire(window_signal& signal, wxWindow* window)
 {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "python/gui/window_factory.h"
 #include "python/gui/window_event_connection.h"
 #include "python/gui/window_to_python.h"
+#include "util/error.h"
 #include "util/string_functions.h"
 #include "util/toolkit_symbol.h"
 
@@ -248,6 +250,9 @@ bool set_long_lines_in_pieces(wxTextCtrl& box, const wxString& text, bool announ
 
 void set_text_box_text(wxTextCtrl& box, const wxString& text, bool announce)
 {
+    if (!box.IsMultiLine() && text.utf8_str().length() > single_line_text_bytes)
+        PELARN_THROW(std::invalid_argument, "a single-line text box holds at most " +
+                                                std::to_string(single_line_text_bytes) + " bytes of UTF-8 text");
     size_box_before_its_text(box);
     if (set_long_lines_in_pieces(box, text, announce))
         return;
@@ -261,11 +266,14 @@ namespace text_box_proxy_detail {
 
 namespace pb = pybind11;
 
+// Pixels; the width is the toolkit's.
+constexpr int new_text_box_height = 18;
+
 text_box_proxy new_text_box(const window_proxy& parent, bool multiline)
 {
     return make_child_window<py_text_box, text_box_proxy>(parent, wxID_ANY, wxEmptyString, wxDefaultPosition,
-                                                          wxDefaultSize, text_box_style(multiline),
-                                                          wxDefaultValidator, wxT("text"));
+                                                          wxSize(wxDefaultCoord, new_text_box_height),
+                                                          text_box_style(multiline), wxDefaultValidator, wxT("text"));
 }
 
 void export_text_box(pb::module_& m)

@@ -2,9 +2,16 @@
 // handlers run after its text changed.
 //
 // Every change of the text by the user and every assignment to `text` fires
-// `text_changed`; `change_text` and the creation fire nothing. The field takes the
-// toolkit's best height: GTK3 entries clip their text below about 27 pixels.
+// `text_changed`; `change_text` and the creation fire nothing. A new box is 18
+// pixels high: a one-line field draws its line centred in that height, readable and
+// without complaint from the toolkit, though the toolkit would choose more; a
+// multi-line box is raised to what its scroll bars need (py_window.h). A one-line
+// field holds at most `single_line_text_bytes` bytes of UTF-8 and would cut a
+// longer text silently: such a text is refused (ValueError) and the box keeps its
+// text.
 #pragma once
+#include <cstddef>
+
 #include <wx/textctrl.h>
 
 #include "python/gui/py_window.h"
@@ -30,6 +37,10 @@ private:
 // view: set while the box is frozen, it returns sooner, but the view then lays a long
 // line out more often before it is shown, which took longer in all.
 PELARN_SCRIPT_EXPORT long text_box_style(bool multiline);
+
+// The toolkit's one-line field keeps its text in a buffer of 65,535 bytes with a
+// terminating zero.
+constexpr std::size_t single_line_text_bytes = 65534;
 
 // Replaces the text of a box as `text` does (announce: the text-changed handlers run
 // once) or as `change_text` does (quietly). A multi-line box is first given its real

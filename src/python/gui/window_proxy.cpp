@@ -130,7 +130,15 @@ void export_window(pb::module_& m)
                 self.real_window()->SetMinSize(toolkit_window_size(value));
             },
             "Minimum window size.")
-        .def("fit", [](const window_proxy& self) { self.real_window()->Fit(); }, "Fit the window to its subwindow.")
+        .def(
+            "fit",
+            [](const window_proxy& self) {
+                // The toolkit's Fit would shrink a window without children to its own
+                // best size; such a window has nothing to fit.
+                wxWindow* window = self.real_window();
+                if (!window->GetChildren().empty()) window->Fit();
+            },
+            "Fit the window to its subwindow.")
         .def(
             "connect_pos_changed",
             [](const window_proxy& self, const pb::object& handler) {

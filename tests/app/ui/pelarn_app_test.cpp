@@ -295,6 +295,28 @@ TEST_F(pelarn_app_test, an_extension_script_meets_no_modal_box_and_the_program_p
                        "rendered second.pelarn 24 x 18\n");
 }
 
+// An extension script shows a message box at start-up, before the main window: the
+// box is titled "Message" (the closer finds it by that title), the user closes it,
+// and the program prints the script's line and nothing else.
+TEST_F(pelarn_app_test, a_message_box_of_an_extension_at_start_up_is_titled_and_the_toolkit_stays_quiet)
+{
+    std::ofstream(config_path()) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                 << "<pelarn-config xmlns=\"urn:pelarn:config\">\n  <int name=\"locale\">"
+                                 << language_english << "</int>\n</pelarn-config>\n";
+    const std::string program = program_with_extension(folder_, "import pelarn_gui_api as G\n"
+                                                                "G.message_box('hello from an extension')\n"
+                                                                "print('answered')\n");
+    const pid_t child = test::start_child({program, example}, {{"HOME", folder_ + "/home"}, {"LANG", "C.UTF-8"}}, {},
+                                          folder_ + "/program.txt");
+    const test::child_result closed =
+        test::run_child({"/usr/bin/python3", std::string(PELARN_SOURCE_DIR) + "/tests/app/ui/close_windows.py",
+                         std::to_string(child), "Message", "box_path_tracing.pelarn - pelarn"},
+                        {}, {}, folder_ + "/closer.txt");
+    EXPECT_EQ(closed.exit_code, 0) << closed.output;
+    EXPECT_EQ(test::wait_child(child, program_timeout_ms), 0);
+    EXPECT_EQ(test::read_file(folder_ + "/program.txt"), "answered\n");
+}
+
 // A damaged settings folder: the program starts, shows its window, and ends without
 // a modal box at exit, whatever the folder holds.
 struct damaged_settings_case {

@@ -85,19 +85,63 @@ std::uint32_t code_point_at(const std::string& text, std::size_t at)
 
 } // namespace
 
-TEST_F(text_box_test, new_makes_a_single_or_multi_line_box_of_its_best_height)
+TEST_F(text_box_test, new_makes_a_single_line_box_18_pixels_high_or_a_multi_line_box)
 {
-    ASSERT_FALSE(run("text_box.new(host)\ntext_box.new(host, True)\ntext_box.new(parent=host, multiline=True)").raised);
+    const gui_script_result r = run("a = text_box.new(host)\nb = text_box.new(host, True)\n"
+                                    "c = text_box.new(parent=host, multiline=True)\nprint(a.size.height, end='')");
+    ASSERT_FALSE(r.raised) << r.err;
+    EXPECT_EQ(r.out, "18");
     py_text_box* single = child<py_text_box>(0);
     ASSERT_NE(single, nullptr);
     EXPECT_FALSE(single->IsMultiLine());
     EXPECT_EQ(single->GetName(), wxT("text"));
     EXPECT_TRUE(single->GetValue().empty());
-    // GTK3 clips an entry's text below its best height (about 27 pixels, not 18).
-    EXPECT_EQ(single->GetSize().y, single->GetBestSize().y);
-    EXPECT_GE(single->GetSize().y, 20);
-    EXPECT_TRUE(child<py_text_box>(1)->IsMultiLine());
-    EXPECT_TRUE(child<py_text_box>(2)->IsMultiLine());
+    EXPECT_EQ(single->GetSize().y, 18);
+    // A multi-line box's scroll bars need more than 18 pixels: it gets what they need.
+    for (std::size_t i : {1u, 2u}) {
+        py_text_box* multi = child<py_text_box>(i);
+        EXPECT_TRUE(multi->IsMultiLine());
+        EXPECT_GE(multi->GetSize().y, 18);
+        EXPECT_GE(multi->GetSize().y, py::gui::toolkit_least_size(*multi).y);
+    }
+}
+
+// The toolkit's one-line field keeps at most 65,534 bytes of UTF-8 and would cut a
+// longer text silently: such a text is refused by both ways of setting it, the box
+// keeps its text and no handler runs. A multi-line box takes it.
+TEST_F(text_box_test, a_single_line_box_refuses_a_text_longer_than_it_holds)
+{
+    ASSERT_FALSE(run("kept['b'] = text_box.new(host)\nkept['m'] = text_box.new(host, True)\n"
+                     "kept['calls'] = []\nkept['b'].connect_text_changed(lambda t: kept['calls'].append(len(t.text)))\n"
+                     "kept['b'].text = 'before'")
+                     .raised);
+    const struct {
+        const char* text; // a Python expression
+        bool held;
+    } cases[] = {
+        {"'x' * 65534", true},
+        {"'x' * 65535", false},
+        {"'\\u00e9' * 32767", true},
+        {"'\\u00e9' * 32768", false},
+    };
+    for (const auto& c : cases) {
+        for (const char* setter : {"b.text = s", "b.change_text(s)"}) {
+            SCOPED_TRACE(std::string(c.text) + ", " + setter);
+            ASSERT_FALSE(run("kept['b'].change_text('before')\nkept['calls'].clear()").raised);
+            const gui_script_result r = run(std::string("b = kept['b']\ns = ") + c.text +
+                                            "\ntry:\n    " + setter +
+                                            "\nexcept ValueError as e:\n    print(str(e).split(': ')[-1])\n"
+                                            "print(b.text == s, b.text == 'before', kept['calls'] == [len(s)], end='')\n");
+            ASSERT_FALSE(r.raised) << r.err;
+            const bool announced = std::string(setter).find("b.text") == 0;
+            if (c.held)
+                EXPECT_EQ(r.out, std::string("True False ") + (announced ? "True" : "False"));
+            else
+                EXPECT_EQ(r.out, "a single-line text box holds at most 65534 bytes of UTF-8 text\nFalse True False");
+        }
+    }
+    const gui_script_result r = run("s = 'x' * 70000\nkept['m'].change_text(s)\nprint(kept['m'].text == s, end='')");
+    EXPECT_EQ(r.out, "True") << r.err;
 }
 
 TEST_F(text_box_test, assigning_text_runs_each_handler_once_and_change_text_runs_none)

@@ -4,6 +4,7 @@
 // stands for the controls, so the base is tested apart from any control.
 #include <pybind11/pybind11.h>
 #include <wx/button.h>
+#include <wx/dialog.h>
 
 #include "python/gui/gui_module_order.h"
 #include "python/gui/gui_script_test.h"
@@ -12,6 +13,7 @@
 #include "python/gui/window_deletion.h"
 #include "python/gui/window_event_connection.h"
 #include "python/gui/window_to_python.h"
+#include "support/test_helpers.h"
 
 namespace pelarn::test {
 
@@ -100,6 +102,65 @@ TEST_F(window_base_test, fit_without_children_and_center_along_one_axis)
     ASSERT_FALSE(run("kept['w'].center(orientation.horizontal)").raised);
     EXPECT_EQ(w->GetPosition(), wxPoint((host_->GetClientSize().x - 40) / 2, 10));
     EXPECT_EQ(raised_by("kept['w'].center(4)").substr(0, 9), "TypeError");
+}
+
+// The toolkit's Fit shrinks a window without children to the window's own best size;
+// `fit` leaves such a window as it is, and still fits one that has children.
+TEST_F(window_base_test, fit_changes_only_a_window_with_children)
+{
+    const struct {
+        const char* make;
+        const char* fitted; // the size after `fit`
+    } cases[] = {
+        {"w = button.new(host, 'b')", "(150, 60)"},
+        {"w = static_text.new(host, 'text')", "(150, 60)"},
+        {"w = panel.new(host)", "(150, 60)"},
+        {"w = panel.new(host)\nbutton.new(w, 'b')", "False"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.make);
+        const gui_script_result r = run(std::string(c.make) +
+                                        "\nw.size = size(150, 60)\nw.fit()\n"
+                                        "print(w.size if w.size == size(150, 60) else False, end='')\nw.delete()");
+        ASSERT_FALSE(r.raised) << r.err;
+        EXPECT_EQ(r.out, c.fitted);
+    }
+}
+
+// A tree or a list at its default size, and a notebook whose tabs came after it was
+// sized, are smaller than their scroll bars or tabs need; shown in a dialog, they made
+// the toolkit print criticals and warnings. Every script window reaches the toolkit
+// at least at the size it lays out at: showing such a dialog prints nothing.
+TEST_F(window_base_test, a_dialog_of_controls_at_their_default_sizes_shows_without_toolkit_complaints)
+{
+    stderr_capture captured;
+    const gui_script_result r = run("d = kept['d'] = dialog.new()\n"
+                                    "tree_ctrl.new(d).add_root('root')\n"
+                                    "list_box.new(d, ['one', 'two']).pos = point(60, 0)\n"
+                                    "text_box.new(d).pos = point(120, 0)\n"
+                                    "text_box.new(d, True).pos = point(120, 40)\n"
+                                    "n = notebook.new(d)\n"
+                                    "n.pos = point(0, 110)\n"
+                                    "n.add_page(panel.new(n), 'first page')\n"
+                                    "n.add_page(panel.new(n), 'second page')\n"
+                                    "n.set_page_text(1, 'the second page, renamed')\n"
+                                    "d.size = size(420, 260)\n"
+                                    "d.shown = True\n");
+    ASSERT_FALSE(r.raised) << r.err;
+    auto* dialog = dynamic_cast<wxDialog*>(wxTopLevelWindows.GetLast()->GetData());
+    ASSERT_NE(dialog, nullptr);
+    pump_until([dialog] { return dialog->IsShownOnScreen(); });
+    pump_events(10);
+    for (wxWindow* control : dialog->GetChildren()) {
+        const wxSize least = py::gui::toolkit_least_size(*control);
+        EXPECT_GE(control->GetSize().x, least.x) << control->GetName();
+        EXPECT_GE(control->GetSize().y, least.y) << control->GetName();
+    }
+    ASSERT_FALSE(run("kept['d'].delete()").raised);
+    pump_events();
+    const std::string printed = captured.text();
+    for (const char* toolkit : {"Gtk-", "GLib-", "CRITICAL", "WARNING"})
+        EXPECT_EQ(printed.find(toolkit), std::string::npos) << printed;
 }
 
 TEST_F(window_base_test, size_handlers_get_an_equal_object_in_connection_order)
