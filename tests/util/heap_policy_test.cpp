@@ -209,6 +209,8 @@ std::atomic<int> heap_settings_changed{0};
 
 TEST(heap_policy_test, readying_the_heap_for_growth_changes_no_setting_other_threads_share)
 {
+    // A free top that already holds the stretch grows nothing: given back first.
+    malloc_trim(0);
     const int before = heap_settings_changed.load();
     prepare_heap_growth(48 * mib);
     EXPECT_EQ(heap_settings_changed.load(), before);
