@@ -1,7 +1,5 @@
 #include "io/pelarn_file_handler.h"
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <fstream>
 #include <memory>
@@ -45,13 +43,6 @@ constexpr std::size_t listed_missing_references = 5;
 // their own (readied below), so for them this is more than the heap will take: the
 // heap only keeps the room ready, it does not write it.
 constexpr std::size_t heap_bytes_per_object = 384;
-
-void release_freed_tree_memory()
-{
-#ifdef __GLIBC__
-    ::malloc_trim(0);
-#endif
-}
 
 // Readies the pools of the classes whose objects come by the ten thousand for the
 // objects of their class in the file (see slot_pool.h). Objects of one class mostly
@@ -217,7 +208,7 @@ void pelarn_file_handler::load(const std::string& path, bool importing)
             // document) would come on top of them instead of taking their place.
             loading_ = nullptr;
             parsed.reset();
-            release_freed_tree_memory();
+            release_free_heap_memory();
             std::vector<std::function<void()>> steps;
             steps.swap(after_tree_);
             for (const std::function<void()>& step : steps) step();

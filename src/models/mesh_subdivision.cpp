@@ -10,11 +10,6 @@
 #include "util/huge_page_allocator.h"
 #include "util/parallel_parts.h"
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
-
 namespace pelarn {
 
 namespace {
@@ -78,14 +73,7 @@ void subdivision_reserve(Array& array, std::size_t count, std::vector<subdivisio
 // a page fault per page. Where the system cannot, the first write does it.
 void subdivision_map_in(const subdivision_new_memory& piece)
 {
-#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-    static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const auto begin = (reinterpret_cast<std::uintptr_t>(piece.begin) + page - 1) / page * page;
-    const auto end = reinterpret_cast<std::uintptr_t>(piece.end) / page * page;
-    if (begin < end) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
-#else
-    (void)piece;
-#endif
+    map_in_for_filling(piece.begin, static_cast<std::size_t>(piece.end - piece.begin));
 }
 
 

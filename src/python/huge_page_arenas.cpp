@@ -2,23 +2,15 @@
 
 #include <Python.h>
 
-#include <sys/mman.h>
-
 #include <algorithm>
 
-#include "util/huge_page_allocator.h"
+#include "util/system_memory.h"
 
 namespace pelarn::py {
 
 namespace {
 
-constexpr std::size_t huge_page = huge_page_allocator<char>::huge_page;
-
-void* map_ordinary(std::size_t bytes)
-{
-    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    return p == MAP_FAILED ? nullptr : p;
-}
+constexpr std::size_t huge_page = huge_page_bytes;
 
 } // namespace
 
@@ -32,7 +24,7 @@ std::size_t huge_page_arenas::arenas_per_block(std::size_t bytes)
 void* huge_page_arenas::allocate(std::size_t bytes) noexcept
 {
     const std::size_t per_block = arenas_per_block(bytes);
-    if (per_block == 0) return map_ordinary(bytes);
+    if (per_block == 0) return map_pages(bytes);
     const std::uint64_t all = per_block == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << per_block) - 1;
     const std::lock_guard<std::mutex> hold(lock_);
     for (auto it = open_.begin(); it != open_.end(); ++it) {
@@ -46,7 +38,7 @@ void* huge_page_arenas::allocate(std::size_t bytes) noexcept
         return reinterpret_cast<void*>(start + k * bytes);
     }
     void* mapped = map_huge_pages(huge_page);
-    if (!mapped) return map_ordinary(bytes);
+    if (!mapped) return map_pages(bytes);
     const auto start = reinterpret_cast<std::uintptr_t>(mapped);
     try {
         blocks_.emplace(start, block{bytes, 1});
@@ -56,7 +48,7 @@ void* huge_page_arenas::allocate(std::size_t bytes) noexcept
     } catch (...) {
         // No memory for the bookkeeping: Python reports MemoryError.
         blocks_.erase(start);
-        unmap_huge_pages(mapped, huge_page);
+        unmap_pages(mapped, huge_page);
         return nullptr;
     }
     return mapped;
@@ -79,11 +71,11 @@ void huge_page_arenas::release(void* arena, std::size_t bytes) noexcept
             }
             if (listed != open_.end()) open_.erase(listed);
             blocks_.erase(found);
-            unmap_huge_pages(reinterpret_cast<void*>(start), huge_page);
+            unmap_pages(reinterpret_cast<void*>(start), huge_page);
             return;
         }
     }
-    ::munmap(arena, bytes);
+    unmap_pages(arena, bytes);
 }
 
 std::size_t huge_page_arenas::block_count() const

@@ -653,7 +653,7 @@ void triangles_kd_tree::build(const std::vector<rendering_triangle>& triangles, 
     std::size_t words_dropped = 0;
     for (at = 0; at < block_total; ++at) {
         if (at - words_dropped >= words_dropped_together) {
-            drop_whole_pages(words.data() + 4 * words_dropped, 4 * (at - words_dropped) * sizeof(std::uint32_t));
+            release_free_bytes(words.data() + 4 * words_dropped, 4 * (at - words_dropped) * sizeof(std::uint32_t));
             words_dropped = at;
         }
         // Two steps: the records of the blocks two distances ahead, then the corners

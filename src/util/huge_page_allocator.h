@@ -3,44 +3,21 @@
 // back it with huge pages, so a walk through tens of megabytes misses the address
 // translation cache far less often. Smaller arrays come from the ordinary heap.
 //
-// Only a request: where transparent huge pages are off, or on a system without them,
-// the memory is ordinary pages and nothing else changes.
+// Only a request (see system_memory.h).
 #pragma once
 #include <cstddef>
 #include <cstdlib>
 #include <new>
 
+#include "util/system_memory.h"
+
 namespace pelarn {
-
-// `bytes` (0 allowed) aligned to `align`, a power of two; an alignment of 2 MiB also
-// asks for huge pages. Null when memory is short. Freed with std::free.
-void* huge_page_aligned_allocate(std::size_t bytes, std::size_t align);
-
-// `bytes` (a whole number of huge pages) on a mapping of its own that starts on a huge
-// page boundary and asks for huge pages: address space only until written, and given
-// back to the system whole by unmap_huge_pages. Null where the system refuses the
-// mapping (or has none to give). Whether the pages written are huge ones is the
-// system's choice: /proc/self/smaps tells (AnonHugePages).
-void* map_huge_pages(std::size_t bytes);
-void unmap_huge_pages(void* start, std::size_t bytes) noexcept;
-
-// Asks for huge pages on the whole 2 MiB pages that lie inside [begin, begin + bytes),
-// for memory from elsewhere (an ordinary vector's block) that is about to be written
-// for the first time: a block that is not aligned loses at most a huge page at each
-// end to ordinary pages. Only advice, like the allocator's.
-void advise_huge_pages(void* begin, std::size_t bytes);
-
-// Hands the whole small pages inside [begin, begin + bytes) back to the system while
-// the memory stays in use, for an array from `returned_allocator` whose front has been
-// read for the last time: those pages then read as zero, and cost nothing until
-// written again. Does nothing where the system offers no such release.
-void drop_whole_pages(void* begin, std::size_t bytes);
 
 template <class T>
 class huge_page_allocator {
 public:
     using value_type = T;
-    static constexpr std::size_t huge_page = std::size_t(2) << 20;
+    static constexpr std::size_t huge_page = huge_page_bytes;
 
     huge_page_allocator() = default;
     template <class U>
@@ -106,7 +83,7 @@ public:
     {
         const std::size_t bytes = n * sizeof(T);
         if (mapped(bytes))
-            unmap_huge_pages(p, rounded(bytes));
+            unmap_pages(p, rounded(bytes));
         else
             std::free(p);
     }

@@ -4,8 +4,10 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <mutex>
+#include <sstream>
 #include <stdexcept>
 
 #include <sys/resource.h>
@@ -47,20 +49,91 @@ std::uint64_t address_space_left()
     return used >= limit.rlim_cur ? 0 : limit.rlim_cur - used;
 }
 
-std::mutex control_group_lock;
-std::string control_group_folder = "/sys/fs/cgroup/";
+struct control_group_source {
+    std::mutex lock;
+    std::string root = "/sys/fs/cgroup";
+    std::string self;  // empty: /proc/self/cgroup
+};
 
-std::string current_control_group_folder()
+control_group_source& group_source()
 {
-    const std::lock_guard<std::mutex> hold(control_group_lock);
-    return control_group_folder;
+    static control_group_source source;
+    return source;
+}
+
+std::uint64_t process_control_group_memory_left()
+{
+    std::string root, self;
+    {
+        control_group_source& source = group_source();
+        const std::lock_guard<std::mutex> hold(source.lock);
+        root = source.root;
+        self = source.self;
+    }
+    if (self.empty()) {
+        std::ifstream file("/proc/self/cgroup");
+        self.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    return control_group_memory_left(root, self);
+}
+
+// The first number of a file; false where it holds none ("max").
+bool read_number(const std::string& path, std::uint64_t& value)
+{
+    std::ifstream file(path);
+    return static_cast<bool>(file >> value);
+}
+
+// The file pages a group holds (its page cache), from its memory.stat: under `prefix`
+// ("total_" for cgroup v1's figures of the whole subtree) where the file has them.
+std::uint64_t file_cache_bytes(const std::string& folder, const std::string& prefix)
+{
+    std::ifstream stat(folder + "/memory.stat");
+    std::string key;
+    std::uint64_t value = 0, plain = 0, prefixed = 0;
+    bool has_prefixed = false;
+    while (stat >> key >> value) {
+        const bool file_pages = key == "active_file" || key == "inactive_file";
+        const bool prefixed_file_pages = !prefix.empty() && (key == prefix + "active_file" || key == prefix + "inactive_file");
+        if (file_pages) plain += value;
+        if (prefixed_file_pages) {
+            prefixed += value;
+            has_prefixed = true;
+        }
+    }
+    return has_prefixed ? prefixed : plain;
+}
+
+// One kind of hierarchy: where it is mounted and its files' names.
+struct control_group_files {
+    const char* mount;  // below the root
+    const char* limit;
+    const char* usage;
+    const char* stat_prefix;
+};
+
+// What is left under the limits of `path` and the groups above it in one hierarchy.
+std::uint64_t hierarchy_memory_left(const std::string& base, std::string path, const control_group_files& files)
+{
+    std::uint64_t left = std::numeric_limits<std::uint64_t>::max();
+    while (!path.empty() && path.back() == '/') path.pop_back();
+    for (;;) {
+        const std::string folder = base + path;
+        std::uint64_t limit = 0, usage = 0;
+        if (read_number(folder + "/" + files.limit, limit) && read_number(folder + "/" + files.usage, usage)) {
+            const std::uint64_t cache = std::min(usage, file_cache_bytes(folder, files.stat_prefix));
+            const std::uint64_t used = usage - cache;
+            left = std::min(left, used >= limit ? 0 : limit - used);
+        }
+        if (path.empty()) return left;
+        path.erase(path.rfind('/'));
+    }
 }
 
 // The smallest of the three budgets.
 std::uint64_t memory_budget_now()
 {
-    return std::min({system_available_memory(), control_group_memory_left(current_control_group_folder()),
-                     address_space_left()});
+    return std::min({system_available_memory(), process_control_group_memory_left(), address_space_left()});
 }
 
 // A reading of the budget that small requests may go by.
@@ -104,25 +177,42 @@ std::uint64_t available_memory()
     return memory_budget_now();
 }
 
-std::uint64_t control_group_memory_left(const std::string& folder)
+std::uint64_t control_group_memory_left(const std::string& root, const std::string& self)
 {
-    constexpr std::uint64_t unknown = std::numeric_limits<std::uint64_t>::max();
-    std::ifstream max_file(folder + "/memory.max");
-    std::ifstream current_file(folder + "/memory.current");
-    std::uint64_t limit = 0;
-    std::uint64_t current = 0;
-    // "max" reads as no number: no limit.
-    if (!(max_file >> limit) || !(current_file >> current)) return unknown;
-    return current >= limit ? 0 : limit - current;
+    static const control_group_files unified{"", "memory.max", "memory.current", ""};
+    static const control_group_files unified_beside{"/unified", "memory.max", "memory.current", ""};
+    static const control_group_files memory_controller{"/memory", "memory.limit_in_bytes", "memory.usage_in_bytes",
+                                                       "total_"};
+    std::uint64_t left = std::numeric_limits<std::uint64_t>::max();
+    std::istringstream lines(self);
+    std::string line;
+    // Lines "id:controllers:path"; the unified hierarchy's has id 0 and no controllers.
+    while (std::getline(lines, line)) {
+        const std::size_t first = line.find(':');
+        const std::size_t second = first == std::string::npos ? first : line.find(':', first + 1);
+        if (second == std::string::npos) continue;
+        const std::string controllers = "," + line.substr(first + 1, second - first - 1) + ",";
+        const std::string path = line.substr(second + 1);
+        if (path.empty() || path[0] != '/') continue;
+        if (line.compare(0, second, "0:") == 0) {
+            for (const control_group_files* files : {&unified, &unified_beside})
+                left = std::min(left, hierarchy_memory_left(root + files->mount, path, *files));
+        } else if (controllers.find(",memory,") != std::string::npos) {
+            left = std::min(left, hierarchy_memory_left(root + memory_controller.mount, path, memory_controller));
+        }
+    }
+    return left;
 }
 
-void set_control_group_folder(const std::string& folder)
+void set_control_group_source(const std::string& root, const std::string& self)
 {
     {
-        const std::lock_guard<std::mutex> hold(control_group_lock);
-        control_group_folder = folder.empty() ? "/sys/fs/cgroup/" : folder;
+        control_group_source& source = group_source();
+        const std::lock_guard<std::mutex> hold(source.lock);
+        source.root = root.empty() ? "/sys/fs/cgroup" : root;
+        source.self = root.empty() ? std::string() : self;
     }
-    // A reading under the other folder's limit no longer holds.
+    // A reading under other limits no longer holds.
     budget_reading& reading = last_reading();
     const std::lock_guard<std::mutex> hold(reading.lock);
     reading.valid = false;

@@ -8,17 +8,14 @@
 #include <memory>
 #include <utility>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
-#include "util/huge_page_allocator.h"
+#include "util/system_memory.h"
 
 namespace pelarn {
 
 namespace {
 
 constexpr std::size_t slot_align = alignof(std::max_align_t);
-constexpr std::size_t huge_page = huge_page_allocator<char>::huge_page;
+constexpr std::size_t huge_page = huge_page_bytes;
 
 std::size_t round_up(std::size_t n, std::size_t to)
 {
@@ -27,12 +24,6 @@ std::size_t round_up(std::size_t n, std::size_t to)
 
 // Blocks that handed out less than this are never trimmed.
 constexpr std::size_t least_trimmed_bytes = std::size_t(128) << 10;
-
-std::size_t system_page_bytes()
-{
-    static const std::size_t bytes = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    return bytes;
-}
 
 struct named_pools {
     std::mutex mutex;
@@ -123,7 +114,7 @@ slot_pool::block* slot_pool::make_block(std::size_t bytes, bool huge_pages)
         blocks_.insert(std::upper_bound(blocks_.begin(), blocks_.end(), b, std::less<block*>()), b);
     } catch (...) {
         if (mapped)
-            unmap_huge_pages(memory, bytes);
+            unmap_pages(memory, bytes);
         else
             std::free(memory);
         throw;
@@ -145,7 +136,7 @@ void slot_pool::free_block(block* b) noexcept
     std::free(b->trimmed_pages);
     blocks_.erase(std::lower_bound(blocks_.begin(), blocks_.end(), b, std::less<block*>()));
     if (b->mapped)
-        unmap_huge_pages(b, b->bytes);
+        unmap_pages(b, b->bytes);
     else
         std::free(b);
 }
@@ -201,7 +192,7 @@ void slot_pool::trim(block* b) noexcept
     // Runs of pages that hold no live slot go back.
     std::size_t run = 0;
     const auto give_back = [&](std::size_t end) {
-        if (end > run) ::madvise(reinterpret_cast<void*>(first_page + run * page), (end - run) * page, MADV_DONTNEED);
+        if (end > run) release_free_bytes(reinterpret_cast<void*>(first_page + run * page), (end - run) * page);
     };
     for (std::size_t p = 0; p < pages; ++p) {
         slots_on(p, first, last);

@@ -8,7 +8,7 @@
 // than reading the objects' file elements. When the number to come is known (an open
 // counts the objects of each class in the file first), `reserve` makes one block of
 // as many whole 2 MiB huge pages as they fill: one fault each (see
-// huge_page_allocator.h). Only pages that will be filled are asked for whole, so the
+// system_memory.h). Only pages that will be filled are asked for whole, so the
 // memory held stays what the objects take; the objects beyond those pages, and every
 // object made without a reserve, go in blocks of ordinary heap memory.
 //

@@ -7,10 +7,8 @@
 #include <new>
 #include <stdexcept>
 
-#include <sys/mman.h>
-
 #include "util/error.h"
-#include "util/huge_page_allocator.h"
+#include "util/system_memory.h"
 
 namespace pelarn::xml_storage {
 
@@ -23,7 +21,7 @@ constexpr std::size_t text_block_size = block_bytes;
 void* allocate_block(std::size_t bytes, std::size_t number)
 {
     void* block = number == 0 ? std::malloc(bytes)
-                              : huge_page_aligned_allocate(bytes, huge_page_allocator<char>::huge_page);
+                              : huge_page_aligned_allocate(bytes, huge_page_bytes);
     if (!block) throw std::bad_alloc();
     return block;
 }
@@ -35,26 +33,19 @@ void block_deleter::operator()(void* block) const noexcept
 
 void release_pages(const void* begin, const void* end) noexcept
 {
-#if defined(__linux__)
-    constexpr std::uintptr_t page = 4096;
-    const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(begin) + page - 1) / page * page;
-    const std::uintptr_t last = reinterpret_cast<std::uintptr_t>(end) / page * page;
-    // Only a hint: memory the system keeps is freed with its block all the same.
-    if (first < last) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
-#else
-    (void)begin;
-    (void)end;
-#endif
+    if (begin < end)
+        release_free_bytes(const_cast<void*>(begin),
+                           static_cast<std::size_t>(static_cast<const char*>(end) - static_cast<const char*>(begin)));
 }
 
 bool block_arena::worth_it(std::size_t expected_bytes)
 {
-    return expected_bytes >= huge_page_allocator<char>::huge_page;
+    return expected_bytes >= huge_page_bytes;
 }
 
 block_arena::block_arena(std::size_t expected_bytes)
 {
-    constexpr std::size_t page = huge_page_allocator<char>::huge_page;
+    constexpr std::size_t page = huge_page_bytes;
     // A quarter and a block more than expected: trees of documents take a little
     // more than their files, and the arrays' last blocks are partly filled. Only
     // address space: pages are given as they are first written. All of it asks for
@@ -69,7 +60,7 @@ block_arena::block_arena(std::size_t expected_bytes)
     end_ = start_ + room;
 }
 
-block_arena::~block_arena() { unmap_huge_pages(start_, mapped_); }
+block_arena::~block_arena() { unmap_pages(start_, mapped_); }
 
 void* block_arena::take(std::size_t bytes)
 {

@@ -11,6 +11,9 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <filesystem>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -65,6 +68,18 @@ memory_mapping mapping_holding(const void* address)
     for (memory_mapping& m : memory_mappings())
         if (m.begin <= at && at < m.end) return m;
     return {};
+}
+
+bool c_library_heap_in_use()
+{
+    // A sanitizer's allocator reports nothing of the C library's heap.
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
+    return mallinfo2().arena > 0;
+#elif defined(__GLIBC__)
+    return mallinfo().arena > 0;
+#else
+    return false;
+#endif
 }
 
 std::string make_temp_dir(const std::string& prefix)

@@ -36,6 +36,11 @@ std::vector<memory_mapping> memory_mappings();
 // The mapping that holds `address`; a blank one (empty header) where none does.
 memory_mapping mapping_holding(const void* address);
 
+// Whether the C library's heap serves the process's blocks: not where a sanitizer's
+// allocator stands in for it (the address sanitizer's keeps freed blocks aside and
+// ignores the heap's settings), so tests of what the heap keeps and gives back skip.
+bool c_library_heap_in_use();
+
 // For its lifetime, no file of the process may grow beyond `bytes`: a write past
 // the limit fails as on a full disk (the signal that would end the process is
 // ignored meanwhile). The tests run as root, to whom no permission is refused.

@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#if defined(__GLIBC__)
+// The heap's figures (mallinfo2) come with glibc 2.33.
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
+#define PELARN_TEST_HEAP_FIGURES 1
+#include <dlfcn.h>
 #include <malloc.h>
 #endif
 
@@ -58,7 +62,7 @@ TEST(heap_policy_test, a_requested_release_waits_for_the_idle_hook_and_for_the_h
     EXPECT_EQ(test_releases, before + 1);
 }
 
-#if defined(__GLIBC__)
+#if defined(PELARN_TEST_HEAP_FIGURES)
 
 constexpr std::size_t mib = std::size_t(1) << 20;
 
@@ -67,11 +71,10 @@ std::size_t mapped_blocks() { return mallinfo2().hblkhd; }
 // Bytes the heap holds, used or free.
 std::size_t heap_size() { return mallinfo2().arena; }
 
-// A sanitizer's allocator stands in for the C library's heap, which then reports nothing.
-bool c_library_heap_in_use() { return heap_size() > 0; }
-
 TEST(heap_policy_test, the_library_applied_the_policy_at_load)
 {
+    if (!c_library_heap_in_use())
+        GTEST_SKIP() << "the C library's heap is not in use here";
     // Applying it again succeeds, as the load did; the tests below show its effect.
     EXPECT_TRUE(apply_heap_policy());
 }
@@ -199,7 +202,35 @@ TEST(heap_policy_test, readying_the_heap_for_growth_holds_nothing_and_advises_hu
     std::free(next);
 }
 
+// The heap's settings hold for every thread at once: readying the heap for one
+// reader's blocks must change none of them, or another thread growing its heap
+// meanwhile would be padded by the reader's hundreds of megabytes.
+std::atomic<int> heap_settings_changed{0};
+
+TEST(heap_policy_test, readying_the_heap_for_growth_changes_no_setting_other_threads_share)
+{
+    // A free top that already holds the stretch grows nothing: given back first.
+    malloc_trim(0);
+    const int before = heap_settings_changed.load();
+    prepare_heap_growth(48 * mib);
+    EXPECT_EQ(heap_settings_changed.load(), before);
+    // The count sees the settings the program makes.
+    release_kept_memory();
+    EXPECT_GT(heap_settings_changed.load(), before);
+}
+
 #endif
 
 } // namespace
 } // namespace pelarn::test
+
+#if defined(PELARN_TEST_HEAP_FIGURES)
+// Stands in for the C library's mallopt in this test program, counting each call for
+// the test above and passing it on.
+extern "C" int mallopt(int param, int value) noexcept
+{
+    static const auto c_library = reinterpret_cast<int (*)(int, int)>(::dlsym(RTLD_NEXT, "mallopt"));
+    ++pelarn::test::heap_settings_changed;
+    return c_library ? c_library(param, value) : 0;
+}
+#endif

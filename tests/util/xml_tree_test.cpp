@@ -237,6 +237,8 @@ TEST(xml_tree, a_tree_of_megabytes_is_held_on_huge_pages_from_its_first_block)
 {
     if (!std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled"))
         GTEST_SKIP() << "the system offers no huge pages";
+    if (!test::c_library_heap_in_use())
+        GTEST_SKIP() << "the C library's heap is not in use here";
     const auto document = [](int items) {
         std::string bytes = "<r>";
         for (int i = 0; i < items; ++i)

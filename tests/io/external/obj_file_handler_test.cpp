@@ -573,9 +573,13 @@ std::size_t resident_bytes()
 }
 
 // A close keeps what the document took, for a load or import that follows it in the
-// same command or script; the program's idle hook gives it back to the system.
-TEST_F(obj_file_handler_test, a_closed_documents_memory_serves_the_next_import_and_goes_back_when_idle)
+// same command or script; the program's idle hook gives it back to the system. The
+// document is smaller than what the heap keeps free by itself: that the heap keeps
+// more than that until the idle hook runs is the heap's own test.
+TEST_F(obj_file_handler_test, a_closed_documents_memory_within_what_the_heap_keeps_serves_the_next_import_and_goes_back_when_idle)
 {
+    if (!c_library_heap_in_use())
+        GTEST_SKIP() << "the C library's heap is not in use here";
     // On one thread: the heap's free memory is then in one place, where the next
     // import takes it.
     const one_processor one;

@@ -1,0 +1,67 @@
+// Memory handed back to the system while its block lives: only the whole pages inside
+// the bytes said to be free go, counted in the system's page, whatever its size. On a
+// kernel of 64 KiB pages a shorter length is rounded up to a whole page, and the live
+// bytes after it would read as zeros: here the page size the module counts in is set
+// to 64 KiB, and every page it gives back must be a whole one of those.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "util/system_memory.h"
+
+namespace pelarn::test {
+namespace {
+
+constexpr std::size_t large_page = std::size_t(64) << 10;
+
+// Counts in `bytes` pages while it lives.
+class page_size_set {
+public:
+    explicit page_size_set(std::size_t bytes) { set_system_page_bytes(bytes); }
+    ~page_size_set() { set_system_page_bytes(0); }
+    page_size_set(const page_size_set&) = delete;
+    page_size_set& operator=(const page_size_set&) = delete;
+};
+
+TEST(system_memory_test, a_hand_back_gives_only_whole_pages_inside_the_free_bytes)
+{
+    if (system_page_bytes() > large_page || large_page % system_page_bytes() != 0)
+        GTEST_SKIP() << "the system's pages are larger than the ones the test counts in";
+    constexpr std::size_t pages = 6;
+    char* const mapping = static_cast<char*>(map_pages((pages + 1) * large_page));
+    ASSERT_NE(mapping, nullptr);
+    // On a boundary of the large pages, as the system's own pages would be.
+    char* const base = mapping + (large_page - reinterpret_cast<std::uintptr_t>(mapping) % large_page) % large_page;
+    struct hand_back_case {
+        const char* what;
+        std::size_t offset, length;
+        std::size_t first_freed, freed;  // in large pages
+    };
+    const hand_back_case cases[] = {
+        {"from a page boundary, ending inside a page", large_page, 100 * 1024, 1, 1},
+        {"from inside a page, past two boundaries", 4096, 3 * large_page, 1, 2},
+        {"within one page and its neighbour", large_page + 100, large_page, 0, 0},
+        {"whole pages", 2 * large_page, 3 * large_page, 2, 3},
+    };
+    for (const hand_back_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(base, 0x5a, pages * large_page);
+        {
+            const page_size_set counted(large_page);
+            release_free_bytes(base + c.offset, c.length);
+        }
+        for (std::size_t page = 0; page < pages; ++page) {
+            const bool freed = page >= c.first_freed && page < c.first_freed + c.freed;
+            const char expected = freed ? 0 : 0x5a;
+            std::size_t wrong = 0;
+            for (std::size_t b = 0; b < large_page; ++b) wrong += base[page * large_page + b] != expected ? 1 : 0;
+            EXPECT_EQ(wrong, 0u) << "page " << page << (freed ? " was not given back" : " lost live bytes");
+        }
+    }
+    unmap_pages(mapping, (pages + 1) * large_page);
+}
+
+} // namespace
+} // namespace pelarn::test
