@@ -8,6 +8,7 @@
 #include <wx/wupdlock.h>
 
 #include "python/gui/gui_module_order.h"
+#include "python/gui/list_argument.h"
 #include "python/gui/window_event_connection.h"
 #include "python/gui/window_to_python.h"
 #include "util/string_functions.h"
@@ -76,6 +77,50 @@ void py_list_box::select_exactly(const std::vector<bool>& flags)
     }
 }
 
+int py_list_box::DoInsertItems(const wxArrayStringsAdapter& items, unsigned int pos, void** client_data,
+                               wxClientDataType type)
+{
+    const int last = wxListBox::DoInsertItems(items, pos, client_data, type);
+    park_cursor();
+    return last;
+}
+
+void py_list_box::park_cursor()
+{
+#ifdef __WXGTK3__
+    if (HasMultipleSelection() || IsEmpty() || !m_treeview) return;
+    using get_cursor_call = void (*)(void*, void**, void**);
+    using set_cursor_call = void (*)(void*, void*, void*, int);
+    using new_path_call = void* (*)(int*, std::size_t);
+    using free_path_call = void (*)(void*);
+    using get_selection_call = void* (*)(void*);
+    using unselect_all_call = void (*)(void*);
+    static const auto get_cursor = toolkit_symbol<get_cursor_call>("gtk_tree_view_get_cursor");
+    static const auto set_cursor = toolkit_symbol<set_cursor_call>("gtk_tree_view_set_cursor");
+    static const auto new_path = toolkit_symbol<new_path_call>("gtk_tree_path_new_from_indicesv");
+    static const auto free_path = toolkit_symbol<free_path_call>("gtk_tree_path_free");
+    static const auto get_selection = toolkit_symbol<get_selection_call>("gtk_tree_view_get_selection");
+    static const auto unselect_all = toolkit_symbol<unselect_all_call>("gtk_tree_selection_unselect_all");
+    if (!get_cursor || !set_cursor || !new_path || !free_path || !get_selection || !unselect_all) return;
+    void* cursor = nullptr;
+    get_cursor(m_treeview, &cursor, nullptr);
+    if (cursor) {
+        free_path(cursor);
+        return;
+    }
+    // Placing the cursor selects its row: on the selected row that changes nothing,
+    // elsewhere the selection is emptied again, all without events.
+    const int selected = GetSelection();
+    int row = selected == wxNOT_FOUND ? 0 : selected;
+    cursor = new_path(&row, 1);
+    GTKDisableEvents();
+    set_cursor(m_treeview, cursor, nullptr, 0);
+    if (selected == wxNOT_FOUND) unselect_all(get_selection(m_treeview));
+    GTKEnableEvents();
+    free_path(cursor);
+#endif
+}
+
 list_box_proxy::~list_box_proxy() = default;
 
 std::vector<int> list_box_proxy::selected_indices() const
@@ -111,7 +156,7 @@ namespace list_box_proxy_detail {
 
 namespace pb = pybind11;
 
-list_box_proxy make_list_box(const window_proxy& parent, const std::vector<std::string>& items, bool multiple)
+list_box_proxy make_list_box(const window_proxy& parent, const list_argument<std::string>& items, bool multiple)
 {
     wxWindow* w = parent.real_window();
     auto* list = new py_list_box();
@@ -119,7 +164,7 @@ list_box_proxy make_list_box(const window_proxy& parent, const std::vector<std::
                  (multiple ? wxLB_EXTENDED : wxLB_SINGLE) | wxLB_NEEDED_SB | wxHSCROLL, wxDefaultValidator,
                  wxT("listBox"));
     const list_box_proxy proxy(list);
-    proxy.set_items(items);
+    proxy.set_items(items.values);
     return proxy;
 }
 
@@ -128,12 +173,12 @@ void export_list_box(pb::module_& m)
     using p = list_box_proxy;
     add_window_row(&script_window_row<py_list_box, list_box_proxy>);
     pb::class_<list_box_proxy, items_ctrl_proxy>(m, "list_box")
-        .def_static("new", &make_list_box, pb::arg("parent"), pb::arg("items") = std::vector<std::string>(),
+        .def_static("new", &make_list_box, pb::arg("parent"), pb::arg("items") = list_argument<std::string>(),
                     pb::arg("multiple") = false,
                     "staticmethod new(parent, items = [], multiple = False)\n\nCreates a new listbox with 'items'. If "
                     "'multiple' is True multiple items can be selected.")
         .def_property("selected_indices", [](const p& l) { return l.selected_indices(); },
-                      [](const p& l, const std::vector<int>& indices) { l.set_selected_indices(indices); },
+                      [](const p& l, const list_argument<int>& indices) { l.set_selected_indices(indices.values); },
                       "Get a new list of selected item indices.")
         .def_property_readonly("selected_items", [](const p& l) { return l.selected_items(); },
                                "Get a new list of selected items.")
