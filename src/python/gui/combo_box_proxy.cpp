@@ -65,7 +65,7 @@ void py_combo_box::PrepareBackground(wxDC& dc, const wxRect& rect, int flags) co
         wxRendererNative::Get().DrawFocusRect(const_cast<py_combo_box*>(this), dc, wxRect(rect).Deflate(1));
 }
 
-bool py_combo_box::is_change(const wxCommandEvent&)
+bool py_combo_box::is_change()
 {
     const int now = GetSelection();
     if (now == settled_) return false;

@@ -14,8 +14,8 @@ namespace pelarn::py::gui {
 // and its list form fails past the display's largest window. This one draws only the
 // rows in view, so filling, showing and popping up take time linear in the items.
 //
-// It looks, sizes and reports as the native one did, where the owner-drawn control
-// on its own would not:
+// It sizes, draws its closed field and reports as the native one did, where the
+// owner-drawn control on its own would not:
 // - its best size fits its widest item after every change of the items or their
 //   texts (the owner-drawn control measures its items but keeps the size it was
 //   given when it was made, empty);
@@ -42,7 +42,7 @@ protected:
     void DoClear() override;
     wxSize DoGetBestSize() const override;
     void PrepareBackground(wxDC& dc, const wxRect& rect, int flags) const override;
-    bool is_change(const wxCommandEvent& event) override;
+    bool is_change() override;
 
 private:
     // The selection as the user last saw it settle: set by a script, emptied with the

@@ -16,6 +16,36 @@
 
 namespace pelarn::py::gui {
 
+namespace list_box_proxy_detail {
+
+// The toolkit's list calls the box makes itself, looked up in the running process
+// (wx has loaded the toolkit); null where the toolkit has none, and then the box
+// leaves the toolkit's own behaviour alone.
+struct list_view_calls {
+    using get_selection_call = void* (*)(void*);
+    using unselect_all_call = void (*)(void*);
+    using select_range_call = void (*)(void*, void*, void*);
+    using new_path_call = void* (*)(int*, std::size_t);
+    using free_path_call = void (*)(void*);
+    using get_cursor_call = void (*)(void*, void**, void**);
+    using set_cursor_call = void (*)(void*, void*, void*, int);
+    get_selection_call get_selection = toolkit_symbol<get_selection_call>("gtk_tree_view_get_selection");
+    unselect_all_call unselect_all = toolkit_symbol<unselect_all_call>("gtk_tree_selection_unselect_all");
+    select_range_call select_range = toolkit_symbol<select_range_call>("gtk_tree_selection_select_range");
+    new_path_call new_path = toolkit_symbol<new_path_call>("gtk_tree_path_new_from_indicesv");
+    free_path_call free_path = toolkit_symbol<free_path_call>("gtk_tree_path_free");
+    get_cursor_call get_cursor = toolkit_symbol<get_cursor_call>("gtk_tree_view_get_cursor");
+    set_cursor_call set_cursor = toolkit_symbol<set_cursor_call>("gtk_tree_view_set_cursor");
+};
+
+const list_view_calls& list_view()
+{
+    static const list_view_calls calls;
+    return calls;
+}
+
+} // namespace list_box_proxy_detail
+
 void py_list_box::select_exactly(const std::vector<bool>& flags)
 {
     const int n = static_cast<int>(std::min<std::size_t>(flags.size(), GetCount()));
@@ -29,25 +59,11 @@ void py_list_box::select_exactly(const std::vector<bool>& flags)
         return;
     }
 #ifdef __WXGTK3__
-    // The toolkit's calls are looked up in the running process (wx has loaded the
-    // toolkit); where one is missing the box is set item by item below.
-    using get_selection_call = void* (*)(void*);
-    using unselect_all_call = void (*)(void*);
-    using new_path_call = void* (*)(int*, std::size_t);
-    using free_path_call = void (*)(void*);
-    using select_range_call = void (*)(void*, void*, void*);
-    static const auto get_selection =
-        toolkit_symbol<get_selection_call>("gtk_tree_view_get_selection");
-    static const auto unselect_all =
-        toolkit_symbol<unselect_all_call>("gtk_tree_selection_unselect_all");
-    static const auto new_path = toolkit_symbol<new_path_call>("gtk_tree_path_new_from_indicesv");
-    static const auto free_path = toolkit_symbol<free_path_call>("gtk_tree_path_free");
-    static const auto select_range =
-        toolkit_symbol<select_range_call>("gtk_tree_selection_select_range");
-    if (get_selection && unselect_all && new_path && free_path && select_range && m_treeview) {
-        void* selection = get_selection(m_treeview);
+    const list_box_proxy_detail::list_view_calls& gtk = list_box_proxy_detail::list_view();
+    if (gtk.get_selection && gtk.unselect_all && gtk.new_path && gtk.free_path && gtk.select_range && m_treeview) {
+        void* selection = gtk.get_selection(m_treeview);
         GTKDisableEvents();
-        unselect_all(selection);
+        gtk.unselect_all(selection);
         // One call per run of flagged items.
         for (int first = 0; first < n;) {
             if (!flags[static_cast<std::size_t>(first)]) {
@@ -56,11 +72,11 @@ void py_list_box::select_exactly(const std::vector<bool>& flags)
             }
             int last = first;
             while (last + 1 < n && flags[static_cast<std::size_t>(last + 1)]) ++last;
-            void* from = new_path(&first, 1);
-            void* to = new_path(&last, 1);
-            select_range(selection, from, to);
-            free_path(from);
-            free_path(to);
+            void* from = gtk.new_path(&first, 1);
+            void* to = gtk.new_path(&last, 1);
+            gtk.select_range(selection, from, to);
+            gtk.free_path(from);
+            gtk.free_path(to);
             first = last + 1;
         }
         GTKEnableEvents();
@@ -89,35 +105,26 @@ void py_list_box::park_cursor()
 {
 #ifdef __WXGTK3__
     if (HasMultipleSelection() || IsEmpty() || !m_treeview) return;
-    using get_cursor_call = void (*)(void*, void**, void**);
-    using set_cursor_call = void (*)(void*, void*, void*, int);
-    using new_path_call = void* (*)(int*, std::size_t);
-    using free_path_call = void (*)(void*);
-    using get_selection_call = void* (*)(void*);
-    using unselect_all_call = void (*)(void*);
-    static const auto get_cursor = toolkit_symbol<get_cursor_call>("gtk_tree_view_get_cursor");
-    static const auto set_cursor = toolkit_symbol<set_cursor_call>("gtk_tree_view_set_cursor");
-    static const auto new_path = toolkit_symbol<new_path_call>("gtk_tree_path_new_from_indicesv");
-    static const auto free_path = toolkit_symbol<free_path_call>("gtk_tree_path_free");
-    static const auto get_selection = toolkit_symbol<get_selection_call>("gtk_tree_view_get_selection");
-    static const auto unselect_all = toolkit_symbol<unselect_all_call>("gtk_tree_selection_unselect_all");
-    if (!get_cursor || !set_cursor || !new_path || !free_path || !get_selection || !unselect_all) return;
+    const list_box_proxy_detail::list_view_calls& gtk = list_box_proxy_detail::list_view();
+    if (!gtk.get_cursor || !gtk.set_cursor || !gtk.new_path || !gtk.free_path || !gtk.get_selection ||
+        !gtk.unselect_all)
+        return;
     void* cursor = nullptr;
-    get_cursor(m_treeview, &cursor, nullptr);
+    gtk.get_cursor(m_treeview, &cursor, nullptr);
     if (cursor) {
-        free_path(cursor);
+        gtk.free_path(cursor);
         return;
     }
     // Placing the cursor selects its row: on the selected row that changes nothing,
     // elsewhere the selection is emptied again, all without events.
     const int selected = GetSelection();
     int row = selected == wxNOT_FOUND ? 0 : selected;
-    cursor = new_path(&row, 1);
+    cursor = gtk.new_path(&row, 1);
     GTKDisableEvents();
-    set_cursor(m_treeview, cursor, nullptr, 0);
-    if (selected == wxNOT_FOUND) unselect_all(get_selection(m_treeview));
+    gtk.set_cursor(m_treeview, cursor, nullptr, 0);
+    if (selected == wxNOT_FOUND) gtk.unselect_all(gtk.get_selection(m_treeview));
     GTKEnableEvents();
-    free_path(cursor);
+    gtk.free_path(cursor);
 #endif
 }
 

@@ -23,13 +23,13 @@ public:
     window_signal selection_changed;
 
 protected:
-    // Whether the event's pick changed the selection.
-    virtual bool is_change(const wxCommandEvent&) { return true; }
+    // Whether the pick just reported changed the selection.
+    virtual bool is_change() { return true; }
 
 private:
-    void on_selection_changed(wxCommandEvent& event)
+    void on_selection_changed(wxCommandEvent&)
     {
-        if (is_change(event)) this->fire(selection_changed, this);
+        if (is_change()) this->fire(selection_changed, this);
     }
 
     wxEventTypeTag<wxCommandEvent> selected_;
