@@ -9,6 +9,7 @@
 #include <wx/radiobox.h>
 
 #include "python/gui/gui_module_order.h"
+#include "python/gui/list_argument.h"
 #include "python/gui/toolkit_values.h"
 #include "util/error.h"
 #include "util/string_functions.h"
@@ -113,7 +114,7 @@ void export_items_ctrl(pb::module_& m)
     using p = items_ctrl_proxy;
     pb::class_<items_ctrl_proxy, window_proxy>(m, "items_ctrl")
         .def_property("items", [](const p& c) { return c.items(); },
-                      [](const p& c, const std::vector<std::string>& items) { c.set_items(items); },
+                      [](const p& c, const list_argument<std::string>& items) { c.set_items(items.values); },
                       "Get a new list of all items.")
         .def_property("selected_item", [](const p& c) { return c.selected_item(); },
                       [](const p& c, const std::string& text) { c.set_selected_item(text); }, "Selected item string.")

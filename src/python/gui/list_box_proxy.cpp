@@ -8,12 +8,43 @@
 #include <wx/wupdlock.h>
 
 #include "python/gui/gui_module_order.h"
+#include "python/gui/list_argument.h"
 #include "python/gui/window_event_connection.h"
 #include "python/gui/window_to_python.h"
 #include "util/string_functions.h"
 #include "util/toolkit_symbol.h"
 
 namespace pelarn::py::gui {
+
+namespace list_box_proxy_detail {
+
+// The toolkit's list calls the box makes itself, looked up in the running process
+// (wx has loaded the toolkit); null where the toolkit has none, and then the box
+// leaves the toolkit's own behaviour alone.
+struct list_view_calls {
+    using get_selection_call = void* (*)(void*);
+    using unselect_all_call = void (*)(void*);
+    using select_range_call = void (*)(void*, void*, void*);
+    using new_path_call = void* (*)(int*, std::size_t);
+    using free_path_call = void (*)(void*);
+    using get_cursor_call = void (*)(void*, void**, void**);
+    using set_cursor_call = void (*)(void*, void*, void*, int);
+    get_selection_call get_selection = toolkit_symbol<get_selection_call>("gtk_tree_view_get_selection");
+    unselect_all_call unselect_all = toolkit_symbol<unselect_all_call>("gtk_tree_selection_unselect_all");
+    select_range_call select_range = toolkit_symbol<select_range_call>("gtk_tree_selection_select_range");
+    new_path_call new_path = toolkit_symbol<new_path_call>("gtk_tree_path_new_from_indicesv");
+    free_path_call free_path = toolkit_symbol<free_path_call>("gtk_tree_path_free");
+    get_cursor_call get_cursor = toolkit_symbol<get_cursor_call>("gtk_tree_view_get_cursor");
+    set_cursor_call set_cursor = toolkit_symbol<set_cursor_call>("gtk_tree_view_set_cursor");
+};
+
+const list_view_calls& list_view()
+{
+    static const list_view_calls calls;
+    return calls;
+}
+
+} // namespace list_box_proxy_detail
 
 void py_list_box::select_exactly(const std::vector<bool>& flags)
 {
@@ -28,25 +59,11 @@ void py_list_box::select_exactly(const std::vector<bool>& flags)
         return;
     }
 #ifdef __WXGTK3__
-    // The toolkit's calls are looked up in the running process (wx has loaded the
-    // toolkit); where one is missing the box is set item by item below.
-    using get_selection_call = void* (*)(void*);
-    using unselect_all_call = void (*)(void*);
-    using new_path_call = void* (*)(int*, std::size_t);
-    using free_path_call = void (*)(void*);
-    using select_range_call = void (*)(void*, void*, void*);
-    static const auto get_selection =
-        toolkit_symbol<get_selection_call>("gtk_tree_view_get_selection");
-    static const auto unselect_all =
-        toolkit_symbol<unselect_all_call>("gtk_tree_selection_unselect_all");
-    static const auto new_path = toolkit_symbol<new_path_call>("gtk_tree_path_new_from_indicesv");
-    static const auto free_path = toolkit_symbol<free_path_call>("gtk_tree_path_free");
-    static const auto select_range =
-        toolkit_symbol<select_range_call>("gtk_tree_selection_select_range");
-    if (get_selection && unselect_all && new_path && free_path && select_range && m_treeview) {
-        void* selection = get_selection(m_treeview);
+    const list_box_proxy_detail::list_view_calls& gtk = list_box_proxy_detail::list_view();
+    if (gtk.get_selection && gtk.unselect_all && gtk.new_path && gtk.free_path && gtk.select_range && m_treeview) {
+        void* selection = gtk.get_selection(m_treeview);
         GTKDisableEvents();
-        unselect_all(selection);
+        gtk.unselect_all(selection);
         // One call per run of flagged items.
         for (int first = 0; first < n;) {
             if (!flags[static_cast<std::size_t>(first)]) {
@@ -55,11 +72,11 @@ void py_list_box::select_exactly(const std::vector<bool>& flags)
             }
             int last = first;
             while (last + 1 < n && flags[static_cast<std::size_t>(last + 1)]) ++last;
-            void* from = new_path(&first, 1);
-            void* to = new_path(&last, 1);
-            select_range(selection, from, to);
-            free_path(from);
-            free_path(to);
+            void* from = gtk.new_path(&first, 1);
+            void* to = gtk.new_path(&last, 1);
+            gtk.select_range(selection, from, to);
+            gtk.free_path(from);
+            gtk.free_path(to);
             first = last + 1;
         }
         GTKEnableEvents();
@@ -74,6 +91,41 @@ void py_list_box::select_exactly(const std::vector<bool>& flags)
         else if (IsSelected(i))
             Deselect(i);
     }
+}
+
+int py_list_box::DoInsertItems(const wxArrayStringsAdapter& items, unsigned int pos, void** client_data,
+                               wxClientDataType type)
+{
+    const int last = wxListBox::DoInsertItems(items, pos, client_data, type);
+    park_cursor();
+    return last;
+}
+
+void py_list_box::park_cursor()
+{
+#ifdef __WXGTK3__
+    if (HasMultipleSelection() || IsEmpty() || !m_treeview) return;
+    const list_box_proxy_detail::list_view_calls& gtk = list_box_proxy_detail::list_view();
+    if (!gtk.get_cursor || !gtk.set_cursor || !gtk.new_path || !gtk.free_path || !gtk.get_selection ||
+        !gtk.unselect_all)
+        return;
+    void* cursor = nullptr;
+    gtk.get_cursor(m_treeview, &cursor, nullptr);
+    if (cursor) {
+        gtk.free_path(cursor);
+        return;
+    }
+    // Placing the cursor selects its row: on the selected row that changes nothing,
+    // elsewhere the selection is emptied again, all without events.
+    const int selected = GetSelection();
+    int row = selected == wxNOT_FOUND ? 0 : selected;
+    cursor = gtk.new_path(&row, 1);
+    GTKDisableEvents();
+    gtk.set_cursor(m_treeview, cursor, nullptr, 0);
+    if (selected == wxNOT_FOUND) gtk.unselect_all(gtk.get_selection(m_treeview));
+    GTKEnableEvents();
+    gtk.free_path(cursor);
+#endif
 }
 
 list_box_proxy::~list_box_proxy() = default;
@@ -111,7 +163,7 @@ namespace list_box_proxy_detail {
 
 namespace pb = pybind11;
 
-list_box_proxy make_list_box(const window_proxy& parent, const std::vector<std::string>& items, bool multiple)
+list_box_proxy make_list_box(const window_proxy& parent, const list_argument<std::string>& items, bool multiple)
 {
     wxWindow* w = parent.real_window();
     auto* list = new py_list_box();
@@ -119,7 +171,7 @@ list_box_proxy make_list_box(const window_proxy& parent, const std::vector<std::
                  (multiple ? wxLB_EXTENDED : wxLB_SINGLE) | wxLB_NEEDED_SB | wxHSCROLL, wxDefaultValidator,
                  wxT("listBox"));
     const list_box_proxy proxy(list);
-    proxy.set_items(items);
+    proxy.set_items(items.values);
     return proxy;
 }
 
@@ -128,12 +180,12 @@ void export_list_box(pb::module_& m)
     using p = list_box_proxy;
     add_window_row(&script_window_row<py_list_box, list_box_proxy>);
     pb::class_<list_box_proxy, items_ctrl_proxy>(m, "list_box")
-        .def_static("new", &make_list_box, pb::arg("parent"), pb::arg("items") = std::vector<std::string>(),
+        .def_static("new", &make_list_box, pb::arg("parent"), pb::arg("items") = list_argument<std::string>(),
                     pb::arg("multiple") = false,
                     "staticmethod new(parent, items = [], multiple = False)\n\nCreates a new listbox with 'items'. If "
                     "'multiple' is True multiple items can be selected.")
         .def_property("selected_indices", [](const p& l) { return l.selected_indices(); },
-                      [](const p& l, const std::vector<int>& indices) { l.set_selected_indices(indices); },
+                      [](const p& l, const list_argument<int>& indices) { l.set_selected_indices(indices.values); },
                       "Get a new list of selected item indices.")
         .def_property_readonly("selected_items", [](const p& l) { return l.selected_items(); },
                                "Get a new list of selected items.")

@@ -12,6 +12,11 @@
 
 namespace pelarn::py::gui {
 
+// A single-selection list made by the toolkit selects its first row by itself when
+// it first takes the keyboard focus (the native list puts its cursor there, and in
+// single selection the cursor row is the selection), and reports that as a user's
+// selection. A new or refilled list here has its cursor parked on its first row with
+// nothing selected, so the focus finds a cursor and selects nothing.
 class py_list_box : public py_selection_control<wxListBox> {
 public:
     py_list_box() : py_selection_control(wxEVT_LISTBOX) {}
@@ -22,6 +27,13 @@ public:
     // box (it reads its whole selection back after every call), so a script's
     // selection of thousands of items took minutes.
     void select_exactly(const std::vector<bool>& flags);
+
+protected:
+    int DoInsertItems(const wxArrayStringsAdapter& items, unsigned int pos, void** client_data,
+                      wxClientDataType type) override;
+
+private:
+    void park_cursor();
 };
 
 class PELARN_SCRIPT_EXPORT list_box_proxy : public items_ctrl_proxy {

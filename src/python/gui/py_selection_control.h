@@ -3,7 +3,9 @@
 //
 // Rule: the handler fires `selection_changed` with a new accessor object of the
 // control and consumes the event, so parent windows never see it. The toolkit sends
-// the event for user selections only: selections set by a script run no handler.
+// the event for user selections only: selections set by a script run no handler. A
+// control whose toolkit also reports a pick that left the selection as it was says
+// so through `is_change`; such an event is consumed without running a handler.
 #pragma once
 #include "python/gui/py_window.h"
 
@@ -20,8 +22,15 @@ public:
 
     window_signal selection_changed;
 
+protected:
+    // Whether the pick just reported changed the selection.
+    virtual bool is_change() { return true; }
+
 private:
-    void on_selection_changed(wxCommandEvent&) { this->fire(selection_changed, this); }
+    void on_selection_changed(wxCommandEvent&)
+    {
+        if (is_change()) this->fire(selection_changed, this);
+    }
 
     wxEventTypeTag<wxCommandEvent> selected_;
 };

@@ -6,6 +6,7 @@
 #include <pybind11/stl.h>
 
 #include "python/gui/gui_module_order.h"
+#include "python/gui/list_argument.h"
 #include "python/gui/toolkit_values.h"
 #include "python/gui/window_event_connection.h"
 #include "python/gui/window_to_python.h"
@@ -21,12 +22,12 @@ namespace radio_box_proxy_detail {
 namespace pb = pybind11;
 
 radio_box_proxy make_radio_box(const window_proxy& parent, const std::string& label,
-                               const std::vector<std::string>& items, bool horizontal)
+                               const list_argument<std::string>& items, bool horizontal)
 {
     // The toolkit cannot make a group without buttons, and it always selects one.
-    if (items.empty()) PELARN_THROW(std::invalid_argument, "a radio box needs at least one item");
+    if (items.values.empty()) PELARN_THROW(std::invalid_argument, "a radio box needs at least one item");
     wxArrayString choices;
-    for (const std::string& item : items) choices.Add(to_toolkit_text(item));
+    for (const std::string& item : items.values) choices.Add(to_toolkit_text(item));
     wxWindow* w = parent.real_window();
     auto* box = new py_radio_box();
     box->Create(w, wxID_ANY, to_toolkit_text(label), wxDefaultPosition, wxDefaultSize, choices, 0,

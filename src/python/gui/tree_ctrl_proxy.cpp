@@ -274,10 +274,15 @@ void export_tree_state(pb::class_<tree_ctrl_proxy, window_proxy>& c)
              pb::arg("item"), pb::arg("text"), "Set the label of the given item.")
         .def("select", [](const p& t, const id& item, bool select) {
                  py_tree_ctrl& tree = t.tree_of(item);
-                 if (tree.HasFlag(wxTR_MULTIPLE))
+                 if (tree.HasFlag(wxTR_MULTIPLE)) {
+                     // One item's state in a multiple selection is set quietly; the
+                     // toolkit would report it as a user's selection.
+                     wxEventBlocker quiet(&tree, wxEVT_TREE_SEL_CHANGING);
+                     quiet.Block(wxEVT_TREE_SEL_CHANGED);
                      tree.SelectItem(item, select);
-                 else
+                 } else {
                      tree.SelectItem(item);
+                 }
              },
              pb::arg("item"), pb::arg("select"), "Select or deselect the given item.")
         .def("is_selected", on_item([](py_tree_ctrl& t, const id& item) { return t.IsSelected(item); }),

@@ -1,8 +1,14 @@
 // The combo box, list box and radio box as scripts see them: the shared item
 // members with their checks, the list box's multiple selection, the radio box's
 // fixed items, and the selection handlers, which run for user selections only.
+#include <algorithm>
+#include <cstdlib>
+
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
 #include <wx/listbox.h>
 #include <wx/radiobox.h>
+#include <wx/settings.h>
 #include <wx/vlbox.h>
 
 #include "python/gui/combo_box_proxy.h"
@@ -10,15 +16,22 @@
 #include "python/gui/script_error.h"
 #include "python/gui/list_box_proxy.h"
 #include "python/gui/radio_box_proxy.h"
+#include "util/string_functions.h"
 
 namespace pelarn::test {
 
 class items_ctrl_test : public gui_script_test {
 protected:
-    // The selection event the control sends when the user picks item `index`.
+    // The selection event the control sends when the user picks item `index`, after
+    // the selection the pick leaves (a pick in the combo box's drop-down selects the
+    // drop-down's row; the other controls are selected as a whole).
     static void user_selects(wxControl* control, const wxEventType type, int index)
     {
-        if (auto* items = dynamic_cast<wxItemContainerImmutable*>(control)) items->SetSelection(index);
+        auto* combo = dynamic_cast<wxComboCtrl*>(control);
+        if (auto* rows = combo ? dynamic_cast<wxVListBoxComboPopup*>(combo->GetPopupControl()) : nullptr)
+            rows->SetSelection(index);
+        else if (auto* items = dynamic_cast<wxItemContainerImmutable*>(control))
+            items->SetSelection(index);
         wxCommandEvent event(type, control->GetId());
         event.SetEventObject(control);
         event.SetInt(index);
@@ -60,7 +73,7 @@ TEST_F(items_ctrl_test, a_new_combo_box_has_nothing_selected_and_replaces_its_it
     const gui_script_result r = run("c = combo_box.new(host, ['a', 'b'])\n"
                                     "print(c.item_count, c.selected_index, repr(c.selected_item), end=' ')\n"
                                     "c.selected_index = -1\n"
-                                    "c.items = ('x', 'y', 'z')\n"
+                                    "c.items = ['x', 'y', 'z']\n"
                                     "print(c.items, c.selected_index, end=' ')\n"
                                     "c.items = []\n"
                                     "print(c.item_count, end='')\n");
@@ -74,6 +87,29 @@ TEST_F(items_ctrl_test, a_new_combo_box_has_nothing_selected_and_replaces_its_it
     EXPECT_EQ(value("kept['c'].items"), "['a']");
     EXPECT_EQ(raised_by("combo_box.new(host, items=['a'])").rfind("TypeError", 0), 0u);
 }
+
+// Items and indices come as a list: a tuple (or any other sequence) is refused by the
+// argument match, before a control is made or changed.
+class items_ctrl_list_only_test : public items_ctrl_test, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(items_ctrl_list_only_test, a_tuple_is_refused_and_changes_nothing)
+{
+    ASSERT_FALSE(run("kept['c'] = combo_box.new(host, ['a'])\n"
+                     "kept['l'] = list_box.new(host, ['a', 'b'], multiple=True)\n"
+                     "kept['l'].selected_indices = [1]\n").raised);
+    const std::size_t windows = host_->GetChildren().size();
+    EXPECT_EQ(raised_by(GetParam()).rfind("TypeError", 0), 0u) << GetParam() << ": " << raised_by(GetParam());
+    EXPECT_EQ(host_->GetChildren().size(), windows) << GetParam();
+    EXPECT_EQ(value("(kept['c'].items, kept['l'].items, kept['l'].selected_indices)"), "(['a'], ['a', 'b'], [1])")
+        << GetParam();
+}
+
+INSTANTIATE_TEST_SUITE_P(statements, items_ctrl_list_only_test,
+                         ::testing::Values("combo_box.new(host, ('x', 'y'))", "list_box.new(host, ('x',))",
+                                           "list_box.new(host, items=('x',), multiple=True)",
+                                           "radio_box.new(host, 'r', ('x', 'y'))", "kept['c'].items = ('x',)",
+                                           "kept['l'].items = ('x',)", "kept['l'].selected_indices = (0,)",
+                                           "kept['l'].selected_indices = range(2)"));
 
 TEST_F(items_ctrl_test, a_radio_box_keeps_its_items)
 {
@@ -176,6 +212,108 @@ TEST_F(items_ctrl_test, a_selection_event_stops_at_the_control)
     ASSERT_FALSE(run("combo_box.new(host, ['a', 'b'])").raised);
     user_selects(child<py::gui::py_combo_box>(), wxEVT_COMBOBOX, 1);
     EXPECT_EQ(reached, 0);
+}
+
+namespace items_ctrl_test_detail {
+
+// What the window shows on the screen now, its pixels read back from the display.
+wxImage shown(wxWindow* window)
+{
+    window->Refresh();
+    window->Update();
+    pump_events();
+    const wxSize size = window->GetSize();
+    wxWindowDC from(window);
+    wxBitmap shot(size);
+    wxMemoryDC to(shot);
+    to.Blit(0, 0, size.x, size.y, &from, 0, 0);
+    to.SelectObject(wxNullBitmap);
+    return shot.ConvertToImage();
+}
+
+bool same_pixels(const wxImage& a, const wxImage& b)
+{
+    return a.GetSize() == b.GetSize() && std::equal(a.GetData(), a.GetData() + 3 * a.GetWidth() * a.GetHeight(), b.GetData());
+}
+
+// The share of the pixels of `area` that have about the colour.
+double share_of(const wxImage& image, const wxRect& area, const wxColour& colour)
+{
+    int near = 0;
+    for (int y = area.y; y < area.GetBottom(); ++y)
+        for (int x = area.x; x < area.GetRight(); ++x)
+            near += std::abs(image.GetRed(x, y) - colour.Red()) + std::abs(image.GetGreen(x, y) - colour.Green()) +
+                        std::abs(image.GetBlue(x, y) - colour.Blue()) <
+                    48;
+    return static_cast<double>(near) / std::max(1, (area.width - 1) * (area.height - 1));
+}
+
+} // namespace items_ctrl_test_detail
+
+// The combo box's size request fits its longest item, after every change of the items,
+// as a list box beside it in the same sizer does.
+TEST_F(items_ctrl_test, a_combo_box_is_as_wide_as_its_longest_item)
+{
+    ASSERT_FALSE(run("kept['c'] = combo_box.new(host, ['short', 'a rather long item of text'])\n"
+                     "kept['l'] = list_box.new(host, ['short', 'a rather long item of text'])\n"
+                     "s = box_sizer.new(orientation.horizontal)\n"
+                     "s.add(kept['c'])\n"
+                     "s.add(kept['l'])\n"
+                     "host.set_sizer(s)\n"
+                     "host.fit()\n").raised);
+    auto* combo = child<py::gui::py_combo_box>();
+    ASSERT_NE(combo, nullptr);
+    const auto fits = [combo](const char* text) {
+        return combo->GetTextExtent(wxString::FromUTF8(text)).x + combo->GetButtonSize().x;
+    };
+    EXPECT_GE(std::stoi(value("kept['c'].size.width")), fits("a rather long item of text"));
+    EXPECT_LT(combo->GetBestSize().x, 2 * fits("a rather long item of text"));
+
+    ASSERT_FALSE(run("kept['c'].items = ['x']").raised);
+    const int narrow = combo->GetBestSize().x;
+    EXPECT_LT(narrow, fits("a rather long item of text"));
+    ASSERT_FALSE(run("kept['c'].item(0, 'an even longer item than the long one before')").raised);
+    EXPECT_GE(combo->GetBestSize().x, fits("an even longer item than the long one before"));
+}
+
+// The closed field as the toolkit's drop-down choice draws it: the selected text in
+// the field's own colours with a focus frame, never a field filled with the selection
+// colour, and always the selected item's current text.
+TEST_F(items_ctrl_test, a_combo_box_field_shows_its_text_in_its_own_colours)
+{
+    namespace detail = items_ctrl_test_detail;
+    ASSERT_FALSE(run("kept['c'] = combo_box.new(host, ['i', 'j'])\n"
+                     "kept['c'].size = size(200, -1)\n"
+                     "kept['o'] = combo_box.new(host, ['i', 'j'])\n"
+                     "kept['o'].pos = point(0, 60)\n").raised);
+    auto* combo = child<py::gui::py_combo_box>();
+    ASSERT_NE(combo, nullptr);
+    frame_->Raise();
+    child<py::gui::py_combo_box>(1)->SetFocus();
+    pump_events(10);
+    const wxImage unfocused = detail::shown(combo);
+    combo->SetFocus();
+    ASSERT_TRUE(pump_until([combo] { return combo->ShouldDrawFocus(); }));
+    const wxRect field = combo->GetTextRect();
+    const wxColour selection = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
+    const wxImage empty = detail::shown(combo);
+    EXPECT_LT(detail::share_of(empty, field, selection), 0.1);
+    EXPECT_FALSE(detail::same_pixels(empty, unfocused)) << "the focus does not show";
+
+    ASSERT_FALSE(run("kept['c'].selected_index = 0").raised);
+    EXPECT_LT(detail::share_of(detail::shown(combo), field, selection), 0.1);
+
+    // Renamed in place, the field shows what selecting the renamed item afresh shows.
+    ASSERT_FALSE(run("kept['c'].item(0, 'WWWWWWWW')").raised);
+    const wxImage renamed = detail::shown(combo);
+    ASSERT_FALSE(run("kept['c'].selected_index = 1\n"
+                     "kept['c'].selected_index = 0\n").raised);
+    const wxImage selected_afresh = detail::shown(combo);
+    EXPECT_TRUE(detail::same_pixels(renamed, selected_afresh)) << "the field does not show the new text";
+    EXPECT_EQ(to_std_string(combo->GetValue()), "WWWWWWWW");
+    if (const char* shot = std::getenv("PELARN_SCREENSHOT")) {
+        EXPECT_EQ(std::system(("import -window root " + std::string(shot)).c_str()), 0);
+    }
 }
 
 } // namespace pelarn::test

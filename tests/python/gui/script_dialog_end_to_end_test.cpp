@@ -165,7 +165,8 @@ TEST_F(script_dialog_end_to_end_test, handlers_see_what_the_user_entered)
     check->SetValue(true);
     detail::send_command(check, wxEVT_CHECKBOX, 1);
     auto* combo = detail::find_first<py::gui::py_combo_box>(dialog);
-    combo->SetSelection(2);
+    // A pick in the drop-down selects the drop-down's row.
+    dynamic_cast<wxVListBoxComboPopup&>(*combo->GetPopupControl()).SetSelection(2);
     detail::send_command(combo, wxEVT_COMBOBOX, 2);
     auto* list = detail::find_first<wxListBox>(dialog);
     list->SetSelection(0);
