@@ -88,6 +88,13 @@ wxImage read_picture_file(const std::string& path, const picture_size_limit& lim
     if (!picture.LoadFile(to_wx_string(path), handler->GetType()) || !picture.IsOk() || picture.GetWidth() <= 0 ||
         picture.GetHeight() <= 0)
         refuse_picture(failure, pnm_fault_of_file(path));
+    // A decoder that made more of the file than its header said is still held to the limit.
+    image_header_size decoded;
+    decoded.width = static_cast<std::uint32_t>(picture.GetWidth());
+    decoded.height = static_cast<std::uint32_t>(picture.GetHeight());
+    decoded.pixels = static_cast<std::uint64_t>(decoded.width) * decoded.height;
+    if (decoded.width > limit.max_side || decoded.height > limit.max_side || decoded.pixels > limit.max_pixels)
+        require_picture_size(decoded, limit, 0, failure);
     return picture;
 }
 

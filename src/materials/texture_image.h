@@ -19,10 +19,9 @@ public:
     PELARN_DECLARE_TYPE();
 
     // The texture limit: a picture with a longer side or more pixels is refused
-    // before it is decoded. 16384 is the side of the largest OpenGL texture the
-    // drivers make; 8192 x 4096 pixels take about 300 MB and a few seconds to read,
-    // flip and rescale, where 16000 x 16000 (a TGA header of a few bytes can claim
-    // it) would take gigabytes and most of a minute.
+    // before it is decoded. A picture of 8192 x 4096 pixels takes about 300 MB and a
+    // few seconds to read, flip and rescale; one of 16000 x 16000 (which a TGA
+    // header of a few bytes can claim) would take gigabytes and most of a minute.
     static constexpr std::uint32_t max_image_side = 16384;
     static constexpr std::uint64_t max_image_pixels = 8192 * 4096;
 
