@@ -1,7 +1,5 @@
 #include "materials/texture_image.h"
 
-#include <filesystem>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -11,18 +9,13 @@
 
 #include <sys/stat.h>
 
-#include <wx/filename.h>
-#include <wx/log.h>
-
 #include "core/document.h"
 #include "io/document_serializer.h"
 #include "io/image_file_property.h"
 #include "materials/empty_thumbnail.h"
 #include "materials/image_handlers.h"
 #include "materials/nearest_power_of_two.h"
-#include "materials/pnm_image_handler.h"
 #include "util/error.h"
-#include "util/image_file_header.h"
 #include "util/string_functions.h"
 #include "util/warnings.h"
 
@@ -101,30 +94,10 @@ texture_image* texture_image::clone() const
 
 wxImage texture_image::read_picture(const std::string& path)
 {
-    ensure_image_handlers();
-    // Four bytes a pixel decoded (colour and alpha), and as many again for the
-    // flipped copy kept. A missing file or a folder keeps the plain message below.
-    std::error_code no_file;
-    if (std::filesystem::exists(path, no_file) && !std::filesystem::is_directory(path, no_file))
-        require_decodable_image(path, max_image_side, 8, "the texture image");
-    wxImage picture;
-    {
-        // The decoder's own complaints would pop up dialogs in the GUI; the one
-        // error below says what failed.
-        wxLogNull quiet;
-        const wxString name = to_wx_string(path);
-        if (wxFileName::FileExists(name)) picture.LoadFile(name, wxBITMAP_TYPE_ANY);
-    }
-    if (!picture.IsOk() || picture.GetWidth() <= 0 || picture.GetHeight() <= 0) {
-        const std::string fault = pnm_fault_of_file(path);
-        PELARN_THROW(std::runtime_error,
-                     "failed to open the texture image '" + path + "'" + (fault.empty() ? "" : ": " + fault));
-    }
-    if (picture.GetWidth() > max_image_side || picture.GetHeight() > max_image_side)
-        PELARN_THROW(std::runtime_error, "the texture image '" + path + "' is too large (" +
-                                             std::to_string(picture.GetWidth()) + " x " +
-                                             std::to_string(picture.GetHeight()) + " pixels)");
-    return picture;
+    // Four bytes a pixel decoded (colour and alpha), as many again for the flipped
+    // copy, and the copy rescaled to power-of-two sides (up to 16/9 of the pixels).
+    const picture_size_limit limit{max_image_side, max_image_pixels, 16};
+    return read_picture_file(path, limit, "failed to open the texture image '" + path + "'");
 }
 
 void texture_image::load(const std::string& filename)

@@ -3,6 +3,7 @@
 // and rescaled to power-of-two sides, so that one pixel array serves the
 // renderer's lookups and the OpenGL texture.
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include <wx/image.h>
@@ -17,8 +18,12 @@ class texture_image : public texture_source, public gl_texture {
 public:
     PELARN_DECLARE_TYPE();
 
-    // A larger side is refused before the picture is rescaled and copied.
-    static constexpr int max_image_side = 16384;
+    // The texture limit: a picture with a longer side or more pixels is refused
+    // before it is decoded. A picture of 8192 x 4096 pixels takes about 300 MB and a
+    // few seconds to read, flip and rescale; one of 16000 x 16000 (which a TGA
+    // header of a few bytes can claim) would take gigabytes and most of a minute.
+    static constexpr std::uint32_t max_image_side = 16384;
+    static constexpr std::uint64_t max_image_pixels = 8192 * 4096;
 
     texture_image();
     // Loads the file; a failure leaves the texture without a picture but keeps the
@@ -33,8 +38,9 @@ public:
     void serialize(document_serializer& s) override;
 
     // Reads the file and replaces the picture. On failure std::runtime_error
-    // "failed to open the texture image '<absolute path>'" (or "... is too large")
-    // and the texture keeps what it had.
+    // "failed to open the texture image '<absolute path>'", followed by ": " and the
+    // reason where one is known (a picture beyond the texture limit, a damaged
+    // header), and the texture keeps what it had.
     void load(const std::string& filename);
     // Reads the texture's own file again; does nothing without a file name. On
     // failure the old picture stays and the error passes on.

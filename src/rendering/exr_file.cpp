@@ -118,6 +118,22 @@ std::int64_t extent(int min, int max)
     return static_cast<std::int64_t>(max) - static_cast<std::int64_t>(min) + 1;
 }
 
+// Why a picture of the data window's size is not read (beyond the renderer's
+// limit, or more than the memory left holds); empty when it is read.
+std::string size_refusal(const std::string& path, std::int64_t width, std::int64_t height)
+{
+    image_header_size size;
+    size.width = static_cast<std::uint32_t>(width);
+    size.height = static_cast<std::uint32_t>(height);
+    size.pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+    try {
+        require_picture_size(size, hdri_picture_limit(sizeof(color_t<float>)), 0, "failed to open '" + path + "'");
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return std::string();
+}
+
 } // namespace
 
 void exr_file::read(const std::string& path, hdri& image)
@@ -132,13 +148,15 @@ void exr_file::read(const std::string& path, hdri& image)
         PELARN_THROW(std::runtime_error, "error during OpenEXR reading");
     }
     bool size_in_range = true;
+    std::string refusal;
     try {
         Imf::RgbaInputFile in(path.c_str(), Imf::globalThreadCount());
         const Imath::Box2i window = in.dataWindow();
         const std::int64_t width = extent(window.min.x, window.max.x);
         const std::int64_t height = extent(window.min.y, window.max.y);
         size_in_range = width >= 1 && height >= 1 && width <= max_image_dimension && height <= max_image_dimension;
-        if (size_in_range) {
+        if (size_in_range) refusal = size_refusal(path, width, height);
+        if (size_in_range && refusal.empty()) {
             const int w = static_cast<int>(width);
             const int h = static_cast<int>(height);
             image.resize(w, h);
@@ -167,6 +185,10 @@ void exr_file::read(const std::string& path, hdri& image)
     if (!size_in_range) {
         image.clear();
         PELARN_THROW(std::runtime_error, "OpenEXR image size out of range");
+    }
+    if (!refusal.empty()) {
+        image.clear();
+        throw std::runtime_error(refusal);
     }
 }
 

@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "materials/image_handlers.h"
-#include "materials/pnm_image_handler.h"
 #include "rendering/exr_file.h"
+#include "rendering/render_size_limit.h"
 #include "rendering/rgbe_file.h"
 #include "rendering/tone_curve.h"
 #include "util/atomic_file_writer.h"
@@ -75,11 +75,19 @@ std::unique_ptr<atomic_file_writer> open_replacement(const std::string& path, co
 
 } // namespace
 
+picture_size_limit hdri_picture_limit(std::uint32_t bytes_per_pixel)
+{
+    return {render_size_limit::max_side, render_size_limit::max_pixels, bytes_per_pixel};
+}
+
 void hdri::load(const std::string& file_name)
 {
     // Nothing but a regular file of a sane size is read, whatever its format.
     std::error_code no_file;
-    if (std::filesystem::exists(file_name, no_file)) require_regular_file(file_name, max_image_file_size, "the image");
+    if (std::filesystem::exists(file_name, no_file)) {
+        const std::string fault = regular_file_fault(file_name, max_image_file_size);
+        if (!fault.empty()) PELARN_THROW(std::runtime_error, "failed to open '" + file_name + "': " + fault);
+    }
     const std::string extension = extension_of(file_name);
     if (extension == "exr") {
         load_exr(file_name);
@@ -160,9 +168,12 @@ void hdri::load_hdr(const std::string& file_name)
         PELARN_THROW(std::runtime_error, "failed to read radiance HDR file header");
     }
     // Refused before anything is allocated: the size line is the file's word alone.
-    if (w < 1 || h < 1 || w > max_image_dimension || h > max_image_dimension) {
-        PELARN_THROW(std::runtime_error, "radiance HDR image size out of range");
-    }
+    if (w < 1 || h < 1) PELARN_THROW(std::runtime_error, "radiance HDR image size out of range");
+    image_header_size size;
+    size.width = static_cast<std::uint32_t>(w);
+    size.height = static_cast<std::uint32_t>(h);
+    size.pixels = static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h);
+    require_picture_size(size, hdri_picture_limit(sizeof(color_t<float>)), 0, "failed to open '" + file_name + "'");
     resize(w, h);
     if (rgbe_read_pixels_rle(stream.get(), reinterpret_cast<float*>(data()), w, h) != 0) {
         PELARN_THROW(std::runtime_error, "failed to read pixels from radiance HDR file");
@@ -201,19 +212,7 @@ void hdri::load_image(const std::string& file_name)
 
 wxImage load_picture(const std::string& file_name, std::uint32_t bytes_per_pixel, const std::string& failure)
 {
-    ensure_image_handlers();
-    // A missing file keeps the plain failure text.
-    std::error_code no_file;
-    if (std::filesystem::exists(file_name, no_file))
-        require_decodable_image(file_name, max_image_dimension, bytes_per_pixel, "the image");
-    // Failures are reported by the exception alone, not also through wx's log.
-    const wxLogNull quiet;
-    wxImage image;
-    if (!image.LoadFile(to_wx_string(file_name), wxBITMAP_TYPE_ANY, -1)) {
-        const std::string fault = pnm_fault_of_file(file_name);
-        PELARN_THROW(std::runtime_error, fault.empty() ? failure : failure + ": " + fault);
-    }
-    return image;
+    return read_picture_file(file_name, hdri_picture_limit(bytes_per_pixel), failure);
 }
 
 void hdri::save_image(const std::string& file_name, int quality, const tone_curve* curve) const

@@ -8,6 +8,7 @@
 
 #include "core/color.h"
 #include "rendering/pixel_buffer.h"
+#include "util/image_file_header.h"
 
 class wxImage;
 
@@ -48,11 +49,16 @@ private:
     void save_image(const std::string& file_name, int quality, const tone_curve* curve) const;
 };
 
+// What a picture read into an hdri or a script's image may hold: the renderer's
+// image size limit (10000 pixels a side, 10,000,000 in all), `bytes_per_pixel` each
+// in memory while it is read.
+picture_size_limit hdri_picture_limit(std::uint32_t bytes_per_pixel);
+
 // The 8-bit road of `load` and `save`, shared with the scripts' images.
 // Reads a picture of any format the image library knows. A file above the
 // renderer's size limit, or one whose decoded pixels (`bytes_per_pixel` each) would
 // not fit in memory, is refused before it is decoded; any failure throws
-// std::runtime_error, `failure` where nothing more precise is known.
+// std::runtime_error `failure`, followed by ": " and the reason where one is known.
 wxImage load_picture(const std::string& file_name, std::uint32_t bytes_per_pixel, const std::string& failure);
 // Writes `picture` in the format of the file name's extension, with `quality` (JPEG)
 // when it is not negative. The file is replaced only by a complete new one; a

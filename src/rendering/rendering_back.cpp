@@ -153,7 +153,7 @@ void rendering_back::serialize(document_serializer& s)
             load_image(document::instance().absolute_path_from_loading_file(stored));
         } catch (const std::exception& e) {
             // A missing image leaves the background without one; the document loads.
-            warn(std::string("the background image is left out: ") + e.what());
+            warn("the background image is left out: " + message_of_error_text(e.what()));
         }
     }
     property_changed(property_event_args(this, "all"));

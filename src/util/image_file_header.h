@@ -1,33 +1,56 @@
 // The pixel size an image file declares, read from its header without decoding it,
 // so that a picture too large for its use is refused before the decoder allocates
-// for it (a 20000 x 20000 PNG is a few kilobytes on disk and 1.2 GB decoded).
-// Knows PNG, JPEG, GIF, BMP, PCX and PNM; other formats report no size and are left to
-// their decoder's own checks.
+// for it: a 20000 x 20000 PNG is a few kilobytes on disk and 1.2 GB decoded, and a
+// TGA or an XPM names any size it likes in a few bytes. Every format the program's
+// picture decoders read has its reader here; the caller says which format the
+// decoder will take the file for (a TGA has no magic of its own).
 #pragma once
 #include <cstdint>
 #include <string>
 
 namespace pelarn {
 
+enum class picture_format { bmp, png, jpeg, gif, pcx, pnm, tiff, tga, iff, ico, cur, ani, xpm };
+
 struct image_header_size {
+    // The largest picture (frame, icon) the file holds.
     std::uint32_t width = 0;
     std::uint32_t height = 0;
+    // Every pixel the decoder holds at once: an animation's decoder keeps all of its
+    // frames, an icon file's decoder only the one icon it picks.
+    std::uint64_t pixels = 0;
 };
 
-// False when the file is none of the known formats or its header is cut short.
-bool read_image_header_size(const std::string& path, image_header_size& size);
+// False when the file's header, read as `format`, is cut short or names no size.
+// A JPEG is searched past any padding segments up to its frame header.
+bool read_image_header_size(const std::string& path, picture_format format, image_header_size& size);
 
-// A PNM picture whose header is malformed (a maxval of 0, no pixels) is refused
-// with std::runtime_error naming `what`, the path and the fault; any other file
-// passes.
-void require_sound_pnm_header(const std::string& path, const std::string& what);
+// What a picture may hold to be decoded for a use: at most `max_side` pixels on each
+// side and `max_pixels` in all, `bytes_per_pixel` each in memory while it is read.
+struct picture_size_limit {
+    std::uint32_t max_side = 0;
+    std::uint64_t max_pixels = 0;
+    std::uint32_t bytes_per_pixel = 0;
+};
 
-// Before an image file is decoded: the file must be a regular file within the image
-// file size limit, a PNM header must be sound (above), and a size its header
-// declares must be at most `max_side` on each side and its decoded pixels
-// (`bytes_per_pixel` each) must fit in memory.
-// std::runtime_error naming `what` and the path otherwise.
-void require_decodable_image(const std::string& path, std::uint32_t max_side, std::uint32_t bytes_per_pixel,
-                             const std::string& what);
+// std::runtime_error "<failure>: it is too large (W x H pixels; the limit is S on
+// each side and P in all)" for a size beyond the limit, or "<failure>: the picture
+// of W x H pixels needs N MB of memory, but only M MB are available" when its
+// pixels (`size.pixels`, `extra_bytes_per_pixel` more each for the decoder's own
+// copy) do not fit in what the process has left.
+void require_picture_size(const image_header_size& size, const picture_size_limit& limit,
+                          std::uint32_t extra_bytes_per_pixel, const std::string& failure);
+
+// A PNM picture whose header is malformed (a maxval of 0, no pixels): the fault as
+// a phrase, "the picture has the maxval 0 (a PNM maxval is 1 to 65535)"; empty for
+// any other file.
+std::string pnm_header_fault(const std::string& path);
+
+// Before an image file is decoded as `format`: the file must be a regular file
+// within the image file size limit, a PNM header must be sound, its header must name
+// its size, and that size must be within `limit` and fit in memory.
+// std::runtime_error "<failure>: <reason>" otherwise.
+void require_decodable_image(const std::string& path, picture_format format, const picture_size_limit& limit,
+                             const std::string& failure);
 
 } // namespace pelarn

@@ -23,25 +23,37 @@ constexpr std::uint64_t input_file_megabyte = 1024 * 1024;
     PELARN_THROW(std::runtime_error, "cannot read " + what + " \"" + path + "\": " + reason);
 }
 
+std::string input_file_status_fault(const struct stat& info, std::uint64_t max_size)
+{
+    if (S_ISDIR(info.st_mode)) return "it is a folder";
+    if (!S_ISREG(info.st_mode)) return "it is not a regular file";
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    if (size > max_size)
+        return "it is too large (" + std::to_string(size / input_file_megabyte) + " MB; the limit is " +
+               std::to_string(max_size / input_file_megabyte) + " MB)";
+    return std::string();
+}
+
 void check_input_file_status(const struct stat& info, const std::string& path, std::uint64_t max_size,
                              const std::string& what)
 {
-    if (S_ISDIR(info.st_mode)) refuse_input_file(path, what, "it is a folder");
-    if (!S_ISREG(info.st_mode)) refuse_input_file(path, what, "it is not a regular file");
-    const auto size = static_cast<std::uint64_t>(info.st_size);
-    if (size > max_size)
-        refuse_input_file(path, what,
-                          "it is too large (" + std::to_string(size / input_file_megabyte) + " MB; the limit is " +
-                              std::to_string(max_size / input_file_megabyte) + " MB)");
+    const std::string fault = input_file_status_fault(info, max_size);
+    if (!fault.empty()) refuse_input_file(path, what, fault);
 }
 
 } // namespace
 
-void require_regular_file(const std::string& path, std::uint64_t max_size, const std::string& what)
+std::string regular_file_fault(const std::string& path, std::uint64_t max_size)
 {
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) refuse_input_file(path, what, std::strerror(errno));
-    check_input_file_status(info, path, max_size, what);
+    if (::stat(path.c_str(), &info) != 0) return std::strerror(errno);
+    return input_file_status_fault(info, max_size);
+}
+
+void require_regular_file(const std::string& path, std::uint64_t max_size, const std::string& what)
+{
+    const std::string fault = regular_file_fault(path, max_size);
+    if (!fault.empty()) refuse_input_file(path, what, fault);
 }
 
 checked_input_file::checked_input_file(const std::string& path, std::uint64_t max_size, const std::string& what)

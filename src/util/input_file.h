@@ -17,6 +17,10 @@ constexpr std::uint64_t max_image_file_size = 512ull * 1024 * 1024;
 // is no settings file, and parsing it could take all memory at every start.
 constexpr std::uint64_t max_settings_file_size = 16ull * 1024 * 1024;
 
+// Why the path cannot be read as a file of at most `max_size` bytes, as a phrase
+// ("it is a folder", "it is too large (600 MB; the limit is 512 MB)"); empty when it can.
+std::string regular_file_fault(const std::string& path, std::uint64_t max_size);
+
 // std::runtime_error "cannot read <what> \"<path>\": <reason>" when the path names
 // no regular file, or one larger than `max_size` bytes.
 void require_regular_file(const std::string& path, std::uint64_t max_size, const std::string& what);

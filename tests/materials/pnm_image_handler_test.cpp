@@ -85,10 +85,12 @@ TEST_P(pnm_texture_test, reads_as_the_fractions_of_white_it_holds)
     // Every pixel: the mean of the picture is the colour of each.
     for (const uv at : {uv(0.1f, 0.1f), uv(0.9f, 0.1f), uv(0.1f, 0.9f), uv(0.9f, 0.9f)}) {
         const color_t<float> c = t.color_at_uv(at);
-        // Scaled to a byte: within a step of 1/255.
-        EXPECT_NEAR(c.r, GetParam().r, 1.0f / 255.0f);
-        EXPECT_NEAR(c.g, GetParam().g, 1.0f / 255.0f);
-        EXPECT_NEAR(c.b, GetParam().b, 1.0f / 255.0f);
+        // Scaled to a byte with rounding: within half a step of 1/255 (and a float's
+        // rounding), where truncating would miss by up to a whole step.
+        const float half_step = 0.5f / 255.0f + 1e-6f;
+        EXPECT_NEAR(c.r, GetParam().r, half_step);
+        EXPECT_NEAR(c.g, GetParam().g, half_step);
+        EXPECT_NEAR(c.b, GetParam().b, half_step);
     }
 }
 

@@ -197,7 +197,7 @@ TEST_F(texture_image_test, unreadable_files_fail_with_a_clear_error)
     const std::string missing = folder + "/missing.png";
     const std::string huge = fixture_path("huge_header.png");
     const std::string wide = fixture_path("too_wide.png");
-    for (const std::string& path : {corrupt, missing, folder}) {
+    for (const std::string& path : {missing, folder}) {
         texture_image t;
         EXPECT_THROW_MESSAGE(t.load(path), std::runtime_error, "failed to open the texture image '" + path + "'");
         EXPECT_FALSE(t.ok());
@@ -206,14 +206,15 @@ TEST_F(texture_image_test, unreadable_files_fail_with_a_clear_error)
     const std::string device = folder + "/device.png";
     std::filesystem::create_symlink("/dev/zero", device);
     const std::pair<std::string, std::string> refused[] = {
-        {huge, "it is too large (100000 x 100000 pixels; the limit is 16384 on each side)"},
-        {wide, "it is too large (16385 x 1 pixels; the limit is 16384 on each side)"},
+        {huge, "it is too large (100000 x 100000 pixels; the limit is 16384 on each side and 33554432 in all)"},
+        {wide, "it is too large (16385 x 1 pixels; the limit is 16384 on each side and 33554432 in all)"},
         {device, "it is not a regular file"},
+        {corrupt, "its header is cut short or names no size"},
     };
     for (const auto& [path, reason] : refused) {
         texture_image t;
         EXPECT_THROW_MESSAGE(t.load(path), std::runtime_error,
-                             "cannot read the texture image \"" + path + "\": " + reason);
+                             "failed to open the texture image '" + path + "': " + reason);
         EXPECT_FALSE(t.ok());
     }
 }

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "python/script_test.h"
+#include "support/picture_headers.h"
 #include "support/test_helpers.h"
+#include "util/error.h"
 
 namespace pelarn::test {
 namespace {
@@ -22,6 +25,16 @@ protected:
         script_test::TearDown();
     }
     std::string path(const std::string& name) const { return folder_ + "/" + name; }
+
+    // "<Python class>: <message>" of what the statement raises, without the source
+    // file and line of the message.
+    static std::string raised_message(const std::string& statement)
+    {
+        const std::string raised = raised_by("import pelarn_api as P\n    " + statement);
+        const auto colon = raised.find(": ");
+        if (colon == std::string::npos) return raised;
+        return raised.substr(0, colon + 2) + message_of_error_text(raised.substr(colon + 2));
+    }
 
 private:
     std::string folder_;
@@ -237,6 +250,37 @@ TEST_F(image_classes_test, image_files_round_trip_and_failures_keep_the_image)
                      "True 16\n"
                      "True\n")
         << r.err;
+}
+
+// A picture that cannot be read fails with the loader's own text first, the file's
+// name in it, and the reason after it: the script image's and the colour image's.
+TEST_F(image_classes_test, bad_pictures_fail_with_the_loaders_text_and_the_reason)
+{
+    const std::string limit = " pixels; the limit is 10000 on each side and 10000000 in all)";
+    struct bad_picture {
+        const char* name;
+        std::string bytes;
+        std::string reason;
+    };
+    const bad_picture cases[] = {
+        {"maxval.ppm", std::string("P6 1 1 0\n\0\0\0", 12),
+         "the picture has the maxval 0 (a PNM maxval is 1 to 65535)"},
+        {"huge.png", png_header(20000, 20000), "it is too large (20000 x 20000" + limit},
+        {"many.tga", tga_header(4000, 4000) + std::string(100, '\0'), "it is too large (4000 x 4000" + limit},
+        {"cut.png", png_header(64, 64).substr(0, 20), "its header is cut short or names no size"},
+    };
+    for (const bad_picture& c : cases) {
+        const std::string p = path(c.name);
+        std::ofstream(p, std::ios::binary) << c.bytes;
+        EXPECT_EQ(raised_message("P.image().load('" + p + "')"),
+                  "RuntimeError: failed to load image: " + p + ": " + c.reason);
+        EXPECT_EQ(raised_message("P.hdri().load('" + p + "')"), "RuntimeError: failed to open '" + p + "': " + c.reason);
+    }
+    // A Radiance file's size line is its header.
+    const std::string radiance = path("huge.hdr");
+    std::ofstream(radiance, std::ios::binary) << "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 4000 +X 4000\n";
+    EXPECT_EQ(raised_message("P.hdri().load('" + radiance + "')"),
+              "RuntimeError: failed to open '" + radiance + "': it is too large (4000 x 4000" + limit);
 }
 
 } // namespace

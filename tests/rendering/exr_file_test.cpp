@@ -206,8 +206,9 @@ TEST_F(exr_file_test, a_truncated_file_is_a_reading_error_that_empties_the_image
     EXPECT_EQ(image.rect(), wxRect(0, 0, 0, 0));
 }
 
-// The OpenEXR file `bytes` with the data window's maximum x set to `max_x`.
-std::string with_data_window_max_x(std::string bytes, std::int32_t max_x)
+// The OpenEXR file `bytes` with the data window's maximum x set to `max_x` (and its
+// maximum y to `max_y` when that is not negative).
+std::string with_data_window_max_x(std::string bytes, std::int32_t max_x, std::int32_t max_y = -1)
 {
     const std::string name("dataWindow\0box2i\0", 17);
     const auto at = bytes.find(name);
@@ -215,7 +216,26 @@ std::string with_data_window_max_x(std::string bytes, std::int32_t max_x)
     // After the names: the attribute size (4 bytes), then min x, min y, max x, max y.
     const std::size_t field = at + name.size() + 4 + 8;
     for (int i = 0; i < 4; ++i) bytes[field + i] = static_cast<char>((max_x >> (8 * i)) & 0xff);
+    if (max_y >= 0)
+        for (int i = 0; i < 4; ++i) bytes[field + 4 + i] = static_cast<char>((max_y >> (8 * i)) & 0xff);
     return bytes;
+}
+
+// Within the side limit but beyond the pixel limit: refused from the header, naming
+// the file, before a pixel is allocated (25 million would take 300 MB).
+TEST_F(exr_file_test, a_data_window_of_more_pixels_than_the_renderer_limit_is_refused)
+{
+    test_image(2, 2).save_exr(path("small.exr"));
+    const std::string many = with_data_window_max_x(read_file(path("small.exr")), 4999, 4999);
+    ASSERT_FALSE(many.empty());
+    // Room for the offsets of the rows it claims, so that the library opens it.
+    write_file(path("many.exr"), many + std::string(5000 * 8, '\0'));
+    hdri image(1, 1);
+    EXPECT_THROW_MESSAGE(image.load(path("many.exr")), std::runtime_error,
+                         "failed to open '" + path("many.exr") +
+                             "': it is too large (5000 x 5000 pixels; the limit is 10000 on each side and 10000000 in "
+                             "all)");
+    EXPECT_FALSE(image.has_pixels());
 }
 
 TEST_F(exr_file_test, images_as_wide_as_the_renderer_limit_read_and_wider_ones_are_refused)

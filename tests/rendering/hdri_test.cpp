@@ -197,6 +197,9 @@ TEST_F(hdri_test, a_refused_radiance_header_leaves_the_image)
 struct size_line_case {
     const char* name;
     const char* size_line;
+    // The reason after the file's name for a size beyond the limit; none for a side
+    // below 1.
+    const char* too_large;
 };
 
 void PrintTo(const size_line_case& c, std::ostream* os) { *os << c.name; }
@@ -207,17 +210,25 @@ TEST_P(hdri_size_line_test, is_refused_before_anything_is_allocated)
 {
     write_hdri_file(path("size.hdr"), std::string("#?RGBE\nFORMAT=32-bit_rle_rgbe\n\n") + GetParam().size_line + "\n");
     hdri image(2, 2, color_t<float>::white());
-    EXPECT_THROW_MESSAGE(image.load(path("size.hdr")), std::runtime_error, "radiance HDR image size out of range");
+    const std::string refusal = GetParam().too_large
+                                    ? "failed to open '" + path("size.hdr") + "': it is too large (" +
+                                          GetParam().too_large +
+                                          " pixels; the limit is 10000 on each side and 10000000 in all)"
+                                    : std::string("radiance HDR image size out of range");
+    EXPECT_THROW_MESSAGE(image.load(path("size.hdr")), std::runtime_error, refusal);
     EXPECT_EQ(image.at(1, 1), color_t<float>::white());
 }
 
 INSTANTIATE_TEST_SUITE_P(lines, hdri_size_line_test,
-                         ::testing::Values(size_line_case{"too_wide", "-Y 1 +X 10001"},
-                                           size_line_case{"too_tall", "-Y 10001 +X 1"},
-                                           size_line_case{"beyond_int", "-Y 99999999999 +X 99999999999"},
-                                           size_line_case{"product_beyond_int", "-Y 65536 +X 65536"},
-                                           size_line_case{"zero", "-Y 0 +X 5"},
-                                           size_line_case{"negative", "-Y 5 +X -3"}),
+                         ::testing::Values(size_line_case{"too_wide", "-Y 1 +X 10001", "10001 x 1"},
+                                           size_line_case{"too_tall", "-Y 10001 +X 1", "1 x 10001"},
+                                           size_line_case{"too_many_pixels", "-Y 3163 +X 3163", "3163 x 3163"},
+                                           size_line_case{"beyond_int", "-Y 99999999999 +X 99999999999",
+                                                          "2147483647 x 2147483647"},
+                                           size_line_case{"product_beyond_int", "-Y 65536 +X 65536",
+                                                          "65536 x 65536"},
+                                           size_line_case{"zero", "-Y 0 +X 5", nullptr},
+                                           size_line_case{"negative", "-Y 5 +X -3", nullptr}),
                          [](const ::testing::TestParamInfo<size_line_case>& info) {
                              return std::string(info.param.name);
                          });
@@ -284,7 +295,7 @@ TEST_F(hdri_test, pnm_pictures_of_any_maxval_read_as_their_fractions_of_white)
     for (const auto& [name, bytes] : refused) {
         write_hdri_file(path(name), bytes);
         EXPECT_THROW_MESSAGE(image.load(path(name)), std::runtime_error,
-                             "cannot read the image \"" + path(name) + "\": " + reason);
+                             "failed to open '" + path(name) + "': " + reason);
     }
     EXPECT_EQ(image.at(0, 0), color_t<float>(85 / 255.0f, 85 / 255.0f, 85 / 255.0f));
 }

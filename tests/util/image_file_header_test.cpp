@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/picture_headers.h"
 #include "support/test_helpers.h"
 #include "util/memory_budget.h"
 
@@ -16,27 +17,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string bytes(std::initializer_list<int> values)
-{
-    std::string s;
-    for (int v : values) s.push_back(static_cast<char>(v));
-    return s;
-}
-
-// The first bytes of a PNG of w x h: signature and the IHDR chunk.
-std::string png_header(std::uint32_t w, std::uint32_t h)
-{
-    return bytes({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'}) +
-           bytes({int(w >> 24), int((w >> 16) & 255), int((w >> 8) & 255), int(w & 255), int(h >> 24),
-                  int((h >> 16) & 255), int((h >> 8) & 255), int(h & 255), 8, 2, 0, 0, 0});
-}
-
 struct header_case {
     const char* label;
+    picture_format format;
     std::string header;
     std::uint32_t width;
     std::uint32_t height;
+    // Every pixel the decoder holds: all frames of an animation.
+    std::uint64_t pixels;
 };
+
+void PrintTo(const header_case& c, std::ostream* os) { *os << c.label; }
 
 class image_file_header_test : public ::testing::TestWithParam<header_case> {
 protected:
@@ -56,53 +47,107 @@ protected:
 TEST_P(image_file_header_test, reads_the_declared_size_without_decoding)
 {
     image_header_size size;
-    ASSERT_TRUE(read_image_header_size(write("picture", GetParam().header), size));
+    ASSERT_TRUE(read_image_header_size(write("picture", GetParam().header), GetParam().format, size));
     EXPECT_EQ(size.width, GetParam().width);
     EXPECT_EQ(size.height, GetParam().height);
+    EXPECT_EQ(size.pixels, GetParam().pixels);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     formats, image_file_header_test,
     ::testing::Values(
-        header_case{"png", png_header(20000, 30000), 20000, 30000},
-        header_case{"gif", "GIF89a" + bytes({0x20, 0x4E, 0x10, 0x27, 0, 0}), 20000, 10000},
-        header_case{"bmp", "BM" + std::string(12, '\0') + bytes({40, 0, 0, 0, 0x20, 0x4E, 0, 0, 0x30, 0xF8, 0xFF, 0xFF}),
-                    20000, 2000},
-        // An APP0 segment to skip, then the baseline frame header.
-        header_case{"jpeg",
-                    bytes({0xFF, 0xD8, 0xFF, 0xE0, 0, 4, 'J', 'F', 0xFF, 0xC0, 0, 11, 8, 0x4E, 0x20, 0x27, 0x10, 3}),
-                    10000, 20000},
-        header_case{"pcx", bytes({0x0A, 5, 1, 8, 0, 0, 0, 0, 0x1F, 0x4E, 0x0F, 0x27}), 20000, 10000},
-        header_case{"ppm", "P6\n30000 30000\n255\n", 30000, 30000},
-        header_case{"pgm_with_comments", "P5 # made by hand\n# another\n  20000\t10000 255 ", 20000, 10000},
-        header_case{"pbm", "P1\r\n7 9\r\n", 7, 9}),
+        header_case{"png", picture_format::png, test::png_header(20000, 30000), 20000, 30000, 600000000},
+        header_case{"png_one_bit", picture_format::png, test::png_header(16000, 16000, 1, 0), 16000, 16000, 256000000},
+        header_case{"gif", picture_format::gif, test::gif_file(20000, 10000, test::gif_frame(20000, 10000)), 20000, 10000,
+                    200000000},
+        // The decoder keeps every frame; a frame may be larger than the screen.
+        header_case{"gif_two_frames", picture_format::gif,
+                    test::gif_file(100, 100, test::gif_frame(100, 100) + test::picture_bytes({0x21, 0xF9, 4, 0, 0, 0, 0, 0}) +
+                                           test::gif_frame(300, 50)),
+                    300, 100, 25000},
+        header_case{"bmp_top_down", picture_format::bmp, test::bmp_header(20000, static_cast<std::uint32_t>(-2000)), 20000,
+                    2000, 40000000},
+        header_case{"jpeg", picture_format::jpeg, test::jpeg_header(10000, 20000), 10000, 20000, 200000000},
+        // Seventeen megabytes of comment segments before the frame header.
+        header_case{"jpeg_padded", picture_format::jpeg, test::jpeg_header(20000, 20000, 17 << 20), 20000, 20000,
+                    400000000},
+        // Bytes that are no marker and fill bytes before the frame, as a decoder passes over them.
+        header_case{"jpeg_stray_bytes", picture_format::jpeg,
+                    test::picture_bytes({0xFF, 0xD8, 'j', 'u', 'n', 'k', 0xFF, 0xFF, 0xFF}) + test::jpeg_header(300, 200).substr(3),
+                    300, 200, 60000},
+        header_case{"pcx", picture_format::pcx, test::pcx_header(20000, 10000), 20000, 10000, 200000000},
+        header_case{"ppm", picture_format::pnm, "P6\n30000 30000\n255\n", 30000, 30000, 900000000},
+        header_case{"pgm_with_comments", picture_format::pnm, "P5 # made by hand\n# another\n  20000\t10000 255 ",
+                    20000, 10000, 200000000},
+        header_case{"tiff_little_endian", picture_format::tiff, test::tiff_header(16000, 12000), 16000, 12000, 192000000},
+        header_case{"tiff_big_endian", picture_format::tiff, test::tiff_header(16000, 12000, false), 16000, 12000,
+                    192000000},
+        header_case{"bigtiff", picture_format::tiff, test::tiff_header(16000, 12000, true, true), 16000, 12000, 192000000},
+        header_case{"tga", picture_format::tga, test::tga_header(16000, 16000), 16000, 16000, 256000000},
+        header_case{"iff", picture_format::iff, test::iff_header(16000, 300), 16000, 300, 4800000},
+        // The icon's own bitmap header counts (its height holds the mask rows too).
+        header_case{"ico", picture_format::ico, test::icon_file(16000, 16000), 16000, 16000, 256000000},
+        header_case{"ico_of_a_png", picture_format::ico, test::icon_file(16000, 16000, 1, true), 16000, 16000, 256000000},
+        header_case{"cur", picture_format::cur, test::icon_file(4000, 3000, 2), 4000, 3000, 12000000},
+        // The decoder reads every frame of an animated cursor.
+        header_case{"ani_two_frames", picture_format::ani, test::ani_file({test::icon_file(4000, 3000), test::icon_file(2000, 5000)}),
+                    4000, 5000, 22000000},
+        // The size line in a comment is no size line.
+        header_case{"xpm", picture_format::xpm, test::xpm_header(16000, 16000), 16000, 16000, 256000000}),
     [](const ::testing::TestParamInfo<header_case>& info) { return std::string(info.param.label); });
 
-TEST_F(image_file_header_test, a_file_of_no_known_format_reports_no_size)
+TEST_F(image_file_header_test, a_header_of_another_format_or_cut_short_reports_no_size)
 {
     image_header_size size;
-    EXPECT_FALSE(read_image_header_size(write("text", "just some text"), size));
-    EXPECT_FALSE(read_image_header_size(write("cut", png_header(1, 1).substr(0, 20)), size));
+    const std::string text = write("text", "just some text");
+    for (const picture_format format : {picture_format::png, picture_format::jpeg, picture_format::gif,
+                                        picture_format::bmp, picture_format::tiff, picture_format::tga,
+                                        picture_format::iff, picture_format::ico, picture_format::ani,
+                                        picture_format::xpm})
+        EXPECT_FALSE(read_image_header_size(text, format, size)) << static_cast<int>(format);
+    EXPECT_FALSE(read_image_header_size(write("cut", test::png_header(1, 1).substr(0, 20)), picture_format::png, size));
+    EXPECT_FALSE(read_image_header_size(write("cut.jpg", test::jpeg_header(1, 1).substr(0, 8)), picture_format::jpeg, size));
 }
 
-TEST_F(image_file_header_test, a_picture_too_large_is_refused_from_its_header)
+TEST_F(image_file_header_test, a_picture_too_large_or_without_a_size_is_refused_before_decoding)
 {
-    const std::string path = write("huge.png", png_header(20000, 20000));
-    try {
-        require_decodable_image(path, 16384, 6, "the texture image");
-        ADD_FAILURE() << "accepted";
-    } catch (const std::runtime_error& e) {
-        EXPECT_EQ(test::message_of(e), "cannot read the texture image \"" + path +
-                                           "\": it is too large (20000 x 20000 pixels; the limit is 16384 on each side)");
+    const picture_size_limit limit{16384, 1000000, 6};
+    const std::string failure = "failed to open the texture image";
+    const std::pair<std::string, std::string> refused[] = {
+        {write("huge.png", test::png_header(20000, 20000)),
+         "it is too large (20000 x 20000 pixels; the limit is 16384 on each side and 1000000 in all)"},
+        {write("many.png", test::png_header(1001, 1000)),
+         "it is too large (1001 x 1000 pixels; the limit is 16384 on each side and 1000000 in all)"},
+        {write("cut.png", test::png_header(64, 64).substr(0, 20)), "its header is cut short or names no size"},
+        {write("maxval.ppm", "P6 1 1 0\n"), "the picture has the maxval 0 (a PNM maxval is 1 to 65535)"},
+        {folder_, "it is a folder"},
+    };
+    for (const auto& [path, reason] : refused) {
+        const picture_format format = path.size() > 4 && path.substr(path.size() - 4) == ".ppm" ? picture_format::pnm
+                                                                                               : picture_format::png;
+        try {
+            require_decodable_image(path, format, limit, failure);
+            ADD_FAILURE() << path << " accepted";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(test::message_of(e), failure + ": " + reason);
+        }
     }
-    EXPECT_NO_THROW(require_decodable_image(write("small.png", png_header(64, 64)), 16384, 6, "the texture image"));
+    EXPECT_NO_THROW(require_decodable_image(write("small.png", test::png_header(1000, 1000)), picture_format::png, limit,
+                                            failure));
 }
 
 TEST_F(image_file_header_test, a_picture_whose_pixels_cannot_fit_in_memory_is_refused)
 {
-    // Within the side limit, but no machine has the bytes.
-    const std::string path = write("wide.png", png_header(60000, 60000));
-    EXPECT_THROW(require_decodable_image(path, 100000, 1u << 30, "the image"), std::runtime_error);
+    // Within the size limit, but no machine has the bytes.
+    const std::string path = write("wide.png", test::png_header(60000, 60000));
+    try {
+        require_decodable_image(path, picture_format::png, {100000, 1ull << 40, 1u << 30}, "failed to load image: x");
+        ADD_FAILURE() << "accepted";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(test::message_of(e).rfind("failed to load image: x: the picture of 60000 x 60000 pixels needs ", 0),
+                  0u)
+            << e.what();
+    }
 }
 
 TEST(memory_budget_test, refuses_what_cannot_fit_and_names_it)
