@@ -4,7 +4,6 @@
 
 #include "materials/image_handlers.h"
 #include "rendering/exr_file.h"
-#include "rendering/render_size_limit.h"
 #include "rendering/rgbe_file.h"
 #include "rendering/tone_curve.h"
 #include "util/atomic_file_writer.h"
@@ -77,7 +76,7 @@ std::unique_ptr<atomic_file_writer> open_replacement(const std::string& path, co
 
 picture_size_limit hdri_picture_limit(std::uint32_t bytes_per_pixel)
 {
-    return {render_size_limit::max_side, render_size_limit::max_pixels, bytes_per_pixel};
+    return {max_image_dimension, most_picture_pixels, bytes_per_pixel};
 }
 
 void hdri::load(const std::string& file_name)

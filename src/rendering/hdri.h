@@ -49,9 +49,13 @@ private:
     void save_image(const std::string& file_name, int quality, const tone_curve* curve) const;
 };
 
-// What a picture read into an hdri or a script's image may hold: the renderer's
-// image size limit (10000 pixels a side, 10,000,000 in all), `bytes_per_pixel` each
-// in memory while it is read.
+// The most pixels a picture read into an hdri or a script's image may hold: an
+// environment map of 8192 x 4096, the size such maps are commonly made at (400 MB of
+// float colours). A small file that claims more is refused before it costs that much.
+constexpr std::uint64_t most_picture_pixels = 8192ull * 4096ull;
+// What a picture read into an hdri or a script's image may hold: 10000 pixels a side
+// (the pixel buffer's limit) and most_picture_pixels in all, `bytes_per_pixel` each in
+// memory while it is read.
 picture_size_limit hdri_picture_limit(std::uint32_t bytes_per_pixel);
 
 // The 8-bit road of `load` and `save`, shared with the scripts' images.

@@ -256,7 +256,7 @@ TEST_F(image_classes_test, image_files_round_trip_and_failures_keep_the_image)
 // name in it, and the reason after it: the script image's and the colour image's.
 TEST_F(image_classes_test, bad_pictures_fail_with_the_loaders_text_and_the_reason)
 {
-    const std::string limit = " pixels; the limit is 10000 on each side and 10000000 in all)";
+    const std::string limit = " pixels; the limit is 10000 on each side and 33554432 in all)";
     struct bad_picture {
         const char* name;
         std::string bytes;
@@ -266,7 +266,7 @@ TEST_F(image_classes_test, bad_pictures_fail_with_the_loaders_text_and_the_reaso
         {"maxval.ppm", std::string("P6 1 1 0\n\0\0\0", 12),
          "the picture has the maxval 0 (a PNM maxval is 1 to 65535)"},
         {"huge.png", png_header(20000, 20000), "it is too large (20000 x 20000" + limit},
-        {"many.tga", tga_header(4000, 4000) + std::string(100, '\0'), "it is too large (4000 x 4000" + limit},
+        {"many.tga", tga_header(6000, 6000) + std::string(100, '\0'), "it is too large (6000 x 6000" + limit},
         {"cut.png", png_header(64, 64).substr(0, 20), "its header is cut short or names no size"},
     };
     for (const bad_picture& c : cases) {

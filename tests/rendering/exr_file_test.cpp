@@ -222,18 +222,18 @@ std::string with_data_window_max_x(std::string bytes, std::int32_t max_x, std::i
 }
 
 // Within the side limit but beyond the pixel limit: refused from the header, naming
-// the file, before a pixel is allocated (25 million would take 300 MB).
-TEST_F(exr_file_test, a_data_window_of_more_pixels_than_the_renderer_limit_is_refused)
+// the file, before a pixel is allocated (36 million would take 430 MB).
+TEST_F(exr_file_test, a_data_window_of_more_pixels_than_a_picture_may_hold_is_refused)
 {
     test_image(2, 2).save_exr(path("small.exr"));
-    const std::string many = with_data_window_max_x(read_file(path("small.exr")), 4999, 4999);
+    const std::string many = with_data_window_max_x(read_file(path("small.exr")), 5999, 5999);
     ASSERT_FALSE(many.empty());
     // Room for the offsets of the rows it claims, so that the library opens it.
-    write_file(path("many.exr"), many + std::string(5000 * 8, '\0'));
+    write_file(path("many.exr"), many + std::string(6000 * 8, '\0'));
     hdri image(1, 1);
     EXPECT_THROW_MESSAGE(image.load(path("many.exr")), std::runtime_error,
                          "failed to open '" + path("many.exr") +
-                             "': it is too large (5000 x 5000 pixels; the limit is 10000 on each side and 10000000 in "
+                             "': it is too large (6000 x 6000 pixels; the limit is 10000 on each side and 33554432 in "
                              "all)");
     EXPECT_FALSE(image.has_pixels());
 }

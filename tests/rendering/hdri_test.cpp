@@ -213,7 +213,7 @@ TEST_P(hdri_size_line_test, is_refused_before_anything_is_allocated)
     const std::string refusal = GetParam().too_large
                                     ? "failed to open '" + path("size.hdr") + "': it is too large (" +
                                           GetParam().too_large +
-                                          " pixels; the limit is 10000 on each side and 10000000 in all)"
+                                          " pixels; the limit is 10000 on each side and 33554432 in all)"
                                     : std::string("radiance HDR image size out of range");
     EXPECT_THROW_MESSAGE(image.load(path("size.hdr")), std::runtime_error, refusal);
     EXPECT_EQ(image.at(1, 1), color_t<float>::white());
@@ -222,7 +222,7 @@ TEST_P(hdri_size_line_test, is_refused_before_anything_is_allocated)
 INSTANTIATE_TEST_SUITE_P(lines, hdri_size_line_test,
                          ::testing::Values(size_line_case{"too_wide", "-Y 1 +X 10001", "10001 x 1"},
                                            size_line_case{"too_tall", "-Y 10001 +X 1", "1 x 10001"},
-                                           size_line_case{"too_many_pixels", "-Y 3163 +X 3163", "3163 x 3163"},
+                                           size_line_case{"too_many_pixels", "-Y 5793 +X 5793", "5793 x 5793"},
                                            size_line_case{"beyond_int", "-Y 99999999999 +X 99999999999",
                                                           "2147483647 x 2147483647"},
                                            size_line_case{"product_beyond_int", "-Y 65536 +X 65536",
