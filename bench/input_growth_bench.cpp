@@ -30,6 +30,14 @@
 //   texture_layers_render  a native document of one triangle whose material has
 //                      that many texture layers (checker sources, every type but
 //                      trimming and displacement), opened, rendered and closed
+//   nested_sub_objects_open  a native document whose one object nests that many
+//                      sub-objects one in the next, opened (refused past the depth
+//                      no document reaches: the time to the refusal)
+//   nested_settings_read  a settings file whose entry nests that many elements one
+//                      in the next, read as the program reads it at start-up
+//                      (refused with a warning: the time to the refusal)
+//   fan_render         a native document holding a fan of triangles round one
+//                      vertex, opened, rendered and closed
 // A render here is the command-line one on a 32 x 24 image with one thread.
 // The cases in the window (OBJ groups, deep nesting and joint chains with the main
 // window open) are timed by input_growth_gui_bench.
@@ -62,6 +70,7 @@
 #include "rendering/pelarn_renderer_run.h"
 #include "headless_startup.h"
 #include "core/document.h"
+#include "core/pelarn_config.h"
 #include "core/history.h"
 #include "core/quaternion.h"
 #include "core/trs_transform.h"
@@ -73,6 +82,7 @@
 #include "models/skeleton/joint.h"
 #include "models/skeleton/skeleton.h"
 #include "models/skeleton/skeleton_elements.h"
+#include "util/warnings.h"
 #include "util/xml_initializer.h"
 
 namespace {
@@ -481,6 +491,71 @@ double texture_layers_render(int layers)
         render_document_once);
 }
 
+double fan_render(int triangles)
+{
+    return open_seconds(
+        "fan_render_" + std::to_string(triangles),
+        [triangles] {
+            auto* mesh = new pelarn::polygon_mesh();
+            {
+                pelarn::polygon_mesh_elements edit(mesh);
+                edit.vertices() = fan_vertices(triangles);
+                edit.faces() = fan_faces(triangles);
+                mesh->build_edges({});
+            }
+            add_model(mesh);
+        },
+        render_document_once);
+}
+
+// `levels` elements, one in the next, as the text of `<tag>`s.
+std::string nest_of(const std::string& open, const std::string& close, int levels)
+{
+    std::string text;
+    text.reserve(static_cast<std::size_t>(levels) * (open.size() + close.size()));
+    for (int i = 0; i < levels; ++i) text += open;
+    for (int i = 0; i < levels; ++i) text += close;
+    return text;
+}
+
+double nested_sub_objects_open(int levels)
+{
+    const std::string path = scratch("nested_" + std::to_string(levels) + ".pelarn").string();
+    std::ofstream(path) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                           "<pelarn-document xmlns=\"urn:pelarn:document\" version=\"0.3.5\">\n"
+                           "<object classname=\"group_model\" id=\"id1\">"
+                        << nest_of("<sub-object name=\"s\">", "</sub-object>", levels)
+                        << "</object>\n</pelarn-document>\n";
+    reset_document();
+    const auto start = growth_clock::now();
+    try {
+        doc().load(path);
+    } catch (const std::exception&) {
+        // Refused: the time until then is what is measured.
+    }
+    const double seconds = seconds_since(start);
+    reset_document();
+    fs::remove(path);
+    return seconds;
+}
+
+double nested_settings_read(int levels)
+{
+    const std::string path = scratch("config_" + std::to_string(levels) + ".xml").string();
+    std::ofstream(path) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                           "<pelarn-config xmlns=\"urn:pelarn:config\">\n<int name=\"history_size\">50</int>\n"
+                           "<string name=\"x\">"
+                        << nest_of("<a>", "</a>", levels) << "</string>\n</pelarn-config>\n";
+    // The warning the refusal gives goes nowhere: only the time counts here.
+    pelarn::set_warning_receiver([](const std::string&) {});
+    const auto start = growth_clock::now();
+    { const pelarn::pelarn_config config(path); }
+    const double seconds = seconds_since(start);
+    pelarn::set_warning_receiver({});
+    fs::remove(path);
+    return seconds;
+}
+
 struct growth_case {
     const char* name;
     double (*run)(int);
@@ -510,6 +585,9 @@ int main(int argc, char** argv)
         {"obj_groups_render", &obj_groups_render, 1000},
         {"materials_render", &materials_render, 100},
         {"texture_layers_render", &texture_layers_render, 50},
+        {"nested_sub_objects_open", &nested_sub_objects_open, 1000},
+        {"nested_settings_read", &nested_settings_read, 1000},
+        {"fan_render", &fan_render, 1000},
     };
     constexpr int runs_of_step[] = {5, 3, 1};
     std::printf("one thread, wall time; load the machine lightly\n");

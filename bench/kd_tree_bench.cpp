@@ -2,7 +2,8 @@
 // second of coherent primary rays and of incoherent random rays, on a sphere and on a
 // random triangle soup of about 100k and 1M triangles; and the build and primary rays
 // of one triangle repeated 1M times (each ray tested every copy before the tree left
-// the copies out).
+// the copies out); and the build and primary rays of fans of 10k, 30k, 100k and 300k
+// triangles around one shared corner, where every box reaches the centre.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -24,10 +25,14 @@ constexpr int sphere_1m = 1;
 constexpr int soup_100k = 2;
 constexpr int soup_1m = 3;
 constexpr int pile_1m = 4;
+constexpr int fan_10k = 5;
+constexpr int fan_300k = 8;
 // The renderer's own build settings.
 constexpr int leaf_size = rendering_scene_data::kd_tree_leaf_size;
 constexpr int automatic_depth = rendering_scene_data::kd_tree_automatic_depth;
 constexpr int camera_side = 1024;
+// A fan's rays meet a share of all its boxes each: fewer of them.
+constexpr int fan_camera_side = 128;
 constexpr int random_ray_count = 1 << 20;
 
 const std::vector<rendering_triangle>& mesh(int kind)
@@ -40,6 +45,10 @@ const std::vector<rendering_triangle>& mesh(int kind)
         case sphere_1m: it = meshes.emplace(kind, sphere_mesh(1000, 500)).first; break;
         case soup_100k: it = meshes.emplace(kind, random_mesh(100000)).first; break;
         case pile_1m: it = meshes.emplace(kind, pile_mesh(1000000)).first; break;
+        case fan_10k: it = meshes.emplace(kind, fan_mesh(10000)).first; break;
+        case fan_10k + 1: it = meshes.emplace(kind, fan_mesh(30000)).first; break;
+        case fan_10k + 2: it = meshes.emplace(kind, fan_mesh(100000)).first; break;
+        case fan_300k: it = meshes.emplace(kind, fan_mesh(300000)).first; break;
         default: it = meshes.emplace(kind, random_mesh(1000000)).first; break;
         }
     }
@@ -48,7 +57,8 @@ const std::vector<rendering_triangle>& mesh(int kind)
 
 const char* mesh_name(int kind)
 {
-    static const char* names[] = {"sphere_100k", "sphere_1M", "soup_100k", "soup_1M", "pile_1M"};
+    static const char* names[] = {"sphere_100k", "sphere_1M", "soup_100k", "soup_1M", "pile_1M",
+                                  "fan_10k",     "fan_30k",   "fan_100k",  "fan_300k"};
     return names[kind];
 }
 
@@ -106,6 +116,12 @@ void coherent_primary_rays(benchmark::State& state)
     trace_rays(state, rays, ray_tracer::front_faces);
 }
 
+void fan_primary_rays(benchmark::State& state)
+{
+    static const auto rays = camera_rays(fan_camera_side);
+    trace_rays(state, rays, ray_tracer::front_faces);
+}
+
 void incoherent_random_rays(benchmark::State& state)
 {
     static const auto rays = random_rays(random_ray_count);
@@ -133,6 +149,8 @@ BENCHMARK(build)->DenseRange(sphere_100k, soup_1m)->Unit(benchmark::kMillisecond
 BENCHMARK(coherent_primary_rays)->DenseRange(sphere_100k, soup_1m)->Unit(benchmark::kMillisecond);
 BENCHMARK(build)->Arg(pile_1m)->Unit(benchmark::kMillisecond);
 BENCHMARK(coherent_primary_rays)->Arg(pile_1m)->Unit(benchmark::kMillisecond);
+BENCHMARK(build)->DenseRange(fan_10k, fan_300k)->Unit(benchmark::kMillisecond);
+BENCHMARK(fan_primary_rays)->DenseRange(fan_10k, fan_300k)->Unit(benchmark::kMillisecond);
 BENCHMARK(incoherent_random_rays)->DenseRange(sphere_100k, soup_1m)->Unit(benchmark::kMillisecond);
 BENCHMARK(incoherent_occlusion_rays)->DenseRange(sphere_100k, soup_1m)->Unit(benchmark::kMillisecond);
 

@@ -110,6 +110,24 @@ inline std::vector<rendering_triangle> pile_mesh(int count)
                        vector(0.0f, 10.0f, 0.0f)));
 }
 
+// `count` triangles around one shared corner at the origin, their outer corners on a
+// circle of radius 10 in the plane z = 0 facing the camera of `camera_rays`: a fan,
+// as a disc or cone modelled from one centre vertex makes it. Every triangle's box
+// reaches the centre, so no plane separates them there.
+inline std::vector<rendering_triangle> fan_mesh(int count)
+{
+    const float pi = 3.1415927f;
+    const auto rim = [&](int i) {
+        const float a = 2.0f * pi * static_cast<float>(i) / static_cast<float>(count);
+        return vector(std::cos(a), std::sin(a), 0.0f) * 10.0f;
+    };
+    rendering_vertex_arrays& arrays = scene_arrays(static_cast<std::size_t>(count));
+    std::vector<rendering_triangle> m;
+    m.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) m.push_back(bench_triangle(arrays, vector(), rim(i), rim(i + 1)));
+    return m;
+}
+
 inline bounding_box bounds_of(const std::vector<rendering_triangle>& triangles)
 {
     bounding_box b;

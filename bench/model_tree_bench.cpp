@@ -3,6 +3,12 @@
 // number of models. Compare the 10,000-model time with ten times the 1,000-model one.
 // The counter "event_ms" is the part spent while the document announces the clear
 // (where the models unlink themselves); the rest is the deletion of the items.
+//
+// Deleting a model with many descendants, then undoing and redoing the deletion:
+// each model leaves the document's list and comes back at its end, so these too must
+// grow linearly, for a group of n children and for a chain n deep, with the rest of
+// the document (as many models again) before the deleted ones. The counters split
+// the time into "delete_ms", "undo_ms" and "redo_ms".
 #include <chrono>
 
 #include <benchmark/benchmark.h>
@@ -10,6 +16,7 @@
 #include "core/document.h"
 #include "core/history.h"
 #include "models/group_model.h"
+#include "models/model_tree_operations.h"
 #include "models/root_model.h"
 
 namespace {
@@ -89,5 +96,70 @@ void clear_nested_document(benchmark::State& state)
     clear_document(state, false);
 }
 BENCHMARK(clear_nested_document)->Arg(1000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// The models of the deleted subtree: below one group when flat, else a chain.
+model* build_subtree(int count, bool flat)
+{
+    model* top = add_group(model::root());
+    model* parent = top;
+    for (int i = 1; i < count; ++i) {
+        model* g = add_group(parent);
+        if (!flat) parent = g;
+    }
+    return top;
+}
+
+double milliseconds_since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void delete_undo_redo(benchmark::State& state, bool flat)
+{
+    const int count = static_cast<int>(state.range(0));
+    double delete_ms = 0.0;
+    double undo_ms = 0.0;
+    double redo_ms = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        history::instance().set_capacity(30);
+        build(count, true);
+        history::instance().suspend();
+        model* top = build_subtree(count, flat);
+        history::instance().resume();
+        history::instance().clear();
+        state.ResumeTiming();
+        auto start = std::chrono::steady_clock::now();
+        pelarn::delete_model(top);
+        delete_ms += milliseconds_since(start);
+        start = std::chrono::steady_clock::now();
+        history::instance().undo();
+        undo_ms += milliseconds_since(start);
+        start = std::chrono::steady_clock::now();
+        history::instance().redo();
+        redo_ms += milliseconds_since(start);
+        state.PauseTiming();
+        document::instance().clear_data();
+        history::instance().clear();
+        state.ResumeTiming();
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.SetComplexityN(state.range(0));
+    state.counters["delete_ms"] = benchmark::Counter(delete_ms / runs);
+    state.counters["undo_ms"] = benchmark::Counter(undo_ms / runs);
+    state.counters["redo_ms"] = benchmark::Counter(redo_ms / runs);
+}
+
+void delete_wide_group(benchmark::State& state)
+{
+    delete_undo_redo(state, true);
+}
+BENCHMARK(delete_wide_group)->Arg(2500)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
+
+void delete_deep_chain(benchmark::State& state)
+{
+    delete_undo_redo(state, false);
+}
+BENCHMARK(delete_deep_chain)->Arg(2500)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
 
 } // namespace

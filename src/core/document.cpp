@@ -193,7 +193,7 @@ document::document() = default;
 document::~document()
 {
     for (auto& relay : relays_) relay.second.disconnect();
-    for (document_data* item : data_) item->relayed_by_document_ = false;
+    for (document_data* item : data_.items()) item->relayed_by_document_ = false;
     for (file_handler* h : handlers_) delete h;
 }
 
@@ -205,7 +205,7 @@ bool document::contains(document_data* item) const
 
 void document::reserve_data(std::size_t count)
 {
-    data_.reserve(data_.size() + count);
+    data_.reserve_more(count);
 }
 
 void document::add_data(document_data* item)
@@ -225,11 +225,10 @@ void document::add_data(document_data* item)
 void document::remove_data(document_data* item)
 {
     if (!item) PELARN_THROW(std::invalid_argument, "null data");
-    const auto it = std::find(data_.begin(), data_.end(), item);
-    if (it == data_.end()) PELARN_THROW(std::invalid_argument, "not added data");
-    const collection_changed_args<document_data*> e(this, {{item, -1, static_cast<int>(it - data_.begin())}});
-    data_list_changing(e);
-    data_.erase(std::find(data_.begin(), data_.end(), item));
+    if (!contains(item)) PELARN_THROW(std::invalid_argument, "not added data");
+    const collection_changed_args<document_data*> e(this, {{item, -1, static_cast<int>(data_.index_of(item))}});
+    if (!data_list_changing.empty()) data_list_changing(e);
+    data_.erase(item);
     item->held_by_document_ = false;
     data_list_changed(e);
     if (!history::instance().is_suspended()) history::instance().add(new document_data_memento(item, false));
@@ -246,11 +245,10 @@ void document::clear_data()
     const history_suspend_scope no_undo;
     std::vector<collection_change<document_data*>> changes;
     changes.reserve(data_.size());
-    for (document_data* item : data_) changes.push_back({item, -1, 0});
+    for (document_data* item : data_.items()) changes.push_back({item, -1, 0});
     const collection_changed_args<document_data*> e(this, std::move(changes));
     data_list_changing(e);
-    std::vector<document_data*> doomed;
-    doomed.swap(data_);
+    const std::vector<document_data*> doomed = data_.take_all();
     for (document_data* item : doomed) item->held_by_document_ = false;
     data_list_changed(e);
     // The undo records point at the items about to go: an undo after the clear

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/document_item_list.h"
 #include "core/event_args.h"
 #include "core/memento.h"
 #include "core/object.h"
@@ -33,7 +34,7 @@ public:
     document& operator=(const document&) = delete;
     ~document() override;
 
-    std::vector<document_data*> data_list() const { return data_; }
+    std::vector<document_data*> data_list() const { return data_.items(); }
     // `item` must be alive: the answer is a flag the item carries.
     bool contains(document_data* item) const;
     void add_data(document_data* item);
@@ -120,7 +121,7 @@ private:
         bool was_modified_;
     };
 
-    std::vector<document_data*> data_;
+    document_item_list data_;
     std::vector<file_handler*> handlers_;
     std::string filename_;
     std::string loading_filename_;

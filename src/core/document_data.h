@@ -1,6 +1,7 @@
 // The base of everything stored in the document: a process-wide unique id, a
 // user-visible name, a selection flag and a property-changed signal.
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include <boost/any.hpp>
@@ -126,6 +127,7 @@ protected:
 
 private:
     friend class document;
+    friend class document_item_list;
     friend class item_property_signal;
 
     // The flags beside the id, where they take no room of their own.
@@ -137,6 +139,9 @@ private:
     // The document holds the item: set and cleared by the document where it takes and
     // gives back the item, before anyone hears of it, so asking costs no lookup.
     bool held_by_document_ = false;
+    // The item's slot in the document's list while the document holds it (see
+    // document_item_list); written by that list only.
+    std::uint32_t list_slot_ = 0;
     std::string name_ = "no name";
 };
 

@@ -28,6 +28,10 @@ constexpr const char* config_namespace = "urn:pelarn:config";
 constexpr const char* config_file_name = "/config.xml";
 constexpr const char* root_name = "pelarn-config";
 constexpr const char* key_attribute = "name";
+// The root and its entries, which hold text alone, and a few levels of elements the
+// reader skips below them; a file nested deeper is no settings file of the program's
+// and is refused before its depth costs any time.
+constexpr std::size_t settings_depth = 8;
 // Significant digits of the text forms: a float round-trips exactly, a colour
 // stays short and readable.
 constexpr int float_digits = 9;
@@ -239,7 +243,8 @@ void pelarn_config::load()
     std::string failure;
     try {
         require_regular_file(file_path_, max_settings_file_size, "the settings file");
-        const xml_document document = xml_document::read_file(file_path_);
+        const xml_document document =
+            xml_document::read_file(file_path_, nullptr, xml_document::namespaces::on, settings_depth);
         // Document order, so the later of two entries for one key wins.
         for (xercesc::DOMElement* entry : child_elements(document.root())) {
             const std::string kind = local_name_of(*entry);

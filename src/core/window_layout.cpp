@@ -251,7 +251,8 @@ void write_pane(xercesc::DOMElement& parent, const layout_pane& pane)
 window_layout read_window_layout(const std::string& bytes)
 {
     return window_layout_detail::read_parsed([&bytes] {
-        return xml_document::read_memory(bytes, "fake-system-id", nullptr, xml_document::namespaces::off);
+        return xml_document::read_memory(bytes, "fake-system-id", nullptr, xml_document::namespaces::off,
+                                         xml_unlimited_depth);
     });
 }
 
@@ -259,7 +260,8 @@ window_layout read_window_layout_file(const std::string& path)
 {
     return window_layout_detail::read_parsed([&path] {
         require_regular_file(path, max_settings_file_size, "the layout file");
-        return xml_document::read_file(path, nullptr, xml_document::namespaces::off);
+        // Its splits' nesting is checked as they are read (max_split_depth).
+        return xml_document::read_file(path, nullptr, xml_document::namespaces::off, xml_unlimited_depth);
     });
 }
 

@@ -57,26 +57,27 @@ xml_document::xml_document(const std::string& namespace_uri, const std::string& 
     }
 }
 
-xml_document xml_document::read_file(const std::string& path, const xml_schema* schema, namespaces processing)
+xml_document xml_document::read_file(const std::string& path, const xml_schema* schema, namespaces processing,
+                                     std::size_t max_depth)
 {
     const auto source = xml_reader_setup::file_input(path);
-    return read_source(*source, path, schema, processing);
+    return read_source(*source, path, schema, processing, max_depth);
 }
 
 xml_document xml_document::read_memory(const std::string& bytes, const std::string& source_name,
-                                       const xml_schema* schema, namespaces processing)
+                                       const xml_schema* schema, namespaces processing, std::size_t max_depth)
 {
     const auto source = xml_reader_setup::memory_input(bytes, source_name);
-    return read_source(*source, source_name, schema, processing);
+    return read_source(*source, source_name, schema, processing, max_depth);
 }
 
 xml_document xml_document::read_source(const InputSource& source, const std::string& source_name,
-                                       const xml_schema* schema, namespaces processing)
+                                       const xml_schema* schema, namespaces processing, std::size_t max_depth)
 {
     xml_reader_setup::require_schema_file(schema);
     // Declared before the parser, which refers to them until it is destroyed.
-    xml_reader_setup::reader_guards guards(source_name, schema);
-    XercesDOMParser parser;
+    xml_reader_setup::reader_guards guards(source_name, schema, max_depth);
+    xml_reader_setup::dom_parser parser(guards);
     xml_reader_setup::configure(parser, guards, schema, processing == namespaces::on);
     xml_reader_setup::run_parse(guards.errors, [&] { parser.parse(source); });
     DOMDocument* document = parser.adoptDocument();

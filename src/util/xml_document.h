@@ -10,6 +10,7 @@
 // column and reason. Writing serialises pretty-printed UTF-8 with an XML
 // declaration and replaces the target file atomically.
 #pragma once
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,16 @@ struct xml_schema {
     std::string file_path;
 };
 
+// How deep elements may nest in a file the program reads, the root counting as one:
+// deeper is refused at the first element past it, with its line. None of the
+// program's files comes near it (a document nests six levels, the settings two),
+// and it bounds the library's namespace lookup, which walks the open elements at
+// every start tag: unbounded, a deep file would cost the square of its depth.
+constexpr std::size_t xml_max_depth = 100;
+// For a reader of a format without namespaces that checks its own nesting: the
+// lookup above is left out there, and the depth costs no more than the size.
+constexpr std::size_t xml_unlimited_depth = static_cast<std::size_t>(-1);
+
 class xml_document {
 public:
     // A new document with one root element, in `namespace_uri` unless it is empty.
@@ -41,12 +52,14 @@ public:
     // namespaces are read with namespace processing off: besides following the
     // format, the library's namespace lookup costs time in proportion to the
     // nesting depth for every element, which lets a small, deeply nested hostile
-    // file stall the reader.
+    // file stall the reader. A format that nests less than `xml_max_depth` gives
+    // its own `max_depth`.
     enum class namespaces { on, off };
     static xml_document read_file(const std::string& path, const xml_schema* schema = nullptr,
-                                  namespaces processing = namespaces::on);
+                                  namespaces processing = namespaces::on, std::size_t max_depth = xml_max_depth);
     static xml_document read_memory(const std::string& bytes, const std::string& source_name,
-                                     const xml_schema* schema = nullptr, namespaces processing = namespaces::on);
+                                     const xml_schema* schema = nullptr, namespaces processing = namespaces::on,
+                                     std::size_t max_depth = xml_max_depth);
 
     xml_document(xml_document&& other) noexcept;
     xml_document& operator=(xml_document&& other) noexcept;
@@ -66,7 +79,7 @@ public:
 private:
     explicit xml_document(xercesc::DOMDocument* document) : document_(document) {}
     static xml_document read_source(const xercesc::InputSource& source, const std::string& source_name,
-                                    const xml_schema* schema, namespaces processing);
+                                    const xml_schema* schema, namespaces processing, std::size_t max_depth);
 
     xercesc::DOMDocument* document_ = nullptr;
 };

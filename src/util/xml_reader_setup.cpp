@@ -17,6 +17,7 @@
 #include <xercesc/util/XMLException.hpp>
 #include <xercesc/util/XMLResourceIdentifier.hpp>
 #include <xercesc/util/XMLUni.hpp>
+#include <xercesc/internal/XMLScanner.hpp>
 
 #include "util/error.h"
 #include "util/input_file.h"
@@ -111,10 +112,37 @@ xercesc::InputSource* schema_resolver::resolveEntity(xercesc::XMLResourceIdentif
     return new xercesc::LocalFileInputSource(xml_string(schema_->file_path).c_str());
 }
 
-reader_guards::reader_guards(const std::string& source_name, const xml_schema* schema)
-    : errors(source_name), resolver(schema)
+reader_guards::reader_guards(const std::string& source_name, const xml_schema* schema, std::size_t max_depth)
+    : errors(source_name), resolver(schema), max_depth(max_depth)
 {
     security.setEntityExpansionLimit(entity_expansion_limit);
+}
+
+std::string too_deep_text(std::size_t max_depth)
+{
+    return "elements nested deeper than " + std::to_string(max_depth) + " levels";
+}
+
+void dom_parser::startElement(const xercesc::XMLElementDecl& element, unsigned int uri_id, const XMLCh* prefix,
+                              const xercesc::RefVectorOf<xercesc::XMLAttr>& attributes, XMLSize_t attribute_count,
+                              bool is_empty, bool is_root)
+{
+    if (open_ >= guards_.max_depth) {
+        const xml_string reason(too_deep_text(guards_.max_depth));
+        const xercesc::SAXParseException e(reason.c_str(), *getScanner()->getLocator());
+        guards_.errors.fatalError(e);
+        throw e;
+    }
+    // The base ends an empty element itself, through endElement.
+    ++open_;
+    XercesDOMParser::startElement(element, uri_id, prefix, attributes, attribute_count, is_empty, is_root);
+}
+
+void dom_parser::endElement(const xercesc::XMLElementDecl& element, unsigned int uri_id, bool is_root,
+                            const XMLCh* prefix)
+{
+    --open_;
+    XercesDOMParser::endElement(element, uri_id, is_root, prefix);
 }
 
 void require_schema_file(const xml_schema* schema)
@@ -126,7 +154,7 @@ void require_schema_file(const xml_schema* schema)
                      "cannot read schema file \"" + schema->file_path + "\": " + std::strerror(errno));
 }
 
-void configure(xercesc::XercesDOMParser& parser, reader_guards& guards, const xml_schema* schema, bool namespaces)
+void configure(dom_parser& parser, reader_guards& guards, const xml_schema* schema, bool namespaces)
 {
     using xercesc::XercesDOMParser;
     parser.setErrorHandler(&guards.errors);

@@ -3,12 +3,15 @@
 // external entity or schema named by the file is fetched (only the schema the
 // caller gives, for its own namespace), entity expansion is bounded, and the first
 // parse or validation error becomes the one message a reader reports, as
-// "XML error in \"<source>\" at line L, column C: <reason>".
+// "XML error in \"<source>\" at line L, column C: <reason>". An element nested
+// deeper than the reader allows is such an error too, at that element.
 #pragma once
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/sax/ErrorHandler.hpp>
 #include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/XMLEntityResolver.hpp>
@@ -17,7 +20,6 @@
 
 XERCES_CPP_NAMESPACE_BEGIN
 class InputSource;
-class XercesDOMParser;
 class SAX2XMLReaderImpl;
 XERCES_CPP_NAMESPACE_END
 
@@ -57,17 +59,39 @@ private:
 
 // What a parser refers to until it is destroyed: declare before the parser.
 struct reader_guards {
-    reader_guards(const std::string& source_name, const xml_schema* schema);
+    reader_guards(const std::string& source_name, const xml_schema* schema, std::size_t max_depth = xml_max_depth);
 
     error_collector errors;
     schema_resolver resolver;
     xercesc::SecurityManager security;
+    // The most elements that may be open at once.
+    std::size_t max_depth;
+};
+
+// The reason given for an element that `max_depth` open elements already enclose.
+std::string too_deep_text(std::size_t max_depth);
+
+// The DOM parser of the set-up: it also refuses an element nested deeper than the
+// guards allow, before the library spends any more time on the file.
+class dom_parser : public xercesc::XercesDOMParser {
+public:
+    explicit dom_parser(reader_guards& guards) : guards_(guards) {}
+
+    void startElement(const xercesc::XMLElementDecl& element, unsigned int uri_id, const XMLCh* prefix,
+                      const xercesc::RefVectorOf<xercesc::XMLAttr>& attributes, XMLSize_t attribute_count,
+                      bool is_empty, bool is_root) override;
+    void endElement(const xercesc::XMLElementDecl& element, unsigned int uri_id, bool is_root,
+                    const XMLCh* prefix) override;
+
+private:
+    reader_guards& guards_;
+    std::size_t open_ = 0;
 };
 
 // std::runtime_error when the schema file cannot be read.
 void require_schema_file(const xml_schema* schema);
 
-void configure(xercesc::XercesDOMParser& parser, reader_guards& guards, const xml_schema* schema, bool namespaces);
+void configure(dom_parser& parser, reader_guards& guards, const xml_schema* schema, bool namespaces);
 // Namespaces are always on: the streaming reader serves documents only.
 void configure(xercesc::SAX2XMLReaderImpl& reader, reader_guards& guards, const xml_schema* schema);
 

@@ -43,8 +43,8 @@ std::uint32_t tag_of(xml_tree::node_kind kind, std::uint32_t name)
 // vocabulary when one is given.
 class xml_tree::builder : public xercesc::DefaultHandler {
 public:
-    builder(xml_tree& tree, const xml_vocabulary* vocabulary, xml_reader_setup::error_collector& errors)
-        : tree_(tree), vocabulary_(vocabulary), errors_(errors)
+    builder(xml_tree& tree, const xml_vocabulary* vocabulary, xml_reader_setup::reader_guards& guards)
+        : tree_(tree), vocabulary_(vocabulary), errors_(guards.errors), max_depth_(guards.max_depth)
     {
         if (!vocabulary_) return;
         // Interned first, so that a name's id is its number in the vocabulary.
@@ -58,6 +58,7 @@ public:
     void start_element(const XMLCh* uri, const XMLCh* local_name,
                        const xercesc::RefVectorOf<xercesc::XMLAttr>& attributes, XMLSize_t attribute_count)
     {
+        if (stack_.size() >= max_depth_) refuse(xml_reader_setup::too_deep_text(max_depth_));
         const bool is_root = stack_.empty();
         const index name = intern(local_name);
         if (vocabulary_) check_element(uri, local_name, name);
@@ -308,6 +309,7 @@ private:
     xml_tree& tree_;
     const xml_vocabulary* vocabulary_;
     xml_reader_setup::error_collector& errors_;
+    const std::size_t max_depth_;
     const xercesc::SAX2XMLReaderImpl* reader_ = nullptr;
     const xercesc::Locator* locator_ = nullptr;
     std::basic_string<XMLCh> namespace_uri_;
@@ -419,7 +421,7 @@ xml_tree xml_tree::read_source(const xercesc::InputSource& source, const std::st
         tree.attributes_.take_blocks_from(tree.arena_.get());
         tree.texts_.take_blocks_from(tree.arena_.get());
     }
-    builder events(tree, vocabulary, guards.errors);
+    builder events(tree, vocabulary, guards);
     const auto reader = std::make_unique<xml_tree_reader>(events);
     events.set_reader(reader.get());
     xml_reader_setup::configure(*reader, guards, schema);

@@ -41,6 +41,7 @@ public:
     // Reads a file with the hardened reader set-up (see xml_reader_setup), valid
     // against the schema when one is given; std::runtime_error as xml_document's
     // reader. The file is read in pieces: the tree is all the reading holds.
+    // Elements nested deeper than `xml_max_depth` are refused at the first one.
     static xml_tree read_file(const std::string& path, const xml_schema* schema);
     static xml_tree read_memory(const std::string& bytes, const std::string& source_name,
                                 const xml_schema* schema);

@@ -130,6 +130,56 @@ TEST_F(document_test, removing_the_middle_item_reports_its_old_index)
     EXPECT_EQ(doc().data_list(), (std::vector<document_data*>{a, c}));
 }
 
+// The list keeps each item's position without searching for it: removals from the
+// front, the middle and the end, in any mix with additions and with the undo and redo
+// of a large group, must report the positions a plain list has, and leave its order.
+TEST_F(document_test, every_removal_reports_the_position_a_plain_list_gives_and_keeps_its_order)
+{
+    std::vector<document_data*> plain;
+    changed.clear();
+    const auto remove = [&](std::size_t at) {
+        document_data* item = plain[at];
+        doc().remove_data(item);
+        ASSERT_FALSE(changed.empty());
+        EXPECT_EQ(changed.back()[0].old_index, static_cast<int>(at));
+        plain.erase(plain.begin() + static_cast<std::ptrdiff_t>(at));
+    };
+    std::uint32_t state = 12345;
+    const auto next = [&state](std::size_t bound) {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<std::size_t>(state >> 8) % bound;
+    };
+    hist().set_capacity(1000);
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 200; ++i) {
+            plain.push_back(new test_item);
+            doc().add_data(plain.back());
+        }
+        for (int i = 0; i < 60; ++i) remove(0);
+        for (int i = 0; i < 60; ++i) remove(next(plain.size()));
+        for (int i = 0; i < 20; ++i) remove(plain.size() - 1);
+        ASSERT_EQ(doc().data_list(), plain);
+    }
+    // One undo step removes a hundred items from all over the list; undone, they
+    // come back at the end, the last removed first.
+    std::vector<document_data*> removed;
+    {
+        history_grouping_scope group("remove many");
+        for (int i = 0; i < 100; ++i) {
+            const std::size_t at = next(plain.size());
+            removed.push_back(plain[at]);
+            remove(at);
+        }
+    }
+    const std::vector<document_data*> after_removal = plain;
+    ASSERT_TRUE(hist().undo());
+    plain.insert(plain.end(), removed.rbegin(), removed.rend());
+    EXPECT_EQ(doc().data_list(), plain);
+    ASSERT_TRUE(hist().redo());
+    EXPECT_EQ(doc().data_list(), after_removal);
+    for (document_data* item : removed) EXPECT_FALSE(doc().contains(item));
+}
+
 TEST_F(document_test, undoing_a_removal_puts_the_item_back_at_the_end)
 {
     auto* a = new test_item;

@@ -321,6 +321,33 @@ TEST_F(pelarn_config_test, a_settings_file_that_cannot_be_read_gives_the_default
     }
 }
 
+// Elements nested below the entries are skipped, a few levels of them; a file nested
+// deeper, a hostile nest of thousands of levels above all, is no settings file of the
+// program's. It is refused at the first element too deep, whatever follows, and the
+// program starts with the defaults, saying so.
+TEST_F(pelarn_config_test, a_file_nested_deeper_than_settings_gives_the_defaults_with_a_warning_naming_file_and_line)
+{
+    const auto nest = [](int levels) {
+        std::string text;
+        for (int i = 0; i < levels; ++i) text += "<a>";
+        for (int i = 0; i < levels; ++i) text += "</a>";
+        return text;
+    };
+    // The root and an entry are two levels.
+    put(in_root("<int name=\"history_size\">50</int>\n<other>" + nest(5) + "</other>\n"));
+    pelarn_config shallow(file_);
+    EXPECT_EQ(shallow.get_int("history_size", 30), 50);
+    for (const int levels : {7, 20000}) {
+        SCOPED_TRACE(levels);
+        put(in_root("<int name=\"history_size\">50</int>\n<other>" + nest(levels) + "</other>\n"));
+        warning_log log;
+        pelarn_config config(file_);
+        EXPECT_FALSE(config.has_int("history_size"));
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_THAT(log.lines[0], HasSubstr("\"" + file_ + "\" at line 4, column 29: elements nested deeper than 8 levels"));
+    }
+}
+
 TEST(pelarn_config, a_store_without_file_lives_in_memory_and_cannot_be_saved)
 {
     pelarn_config config("");

@@ -323,6 +323,8 @@ INSTANTIATE_TEST_SUITE_P(
         bad_file_case{"entity_expansion.pelarn", "more than '1000' entity expansions"},
         bad_file_case{"external_entity.pelarn", "unable to open external entity"},
         bad_file_case{"internal_doctype.pelarn", "has a document type declaration"},
+        bad_file_case{"nested_sub_objects.pelarn",
+                      "nested_sub_objects.pelarn\" at line 102, column 22: elements nested deeper than 100 levels"},
         bad_file_case{"reference_cycle.pelarn", "reference cycle through object \"id1\""},
         bad_file_case{"self_reference.pelarn", "reference cycle through object \"id1\""},
         bad_file_case{"comment_in_reflist.pelarn",

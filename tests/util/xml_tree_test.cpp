@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <ostream>
 #include <stdexcept>
 
@@ -166,6 +167,38 @@ INSTANTIATE_TEST_SUITE_P(documents, xml_tree_same_as_dom, ::testing::Values(
     same_as_dom_case{"external_dtd", "<!DOCTYPE r [<!ENTITY % p SYSTEM \"file:///etc/hostname\"> %p;]><r/>", false},
     same_as_dom_case{"entity_expansion", nested_laughs(), false}),
     [](const ::testing::TestParamInfo<same_as_dom_case>& info) { return std::string(info.param.label); });
+
+// Elements `levels` deep, in a namespace as the program's files are, each start tag
+// on a line of its own: the root on line 1, the element at depth d on line d. An
+// empty element beside the nest ends without an end tag of its own.
+std::string nested(std::size_t levels)
+{
+    std::string bytes = "<r xmlns=\"urn:a\"><e/>";
+    for (std::size_t i = 1; i < levels; ++i) bytes += "\n<a>";
+    for (std::size_t i = 1; i < levels; ++i) bytes += "</a>";
+    return bytes + "</r>";
+}
+
+// Every reader reads elements nested as deep as the limit and refuses the first one
+// past it, with its line; a hostile nest far past it is refused there just the same,
+// before its depth costs the reader the square of it.
+TEST(xml_readers, refuse_the_first_element_nested_past_the_limit_with_its_line)
+{
+    const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> readers = {
+        {"dom", [](const std::string& b) { xml_document::read_memory(b, "deep.xml"); }},
+        {"dom_without_namespaces",
+         [](const std::string& b) { xml_document::read_memory(b, "deep.xml", nullptr, xml_document::namespaces::off); }},
+        {"tree", [](const std::string& b) { xml_tree::read_memory(b, "deep.xml", nullptr); }},
+    };
+    const std::string refusal = "\"deep.xml\" at line " + std::to_string(xml_max_depth + 1) +
+                                ", column 4: elements nested deeper than " + std::to_string(xml_max_depth) + " levels";
+    for (const auto& [label, read] : readers) {
+        SCOPED_TRACE(label);
+        EXPECT_EQ(error_of([&] { read(nested(xml_max_depth)); }), "");
+        EXPECT_THAT(error_of([&] { read(nested(xml_max_depth + 1)); }), HasSubstr(refusal));
+        EXPECT_THAT(error_of([&] { read(nested(20000)); }), HasSubstr(refusal));
+    }
+}
 
 TEST(xml_tree, tells_a_document_type_and_the_root_namespace)
 {
