@@ -13,6 +13,8 @@ packages=(
   openexr imagemagick
   # msgfmt compiles the message catalogs; xgettext and msgmerge keep them up to date
   gettext
+  # the toolkit's own translations: its stock buttons and dialogs in the chosen language
+  wx3.2-i18n
 )
 
 missing=()

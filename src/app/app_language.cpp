@@ -1,5 +1,9 @@
 #include "app/app_language.h"
 
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+
 #include <wx/intl.h>
 #include <wx/log.h>
 
@@ -45,12 +49,25 @@ int apply_language(wxLocale& locale, int code, pelarn_config& config)
         // Searched in the order added.
         wxLocale::AddCatalogLookupPathPrefix(to_wx_string(app_directory() + catalog_folder));
         wxLocale::AddCatalogLookupPathPrefix(to_wx_string(resource_directory() + catalog_folder));
+        // The default load brings the toolkit's catalog ("wxstd-3.2", from the
+        // system's locale folder): its stock buttons and dialogs speak the language
+        // too.
         locale.Init(toolkit_language(code), wxLOCALE_LOAD_DEFAULT);
         locale.AddCatalog(catalog_name);
     }
     const int held = locale.GetLanguage() == wxLANGUAGE_JAPANESE  ? language_japanese
                      : locale.GetLanguage() == wxLANGUAGE_ENGLISH ? language_english
                                                                   : normalized(code);
+    // The toolkit's native dialogs (message boxes with their stock buttons, the file
+    // and colour choosers) take their texts from the C library's catalogs, which
+    // follow LANGUAGE before the locale: a Japanese locale need not be installed for
+    // them to read Japanese, and an English choice keeps them English on a Japanese
+    // system. The plain "C" locale that a language the system lacks leaves behind
+    // ignores LANGUAGE; its UTF-8 variant, which every system has, does not.
+    ::setenv("LANGUAGE", held == language_japanese ? "ja" : "en", 1);
+    const char* messages = std::setlocale(LC_MESSAGES, nullptr);
+    if (messages && (std::strcmp(messages, "C") == 0 || std::strcmp(messages, "POSIX") == 0))
+        std::setlocale(LC_MESSAGES, "C.UTF-8");
     config.set_int(language_key, held);
     return held;
 }

@@ -68,6 +68,10 @@ void property_panel_container::show_panel(object* o)
         current_ = panel;
         if (current_) content_->GetSizer()->Show(current_, true);
         relayout();
+        // The new panel may need more room than the one before, or less: the window
+        // around (a dock panel, which gives each window the room it needs) lays
+        // itself out again.
+        if (GetParent()) GetParent()->SendSizeEvent(wxSEND_EVENT_POST);
     }
     if (current_) hand_object(current_, o);
 }

@@ -649,9 +649,23 @@ void main_window::on_close(wxCloseEvent& event)
     event.Skip();
 }
 
+bool main_window::event_geometry_is_normal()
+{
+    if (maximizing_ && IsShown()) {
+        // The first move or size of the shown frame after a start that restores the
+        // maximized state answers that request, whatever state it reports: a window
+        // manager that maximizes has done so, and one that never does (a tiling one)
+        // has put the frame where it keeps it. Neither is the normal geometry, and
+        // from here on the events are the user's again.
+        maximizing_ = false;
+        return false;
+    }
+    return is_normal_state() && !maximizing_;
+}
+
 void main_window::on_move(wxMoveEvent& event)
 {
-    if (is_normal_state() && !maximizing_) {
+    if (event_geometry_is_normal()) {
         const wxPoint p = GetPosition();
         x_ = p.x;
         y_ = p.y;
@@ -661,7 +675,7 @@ void main_window::on_move(wxMoveEvent& event)
 
 void main_window::on_size(wxSizeEvent& event)
 {
-    if (is_normal_state() && !maximizing_) {
+    if (event_geometry_is_normal()) {
         const wxSize s = GetSize();
         w_ = s.x;
         h_ = s.y;

@@ -139,6 +139,8 @@ private:
     void hold_painting_for_file_operation(bool hold);
 
     bool is_normal_state() const;
+    // Whether a move or size event gives the normal position and size to remember.
+    bool event_geometry_is_normal();
     int ask_to_save() const;
 
     std::unique_ptr<dock_manager> docks_;
@@ -146,7 +148,8 @@ private:
     std::string layout_path_;
     progress_dialog* progress_ = nullptr;
     bool painting_held_ = false;
-    // Set from a start that restores the maximized state until the frame reports it.
+    // Set from a start that restores the maximized state until the frame reports it
+    // or first moves or changes size.
     bool maximizing_ = false;
     // Set by the first close request that goes on (past the save question): the
     // window is going, and a second request (a second click on the close box while

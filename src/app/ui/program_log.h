@@ -45,7 +45,7 @@ private:
     // The toolkit's log frame comes at a default size too small for its menu, its
     // text and its status line (the text is not seen, and the toolkit complains of
     // negative heights each time it is shown): sized from the text's font instead,
-    // within two thirds of the screen.
+    // within two thirds of the screen. Its text does not wrap either: made to.
     void size_to_text()
     {
         wxFrame* frame = GetFrame();
@@ -54,6 +54,9 @@ private:
         for (wxWindow* child : frame->GetChildren())
             if (child->IsKindOf(wxCLASSINFO(wxTextCtrl))) text = child;
         if (!text) return;
+        // Warnings are sentences, some longer than the window is wide: they wrap to
+        // its width instead of running off its right edge.
+        text->SetWindowStyleFlag((text->GetWindowStyleFlag() & ~wxTE_DONTWRAP) | wxTE_WORDWRAP);
         // The client area is what the menu bar and the status line leave to the text.
         wxSize wanted(shown_columns * text->GetCharWidth(), shown_lines * text->GetCharHeight());
         wanted += frame->GetSize() - frame->GetClientSize();

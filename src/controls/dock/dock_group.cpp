@@ -15,12 +15,33 @@
 
 #include <wx/dc.h>
 #include <wx/menu.h>
+#include <wx/scrolwin.h>
 #include <wx/settings.h>
 #include <wx/window.h>
 
 namespace pelarn {
 
 namespace dock_group_detail {
+
+// What a window needs to show its labels and fields whole. The toolkit's own least
+// size does not serve here: a scrolled window says it needs next to nothing, and a
+// window without a sizer takes its children's present places, which follow its own
+// size. Views, and splitters that share what they get between views, lists and
+// pages, need nothing unless they set a minimum: they give way.
+wxSize least_size(const wxWindow* window)
+{
+    wxSize least(0, 0);
+    if (dynamic_cast<const wxScrollHelper*>(window)) {
+        // What it scrolls: its content, whole.
+        for (const wxWindow* child : window->GetChildren())
+            if (child->IsShown()) least.IncTo(least_size(child));
+        return least;
+    }
+    least = window->GetSizer() ? window->GetEffectiveMinSize() : window->GetMinSize();
+    least.IncTo(wxSize(0, 0));
+    return least;
+}
+
 
 // Space kept free at the right end of the row: the close button's square, and
 // the menu button's square left of it while the row overflows.
@@ -289,6 +310,13 @@ void dock_group::move_tab(int from, int to)
     std::swap(windows_[from], windows_[to]);
     if (from == selected_) select(to);
     repaint();
+}
+
+wxSize dock_group::needed_size() const
+{
+    const wxWindow* window = current_window();
+    if (!window) return wxSize(0, 0);
+    return dock_group_detail::least_size(window) + wxSize(2 * content_margin, tab_row_height + 2 * content_margin);
 }
 
 void dock_group::layout(const wxRect& rect)

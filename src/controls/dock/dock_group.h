@@ -68,6 +68,11 @@ public:
     bool pressed() const { return pressed_; }
 
     wxRect rect() const { return rect_; }
+    // The smallest rect that shows the current window whole: its least size (what
+    // its sizer needs for its labels and fields, or else the minimum the window
+    // sets for itself) with the tab row and the margins around it. 0 x 0 without a
+    // current window.
+    wxSize needed_size() const;
     wxRect tab_row_rect() const;
     wxRect content_rect() const;
     wxRect close_button_rect() const;

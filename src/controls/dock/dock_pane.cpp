@@ -26,6 +26,19 @@ int extent_of(const wxRect& rect, int dir)
 // back to the middle instead.
 constexpr float ratio_margin = 0.01f;
 
+// The first child's extent c moved as little as gives each side what it needs out
+// of the extent (the sash's pixels taken off); a shortfall is shared in proportion
+// to the needs.
+int room_for_both(int c, int extent, int first_needs, int second_needs)
+{
+    const int room = extent - dock_pane::sash_size;
+    if (first_needs + second_needs > room) {
+        if (room <= 0) return c;
+        return static_cast<int>(static_cast<long long>(room) * first_needs / (first_needs + second_needs));
+    }
+    return std::min(std::max(c, first_needs), room - second_needs);
+}
+
 } // namespace dock_pane_detail
 
 dock_pane::dock_pane(dock_panel* panel, dock_pane* parent)
@@ -147,14 +160,24 @@ void dock_pane::layout(const wxRect& rect)
                                         : static_cast<float>(pos_) / static_cast<float>(old_extent);
         const bool squeezed = ratio <= dock_pane_detail::ratio_margin || ratio >= 1.0f - dock_pane_detail::ratio_margin;
         if (squeezed) ratio = 0.5f;
-        // An unchanged extent keeps the sash exactly: the float ratio would
-        // otherwise move it a pixel now and then.
-        c = !squeezed && new_extent == old_extent ? pos_
-                                                  : static_cast<int>(std::lround(ratio * static_cast<float>(new_extent)));
+        // Without a kept share, an unchanged extent keeps the sash exactly: a ratio
+        // taken from the position again and again would move it a pixel now and
+        // then. A kept share never changes, so it places the sash alike each time,
+        // also back where it was asked after the sides' needs moved it.
+        c = !squeezed && share_ < 0.0 && new_extent == old_extent
+                ? pos_
+                : static_cast<int>(std::lround(ratio * static_cast<float>(new_extent)));
         if (squeezed)
             set_pos_at(c, new_extent);
         else
             pos_ = c;
+    }
+    // Columns only: side by side, a window cut short loses its labels' ends, which
+    // nothing brings back; one above the other, a window scrolls or lists what
+    // does not fit.
+    if (dir_ == 2 && first_->visible_count() != 0 && second_->visible_count() != 0) {
+        c = dock_pane_detail::room_for_both(c, new_extent, first_->needed_extent(dir_), second_->needed_extent(dir_));
+        pos_ = c;
     }
     if (dir_ == 1) {
         first_->layout(wxRect(rect.x, rect.y, rect.width, c));
@@ -164,6 +187,19 @@ void dock_pane::layout(const wxRect& rect)
         second_->layout(wxRect(rect.x + c + sash_size, rect.y, rect.width - c - sash_size, rect.height));
     }
     rect_ = rect;
+}
+
+int dock_pane::needed_extent(int dir) const
+{
+    const auto along = [dir](const wxSize& size) { return dir == 1 ? size.y : size.x; };
+    if (is_leaf()) return along(group_->needed_size());
+    const int first = first_->needed_extent(dir);
+    const int second = second_->needed_extent(dir);
+    if (dir != dir_) return std::max(first, second);
+    // A side without a shown tab takes no room; the second side starts past the sash.
+    if (first_->visible_count() == 0) return second_->visible_count() == 0 ? 0 : second + sash_size;
+    if (second_->visible_count() == 0) return first;
+    return first + sash_size + second;
 }
 
 void dock_pane::set_split_pos(int pos)

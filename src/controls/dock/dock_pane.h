@@ -7,7 +7,14 @@
 // (horizontal sash, first child on top) or 2 (vertical sash, first child left).
 // Panes never own windows: deleting a pane deletes its groups, not their windows.
 //
-// The sash keeps its proportion when the pane is resized. A position set before
+// The sash keeps its proportion when the pane is resized, as far as each column of
+// a vertical sash keeps the width its windows need (`needed_extent`): a layout
+// saved in a larger window, or a smaller window, moves the sash away from a column
+// of panels rather than cutting their labels, and a side that needs little (a view)
+// gives way first. When both sides cannot have their room, they share the shortfall
+// in proportion to their needs. The asked share is kept, so the sash goes back as
+// the pane grows.
+// A position set before
 // the panel had its real size (at start-up, the layout is read before the main
 // window is shown) is kept as asked and applied at the first real layout, so a
 // saved sash comes back where it was instead of in the middle.
@@ -64,6 +71,9 @@ public:
     void add_to_first_group(wxWindow* window, bool select);
     bool remove_window(wxWindow* window, bool collapse);
     void layout(const wxRect& rect);
+    // The least extent along the axis of `dir` (1: height, 2: width) that shows
+    // every window with a shown tab in the subtree whole.
+    int needed_extent(int dir) const;
     void set_split_pos(int pos);
     // std::runtime_error "already splitted"; returns the child given the window.
     dock_pane* split(wxWindow* window, bool new_first, bool horizontal);

@@ -38,6 +38,12 @@ public:
     // A cell's window that is destroyed leaves its cell empty.
     void RemoveChild(wxWindowBase* child) override;
 
+protected:
+    // The grid's views take whatever room the window gets and need none of their
+    // own: without this the toolkit would take the window's present size as the
+    // least it needs, and a dock column of views could never give way.
+    wxSize DoGetBestSize() const override { return wxSize(1, 1); }
+
 private:
     enum drag_bits { drag_horizontal_sash = 1, drag_vertical_sash = 2 };
 

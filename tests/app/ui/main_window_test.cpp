@@ -22,6 +22,7 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include "app/app_language.h"
 #include "app/application_startup.h"
 #include "app/ui/dock_windows.h"
 #include "app/ui/main_window_fixture.h"
@@ -372,6 +373,90 @@ TEST_F(main_window_test, a_window_closed_maximized_comes_back_maximized_start_af
         EXPECT_EQ(config.get_int("main_window.maximized", -1), 1);
         EXPECT_EQ(config.get_string("main_window.pos", ""), "100 120");
         EXPECT_EQ(config.get_string("main_window.size", ""), "640 480");
+    }
+}
+
+// A window manager that never maximizes (a tiling one) shows the frame in its normal
+// state although the start asked for the maximized one: from its first move or size
+// on, the frame records its normal position and size again.
+TEST_F(main_window_test, a_maximize_that_never_comes_leaves_the_geometry_recorded)
+{
+    pelarn_config& config = pelarn_config::instance();
+    config.set_string("main_window.pos", "100 120");
+    config.set_string("main_window.size", "640 480");
+    config.set_int("main_window.maximized", 1);
+    // Asked of the shown frame, where no window manager answers: the frame stays
+    // in its normal state, as under a manager that never maximizes.
+    frame_->load_layout();
+    test::pump_events();
+    ASSERT_FALSE(frame_->IsMaximized());
+    frame_->SetSize(wxRect(150, 160, 500, 400));
+    test::pump_until([this] { return frame_->remembered_size() == wxSize(500, 400); }, 2000);
+    EXPECT_EQ(frame_->remembered_position(), wxPoint(150, 160));
+    EXPECT_EQ(frame_->remembered_size(), wxSize(500, 400));
+}
+
+// The shown controls (labels, buttons, fields, tool bars) below a window that reach
+// beyond the left or right edge of the area, by their labels or names.
+std::string cut_controls(const wxRect& area, const wxWindow& window)
+{
+    std::string cut;
+    for (const wxWindow* child : window.GetChildren()) {
+        if (!child->IsShown() || child->IsTopLevel()) continue;
+        const wxRect shown(child->GetScreenPosition(), child->GetSize());
+        if (child->IsKindOf(wxCLASSINFO(wxControl)) && (shown.x < area.x || shown.GetRight() > area.GetRight()))
+            cut += "[" + std::string((child->GetLabel().empty() ? child->GetName() : child->GetLabel()).utf8_str()) + "]";
+        cut += cut_controls(area, *child);
+    }
+    return cut;
+}
+
+// Every dock window on show gets at least the width its labels and fields need, in
+// both languages, at the first start and after a restart in a smaller window than
+// the one the layout was saved in: the views give way.
+TEST_F(main_window_test, each_dock_window_keeps_the_room_its_labels_need)
+{
+    struct layout_case {
+        const char* name;
+        int language;
+        wxSize saved_in;  // 0 x 0: the first start
+    };
+    const layout_case cases[] = {
+        {"first start, Japanese", language_japanese, wxSize(0, 0)},
+        {"saved larger, Japanese", language_japanese, wxSize(1600, 1150)},
+        {"first start", language_english, wxSize(0, 0)},
+        {"saved larger", language_english, wxSize(1600, 1150)},
+    };
+    for (const layout_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        close_without_questions();
+        pelarn_config& config = pelarn_config::instance();
+        config.clear();
+        std::filesystem::remove(folder_ + "/.pelarn/layout.xml");
+        wxLocale locale;
+        pelarn_config language_store("");
+        apply_language(locale, c.language, language_store);
+        if (c.saved_in != wxSize(0, 0)) {
+            frame_ = create_main_window();
+            frame_->SetSize(c.saved_in);
+            test::pump_until([this, &c] { return frame_->remembered_size() == c.saved_in; }, 2000);
+            close_without_questions();
+            config.set_string("main_window.size", "800 600");
+        }
+        frame_ = create_main_window();
+        // As the program starts: the primitive creator current, its panel shown.
+        model_editor_manager::instance().set_current(nullptr);
+        register_model_editors();
+        test::pump_until([this] { return frame_->IsShownOnScreen(); });
+        test::pump_events();
+        for (const dock_window_entry& entry : dock_window_entries()) {
+            wxWindow* window = frame_->find_window(entry.name);
+            ASSERT_NE(window, nullptr);
+            if (!window->IsShown()) continue;
+            const wxRect area(window->GetScreenPosition(), window->GetSize());
+            EXPECT_EQ(cut_controls(area, *window), "") << entry.name;
+        }
+        close_without_questions();
     }
 }
 

@@ -120,5 +120,31 @@ TEST_F(program_log_test, a_warning_opens_the_log_at_a_size_that_shows_its_lines)
         EXPECT_EQ(printed.find(toolkit), std::string::npos) << printed;
 }
 
+// A warning longer than the window is wide wraps: its last word lies inside the text
+// area, on a lower line than its first.
+TEST_F(program_log_test, a_long_warning_wraps_to_the_window_width)
+{
+    test::modal_answers answers;
+    std::string sentence;
+    while (sentence.size() < 3 * program_log::shown_columns) sentence += "the document still holds every object ";
+    sentence += "end";
+    warn(sentence);
+    wxFrame* frame = installed_program_log()->GetFrame();
+    test::pump_until([frame] { return frame->IsShownOnScreen(); });
+    test::pump_events(10);
+    wxTextCtrl* text = nullptr;
+    for (wxWindow* child : frame->GetChildren())
+        if (auto* t = dynamic_cast<wxTextCtrl*>(child)) text = t;
+    ASSERT_NE(text, nullptr);
+    const wxString value = text->GetValue();
+    const int first = value.Find("the document");
+    ASSERT_NE(first, wxNOT_FOUND);
+    const wxPoint start = text->PositionToCoords(first);
+    // The sentence is plain ASCII: one position per character.
+    const wxPoint end = text->PositionToCoords(first + static_cast<long>(sentence.size()) - 1);
+    EXPECT_GT(end.y, start.y) << "not wrapped";
+    EXPECT_LT(end.x, text->GetClientSize().x) << end.x;
+}
+
 } // namespace
 } // namespace pelarn

@@ -268,6 +268,41 @@ TEST_F(pane_test, sash_positions_are_kept_between_a_tenth_and_nine_tenths)
     }
 }
 
+// A side whose windows need more room than the asked sash leaves them moves the
+// sash away, as far as the other side's needs allow; when both cannot have their
+// room they share the shortfall by their needs; without needs the asked place
+// comes back. A group needs its window's least size with the tab row and margins.
+TEST_F(pane_test, the_sash_leaves_each_side_the_room_its_windows_need)
+{
+    for (const char* name : {"a", "b", "c", "d", "e"}) w(name)->SetMinSize(wxSize(1, 1));
+    load(split_of("vertical", group_of("ab"), group_of("cde"), 700));
+    ASSERT_EQ(root().rect().width, 796);
+    const struct {
+        int first_needs, second_needs, kept;
+    } cases[] = {
+        {1, 1, 700},      // as asked
+        {1, 300, 482},    // 796 - 6 - (300 + 8)
+        {600, 1, 700},    // 608 fits left of the asked place
+        {750, 1, 758},    // 750 + 8, past the nine tenths a drag may ask
+        {500, 400, 438},  // 790 shared as 508 : 408
+        {1, 1, 700},      // back where it was asked
+    };
+    for (const auto& c : cases) {
+        w("a")->SetMinSize(wxSize(c.first_needs, 1));
+        w("c")->SetMinSize(wxSize(c.second_needs, 1));
+        root().set_split_pos(700);
+        EXPECT_EQ(root().split_pos(), c.kept) << c.first_needs << " " << c.second_needs;
+        EXPECT_EQ(root().first()->rect().width, c.kept);
+        EXPECT_EQ(root().second()->rect().x, 2 + c.kept + dock_pane::sash_size);
+    }
+    // The room is kept when the panel shrinks too: the asked share would leave the
+    // second side 40 pixels.
+    w("c")->SetMinSize(wxSize(300, 1));
+    frame->SetClientSize(400, 600);
+    pump_until([this] { return panel()->GetSize() == frame->GetClientSize(); });
+    EXPECT_EQ(root().second()->rect().width, 308);
+}
+
 TEST_F(pane_test, removing_the_last_window_of_a_side_merges_the_split_only_when_collapsing)
 {
     load(split_of("vertical", group_of("a"), split_of("horizontal", group_of("bc"), group_of("de"), 200), 300));

@@ -502,6 +502,19 @@ TEST_F(uv_view_panel_test, the_saved_uv_image_has_the_chosen_size_and_shows_the_
     EXPECT_GE(edge_pixels, 1);
     EXPECT_TRUE(is_colour(image, 100, 60, 153, 153, 153));
     EXPECT_TRUE(is_colour(image, 380, 192, 153, 153, 153));
+    // The outline on the range's ends is drawn whole on all four borders: u = 0 and
+    // v = 0 (face 0), u = 1 and v = 1 (face 1).
+    struct border_run {
+        const char* name;
+        int x0, y0, dx, dy, length;
+    };
+    for (const border_run& run : {border_run{"u = 0", 0, 140, 0, 1, 100}, border_run{"u = 1", 511, 15, 0, 1, 100},
+                                  border_run{"v = 0", 15, 255, 1, 0, 225}, border_run{"v = 1", 270, 0, 1, 0, 225}}) {
+        int background = 0;
+        for (int i = 0; i < run.length; ++i)
+            if (is_colour(image, run.x0 + i * run.dx, run.y0 + i * run.dy, 153, 153, 153)) ++background;
+        EXPECT_EQ(background, 0) << run.name;
+    }
     // Drawing went to the bitmap, not the window: the view paints as before.
     EXPECT_EQ(grab().GetWidth(), side);
 }

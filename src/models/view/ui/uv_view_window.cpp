@@ -401,7 +401,15 @@ void uv_view_window::render_uv_image(gl_bitmap& bitmap, const uv& lo, const uv& 
 {
     bitmap.make_current();
     bitmap.set_viewport();
-    gl_uv_view_drawing d(*this, lo, hi, bitmap.width(), bitmap.height());
+    // The range's ends fall on the centres of the first and the last pixel columns
+    // and rows: on the image's edges themselves, a line there would be drawn on one
+    // side only or not at all, and a layout that fills the range loses its outline.
+    const auto half_pixel = [](float from, float to, int pixels) {
+        return pixels > 1 ? (to - from) / static_cast<float>(pixels - 1) / 2.0f : 0.0f;
+    };
+    const float du = half_pixel(lo.u, hi.u, bitmap.width());
+    const float dv = half_pixel(lo.v, hi.v, bitmap.height());
+    gl_uv_view_drawing d(*this, uv(lo.u - du, lo.v - dv), uv(hi.u + du, hi.v + dv), bitmap.width(), bitmap.height());
     d.apply_projection();
     glDisable(GL_DEPTH_TEST);
     uv_window_clear();
