@@ -111,8 +111,9 @@ TEST_F(rendering_commands_test, while_a_render_runs_only_the_renderers_own_comma
         return s;
     };
     const std::string before = names();
-    renderer().resize_image(2000, 2000);
-    renderer().set_anti_alias(4);
+    renderer().set_thread_count(1);
+    renderer().resize_image(640, 480);
+    renderer().set_anti_alias(6);
     exec("render_all");
     ASSERT_TRUE(renderer().is_busy());
     for (const char* name : {"undo", "model_delete", "new_document", "test_while_rendering"}) {
