@@ -25,7 +25,8 @@ public:
              boost::function<void()> func);
     // Throws std::invalid_argument for an unknown name.
     void remove(const std::string& name);
-    // Runs the command; an unknown name does nothing. Exceptions of the command pass through.
+    // Runs the command; an unknown name does nothing, and so does every command but
+    // the renderer's own while a render runs. Exceptions of the command pass through.
     void exec(const std::string& name);
 
     // Null when unknown; valid until that command is removed.

@@ -223,9 +223,9 @@ bool dispatch_shortcut_key(wxKeyEvent& event)
     return false;
 }
 
-std::optional<std::string> shortcut_command_for_focus(const wxKeyEvent& event)
+std::optional<std::string> shortcut_command_from(wxWindow* window, const wxKeyEvent& event)
 {
-    for (const shortcut_manager* m : shortcut_managers_for_focus())
+    for (const shortcut_manager* m : window ? shortcut_managers_from(window) : shortcut_managers_for_focus())
         if (const std::string* command = m->command_for_key(event)) return *command;
     return std::nullopt;
 }

@@ -97,9 +97,9 @@ std::vector<shortcut_manager*> shortcut_managers_from(wxWindow* window);
 
 // Asks the managers for the focus in turn; true when one ran the key.
 bool dispatch_shortcut_key(wxKeyEvent& event);
-// The command the first of those managers that knows the key would run; nothing when
-// none does.
-std::optional<std::string> shortcut_command_for_focus(const wxKeyEvent& event);
+// The command the first manager from the window (the one a key was pressed in, or
+// the focus when it is null) that knows the key would run; nothing when none does.
+std::optional<std::string> shortcut_command_from(wxWindow* window, const wxKeyEvent& event);
 
 // The key's name: "F1".."F24", "DEL", "BS", a letter (upper case) or digit, the
 // names of the navigation keys; empty for other codes.

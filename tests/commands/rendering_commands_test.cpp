@@ -14,6 +14,7 @@
 #include "commands/commands_test_fixture.h"
 #include "commands/fake_command_targets.h"
 #include "core/document.h"
+#include "core/history.h"
 #include "core/idle_task_queue.h"
 #include "models/group_model.h"
 #include "models/point_light.h"
@@ -91,6 +92,42 @@ TEST_F(rendering_commands_test, a_render_command_while_busy_does_nothing)
     exec("stop_rendering");
     renderer().wait_until_idle(10000);
     EXPECT_FALSE(renderer().is_busy());
+}
+
+// While a render reads the scene from its threads, every command but the renderer's
+// own is refused, whoever runs it (a menu key, a button, a script): nothing edits
+// the document under the threads.
+TEST_F(rendering_commands_test, while_a_render_runs_only_the_renderers_own_commands_run)
+{
+    test::fake_main_window main;
+    polygon_mesh* box = add_box("box", true);
+    box->set_name("renamed");  // a step to undo
+    document::instance().set_modified(false);
+    int runs = 0;
+    command_manager::instance().add("test_while_rendering", wxT("Witness"), wxT("Rendering"), [&runs] { ++runs; });
+    const auto names = [] {
+        std::string s;
+        for (model* m : model::all()) s += m->name() + " ";
+        return s;
+    };
+    const std::string before = names();
+    renderer().set_thread_count(1);
+    renderer().resize_image(640, 480);
+    renderer().set_anti_alias(6);
+    exec("render_all");
+    ASSERT_TRUE(renderer().is_busy());
+    for (const char* name : {"undo", "model_delete", "new_document", "test_while_rendering"}) {
+        exec(name);
+        EXPECT_EQ(names(), before) << name;
+    }
+    EXPECT_EQ(history::instance().index(), 0);
+    EXPECT_EQ(runs, 0);
+    exec("stop_rendering");
+    renderer().wait_until_idle(10000);
+    EXPECT_FALSE(renderer().is_busy());
+    exec("test_while_rendering");
+    EXPECT_EQ(runs, 1);
+    command_manager::instance().remove("test_while_rendering");
 }
 
 TEST_F(rendering_commands_test, a_set_up_that_fails_leaves_nothing_in_the_renderer)

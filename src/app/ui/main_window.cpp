@@ -159,6 +159,20 @@ bool parse_two_ints(const std::string& text, int& a, int& b)
 
 std::string two_ints(int a, int b) { return std::to_string(a) + " " + std::to_string(b); }
 
+// The toolkit runs a menu item whose label shows a key when that key is pressed, even
+// while the item's menu is disabled (as during a render): such an item runs nothing.
+bool in_enabled_menu(wxMenuBar& bar, int id)
+{
+    wxMenu* menu = nullptr;
+    const wxMenuItem* item = bar.FindItem(id, &menu);
+    if (!item) return true;
+    if (!item->IsEnabled()) return false;
+    while (menu && menu->GetParent()) menu = menu->GetParent();
+    for (std::size_t i = 0; i < bar.GetMenuCount(); ++i)
+        if (bar.GetMenu(i) == menu) return bar.IsEnabledTop(i);
+    return true;
+}
+
 // The smallest stored size a window is given back; anything smaller is a mistake.
 constexpr int smallest_window_side = 200;
 // How much of the window's top edge must lie on a screen for the user to grab it.
@@ -686,6 +700,7 @@ void main_window::on_size(wxSizeEvent& event)
 void main_window::on_menu(wxCommandEvent& event)
 {
     const int id = event.GetId();
+    if (!in_enabled_menu(*GetMenuBar(), id)) return;
     if (id >= id_first_script_item) {
         if (py_menu_item* item = find_script_menu_item(*GetMenuBar(), id))
             item->pick();

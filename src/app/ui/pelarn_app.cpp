@@ -4,9 +4,12 @@
 #include <iostream>
 #include <optional>
 
+#include <wx/choice.h>
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
-#include <wx/textctrl.h>
+#include <wx/spinbutt.h>
+#include <wx/spinctrl.h>
+#include <wx/textentry.h>
 
 #include "app/application_startup.h"
 #include "app/ui/dock_windows.h"
@@ -74,16 +77,54 @@ void show_crash_report(const wxString& text)
 
 namespace {
 
-// The command a key press runs: none while a render reads the document from its
-// threads, and none for plain typing in a text field (Ctrl keys are commands even there).
+// Keys a field edits its text with even while Ctrl is held: select all, copy, cut,
+// paste, and the moves and deletions by word.
+bool edits_text_with_ctrl(int keycode)
+{
+    switch (keycode) {
+    case 'A': case 'C': case 'V': case 'X':
+    case WXK_INSERT: case WXK_NUMPAD_INSERT:
+    case WXK_BACK: case WXK_DELETE: case WXK_NUMPAD_DELETE:
+    case WXK_HOME: case WXK_NUMPAD_HOME: case WXK_END: case WXK_NUMPAD_END:
+    case WXK_LEFT: case WXK_NUMPAD_LEFT: case WXK_RIGHT: case WXK_NUMPAD_RIGHT:
+    case WXK_UP: case WXK_NUMPAD_UP: case WXK_DOWN: case WXK_NUMPAD_DOWN:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A control the user types a text or a value into, or steps through with the keys.
+bool is_input_control(wxWindow* window)
+{
+    return dynamic_cast<wxTextEntry*>(window) || wxDynamicCast(window, wxChoice) ||
+           wxDynamicCast(window, wxSpinCtrl) || wxDynamicCast(window, wxSpinCtrlDouble) ||
+           wxDynamicCast(window, wxSpinButton) || dynamic_cast<text_editor*>(window);
+}
+
+// The window a key is pressed in: the one the toolkit delivers it to. The focus the
+// toolkit reports is not that window while a pop-up menu is handled (it names the
+// window that opened the menu), and a dialog that a menu item opens gets its keys
+// then.
+wxWindow* key_window(const wxKeyEvent& event)
+{
+    if (auto* window = wxDynamicCast(event.GetEventObject(), wxWindow)) return window;
+    return wxWindow::FindFocus();
+}
+
+// The command a key press runs. None while a render reads the document from its
+// threads; none in a dialog (the walk from the key's window ends there); and none
+// for what a field types or edits with: its characters, its moves and deletions and
+// Ctrl with its editing keys. Other Ctrl keys are commands even in a field; in a
+// view, a tree, a list or on the frame every key is.
 std::optional<std::string> shortcut_command_for_key(const wxKeyEvent& event)
 {
     const pelarn_renderer* renderer = find_renderer();
     if (renderer && renderer->is_busy()) return std::nullopt;
-    wxWindow* focus = wxWindow::FindFocus();
-    if (focus && (wxDynamicCast(focus, wxTextCtrl) || dynamic_cast<text_editor*>(focus)) && !event.ControlDown())
+    wxWindow* window = key_window(event);
+    if (window && is_input_control(window) && (!event.ControlDown() || edits_text_with_ctrl(event.GetKeyCode())))
         return std::nullopt;
-    return shortcut_command_for_focus(event);
+    return shortcut_command_from(window, event);
 }
 
 } // namespace
@@ -101,10 +142,7 @@ bool take_shortcut_key(const wxKeyEvent& event)
     if (!command) return false;
     // The toolkit is still delivering the key to the focused widget; a command that
     // hides or replaces that widget there makes it deliver to an unrealized one.
-    wxTheApp->CallAfter([name = *command] {
-        const pelarn_renderer* renderer = find_renderer();
-        if (!(renderer && renderer->is_busy())) command_manager::instance().exec(name);
-    });
+    wxTheApp->CallAfter([name = *command] { command_manager::instance().exec(name); });
     return true;
 }
 

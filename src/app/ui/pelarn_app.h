@@ -22,8 +22,10 @@ class main_window;
 class xml_initializer;
 
 // What the application does with a key press before any window sees it: while no
-// render runs, the shortcut managers of the focused window and its parents are asked
-// in turn (a text field keeps keys typed without Ctrl). True when one ran a command.
+// render runs, the shortcut managers of the window the key is pressed in and its
+// parents up to a dialog are asked in turn (a text, number, spin or combo box keeps
+// what it types and edits with, Ctrl with A, C, X, V and the moves included). True
+// when one ran a command.
 bool route_shortcut_key(wxKeyEvent& event);
 // The same choice for a key the toolkit is delivering: true when a command takes the
 // key; the command runs once the delivery is over, from the event loop.

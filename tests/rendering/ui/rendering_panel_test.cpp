@@ -11,13 +11,17 @@
 #include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/stattext.h>
+#include <wx/uiaction.h>
 
 #include "app/ui/main_window.h"
 #include "app/ui/pelarn_app.h"
 #include "commands/shortcut_manager.h"
 #include "commands/command_manager.h"
 #include "core/document.h"
+#include "core/history.h"
 #include "core/pelarn_config.h"
+#include "models/model.h"
+#include "models/root_model.h"
 #include "rendering/effects/ui/fog_effect_panel.h"
 #include "rendering/hdri.h"
 #include "rendering/pelarn_renderer.h"
@@ -193,6 +197,72 @@ TEST_F(rendering_panel_test, while_a_render_runs_no_shortcut_key_runs_a_command)
     EXPECT_TRUE(route_shortcut_key(key));
     EXPECT_EQ(runs, 1);
     command_manager::instance().remove("test_busy_key");
+}
+
+// Counts the keys the toolkit delivers and hands them on as the program's event
+// filter does, while it lives.
+class counting_key_filter : public wxEventFilter {
+public:
+    counting_key_filter() { wxEvtHandler::AddFilter(this); }
+    ~counting_key_filter() override { wxEvtHandler::RemoveFilter(this); }
+    counting_key_filter(const counting_key_filter&) = delete;
+    counting_key_filter& operator=(const counting_key_filter&) = delete;
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() != wxEVT_KEY_DOWN) return Event_Skip;
+        ++keys;
+        return take_shortcut_key(static_cast<wxKeyEvent&>(event)) ? Event_Processed : Event_Skip;
+    }
+    int keys = 0;
+};
+
+// Every key of the main window's table, pressed as a hand presses it while a render
+// runs, changes neither the document, its history, the dock windows nor the render:
+// neither the shortcut table nor the menu items, which the toolkit runs from their
+// keys even while their menus are disabled.
+TEST_F(rendering_panel_test, while_a_render_runs_no_key_of_the_main_window_acts)
+{
+    add_scene();
+    model::root()->first_child()->set_name("renamed");  // a step to undo
+    document::instance().set_modified(false);
+    renderer().set_thread_count(1);
+    // Long enough to outlast the keys.
+    renderer().resize_image(800, 600);
+    renderer().set_anti_alias(10);
+    const char* const docks[] = {"model_view_container", "uv_view_panel", "rendering_panel", "python_panel",
+                                 "model_list_panel", "material_list_panel", "texture_source_list_panel",
+                                 "model_editor_property_panel", "uv_editor_property_panel"};
+    // What the keys could change.
+    const auto state = [this, &docks] {
+        std::string s;
+        for (model* m : model::all()) s += m->name() + " ";
+        s += "| history " + std::to_string(history::instance().index()) + "/" +
+             std::to_string(history::instance().count()) + " | busy " + std::to_string(renderer().is_busy()) + " |";
+        for (const char* d : docks) s += frame().is_window_shown(d) ? " 1" : " 0";
+        return s;
+    };
+    test::rendering_dialog_answers answers;
+    counting_key_filter filter;
+    wxUIActionSimulator hand;
+    const wxRect r = frame().GetScreenRect();
+    hand.MouseMove(r.GetLeft() + r.GetWidth() / 2, r.GetTop() + r.GetHeight() / 2);
+    frame().Raise();
+    click(&image(), rendering_image_panel::render_all_id);
+    ASSERT_TRUE(renderer().is_busy());
+    image().view()->SetFocus();
+    test::pump_events();
+    const std::string before = state();
+    for (const shortcut_key& k : main_window::default_shortcut_keys()) {
+        SCOPED_TRACE(std::string(key_code_to_text(k.keycode).utf8_str()) + " with modifiers " +
+                     std::to_string(k.modifiers));
+        const int delivered = filter.keys;
+        hand.Char(k.keycode, ((k.modifiers & shortcut_ctrl) ? wxMOD_CONTROL : 0) |
+                                 ((k.modifiers & shortcut_shift) ? wxMOD_SHIFT : 0));
+        EXPECT_TRUE(test::pump_until([&filter, delivered] { return filter.keys > delivered; }));
+        test::pump_events(3);
+        EXPECT_EQ(state(), before);
+        EXPECT_EQ(answers.shown, 0);
+    }
 }
 
 TEST_F(rendering_panel_test, a_start_that_fails_after_the_start_signal_unlocks_the_ui)

@@ -33,6 +33,7 @@ namespace pelarn::test {
 
 int rendering_dialog_answers::Enter(wxDialog* dialog)
 {
+    ++shown;
     if (auto* message = dynamic_cast<wxMessageDialog*>(dialog)) {
         messages.push_back(message->GetMessage().utf8_str().data());
         return wxID_OK;

@@ -1,0 +1,205 @@
+// Keys the toolkit delivers reach the field or dialog they are typed into: the
+// letters of a name, and Ctrl+A with the other editing keys, are never taken as the
+// model views' shortcut keys, also in a dialog opened from a pop-up menu.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <wx/dialog.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+
+#include "app/ui/dock_windows.h"
+#include "app/ui/main_window_fixture.h"
+#include "app/ui/pelarn_app.h"
+#include "commands/builtin_commands.h"
+#include "commands/command_manager.h"
+#include "controls/number_box.h"
+#include "model_editors/model_editor_manager.h"
+#include "models/camera.h"
+#include "models/group_model.h"
+#include "models/model.h"
+#include "models/root_model.h"
+#include "models/ui/model_list_panel.h"
+#include "models/ui/model_tree_view.h"
+#include "support/gui_test_helpers.h"
+
+namespace pelarn {
+namespace {
+
+// What the program's event filter does with a key the toolkit delivers.
+class delivered_key_filter : public wxEventFilter {
+public:
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() != wxEVT_KEY_DOWN) return Event_Skip;
+        return take_shortcut_key(static_cast<wxKeyEvent&>(event)) ? Event_Processed : Event_Skip;
+    }
+};
+
+// The first shown text field of the class T below `parent`.
+template <class T>
+T* first_shown_field(wxWindow* parent)
+{
+    for (wxWindow* child : parent->GetChildren()) {
+        if (auto* field = dynamic_cast<T*>(child); field && field->IsShownOnScreen() && field->IsEnabled())
+            return field;
+        if (T* found = first_shown_field<T>(child)) return found;
+    }
+    return nullptr;
+}
+
+// Runs `step` every few milliseconds from the event loop, also from the loops of a
+// pop-up menu and of a modal dialog, until it returns false.
+class repeated_step : public wxTimer {
+public:
+    explicit repeated_step(std::function<bool()> step) : step_(std::move(step)) { Start(20); }
+    void Notify() override
+    {
+        if (!step_()) Stop();
+    }
+
+private:
+    std::function<bool()> step_;
+};
+
+class key_routing_test : public main_window_test {
+protected:
+    void SetUp() override
+    {
+        main_window_test::SetUp();
+        if (!command_manager::instance().find("start_extrusion_editor")) register_commands();
+        model_editor_manager::instance().set_current(nullptr);
+        register_model_editors();
+        wxTheApp->SetTopWindow(frame_);
+        wxEvtHandler::AddFilter(&filter_);
+        add_group("group1");
+        group_ = model::root()->first_child();
+        frame_->show_window("model_list_panel", true);
+        frame_->show_window("model_editor_property_panel", true);
+        const wxRect r = frame_->GetScreenRect();
+        simulator_.MouseMove(r.GetLeft() + r.GetWidth() / 2, r.GetTop() + r.GetHeight() / 2);
+        frame_->Raise();
+        test::pump_events(10);
+        tree_ = static_cast<model_list_panel*>(frame_->find_window("model_list_panel"))->tree_view();
+        // A point on the group's name, where a click selects it.
+        const int y = tree_->row_of(group_) * tree_->pitch() + tree_->pitch() / 2;
+        for (int x = 0; x < tree_->visibility_column_x() && row_point_ == wxPoint(); x += 2) {
+            const model_tree_view::tree_hit hit = tree_->hit_test(wxPoint(x, y), false);
+            if (hit.hit_model == group_ && hit.area == 1) row_point_ = wxPoint(x, y);
+        }
+        ASSERT_NE(row_point_, wxPoint());
+        tree_->Bind(wxEVT_MENU_OPEN, [this](wxMenuEvent& e) {
+            menu_open_ = true;
+            e.Skip();
+        });
+        editor_ = model_editor_manager::instance().current_editor_name();
+    }
+
+    void TearDown() override
+    {
+        wxEvtHandler::RemoveFilter(&filter_);
+        wxTheApp->SetTopWindow(nullptr);
+        main_window_test::TearDown();
+    }
+
+    // End, Ctrl+A and then the text, as a hand types them.
+    void type_over(const std::string& text)
+    {
+        simulator_.Char(WXK_END);
+        simulator_.Char('A', wxMOD_CONTROL);
+        simulator_.Text(text.c_str());
+    }
+
+    delivered_key_filter filter_;
+    wxUIActionSimulator simulator_;
+    model* group_ = nullptr;
+    model_tree_view* tree_ = nullptr;
+    wxPoint row_point_;
+    std::string editor_;
+    bool menu_open_ = false;
+};
+
+// Both dialogs of the model list's pop-up menu run while the menu is still being
+// handled: their fields get every key typed, and OK takes what was typed.
+TEST_F(key_routing_test, a_dialog_of_the_model_list_menu_gets_every_key_typed_into_it)
+{
+    struct menu_case {
+        int position;  // of the item in the pop-up menu
+        const char* typed;
+        std::function<std::string()> result;
+    };
+    const menu_case cases[] = {
+        {0, "cube stage", [this] { return group_->name(); }},
+        {1, "50", [this] { return wxString::Format("%g", group_->globalization_matrix()(0, 0)).ToStdString(); }},
+    };
+    for (const menu_case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        simulator_.MouseMove(tree_->ClientToScreen(row_point_));
+        tree_->SetFocus();
+        ASSERT_TRUE(test::pump_until([this] { return wxWindow::FindFocus() == tree_; }));
+        menu_open_ = false;
+        // A menu that never says it opened is closed again.
+        repeated_step choose([&, ticks = 0]() mutable {
+            if (!menu_open_ && ++ticks < 100) return true;
+            if (!menu_open_) {
+                simulator_.Char(WXK_ESCAPE);
+                return false;
+            }
+            for (int i = 0; i <= c.position; ++i) simulator_.Char(WXK_DOWN);
+            simulator_.Char(WXK_RETURN);
+            return false;
+        });
+        std::unique_ptr<repeated_step> answer;
+        answers_.on_other = [&](wxDialog* dialog) {
+            answer = std::make_unique<repeated_step>([&, dialog, ticks = 0]() mutable {
+                if (!dialog->IsShownOnScreen()) return true;
+                auto* field = first_shown_field<wxTextCtrl>(dialog);
+                if (++ticks == 2 && field) field->SetFocus();
+                if (ticks == 5) type_over(c.typed);
+                if (ticks < 100 && !(field && field->GetValue() == c.typed)) return true;
+                dialog->EndModal(wxID_OK);
+                return false;
+            });
+            return wxID_NONE;
+        };
+        wxContextMenuEvent open(wxEVT_CONTEXT_MENU, tree_->GetId(), tree_->ClientToScreen(row_point_));
+        open.SetEventObject(tree_);
+        tree_->GetEventHandler()->ProcessEvent(open);
+        answers_.on_other = nullptr;
+        test::pump_events();
+        EXPECT_TRUE(menu_open_);
+        EXPECT_EQ(c.result(), c.typed);
+        EXPECT_EQ(model_editor_manager::instance().current_editor_name(), editor_);
+    }
+}
+
+// A number field of a dock window keeps Ctrl+A, the model views' "select all": the
+// digits typed next replace its text.
+TEST_F(key_routing_test, a_field_of_a_dock_window_gets_ctrl_a)
+{
+    // A camera shows its panel in the model list: its position, its zoom.
+    auto* shown = new camera;
+    shown->set_name("camera1");
+    document::instance().add_data(shown);
+    model::root()->add_child(shown);
+    for (model* m : model::all()) m->set_select(m == shown);
+    for (const char* window : {"model_list_panel", "model_editor_property_panel"}) {
+        SCOPED_TRACE(window);
+        number_box* field = nullptr;
+        ASSERT_TRUE(test::pump_until(
+            [&] { return (field = first_shown_field<number_box>(frame_->find_window(window))) != nullptr; }));
+        simulator_.MouseMove(field->GetScreenRect().GetLeft() + 5, field->GetScreenRect().GetTop() + 5);
+        field->SetFocus();
+        ASSERT_TRUE(test::pump_until([field] { return wxWindow::FindFocus() == field; }));
+        type_over("50");
+        test::pump_until([field] { return field->GetValue() == "50"; }, 2000);
+        EXPECT_EQ(field->GetValue(), "50");
+        EXPECT_EQ(model_editor_manager::instance().current_editor_name(), editor_);
+    }
+}
+
+} // namespace
+} // namespace pelarn
