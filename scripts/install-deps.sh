@@ -15,6 +15,9 @@ packages=(
   gettext
   # the toolkit's own translations: its stock buttons and dialogs in the chosen language
   wx3.2-i18n
+  # a Japanese font: without one the Japanese texts are drawn as wide boxes of code
+  # points, and the window tests that check labels are whole measure those
+  fonts-ipafont-gothic
 )
 
 missing=()
