@@ -502,7 +502,8 @@ const std::map<std::string, outcome>& expected_outcomes()
         {"background_rgba_png_of_16384_squared", picture_beside},
         {"picture_beside_is_a_pipe", refused({"cannot write file", not_regular})},
         {"picture_beside_is_a_folder", refused({"cannot write file", not_regular})},
-        {"picture_beside_links_to_a_device", refused({"cannot write file", "which is not a regular file"})},
+        // The picture takes the link's place: the device it named is neither read nor written.
+        {"picture_beside_links_to_a_device", default_picture},
         {"picture_beside_is_garbage", default_picture},
         {"empty_document", refused({xml_error})},
         {"binary_document", refused({xml_error})},

@@ -278,9 +278,9 @@ TEST_F(image_classes_test, bad_pictures_fail_with_the_loaders_text_and_the_reaso
     }
     // A Radiance file's size line is its header.
     const std::string radiance = path("huge.hdr");
-    std::ofstream(radiance, std::ios::binary) << "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 4000 +X 4000\n";
+    std::ofstream(radiance, std::ios::binary) << "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 6000 +X 6000\n";
     EXPECT_EQ(raised_message("P.hdri().load('" + radiance + "')"),
-              "RuntimeError: failed to open '" + radiance + "': it is too large (4000 x 4000" + limit);
+              "RuntimeError: failed to open '" + radiance + "': it is too large (6000 x 6000" + limit);
 }
 
 } // namespace

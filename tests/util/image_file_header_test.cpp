@@ -25,6 +25,10 @@ struct header_case {
     std::uint32_t height;
     // Every pixel the decoder holds: all frames of an animation.
     std::uint64_t pixels;
+    // Bytes of comment segments the test puts before a JPEG's frame header. The table
+    // is made when the program starts and lives as long as it: megabytes of padding in
+    // it would stay in the heap that this program's heap tests measure.
+    std::uint32_t jpeg_padding = 0;
 };
 
 void PrintTo(const header_case& c, std::ostream* os) { *os << c.label; }
@@ -47,7 +51,10 @@ protected:
 TEST_P(image_file_header_test, reads_the_declared_size_without_decoding)
 {
     image_header_size size;
-    ASSERT_TRUE(read_image_header_size(write("picture", GetParam().header), GetParam().format, size));
+    const std::string header = GetParam().jpeg_padding == 0
+                                   ? GetParam().header
+                                   : test::jpeg_header(GetParam().width, GetParam().height, GetParam().jpeg_padding);
+    ASSERT_TRUE(read_image_header_size(write("picture", header), GetParam().format, size));
     EXPECT_EQ(size.width, GetParam().width);
     EXPECT_EQ(size.height, GetParam().height);
     EXPECT_EQ(size.pixels, GetParam().pixels);
@@ -69,8 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
                     2000, 40000000},
         header_case{"jpeg", picture_format::jpeg, test::jpeg_header(10000, 20000), 10000, 20000, 200000000},
         // Seventeen megabytes of comment segments before the frame header.
-        header_case{"jpeg_padded", picture_format::jpeg, test::jpeg_header(20000, 20000, 17 << 20), 20000, 20000,
-                    400000000},
+        header_case{"jpeg_padded", picture_format::jpeg, "", 20000, 20000, 400000000, 17 << 20},
         // Bytes that are no marker and fill bytes before the frame, as a decoder passes over them.
         header_case{"jpeg_stray_bytes", picture_format::jpeg,
                     test::picture_bytes({0xFF, 0xD8, 'j', 'u', 'n', 'k', 0xFF, 0xFF, 0xFF}) + test::jpeg_header(300, 200).substr(3),
