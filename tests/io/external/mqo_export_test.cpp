@@ -70,7 +70,8 @@ TEST_F(mqo_export_test, names_are_made_unique_for_materials_and_objects_apart)
     for (const char* line : {"\t\"wood\" ", "\t\"wood2\" ", "\t\"wood3\" ", "\t\"wood22\" ", "Object \"wood\" {",
                              "Object \"wood2\" {"})
         EXPECT_THAT(text, HasSubstr(line));
-    EXPECT_EQ(mqo_file_info::unique_name(*new std::set<std::string>{"a", "a2"}, "a"), "a3");
+    std::set<std::string> taken{"a", "a2"};
+    EXPECT_EQ(mqo_file_info::unique_name(taken, "a"), "a3");
 }
 
 TEST_F(mqo_export_test, an_object_chunk_has_its_settings_global_vertices_and_turned_faces)
