@@ -30,6 +30,20 @@ protected:
         // beside the document) and its own file format to save.
         test::register_startup_objects_once();
     }
+    // The text area of the log once a warning has shown it on screen; null when the
+    // warning opened no log.
+    static wxTextCtrl* shown_log_text()
+    {
+        wxFrame* frame = installed_program_log()->GetFrame();
+        if (!frame) return nullptr;
+        test::pump_until([frame] { return frame->IsShownOnScreen(); });
+        test::pump_events(10);
+        wxTextCtrl* text = nullptr;
+        for (wxWindow* child : frame->GetChildren())
+            if (auto* t = dynamic_cast<wxTextCtrl*>(child)) text = t;
+        return text;
+    }
+
     void SetUp() override
     {
         test::fail_on_wx_asserts();
@@ -104,13 +118,7 @@ TEST_F(program_log_test, a_warning_opens_the_log_at_a_size_that_shows_its_lines)
     test::modal_answers answers;
     test::stderr_capture captured;
     warn("the second object has no faces and was left out");
-    ASSERT_NE(installed_program_log()->GetFrame(), nullptr);
-    wxFrame* frame = installed_program_log()->GetFrame();
-    test::pump_until([frame] { return frame->IsShownOnScreen(); });
-    test::pump_events(10);
-    wxTextCtrl* text = nullptr;
-    for (wxWindow* child : frame->GetChildren())
-        if (auto* t = dynamic_cast<wxTextCtrl*>(child)) text = t;
+    wxTextCtrl* text = shown_log_text();
     ASSERT_NE(text, nullptr);
     const wxSize shown = text->GetClientSize();
     EXPECT_GE(shown.x, 80 * text->GetCharWidth()) << shown.x;
@@ -129,12 +137,7 @@ TEST_F(program_log_test, a_long_warning_wraps_to_the_window_width)
     while (sentence.size() < 3 * program_log::shown_columns) sentence += "the document still holds every object ";
     sentence += "end";
     warn(sentence);
-    wxFrame* frame = installed_program_log()->GetFrame();
-    test::pump_until([frame] { return frame->IsShownOnScreen(); });
-    test::pump_events(10);
-    wxTextCtrl* text = nullptr;
-    for (wxWindow* child : frame->GetChildren())
-        if (auto* t = dynamic_cast<wxTextCtrl*>(child)) text = t;
+    wxTextCtrl* text = shown_log_text();
     ASSERT_NE(text, nullptr);
     const wxString value = text->GetValue();
     const int first = value.Find("the document");
