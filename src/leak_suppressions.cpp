@@ -1,0 +1,28 @@
+// The leak checker's exceptions, linked into the program and every test program of a
+// build with the address or leak sanitizer, and into no other build. The checker asks
+// the executable itself for them, so they must be linked into each one: a definition in
+// one of our shared libraries would lose to the sanitizer runtime's own empty one.
+//
+// Each line names memory that a library keeps to the end of the process or never
+// frees, matched by its library or its pybind11 function, as reports show it (the
+// libraries are built without frame pointers, so a report often shows no frame of
+// theirs but the allocation). Every leak with no such frame, ours above all, is still
+// reported.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return
+        // The interpreter does not free everything it allocated when it is finalised.
+        "leak:libpython3.11\n"
+        // pybind11 keeps the records of the classes, functions and enum values of
+        // modules that outlive the interpreter's finalisation.
+        "leak:pybind11::\n"
+        // fontconfig's font set and pattern cache live as long as the process.
+        "leak:libfontconfig\n"
+        // The D-Bus connection the toolkit's settings use lives as long as the process.
+        "leak:libdbus-1\n"
+        // GLib's type system and quarks live as long as the process.
+        "leak:libglib-2.0\n"
+        // Mesa's software driver never frees a buffer it makes for every context that
+        // enters GL_SELECT mode, even when the context is destroyed.
+        "leak:swrast_dri.so\n";
+}
