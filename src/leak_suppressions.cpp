@@ -1,5 +1,6 @@
-// The leak checker's exceptions, linked into the program and every test program of a
-// build with the address or leak sanitizer, and into no other build. The checker asks
+// The leak checker's exceptions and its quiet default, linked into the program and
+// every test program of a build with the address or leak sanitizer, and into no other
+// build. The checker asks
 // the executable itself for them, so they must be linked into each one: a definition in
 // one of our shared libraries would lose to the sanitizer runtime's own empty one.
 //
@@ -25,4 +26,11 @@ extern "C" const char* __lsan_default_suppressions()
         // Mesa's software driver never frees a buffer it makes for every context that
         // enters GL_SELECT mode, even when the context is destroyed.
         "leak:swrast_dri.so\n";
+}
+
+// The matched exceptions are not listed at exit: the program's standard error holds
+// only its own lines (LSAN_OPTIONS=print_suppressions=1 brings the list back).
+extern "C" const char* __lsan_default_options()
+{
+    return "print_suppressions=0";
 }
