@@ -1,8 +1,7 @@
 // The leak checker's exceptions and its quiet default, linked into the program and
 // every test program of a build with the address or leak sanitizer, and into no other
-// build. The checker asks
-// the executable itself for them, so they must be linked into each one: a definition in
-// one of our shared libraries would lose to the sanitizer runtime's own empty one.
+// build. The checker asks the executable itself for them, so each one links them: a
+// definition in one of our shared libraries would lose to the runtime's own empty one.
 //
 // Each line names memory that a library keeps to the end of the process or never
 // frees, matched by its library or its pybind11 function, as reports show it (the
