@@ -4,10 +4,9 @@
 // definition in one of our shared libraries would lose to the runtime's own empty one.
 //
 // Each line names memory that a library keeps to the end of the process or never
-// frees, matched by its library or its pybind11 function, as reports show it (the
-// libraries are built without frame pointers, so a report often shows no frame of
-// theirs but the allocation). Every leak with no such frame, ours above all, is still
-// reported.
+// frees, matched by its library or its pybind11 function (those libraries are built
+// without frame pointers, so a report often shows only the one frame inside the
+// library). Every other leak is still reported.
 extern "C" const char* __lsan_default_suppressions()
 {
     return
@@ -18,9 +17,8 @@ extern "C" const char* __lsan_default_suppressions()
         "leak:pybind11::\n"
         // fontconfig's font set and pattern cache live as long as the process.
         "leak:libfontconfig\n"
-        // The D-Bus connection the toolkit's settings use lives as long as the process.
+        // D-Bus and GLib keep a few blocks of the toolkit's session for the process.
         "leak:libdbus-1\n"
-        // GLib's type system and quarks live as long as the process.
         "leak:libglib-2.0\n"
         // Mesa's software driver never frees a buffer it makes for every context that
         // enters GL_SELECT mode, even when the context is destroyed.
