@@ -21,6 +21,14 @@ function(pelarn_unity target)
   endif()
 endfunction()
 
+# An executable of a leak-checked build carries the checker's exceptions for the
+# libraries' own memory (src/leak_suppressions.cpp); other builds carry none.
+function(pelarn_leak_checked target)
+  if(TARGET pelarn_leak_suppressions)
+    target_link_libraries(${target} PRIVATE pelarn_leak_suppressions)
+  endif()
+endfunction()
+
 # Test and benchmark code is compiled lighter than the program: most of a test unit's
 # time goes into optimising and describing gtest's expanded macros, which gain nothing
 # from -O2 or full debug information. The library the tests call keeps -O2 -g, so
@@ -48,6 +56,7 @@ function(pelarn_add_test_folder dir)
     PELARN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   target_compile_options(${name} PRIVATE ${PELARN_TEST_COMPILE_OPTIONS})
   target_precompile_headers(${name} REUSE_FROM pelarn_test_pch)
+  pelarn_leak_checked(${name})
 
   # Count the tests from the sources, so sharding needs no run of the program at
   # build time. A rough count is enough: it only sets how many shards there are.
