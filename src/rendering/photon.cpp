@@ -45,7 +45,10 @@ void photon::set_direction(const vector& d)
 
 vector photon::direction() const
 {
-    const photon_direction_table& t = photon_direction_table::instance();
+    // Asked for once: this runs for every photon of every estimate, and a call to the
+    // library's exported accessor each time cost three quarters of what the table
+    // lookups cost.
+    static const photon_direction_table& t = photon_direction_table::instance();
     return vector(t.sin_theta[theta] * t.sin_phi[phi], t.cos_theta[theta], t.sin_theta[theta] * t.cos_phi[phi]);
 }
 
