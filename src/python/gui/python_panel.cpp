@@ -67,6 +67,9 @@ const char* const auto_inserted_string_key = "python_panel.auto_inserted_string"
 // failed it draws no text in any window of the program: the menus, trees and tool
 // bars go blank.
 constexpr int max_font_point = 1000;
+// The widest indentation read from the settings: the dialog offers up to 8 spaces,
+// and a hand-edited 2,147,483,647 made every Tab key ask for 8 GB.
+constexpr int max_indent_spaces = 64;
 
 constexpr int panel_border = 2;
 constexpr int minimum_pane_size = 20;
@@ -280,7 +283,7 @@ void python_panel::read_settings()
                       python_panel_font_weight(weight, system.GetWeight()), underline != 0, to_wx_string(face));
     set_font(font.IsOk() ? font : system);
 
-    python_text_ctrl::set_indent_spaces(config.get_int(indent_spaces_key, 0));
+    python_text_ctrl::set_indent_spaces(config.get_int(indent_spaces_key, 0, 0, max_indent_spaces));
     python_text_ctrl::set_auto_inserted_string(to_wx_string(config.get_string(auto_inserted_string_key, "")));
 }
 

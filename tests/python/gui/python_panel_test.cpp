@@ -161,6 +161,24 @@ TEST_F(python_panel_test, a_font_size_past_what_the_text_library_draws_is_read_a
         << warnings[0];
 }
 
+TEST_F(python_panel_test, an_indentation_wider_than_any_line_is_read_as_the_widest_with_one_warning)
+{
+    // A tab of 2,147,483,647 spaces would take 8 GB to make.
+    panel->Destroy();
+    pump_events();
+    std::vector<std::string> warnings;
+    set_warning_receiver([&warnings](const std::string& text) { warnings.push_back(text); });
+    pelarn_config::instance().set_int("python_panel.indent_spaces", 2147483647);
+    panel = make_panel();
+    set_warning_receiver({});
+    type(tab(), wxT("\t"));
+    EXPECT_EQ(tab()->text(), wxString(' ', 64));
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("\"python_panel.indent_spaces\": 2147483647 is outside 0 to 64; 64 is used"),
+              std::string::npos)
+        << warnings[0];
+}
+
 TEST_F(python_panel_test, the_font_dialog_changes_every_tab_and_pane_or_nothing_when_cancelled)
 {
     panel->open_script(std::string());
