@@ -38,6 +38,9 @@
 //                      (refused with a warning: the time to the refusal)
 //   fan_render         a native document holding a fan of triangles round one
 //                      vertex, opened, rendered and closed
+//   dof_radius         the depth of field on a 200 x 150 picture whose every pixel
+//                      is blurred with a disc of that radius (at 200 most of each
+//                      disc falls outside the picture and is dropped)
 // A render here is the command-line one on a 32 x 24 image with one thread.
 // The cases in the window (OBJ groups, deep nesting and joint chains with the main
 // window open) are timed by input_growth_gui_bench.
@@ -66,8 +69,13 @@
 #include "materials/normal_material.h"
 #include "materials/proc_textures/check_texture.h"
 #include "materials/texture.h"
+#include "rendering/default_rendering_camera.h"
+#include "rendering/effects/circle_dof_matrix_creator.h"
+#include "rendering/effects/dof_effect.h"
 #include "rendering/pelarn_renderer.h"
 #include "rendering/pelarn_renderer_run.h"
+#include "rendering/rendering_image_accessor.h"
+#include "rendering/rendering_scene.h"
 #include "headless_startup.h"
 #include "core/document.h"
 #include "core/pelarn_config.h"
@@ -556,6 +564,34 @@ double nested_settings_read(int levels)
     return seconds;
 }
 
+// The camera at the origin looks at a focus 10 away with zoom 10: a lens of focal
+// length 5, under which a pixel at depth 1e8 has a blur radius of the intensity times
+// the picture's height over 24.
+double dof_radius(int radius)
+{
+    constexpr int w = 200;
+    constexpr int h = 150;
+    pelarn::hdri image(w, h, pelarn::color_t<float>(0.5f, 0.25f, 0.125f));
+    pelarn::depth_buffer depths(w, h);
+    depths.fill(1e8f);
+    pelarn::pixel_buffer<pelarn::vector> normals(w, h);
+    pelarn::default_rendering_camera camera;
+    camera.state().pos = pelarn::vector(0, 0, 0);
+    camera.state().focus = pelarn::vector(0, 0, -10);
+    camera.state().zoom = 10.0f;
+    pelarn::rendering_scene scene(0);
+    scene.set_camera(&camera);
+    pelarn::dof_effect effect;
+    effect.add_creator(new pelarn::circle_dof_matrix_creator);
+    effect.set_use_dof(true);
+    effect.set_intensity((static_cast<float>(radius) + 0.5f) * 24.0f / static_cast<float>(h));
+    effect.prepare(scene);
+    pelarn::rendering_image_accessor accessor(&image, &depths, &normals, wxRect(0, 0, w, h));
+    const auto start = growth_clock::now();
+    effect.apply(accessor, *pelarn::find_renderer());
+    return seconds_since(start);
+}
+
 struct growth_case {
     const char* name;
     double (*run)(int);
@@ -588,6 +624,7 @@ int main(int argc, char** argv)
         {"nested_sub_objects_open", &nested_sub_objects_open, 1000},
         {"nested_settings_read", &nested_settings_read, 1000},
         {"fan_render", &fan_render, 1000},
+        {"dof_radius", &dof_radius, 2},
     };
     constexpr int runs_of_step[] = {5, 3, 1};
     std::printf("one thread, wall time; load the machine lightly\n");

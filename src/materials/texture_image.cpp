@@ -27,14 +27,26 @@ namespace {
 
 constexpr float byte_scale = 1.0f / 255.0f;
 
+// What makes two reads of a picture the same: the file itself (its device and inode,
+// whatever name or link it is reached by) as it was last changed. Sixty textures
+// naming one picture through sixty links or spellings of its path decode it once.
+struct texture_file_stamp {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t modified = 0;
+    std::uint64_t size = 0;
+    bool operator==(const texture_file_stamp& o) const
+    {
+        return device == o.device && inode == o.inode && modified == o.modified && size == o.size;
+    }
+};
+
 // What one file decodes to, shared by every texture source that names it: 250
 // sources of one 2048 x 2048 picture hold one copy of its pixels, not 250. The
 // images are reference counted and never changed in place; an entry whose pixels
 // no source holds any more is dropped at the next lookup.
 struct decoded_texture_file {
-    std::string path;
-    std::int64_t modified = 0;
-    std::uint64_t size = 0;
+    texture_file_stamp stamp;
     wxImage stored;
     wxImage large;
     wxImage small;
@@ -54,13 +66,15 @@ bool held_by_sources(const wxImage& image)
     return data && data->GetRefCount() > 1;
 }
 
-// The file's identity now: its path, its change time and its size.
-bool texture_file_stamp(const std::string& path, std::int64_t& modified, std::uint64_t& size)
+// The identity of the file the path leads to now; false for no regular file.
+bool read_texture_file_stamp(const std::string& path, texture_file_stamp& stamp)
 {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    modified = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-    size = static_cast<std::uint64_t>(info.st_size);
+    stamp.device = static_cast<std::uint64_t>(info.st_dev);
+    stamp.inode = static_cast<std::uint64_t>(info.st_ino);
+    stamp.modified = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    stamp.size = static_cast<std::uint64_t>(info.st_size);
     return true;
 }
 
@@ -103,9 +117,8 @@ wxImage texture_image::read_picture(const std::string& path)
 void texture_image::load(const std::string& filename)
 {
     const std::string path = absolute_path(filename);
-    std::int64_t modified = 0;
-    std::uint64_t size = 0;
-    const bool stamped = texture_file_stamp(path, modified, size);
+    texture_file_stamp stamp;
+    const bool stamped = read_texture_file_stamp(path, stamp);
     bool shared = false;
     if (stamped) {
         const std::lock_guard<std::mutex> hold(decoded_textures_lock);
@@ -114,7 +127,7 @@ void texture_image::load(const std::string& filename)
                                    [](const decoded_texture_file& f) { return !held_by_sources(f.stored); }),
                     files.end());
         for (const decoded_texture_file& f : files) {
-            if (f.path != path || f.modified != modified || f.size != size) continue;
+            if (!(f.stamp == stamp)) continue;
             adopt_decoded(path, f.stored, f.large, f.small);
             shared = true;
             break;
@@ -126,7 +139,7 @@ void texture_image::load(const std::string& filename)
         adopt(path, picture);
         if (stamped) {
             const std::lock_guard<std::mutex> hold(decoded_textures_lock);
-            decoded_textures().push_back({path, modified, size, image_, large_thumbnail_, thumbnail_});
+            decoded_textures().push_back({stamp, image_, large_thumbnail_, thumbnail_});
         }
     }
     raise_property_changed("filename", boost::any(filename_));

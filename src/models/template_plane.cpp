@@ -2,7 +2,6 @@
 
 #include <stdexcept>
 
-#include <wx/filename.h>
 #include <wx/log.h>
 
 #include "core/document.h"
@@ -12,6 +11,7 @@
 #include "materials/empty_thumbnail.h"
 #include "materials/image_handlers.h"
 #include "materials/nearest_power_of_two.h"
+#include "materials/texture_image.h"
 #include "models/model_drawing_colors.h"
 #include "models/model_icon.h"
 #include "models/model_view_services.h"
@@ -28,17 +28,12 @@ constexpr float outline_point_size = 3.0f;
 
 wxImage read_template_picture(const std::string& path)
 {
-    ensure_image_handlers();
-    wxImage picture;
-    {
-        // The decoder's own complaints would pop up dialogs; the one error says it.
-        wxLogNull quiet;
-        const wxString name = to_wx_string(path);
-        if (wxFileName::FileExists(name)) picture.LoadFile(name, wxBITMAP_TYPE_ANY);
-    }
-    if (!picture.IsOk() || picture.GetWidth() <= 0 || picture.GetHeight() <= 0)
-        PELARN_THROW(std::runtime_error, "failed to open the template image '" + path + "'");
-    return picture;
+    // Held to the texture limit, checked on the picture's header before anything is
+    // decoded: a reference picture is kept as a texture is (decoded, turned upside
+    // down and rescaled to power-of-two sides), and a compressed file of a megabyte
+    // can claim 20000 x 20000 pixels, which took 3 GB and most of a minute to decode.
+    const picture_size_limit limit{texture_image::max_image_side, texture_image::max_image_pixels, 16};
+    return read_picture_file(path, limit, "failed to open the template image '" + path + "'");
 }
 
 } // namespace template_plane_detail

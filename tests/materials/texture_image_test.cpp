@@ -278,6 +278,39 @@ TEST_F(texture_image_test, sources_of_one_file_share_its_decoded_picture_until_t
     expect_color(sources[0]->color_at_uv(uv(0, 0)), bytes(255, 0, 0));
 }
 
+TEST_F(texture_image_test, names_that_lead_to_one_file_share_its_decoded_picture_and_a_copy_of_it_does_not)
+{
+    // A picture of a few kilobytes can decode to hundreds of megabytes: sixty
+    // textures naming it through sixty links must not decode it sixty times.
+    namespace fs = std::filesystem;
+    const std::string path = copy_into_folder(image_rgb_fixture, "picture.png");
+    const fs::path folder = fs::path(path).parent_path();
+    fs::create_symlink(path, folder / "link.png");
+    fs::create_hard_link(path, folder / "hard.png");
+    fs::create_directory(folder / "sub");
+    fs::create_directory_symlink(folder, folder / "sub" / "up");
+    fs::copy_file(path, folder / "copy.png");
+    fs::last_write_time(folder / "copy.png", fs::last_write_time(path));
+    const texture_image first(path);
+    struct name_case {
+        std::string name;
+        bool shared;
+    };
+    const std::vector<name_case> cases = {
+        {(folder / "link.png").string(), true},
+        {(folder / "hard.png").string(), true},
+        {(folder / "sub" / "up" / "picture.png").string(), true},
+        // Another file of the same bytes, size and time is another picture.
+        {(folder / "copy.png").string(), false},
+    };
+    for (const name_case& c : cases) {
+        const texture_image other(c.name);
+        EXPECT_EQ(other.large_thumbnail().IsSameAs(first.large_thumbnail()), c.shared) << c.name;
+        EXPECT_EQ(other.filename(), c.name) << "each source keeps the name it was given";
+        expect_color(other.color_at_uv(uv(0, 0)), bytes(255, 0, 0));
+    }
+}
+
 TEST_F(texture_image_test, a_copy_reads_the_file_again)
 {
     texture_image t(image_rgb_fixture);

@@ -99,6 +99,24 @@ TEST_F(template_plane_test, a_file_that_is_no_image_leaves_the_picture_loaded_be
     EXPECT_TRUE(empty.filename().empty());
 }
 
+TEST_F(template_plane_test, a_picture_past_the_texture_limit_is_refused_from_its_header_and_the_old_one_stays)
+{
+    // The header of a 20000 x 20000 RGB picture and a few bytes of nothing: decoding
+    // it would take 1.2 GB before finding the data short.
+    const std::string good = image(4, 4);
+    template_plane plane(good);
+    const std::string huge = dir_ + "/huge.png";
+    std::ofstream(huge, std::ios::binary)
+        << std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x4e\x20\0\0\x4e\x20\x08\x02\0\0\0\0\0\0\0", 33)
+        << std::string(200, '\0');
+    EXPECT_THROW_MESSAGE(plane.load(huge), std::runtime_error,
+                         "failed to open the template image '" + huge +
+                             "': it is too large (20000 x 20000 pixels; the limit is 16384 on each side and "
+                             "33554432 in all)");
+    EXPECT_EQ(plane.filename(), good);
+    EXPECT_EQ(plane.image_width(), 4);
+}
+
 TEST_F(template_plane_test, loading_announces_the_file_and_unloading_announces_nothing)
 {
     template_plane plane;

@@ -62,6 +62,14 @@ const char* const font_family_key = "python_panel.font.family";
 const char* const font_point_key = "python_panel.font.point";
 const char* const indent_spaces_key = "python_panel.indent_spaces";
 const char* const auto_inserted_string_key = "python_panel.auto_inserted_string";
+// The largest font size read from the settings. The text library cannot make a font
+// some way past this (40,000 points works here, 100,000 fails), and once it has
+// failed it draws no text in any window of the program: the menus, trees and tool
+// bars go blank.
+constexpr int max_font_point = 1000;
+// The widest indentation read from the settings: the dialog offers up to 8 spaces,
+// and a hand-edited 2,147,483,647 made every Tab key ask for 8 GB.
+constexpr int max_indent_spaces = 64;
 
 constexpr int panel_border = 2;
 constexpr int minimum_pane_size = 20;
@@ -268,13 +276,14 @@ void python_panel::read_settings()
     const int weight = config.get_int(font_weight_key, system.GetWeight());
     const int style = config.get_int(font_style_key, system.GetStyle());
     const int family = config.get_int(font_family_key, system_family);
-    const int point = config.get_int(font_point_key, system.GetPointSize());
+    // 0 stands for the system's size.
+    const int point = config.get_int(font_point_key, system.GetPointSize(), 0, max_font_point);
     const wxFont font(point > 0 ? point : system.GetPointSize(), python_panel_font_family(family, system_family),
                       python_panel_font_style(style, system.GetStyle()),
                       python_panel_font_weight(weight, system.GetWeight()), underline != 0, to_wx_string(face));
     set_font(font.IsOk() ? font : system);
 
-    python_text_ctrl::set_indent_spaces(config.get_int(indent_spaces_key, 0));
+    python_text_ctrl::set_indent_spaces(config.get_int(indent_spaces_key, 0, 0, max_indent_spaces));
     python_text_ctrl::set_auto_inserted_string(to_wx_string(config.get_string(auto_inserted_string_key, "")));
 }
 

@@ -22,6 +22,7 @@ public:
     void row_range(int& first, int& end) const override;
     // The same for every element.
     float weight(float, float) const override { return weight_; }
+    bool uniform_rows() const override { return true; }
 
     // a(i) for i in 0 .. radius - 1.
     const std::vector<int>& half_widths() const { return half_widths_; }

@@ -25,7 +25,7 @@ namespace {
 
 // A disc of this radius reaches every pixel of a w x h image from any pixel of it;
 // a larger one would reach nothing more and only thin its weight, at a cost that
-// grows with the square of the radius.
+// grows with the radius.
 int largest_useful_radius(int w, int h)
 {
     const double diagonal = std::sqrt(static_cast<double>(w) * w + static_cast<double>(h) * h);
@@ -128,10 +128,29 @@ void dof_effect::apply(rendering_image_accessor& accessor, const pelarn_renderer
     image_height_ = h;
     if (!use_dof_ || intensity_ == 0.0f || !matrix_creator_ || w <= 0 || h <= 0) return;
 
-    hdri accumulated(w, h);
-    std::vector<float> weight_sums(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0.0f);
-    auto weight_sum = [&](int x, int y) -> float& {
-        return weight_sums[static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * static_cast<std::size_t>(w)];
+    // The scatter adds each pixel's share to a row as one span: its colour times the
+    // weight where the span starts and less that where it ends, summed along the row
+    // at the end. A disc then costs its row count, not its element count, and a
+    // blur of radius 500 takes as long per pixel as one row of 1000 would. Doubles
+    // keep the sums of float shares exact enough that a pixel given only its own
+    // share comes out as it went in.
+    struct spread {
+        double r = 0.0, g = 0.0, b = 0.0, weight = 0.0;
+    };
+    const std::size_t stride = static_cast<std::size_t>(w) + 1;
+    std::vector<spread> spans(stride * static_cast<std::size_t>(h));
+    const auto add_span = [&](int y, int first, int end, const color_t<float>& c, float weight) {
+        const color_t<float> share = c * weight;
+        spread& start = spans[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(first)];
+        spread& stop = spans[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(end)];
+        start.r += share.r;
+        start.g += share.g;
+        start.b += share.b;
+        start.weight += weight;
+        stop.r -= share.r;
+        stop.g -= share.g;
+        stop.b -= share.b;
+        stop.weight -= weight;
     };
 
     const float focus_distance = (camera_focus_ - camera_position_).length();
@@ -153,11 +172,11 @@ void dof_effect::apply(rendering_image_accessor& accessor, const pelarn_renderer
             const int r = blur_radius(depths.at(x, i), camera_zoom_, lens_focal_length, pixels_per_film_unit, limit);
             const color_t<float> c = colors.at(x, i);
             if (r <= 1) {
-                accumulated.at(x, i) += c;
-                weight_sum(x, i) += 1.0f;
+                add_span(i, x, x + 1, c, 1.0f);
                 continue;
             }
             const dof_matrix& kernel = cache.get(r);
+            const bool uniform = kernel.uniform_rows();
             int row_first = 0;
             int row_end = 0;
             kernel.row_range(row_first, row_end);
@@ -166,23 +185,38 @@ void dof_effect::apply(rendering_image_accessor& accessor, const pelarn_renderer
                 int column_first = 0;
                 int column_end = 0;
                 kernel.row_extent(j, column_first, column_end);
-                for (int q = std::max(column_first, -x); q < std::min(column_end, w - x); ++q) {
-                    const float weight = kernel.weight(static_cast<float>(q), static_cast<float>(j));
-                    accumulated.at(x + q, i + j) += c * weight;
-                    weight_sum(x + q, i + j) += weight;
+                column_first = std::max(column_first, -x);
+                column_end = std::min(column_end, w - x);
+                if (column_first >= column_end) continue;
+                if (uniform) {
+                    add_span(i + j, x + column_first, x + column_end, c,
+                             kernel.weight(static_cast<float>(column_first), static_cast<float>(j)));
+                    continue;
                 }
+                for (int q = column_first; q < column_end; ++q)
+                    add_span(i + j, x + q, x + q + 1, c, kernel.weight(static_cast<float>(q), static_cast<float>(j)));
             }
         }
     }
 
     // Every pixel gave itself a positive weight, so no sum is 0. Only the area is
-    // written back, so only the area needs normalising.
+    // written back, so only the area is summed out and normalised; its rows are
+    // summed from their first column, where spans may start.
     const wxRect area = processed_area(accessor);
     if (area.IsEmpty()) return;
     for (int y = area.y; y < area.y + area.height; ++y) {
-        for (int x = area.x; x < area.x + area.width; ++x) accumulated.at(x, y) /= weight_sum(x, y);
+        spread sum;
+        const spread* row = &spans[static_cast<std::size_t>(y) * stride];
+        for (int x = 0; x < area.x + area.width; ++x) {
+            sum.r += row[x].r;
+            sum.g += row[x].g;
+            sum.b += row[x].b;
+            sum.weight += row[x].weight;
+            if (x < area.x) continue;
+            const color_t<float> total(static_cast<float>(sum.r), static_cast<float>(sum.g), static_cast<float>(sum.b));
+            accessor.set_pixel(x, y, total / static_cast<float>(sum.weight));
+        }
     }
-    accessor.copy_from(accumulated, area, area);
 }
 
 std::string dof_effect::progress_text() const

@@ -13,6 +13,9 @@ public:
     virtual void row_extent(int row, int& first, int& end) const = 0;
     virtual void row_range(int& first, int& end) const = 0;
     virtual float weight(float x, float y) const = 0;
+    // True when every element of a row has the row's one weight: the blur then adds a
+    // row as one span, at a cost that does not grow with the row's length.
+    virtual bool uniform_rows() const { return false; }
 };
 
 } // namespace pelarn

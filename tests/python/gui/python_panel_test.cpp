@@ -6,6 +6,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/notebook.h>
@@ -24,6 +25,7 @@
 #include "python/gui/script_panel_test.h"
 #include "python/python_interpreter.h"
 #include "support/test_helpers.h"
+#include "util/warnings.h"
 
 namespace pelarn::test {
 namespace {
@@ -139,6 +141,42 @@ TEST_F(python_panel_test, the_settings_come_from_the_configuration_and_go_back_w
     EXPECT_EQ(config.get_int("python_panel.font.underline", -1), 1);
     EXPECT_EQ(config.get_int("python_panel.font.family", -1), wxFONTFAMILY_TELETYPE);
     EXPECT_TRUE(wxFileExists(wxString::FromUTF8((folder_ + "/.pelarn/python-shortcut.xml").c_str())));
+}
+
+TEST_F(python_panel_test, a_font_size_past_what_the_text_library_draws_is_read_as_the_largest_with_one_warning)
+{
+    // At 100,000 points the text library fails to make the font and from then on
+    // draws no text in any window.
+    panel->Destroy();
+    pump_events();
+    std::vector<std::string> warnings;
+    set_warning_receiver([&warnings](const std::string& text) { warnings.push_back(text); });
+    pelarn_config::instance().set_int("python_panel.font.point", 100000);
+    panel = make_panel();
+    set_warning_receiver({});
+    EXPECT_EQ(panel->font().GetPointSize(), 1000);
+    EXPECT_EQ(tab()->GetFont().GetPointSize(), 1000);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("\"python_panel.font.point\": 100000 is outside 0 to 1000; 1000 is used"), std::string::npos)
+        << warnings[0];
+}
+
+TEST_F(python_panel_test, an_indentation_wider_than_any_line_is_read_as_the_widest_with_one_warning)
+{
+    // A tab of 2,147,483,647 spaces would take 8 GB to make.
+    panel->Destroy();
+    pump_events();
+    std::vector<std::string> warnings;
+    set_warning_receiver([&warnings](const std::string& text) { warnings.push_back(text); });
+    pelarn_config::instance().set_int("python_panel.indent_spaces", 2147483647);
+    panel = make_panel();
+    set_warning_receiver({});
+    type(tab(), wxT("\t"));
+    EXPECT_EQ(tab()->text(), wxString(' ', 64));
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("\"python_panel.indent_spaces\": 2147483647 is outside 0 to 64; 64 is used"),
+              std::string::npos)
+        << warnings[0];
 }
 
 TEST_F(python_panel_test, the_font_dialog_changes_every_tab_and_pane_or_nothing_when_cancelled)

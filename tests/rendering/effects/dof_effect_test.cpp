@@ -8,10 +8,15 @@
 // The images are 24 rows high, so k is the intensity itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
 #include <ostream>
+#include <vector>
 
 #include "rendering/default_rendering_camera.h"
+#include "rendering/effects/circle_dof_matrix.h"
 #include "rendering/effects/circle_dof_matrix_creator.h"
 #include "rendering/effects/dof_effect.h"
 #include "rendering/effects/effect_test_support.h"
@@ -406,6 +411,143 @@ TEST_F(dof_effect_test, an_enormous_radius_is_bounded_and_keeps_the_colours_fini
     }
     // Every pixel reaches every other: the spot is spread over the whole image.
     EXPECT_GT(image.at(0, 0).r, background.r);
+}
+
+// The round kernel of a radius, its weights read through a count; `graded` weighs each
+// element by its column, so that a row is no longer of one weight.
+class counted_kernel : public dof_matrix {
+public:
+    counted_kernel(int radius, bool graded, long long& weight_reads)
+        : circle_(radius), graded_(graded), weight_reads_(weight_reads)
+    {
+    }
+    void row_extent(int row, int& first, int& end) const override { circle_.row_extent(row, first, end); }
+    void row_range(int& first, int& end) const override { circle_.row_range(first, end); }
+    float weight(float x, float y) const override
+    {
+        ++weight_reads_;
+        return circle_.weight(x, y) * (graded_ ? 1.0f + 0.25f * std::fabs(x) : 1.0f);
+    }
+    bool uniform_rows() const override { return !graded_; }
+
+private:
+    circle_dof_matrix circle_;
+    bool graded_;
+    long long& weight_reads_;
+};
+
+class counted_creator : public dof_matrix_creator {
+public:
+    explicit counted_creator(bool graded) : graded_(graded) {}
+    std::unique_ptr<dof_matrix> create(int radius, float, float) const override
+    {
+        return std::make_unique<counted_kernel>(radius, graded_, weight_reads);
+    }
+    std::string name() const override { return graded_ ? "graded" : "counted circle"; }
+    wxString label() const override { return name(); }
+    mutable long long weight_reads = 0;
+
+private:
+    bool graded_;
+};
+
+// The blur as its definition reads: every pixel adds its colour times each element's
+// weight to the element's destination, and every destination is divided by the
+// weights it received. The radii come from the effect's own kernels through
+// `radius_of`.
+hdri scattered_element_by_element(const hdri& source, const std::vector<int>& radius_of, const dof_matrix_creator& creator)
+{
+    const int w = source.width();
+    const int h = source.height();
+    hdri sums(w, h, color_t<float>());
+    std::vector<float> weights(static_cast<std::size_t>(w) * h, 0.0f);
+    std::map<int, std::unique_ptr<dof_matrix>> kernels;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const color_t<float> c = source.at(x, y);
+            const int r = radius_of[static_cast<std::size_t>(y) * w + x];
+            if (r <= 1) {
+                sums.at(x, y) += c;
+                weights[static_cast<std::size_t>(y) * w + x] += 1.0f;
+                continue;
+            }
+            std::unique_ptr<dof_matrix>& kernel = kernels[r];
+            if (!kernel) kernel = creator.create(r, 0.0f, 0.0f);
+            int row_first = 0;
+            int row_end = 0;
+            kernel->row_range(row_first, row_end);
+            for (int j = row_first; j < row_end; ++j) {
+                int first = 0;
+                int end = 0;
+                kernel->row_extent(j, first, end);
+                for (int q = first; q < end; ++q) {
+                    if (x + q < 0 || x + q >= w || y + j < 0 || y + j >= h) continue;
+                    const float weight = kernel->weight(static_cast<float>(q), static_cast<float>(j));
+                    sums.at(x + q, y + j) += c * weight;
+                    weights[static_cast<std::size_t>(y + j) * w + x + q] += weight;
+                }
+            }
+        }
+    }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) sums.at(x, y) /= weights[static_cast<std::size_t>(y) * w + x];
+    return sums;
+}
+
+TEST(dof_effect_wide_blur_test, matches_the_element_by_element_scatter_and_reads_a_round_kernel_once_per_row)
+{
+    // 40 x 24 pixels at intensity 30.5: depth 10 is sharp, depth 15 has radius 10, and
+    // depth 1e8 (a missed ray) radius 30, whose disc has 59 rows and about 2,800
+    // elements.
+    constexpr int w = 40;
+    constexpr int h = 24;
+    hdri source(w, h);
+    depth_buffer depths(w, h);
+    std::vector<int> radius_of(static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            source.at(x, y) = color_t<float>(0.05f * x, 0.03f * y, (x * 7 + y * 3) % 5 * 0.2f);
+            const int kind = (x * 3 + y * 5) % 4;
+            depths.at(x, y) = kind == 0 ? 1e8f : kind == 1 ? 15.0f : 10.0f;
+            radius_of[static_cast<std::size_t>(y) * w + x] = kind == 0 ? 30 : kind == 1 ? 10 : 1;
+        }
+    }
+    default_rendering_camera camera;
+    camera.state().pos = vector(0, 0, 0);
+    camera.state().focus = vector(0, 0, -10);
+    camera.state().zoom = 10.0f;
+    rendering_scene scene(0);
+    scene.set_camera(&camera);
+    stoppable_renderer renderer;
+    pixel_buffer<vector> normals(w, h);
+    for (const bool graded : {false, true}) {
+        SCOPED_TRACE(graded ? "weights graded along each row" : "round kernel of one weight");
+        dof_effect effect;
+        auto* creator = new counted_creator(graded);
+        effect.add_creator(creator);
+        effect.set_use_dof(true);
+        effect.set_intensity(30.5f);
+        effect.prepare(scene);
+        hdri image = source;
+        rendering_image_accessor accessor(&image, &depths, &normals, wxRect(0, 0, w, h));
+        effect.apply(accessor, renderer);
+        const long long reads = creator->weight_reads;
+        const hdri expected = scattered_element_by_element(source, radius_of, *creator);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const color_t<float> a = image.at(x, y);
+                const color_t<float> e = expected.at(x, y);
+                ASSERT_NEAR(a.r, e.r, 1e-5f) << x << "," << y;
+                ASSERT_NEAR(a.g, e.g, 1e-5f) << x << "," << y;
+                ASSERT_NEAR(a.b, e.b, 1e-5f) << x << "," << y;
+            }
+        }
+        // A kernel of one weight per row is read once per row inside the image: at
+        // most 59 reads for each pixel, where element by element took up to 2,800.
+        if (!graded) {
+            EXPECT_LE(reads, static_cast<long long>(w) * h * 59);
+        }
+    }
 }
 
 } // namespace
