@@ -173,6 +173,7 @@ bool pelarn_app::OnInit()
     // No failed toolkit check and no warning may open a modal box: either would stop
     // a script call, and the program, until someone answers it.
     py::gui::install_toolkit_assert_handler();
+    keep_scroll_bars_shown();
     install_program_log();
     // A save under way when the session ends is finished, not cut off half-written.
     atomic_file_writer::finish_writes_on_termination();

@@ -28,13 +28,13 @@ namespace dock_group_detail {
 // window without a sizer takes its children's present places, which follow its own
 // size. Views, and splitters that share what they get between views, lists and
 // pages, need nothing unless they set a minimum: they give way.
-wxSize least_size(const wxWindow* window)
+wxSize whole_size(const wxWindow* window)
 {
     wxSize least(0, 0);
     if (dynamic_cast<const wxScrollHelper*>(window)) {
         // What it scrolls: its content, whole.
         for (const wxWindow* child : window->GetChildren())
-            if (child->IsShown()) least.IncTo(least_size(child));
+            if (child->IsShown()) least.IncTo(whole_size(child));
         return least;
     }
     least = window->GetSizer() ? window->GetEffectiveMinSize() : window->GetMinSize();
@@ -42,6 +42,19 @@ wxSize least_size(const wxWindow* window)
     return least;
 }
 
+// What a window can do with: a scrolled window scrolls what does not fit, so it
+// needs only the minimum it sets itself, and beside its content the width of its
+// vertical scroll bar, which then takes its place at the right (given always, so the
+// content never needs a sideways scroll because the bar came).
+wxSize usable_size(const wxWindow* window, wxSize* whole)
+{
+    *whole = whole_size(window);
+    if (!dynamic_cast<const wxScrollHelper*>(window)) return *whole;
+    if (window->HasFlag(wxVSCROLL)) whole->x += wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, window);
+    wxSize least = window->GetMinSize();
+    least.IncTo(wxSize(0, 0));
+    return wxSize(whole->x, least.y);
+}
 
 // Space kept free at the right end of the row: the close button's square, and
 // the menu button's square left of it while the row overflows.
@@ -274,7 +287,9 @@ void dock_group::select(int index)
     if (index < -1 || index >= window_count()) PELARN_THROW(std::out_of_range, "invalid index");
     if (index >= 0 && !visible_.at(windows_[index])) set_visible(windows_[index], true);
     selected_ = index;
-    layout(rect_);
+    // The whole tree, not only this group: the new tab's window may need another
+    // width or height than the one before, which moves the sashes.
+    panel_->relayout();
     if (wxWindow* window = current_window()) {
         // After the layout, which shows it: a hidden window cannot take the focus.
         dock_group_detail::focus_shown_tab(window);
@@ -316,7 +331,17 @@ wxSize dock_group::needed_size() const
 {
     const wxWindow* window = current_window();
     if (!window) return wxSize(0, 0);
-    return dock_group_detail::least_size(window) + wxSize(2 * content_margin, tab_row_height + 2 * content_margin);
+    wxSize whole;
+    dock_group_detail::usable_size(window, &whole);
+    return whole + wxSize(2 * content_margin, tab_row_height + 2 * content_margin);
+}
+
+wxSize dock_group::least_size() const
+{
+    const wxWindow* window = current_window();
+    if (!window) return wxSize(0, 0);
+    wxSize whole;
+    return dock_group_detail::usable_size(window, &whole) + wxSize(2 * content_margin, tab_row_height + 2 * content_margin);
 }
 
 void dock_group::layout(const wxRect& rect)

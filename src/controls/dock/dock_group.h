@@ -70,9 +70,13 @@ public:
     wxRect rect() const { return rect_; }
     // The smallest rect that shows the current window whole: its least size (what
     // its sizer needs for its labels and fields, or else the minimum the window
-    // sets for itself) with the tab row and the margins around it. 0 x 0 without a
+    // sets for itself; for a scrolled window, what it scrolls, and its vertical
+    // scroll bar) with the tab row and the margins around it. 0 x 0 without a
     // current window.
     wxSize needed_size() const;
+    // The same with what the current window can do with: a scrolled window's height
+    // only the minimum it sets itself, since it scrolls the rest.
+    wxSize least_size() const;
     wxRect tab_row_rect() const;
     wxRect content_rect() const;
     wxRect close_button_rect() const;

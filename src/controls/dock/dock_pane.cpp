@@ -27,16 +27,19 @@ int extent_of(const wxRect& rect, int dir)
 constexpr float ratio_margin = 0.01f;
 
 // The first child's extent c moved as little as gives each side what it needs out
-// of the extent (the sash's pixels taken off); a shortfall is shared in proportion
-// to the needs.
-int room_for_both(int c, int extent, int first_needs, int second_needs)
+// of the extent (the sash's pixels taken off). When both cannot be whole, each keeps
+// its least first, and what is left goes to the sides in proportion to what they
+// lack of whole; when not even the leasts fit, the room is shared by the leasts.
+int room_for_both(int c, int extent, const dock_pane::extent_need& first, const dock_pane::extent_need& second)
 {
     const int room = extent - dock_pane::sash_size;
-    if (first_needs + second_needs > room) {
-        if (room <= 0) return c;
-        return static_cast<int>(static_cast<long long>(room) * first_needs / (first_needs + second_needs));
-    }
-    return std::min(std::max(c, first_needs), room - second_needs);
+    if (room <= 0) return c;
+    if (first.whole + second.whole <= room) return std::min(std::max(c, first.whole), room - second.whole);
+    const long long spare = room - first.least - second.least;
+    if (spare < 0) return static_cast<int>(static_cast<long long>(room) * first.least / (first.least + second.least));
+    const long long first_lacks = first.whole - first.least;
+    const long long second_lacks = second.whole - second.least;
+    return first.least + static_cast<int>(spare * first_lacks / (first_lacks + second_lacks));
 }
 
 } // namespace dock_pane_detail
@@ -172,11 +175,8 @@ void dock_pane::layout(const wxRect& rect)
         else
             pos_ = c;
     }
-    // Columns only: side by side, a window cut short loses its labels' ends, which
-    // nothing brings back; one above the other, a window scrolls or lists what
-    // does not fit.
-    if (dir_ == 2 && first_->visible_count() != 0 && second_->visible_count() != 0) {
-        c = dock_pane_detail::room_for_both(c, new_extent, first_->needed_extent(dir_), second_->needed_extent(dir_));
+    if (first_->visible_count() != 0 && second_->visible_count() != 0) {
+        c = dock_pane_detail::room_for_both(c, new_extent, first_->need(dir_), second_->need(dir_));
         pos_ = c;
     }
     if (dir_ == 1) {
@@ -189,17 +189,24 @@ void dock_pane::layout(const wxRect& rect)
     rect_ = rect;
 }
 
-int dock_pane::needed_extent(int dir) const
+dock_pane::extent_need dock_pane::need(int dir) const
 {
-    const auto along = [dir](const wxSize& size) { return dir == 1 ? size.y : size.x; };
-    if (is_leaf()) return along(group_->needed_size());
-    const int first = first_->needed_extent(dir);
-    const int second = second_->needed_extent(dir);
-    if (dir != dir_) return std::max(first, second);
+    if (is_leaf()) {
+        // Side by side, a window cut short loses its labels' ends, which nothing
+        // brings back: its least is all of it. One above the other, a window that
+        // scrolls shows the rest of its rows by its scroll bar.
+        const wxSize whole = group_->needed_size();
+        return dir == 1 ? extent_need{group_->least_size().y, whole.y} : extent_need{whole.x, whole.x};
+    }
+    const extent_need first = first_->need(dir);
+    const extent_need second = second_->need(dir);
+    if (dir != dir_) return {std::max(first.least, second.least), std::max(first.whole, second.whole)};
     // A side without a shown tab takes no room; the second side starts past the sash.
-    if (first_->visible_count() == 0) return second_->visible_count() == 0 ? 0 : second + sash_size;
+    if (first_->visible_count() == 0)
+        return second_->visible_count() == 0 ? extent_need{0, 0}
+                                             : extent_need{second.least + sash_size, second.whole + sash_size};
     if (second_->visible_count() == 0) return first;
-    return first + sash_size + second;
+    return {first.least + sash_size + second.least, first.whole + sash_size + second.whole};
 }
 
 void dock_pane::set_split_pos(int pos)

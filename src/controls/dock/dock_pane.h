@@ -7,12 +7,16 @@
 // (horizontal sash, first child on top) or 2 (vertical sash, first child left).
 // Panes never own windows: deleting a pane deletes its groups, not their windows.
 //
-// The sash keeps its proportion when the pane is resized, as far as each column of
-// a vertical sash keeps the width its windows need (`needed_extent`): a layout
-// saved in a larger window, or a smaller window, moves the sash away from a column
-// of panels rather than cutting their labels, and a side that needs little (a view)
-// gives way first. When both sides cannot have their room, they share the shortfall
-// in proportion to their needs. The asked share is kept, so the sash goes back as
+// The sash keeps its proportion when the pane is resized, as far as each side keeps
+// the room its windows need (`need`): a layout saved in a larger window, or a
+// smaller window, moves the sash away from a side of panels rather than cutting
+// them, and a side that needs little (a view) gives way first. Side by side, a
+// window needs its whole width (a label cut at its end stays cut). One above the
+// other, a window needs its whole height too, but one that scrolls can do with its
+// least: when both sides cannot be whole, each keeps its least (a list keeps the
+// rows it sets as its minimum) and what is left goes to the sides that lack
+// height, the one that would scroll most getting most. When not even the leasts
+// fit, the sides share by them. The asked share is kept, so the sash goes back as
 // the pane grows.
 // A position set before
 // the panel had its real size (at start-up, the layout is read before the main
@@ -71,9 +75,14 @@ public:
     void add_to_first_group(wxWindow* window, bool select);
     bool remove_window(wxWindow* window, bool collapse);
     void layout(const wxRect& rect);
-    // The least extent along the axis of `dir` (1: height, 2: width) that shows
-    // every window with a shown tab in the subtree whole.
-    int needed_extent(int dir) const;
+    // What the subtree's windows with a shown tab need along the axis of `dir`
+    // (1: height, 2: width): `whole` shows every one of them whole, `least` is
+    // what they can do with (their scrolled windows scrolling).
+    struct extent_need {
+        int least;
+        int whole;
+    };
+    extent_need need(int dir) const;
     void set_split_pos(int pos);
     // std::runtime_error "already splitted"; returns the child given the window.
     dock_pane* split(wxWindow* window, bool new_first, bool horizontal);

@@ -50,6 +50,9 @@ void item_list_splitter::finish_layout(wxWindow* list_box)
     SplitHorizontally(upper_, container_, 0);
     SetMinimumPaneSize(min_pane_size);
     SetSashGravity(0.5);
+    // What the list cannot do without, which the dock leaves it when the panels beside
+    // it want the room: both panes at the least the splitter allows them.
+    SetMinSize(wxSize(-1, 2 * min_pane_size + GetSashSize()));
 }
 
 void item_list_splitter::restore_split_pos()

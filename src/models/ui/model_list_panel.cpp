@@ -42,6 +42,8 @@ namespace {
 
 constexpr int model_list_tool_size = 24;
 constexpr int model_list_min_pane = 80;
+// Rows of the tree the list keeps however little room the dock has for it.
+constexpr int model_list_least_rows = 4;
 const char* const model_list_split_key = "model_list_panel.split_pos";
 
 struct model_list_new_item {
@@ -104,6 +106,11 @@ model_list_panel::model_list_panel(wxWindow* parent)
     SplitHorizontally(upper, container_, 0);
     SetMinimumPaneSize(model_list_min_pane);
     SetSashGravity(0.5);
+    // What the list cannot do without, which the dock leaves it when the panels beside
+    // it want the room: the tool bar and a few rows of the tree above the sash, and
+    // the least pane below.
+    tree_view_->SetMinSize(wxSize(-1, model_list_least_rows * tree_view_->pitch()));
+    SetMinSize(wxSize(-1, sizer->GetMinSize().y + GetSashSize() + model_list_min_pane));
 
     new_model_menu_->AppendSeparator();
     for (const model_list_new_item& item : model_list_new_items) {

@@ -15,6 +15,7 @@
 #include "app/ui/modal_answers.h"
 #include "app/ui/pelarn_app.h"
 #include "app/ui/startup_registration.h"
+#include "app/ui/wheel_scroll.h"
 #include "core/document.h"
 #include "core/history.h"
 #include "core/pelarn_config.h"
@@ -37,6 +38,8 @@ protected:
     void SetUp() override
     {
         test::fail_on_wx_asserts();
+        // As the program starts its windows.
+        keep_scroll_bars_shown();
         const char* old = std::getenv("HOME");
         old_home_ = old ? old : "";
         folder_ = test::make_temp_dir("pelarn-main-window");

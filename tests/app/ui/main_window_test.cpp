@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -19,6 +20,7 @@
 #include <sys/stat.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
+#include <wx/scrolwin.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
@@ -456,6 +458,81 @@ TEST_F(main_window_test, each_dock_window_keeps_the_room_its_labels_need)
             const wxRect area(window->GetScreenPosition(), window->GetSize());
             EXPECT_EQ(cut_controls(area, *window), "") << entry.name;
         }
+        close_without_questions();
+    }
+}
+
+// Why a shown control of a scrolled window is not all in sight, if it is not: it
+// must lie whole in the window's visible area, or beyond an edge of it with the
+// scroll bar of that direction on screen (taking its room from the area) and
+// reaching it; and no window between the two may cut it. Empty when it is in sight.
+std::string out_of_sight(wxScrolledWindow& scrolled, wxWindow& control)
+{
+    const wxRect rect = control.GetScreenRect();
+    for (wxWindow* p = control.GetParent(); p && p != &scrolled; p = p->GetParent())
+        if (!wxRect(p->ClientToScreen(wxPoint(0, 0)), p->GetClientSize()).Contains(rect)) return "cut by its parent";
+    const wxRect visible(scrolled.ClientToScreen(wxPoint(0, 0)), scrolled.GetClientSize());
+    if (visible.Contains(rect)) return "";
+    const wxPoint in_content = rect.GetBottomRight() - scrolled.ClientToScreen(wxPoint(0, 0))
+                             + scrolled.CalcUnscrolledPosition(wxPoint(0, 0));
+    const bool beside = rect.x < visible.x || rect.GetRight() > visible.GetRight();
+    const bool below = rect.y < visible.y || rect.GetBottom() > visible.GetBottom();
+    if (beside && (scrolled.GetClientSize().y >= scrolled.GetSize().y || in_content.x >= scrolled.GetVirtualSize().x))
+        return "beyond the side, no scroll bar reaches it";
+    if (below && (scrolled.GetClientSize().x >= scrolled.GetSize().x || in_content.y >= scrolled.GetVirtualSize().y))
+        return "beyond the bottom, no scroll bar reaches it";
+    return "";
+}
+
+// At the first start in a window of 800 x 600 or less, in both languages, each model
+// editor's panel shows every control whole or reaches it by a scroll bar on screen,
+// and the model list below keeps the rows it sets as its least.
+TEST_F(main_window_test, the_editor_panel_shows_or_scrolls_to_every_control_and_the_list_keeps_its_rows)
+{
+    struct start_case {
+        int language;
+        const char* size;
+    };
+    for (const start_case& c : {start_case{language_japanese, "800 600"}, start_case{language_japanese, "800 575"},
+                                start_case{language_english, "800 575"}}) {
+        const std::string where = std::string(c.language == language_japanese ? "Japanese " : "English ") + c.size;
+        close_without_questions();
+        pelarn_config::instance().clear();
+        std::filesystem::remove(folder_ + "/.pelarn/layout.xml");
+        wxLocale locale;
+        pelarn_config language_store("");
+        apply_language(locale, c.language, language_store);
+        pelarn_config::instance().set_string("main_window.size", c.size);
+        frame_ = create_main_window();
+        model_editor_manager& editors = model_editor_manager::instance();
+        editors.set_current(nullptr);
+        register_model_editors();
+        test::pump_until([this] { return frame_->IsShownOnScreen(); });
+        test::pump_events();
+        auto* models = dynamic_cast<model_list_panel*>(frame_->find_window("model_list_panel"));
+        ASSERT_NE(models, nullptr);
+        auto* container = dynamic_cast<property_panel_container*>(frame_->find_window("model_editor_property_panel"));
+        ASSERT_NE(container, nullptr);
+        int panels = 0;
+        for (model_editor* editor : editors.editors()) {
+            editors.set_current(editor);
+            test::pump_events(5);
+            if (!container->current()) continue;
+            ++panels;
+            std::function<void(wxWindow&)> check = [&](wxWindow& w) {
+                if (!w.IsShown()) return;
+                if (w.GetChildren().empty() && w.IsKindOf(wxCLASSINFO(wxControl))) {
+                    EXPECT_EQ(out_of_sight(*container, w), "") << editor->name() << " " << w.GetLabel() << " "
+                                                                 << w.GetName() << " " << where;
+                }
+                for (wxWindow* child : w.GetChildren()) check(*child);
+            };
+            check(*container->current());
+            EXPECT_GE(models->GetSize().y, models->GetMinSize().y) << editor->name() << " " << where;
+        }
+        EXPECT_EQ(panels, 16) << where;
+        // The least the list keeps shows the tool bar and rows of the tree.
+        EXPECT_GE(models->tree_view()->GetSize().y, 3 * models->tree_view()->pitch()) << where;
         close_without_questions();
     }
 }

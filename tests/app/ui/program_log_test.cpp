@@ -11,10 +11,12 @@
 #include "app/ui/modal_answers.h"
 #include "app/ui/program_log.h"
 #include "app/ui/startup_registration.h"
+#include "app/ui/wheel_scroll.h"
 #include "core/document.h"
 #include "rendering/pelarn_renderer.h"
 #include "support/gui_test_helpers.h"
 #include "support/test_helpers.h"
+#include "util/toolkit_symbol.h"
 #include "util/warnings.h"
 
 namespace pelarn {
@@ -48,6 +50,8 @@ protected:
     {
         test::fail_on_wx_asserts();
         folder_ = test::make_temp_dir("pelarn-program-log");
+        // As the program starts its log.
+        keep_scroll_bars_shown();
         install_program_log();
     }
     void TearDown() override
@@ -147,6 +151,41 @@ TEST_F(program_log_test, a_long_warning_wraps_to_the_window_width)
     const wxPoint end = text->PositionToCoords(first + static_cast<long>(sentence.size()) - 1);
     EXPECT_GT(end.y, start.y) << "not wrapped";
     EXPECT_LT(end.x, text->GetClientSize().x) << end.x;
+}
+
+// A log holding more lines than its window shows says so: its scroll bar stands
+// beside the text, in a room of its own, not drawn over the text only while the
+// pointer moves there.
+TEST_F(program_log_test, a_log_longer_than_its_window_shows_its_scroll_bar)
+{
+    test::modal_answers answers;
+    for (int line = 0; line < 3 * program_log::shown_lines; ++line) warn("line " + std::to_string(line));
+    wxTextCtrl* text = shown_log_text();
+    ASSERT_NE(text, nullptr);
+    struct gtk_rectangle {
+        int x;
+        int y;
+        int width;
+        int height;
+    };
+    using widget_call = void* (*)(void*);
+    using allocation_call = void (*)(void*, gtk_rectangle*);
+    const auto scroll_bar_of = toolkit_symbol<widget_call>("gtk_scrolled_window_get_vscrollbar");
+    const auto child_of = toolkit_symbol<widget_call>("gtk_bin_get_child");
+    const auto visible = toolkit_symbol<int (*)(void*)>("gtk_widget_get_visible");
+    const auto allocation_of = toolkit_symbol<allocation_call>("gtk_widget_get_allocation");
+    ASSERT_TRUE(scroll_bar_of && child_of && visible && allocation_of);
+    // The text's toolkit widget is the scrolled window around the text view.
+    void* scroll_bar = scroll_bar_of(text->GetHandle());
+    void* view = child_of(text->GetHandle());
+    ASSERT_TRUE(scroll_bar && view);
+    EXPECT_TRUE(visible(scroll_bar));
+    gtk_rectangle bar{};
+    gtk_rectangle shown{};
+    allocation_of(scroll_bar, &bar);
+    allocation_of(view, &shown);
+    EXPECT_GT(bar.width, 0);
+    EXPECT_LE(shown.x + shown.width, bar.x) << "the text runs under the scroll bar";
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <wx/dcmemory.h>
 #include <wx/panel.h>
+#include <wx/scrolwin.h>
 
 #include "dock_test_fixture.h"
 #include "support/test_helpers.h"
@@ -301,6 +302,64 @@ TEST_F(pane_test, the_sash_leaves_each_side_the_room_its_windows_need)
     frame->SetClientSize(400, 600);
     pump_until([this] { return panel()->GetSize() == frame->GetClientSize(); });
     EXPECT_EQ(root().second()->rect().width, 308);
+}
+
+// One above the other, a side keeps its whole height while both fit; when they do
+// not, each side keeps its least (a scrolled window none of its own, a plain window
+// its minimum) and what is left goes to the scrolled sides by what they lack. The
+// scrolled windows' content stands for a panel of fields, the plain one for a list.
+TEST_F(pane_test, stacked_sides_keep_their_height_and_scrolled_ones_give_way)
+{
+    const auto scrolled = [this](const char* name) {
+        auto* window = new wxScrolledWindow(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL, name);
+        new wxPanel(window, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "content");
+        manager->add_window(window, name);
+        return window;
+    };
+    wxScrolledWindow* fields = scrolled("s");
+    wxScrolledWindow* more_fields = scrolled("t");
+    const auto content_height = [](wxScrolledWindow* window, int height) {
+        window->GetChildren().front()->SetMinSize(wxSize(10, height));
+    };
+    // 596 high: 590 besides the sash; a tab row and the margins take 34 of each side.
+    // The lower group's first tab is the one shown.
+    const struct {
+        const char* lower_tabs;
+        int fields_height, second_height, kept;
+    } cases[] = {
+        {"cabdet", 100, 100, 180},  // both whole where asked
+        {"cabdet", 300, 100, 334},  // 300 + 34
+        {"cabdet", 500, 100, 456},  // the list keeps 100 + 34, the fields scroll
+        {"cabdet", 500, 600, 30},   // not even the least: 590 shared as 34 : 634
+        {"tabcde", 500, 300, 360},  // 590 - 2 * 34 shared as 500 : 300, past the tab rows
+        {"cabdet", 100, 100, 180},  // back where it was asked
+    };
+    for (const auto& c : cases) {
+        content_height(fields, c.fields_height);
+        if (c.lower_tabs[0] == 't')
+            content_height(more_fields, c.second_height);
+        else
+            w("c")->SetMinSize(wxSize(1, c.second_height));
+        load(split_of("horizontal", group_of("s"), group_of(c.lower_tabs), 180));
+        EXPECT_EQ(root().split_pos(), c.kept) << c.fields_height << " " << c.second_height;
+        EXPECT_EQ(root().first()->rect().height, c.kept);
+        EXPECT_EQ(root().second()->rect().y, 2 + c.kept + dock_pane::sash_size);
+    }
+}
+
+// A tab brought to front is given the width its window needs at once, not at the
+// next resize; going back to a tab that needs little gives the asked place back.
+TEST_F(pane_test, bringing_a_tab_to_front_gives_its_window_the_room_it_needs)
+{
+    w("c")->SetMinSize(wxSize(1, 1));
+    w("d")->SetMinSize(wxSize(300, 1));
+    load(split_of("vertical", group_of("ab"), group_of("cde"), 700));
+    ASSERT_EQ(root().second()->rect().width, 796 - 700 - dock_pane::sash_size);
+    manager->show("d", true);
+    EXPECT_EQ(root().second()->rect().width, 300 + 8);
+    EXPECT_EQ(w("d")->GetSize().x, 300);
+    manager->show("c", true);
+    EXPECT_EQ(root().split_pos(), 700);
 }
 
 TEST_F(pane_test, removing_the_last_window_of_a_side_merges_the_split_only_when_collapsing)
