@@ -38,7 +38,15 @@ namespace hostile_batch {
 namespace fs = std::filesystem;
 
 constexpr int batch_timeout_ms = 60000;
+// Each run's address space is bounded, so an input that makes the program reach for
+// gigabytes shows as a failure here instead of as a slow machine. Not under the
+// address sanitizer: its shadow memory alone reserves terabytes of address space,
+// so the bounded program could not even start.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr const char* address_space_limit = "--as=unlimited";
+#else
 constexpr const char* address_space_limit = "--as=2147483648";
+#endif
 
 std::string program_path()
 {
