@@ -25,7 +25,12 @@
 //   before it, by halving their boxes across the longest side, and their number is
 //   bounded by a budget proportional to the triangle count, so the build stays
 //   linear in memory and near n log n; an ordinary scene has few thin triangles and
-//   is built as before;
+//   is built as before. Cutting at the split planes during the build instead (each
+//   listing clipped into every candidate slab at every level) left more tests a ray
+//   for as many listings, and built a fan of 10k some 25 times slower. Within any budget
+//   linear in the triangle count, a ray on a dense fan still meets a share of its
+//   triangles, only one as many times smaller as there are pieces per triangle:
+//   boxes along the axes cannot hold slanted slivers more tightly than that;
 // - a node holds the boxes of its eight children coordinate by coordinate, so two
 //   four-lane SIMD tests check all of them against the ray's precomputed reciprocal
 //   direction; eight rather than four halves the depth, and so the chain of memory
@@ -158,17 +163,16 @@ public:
     triangles_kd_tree& operator=(const triangles_kd_tree&) = delete;
 
     // Builds over the records, which must neither move nor change until `clear`.
-    // `box` (enclosing the triangles) sets the scale of the rounding slack. First each thin
-    // triangle (its box many times larger than itself) is cut into pieces, more the
-    // thinner it is, within a budget of pieces proportional to the triangle count
-    // (the constants are in the source). Then a group of more than `leaf_size`
-    // listings is split (at most `width` - 1 times into the
-    // children of a node) where the binned surface-area heuristic over the triangles'
-    // box centres finds the cheapest plane, or in two halves of equal count when the
-    // centres cannot be told apart (after leaving out the exact copies of later
-    // triangles among them); a smaller group is split too when the heuristic
-    // finds that cheaper than testing its triangles (never one of four or fewer, a
-    // single block). depth <= 0 asks for the automatic depth,
+    // `box` (enclosing the triangles) sets the scale of the rounding slack. First each
+    // thin triangle (its box many times larger than itself) is cut into pieces, the
+    // more the thinner it is, within a budget of pieces proportional to the triangle
+    // count. Then a group of more than `leaf_size` listings is split (at most
+    // `width` - 1 times into the children of a node) where the binned surface-area
+    // heuristic over the listings' box centres finds the cheapest plane, or in two
+    // halves of equal count when the centres cannot be told apart (after leaving out
+    // the exact copies of later triangles among them); a smaller group is split too
+    // when the heuristic finds that cheaper than testing its triangles (never one of
+    // four or fewer, a single block). depth <= 0 asks for the automatic depth,
     // truncate(8 + 1.3 ln N); a group at the depth limit becomes a leaf whatever its
     // size.
     void build(const std::vector<rendering_triangle>& triangles, const bounding_box& box, int leaf_size,
