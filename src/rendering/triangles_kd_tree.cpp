@@ -605,6 +605,10 @@ void triangles_kd_tree::build(const std::vector<rendering_triangle>& triangles, 
 
     build_state state;
     state.records = triangles.data();
+    // Room for the most pieces the budget allows, only reserved: pages are taken
+    // when written, and growing the array once the pieces are counted would move
+    // it to fresh pages, which cost more than the whole build of a scene with few.
+    state.prims.reserve(std::min(n + std::max(bvh_pieces_per_triangle * n, bvh_pieces_floor), bvh_max_index));
     state.prims.resize(n);
     build_state::group root;
     root.begin = 0;
