@@ -29,6 +29,20 @@ static_assert(triangles_kd_tree::may_trim_bit > bvh_max_index, "record indices l
 // for small groups, where costing the planes outweighs binning the few boxes).
 constexpr int bvh_bins = 32;
 
+// Long thin triangles lying across the axes (a fan round one vertex is made of
+// them) have boxes far larger than themselves, which every ray near them enters,
+// and no plane between boxes helps where they all meet. Such a triangle is cut into
+// pieces before the build, each listed with the box of its own part: one whose box
+// has more than `bvh_thin_ratio` times its area in half the box's surface is cut,
+// into about that ratio over `bvh_thin_ratio` pieces, at most `bvh_most_pieces`.
+constexpr float bvh_thin_ratio = 32.0f;
+constexpr int bvh_most_pieces = 32;
+// The pieces added over the whole build stay within this many per triangle, or
+// `bvh_pieces_floor` for a smaller scene, each triangle's share cut down alike: the
+// tree stays linear in memory, and a small scene's thin triangles are cut finely.
+constexpr std::size_t bvh_pieces_per_triangle = 3;
+constexpr std::size_t bvh_pieces_floor = std::size_t(1) << 18;
+
 float bvh_blocks_of(std::size_t count)
 {
     return static_cast<float>((count + 3) / 4);
@@ -142,6 +156,8 @@ struct bvh_bounds {
 // split.
 struct triangles_kd_tree::build_state {
     struct alignas(16) prim {
+        // Left unwritten: every slot is filled before it is read.
+        prim() {}
         float lo[4]; // the index word (record index and trim flag) in the last lane
         float hi[4];
         std::uint32_t word() const
@@ -319,6 +335,82 @@ struct triangles_kd_tree::build_state {
         return !(area + g.best.cost < leaf_cost);
     }
 
+    // The box of the part of `p`'s triangle whose coordinate on `axis` lies in
+    // [from, to], within `p`'s box; false when that part is empty. The points where
+    // the edges cross the planes are put on the planes exactly; their other
+    // coordinates are off by a rounding at most, which the queries' slack covers.
+    bool clipped(const prim& p, int axis, float from, float to, prim& out) const
+    {
+        const rendering_triangle& t = records[record_of(p.word())];
+        bvh_bounds b;
+        const auto add = [&b](const vector& v) {
+            alignas(16) const float f[4] = {v.x, v.y, v.z, 0.0f};
+            const bvh_v4 x = bvh_load(f);
+            b.add(x, x);
+        };
+        for (int e = 0; e < 3; ++e) {
+            const vector& u = t.position(e);
+            const vector& v = t.position(e == 2 ? 0 : e + 1);
+            const float ua = u[axis];
+            const float va = v[axis];
+            if (ua >= from && ua <= to)
+                add(u);
+            for (const float plane : {from, to}) {
+                if ((ua < plane && va > plane) || (ua > plane && va < plane)) {
+                    vector x = u + (v - u) * ((plane - ua) / (va - ua));
+                    x[axis] = plane;
+                    add(x);
+                }
+            }
+        }
+        alignas(16) float lo[4];
+        alignas(16) float hi[4];
+        bvh_store(lo, bvh_max(b.lo, p.low()));
+        bvh_store(hi, bvh_min(b.hi, p.high()));
+        lo[axis] = std::max(lo[axis], from);
+        hi[axis] = std::min(hi[axis], to);
+        if (!(lo[0] <= hi[0] && lo[1] <= hi[1] && lo[2] <= hi[2]))
+            return false;
+        out = p;
+        for (int a = 0; a < 3; ++a) {
+            out.lo[a] = lo[a];
+            out.hi[a] = hi[a];
+        }
+        return true;
+    }
+
+    // Cuts `p` into `pieces` parts by halving its box across its longest side, again
+    // and again, and hands each part to `emit`. A half the triangle does not reach
+    // (or reaches only by rounding) gives its share to the other.
+    template <class Emit>
+    void cut(const prim& p, int pieces, Emit& emit, int level = 0) const
+    {
+        // Each halving at least halves the longest side, so a float box runs out of
+        // sides to halve long before this.
+        if (pieces <= 1 || level > 300) {
+            emit(p);
+            return;
+        }
+        int axis = 0;
+        for (int a = 1; a < 3; ++a) {
+            if (p.hi[a] - p.lo[a] > p.hi[axis] - p.lo[axis])
+                axis = a;
+        }
+        const float mid = 0.5f * (p.lo[axis] + p.hi[axis]);
+        prim below;
+        prim above;
+        const bool has_below = clipped(p, axis, -std::numeric_limits<float>::infinity(), mid, below);
+        const bool has_above = clipped(p, axis, mid, std::numeric_limits<float>::infinity(), above);
+        if (has_below && has_above) {
+            cut(below, pieces / 2, emit, level + 1);
+            cut(above, pieces - pieces / 2, emit, level + 1);
+        } else if (has_below || has_above) {
+            cut(has_below ? below : above, pieces, emit, level + 1);
+        } else {
+            emit(p);
+        }
+    }
+
     // Shrinks `g` to the triangles that no later record of the group repeats exactly:
     // the same corners in the same order and the same face normal, bit for bit, with
     // materials that cut nothing away. Such a copy meets every ray at the distance and
@@ -355,8 +447,18 @@ struct triangles_kd_tree::build_state {
             if (record_of(p[i].word()) > record_of(p[latest].word()))
                 latest = i;
         }
+        // The one kept takes the boxes of those it stands for: they may be other
+        // pieces of its own triangle, whose parts it must now reach.
+        const auto keep_with_box = [](prim kept, const bvh_bounds& box) {
+            const std::uint32_t word = kept.word();
+            bvh_store(kept.lo, box.lo);
+            bvh_store(kept.hi, box.hi);
+            std::memcpy(&kept.lo[3], &word, sizeof word);
+            kept.hi[3] = 0.0f;
+            return kept;
+        };
         if (one_key) {
-            p[g.begin] = p[latest];
+            p[g.begin] = keep_with_box(p[latest], g.box);
             g.end = g.begin + 1;
             g.copies_dropped = true;
             return;
@@ -367,10 +469,13 @@ struct triangles_kd_tree::build_state {
         });
         // Of each run of one key the last, the latest record, stays.
         std::size_t kept = g.begin;
+        bvh_bounds run;
         for (std::size_t i = g.begin; i < g.end; ++i) {
+            run.add(p[i].low(), p[i].high());
             if (i + 1 < g.end && !trims(p[i]) && compare_keys(p[i], p[i + 1]) == 0)
                 continue;
-            p[kept++] = p[i];
+            p[kept++] = keep_with_box(p[i], run);
+            run = bvh_bounds();
         }
         g.end = kept;
         g.copies_dropped = true;
@@ -500,12 +605,20 @@ void triangles_kd_tree::build(const std::vector<rendering_triangle>& triangles, 
 
     build_state state;
     state.records = triangles.data();
+    // Room for the most pieces the budget allows, only reserved: pages are taken
+    // when written, and growing the array once the pieces are counted would move
+    // it to fresh pages, which cost more than the whole build of a scene with few.
+    state.prims.reserve(std::min(n + std::max(bvh_pieces_per_triangle * n, bvh_pieces_floor), bvh_max_index));
     state.prims.resize(n);
     build_state::group root;
     root.begin = 0;
     root.end = n;
-    // The one pass in record order: each triangle's box and index word, and the
-    // root's bounds.
+    // Per triangle, the pieces it is to be cut into, once a thin one is met; and
+    // how many pieces that adds over all.
+    std::vector<std::uint8_t, returned_allocator<std::uint8_t>> pieces;
+    std::size_t wanted = 0;
+    // The one pass in record order: each triangle's box and index word, whether it
+    // is thin, and the root's bounds.
     for (std::size_t i = 0; i < n; ++i) {
         const rendering_triangle& t = triangles[i];
         build_state::prim& p = state.prims[i];
@@ -525,10 +638,63 @@ void triangles_kd_tree::build(const std::vector<rendering_triangle>& triangles, 
         root.box.add(lo, hi);
         const bvh_v4 c = bvh_add(lo, hi);
         root.centres.add(c, c);
+        // Thin when half the box's surface exceeds the ratio times the area, asked
+        // without a root: (4 area^2 is the squared cross product). A triangle
+        // without area, or not finite, is hit by no ray and stays whole.
+        const float dx = p.hi[0] - p.lo[0];
+        const float dy = p.hi[1] - p.lo[1];
+        const float dz = p.hi[2] - p.lo[2];
+        const float half_surface = dx * dy + dy * dz + dz * dx;
+        const float twice_area_squared = cross_product(c1 - c0, c2 - c0).length2();
+        if (twice_area_squared > 0.0f &&
+            half_surface * half_surface > 0.25f * bvh_thin_ratio * bvh_thin_ratio * twice_area_squared) {
+            const float ratio = 2.0f * half_surface / std::sqrt(twice_area_squared);
+            const int count = static_cast<int>(std::min(std::ceil(ratio / bvh_thin_ratio), float(bvh_most_pieces)));
+            if (count > 1) {
+                if (pieces.empty())
+                    pieces.assign(n, 1);
+                pieces[i] = static_cast<std::uint8_t>(count);
+                wanted += static_cast<std::size_t>(count - 1);
+            }
+        }
+    }
+    if (wanted > 0) {
+        // Each thin triangle's extra pieces cut down in the same proportion to fit the
+        // budget (rounded down, so that some keep one piece only).
+        const std::size_t budget = std::max(bvh_pieces_per_triangle * n, bvh_pieces_floor);
+        const double share = wanted > budget ? static_cast<double>(budget) / static_cast<double>(wanted) : 1.0;
+        std::size_t added = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (pieces[i] > 1) {
+                pieces[i] = static_cast<std::uint8_t>(1 + static_cast<int>((pieces[i] - 1) * share));
+                added += pieces[i] - 1u;
+            }
+        }
+        if (n + added <= bvh_max_index) {
+            state.prims.resize(n + added);
+            std::size_t end = n;
+            for (std::size_t i = 0; i < n; ++i) {
+                if (pieces[i] <= 1)
+                    continue;
+                const build_state::prim whole = state.prims[i];
+                bool first = true;
+                // The first piece takes the triangle's place, the others go after all.
+                const auto emit = [&](const build_state::prim& piece) {
+                    state.prims[first ? i : end++] = piece;
+                    first = false;
+                };
+                state.cut(whole, pieces[i], emit);
+            }
+            root.end = end;
+            root.box = bvh_bounds();
+            root.centres = bvh_bounds();
+            state.gather(root);
+        }
+        decltype(pieces)().swap(pieces);
     }
     // Nodes of about three leaves of one block each.
-    nodes_.reserve(n / 10 + 1);
-    state.leaves.reserve(n / 4 + 1);
+    nodes_.reserve(root.size() / 10 + 1);
+    state.leaves.reserve(root.size() / 4 + 1);
 
     // A leaf: its blocks are numbered now, in build order, and filled once the tree
     // stands.

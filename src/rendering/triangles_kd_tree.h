@@ -2,18 +2,35 @@
 // with eight children per node (not, despite the class's old name, a kd-tree). Built
 // once per render, then read by every rendering thread at once without locks.
 //
-// Rule: every triangle is listed in exactly one leaf, and every box encloses the
-// triangles below it, so a ray meets a triangle only inside boxes it enters. The one
-// exception is an exact copy of a later triangle (the same corners, face normal and
-// no cutting away) in a pile that no plane separates: it is left out, as it answers
-// every ray as the later one does and loses every tie to it. A query
-// visits every box whose interval along the ray (stretched by a slack that covers
-// rounding) starts no later than the best hit so far, nearest box first.
+// Rule: every point of a triangle lies in the box of a leaf that lists it, and every
+// box encloses the parts of triangles it stands for, so a ray meets a triangle at a
+// point only inside boxes it enters. Most triangles are listed once, with their whole
+// box. A thin one lying across the axes, whose box is far larger than itself, is
+// listed once per piece it is cut into, each listing with the box of its own piece
+// only (see `build`): a fan of triangles round one vertex is made of such triangles,
+// and whole, every one of their boxes reaches the shared corner, so a ray anywhere on
+// the fan would enter a fixed share of all of them. A query visits every box whose
+// interval along the ray (stretched by a slack that covers rounding) starts no later
+// than the best hit so far, nearest box first: the box holding the nearest hit point
+// is always visited, and a triangle met again in another listing gives the same
+// distance and weights bit for bit (every listing holds the same corners), which the
+// tie rule (of equal distances the later record wins) then passes over. The one
+// triangle left out is an exact copy of a later triangle (the same corners, face
+// normal and no cutting away) in a pile that no plane separates: it answers every
+// ray as the later one does and loses every tie to it.
 //
 // Choices, made for single-ray speed and a fast build:
-// - the build is a binned surface-area heuristic over the triangles' box centres: no
-//   triangle is ever cut or copied, and the build sorts one array of triangle boxes
-//   in place, so it is linear in memory;
+// - the build is a binned surface-area heuristic over the listings' box centres,
+//   which sorts one array of boxes in place. The pieces of thin triangles are made
+//   before it, by halving their boxes across the longest side, and their number is
+//   bounded by a budget proportional to the triangle count, so the build stays
+//   linear in memory and near n log n; an ordinary scene has few thin triangles and
+//   is built as before. Cutting at the split planes during the build instead (each
+//   listing clipped into every candidate slab at every level) left more tests a ray
+//   for as many listings, and built a fan of 10k some 25 times slower. Within any budget
+//   linear in the triangle count, a ray on a dense fan still meets a share of its
+//   triangles, only one as many times smaller as there are pieces per triangle:
+//   boxes along the axes cannot hold slanted slivers more tightly than that;
 // - a node holds the boxes of its eight children coordinate by coordinate, so two
 //   four-lane SIMD tests check all of them against the ray's precomputed reciprocal
 //   direction; eight rather than four halves the depth, and so the chain of memory
@@ -146,14 +163,16 @@ public:
     triangles_kd_tree& operator=(const triangles_kd_tree&) = delete;
 
     // Builds over the records, which must neither move nor change until `clear`.
-    // `box` (enclosing the triangles) sets the scale of the rounding slack. A group of
-    // more than `leaf_size` triangles is split (at most `width` - 1 times into the
-    // children of a node) where the binned surface-area heuristic over the triangles'
-    // box centres finds the cheapest plane, or in two halves of equal count when the
-    // centres cannot be told apart (after leaving out the exact copies of later
-    // triangles among them); a smaller group is split too when the heuristic
-    // finds that cheaper than testing its triangles (never one of four or fewer, a
-    // single block). depth <= 0 asks for the automatic depth,
+    // `box` (enclosing the triangles) sets the scale of the rounding slack. First each
+    // thin triangle (its box many times larger than itself) is cut into pieces, the
+    // more the thinner it is, within a budget of pieces proportional to the triangle
+    // count. Then a group of more than `leaf_size` listings is split (at most
+    // `width` - 1 times into the children of a node) where the binned surface-area
+    // heuristic over the listings' box centres finds the cheapest plane, or in two
+    // halves of equal count when the centres cannot be told apart (after leaving out
+    // the exact copies of later triangles among them); a smaller group is split too
+    // when the heuristic finds that cheaper than testing its triangles (never one of
+    // four or fewer, a single block). depth <= 0 asks for the automatic depth,
     // truncate(8 + 1.3 ln N); a group at the depth limit becomes a leaf whatever its
     // size.
     void build(const std::vector<rendering_triangle>& triangles, const bounding_box& box, int leaf_size,
@@ -187,7 +206,8 @@ public:
     {
         return blocks_[first_block + i / 4].index[i % 4];
     }
-    // Leaf entries over all leaves: every triangle once, copies left out aside.
+    // Leaf entries over all leaves: every triangle once per piece, copies left out
+    // aside.
     std::size_t reference_count() const { return references_; }
     // Bytes held by the built structure (nodes and blocks).
     std::size_t memory_bytes() const;

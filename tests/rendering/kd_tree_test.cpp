@@ -357,12 +357,42 @@ std::vector<query> coherent_queries(int count)
     return qs;
 }
 
-// What a walk from the root finds: every leaf's record indices, and the deepest
-// node level. Checks on the way that each box holds the boxes (or triangles) below
-// it, that an unused slot's box is empty, that a leaf's padding lanes are blank, and
-// that each triangle's may-trim flag is its material's answer.
+struct box_bounds {
+    float lo[3];
+    float hi[3];
+};
+
+box_bounds triangle_box(const rendering_triangle& t)
+{
+    box_bounds b;
+    for (int a = 0; a < 3; ++a) {
+        b.lo[a] = std::min({t.position(0)[a], t.position(1)[a], t.position(2)[a]});
+        b.hi[a] = std::max({t.position(0)[a], t.position(1)[a], t.position(2)[a]});
+    }
+    return b;
+}
+
+// A triangle whose box has at least eight times its area in half its surface.
+bool thin(const rendering_triangle& t)
+{
+    const box_bounds b = triangle_box(t);
+    const float dx = b.hi[0] - b.lo[0];
+    const float dy = b.hi[1] - b.lo[1];
+    const float dz = b.hi[2] - b.lo[2];
+    const float area = 0.5f * cross_product(t.position(1) - t.position(0), t.position(2) - t.position(0)).length();
+    return dx * dy + dy * dz + dz * dx >= 8.0f * area;
+}
+
+// What a walk from the root finds: every leaf's record indices and box, and the
+// deepest node level. Checks on the way that each box holds the boxes below it, that
+// an unused slot's box is empty, that a leaf's padding lanes are blank, and that each
+// triangle's may-trim flag is its material's answer; and after it, that a triangle
+// listed once lies in its leaf's box, and that one listed several times (in pieces)
+// has each listing's box meet its own and every point of it (corners, points along
+// the edges and inside) in one of those boxes, give or take a rounding.
 struct tree_walk {
     std::vector<std::vector<std::uint32_t>> leaves;
+    std::vector<box_bounds> leaf_boxes;
     int deepest = 0;
     int box_faults = 0;
     int padding_faults = 0;
@@ -370,8 +400,53 @@ struct tree_walk {
 
     explicit tree_walk(const triangles_kd_tree& tree)
     {
-        if (!tree.empty())
-            visit(tree, 0, 0);
+        if (tree.empty())
+            return;
+        visit(tree, 0, 0);
+        check_listings(tree);
+    }
+
+    void check_listings(const triangles_kd_tree& tree)
+    {
+        std::vector<std::vector<std::size_t>> where(tree.triangle_count());
+        for (std::size_t l = 0; l < leaves.size(); ++l) {
+            for (const std::uint32_t r : leaves[l])
+                where[r].push_back(l);
+        }
+        for (std::size_t r = 0; r < where.size(); ++r) {
+            const rendering_triangle& t = tree.triangle(static_cast<std::uint32_t>(r));
+            if (where[r].empty() || !finite_triangle(t))
+                continue;
+            const box_bounds whole = triangle_box(t);
+            const auto holds = [](const box_bounds& b, const vector& p, float tolerance) {
+                for (int a = 0; a < 3; ++a) {
+                    const float slack = tolerance * std::max(1.0f, std::fabs(p[a]));
+                    if (!(b.lo[a] - slack <= p[a] && p[a] <= b.hi[a] + slack))
+                        return false;
+                }
+                return true;
+            };
+            if (where[r].size() == 1) {
+                for (const vector& p : corners_of(t))
+                    box_faults += holds(leaf_boxes[where[r][0]], p, 0.0f) ? 0 : 1;
+                continue;
+            }
+            for (const std::size_t l : where[r]) {
+                for (int a = 0; a < 3; ++a)
+                    box_faults += leaf_boxes[l].lo[a] <= whole.hi[a] && whole.lo[a] <= leaf_boxes[l].hi[a] ? 0 : 1;
+            }
+            for (int i = 0; i <= 8; ++i) {
+                for (int j = 0; i + j <= 8; ++j) {
+                    const float b1 = static_cast<float>(i) / 8.0f;
+                    const float b2 = static_cast<float>(j) / 8.0f;
+                    const vector p = t.position(0) * (1.0f - b1 - b2) + t.position(1) * b1 + t.position(2) * b2;
+                    bool held = false;
+                    for (const std::size_t l : where[r])
+                        held = held || holds(leaf_boxes[l], p, 1e-5f);
+                    box_faults += held ? 0 : 1;
+                }
+            }
+        }
     }
 
     static bool finite_triangle(const rendering_triangle& t)
@@ -401,6 +476,12 @@ struct tree_walk {
                 for (std::uint32_t i = 0; i < n.count[k]; ++i)
                     records.push_back(tree.leaf_record(first, i));
                 leaves.push_back(records);
+                box_bounds b;
+                for (int a = 0; a < 3; ++a) {
+                    b.lo[a] = n.lo(k, a);
+                    b.hi[a] = n.hi(k, a);
+                }
+                leaf_boxes.push_back(b);
                 for (std::uint32_t i = n.count[k]; i % 4 != 0; ++i)
                     padding_faults += tree.leaf_word(first, i) != 0 ? 1 : 0;
                 for (std::uint32_t i = 0; i < n.count[k]; ++i) {
@@ -408,12 +489,6 @@ struct tree_walk {
                     // The flag asked of the material at the build.
                     const bool flagged = (tree.leaf_word(first, i) & triangles_kd_tree::may_trim_bit) != 0;
                     flag_faults += flagged != t.material->may_trim() ? 1 : 0;
-                    if (!finite_triangle(t))
-                        continue;
-                    for (const vector& p : corners_of(t)) {
-                        for (int a = 0; a < 3; ++a)
-                            box_faults += inside(p[a], p[a], a) ? 0 : 1;
-                    }
                 }
                 continue;
             }
@@ -430,7 +505,8 @@ struct tree_walk {
 
     // Records listed other than once, out of `records`: a record may be left out only
     // when a later record is its exact copy (corners and face normal bit for bit, no
-    // cutting away), and that later one is listed.
+    // cutting away), and that later one is listed; and listed more than once only
+    // when it is thin, in pieces.
     int listing_faults(const std::vector<rendering_triangle>& records) const
     {
         const std::vector<int> times = listings(records.size());
@@ -449,7 +525,7 @@ struct tree_walk {
             const rendering_triangle& t = records[i];
             if (times[i] == 0 && (t.material->may_trim() || listed_later.count(key(t)) == 0))
                 ++faults;
-            else if (times[i] > 1)
+            else if (times[i] > 1 && !thin(t))
                 ++faults;
             if (times[i] == 1 && !t.material->may_trim())
                 listed_later.insert(key(t));
@@ -677,6 +753,90 @@ TEST_P(kd_tree_test, a_pile_of_copies_keeps_one_of_each_and_answers_alike)
     }
 }
 
+// Fans of long thin triangles round one shared corner, as a disc or a cone modelled
+// from one centre vertex makes them: every triangle's box reaches the centre, so no
+// plane between boxes separates them there.
+struct fan_case {
+    const char* name;
+    vector hub;
+    // The rim: hub + u cos a + v sin a for a in [0, sweep], `count` steps.
+    vector u;
+    vector v;
+    float sweep;
+    int count;
+};
+
+void PrintTo(const fan_case& c, std::ostream* os) { *os << c.name; }
+
+// Every seventh triangle is cut away where b1 < 0.25, when `cut_away` is set.
+std::vector<rendering_triangle> fan_mesh(const fan_case& c, bool cut_away)
+{
+    const auto rim = [&](int i) {
+        const float a = c.sweep * static_cast<float>(i) / static_cast<float>(c.count);
+        return c.hub + c.u * std::cos(a) + c.v * std::sin(a);
+    };
+    std::vector<rendering_triangle> m;
+    for (int i = 0; i < c.count; ++i)
+        m.push_back(make_triangle(c.hub, rim(i), rim(i + 1), cut_away && i % 7 == 3 ? &cutout : &opaque));
+    return m;
+}
+
+const float full_turn = 6.2831853f;
+
+const fan_case fan_cases[] = {
+    // Centred in its box: the middle planes of the box pass through the hub.
+    {"disc_with_its_hub_on_the_middle_planes", vector(0, 0, 0), vector(3.5f, 0, 0), vector(0, 3.5f, 0), full_turn,
+     2000},
+    // The hub on the box's face, the rim tilted out of every axis plane.
+    {"half_disc_with_its_hub_on_a_box_face", vector(0.25f, -3, 0.5f), vector(3, 0.2f, 0.4f),
+     vector(-0.3f, 3, 1.5f), 3.1415927f, 1500},
+    // A cone: the hub is its tip, off the rim's plane.
+    {"cone", vector(0.5f, 0.25f, 3), vector(3, 0, 0), vector(0, 3, 0), full_turn, 1500},
+};
+
+// Rays from a camera off the fan's plane across its whole box, and with `at_hub`
+// one in four aimed at the hub's surroundings, where the triangles are thinnest.
+std::vector<query> fan_queries(const fan_case& c, int side, bool at_hub)
+{
+    std::vector<query> qs;
+    const vector normal = cross_product(c.u, c.v).get_normalized();
+    const vector eye = c.hub + normal * 9.0f + c.u * 0.3f + c.v * 0.2f;
+    std::mt19937 rng(31);
+    std::uniform_real_distribution<float> near(-0.05f, 0.05f);
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const float fx = 2.2f * (static_cast<float>(x) + 0.5f) / static_cast<float>(side) - 1.1f;
+            const float fy = 2.2f * (static_cast<float>(y) + 0.5f) / static_cast<float>(side) - 1.1f;
+            query q;
+            q.origin = eye;
+            const vector target = at_hub && (x + y) % 4 == 0 ? c.hub + vector(near(rng), near(rng), near(rng))
+                                                   : c.hub + c.u * fx + c.v * fy;
+            q.direction = (target - eye).get_normalized();
+            q.sides = 1 + (x + y) % 3;
+            qs.push_back(q);
+        }
+    }
+    return qs;
+}
+
+TEST_P(kd_tree_test, fans_round_one_corner_answer_alike)
+{
+    ray_tracer tracer(tree_);
+    for (const fan_case& c : fan_cases) {
+        build(fan_mesh(c, true), 8, 0);
+        const auto qs = fan_queries(c, 36, true);
+        int hits = 0;
+        EXPECT_EQ(mismatches(qs, hits), 0) << c.name;
+        EXPECT_GT(hits, static_cast<int>(qs.size()) / 5) << c.name;
+        int occlusion_mismatch = 0;
+        for (const query& q : qs) {
+            const reference_hit ref = brute_force(triangles_, q.origin, q.direction, q.sides, ray_hit::no_distance);
+            occlusion_mismatch += tracer.is_occluded(q.origin, q.direction, q.sides, scene_) != (ref.index >= 0);
+        }
+        EXPECT_EQ(occlusion_mismatch, 0) << c.name;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(paths, kd_tree_test, ::testing::Values(simd_path::four_lanes, simd_path::eight_lanes),
                          [](const ::testing::TestParamInfo<simd_path>& info) { return path_name(info.param); });
 
@@ -846,9 +1006,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<cluster_case>& info) { return std::string(info.param.name); });
 
 // The bounds of every corner below a node's child, checked against the child's box
-// at every level: `faults` counts the boxes that differ at all.
+// at every level: `faults` counts the boxes that differ at all. A leaf that lists a
+// piece of a triangle (one listed several times) is only known to lie within its
+// triangles' boxes and to hold those of its whole triangles; the levels above it
+// take its box as it stands.
 struct tight_box_check {
     const triangles_kd_tree& tree;
+    // How many leaves list each record.
+    std::vector<int> listings;
     int faults = 0;
     int boxes = 0;
 
@@ -863,13 +1028,36 @@ struct tight_box_check {
             } else if (n.count[k] == 0) {
                 continue;
             } else {
+                bool pieces = false;
+                float outer_lo[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
+                float outer_hi[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
                 for (std::uint32_t i = 0; i < n.count[k]; ++i) {
-                    for (const vector& p : corners_of(tree.triangle(tree.leaf_record(n.first_block(k), i)))) {
+                    const std::uint32_t record = tree.leaf_record(n.first_block(k), i);
+                    const bool piece = listings[record] > 1;
+                    pieces = pieces || piece;
+                    for (const vector& p : corners_of(tree.triangle(record))) {
                         for (int a = 0; a < 3; ++a) {
-                            child_lo[a] = std::min(child_lo[a], p[a]);
-                            child_hi[a] = std::max(child_hi[a], p[a]);
+                            outer_lo[a] = std::min(outer_lo[a], p[a]);
+                            outer_hi[a] = std::max(outer_hi[a], p[a]);
+                            if (!piece) {
+                                child_lo[a] = std::min(child_lo[a], p[a]);
+                                child_hi[a] = std::max(child_hi[a], p[a]);
+                            }
                         }
                     }
+                }
+                if (pieces) {
+                    ++boxes;
+                    for (int a = 0; a < 3; ++a) {
+                        faults += outer_lo[a] <= n.lo(k, a) && n.hi(k, a) <= outer_hi[a] &&
+                                          (child_lo[a] > child_hi[a] ||
+                                           (n.lo(k, a) <= child_lo[a] && child_hi[a] <= n.hi(k, a)))
+                                      ? 0
+                                      : 1;
+                        lo[a] = std::min(lo[a], n.lo(k, a));
+                        hi[a] = std::max(hi[a], n.hi(k, a));
+                    }
+                    continue;
                 }
             }
             ++boxes;
@@ -898,7 +1086,7 @@ TEST_P(kd_tree_tight_test, every_box_is_the_tight_box_of_the_triangles_below_it)
     const auto m = GetParam().mesh();
     triangles_kd_tree tree;
     tree.build(m, box_of(m), 4, 0);
-    tight_box_check check{tree};
+    tight_box_check check{tree, tree_walk(tree).listings(m.size())};
     float lo[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
     float hi[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
     check.bounds_below(0, lo, hi);
@@ -966,6 +1154,37 @@ TEST(kd_tree_rules, copies_of_one_triangle_are_split_into_bounded_leaves)
             EXPECT_EQ(hit.triangle, &m.back()) << "leaf size " << leaf_size << " trims " << trims;
         }
     }
+}
+
+// What a ray on a fan costs, counted: the triangles in the leaves its nearest-hit
+// query visits once it knows the hit. Whole, every triangle's box reaches the hub,
+// and a ray anywhere on the fan tests a fixed share of all of them.
+TEST(kd_tree_rules, a_ray_on_a_fan_tests_few_of_its_triangles)
+{
+    const fan_case c{"disc", vector(0, 0, 0), vector(3.5f, 0, 0), vector(0, 3.5f, 0), full_turn, 4000};
+    const auto m = fan_mesh(c, false);
+    triangles_kd_tree tree;
+    tree.build(m, box_of(m), 8, 0);
+    rendering_scene scene(1u);
+    ray_tracer tracer(tree);
+    std::size_t tested = 0;
+    int hits = 0;
+    const auto qs = fan_queries(c, 30, false);
+    for (const query& q : qs) {
+        ray_hit hit;
+        hits += tracer.intersect(hit, q.origin, q.direction, q.sides, scene) ? 1 : 0;
+        triangles_kd_tree::traversal state;
+        triangles_kd_tree::leaf_list leaf;
+        if (!tree.first_leaf(state, q.origin, q.direction, hit.distance, leaf))
+            continue;
+        do
+            tested += leaf.count;
+        while (tree.next_leaf(state, hit.distance, leaf));
+    }
+    EXPECT_GT(hits, static_cast<int>(qs.size()) / 3);
+    const double per_ray = static_cast<double>(tested) / static_cast<double>(qs.size());
+    // Whole, a ray here tests about one in fifteen.
+    EXPECT_LT(per_ray, c.count / 100.0);
 }
 
 TEST(kd_tree_rules, automatic_depth_grows_with_the_log_of_the_triangle_count)
