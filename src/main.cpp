@@ -19,6 +19,7 @@ int main(int argc, char** argv)
     const std::vector<std::string> arguments(argv, argv + argc);
     if (pelarn::is_gui_mode(arguments)) {
         pelarn::pelarn_app::set_arguments(arguments);
+        pelarn::keep_toolkit_settings_in_memory_without_session();
         return wxEntry(argc, argv);
     }
     // Without this the toolkit would create the windowed application, which opens

@@ -1,7 +1,10 @@
 #include "app/application_startup.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
+#include <filesystem>
+#include <string>
 
 #include <wx/app.h>
 #include <wx/image.h>
@@ -42,6 +45,19 @@ const char* const application_name = "pelarn";
 bool is_gui_mode(const std::vector<std::string>& arguments)
 {
     return std::find(arguments.begin(), arguments.end(), render_argument) == arguments.end();
+}
+
+void keep_toolkit_settings_in_memory_without_session()
+{
+    // GSettings' default store writes through the session bus, found at the address
+    // the session gives or at the runtime folder's socket.
+    if (std::getenv("GSETTINGS_BACKEND")) return;
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address && *address) return;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::error_code ignored;
+    if (runtime && *runtime && std::filesystem::exists(std::string(runtime) + "/bus", ignored)) return;
+    ::setenv("GSETTINGS_BACKEND", "memory", 0);
 }
 
 int start_up(wxLocale& locale, const startup_options& options)

@@ -24,6 +24,12 @@ constexpr const char* render_argument = "--render";
 // "--render".
 bool is_gui_mode(const std::vector<std::string>& arguments);
 
+// Before the toolkit starts: without a session message bus the toolkit's dialogs
+// keep the settings they store (the file chooser's folder and size, the colour
+// chooser's colours) in memory for the run, instead of failing to write them with a
+// warning on standard error each time. A settings store the user chose stays.
+void keep_toolkit_settings_in_memory_without_session();
+
 // The start-up up to the point where windows would be built, in this order: the
 // application name, the per-user folder and its configuration file, the image
 // handlers, the language, the six static objects, the file handlers, the renderer's

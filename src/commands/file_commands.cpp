@@ -1,7 +1,6 @@
 #include "commands/file_commands.h"
 
 #include <exception>
-#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "app/ui/config_dialog.h"
 #include "commands/command_error_box.h"
 #include "commands/command_targets.h"
+#include "controls/image_file_dialog.h"
 #include "controls/typed_path_answer.h"
 #include "core/document.h"
 #include "core/ui/shortcut_dialog.h"
@@ -56,16 +56,6 @@ bool ask_document_path(const wxString& message, bool for_saving, std::string& pa
     path = to_std_string(dialog.GetPath());
     if (filter_index) *filter_index = dialog.GetFilterIndex();
     return true;
-}
-
-// The dialog asked before replacing a typed name; a name it completed was not
-// asked about.
-bool may_replace_completed_name(const std::string& typed, const std::string& completed)
-{
-    if (completed == typed || !std::filesystem::exists(completed)) return true;
-    return wxMessageBox(wxString::Format(_("The file '%s' already exists.\nDo you want to replace it?"),
-                                         to_wx_string(completed)),
-                        _("Confirmation"), wxYES_NO | wxICON_QUESTION, command_top_window()) == wxYES;
 }
 
 bool file_commands_may_replace()
@@ -117,7 +107,8 @@ bool save_document_as(bool always_ask)
             // The type list adds no extension to a typed name: without one, the
             // file would be written as a native document whatever type was chosen.
             name = save_name_for_chosen_type(typed, filter_index);
-            if (!may_replace_completed_name(typed, name)) return false;
+            if (!may_replace_completed_name(to_wx_string(typed), to_wx_string(name), command_top_window()))
+                return false;
         }
         document::instance().save(name);
         return true;

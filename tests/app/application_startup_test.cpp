@@ -1,8 +1,11 @@
 #include "app/application_startup.h"
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -99,6 +102,69 @@ INSTANTIATE_TEST_SUITE_P(
                       gui_mode_case{"single_dash", {"pelarn", "a.pelarn", "-render"}, true},
                       gui_mode_case{"with_value", {"pelarn", "a.pelarn", "--render=1"}, true}),
     [](const ::testing::TestParamInfo<gui_mode_case>& info) { return std::string(info.param.name); });
+
+// The environment a test sets, put back as it was afterwards.
+class environment_guard {
+public:
+    explicit environment_guard(std::vector<std::string> names) : names_(std::move(names))
+    {
+        for (const std::string& name : names_) {
+            const char* value = std::getenv(name.c_str());
+            saved_.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+        }
+    }
+    ~environment_guard()
+    {
+        for (std::size_t i = 0; i < names_.size(); ++i) {
+            if (saved_[i]) ::setenv(names_[i].c_str(), saved_[i]->c_str(), 1);
+            else ::unsetenv(names_[i].c_str());
+        }
+    }
+    static void set(const char* name, const char* value)
+    {
+        if (value) ::setenv(name, value, 1);
+        else ::unsetenv(name);
+    }
+
+private:
+    std::vector<std::string> names_;
+    std::vector<std::optional<std::string>> saved_;
+};
+
+struct settings_store_case {
+    const char* name;
+    const char* bus_address;
+    bool bus_socket;
+    const char* chosen_store;
+    const char* store;
+};
+void PrintTo(const settings_store_case& c, std::ostream* out) { *out << c.name; }
+
+class settings_store_test : public ::testing::TestWithParam<settings_store_case> {};
+
+TEST_P(settings_store_test, is_memory_only_where_no_session_bus_is_reachable)
+{
+    const settings_store_case& c = GetParam();
+    environment_guard guard({"GSETTINGS_BACKEND", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"});
+    const std::string runtime = test::make_temp_dir("pelarn-runtime");
+    if (c.bus_socket) std::ofstream(runtime + "/bus").put('\n');
+    environment_guard::set("DBUS_SESSION_BUS_ADDRESS", c.bus_address);
+    environment_guard::set("XDG_RUNTIME_DIR", runtime.c_str());
+    environment_guard::set("GSETTINGS_BACKEND", c.chosen_store);
+    keep_toolkit_settings_in_memory_without_session();
+    const char* store = std::getenv("GSETTINGS_BACKEND");
+    EXPECT_EQ(store ? std::string(store) : std::string("(none)"), c.store ? c.store : "(none)");
+    std::filesystem::remove_all(runtime);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    sessions, settings_store_test,
+    ::testing::Values(settings_store_case{"no_bus", nullptr, false, nullptr, "memory"},
+                      settings_store_case{"empty_address", "", false, nullptr, "memory"},
+                      settings_store_case{"bus_address", "unix:path=/run/bus", false, nullptr, nullptr},
+                      settings_store_case{"runtime_socket", nullptr, true, nullptr, nullptr},
+                      settings_store_case{"store_chosen", nullptr, false, "dconf", "dconf"}),
+    [](const ::testing::TestParamInfo<settings_store_case>& info) { return std::string(info.param.name); });
 
 class command_line_file_test : public ::testing::Test {
 protected:

@@ -4,7 +4,11 @@
 #include <ostream>
 
 #include <wx/button.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/scopeguard.h>
 
 #include "controls/controls_test_fixture.h"
 #include "controls/jpeg_quality_dialog.h"
@@ -19,8 +23,8 @@ namespace {
 // to let the dialog run for real).
 class dialog_answerer : public wxModalDialogHook {
 public:
-    dialog_answerer(wxString path, std::function<int(jpeg_quality_dialog&)> answer_quality)
-        : path_(std::move(path)), answer_quality_(std::move(answer_quality))
+    dialog_answerer(wxString path, std::function<int(jpeg_quality_dialog&)> answer_quality, int filter = 0)
+        : path_(std::move(path)), answer_quality_(std::move(answer_quality)), filter_(filter)
     {
         Register();
     }
@@ -28,6 +32,8 @@ public:
 
     int file_dialogs = 0;
     int quality_dialogs = 0;
+    int questions = 0;
+    int question_answer = wxID_NO;
 
 protected:
     int Enter(wxDialog* dialog) override
@@ -38,12 +44,17 @@ protected:
         }
         if (auto* files = dynamic_cast<wxFileDialog*>(dialog)) {
             ++file_dialogs;
+            files->SetFilterIndex(filter_);
             files->SetPath(path_);
             // The chooser takes the folder in the background; only a save
             // dialog reports a path before the user picked one.
             if (files->HasFdFlag(wxFD_SAVE))
                 test::pump_until([files, this] { return files->GetPath() == path_; }, 2000);
             return wxID_OK;
+        }
+        if (dynamic_cast<wxMessageDialog*>(dialog)) {
+            ++questions;
+            return question_answer;
         }
         ADD_FAILURE() << "unexpected dialog";
         return wxID_CANCEL;
@@ -53,6 +64,7 @@ protected:
 private:
     wxString path_;
     std::function<int(jpeg_quality_dialog&)> answer_quality_;
+    int filter_;
 };
 
 // Types a text into the quality dialog's number field, as the user would.
@@ -101,6 +113,55 @@ INSTANTIATE_TEST_SUITE_P(names, image_file_dialog_test, ::testing::Values(
     save_case{"render.png", wxFD_SAVE, false},
     save_case{"render.jpg", wxFD_OPEN, false},
     save_case{"jpg", wxFD_SAVE, false}));
+
+// The save dialogs' type list, as the image save commands give it.
+const wxChar* const image_types =
+    wxT("BITMAP (*.bmp)|*.bmp|JEPG (*.jpg;*.jpeg;*.jpe)|*.jpg;*.jpeg;*.jpe|PNG (*.png)|*.png|All files (*.*)|*.*");
+
+struct typed_name_case {
+    const char* typed;
+    int filter;
+    const char* saved;
+    bool asks_quality;
+};
+void PrintTo(const typed_name_case& c, std::ostream* os) { *os << c.typed << " as type " << c.filter; }
+
+class typed_name_test : public test::controls_test, public ::testing::WithParamInterface<typed_name_case> {};
+
+// The toolkit leaves a typed name as it was typed; the type chosen in the list
+// decides the extension of a name that has none.
+TEST_P(typed_name_test, a_save_writes_the_chosen_type)
+{
+    const typed_name_case& c = GetParam();
+    dialog_answerer answer(wxString::Format("/tmp/%s", c.typed), answer_75, c.filter);
+    image_file_dialog dialog(frame, wxT("Save"), wxT("/tmp"), wxEmptyString, image_types, wxFD_SAVE);
+    EXPECT_EQ(dialog.ShowModal(), wxID_OK);
+    EXPECT_EQ(dialog.GetPath(), wxString::Format("/tmp/%s", c.saved));
+    EXPECT_EQ(answer.quality_dialogs, c.asks_quality ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(names, typed_name_test, ::testing::Values(
+    typed_name_case{"render", 1, "render.jpg", true},
+    typed_name_case{"render", 2, "render.png", false},
+    typed_name_case{"render.v2", 0, "render.v2", false},
+    typed_name_case{"render.PNG", 1, "render.PNG", false},
+    typed_name_case{"render", 3, "render", false}));
+
+// The toolkit asked about replacing "render"; "render.png" is another file.
+TEST_F(typed_name_test, replacing_the_completed_name_is_asked_first)
+{
+    const wxString existing = wxFileName::CreateTempFileName(wxT("pelarn-typed"));
+    wxON_BLOCK_EXIT1(wxRemoveFile, existing + wxT(".png"));
+    ASSERT_TRUE(wxRenameFile(existing, existing + wxT(".png")));
+    for (const int answer_button : {wxID_NO, wxID_YES}) {
+        dialog_answerer answer(existing, answer_75, 2);
+        answer.question_answer = answer_button;
+        image_file_dialog dialog(frame, wxT("Save"), wxT("/tmp"), wxEmptyString, image_types,
+                                 wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+        EXPECT_EQ(dialog.ShowModal(), answer_button == wxID_YES ? wxID_OK : wxID_CANCEL);
+        EXPECT_EQ(answer.questions, 1);
+    }
+}
 
 class quality_question_test : public test::controls_test {};
 

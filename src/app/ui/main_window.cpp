@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include <wx/choicdlg.h>
+#include <wx/dialog.h>
 #include <wx/display.h>
 #include <wx/filename.h>
 #include <wx/icon.h>
@@ -508,8 +509,24 @@ void main_window::show_window(const std::string& name, bool show) { docks_->show
 
 void main_window::enable_windows(bool enable, const std::vector<wxWindow*>& leave_alone)
 {
-    for (wxWindow* w : docks_->windows()) {
+    const std::vector<wxWindow*> docked = docks_->windows();
+    for (wxWindow* w : docked) {
         if (std::find(leave_alone.begin(), leave_alone.end(), w) == leave_alone.end()) w->Enable(enable);
+    }
+    if (enable) {
+        for (const wxWeakRef<wxWindow>& w : locked_windows_)
+            if (w) w->Enable();
+        locked_windows_.clear();
+        return;
+    }
+    for (wxWindow* top : wxTopLevelWindows) {
+        const auto* dialog = wxDynamicCast(top, wxDialog);
+        const bool holds_dock_window = std::any_of(docked.begin(), docked.end(),
+                                                   [top](wxWindow* w) { return wxGetTopLevelParent(w) == top; });
+        if (top == this || !top->IsShown() || !top->IsEnabled() || (dialog && dialog->IsModal()) || holds_dock_window)
+            continue;
+        top->Disable();
+        locked_windows_.emplace_back(top);
     }
 }
 

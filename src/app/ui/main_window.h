@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <wx/frame.h>
+#include <wx/weakref.h>
 
 #include "commands/command_targets.h"
 #include "core/shortcut_keys.h"
@@ -80,7 +81,10 @@ public:
     void show_window(const std::string& name, bool show) override;
 
     // Enables or disables every dock window but those listed (a render locks the
-    // windows but its own panel).
+    // windows but its own panel), and the other windows open beside the frame, such
+    // as the dialogs of scripts, whose handlers change the document too. Windows
+    // that were disabled already, modal dialogs and floating frames of dock windows
+    // are left as they are.
     void enable_windows(bool enable, const std::vector<wxWindow*>& leave_alone);
     void enable_menus(bool enable);
 
@@ -147,6 +151,8 @@ private:
     std::unique_ptr<shortcut_manager> shortcuts_;
     std::string layout_path_;
     progress_dialog* progress_ = nullptr;
+    // The windows beside the frame that the last lock disabled.
+    std::vector<wxWeakRef<wxWindow>> locked_windows_;
     bool painting_held_ = false;
     // Set from a start that restores the maximized state until the frame reports it
     // or first moves or changes size.

@@ -95,6 +95,17 @@ public:
             this->SetSize(std::max(size.x, least.x), std::max(size.y, least.y));
     }
 
+    // Sizers lay the window out at its minimum; a minimum below the least size, such
+    // as the 18 pixels a multi-line text box is made with, would put the next window
+    // on top of it, since the window itself is never smaller than the least size.
+    wxSize GetMinSize() const override
+    {
+        const wxSize minimum = T::GetMinSize();
+        const wxSize least = least_size();
+        return wxSize(minimum.x < 0 ? minimum.x : std::max(minimum.x, least.x),
+                      minimum.y < 0 ? minimum.y : std::max(minimum.y, least.y));
+    }
+
     ~py_window() override
     {
         // The toolkit may still send events while T is taken down; the signals die

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/dialog.h>
 #include <wx/display.h>
 #include <sys/stat.h>
 #include <wx/menu.h>
@@ -601,6 +602,26 @@ TEST_F(main_window_test, locking_the_windows_leaves_the_listed_one_alone)
     frame_->enable_menus(true);
     for (wxWindow* w : frame_->docks().windows()) EXPECT_TRUE(w->IsEnabled());
     EXPECT_TRUE(frame_->GetMenuBar()->IsEnabledTop(0));
+}
+
+// A dialog a script left open beside the frame runs handlers that change the
+// document: a render locks it with the dock windows, and unlocks only what it locked.
+TEST_F(main_window_test, locking_the_windows_locks_the_dialogs_open_beside_the_frame)
+{
+    auto* open = new wxDialog(frame_, wxID_ANY, wxT("script dialog"));
+    auto* disabled = new wxDialog(frame_, wxID_ANY, wxT("disabled before"));
+    open->Show();
+    disabled->Show();
+    disabled->Disable();
+    wxWindow* rendering = frame_->find_window("rendering_panel");
+    frame_->enable_windows(false, {rendering});
+    EXPECT_FALSE(open->IsEnabled());
+    EXPECT_TRUE(rendering->IsEnabled());
+    frame_->enable_windows(true, {});
+    EXPECT_TRUE(open->IsEnabled());
+    EXPECT_FALSE(disabled->IsEnabled());
+    open->Destroy();
+    disabled->Destroy();
 }
 
 TEST_F(main_window_test, dropped_files_import_until_the_first_failure_as_one_step)

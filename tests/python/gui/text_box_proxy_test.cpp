@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "python/gui/gui_script_test.h"
@@ -104,6 +105,18 @@ TEST_F(text_box_test, new_makes_a_single_line_box_18_pixels_high_or_a_multi_line
         EXPECT_GE(multi->GetSize().y, 18);
         EXPECT_GE(multi->GetSize().y, py::gui::toolkit_least_size(*multi).y);
     }
+}
+
+// A sizer lays a multi-line box out at the height the box takes: the window after it
+// starts below it, not on top of it.
+TEST_F(text_box_test, a_sizer_puts_the_next_window_below_a_multi_line_box)
+{
+    const gui_script_result r = run("s = box_sizer.new(orientation.vertical)\n"
+                                    "kept['m'] = text_box.new(host, True)\nkept['c'] = check_box.new(host, 'below')\n"
+                                    "s.add(kept['m'])\ns.add(kept['c'])\nhost.set_sizer(s)\n"
+                                    "print(kept['c'].pos.y - kept['m'].pos.y - kept['m'].size.height, end='')");
+    ASSERT_FALSE(r.raised) << r.err;
+    EXPECT_GE(std::stoi(r.out), 0);
 }
 
 // The toolkit's one-line field keeps at most 65,534 bytes of UTF-8 and would cut a
