@@ -926,6 +926,26 @@ TEST_F(main_window_test, the_model_view_dock_window_is_the_view_container_and_it
     EXPECT_EQ(pelarn_config::instance().get_string("model_view.split_pos", ""), "200 150");
 }
 
+// A start in a smaller window than the views were saved in keeps their proportions:
+// the saved pixels would push the right-hand views against the window's edge.
+TEST_F(main_window_test, a_view_split_saved_in_a_larger_window_keeps_its_proportions)
+{
+    close_without_questions();
+    pelarn_config::instance().set_string("model_view.split_pos", "1200 900");
+    pelarn_config::instance().set_string("model_view.split_size", "1600 1200");
+    frame_ = create_main_window();
+    auto* views = dynamic_cast<model_view_container*>(frame_->find_window("model_view_container"));
+    ASSERT_NE(views, nullptr);
+    test::pump_events(20);
+    const wxSize client = views->splitter()->GetClientSize();
+    ASSERT_LT(client.x, 1200);
+    EXPECT_NEAR(views->splitter()->sash_position().x, client.x * 3 / 4, 1);
+    EXPECT_NEAR(views->splitter()->sash_position().y, client.y * 3 / 4, 1);
+    close_without_questions();
+    EXPECT_EQ(pelarn_config::instance().get_string("model_view.split_size", ""),
+              std::to_string(client.x) + " " + std::to_string(client.y));
+}
+
 TEST_F(main_window_test, closing_with_an_open_script_dialog_ends_its_windows_and_menus)
 {
     py::python_interpreter& interpreter = py::python_interpreter::instance();

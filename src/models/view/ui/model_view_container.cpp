@@ -1,5 +1,6 @@
 #include "models/view/ui/model_view_container.h"
 
+#include <algorithm>
 #include <exception>
 
 #include <wx/log.h>
@@ -110,6 +111,8 @@ void model_view_container::save_settings()
     pelarn_config& config = pelarn_config::instance();
     const wxPoint sash = splitter_->sash_position();
     config.set_string("model_view.split_pos", model_view_config::split_position_text(sash.x, sash.y));
+    const wxSize size = splitter_->GetClientSize();
+    config.set_string("model_view.split_size", model_view_config::split_position_text(size.x, size.y));
     config.set_int("model_view.horizontal_split", splitter_->horizontal_split() ? 1 : 0);
     config.set_int("model_view.vertical_split", splitter_->vertical_split() ? 1 : 0);
     config.set_int("model_view.shown_column", splitter_->shown_column());
@@ -157,7 +160,12 @@ void model_view_container::restore_split()
         // it away: it is set again at every size until the window is shown and idle.
         split_pending_ = true;
         pending_sash_ = wxPoint(x, y);
-        if (split_initialised_) splitter_->set_sash_position(pending_sash_);
+        // The size it was saved at, when known: a start in a smaller window keeps the
+        // views' proportions instead of pushing the right-hand ones to a sliver.
+        int w = 0, h = 0;
+        model_view_config::parse_split_position(config.get_string("model_view.split_size", "0 0"), w, h);
+        pending_of_ = wxSize(std::max(w, 0), std::max(h, 0));
+        if (split_initialised_) splitter_->set_sash_position(pending_sash_at(client));
     } else if (split_initialised_) {
         // Nothing saved: the middle, which the splitter keeps as a proportion, not a
         // position measured at a size the container has only for now.
@@ -182,7 +190,16 @@ void model_view_container::on_size(wxSizeEvent&)
     // Until the window is on screen its sizes may be provisional (GTK sizes a window
     // when it is shown, a dock area lays out in steps): the saved sash is set again
     // on each, so the splitter's growth cannot scale it away.
-    if (split_pending_) splitter_->set_sash_position(pending_sash_);
+    if (split_pending_) splitter_->set_sash_position(pending_sash_at(client));
+}
+
+wxPoint model_view_container::pending_sash_at(const wxSize& client) const
+{
+    // Scaled as the splitter scales its sash when the window is resized.
+    const auto scaled = [](int position, int now, int then) {
+        return then > 0 ? static_cast<int>(static_cast<float>(position) * (static_cast<float>(now) / then)) : position;
+    };
+    return wxPoint(scaled(pending_sash_.x, client.x, pending_of_.x), scaled(pending_sash_.y, client.y, pending_of_.y));
 }
 
 void model_view_container::on_idle(wxIdleEvent& event)

@@ -120,6 +120,8 @@ private:
     void register_default_shortcuts();
     void lay_out_children();
     void on_idle(wxIdleEvent& event);
+    // The saved sash for a splitter of `client`'s size.
+    wxPoint pending_sash_at(const wxSize& client) const;
 
     void on_view_property_changed(const property_event_args& e);
     void on_manager_property_changed(const property_event_args& e);
@@ -132,6 +134,8 @@ private:
     // A saved sash position set again at every size until the window is shown and idle.
     bool split_pending_ = false;
     wxPoint pending_sash_;
+    // The splitter's size when `pending_sash_` was saved; 0 where unknown (kept as is).
+    wxSize pending_of_;
     shortcut_manager shortcuts_;
     std::string shortcut_file_;
     wxTextCtrl* message_line_ = nullptr;
