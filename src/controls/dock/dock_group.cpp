@@ -331,8 +331,10 @@ int dock_group::tab_row_least_width() const
 {
     if (!current_window()) return 0;
     // Room right of the front tab: the close button's square, and the menu button's
-    // left of it where other tabs may go behind it.
-    const int buttons = visible_count() > 1 ? 2 * dock_group_detail::button_square : dock_group_detail::button_square + 1;
+    // left of it where other tabs may go behind it. A lone tab that touches the close
+    // button's square would count as overflowing, hence its pixel more.
+    using dock_group_detail::button_square;
+    const int buttons = visible_count() > 1 ? 2 * button_square : button_square + 1;
     return tab_rect(selected_, true).rect.width + buttons;
 }
 
