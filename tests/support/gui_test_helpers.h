@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <ostream>
+#include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <wx/debug.h>
 #include <wx/evtloop.h>
 #include <wx/gdicmn.h>
+#include <wx/scrolwin.h>
 #include <wx/string.h>
 
 // Readable test output for the toolkit's geometry types.
@@ -54,6 +56,28 @@ inline bool pump_until(const std::function<bool()>& condition, int timeout_ms = 
         pump_events(1);
     }
     return true;
+}
+
+// Why a shown control of a scrolled window is not all in sight, if it is not: it
+// must lie whole in the window's visible area, or beyond an edge of it with the
+// scroll bar of that direction on screen (taking its room from the area) and
+// reaching it; and no window between the two may cut it. Empty when it is in sight.
+inline std::string out_of_sight(wxScrolledWindow& scrolled, wxWindow& control)
+{
+    const wxRect rect = control.GetScreenRect();
+    for (wxWindow* p = control.GetParent(); p && p != &scrolled; p = p->GetParent())
+        if (!wxRect(p->ClientToScreen(wxPoint(0, 0)), p->GetClientSize()).Contains(rect)) return "cut by its parent";
+    const wxRect visible(scrolled.ClientToScreen(wxPoint(0, 0)), scrolled.GetClientSize());
+    if (visible.Contains(rect)) return "";
+    const wxPoint in_content = rect.GetBottomRight() - scrolled.ClientToScreen(wxPoint(0, 0))
+                             + scrolled.CalcUnscrolledPosition(wxPoint(0, 0));
+    const bool beside = rect.x < visible.x || rect.GetRight() > visible.GetRight();
+    const bool below = rect.y < visible.y || rect.GetBottom() > visible.GetBottom();
+    if (beside && (scrolled.GetClientSize().y >= scrolled.GetSize().y || in_content.x >= scrolled.GetVirtualSize().x))
+        return "beyond the side, no scroll bar reaches it";
+    if (below && (scrolled.GetClientSize().x >= scrolled.GetSize().x || in_content.y >= scrolled.GetVirtualSize().y))
+        return "beyond the bottom, no scroll bar reaches it";
+    return "";
 }
 
 } // namespace pelarn::test

@@ -327,13 +327,26 @@ void dock_group::move_tab(int from, int to)
     repaint();
 }
 
+int dock_group::tab_row_least_width() const
+{
+    if (!current_window()) return 0;
+    // Room right of the front tab: the close button's square, and the menu button's
+    // left of it where other tabs may go behind it. A lone tab that touches the close
+    // button's square would count as overflowing, hence its pixel more.
+    using dock_group_detail::button_square;
+    const int buttons = visible_count() > 1 ? 2 * button_square : button_square + 1;
+    return tab_rect(selected_, true).rect.width + buttons;
+}
+
 wxSize dock_group::needed_size() const
 {
     const wxWindow* window = current_window();
     if (!window) return wxSize(0, 0);
     wxSize whole;
     dock_group_detail::usable_size(window, &whole);
-    return whole + wxSize(2 * content_margin, tab_row_height + 2 * content_margin);
+    whole += wxSize(2 * content_margin, tab_row_height + 2 * content_margin);
+    whole.x = std::max(whole.x, tab_row_least_width());
+    return whole;
 }
 
 wxSize dock_group::least_size() const
@@ -341,7 +354,10 @@ wxSize dock_group::least_size() const
     const wxWindow* window = current_window();
     if (!window) return wxSize(0, 0);
     wxSize whole;
-    return dock_group_detail::usable_size(window, &whole) + wxSize(2 * content_margin, tab_row_height + 2 * content_margin);
+    wxSize least = dock_group_detail::usable_size(window, &whole)
+                 + wxSize(2 * content_margin, tab_row_height + 2 * content_margin);
+    least.x = std::max(least.x, tab_row_least_width());
+    return least;
 }
 
 void dock_group::layout(const wxRect& rect)

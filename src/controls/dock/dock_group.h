@@ -77,6 +77,10 @@ public:
     // The same with what the current window can do with: a scrolled window's height
     // only the minimum it sets itself, since it scrolls the rest.
     wxSize least_size() const;
+    // Both are at least as wide as the tab row needs to show the current window's
+    // tab whole with the row's buttons (other tabs may go behind the tab menu), so a
+    // group always says what it shows. 0 without a current window.
+    int tab_row_least_width() const;
     wxRect tab_row_rect() const;
     wxRect content_rect() const;
     wxRect close_button_rect() const;

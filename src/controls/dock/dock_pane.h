@@ -11,7 +11,9 @@
 // the room its windows need (`need`): a layout saved in a larger window, or a
 // smaller window, moves the sash away from a side of panels rather than cutting
 // them, and a side that needs little (a view) gives way first. Side by side, a
-// window needs its whole width (a label cut at its end stays cut). One above the
+// window needs its whole width (a label cut at its end stays cut), and a side never
+// less than its front tab's title with the tab row's buttons, so it always says
+// what it shows; a dragged sash stops there as at a window's need. One above the
 // other, a window needs its whole height too, but one that scrolls can do with its
 // least: when both sides cannot be whole, each keeps its least (a list keeps the
 // rows it sets as its minimum) and what is left goes to the sides that lack

@@ -5,6 +5,7 @@
 #include <wx/intl.h>
 #include <wx/notebook.h>
 #include <wx/scrolwin.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 
 #include "app/ui/main_window.h"
@@ -42,6 +43,10 @@ rendering_panel::rendering_panel(wxWindow* parent)
     sizer->Add(setting_panel_, 0, 0, 0);
     scrolled->SetSizer(sizer, true);
     scrolled->SetScrollRate(rendering_panel_scroll_rate, rendering_panel_scroll_rate);
+    scrolled->Bind(wxEVT_SIZE, [this, scrolled](wxSizeEvent& event) {
+        event.Skip();
+        fit_setting_page(scrolled);
+    });
     notebook->AddPage(scrolled, _("Rendering setting"), false);
     effect_page_ = new rendering_effect_panel(notebook);
     notebook->AddPage(effect_page_, _("Effects"), false);
@@ -77,6 +82,18 @@ void rendering_panel::on_first_size(wxSizeEvent& event)
         pending_split_pos_ = -1;
         CallAfter([this, pos] { SetSashPosition(pos, true); });
     }
+}
+
+void rendering_panel::fit_setting_page(wxScrolledWindow* page)
+{
+    // The settings flow onto as many rows as the page's width needs. Where that makes
+    // them taller than the page, the vertical scroll bar takes its width from them.
+    const wxSize room = page->GetSize();
+    if (room.x <= 0) return;
+    setting_panel_->fit_width(room.x);
+    if (setting_panel_->GetSize().y > room.y)
+        setting_panel_->fit_width(room.x - wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, page));
+    page->FitInside();
 }
 
 void rendering_panel::save_split_pos()

@@ -17,6 +17,8 @@
 
 #include "core/event_args.h"
 
+class wxScrolledWindow;
+
 namespace pelarn {
 
 class main_window;
@@ -49,6 +51,7 @@ private:
     void unlock_ui(const event_args& e);
     void enable_ui(bool enable);
     void on_first_size(wxSizeEvent& event);
+    void fit_setting_page(wxScrolledWindow* page);
 
     // The window whose docks and menus are locked; the dock manager reparents this
     // panel into its panes, so it is kept from construction. It outlives the panel.

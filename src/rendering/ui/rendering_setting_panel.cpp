@@ -30,6 +30,7 @@ namespace {
 
 constexpr int setting_panel_anti_alias_items = 4;
 constexpr int setting_panel_thread_items = 8;
+constexpr int setting_panel_block_border = 2;
 
 } // namespace
 
@@ -108,12 +109,44 @@ rendering_setting_panel::rendering_setting_panel(wxWindow* parent) : property_pa
     auto* right = new wxBoxSizer(wxVERTICAL);
     right->Add(gi, 0, wxALL, 2);
     right->Add(toon, 0, wxALL, 2);
-    auto* top = new wxBoxSizer(wxHORIZONTAL);
-    top->Add(basic, 0, wxALL, 2);
-    top->Add(background, 0, wxALL, 2);
-    top->Add(right, 0, wxALL, 2);
-    SetSizerAndFit(top);
+    blocks_ = {basic, background, right};
+    SetSizer(new wxBoxSizer(wxVERTICAL));
+    fit_width(wxDefaultCoord);
     set_target(&renderer);
+}
+
+void rendering_setting_panel::fit_width(int width)
+{
+    // Greedy rows: a block goes onto the row before it while the row stays within the
+    // width. A width not given yet puts every block on one row.
+    std::vector<int> lengths;
+    int row_width = 0;
+    for (wxSizer* block : blocks_) {
+        const int block_width = block->GetMinSize().x + 2 * setting_panel_block_border;
+        if (lengths.empty() || (width != wxDefaultCoord && row_width + block_width > width)) {
+            lengths.push_back(0);
+            row_width = 0;
+        }
+        ++lengths.back();
+        row_width += block_width;
+    }
+    if (lengths != row_lengths_) {
+        wxSizer* rows = GetSizer();
+        for (wxSizerItem* row : rows->GetChildren())
+            for (wxSizer* block : blocks_) row->GetSizer()->Detach(block);
+        rows->Clear(true);
+        auto next = blocks_.begin();
+        for (const int length : lengths) {
+            auto* row = new wxBoxSizer(wxHORIZONTAL);
+            for (int i = 0; i < length; ++i) row->Add(*next++, 0, wxALL, setting_panel_block_border);
+            rows->Add(row);
+        }
+        row_lengths_ = lengths;
+    }
+    // The size hints follow the rows, so the scrolled page around scrolls to all of it.
+    SetMinSize(wxDefaultSize);
+    GetSizer()->SetSizeHints(this);
+    Layout();
 }
 
 int rendering_setting_panel::clamp_max_trace(int value) { return std::min(std::max(value, min_trace), max_trace); }

@@ -463,28 +463,6 @@ TEST_F(main_window_test, each_dock_window_keeps_the_room_its_labels_need)
     }
 }
 
-// Why a shown control of a scrolled window is not all in sight, if it is not: it
-// must lie whole in the window's visible area, or beyond an edge of it with the
-// scroll bar of that direction on screen (taking its room from the area) and
-// reaching it; and no window between the two may cut it. Empty when it is in sight.
-std::string out_of_sight(wxScrolledWindow& scrolled, wxWindow& control)
-{
-    const wxRect rect = control.GetScreenRect();
-    for (wxWindow* p = control.GetParent(); p && p != &scrolled; p = p->GetParent())
-        if (!wxRect(p->ClientToScreen(wxPoint(0, 0)), p->GetClientSize()).Contains(rect)) return "cut by its parent";
-    const wxRect visible(scrolled.ClientToScreen(wxPoint(0, 0)), scrolled.GetClientSize());
-    if (visible.Contains(rect)) return "";
-    const wxPoint in_content = rect.GetBottomRight() - scrolled.ClientToScreen(wxPoint(0, 0))
-                             + scrolled.CalcUnscrolledPosition(wxPoint(0, 0));
-    const bool beside = rect.x < visible.x || rect.GetRight() > visible.GetRight();
-    const bool below = rect.y < visible.y || rect.GetBottom() > visible.GetBottom();
-    if (beside && (scrolled.GetClientSize().y >= scrolled.GetSize().y || in_content.x >= scrolled.GetVirtualSize().x))
-        return "beyond the side, no scroll bar reaches it";
-    if (below && (scrolled.GetClientSize().x >= scrolled.GetSize().x || in_content.y >= scrolled.GetVirtualSize().y))
-        return "beyond the bottom, no scroll bar reaches it";
-    return "";
-}
-
 // At the first start in a window of 800 x 600 or less, in both languages, each model
 // editor's panel shows every control whole or reaches it by a scroll bar on screen,
 // and the model list below keeps the rows it sets as its least.
@@ -523,7 +501,7 @@ TEST_F(main_window_test, the_editor_panel_shows_or_scrolls_to_every_control_and_
             std::function<void(wxWindow&)> check = [&](wxWindow& w) {
                 if (!w.IsShown()) return;
                 if (w.GetChildren().empty() && w.IsKindOf(wxCLASSINFO(wxControl))) {
-                    EXPECT_EQ(out_of_sight(*container, w), "") << editor->name() << " " << w.GetLabel() << " "
+                    EXPECT_EQ(test::out_of_sight(*container, w), "") << editor->name() << " " << w.GetLabel() << " "
                                                                  << w.GetName() << " " << where;
                 }
                 for (wxWindow* child : w.GetChildren()) check(*child);

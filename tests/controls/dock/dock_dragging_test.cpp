@@ -1,5 +1,7 @@
 // Tearing tabs off into floating frames and dropping them into the drop zones
 // of another group, driven through the X server like a user's mouse.
+#include <algorithm>
+
 #include <wx/image.h>
 #include <wx/utils.h>
 
@@ -153,8 +155,10 @@ TEST_F(dock_test, sash_drag_moves_the_split_within_its_bounds)
     const wxPoint sash = manager->main_panel()->ClientToScreen(root.sash_rect().GetPosition() + wxPoint(3, 300));
     drag(sash, {sash + wxPoint(-100, 0)});
     EXPECT_EQ(root.split_pos(), 443);
+    // Dragged to the far left, it stops at a tenth of the width or, where that is
+    // more, at the width the left column's tab row needs.
     drag(sash + wxPoint(-100, 0), {wxPoint(2, sash.y)});
-    EXPECT_EQ(root.split_pos(), root.rect().width / 10);
+    EXPECT_EQ(root.split_pos(), std::max(root.rect().width / 10, root.first()->group()->tab_row_least_width()));
     EXPECT_TRUE(floating_frames().empty());
 }
 

@@ -111,6 +111,31 @@ TEST_F(dock_test, split_positions_read_before_the_first_real_size_are_kept)
     pump_events();
 }
 
+// A column whose windows need little width still shows its front tab whole beside
+// the row's buttons when a layout saved in a larger window puts its sash beyond this
+// one's bounds (the other tabs may go behind the tab menu); the other side gives way.
+TEST_F(dock_test, a_column_keeps_its_front_tab_whole_after_a_layout_saved_in_a_larger_window)
+{
+    const std::string layout = default_window_layout_text;
+    const std::string pos = "pos=\"540\"";
+    ASSERT_NE(layout.find(pos), std::string::npos);
+    for (const char* saved : {"pos=\"1500\"", "pos=\"40\""}) {
+        SCOPED_TRACE(saved);
+        manager->load_layout_string(std::string(layout).replace(layout.find(pos), pos.size(), saved));
+        pump_events();
+        dock_pane& root = manager->main_panel()->root();
+        for (const dock_pane* pane : {root.first(), root.second()->first(), root.second()->second()}) {
+            const dock_group& group = *pane->group();
+            const wxRect tab = group.tab_rect(group.selected(), false).rect;
+            // The close button's square at the right end, the menu button's left of it.
+            const int buttons = group.tabs_overflow() ? 52 : 26;
+            EXPECT_GE(tab.x, group.rect().x) << group.title_of(group.current_window());
+            EXPECT_GT(tab.width, 16) << group.title_of(group.current_window());
+            EXPECT_LE(tab.GetRight(), group.rect().GetRight() - buttons) << group.title_of(group.current_window());
+        }
+    }
+}
+
 TEST_F(dock_test, layout_that_fails_half_way_leaves_the_arrangement_as_it_was)
 {
     const window_layout before = manager->current_layout();

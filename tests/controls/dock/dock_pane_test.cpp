@@ -43,6 +43,14 @@ protected:
         manager->load_layout_string("<pelarn-window-layout><main-window>" + main_window_content
                                     + "</main-window></pelarn-window-layout>");
     }
+    // A panel wide enough that a tenth of it, and the side beyond nine tenths, are
+    // wider than a tab row needs for a title and its buttons.
+    void widen()
+    {
+        frame->SetClientSize(1600, 600);
+        pump_until([this] { return panel()->GetSize() == frame->GetClientSize(); });
+        ASSERT_EQ(root().rect().width, 1596);
+    }
     static std::string group_of(const char* windows, int select = 0)
     {
         std::string text = "<group select=\"" + std::to_string(select) + "\">";
@@ -258,10 +266,11 @@ TEST_F(pane_test, layout_gives_an_empty_side_no_room_and_keeps_the_sash_for_late
 
 TEST_F(pane_test, sash_positions_are_kept_between_a_tenth_and_nine_tenths)
 {
+    widen();
     load(split_of("vertical", group_of("ab"), group_of("cde")));
     const struct {
         int asked, kept;
-    } cases[] = {{0, 79}, {50, 79}, {79, 79}, {300, 300}, {717, 717}, {790, 717}, {5000, 717}};
+    } cases[] = {{0, 159}, {50, 159}, {159, 159}, {300, 300}, {1437, 1437}, {1500, 1437}, {5000, 1437}};
     for (const auto& c : cases) {
         root().set_split_pos(c.asked);
         EXPECT_EQ(root().split_pos(), c.kept) << c.asked;
@@ -272,34 +281,35 @@ TEST_F(pane_test, sash_positions_are_kept_between_a_tenth_and_nine_tenths)
 // A side whose windows need more room than the asked sash leaves them moves the
 // sash away, as far as the other side's needs allow; when both cannot have their
 // room they share the shortfall by their needs; without needs the asked place
-// comes back. A group needs its window's least size with the tab row and margins.
+// comes back. A group needs its window's least size with the tab row and margins,
+// and at least the width of its front tab with the row's buttons.
 TEST_F(pane_test, the_sash_leaves_each_side_the_room_its_windows_need)
 {
+    widen();
     for (const char* name : {"a", "b", "c", "d", "e"}) w(name)->SetMinSize(wxSize(1, 1));
-    load(split_of("vertical", group_of("ab"), group_of("cde"), 700));
-    ASSERT_EQ(root().rect().width, 796);
+    load(split_of("vertical", group_of("ab"), group_of("cde"), 1400));
     const struct {
         int first_needs, second_needs, kept;
     } cases[] = {
-        {1, 1, 700},      // as asked
-        {1, 300, 482},    // 796 - 6 - (300 + 8)
-        {600, 1, 700},    // 608 fits left of the asked place
-        {750, 1, 758},    // 750 + 8, past the nine tenths a drag may ask
-        {500, 400, 438},  // 790 shared as 508 : 408
-        {1, 1, 700},      // back where it was asked
+        {1, 1, 1400},     // as asked
+        {1, 300, 1282},   // 1596 - 6 - (300 + 8)
+        {1200, 1, 1400},  // 1208 fits left of the asked place
+        {1440, 1, 1448},  // 1440 + 8, past the nine tenths a drag may ask
+        {900, 800, 841},  // 1590 shared as 908 : 808
+        {1, 1, 1400},     // back where it was asked
     };
     for (const auto& c : cases) {
         w("a")->SetMinSize(wxSize(c.first_needs, 1));
         w("c")->SetMinSize(wxSize(c.second_needs, 1));
-        root().set_split_pos(700);
+        root().set_split_pos(1400);
         EXPECT_EQ(root().split_pos(), c.kept) << c.first_needs << " " << c.second_needs;
         EXPECT_EQ(root().first()->rect().width, c.kept);
         EXPECT_EQ(root().second()->rect().x, 2 + c.kept + dock_pane::sash_size);
     }
     // The room is kept when the panel shrinks too: the asked share would leave the
-    // second side 40 pixels.
+    // second side 55 pixels.
     w("c")->SetMinSize(wxSize(300, 1));
-    frame->SetClientSize(400, 600);
+    frame->SetClientSize(500, 600);
     pump_until([this] { return panel()->GetSize() == frame->GetClientSize(); });
     EXPECT_EQ(root().second()->rect().width, 308);
 }
@@ -351,15 +361,16 @@ TEST_F(pane_test, stacked_sides_keep_their_height_and_scrolled_ones_give_way)
 // next resize; going back to a tab that needs little gives the asked place back.
 TEST_F(pane_test, bringing_a_tab_to_front_gives_its_window_the_room_it_needs)
 {
+    widen();
     w("c")->SetMinSize(wxSize(1, 1));
     w("d")->SetMinSize(wxSize(300, 1));
-    load(split_of("vertical", group_of("ab"), group_of("cde"), 700));
-    ASSERT_EQ(root().second()->rect().width, 796 - 700 - dock_pane::sash_size);
+    load(split_of("vertical", group_of("ab"), group_of("cde"), 1400));
+    ASSERT_EQ(root().second()->rect().width, 1596 - 1400 - dock_pane::sash_size);
     manager->show("d", true);
     EXPECT_EQ(root().second()->rect().width, 300 + 8);
     EXPECT_EQ(w("d")->GetSize().x, 300);
     manager->show("c", true);
-    EXPECT_EQ(root().split_pos(), 700);
+    EXPECT_EQ(root().split_pos(), 1400);
 }
 
 TEST_F(pane_test, removing_the_last_window_of_a_side_merges_the_split_only_when_collapsing)

@@ -4,17 +4,23 @@
 // that arrives after the next start, and a start that fails, are handled.
 #include "rendering/ui/rendering_panel.h"
 
+#include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
 #include <wx/gauge.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
+#include <wx/scrolwin.h>
+#include <wx/settings.h>
+#include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/uiaction.h>
 
 #include "app/ui/main_window.h"
 #include "app/ui/pelarn_app.h"
+#include "app/ui/wheel_scroll.h"
 #include "commands/shortcut_manager.h"
 #include "commands/command_manager.h"
 #include "core/document.h"
@@ -336,6 +342,37 @@ TEST_F(rendering_panel_test, pages_split_position_and_effect_panels)
     renderer().tone_curve().add_cp(0.3f, 0.5f, true);
     screenshot("tone_page");
     EXPECT_EQ(panel().tone_panel()->curve(), &renderer().tone_curve());
+}
+
+// The settings page in the window sizes of small screens and of maximized ones: every
+// control lies in sight or is reached by a scroll bar on screen, and where the page is at least as wide as its widest group
+// the groups flow onto further rows instead of scrolling sideways.
+TEST_F(rendering_panel_test, the_setting_page_shows_or_scrolls_to_every_control_and_flows_before_scrolling_sideways)
+{
+    keep_scroll_bars_shown();
+    rendering_setting_panel& settings = *panel().setting_panel();
+    auto* page = dynamic_cast<wxScrolledWindow*>(settings.GetParent());
+    ASSERT_NE(page, nullptr);
+    frame().show_window("rendering_panel", true);
+    for (const wxSize size : {wxSize(800, 600), wxSize(1280, 1000), wxSize(1600, 1150), wxSize(640, 480)}) {
+        SCOPED_TRACE(testing::PrintToString(size));
+        frame().SetSize(size);
+        test::pump_until([this, &size] { return frame().GetSize() == size; });
+        test::pump_events(10);
+        ASSERT_TRUE(page->IsShownOnScreen());
+        int widest_group = 0;
+        std::function<void(wxWindow&)> check = [&](wxWindow& w) {
+            if (!w.IsShown()) return;
+            if (dynamic_cast<wxStaticBox*>(&w)) widest_group = std::max(widest_group, w.GetSize().x);
+            if (w.GetChildren().empty() && w.IsKindOf(wxCLASSINFO(wxControl)))
+                EXPECT_EQ(test::out_of_sight(*page, w), "") << w.GetLabel() << " " << w.GetName();
+            for (wxWindow* child : w.GetChildren()) check(*child);
+        };
+        check(settings);
+        // A group's borders, and the GI and Toon groups' column's, take 8 pixels.
+        if (page->GetSize().x >= widest_group + 8 + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, page))
+            EXPECT_LE(page->GetVirtualSize().x, page->GetClientSize().x) << page->GetSize().x << " " << widest_group;
+    }
 }
 
 } // namespace
