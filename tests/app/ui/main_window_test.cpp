@@ -624,6 +624,43 @@ TEST_F(main_window_test, locking_the_windows_locks_the_dialogs_open_beside_the_f
     disabled->Destroy();
 }
 
+// A script shows windows after the render started too (from a timer, a handler or
+// the line that started it): each is locked as it is shown and unlocked with the
+// others. A modal dialog shown meanwhile, a question or a message, takes its input.
+TEST_F(main_window_test, a_window_first_shown_while_the_windows_are_locked_is_locked_with_them)
+{
+    wxWindow* rendering = frame_->find_window("rendering_panel");
+    frame_->enable_windows(false, {rendering});
+    auto* dialog = new wxDialog(frame_, wxID_ANY, wxT("script dialog"));
+    auto* frame = new wxFrame(frame_, wxID_ANY, wxT("script frame"));
+    for (wxTopLevelWindow* late : {static_cast<wxTopLevelWindow*>(dialog), static_cast<wxTopLevelWindow*>(frame)}) {
+        late->Show();
+        EXPECT_FALSE(late->IsEnabled()) << late->GetTitle();
+    }
+    auto* question = new wxDialog(frame_, wxID_ANY, wxT("question"));
+    bool answerable = false;
+    answers_.on_other = [&](wxDialog* shown) {
+        shown->CallAfter([&, shown] {
+            answerable = shown->IsEnabled();
+            shown->EndModal(wxID_OK);
+        });
+        return wxID_NONE;
+    };
+    question->ShowModal();
+    answers_.on_other = nullptr;
+    EXPECT_TRUE(answerable);
+
+    frame_->enable_windows(true, {});
+    EXPECT_TRUE(dialog->IsEnabled());
+    EXPECT_TRUE(frame->IsEnabled());
+    auto* unlocked = new wxDialog(frame_, wxID_ANY, wxT("after the render"));
+    unlocked->Show();
+    EXPECT_TRUE(unlocked->IsEnabled());
+    for (wxWindow* w : {static_cast<wxWindow*>(dialog), static_cast<wxWindow*>(frame),
+                        static_cast<wxWindow*>(question), static_cast<wxWindow*>(unlocked)})
+        w->Destroy();
+}
+
 TEST_F(main_window_test, dropped_files_import_until_the_first_failure_as_one_step)
 {
     add_group("from file");
