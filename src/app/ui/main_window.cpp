@@ -17,7 +17,7 @@
 #include <wx/utils.h>
 #include <wx/wupdlock.h>
 
-#include "app/ui/first_show.h"
+#include "app/ui/dialog_placement.h"
 #include "app/ui/help_document.h"
 #include "app/ui/pelarn_splash.h"
 #include "app/ui/progress_dialog.h"
@@ -27,6 +27,7 @@
 #include "commands/file_commands.h"
 #include "commands/shortcut_manager.h"
 #include "controls/dock/dock_manager.h"
+#include "controls/first_show.h"
 #include "controls/dock/dock_panel.h"
 #include "core/app_directories.h"
 #include "core/document.h"
@@ -232,6 +233,7 @@ main_window::main_window()
         const std::vector<wxWindow*> docked = docks_->windows();
         return std::any_of(docked.begin(), docked.end(), [top](wxWindow* w) { return wxGetTopLevelParent(w) == top; });
     });
+    placement_ = std::make_unique<dialog_placement>();
     layout_path_ = user_directory() + "layout.xml";
     shortcut_path_ = user_directory() + "main-shortcut.xml";
 

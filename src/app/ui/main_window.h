@@ -29,6 +29,7 @@ class wxUpdateUIEvent;
 
 namespace pelarn {
 
+class dialog_placement;
 class dock_manager;
 class event_args;
 class progress_dialog;
@@ -152,6 +153,8 @@ private:
     progress_dialog* progress_ = nullptr;
     // The windows beside the frame that a render locks.
     std::unique_ptr<window_lock> lock_;
+    // While the frame lives, the dialogs open centred on their parents.
+    std::unique_ptr<dialog_placement> placement_;
     bool painting_held_ = false;
     // Set from a start that restores the maximized state until the frame reports it
     // or first moves or changes size.
