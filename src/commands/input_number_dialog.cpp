@@ -28,6 +28,10 @@ input_number_dialog::input_number_dialog(wxWindow* parent, const wxString& messa
     column->Add(row, 0, wxALL, 4);
     column->Add(CreateButtonSizer(wxOK | wxCANCEL), 0, wxALL, 4);
     SetSizerAndFit(column);
+    Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent& event) {
+        number_->focus_number();
+        event.Skip();
+    });
 }
 
 float input_number_dialog::value() const { return number_->value(); }

@@ -1,6 +1,9 @@
 // A small modal dialog that asks for one number with a slider: a message, a label and
 // a `slider_number_box`. Commands create it once and keep it, so it shows the number
-// entered last. OK and Cancel are the standard buttons; nothing is validated.
+// entered last. Each time it opens, the number field has the focus with its text
+// selected, so the number typed goes there (not to the default OK button, where a
+// blank would close the dialog with the old number). OK and Cancel are the standard
+// buttons; nothing is validated.
 #pragma once
 #include <wx/dialog.h>
 

@@ -55,6 +55,12 @@ float slider_number_box::value() const { return text_->value(); }
 
 void slider_number_box::set_value(float v) { text_->set_value(v); }
 
+void slider_number_box::focus_number()
+{
+    text_->SetFocus();
+    text_->SelectAll();
+}
+
 int slider_number_box::precision() const { return text_->precision(); }
 
 void slider_number_box::set_precision(int n) { text_->set_precision(n); }

@@ -35,6 +35,8 @@ public:
     void set_slider_min(float v);
     void set_slider_max(float v);
     void send_value_changed();
+    // The number field takes the focus with its text selected: typing replaces the number.
+    void focus_number();
 
 private:
     void update_slider();

@@ -17,15 +17,17 @@
 #include <wx/utils.h>
 #include <wx/wupdlock.h>
 
-#include "app/ui/first_show.h"
+#include "app/ui/dialog_placement.h"
 #include "app/ui/help_document.h"
 #include "app/ui/pelarn_splash.h"
 #include "app/ui/progress_dialog.h"
+#include "app/ui/window_lock.h"
 #include "app/application_startup.h"
 #include "commands/command_manager.h"
 #include "commands/file_commands.h"
 #include "commands/shortcut_manager.h"
 #include "controls/dock/dock_manager.h"
+#include "controls/first_show.h"
 #include "controls/dock/dock_panel.h"
 #include "core/app_directories.h"
 #include "core/document.h"
@@ -227,6 +229,11 @@ main_window::main_window()
 {
     docks_ = std::make_unique<dock_manager>(this);
     shortcuts_ = std::make_unique<shortcut_manager>(this);
+    lock_ = std::make_unique<window_lock>(this, [this](wxWindow* top) {
+        const std::vector<wxWindow*> docked = docks_->windows();
+        return std::any_of(docked.begin(), docked.end(), [top](wxWindow* w) { return wxGetTopLevelParent(w) == top; });
+    });
+    placement_ = std::make_unique<dialog_placement>();
     layout_path_ = user_directory() + "layout.xml";
     shortcut_path_ = user_directory() + "main-shortcut.xml";
 
@@ -509,25 +516,13 @@ void main_window::show_window(const std::string& name, bool show) { docks_->show
 
 void main_window::enable_windows(bool enable, const std::vector<wxWindow*>& leave_alone)
 {
-    const std::vector<wxWindow*> docked = docks_->windows();
-    for (wxWindow* w : docked) {
+    for (wxWindow* w : docks_->windows()) {
         if (std::find(leave_alone.begin(), leave_alone.end(), w) == leave_alone.end()) w->Enable(enable);
     }
-    if (enable) {
-        for (const wxWeakRef<wxWindow>& w : locked_windows_)
-            if (w) w->Enable();
-        locked_windows_.clear();
-        return;
-    }
-    for (wxWindow* top : wxTopLevelWindows) {
-        const auto* dialog = wxDynamicCast(top, wxDialog);
-        const bool holds_dock_window = std::any_of(docked.begin(), docked.end(),
-                                                   [top](wxWindow* w) { return wxGetTopLevelParent(w) == top; });
-        if (top == this || !top->IsShown() || !top->IsEnabled() || (dialog && dialog->IsModal()) || holds_dock_window)
-            continue;
-        top->Disable();
-        locked_windows_.emplace_back(top);
-    }
+    if (enable)
+        lock_->unlock();
+    else
+        lock_->lock();
 }
 
 void main_window::enable_menus(bool enable)

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include <wx/frame.h>
-#include <wx/weakref.h>
 
 #include "commands/command_targets.h"
 #include "core/shortcut_keys.h"
@@ -30,12 +29,14 @@ class wxUpdateUIEvent;
 
 namespace pelarn {
 
+class dialog_placement;
 class dock_manager;
 class event_args;
 class progress_dialog;
 class property_event_args;
 class py_menu;
 class shortcut_manager;
+class window_lock;
 
 // The commands reach it as their main_window_services: it installs itself while it lives.
 class main_window : public wxFrame, public main_window_services {
@@ -81,10 +82,9 @@ public:
     void show_window(const std::string& name, bool show) override;
 
     // Enables or disables every dock window but those listed (a render locks the
-    // windows but its own panel), and the other windows open beside the frame, such
-    // as the dialogs of scripts, whose handlers change the document too. Windows
-    // that were disabled already, modal dialogs and floating frames of dock windows
-    // are left as they are.
+    // windows but its own panel), and the other windows beside the frame, such as
+    // the dialogs of scripts, whose handlers change the document too: those open now
+    // and those first shown until the windows are enabled again (window_lock).
     void enable_windows(bool enable, const std::vector<wxWindow*>& leave_alone);
     void enable_menus(bool enable);
 
@@ -151,8 +151,10 @@ private:
     std::unique_ptr<shortcut_manager> shortcuts_;
     std::string layout_path_;
     progress_dialog* progress_ = nullptr;
-    // The windows beside the frame that the last lock disabled.
-    std::vector<wxWeakRef<wxWindow>> locked_windows_;
+    // The windows beside the frame that a render locks.
+    std::unique_ptr<window_lock> lock_;
+    // While the frame lives, the dialogs open centred on their parents.
+    std::unique_ptr<dialog_placement> placement_;
     bool painting_held_ = false;
     // Set from a start that restores the maximized state until the frame reports it
     // or first moves or changes size.

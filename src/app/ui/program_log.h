@@ -17,7 +17,7 @@
 #include <wx/log.h>
 #include <wx/textctrl.h>
 
-#include "app/ui/first_show.h"
+#include "controls/first_show.h"
 #include "util/warnings.h"
 
 namespace pelarn {

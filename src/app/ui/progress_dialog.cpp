@@ -5,6 +5,8 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "controls/first_show.h"
+
 namespace pelarn {
 
 progress_dialog::progress_dialog(wxWindow* parent, const wxString& title, const wxString& message,
@@ -22,6 +24,7 @@ progress_dialog::progress_dialog(wxWindow* parent, const wxString& title, const 
     sizer->Add(gauge_, 0, wxEXPAND | wxALL, 4);
     SetSizerAndFit(sizer);
     CentreOnParent(wxBOTH);
+    allocate_before_first_show(*this);
     Show();
     // The file operation holds the event loop: paint now. Only the toolkit's window
     // events run: input to every window waits until the operation has ended, and so

@@ -23,6 +23,7 @@
 #include <wx/splitter.h>
 #include <wx/textctrl.h>
 
+#include "controls/first_show.h"
 #include "controls/tool_bar.h"
 #include "core/app_directories.h"
 #include "core/pelarn_config.h"
@@ -401,6 +402,7 @@ void python_panel::show_search_dialog()
     }
     if (!search_dialog_placed_) {
         search_dialog_->CentreOnParent(wxBOTH);
+        allocate_before_first_show(*search_dialog_);
         search_dialog_placed_ = true;
     }
     search_dialog_->Show();

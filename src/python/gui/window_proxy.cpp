@@ -4,8 +4,10 @@
 #include <stdexcept>
 
 #include <pybind11/pybind11.h>
+#include <wx/toplevel.h>
 #include <wx/window.h>
 
+#include "controls/first_show.h"
 #include "python/gui/gui_module_order.h"
 #include "python/gui/py_window.h"
 #include "python/gui/toolkit_values.h"
@@ -99,7 +101,13 @@ void export_window(pb::module_& m)
             "Is the window enabled?")
         .def_property(
             "shown", [](const window_proxy& self) { return self.real_window()->IsShown(); },
-            [](const window_proxy& self, bool value) { self.real_window()->Show(value); }, "Is the window shown?")
+            [](const window_proxy& self, bool value) {
+                wxWindow* window = self.real_window();
+                // A dialog shown beside the frame opens where it was put (first_show.h).
+                if (auto* top = wxDynamicCast(window, wxTopLevelWindow); top && value) allocate_before_first_show(*top);
+                window->Show(value);
+            },
+            "Is the window shown?")
         .def_property(
             "pos", [](const window_proxy& self) { return self.real_window()->GetPosition(); },
             [](const window_proxy& self, const wxPoint& value) { self.real_window()->Move(value); },

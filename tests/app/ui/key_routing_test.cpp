@@ -16,11 +16,15 @@
 #include "app/ui/pelarn_app.h"
 #include "commands/builtin_commands.h"
 #include "commands/command_manager.h"
+#include "commands/input_number_dialog.h"
 #include "controls/number_box.h"
+#include "core/history.h"
 #include "model_editors/model_editor_manager.h"
 #include "models/camera.h"
 #include "models/group_model.h"
 #include "models/model.h"
+#include "models/primitive_generator_factories.h"
+#include "models/polygon_mesh.h"
 #include "models/root_model.h"
 #include "models/ui/model_list_panel.h"
 #include "models/ui/model_tree_view.h"
@@ -199,6 +203,37 @@ TEST_F(key_routing_test, a_field_of_a_dock_window_gets_ctrl_a)
         EXPECT_EQ(field->GetValue(), "50");
         EXPECT_EQ(model_editor_manager::instance().current_editor_name(), editor_);
     }
+}
+
+// The distance dialog of "merge_near_vertices" opens with its number ready to be typed
+// over: the digits typed at once, with no click into the field, and Enter merge at that
+// distance, in one undo step, and no letter or digit reaches the model views.
+TEST_F(key_routing_test, the_distance_typed_into_the_merge_dialog_at_once_is_the_one_merged_at)
+{
+    // The box's corners lie 10 apart: 20 merges them all into one, the 1 shown first none.
+    polygon_mesh* box = new_box_mesh(vector(0, 0, 0), vector(10, 10, 10), 1, 1, 1).release();
+    box->set_name("box");
+    document::instance().add_data(box);
+    model::root()->add_child(box);
+    for (model* m : model::all()) m->set_select(m == box);
+    history::instance().clear();
+    std::unique_ptr<repeated_step> answer;
+    answers_.on_other = [&](wxDialog* dialog) {
+        answer = std::make_unique<repeated_step>([&, dialog, ticks = 0]() mutable {
+            if (!dialog->IsShownOnScreen()) return true;
+            if (++ticks == 5) simulator_.Text("20");
+            auto* numbers = dynamic_cast<input_number_dialog*>(dialog);
+            if (ticks < 100 && !(numbers && numbers->value() == 20.0f)) return true;
+            simulator_.Char(WXK_RETURN);
+            return false;
+        });
+        return wxID_NONE;
+    };
+    command_manager::instance().exec("merge_near_vertices");
+    answers_.on_other = nullptr;
+    EXPECT_EQ(box->vertex_count(), 1);
+    EXPECT_EQ(history::instance().count(), 1);
+    EXPECT_EQ(model_editor_manager::instance().current_editor_name(), editor_);
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "app/app_language.h"
 #include "app/child_process.h"
 #include "app/ui/pelarn_app.h"
+#include "app/ui/window_manager.h"
 #include "core/idle_task_queue.h"
 #include "support/test_helpers.h"
 #include "util/heap_policy.h"
@@ -91,34 +92,6 @@ TEST_F(pelarn_app_test, a_stored_language_is_not_asked_again)
 }
 
 
-// The window manager a user has, where one is installed (without one, frames are
-// shown at once and the test runs on the bare display): started on the test's
-// display, ready when this returns, ended with the object.
-class window_manager {
-public:
-    explicit window_manager(const std::string& folder)
-    {
-        if (!fs::exists(program)) return;
-        pid_ = test::start_child({program}, {{"HOME", folder}}, {}, folder + "/window_manager.txt");
-        const test::child_result ready = test::run_child(
-            {"/usr/bin/python3", std::string(PELARN_SOURCE_DIR) + "/tests/app/ui/close_windows.py", "--window-manager"},
-            {}, {}, folder + "/window_manager_ready.txt");
-        EXPECT_EQ(ready.exit_code, 0) << ready.output;
-    }
-    ~window_manager()
-    {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        test::wait_child(pid_, 10000);
-    }
-    window_manager(const window_manager&) = delete;
-    window_manager& operator=(const window_manager&) = delete;
-
-private:
-    static constexpr const char* program = "/usr/bin/openbox";
-    pid_t pid_ = -1;
-};
-
 // Two starts with the same settings folder, under a window manager: the first writes
 // the layout, the second reads it. Neither prints anything but the document's own
 // warning: no toolkit critical at the main window's first show, nor when the log
@@ -139,7 +112,7 @@ TEST_F(pelarn_app_test, the_main_window_keeps_its_files_and_the_next_start_resto
     const std::string document = folder_ + "/warned.pelarn";
     std::ofstream(document) << text;
 
-    window_manager manager(folder_);
+    test::window_manager manager(folder_);
     const std::string user = folder_ + "/home/.pelarn/";
     for (const int start : {1, 2}) {
         run_and_close(document, {"warned.pelarn - pelarn"});

@@ -1,4 +1,5 @@
-// A top-level window's first show under a window manager, without toolkit criticals.
+// A top-level window's first show under a window manager, without toolkit criticals
+// and at the place it was given.
 //
 // Under a window manager that reports window borders, the toolkit defers a
 // top-level window's first show until the manager has said how wide its border
@@ -6,13 +7,18 @@
 // and whatever lays itself out in that time is given that size: the menu bar's box
 // prints "gtk_distribute_natural_allocation: assertion 'extra_space >= 0'", a text
 // view's scrolled window "Negative content height -1" and its scroll bars
-// "gtk_box_gadget_distribute" criticals. Handed the window's own size as its
-// allocation before the first show, GTK lays the window out at that size; the
-// window manager's size follows as usual. Without a window manager nothing is
-// deferred and this changes nothing.
+// "gtk_box_gadget_distribute" criticals. Once the border is known (a window of the
+// kind was shown before, such as another dialog), the toolkit does not wait, and a
+// window realized at the placeholder is placed at the top-left corner of the
+// screen, whatever position it was given or the toolkit would have centred it at.
+// Handed the window's own size as its allocation before the first show, GTK lays
+// the window out at that size and places it where it was asked to; the window
+// manager's size follows as usual.
+// Without a window manager nothing is deferred and this changes nothing.
 //
-// Header only: the main window and the program's log are its users. GTK is reached
-// through the symbols the toolkit already loaded, as the script text boxes do.
+// Header only: the main window, the program's log, the dialogs (dialog_placement)
+// and the windows of scripts are its users. GTK is reached through the symbols the
+// toolkit already loaded, as the script text boxes do.
 #pragma once
 #include <wx/toplevel.h>
 

@@ -1,0 +1,30 @@
+// Where the program's dialogs open: centred on their parent, every time they open.
+//
+// Each modal dialog is placed as its modal run starts, whoever made it: the
+// program's own dialogs, the toolkit's (a choice, a text or a colour question),
+// and those a command keeps between its runs, which would otherwise open where
+// they were last, though the main window has moved or changed size since. Placed
+// before it is shown, the dialog also keeps that place on its first show under a
+// window manager (first_show.h). Left alone: dialogs without a parent, the dialogs
+// of scripts, which keep the place their script gave them, and the toolkit's
+// native dialogs (messages, files, folders, fonts, colours), which the toolkit
+// places on their parent itself.
+#pragma once
+#include <wx/modalhook.h>
+
+namespace pelarn {
+
+class dialog_placement : public wxModalDialogHook {
+public:
+    // Active while the object lives.
+    dialog_placement() { Register(); }
+    ~dialog_placement() override { Unregister(); }
+    dialog_placement(const dialog_placement&) = delete;
+    dialog_placement& operator=(const dialog_placement&) = delete;
+
+protected:
+    int Enter(wxDialog* dialog) override;
+    void Exit(wxDialog*) override {}
+};
+
+} // namespace pelarn
