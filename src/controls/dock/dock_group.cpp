@@ -42,20 +42,6 @@ wxSize whole_size(const wxWindow* window)
     return least;
 }
 
-// What a window can do with: a scrolled window scrolls what does not fit, so it
-// needs only the minimum it sets itself, and beside its content the width of its
-// vertical scroll bar, which then takes its place at the right (given always, so the
-// content never needs a sideways scroll because the bar came).
-wxSize usable_size(const wxWindow* window, wxSize* whole)
-{
-    *whole = whole_size(window);
-    if (!dynamic_cast<const wxScrollHelper*>(window)) return *whole;
-    if (window->HasFlag(wxVSCROLL)) whole->x += wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, window);
-    wxSize least = window->GetMinSize();
-    least.IncTo(wxSize(0, 0));
-    return wxSize(whole->x, least.y);
-}
-
 // Space kept free at the right end of the row: the close button's square, and
 // the menu button's square left of it while the row overflows.
 constexpr int button_square = 26;
@@ -338,26 +324,24 @@ int dock_group::tab_row_least_width() const
     return tab_rect(selected_, true).rect.width + buttons;
 }
 
-wxSize dock_group::needed_size() const
+dock_group::size_need dock_group::need() const
 {
     const wxWindow* window = current_window();
-    if (!window) return wxSize(0, 0);
-    wxSize whole;
-    dock_group_detail::usable_size(window, &whole);
-    whole += wxSize(2 * content_margin, tab_row_height + 2 * content_margin);
+    if (!window) return {wxSize(0, 0), 0};
+    wxSize whole = dock_group_detail::whole_size(window);
+    int least_height = whole.y;
+    if (dynamic_cast<const wxScrollHelper*>(window)) {
+        // A scrolled window scrolls what does not fit: it needs only the minimum it
+        // sets itself, and beside its content the width of its vertical scroll bar,
+        // which then takes its place at the right (given always, so the content never
+        // needs a sideways scroll because the bar came).
+        if (window->HasFlag(wxVSCROLL)) whole.x += wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, window);
+        least_height = std::max(window->GetMinSize().y, 0);
+    }
+    const wxSize frame(2 * content_margin, tab_row_height + 2 * content_margin);
+    whole += frame;
     whole.x = std::max(whole.x, tab_row_least_width());
-    return whole;
-}
-
-wxSize dock_group::least_size() const
-{
-    const wxWindow* window = current_window();
-    if (!window) return wxSize(0, 0);
-    wxSize whole;
-    wxSize least = dock_group_detail::usable_size(window, &whole)
-                 + wxSize(2 * content_margin, tab_row_height + 2 * content_margin);
-    least.x = std::max(least.x, tab_row_least_width());
-    return least;
+    return {whole, least_height + frame.y};
 }
 
 void dock_group::layout(const wxRect& rect)

@@ -68,18 +68,21 @@ public:
     bool pressed() const { return pressed_; }
 
     wxRect rect() const { return rect_; }
-    // The smallest rect that shows the current window whole: its least size (what
-    // its sizer needs for its labels and fields, or else the minimum the window
+    // `whole`: the smallest rect that shows the current window whole: its least size
+    // (what its sizer needs for its labels and fields, or else the minimum the window
     // sets for itself; for a scrolled window, what it scrolls, and its vertical
-    // scroll bar) with the tab row and the margins around it. 0 x 0 without a
+    // scroll bar) with the tab row and the margins around it. `least_height`: the
+    // same height with what the current window can do with: a scrolled window's
+    // only the minimum it sets itself, since it scrolls the rest. 0 without a
     // current window.
-    wxSize needed_size() const;
-    // The same with what the current window can do with: a scrolled window's height
-    // only the minimum it sets itself, since it scrolls the rest.
-    wxSize least_size() const;
-    // Both are at least as wide as the tab row needs to show the current window's
-    // tab whole with the row's buttons (other tabs may go behind the tab menu), so a
-    // group always says what it shows. 0 without a current window.
+    struct size_need {
+        wxSize whole;
+        int least_height;
+    };
+    size_need need() const;
+    // The width of both is at least what the tab row needs to show the current
+    // window's tab whole with the row's buttons (other tabs may go behind the tab
+    // menu), so a group always says what it shows. 0 without a current window.
     int tab_row_least_width() const;
     wxRect tab_row_rect() const;
     wxRect content_rect() const;

@@ -195,8 +195,8 @@ dock_pane::extent_need dock_pane::need(int dir) const
         // Side by side, a window cut short loses its labels' ends, which nothing
         // brings back: its least is all of it. One above the other, a window that
         // scrolls shows the rest of its rows by its scroll bar.
-        const wxSize whole = group_->needed_size();
-        return dir == 1 ? extent_need{group_->least_size().y, whole.y} : extent_need{whole.x, whole.x};
+        const dock_group::size_need n = group_->need();
+        return dir == 1 ? extent_need{n.least_height, n.whole.y} : extent_need{n.whole.x, n.whole.x};
     }
     const extent_need first = first_->need(dir);
     const extent_need second = second_->need(dir);

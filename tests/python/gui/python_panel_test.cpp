@@ -54,6 +54,20 @@ protected:
         commands_.push_back(name);
     }
 
+    // Makes the panel anew with the setting `key` read as `value`; gives the warnings
+    // the reading gave.
+    std::vector<std::string> remake_panel_with(const char* key, int value)
+    {
+        panel->Destroy();
+        pump_events();
+        std::vector<std::string> warnings;
+        set_warning_receiver([&warnings](const std::string& text) { warnings.push_back(text); });
+        pelarn_config::instance().set_int(key, value);
+        panel = make_panel();
+        set_warning_receiver({});
+        return warnings;
+    }
+
     wxNotebook* scripts() const { return panel->scripts_notebook(); }
     int tab_count() const { return static_cast<int>(scripts()->GetPageCount()); }
     python_text_ctrl* tab() const { return panel->current_script(); }
@@ -147,13 +161,7 @@ TEST_F(python_panel_test, a_font_size_past_what_the_text_library_draws_is_read_a
 {
     // At 100,000 points the text library fails to make the font and from then on
     // draws no text in any window.
-    panel->Destroy();
-    pump_events();
-    std::vector<std::string> warnings;
-    set_warning_receiver([&warnings](const std::string& text) { warnings.push_back(text); });
-    pelarn_config::instance().set_int("python_panel.font.point", 100000);
-    panel = make_panel();
-    set_warning_receiver({});
+    const std::vector<std::string> warnings = remake_panel_with("python_panel.font.point", 100000);
     EXPECT_EQ(panel->font().GetPointSize(), 1000);
     EXPECT_EQ(tab()->GetFont().GetPointSize(), 1000);
     ASSERT_EQ(warnings.size(), 1u);
@@ -164,13 +172,7 @@ TEST_F(python_panel_test, a_font_size_past_what_the_text_library_draws_is_read_a
 TEST_F(python_panel_test, an_indentation_wider_than_any_line_is_read_as_the_widest_with_one_warning)
 {
     // A tab of 2,147,483,647 spaces would take 8 GB to make.
-    panel->Destroy();
-    pump_events();
-    std::vector<std::string> warnings;
-    set_warning_receiver([&warnings](const std::string& text) { warnings.push_back(text); });
-    pelarn_config::instance().set_int("python_panel.indent_spaces", 2147483647);
-    panel = make_panel();
-    set_warning_receiver({});
+    const std::vector<std::string> warnings = remake_panel_with("python_panel.indent_spaces", 2147483647);
     type(tab(), wxT("\t"));
     EXPECT_EQ(tab()->text(), wxString(' ', 64));
     ASSERT_EQ(warnings.size(), 1u);
