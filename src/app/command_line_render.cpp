@@ -174,8 +174,8 @@ void render_document(const std::string& path, std::ostream& messages)
         document::instance().filename().empty() ? absolute_path(path) : document::instance().filename();
     const std::string image_path = document_path + image_extension;
     // A picture that could not be written (a read-only folder, a name that is no
-    // regular file, the document itself under another name) is refused before the
-    // render's time is spent on it.
+    // regular file, the document itself under another name, a name that ".exr" makes
+    // too long for the folder) is refused before the render's time is spent on it.
     {
         const atomic_file_writer::beside_document beside({document_path});
         const atomic_file_writer probe(image_path);

@@ -3,13 +3,11 @@
 //
 // Rule: the division counts are checked in argument order (1..10000 each) before
 // anything is made. A shape within those limits can still need more memory than the
-// machine has (a 10000 x 10000 sphere is 10^8 faces, about 40 GB as records and
+// process may take (a 10000 x 10000 sphere is 10^8 faces, about 40 GB as records and
 // Python values): the element counts are worked out first and such a shape raises
 // MemoryError at once, instead of the process thrashing or being killed while it
 // fills the lists. An allocation that fails later raises MemoryError too.
 #include <pybind11/pybind11.h>
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -27,6 +25,7 @@
 #include "python/script_guards.h"
 #include "python/scripting_modules.h"
 #include "util/error.h"
+#include "util/memory_budget.h"
 
 namespace pelarn::py {
 
@@ -46,25 +45,25 @@ int checked_division(int count)
     return count;
 }
 
-std::uint64_t physical_memory_bytes()
-{
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long page_size = sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || page_size <= 0) return UINT64_MAX;
-    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size);
-}
-
 // MemoryError unless `vertex_count` vertices and `face_count` faces (upper bounds of
-// what the generator makes) fit in the machine's memory, each as its record in the
+// what the generator makes) fit in the memory the process may still take (the
+// system's and its control group's, util/memory_budget.h), each as its record in the
 // generated array and its Python value (a face's value has a record of its own, made
 // from the generated one before that goes).
 void require_memory_for(std::uint64_t vertex_count, std::uint64_t face_count)
 {
     const std::uint64_t bytes = vertex_count * (sizeof(vertex) + python_value_bytes) +
                                 face_count * (sizeof(face) + sizeof(script_face) + python_value_bytes);
-    if (vertex_count <= INT_MAX && face_count <= INT_MAX && bytes <= physical_memory_bytes()) return;
-    const std::string message = "not enough memory for a mesh of " + std::to_string(vertex_count) +
-                                " vertices and " + std::to_string(face_count) + " faces";
+    std::string message = "not enough memory for a mesh of " + std::to_string(vertex_count) + " vertices and " +
+                          std::to_string(face_count) + " faces";
+    if (vertex_count <= INT_MAX && face_count <= INT_MAX) {
+        try {
+            require_memory(bytes, "it");
+            return;
+        } catch (const std::runtime_error& e) {
+            message += ": " + message_of_error_text(e.what());
+        }
+    }
     PyErr_SetString(PyExc_MemoryError, message.c_str());
     throw pb::error_already_set();
 }

@@ -127,15 +127,19 @@ std::string first_bytes(const std::string& name, std::size_t size)
     return name.substr(0, size);
 }
 
+// The longest name, in bytes, a file in `folder` may have.
+std::size_t name_limit(const std::string& folder)
+{
+    const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    return static_cast<std::size_t>(limit > 0 ? limit : default_name_limit);
+}
+
 // ".<name>.tmp-" when every temporary name built on it fits the folder's name
 // limit; for a longer name ".<its first characters>~<hash of the whole>.tmp-".
 // The same target always gets the same prefix, so the next writer finds the
 // leftovers of a killed one.
-std::string temporary_prefix(const std::string& folder, const std::string& name)
+std::string temporary_prefix(const std::string& name, std::size_t room)
 {
-    long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
-    if (limit <= 0) limit = default_name_limit;
-    const std::size_t room = static_cast<std::size_t>(limit);
     const std::string marker = temporary_marker;
     if (1 + name.size() + marker.size() + temporary_suffix_room <= room) return "." + name + marker;
     char hash[24];
@@ -201,28 +205,46 @@ std::atomic<int> replacements_under_way{0};
 std::atomic<int> waiting_termination{0};
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free counter");
 
+// Run by the handler between noting its signal and counting the replacements: where a
+// save on another thread may end. Only tests set it.
+std::atomic<void (*)()> termination_handler_step{nullptr};
+
+// Whoever takes the waiting signal out of `waiting_termination` ends the process with
+// it, so it is ended exactly once. The handler notes its signal before it counts the
+// replacements, and the last replacement counts itself out before it looks for a
+// signal (sequentially consistent, all four): a replacement that ends between the
+// handler's two steps finds the signal, and one that ends before them leaves a count
+// of 0 for the handler to see.
 extern "C" void end_after_replacements(int signal_number)
 {
     // The handler was reset to the default action on entry (SA_RESETHAND): raised
-    // now, the signal ends the process as soon as the handler returns.
-    if (replacements_under_way.load() == 0)
+    // now, the signal ends the process as soon as the handler returns. A signal
+    // already waiting means this is the second: it ends the process at once.
+    if (waiting_termination.exchange(signal_number) != 0) {
         ::raise(signal_number);
-    else
-        waiting_termination.store(signal_number);
+        return;
+    }
+    if (void (*const step)() = termination_handler_step.load()) step();
+    if (replacements_under_way.load() == 0 && waiting_termination.exchange(0) != 0) ::raise(signal_number);
 }
 
 } // namespace
 
-atomic_file_writer::write_in_progress::write_in_progress()
+atomic_file_writer::replacement_under_way::replacement_under_way()
 {
     ++replacements_under_way;
 }
 
-atomic_file_writer::write_in_progress::~write_in_progress()
+atomic_file_writer::replacement_under_way::~replacement_under_way()
 {
     if (--replacements_under_way != 0) return;
     const int signal_number = waiting_termination.exchange(0);
     if (signal_number != 0) ::raise(signal_number);
+}
+
+void atomic_file_writer::set_termination_handler_step(void (*step)()) noexcept
+{
+    termination_handler_step.store(step);
 }
 
 void atomic_file_writer::finish_writes_on_termination()
@@ -256,7 +278,14 @@ atomic_file_writer::atomic_file_writer(const std::string& target_path)
     static std::atomic<unsigned> counter{0};
     const std::string folder = folder_of(target_path_);
     const std::string base = target_path_.substr(target_path_.rfind('/') + 1);
-    const std::string prefix = temporary_prefix(folder, base);
+    const std::size_t room = name_limit(folder);
+    // Refused before anything is written: only the rename would find it out, after
+    // all the work of making the file (a whole render, for a picture).
+    if (base.size() > room)
+        PELARN_THROW(std::runtime_error, "cannot write file \"" + target_path_ + "\": its name is " +
+                                             std::to_string(base.size()) + " bytes long, longer than the " +
+                                             std::to_string(room) + " its folder allows");
+    const std::string prefix = temporary_prefix(base, room);
     remove_stale_temporary_files(folder, prefix);
     for (int attempt = 0; attempt < temporary_name_attempts && descriptor_ < 0; ++attempt) {
         temporary_path_ = folder + "/" + prefix + std::to_string(::getpid()) + "-"

@@ -9,7 +9,9 @@
 // The temporary name has a length of its own: a target whose name is too long to
 // take the decoration within the folder's name limit lends it only its first
 // characters and a hash of the whole name, so every name that can be written can be
-// replaced, and the next writer still finds the leftovers of its own target.
+// replaced, and the next writer still finds the leftovers of its own target. A
+// target whose own name is longer than the folder's limit (a document's name with
+// ".exr" added) is refused when the writer is made, before any work goes into it.
 //
 // Only a regular file is replaced, also through a symbolic link: a target that is
 // a device, a pipe or a folder, or a link to one, is left untouched and the writer
@@ -24,7 +26,8 @@
 // SIGTERM and SIGINT wait for the files being replaced, once
 // `finish_writes_on_termination` is installed: a signal that arrives while a writer
 // or a commit group lives ends the process by the same signal as soon as the last
-// of them is gone, its temporary files removed or renamed; otherwise at once.
+// of them is gone, its temporary files removed or renamed; otherwise at once. A
+// second termination signal, of either kind, ends the process at once.
 //
 // A file that belongs to another (the picture beside a document) is committed with
 // it or not at all: while an `atomic_commit_group` is open and a `deferring` scope
@@ -72,17 +75,22 @@ public:
     static void finish_writes_on_termination();
 
     // Counts a file replacement under way for the termination handling.
-    class write_in_progress : private boost::noncopyable {
+    class replacement_under_way : private boost::noncopyable {
     public:
-        write_in_progress();
-        ~write_in_progress();
+        replacement_under_way();
+        ~replacement_under_way();
     };
+
+    // For tests: `step` runs inside the termination handler between its noting the
+    // signal and its counting the replacements under way, where a save on another
+    // thread may end; null for none.
+    static void set_termination_handler_step(void (*step)()) noexcept;
 
 private:
     void discard() noexcept;
 
     // Declared first: a temporary file is removed before the count goes down.
-    write_in_progress in_progress_;
+    replacement_under_way under_way_;
     std::string target_path_;
     std::string temporary_path_;
     int descriptor_ = -1;
@@ -119,7 +127,7 @@ private:
         std::string target_path;
     };
     // Declared first: the files not committed are removed before the count goes down.
-    atomic_file_writer::write_in_progress in_progress_;
+    atomic_file_writer::replacement_under_way under_way_;
     atomic_commit_group* outer_;
     std::vector<pending_file> pending_;
     std::vector<std::string> warnings_;

@@ -69,15 +69,15 @@ protected:
     }
 
     // The shipped example under `name`, changed to render in a moment: one camera
-    // ray a pixel, no global illumination, and a small picture beside it, whose
-    // size the render takes.
-    std::string quick_example(const std::string& name)
+    // ray a pixel, no global illumination, and (unless `with_picture` is false) a
+    // small picture beside it, whose size the render takes.
+    std::string quick_example(const std::string& name, bool with_picture = true)
     {
         const std::string document = folder_ + "/" + name;
         std::string text = test::read_file(std::string(PELARN_SOURCE_DIR) + "/examples/box_path_tracing.pelarn");
         set_properties(text, {{"anti_alias", "1"}, {"use_gi", "0"}});
         std::ofstream(document) << text;
-        fs::copy_file(small_picture(), document + ".exr");
+        if (with_picture) fs::copy_file(small_picture(), document + ".exr");
         return document;
     }
 
@@ -162,6 +162,27 @@ TEST_F(command_line_render_test, a_document_whose_name_is_near_the_length_limit_
         EXPECT_EQ(result.exit_code, render_succeeded) << result.output;
         EXPECT_NE(result.output.find("wrote " + document + ".exr"), std::string::npos) << result.output;
         EXPECT_TRUE(fs::is_regular_file(document + ".exr"));
+    }
+    for (const auto& entry : fs::directory_iterator(folder_))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+}
+
+// A document name of 252 bytes or more leaves no room for ".exr" within the folder's
+// limit of 255: the render is refused before it starts, not after its time is spent.
+TEST_F(command_line_render_test, a_document_whose_picture_name_would_pass_the_limit_is_refused_before_rendering)
+{
+    for (const std::size_t bytes : {252, 254, 255}) {
+        SCOPED_TRACE(bytes);
+        const std::string document = quick_example(std::string(bytes - 7, 'b') + ".pelarn", false);
+        const std::string document_bytes = test::read_file(document);
+        const test::child_result result = run({document, "--render"});
+        EXPECT_EQ(result.exit_code, render_failed) << result.output;
+        EXPECT_NE(result.output.find("error: cannot write file \"" + document + ".exr\": its name is " +
+                                     std::to_string(bytes + 4) + " bytes long"),
+                  std::string::npos)
+            << result.output;
+        EXPECT_EQ(result.output.find("rendering "), std::string::npos) << result.output;
+        EXPECT_EQ(test::read_file(document), document_bytes);
     }
     for (const auto& entry : fs::directory_iterator(folder_))
         EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();

@@ -1,8 +1,14 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "python/script_test.h"
+#include "support/test_helpers.h"
+#include "util/memory_budget.h"
 
 namespace pelarn::test {
 namespace {
@@ -69,6 +75,30 @@ TEST_F(mesh_generator_test, shapes_too_large_for_memory_raise_memory_error_at_on
                                 "        print(str(e).startswith('not enough memory for a mesh of'))\n"
                                 "print(len(U.rectangle_mesh(p, s, 10000, 1)[1]))\n");
     EXPECT_EQ(r.out, "True\nTrue\n10000\n") << r.err;
+}
+
+// The memory a script may take is the process's budget, with its control group's
+// limit, not the machine's memory: a group with 64 MiB left refuses a shape of
+// hundreds of megabytes that the machine could hold, and still makes a small one.
+TEST_F(mesh_generator_test, a_shape_beyond_the_control_group_limit_raises_memory_error)
+{
+    const std::string folder = make_temp_dir("pelarn_mesh_budget_");
+    std::ofstream(folder + "/memory.max") << (std::uint64_t(320) << 20);
+    std::ofstream(folder + "/memory.current") << (std::uint64_t(256) << 20);
+    set_control_group_source(folder, "0::/\n");
+    const script_result r = run("import pelarn_api as P, pelarn_mesh_util_api as U\n"
+                                "p, s = P.vector(0, 0, 0), P.vector(1, 1, 1)\n"
+                                "try:\n"
+                                "    U.sphere_mesh(p, s, 1000, 1000)\n"
+                                "    print('made')\n"
+                                "except MemoryError as e:\n"
+                                "    print(e)\n"
+                                "print(len(U.rectangle_mesh(p, s, 10, 10)[1]))\n");
+    set_control_group_source("", "");
+    std::filesystem::remove_all(folder);
+    EXPECT_THAT(r.out, ::testing::MatchesRegex("not enough memory for a mesh of 1000002 vertices and 1000000 faces: "
+                                               "it needs [0-9]+ MB of memory, but only [0-9]+ MB are available\n100\n"))
+        << r.err;
 }
 
 // The values of a generated list share one array of records: each must still be a

@@ -11,8 +11,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -305,11 +307,12 @@ std::string repeated(const std::string& unit, std::size_t count)
 
 TEST_F(atomic_file_writer_test, a_name_at_the_length_limit_is_written_and_its_leftovers_are_removed)
 {
-    const std::vector<std::string> long_names = {
-        repeated("a", 243) + ".pelarn",                   // 250 bytes
-        repeated("b", 248) + ".pelarn",                   // 255 bytes
-        repeated("\xe3\x81\x82", 80) + ".pelarn.exr",  // 80 Japanese characters, 251 bytes
-    };
+    // Every length from where the decorated temporary name stops fitting (229 bytes
+    // and more take the shortened one) to the limit.
+    std::vector<std::string> long_names;
+    for (std::size_t bytes = 224; bytes <= 255; ++bytes) long_names.push_back(repeated("a", bytes - 7) + ".pelarn");
+    // 80 Japanese characters, 251 bytes: the shortened name is not cut inside one.
+    long_names.push_back(repeated("\xe3\x81\x82", 80) + ".pelarn.exr");
     for (const std::string& name : long_names) {
         SCOPED_TRACE(name.size());
         put(path(name), "old");
@@ -336,6 +339,16 @@ TEST_F(atomic_file_writer_test, a_name_at_the_length_limit_is_written_and_its_le
         EXPECT_EQ(test::read_file(path(name)), "new " + name);
     }
     EXPECT_THAT(names(), ::testing::UnorderedElementsAreArray(long_names));
+}
+
+TEST_F(atomic_file_writer_test, a_name_past_the_length_limit_is_refused_before_anything_is_written)
+{
+    // A document name of 252 bytes with the picture's ".exr": 256.
+    const std::string name = repeated("c", 245) + ".pelarn.exr";
+    EXPECT_THROW_MESSAGE(atomic_file_writer writer(path(name)), std::runtime_error,
+                         "cannot write file \"" + path(name) + "\": its name is 256 bytes long, longer than the 255 "
+                         "its folder allows");
+    EXPECT_TRUE(names().empty());
 }
 
 // The signal handling the window program installs, in a child that saves: a
@@ -383,6 +396,64 @@ TEST_F(atomic_file_writer_test, a_termination_signal_waits_for_the_save_under_wa
             }
             EXPECT_THAT(names(), ::testing::UnorderedElementsAre("scene.pelarn", "scene.pelarn.exr"));
         }
+    }
+}
+
+// The save that ends inside the termination handler, between its two steps, as a
+// save on another thread may; global, since the handler's step takes no arguments.
+std::optional<atomic_file_writer> save_ending_in_the_handler;
+
+void end_the_save_in_the_handler()
+{
+    save_ending_in_the_handler->write("new", 3);
+    save_ending_in_the_handler->commit();
+    save_ending_in_the_handler.reset();
+}
+
+// How a child that saves ended: the signal that ended it, or 100 + its exit code.
+int end_of_child(pid_t child)
+{
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child) return -1;
+    if (WIFSIGNALED(status)) return WTERMSIG(status);
+    return WIFEXITED(status) ? 100 + WEXITSTATUS(status) : -1;
+}
+
+TEST_F(atomic_file_writer_test, a_save_that_ends_while_the_handler_runs_still_ends_the_process)
+{
+    put(path("scene.pelarn"), "old");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        atomic_file_writer::finish_writes_on_termination();
+        save_ending_in_the_handler.emplace(path("scene.pelarn"));
+        atomic_file_writer::set_termination_handler_step(&end_the_save_in_the_handler);
+        ::raise(SIGTERM);
+        ::_exit(4);  // the signal would wait for a save that never comes
+    }
+    EXPECT_EQ(end_of_child(child), SIGTERM);
+    EXPECT_EQ(test::read_file(path("scene.pelarn")), "new");
+    EXPECT_THAT(names(), ::testing::ElementsAre("scene.pelarn"));
+}
+
+TEST_F(atomic_file_writer_test, a_second_termination_signal_during_a_save_ends_the_process_at_once)
+{
+    const std::pair<int, int> signal_pairs[] = {{SIGTERM, SIGINT}, {SIGINT, SIGTERM}, {SIGTERM, SIGTERM}};
+    for (const auto& [first, second] : signal_pairs) {
+        SCOPED_TRACE(std::to_string(first) + " then " + std::to_string(second));
+        put(path("scene.pelarn"), "old");
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            atomic_file_writer::finish_writes_on_termination();
+            atomic_file_writer document(path("scene.pelarn"));
+            document.write("new ", 4);
+            ::raise(first);
+            ::raise(second);
+            ::_exit(4);  // the second signal ends the process before this
+        }
+        EXPECT_EQ(end_of_child(child), second);
+        EXPECT_EQ(test::read_file(path("scene.pelarn")), "old");
     }
 }
 

@@ -16,6 +16,7 @@
 #define PELARN_TEST_HEAP_FIGURES 1
 #include <dlfcn.h>
 #include <malloc.h>
+#include <unistd.h>
 #endif
 
 #include "util/heap_policy.h"
@@ -161,18 +162,15 @@ std::size_t resident_bytes()
     return resident;
 }
 
-// Bytes of the process's memory around `address` (within `reach` either side) that
-// are advised for huge pages, from the system's map of the process.
-std::size_t huge_page_advised_bytes_near(const void* address, std::size_t reach)
+// Bytes of the process's memory from `begin` to `end` that are advised for huge
+// pages, from the system's map of the process.
+std::size_t huge_page_advised_bytes_in(std::uintptr_t begin, std::uintptr_t end)
 {
-    const auto at = reinterpret_cast<std::uintptr_t>(address);
-    const std::uintptr_t low = at > reach ? at - reach : 0;
-    const std::uintptr_t high = at + reach;
     std::size_t advised = 0;
     for (const memory_mapping& m : memory_mappings()) {
         if (!m.has_flag("hg")) continue;
-        const std::uintptr_t from = std::max(m.begin, low);
-        const std::uintptr_t to = std::min(m.end, high);
+        const std::uintptr_t from = std::max(m.begin, begin);
+        const std::uintptr_t to = std::min(m.end, end);
         if (from < to) advised += to - from;
     }
     return advised;
@@ -192,14 +190,16 @@ TEST(heap_policy_test, readying_the_heap_for_growth_holds_nothing_and_advises_hu
     // its pages only when they are written.
     EXPECT_EQ(mallinfo2().uordblks, used_before);
     EXPECT_LT(resident_bytes(), resident_before + bytes / 8);
-    // The next blocks are cut from the readied stretch: all of it but the huge page
-    // cut at its start is advised, also where the heap's block headers would lie had
-    // it grown block by block (a huge page with a small page written in it before the
-    // advice is filled with small pages).
-    char* next = static_cast<char*>(std::malloc(mib));
-    ASSERT_NE(next, nullptr);
-    EXPECT_GE(huge_page_advised_bytes_near(next, bytes), bytes - huge_page_allocator<char>::huge_page);
-    std::free(next);
+    // The readied stretch is the heap's free top, where it grows next (the free top of
+    // this thread's heap ends at the break): all of it but the huge page cut at its
+    // start is advised, also where the heap's block headers would lie had it grown
+    // block by block (a huge page with a small page written in it before the advice
+    // is filled with small pages). Where the next small block goes is the heap's
+    // choice: a hole that earlier work left below a live block fits it better.
+    const auto top_end = reinterpret_cast<std::uintptr_t>(::sbrk(0));
+    const std::size_t top = mallinfo2().keepcost;
+    EXPECT_GE(top, bytes);
+    EXPECT_GE(huge_page_advised_bytes_in(top_end - top, top_end), bytes - huge_page_allocator<char>::huge_page);
 }
 
 // The heap's settings hold for every thread at once: readying the heap for one

@@ -117,6 +117,26 @@ TEST_F(memory_budget_limit_test, the_limits_of_the_process_group_and_those_above
          {{"memory/batch/job7/memory.stat", "cache 300\nactive_file 1\ntotal_active_file 134217728\n"
                                             "total_inactive_file 134217728\ntotal_rss 400\n"}},
          512},
+        // The hybrid layout of systemd: cgroup v1 controllers with the unified
+        // hierarchy mounted beside them at root/unified; either may hold the limit.
+        {"a mixed layout whose limit is on the v1 memory controller",
+         "12:memory:/user.slice/user-1000.slice/session-3.scope\n1:name=systemd:/user.slice/user-1000.slice/session-3.scope\n"
+         "0::/user.slice/user-1000.slice/session-3.scope\n",
+         {{"memory/user.slice/user-1000.slice/session-3.scope/memory.limit_in_bytes", 1024},
+          {"memory/user.slice/user-1000.slice/session-3.scope/memory.usage_in_bytes", 256},
+          {"unified/user.slice/user-1000.slice/session-3.scope/memory.current", 200}},
+         {},
+         768},
+        {"a mixed layout whose limit is on the unified hierarchy beside it",
+         "12:memory:/user.slice/user-1000.slice/session-3.scope\n1:name=systemd:/user.slice/user-1000.slice/session-3.scope\n"
+         "0::/user.slice/user-1000.slice/session-3.scope\n",
+         // v1 shows no limit as the largest multiple of a page below 2^63.
+         {{"memory/user.slice/user-1000.slice/session-3.scope/memory.limit_in_bytes", 8796093022207},
+          {"memory/user.slice/user-1000.slice/session-3.scope/memory.usage_in_bytes", 256},
+          {"unified/user.slice/user-1000.slice/memory.max", 512},
+          {"unified/user.slice/user-1000.slice/memory.current", 384}},
+         {},
+         128},
         {"a container whose warm file cache fills its limit (cgroup v2)",
          "0::/\n",
          {{"memory.max", 1024}, {"memory.current", 1008}},
