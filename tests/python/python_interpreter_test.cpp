@@ -2,14 +2,19 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <stdexcept>
 #include <vector>
 
-#include <pybind11/pybind11.h>
+#include <wx/intl.h>
 
+#include "app/app_language.h"
+#include "core/pelarn_config.h"
 #include "python/python_interpreter.h"
+#include "python/script_integer_caster.h"
 #include "python/script_test.h"
 #include "support/test_helpers.h"
 
@@ -188,6 +193,53 @@ TEST_F(python_interpreter_test, texts_are_utf8_whatever_the_locale)
     EXPECT_EQ(r.out, "caf\xc3\xa9\n") << r.err;
     ASSERT_EQ(doc().data_list().size(), 1u);
     EXPECT_EQ(doc().data_list()[0]->name(), "caf\xc3\xa9");
+}
+
+// Scripts write, find and list files under names in any language, as the program
+// names them (UTF-8), both in the C library's UTF-8 locale and with the program's
+// language set to Japanese (which, without a Japanese locale on the system, leaves
+// the plain "C" locale in effect).
+TEST_F(python_interpreter_test, scripts_write_find_and_list_file_names_in_any_language)
+{
+    const std::string folder = make_temp_dir("script_names");
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    const char* language = std::getenv("LANGUAGE");
+    const std::string previous_language = language ? language : "";
+    const struct {
+        const char* name;
+        std::function<void(wxLocale&, pelarn_config&)> set;
+    } settings[] = {
+        {"C.UTF-8", [](wxLocale&, pelarn_config&) { std::setlocale(LC_ALL, "C.UTF-8"); }},
+        {"Japanese", [](wxLocale& locale, pelarn_config& config) { apply_language(locale, language_japanese, config); }},
+    };
+    for (const auto& setting : settings) {
+        SCOPED_TRACE(setting.name);
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directory(folder);
+        // The program's own way of naming a file: the bytes of its UTF-8 text.
+        std::ofstream(folder + u8"/caf\u00e9.pelarn") << "program";
+        script_result r;
+        {
+            wxLocale locale;
+            pelarn_config config("");
+            setting.set(locale, config);
+            r = run("import os\n"
+                    "folder = " + std::string("'") + folder + "'\n"
+                    "with open(os.path.join(folder, '\\u65e5\\u672c\\u8a9e.pelarn'), 'w') as f:\n"
+                    "    f.write('script')\n"
+                    "print(os.path.exists(os.path.join(folder, 'caf\\u00e9.pelarn')))\n"
+                    "print('\\n'.join(sorted(os.listdir(folder))), end='')\n");
+            std::setlocale(LC_ALL, previous.c_str());
+        }
+        ASSERT_FALSE(r.raised) << r.err;
+        EXPECT_EQ(r.out, u8"True\ncaf\u00e9.pelarn\n\u65e5\u672c\u8a9e.pelarn");
+        EXPECT_EQ(read_file(folder + u8"/\u65e5\u672c\u8a9e.pelarn"), "script");
+    }
+    if (language)
+        ::setenv("LANGUAGE", previous_language.c_str(), 1);
+    else
+        ::unsetenv("LANGUAGE");
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(python_interpreter_test, compiled_modules_import_without_files_and_the_package_reexports_them)
