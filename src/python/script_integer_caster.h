@@ -11,7 +11,6 @@
 // search for an overload at once, as an argument of a matching kind that cannot be
 // converted.
 #pragma once
-#include <cstdint>
 #include <limits>
 #include <string>
 #include <type_traits>
