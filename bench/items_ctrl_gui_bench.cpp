@@ -24,6 +24,7 @@
 #include "program_bench_app.h"
 #include "python/gui/window_deletion.h"
 #include "python/python_interpreter.h"
+#include "python/script_integer_caster.h"
 
 namespace {
 

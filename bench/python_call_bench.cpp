@@ -13,6 +13,7 @@
 #include "core/history.h"
 #include "python/document_data_proxy.h"
 #include "python/python_interpreter.h"
+#include "python/script_integer_caster.h"
 #include "python_bench_loop.h"
 
 namespace pelarn {

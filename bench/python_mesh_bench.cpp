@@ -24,6 +24,7 @@
 #include "core/document.h"
 #include "core/history.h"
 #include "python/python_interpreter.h"
+#include "python/script_integer_caster.h"
 #include "python_bench_loop.h"
 
 namespace pelarn {

@@ -4,13 +4,13 @@
 // The class has no Python base (scripts see only the members below), so the removal
 // hooks cannot reach its accessor through `document_data`: it registers its own
 // finder. Values written into the document must be finite.
-#include <pybind11/pybind11.h>
 
 #include "models/camera.h"
 #include "python/document_data_conversion.h"
 #include "python/model_creation.h"
 #include "python/model_proxy.h"
 #include "python/script_guards.h"
+#include "python/script_integer_caster.h"
 
 namespace pelarn::py {
 

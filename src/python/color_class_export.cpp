@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include <pybind11/operators.h>
-#include <pybind11/pybind11.h>
 
 #include "core/color.h"
 #include "python/script_guards.h"
+#include "python/script_integer_caster.h"
 #include "python/scripting_modules.h"
 #include "python/value_class_arithmetic.h"
 #include "python/value_class_support.h"

@@ -5,12 +5,12 @@
 #include <map>
 #include <vector>
 
-#include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
 #include "commands/command_manager.h"
 #include "python/script_guards.h"
 #include "python/script_handler.h"
+#include "python/script_integer_caster.h"
 #include "python/scripting_modules.h"
 #include "util/string_functions.h"
 

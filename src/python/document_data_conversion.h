@@ -1,10 +1,9 @@
 // The body of `to_python_as`: a new Python object of the accessor class, holding an
 // accessor built from the item cast to its class. Included by binding files only.
 #pragma once
-#include <pybind11/pybind11.h>
-
 #include "python/document_data_proxy.h"
 #include "python/object_to_python.h"
+#include "python/script_integer_caster.h"
 
 namespace pelarn::py {
 

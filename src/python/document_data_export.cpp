@@ -1,12 +1,12 @@
 // Script class `document_data`, the base of every accessor class of document items,
 // and the property-changed hook of every item.
-#include <pybind11/pybind11.h>
 
 #include "core/document_data.h"
 #include "python/document_data_proxy.h"
 #include "python/event_connection.h"
 #include "python/object_to_python.h"
 #include "python/script_handler.h"
+#include "python/script_integer_caster.h"
 #include "python/scripting_modules.h"
 
 namespace pelarn::py {

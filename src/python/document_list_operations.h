@@ -12,13 +12,12 @@
 #include <stdexcept>
 #include <string>
 
-#include <pybind11/pybind11.h>
-
 #include "core/document.h"
 #include "core/document_data_list_of.h"
 #include "core/history.h"
 #include "python/object_to_python.h"
 #include "python/script_guards.h"
+#include "python/script_integer_caster.h"
 #include "util/error.h"
 
 namespace pelarn::py {

@@ -8,7 +8,6 @@
 // containers. Script-defined file formats are wrapped in `py_custom_file_handler`s.
 // Removal hooks hand out accessors already flagged dead, found through
 // their own accessor class (the camera's has no Python base `document_data`).
-#include <pybind11/pybind11.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -25,6 +24,7 @@
 #include "python/py_custom_file_handler.h"
 #include "python/script_guards.h"
 #include "python/script_handler.h"
+#include "python/script_integer_caster.h"
 #include "python/scripting_modules.h"
 #include "util/error.h"
 

@@ -1,7 +1,7 @@
 // Script classes `event_connection` and `document_data_event_connection`.
-#include <pybind11/pybind11.h>
 
 #include "python/event_connection.h"
+#include "python/script_integer_caster.h"
 #include "python/scripting_modules.h"
 
 namespace pelarn::py {

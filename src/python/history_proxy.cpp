@@ -1,11 +1,11 @@
 // Script class `history`: the undo history, with its groups, capacity and the
 // events after undo and redo.
-#include <pybind11/pybind11.h>
 
 #include "core/history.h"
 #include "python/object_to_python.h"
 #include "python/script_guards.h"
 #include "python/script_handler.h"
+#include "python/script_integer_caster.h"
 #include "python/scripting_modules.h"
 
 namespace pelarn::py {

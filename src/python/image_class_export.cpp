@@ -12,7 +12,6 @@
 //   never wrapped into a small allocation. A side of 0 gives an image without
 //   data, and an image without data never reaches the toolkit's calls, which
 //   assert on one.
-#include <pybind11/pybind11.h>
 
 #include <climits>
 #include <cstdint>
@@ -21,6 +20,7 @@
 #include <string>
 
 #include "core/color.h"
+#include "python/script_integer_caster.h"
 #include "rendering/depth_buffer.h"
 #include "rendering/hdri.h"
 #include "rendering/render_size_limit.h"

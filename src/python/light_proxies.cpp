@@ -5,7 +5,6 @@
 // Every property forwards to one getter and one setter of the light; values written
 // into the document must be finite (a NaN colour or intensity would pass every
 // tolerance test and spread through the renderer).
-#include <pybind11/pybind11.h>
 
 #include <type_traits>
 
@@ -19,6 +18,7 @@
 #include "python/model_creation.h"
 #include "python/model_proxy.h"
 #include "python/script_guards.h"
+#include "python/script_integer_caster.h"
 
 namespace pelarn::py {
 

@@ -7,7 +7,6 @@
 // layer is made, so a dead source leaves no orphan layer in the document. Values
 // written into the document must be finite. Every change of the lists (new, copy,
 // move, delete of materials, adding and deleting layers) is one history group.
-#include <pybind11/pybind11.h>
 
 #include <stdexcept>
 #include <string>
@@ -24,6 +23,7 @@
 #include "python/document_data_proxy.h"
 #include "python/document_list_operations.h"
 #include "python/script_guards.h"
+#include "python/script_integer_caster.h"
 #include "util/error.h"
 
 namespace pelarn::py {

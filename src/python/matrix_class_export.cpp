@@ -1,8 +1,8 @@
 // Script class `matrix`: a 4x4 transform held by copy, elements read and written
 // with a two-integer key (m[i, j]), transforms that pre-multiply.
-#include <pybind11/pybind11.h>
 
 #include "core/matrix.h"
+#include "python/script_integer_caster.h"
 #include "python/scripting_modules.h"
 #include "python/value_class_arithmetic.h"
 #include "util/error.h"

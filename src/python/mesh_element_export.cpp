@@ -7,7 +7,6 @@
 // the value as it was. A face's material is shown only while it is one of the
 // document's listed materials: a copy made before the material was deleted keeps a
 // pointer that is compared, never followed.
-#include <pybind11/pybind11.h>
 
 #include <array>
 #include <stdexcept>
@@ -22,6 +21,7 @@
 #include "python/object_to_python.h"
 #include "python/document_data_proxy.h"
 #include "python/script_guards.h"
+#include "python/script_integer_caster.h"
 #include "python/scripting_modules.h"
 #include "python/value_class_support.h"
 #include "util/error.h"

@@ -19,9 +19,8 @@
 #include <utility>
 #include <vector>
 
-#include <pybind11/pybind11.h>
-
 #include "models/mesh_records.h"
+#include "python/script_integer_caster.h"
 #include "util/huge_page_allocator.h"
 
 namespace pelarn {

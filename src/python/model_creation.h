@@ -6,14 +6,13 @@
 #pragma once
 #include <memory>
 
-#include <pybind11/pybind11.h>
-
 #include "core/document.h"
 #include "core/history.h"
 #include "models/model.h"
 #include "models/root_model.h"
 #include "python/object_to_python.h"
 #include "python/script_guards.h"
+#include "python/script_integer_caster.h"
 
 namespace pelarn::py {
 

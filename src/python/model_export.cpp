@@ -1,6 +1,5 @@
 // Script classes `model`, `root_model` and `group_model`: navigation of the model
 // tree, tree operations, matrices and flags of one model, and the class-wide lists.
-#include <pybind11/pybind11.h>
 
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "python/model_proxy.h"
 #include "python/model_export.h"
 #include "python/script_guards.h"
+#include "python/script_integer_caster.h"
 
 namespace pelarn::py {
 

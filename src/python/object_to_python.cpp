@@ -4,11 +4,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include <pybind11/pybind11.h>
-
 #include "core/document_data.h"
 #include "core/object.h"
 #include "python/document_data_proxy.h"
+#include "python/script_integer_caster.h"
 
 namespace pelarn::py {
 

@@ -1,12 +1,12 @@
 // Script class `pelarn_app`: the program's folders and version, and the hook of the
 // application's exit. Folders reach Python in the file system's encoding.
-#include <pybind11/pybind11.h>
 
 #include "core/app_directories.h"
 #include "python/object_to_python.h"
 #include "python/script_application.h"
 #include "python/script_guards.h"
 #include "python/script_handler.h"
+#include "python/script_integer_caster.h"
 #include "python/scripting_modules.h"
 #include "util/error.h"
 

@@ -1,10 +1,10 @@
 // Script class `pelarn_config`: the program's configuration store, typed get with a
 // default, set and has for its four tables, whole tables as dictionaries, and the
 // user-interface language (stored as a language code, read at the next start).
-#include <pybind11/pybind11.h>
 
 #include "core/pelarn_config.h"
 #include "python/script_guards.h"
+#include "python/script_integer_caster.h"
 #include "python/scripting_modules.h"
 #include "util/error.h"
 

@@ -7,7 +7,6 @@
 // finite, not negative and not all zero at a vertex (they are divided by their sum).
 // Selection flags are view state: setting them records nothing but fires the mesh's
 // "element_selection" event so that the views follow.
-#include <pybind11/pybind11.h>
 
 #include <cmath>
 #include <map>
@@ -29,6 +28,7 @@
 #include "python/model_creation.h"
 #include "python/model_proxy.h"
 #include "python/script_guards.h"
+#include "python/script_integer_caster.h"
 #include "util/error.h"
 
 namespace pelarn::py {

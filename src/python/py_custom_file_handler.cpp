@@ -2,9 +2,8 @@
 
 #include <stdexcept>
 
-#include <pybind11/pybind11.h>
-
 #include "python/script_guards.h"
+#include "python/script_integer_caster.h"
 #include "util/error.h"
 
 namespace pelarn::py {

@@ -7,7 +7,6 @@
 // Python values): the element counts are worked out first and such a shape raises
 // MemoryError at once, instead of the process thrashing or being killed while it
 // fills the lists. An allocation that fails later raises MemoryError too.
-#include <pybind11/pybind11.h>
 
 #include <algorithm>
 #include <climits>
@@ -23,6 +22,7 @@
 #include "models/primitive_generators.h"
 #include "python/mesh_element_lists.h"
 #include "python/script_guards.h"
+#include "python/script_integer_caster.h"
 #include "python/scripting_modules.h"
 #include "util/error.h"
 #include "util/memory_budget.h"

@@ -13,6 +13,7 @@
 #include "core/app_directories.h"
 #include "python/huge_page_arenas.h"
 #include "python/script_guards.h"
+#include "python/script_integer_caster.h"
 #include "python/script_poll.h"
 #include "python/script_reference.h"
 #include "util/error.h"
@@ -131,6 +132,19 @@ void python_interpreter::start()
 
     // Before the interpreter makes its first objects: see huge_page_arenas.h.
     use_huge_page_arenas();
+    // File names, the standard streams and open() in UTF-8, as the program converts
+    // every string it hands on, whatever locale the process runs in: a script then
+    // finds and writes every file the program names (in the isolated configuration
+    // Python would take the "C" locale's ASCII). The process's locale is left alone.
+    PyPreConfig preconfig;
+    PyPreConfig_InitIsolatedConfig(&preconfig);
+    preconfig.utf8_mode = 1;
+    const auto require = [](const PyStatus& status) {
+        if (PyStatus_Exception(status))
+            PELARN_THROW(std::runtime_error,
+                         std::string("cannot start Python: ") + (status.err_msg ? status.err_msg : "unknown error"));
+    };
+    require(Py_PreInitialize(&preconfig));
     PyConfig config;
     PyConfig_InitIsolatedConfig(&config);
     config.install_signal_handlers = 0;  // the toolkit owns the process's signals
@@ -139,8 +153,7 @@ void python_interpreter::start()
     PyStatus status = home.empty() ? PyStatus_Ok() : PyConfig_SetBytesString(&config, &config.home, home.c_str());
     if (!PyStatus_Exception(status)) status = Py_InitializeFromConfig(&config);
     PyConfig_Clear(&config);
-    if (PyStatus_Exception(status))
-        PELARN_THROW(std::runtime_error, std::string("cannot start Python: ") + (status.err_msg ? status.err_msg : "unknown error"));
+    require(status);
     set_script_thread();
 
     try {

@@ -2,10 +2,10 @@
 // parts are read as objects that refer into the owner (changing `q.v.x` changes
 // `q`); the owner is kept alive while such a part exists.
 #include <pybind11/operators.h>
-#include <pybind11/pybind11.h>
 
 #include "core/quaternion.h"
 #include "core/trs_transform.h"
+#include "python/script_integer_caster.h"
 #include "python/scripting_modules.h"
 #include "python/value_class_support.h"
 

@@ -18,7 +18,6 @@
 //   cannot change meanwhile (see above); pixels being written right then show
 //   their old or their new colour.
 // - The rendering actions run the render commands by name, as the user does.
-#include <pybind11/pybind11.h>
 
 #include <stdexcept>
 #include <string>
@@ -26,6 +25,7 @@
 #include "commands/command_manager.h"
 #include "core/color.h"
 #include "core/event_args.h"
+#include "python/script_integer_caster.h"
 #include "rendering/pelarn_renderer.h"
 #include "rendering/rendering_back.h"
 #include "rendering/tone_curve.h"

@@ -12,9 +12,8 @@
 #include <exception>
 #include <utility>
 
-#include <pybind11/pybind11.h>
-
 #include "python/script_guards.h"
+#include "python/script_integer_caster.h"
 #include "python/script_reference.h"
 
 namespace pelarn::py {

@@ -7,6 +7,7 @@
 #include <pybind11/embed.h>
 
 #include "python/script_guards.h"
+#include "python/script_integer_caster.h"
 
 namespace pelarn::py {
 

@@ -7,7 +7,6 @@
 // only in `edit`, which checks the whole tree (finite transforms and flexibilities)
 // before it opens its history group. Trees and joint accessors refuse changes of the
 // hierarchy while the skeleton is bound to skins.
-#include <pybind11/pybind11.h>
 
 #include <memory>
 #include <stdexcept>
@@ -24,6 +23,7 @@
 #include "python/model_proxy.h"
 #include "python/py_joint_tree.h"
 #include "python/script_guards.h"
+#include "python/script_integer_caster.h"
 #include "util/error.h"
 
 namespace pelarn::py {

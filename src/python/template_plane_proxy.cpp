@@ -4,7 +4,6 @@
 // The class has no Python base (scripts see only the members below), so the removal
 // hooks cannot reach its accessor through `document_data`: it registers its own
 // finder, as the camera does.
-#include <pybind11/pybind11.h>
 
 #include <string>
 
@@ -12,6 +11,7 @@
 #include "python/document_data_conversion.h"
 #include "python/model_creation.h"
 #include "python/model_proxy.h"
+#include "python/script_integer_caster.h"
 
 namespace pelarn::py {
 

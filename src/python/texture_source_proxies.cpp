@@ -10,7 +10,6 @@
 // steps would leave, after one undo, a source in the document that no list shows
 // and that the file still stores). Loading or dropping a picture while a render
 // runs is refused: the rendering threads read the pixels.
-#include <pybind11/pybind11.h>
 
 #include <memory>
 #include <stdexcept>
@@ -35,6 +34,7 @@
 #include "python/document_list_operations.h"
 #include "python/script_image.h"
 #include "python/script_guards.h"
+#include "python/script_integer_caster.h"
 #include "util/error.h"
 
 namespace pelarn::py {

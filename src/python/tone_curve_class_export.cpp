@@ -6,13 +6,13 @@
 // NaN x breaks the ordering the curve sorts its points by. A control point index
 // outside the curve raises IndexError "invalid index" for reading, moving and
 // removing alike, before anything is touched.
-#include <pybind11/pybind11.h>
 
 #include <stdexcept>
 #include <utility>
 #include <vector>
 
 #include "core/color.h"
+#include "python/script_integer_caster.h"
 #include "rendering/tone_curve.h"
 #include "python/script_guards.h"
 #include "python/scripting_modules.h"

@@ -3,7 +3,8 @@
 // number (Python 3's __truediv__), exact == and !=. Included by binding files only.
 #pragma once
 #include <pybind11/operators.h>
-#include <pybind11/pybind11.h>
+
+#include "python/script_integer_caster.h"
 
 namespace pelarn::py {
 

@@ -1,10 +1,10 @@
 // Script classes `vector` and `uv`: values held by copy, 32-bit float arithmetic of
 // the core types, item access by component index.
 #include <pybind11/operators.h>
-#include <pybind11/pybind11.h>
 
 #include "core/uv.h"
 #include "core/vector.h"
+#include "python/script_integer_caster.h"
 #include "python/scripting_modules.h"
 #include "python/value_class_arithmetic.h"
 #include "python/value_class_support.h"

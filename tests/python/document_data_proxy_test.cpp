@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <pybind11/pybind11.h>
-
 #include "python/document_data_proxy.h"
 #include "python/event_connection.h"
 #include "python/object_to_python.h"
 #include "python/python_interpreter.h"
+#include "python/script_integer_caster.h"
 #include "python/script_test.h"
 #include "support/test_helpers.h"
 

@@ -2,12 +2,11 @@
 
 #include <string>
 
-#include <pybind11/pybind11.h>
-
 #include "core/document.h"
 #include "materials/material_lists.h"
 #include "materials/texture_source.h"
 #include "python/document_data_conversion.h"
+#include "python/script_integer_caster.h"
 #include "python/script_test.h"
 
 namespace pelarn::test {

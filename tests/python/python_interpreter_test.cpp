@@ -2,14 +2,20 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <stdexcept>
 #include <vector>
 
-#include <pybind11/pybind11.h>
+#include <wx/intl.h>
 
+#include "app/app_language.h"
+#include "app/child_process.h"
+#include "core/pelarn_config.h"
 #include "python/python_interpreter.h"
+#include "python/script_integer_caster.h"
 #include "python/script_test.h"
 #include "support/test_helpers.h"
 
@@ -188,6 +194,57 @@ TEST_F(python_interpreter_test, texts_are_utf8_whatever_the_locale)
     EXPECT_EQ(r.out, "caf\xc3\xa9\n") << r.err;
     ASSERT_EQ(doc().data_list().size(), 1u);
     EXPECT_EQ(doc().data_list()[0]->name(), "caf\xc3\xa9");
+}
+
+// Scripts write, find and list files under names in any language, as the program
+// names them (UTF-8). The interpreter takes its file-name encoding when it starts,
+// which the program does after applying its language: on a system without that
+// language's locale (English or Japanese alike) the plain "C" locale is then in
+// effect. So the script runs in a process of its own, this program with the test
+// below alone, started with the language, the environment's locale and the folder.
+const char* const names_variable = "PELARN_TEST_SCRIPT_NAMES"; // "<language code>:<folder>"
+
+TEST_F(python_interpreter_test, file_names_script_in_a_process_of_its_own)
+{
+    const char* setting = std::getenv(names_variable);
+    if (!setting) GTEST_SKIP() << "started by scripts_write_find_and_list_file_names_in_any_language";
+    const std::string text = setting;
+    const std::string folder = text.substr(text.find(':') + 1);
+    wxLocale locale;
+    pelarn_config config("");
+    apply_language(locale, std::stoi(text.substr(0, text.find(':'))), config);
+    // The program's own way of naming a file: the bytes of its UTF-8 text.
+    std::ofstream(folder + u8"/caf\u00e9.pelarn") << "program";
+    const script_result r = run("import os\n"
+                                "folder = '" + folder + "'\n"
+                                "with open(os.path.join(folder, '\\u65e5\\u672c\\u8a9e.pelarn'), 'w') as f:\n"
+                                "    f.write('script')\n"
+                                "print(os.path.exists(os.path.join(folder, 'caf\\u00e9.pelarn')))\n"
+                                "print('\\n'.join(sorted(os.listdir(folder))), end='')\n");
+    ASSERT_FALSE(r.raised) << r.err;
+    EXPECT_EQ(r.out, u8"True\ncaf\u00e9.pelarn\n\u65e5\u672c\u8a9e.pelarn");
+}
+
+TEST(script_file_names_test, scripts_write_find_and_list_file_names_in_any_language)
+{
+    const std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
+    const struct {
+        const char* locale;
+        int language;
+    } settings[] = {{"C.UTF-8", language_english}, {"ja_JP.UTF-8", language_japanese}};
+    for (const auto& setting : settings) {
+        SCOPED_TRACE(setting.locale);
+        const std::string folder = make_temp_dir("script_names");
+        const child_result r =
+            run_child({program, "--gtest_filter=python_interpreter_test.file_names_script_in_a_process_of_its_own"},
+                      {{"LANG", setting.locale}, {names_variable, std::to_string(setting.language) + ":" + folder}},
+                      {"LC_ALL", "LC_CTYPE"}, folder + ".out");
+        EXPECT_EQ(r.exit_code, 0) << r.output;
+        EXPECT_NE(r.output.find("[  PASSED  ] 1 test."), std::string::npos) << r.output;
+        EXPECT_EQ(read_file(folder + u8"/\u65e5\u672c\u8a9e.pelarn"), "script");
+        std::filesystem::remove_all(folder);
+        std::filesystem::remove(folder + ".out");
+    }
 }
 
 TEST_F(python_interpreter_test, compiled_modules_import_without_files_and_the_package_reexports_them)

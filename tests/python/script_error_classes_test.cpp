@@ -1,9 +1,11 @@
 // The Python class and text of the errors of the image, tone curve and renderer
 // classes: std::out_of_range reaches scripts as IndexError, std::invalid_argument as
 // ValueError and every other standard exception (std::range_error and
-// std::overflow_error included) as RuntimeError.
+// std::overflow_error included) as RuntimeError. A number outside the range of an
+// integer parameter raises OverflowError.
 #include <string>
 
+#include "python/integer_argument_check.h"
 #include "python/script_test.h"
 #include "util/error.h"
 
@@ -51,5 +53,21 @@ INSTANTIATE_TEST_SUITE_P(
         script_error_case{"P.hdri().save('/nonexistent/x.exr')", "RuntimeError: no pixel exists"},
         script_error_case{"P.get_renderer().depth_buffer = P.depth_buffer(1, 1)",
                           "ValueError: invalid depth buffer size!"}));
+
+class script_integer_argument_test : public script_renderer_test, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(script_integer_argument_test, beyond_the_parameters_range_raises_overflow_error_and_a_str_type_error)
+{
+    expect_integer_argument_errors("import pelarn_api as P, pelarn_mesh_util_api as U\n    " + std::string(GetParam()),
+                                   [](const std::string& statement) { return raised_by(statement); });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    parameters, script_integer_argument_test,
+    ::testing::Values("P.get_history().capacity = {}", "P.get_renderer().anti_alias = {}",
+                      "P.polygon_mesh.new().subdiv_level = {}", "P.normal_material.new().move({})",
+                      "P.get_renderer().resize_image(6, {})", "P.get_renderer().resize_image({}, 5)",
+                      "P.hdri({}, 2)",
+                      "U.box_mesh(P.vector(), P.vector(1, 1, 1), 1, {}, 1)"));
 
 } // namespace pelarn::test

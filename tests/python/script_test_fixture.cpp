@@ -1,7 +1,5 @@
 #include "python/script_test.h"
 
-#include <pybind11/pybind11.h>
-
 #include "app/application_startup.h"
 #include "core/static_object_registry.h"
 #include "io/pelarn_file_handler.h"
@@ -11,6 +9,7 @@
 #include "models/root_model.h"
 #include "python/document_data_conversion.h"
 #include "python/document_data_proxy.h"
+#include "python/script_integer_caster.h"
 #include "python/scripting_modules.h"
 #include "rendering/pelarn_renderer.h"
 

@@ -2,13 +2,12 @@
 
 #include <string>
 
-#include <pybind11/pybind11.h>
-
 #include "python/gui/gui_module_order.h"
 #include "python/gui/toolkit_values.h"
 #include "python/gui/window_factory.h"
 #include "python/gui/window_event_connection.h"
 #include "python/gui/window_to_python.h"
+#include "python/script_integer_caster.h"
 #include "util/string_functions.h"
 
 namespace pelarn::py::gui {

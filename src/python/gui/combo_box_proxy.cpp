@@ -1,6 +1,5 @@
 #include "python/gui/combo_box_proxy.h"
 
-#include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 #include <wx/renderer.h>
 #include <wx/settings.h>
@@ -9,6 +8,7 @@
 #include "python/gui/list_argument.h"
 #include "python/gui/window_event_connection.h"
 #include "python/gui/window_to_python.h"
+#include "python/script_integer_caster.h"
 
 namespace pelarn::py::gui {
 

@@ -2,12 +2,11 @@
 
 #include <stdexcept>
 
-#include <pybind11/pybind11.h>
-
 #include "commands/command_targets.h"
 #include "python/gui/gui_module_order.h"
 #include "python/gui/toolkit_values.h"
 #include "python/gui/window_to_python.h"
+#include "python/script_integer_caster.h"
 #include "util/error.h"
 #include "util/string_functions.h"
 

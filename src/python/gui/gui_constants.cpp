@@ -1,9 +1,8 @@
 // Registers the GUI enums of `pelarn_gui_api`.
 #include "python/gui/gui_constants.h"
 
-#include <pybind11/pybind11.h>
-
 #include "python/gui/gui_module_order.h"
+#include "python/script_integer_caster.h"
 
 namespace pelarn::py::gui {
 

@@ -13,12 +13,12 @@
 #include <string>
 
 #include <pybind11/operators.h>
-#include <pybind11/pybind11.h>
 #include <wx/colour.h>
 #include <wx/gdicmn.h>
 
 #include "python/gui/gui_module_order.h"
 #include "python/script_guards.h"
+#include "python/script_integer_caster.h"
 #include "util/error.h"
 
 namespace pelarn::py::gui {

@@ -2,7 +2,6 @@
 
 #include <stdexcept>
 
-#include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 #include <wx/ctrlsub.h>
 #include <wx/listbox.h>
@@ -11,6 +10,7 @@
 #include "python/gui/gui_module_order.h"
 #include "python/gui/list_argument.h"
 #include "python/gui/toolkit_values.h"
+#include "python/script_integer_caster.h"
 #include "util/error.h"
 #include "util/string_functions.h"
 

@@ -9,8 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
+
+#include "python/script_integer_caster.h"
 
 namespace pelarn::py::gui {
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 
-#include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 #include <wx/wupdlock.h>
 
@@ -11,6 +10,7 @@
 #include "python/gui/list_argument.h"
 #include "python/gui/window_event_connection.h"
 #include "python/gui/window_to_python.h"
+#include "python/script_integer_caster.h"
 #include "util/string_functions.h"
 #include "util/toolkit_symbol.h"
 

@@ -4,10 +4,9 @@
 #include <stdexcept>
 #include <string>
 
-#include <pybind11/pybind11.h>
-
 #include "python/gui/gui_module_order.h"
 #include "python/gui/toolkit_values.h"
+#include "python/script_integer_caster.h"
 #include "python/scripting_modules.h"
 #include "python/python_interpreter.h"
 #include "python/script_handler.h"

@@ -8,12 +8,12 @@
 // window as it is shown.
 #include <stdexcept>
 
-#include <pybind11/pybind11.h>
 #include <wx/msgdlg.h>
 
 #include "python/gui/gui_constants.h"
 #include "python/gui/gui_module_order.h"
 #include "python/gui/toolkit_values.h"
+#include "python/script_integer_caster.h"
 #include "python/scripting_modules.h"
 #include "util/error.h"
 #include "util/string_functions.h"

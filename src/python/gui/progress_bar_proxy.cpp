@@ -2,12 +2,12 @@
 
 #include <stdexcept>
 
-#include <pybind11/pybind11.h>
 #include <wx/gauge.h>
 
 #include "python/gui/gui_module_order.h"
 #include "python/gui/window_factory.h"
 #include "python/gui/window_to_python.h"
+#include "python/script_integer_caster.h"
 #include "util/error.h"
 
 namespace pelarn::py::gui {

@@ -5,7 +5,6 @@
 #include <stdexcept>
 #include <string>
 
-#include <pybind11/pybind11.h>
 #include <wx/filename.h>
 
 #include "commands/command_targets.h"
@@ -13,6 +12,7 @@
 #include "python/gui/gui_module_order.h"
 #include "python/gui/toolkit_values.h"
 #include "python/script_guards.h"
+#include "python/script_integer_caster.h"
 #include "util/error.h"
 #include "util/string_functions.h"
 

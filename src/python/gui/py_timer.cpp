@@ -3,10 +3,9 @@
 #include <memory>
 #include <stdexcept>
 
-#include <pybind11/pybind11.h>
-
 #include "python/gui/gui_module_order.h"
 #include "python/script_guards.h"
+#include "python/script_integer_caster.h"
 #include "util/error.h"
 
 namespace pelarn::py::gui {

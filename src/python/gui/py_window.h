@@ -13,6 +13,8 @@
 // was sized), so every size a script window is given, by a script, a sizer or its own
 // default, is raised to that least size, and its best size is never below it; a
 // content change that raises the minimum (a notebook page) settles the size again.
+// The least size is the widget's own, not the size it was last given: a window
+// shrinks down to it.
 //
 // Slots take a borrowed `PyObject*`, not a pybind11 type: a class whose layout names
 // a pybind11 type gets hidden visibility with GCC, and these classes are used across
@@ -98,6 +100,7 @@ public:
     // Sizers lay the window out at its minimum; a minimum below the least size, such
     // as the 18 pixels a multi-line text box is made with, would put the next window
     // on top of it, since the window itself is never smaller than the least size.
+    // Scripts read the minimum they set (window_proxy.cpp), not this one.
     wxSize GetMinSize() const override
     {
         const wxSize minimum = T::GetMinSize();

@@ -1,11 +1,11 @@
 #include <algorithm>
 
-#include <pybind11/pybind11.h>
 #include <wx/textctrl.h>
 
 #include "python/gui/py_window.h"
 #include "python/gui/window_to_python.h"
 #include "python/script_guards.h"
+#include "python/script_integer_caster.h"
 #include "util/toolkit_symbol.h"
 
 namespace pelarn::py::gui {
@@ -47,8 +47,21 @@ wxSize toolkit_least_size(const wxWindow& window)
         padding_of(context, state(context), &p);
         return wxSize(b.left + b.right + p.left + p.right, b.top + b.bottom + p.top + p.bottom);
     }
+    // The toolkit never takes a widget's minimum below its size request, and wx
+    // requests every size it gives a window: asked with the request in place, the
+    // answer would be the window's current size, and a window could only grow. The
+    // request is taken away for the question, as wx does to ask for a best size.
+    using size_request_get_call = void (*)(void*, int*, int*);
+    using size_request_set_call = void (*)(void*, int, int);
+    static const auto get_request = toolkit_symbol<size_request_get_call>("gtk_widget_get_size_request");
+    static const auto set_request = toolkit_symbol<size_request_set_call>("gtk_widget_set_size_request");
+    int request_width = -1, request_height = -1;
+    if (get_request && set_request) get_request(widget, &request_width, &request_height);
+    const bool requested = request_width >= 0 || request_height >= 0;
+    if (requested) set_request(widget, -1, -1);
     requisition minimum{0, 0};
     preferred_size(widget, &minimum, nullptr);
+    if (requested) set_request(widget, request_width, request_height);
     return wxSize(minimum.width, minimum.height);
 #else
     (void)window;

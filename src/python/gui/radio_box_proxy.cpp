@@ -2,7 +2,6 @@
 
 #include <stdexcept>
 
-#include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
 #include "python/gui/gui_module_order.h"
@@ -10,6 +9,7 @@
 #include "python/gui/toolkit_values.h"
 #include "python/gui/window_event_connection.h"
 #include "python/gui/window_to_python.h"
+#include "python/script_integer_caster.h"
 #include "util/error.h"
 #include "util/string_functions.h"
 

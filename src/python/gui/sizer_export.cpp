@@ -7,7 +7,6 @@
 // them as columns and vertical gap.
 #include <stdexcept>
 
-#include <pybind11/pybind11.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/window.h>
@@ -18,6 +17,7 @@
 #include "python/gui/toolkit_values.h"
 #include "python/gui/window_proxy.h"
 #include "python/script_guards.h"
+#include "python/script_integer_caster.h"
 #include "util/error.h"
 #include "util/string_functions.h"
 

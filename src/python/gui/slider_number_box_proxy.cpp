@@ -1,12 +1,11 @@
 #include "python/gui/slider_number_box_proxy.h"
 
-#include <pybind11/pybind11.h>
-
 #include "python/gui/gui_module_order.h"
 #include "python/gui/window_factory.h"
 #include "python/gui/window_event_connection.h"
 #include "python/gui/window_to_python.h"
 #include "python/script_guards.h"
+#include "python/script_integer_caster.h"
 
 namespace pelarn::py::gui {
 

@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include <pybind11/pybind11.h>
 #include <wx/event.h>
 #include <wx/toplevel.h>
 
@@ -17,6 +16,7 @@
 #include "python/gui/window_factory.h"
 #include "python/gui/window_event_connection.h"
 #include "python/gui/window_to_python.h"
+#include "python/script_integer_caster.h"
 #include "util/error.h"
 #include "util/string_functions.h"
 #include "util/toolkit_symbol.h"

@@ -4,7 +4,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
 #include "python/gui/gui_module_order.h"
@@ -13,6 +12,7 @@
 #include "python/gui/window_to_python.h"
 #include "python/script_guards.h"
 #include "python/script_handler.h"
+#include "python/script_integer_caster.h"
 #include "util/error.h"
 #include "util/string_functions.h"
 

@@ -1,9 +1,8 @@
 #include "python/gui/window_event_connection.h"
 
-#include <pybind11/pybind11.h>
-
 #include "python/gui/gui_module_order.h"
 #include "python/script_handler.h"
+#include "python/script_integer_caster.h"
 
 namespace pelarn::py::gui {
 

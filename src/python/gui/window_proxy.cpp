@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include <pybind11/pybind11.h>
 #include <wx/toplevel.h>
 #include <wx/window.h>
 
@@ -15,6 +14,7 @@
 #include "python/gui/window_event_connection.h"
 #include "python/gui/window_factory.h"
 #include "python/script_guards.h"
+#include "python/script_integer_caster.h"
 #include "util/error.h"
 
 namespace pelarn::py::gui {
@@ -133,7 +133,13 @@ void export_window(pb::module_& m)
             [](const window_proxy& self, wxOrientation dir) { self.real_window()->Center(dir & wxBOTH); },
             "Center the window in its parent window.")
         .def_property(
-            "min_size", [](const window_proxy& self) { return self.real_window()->GetMinSize(); },
+            "min_size",
+            [](const window_proxy& self) {
+                // The minimum as set: a script window answers sizers with at least the
+                // size the toolkit lays it out at (py_window.h), which is not what the
+                // script gave it.
+                return self.real_window()->wxWindowBase::GetMinSize();
+            },
             [](const window_proxy& self, const wxSize& value) {
                 self.real_window()->SetMinSize(toolkit_window_size(value));
             },

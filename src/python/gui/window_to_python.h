@@ -11,8 +11,7 @@
 #pragma once
 #include <typeinfo>
 
-#include <pybind11/pybind11.h>
-
+#include "python/script_integer_caster.h"
 #include "python/scripting_modules.h"
 
 class wxWindow;

@@ -4,13 +4,12 @@
 #include <wx/button.h>
 #include <wx/dialog.h>
 
-#include <pybind11/pybind11.h>
-
 #include "python/gui/dialog_proxy.h"
 #include "python/gui/gui_script_test.h"
 #include "python/gui/script_error.h"
 #include "python/gui/script_main_window.h"
 #include "python/gui/window_deletion.h"
+#include "python/script_integer_caster.h"
 
 namespace pelarn::test {
 

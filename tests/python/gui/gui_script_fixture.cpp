@@ -1,10 +1,10 @@
-#include <pybind11/pybind11.h>
 #include <wx/sizer.h>
 
 #include "python/gui/gui_script_test.h"
 #include "python/gui/panel_proxy.h"
 #include "python/gui/window_deletion.h"
 #include "python/python_interpreter.h"
+#include "python/script_integer_caster.h"
 
 namespace pelarn::test {
 

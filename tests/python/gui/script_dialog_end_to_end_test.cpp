@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <string>
 
-#include <pybind11/pybind11.h>
 #include <wx/checkbox.h>
 #include <wx/listbox.h>
 #include <wx/notebook.h>
@@ -22,6 +21,7 @@
 #include "python/gui/script_main_window.h"
 #include "python/gui/text_box_proxy.h"
 #include "python/gui/window_deletion.h"
+#include "python/script_integer_caster.h"
 
 namespace pelarn::test {
 

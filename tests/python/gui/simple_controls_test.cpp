@@ -1,6 +1,5 @@
 // The script classes `button`, `check_box`, `static_box`, `static_text` and
 // `progress_bar`.
-#include <pybind11/pybind11.h>
 #include <wx/dialog.h>
 #include <wx/gauge.h>
 #include <wx/statbox.h>
@@ -10,6 +9,7 @@
 #include "python/gui/check_box_proxy.h"
 #include "python/gui/gui_script_test.h"
 #include "python/gui/window_deletion.h"
+#include "python/script_integer_caster.h"
 
 namespace pelarn::test {
 

@@ -3,11 +3,11 @@
 #include <string>
 
 #include <gtest/gtest.h>
-#include <pybind11/pybind11.h>
 #include <wx/debug.h>
 
 #include "python/gui/gui_script_test.h"
 #include "python/gui/toolkit_assertions.h"
+#include "python/script_integer_caster.h"
 #include "util/warnings.h"
 
 namespace pelarn::test {

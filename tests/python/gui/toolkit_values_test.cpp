@@ -1,9 +1,11 @@
 // Values the toolkit refuses with a critical message or a warning on standard error
 // (a size below -1 or above 32767, a text holding a NUL) raise ValueError in every window class and change
-// nothing; standard error stays clean.
+// nothing; standard error stays clean. A number outside the range of an integer
+// parameter raises OverflowError.
 #include <string>
 
 #include "python/gui/gui_script_test.h"
+#include "python/integer_argument_check.h"
 #include "python/gui/script_error.h"
 #include "support/test_helpers.h"
 
@@ -68,5 +70,19 @@ INSTANTIATE_TEST_SUITE_P(
                       "kept['w'].set_page_text(0, 'a\\x00')", "kept['w'].page_text(0)", nul_text},
         refused_value{"kept['w'] = tree_ctrl.new(host)\nkept['w'].size = size(200, 100)\nkept['w'].add_root('r')", "kept['w'].add_root('\\x00')",
                       "kept['w'].count", nul_text}));
+
+class integer_argument_test : public gui_script_test, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(integer_argument_test, beyond_the_parameters_range_raises_overflow_error_and_a_str_type_error)
+{
+    expect_integer_argument_errors(std::string(GetParam()),
+                                   [](const std::string& statement) { return raised_by(statement); });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    parameters, integer_argument_test,
+    ::testing::Values("timer.new().start({}, True)", "combo_box.new(host, ['a']).item({})",
+                      "button.new(host, 'b', id={})", "progress_bar.new(host).range = {}",
+                      "notebook.new(host).page_text({})"));
 
 } // namespace pelarn::test

@@ -2,7 +2,8 @@
 // their connections, deletion and the end of accessors. A small script window of
 // the tests' own ("probe_window", a panel with one extra signal that C++ fires)
 // stands for the controls, so the base is tested apart from any control.
-#include <pybind11/pybind11.h>
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/dialog.h>
 
@@ -13,6 +14,7 @@
 #include "python/gui/window_deletion.h"
 #include "python/gui/window_event_connection.h"
 #include "python/gui/window_to_python.h"
+#include "python/script_integer_caster.h"
 #include "support/test_helpers.h"
 
 namespace pelarn::test {
@@ -161,6 +163,76 @@ TEST_F(window_base_test, a_dialog_of_controls_at_their_default_sizes_shows_witho
     const std::string printed = captured.text();
     for (const char* toolkit : {"Gtk-", "GLib-", "CRITICAL", "WARNING"})
         EXPECT_EQ(printed.find(toolkit), std::string::npos) << printed;
+}
+
+// In a shown dialog every kind of control takes the sizes a script gives it, smaller
+// ones included, down to the least size the toolkit lays it out at and no further;
+// each change of size calls the size handlers once; `min_size` reads what was set.
+TEST_F(window_base_test, every_control_kind_grows_and_shrinks_to_the_sizes_a_script_sets)
+{
+    const struct {
+        const char* make; // makes w in the dialog d
+        bool events;      // a script window, with size events
+    } cases[] = {
+        {"w = button.new(d, 'b')", true},
+        {"w = check_box.new(d, 'c')", true},
+        {"w = combo_box.new(d, ['a', 'b'])", true},
+        {"w = list_box.new(d, ['one', 'two'])", true},
+        {"w = radio_box.new(d, 'r', ['a', 'b'])", true},
+        {"w = tree_ctrl.new(d)", true},
+        {"w = notebook.new(d)", true},
+        {"w = text_box.new(d)", true},
+        {"w = text_box.new(d, True)", true},
+        {"w = number_box.new(d)", true},
+        {"w = slider_number_box.new(d)", true},
+        {"w = color_box.new(d)", true},
+        {"w = vector_box.new(d)", true},
+        {"w = uv_box.new(d)", true},
+        {"w = panel.new(d)", false},
+        {"w = static_text.new(d, 'text')", false},
+        {"w = static_box.new(d, 'box')", false},
+        {"w = progress_bar.new(d)", false},
+    };
+    ASSERT_FALSE(run("d = kept['d'] = dialog.new()\nd.size = size(900, 700)\nd.shown = True").raised);
+    auto* dialog = dynamic_cast<wxDialog*>(wxTopLevelWindows.GetLast()->GetData());
+    ASSERT_NE(dialog, nullptr);
+    pump_until([dialog] { return dialog->IsShownOnScreen(); });
+    int with_a_least_size = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.make);
+        const gui_script_result r = run(
+            std::string("d = kept['d']\n") + c.make + "\nw.pos = point(20, 30)\nkept['w'] = w\ncalls = []\n" +
+            (c.events ? "w.connect_size_changed(lambda x: calls.append((x.size.width, x.size.height)))\n" : "") +
+            "start = w.size\n"
+            "big = size(start.width + 150, start.height + 100)\n"
+            "w.size = big\n"
+            "grown = (w.size == big, len(calls))\n"
+            "w.size = start\n"
+            "back = (w.size == start, w.pos == point(20, 30), len(calls))\n"
+            "w.size = start\n"
+            "again = len(calls)\n"
+            "w.min_size = size(10, 10)\n"
+            "least = w.min_size\n"
+            "w.min_size = big\n"
+            "print(grown, back, again, least, w.min_size == big, calls[-1:] == [(start.width, start.height)] or not calls,"
+            " end='')\n"
+            "w.size = size(1, 1)\n");
+        ASSERT_FALSE(r.raised) << r.err;
+        const std::string handled = c.events ? "1" : "0";
+        const std::string shrunk = c.events ? "2" : "0";
+        EXPECT_EQ(r.out, "(True, " + handled + ") (True, True, " + shrunk + ") " + shrunk + " (10, 10) True True");
+        // Given less than it lays out at, a script window takes its least size (the
+        // plain toolkit windows are left to the toolkit).
+        wxWindow* control = dialog->GetChildren().back();
+        const wxSize least = py::gui::toolkit_least_size(*control);
+        if (c.events) EXPECT_EQ(control->GetSize(), wxSize(std::max(1, least.x), std::max(1, least.y)));
+        if (c.events && least.x > 1 && least.y > 1) ++with_a_least_size;
+        ASSERT_FALSE(run("kept['w'].delete()").raised);
+    }
+    // Most kinds cannot be laid out at 1x1, so the check above bites.
+    EXPECT_GE(with_a_least_size, 5);
+    ASSERT_FALSE(run("kept['d'].delete()").raised);
+    pump_events();
 }
 
 TEST_F(window_base_test, size_handlers_get_an_equal_object_in_connection_order)

@@ -1,0 +1,104 @@
+// How a script's number reaches a C++ integer parameter, in every module: as
+// pybind11 does it (a Python int, a bool, an object with __index__, and with
+// conversion anything with __int__; never a float), except that an int outside the
+// parameter's range raises OverflowError naming the range. pybind11 itself only
+// declines such an argument, so the call would end in the TypeError of a wrong type.
+//
+// Rule: every source that binds or casts with pybind11 includes this header in place
+// of <pybind11/pybind11.h>, before anything instantiates a conversion: the
+// conversions below replace pybind11's own for these types, and a source that saw
+// pybind11's would be compiled with the other conversion. An overflow ends the
+// search for an overload at once, as an argument of a matching kind that cannot be
+// converted.
+#pragma once
+#include <limits>
+#include <string>
+#include <type_traits>
+
+#include <pybind11/pybind11.h>
+
+#include "python/script_guards.h"
+#include "util/error.h"
+
+namespace pelarn::py {
+
+template <typename T>
+class script_integer_caster {
+public:
+    bool load(pybind11::handle source, bool convert)
+    {
+        namespace pb = pybind11;
+        PyObject* object = source.ptr();
+        if (!object || PyFloat_Check(object)) return false;
+        pb::object number;
+        if (PyLong_Check(object))
+            number = pb::reinterpret_borrow<pb::object>(source);
+        else if (PyIndex_Check(object))
+            number = pb::reinterpret_steal<pb::object>(PyNumber_Index(object));
+        else if (convert && PyNumber_Check(object))
+            number = pb::reinterpret_steal<pb::object>(PyNumber_Long(object));
+        if (!number) {
+            PyErr_Clear();
+            return false;
+        }
+        int overflow = 0;
+        const long long wide = PyLong_AsLongLongAndOverflow(number.ptr(), &overflow);
+        if (wide == -1 && PyErr_Occurred()) {
+            PyErr_Clear();
+            return false;
+        }
+        if (overflow == 0 && in_range(wide)) {
+            value = static_cast<T>(wide);
+            return true;
+        }
+        if (overflow > 0 && std::is_same_v<T, unsigned long long>) {
+            const unsigned long long large = PyLong_AsUnsignedLongLong(number.ptr());
+            if (!PyErr_Occurred()) {
+                value = static_cast<T>(large);
+                return true;
+            }
+            PyErr_Clear();
+        }
+        const std::string shown = pb::str(number).cast<std::string>();
+        PELARN_THROW(integer_overflow_error, shown + " is outside the range of the integer argument (" +
+                                                  std::to_string(std::numeric_limits<T>::min()) + " to " +
+                                                  std::to_string(std::numeric_limits<T>::max()) + ")");
+    }
+
+    static pybind11::handle cast(T source, pybind11::return_value_policy, pybind11::handle)
+    {
+        if constexpr (std::is_signed_v<T>)
+            return PyLong_FromLongLong(static_cast<long long>(source));
+        else
+            return PyLong_FromUnsignedLongLong(static_cast<unsigned long long>(source));
+    }
+
+    PYBIND11_TYPE_CASTER(T, pybind11::detail::const_name("int"));
+
+private:
+    static bool in_range(long long wide)
+    {
+        if constexpr (std::is_signed_v<T>)
+            return wide >= static_cast<long long>(std::numeric_limits<T>::min()) &&
+                   wide <= static_cast<long long>(std::numeric_limits<T>::max());
+        else
+            return wide >= 0 && static_cast<unsigned long long>(wide) <= std::numeric_limits<T>::max();
+    }
+};
+
+} // namespace pelarn::py
+
+namespace pybind11::detail {
+
+template <> class type_caster<signed char> : public pelarn::py::script_integer_caster<signed char> {};
+template <> class type_caster<unsigned char> : public pelarn::py::script_integer_caster<unsigned char> {};
+template <> class type_caster<short> : public pelarn::py::script_integer_caster<short> {};
+template <> class type_caster<unsigned short> : public pelarn::py::script_integer_caster<unsigned short> {};
+template <> class type_caster<int> : public pelarn::py::script_integer_caster<int> {};
+template <> class type_caster<unsigned int> : public pelarn::py::script_integer_caster<unsigned int> {};
+template <> class type_caster<long> : public pelarn::py::script_integer_caster<long> {};
+template <> class type_caster<unsigned long> : public pelarn::py::script_integer_caster<unsigned long> {};
+template <> class type_caster<long long> : public pelarn::py::script_integer_caster<long long> {};
+template <> class type_caster<unsigned long long> : public pelarn::py::script_integer_caster<unsigned long long> {};
+
+} // namespace pybind11::detail
