@@ -10,12 +10,17 @@
 // What a fan costs, whatever is done: round the hub of a fan of N triangles reaching
 // from radius r (the smallest scale that matters) out to R, the memory of any
 // partition of the triangles into boxes along the axes times the cost of a ray there
-// stays at about N^2 ln(R/r) / 2 pi, because a piece short enough to be held tightly
-// at radius rho is about 2 pi rho / N long. Memory linear in N thus leaves a cost per
+// stays at about N^2 ln(R/r) / 2 pi: a piece held tightly at radius rho is no longer
+// than the triangle is wide there, 2 pi rho / N, so holding one triangle tightly from
+// r to R takes N ln(R/r) / 2 pi pieces, and with fewer each ray meets as many times
+// more boxes. Memory linear in N thus leaves a cost per
 // ray linear in N, only cut by a constant: the pieces are kept within a budget of
 // `pieces_per_triangle` per triangle (a small scene may take `pieces_floor` over all),
-// each thin triangle's share cut down alike, which keeps the tree linear in memory and
-// makes a ray on a dense fan test 4-5 times fewer triangles than whole boxes would.
+// each thin triangle's share cut down alike, which keeps the tree linear in memory.
+// On a fan of 100k or 300k, where the budget binds at about four listings a
+// triangle, a ray then tests about 4 times fewer triangles than with whole boxes
+// (1.7k instead of 6.6k, 5.0k instead of 19.7k); a smaller fan, cut more finely,
+// 9-10 times fewer.
 // Cutting at the split planes during the build instead (each listing clipped into
 // every candidate slab at every level) left a ray more tests for as many listings,
 // and built a fan of 10k some 25 times slower.
