@@ -116,11 +116,15 @@ wxImage texture_image::read_picture(const std::string& path)
 
 void texture_image::load(const std::string& filename)
 {
-    const std::string path = absolute_path(filename);
+    load_absolute(absolute_path(filename), false);
+}
+
+void texture_image::load_absolute(const std::string& path, bool reread)
+{
     texture_file_stamp stamp;
     const bool stamped = read_texture_file_stamp(path, stamp);
     bool shared = false;
-    if (stamped) {
+    if (stamped && !reread) {
         const std::lock_guard<std::mutex> hold(decoded_textures_lock);
         std::vector<decoded_texture_file>& files = decoded_textures();
         files.erase(std::remove_if(files.begin(), files.end(),
@@ -138,8 +142,15 @@ void texture_image::load(const std::string& filename)
         const wxImage picture = read_picture(path);
         adopt(path, picture);
         if (stamped) {
+            // A file read again replaces what an earlier read of it left to share:
+            // a file rewritten in place with its size and time put back has the
+            // same stamp, and the sources loading it from now on get the new pixels.
             const std::lock_guard<std::mutex> hold(decoded_textures_lock);
-            decoded_textures().push_back({stamp, image_, large_thumbnail_, thumbnail_});
+            std::vector<decoded_texture_file>& files = decoded_textures();
+            files.erase(std::remove_if(files.begin(), files.end(),
+                                       [&stamp](const decoded_texture_file& f) { return f.stamp == stamp; }),
+                        files.end());
+            files.push_back({stamp, image_, large_thumbnail_, thumbnail_});
         }
     }
     raise_property_changed("filename", boost::any(filename_));
@@ -175,7 +186,9 @@ void texture_image::adopt_decoded(const std::string& path, const wxImage& stored
 void texture_image::reload()
 {
     if (filename_.empty()) return;
-    load(filename_);
+    // Read from the file, not from the picture shared by file identity: a file
+    // rewritten in place may keep its size and modification time.
+    load_absolute(filename_, true);
 }
 
 void texture_image::unload()

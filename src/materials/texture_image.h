@@ -76,6 +76,9 @@ public:
 
 private:
     static wxImage read_picture(const std::string& path);
+    // Loads the absolute path: from the picture another source decoded from the same
+    // file, unchanged since, unless `reread` asks for the file itself.
+    void load_absolute(const std::string& path, bool reread);
     void adopt(const std::string& path, const wxImage& picture);
     // Takes pictures already decoded and prepared, possibly shared with other sources.
     void adopt_decoded(const std::string& path, const wxImage& stored, const wxImage& large, const wxImage& small);

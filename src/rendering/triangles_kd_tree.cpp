@@ -9,12 +9,10 @@
 #include <utility>
 
 #include "materials/rendering_material.h"
+#include "rendering/bvh_prim.h"
 #include "rendering/rendering_triangle.h"
+#include "rendering/thin_triangle_cutter.h"
 #include "util/error.h"
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#endif
 
 namespace pelarn {
 
@@ -29,146 +27,15 @@ static_assert(triangles_kd_tree::may_trim_bit > bvh_max_index, "record indices l
 // for small groups, where costing the planes outweighs binning the few boxes).
 constexpr int bvh_bins = 32;
 
-// Long thin triangles lying across the axes (a fan round one vertex is made of
-// them) have boxes far larger than themselves, which every ray near them enters,
-// and no plane between boxes helps where they all meet. Such a triangle is cut into
-// pieces before the build, each listed with the box of its own part: one whose box
-// has more than `bvh_thin_ratio` times its area in half the box's surface is cut,
-// into about that ratio over `bvh_thin_ratio` pieces, at most `bvh_most_pieces`.
-constexpr float bvh_thin_ratio = 32.0f;
-constexpr int bvh_most_pieces = 32;
-// The pieces added over the whole build stay within this many per triangle, or
-// `bvh_pieces_floor` for a smaller scene, each triangle's share cut down alike: the
-// tree stays linear in memory, and a small scene's thin triangles are cut finely.
-constexpr std::size_t bvh_pieces_per_triangle = 3;
-constexpr std::size_t bvh_pieces_floor = std::size_t(1) << 18;
-
 float bvh_blocks_of(std::size_t count)
 {
     return static_cast<float>((count + 3) / 4);
 }
 
-// Four floats, one box corner with a spare lane, handled at once where SSE exists. The
-// running value is always the second operand of min and max: a lane that is not a
-// number then leaves it as it was, so a coordinate that is not a number never widens
-// a box (such a triangle never hits, so no box has to reach it).
-#if defined(__SSE2__) || defined(_M_X64)
-using bvh_v4 = __m128;
-inline bvh_v4 bvh_load(const float* p) { return _mm_load_ps(p); }
-inline void bvh_store(float* p, bvh_v4 v) { _mm_store_ps(p, v); }
-inline bvh_v4 bvh_splat(float f) { return _mm_set1_ps(f); }
-inline bvh_v4 bvh_min(bvh_v4 v, bvh_v4 running) { return _mm_min_ps(v, running); }
-inline bvh_v4 bvh_max(bvh_v4 v, bvh_v4 running) { return _mm_max_ps(v, running); }
-inline bvh_v4 bvh_add(bvh_v4 a, bvh_v4 b) { return _mm_add_ps(a, b); }
-inline bvh_v4 bvh_sub(bvh_v4 a, bvh_v4 b) { return _mm_sub_ps(a, b); }
-inline bvh_v4 bvh_mul(bvh_v4 a, bvh_v4 b) { return _mm_mul_ps(a, b); }
-// The three coordinates with the spare lane made 0: a box's low corner carries the
-// index word there, whose bits read as some float, tiny or not a number, that the
-// arithmetic on the coordinates had better not meet.
-inline bvh_v4 bvh_xyz(bvh_v4 v) { return _mm_and_ps(v, _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1))); }
-// Each lane truncated to a whole number in [0, top]; not-a-number gives 0.
-inline void bvh_clamped_ints(bvh_v4 v, bvh_v4 top, int out[4])
-{
-    // max returns its second operand, 0, for a lane that is not a number.
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                     _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), top)));
-}
-// A bit per lane that is at least `bound` (never for not-a-number).
-inline int bvh_at_least(bvh_v4 v, bvh_v4 bound) { return _mm_movemask_ps(_mm_cmpge_ps(v, bound)); }
-#else
-struct bvh_v4 {
-    float v[4];
-};
-inline bvh_v4 bvh_load(const float* p) { return {{p[0], p[1], p[2], p[3]}}; }
-inline void bvh_store(float* p, bvh_v4 v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = v.v[i];
-}
-inline bvh_v4 bvh_splat(float f) { return {{f, f, f, f}}; }
-template <class Op>
-inline bvh_v4 bvh_lanes(bvh_v4 a, bvh_v4 b, Op op)
-{
-    return {{op(a.v[0], b.v[0]), op(a.v[1], b.v[1]), op(a.v[2], b.v[2]), op(a.v[3], b.v[3])}};
-}
-inline bvh_v4 bvh_min(bvh_v4 v, bvh_v4 running)
-{
-    return bvh_lanes(v, running, [](float x, float r) { return x < r ? x : r; });
-}
-inline bvh_v4 bvh_max(bvh_v4 v, bvh_v4 running)
-{
-    return bvh_lanes(v, running, [](float x, float r) { return x > r ? x : r; });
-}
-inline bvh_v4 bvh_add(bvh_v4 a, bvh_v4 b) { return bvh_lanes(a, b, [](float x, float y) { return x + y; }); }
-inline bvh_v4 bvh_sub(bvh_v4 a, bvh_v4 b) { return bvh_lanes(a, b, [](float x, float y) { return x - y; }); }
-inline bvh_v4 bvh_mul(bvh_v4 a, bvh_v4 b) { return bvh_lanes(a, b, [](float x, float y) { return x * y; }); }
-inline bvh_v4 bvh_xyz(bvh_v4 v) { return {{v.v[0], v.v[1], v.v[2], 0.0f}}; }
-inline void bvh_clamped_ints(bvh_v4 v, bvh_v4 top, int out[4])
-{
-    for (int i = 0; i < 4; ++i) {
-        const float x = v.v[i];
-        out[i] = !(x > 0.0f) ? 0 : x >= top.v[i] ? static_cast<int>(top.v[i]) : static_cast<int>(x);
-    }
-}
-inline int bvh_at_least(bvh_v4 v, bvh_v4 bound)
-{
-    int bits = 0;
-    for (int i = 0; i < 4; ++i)
-        bits |= v.v[i] >= bound.v[i] ? 1 << i : 0;
-    return bits;
-}
-#endif
-
-// Bounds on three axes (the fourth lane means nothing), growing from empty.
-struct bvh_bounds {
-    bvh_v4 lo = bvh_splat(std::numeric_limits<float>::infinity());
-    bvh_v4 hi = bvh_splat(-std::numeric_limits<float>::infinity());
-
-    void add(bvh_v4 plo, bvh_v4 phi)
-    {
-        lo = bvh_min(plo, lo);
-        hi = bvh_max(phi, hi);
-    }
-    void add(const bvh_bounds& b) { add(b.lo, b.hi); }
-    // Half the surface area; infinite for an empty box.
-    float half_area() const
-    {
-        alignas(16) float d[4];
-        bvh_store(d, bvh_sub(hi, lo));
-        if (!(d[0] >= 0.0f && d[1] >= 0.0f && d[2] >= 0.0f))
-            return std::numeric_limits<float>::infinity();
-        return d[0] * d[1] + d[1] * d[2] + d[2] * d[0];
-    }
-    void get(float out_lo[3], float out_hi[3]) const
-    {
-        alignas(16) float l[4];
-        alignas(16) float h[4];
-        bvh_store(l, lo);
-        bvh_store(h, hi);
-        for (int a = 0; a < 3; ++a) {
-            out_lo[a] = l[a];
-            out_hi[a] = h[a];
-        }
-    }
-};
-
 // The build's working data: one box per triangle, reordered in place as groups are
 // split.
 struct triangles_kd_tree::build_state {
-    struct alignas(16) prim {
-        // Left unwritten: every slot is filled before it is read.
-        prim() {}
-        float lo[4]; // the index word (record index and trim flag) in the last lane
-        float hi[4];
-        std::uint32_t word() const
-        {
-            std::uint32_t i;
-            std::memcpy(&i, &lo[3], sizeof i);
-            return i;
-        }
-        bvh_v4 low() const { return bvh_xyz(bvh_load(lo)); }
-        bvh_v4 high() const { return bvh_load(hi); }
-    };
+    using prim = bvh_prim;
     // How a group's centres map to bins: per axis the lowest centre and bins per unit
     // (0 on an axis whose centres are all one, or not finite).
     struct binning {
@@ -213,9 +80,7 @@ struct triangles_kd_tree::build_state {
         std::size_t size;
     };
 
-    // On huge pages like the tree itself: made anew for every build, these would
-    // otherwise cost a page fault every few kilobytes on their first writes.
-    std::vector<prim, huge_page_allocator<prim>> prims;
+    bvh_prim_array prims;
     // Handed back to the system when freed: kept by the heap, it would stay resident
     // through the render, which holds the most.
     std::vector<leaf_run, returned_allocator<leaf_run>> leaves;
@@ -333,82 +198,6 @@ struct triangles_kd_tree::build_state {
         const float area = g.box.half_area();
         const float leaf_cost = area * bvh_blocks_of(g.size());
         return !(area + g.best.cost < leaf_cost);
-    }
-
-    // The box of the part of `p`'s triangle whose coordinate on `axis` lies in
-    // [from, to], within `p`'s box; false when that part is empty. The points where
-    // the edges cross the planes are put on the planes exactly; their other
-    // coordinates are off by a rounding at most, which the queries' slack covers.
-    bool clipped(const prim& p, int axis, float from, float to, prim& out) const
-    {
-        const rendering_triangle& t = records[record_of(p.word())];
-        bvh_bounds b;
-        const auto add = [&b](const vector& v) {
-            alignas(16) const float f[4] = {v.x, v.y, v.z, 0.0f};
-            const bvh_v4 x = bvh_load(f);
-            b.add(x, x);
-        };
-        for (int e = 0; e < 3; ++e) {
-            const vector& u = t.position(e);
-            const vector& v = t.position(e == 2 ? 0 : e + 1);
-            const float ua = u[axis];
-            const float va = v[axis];
-            if (ua >= from && ua <= to)
-                add(u);
-            for (const float plane : {from, to}) {
-                if ((ua < plane && va > plane) || (ua > plane && va < plane)) {
-                    vector x = u + (v - u) * ((plane - ua) / (va - ua));
-                    x[axis] = plane;
-                    add(x);
-                }
-            }
-        }
-        alignas(16) float lo[4];
-        alignas(16) float hi[4];
-        bvh_store(lo, bvh_max(b.lo, p.low()));
-        bvh_store(hi, bvh_min(b.hi, p.high()));
-        lo[axis] = std::max(lo[axis], from);
-        hi[axis] = std::min(hi[axis], to);
-        if (!(lo[0] <= hi[0] && lo[1] <= hi[1] && lo[2] <= hi[2]))
-            return false;
-        out = p;
-        for (int a = 0; a < 3; ++a) {
-            out.lo[a] = lo[a];
-            out.hi[a] = hi[a];
-        }
-        return true;
-    }
-
-    // Cuts `p` into `pieces` parts by halving its box across its longest side, again
-    // and again, and hands each part to `emit`. A half the triangle does not reach
-    // (or reaches only by rounding) gives its share to the other.
-    template <class Emit>
-    void cut(const prim& p, int pieces, Emit& emit, int level = 0) const
-    {
-        // Each halving at least halves the longest side, so a float box runs out of
-        // sides to halve long before this.
-        if (pieces <= 1 || level > 300) {
-            emit(p);
-            return;
-        }
-        int axis = 0;
-        for (int a = 1; a < 3; ++a) {
-            if (p.hi[a] - p.lo[a] > p.hi[axis] - p.lo[axis])
-                axis = a;
-        }
-        const float mid = 0.5f * (p.lo[axis] + p.hi[axis]);
-        prim below;
-        prim above;
-        const bool has_below = clipped(p, axis, -std::numeric_limits<float>::infinity(), mid, below);
-        const bool has_above = clipped(p, axis, mid, std::numeric_limits<float>::infinity(), above);
-        if (has_below && has_above) {
-            cut(below, pieces / 2, emit, level + 1);
-            cut(above, pieces - pieces / 2, emit, level + 1);
-        } else if (has_below || has_above) {
-            cut(has_below ? below : above, pieces, emit, level + 1);
-        } else {
-            emit(p);
-        }
     }
 
     // Shrinks `g` to the triangles that no later record of the group repeats exactly:
@@ -608,15 +397,12 @@ void triangles_kd_tree::build(const std::vector<rendering_triangle>& triangles, 
     // Room for the most pieces the budget allows, only reserved: pages are taken
     // when written, and growing the array once the pieces are counted would move
     // it to fresh pages, which cost more than the whole build of a scene with few.
-    state.prims.reserve(std::min(n + std::max(bvh_pieces_per_triangle * n, bvh_pieces_floor), bvh_max_index));
+    state.prims.reserve(std::min(n + thin_triangle_cutter::piece_budget(n), bvh_max_index));
     state.prims.resize(n);
     build_state::group root;
     root.begin = 0;
     root.end = n;
-    // Per triangle, the pieces it is to be cut into, once a thin one is met; and
-    // how many pieces that adds over all.
-    std::vector<std::uint8_t, returned_allocator<std::uint8_t>> pieces;
-    std::size_t wanted = 0;
+    thin_triangle_cutter cutter(triangles.data(), n);
     // The one pass in record order: each triangle's box and index word, whether it
     // is thin, and the root's bounds.
     for (std::size_t i = 0; i < n; ++i) {
@@ -638,59 +424,13 @@ void triangles_kd_tree::build(const std::vector<rendering_triangle>& triangles, 
         root.box.add(lo, hi);
         const bvh_v4 c = bvh_add(lo, hi);
         root.centres.add(c, c);
-        // Thin when half the box's surface exceeds the ratio times the area, asked
-        // without a root: (4 area^2 is the squared cross product). A triangle
-        // without area, or not finite, is hit by no ray and stays whole.
-        const float dx = p.hi[0] - p.lo[0];
-        const float dy = p.hi[1] - p.lo[1];
-        const float dz = p.hi[2] - p.lo[2];
-        const float half_surface = dx * dy + dy * dz + dz * dx;
-        const float twice_area_squared = cross_product(c1 - c0, c2 - c0).length2();
-        if (twice_area_squared > 0.0f &&
-            half_surface * half_surface > 0.25f * bvh_thin_ratio * bvh_thin_ratio * twice_area_squared) {
-            const float ratio = 2.0f * half_surface / std::sqrt(twice_area_squared);
-            const int count = static_cast<int>(std::min(std::ceil(ratio / bvh_thin_ratio), float(bvh_most_pieces)));
-            if (count > 1) {
-                if (pieces.empty())
-                    pieces.assign(n, 1);
-                pieces[i] = static_cast<std::uint8_t>(count);
-                wanted += static_cast<std::size_t>(count - 1);
-            }
-        }
+        cutter.note(i, p, c0, c1, c2);
     }
-    if (wanted > 0) {
-        // Each thin triangle's extra pieces cut down in the same proportion to fit the
-        // budget (rounded down, so that some keep one piece only).
-        const std::size_t budget = std::max(bvh_pieces_per_triangle * n, bvh_pieces_floor);
-        const double share = wanted > budget ? static_cast<double>(budget) / static_cast<double>(wanted) : 1.0;
-        std::size_t added = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            if (pieces[i] > 1) {
-                pieces[i] = static_cast<std::uint8_t>(1 + static_cast<int>((pieces[i] - 1) * share));
-                added += pieces[i] - 1u;
-            }
-        }
-        if (n + added <= bvh_max_index) {
-            state.prims.resize(n + added);
-            std::size_t end = n;
-            for (std::size_t i = 0; i < n; ++i) {
-                if (pieces[i] <= 1)
-                    continue;
-                const build_state::prim whole = state.prims[i];
-                bool first = true;
-                // The first piece takes the triangle's place, the others go after all.
-                const auto emit = [&](const build_state::prim& piece) {
-                    state.prims[first ? i : end++] = piece;
-                    first = false;
-                };
-                state.cut(whole, pieces[i], emit);
-            }
-            root.end = end;
-            root.box = bvh_bounds();
-            root.centres = bvh_bounds();
-            state.gather(root);
-        }
-        decltype(pieces)().swap(pieces);
+    if (cutter.cut(state.prims, bvh_max_index)) {
+        root.end = state.prims.size();
+        root.box = bvh_bounds();
+        root.centres = bvh_bounds();
+        state.gather(root);
     }
     // Nodes of about three leaves of one block each.
     nodes_.reserve(root.size() / 10 + 1);

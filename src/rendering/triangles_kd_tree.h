@@ -7,9 +7,9 @@
 // point only inside boxes it enters. Most triangles are listed once, with their whole
 // box. A thin one lying across the axes, whose box is far larger than itself, is
 // listed once per piece it is cut into, each listing with the box of its own piece
-// only (see `build`): a fan of triangles round one vertex is made of such triangles,
-// and whole, every one of their boxes reaches the shared corner, so a ray anywhere on
-// the fan would enter a fixed share of all of them. A query visits every box whose
+// only (see `thin_triangle_cutter`): a fan of triangles round one vertex is made of
+// such triangles, and whole, every one of their boxes reaches the shared corner, so a
+// ray anywhere on the fan would enter a fixed share of all of them. A query visits every box whose
 // interval along the ray (stretched by a slack that covers rounding) starts no later
 // than the best hit so far, nearest box first: the box holding the nearest hit point
 // is always visited, and a triangle met again in another listing gives the same
@@ -22,15 +22,10 @@
 // Choices, made for single-ray speed and a fast build:
 // - the build is a binned surface-area heuristic over the listings' box centres,
 //   which sorts one array of boxes in place. The pieces of thin triangles are made
-//   before it, by halving their boxes across the longest side, and their number is
-//   bounded by a budget proportional to the triangle count, so the build stays
-//   linear in memory and near n log n; an ordinary scene has few thin triangles and
-//   is built as before. Cutting at the split planes during the build instead (each
-//   listing clipped into every candidate slab at every level) left more tests a ray
-//   for as many listings, and built a fan of 10k some 25 times slower. Within any budget
-//   linear in the triangle count, a ray on a dense fan still meets a share of its
-//   triangles, only one as many times smaller as there are pieces per triangle:
-//   boxes along the axes cannot hold slanted slivers more tightly than that;
+//   before it (`thin_triangle_cutter`, which says what a fan costs whatever is done),
+//   and their number is bounded by a budget proportional to the triangle count, so
+//   the build stays linear in memory and near n log n; an ordinary scene has few
+//   thin triangles and is built as before;
 // - a node holds the boxes of its eight children coordinate by coordinate, so two
 //   four-lane SIMD tests check all of them against the ray's precomputed reciprocal
 //   direction; eight rather than four halves the depth, and so the chain of memory

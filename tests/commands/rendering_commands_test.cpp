@@ -130,6 +130,27 @@ TEST_F(rendering_commands_test, while_a_render_runs_only_the_renderers_own_comma
     command_manager::instance().remove("test_while_rendering");
 }
 
+// A render still at its start when the stop comes: stopped, it ends with most of its
+// picture never handed out and says it was stopped, whoever asks (the panel's button
+// and the script's `stop` run this command). Left to run, it would hand out every
+// pixel, so a stop that is ignored or refused cannot pass for one that acts.
+TEST_F(rendering_commands_test, stop_rendering_ends_a_long_render_at_once_unfinished)
+{
+    test::fake_main_window main;
+    add_box("box", false);
+    add_light();
+    renderer().set_thread_count(1);
+    renderer().resize_image(1000, 1000);
+    renderer().set_anti_alias(8);
+    exec("render_all");
+    ASSERT_TRUE(renderer().is_busy());
+    exec("stop_rendering");
+    renderer().wait_until_idle(10000);
+    ASSERT_FALSE(renderer().is_busy());
+    EXPECT_TRUE(renderer().dispenser().stopped());
+    EXPECT_LT(renderer().dispenser().dispensed(), 1000 * 1000 / 2);
+}
+
 TEST_F(rendering_commands_test, a_set_up_that_fails_leaves_nothing_in_the_renderer)
 {
     add_light();

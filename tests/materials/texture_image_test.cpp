@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "materials/empty_thumbnail.h"
@@ -47,6 +50,15 @@ void write_png(const std::string& path, int w, int h)
 {
     wxImage image(w, h);
     ASSERT_TRUE(image.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
+}
+
+// A 2 x 2 picture of one colour as binary PPM: the same bytes but three, whatever
+// the colour.
+void write_ppm(const std::string& path, unsigned char r, unsigned char g, unsigned char b)
+{
+    std::string content = "P6\n2 2\n255\n";
+    for (int i = 0; i < 4; ++i) content += {static_cast<char>(r), static_cast<char>(g), static_cast<char>(b)};
+    write_bytes(path, content);
 }
 
 class texture_image_test : public materials_test {
@@ -276,6 +288,35 @@ TEST_F(texture_image_test, sources_of_one_file_share_its_decoded_picture_until_t
     EXPECT_EQ(later.width(), 2);
     EXPECT_FALSE(later.large_thumbnail().IsSameAs(sources[0]->large_thumbnail()));
     expect_color(sources[0]->color_at_uv(uv(0, 0)), bytes(255, 0, 0));
+}
+
+TEST_F(texture_image_test, reload_reads_a_file_rewritten_in_place_with_its_size_and_time_put_back)
+{
+    const std::string path = folder + "/in_place.ppm";
+    write_ppm(path, 200, 0, 0);
+    texture_image reloaded(path);
+    const texture_image other(path);
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    // As an editor that keeps the file's time does: the same file, size and time.
+    write_ppm(path, 0, 0, 200);
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    ASSERT_EQ(after.st_ino, before.st_ino);
+    ASSERT_EQ(after.st_size, before.st_size);
+    ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    ASSERT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+
+    reloaded.reload();
+    expect_color(reloaded.color_at_uv(uv(0.5f, 0.5f)), bytes(0, 0, 200));
+    // A source loading the file from now on gets what the reload read; one that was
+    // not reloaded keeps its picture, as it does after any change of the file.
+    const texture_image later(path);
+    expect_color(later.color_at_uv(uv(0.5f, 0.5f)), bytes(0, 0, 200));
+    EXPECT_TRUE(later.large_thumbnail().IsSameAs(reloaded.large_thumbnail()));
+    expect_color(other.color_at_uv(uv(0.5f, 0.5f)), bytes(200, 0, 0));
 }
 
 TEST_F(texture_image_test, names_that_lead_to_one_file_share_its_decoded_picture_and_a_copy_of_it_does_not)

@@ -1187,6 +1187,21 @@ TEST(kd_tree_rules, a_ray_on_a_fan_tests_few_of_its_triangles)
     EXPECT_LT(per_ray, c.count / 100.0);
 }
 
+// A fan so large that its slivers want some thirty pieces each, far more than the
+// memory a tree of its size may take: the pieces are cut down to a few a triangle, and
+// the tree stays within a few hundred bytes a triangle, as for any other scene.
+TEST(kd_tree_rules, a_large_fan_is_cut_within_memory_linear_in_its_triangles)
+{
+    const fan_case c{"disc", vector(0, 0, 0), vector(3.5f, 0, 0), vector(0, 3.5f, 0), full_turn, 100000};
+    const auto m = fan_mesh(c, false);
+    triangles_kd_tree tree;
+    tree.build(m, box_of(m), 8, 0);
+    const double listings = static_cast<double>(tree.reference_count()) / static_cast<double>(m.size());
+    EXPECT_GT(listings, 2.0);  // cut, or the bound below proves nothing
+    EXPECT_LE(listings, 4.0);
+    EXPECT_LE(static_cast<double>(tree.memory_bytes()) / static_cast<double>(m.size()), 256.0);
+}
+
 TEST(kd_tree_rules, automatic_depth_grows_with_the_log_of_the_triangle_count)
 {
     triangles_kd_tree tree;
@@ -1277,6 +1292,40 @@ TEST_P(kd_tree_odd_input_test, triangles_that_are_not_finite_or_huge_leave_the_o
     int hits = 0;
     EXPECT_EQ(mismatches(qs, hits), 0);
     EXPECT_GT(hits, static_cast<int>(qs.size()) * 2 / 5);
+}
+
+// A sliver 1.8e19 long and a hundredth wide: it is cut into pieces, and what any plane
+// between them would cost (areas of boxes times their counts) passes the largest
+// float, so no plane is cheaper than another and the pieces, all of one triangle, go
+// together as one listing. That listing must reach every piece, or rays along most
+// of the sliver miss it.
+TEST_P(kd_tree_odd_input_test, a_huge_sliver_whose_pieces_cannot_be_weighed_is_found_along_its_length)
+{
+    // The short edge first: the area is then a product of one long and one short side,
+    // which a float holds.
+    const float reach = 9e18f;
+    const vector a(reach, reach, 0.0f);
+    const vector b(reach, reach, 1e-2f);
+    const vector tip(-reach, -reach, 0.0f);
+    std::vector<rendering_triangle> m = small_triangles_in(vector(-1, -1, -1), vector(1, 1, 1), 20);
+    m.push_back(make_triangle(a, b, tip));
+    build(std::move(m));
+    ASSERT_TRUE(thin(triangles_.back()));
+    EXPECT_EQ(tree_walk(tree_).box_faults, 0);
+    std::vector<query> qs;
+    for (int i = 1; i < 40; ++i) {
+        // Across the sliver, at half its height there.
+        const float along = static_cast<float>(i) / 40.0f;
+        const vector on = tip + (a - tip) * along + (b - a) * (0.5f * along);
+        query q;
+        q.origin = on + vector(reach * 0.01f, -reach * 0.01f, 0.0f);
+        q.direction = vector(-1.0f, 1.0f, 0.0f);
+        q.sides = 3;
+        qs.push_back(q);
+    }
+    int hits = 0;
+    EXPECT_EQ(mismatches(qs, hits), 0);
+    EXPECT_GT(hits, static_cast<int>(qs.size()) / 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(paths, kd_tree_odd_input_test,
