@@ -57,7 +57,12 @@ INSTANTIATE_TEST_SUITE_P(values, number_box_format_test, ::testing::Values(
     format_case{1.23456f, 2, "1.23"},
     format_case{80.0f, 0, "80"},
     format_case{-2.5f, 1, "-2.5"},
-    format_case{0.5f, 3, "0.500"}));
+    format_case{0.5f, 3, "0.500"},
+    // Zero has no sign, however it was reached.
+    format_case{-0.0f, 2, "0.00"},
+    format_case{-0.004f, 2, "0.00"},
+    format_case{-0.4f, 0, "0"},
+    format_case{-0.006f, 2, "-0.01"}));
 
 struct parse_case {
     const char* text;

@@ -1,8 +1,11 @@
 #include "app/ui/dialog_placement.h"
 
+#include <algorithm>
+
 #include <wx/colordlg.h>
 #include <wx/dialog.h>
 #include <wx/dirdlg.h>
+#include <wx/display.h>
 #include <wx/filedlg.h>
 #include <wx/fontdlg.h>
 #include <wx/msgdlg.h>
@@ -34,12 +37,29 @@ void move_shown_window(wxWindow& window, const wxPoint& place)
 
 } // namespace
 
+void centre_on_top_level(wxTopLevelWindow& window, wxWindow& over)
+{
+    wxWindow* top = wxGetTopLevelParent(&over);
+    if (!top) top = &over;
+    const wxRect area = top->GetScreenRect();
+    const wxSize size = window.GetSize();
+    wxPoint place(area.x + (area.width - size.x) / 2, area.y + (area.height - size.y) / 2);
+    const int display = wxDisplay::GetFromWindow(top);
+    const wxRect screen = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
+    // The top-left corner stays on the screen where the window is larger than it.
+    place.x = std::max(screen.x, std::min(place.x, screen.GetRight() + 1 - size.x));
+    place.y = std::max(screen.y, std::min(place.y, screen.GetBottom() + 1 - size.y));
+    window.Move(place);
+}
+
 int dialog_placement::Enter(wxDialog* dialog)
 {
     if (is_native_dialog(dialog)) return wxID_NONE;
     allocate_before_first_show(*dialog);
     if (!dialog->GetParent() || dynamic_cast<py::gui::py_window_events*>(dialog)) return wxID_NONE;
-    dialog->CentreOnParent(wxBOTH);
+    // Not on the parent itself: a list docked at the side would put its dialogs at
+    // the edge of the main window, away from every other.
+    centre_on_top_level(*dialog, *dialog->GetParent());
     // A dialog shown before comes back where it was last, whatever place it was given
     // while hidden: it is put there again once it is on the screen, from the modal
     // run's event loop.

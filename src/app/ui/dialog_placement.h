@@ -1,4 +1,5 @@
-// Where the program's dialogs open: centred on their parent, every time they open.
+// Where the program's dialogs open: centred on the window their parent is in (the
+// main window, also for a dialog of a list docked in it), every time they open.
 //
 // Each modal dialog is placed as its modal run starts, whoever made it: the
 // program's own dialogs, the toolkit's (a choice, a text or a colour question),
@@ -12,7 +13,14 @@
 #pragma once
 #include <wx/modalhook.h>
 
+class wxTopLevelWindow;
+class wxWindow;
+
 namespace pelarn {
+
+// Moves the window, by its present size, to the middle of the top-level window that
+// holds `over`, kept on that window's display.
+void centre_on_top_level(wxTopLevelWindow& window, wxWindow& over);
 
 class dialog_placement : public wxModalDialogHook {
 public:

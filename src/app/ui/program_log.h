@@ -11,12 +11,14 @@
 #pragma once
 #include <string>
 
+#include <wx/app.h>
 #include <wx/display.h>
 #include <wx/frame.h>
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/textctrl.h>
 
+#include "app/ui/dialog_placement.h"
 #include "controls/first_show.h"
 #include "util/warnings.h"
 
@@ -36,6 +38,10 @@ protected:
         wxLogWindow::DoLogTextAtLevel(level, text);
         wxFrame* frame = GetFrame();
         if (level <= wxLOG_Warning && frame && !frame->IsShown()) {
+            // Over the main window, as the dialogs open, not where the toolkit puts
+            // a window without a parent.
+            wxWindow* main = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+            if (main && main != frame && main->IsShown()) centre_on_top_level(*frame, *main);
             allocate_before_first_show(*frame);
             frame->ShowWithoutActivating();
         }

@@ -166,8 +166,9 @@ void dock_pane::layout(const wxRect& rect)
         // Without a kept share, an unchanged extent keeps the sash exactly: a ratio
         // taken from the position again and again would move it a pixel now and
         // then. A kept share never changes, so it places the sash alike each time,
-        // also back where it was asked after the sides' needs moved it.
-        c = !squeezed && share_ < 0.0 && new_extent == old_extent
+        // also back where it was asked after the sides' needs moved it. Columns keep
+        // their place at an unchanged width whatever the share: see below.
+        c = !squeezed && (share_ < 0.0 || dir_ == 2) && new_extent == old_extent
                 ? pos_
                 : static_cast<int>(std::lround(ratio * static_cast<float>(new_extent)));
         if (squeezed)
@@ -176,7 +177,14 @@ void dock_pane::layout(const wxRect& rect)
             pos_ = c;
     }
     if (first_->visible_count() != 0 && second_->visible_count() != 0) {
-        c = dock_pane_detail::room_for_both(c, new_extent, first_->need(dir_), second_->need(dir_));
+        const int needed = dock_pane_detail::room_for_both(c, new_extent, first_->need(dir_), second_->need(dir_));
+        // Side by side, a column widened for the window brought to its front keeps
+        // that width as its own, as if dragged there: it does not narrow again when a
+        // window that needs less comes to front, so the views beside it hold still.
+        // Widened because the pane shrank, it goes back as the pane grows.
+        if (dir_ == 2 && needed != c && new_extent == dock_pane_detail::extent_of(rect_, dir_))
+            set_pos_at(needed, new_extent);
+        c = needed;
         pos_ = c;
     }
     if (dir_ == 1) {

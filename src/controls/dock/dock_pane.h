@@ -19,7 +19,10 @@
 // rows it sets as its minimum) and what is left goes to the sides that lack
 // height, the one that would scroll most getting most. When not even the leasts
 // fit, the sides share by them. The asked share is kept, so the sash goes back as
-// the pane grows.
+// the pane grows. Side by side, a sash moved for a side's windows while the pane
+// keeps its width (a window brought to front needs more) takes that place as the
+// asked one: a column grows for a wider window and keeps its width when a narrower
+// one comes to front, so the windows beside it hold still.
 // A position set before
 // the panel had its real size (at start-up, the layout is read before the main
 // window is shown) is kept as asked and applied at the first real layout, so a

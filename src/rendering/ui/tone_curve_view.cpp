@@ -33,6 +33,10 @@ constexpr float tone_view_zoom_in = 0.8333333f;
 constexpr int tone_view_min_points = 2;
 // More grid lines than pixels draw nothing visible.
 constexpr int tone_view_max_lines = 4096;
+// Pixels between the vertical axis's labels and the left edge, and kept free around
+// every label.
+constexpr int tone_view_label_inset = 2;
+constexpr int tone_view_label_gap = 1;
 
 } // namespace
 
@@ -151,17 +155,33 @@ void tone_curve_view::draw_grid(wxDC& dc, float step, bool vertical_lines)
     }
 }
 
-void tone_curve_view::draw_labels(wxDC& dc, float step, bool horizontal_axis)
+std::vector<tone_curve_view::axis_label> tone_curve_view::axis_labels() const
 {
     const wxRect r(GetClientSize());
-    for (float v : horizontal_axis ? grid_values(view_min_.x, view_max_.x, step)
-                                   : grid_values(view_min_.y, view_max_.y, step)) {
-        const wxString text = wxString::Format("%.1f", v);
+    std::vector<axis_label> labels;
+    const auto place = [&](const wxString& text, int centre, bool horizontal_axis) {
+        int width = 0;
+        int height = 0;
+        GetTextExtent(text, &width, &height, nullptr, nullptr, wxSMALL_FONT);
+        // Centred on its grid line, kept inside the client area.
+        wxRect rect(r.x + tone_view_label_inset, r.y + r.height - height, width, height);
         if (horizontal_axis)
-            dc.DrawText(text, to_view_x(v) - 6, r.y + r.height - 13);
+            rect.x = std::max(r.x, std::min(centre - width / 2, r.x + r.width - width));
         else
-            dc.DrawText(text, 2, to_view_y(v) - 4);
-    }
+            rect.y = std::max(r.y, std::min(centre - height / 2, r.y + r.height - height));
+        const wxRect kept_apart = wxRect(rect).Inflate(tone_view_label_gap, tone_view_label_gap);
+        for (const axis_label& placed : labels)
+            if (placed.rect.Intersects(kept_apart))
+                return;
+        labels.push_back({text, rect});
+    };
+    if (label_step_.x > 0.0f)
+        for (float v : grid_values(view_min_.x, view_max_.x, label_step_.x))
+            place(wxString::Format("%.1f", v), to_view_x(v), true);
+    if (label_step_.y > 0.0f)
+        for (float v : grid_values(view_min_.y, view_max_.y, label_step_.y))
+            place(wxString::Format("%.1f", v), to_view_y(v), false);
+    return labels;
 }
 
 void tone_curve_view::draw(wxDC& dc)
@@ -176,12 +196,10 @@ void tone_curve_view::draw(wxDC& dc)
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     if (grid_step_.x > 0.0f)
         draw_grid(dc, grid_step_.x, true);
-    if (label_step_.x > 0.0f)
-        draw_labels(dc, label_step_.x, true);
     if (grid_step_.y > 0.0f)
         draw_grid(dc, grid_step_.y, false);
-    if (label_step_.y > 0.0f)
-        draw_labels(dc, label_step_.y, false);
+    for (const axis_label& label : axis_labels())
+        dc.DrawText(label.text, label.rect.GetPosition());
     if (!curve_)
         return;
     dc.SetPen(*wxBLACK_PEN);

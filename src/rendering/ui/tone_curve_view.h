@@ -15,6 +15,7 @@
 
 #include <boost/signals2/connection.hpp>
 #include <wx/control.h>
+#include <wx/string.h>
 
 #include "core/event_args.h"
 #include "core/mouse_drag_tracker.h"
@@ -64,6 +65,15 @@ public:
     float to_curve_y(int py) const;
     float_point to_curve(const wxPoint& p) const { return float_point(to_curve_x(p.x), to_curve_y(p.y)); }
     wxPoint to_view(const float_point& p) const { return wxPoint(to_view_x(p.x), to_view_y(p.y)); }
+    // The axis labels as drawn: each value's text at its grid line, the horizontal
+    // axis's along the bottom edge, the vertical axis's along the left one, all inside
+    // the client area. A label that would touch one placed before it is left out, so
+    // none overlap at any size: the horizontal axis's come first.
+    struct axis_label {
+        wxString text;
+        wxRect rect;
+    };
+    std::vector<axis_label> axis_labels() const;
     int pick_point(const wxPoint& mouse) const;
     int add_point_on_curve(const wxPoint& mouse);
 
@@ -76,7 +86,6 @@ private:
     void draw(wxDC& dc);
     static std::vector<float> grid_values(float lo, float hi, float step);
     void draw_grid(wxDC& dc, float step, bool vertical_lines);
-    void draw_labels(wxDC& dc, float step, bool horizontal_axis);
     void on_paint(wxPaintEvent& event);
     void on_mouse_down(wxMouseEvent& event);
     void on_motion(wxMouseEvent& event);

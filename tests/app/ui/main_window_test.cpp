@@ -23,7 +23,6 @@
 #include <wx/notebook.h>
 #include <wx/scrolwin.h>
 #include <wx/textctrl.h>
-#include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include "app/app_language.h"
@@ -32,7 +31,6 @@
 #include "app/ui/main_window_fixture.h"
 #include "app/ui/modal_answers.h"
 #include "app/ui/startup_registration.h"
-#include "app/ui/window_manager.h"
 #include "app/ui/pelarn_app.h"
 #include "app/ui/config_panel.h"
 #include "models/view/ui/uv_view_window.h"
@@ -639,59 +637,6 @@ TEST_F(main_window_test, a_window_first_shown_while_the_windows_are_locked_is_lo
     for (wxWindow* w : {static_cast<wxWindow*>(dialog), static_cast<wxWindow*>(frame),
                         static_cast<wxWindow*>(question), static_cast<wxWindow*>(unlocked)})
         w->Destroy();
-}
-
-// Where a modal dialog is once it is on the screen and a window manager had time to
-// place it; the dialog is then cancelled. Ten seconds at most.
-class shown_place_reader : public wxTimer {
-public:
-    shown_place_reader(wxDialog* dialog, wxRect& place) : dialog_(dialog), place_(place) { Start(20); }
-    void Notify() override
-    {
-        ++ticks_;
-        if (dialog_->IsShownOnScreen()) ++shown_ticks_;
-        if (shown_ticks_ < 10 && ticks_ < 500) return;
-        place_ = dialog_->GetScreenRect();
-        Stop();
-        dialog_->EndModal(wxID_CANCEL);
-    }
-
-private:
-    wxDialog* dialog_;
-    wxRect& place_;
-    int ticks_ = 0;
-    int shown_ticks_ = 0;
-};
-
-// Each dialog opens centred on the main window, under a window manager where one is
-// installed: a dialog shown for the first time over a main window that fills the
-// screen, and a dialog a command keeps between its runs after the main window moved
-// and changed size.
-TEST_F(main_window_test, the_dialogs_of_commands_open_centred_on_the_main_window_each_time)
-{
-    if (!command_manager::instance().find("merge_near_vertices")) register_commands();
-    const test::window_manager manager(folder_);
-    const wxRect frame_places[] = {wxDisplay(0u).GetClientArea(), wxRect(40, 40, 800, 600)};
-    for (const wxRect& frame_place : frame_places) {
-        frame_->SetSize(frame_place);
-        test::pump_until([&] { return frame_->GetScreenRect().GetSize() == frame_place.GetSize(); }, 2000);
-        for (const char* command : {"config_setting", "shortcut_setting", "merge_near_vertices"}) {
-            SCOPED_TRACE(command);
-            wxRect opened;
-            std::unique_ptr<shown_place_reader> reader;
-            answers_.on_other = [&](wxDialog* dialog) {
-                reader = std::make_unique<shown_place_reader>(dialog, opened);
-                return wxID_NONE;
-            };
-            command_manager::instance().exec(command);
-            answers_.on_other = nullptr;
-            const wxPoint frame_centre = frame_->GetScreenRect().GetPosition() + frame_->GetScreenRect().GetSize() / 2;
-            const wxPoint dialog_centre = opened.GetPosition() + opened.GetSize() / 2;
-            // A window manager's title bar and border move a centre by a few pixels.
-            EXPECT_NEAR(dialog_centre.x, frame_centre.x, 16) << frame_place.x << " " << opened.x;
-            EXPECT_NEAR(dialog_centre.y, frame_centre.y, 16) << frame_place.y << " " << opened.y;
-        }
-    }
 }
 
 TEST_F(main_window_test, dropped_files_import_until_the_first_failure_as_one_step)

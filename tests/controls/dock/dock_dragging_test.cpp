@@ -162,6 +162,48 @@ TEST_F(dock_test, sash_drag_moves_the_split_within_its_bounds)
     EXPECT_TRUE(floating_frames().empty());
 }
 
+// The right-hand column grows when the editor panel brought to front needs more
+// than it has and keeps its width when one that needs less follows, so the model
+// views beside it hold still; a width the user dragged holds the same way. A new
+// editor panel sends its dock panel a size event of an unchanged size, as the
+// property panel container does.
+TEST_F(dock_test, the_right_column_grows_for_a_wider_editor_and_holds_its_width)
+{
+    dock_pane& root = manager->main_panel()->root();
+    wxWindow* editor = window("model_editor_property_panel");
+    const auto column = [&root] { return root.second()->rect().width; };
+    const auto show_editor_needing = [this, editor](int width) {
+        editor->SetMinSize(wxSize(width, 1));
+        editor->GetParent()->SendSizeEvent(wxSEND_EVENT_POST);
+        pump_events(3);
+    };
+    const int first = column();
+    ASSERT_EQ(first, root.rect().width - 540 - dock_pane::sash_size);
+    // A group needs its window's width and 2 x 4 pixels of margin.
+    const struct {
+        int editor_needs, column;
+    } switches[] = {{first + 42, first + 50}, {100, first + 50}, {first + 92, first + 100}, {1, first + 100}};
+    for (const auto& s : switches) {
+        show_editor_needing(s.editor_needs);
+        EXPECT_EQ(column(), s.column) << s.editor_needs;
+        EXPECT_EQ(editor->GetSize().x, s.column - 8) << s.editor_needs;
+    }
+
+    // Pressed 3 pixels into the sash, which then follows the pointer's left edge.
+    const int widened = column();
+    const wxPoint sash = manager->main_panel()->ClientToScreen(root.sash_rect().GetPosition() + wxPoint(3, 300));
+    drag(sash, {sash + wxPoint(150, 0)});
+    const int dragged = widened - 153;
+    ASSERT_EQ(column(), dragged);
+    const struct {
+        int editor_needs, column;
+    } after_drag[] = {{dragged - 8, dragged}, {1, dragged}, {dragged + 12, dragged + 20}, {1, dragged + 20}};
+    for (const auto& s : after_drag) {
+        show_editor_needing(s.editor_needs);
+        EXPECT_EQ(column(), s.column) << s.editor_needs;
+    }
+}
+
 TEST_F(dock_test, screenshot_of_a_torn_off_tab_over_a_drop_zone)
 {
     const dock_pane& lists_pane = *manager->main_panel()->root().second()->second();

@@ -358,7 +358,8 @@ TEST_F(pane_test, stacked_sides_keep_their_height_and_scrolled_ones_give_way)
 }
 
 // A tab brought to front is given the width its window needs at once, not at the
-// next resize; going back to a tab that needs little gives the asked place back.
+// next resize; going back to a tab that needs little keeps the width, so the side
+// beside does not move at every change of tab.
 TEST_F(pane_test, bringing_a_tab_to_front_gives_its_window_the_room_it_needs)
 {
     widen();
@@ -370,7 +371,7 @@ TEST_F(pane_test, bringing_a_tab_to_front_gives_its_window_the_room_it_needs)
     EXPECT_EQ(root().second()->rect().width, 300 + 8);
     EXPECT_EQ(w("d")->GetSize().x, 300);
     manager->show("c", true);
-    EXPECT_EQ(root().split_pos(), 1400);
+    EXPECT_EQ(root().second()->rect().width, 300 + 8);
 }
 
 TEST_F(pane_test, removing_the_last_window_of_a_side_merges_the_split_only_when_collapsing)

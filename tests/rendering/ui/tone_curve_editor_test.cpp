@@ -127,6 +127,42 @@ TEST_F(tone_curve_editor_test, zooming_far_in_or_out_keeps_a_usable_window_and_p
     EXPECT_TRUE(view().view_max() == float_point(1.1f, 1.1f));
 }
 
+// The axis labels never overlap one another and stay inside the view, at every size
+// the panel may give it and with the axes panned into a corner; at a usual size every
+// label of the default window shows, three on each axis.
+TEST_F(tone_curve_editor_test, axis_labels_stay_apart_and_inside_the_view_at_any_size)
+{
+    const struct {
+        wxSize size;
+        float_point view_min;
+        const char* texts;  // null: whatever fits
+    } cases[] = {
+        {wxSize(400, 300), float_point(-0.1f, -0.1f), "0.0 0.5 1.0 0.0 0.5 1.0"},
+        {wxSize(300, 150), float_point(-0.1f, -0.1f), nullptr},
+        {wxSize(200, 90), float_point(-0.1f, -0.1f), nullptr},
+        {wxSize(120, 50), float_point(-0.1f, -0.1f), nullptr},
+        {wxSize(40, 20), float_point(-0.1f, -0.1f), nullptr},
+        {wxSize(400, 300), float_point(-0.01f, -0.01f), nullptr},
+        {wxSize(400, 300), float_point(-1.0f, 0.2f), nullptr},
+    };
+    for (const auto& c : cases) {
+        view().SetClientSize(c.size);
+        view().set_view_min(c.view_min);
+        ASSERT_EQ(view().GetClientSize(), c.size);
+        const std::vector<tone_curve_view::axis_label> labels = view().axis_labels();
+        std::string texts;
+        for (size_t i = 0; i < labels.size(); ++i) {
+            texts += (i ? " " : "") + std::string(labels[i].text.utf8_str());
+            EXPECT_TRUE(wxRect(c.size).Contains(labels[i].rect)) << c.size.x << "x" << c.size.y << " " << texts;
+            for (size_t j = 0; j < i; ++j)
+                EXPECT_FALSE(labels[i].rect.Intersects(labels[j].rect))
+                    << c.size.x << "x" << c.size.y << " " << labels[j].text << " and " << labels[i].text;
+        }
+        if (c.texts) EXPECT_EQ(texts, c.texts);
+        EXPECT_FALSE(labels.empty()) << c.size.x << "x" << c.size.y;
+    }
+}
+
 TEST_F(tone_curve_editor_test, the_choice_follows_the_interpolation_and_init_curve_keeps_it)
 {
     EXPECT_EQ(panel_->interpolation_choice()->GetSelection(), tone_curve::cubic);

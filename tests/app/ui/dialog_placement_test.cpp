@@ -1,0 +1,110 @@
+// Where the program's dialogs and its log open: centred on the main window each time,
+// whichever window inside it made them, under a window manager where one is installed.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/dialog.h>
+#include <wx/display.h>
+#include <wx/timer.h>
+
+#include "app/ui/main_window_fixture.h"
+#include "app/ui/program_log.h"
+#include "app/ui/window_manager.h"
+#include "commands/builtin_commands.h"
+#include "commands/command_manager.h"
+#include "models/ui/model_list_panel.h"
+#include "models/ui/model_tree_view.h"
+#include "util/warnings.h"
+
+namespace pelarn {
+namespace {
+
+// Where a modal dialog is once it is on the screen and a window manager had time to
+// place it; the dialog is then cancelled. Ten seconds at most.
+class shown_place_reader : public wxTimer {
+public:
+    shown_place_reader(wxDialog* dialog, wxRect& place) : dialog_(dialog), place_(place) { Start(20); }
+    void Notify() override
+    {
+        ++ticks_;
+        if (dialog_->IsShownOnScreen()) ++shown_ticks_;
+        if (shown_ticks_ < 10 && ticks_ < 500) return;
+        place_ = dialog_->GetScreenRect();
+        Stop();
+        dialog_->EndModal(wxID_CANCEL);
+    }
+
+private:
+    wxDialog* dialog_;
+    wxRect& place_;
+    int ticks_ = 0;
+    int shown_ticks_ = 0;
+};
+
+class dialog_placement_test : public main_window_test {
+protected:
+    // A window manager's title bar and border move a centre by a few pixels.
+    void expect_centred_on_the_frame(const wxRect& opened, const std::string& what) const
+    {
+        const wxRect frame = frame_->GetScreenRect();
+        const wxPoint frame_centre = frame.GetPosition() + frame.GetSize() / 2;
+        const wxPoint centre = opened.GetPosition() + opened.GetSize() / 2;
+        EXPECT_NEAR(centre.x, frame_centre.x, 16) << what << " at " << opened.x << "," << opened.y;
+        EXPECT_NEAR(centre.y, frame_centre.y, 16) << what << " at " << opened.x << "," << opened.y;
+    }
+};
+
+// Each dialog opens centred on the main window: a dialog shown for the first time
+// over a main window that fills the screen, a dialog a command keeps between its runs
+// after the main window moved and changed size, and the Models list's Change name
+// dialog, whose parent is the list docked at the window's side.
+TEST_F(dialog_placement_test, the_dialogs_open_centred_on_the_main_window_each_time)
+{
+    if (!command_manager::instance().find("merge_near_vertices")) register_commands();
+    auto* models = dynamic_cast<model_list_panel*>(frame_->find_window("model_list_panel"));
+    ASSERT_NE(models, nullptr);
+    const test::window_manager manager(folder_);
+    const wxRect frame_places[] = {wxDisplay(0u).GetClientArea(), wxRect(40, 40, 800, 600)};
+    for (const wxRect& frame_place : frame_places) {
+        frame_->SetSize(frame_place);
+        test::pump_until([&] { return frame_->GetScreenRect().GetSize() == frame_place.GetSize(); }, 2000);
+        for (const char* opener : {"config_setting", "shortcut_setting", "merge_near_vertices", "change name"}) {
+            wxRect opened;
+            std::unique_ptr<shown_place_reader> reader;
+            answers_.on_other = [&](wxDialog* dialog) {
+                reader = std::make_unique<shown_place_reader>(dialog, opened);
+                return wxID_NONE;
+            };
+            if (opener == std::string("change name"))
+                models->tree_view()->run_menu_command(model_tree_view::rename_id);
+            else
+                command_manager::instance().exec(opener);
+            answers_.on_other = nullptr;
+            expect_centred_on_the_frame(opened, opener);
+        }
+    }
+}
+
+// A warning, such as the one of an export to a format that leaves part of the scene
+// out, opens the log over the main window, not where the toolkit puts a window
+// without a parent.
+TEST_F(dialog_placement_test, the_log_opens_centred_on_the_main_window)
+{
+    wxTheApp->SetTopWindow(frame_);
+    install_program_log();
+    const wxRect frame_place(200, 150, 1000, 800);
+    frame_->SetSize(frame_place);
+    test::pump_until([&] { return frame_->GetScreenRect() == frame_place; }, 2000);
+    warn("\"scene.obj\" holds the models only; its format leaves out the lights");
+    wxFrame* log = installed_program_log()->GetFrame();
+    test::pump_until([log] { return log->IsShownOnScreen(); });
+    test::pump_events(10);
+    expect_centred_on_the_frame(log->GetScreenRect(), "the log");
+    remove_program_log();
+    wxTheApp->SetTopWindow(nullptr);
+}
+
+} // namespace
+} // namespace pelarn
