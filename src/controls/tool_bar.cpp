@@ -316,6 +316,12 @@ void tool_bar::UpdateWindowUI(long flags)
     }
 }
 
+void tool_bar::DoEnable(bool enable)
+{
+    wxControl::DoEnable(enable);
+    Refresh();
+}
+
 void tool_bar::on_paint(wxPaintEvent&)
 {
     wxBufferedPaintDC dc(this);
@@ -332,6 +338,7 @@ void tool_bar::on_paint(wxPaintEvent&)
     const wxPen frame_pen(highlight, 1, wxPENSTYLE_SOLID);
     const wxPen separator_pen(shadow, 1, wxPENSTYLE_SOLID);
     const wxPoint mouse = ScreenToClient(wxGetMousePosition());
+    const bool enabled = IsEnabled();
 
     for (int i = 0; i < count(); ++i) {
         const tool_bar_item& it = *items_[i];
@@ -349,7 +356,7 @@ void tool_bar::on_paint(wxPaintEvent&)
         const bool pressed = pressed_ == &it;
         const bool shows_checked =
             (it.kind() == tool_bar_item::check || it.kind() == tool_bar_item::radio) && it.checked();
-        if (pressed || shows_checked || r.Contains(mouse)) {
+        if (pressed || shows_checked || (enabled && r.Contains(mouse))) {
             dc.SetPen(frame_pen);
             if (pressed)
                 dc.SetBrush(pressed_fill);
@@ -361,7 +368,8 @@ void tool_bar::on_paint(wxPaintEvent&)
         }
         if (it.bitmap_.IsOk()) {
             const int shift = (pressed || shows_checked) ? pressed_shift : 0;
-            dc.DrawBitmap(it.bitmap_, r.x + bitmap_inset + shift, r.y + bitmap_inset, true);
+            dc.DrawBitmap(enabled ? it.bitmap_ : it.bitmap_.ConvertToDisabled(), r.x + bitmap_inset + shift,
+                          r.y + bitmap_inset, true);
         }
     }
 }
