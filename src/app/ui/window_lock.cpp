@@ -32,12 +32,7 @@ void window_lock::lock(const std::vector<wxWindow*>& leave_alone)
     locked_ = true;
     for (wxWindow* w : dock_windows_())
         if (std::find(leave_alone.begin(), leave_alone.end(), w) == leave_alone.end()) disable(w);
-    // Pop-ups last: whether one takes input follows the window that opened it, which
-    // must be locked or left first.
-    for (wxWindow* top : wxTopLevelWindows)
-        if (!is_pop_up(top)) lock_top_level(top);
-    for (wxWindow* top : wxTopLevelWindows)
-        if (is_pop_up(top)) lock_top_level(top);
+    for (wxWindow* top : wxTopLevelWindows) lock_top_level(top);
     // The show event of a window reaches the filters after the toolkit showed it and
     // before it takes any input.
     wxEvtHandler::AddFilter(this);
@@ -57,6 +52,7 @@ void window_lock::lock_top_level(wxWindow* top)
 {
     if (top == frame_ || !top->IsShown()) return;
     if (is_pop_up(top)) {
+        // Shown after the window that opens it was locked or left: the pop-up follows.
         if (top->GetParent() && top->GetParent()->IsEnabled()) return;
     } else {
         const auto* dialog = wxDynamicCast(top, wxDialog);
