@@ -333,12 +333,14 @@ void tool_bar::on_paint(wxPaintEvent&)
     dc.SetBrush(wxBrush(background));
     dc.DrawRectangle(GetClientRect());
 
+    const bool enabled = IsEnabled();
+    // Disabled, the frames of checked buttons fade with their pictures.
+    const wxColour frame_colour = enabled ? highlight : mix(background, 2, highlight, 1);
     const wxBrush pressed_fill(mix(background, 1, highlight, 1));
-    const wxBrush checked_fill(mix(background, 3, highlight, 1));
-    const wxPen frame_pen(highlight, 1, wxPENSTYLE_SOLID);
+    const wxBrush checked_fill(mix(background, enabled ? 3 : 6, highlight, 1));
+    const wxPen frame_pen(frame_colour, 1, wxPENSTYLE_SOLID);
     const wxPen separator_pen(shadow, 1, wxPENSTYLE_SOLID);
     const wxPoint mouse = ScreenToClient(wxGetMousePosition());
-    const bool enabled = IsEnabled();
 
     for (int i = 0; i < count(); ++i) {
         const tool_bar_item& it = *items_[i];
