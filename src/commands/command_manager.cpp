@@ -7,22 +7,6 @@
 
 namespace pelarn {
 
-namespace {
-
-// While a render runs, its threads read the models, the materials and the textures
-// without locks, and the user interface is locked: the only commands that run are
-// the renderer's own, each of which knows what to do then (stopping acts, the others
-// do nothing). Menu keys, menu items, tool bars and scripts all come through here.
-bool refused_during_render(const std::string& name)
-{
-    const pelarn_renderer* renderer = find_renderer();
-    if (!renderer || !renderer->is_busy()) return false;
-    return name != "stop_rendering" && name != "render_selections" && name != "render_all" &&
-           name != "apply_rendering_effects" && name != "save_rendering_image";
-}
-
-} // namespace
-
 command_manager::~command_manager() = default;
 
 command_manager& command_manager::instance()
@@ -54,12 +38,24 @@ void command_manager::remove(const std::string& name)
 void command_manager::exec(const std::string& name)
 {
     const auto found = commands_.find(name);
-    if (found == commands_.end() || refused_during_render(name))
+    if (found == commands_.end() || !may_run(name))
         return;
     // Run a copy: the command may remove or replace itself (or others) while it
     // runs, and its function object must outlive the call.
     const boost::function<void()> func = found->second.func;
     func();
+}
+
+// While a render runs, its threads read the models, the materials and the textures
+// without locks, and the user interface is locked: the only commands that run are
+// the renderer's own, each of which knows what to do then (stopping acts, the others
+// do nothing).
+bool command_manager::may_run(const std::string& name) const
+{
+    const pelarn_renderer* renderer = find_renderer();
+    if (!renderer || !renderer->is_busy()) return true;
+    return name == "stop_rendering" || name == "render_selections" || name == "render_all" ||
+           name == "apply_rendering_effects" || name == "save_rendering_image";
 }
 
 const command* command_manager::find(const std::string& name) const

@@ -25,9 +25,15 @@ public:
              boost::function<void()> func);
     // Throws std::invalid_argument for an unknown name.
     void remove(const std::string& name);
-    // Runs the command; an unknown name does nothing, and so does every command but
-    // the renderer's own while a render runs. Exceptions of the command pass through.
+    // Runs the command when it may run now; an unknown name does nothing.
+    // Exceptions of the command pass through.
     void exec(const std::string& name);
+    // Whether the command of that name may run now: every one, except while a render
+    // runs, when only the renderer's own do. This is the one place that decides: the
+    // keys (refused ones are left to the focused window), the menu items (asking with
+    // an empty name for an item that runs no command), the file steps that windows run
+    // without a command and `exec` all ask here.
+    bool may_run(const std::string& name) const;
 
     // Null when unknown; valid until that command is removed.
     const command* find(const std::string& name) const;

@@ -12,6 +12,7 @@
 
 #include "app/ui/config_dialog.h"
 #include "commands/command_error_box.h"
+#include "commands/command_manager.h"
 #include "commands/command_targets.h"
 #include "controls/image_file_dialog.h"
 #include "controls/typed_path_answer.h"
@@ -19,16 +20,14 @@
 #include "core/ui/shortcut_dialog.h"
 #include "io/external/ui/external_file_dialog.h"
 #include "io/file_handler.h"
-#include "rendering/pelarn_renderer.h"
 #include "util/string_functions.h"
 #include "util/error.h"
 
 namespace pelarn {
 
-bool refused_while_rendering()
+bool refused_while_rendering(const std::string& command)
 {
-    const pelarn_renderer* renderer = find_renderer();
-    if (!renderer || !renderer->is_busy()) return false;
+    if (command_manager::instance().may_run(command)) return false;
     show_command_error(_("A file cannot be opened while rendering."));
     return true;
 }
@@ -138,7 +137,7 @@ bool may_replace_document() { return file_commands_may_replace(); }
 
 void open_document_file(const std::string& path)
 {
-    if (refused_while_rendering()) return;
+    if (refused_while_rendering("open")) return;
     try {
         document::instance().load(path);
         if (is_external_file(path)) {
@@ -171,7 +170,7 @@ void import_command()
 {
     std::string path;
     if (!ask_document_path(_("Import"), false, path)) return;
-    if (refused_while_rendering()) return;
+    if (refused_while_rendering("import")) return;
     try {
         document::instance().import_other_file(path);
     } catch (const std::exception& e) {

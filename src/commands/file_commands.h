@@ -40,9 +40,12 @@ bool may_replace_document();
 // (its threads read the document). Errors are shown, not raised.
 void open_document_file(const std::string& path);
 
-// The renderer's threads read the document: it must not change under them. True,
-// after telling the user, while a render runs.
-bool refused_while_rendering();
+// Whether a step of the file command of that name ("open", "import"), run by a
+// window without the command (a drop, a recent file) or after the command's file
+// dialog, is refused now, as the command manager decides for the command (the
+// renderer's threads read the document: it must not change under them). True after
+// telling the user.
+bool refused_while_rendering(const std::string& command);
 
 // The command functions.
 void new_document_command();

@@ -316,6 +316,12 @@ void tool_bar::UpdateWindowUI(long flags)
     }
 }
 
+void tool_bar::DoEnable(bool enable)
+{
+    wxControl::DoEnable(enable);
+    Refresh();
+}
+
 void tool_bar::on_paint(wxPaintEvent&)
 {
     wxBufferedPaintDC dc(this);
@@ -327,9 +333,12 @@ void tool_bar::on_paint(wxPaintEvent&)
     dc.SetBrush(wxBrush(background));
     dc.DrawRectangle(GetClientRect());
 
+    const bool enabled = IsEnabled();
+    // Disabled, the frames of checked buttons fade with their pictures.
+    const wxColour frame_colour = enabled ? highlight : mix(background, 2, highlight, 1);
     const wxBrush pressed_fill(mix(background, 1, highlight, 1));
-    const wxBrush checked_fill(mix(background, 3, highlight, 1));
-    const wxPen frame_pen(highlight, 1, wxPENSTYLE_SOLID);
+    const wxBrush checked_fill(mix(background, enabled ? 3 : 6, highlight, 1));
+    const wxPen frame_pen(frame_colour, 1, wxPENSTYLE_SOLID);
     const wxPen separator_pen(shadow, 1, wxPENSTYLE_SOLID);
     const wxPoint mouse = ScreenToClient(wxGetMousePosition());
 
@@ -349,7 +358,7 @@ void tool_bar::on_paint(wxPaintEvent&)
         const bool pressed = pressed_ == &it;
         const bool shows_checked =
             (it.kind() == tool_bar_item::check || it.kind() == tool_bar_item::radio) && it.checked();
-        if (pressed || shows_checked || r.Contains(mouse)) {
+        if (pressed || shows_checked || (enabled && r.Contains(mouse))) {
             dc.SetPen(frame_pen);
             if (pressed)
                 dc.SetBrush(pressed_fill);
@@ -361,7 +370,8 @@ void tool_bar::on_paint(wxPaintEvent&)
         }
         if (it.bitmap_.IsOk()) {
             const int shift = (pressed || shows_checked) ? pressed_shift : 0;
-            dc.DrawBitmap(it.bitmap_, r.x + bitmap_inset + shift, r.y + bitmap_inset, true);
+            dc.DrawBitmap(enabled ? it.bitmap_ : it.bitmap_.ConvertToDisabled(), r.x + bitmap_inset + shift,
+                          r.y + bitmap_inset, true);
         }
     }
 }

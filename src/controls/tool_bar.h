@@ -1,6 +1,8 @@
 // A row (or columns) of bitmap buttons, separators, line breaks and embedded
 // controls, drawn by the bar itself. A click sends a menu event with the
 // button's id to the window chain and then runs the button's named command.
+// Disabled, itself or through a window it is in (as a render locks the windows),
+// the bar draws its buttons greyed out, as the toolkit draws its own controls.
 #pragma once
 #include <memory>
 #include <string>
@@ -70,6 +72,8 @@ protected:
     wxSize DoGetBestSize() const override;
     // The bar draws its own face: no theme border unless the style asks for one.
     wxBorder GetDefaultBorder() const override { return wxBORDER_NONE; }
+    // Called on every change of the enabled state, a parent's included.
+    void DoEnable(bool enable) override;
 
 private:
     friend class tool_bar_item;

@@ -96,7 +96,8 @@ TEST_F(rendering_commands_test, a_render_command_while_busy_does_nothing)
 
 // While a render reads the scene from its threads, every command but the renderer's
 // own is refused, whoever runs it (a menu key, a button, a script): nothing edits
-// the document under the threads.
+// the document under the threads. The keys and menu items ask the same question
+// first, with an empty name for an item that runs no command.
 TEST_F(rendering_commands_test, while_a_render_runs_only_the_renderers_own_commands_run)
 {
     test::fake_main_window main;
@@ -114,9 +115,15 @@ TEST_F(rendering_commands_test, while_a_render_runs_only_the_renderers_own_comma
     renderer().set_thread_count(1);
     renderer().resize_image(640, 480);
     renderer().set_anti_alias(6);
+    const char* const renderers_own[] = {"stop_rendering", "render_selections", "render_all",
+                                          "apply_rendering_effects", "save_rendering_image"};
+    const char* const others[] = {"undo", "model_delete", "new_document", "test_while_rendering", ""};
+    for (const char* name : others) EXPECT_TRUE(command_manager::instance().may_run(name)) << name;
     exec("render_all");
     ASSERT_TRUE(renderer().is_busy());
-    for (const char* name : {"undo", "model_delete", "new_document", "test_while_rendering"}) {
+    for (const char* name : renderers_own) EXPECT_TRUE(command_manager::instance().may_run(name)) << name;
+    for (const char* name : others) {
+        EXPECT_FALSE(command_manager::instance().may_run(name)) << name;
         exec(name);
         EXPECT_EQ(names(), before) << name;
     }

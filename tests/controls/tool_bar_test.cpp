@@ -9,6 +9,7 @@
 #include <wx/uiaction.h>
 
 #include "commands/command_manager.h"
+#include "controls/controls_test_fixture.h"
 #include "support/gui_test_helpers.h"
 #include "support/test_helpers.h"
 
@@ -253,6 +254,29 @@ TEST_F(tool_bar_test, a_real_mouse_click_reaches_the_button)
     ASSERT_TRUE(test::pump_until([this] { return log.size() == 2; }));
     EXPECT_EQ(log, (std::vector<std::string>{"menu 71 0", "tool_bar_test_real"}));
     EXPECT_EQ(bar->GetToolTipText(), "seventy one");
+}
+
+// A render locks the window a bar is in: the bar then draws its buttons grey, as the
+// toolkit draws its own disabled controls, and in colour again once unlocked.
+TEST_F(tool_bar_test, a_bar_in_a_disabled_window_draws_its_buttons_grey)
+{
+    bar->add_item(72, "seventy two", square(16), "", tool_bar_item::normal, "");
+    bar->SetSize(bar->GetBestSize());
+    // The middle of the button's picture, away from any frame the bar draws.
+    const wxRect r = bar->item_rect(0);
+    const wxPoint middle = bar->ClientToScreen(r.GetPosition() + wxPoint(r.width / 2, r.height / 2));
+    const auto shown = [&middle] {
+        test::pump_events(5);
+        const wxImage shot = test::read_screen(wxRect(middle, wxSize(1, 1)));
+        return shot.IsOk() ? wxColour(shot.GetRed(0, 0), shot.GetGreen(0, 0), shot.GetBlue(0, 0)) : wxColour();
+    };
+    ASSERT_EQ(shown(), wxColour(40, 90, 160));
+    frame->Disable();
+    const wxColour locked = shown();
+    // Greyed: far less coloured than the picture.
+    EXPECT_LT(locked.Blue() - locked.Red(), (160 - 40) / 2) << locked.GetAsString().utf8_str().data();
+    frame->Enable();
+    EXPECT_EQ(shown(), wxColour(40, 90, 160));
 }
 
 } // namespace

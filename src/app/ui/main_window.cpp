@@ -26,6 +26,7 @@
 #include "commands/command_manager.h"
 #include "commands/file_commands.h"
 #include "commands/shortcut_manager.h"
+#include "controls/disabled_look.h"
 #include "controls/dock/dock_manager.h"
 #include "controls/first_show.h"
 #include "controls/dock/dock_panel.h"
@@ -162,18 +163,24 @@ bool parse_two_ints(const std::string& text, int& a, int& b)
 
 std::string two_ints(int a, int b) { return std::to_string(a) + " " + std::to_string(b); }
 
-// The toolkit runs a menu item whose label shows a key when that key is pressed, even
-// while the item's menu is disabled (as during a render): such an item runs nothing.
-bool in_enabled_menu(wxMenuBar& bar, int id)
+// The command a menu item is registered with (its key shows in the label); empty for
+// an item that runs none.
+std::string command_of_item(int id)
 {
-    wxMenu* menu = nullptr;
-    const wxMenuItem* item = bar.FindItem(id, &menu);
-    if (!item) return true;
-    if (!item->IsEnabled()) return false;
-    while (menu && menu->GetParent()) menu = menu->GetParent();
-    for (std::size_t i = 0; i < bar.GetMenuCount(); ++i)
-        if (bar.GetMenu(i) == menu) return bar.IsEnabledTop(i);
-    return true;
+    if (const char* command = command_of_id(id)) return command;
+    if (const dock_toggle* t = dock_toggle_of(id)) return t->command;
+    return std::string();
+}
+
+// Whether a pick of the item runs. The toolkit runs a menu item whose label shows a
+// key when that key is pressed, even while the item is disabled, or its menu (as
+// during a render): the command manager decides for every item whether it runs now,
+// and a disabled item runs nothing.
+bool item_may_run(wxMenuBar& bar, int id)
+{
+    if (!command_manager::instance().may_run(command_of_item(id))) return false;
+    const wxMenuItem* item = bar.FindItem(id);
+    return !item || item->IsEnabled();
 }
 
 // The smallest stored size a window is given back; anything smaller is a mistake.
@@ -227,12 +234,10 @@ main_window::main_window()
               wxSize(default_width, default_height), wxDEFAULT_FRAME_STYLE | wxCLIP_CHILDREN,
               wxT("frame"))
 {
+    install_disabled_look();
     docks_ = std::make_unique<dock_manager>(this);
     shortcuts_ = std::make_unique<shortcut_manager>(this);
-    lock_ = std::make_unique<window_lock>(this, [this](wxWindow* top) {
-        const std::vector<wxWindow*> docked = docks_->windows();
-        return std::any_of(docked.begin(), docked.end(), [top](wxWindow* w) { return wxGetTopLevelParent(w) == top; });
-    });
+    lock_ = std::make_unique<window_lock>(this, [this] { return docks_->windows(); });
     placement_ = std::make_unique<dialog_placement>();
     layout_path_ = user_directory() + "layout.xml";
     shortcut_path_ = user_directory() + "main-shortcut.xml";
@@ -516,13 +521,10 @@ void main_window::show_window(const std::string& name, bool show) { docks_->show
 
 void main_window::enable_windows(bool enable, const std::vector<wxWindow*>& leave_alone)
 {
-    for (wxWindow* w : docks_->windows()) {
-        if (std::find(leave_alone.begin(), leave_alone.end(), w) == leave_alone.end()) w->Enable(enable);
-    }
     if (enable)
         lock_->unlock();
     else
-        lock_->lock();
+        lock_->lock(leave_alone);
 }
 
 void main_window::enable_menus(bool enable)
@@ -554,7 +556,7 @@ void main_window::open_document(const std::string& path) { open_document_file(pa
 
 void main_window::import_files(const std::vector<std::string>& paths)
 {
-    if (refused_while_rendering()) return;
+    if (refused_while_rendering("import")) return;
     history_grouping_scope group("import dropped files");
     for (const std::string& path : paths) {
         try {
@@ -712,7 +714,7 @@ void main_window::on_size(wxSizeEvent& event)
 void main_window::on_menu(wxCommandEvent& event)
 {
     const int id = event.GetId();
-    if (!in_enabled_menu(*GetMenuBar(), id)) return;
+    if (!item_may_run(*GetMenuBar(), id)) return;
     if (id >= id_first_script_item) {
         if (py_menu_item* item = find_script_menu_item(*GetMenuBar(), id))
             item->pick();

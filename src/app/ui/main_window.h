@@ -81,10 +81,11 @@ public:
     bool is_window_shown(const std::string& name) const override;
     void show_window(const std::string& name, bool show) override;
 
-    // Enables or disables every dock window but those listed (a render locks the
-    // windows but its own panel), and the other windows beside the frame, such as
-    // the dialogs of scripts, whose handlers change the document too: those open now
-    // and those first shown until the windows are enabled again (window_lock).
+    // Locks every dock window but those listed (a render locks the windows but its
+    // own panel), and the other windows beside the frame, such as the dialogs of
+    // scripts, whose handlers change the document too: those open now and those
+    // first shown until the windows are enabled again (window_lock). Enabling gives
+    // back what the lock took; `leave_alone` is then not used.
     void enable_windows(bool enable, const std::vector<wxWindow*>& leave_alone);
     void enable_menus(bool enable);
 

@@ -30,7 +30,6 @@
 #include "python/gui/toolkit_assertions.h"
 #include "python/python_interpreter.h"
 #include "python/script_application.h"
-#include "rendering/pelarn_renderer.h"
 #include "rendering/thumbnail_renderer.h"
 #include "util/atomic_file_writer.h"
 #include "util/scoped_flag.h"
@@ -112,19 +111,20 @@ wxWindow* key_window(const wxKeyEvent& event)
     return wxWindow::FindFocus();
 }
 
-// The command a key press runs. None while a render reads the document from its
-// threads; none in a dialog (the walk from the key's window ends there); and none
-// for what a field types or edits with: its characters, its moves and deletions and
-// Ctrl with its editing keys. Other Ctrl keys are commands even in a field; in a
-// view, a tree, a list or on the frame every key is.
+// The command a key press runs. None in a dialog (the walk from the key's window
+// ends there); none for what a field types or edits with: its characters, its moves
+// and deletions and Ctrl with its editing keys; and none that the command manager
+// refuses now (while a render reads the document from its threads): such a key is
+// the focused window's. Other Ctrl keys are commands even in a field; in a view, a
+// tree, a list or on the frame every key is.
 std::optional<std::string> shortcut_command_for_key(const wxKeyEvent& event)
 {
-    const pelarn_renderer* renderer = find_renderer();
-    if (renderer && renderer->is_busy()) return std::nullopt;
     wxWindow* window = key_window(event);
     if (window && is_input_control(window) && (!event.ControlDown() || edits_text_with_ctrl(event.GetKeyCode())))
         return std::nullopt;
-    return shortcut_command_from(window, event);
+    std::optional<std::string> command = shortcut_command_from(window, event);
+    if (command && !command_manager::instance().may_run(*command)) return std::nullopt;
+    return command;
 }
 
 } // namespace

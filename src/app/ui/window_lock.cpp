@@ -1,5 +1,6 @@
 #include "app/ui/window_lock.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <wx/dialog.h>
@@ -7,8 +8,16 @@
 
 namespace pelarn {
 
-window_lock::window_lock(wxWindow* frame, std::function<bool(wxWindow*)> holds_dock_window)
-    : frame_(frame), holds_dock_window_(std::move(holds_dock_window))
+namespace {
+
+// A top-level window that is no frame or dialog: the toolkit's pop-ups, opened by a
+// control of another window.
+bool is_pop_up(wxWindow* top) { return !wxDynamicCast(top, wxTopLevelWindow); }
+
+} // namespace
+
+window_lock::window_lock(wxWindow* frame, std::function<std::vector<wxWindow*>()> dock_windows)
+    : frame_(frame), dock_windows_(std::move(dock_windows))
 {
 }
 
@@ -17,11 +26,13 @@ window_lock::~window_lock()
     if (locked_) wxEvtHandler::RemoveFilter(this);
 }
 
-void window_lock::lock()
+void window_lock::lock(const std::vector<wxWindow*>& leave_alone)
 {
     if (locked_) return;
     locked_ = true;
-    for (wxWindow* top : wxTopLevelWindows) lock_window(top);
+    for (wxWindow* w : dock_windows_())
+        if (std::find(leave_alone.begin(), leave_alone.end(), w) == leave_alone.end()) disable(w);
+    for (wxWindow* top : wxTopLevelWindows) lock_top_level(top);
     // The show event of a window reaches the filters after the toolkit showed it and
     // before it takes any input.
     wxEvtHandler::AddFilter(this);
@@ -37,22 +48,35 @@ void window_lock::unlock()
     locked_windows_.clear();
 }
 
-void window_lock::lock_window(wxWindow* top)
+void window_lock::lock_top_level(wxWindow* top)
 {
-    const auto* dialog = wxDynamicCast(top, wxDialog);
-    // A modal dialog counts as modal from before it is shown.
-    if (top == frame_ || !top->IsShown() || !top->IsEnabled() || (dialog && dialog->IsModal()) ||
-        holds_dock_window_(top))
-        return;
-    top->Disable();
-    locked_windows_.emplace_back(top);
+    if (top == frame_ || !top->IsShown()) return;
+    if (is_pop_up(top)) {
+        // Shown after the window that opens it was locked or left: the pop-up follows.
+        if (top->GetParent() && top->GetParent()->IsEnabled()) return;
+    } else {
+        const auto* dialog = wxDynamicCast(top, wxDialog);
+        // A modal dialog counts as modal from before it is shown.
+        if (dialog && dialog->IsModal()) return;
+        const std::vector<wxWindow*> docked = dock_windows_();
+        if (std::any_of(docked.begin(), docked.end(), [top](wxWindow* w) { return wxGetTopLevelParent(w) == top; }))
+            return;
+    }
+    disable(top);
+}
+
+void window_lock::disable(wxWindow* window)
+{
+    if (!window->IsThisEnabled()) return;
+    window->Disable();
+    locked_windows_.emplace_back(window);
 }
 
 int window_lock::FilterEvent(wxEvent& event)
 {
     if (event.GetEventType() == wxEVT_SHOW && static_cast<wxShowEvent&>(event).IsShown()) {
         auto* window = wxDynamicCast(event.GetEventObject(), wxWindow);
-        if (window && window->IsTopLevel()) lock_window(window);
+        if (window && window->IsTopLevel()) lock_top_level(window);
     }
     return Event_Skip;
 }

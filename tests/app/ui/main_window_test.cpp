@@ -21,6 +21,7 @@
 #include <sys/stat.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
+#include <wx/odcombo.h>
 #include <wx/scrolwin.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
@@ -569,17 +570,21 @@ TEST_F(main_window_test, only_stored_geometry_that_had_to_be_moved_is_reported)
     }
 }
 
+// The lock gives back what it took: a dock window disabled before stays disabled.
 TEST_F(main_window_test, locking_the_windows_leaves_the_listed_one_alone)
 {
     wxWindow* rendering = frame_->find_window("rendering_panel");
+    wxWindow* disabled = frame_->find_window("uv_view_panel");
+    disabled->Disable();
     frame_->enable_windows(false, {rendering});
     frame_->enable_menus(false);
     for (wxWindow* w : frame_->docks().windows()) EXPECT_EQ(w->IsEnabled(), w == rendering) << w->GetName();
     EXPECT_FALSE(frame_->GetMenuBar()->IsEnabledTop(0));
     frame_->enable_windows(true, {});
     frame_->enable_menus(true);
-    for (wxWindow* w : frame_->docks().windows()) EXPECT_TRUE(w->IsEnabled());
+    for (wxWindow* w : frame_->docks().windows()) EXPECT_EQ(w->IsEnabled(), w != disabled) << w->GetName();
     EXPECT_TRUE(frame_->GetMenuBar()->IsEnabledTop(0));
+    disabled->Enable();
 }
 
 // A dialog a script left open beside the frame runs handlers that change the
@@ -637,6 +642,51 @@ TEST_F(main_window_test, a_window_first_shown_while_the_windows_are_locked_is_lo
     for (wxWindow* w : {static_cast<wxWindow*>(dialog), static_cast<wxWindow*>(frame),
                         static_cast<wxWindow*>(question), static_cast<wxWindow*>(unlocked)})
         w->Destroy();
+}
+
+// A pop-up (the list of a drop-down) takes input exactly when the window that opened
+// it does: in a script's modal dialog shown during a render it works; opened in a
+// dialog the render locks, it is locked with that dialog and unlocked with it.
+TEST_F(main_window_test, a_drop_down_list_follows_the_lock_of_its_dialog)
+{
+    const wxString items[] = {wxT("one"), wxT("two")};
+    const auto drop_down = [&items](wxDialog* dialog) {
+        return new wxOwnerDrawnComboBox(dialog, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 2,
+                                        items, wxCB_READONLY);
+    };
+    const auto open_list = [](wxOwnerDrawnComboBox* box) {
+        box->Popup();
+        return test::pump_until([box] { return box->GetPopupWindow() && box->GetPopupWindow()->IsShown(); }, 2000);
+    };
+    frame_->enable_windows(false, {frame_->find_window("rendering_panel")});
+    auto* question = new wxDialog(frame_, wxID_ANY, wxT("script question"));
+    wxOwnerDrawnComboBox* question_box = drop_down(question);
+    bool opened = false;
+    bool list_takes_input = false;
+    answers_.on_other = [&](wxDialog* shown) {
+        shown->CallAfter([&, shown] {
+            opened = open_list(question_box);
+            list_takes_input = opened && question_box->GetPopupWindow()->IsEnabled();
+            question_box->Dismiss();
+            shown->EndModal(wxID_OK);
+        });
+        return wxID_NONE;
+    };
+    question->ShowModal();
+    answers_.on_other = nullptr;
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(list_takes_input);
+
+    auto* beside = new wxDialog(frame_, wxID_ANY, wxT("script dialog"));
+    wxOwnerDrawnComboBox* beside_box = drop_down(beside);
+    beside->Show();
+    ASSERT_TRUE(open_list(beside_box));
+    EXPECT_FALSE(beside_box->GetPopupWindow()->IsEnabled());
+    frame_->enable_windows(true, {});
+    EXPECT_TRUE(beside_box->GetPopupWindow()->IsEnabled());
+    beside_box->Dismiss();
+    question->Destroy();
+    beside->Destroy();
 }
 
 TEST_F(main_window_test, dropped_files_import_until_the_first_failure_as_one_step)

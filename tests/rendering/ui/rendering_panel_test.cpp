@@ -57,6 +57,20 @@ protected:
         return docks && menus && pages;
     }
     rendering_image_panel& image() const { return *panel().image_panel(); }
+    // What a key or a menu item could change: the models' names, the history, the
+    // render and which dock windows show.
+    std::string user_visible_state() const
+    {
+        std::string s;
+        for (model* m : model::all()) s += m->name() + " ";
+        s += "| history " + std::to_string(history::instance().index()) + "/" +
+             std::to_string(history::instance().count()) + " | busy " + std::to_string(renderer().is_busy()) + " |";
+        for (const char* d : {"model_view_container", "uv_view_panel", "rendering_panel", "python_panel",
+                              "model_list_panel", "material_list_panel", "texture_source_list_panel",
+                              "model_editor_property_panel", "uv_editor_property_panel"})
+            s += frame().is_window_shown(d) ? " 1" : " 0";
+        return s;
+    }
     bool button_enabled(int id) const { return image().FindWindow(id)->IsEnabled(); }
     std::string progress() const { return image().progress_text()->GetLabel().utf8_str().data(); }
     // The view's copy of the pixel.
@@ -235,18 +249,6 @@ TEST_F(rendering_panel_test, while_a_render_runs_no_key_of_the_main_window_acts)
     // Long enough to outlast the keys.
     renderer().resize_image(800, 600);
     renderer().set_anti_alias(10);
-    const char* const docks[] = {"model_view_container", "uv_view_panel", "rendering_panel", "python_panel",
-                                 "model_list_panel", "material_list_panel", "texture_source_list_panel",
-                                 "model_editor_property_panel", "uv_editor_property_panel"};
-    // What the keys could change.
-    const auto state = [this, &docks] {
-        std::string s;
-        for (model* m : model::all()) s += m->name() + " ";
-        s += "| history " + std::to_string(history::instance().index()) + "/" +
-             std::to_string(history::instance().count()) + " | busy " + std::to_string(renderer().is_busy()) + " |";
-        for (const char* d : docks) s += frame().is_window_shown(d) ? " 1" : " 0";
-        return s;
-    };
     test::rendering_dialog_answers answers;
     counting_key_filter filter;
     wxUIActionSimulator hand;
@@ -257,7 +259,7 @@ TEST_F(rendering_panel_test, while_a_render_runs_no_key_of_the_main_window_acts)
     ASSERT_TRUE(renderer().is_busy());
     image().view()->SetFocus();
     test::pump_events();
-    const std::string before = state();
+    const std::string before = user_visible_state();
     for (const shortcut_key& k : main_window::default_shortcut_keys()) {
         SCOPED_TRACE(std::string(key_code_to_text(k.keycode).utf8_str()) + " with modifiers " +
                      std::to_string(k.modifiers));
@@ -266,7 +268,41 @@ TEST_F(rendering_panel_test, while_a_render_runs_no_key_of_the_main_window_acts)
                                  ((k.modifiers & shortcut_shift) ? wxMOD_SHIFT : 0));
         EXPECT_TRUE(test::pump_until([&filter, delivered] { return filter.keys > delivered; }));
         test::pump_events(3);
-        EXPECT_EQ(state(), before);
+        EXPECT_EQ(user_visible_state(), before);
+        EXPECT_EQ(answers.shown, 0);
+    }
+}
+
+// The menu items that act themselves instead of running a command (a recent file, a
+// dock window's item, the default layout, Exit, About), picked while a render runs
+// (their keys reach them even in a disabled menu), do nothing: the command manager
+// refuses them as it refuses the commands. A question would be cancelled.
+TEST_F(rendering_panel_test, while_a_render_runs_no_menu_item_acts)
+{
+    add_scene();
+    model::root()->first_child()->set_name("renamed");  // modified: Exit and a file would ask
+    document::instance().add_recent_file(temp_path("recent.pelarn"), true);
+    frame().rebuild_recent_files_menu();
+    frame().SetSize(700, 500);
+    renderer().set_thread_count(1);
+    renderer().resize_image(800, 600);
+    renderer().set_anti_alias(10);
+    test::rendering_dialog_answers answers;
+    answers.message_answer = wxID_CANCEL;
+    click(&image(), rendering_image_panel::render_all_id);
+    ASSERT_TRUE(renderer().is_busy());
+    const std::string before = user_visible_state();
+    const std::size_t windows = wxTopLevelWindows.size();
+    for (int id : {int(main_window::id_first_recent_file), 24, int(main_window::id_set_default_layout), 11,
+                   int(main_window::id_about)}) {
+        SCOPED_TRACE(id);
+        wxCommandEvent pick(wxEVT_MENU, id);
+        pick.SetEventObject(&frame());
+        frame().ProcessWindowEvent(pick);
+        test::pump_events(3);
+        EXPECT_EQ(user_visible_state(), before);
+        EXPECT_EQ(frame().GetSize(), wxSize(700, 500));
+        EXPECT_EQ(wxTopLevelWindows.size(), windows);
         EXPECT_EQ(answers.shown, 0);
     }
 }

@@ -36,7 +36,7 @@ int rendering_dialog_answers::Enter(wxDialog* dialog)
     ++shown;
     if (auto* message = dynamic_cast<wxMessageDialog*>(dialog)) {
         messages.push_back(message->GetMessage().utf8_str().data());
-        return wxID_OK;
+        return message_answer;
     }
     if (dynamic_cast<jpeg_quality_dialog*>(dialog))
         return wxID_OK;

@@ -22,14 +22,15 @@ class rendering_panel;
 namespace test {
 
 // Answers file dialogs with the queued paths (Cancel when none is queued), the JPEG
-// quality dialog with OK, and message boxes with OK; keeps the message texts and
-// counts every dialog.
+// quality dialog with OK, and message boxes with `message_answer`; keeps the message
+// texts and counts every dialog.
 class rendering_dialog_answers : public wxModalDialogHook {
 public:
     rendering_dialog_answers() { Register(); }
     ~rendering_dialog_answers() override { Unregister(); }
     std::deque<std::string> files;
     std::vector<std::string> messages;
+    int message_answer = wxID_OK;
     int shown = 0;
 
 protected:
