@@ -49,11 +49,13 @@ void command_manager::exec(const std::string& name)
 // While a render runs, its threads read the models, the materials and the textures
 // without locks, and the user interface is locked: the only commands that run are
 // the renderer's own, each of which knows what to do then (stopping acts, the others
-// do nothing).
-bool command_manager::may_run(const std::string& name) const
+// do nothing). No shortcut key runs a command then, not even those: the keys go to
+// the windows as typed.
+bool command_manager::may_run(const std::string& name, origin from) const
 {
     const pelarn_renderer* renderer = find_renderer();
     if (!renderer || !renderer->is_busy()) return true;
+    if (from == origin::shortcut_key) return false;
     return name == "stop_rendering" || name == "render_selections" || name == "render_all" ||
            name == "apply_rendering_effects" || name == "save_rendering_image";
 }

@@ -28,12 +28,16 @@ public:
     // Runs the command when it may run now; an unknown name does nothing.
     // Exceptions of the command pass through.
     void exec(const std::string& name);
+    // How a command is asked for: by a button, a menu item, a script or a file step,
+    // or by a shortcut key.
+    enum class origin { direct, shortcut_key };
     // Whether the command of that name may run now: every one, except while a render
-    // runs, when only the renderer's own do. This is the one place that decides: the
-    // keys (refused ones are left to the focused window), the menu items (asking with
-    // an empty name for an item that runs no command), the file steps that windows run
-    // without a command and `exec` all ask here.
-    bool may_run(const std::string& name) const;
+    // runs, when only the renderer's own do, and none from a shortcut key (the keys
+    // then reach the windows as they would without a shortcut). This is the one place
+    // that decides: the keys (refused ones are left to the focused window), the menu
+    // items (asking with an empty name for an item that runs no command), the file
+    // steps that windows run without a command and `exec` all ask here.
+    bool may_run(const std::string& name, origin from = origin::direct) const;
 
     // Null when unknown; valid until that command is removed.
     const command* find(const std::string& name) const;

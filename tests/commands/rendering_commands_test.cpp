@@ -121,7 +121,12 @@ TEST_F(rendering_commands_test, while_a_render_runs_only_the_renderers_own_comma
     for (const char* name : others) EXPECT_TRUE(command_manager::instance().may_run(name)) << name;
     exec("render_all");
     ASSERT_TRUE(renderer().is_busy());
-    for (const char* name : renderers_own) EXPECT_TRUE(command_manager::instance().may_run(name)) << name;
+    using origin = command_manager::origin;
+    for (const char* name : renderers_own) {
+        EXPECT_TRUE(command_manager::instance().may_run(name)) << name;
+        // The keys go to the windows as typed while a render runs, the renderer's too.
+        EXPECT_FALSE(command_manager::instance().may_run(name, origin::shortcut_key)) << name;
+    }
     for (const char* name : others) {
         EXPECT_FALSE(command_manager::instance().may_run(name)) << name;
         exec(name);

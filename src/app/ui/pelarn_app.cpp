@@ -123,7 +123,8 @@ std::optional<std::string> shortcut_command_for_key(const wxKeyEvent& event)
     if (window && is_input_control(window) && (!event.ControlDown() || edits_text_with_ctrl(event.GetKeyCode())))
         return std::nullopt;
     std::optional<std::string> command = shortcut_command_from(window, event);
-    if (command && !command_manager::instance().may_run(*command)) return std::nullopt;
+    if (command && !command_manager::instance().may_run(*command, command_manager::origin::shortcut_key))
+        return std::nullopt;
     return command;
 }
 

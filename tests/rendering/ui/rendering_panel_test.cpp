@@ -212,6 +212,13 @@ TEST_F(rendering_panel_test, while_a_render_runs_no_shortcut_key_runs_a_command)
     panel().image_panel()->view()->SetFocus();
     EXPECT_FALSE(route_shortcut_key(key));
     EXPECT_EQ(runs, 0);
+    // Not even a key of the renderer's own commands: the keys are the windows' then.
+    frame().shortcuts().add_shortcut("stop_rendering", 'J', wxMOD_CONTROL);
+    wxKeyEvent stop_key(wxEVT_KEY_DOWN);
+    stop_key.m_keyCode = 'J';
+    stop_key.m_controlDown = true;
+    EXPECT_FALSE(route_shortcut_key(stop_key));
+    EXPECT_TRUE(renderer().is_busy());
     ASSERT_TRUE(pump_until_idle());
     frame().SetFocus();
     EXPECT_TRUE(route_shortcut_key(key));
