@@ -363,12 +363,19 @@ std::string xpm_structure_fault(file_byte_window& file)
         }
     }
     if (in_comment) return "a comment of it does not end";
+    // The decoder counts a string to each line: one that spans lines, or two on one
+    // line, makes it index past the strings it made room for.
+    std::uint64_t line = 0, string_line = ~std::uint64_t(0);
     for (std::uint64_t at = 0; at < file.size();) {
         const int c = file.byte(at++);
+        if (c == '\n') ++line;
         if (c == '/' && file.byte(at) == '*') {
-            for (++at; at < file.size() && !(file.byte(at) == '*' && file.byte(at + 1) == '/'); ++at) {}
+            for (++at; at < file.size() && !(file.byte(at) == '*' && file.byte(at + 1) == '/'); ++at)
+                if (file.byte(at) == '\n') ++line;
             at += 2;
         } else if (c == '"') {
+            if (string_line == line) return "a line of it holds two strings";
+            string_line = line;
             if (lengths.empty()) first_at = at;
             std::uint64_t n = 0;
             for (; at < file.size() && file.byte(at) != '"'; ++at) {
@@ -378,6 +385,7 @@ std::string xpm_structure_fault(file_byte_window& file)
                     ++at;
                     continue;
                 }
+                if (file.byte(at) == '\n') return "a string of it runs over the end of a line";
                 ++n;
             }
             if (at >= file.size()) return "a string of it does not end";

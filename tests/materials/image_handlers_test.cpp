@@ -235,6 +235,12 @@ INSTANTIATE_TEST_SUITE_P(
         malformed_picture{"unended_comment.xpm",
                           [] { return std::string("/* XPM */\n\"1 1 1 1\",\n\"a c #FF0000\",\n\"a\"\n/* no end"); },
                           "a comment of it does not end"},
+        malformed_picture{"stray_comment_end.xpm",
+                          [] { return std::string("/* XPM */ixel */\n\"1 1 1 1\",\n\"a c #FF0000\",\n\"a\"\n"); },
+                          "it ends a comment it never began"},
+        malformed_picture{"two_strings_on_a_line.xpm",
+                          [] { return std::string("/* XPM */\n\"1 1 1 1\", \"a c #FF0000\",\n\"a\"\n"); },
+                          "a line of it holds two strings"},
         malformed_picture{"cut_frame.gif",
                           [] {
                               return "GIF80a" + le16(1) + le16(1) + picture_bytes({0x80, 0, 0, 11, 0, 255, 255, 255, 0, 0, 0}) +
