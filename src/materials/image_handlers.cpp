@@ -1,9 +1,11 @@
 #include "materials/image_handlers.h"
 
-#include <filesystem>
+#include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 #include <wx/log.h>
+#include <wx/thread.h>
 #include <wx/wfstream.h>
 
 #include "materials/pnm_image_handler.h"
@@ -51,8 +53,52 @@ bool picture_format_of(wxBitmapType type, picture_format& format)
 
 [[noreturn]] void refuse_picture(const std::string& failure, const std::string& fault)
 {
-    PELARN_THROW(std::runtime_error, fault.empty() ? failure : failure + ": " + fault);
+    PELARN_THROW(std::runtime_error, failure + ": " + fault);
 }
+
+// Collects what the toolkit's decoders log while one picture is read ("IDAT: CRC
+// error"), so that the refusal says why rather than a dialog or a line on stderr.
+// The toolkit hands a thread's messages to the target of that thread, and the main
+// thread's to the process's active one.
+class decoder_log : public wxLog {
+public:
+    decoder_log()
+        : main_(wxThread::IsMain()),
+          previous_(main_ ? wxLog::SetActiveTarget(this) : wxLog::SetThreadActiveTarget(this))
+    {
+    }
+    ~decoder_log() override
+    {
+        if (main_)
+            wxLog::SetActiveTarget(previous_);
+        else
+            wxLog::SetThreadActiveTarget(previous_);
+    }
+    decoder_log(const decoder_log&) = delete;
+    decoder_log& operator=(const decoder_log&) = delete;
+
+    // The errors and warnings logged, each once, joined by "; "; empty for none.
+    std::string text() const
+    {
+        std::string joined;
+        for (const std::string& line : lines_) joined += (joined.empty() ? "" : "; ") + line;
+        return joined;
+    }
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo&) override
+    {
+        // The toolkit's closing "Failed to load image from file" only repeats the name.
+        if (level > wxLOG_Warning || message.StartsWith("Failed to load image from file")) return;
+        const std::string line = to_std_string(message);
+        if (!line.empty() && std::find(lines_.begin(), lines_.end(), line) == lines_.end()) lines_.push_back(line);
+    }
+
+private:
+    bool main_;
+    wxLog* previous_;
+    std::vector<std::string> lines_;
+};
 
 } // namespace
 
@@ -70,24 +116,26 @@ void ensure_image_handlers()
 wxImage read_picture_file(const std::string& path, const picture_size_limit& limit, const std::string& failure)
 {
     ensure_image_handlers();
-    // A missing file and a folder (an empty name made absolute) keep the plain failure.
-    std::error_code no_file;
-    if (!std::filesystem::exists(path, no_file) || std::filesystem::is_directory(path, no_file))
-        refuse_picture(failure, std::string());
-    // Nothing but a regular file is opened, not even to look at its first bytes.
+    // Nothing but a regular file is opened, not even to look at its first bytes; a
+    // missing file, a dangling link or a name too long says so in the system's words.
     const std::string file_fault = regular_file_fault(path, max_image_file_size);
     if (!file_fault.empty()) refuse_picture(failure, file_fault);
     wxImageHandler* handler = decoding_handler(path);
     picture_format format = picture_format::png;
-    if (!handler || !picture_format_of(handler->GetType(), format)) refuse_picture(failure, pnm_fault_of_file(path));
+    if (!handler || !picture_format_of(handler->GetType(), format)) {
+        const std::string pnm_fault = pnm_fault_of_file(path);
+        refuse_picture(failure, pnm_fault.empty() ? "it is no picture of a format the program reads" : pnm_fault);
+    }
     require_decodable_image(path, format, limit, failure);
-    // The decoder's own complaints would pop up dialogs in the GUI; the one error
-    // below says what failed.
-    const wxLogNull quiet;
+    // The decoder's own complaints name the fault; a PNM header's says it better.
+    const decoder_log complaints;
     wxImage picture;
     if (!picture.LoadFile(to_wx_string(path), handler->GetType()) || !picture.IsOk() || picture.GetWidth() <= 0 ||
-        picture.GetHeight() <= 0)
-        refuse_picture(failure, pnm_fault_of_file(path));
+        picture.GetHeight() <= 0) {
+        std::string fault = pnm_fault_of_file(path);
+        if (fault.empty()) fault = complaints.text();
+        refuse_picture(failure, fault.empty() ? "the decoder could not read it" : fault);
+    }
     // A decoder that made more of the file than its header said is still held to the limit.
     image_header_size decoded;
     decoded.width = static_cast<std::uint32_t>(picture.GetWidth());

@@ -4,79 +4,17 @@
 #include <fstream>
 #include <limits>
 #include <stdexcept>
-#include <vector>
 
 #include "util/error.h"
+#include "util/file_byte_window.h"
 #include "util/input_file.h"
 #include "util/memory_budget.h"
+#include "util/picture_structure.h"
 #include "util/pnm_header.h"
 
 namespace pelarn {
 
 namespace {
-
-// Random access to the start of a file through a window of its bytes, so that a
-// walk over many small segments (a JPEG padded with thousands of them) reads the
-// file in large blocks rather than a few bytes at a time.
-class header_bytes {
-public:
-    explicit header_bytes(const std::string& path) : in_(path, std::ios::binary) {}
-
-    // `n` bytes from `at`; false when the file ends before them.
-    bool read(std::uint64_t at, unsigned char* out, std::size_t n)
-    {
-        if (n > window_size) return read_direct(at, out, n);
-        if (at < start_ || at + n > start_ + window_.size()) fill(at);
-        if (at < start_ || at + n > start_ + window_.size()) return false;
-        std::copy_n(window_.data() + (at - start_), n, out);
-        return true;
-    }
-
-    // The byte at `at`; -1 past the end.
-    int byte(std::uint64_t at)
-    {
-        unsigned char b = 0;
-        return read(at, &b, 1) ? b : -1;
-    }
-
-private:
-    static constexpr std::size_t window_size = 64 * 1024;
-
-    void fill(std::uint64_t at)
-    {
-        window_.resize(window_size);
-        start_ = at;
-        in_.clear();
-        in_.seekg(static_cast<std::streamoff>(at));
-        in_.read(reinterpret_cast<char*>(window_.data()), static_cast<std::streamsize>(window_size));
-        window_.resize(in_ ? window_size : static_cast<std::size_t>(std::max<std::streamsize>(in_.gcount(), 0)));
-    }
-
-    bool read_direct(std::uint64_t at, unsigned char* out, std::size_t n)
-    {
-        in_.clear();
-        in_.seekg(static_cast<std::streamoff>(at));
-        return static_cast<bool>(in_.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(n)));
-    }
-
-    std::ifstream in_;
-    std::vector<unsigned char> window_;
-    std::uint64_t start_ = 0;
-};
-
-std::uint64_t big_endian(const unsigned char* p, int bytes)
-{
-    std::uint64_t v = 0;
-    for (int i = 0; i < bytes; ++i) v = (v << 8) | p[i];
-    return v;
-}
-
-std::uint64_t little_endian(const unsigned char* p, int bytes)
-{
-    std::uint64_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
-    return v;
-}
 
 std::uint32_t clamp_side(std::uint64_t side)
 {
@@ -107,7 +45,7 @@ bool has_png_signature(const unsigned char* h)
 }
 
 // The IHDR chunk of a PNG that starts at `at`.
-bool read_png_size(header_bytes& file, std::uint64_t at, std::uint64_t& width, std::uint64_t& height)
+bool read_png_size(file_byte_window& file, std::uint64_t at, std::uint64_t& width, std::uint64_t& height)
 {
     unsigned char h[24];
     if (!file.read(at, h, sizeof h) || !has_png_signature(h) || h[12] != 'I' || h[13] != 'H' || h[14] != 'D' ||
@@ -127,7 +65,7 @@ bool is_jpeg_frame_marker(int m)
 // Segments up to the frame header, found as the decoder finds them: bytes that are no
 // marker are passed over up to the next 0xFF, fill bytes after it too, and only
 // the segments that have a length are skipped by it. The whole file is searched.
-bool read_jpeg_size(header_bytes& file, image_header_size& size)
+bool read_jpeg_size(file_byte_window& file, image_header_size& size)
 {
     unsigned char h[7];
     if (!file.read(0, h, 2) || h[0] != 0xFF || h[1] != 0xD8) return false;
@@ -158,7 +96,7 @@ bool read_jpeg_size(header_bytes& file, image_header_size& size)
 
 // A GIF decoder keeps every frame: the frames' pixels add up, and the logical screen
 // counts as one picture too.
-bool read_gif_size(header_bytes& file, image_header_size& size)
+bool read_gif_size(file_byte_window& file, image_header_size& size)
 {
     unsigned char h[13];
     if (!file.read(0, h, sizeof h) || h[0] != 'G' || h[1] != 'I' || h[2] != 'F') return false;
@@ -187,8 +125,8 @@ bool read_gif_size(header_bytes& file, image_header_size& size)
         } else if (block == 0x21) {
             ++at;  // the extension's label
             skip_sub_blocks();
-        } else {
-            break;  // the trailer, the end, or bytes the decoder stops at
+        } else if (block == 0x3B || block < 0) {
+            break;  // the trailer or the end; the decoder passes over any other byte
         }
     }
     size.width = std::max(clamp_side(screen_width), frames.width);
@@ -199,7 +137,7 @@ bool read_gif_size(header_bytes& file, image_header_size& size)
 
 // A bitmap's info header at `at` (after the file header, or inside an icon file,
 // where the height counts the colour rows and the mask rows).
-bool read_bitmap_info_size(header_bytes& file, std::uint64_t at, bool icon, std::uint64_t& width,
+bool read_bitmap_info_size(file_byte_window& file, std::uint64_t at, bool icon, std::uint64_t& width,
                            std::uint64_t& height)
 {
     unsigned char h[12];
@@ -215,7 +153,7 @@ bool read_bitmap_info_size(header_bytes& file, std::uint64_t at, bool icon, std:
     return true;
 }
 
-bool read_pcx_size(header_bytes& file, image_header_size& size)
+bool read_pcx_size(file_byte_window& file, image_header_size& size)
 {
     unsigned char h[12];
     if (!file.read(0, h, sizeof h) || h[0] != 0x0A) return false;
@@ -239,7 +177,7 @@ pnm_header_status read_pnm_file_header(const std::string& path, pnm_header& head
 }
 
 // The first directory of a TIFF (the one the decoder reads), classic or big.
-bool read_tiff_size(header_bytes& file, image_header_size& size)
+bool read_tiff_size(file_byte_window& file, image_header_size& size)
 {
     unsigned char h[16];
     if (!file.read(0, h, 8)) return false;
@@ -290,7 +228,7 @@ bool read_tiff_size(header_bytes& file, image_header_size& size)
     return true;
 }
 
-bool read_tga_size(header_bytes& file, image_header_size& size)
+bool read_tga_size(file_byte_window& file, image_header_size& size)
 {
     unsigned char h[18];
     if (!file.read(0, h, sizeof h)) return false;
@@ -299,7 +237,7 @@ bool read_tga_size(header_bytes& file, image_header_size& size)
 }
 
 // The bitmap header chunk of an IFF picture.
-bool read_iff_size(header_bytes& file, image_header_size& size)
+bool read_iff_size(file_byte_window& file, image_header_size& size)
 {
     unsigned char h[12];
     if (!file.read(0, h, sizeof h) || !std::equal(h, h + 4, "FORM")) return false;
@@ -320,7 +258,7 @@ bool read_iff_size(header_bytes& file, image_header_size& size)
 // An icon or cursor file at `at`: its largest icon, the one picture the decoder
 // keeps. Each icon's size is the one its own header names (a bitmap's or a PNG's),
 // not the directory's byte-sized one.
-bool read_icon_file_size(header_bytes& file, std::uint64_t at, image_header_size& size)
+bool read_icon_file_size(file_byte_window& file, std::uint64_t at, image_header_size& size)
 {
     unsigned char h[16];
     if (!file.read(at, h, 6) || little_endian(h, 2) != 0) return false;
@@ -348,7 +286,7 @@ bool read_icon_file_size(header_bytes& file, std::uint64_t at, image_header_size
 
 // An animated cursor: a RIFF file whose frame list holds icon files, every one of
 // which the decoder reads and keeps.
-bool read_ani_size(header_bytes& file, image_header_size& size)
+bool read_ani_size(file_byte_window& file, image_header_size& size)
 {
     unsigned char h[12];
     if (!file.read(0, h, sizeof h) || !std::equal(h, h + 4, "RIFF") || !std::equal(h + 8, h + 12, "ACON"))
@@ -375,7 +313,7 @@ bool read_ani_size(header_bytes& file, image_header_size& size)
 
 // The first string of an XPM file, "<width> <height> <colours> <characters per
 // pixel>", found past the comments as the decoder finds it.
-bool read_xpm_size(header_bytes& file, image_header_size& size)
+bool read_xpm_size(file_byte_window& file, image_header_size& size)
 {
     std::uint64_t at = 0;
     for (;;) {
@@ -407,7 +345,7 @@ bool read_xpm_size(header_bytes& file, image_header_size& size)
 bool read_image_header_size(const std::string& path, picture_format format, image_header_size& size)
 {
     size = image_header_size();
-    header_bytes file(path);
+    file_byte_window file(path);
     switch (format) {
     case picture_format::png: {
         std::uint64_t width = 0;
@@ -484,16 +422,22 @@ std::string pnm_header_fault(const std::string& path)
 void require_decodable_image(const std::string& path, picture_format format, const picture_size_limit& limit,
                              const std::string& failure)
 {
-    std::string fault = regular_file_fault(path, max_image_file_size);
-    if (fault.empty()) fault = pnm_header_fault(path);
+    const std::string file_fault = regular_file_fault(path, max_image_file_size);
+    if (!file_fault.empty()) PELARN_THROW(std::runtime_error, failure + ": " + file_fault);
+    // The size first: a file of a few bytes claiming a huge picture is refused as that,
+    // whatever else is wrong with it.
     image_header_size size;
-    if (fault.empty() && !read_image_header_size(path, format, size))
-        fault = "its header is cut short or names no size";
-    if (!fault.empty()) PELARN_THROW(std::runtime_error, failure + ": " + fault);
+    const bool sized = read_image_header_size(path, format, size);
     // The decoders of these formats hold a copy of their own while they read: the
     // TIFF decoder four bytes a pixel, the GIF decoder one byte for every frame's pixel.
     const std::uint32_t decoder_bytes = format == picture_format::tiff ? 4 : format == picture_format::gif ? 1 : 0;
-    require_picture_size(size, limit, decoder_bytes, failure);
+    if (sized) require_picture_size(size, limit, decoder_bytes, failure);
+    std::string fault = picture_structure_fault(path, format);
+    if (fault.empty() && !sized) fault = "its header is cut short or names no size";
+    if (fault.empty() && (size.width == 0 || size.height == 0))
+        fault = "its header names a size of " + std::to_string(size.width) + " x " + std::to_string(size.height) +
+                " pixels";
+    if (!fault.empty()) PELARN_THROW(std::runtime_error, failure + ": " + fault);
 }
 
 } // namespace pelarn

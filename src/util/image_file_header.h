@@ -47,8 +47,9 @@ void require_picture_size(const image_header_size& size, const picture_size_limi
 std::string pnm_header_fault(const std::string& path);
 
 // Before an image file is decoded as `format`: the file must be a regular file
-// within the image file size limit, a PNM header must be sound, its header must name
-// its size, and that size must be within `limit` and fit in memory.
+// within the image file size limit, its header must name a size of some pixels
+// within `limit` that fits in memory, and its structure must be sound for the
+// toolkit's decoder of the format (picture_structure_fault).
 // std::runtime_error "<failure>: <reason>" otherwise.
 void require_decodable_image(const std::string& path, picture_format format, const picture_size_limit& limit,
                              const std::string& failure);

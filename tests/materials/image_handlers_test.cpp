@@ -1,14 +1,21 @@
 // Every picture format the toolkit decodes, as a texture image: a file of a few bytes
 // claiming 16000 x 16000 pixels (past the texture limit's pixel count, within its
 // side) is refused from its header, naming the file, before the decoder allocates
-// for it; and small pictures of every format the toolkit writes still read.
+// for it; a file whose counts and offsets would lead the toolkit's own decoder astray
+// is refused, saying what is wrong, before that decoder sees it; and small pictures
+// of every format the toolkit writes still read.
 #include "materials/image_handlers.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
 #include <wx/image.h>
+#include <wx/imagtga.h>
+#include <wx/mstream.h>
 
 #include "materials/materials_test.h"
 #include "materials/texture_image.h"
@@ -29,6 +36,21 @@ std::uint64_t process_status_bytes(const std::string& key)
         return kilobytes * 1024;
     }
     return 0;
+}
+
+// A case's file name as a test name: "small.ani" becomes "small_ani".
+template <class Case>
+std::string file_case_name(const ::testing::TestParamInfo<Case>& info)
+{
+    std::string name = info.param.name;
+    std::replace(name.begin(), name.end(), '.', '_');
+    return name;
+}
+
+// The smallest GIF: one pixel. The toolkit writes no GIF of a true-colour picture.
+std::string one_pixel_gif()
+{
+    return std::string("GIF89a\1\0\1\0\x80\0\0\xff\xff\xff\0\0\0,\0\0\0\0\1\0\1\0\0\2\2D\1\0;", 35);
 }
 
 struct hostile_picture {
@@ -74,12 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                       hostile_picture{"small.cur", icon_file(16000, 16000, 2)},
                       hostile_picture{"small.ani", ani_file({icon_file(16000, 16000)})},
                       hostile_picture{"small.xpm", xpm_header(16000, 16000)}),
-    [](const ::testing::TestParamInfo<hostile_picture>& info) {
-        std::string name = info.param.name;
-        for (char& c : name)
-            if (c == '.') c = '_';
-        return name;
-    });
+    file_case_name<hostile_picture>);
 
 // The header readers take every real file of a format as the decoder does.
 TEST_F(materials_test, small_pictures_of_every_format_the_toolkit_writes_read_in_full)
@@ -94,10 +111,196 @@ TEST_F(materials_test, small_pictures_of_every_format_the_toolkit_writes_read_in
         const wxImage read = read_picture_file(path, limit, "failed");
         EXPECT_EQ(read.GetSize(), wxSize(3, 2)) << extension;
     }
-    // The toolkit writes no GIF of a true-colour picture: the smallest GIF of one pixel.
     const std::string gif = folder + "/picture.gif";
-    std::ofstream(gif, std::ios::binary) << std::string("GIF89a\1\0\1\0\x80\0\0\xff\xff\xff\0\0\0,\0\0\0\0\1\0\1\0\0\2\2D\1\0;", 35);
+    std::ofstream(gif, std::ios::binary) << one_pixel_gif();
     EXPECT_EQ(read_picture_file(gif, limit, "failed").GetSize(), wxSize(1, 1));
+}
+
+// The bytes the toolkit writes for a small picture in `type`.
+std::string encoded_picture(wxBitmapType type)
+{
+    wxImage picture(3, 2);
+    for (int x = 0; x < 3; ++x)
+        for (int y = 0; y < 2; ++y) picture.SetRGB(x, y, 80 * x, 200 * y, 40);
+    wxMemoryOutputStream out;
+    ensure_image_handlers();
+    EXPECT_TRUE(picture.SaveFile(out, type));
+    std::string bytes(static_cast<std::size_t>(out.GetLength()), '\0');
+    out.CopyTo(&bytes[0], bytes.size());
+    return bytes;
+}
+
+std::string with_bytes(std::string bytes, std::size_t at, const std::string& replacement)
+{
+    return bytes.replace(at, replacement.size(), replacement);
+}
+
+// The bytes are made when the case runs: the toolkit writes some of them, and it is
+// not set up while the table is built.
+struct malformed_picture {
+    const char* name;
+    std::string (*bytes)();
+    const char* reason;
+};
+
+void PrintTo(const malformed_picture& c, std::ostream* os) { *os << c.name; }
+
+class malformed_picture_test : public materials_test, public ::testing::WithParamInterface<malformed_picture> {};
+
+TEST_P(malformed_picture_test, is_refused_with_its_fault_before_the_toolkit_decodes_it)
+{
+    const std::string path = folder + "/" + GetParam().name;
+    std::ofstream(path, std::ios::binary) << GetParam().bytes();
+    EXPECT_THROW_MESSAGE(read_picture_file(path, {256, 65536, 8}, "failed"), std::runtime_error,
+                         std::string("failed: ") + GetParam().reason);
+}
+
+std::string icon() { return encoded_picture(wxBITMAP_TYPE_ICO); }
+std::string mapped_tga_start()
+{
+    return picture_bytes({0, 1, 1}) + le16(0) + le16(2) + picture_bytes({24}) + le16(0) +
+                                     le16(0) + le16(2) + le16(1) + picture_bytes({8, 0}) +
+                                     picture_bytes({0, 0, 255, 255, 0, 0});
+}
+std::string rle_tga_start()
+{
+    return picture_bytes({0, 0, 10, 0, 0, 0, 0, 0}) + le16(0) + le16(0) + le16(2) + le16(2) +
+                                  picture_bytes({24, 0});
+}
+// An IFF bitmap of 2 x 1 pixels in one plane, up to its body.
+std::string iff_start(std::uint32_t transparent = 0)
+{
+    return "FORM" + be32(46) + "ILBM" + "BMHD" + be32(20) + be16(2) + be16(1) + std::string(4, '\0') +
+           picture_bytes({1, 0, 0, 0}) + be16(transparent) + picture_bytes({10, 11}) + be16(2) + be16(1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    formats, malformed_picture_test,
+    ::testing::Values(
+        // Animated cursors whose header counts more than the file holds, which the
+        // toolkit's decoder indexes by regardless.
+        malformed_picture{"one_frame_two_steps.ani", [] { return std::string(ani_file({icon()}, 1, 2)); },
+                          "its animated cursor header counts 2 steps but the file holds 1 frame and no sequence"},
+        malformed_picture{"three_frames_four_steps.ani", [] { return std::string(ani_file({icon()}, 3, 4)); },
+                          "its animated cursor header counts 3 frames but the file holds 1"},
+        malformed_picture{"hundred_frames.ani", [] { return std::string(ani_file({icon()}, 100, 100)); },
+                          "its animated cursor header counts 100 frames but the file holds 1"},
+        malformed_picture{"billion_steps.ani", [] { return std::string(ani_file({icon()}, 3, 1000000000)); },
+                          "its animated cursor header counts 3 frames but the file holds 1"},
+        malformed_picture{"billion_steps_one_frame.ani", [] { return std::string(ani_file({icon()}, 1, 1000000000)); },
+                          "its animated cursor header counts 1000000000 steps but the file holds 1 frame and no sequence"},
+        malformed_picture{"sequence_past_the_frames.ani", [] { return std::string(ani_file({icon()}, 1, 2, "seq " + le32(8) + le32(0) + le32(5))); },
+                          "its sequence names frame 5 of 1"},
+        malformed_picture{"short_sequence.ani", [] { return std::string(ani_file({icon()}, 1, 3, "seq " + le32(8) + le32(0) + le32(0))); },
+                          "its \"seq \" chunk holds 8 bytes for 3 steps"},
+        malformed_picture{"cut.ani", [] { return std::string(ani_file({icon()}).substr(0, 100)); }, "its RIFF chunk runs past the file's end"},
+        malformed_picture{"broken_frame.ani", [] { return std::string(ani_file({with_bytes(icon(), 18, le32(5000))})); },
+                          "frame 1: icon 1 of 1 lies outside the file"},
+        malformed_picture{"far_icon.ico", [] { return std::string(with_bytes(icon(), 18, le32(5000))); }, "icon 1 of 1 lies outside the file"},
+        malformed_picture{"far_icon.cur", [] { return with_bytes(encoded_picture(wxBITMAP_TYPE_CUR), 18, le32(5000)); },
+                          "icon 1 of 1 lies outside the file"},
+        malformed_picture{"huge_palette.bmp",
+                          [] {
+                              return "BM" + le32(70) + le32(0) + le32(54) + le32(40) + le32(2) + le32(2) + le16(1) +
+                                     le16(8) + le32(0) + le32(0) + le32(0) + le32(0) + le32(100000) + le32(0) +
+                                     std::string(16, '\0');
+                          },
+                          "its bitmap palette has 100000 colours (at most 256 for 8 bits a pixel)"},
+        malformed_picture{"cut.bmp", [] { return std::string(encoded_picture(wxBITMAP_TYPE_BMP).substr(0, 60)); }, "its bitmap pixels are cut short"},
+        malformed_picture{"narrow_rows.pcx", [] { return std::string(with_bytes(encoded_picture(wxBITMAP_TYPE_PCX), 66, le16(1))); },
+                          "its rows hold 1 bytes for 3 pixels"},
+        malformed_picture{"index_past_the_map.tga", [] { return std::string(mapped_tga_start() + picture_bytes({0, 5})); },
+                          "a pixel of its TGA picture names a colour its map lacks"},
+        malformed_picture{"long_run.tga", [] { return std::string(rle_tga_start() + picture_bytes({0x84, 1, 2, 3})); },
+                          "a run of its TGA pixels passes the picture's end"},
+        malformed_picture{"wide_codes.gif", [] { return std::string(with_bytes(one_pixel_gif(), 29, picture_bytes({12}))); },
+                          "frame 1 has the code size 12 (2 to 8)"},
+        malformed_picture{"missing_rows.xpm", [] { return std::string("/* XPM */\nstatic char *p[] = {\n\"2 3 1 1\",\n\"a c #FF0000\",\n\"aa\",\n};\n"); },
+                          "it holds 3 strings where its first names 5"},
+        malformed_picture{"long_body.iff", [] { return std::string(iff_start() + "BODY" + be32(4000) + picture_bytes({0x40, 0})); },
+                          "its \"BODY\" chunk runs past the file's end"},
+        // Found by the picture fuzzer.
+        malformed_picture{"map_from_entry_65531.tga",
+                          [] {
+                              return picture_bytes({0, 1, 1}) + le16(65531) + le16(2) + picture_bytes({24}) + le16(0) +
+                                     le16(0) + le16(2) + le16(1) + picture_bytes({8, 0, 0, 0, 255, 255, 0, 0, 0, 1});
+                          },
+                          "its TGA colour map starts at entry 65531 (the decoder reads maps that start at 0)"},
+        malformed_picture{"transparent_past_the_map.iff",
+                          [] {
+                              return iff_start(16384) + "CMAP" + be32(6) + picture_bytes({0, 0, 0, 255, 255, 255}) +
+                                     "BODY" + be32(2) + picture_bytes({0x40, 0});
+                          },
+                          "its colour map of 2 entries lacks colours its 1 plane or its transparent colour 16384 name"},
+        malformed_picture{"unended_comment.xpm",
+                          [] { return std::string("/* XPM */\n\"1 1 1 1\",\n\"a c #FF0000\",\n\"a\"\n/* no end"); },
+                          "a comment of it does not end"},
+        malformed_picture{"stray_comment_end.xpm",
+                          [] { return std::string("/* XPM */ixel */\n\"1 1 1 1\",\n\"a c #FF0000\",\n\"a\"\n"); },
+                          "it ends a comment it never began"},
+        malformed_picture{"two_strings_on_a_line.xpm",
+                          [] { return std::string("/* XPM */\n\"1 1 1 1\", \"a c #FF0000\",\n\"a\"\n"); },
+                          "a line of it holds two strings"},
+        malformed_picture{"cut_frame.gif",
+                          [] {
+                              return "GIF80a" + le16(1) + le16(1) + picture_bytes({0x80, 0, 0, 11, 0, 255, 255, 255, 0, 0, 0}) +
+                                     picture_bytes({0x2C}) + le16(0) + le16(0) + le16(1) + le16(1) +
+                                     picture_bytes({0xF8, 2, 2, 0x44, 1, 0, 0x3B});
+                          },
+                          "frame 1 is cut short"},
+        malformed_picture{"far_directory.tif",
+                          [] { return "MM" + be16(43) + be16(8) + be16(0) + be32(0x274DFFFF) + be32(0xFFFFFFFF) + std::string(64, '\xFF'); },
+                          "its header is cut short or names no size"},
+        malformed_picture{"maxval_0.ppm", [] { return std::string("P6 1 1 0\n"); }, "the picture has the maxval 0 (a PNM maxval is 1 to 65535)"}),
+    file_case_name<malformed_picture>);
+
+// The seeds of the picture fuzzer are small sound files of every format start-up
+// registers, some made by the toolkit and some by hand (animated cursors, run-length
+// coded and colour-mapped TGA, IFF): the checks before decoding take each of them.
+TEST_F(materials_test, every_seed_of_the_picture_fuzzer_reads)
+{
+    std::set<std::string> formats;
+    for (const auto& format : std::filesystem::directory_iterator(std::string(PELARN_SOURCE_DIR) + "/fuzz/corpus/picture_file")) {
+        for (const auto& seed : std::filesystem::directory_iterator(format.path())) {
+            EXPECT_NO_THROW(read_picture_file(seed.path().string(), {256, 65536, 8}, "failed")) << seed.path();
+            formats.insert(format.path().filename().string());
+        }
+    }
+    EXPECT_EQ(formats.size(), wxImage::GetHandlers().GetCount());
+}
+
+// Stands for a decoder that makes more of a file than its header said.
+class oversized_decoder : public wxImageHandler {
+public:
+    oversized_decoder()
+    {
+        SetName("oversized decoder");
+        SetType(wxBITMAP_TYPE_TGA);
+    }
+    bool LoadFile(wxImage* image, wxInputStream&, bool, int) override { return image->Create(300, 200); }
+
+protected:
+    bool DoCanRead(wxInputStream&) override { return true; }
+};
+
+TEST_F(materials_test, a_picture_decoded_larger_than_its_header_said_is_still_held_to_the_limit)
+{
+    const std::string path = folder + "/small.tga";
+    std::ofstream(path, std::ios::binary) << encoded_picture(wxBITMAP_TYPE_TGA);
+    const picture_size_limit limit{256, 65536, 8};
+    ASSERT_EQ(read_picture_file(path, limit, "failed").GetSize(), wxSize(3, 2));
+    // The toolkit keeps one handler of a type: the stand-in takes the TGA decoder's place.
+    wxImage::RemoveHandler(wxImage::FindHandler(wxBITMAP_TYPE_TGA)->GetName());
+    wxImage::InsertHandler(new oversized_decoder);
+    struct restore_decoder {
+        ~restore_decoder()
+        {
+            wxImage::RemoveHandler("oversized decoder");
+            wxImage::AddHandler(new wxTGAHandler);
+        }
+    } const restoring;
+    EXPECT_THROW_MESSAGE(read_picture_file(path, limit, "failed"), std::runtime_error,
+                         "failed: it is too large (300 x 200 pixels; the limit is 256 on each side and 65536 in all)");
 }
 
 } // namespace

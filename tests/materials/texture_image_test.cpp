@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/mstream.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,6 +19,7 @@
 #include "materials/empty_thumbnail.h"
 #include "materials/materials_test.h"
 #include "materials/shared_texture_hooks.h"
+#include "support/picture_headers.h"
 #include "util/string_functions.h"
 
 namespace pelarn::test {
@@ -59,6 +61,17 @@ void write_ppm(const std::string& path, unsigned char r, unsigned char g, unsign
     std::string content = "P6\n2 2\n255\n";
     for (int i = 0; i < 4; ++i) content += {static_cast<char>(r), static_cast<char>(g), static_cast<char>(b)};
     write_bytes(path, content);
+}
+
+// The bytes of a small baseline JPEG, as the toolkit writes it.
+std::string encoded_jpeg()
+{
+    wxImage image(8, 8);
+    wxMemoryOutputStream out;
+    EXPECT_TRUE(image.SaveFile(out, wxBITMAP_TYPE_JPEG));
+    std::string bytes(static_cast<std::size_t>(out.GetLength()), '\0');
+    out.CopyTo(&bytes[0], bytes.size());
+    return bytes;
 }
 
 class texture_image_test : public materials_test {
@@ -202,26 +215,68 @@ TEST_F(texture_image_test, unload_drops_everything_silently)
     EXPECT_TRUE(events.events.empty());
 }
 
-TEST_F(texture_image_test, unreadable_files_fail_with_a_clear_error)
+// The bytes of a small PNG, as the toolkit writes it.
+std::string png_bytes(const std::string& folder)
 {
-    const std::string corrupt = folder + "/corrupt.png";
-    write_bytes(corrupt, "\x89PNG\r\n\x1a\n this is no picture");
-    const std::string missing = folder + "/missing.png";
-    const std::string huge = fixture_path("huge_header.png");
-    const std::string wide = fixture_path("too_wide.png");
-    for (const std::string& path : {missing, folder}) {
-        texture_image t;
-        EXPECT_THROW_MESSAGE(t.load(path), std::runtime_error, "failed to open the texture image '" + path + "'");
-        EXPECT_FALSE(t.ok());
-    }
-    // Refused before decoding: by the size its header declares, or by what the path is.
+    const std::string path = folder + "/written.png";
+    write_png(path, 8, 8);
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A TIFF of one 32-bit floating-point grey sample, which the decoder does not read.
+std::string float_tiff()
+{
+    const auto entry = [](int tag, int type, std::uint32_t value) {
+        return le16(tag) + le16(type) + le32(1) + (type == 3 ? le16(value) + le16(0) : le32(value));
+    };
+    return "II" + le16(42) + le32(8) + le16(10) + entry(256, 3, 1) + entry(257, 3, 1) + entry(258, 3, 32) +
+           entry(259, 3, 1) + entry(262, 3, 1) + entry(273, 4, 134) + entry(277, 3, 1) + entry(278, 3, 1) +
+           entry(279, 4, 4) + entry(339, 3, 3) + le32(0) + le32(0x3F800000);
+}
+
+TEST_F(texture_image_test, unreadable_files_fail_saying_why)
+{
+    const std::string png = png_bytes(folder);
+    const auto file = [this](const std::string& name, const std::string& bytes) {
+        write_bytes(folder + "/" + name, bytes);
+        return folder + "/" + name;
+    };
+    std::string jpeg = encoded_jpeg();
+    jpeg[jpeg.find("\xFF\xC0") + 4] = 12;
+    const std::string dangling = folder + "/dangling.png";
+    std::filesystem::create_symlink(folder + "/nowhere.png", dangling);
+    const std::string loop = folder + "/loop.png";
+    std::filesystem::create_symlink(loop, loop);
     const std::string device = folder + "/device.png";
     std::filesystem::create_symlink("/dev/zero", device);
+    const std::string like_a_picture = folder + "/folder.png";
+    std::filesystem::create_directory(like_a_picture);
+    std::string bad_checksum = png;
+    bad_checksum[29] = static_cast<char>(bad_checksum[29] ^ 1);
     const std::pair<std::string, std::string> refused[] = {
-        {huge, "it is too large (100000 x 100000 pixels; the limit is 16384 on each side and 33554432 in all)"},
-        {wide, "it is too large (16385 x 1 pixels; the limit is 16384 on each side and 33554432 in all)"},
+        {folder + "/missing.png", "No such file or directory"},
+        {dangling, "No such file or directory"},
+        {loop, "Too many levels of symbolic links"},
+        {folder, "it is a folder"},
+        {like_a_picture, "it is a folder"},
+        {folder + "/" + std::string(5000, 'a') + ".png", "File name too long"},
         {device, "it is not a regular file"},
-        {corrupt, "its header is cut short or names no size"},
+        // Refused before decoding, by the size its header declares.
+        {fixture_path("huge_header.png"),
+         "it is too large (100000 x 100000 pixels; the limit is 16384 on each side and 33554432 in all)"},
+        {fixture_path("too_wide.png"), "it is too large (16385 x 1 pixels; the limit is 16384 on each side and 33554432 in all)"},
+        {file("corrupt.png", "\x89PNG\r\n\x1a\n this is no picture"), "its header is cut short or names no size"},
+        {file("empty.png", png_header(0, 0)), "its header names a size of 0 x 0 pixels"},
+        {file("empty.gif", gif_file(0, 0, gif_frame(0, 0))), "frame 1 has no pixels"},
+        {file("empty.tga", tga_header(0, 0)), "its header names a size of 0 x 0 pixels"},
+        {file("text.png", "plain text"), "it is no picture of a format the program reads"},
+        // Refused by the decoder, in its own words.
+        {file("truncated.png", png.substr(0, png.size() / 2)), "sBIT: CRC error; [00][00][00][00]: invalid chunk type; Couldn't load a PNG image - file is corrupted or "
+                                                              "not enough memory."},
+        {file("checksum.png", bad_checksum), "IHDR: CRC error; Couldn't load a PNG image - file is corrupted or not enough memory."},
+        {file("twelve_bits.jpg", jpeg), "JPEG: Couldn't load - file is probably corrupted."},
+        {file("float.tif", float_tiff()), "Sorry, can not handle images with 32-bit samples (in module \"image\"); TIFF: Error reading image."},
     };
     for (const auto& [path, reason] : refused) {
         texture_image t;
@@ -237,7 +292,8 @@ TEST_F(texture_image_test, a_failed_reload_keeps_the_old_picture)
     texture_image t(path);
     write_bytes(path, "garbage");
     event_recorder events(t);
-    EXPECT_THROW_MESSAGE(t.reload(), std::runtime_error, "failed to open the texture image '" + path + "'");
+    EXPECT_THROW_MESSAGE(t.reload(), std::runtime_error,
+                         "failed to open the texture image '" + path + "': it is no picture of a format the program reads");
     EXPECT_TRUE(t.ok());
     EXPECT_EQ(t.filename(), path);
     expect_color(t.color_at_uv(uv(0, 0)), bytes(255, 0, 0));
@@ -263,7 +319,8 @@ TEST_F(texture_image_test, a_missing_file_at_construction_keeps_the_path_and_rep
     texture_image t(path);
     EXPECT_FALSE(t.ok());
     EXPECT_EQ(t.filename(), path);
-    EXPECT_EQ(message_of(std::runtime_error(t.load_error())), "failed to open the texture image '" + path + "'");
+    EXPECT_EQ(message_of(std::runtime_error(t.load_error())),
+              "failed to open the texture image '" + path + "': No such file or directory");
     expect_color(t.color_at_uv(uv(0, 0)), color_t<float>());
 
     copy_into_folder(image_rgb_fixture, "later.png");
@@ -364,7 +421,7 @@ TEST_F(texture_image_test, a_copy_reads_the_file_again)
 
     texture_image empty;
     EXPECT_THROW_MESSAGE(empty.clone(), std::runtime_error,
-                         "failed to open the texture image '" + absolute_path("") + "'");
+                         "failed to open the texture image '" + absolute_path("") + "': it is a folder");
 }
 
 TEST_F(texture_image_test, is_usable_without_any_opengl_view)

@@ -88,7 +88,8 @@ TEST_F(template_plane_test, a_file_that_is_no_image_leaves_the_picture_loaded_be
     template_plane plane(good);
     const std::string bad = dir_ + "/not_an_image.png";
     std::ofstream(bad) << "plain text";
-    EXPECT_THROW_MESSAGE(plane.load(bad), std::runtime_error, "failed to open the template image '" + bad + "'");
+    EXPECT_THROW_MESSAGE(plane.load(bad), std::runtime_error,
+                         "failed to open the template image '" + bad + "': it is no picture of a format the program reads");
     EXPECT_TRUE(plane.ok());
     EXPECT_EQ(plane.filename(), good);
     EXPECT_EQ(plane.image_width(), 4);

@@ -240,7 +240,7 @@ TEST_F(image_classes_test, image_files_round_trip_and_failures_keep_the_image)
                                 "try:\n"
                                 "    j.load('" + path("missing.png") + "')\n"
                                 "except RuntimeError as e:\n"
-                                "    print(str(e).endswith('failed to load image: " + path("missing.png") + "'), j.width)\n"
+                                "    print(str(e).endswith('failed to load image: " + path("missing.png") + ": No such file or directory'), j.width)\n"
                                 "try:\n"
                                 "    i.save('" + path("a.unknownformat") + "')\n"
                                 "except RuntimeError as e:\n"

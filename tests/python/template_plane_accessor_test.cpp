@@ -39,7 +39,7 @@ TEST_F(template_plane_accessor_test, load_stores_the_absolute_path_and_a_failure
                                 "    try:\n"
                                 "        t.load('missing.png')\n"
                                 "    except RuntimeError as e:\n"
-                                "        print(str(e).split(': ', 1)[-1] == \"failed to open the template image '\" + os.getcwd() + \"/missing.png'\")\n"
+                                "        print(str(e).endswith(\"failed to open the template image '\" + os.getcwd() + \"/missing.png': No such file or directory\"))\n"
                                 "finally:\n"
                                 "    os.chdir(home)\n"
                                 "print(t.ok, repr(t.filename))\n"

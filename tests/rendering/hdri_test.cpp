@@ -261,9 +261,10 @@ TEST_F(hdri_test, missing_and_unreadable_files_say_so)
     EXPECT_THROW_MESSAGE(image.load(path("missing.hdr")), std::runtime_error,
                          "failed to open '" + path("missing.hdr") + "'");
     EXPECT_THROW_MESSAGE(image.load(path("missing.png")), std::runtime_error,
-                         "failed to open '" + path("missing.png") + "'");
+                         "failed to open '" + path("missing.png") + "': No such file or directory");
     write_hdri_file(path("text.png"), "not a picture");
-    EXPECT_THROW_MESSAGE(image.load(path("text.png")), std::runtime_error, "failed to open '" + path("text.png") + "'");
+    EXPECT_THROW_MESSAGE(image.load(path("text.png")), std::runtime_error,
+                         "failed to open '" + path("text.png") + "': it is no picture of a format the program reads");
     EXPECT_EQ(image.at(0, 0), color_t<float>::white());
 }
 

@@ -107,19 +107,23 @@ inline std::string icon_file(std::uint32_t w, std::uint32_t h, int type = 1, boo
            le32(static_cast<std::uint32_t>(image.size())) + le32(22) + image;
 }
 
-// An animated cursor of the given icon files.
-inline std::string ani_file(std::initializer_list<std::string> icons)
+// An animated cursor of the given icon files, whose header counts `frames` and
+// `steps` (each the number of icons when negative), with `chunks` (a sequence, a
+// rate) between the header and the frames.
+inline std::string ani_file(std::initializer_list<std::string> icons, std::int64_t frames = -1,
+                            std::int64_t steps = -1, const std::string& chunks = std::string())
 {
-    std::string frames;
+    std::string list_data;
     for (const std::string& icon : icons) {
-        frames += "icon" + le32(static_cast<std::uint32_t>(icon.size())) + icon;
-        if (icon.size() & 1) frames += '\0';
+        list_data += "icon" + le32(static_cast<std::uint32_t>(icon.size())) + icon;
+        if (icon.size() & 1) list_data += '\0';
     }
-    const std::string anih = "anih" + le32(36) + le32(36) + le32(static_cast<std::uint32_t>(icons.size())) +
-                             le32(static_cast<std::uint32_t>(icons.size())) + std::string(16, '\0') + le32(10) +
-                             le32(1);
-    const std::string list = "LIST" + le32(static_cast<std::uint32_t>(4 + frames.size())) + "fram" + frames;
-    return "RIFF" + le32(static_cast<std::uint32_t>(4 + anih.size() + list.size())) + "ACON" + anih + list;
+    const auto count = [&icons](std::int64_t n) { return static_cast<std::uint32_t>(n < 0 ? icons.size() : n); };
+    const std::string anih = "anih" + le32(36) + le32(36) + le32(count(frames)) + le32(count(steps)) +
+                             std::string(16, '\0') + le32(10) + le32(1);
+    const std::string list = "LIST" + le32(static_cast<std::uint32_t>(4 + list_data.size())) + "fram" + list_data;
+    return "RIFF" + le32(static_cast<std::uint32_t>(4 + anih.size() + chunks.size() + list.size())) + "ACON" + anih +
+           chunks + list;
 }
 
 // An XPM whose comment holds a decoy size line before the real one.
