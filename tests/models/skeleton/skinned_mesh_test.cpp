@@ -3,6 +3,7 @@
 // binding, posing and unbinding, and the reset of the pose.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -376,7 +377,12 @@ TEST_P(removal_reach_test, a_removal_reaches_only_the_meshes_it_unbinds)
 INSTANTIATE_TEST_SUITE_P(removals, removal_reach_test,
                          ::testing::Values(removal_reach_case{"unbound mesh", 0, true, true},
                                            removal_reach_case{"bound mesh", 1, false, true},
-                                           removal_reach_case{"skeleton", 2, false, false}));
+                                           removal_reach_case{"skeleton", 2, false, false}),
+                         [](const ::testing::TestParamInfo<removal_reach_case>& info) {
+                             std::string name = info.param.removed;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name;
+                         });
 
 TEST_F(skinned_mesh_test, unbinding_in_any_order_keeps_the_others_in_binding_order)
 {
