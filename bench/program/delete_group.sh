@@ -10,7 +10,7 @@ exe=$(readlink -f "$1")
 counts=${2:-"2500 5000 10000 20000"}
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 here=$(mktemp -d)
-trap 'rm -rf "$here"' EXIT
+trap 'rm -rf "$here"' EXIT INT TERM
 mkdir -p "$here/bin/resources" "$here/bin/script/extensions" "$here/home/.pelarn"
 for f in "$source_dir"/resources/*; do ln -s "$f" "$here/bin/resources/"; done
 ln -s "$source_dir/script/lib" "$here/bin/script/lib"
