@@ -15,6 +15,8 @@
 //   rotated_chain_window a native document of models nested one in the next, each
 //                       turned against its parent by a different turn: open, one
 //                       repaint of every window, close
+//   mesh_group_window   a group of triangle meshes of one material, each bound to one
+//                       skeleton, the group picked: the delete command, undo, redo
 // Run under a display:
 //   xvfb-run -a -s "-screen 0 1600x1200x24" build/bench/input_growth_gui_bench [case ...]
 #include <cstdio>
@@ -38,8 +40,11 @@
 #include "core/history.h"
 #include "core/quaternion.h"
 #include "core/trs_transform.h"
+#include "commands/command_manager.h"
+#include "materials/normal_material.h"
 #include "models/group_model.h"
 #include "models/polygon_mesh.h"
+#include "models/polygon_mesh_elements.h"
 #include "models/root_model.h"
 #include "models/skeleton/joint.h"
 #include "models/skeleton/skeleton.h"
@@ -211,6 +216,53 @@ step_times rotated_chain_window(const fs::path& folder, int models)
     });
 }
 
+step_times mesh_group_window(const fs::path&, int meshes)
+{
+    using namespace pelarn;
+    {
+        const history_suspend_scope quiet;
+        auto* paint = new normal_material();
+        doc().add_data(paint);
+        auto* s = new skeleton();
+        doc().add_data(s);
+        model::root()->add_child(s);
+        {
+            skeleton_elements edit(*s);
+            edit.add_root(new joint(*s, vector()));
+        }
+        auto* group = new group_model();
+        doc().add_data(group);
+        model::root()->add_child(group);
+        for (int i = 0; i < meshes; ++i) {
+            auto* m = new polygon_mesh();
+            {
+                polygon_mesh_elements e(m);
+                const float x = static_cast<float>(i % 1000);
+                const float z = static_cast<float>(i / 1000);
+                e.vertices().emplace_back(vector(x, 0.0f, z));
+                e.vertices().emplace_back(vector(x + 1.0f, 0.0f, z));
+                e.vertices().emplace_back(vector(x, 1.0f, z));
+                e.faces().emplace_back(0, 1, 2, paint, false);
+                m->build_edges({});
+            }
+            doc().add_data(m);
+            group->add_child(m);
+            m->set_bound_skeleton(s);
+        }
+        group->set_select(true);
+    }
+    history::instance().clear();
+    settle_gui();
+    command_manager& commands = command_manager::instance();
+    step_times t;
+    t.steps.emplace_back("delete", timed_to_idle([&] { commands.exec("model_delete"); }));
+    t.steps.emplace_back("undo", timed_to_idle([&] { commands.exec("undo"); }));
+    t.steps.emplace_back("redo", timed_to_idle([&] { commands.exec("redo"); }));
+    close_document();
+    settle_gui();
+    return t;
+}
+
 struct growth_case {
     const char* name;
     step_times (*run)(const fs::path&, int);
@@ -231,6 +283,7 @@ public:
             {"joint_chain_window", &joint_chain_window, 200},
             {"empty_meshes_window", &empty_meshes_window, 1000},
             {"rotated_chain_window", &rotated_chain_window, 600},
+            {"mesh_group_window", &mesh_group_window, 1000},
         };
         std::printf("1 GUI thread, wall time to idle, one run a size\n");
         for (const growth_case& c : cases) {

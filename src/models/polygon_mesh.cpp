@@ -26,6 +26,7 @@ PELARN_REGISTER_TYPE(polygon_mesh)
 
 polygon_mesh* polygon_mesh::first_live_ = nullptr;
 polygon_mesh* polygon_mesh::last_live_ = nullptr;
+std::size_t polygon_mesh::removals_examined_ = 0;
 
 namespace {
 
@@ -94,16 +95,38 @@ void polygon_mesh::connect_listeners()
 
 void polygon_mesh::on_any_data_list_changing(const collection_changed_args<document_data*>& e)
 {
+    // Undo and redo bring back the recorded face edits and bindings instead.
+    if (history::instance().is_undoing_or_redoing()) return;
     // Each removed item with the place of its first removal: a clear removes every
     // item at once, and each mesh looks up what concerns it instead of walking them.
+    // Only a removed material can concern any mesh; the removal of a mesh or of a
+    // skeleton concerns the bound meshes it names, so deleting a group of meshes
+    // costs each removal its own meshes, not every mesh of the program.
     const auto& changes = e.changes();
     removal_places removed;
+    std::vector<polygon_mesh*> concerned;
     for (std::size_t i = 0; i < changes.size(); ++i) {
         if (!changes[i].is_removal()) continue;
-        removed.place.emplace(changes[i].item, i);
-        if (dynamic_cast<const pelarn::material*>(changes[i].item)) removed.any_material = true;
+        document_data* item = changes[i].item;
+        removed.place.emplace(item, i);
+        if (dynamic_cast<const pelarn::material*>(item)) {
+            removed.any_material = true;
+        } else if (auto* mesh = dynamic_cast<polygon_mesh*>(item)) {
+            if (mesh->bound_skeleton_) concerned.push_back(mesh);
+        } else if (const auto* s = dynamic_cast<const pelarn::skeleton*>(item)) {
+            for (skin_model* skin : s->bound_skins()) {
+                if (auto* bound = dynamic_cast<polygon_mesh*>(skin)) concerned.push_back(bound);
+            }
+        }
     }
     if (removed.place.empty()) return;
+    if (!removed.any_material) {
+        std::unordered_set<const polygon_mesh*> told;
+        for (polygon_mesh* m : concerned) {
+            if (told.insert(m).second) m->on_data_list_changing(e, removed);
+        }
+        return;
+    }
     polygon_mesh* m = nullptr;
     polygon_mesh* last = nullptr;
     {
@@ -205,7 +228,7 @@ void polygon_mesh::on_property_changed(property_event_args e)
 void polygon_mesh::on_data_list_changing(const collection_changed_args<document_data*>& e,
                                          const removal_places& removed)
 {
-    if (history::instance().is_undoing_or_redoing()) return;
+    ++removals_examined_;
     // The removals that concern this mesh, handled in the order they come: those of
     // a material its faces use, of itself and of its skeleton.
     std::vector<std::size_t> places;

@@ -112,6 +112,9 @@ public:
     polygon_mesh(const polygon_mesh& other);
     polygon_mesh& operator=(const polygon_mesh&) = delete;
     ~polygon_mesh() override;
+    // How many times a mesh has looked at a removal from the document since the
+    // program started: the work removals cost, as the tests and benchmarks count it.
+    static std::size_t removals_examined() { return removals_examined_; }
 
     // --- model slots ---
     model* clone() const override;
@@ -452,8 +455,10 @@ private:
     void freeze_aid(int step, const std::string& group_name, const std::function<void()>& clear_property);
     void connect_listeners();
     void on_property_changed(property_event_args e);
-    // One listener for every mesh: it passes a removal from the document to each live
-    // mesh in order of construction, and an addition to none.
+    // One listener for every mesh: it passes a removal from the document to the meshes
+    // it concerns (every live mesh, in order of construction, when a material goes;
+    // otherwise the removed bound meshes and the skins of removed skeletons), and an
+    // addition to none.
     struct removal_places {
         std::unordered_map<const document_data*, std::size_t> place;
         bool any_material = false;
@@ -549,6 +554,7 @@ private:
     polygon_mesh* next_live_ = nullptr;
     static polygon_mesh* first_live_;
     static polygon_mesh* last_live_;
+    static std::size_t removals_examined_;
     // Tool state: filled by a tool's begin step, emptied by its end step.
     std::vector<move_record> move_records_;
     std::vector<clay_record> clay_records_;

@@ -55,9 +55,9 @@ skeleton::~skeleton()
     connections_.disconnect_all();
     // A skin still bound (possible for objects outside the document, whose removal
     // would have unbound it) must not keep pointing here.
-    if (!bound_skins_.empty()) {
+    if (is_bound()) {
         history_suspend_scope quiet;
-        const std::vector<skin_model*> skins = bound_skins_;
+        const std::vector<skin_model*> skins = bound_skins();
         for (skin_model* skin : skins) {
             try {
                 skin->set_bound_skeleton(nullptr);
@@ -158,25 +158,48 @@ void skeleton::drop_stale_last_joint()
 
 // --- bound skins ---
 
+std::vector<skin_model*> skeleton::bound_skins() const
+{
+    std::vector<skin_model*> skins;
+    skins.reserve(bound_skin_places_.size());
+    for (skin_model* skin : bound_skins_) {
+        if (skin) skins.push_back(skin);
+    }
+    return skins;
+}
+
 void skeleton::add_bound_skin(skin_model* skin)
 {
     if (!skin) PELARN_THROW(std::invalid_argument, "null skin");
     if (skin->bound_skeleton() != this) PELARN_THROW(std::invalid_argument, "not bound to this skeleton");
+    if (!bound_skin_places_.emplace(skin, bound_skins_.size()).second) bound_skin_repeated_ = true;
     bound_skins_.push_back(skin);
 }
 
 void skeleton::remove_bound_skin(skin_model* skin)
 {
-    const auto found = std::find(bound_skins_.begin(), bound_skins_.end(), skin);
-    if (found == bound_skins_.end()) PELARN_THROW(std::invalid_argument, "not a skin model of this skeleton");
-    bound_skins_.erase(found);
+    const auto found = bound_skin_places_.find(skin);
+    if (found == bound_skin_places_.end()) PELARN_THROW(std::invalid_argument, "not a skin model of this skeleton");
+    const std::size_t place = found->second;
+    bound_skins_[place] = nullptr;
+    const auto later = bound_skin_repeated_ ? std::find(bound_skins_.begin() + place, bound_skins_.end(), skin)
+                                            : bound_skins_.end();
+    if (later != bound_skins_.end()) {
+        found->second = static_cast<std::size_t>(later - bound_skins_.begin());
+    } else {
+        bound_skin_places_.erase(found);
+    }
+    while (!bound_skins_.empty() && !bound_skins_.back()) bound_skins_.pop_back();
+    if (bound_skins_.size() <= 2 * bound_skin_places_.size()) return;
+    bound_skins_ = bound_skins();
+    bound_skin_places_.clear();
+    for (std::size_t i = 0; i < bound_skins_.size(); ++i) bound_skin_places_.emplace(bound_skins_[i], i);
 }
 
 void skeleton::unbind_all_skins()
 {
     history_grouping_scope group("unbind all skins");
-    const std::vector<skin_model*> skins = bound_skins_;
-    for (skin_model* skin : skins) skin->set_bound_skeleton(nullptr);
+    for (skin_model* skin : bound_skins()) skin->set_bound_skeleton(nullptr);
 }
 
 // --- the joint edit ---
@@ -191,7 +214,9 @@ void skeleton::begin_joint_edit()
     history& h = history::instance();
     grouping_ = is_bound() && is_in_document() && !h.is_undoing_or_redoing();
     if (grouping_) h.begin_grouping("edit skeleton id:" + std::to_string(id()));
-    for (skin_model* skin : bound_skins_) skin->begin_skin_edit();
+    for (skin_model* skin : bound_skins_) {
+        if (skin) skin->begin_skin_edit();
+    }
 }
 
 void skeleton::end_joint_edit(bool record)
@@ -207,6 +232,7 @@ void skeleton::end_joint_edit(bool record)
         ~closer()
         {
             for (skin_model* skin : s.bound_skins_) {
+                if (!skin) continue;
                 try {
                     skin->end_skin_edit();
                 } catch (...) {
@@ -246,7 +272,9 @@ void skeleton::deform_skins()
     const bool opened = !editing_;
     if (opened) begin_joint_edit();
     try {
-        for (skin_model* skin : bound_skins_) skin->deform();
+        for (skin_model* skin : bound_skins_) {
+            if (skin) skin->deform();
+        }
     } catch (...) {
         if (opened) end_joint_edit(false);
         throw;

@@ -93,8 +93,8 @@ public:
     void update_joint_list();
 
     // --- bound skins ---
-    bool is_bound() const { return !bound_skins_.empty(); }
-    std::vector<skin_model*> bound_skins() const { return bound_skins_; }
+    bool is_bound() const { return !bound_skin_places_.empty(); }
+    std::vector<skin_model*> bound_skins() const;
     // Called by a mesh when its bound skeleton becomes, or stops being, this one.
     void add_bound_skin(skin_model* skin);
     void remove_bound_skin(skin_model* skin);
@@ -173,8 +173,16 @@ private:
     // walk the list.
     std::unordered_map<int, joint*> joint_by_id_;
     int next_id_ = 0;
-    // Not owning, in binding order.
+    // Not owning, in binding order; null where a skin was taken out. The place of each
+    // skin's first entry is kept beside, so unbinding a skin neither searches the list
+    // nor moves the later skins: deleting many bound meshes costs each its own share.
+    // Empty places at the end go at once; once they outnumber the skins, the list is
+    // packed again.
     std::vector<skin_model*> bound_skins_;
+    std::unordered_map<skin_model*, std::size_t> bound_skin_places_;
+    // Set once a skin is added while already in the list: its later entry must then be
+    // found when the first goes.
+    bool bound_skin_repeated_ = false;
     // Set while the model part resets or reads the matrix, so the joints stay put.
     bool suppress_globalize_ = false;
     int highlighted_joint_id_ = -1;

@@ -3,8 +3,10 @@
 // binding, posing and unbinding, and the reset of the pose.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <memory>
 
 #include "models/polygon_mesh_elements.h"
@@ -333,6 +335,72 @@ TEST_F(skinned_mesh_test, unbinding_all_skins_is_one_step)
     hist().undo();
     EXPECT_EQ(arm->bound_skins(), (std::vector<skin_model*>{second, mesh}));
     EXPECT_EQ(mesh->skin_table().joint_ids(), (std::vector<int>{0, 1, 2}));
+}
+
+// What a removal from the document reaches: the meshes it unbinds, not every mesh of
+// the program. Beside the bound mesh and a second mesh bound to the same skeleton lie
+// forty unbound meshes, all alive.
+struct removal_reach_case {
+    const char* removed;
+    std::size_t meshes_examined;
+    bool mesh_bound_after;
+    bool second_bound_after;
+};
+
+class removal_reach_test : public skinned_mesh_test, public ::testing::WithParamInterface<removal_reach_case> {};
+
+TEST_P(removal_reach_test, a_removal_reaches_only_the_meshes_it_unbinds)
+{
+    const removal_reach_case& c = GetParam();
+    mesh->set_bound_skeleton(arm);
+    polygon_mesh* second = add_grid_mesh(1);
+    second->set_bound_skeleton(arm);
+    std::vector<polygon_mesh*> others;
+    for (int i = 0; i < 40; ++i) others.push_back(add_grid_mesh(1));
+    const std::map<std::string, model*> items{
+        {"unbound mesh", others[17]}, {"bound mesh", mesh}, {"skeleton", arm}};
+    model* removed = items.at(c.removed);
+
+    const std::size_t before = polygon_mesh::removals_examined();
+    root()->remove_child(removed);
+    doc().remove_data(removed);
+    EXPECT_EQ(polygon_mesh::removals_examined() - before, c.meshes_examined);
+    EXPECT_EQ(mesh->bound_skeleton() != nullptr, c.mesh_bound_after);
+    EXPECT_EQ(second->bound_skeleton() != nullptr, c.second_bound_after);
+    while (hist().undo()) {
+    }
+    EXPECT_EQ(mesh->bound_skeleton(), arm);
+    EXPECT_EQ(second->bound_skeleton(), arm);
+    EXPECT_EQ(arm->bound_skins().size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(removals, removal_reach_test,
+                         ::testing::Values(removal_reach_case{"unbound mesh", 0, true, true},
+                                           removal_reach_case{"bound mesh", 1, false, true},
+                                           removal_reach_case{"skeleton", 2, false, false}),
+                         [](const ::testing::TestParamInfo<removal_reach_case>& info) {
+                             std::string name = info.param.removed;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name;
+                         });
+
+TEST_F(skinned_mesh_test, unbinding_in_any_order_keeps_the_others_in_binding_order)
+{
+    std::vector<polygon_mesh*> meshes{mesh};
+    for (int i = 0; i < 9; ++i) meshes.push_back(add_grid_mesh(1));
+    for (polygon_mesh* m : meshes) m->set_bound_skeleton(arm);
+    // From the front, from the back and from the middle, past the point where the
+    // list is packed again.
+    for (const int gone : {0, 9, 1, 5, 8, 2}) meshes[gone]->set_bound_skeleton(nullptr);
+    EXPECT_EQ(arm->bound_skins(), (std::vector<skin_model*>{meshes[3], meshes[4], meshes[6], meshes[7]}));
+    meshes[1]->set_bound_skeleton(arm);
+    meshes[6]->set_bound_skeleton(nullptr);
+    EXPECT_EQ(arm->bound_skins(), (std::vector<skin_model*>{meshes[3], meshes[4], meshes[7], meshes[1]}));
+    EXPECT_THROW_MESSAGE(arm->remove_bound_skin(meshes[6]), std::invalid_argument,
+                         "not a skin model of this skeleton");
+    for (const int gone : {3, 4, 7, 1}) meshes[gone]->set_bound_skeleton(nullptr);
+    EXPECT_FALSE(arm->is_bound());
+    EXPECT_TRUE(arm->bound_skins().empty());
 }
 
 TEST_F(skinned_mesh_test, a_vertex_no_joint_carries_keeps_its_undeformed_position)
