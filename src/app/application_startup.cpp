@@ -15,6 +15,7 @@
 #include "core/history.h"
 #include "core/idle_task_queue.h"
 #include "core/pelarn_config.h"
+#include "core/static_object.h"
 #include "core/static_object_registry.h"
 #include "io/external/dxf_file_handler.h"
 #include "io/external/mqo_file_handler.h"
@@ -85,11 +86,16 @@ int start_up(wxLocale& locale, const startup_options& options)
 void register_static_objects()
 {
     static_object_registry& registry = static_object_registry::instance();
-    registry.add_static_object(model::root());
+    // As the renderer and the lists do, each object joins once: a caller that
+    // registered the root model already keeps it where it is.
+    const auto register_once = [&registry](static_object* object) {
+        if (!registry.find_static_object(object->name())) registry.add_static_object(object);
+    };
+    register_once(model::root());
     register_renderer();
     register_material_lists();
-    registry.add_static_object(default_model_view_camera::instance());
-    registry.add_static_object(default_model_view_light::instance());
+    register_once(default_model_view_camera::instance());
+    register_once(default_model_view_light::instance());
 }
 
 void register_file_handlers()

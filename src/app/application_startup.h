@@ -39,7 +39,8 @@ void keep_toolkit_settings_in_memory_without_session();
 int start_up(wxLocale& locale, const startup_options& options);
 
 // Registers, in this order, the root model, the renderer, the material and texture
-// source lists, the default view camera and the default view light.
+// source lists, the default view camera and the default view light; one already
+// registered stays as it is.
 void register_static_objects();
 // The native document format.
 void register_file_handlers();

@@ -805,6 +805,10 @@ bool render_to_completion(pelarn_renderer& renderer, int thread_count, const ren
     } catch (...) {
         if (override_count)
             renderer.set_thread_count(setting);
+        // A refused start has queued its error and its end like any run: fired here,
+        // they cannot reach the next render's listeners, which would take this
+        // error for theirs.
+        fire_queued_events();
         throw;
     }
     if (override_count)

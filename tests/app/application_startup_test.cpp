@@ -44,6 +44,15 @@ TEST(application_startup_test, registers_the_six_static_objects_in_order)
     EXPECT_EQ(static_object_registry::instance().static_objects().front(), model::root());
 }
 
+// The test programs of other layers register the root model on their own before they
+// need the rest; registering again leaves every object where it is, once.
+TEST(application_startup_test, registering_the_static_objects_again_keeps_the_six_once_in_order)
+{
+    const std::vector<static_object*> before = static_object_registry::instance().static_objects();
+    register_static_objects();
+    EXPECT_EQ(static_object_registry::instance().static_objects(), before);
+}
+
 TEST(application_startup_test, gives_the_renderer_outline_depth_of_field_and_fog_in_that_order)
 {
     pelarn_renderer* renderer = find_renderer();

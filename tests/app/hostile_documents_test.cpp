@@ -313,8 +313,7 @@ void hostile_documents_test::expect_sound_picture(const shading_case& c)
     renderer.clear_scene();
 }
 
-// One test over the table, before the camera test below: the view camera is one
-// object for the whole process, and that test leaves it without a direction.
+// One test over the table.
 TEST_F(hostile_documents_test, extreme_material_values_render_finite_non_negative_lit_pixels)
 {
     const std::vector<shading_case> cases = {

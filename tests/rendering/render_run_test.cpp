@@ -691,6 +691,25 @@ TEST_F(render_run_test, render_to_completion_throws_the_error_of_a_failed_render
     EXPECT_FALSE(renderer->is_busy());
 }
 
+// A start refused before any worker runs still announces its error and its end; the
+// next render must not take that error for its own.
+TEST_F(render_run_test, render_to_completion_refused_at_the_start_leaves_nothing_for_the_next_render)
+{
+    constant_test_material material(run_grey);
+    add_floor_quad(*renderer, 100.0f, &material);
+    camera.set_height(0.0f);  // the position on the focus: no image can be made
+    run_event_recorder recorder(*renderer);
+    EXPECT_THROW(render_to_completion(*renderer, 1, {}, 1), std::runtime_error);
+    // Its error and its end were announced before the call returned.
+    EXPECT_FALSE(has_idle_tasks());
+    EXPECT_EQ(recorder.events().empty() ? std::string() : recorder.events().back(), "end");
+
+    camera.set_height(100.0f);
+    add_floor_quad(*renderer, 100.0f, &material);  // the refused run let go of its scene
+    EXPECT_TRUE(render_to_completion(*renderer, 1, {}, 1));  // and not with the earlier error
+    EXPECT_EQ(renderer->image().at(0, 0), run_grey);
+}
+
 TEST_F(render_run_test, render_to_completion_of_an_empty_scene_returns_false)
 {
     EXPECT_FALSE(render_to_completion(*renderer, 0, {}, 1));
