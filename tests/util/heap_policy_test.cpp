@@ -186,6 +186,10 @@ TEST(heap_policy_test, readying_the_heap_for_growth_holds_nothing_and_advises_hu
     const std::size_t used_before = mallinfo2().uordblks;
     const std::size_t bytes = 48 * mib;
     prepare_heap_growth(bytes);
+    // The heap's free top, read before anything takes a block: reading the process's
+    // map below cuts its blocks from the start of that top when no freed block fits.
+    const auto top_end = reinterpret_cast<std::uintptr_t>(::sbrk(0));
+    const std::size_t top = mallinfo2().keepcost;
     // Nothing in use, and nothing of the readied stretch in memory: the system gives
     // its pages only when they are written.
     EXPECT_EQ(mallinfo2().uordblks, used_before);
@@ -196,8 +200,6 @@ TEST(heap_policy_test, readying_the_heap_for_growth_holds_nothing_and_advises_hu
     // block by block (a huge page with a small page written in it before the advice
     // is filled with small pages). Where the next small block goes is the heap's
     // choice: a hole that earlier work left below a live block fits it better.
-    const auto top_end = reinterpret_cast<std::uintptr_t>(::sbrk(0));
-    const std::size_t top = mallinfo2().keepcost;
     EXPECT_GE(top, bytes);
     EXPECT_GE(huge_page_advised_bytes_in(top_end - top, top_end), bytes - huge_page_allocator<char>::huge_page);
 }
