@@ -1,6 +1,7 @@
 // Help > Help index: the browser is asked for the help document's first page, and
 // when the page is missing or no browser starts, a message names the file.
 #include "app/ui/help_document.h"
+#include <map>
 
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include "core/document.h"
 #include "core/history.h"
 #include "core/pelarn_config.h"
+#include "app/child_process.h"
 #include "support/gui_test_helpers.h"
 #include "support/test_helpers.h"
 #include "util/string_functions.h"
@@ -143,11 +145,31 @@ TEST_F(help_menu_test, a_missing_document_is_reported_with_its_path_and_no_brows
 }
 
 // The system's launcher, with a stand-in browser: the freedesktop opener found first
-// on PATH, and no desktop-wide handlers to find before it.
-TEST_F(help_menu_test, the_system_launcher_hands_the_file_to_the_browser_command)
+// on PATH, and no desktop-wide handlers to find before it. The toolkit's library reads
+// the desktop folders once per process and keeps them, also for telling a picture's
+// type by its content: changed here, they would leave every later test's icons
+// unreadable. So the launch runs in a process of its own, this program with the test
+// below alone, started with the stand-in's environment.
+const char* const launcher_record_variable = "PELARN_TEST_LAUNCHER_RECORD";
+
+TEST_F(help_menu_test, the_system_launcher_in_a_process_of_its_own)
 {
+    const char* record_setting = std::getenv(launcher_record_variable);
+    if (!record_setting) GTEST_SKIP() << "started by the_system_launcher_hands_the_file_to_the_browser_command";
+    const std::string record = record_setting;
     use_data_folder_with_help(true);
     set_browser_launcher(nullptr);
+    const bool started = open_help_document(parent());
+    test::pump_until([&record] { return fs::exists(record); }, 5000);
+    EXPECT_TRUE(started);
+    ASSERT_TRUE(fs::exists(record));
+    const std::string argument = test::read_file(record);
+    EXPECT_NE(argument.find("doc/index.html"), std::string::npos) << argument;
+    EXPECT_TRUE(answers_.messages.empty());
+}
+
+TEST_F(help_menu_test, the_system_launcher_hands_the_file_to_the_browser_command)
+{
     const std::string bin = folder_ + "/bin";
     const std::string record = folder_ + "/opened.txt";
     fs::create_directories(bin);
@@ -158,36 +180,18 @@ TEST_F(help_menu_test, the_system_launcher_hands_the_file_to_the_browser_command
                << record << "'\n";
     }
     ::chmod((bin + "/xdg-open").c_str(), 0755);
-    struct saved_variable {
-        std::string name;
-        bool had;
-        std::string value;
-    };
-    std::vector<saved_variable> saved;
-    for (const char* name : {"PATH", "XDG_DATA_DIRS", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS",
-                             "BROWSER", "DISPLAY_BROWSER"}) {
-        const char* value = std::getenv(name);
-        saved.push_back({name, value != nullptr, value ? value : ""});
-    }
-    ::setenv("PATH", (bin + ":" + saved[0].value).c_str(), 1);
+    const char* path = std::getenv("PATH");
+    std::map<std::string, std::string> set = {{"PATH", bin + ":" + (path ? path : "")},
+                                              {launcher_record_variable, record}};
     for (const char* name : {"XDG_DATA_DIRS", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"})
-        ::setenv(name, (folder_ + "/xdg").c_str(), 1);
-    ::unsetenv("BROWSER");
-
-    const bool started = open_help_document(parent());
-    test::pump_until([&record] { return fs::exists(record); }, 5000);
-
-    for (const saved_variable& v : saved) {
-        if (v.had)
-            ::setenv(v.name.c_str(), v.value.c_str(), 1);
-        else
-            ::unsetenv(v.name.c_str());
-    }
-    EXPECT_TRUE(started);
-    ASSERT_TRUE(fs::exists(record));
-    const std::string argument = test::read_file(record);
-    EXPECT_NE(argument.find("doc/index.html"), std::string::npos) << argument;
-    EXPECT_TRUE(answers_.messages.empty());
+        set[name] = folder_ + "/xdg";
+    const std::string program = fs::read_symlink("/proc/self/exe").string();
+    const test::child_result r =
+        test::run_child({program, "--gtest_filter=help_menu_test.the_system_launcher_in_a_process_of_its_own"}, set,
+                        {"BROWSER"}, folder_ + "/child.out");
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_NE(r.output.find("[  PASSED  ] 1 test."), std::string::npos) << r.output;
+    EXPECT_TRUE(fs::exists(record));
 }
 
 } // namespace
