@@ -18,6 +18,18 @@
 namespace pelarn {
 namespace {
 
+// The folder the dialogs show. A file chooser watches its folder and sorts its list
+// again at every change there; in /tmp, where tests running beside these make and
+// remove files all the time, it can stay busy for as long as they run.
+wxString dialog_folder()
+{
+    static const std::string folder = test::make_temp_dir("image_file_dialog");
+    return wxString::FromUTF8(folder);
+}
+
+// A file of that folder.
+wxString in_dialog_folder(const wxString& name) { return dialog_folder() + wxT("/") + name; }
+
 // Answers the modal dialogs of one test: the file dialog picks `path` and returns OK;
 // the quality dialog gets `answer_quality`, which returns the button (or wxID_NONE
 // to let the dialog run for real).
@@ -96,8 +108,8 @@ class image_file_dialog_test : public test::controls_test,
 
 TEST_P(image_file_dialog_test, asks_for_quality_only_when_saving_jpeg)
 {
-    dialog_answerer answer(wxString::Format("/tmp/%s", GetParam().file), answer_75);
-    image_file_dialog dialog(frame, wxT("Save"), wxT("/tmp"), wxEmptyString,
+    dialog_answerer answer(in_dialog_folder(GetParam().file), answer_75);
+    image_file_dialog dialog(frame, wxT("Save"), dialog_folder(), wxEmptyString,
                              wxT("*.*"), GetParam().style);
     EXPECT_EQ(dialog.ShowModal(), wxID_OK);
     EXPECT_EQ(answer.file_dialogs, 1);
@@ -133,10 +145,10 @@ class typed_name_test : public test::controls_test, public ::testing::WithParamI
 TEST_P(typed_name_test, a_save_writes_the_chosen_type)
 {
     const typed_name_case& c = GetParam();
-    dialog_answerer answer(wxString::Format("/tmp/%s", c.typed), answer_75, c.filter);
-    image_file_dialog dialog(frame, wxT("Save"), wxT("/tmp"), wxEmptyString, image_types, wxFD_SAVE);
+    dialog_answerer answer(in_dialog_folder(c.typed), answer_75, c.filter);
+    image_file_dialog dialog(frame, wxT("Save"), dialog_folder(), wxEmptyString, image_types, wxFD_SAVE);
     EXPECT_EQ(dialog.ShowModal(), wxID_OK);
-    EXPECT_EQ(dialog.GetPath(), wxString::Format("/tmp/%s", c.saved));
+    EXPECT_EQ(dialog.GetPath(), in_dialog_folder(c.saved));
     EXPECT_EQ(answer.quality_dialogs, c.asks_quality ? 1 : 0);
 }
 
@@ -150,13 +162,13 @@ INSTANTIATE_TEST_SUITE_P(names, typed_name_test, ::testing::Values(
 // The toolkit asked about replacing "render"; "render.png" is another file.
 TEST_F(typed_name_test, replacing_the_completed_name_is_asked_first)
 {
-    const wxString existing = wxFileName::CreateTempFileName(wxT("pelarn-typed"));
+    const wxString existing = wxFileName::CreateTempFileName(in_dialog_folder(wxT("pelarn-typed")));
     wxON_BLOCK_EXIT1(wxRemoveFile, existing + wxT(".png"));
     ASSERT_TRUE(wxRenameFile(existing, existing + wxT(".png")));
     for (const int answer_button : {wxID_NO, wxID_YES}) {
         dialog_answerer answer(existing, answer_75, 2);
         answer.question_answer = answer_button;
-        image_file_dialog dialog(frame, wxT("Save"), wxT("/tmp"), wxEmptyString, image_types,
+        image_file_dialog dialog(frame, wxT("Save"), dialog_folder(), wxEmptyString, image_types,
                                  wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
         EXPECT_EQ(dialog.ShowModal(), answer_button == wxID_YES ? wxID_OK : wxID_CANCEL);
         EXPECT_EQ(answer.questions, 1);
@@ -167,8 +179,8 @@ class quality_question_test : public test::controls_test {};
 
 TEST_F(quality_question_test, cancelling_the_quality_cancels_the_save)
 {
-    dialog_answerer answer(wxT("/tmp/a.jpg"), [](jpeg_quality_dialog&) { return wxID_CANCEL; });
-    image_file_dialog dialog(frame, wxT("Save"), wxT("/tmp"), wxEmptyString, wxT("*.*"), wxFD_SAVE);
+    dialog_answerer answer(in_dialog_folder(wxT("a.jpg")), [](jpeg_quality_dialog&) { return wxID_CANCEL; });
+    image_file_dialog dialog(frame, wxT("Save"), dialog_folder(), wxEmptyString, wxT("*.*"), wxFD_SAVE);
     EXPECT_EQ(dialog.ShowModal(), wxID_CANCEL);
     EXPECT_FALSE(dialog.has_jpeg_quality());
     EXPECT_EQ(dialog.jpeg_quality(), -1);
@@ -190,7 +202,7 @@ TEST_F(quality_question_test, starts_at_80_in_the_range_0_to_100)
 TEST_F(quality_question_test, ok_stays_open_out_of_range_and_truncates_in_range)
 {
     std::vector<bool> open_after_ok;
-    dialog_answerer answer(wxT("/tmp/a.jpg"), [&](jpeg_quality_dialog& quality) {
+    dialog_answerer answer(in_dialog_folder(wxT("a.jpg")), [&](jpeg_quality_dialog& quality) {
         // Let the dialog run, and press its buttons from inside its own loop.
         quality.CallAfter([&quality, &open_after_ok] {
             auto press_ok = [&quality] {
@@ -210,7 +222,7 @@ TEST_F(quality_question_test, ok_stays_open_out_of_range_and_truncates_in_range)
         });
         return wxID_NONE;
     });
-    image_file_dialog dialog(frame, wxT("Save"), wxT("/tmp"), wxEmptyString, wxT("*.*"), wxFD_SAVE);
+    image_file_dialog dialog(frame, wxT("Save"), dialog_folder(), wxEmptyString, wxT("*.*"), wxFD_SAVE);
     EXPECT_EQ(dialog.ShowModal(), wxID_OK);
     EXPECT_EQ(open_after_ok, (std::vector<bool>{true, true}));
     EXPECT_EQ(dialog.jpeg_quality(), 75);
