@@ -538,7 +538,7 @@ xpm_decoder_reading read_xpm_as_decoder(const std::string& text)
 std::string xpm_text_for_decoder(const std::string& text)
 {
     const std::uint64_t overlap = read_xpm_as_decoder(text).overlap;
-    if (overlap == 0 || text.size() < 9) return text;
+    if (overlap == 0 || text.compare(0, 9, "/* XPM */") != 0) return text;
     // Blanks between the header comment and the first string are dropped with the
     // rest of the text outside strings. They go after the character the decoder
     // steps over unseen behind the header, unless that one begins a comment.
