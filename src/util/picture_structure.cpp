@@ -136,7 +136,7 @@ bool png_signature_at(file_byte_window& file, std::uint64_t at)
 
 // A PNG's chunks in [at, end), up to its end chunk. libpng takes a chunk's length
 // as it stands and reads on, a few bytes at a time, over data the file does not
-// have: a 100-byte file that claims a chunk of 2 GB keeps it busy for a minute.
+// have: a 102-byte file that claims a chunk of 1.8 GB kept it busy for a minute.
 std::string png_structure_fault(file_byte_window& file, std::uint64_t at, std::uint64_t end)
 {
     // The signature and the header chunk are the header reader's to check.
@@ -402,7 +402,8 @@ std::string xpm_structure_fault(file_byte_window& file)
             if (string_line == line) return "a line of it holds two strings";
             string_line = line;
             for (; at < file.size() && file.byte(at) != '"'; ++at) {
-                // Comments are taken out of strings too.
+                // A comment inside a string is passed over here; the reading below
+                // decides what the decoder makes of it.
                 if (file.byte(at) == '/' && file.byte(at + 1) == '*') {
                     for (at += 2; at < file.size() && !(file.byte(at) == '*' && file.byte(at + 1) == '/'); ++at) {}
                     ++at;
@@ -492,12 +493,23 @@ xpm_decoder_reading read_xpm_as_decoder(const std::string& text)
     xpm_decoder_reading reading;
     const std::size_t n = text.size();
     const auto at = [&text, n](std::size_t i) { return i < n ? text[i] : '\0'; };
-    // Comments out; the decoder moves the rest of the text down over each one and
-    // then steps over the character that lands where the comment began.
+    // Comments out, outside quotes (double or single, where a backslash keeps a
+    // quote from closing); the decoder moves the rest of the text down over each
+    // comment and then steps over the character that lands where the comment began.
     std::string bare;
     bare.reserve(n);
     for (std::size_t p = 0; p < n; ++p) {
-        if (at(p) == '/' && at(p + 1) == '*') {
+        const char c = at(p);
+        if (c == '"' || c == '\'') {
+            bare += c;
+            for (++p; p < n; ++p) {
+                bare += at(p);
+                if (at(p) == c && at(p - 1) != '\\') break;
+            }
+            if (p >= n) break;
+            continue;
+        }
+        if (c == '/' && at(p + 1) == '*') {
             std::size_t q = p + 2;
             while (q < n && !(at(q) == '*' && at(q + 1) == '/')) ++q;
             if (q >= n) {

@@ -317,6 +317,18 @@ TEST_F(materials_test, an_xpm_whose_strings_outgrow_the_text_before_them_reads_w
     }
 }
 
+// The toolkit's XPM reader takes comments out only outside quotes: one inside a
+// string stays in it and makes it longer (as the picture fuzzer found).
+TEST_F(materials_test, the_xpm_reader_keeps_a_comment_inside_a_string)
+{
+    const std::string text = "/* XPM */\n\"1 1 1 1\",\n\"a c #FF0000/* kept: inside a string */\",\n\"a\"\n};\n";
+    const xpm_decoder_reading reading = read_xpm_as_decoder(text);
+    ASSERT_EQ(reading.strings.size(), 3u);
+    EXPECT_EQ(reading.strings[1], "a c #FF0000/* kept: inside a string */");
+    EXPECT_GT(reading.overlap, 0u);
+    EXPECT_EQ(read_xpm_as_decoder(xpm_text_for_decoder(text)).overlap, 0u);
+}
+
 // Stands for a decoder that makes more of a file than its header said.
 class oversized_decoder : public wxImageHandler {
 public:
