@@ -141,6 +141,7 @@ wxImage read_picture_file(const std::string& path, const picture_size_limit& lim
         std::ifstream in(path, std::ios::binary);
         const std::string text = xpm_text_for_decoder(
             std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+        if (text.empty()) refuse_picture(failure, "it could not be read again");
         wxMemoryInputStream stream(text.data(), text.size());
         loaded = picture.LoadFile(stream, handler->GetType());
     } else {

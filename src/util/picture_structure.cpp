@@ -419,6 +419,8 @@ std::string xpm_structure_fault(file_byte_window& file)
     if (!file.read(0, reinterpret_cast<unsigned char*>(&text[0]), text.size())) return structure_cut_short;
     const xpm_decoder_reading reading = read_xpm_as_decoder(text);
     if (!reading.fault.empty()) return reading.fault;
+    if (reading.overlap > 0 && xpm_text_for_decoder(text).empty())
+        return "its strings outgrow the text before them";
     const std::vector<std::string>& strings = reading.strings;
     if (strings.empty()) return "it holds no strings";
     for (const std::string& string : strings)
@@ -549,13 +551,24 @@ xpm_decoder_reading read_xpm_as_decoder(const std::string& text)
 
 std::string xpm_text_for_decoder(const std::string& text)
 {
-    const std::uint64_t overlap = read_xpm_as_decoder(text).overlap;
-    if (overlap == 0 || text.compare(0, 9, "/* XPM */") != 0) return text;
-    // Blanks between the header comment and the first string are dropped with the
-    // rest of the text outside strings. They go after the character the decoder
-    // steps over unseen behind the header, unless that one begins a comment.
-    const std::size_t where = text.size() > 10 && text[9] == '/' && text[10] == '*' ? 10 : 9;
-    return text.substr(0, where) + std::string(overlap, ' ') + text.substr(where);
+    const xpm_decoder_reading reading = read_xpm_as_decoder(text);
+    if (reading.overlap == 0) return text;
+    if (text.compare(0, 9, "/* XPM */") != 0) return std::string();
+    // Blanks outside strings and comments are dropped with the rest of the text
+    // there; but a place right behind the header, or a quote the reader's comment
+    // pass sees otherwise than its string pass, can change what it reads. The first
+    // of a few places (behind the header, the starts of lines) where the blanks leave
+    // every string as it was is taken.
+    const std::string blanks(reading.overlap, ' ');
+    int tries = 0;
+    for (std::size_t where = 9; where < text.size() && tries < 32; ++where) {
+        if (where > 10 && text[where - 1] != '\n') continue;
+        ++tries;
+        std::string padded = text.substr(0, where) + blanks + text.substr(where);
+        const xpm_decoder_reading given = read_xpm_as_decoder(padded);
+        if (given.fault.empty() && given.overlap == 0 && given.strings == reading.strings) return padded;
+    }
+    return std::string();
 }
 
 std::string picture_structure_fault(const std::string& path, picture_format format)

@@ -32,8 +32,9 @@ struct xpm_decoder_reading {
 };
 xpm_decoder_reading read_xpm_as_decoder(const std::string& text);
 
-// The text of a sound XPM file with enough blanks before its first string that the
-// decoder copies no string over itself; the same picture.
+// The text of an XPM file with enough blanks outside its strings that the decoder
+// copies no string over itself; the same picture. Empty when no such place is
+// found (the structure check refuses that file).
 std::string xpm_text_for_decoder(const std::string& text);
 
 } // namespace pelarn

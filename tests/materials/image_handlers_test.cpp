@@ -260,6 +260,12 @@ INSTANTIATE_TEST_SUITE_P(
         malformed_picture{"quote_in_a_second_comment.xpm",
                           [] { return std::string("/* XPM *//* \" */\n\"1 1 1 1\",\n\"a c #FF0000\",\n\"a\"\n};\n"); },
                           "a string of it does not end"},
+        // The reader copies each string over the text it dropped before it; a first
+        // string right behind the header has no such text, and blanks put there would
+        // change which comments the reader takes out (as the picture fuzzer found).
+        malformed_picture{"glued_first_string.xpm",
+                          [] { return std::string("/* XPM */\"1 1 1 1\",\n\"a c #FF0000/* x */\",\n\"a\"\n};\n"); },
+                          "its strings outgrow the text before them"},
         // libpng reads a chunk to the length it claims, a few bytes at a time, long past
         // the file's end: these 102 bytes of 3 x 2 pixels kept it busy for a minute.
         malformed_picture{"long_chunk.png",
