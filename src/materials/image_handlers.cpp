@@ -1,16 +1,20 @@
 #include "materials/image_handlers.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <vector>
 
 #include <wx/log.h>
+#include <wx/mstream.h>
 #include <wx/thread.h>
 #include <wx/wfstream.h>
 
 #include "materials/pnm_image_handler.h"
 #include "util/error.h"
 #include "util/input_file.h"
+#include "util/picture_structure.h"
 #include "util/string_functions.h"
 
 namespace pelarn {
@@ -130,8 +134,20 @@ wxImage read_picture_file(const std::string& path, const picture_size_limit& lim
     // The decoder's own complaints name the fault; a PNM header's says it better.
     const decoder_log complaints;
     wxImage picture;
-    if (!picture.LoadFile(to_wx_string(path), handler->GetType()) || !picture.IsOk() || picture.GetWidth() <= 0 ||
-        picture.GetHeight() <= 0) {
+    bool loaded = false;
+    if (format == picture_format::xpm) {
+        // The toolkit's XPM reader copies strings over themselves unless enough text
+        // lies before them; it is given the file with that room made.
+        std::ifstream in(path, std::ios::binary);
+        const std::string text = xpm_text_for_decoder(
+            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+        if (text.empty()) refuse_picture(failure, "it could not be read again");
+        wxMemoryInputStream stream(text.data(), text.size());
+        loaded = picture.LoadFile(stream, handler->GetType());
+    } else {
+        loaded = picture.LoadFile(to_wx_string(path), handler->GetType());
+    }
+    if (!loaded || !picture.IsOk() || picture.GetWidth() <= 0 || picture.GetHeight() <= 0) {
         std::string fault = pnm_fault_of_file(path);
         if (fault.empty()) fault = complaints.text();
         refuse_picture(failure, fault.empty() ? "the decoder could not read it" : fault);

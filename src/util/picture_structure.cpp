@@ -1,6 +1,7 @@
 #include "util/picture_structure.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -133,6 +134,28 @@ bool png_signature_at(file_byte_window& file, std::uint64_t at)
     return file.read(at, h, sizeof h) && std::equal(signature, signature + 8, h);
 }
 
+// A PNG's chunks in [at, end), up to its end chunk. libpng takes a chunk's length
+// as it stands and reads on, a few bytes at a time, over data the file does not
+// have: a 102-byte file that claims a chunk of 1.8 GB kept it busy for a minute.
+std::string png_structure_fault(file_byte_window& file, std::uint64_t at, std::uint64_t end)
+{
+    // The signature and the header chunk are the header reader's to check.
+    unsigned char h[8];
+    for (at += 33; at + 8 <= end; ) {
+        if (!file.read(at, h, sizeof h)) return structure_cut_short;
+        const std::uint64_t length = big_endian(h, 4);
+        const std::string type(reinterpret_cast<const char*>(h + 4), 4);
+        if (length > 0x7FFFFFFFu || at + 12 + length > end) {
+            std::string name;
+            for (const char c : type) name += std::isalpha(static_cast<unsigned char>(c)) ? c : '?';
+            return "its chunk \"" + name + "\" claims " + std::to_string(length) + " bytes, past the end of the file";
+        }
+        if (type == "IEND") break;
+        at += 12 + length;
+    }
+    return std::string();
+}
+
 // An icon or cursor file in [at, end): its directory, and every icon it names
 // inside those bounds, each a sound bitmap or a PNG (which libpng reads).
 std::string icon_structure_fault(file_byte_window& file, std::uint64_t at, std::uint64_t end)
@@ -151,7 +174,11 @@ std::string icon_structure_fault(file_byte_window& file, std::uint64_t at, std::
         const std::uint64_t offset = at + little_endian(h + 12, 4);
         if (offset < directory_end || bytes < 8 || offset + bytes > end)
             return "icon " + std::to_string(i + 1) + " of " + std::to_string(count) + " lies outside the file";
-        if (png_signature_at(file, offset)) continue;
+        if (png_signature_at(file, offset)) {
+            const std::string fault = png_structure_fault(file, offset, offset + bytes);
+            if (!fault.empty()) return "icon " + std::to_string(i + 1) + ": " + fault;
+            continue;
+        }
         const std::string fault = bitmap_structure_fault(file, offset, offset + bytes, true, 0);
         if (!fault.empty()) return "icon " + std::to_string(i + 1) + ": " + fault;
     }
@@ -342,8 +369,6 @@ std::string gif_structure_fault(file_byte_window& file)
 // by the counts of the first, and each row by the pixels it names.
 std::string xpm_structure_fault(file_byte_window& file)
 {
-    std::vector<std::uint64_t> lengths;
-    std::uint64_t first_at = 0;
     // The decoder reads the file as one C string and takes comments out of it before
     // it looks for strings, wherever they start: a NUL byte, or a comment without its
     // end anywhere, sends it past the end of its buffer.
@@ -376,42 +401,50 @@ std::string xpm_structure_fault(file_byte_window& file)
         } else if (c == '"') {
             if (string_line == line) return "a line of it holds two strings";
             string_line = line;
-            if (lengths.empty()) first_at = at;
-            std::uint64_t n = 0;
             for (; at < file.size() && file.byte(at) != '"'; ++at) {
-                // Comments are taken out of strings too.
+                // A comment inside a string is passed over here; the reading below
+                // decides what the decoder makes of it.
                 if (file.byte(at) == '/' && file.byte(at + 1) == '*') {
                     for (at += 2; at < file.size() && !(file.byte(at) == '*' && file.byte(at + 1) == '/'); ++at) {}
                     ++at;
                     continue;
                 }
                 if (file.byte(at) == '\n') return "a string of it runs over the end of a line";
-                ++n;
             }
             if (at >= file.size()) return "a string of it does not end";
             ++at;
-            lengths.push_back(n);
         }
     }
-    if (lengths.empty()) return "it holds no strings";
+    std::string text(file.size(), '\0');
+    if (!file.read(0, reinterpret_cast<unsigned char*>(&text[0]), text.size())) return structure_cut_short;
+    const xpm_decoder_reading reading = read_xpm_as_decoder(text);
+    if (!reading.fault.empty()) return reading.fault;
+    if (reading.overlap > 0 && xpm_text_for_decoder(text).empty())
+        return "its strings outgrow the text before them";
+    const std::vector<std::string>& strings = reading.strings;
+    if (strings.empty()) return "it holds no strings";
+    for (const std::string& string : strings)
+        if (string.find('\n') != std::string::npos) return "a string of it runs over the end of a line";
     std::uint64_t values[4] = {0, 0, 0, 0};
-    std::uint64_t at = first_at;
+    std::size_t at = 0;
+    const std::string& first = strings.front();
+    const auto first_byte = [&first](std::size_t i) { return i < first.size() ? first[i] : '\0'; };
     for (std::uint64_t& value : values) {
-        while (file.byte(at) == ' ' || file.byte(at) == '\t') ++at;
-        int c = file.byte(at);
+        while (first_byte(at) == ' ' || first_byte(at) == '\t') ++at;
+        char c = first_byte(at);
         if (c < '0' || c > '9') return "its first string does not give four numbers";
-        for (; c >= '0' && c <= '9'; c = file.byte(++at)) value = std::min<std::uint64_t>(value * 10 + (c - '0'), 1ull << 40);
+        for (; c >= '0' && c <= '9'; c = first_byte(++at)) value = std::min<std::uint64_t>(value * 10 + (c - '0'), 1ull << 40);
     }
     const std::uint64_t width = values[0], height = values[1], colours = values[2], characters = values[3];
     if (characters == 0 || characters > 7) return "its pixels have " + std::to_string(characters) + " characters (1 to 7)";
     if (colours == 0 || colours > 65536) return "it names " + std::to_string(colours) + " colours (1 to 65536)";
-    if (lengths.size() < 1 + colours + height)
-        return "it holds " + std::to_string(lengths.size()) + " strings where its first names " +
+    if (strings.size() < 1 + colours + height)
+        return "it holds " + std::to_string(strings.size()) + " strings where its first names " +
                std::to_string(1 + colours + height);
     for (std::uint64_t i = 1; i <= colours; ++i)
-        if (lengths[i] < characters) return "colour " + std::to_string(i) + " has no name of its own";
+        if (strings[i].size() < characters) return "colour " + std::to_string(i) + " has no name of its own";
     for (std::uint64_t i = 0; i < height; ++i)
-        if (lengths[1 + colours + i] < width * characters)
+        if (strings[1 + colours + i].size() < width * characters)
             return "row " + std::to_string(i + 1) + " holds fewer than " + std::to_string(width) + " pixels";
     return std::string();
 }
@@ -457,6 +490,87 @@ std::string iff_structure_fault(file_byte_window& file)
 
 } // namespace
 
+xpm_decoder_reading read_xpm_as_decoder(const std::string& text)
+{
+    xpm_decoder_reading reading;
+    const std::size_t n = text.size();
+    const auto at = [&text, n](std::size_t i) { return i < n ? text[i] : '\0'; };
+    // Comments out, outside quotes (double or single, where a backslash keeps a
+    // quote from closing); the decoder moves the rest of the text down over each
+    // comment and then steps over the character that lands where the comment began.
+    std::string bare;
+    bare.reserve(n);
+    for (std::size_t p = 0; p < n; ++p) {
+        const char c = at(p);
+        if (c == '"' || c == '\'') {
+            bare += c;
+            for (++p; p < n; ++p) {
+                bare += at(p);
+                if (at(p) == c && at(p - 1) != '\\') break;
+            }
+            if (p >= n) break;
+            continue;
+        }
+        if (c == '/' && at(p + 1) == '*') {
+            std::size_t q = p + 2;
+            while (q < n && !(at(q) == '*' && at(q + 1) == '/')) ++q;
+            if (q >= n) {
+                reading.fault = "a comment of it does not end";
+                return reading;
+            }
+            p = q + 2;
+            if (p >= n) break;
+        }
+        bare += at(p);
+    }
+    // Strings out; the decoder steps over the character after each closing quote,
+    // and one that ends the text (or a quote never closed) sends it past the end.
+    std::size_t kept = 0;
+    for (std::size_t p = 0; p < bare.size(); ++p) {
+        if (bare[p] != '"') continue;
+        const std::size_t q = bare.find('"', p + 1);
+        if (q == std::string::npos) {
+            reading.fault = "a string of it does not end";
+            return reading;
+        }
+        if (q + 1 >= bare.size()) {
+            reading.fault = "it ends with the quote that closes its last string";
+            return reading;
+        }
+        const std::size_t length = q - p - 1;
+        // Each string is copied down to where the strings before it end; what lies
+        // between is all that keeps the copy from overlapping its own source.
+        const std::size_t dropped = p + 1 - kept;
+        if (length > dropped) reading.overlap = std::max<std::uint64_t>(reading.overlap, length - dropped);
+        reading.strings.push_back(bare.substr(p + 1, length));
+        kept += length + 1;
+        p = q + 1;
+    }
+    return reading;
+}
+
+std::string xpm_text_for_decoder(const std::string& text)
+{
+    const xpm_decoder_reading reading = read_xpm_as_decoder(text);
+    if (reading.overlap == 0) return text;
+    if (text.compare(0, 9, "/* XPM */") != 0) return std::string();
+    // Blanks outside strings and comments are dropped with the rest of the text
+    // there; but a place right behind the header, or a quote the reader's comment
+    // pass sees otherwise than its string pass, can change what it reads. The first
+    // of a few places (behind the header, the starts of lines) where the blanks leave
+    // every string as it was is taken.
+    const std::string blanks(reading.overlap, ' ');
+    int tries = 0;
+    for (std::size_t where = 9; where < text.size() && tries < 32; ++where) {
+        if (where > 10 && text[where - 1] != '\n') continue;
+        ++tries;
+        std::string padded = text.substr(0, where) + blanks + text.substr(where);
+        const xpm_decoder_reading given = read_xpm_as_decoder(padded);
+        if (given.fault.empty() && given.overlap == 0 && given.strings == reading.strings) return padded;
+    }
+    return std::string();
+}
+
 std::string picture_structure_fault(const std::string& path, picture_format format)
 {
     if (format == picture_format::pnm) return pnm_header_fault(path);
@@ -471,7 +585,8 @@ std::string picture_structure_fault(const std::string& path, picture_format form
     case picture_format::gif: return gif_structure_fault(file);
     case picture_format::xpm: return xpm_structure_fault(file);
     case picture_format::iff: return iff_structure_fault(file);
-    default: return std::string();  // libpng, libjpeg and libtiff check what they read
+    case picture_format::png: return png_structure_fault(file, 0, file.size());
+    default: return std::string();  // libjpeg and libtiff check what they read
     }
 }
 

@@ -20,6 +20,7 @@
 #include "materials/materials_test.h"
 #include "materials/texture_image.h"
 #include "support/picture_headers.h"
+#include "util/picture_structure.h"
 
 namespace pelarn::test {
 namespace {
@@ -251,6 +252,31 @@ INSTANTIATE_TEST_SUITE_P(
         malformed_picture{"far_directory.tif",
                           [] { return "MM" + be16(43) + be16(8) + be16(0) + be32(0x274DFFFF) + be32(0xFFFFFFFF) + std::string(64, '\xFF'); },
                           "its header is cut short or names no size"},
+        // A closing quote at the very end, and a comment straight after another one
+        // (the decoder steps over the character after each comment, so the second
+        // stays, and with it a quote), send the decoder's string search past its buffer.
+        malformed_picture{"ends_on_a_quote.xpm", [] { return std::string("/* XPM */\n\"1 1 1 1\",\n\"a c #FF0000\",\n\"a\""); },
+                          "it ends with the quote that closes its last string"},
+        malformed_picture{"quote_in_a_second_comment.xpm",
+                          [] { return std::string("/* XPM *//* \" */\n\"1 1 1 1\",\n\"a c #FF0000\",\n\"a\"\n};\n"); },
+                          "a string of it does not end"},
+        // The reader copies each string over the text it dropped before it; a first
+        // string right behind the header has no such text, and blanks put there would
+        // change which comments the reader takes out (as the picture fuzzer found).
+        malformed_picture{"glued_first_string.xpm",
+                          [] { return std::string("/* XPM */\"1 1 1 1\",\n\"a c #FF0000/* x */\",\n\"a\"\n};\n"); },
+                          "its strings outgrow the text before them"},
+        // libpng reads a chunk to the length it claims, a few bytes at a time, long past
+        // the file's end: these 102 bytes of 3 x 2 pixels kept it busy for a minute.
+        malformed_picture{"long_chunk.png",
+                          [] {
+                              return std::string("\x89PNG\x0d\x0a\x1a\x0a\x00\x00\x00\x0dIHDR\x00\x00\x00\x03\x00\x00\x00\x02\x08\x06\x00"
+                                                 "\x00\x00\x9dtf\x1a\x00\x00\x00\x04sBITNSt6locale5!IDAT\x08\x99\x05\xc1\x01\x0d\x00"
+                                                 "0\x08\x00 \xdc\x1e\xc6" "8\x96" "0\xd5\x0b\xd9J!\xc8-\x14%\x01\x8d\xa2\xa2\xa2\xa2\xa2"
+                                                 "\x7f\x00\x00\x00IEND\xae" "B`\x82",
+                                                 102);
+                          },
+                          "its chunk \"IDAT\" claims 1818572065 bytes, past the end of the file"},
         malformed_picture{"maxval_0.ppm", [] { return std::string("P6 1 1 0\n"); }, "the picture has the maxval 0 (a PNM maxval is 1 to 65535)"}),
     file_case_name<malformed_picture>);
 
@@ -267,6 +293,46 @@ TEST_F(materials_test, every_seed_of_the_picture_fuzzer_reads)
         }
     }
     EXPECT_EQ(formats.size(), wxImage::GetHandlers().GetCount());
+}
+
+// The toolkit's XPM reader copies each string down over the text it has dropped
+// before it; a string longer than that text makes the copy overlap its source: a
+// wide row of a picture of few colours, even in a file the toolkit wrote itself, or
+// (as the picture fuzzer found) a first string straight after the header comment.
+TEST_F(materials_test, an_xpm_whose_strings_outgrow_the_text_before_them_reads_without_a_string_copied_over_itself)
+{
+    wxImage picture(2000, 2);
+    for (int x = 0; x < 2000; ++x) picture.SetRGB(x, x % 2, 200, 7, 9);
+    wxMemoryOutputStream out;
+    ASSERT_TRUE(picture.SaveFile(out, wxBITMAP_TYPE_XPM));
+    std::string written(out.GetSize(), '\0');
+    out.CopyTo(&written[0], written.size());
+    const std::string unheaded = "/* XPM */\"3 2 2 1\"\n\"  c #000000\"\n\"X c #C80709\"\n\"X X\"\n\" X \"\n";
+    for (const std::string& text : {written, unheaded}) {
+        const xpm_decoder_reading as_written = read_xpm_as_decoder(text);
+        ASSERT_GT(as_written.overlap, 0u);
+        const xpm_decoder_reading as_given = read_xpm_as_decoder(xpm_text_for_decoder(text));
+        EXPECT_EQ(as_given.overlap, 0u);
+        EXPECT_EQ(as_given.strings, as_written.strings);
+        const std::string path = folder + "/outgrown.xpm";
+        std::ofstream(path, std::ios::binary) << text;
+        const wxImage read = read_picture_file(path, {4096, 1 << 20, 8}, "failed");
+        ASSERT_EQ(read.GetSize(), text == written ? wxSize(2000, 2) : wxSize(3, 2));
+        for (const int x : {0, 1, read.GetWidth() - 2, read.GetWidth() - 1})
+            for (const int y : {0, 1}) EXPECT_EQ(read.GetRed(x, y), x % 2 == y ? 200 : 0) << x << "," << y;
+    }
+}
+
+// The toolkit's XPM reader takes comments out only outside quotes: one inside a
+// string stays in it and makes it longer (as the picture fuzzer found).
+TEST_F(materials_test, the_xpm_reader_keeps_a_comment_inside_a_string)
+{
+    const std::string text = "/* XPM */\n\"1 1 1 1\",\n\"a c #FF0000/* kept: inside a string */\",\n\"a\"\n};\n";
+    const xpm_decoder_reading reading = read_xpm_as_decoder(text);
+    ASSERT_EQ(reading.strings.size(), 3u);
+    EXPECT_EQ(reading.strings[1], "a c #FF0000/* kept: inside a string */");
+    EXPECT_GT(reading.overlap, 0u);
+    EXPECT_EQ(read_xpm_as_decoder(xpm_text_for_decoder(text)).overlap, 0u);
 }
 
 // Stands for a decoder that makes more of a file than its header said.

@@ -271,9 +271,8 @@ TEST_F(texture_image_test, unreadable_files_fail_saying_why)
         {file("empty.gif", gif_file(0, 0, gif_frame(0, 0))), "frame 1 has no pixels"},
         {file("empty.tga", tga_header(0, 0)), "its header names a size of 0 x 0 pixels"},
         {file("text.png", "plain text"), "it is no picture of a format the program reads"},
+        {file("truncated.png", png.substr(0, png.size() / 2)), "its chunk \"sBIT\" claims 3 bytes, past the end of the file"},
         // Refused by the decoder, in its own words.
-        {file("truncated.png", png.substr(0, png.size() / 2)), "sBIT: CRC error; [00][00][00][00]: invalid chunk type; Couldn't load a PNG image - file is corrupted or "
-                                                              "not enough memory."},
         {file("checksum.png", bad_checksum), "IHDR: CRC error; Couldn't load a PNG image - file is corrupted or not enough memory."},
         {file("twelve_bits.jpg", jpeg), "JPEG: Couldn't load - file is probably corrupted."},
         {file("float.tif", float_tiff()), "Sorry, can not handle images with 32-bit samples (in module \"image\"); TIFF: Error reading image."},
