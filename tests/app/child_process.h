@@ -31,7 +31,10 @@ inline pid_t start_child(const std::vector<std::string>& arguments, const std::m
     for (char** e = environ; *e; ++e) {
         const std::string entry(*e);
         const std::string name = entry.substr(0, entry.find('='));
-        bool drop = set.count(name) > 0;
+        // A child is never a shard of this run: a test program started with this one's
+        // shard settings would run only its share of the tests it was asked for.
+        bool drop = set.count(name) > 0 || name == "GTEST_TOTAL_SHARDS" || name == "GTEST_SHARD_INDEX" ||
+                    name == "GTEST_SHARD_STATUS_FILE";
         for (const std::string& r : removed) drop = drop || r == name;
         if (!drop) environment.push_back(entry);
     }
