@@ -1,0 +1,478 @@
+#include "materials/picture_decoder.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <mutex>
+#include <new>
+#include <thread>
+#include <vector>
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "materials/image_handlers.h"
+
+extern char** environ;
+
+namespace pelarn {
+
+namespace {
+
+constexpr std::uint32_t picture_request_mark = 0x70696331;  // "pic1"
+const char* const decoder_file_name = "pelarn-picture-decoder";
+
+struct picture_request {
+    std::uint32_t mark = picture_request_mark;
+    std::int32_t type = 0;
+    std::uint64_t memory_limit = 0;
+    std::uint64_t size = 0;
+};
+
+struct picture_answer {
+    std::uint32_t decoded = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint8_t alpha = 0;
+    std::uint8_t mask = 0;
+    std::uint8_t mask_colour[3] = {0, 0, 0};
+    std::uint64_t fault_size = 0;
+};
+
+// Whole transfers over a stream socket; false when the other side is gone. A peer
+// that went away never raises SIGPIPE here.
+bool send_all(int socket, const void* data, std::size_t size)
+{
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::send(socket, p, size, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool receive_all(int socket, void* data, std::size_t size)
+{
+    char* p = static_cast<char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::recv(socket, p, size, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// ---- the program's side ----
+
+std::mutex settings_lock;
+
+picture_decoder_settings& settings()
+{
+    static picture_decoder_settings current;
+    return current;
+}
+
+std::string executable_folder()
+{
+    std::string path(4096, '\0');
+    const ssize_t n = ::readlink("/proc/self/exe", &path[0], path.size());
+    if (n <= 0) return std::string();
+    path.resize(static_cast<std::size_t>(n));
+    return path.substr(0, path.rfind('/') + 1);
+}
+
+// Beside the running executable (the program, wherever it is put), else the build's
+// (a test or benchmark program of the build runs from a folder below it).
+std::string decoder_program(const picture_decoder_settings& given)
+{
+    if (!given.program.empty()) return given.program;
+    static const std::string found = [] {
+        const std::string beside = executable_folder() + decoder_file_name;
+        if (::access(beside.c_str(), X_OK) == 0) return beside;
+        return std::string(PELARN_BUILD_PICTURE_DECODER);
+    }();
+    return found;
+}
+
+struct decoder_process {
+    pid_t pid = -1;
+    int socket = -1;
+    std::string program;
+};
+
+std::atomic<std::size_t> decoders_started{0};
+
+// What became of a decoder that stopped answering, once it has ended.
+std::string ending_of(pid_t pid)
+{
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    if (WIFSIGNALED(status)) {
+        const int signal = WTERMSIG(status);
+        const char* name = ::strsignal(signal);
+        return "the picture decoder ended with signal " + std::to_string(signal) + " (" +
+               (name ? name : "unknown") + ") reading it";
+    }
+    if (WIFEXITED(status)) return "the picture decoder ended with exit code " + std::to_string(WEXITSTATUS(status)) + " reading it";
+    return "the picture decoder stopped reading it";
+}
+
+void end_decoder(decoder_process& process)
+{
+    if (process.socket >= 0) ::close(process.socket);
+    process.socket = -1;
+    if (process.pid > 0) {
+        ::kill(process.pid, SIGKILL);
+        while (::waitpid(process.pid, nullptr, 0) < 0 && errno == EINTR) {}
+    }
+    process.pid = -1;
+}
+
+bool start_decoder(const std::string& program, decoder_process& process, std::string& fault)
+{
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+        fault = std::string("no picture decoder could be started: ") + std::strerror(errno);
+        return false;
+    }
+    // The decoder keeps its socket as standard input and nothing else of the
+    // program's: no file, no window connection, no other decoder's socket.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], 0);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    char* const arguments[] = {const_cast<char*>(program.c_str()), nullptr};
+    pid_t pid = -1;
+    const int error = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, arguments, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(ends[1]);
+    if (error != 0) {
+        ::close(ends[0]);
+        fault = "the picture decoder \"" + program + "\" could not be started: " + std::strerror(error);
+        return false;
+    }
+    ++decoders_started;
+    process.pid = pid;
+    process.socket = ends[0];
+    process.program = program;
+    return true;
+}
+
+// Idle decoders, and how many run in all: at most one per core, so that as many
+// pictures as there are cores decode at once and no more processes than that wait.
+class decoder_pool {
+public:
+    ~decoder_pool()
+    {
+        // A decoder whose socket closes ends by itself; it is waited for here.
+        for (decoder_process& process : idle_) end_decoder(process);
+    }
+
+    bool take(const std::string& program, decoder_process& process, std::string& fault)
+    {
+        {
+            std::unique_lock<std::mutex> hold(lock_);
+            freed_.wait(hold, [this] { return !idle_.empty() || running_ < most_running(); });
+            for (auto it = idle_.begin(); it != idle_.end(); ++it) {
+                if (it->program != program) continue;
+                process = *it;
+                idle_.erase(it);
+                return true;
+            }
+            if (running_ >= most_running()) {
+                // Only decoders of another program wait: one of them makes room.
+                decoder_process old = idle_.back();
+                idle_.pop_back();
+                end_decoder(old);
+            } else {
+                ++running_;
+            }
+        }
+        if (start_decoder(program, process, fault)) return true;
+        give_back(process, false);
+        return false;
+    }
+
+    // A decoder that answered in full serves the next picture; any other is ended.
+    void give_back(decoder_process& process, bool serves_on)
+    {
+        if (!serves_on) end_decoder(process);
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            if (serves_on)
+                idle_.push_back(process);
+            else
+                --running_;
+        }
+        freed_.notify_one();
+    }
+
+    void end_idle()
+    {
+        std::vector<decoder_process> ended;
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            ended.swap(idle_);
+            running_ -= static_cast<int>(ended.size());
+        }
+        for (decoder_process& process : ended) end_decoder(process);
+        freed_.notify_all();
+    }
+
+private:
+    static int most_running() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+
+    std::mutex lock_;
+    std::condition_variable freed_;
+    std::vector<decoder_process> idle_;
+    int running_ = 0;
+};
+
+decoder_pool& pool()
+{
+    static decoder_pool decoders;
+    return decoders;
+}
+
+// Waits until the decoder has something to read or the deadline passes.
+bool wait_for_answer(int socket, std::chrono::steady_clock::time_point deadline)
+{
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        pollfd watched{socket, POLLIN, 0};
+        const int n = ::poll(&watched, 1, static_cast<int>(std::min<long long>(left.count(), 1 << 30)));
+        if (n > 0) return true;
+        if (n < 0 && errno != EINTR) return true;  // the read that follows says what is wrong
+    }
+}
+
+// Reads `size` bytes, each piece within the deadline; false when it passed (`late`)
+// or the decoder is gone.
+bool receive_by(int socket, void* data, std::size_t size, std::chrono::steady_clock::time_point deadline, bool& late)
+{
+    char* p = static_cast<char*>(data);
+    while (size > 0) {
+        if (!wait_for_answer(socket, deadline)) {
+            late = true;
+            return false;
+        }
+        const ssize_t n = ::recv(socket, p, size, MSG_DONTWAIT);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) return false;
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::string seconds_text(double seconds)
+{
+    std::string text = std::to_string(seconds);
+    text.erase(text.find_last_not_of('0') + 1);
+    if (!text.empty() && text.back() == '.') text.pop_back();
+    return text;
+}
+
+// One request to a decoder that is running; false with `fault` when the picture is
+// refused, and `serves_on` false when the decoder is no use any more.
+bool ask_decoder(decoder_process& process, const std::string& bytes, int type, std::uint64_t memory_limit,
+                 double time_limit, wxImage& picture, std::string& fault, bool& serves_on)
+{
+    serves_on = false;
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<double>(time_limit));
+    picture_request request;
+    request.type = type;
+    request.memory_limit = memory_limit;
+    request.size = bytes.size();
+    bool late = false;
+    // A decoder that stops answering is ended, and its ending is the reason.
+    const auto lost = [&]() {
+        if (late) {
+            fault = "the picture decoder took longer than " + seconds_text(time_limit) + " seconds reading it";
+            end_decoder(process);
+        } else {
+            ::close(process.socket);
+            process.socket = -1;
+            fault = ending_of(process.pid);
+            process.pid = -1;
+        }
+        return false;
+    };
+    picture_answer answer;
+    if (!send_all(process.socket, &request, sizeof request) || !send_all(process.socket, bytes.data(), bytes.size()) ||
+        !receive_by(process.socket, &answer, sizeof answer, deadline, late))
+        return lost();
+    fault.assign(static_cast<std::size_t>(std::min<std::uint64_t>(answer.fault_size, 1 << 16)), '\0');
+    if (answer.fault_size > (1 << 16)) {
+        fault = "the picture decoder answered out of turn";
+        end_decoder(process);
+        return false;
+    }
+    if (!receive_by(process.socket, &fault[0], fault.size(), deadline, late)) return lost();
+    if (!answer.decoded) {
+        serves_on = true;
+        return false;
+    }
+    // The pixels go straight into the picture's own buffers, which it takes over.
+    const std::uint64_t pixels = std::uint64_t(answer.width) * answer.height;
+    if (answer.width == 0 || answer.height == 0 || pixels > std::numeric_limits<std::size_t>::max() / 4) {
+        fault = "the picture decoder made a picture of " + std::to_string(answer.width) + " x " +
+                std::to_string(answer.height) + " pixels";
+        end_decoder(process);
+        return false;
+    }
+    auto* rgb = static_cast<unsigned char*>(std::malloc(pixels * 3));
+    auto* alpha = answer.alpha ? static_cast<unsigned char*>(std::malloc(pixels)) : nullptr;
+    if (!rgb || (answer.alpha && !alpha)) {
+        std::free(rgb);
+        std::free(alpha);
+        fault = "its pixels do not fit in memory";
+        end_decoder(process);
+        return false;
+    }
+    if (!receive_by(process.socket, rgb, pixels * 3, deadline, late) ||
+        (alpha && !receive_by(process.socket, alpha, pixels, deadline, late))) {
+        std::free(rgb);
+        std::free(alpha);
+        return lost();
+    }
+    picture = wxImage(static_cast<int>(answer.width), static_cast<int>(answer.height), rgb, false);
+    if (alpha) picture.SetAlpha(alpha, false);
+    if (answer.mask) picture.SetMaskColour(answer.mask_colour[0], answer.mask_colour[1], answer.mask_colour[2]);
+    fault.clear();
+    serves_on = true;
+    return true;
+}
+
+// ---- the decoder's side ----
+
+// The address space the decoder may add to what it holds now: what the program's
+// budget allows. The address checker of sanitizer builds reserves terabytes of
+// address space, which no such limit leaves room for.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define PELARN_DECODER_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define PELARN_DECODER_SANITIZED 1
+#endif
+#endif
+void limit_decoder_memory(std::uint64_t bytes)
+{
+#ifdef PELARN_DECODER_SANITIZED
+    (void)bytes;
+#else
+    std::uint64_t pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const std::uint64_t held = pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+    rlimit limit{};
+    limit.rlim_cur = bytes >= RLIM_INFINITY - held ? RLIM_INFINITY : held + bytes;
+    limit.rlim_max = RLIM_INFINITY;
+    ::setrlimit(RLIMIT_AS, &limit);
+#endif
+}
+
+} // namespace
+
+void set_picture_decoder_settings(const picture_decoder_settings& given)
+{
+    {
+        const std::lock_guard<std::mutex> hold(settings_lock);
+        settings() = given;
+    }
+    pool().end_idle();
+}
+
+picture_decoder_settings current_picture_decoder_settings()
+{
+    const std::lock_guard<std::mutex> hold(settings_lock);
+    return settings();
+}
+
+bool decode_picture(const std::string& bytes, int type, std::uint64_t memory_limit, wxImage& picture,
+                    std::string& fault)
+{
+    const picture_decoder_settings given = current_picture_decoder_settings();
+    if (given.in_process) return decode_picture_in_process(bytes, type, picture, fault);
+    const std::string program = decoder_program(given);
+    decoder_process process;
+    if (!pool().take(program, process, fault)) return false;
+    bool serves_on = false;
+    const bool decoded =
+        ask_decoder(process, bytes, type, memory_limit, given.time_limit, picture, fault, serves_on);
+    pool().give_back(process, serves_on);
+    return decoded;
+}
+
+int serve_picture_requests(int socket, picture_decoding decoding)
+{
+    for (;;) {
+        picture_request request;
+        if (!receive_all(socket, &request, sizeof request)) return 0;
+        if (request.mark != picture_request_mark) return 2;
+        std::string bytes;
+        try {
+            bytes.resize(static_cast<std::size_t>(request.size));
+        } catch (const std::exception&) {
+            return 3;
+        }
+        if (!receive_all(socket, &bytes[0], bytes.size())) return 0;
+        limit_decoder_memory(request.memory_limit);
+        wxImage picture;
+        std::string fault;
+        bool decoded = false;
+        try {
+            decoded = decoding(bytes, request.type, picture, fault);
+        } catch (const std::bad_alloc&) {
+            fault = "the picture decoder ran out of memory reading it";
+        } catch (const std::exception& e) {
+            fault = e.what();
+        }
+        // The next request's bytes are read before its own limit is set.
+        limit_decoder_memory(std::numeric_limits<std::uint64_t>::max());
+        std::string().swap(bytes);
+        picture_answer answer;
+        if (decoded) {
+            answer.decoded = 1;
+            answer.width = static_cast<std::uint32_t>(picture.GetWidth());
+            answer.height = static_cast<std::uint32_t>(picture.GetHeight());
+            answer.alpha = picture.HasAlpha() ? 1 : 0;
+            answer.mask = picture.HasMask() ? 1 : 0;
+            answer.mask_colour[0] = picture.GetMaskRed();
+            answer.mask_colour[1] = picture.GetMaskGreen();
+            answer.mask_colour[2] = picture.GetMaskBlue();
+            fault.clear();
+        }
+        answer.fault_size = std::min<std::size_t>(fault.size(), 1 << 16);
+        const std::size_t pixels = decoded ? std::size_t(answer.width) * answer.height : 0;
+        if (!send_all(socket, &answer, sizeof answer) || !send_all(socket, fault.data(), answer.fault_size) ||
+            (decoded && !send_all(socket, picture.GetData(), pixels * 3)) ||
+            (decoded && answer.alpha && !send_all(socket, picture.GetAlpha(), pixels)))
+            return 0;
+    }
+}
+
+std::size_t picture_decoders_started()
+{
+    return decoders_started.load();
+}
+
+} // namespace pelarn
