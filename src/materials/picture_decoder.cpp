@@ -7,18 +7,23 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,23 +56,60 @@ struct picture_answer {
 };
 
 // Whole transfers over a stream socket; false when the other side is gone. A peer
-// that went away never raises SIGPIPE here.
-bool send_all(int socket, const void* data, std::size_t size)
+// that went away never raises SIGPIPE here. The pieces go in one call where the
+// socket takes them: each call can wake the other side.
+struct byte_piece {
+    const void* data;
+    std::size_t size;
+};
+
+bool send_all(int socket, std::vector<byte_piece> pieces)
 {
-    const char* p = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::send(socket, p, size, MSG_NOSIGNAL);
+    std::size_t first = 0;
+    while (first < pieces.size()) {
+        std::vector<iovec> parts;
+        for (std::size_t i = first; i < pieces.size(); ++i)
+            if (pieces[i].size > 0) parts.push_back({const_cast<void*>(pieces[i].data), pieces[i].size});
+        if (parts.empty()) return true;
+        msghdr message{};
+        message.msg_iov = parts.data();
+        message.msg_iovlen = std::min<std::size_t>(parts.size(), IOV_MAX);
+        const ssize_t n = ::sendmsg(socket, &message, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
-        p += n;
-        size -= static_cast<std::size_t>(n);
+        // What was sent comes off the front.
+        std::size_t sent = static_cast<std::size_t>(n);
+        while (first < pieces.size() && sent >= pieces[first].size) sent -= pieces[first++].size;
+        if (first < pieces.size()) {
+            pieces[first].data = static_cast<const char*>(pieces[first].data) + sent;
+            pieces[first].size -= sent;
+        }
     }
     return true;
+}
+
+// Waking a sleeping process costs tens of microseconds on these machines, more than
+// decoding a small picture: each side looks for the other's answer for a moment,
+// yielding the processor, before it sleeps on the socket.
+constexpr auto answer_spin = std::chrono::microseconds(150);
+
+// Whether something arrives on the socket within the spin, without sleeping.
+bool arrives_soon(int socket)
+{
+    const auto until = std::chrono::steady_clock::now() + answer_spin;
+    char byte = 0;
+    do {
+        if (::recv(socket, &byte, 1, MSG_DONTWAIT | MSG_PEEK) != -1 || (errno != EAGAIN && errno != EWOULDBLOCK))
+            return true;
+        ::sched_yield();
+    } while (std::chrono::steady_clock::now() < until);
+    return false;
 }
 
 bool receive_all(int socket, void* data, std::size_t size)
 {
     char* p = static_cast<char*>(data);
+    arrives_soon(socket);
     while (size > 0) {
         const ssize_t n = ::recv(socket, p, size, 0);
         if (n < 0 && errno == EINTR) continue;
@@ -151,6 +193,13 @@ bool start_decoder(const std::string& program, decoder_process& process, std::st
         fault = std::string("no picture decoder could be started: ") + std::strerror(errno);
         return false;
     }
+    // Large socket buffers (as far as the system allows) let a large picture's pixels
+    // cross in fewer turns of the two processes.
+    for (const int end : ends) {
+        const int buffer = 4 << 20;
+        ::setsockopt(end, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
+        ::setsockopt(end, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+    }
     // The decoder keeps its socket as standard input and nothing else of the
     // program's: no file, no window connection, no other decoder's socket.
     posix_spawn_file_actions_t actions;
@@ -176,26 +225,47 @@ bool start_decoder(const std::string& program, decoder_process& process, std::st
 
 // Idle decoders, and how many run in all: at most one per core, so that as many
 // pictures as there are cores decode at once and no more processes than that wait.
+// An idle decoder has nothing to say: a socket with something to read, or closed,
+// is one whose decoder has ended.
+bool still_waiting(const decoder_process& process)
+{
+    pollfd watched{process.socket, POLLIN, 0};
+    return ::poll(&watched, 1, 0) == 0;
+}
+
+// A copy of the process made by fork (a test's death test, a script's os.fork) has
+// the program's pool but not its decoders: it forgets them, closing only its own
+// copies of their sockets, and starts decoders of its own.
 class decoder_pool {
 public:
     ~decoder_pool()
     {
-        // A decoder whose socket closes ends by itself; it is waited for here.
-        for (decoder_process& process : idle_) end_decoder(process);
+        // A decoder whose socket closes ends by itself.
+        for (decoder_process& process : idle_) ::close(process.socket);
     }
 
     bool take(const std::string& program, decoder_process& process, std::string& fault)
     {
         {
             std::unique_lock<std::mutex> hold(lock_);
+            if (owner_ != ::getpid()) {
+                for (decoder_process& inherited : idle_) ::close(inherited.socket);
+                idle_.clear();
+                running_ = 0;
+                owner_ = ::getpid();
+            }
             freed_.wait(hold, [this] { return !idle_.empty() || running_ < most_running(); });
             for (auto it = idle_.begin(); it != idle_.end(); ++it) {
                 if (it->program != program) continue;
                 process = *it;
                 idle_.erase(it);
-                return true;
+                if (still_waiting(process)) return true;
+                // Ended while it waited (killed from outside): a fresh one takes its place.
+                end_decoder(process);
+                --running_;
+                break;
             }
-            if (running_ >= most_running()) {
+            if (running_ >= most_running() && !idle_.empty()) {
                 // Only decoders of another program wait: one of them makes room.
                 decoder_process old = idle_.back();
                 idle_.pop_back();
@@ -242,6 +312,7 @@ private:
     std::condition_variable freed_;
     std::vector<decoder_process> idle_;
     int running_ = 0;
+    pid_t owner_ = ::getpid();
 };
 
 decoder_pool& pool()
@@ -250,36 +321,47 @@ decoder_pool& pool()
     return decoders;
 }
 
-// Waits until the decoder has something to read or the deadline passes.
-bool wait_for_answer(int socket, std::chrono::steady_clock::time_point deadline)
-{
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return false;
-        pollfd watched{socket, POLLIN, 0};
-        const int n = ::poll(&watched, 1, static_cast<int>(std::min<long long>(left.count(), 1 << 30)));
-        if (n > 0) return true;
-        if (n < 0 && errno != EINTR) return true;  // the read that follows says what is wrong
-    }
-}
-
-// Reads `size` bytes, each piece within the deadline; false when it passed (`late`)
-// or the decoder is gone.
+// Reads `size` bytes within the deadline; false when it passed (`late`) or the
+// decoder is gone. What has arrived is taken at once; only then is it waited for.
 bool receive_by(int socket, void* data, std::size_t size, std::chrono::steady_clock::time_point deadline, bool& late)
 {
     char* p = static_cast<char*>(data);
     while (size > 0) {
-        if (!wait_for_answer(socket, deadline)) {
+        const ssize_t n = ::recv(socket, p, size, MSG_DONTWAIT);
+        if (n > 0) {
+            p += n;
+            size -= static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return false;
+        if (arrives_soon(socket)) continue;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
             late = true;
             return false;
         }
-        const ssize_t n = ::recv(socket, p, size, MSG_DONTWAIT);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (n <= 0) return false;
-        p += n;
-        size -= static_cast<std::size_t>(n);
+        pollfd watched{socket, POLLIN, 0};
+        ::poll(&watched, 1, static_cast<int>(std::min<long long>(left.count() + 1, 1 << 30)));
     }
     return true;
+}
+
+// A buffer the picture takes over (and frees with free). A large one has its pages
+// made in one call before the pixels arrive: a fault for every 4 KiB page of a
+// picture of 8192 x 8192 pixels costs more than copying its pixels.
+unsigned char* pixel_buffer(std::size_t bytes)
+{
+    auto* buffer = static_cast<unsigned char*>(std::malloc(bytes));
+#ifdef MADV_POPULATE_WRITE
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    if (buffer && bytes >= (8u << 20)) {
+        const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(buffer) + page - 1) / page * page;
+        const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(buffer) + bytes) / page * page;
+        ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+    }
+#endif
+    return buffer;
 }
 
 std::string seconds_text(double seconds)
@@ -293,7 +375,8 @@ std::string seconds_text(double seconds)
 // One request to a decoder that is running; false with `fault` when the picture is
 // refused, and `serves_on` false when the decoder is no use any more.
 bool ask_decoder(decoder_process& process, const std::string& bytes, int type, std::uint64_t memory_limit,
-                 double time_limit, wxImage& picture, std::string& fault, bool& serves_on)
+                 std::uint64_t expected_pixels, double time_limit, wxImage& picture, std::string& fault,
+                 bool& serves_on)
 {
     serves_on = false;
     const auto deadline = std::chrono::steady_clock::now() +
@@ -318,9 +401,14 @@ bool ask_decoder(decoder_process& process, const std::string& bytes, int type, s
         return false;
     };
     picture_answer answer;
-    if (!send_all(process.socket, &request, sizeof request) || !send_all(process.socket, bytes.data(), bytes.size()) ||
-        !receive_by(process.socket, &answer, sizeof answer, deadline, late))
-        return lost();
+    if (!send_all(process.socket, {{&request, sizeof request}, {bytes.data(), bytes.size()}})) return lost();
+    // The colour buffer of the size the header names is made while the decoder works.
+    using buffer = std::unique_ptr<unsigned char, void (*)(void*)>;
+    buffer early(expected_pixels >= (1u << 20) && expected_pixels <= std::numeric_limits<std::size_t>::max() / 4
+                     ? pixel_buffer(expected_pixels * 3)
+                     : nullptr,
+                 std::free);
+    if (!receive_by(process.socket, &answer, sizeof answer, deadline, late)) return lost();
     fault.assign(static_cast<std::size_t>(std::min<std::uint64_t>(answer.fault_size, 1 << 16)), '\0');
     if (answer.fault_size > (1 << 16)) {
         fault = "the picture decoder answered out of turn";
@@ -340,23 +428,18 @@ bool ask_decoder(decoder_process& process, const std::string& bytes, int type, s
         end_decoder(process);
         return false;
     }
-    auto* rgb = static_cast<unsigned char*>(std::malloc(pixels * 3));
-    auto* alpha = answer.alpha ? static_cast<unsigned char*>(std::malloc(pixels)) : nullptr;
+    buffer rgb(early && pixels == expected_pixels ? early.release() : pixel_buffer(pixels * 3), std::free);
+    buffer alpha(answer.alpha ? pixel_buffer(pixels) : nullptr, std::free);
     if (!rgb || (answer.alpha && !alpha)) {
-        std::free(rgb);
-        std::free(alpha);
         fault = "its pixels do not fit in memory";
         end_decoder(process);
         return false;
     }
-    if (!receive_by(process.socket, rgb, pixels * 3, deadline, late) ||
-        (alpha && !receive_by(process.socket, alpha, pixels, deadline, late))) {
-        std::free(rgb);
-        std::free(alpha);
+    if (!receive_by(process.socket, rgb.get(), pixels * 3, deadline, late) ||
+        (alpha && !receive_by(process.socket, alpha.get(), pixels, deadline, late)))
         return lost();
-    }
-    picture = wxImage(static_cast<int>(answer.width), static_cast<int>(answer.height), rgb, false);
-    if (alpha) picture.SetAlpha(alpha, false);
+    picture = wxImage(static_cast<int>(answer.width), static_cast<int>(answer.height), rgb.release(), false);
+    if (alpha) picture.SetAlpha(alpha.release(), false);
     if (answer.mask) picture.SetMaskColour(answer.mask_colour[0], answer.mask_colour[1], answer.mask_colour[2]);
     fault.clear();
     serves_on = true;
@@ -365,9 +448,10 @@ bool ask_decoder(decoder_process& process, const std::string& bytes, int type, s
 
 // ---- the decoder's side ----
 
-// The address space the decoder may add to what it holds now: what the program's
-// budget allows. The address checker of sanitizer builds reserves terabytes of
-// address space, which no such limit leaves room for.
+// The decoder's address-space limit: what it held when it began to serve, and what
+// each request may add (the request's own bytes, and the memory the program's budget
+// allows its picture), set only when it changes. The address checker of sanitizer
+// builds reserves terabytes of address space, which no such limit leaves room for.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define PELARN_DECODER_SANITIZED 1
 #elif defined(__has_feature)
@@ -375,20 +459,35 @@ bool ask_decoder(decoder_process& process, const std::string& bytes, int type, s
 #define PELARN_DECODER_SANITIZED 1
 #endif
 #endif
-void limit_decoder_memory(std::uint64_t bytes)
-{
-#ifdef PELARN_DECODER_SANITIZED
-    (void)bytes;
+class address_space_limit {
+public:
+    address_space_limit()
+    {
+        char text[64] = {};
+        const int statm = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+        if (statm >= 0) {
+            if (::read(statm, text, sizeof text - 1) < 0) text[0] = '\0';
+            ::close(statm);
+        }
+        held_ = std::strtoull(text, nullptr, 10) * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+    }
+
+    void allow(std::uint64_t bytes)
+    {
+#ifndef PELARN_DECODER_SANITIZED
+        const rlim_t wanted = bytes >= RLIM_INFINITY - held_ ? RLIM_INFINITY : held_ + bytes;
+        if (wanted == current_) return;
+        const rlimit limit{wanted, RLIM_INFINITY};
+        if (::setrlimit(RLIMIT_AS, &limit) == 0) current_ = wanted;
 #else
-    std::uint64_t pages = 0;
-    std::ifstream("/proc/self/statm") >> pages;
-    const std::uint64_t held = pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
-    rlimit limit{};
-    limit.rlim_cur = bytes >= RLIM_INFINITY - held ? RLIM_INFINITY : held + bytes;
-    limit.rlim_max = RLIM_INFINITY;
-    ::setrlimit(RLIMIT_AS, &limit);
+        (void)bytes;
 #endif
-}
+    }
+
+private:
+    std::uint64_t held_ = 0;
+    rlim_t current_ = RLIM_INFINITY;
+};
 
 } // namespace
 
@@ -407,8 +506,8 @@ picture_decoder_settings current_picture_decoder_settings()
     return settings();
 }
 
-bool decode_picture(const std::string& bytes, int type, std::uint64_t memory_limit, wxImage& picture,
-                    std::string& fault)
+bool decode_picture(const std::string& bytes, int type, std::uint64_t memory_limit, std::uint64_t expected_pixels,
+                    wxImage& picture, std::string& fault)
 {
     const picture_decoder_settings given = current_picture_decoder_settings();
     if (given.in_process) return decode_picture_in_process(bytes, type, picture, fault);
@@ -417,17 +516,20 @@ bool decode_picture(const std::string& bytes, int type, std::uint64_t memory_lim
     if (!pool().take(program, process, fault)) return false;
     bool serves_on = false;
     const bool decoded =
-        ask_decoder(process, bytes, type, memory_limit, given.time_limit, picture, fault, serves_on);
+        ask_decoder(process, bytes, type, memory_limit, expected_pixels, given.time_limit, picture, fault, serves_on);
     pool().give_back(process, serves_on);
     return decoded;
 }
 
 int serve_picture_requests(int socket, picture_decoding decoding)
 {
+    address_space_limit limit;
     for (;;) {
         picture_request request;
         if (!receive_all(socket, &request, sizeof request)) return 0;
         if (request.mark != picture_request_mark) return 2;
+        const std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
+        limit.allow(request.memory_limit > most - request.size ? most : request.memory_limit + request.size);
         std::string bytes;
         try {
             bytes.resize(static_cast<std::size_t>(request.size));
@@ -435,7 +537,6 @@ int serve_picture_requests(int socket, picture_decoding decoding)
             return 3;
         }
         if (!receive_all(socket, &bytes[0], bytes.size())) return 0;
-        limit_decoder_memory(request.memory_limit);
         wxImage picture;
         std::string fault;
         bool decoded = false;
@@ -446,8 +547,6 @@ int serve_picture_requests(int socket, picture_decoding decoding)
         } catch (const std::exception& e) {
             fault = e.what();
         }
-        // The next request's bytes are read before its own limit is set.
-        limit_decoder_memory(std::numeric_limits<std::uint64_t>::max());
         std::string().swap(bytes);
         picture_answer answer;
         if (decoded) {
@@ -463,9 +562,10 @@ int serve_picture_requests(int socket, picture_decoding decoding)
         }
         answer.fault_size = std::min<std::size_t>(fault.size(), 1 << 16);
         const std::size_t pixels = decoded ? std::size_t(answer.width) * answer.height : 0;
-        if (!send_all(socket, &answer, sizeof answer) || !send_all(socket, fault.data(), answer.fault_size) ||
-            (decoded && !send_all(socket, picture.GetData(), pixels * 3)) ||
-            (decoded && answer.alpha && !send_all(socket, picture.GetAlpha(), pixels)))
+        if (!send_all(socket, {{&answer, sizeof answer},
+                               {fault.data(), answer.fault_size},
+                               {decoded ? picture.GetData() : nullptr, pixels * 3},
+                               {answer.alpha ? picture.GetAlpha() : nullptr, answer.alpha ? pixels : 0}}))
             return 0;
     }
 }

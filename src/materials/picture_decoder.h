@@ -45,12 +45,14 @@ void set_picture_decoder_settings(const picture_decoder_settings& settings);
 picture_decoder_settings current_picture_decoder_settings();
 
 // Decodes the bytes of a picture file as the toolkit's handler of `type` (a
-// wxBitmapType) would, in a decoder process allowed `memory_limit` bytes. True with
-// `picture` set; else false with `fault` saying why, as a phrase: the decoder's own
-// complaints ("IDAT: CRC error"), or what became of it ("the picture decoder ended
-// with signal 11 (Segmentation fault) reading it").
-bool decode_picture(const std::string& bytes, int type, std::uint64_t memory_limit, wxImage& picture,
-                    std::string& fault);
+// wxBitmapType) would, in a decoder process allowed `memory_limit` bytes. The
+// picture's pixel count where its header names it (0 where not) lets the buffer
+// for a large picture be made while the decoder works. True with `picture` set;
+// else false with `fault` saying why, as a phrase: the decoder's own complaints
+// ("IDAT: CRC error"), or what became of it ("the picture decoder ended with
+// signal 11 (Segmentation fault) reading it").
+bool decode_picture(const std::string& bytes, int type, std::uint64_t memory_limit, std::uint64_t expected_pixels,
+                    wxImage& picture, std::string& fault);
 
 // The decoding a decoder process does for a request: the toolkit's in the calling
 // process, as picture_decoder_main runs it (tests give a faulty one).

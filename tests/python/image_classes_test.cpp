@@ -267,7 +267,8 @@ TEST_F(image_classes_test, bad_pictures_fail_with_the_loaders_text_and_the_reaso
          "the picture has the maxval 0 (a PNM maxval is 1 to 65535)"},
         {"huge.png", png_header(20000, 20000), "it is too large (20000 x 20000" + limit},
         {"many.tga", tga_header(6000, 6000) + std::string(100, '\0'), "it is too large (6000 x 6000" + limit},
-        {"cut.png", png_header(64, 64).substr(0, 20), "its header is cut short or names no size"},
+        {"cut.png", png_header(64, 64).substr(0, 20),
+         "IHDR: CRC error; Couldn't load a PNG image - file is corrupted or not enough memory."},
     };
     for (const bad_picture& c : cases) {
         const std::string p = path(c.name);
