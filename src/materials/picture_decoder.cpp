@@ -88,37 +88,74 @@ bool send_all(int socket, std::vector<byte_piece> pieces)
     return true;
 }
 
-// Waking a sleeping process costs tens of microseconds on these machines, more than
-// decoding a small picture: each side looks for the other's answer for a moment,
-// yielding the processor, before it sleeps on the socket.
-constexpr auto answer_spin = std::chrono::microseconds(150);
+// Reads the messages of a stream socket in as few calls as it can: what has arrived
+// is taken in one call and handed out from a buffer, and a large piece goes straight
+// to where it belongs. Waking a sleeping process costs tens of microseconds on these
+// machines, more than decoding a small picture: a reader that finds nothing looks
+// again for a moment, yielding the processor, before it sleeps on the socket.
+class socket_reader {
+public:
+    using clock = std::chrono::steady_clock;
 
-// Whether something arrives on the socket within the spin, without sleeping.
-bool arrives_soon(int socket)
-{
-    const auto until = std::chrono::steady_clock::now() + answer_spin;
-    char byte = 0;
-    do {
-        if (::recv(socket, &byte, 1, MSG_DONTWAIT | MSG_PEEK) != -1 || (errno != EAGAIN && errno != EWOULDBLOCK))
-            return true;
-        ::sched_yield();
-    } while (std::chrono::steady_clock::now() < until);
-    return false;
-}
+    // `deadline`: when a read gives up (late); clock::time_point::max() for never.
+    socket_reader(int socket, clock::time_point deadline) : socket_(socket), deadline_(deadline) {}
 
-bool receive_all(int socket, void* data, std::size_t size)
-{
-    char* p = static_cast<char*>(data);
-    arrives_soon(socket);
-    while (size > 0) {
-        const ssize_t n = ::recv(socket, p, size, 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        size -= static_cast<std::size_t>(n);
+    // `size` bytes into `data`; false when the deadline passed (late) or the other
+    // side is gone.
+    bool read(void* data, std::size_t size)
+    {
+        char* p = static_cast<char*>(data);
+        const std::size_t held = std::min(size, end_ - begin_);
+        std::memcpy(p, buffer_ + begin_, held);
+        begin_ += held;
+        p += held;
+        size -= held;
+        auto spin_until = clock::now() + spin;
+        while (size > 0) {
+            const bool direct = size >= sizeof buffer_;
+            const ssize_t n = ::recv(socket_, direct ? p : buffer_, direct ? size : sizeof buffer_, MSG_DONTWAIT);
+            if (n > 0) {
+                const std::size_t got = static_cast<std::size_t>(n);
+                const std::size_t taken = direct ? got : std::min(size, got);
+                if (!direct) {
+                    std::memcpy(p, buffer_, taken);
+                    begin_ = taken;
+                    end_ = got;
+                }
+                p += taken;
+                size -= taken;
+                spin_until = clock::now() + spin;
+                continue;
+            }
+            if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return false;
+            const clock::time_point now = clock::now();
+            if (now < spin_until) {
+                ::sched_yield();
+                continue;
+            }
+            if (now >= deadline_) {
+                late_ = true;
+                return false;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - now).count() + 1;
+            pollfd watched{socket_, POLLIN, 0};
+            ::poll(&watched, 1, static_cast<int>(std::min<long long>(left, 1 << 30)));
+        }
+        return true;
     }
-    return true;
-}
+
+    bool late() const { return late_; }
+
+private:
+    static constexpr auto spin = std::chrono::microseconds(150);
+
+    int socket_;
+    clock::time_point deadline_;
+    bool late_ = false;
+    char buffer_[32768];
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+};
 
 // ---- the program's side ----
 
@@ -321,32 +358,6 @@ decoder_pool& pool()
     return decoders;
 }
 
-// Reads `size` bytes within the deadline; false when it passed (`late`) or the
-// decoder is gone. What has arrived is taken at once; only then is it waited for.
-bool receive_by(int socket, void* data, std::size_t size, std::chrono::steady_clock::time_point deadline, bool& late)
-{
-    char* p = static_cast<char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::recv(socket, p, size, MSG_DONTWAIT);
-        if (n > 0) {
-            p += n;
-            size -= static_cast<std::size_t>(n);
-            continue;
-        }
-        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return false;
-        if (arrives_soon(socket)) continue;
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            late = true;
-            return false;
-        }
-        pollfd watched{socket, POLLIN, 0};
-        ::poll(&watched, 1, static_cast<int>(std::min<long long>(left.count() + 1, 1 << 30)));
-    }
-    return true;
-}
-
 // A buffer the picture takes over (and frees with free). A large one has its pages
 // made in one call before the pixels arrive: a fault for every 4 KiB page of a
 // picture of 8192 x 8192 pixels costs more than copying its pixels.
@@ -386,10 +397,10 @@ bool ask_decoder(decoder_process& process, const std::string& bytes, int type, s
     request.type = type;
     request.memory_limit = memory_limit;
     request.size = bytes.size();
-    bool late = false;
+    socket_reader answers(process.socket, deadline);
     // A decoder that stops answering is ended, and its ending is the reason.
     const auto lost = [&]() {
-        if (late) {
+        if (answers.late()) {
             fault = "the picture decoder took longer than " + seconds_text(time_limit) + " seconds reading it";
             end_decoder(process);
         } else {
@@ -408,14 +419,14 @@ bool ask_decoder(decoder_process& process, const std::string& bytes, int type, s
                      ? pixel_buffer(expected_pixels * 3)
                      : nullptr,
                  std::free);
-    if (!receive_by(process.socket, &answer, sizeof answer, deadline, late)) return lost();
+    if (!answers.read(&answer, sizeof answer)) return lost();
     fault.assign(static_cast<std::size_t>(std::min<std::uint64_t>(answer.fault_size, 1 << 16)), '\0');
     if (answer.fault_size > (1 << 16)) {
         fault = "the picture decoder answered out of turn";
         end_decoder(process);
         return false;
     }
-    if (!receive_by(process.socket, &fault[0], fault.size(), deadline, late)) return lost();
+    if (!answers.read(&fault[0], fault.size())) return lost();
     if (!answer.decoded) {
         serves_on = true;
         return false;
@@ -435,8 +446,7 @@ bool ask_decoder(decoder_process& process, const std::string& bytes, int type, s
         end_decoder(process);
         return false;
     }
-    if (!receive_by(process.socket, rgb.get(), pixels * 3, deadline, late) ||
-        (alpha && !receive_by(process.socket, alpha.get(), pixels, deadline, late)))
+    if (!answers.read(rgb.get(), pixels * 3) || (alpha && !answers.read(alpha.get(), pixels)))
         return lost();
     picture = wxImage(static_cast<int>(answer.width), static_cast<int>(answer.height), rgb.release(), false);
     if (alpha) picture.SetAlpha(alpha.release(), false);
@@ -525,8 +535,9 @@ int serve_picture_requests(int socket, picture_decoding decoding)
 {
     address_space_limit limit;
     for (;;) {
+        socket_reader requests(socket, socket_reader::clock::time_point::max());
         picture_request request;
-        if (!receive_all(socket, &request, sizeof request)) return 0;
+        if (!requests.read(&request, sizeof request)) return 0;
         if (request.mark != picture_request_mark) return 2;
         const std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
         limit.allow(request.memory_limit > most - request.size ? most : request.memory_limit + request.size);
@@ -536,7 +547,7 @@ int serve_picture_requests(int socket, picture_decoding decoding)
         } catch (const std::exception&) {
             return 3;
         }
-        if (!receive_all(socket, &bytes[0], bytes.size())) return 0;
+        if (!requests.read(&bytes[0], bytes.size())) return 0;
         wxImage picture;
         std::string fault;
         bool decoded = false;
