@@ -53,8 +53,8 @@ bool picture_format_of(wxBitmapType type, picture_format& format)
     }
 }
 
-// What a decoder may take beyond the pixels of the picture it decodes: its tables,
-// buffers and the toolkit's own start-up.
+// What a decoder may take beyond the pixels of the picture it decodes, for its tables
+// and buffers (what it holds once started is not counted).
 constexpr std::uint64_t decoder_working_memory = 256ull << 20;
 
 [[noreturn]] void refuse_picture(const std::string& failure, const std::string& fault)
