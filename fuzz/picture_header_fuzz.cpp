@@ -2,22 +2,13 @@
 // (the first byte chooses the format, the rest is the file), as the check before
 // decoding does. Every input must either report a size or none, within bounded work
 // for its length, and never touch memory it does not own.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <string>
+#include <string_view>
 
 #include "util/image_file_header.h"
 
 namespace {
-
-const std::string& scratch_path()
-{
-    static const std::string path = "/tmp/picture_header_fuzz_" + std::to_string(getpid());
-    return path;
-}
 
 constexpr int picture_format_count = static_cast<int>(pelarn::picture_format::xpm) + 1;
 
@@ -28,10 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace pelarn;
     if (size == 0) return 0;
     const auto format = static_cast<picture_format>(data[0] % picture_format_count);
-    std::ofstream(scratch_path(), std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
+    const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
     image_header_size found;
-    if (read_image_header_size(scratch_path(), format, found)) {
+    if (read_image_header_size(bytes, format, found)) {
         // Pixels come only from pictures with two sides.
         if (found.pixels != 0 && (found.width == 0 || found.height == 0)) std::abort();
     }

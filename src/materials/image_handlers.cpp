@@ -1,19 +1,18 @@
 #include "materials/image_handlers.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <vector>
 
 #include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/thread.h>
-#include <wx/wfstream.h>
 
+#include "materials/picture_decoder.h"
 #include "materials/pnm_image_handler.h"
 #include "util/error.h"
 #include "util/input_file.h"
+#include "util/memory_budget.h"
 #include "util/picture_structure.h"
 #include "util/string_functions.h"
 
@@ -23,12 +22,11 @@ namespace {
 
 // The handler wxImage::LoadFile of any type would decode the file with: the first
 // registered one that says it can read it.
-wxImageHandler* decoding_handler(const std::string& path)
+wxImageHandler* decoding_handler(const std::string& bytes)
 {
-    wxFileInputStream stream(to_wx_string(path));
-    if (!stream.IsOk()) return nullptr;
     for (wxList::compatibility_iterator node = wxImage::GetHandlers().GetFirst(); node; node = node->GetNext()) {
         auto* handler = static_cast<wxImageHandler*>(node->GetData());
+        wxMemoryInputStream stream(bytes.data(), bytes.size());
         if (handler->CanRead(stream)) return handler;
     }
     return nullptr;
@@ -54,6 +52,10 @@ bool picture_format_of(wxBitmapType type, picture_format& format)
     default: return false;
     }
 }
+
+// What a decoder may take beyond the pixels of the picture it decodes, for its tables
+// and buffers (what it holds once started is not counted).
+constexpr std::uint64_t decoder_working_memory = 256ull << 20;
 
 [[noreturn]] void refuse_picture(const std::string& failure, const std::string& fault)
 {
@@ -117,6 +119,27 @@ void ensure_image_handlers()
     wxImage::InsertHandler(new pnm_image_handler);
 }
 
+bool decode_picture_in_process(const std::string& bytes, int type, wxImage& picture, std::string& fault)
+{
+    ensure_image_handlers();
+    // The decoder's own complaints name the fault; a PNM header's says it better.
+    const decoder_log complaints;
+    wxImage decoded;
+    bool loaded = false;
+    {
+        wxMemoryInputStream stream(bytes.data(), bytes.size());
+        loaded = decoded.LoadFile(stream, static_cast<wxBitmapType>(type));
+    }
+    if (!loaded || !decoded.IsOk() || decoded.GetWidth() <= 0 || decoded.GetHeight() <= 0) {
+        fault = pnm_fault_of(bytes);
+        if (fault.empty()) fault = complaints.text();
+        if (fault.empty()) fault = "the decoder could not read it";
+        return false;
+    }
+    picture = decoded;
+    return true;
+}
+
 wxImage read_picture_file(const std::string& path, const picture_size_limit& limit, const std::string& failure)
 {
     ensure_image_handlers();
@@ -124,34 +147,38 @@ wxImage read_picture_file(const std::string& path, const picture_size_limit& lim
     // missing file, a dangling link or a name too long says so in the system's words.
     const std::string file_fault = regular_file_fault(path, max_image_file_size);
     if (!file_fault.empty()) refuse_picture(failure, file_fault);
-    wxImageHandler* handler = decoding_handler(path);
+    // The file is read once: what is checked here is what the decoder is given.
+    std::string bytes;
+    try {
+        bytes = read_regular_file(path, max_image_file_size, "the picture");
+    } catch (const std::runtime_error& e) {
+        refuse_picture(failure, message_of_error_text(e.what()));
+    }
+    wxImageHandler* handler = decoding_handler(bytes);
     picture_format format = picture_format::png;
     if (!handler || !picture_format_of(handler->GetType(), format)) {
-        const std::string pnm_fault = pnm_fault_of_file(path);
+        const std::string pnm_fault = pnm_fault_of(bytes);
         refuse_picture(failure, pnm_fault.empty() ? "it is no picture of a format the program reads" : pnm_fault);
     }
-    require_decodable_image(path, format, limit, failure);
-    // The decoder's own complaints name the fault; a PNM header's says it better.
-    const decoder_log complaints;
+    // A size the memory cannot hold is refused before any decoder allocates for it:
+    // a 20000 x 20000 PNG is a few kilobytes on disk and 1.2 GB decoded. The decoders
+    // of these formats hold a copy of their own while they read: the TIFF decoder
+    // four bytes a pixel, the GIF decoder one byte for every frame's pixel.
+    image_header_size size;
+    const std::uint32_t decoder_bytes = format == picture_format::tiff ? 4 : format == picture_format::gif ? 1 : 0;
+    if (read_image_header_size(bytes, format, size)) require_picture_size(size, limit, decoder_bytes, failure);
+    const std::string structure_fault = picture_structure_fault(bytes, format);
+    if (!structure_fault.empty()) refuse_picture(failure, structure_fault);
     wxImage picture;
-    bool loaded = false;
-    if (format == picture_format::xpm) {
-        // The toolkit's XPM reader copies strings over themselves unless enough text
-        // lies before them; it is given the file with that room made.
-        std::ifstream in(path, std::ios::binary);
-        const std::string text = xpm_text_for_decoder(
-            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
-        if (text.empty()) refuse_picture(failure, "it could not be read again");
-        wxMemoryInputStream stream(text.data(), text.size());
-        loaded = picture.LoadFile(stream, handler->GetType());
-    } else {
-        loaded = picture.LoadFile(to_wx_string(path), handler->GetType());
-    }
-    if (!loaded || !picture.IsOk() || picture.GetWidth() <= 0 || picture.GetHeight() <= 0) {
-        std::string fault = pnm_fault_of_file(path);
-        if (fault.empty()) fault = complaints.text();
-        refuse_picture(failure, fault.empty() ? "the decoder could not read it" : fault);
-    }
+    std::string fault;
+    // The decoder may take what the picture's pixels need and room for its own work,
+    // within the budget: a header that lies about what follows (an animated cursor
+    // counting a billion steps) runs the decoder out of memory in moments rather
+    // than through all the memory there is.
+    const std::uint64_t needed = size.pixels * (limit.bytes_per_pixel + decoder_bytes);
+    const std::uint64_t allowed = std::min(available_memory_for(needed), needed + decoder_working_memory);
+    if (!decode_picture(bytes, handler->GetType(), allowed, size.pixels, picture, fault))
+        refuse_picture(failure, fault);
     // A decoder that made more of the file than its header said is still held to the limit.
     image_header_size decoded;
     decoded.width = static_cast<std::uint32_t>(picture.GetWidth());

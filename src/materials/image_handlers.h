@@ -16,11 +16,16 @@ namespace pelarn {
 void ensure_image_handlers();
 
 // Reads a picture of any format the toolkit reads, decoded by the first handler that
-// takes the file, as wxImage::LoadFile of any type would. Before it is decoded the
-// picture must be a regular file whose header names a size within `limit` that fits
-// in memory (require_decodable_image). Failures throw std::runtime_error: `failure`
-// alone for a missing file, a folder or a file no handler reads, else
-// "<failure>: <reason>".
+// takes the file, as wxImage::LoadFile of any type would, in a decoder process
+// (picture_decoder). The file is read once; before it is decoded it must be a
+// regular file whose header, where it names a size, names one within `limit` that
+// fits in memory, and a PNG's chunks must lie inside it (picture_structure_fault).
+// Failures throw std::runtime_error "<failure>: <reason>".
 wxImage read_picture_file(const std::string& path, const picture_size_limit& limit, const std::string& failure);
+
+// The toolkit's decoding of a picture file's bytes as `type` (a wxBitmapType) in the
+// calling process: what a decoder process does for each request. True with
+// `picture` set, else false with `fault` the decoder's complaint.
+bool decode_picture_in_process(const std::string& bytes, int type, wxImage& picture, std::string& fault);
 
 } // namespace pelarn

@@ -131,15 +131,8 @@ wxImage decode_pnm(std::string_view bytes)
     return picture;
 }
 
-std::string pnm_fault_of_file(const std::string& path)
+std::string pnm_fault_of(std::string_view bytes)
 {
-    std::string bytes;
-    try {
-        bytes = read_regular_file(path, max_image_file_size, "the picture");
-    } catch (const std::exception&) {
-        // A file that cannot be read at all keeps the caller's plain message.
-        return std::string();
-    }
     if (!is_pnm_magic(bytes)) return std::string();
     try {
         decode_pnm(bytes);

@@ -20,10 +20,10 @@ namespace pelarn {
 // malformed header, a sample above the maxval, pixels cut short) otherwise.
 wxImage decode_pnm(std::string_view bytes);
 
-// Why the file cannot be read as a PNM picture, as a phrase ("the picture has the
-// maxval 0 (...)"); empty when it is no PNM file or reads well. For the message of
-// a loader whose read through the toolkit failed.
-std::string pnm_fault_of_file(const std::string& path);
+// Why a file's bytes cannot be read as a PNM picture, as a phrase ("the picture has
+// the maxval 0 (...)"); empty when they are no PNM file or read well. For the
+// message of a loader whose read through the toolkit failed.
+std::string pnm_fault_of(std::string_view bytes);
 
 class pnm_image_handler : public wxPNMHandler {
 public:

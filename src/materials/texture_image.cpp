@@ -106,12 +106,14 @@ texture_image* texture_image::clone() const
     return new texture_image(*this);
 }
 
+picture_size_limit texture_image::picture_limit()
+{
+    return {max_image_side, std::uint64_t(max_image_side) * max_image_side, 16};
+}
+
 wxImage texture_image::read_picture(const std::string& path)
 {
-    // Four bytes a pixel decoded (colour and alpha), as many again for the flipped
-    // copy, and the copy rescaled to power-of-two sides (up to 16/9 of the pixels).
-    const picture_size_limit limit{max_image_side, max_image_pixels, 16};
-    return read_picture_file(path, limit, "failed to open the texture image '" + path + "'");
+    return read_picture_file(path, picture_limit(), "failed to open the texture image '" + path + "'");
 }
 
 void texture_image::load(const std::string& filename)

@@ -11,6 +11,7 @@
 #include "materials/gl_texture.h"
 #include "materials/lazy_shared_texture.h"
 #include "materials/texture_source.h"
+#include "util/image_file_header.h"
 
 namespace pelarn {
 
@@ -18,12 +19,14 @@ class texture_image : public texture_source, public gl_texture {
 public:
     PELARN_DECLARE_TYPE();
 
-    // The texture limit: a picture with a longer side or more pixels is refused
-    // before it is decoded. A picture of 8192 x 4096 pixels takes about 300 MB and a
-    // few seconds to read, flip and rescale; one of 16000 x 16000 (which a TGA
-    // header of a few bytes can claim) would take gigabytes and most of a minute.
+    // The longest side a texture may have. Its pixels are bounded by the memory
+    // budget alone (texture_picture_limit): a picture whose header claims more than
+    // the memory there is is refused before it is decoded, with the figures.
     static constexpr std::uint32_t max_image_side = 16384;
-    static constexpr std::uint64_t max_image_pixels = 8192 * 4096;
+    // What reading a texture's picture may take: sixteen bytes a pixel (four
+    // decoded, as many again for the flipped copy, and the copy rescaled to
+    // power-of-two sides, up to 16/9 of the pixels).
+    static picture_size_limit picture_limit();
 
     texture_image();
     // Loads the file; a failure leaves the texture without a picture but keeps the

@@ -32,8 +32,7 @@ wxImage read_template_picture(const std::string& path)
     // decoded: a reference picture is kept as a texture is (decoded, turned upside
     // down and rescaled to power-of-two sides), and a compressed file of a megabyte
     // can claim 20000 x 20000 pixels, which took 3 GB and most of a minute to decode.
-    const picture_size_limit limit{texture_image::max_image_side, texture_image::max_image_pixels, 16};
-    return read_picture_file(path, limit, "failed to open the template image '" + path + "'");
+    return read_picture_file(path, texture_image::picture_limit(), "failed to open the template image '" + path + "'");
 }
 
 } // namespace template_plane_detail

@@ -1,15 +1,12 @@
 #include "util/image_file_header.h"
 
 #include <algorithm>
-#include <fstream>
 #include <limits>
 #include <stdexcept>
 
 #include "util/error.h"
 #include "util/file_byte_window.h"
-#include "util/input_file.h"
 #include "util/memory_budget.h"
-#include "util/picture_structure.h"
 #include "util/pnm_header.h"
 
 namespace pelarn {
@@ -162,18 +159,6 @@ bool read_pcx_size(file_byte_window& file, image_header_size& size)
     if (x1 < x0 || y1 < y0) return false;
     add_picture(size, x1 - x0 + 1, y1 - y0 + 1);
     return true;
-}
-
-// Enough of a PNM file to hold any header but one padded with long comments.
-constexpr std::size_t pnm_header_prefix = 64 * 1024;
-
-pnm_header_status read_pnm_file_header(const std::string& path, pnm_header& header, std::string& fault)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::string prefix(pnm_header_prefix, '\0');
-    in.read(&prefix[0], static_cast<std::streamsize>(prefix.size()));
-    prefix.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-    return read_pnm_header(prefix, header, fault);
 }
 
 // The first directory of a TIFF (the one the decoder reads), classic or big.
@@ -342,10 +327,10 @@ bool read_xpm_size(file_byte_window& file, image_header_size& size)
 
 } // namespace
 
-bool read_image_header_size(const std::string& path, picture_format format, image_header_size& size)
+bool read_image_header_size(std::string_view bytes, picture_format format, image_header_size& size)
 {
     size = image_header_size();
-    file_byte_window file(path);
+    file_byte_window file(bytes);
     switch (format) {
     case picture_format::png: {
         std::uint64_t width = 0;
@@ -372,7 +357,7 @@ bool read_image_header_size(const std::string& path, picture_format format, imag
     case picture_format::pnm: {
         pnm_header header;
         std::string fault;
-        if (read_pnm_file_header(path, header, fault) != pnm_header_status::complete) return false;
+        if (read_pnm_header(bytes, header, fault) != pnm_header_status::complete) return false;
         add_picture(size, header.width, header.height);
         return true;
     }
@@ -406,38 +391,6 @@ void require_picture_size(const image_header_size& size, const picture_size_limi
     } catch (const std::runtime_error& e) {
         PELARN_THROW(std::runtime_error, failure + ": " + message_of_error_text(e.what()));
     }
-}
-
-std::string pnm_header_fault(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    char magic[2] = {};
-    if (!in.read(magic, sizeof magic) || !is_pnm_magic(std::string_view(magic, sizeof magic))) return std::string();
-    pnm_header header;
-    std::string fault;
-    if (read_pnm_file_header(path, header, fault) != pnm_header_status::malformed) return std::string();
-    return "the picture " + fault;
-}
-
-void require_decodable_image(const std::string& path, picture_format format, const picture_size_limit& limit,
-                             const std::string& failure)
-{
-    const std::string file_fault = regular_file_fault(path, max_image_file_size);
-    if (!file_fault.empty()) PELARN_THROW(std::runtime_error, failure + ": " + file_fault);
-    // The size first: a file of a few bytes claiming a huge picture is refused as that,
-    // whatever else is wrong with it.
-    image_header_size size;
-    const bool sized = read_image_header_size(path, format, size);
-    // The decoders of these formats hold a copy of their own while they read: the
-    // TIFF decoder four bytes a pixel, the GIF decoder one byte for every frame's pixel.
-    const std::uint32_t decoder_bytes = format == picture_format::tiff ? 4 : format == picture_format::gif ? 1 : 0;
-    if (sized) require_picture_size(size, limit, decoder_bytes, failure);
-    std::string fault = picture_structure_fault(path, format);
-    if (fault.empty() && !sized) fault = "its header is cut short or names no size";
-    if (fault.empty() && (size.width == 0 || size.height == 0))
-        fault = "its header names a size of " + std::to_string(size.width) + " x " + std::to_string(size.height) +
-                " pixels";
-    if (!fault.empty()) PELARN_THROW(std::runtime_error, failure + ": " + fault);
 }
 
 } // namespace pelarn

@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace pelarn {
 
@@ -21,9 +22,9 @@ struct image_header_size {
     std::uint64_t pixels = 0;
 };
 
-// False when the file's header, read as `format`, is cut short or names no size.
-// A JPEG is searched past any padding segments up to its frame header.
-bool read_image_header_size(const std::string& path, picture_format format, image_header_size& size);
+// False when the header of the file's bytes, read as `format`, is cut short or names
+// no size. A JPEG is searched past any padding segments up to its frame header.
+bool read_image_header_size(std::string_view bytes, picture_format format, image_header_size& size);
 
 // What a picture may hold to be decoded for a use: at most `max_side` pixels on each
 // side and `max_pixels` in all, `bytes_per_pixel` each in memory while it is read.
@@ -40,18 +41,5 @@ struct picture_size_limit {
 // copy) do not fit in what the process has left.
 void require_picture_size(const image_header_size& size, const picture_size_limit& limit,
                           std::uint32_t extra_bytes_per_pixel, const std::string& failure);
-
-// A PNM picture whose header is malformed (a maxval of 0, no pixels): the fault as
-// a phrase, "the picture has the maxval 0 (a PNM maxval is 1 to 65535)"; empty for
-// any other file.
-std::string pnm_header_fault(const std::string& path);
-
-// Before an image file is decoded as `format`: the file must be a regular file
-// within the image file size limit, its header must name a size of some pixels
-// within `limit` that fits in memory, and its structure must be sound for the
-// toolkit's decoder of the format (picture_structure_fault).
-// std::runtime_error "<failure>: <reason>" otherwise.
-void require_decodable_image(const std::string& path, picture_format format, const picture_size_limit& limit,
-                             const std::string& failure);
 
 } // namespace pelarn

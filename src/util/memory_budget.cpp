@@ -177,6 +177,11 @@ std::uint64_t available_memory()
     return memory_budget_now();
 }
 
+std::uint64_t available_memory_for(std::uint64_t bytes)
+{
+    return budget_for(bytes);
+}
+
 std::uint64_t control_group_memory_left(const std::string& root, const std::string& self)
 {
     static const control_group_files unified{"", "memory.max", "memory.current", ""};

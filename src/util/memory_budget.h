@@ -20,6 +20,10 @@ namespace pelarn {
 // Bytes the process may still allocate; the largest value when nothing is known.
 std::uint64_t available_memory();
 
+// The budget a request of `bytes` goes by, as require_memory reads it: a small
+// request may go by a recent reading.
+std::uint64_t available_memory_for(std::uint64_t bytes);
+
 // std::runtime_error "<what> needs <n> MB of memory, but only <m> MB are available"
 // when `bytes` exceed the budget.
 // A request far below a recent reading of the budget goes by that reading.

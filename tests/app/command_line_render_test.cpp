@@ -16,6 +16,7 @@
 #include "core/document.h"
 #include "rendering/exr_file.h"
 #include "rendering/hdri.h"
+#include "support/picture_headers.h"
 #include "support/test_helpers.h"
 
 namespace pelarn {
@@ -214,6 +215,37 @@ TEST_F(command_line_render_test, renders_the_document_beside_it_without_a_displa
     EXPECT_EQ(test::read_file(document), document_bytes);
     // A batch render leaves the user's settings alone.
     EXPECT_FALSE(fs::exists(home_ + "/.pelarn/config.xml"));
+}
+
+// The document's only texture is a picture that crashes the toolkit's decoder (an
+// IFF of 24 planes without the colour map that decoder reads anyway): the decoder
+// process ends with it, the texture is left out with a warning, and the render goes
+// on and writes its picture.
+TEST_F(command_line_render_test, a_texture_that_crashes_the_picture_decoder_is_left_out_and_the_render_goes_on)
+{
+    const std::string document = quick_example("textured.pelarn");
+    std::ofstream(folder_ + "/crash.iff", std::ios::binary) << test::ilbm_file(8, 4, 24, "");
+    std::string text = test::read_file(document);
+    const std::string list = "<static-object name=\"texture_source_list\">\n    <reflist name=\"items\"/>";
+    ASSERT_NE(text.find(list), std::string::npos);
+    text.replace(text.find(list), list.size(),
+                 "<static-object name=\"texture_source_list\">\n    <reflist name=\"items\"><refitem>id90</refitem></reflist>");
+    const std::string first_object = "  <object classname=\"normal_material\"";
+    text.insert(text.find(first_object),
+                "  <object classname=\"texture_image\" id=\"id90\">\n    <property name=\"filename\">crash.iff</property>\n"
+                "    <property name=\"name\">crash</property>\n    <property name=\"select\">0</property>\n  </object>\n");
+    std::ofstream(document) << text;
+    const test::child_result result = run({document, "--render"});
+    EXPECT_EQ(result.exit_code, render_succeeded) << result.output;
+    EXPECT_NE(result.output.find("warning: the texture image is left out: failed to open the texture image '" +
+                                 folder_ + "/crash.iff': the picture decoder ended with signal 11 (Segmentation fault) "
+                                 "reading it"),
+              std::string::npos)
+        << result.output;
+    EXPECT_NE(result.output.find("wrote " + document + ".exr"), std::string::npos) << result.output;
+    hdri image;
+    image.load(document + ".exr");
+    EXPECT_GT(mean_brightness(image), 0.01f);
 }
 
 // Waits up to `timeout_ms` for the child's output file to hold `text`.

@@ -1,9 +1,9 @@
 // Every picture format the toolkit decodes, as a texture image: a file of a few bytes
-// claiming 16000 x 16000 pixels (past the texture limit's pixel count, within its
-// side) is refused from its header, naming the file, before the decoder allocates
-// for it; a file whose counts and offsets would lead the toolkit's own decoder astray
-// is refused, saying what is wrong, before that decoder sees it; and small pictures
-// of every format the toolkit writes still read.
+// claiming 16000 x 16000 pixels (more than the memory budget leaves) is refused from
+// its header, naming the file and the figures, before the decoder allocates for it;
+// a file whose counts and offsets lead the toolkit's own decoder astray costs that
+// picture and nothing else; and small pictures of every format the toolkit writes
+// still read.
 #include "materials/image_handlers.h"
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <wx/image.h>
 #include <wx/imagtga.h>
@@ -20,7 +21,8 @@
 #include "materials/materials_test.h"
 #include "materials/texture_image.h"
 #include "support/picture_headers.h"
-#include "util/picture_structure.h"
+#include "materials/picture_decoder.h"
+#include "util/memory_budget.h"
 
 namespace pelarn::test {
 namespace {
@@ -67,14 +69,24 @@ TEST_P(hostile_picture_test, is_refused_from_its_header_before_any_large_allocat
 {
     const std::string path = folder + "/" + GetParam().name;
     std::ofstream(path, std::ios::binary) << GetParam().bytes;
+    // A control group with 1 GiB left: the texture's pixels are bounded by the budget.
+    const std::string group = make_temp_dir("pelarn_picture_budget_");
+    std::ofstream(group + "/memory.max") << (std::uint64_t(2) << 30);
+    std::ofstream(group + "/memory.current") << (std::uint64_t(1) << 30);
+    set_control_group_source(group, "0::/\n");
     // The process's peak resident size starts again from what it holds now.
     std::ofstream("/proc/self/clear_refs") << "5";
     const std::uint64_t before = process_status_bytes("VmRSS");
     texture_image t;
+    // Sixteen bytes a pixel, and the decoder's own copy: a byte a pixel for GIF, four for TIFF.
+    const std::string extension = std::filesystem::path(path).extension().string();
+    const std::uint64_t bytes_per_pixel = 16 + (extension == ".gif" ? 1 : extension == ".tif" ? 4 : 0);
     EXPECT_THROW_MESSAGE(t.load(path), std::runtime_error,
-                         "failed to open the texture image '" + path +
-                             "': it is too large (16000 x 16000 pixels; the limit is 16384 on each side and 33554432 in "
-                             "all)");
+                         "failed to open the texture image '" + path + "': the picture of 16000 x 16000 pixels needs " +
+                             std::to_string(16000ull * 16000 * bytes_per_pixel / (1 << 20)) +
+                             " MB of memory, but only 1024 MB are available");
+    set_control_group_source("", "");
+    std::filesystem::remove_all(group);
     EXPECT_FALSE(t.ok());
     // Decoded, the picture would take 768 MB at the least.
     EXPECT_LT(process_status_bytes("VmHWM"), before + (64u << 20));
@@ -137,7 +149,12 @@ std::string with_bytes(std::string bytes, std::size_t at, const std::string& rep
 }
 
 // The bytes are made when the case runs: the toolkit writes some of them, and it is
-// not set up while the table is built.
+// not set up while the table is built. Damaged pictures reach the toolkit's decoders,
+// which run in a process of their own: each is refused with the decoder's complaint
+// or with what became of the decoder (where the reason starts with the text given),
+// or decoded where the decoder makes something of it (no reason: a decoder that reads
+// memory past its tables may make something one time and crash the next), and the
+// program goes on to read the next picture.
 struct malformed_picture {
     const char* name;
     std::string (*bytes)();
@@ -148,12 +165,19 @@ void PrintTo(const malformed_picture& c, std::ostream* os) { *os << c.name; }
 
 class malformed_picture_test : public materials_test, public ::testing::WithParamInterface<malformed_picture> {};
 
-TEST_P(malformed_picture_test, is_refused_with_its_fault_before_the_toolkit_decodes_it)
+TEST_P(malformed_picture_test, is_refused_with_its_reason_and_the_next_picture_reads)
 {
     const std::string path = folder + "/" + GetParam().name;
     std::ofstream(path, std::ios::binary) << GetParam().bytes();
-    EXPECT_THROW_MESSAGE(read_picture_file(path, {256, 65536, 8}, "failed"), std::runtime_error,
-                         std::string("failed: ") + GetParam().reason);
+    try {
+        read_picture_file(path, {256, 65536, 8}, "failed");
+        EXPECT_EQ(GetParam().reason, nullptr) << "read";
+    } catch (const std::runtime_error& e) {
+        if (GetParam().reason) EXPECT_THAT(message_of(e), ::testing::StartsWith(std::string("failed: ") + GetParam().reason));
+    }
+    const std::string good = folder + "/good.tga";
+    std::ofstream(good, std::ios::binary) << encoded_picture(wxBITMAP_TYPE_TGA);
+    EXPECT_EQ(read_picture_file(good, {256, 65536, 8}, "failed").GetSize(), wxSize(3, 2));
 }
 
 std::string icon() { return encoded_picture(wxBITMAP_TYPE_ICO); }
@@ -181,91 +205,95 @@ INSTANTIATE_TEST_SUITE_P(
         // Animated cursors whose header counts more than the file holds, which the
         // toolkit's decoder indexes by regardless.
         malformed_picture{"one_frame_two_steps.ani", [] { return std::string(ani_file({icon()}, 1, 2)); },
-                          "its animated cursor header counts 2 steps but the file holds 1 frame and no sequence"},
+                          "the picture decoder ended with signal"},
         malformed_picture{"three_frames_four_steps.ani", [] { return std::string(ani_file({icon()}, 3, 4)); },
-                          "its animated cursor header counts 3 frames but the file holds 1"},
+                          "the picture decoder ended with signal"},
         malformed_picture{"hundred_frames.ani", [] { return std::string(ani_file({icon()}, 100, 100)); },
-                          "its animated cursor header counts 100 frames but the file holds 1"},
+                          "the picture decoder ended with signal"},
         malformed_picture{"billion_steps.ani", [] { return std::string(ani_file({icon()}, 3, 1000000000)); },
-                          "its animated cursor header counts 3 frames but the file holds 1"},
+                          "the picture decoder ended with signal"},
         malformed_picture{"billion_steps_one_frame.ani", [] { return std::string(ani_file({icon()}, 1, 1000000000)); },
-                          "its animated cursor header counts 1000000000 steps but the file holds 1 frame and no sequence"},
+                          "the picture decoder ended with signal"},
         malformed_picture{"sequence_past_the_frames.ani", [] { return std::string(ani_file({icon()}, 1, 2, "seq " + le32(8) + le32(0) + le32(5))); },
-                          "its sequence names frame 5 of 1"},
+                          nullptr},
         malformed_picture{"short_sequence.ani", [] { return std::string(ani_file({icon()}, 1, 3, "seq " + le32(8) + le32(0) + le32(0))); },
-                          "its \"seq \" chunk holds 8 bytes for 3 steps"},
-        malformed_picture{"cut.ani", [] { return std::string(ani_file({icon()}).substr(0, 100)); }, "its RIFF chunk runs past the file's end"},
+                          "the decoder could not read it"},
+        malformed_picture{"cut.ani", [] { return std::string(ani_file({icon()}).substr(0, 100)); },
+                          "the decoder could not read it"},
         malformed_picture{"broken_frame.ani", [] { return std::string(ani_file({with_bytes(icon(), 18, le32(5000))})); },
-                          "frame 1: icon 1 of 1 lies outside the file"},
-        malformed_picture{"far_icon.ico", [] { return std::string(with_bytes(icon(), 18, le32(5000))); }, "icon 1 of 1 lies outside the file"},
+                          "the decoder could not read it"},
+        malformed_picture{"far_icon.ico", [] { return std::string(with_bytes(icon(), 18, le32(5000))); },
+                          "the decoder could not read it"},
         malformed_picture{"far_icon.cur", [] { return with_bytes(encoded_picture(wxBITMAP_TYPE_CUR), 18, le32(5000)); },
-                          "icon 1 of 1 lies outside the file"},
+                          "the decoder could not read it"},
         malformed_picture{"huge_palette.bmp",
                           [] {
                               return "BM" + le32(70) + le32(0) + le32(54) + le32(40) + le32(2) + le32(2) + le16(1) +
                                      le16(8) + le32(0) + le32(0) + le32(0) + le32(0) + le32(100000) + le32(0) +
                                      std::string(16, '\0');
                           },
-                          "its bitmap palette has 100000 colours (at most 256 for 8 bits a pixel)"},
-        malformed_picture{"cut.bmp", [] { return std::string(encoded_picture(wxBITMAP_TYPE_BMP).substr(0, 60)); }, "its bitmap pixels are cut short"},
+                          "BMP: header has biClrUsed=100000 when biBitCount=8."},
+        malformed_picture{"cut.bmp", [] { return std::string(encoded_picture(wxBITMAP_TYPE_BMP).substr(0, 60)); },
+                          "Error in reading image DIB."},
         malformed_picture{"narrow_rows.pcx", [] { return std::string(with_bytes(encoded_picture(wxBITMAP_TYPE_PCX), 66, le16(1))); },
-                          "its rows hold 1 bytes for 3 pixels"},
+                          "PCX: image format unsupported"},
         malformed_picture{"index_past_the_map.tga", [] { return std::string(mapped_tga_start() + picture_bytes({0, 5})); },
-                          "a pixel of its TGA picture names a colour its map lacks"},
+                          nullptr},
         malformed_picture{"long_run.tga", [] { return std::string(rle_tga_start() + picture_bytes({0x84, 1, 2, 3})); },
-                          "a run of its TGA pixels passes the picture's end"},
+                          "TGA: couldn't read image data."},
         malformed_picture{"wide_codes.gif", [] { return std::string(with_bytes(one_pixel_gif(), 29, picture_bytes({12}))); },
-                          "frame 1 has the code size 12 (2 to 8)"},
+                          nullptr},
         malformed_picture{"missing_rows.xpm", [] { return std::string("/* XPM */\nstatic char *p[] = {\n\"2 3 1 1\",\n\"a c #FF0000\",\n\"aa\",\n};\n"); },
-                          "it holds 3 strings where its first names 5"},
+                          "XPM: truncated image data at line 3!"},
         malformed_picture{"long_body.iff", [] { return std::string(iff_start() + "BODY" + be32(4000) + picture_bytes({0x40, 0})); },
-                          "its \"BODY\" chunk runs past the file's end"},
+                          nullptr},
         // Found by the picture fuzzer.
         malformed_picture{"map_from_entry_65531.tga",
                           [] {
                               return picture_bytes({0, 1, 1}) + le16(65531) + le16(2) + picture_bytes({24}) + le16(0) +
                                      le16(0) + le16(2) + le16(1) + picture_bytes({8, 0, 0, 0, 255, 255, 0, 0, 0, 1});
                           },
-                          "its TGA colour map starts at entry 65531 (the decoder reads maps that start at 0)"},
+                          nullptr},
         malformed_picture{"transparent_past_the_map.iff",
                           [] {
                               return iff_start(16384) + "CMAP" + be32(6) + picture_bytes({0, 0, 0, 255, 255, 255}) +
                                      "BODY" + be32(2) + picture_bytes({0x40, 0});
                           },
-                          "its colour map of 2 entries lacks colours its 1 plane or its transparent colour 16384 name"},
+                          nullptr},
         malformed_picture{"unended_comment.xpm",
                           [] { return std::string("/* XPM */\n\"1 1 1 1\",\n\"a c #FF0000\",\n\"a\"\n/* no end"); },
-                          "a comment of it does not end"},
+                          nullptr},
         malformed_picture{"stray_comment_end.xpm",
                           [] { return std::string("/* XPM */ixel */\n\"1 1 1 1\",\n\"a c #FF0000\",\n\"a\"\n"); },
-                          "it ends a comment it never began"},
+                          nullptr},
         malformed_picture{"two_strings_on_a_line.xpm",
                           [] { return std::string("/* XPM */\n\"1 1 1 1\", \"a c #FF0000\",\n\"a\"\n"); },
-                          "a line of it holds two strings"},
+                          nullptr},
         malformed_picture{"cut_frame.gif",
                           [] {
                               return "GIF80a" + le16(1) + le16(1) + picture_bytes({0x80, 0, 0, 11, 0, 255, 255, 255, 0, 0, 0}) +
                                      picture_bytes({0x2C}) + le16(0) + le16(0) + le16(1) + le16(1) +
                                      picture_bytes({0xF8, 2, 2, 0x44, 1, 0, 0x3B});
                           },
-                          "frame 1 is cut short"},
+                          // The GIF decoder crashes on it or complains, as its heap happens to lie.
+                          nullptr},
         malformed_picture{"far_directory.tif",
                           [] { return "MM" + be16(43) + be16(8) + be16(0) + be32(0x274DFFFF) + be32(0xFFFFFFFF) + std::string(64, '\xFF'); },
-                          "its header is cut short or names no size"},
+                          "image: Seek error accessing TIFF directory"},
         // A closing quote at the very end, and a comment straight after another one
         // (the decoder steps over the character after each comment, so the second
         // stays, and with it a quote), send the decoder's string search past its buffer.
         malformed_picture{"ends_on_a_quote.xpm", [] { return std::string("/* XPM */\n\"1 1 1 1\",\n\"a c #FF0000\",\n\"a\""); },
-                          "it ends with the quote that closes its last string"},
+                          nullptr},
         malformed_picture{"quote_in_a_second_comment.xpm",
                           [] { return std::string("/* XPM *//* \" */\n\"1 1 1 1\",\n\"a c #FF0000\",\n\"a\"\n};\n"); },
-                          "a string of it does not end"},
+                          "XPM: incorrect header format!"},
         // The reader copies each string over the text it dropped before it; a first
         // string right behind the header has no such text, and blanks put there would
         // change which comments the reader takes out (as the picture fuzzer found).
         malformed_picture{"glued_first_string.xpm",
                           [] { return std::string("/* XPM */\"1 1 1 1\",\n\"a c #FF0000/* x */\",\n\"a\"\n};\n"); },
-                          "its strings outgrow the text before them"},
+                          nullptr},
         // libpng reads a chunk to the length it claims, a few bytes at a time, long past
         // the file's end: these 102 bytes of 3 x 2 pixels kept it busy for a minute.
         malformed_picture{"long_chunk.png",
@@ -299,7 +327,8 @@ TEST_F(materials_test, every_seed_of_the_picture_fuzzer_reads)
 // before it; a string longer than that text makes the copy overlap its source: a
 // wide row of a picture of few colours, even in a file the toolkit wrote itself, or
 // (as the picture fuzzer found) a first string straight after the header comment.
-TEST_F(materials_test, an_xpm_whose_strings_outgrow_the_text_before_them_reads_without_a_string_copied_over_itself)
+// The copy still gives the picture's pixels.
+TEST_F(materials_test, an_xpm_whose_strings_outgrow_the_text_before_them_reads_with_its_pixels)
 {
     wxImage picture(2000, 2);
     for (int x = 0; x < 2000; ++x) picture.SetRGB(x, x % 2, 200, 7, 9);
@@ -309,11 +338,6 @@ TEST_F(materials_test, an_xpm_whose_strings_outgrow_the_text_before_them_reads_w
     out.CopyTo(&written[0], written.size());
     const std::string unheaded = "/* XPM */\"3 2 2 1\"\n\"  c #000000\"\n\"X c #C80709\"\n\"X X\"\n\" X \"\n";
     for (const std::string& text : {written, unheaded}) {
-        const xpm_decoder_reading as_written = read_xpm_as_decoder(text);
-        ASSERT_GT(as_written.overlap, 0u);
-        const xpm_decoder_reading as_given = read_xpm_as_decoder(xpm_text_for_decoder(text));
-        EXPECT_EQ(as_given.overlap, 0u);
-        EXPECT_EQ(as_given.strings, as_written.strings);
         const std::string path = folder + "/outgrown.xpm";
         std::ofstream(path, std::ios::binary) << text;
         const wxImage read = read_picture_file(path, {4096, 1 << 20, 8}, "failed");
@@ -321,18 +345,6 @@ TEST_F(materials_test, an_xpm_whose_strings_outgrow_the_text_before_them_reads_w
         for (const int x : {0, 1, read.GetWidth() - 2, read.GetWidth() - 1})
             for (const int y : {0, 1}) EXPECT_EQ(read.GetRed(x, y), x % 2 == y ? 200 : 0) << x << "," << y;
     }
-}
-
-// The toolkit's XPM reader takes comments out only outside quotes: one inside a
-// string stays in it and makes it longer (as the picture fuzzer found).
-TEST_F(materials_test, the_xpm_reader_keeps_a_comment_inside_a_string)
-{
-    const std::string text = "/* XPM */\n\"1 1 1 1\",\n\"a c #FF0000/* kept: inside a string */\",\n\"a\"\n};\n";
-    const xpm_decoder_reading reading = read_xpm_as_decoder(text);
-    ASSERT_EQ(reading.strings.size(), 3u);
-    EXPECT_EQ(reading.strings[1], "a c #FF0000/* kept: inside a string */");
-    EXPECT_GT(reading.overlap, 0u);
-    EXPECT_EQ(read_xpm_as_decoder(xpm_text_for_decoder(text)).overlap, 0u);
 }
 
 // Stands for a decoder that makes more of a file than its header said.
@@ -358,11 +370,16 @@ TEST_F(materials_test, a_picture_decoded_larger_than_its_header_said_is_still_he
     // The toolkit keeps one handler of a type: the stand-in takes the TGA decoder's place.
     wxImage::RemoveHandler(wxImage::FindHandler(wxBITMAP_TYPE_TGA)->GetName());
     wxImage::InsertHandler(new oversized_decoder);
+    // The stand-in lives in this process: the toolkit decodes here.
+    picture_decoder_settings in_process;
+    in_process.in_process = true;
+    set_picture_decoder_settings(in_process);
     struct restore_decoder {
         ~restore_decoder()
         {
             wxImage::RemoveHandler("oversized decoder");
             wxImage::AddHandler(new wxTGAHandler);
+            set_picture_decoder_settings(picture_decoder_settings());
         }
     } const restoring;
     EXPECT_THROW_MESSAGE(read_picture_file(path, limit, "failed"), std::runtime_error,

@@ -113,7 +113,7 @@ TEST_F(template_plane_test, a_picture_past_the_texture_limit_is_refused_from_its
     EXPECT_THROW_MESSAGE(plane.load(huge), std::runtime_error,
                          "failed to open the template image '" + huge +
                              "': it is too large (20000 x 20000 pixels; the limit is 16384 on each side and "
-                             "33554432 in all)");
+                             "268435456 in all)");
     EXPECT_EQ(plane.filename(), good);
     EXPECT_EQ(plane.image_width(), 4);
 }

@@ -252,6 +252,25 @@ TEST_F(image_classes_test, image_files_round_trip_and_failures_keep_the_image)
         << r.err;
 }
 
+// The toolkit's XPM writer names colours with keys that hold '*' and '/' once a
+// picture has many colours (here 100 x 50 pixels of 5,000); the picture reads back
+// as it was saved.
+TEST_F(image_classes_test, an_xpm_picture_the_image_saved_loads_with_its_pixels)
+{
+    const std::string file = path("many.xpm");
+    const script_result r = run("import pelarn_api as P\n"
+                                "i = P.image(100, 50)\n"
+                                "for y in range(50):\n"
+                                "    for x in range(100):\n"
+                                "        i[x, y] = P.byte_color(x * 2, y * 5, (x + y) % 7)\n"
+                                "i.save('" + file + "')\n"
+                                "text = open('" + file + "').read()\n"
+                                "j = P.image(); j.load('" + file + "')\n"
+                                "same = all(j[x, y] == i[x, y] for y in range(50) for x in range(100))\n"
+                                "print(j.width, j.height, same, '*/' in text or '/*' in text, text.split('\\n')[3])\n");
+    EXPECT_EQ(r.out, "100 50 True True \"100 50 5000 2\",\n") << r.err;
+}
+
 // A picture that cannot be read fails with the loader's own text first, the file's
 // name in it, and the reason after it: the script image's and the colour image's.
 TEST_F(image_classes_test, bad_pictures_fail_with_the_loaders_text_and_the_reason)
@@ -267,7 +286,8 @@ TEST_F(image_classes_test, bad_pictures_fail_with_the_loaders_text_and_the_reaso
          "the picture has the maxval 0 (a PNM maxval is 1 to 65535)"},
         {"huge.png", png_header(20000, 20000), "it is too large (20000 x 20000" + limit},
         {"many.tga", tga_header(6000, 6000) + std::string(100, '\0'), "it is too large (6000 x 6000" + limit},
-        {"cut.png", png_header(64, 64).substr(0, 20), "its header is cut short or names no size"},
+        {"cut.png", png_header(64, 64).substr(0, 20),
+         "IHDR: CRC error; Couldn't load a PNG image - file is corrupted or not enough memory."},
     };
     for (const bad_picture& c : cases) {
         const std::string p = path(c.name);

@@ -97,6 +97,25 @@ inline std::string iff_header(std::uint32_t w, std::uint32_t h)
     return "FORM" + be32(static_cast<std::uint32_t>(4 + bmhd.size())) + "ILBM" + bmhd;
 }
 
+// An uncompressed IFF bitmap of w x h pixels in `planes` planes, its body a pattern of
+// bytes, with a colour map chunk of `map` (none when empty) and, when not 0, a display
+// mode chunk of `mode` (0x80 extra half-brite, 0x800 hold-and-modify).
+inline std::string ilbm_file(std::uint32_t w, std::uint32_t h, int planes, const std::string& map,
+                             std::uint32_t mode = 0)
+{
+    const auto chunk = [](const std::string& id, const std::string& data) {
+        return id + be32(static_cast<std::uint32_t>(data.size())) + data + (data.size() & 1 ? std::string(1, '\0') : "");
+    };
+    std::string body((w + 15) / 16 * 2 * planes * h, '\0');
+    for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 37);
+    std::string data = "ILBM" + chunk("BMHD", be16(w) + be16(h) + std::string(4, '\0') +
+                                                  picture_bytes({planes, 0, 0, 0}) + be16(0) + picture_bytes({1, 1}) +
+                                                  be16(w) + be16(h));
+    if (mode != 0) data += chunk("CAMG", be32(mode));
+    if (!map.empty()) data += chunk("CMAP", map);
+    return chunk("FORM", data + chunk("BODY", body));
+}
+
 // An icon file (`type` 1) or cursor file (2) of one icon, whose bitmap header (or
 // PNG, when `png`) declares w x h.
 inline std::string icon_file(std::uint32_t w, std::uint32_t h, int type = 1, bool png = false)

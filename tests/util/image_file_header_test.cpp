@@ -1,7 +1,5 @@
 #include "util/image_file_header.h"
 
-#include <filesystem>
-#include <fstream>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -14,8 +12,6 @@
 
 namespace pelarn {
 namespace {
-
-namespace fs = std::filesystem;
 
 struct header_case {
     const char* label;
@@ -33,20 +29,7 @@ struct header_case {
 
 void PrintTo(const header_case& c, std::ostream* os) { *os << c.label; }
 
-class image_file_header_test : public ::testing::TestWithParam<header_case> {
-protected:
-    void SetUp() override { folder_ = test::make_temp_dir("pelarn_image_header_"); }
-    void TearDown() override { fs::remove_all(folder_); }
-
-    std::string write(const std::string& name, const std::string& content) const
-    {
-        const std::string path = folder_ + "/" + name;
-        std::ofstream(path, std::ios::binary) << content;
-        return path;
-    }
-
-    std::string folder_;
-};
+class image_file_header_test : public ::testing::TestWithParam<header_case> {};
 
 TEST_P(image_file_header_test, reads_the_declared_size_without_decoding)
 {
@@ -54,7 +37,7 @@ TEST_P(image_file_header_test, reads_the_declared_size_without_decoding)
     const std::string header = GetParam().jpeg_padding == 0
                                    ? GetParam().header
                                    : test::jpeg_header(GetParam().width, GetParam().height, GetParam().jpeg_padding);
-    ASSERT_TRUE(read_image_header_size(write("picture", header), GetParam().format, size));
+    ASSERT_TRUE(read_image_header_size(header, GetParam().format, size));
     EXPECT_EQ(size.width, GetParam().width);
     EXPECT_EQ(size.height, GetParam().height);
     EXPECT_EQ(size.pixels, GetParam().pixels);
@@ -105,49 +88,47 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(image_file_header_test, a_header_of_another_format_or_cut_short_reports_no_size)
 {
     image_header_size size;
-    const std::string text = write("text", "just some text");
+    const std::string text = "just some text";
     for (const picture_format format : {picture_format::png, picture_format::jpeg, picture_format::gif,
                                         picture_format::bmp, picture_format::tiff, picture_format::tga,
                                         picture_format::iff, picture_format::ico, picture_format::ani,
                                         picture_format::xpm})
         EXPECT_FALSE(read_image_header_size(text, format, size)) << static_cast<int>(format);
-    EXPECT_FALSE(read_image_header_size(write("cut", test::png_header(1, 1).substr(0, 20)), picture_format::png, size));
-    EXPECT_FALSE(read_image_header_size(write("cut.jpg", test::jpeg_header(1, 1).substr(0, 8)), picture_format::jpeg, size));
+    EXPECT_FALSE(read_image_header_size(test::png_header(1, 1).substr(0, 20), picture_format::png, size));
+    EXPECT_FALSE(read_image_header_size(test::jpeg_header(1, 1).substr(0, 8), picture_format::jpeg, size));
 }
 
-TEST_F(image_file_header_test, a_picture_too_large_or_without_a_size_is_refused_before_decoding)
+TEST_F(image_file_header_test, a_picture_too_large_for_its_limit_is_refused_from_its_header)
 {
     const picture_size_limit limit{16384, 1000000, 6};
     const std::string failure = "failed to open the texture image";
     const std::pair<std::string, std::string> refused[] = {
-        {write("huge.png", test::png_header(20000, 20000)),
+        {test::png_header(20000, 20000),
          "it is too large (20000 x 20000 pixels; the limit is 16384 on each side and 1000000 in all)"},
-        {write("many.png", test::png_header(1001, 1000)),
+        {test::png_header(1001, 1000),
          "it is too large (1001 x 1000 pixels; the limit is 16384 on each side and 1000000 in all)"},
-        {write("cut.png", test::png_header(64, 64).substr(0, 20)), "its header is cut short or names no size"},
-        {write("maxval.ppm", "P6 1 1 0\n"), "the picture has the maxval 0 (a PNM maxval is 1 to 65535)"},
-        {folder_, "it is a folder"},
     };
-    for (const auto& [path, reason] : refused) {
-        const picture_format format = path.size() > 4 && path.substr(path.size() - 4) == ".ppm" ? picture_format::pnm
-                                                                                               : picture_format::png;
+    image_header_size size;
+    for (const auto& [header, reason] : refused) {
+        ASSERT_TRUE(read_image_header_size(header, picture_format::png, size));
         try {
-            require_decodable_image(path, format, limit, failure);
-            ADD_FAILURE() << path << " accepted";
+            require_picture_size(size, limit, 0, failure);
+            ADD_FAILURE() << reason << " accepted";
         } catch (const std::runtime_error& e) {
             EXPECT_EQ(test::message_of(e), failure + ": " + reason);
         }
     }
-    EXPECT_NO_THROW(require_decodable_image(write("small.png", test::png_header(1000, 1000)), picture_format::png, limit,
-                                            failure));
+    ASSERT_TRUE(read_image_header_size(test::png_header(1000, 1000), picture_format::png, size));
+    EXPECT_NO_THROW(require_picture_size(size, limit, 0, failure));
 }
 
 TEST_F(image_file_header_test, a_picture_whose_pixels_cannot_fit_in_memory_is_refused)
 {
     // Within the size limit, but no machine has the bytes.
-    const std::string path = write("wide.png", test::png_header(60000, 60000));
+    image_header_size size;
+    ASSERT_TRUE(read_image_header_size(test::png_header(60000, 60000), picture_format::png, size));
     try {
-        require_decodable_image(path, picture_format::png, {100000, 1ull << 40, 1u << 30}, "failed to load image: x");
+        require_picture_size(size, {100000, 1ull << 40, 1u << 30}, 0, "failed to load image: x");
         ADD_FAILURE() << "accepted";
     } catch (const std::runtime_error& e) {
         EXPECT_EQ(test::message_of(e).rfind("failed to load image: x: the picture of 60000 x 60000 pixels needs ", 0),

@@ -1,0 +1,124 @@
+// Pictures read through the program's picture path (read_picture_file), the toolkit
+// decoding in the calling process (the old way, arg 0) against a decoder process (the
+// program's way, arg 1), in one run: 1,000 small textures of 64 x 64 pixels (PNG, also
+// read by four threads at once), one 8192 x 8192 PNG and one 2048 x 2048 XPM. The pictures are made by the toolkit in a
+// temporary folder first. Both ways start from a warm state: the decoder pool is
+// filled and the files are in the page cache before timing.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <wx/image.h>
+#include <wx/init.h>
+
+#include "materials/image_handlers.h"
+#include "materials/picture_decoder.h"
+#include "materials/texture_image.h"
+
+namespace {
+
+struct bench_pictures {
+    std::string folder;
+    std::vector<std::string> small;
+    std::string huge_png;
+    std::string large_xpm;
+};
+
+// A picture of smooth gradients with a little texture: what photographs and painted
+// textures compress like, neither flat nor noise.
+wxImage made_picture(int width, int height)
+{
+    wxImage picture(width, height);
+    unsigned char* p = picture.GetData();
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x, p += 3) {
+            p[0] = static_cast<unsigned char>(x * 255 / width);
+            p[1] = static_cast<unsigned char>(y * 255 / height);
+            p[2] = static_cast<unsigned char>((x ^ y) & 0x3F);
+        }
+    return picture;
+}
+
+const bench_pictures& pictures()
+{
+    static wxInitializer wx_base;
+    static const bench_pictures made = [] {
+        pelarn::ensure_image_handlers();
+        bench_pictures b;
+        b.folder = (std::filesystem::temp_directory_path() / "pelarn_picture_decoder_bench").string();
+        std::filesystem::create_directories(b.folder);
+        const wxImage small = made_picture(64, 64);
+        for (int i = 0; i < 1000; ++i) {
+            b.small.push_back(b.folder + "/small_" + std::to_string(i) + ".png");
+            if (!std::filesystem::exists(b.small.back())) small.SaveFile(b.small.back(), wxBITMAP_TYPE_PNG);
+        }
+        b.huge_png = b.folder + "/huge.png";
+        if (!std::filesystem::exists(b.huge_png)) made_picture(8192, 8192).SaveFile(b.huge_png, wxBITMAP_TYPE_PNG);
+        // Few colours, as XPM pictures have them.
+        b.large_xpm = b.folder + "/large.xpm";
+        if (!std::filesystem::exists(b.large_xpm)) {
+            wxImage xpm = made_picture(2048, 2048);
+            unsigned char* p = xpm.GetData();
+            for (int i = 0; i < 2048 * 2048 * 3; ++i) p[i] &= 0xC0;
+            xpm.SaveFile(b.large_xpm, wxBITMAP_TYPE_XPM);
+        }
+        return b;
+    }();
+    return made;
+}
+
+void use_way(benchmark::State& state)
+{
+    pelarn::picture_decoder_settings settings;
+    settings.in_process = state.range(0) == 0;
+    pelarn::set_picture_decoder_settings(settings);
+    state.SetLabel(settings.in_process ? "in process" : "decoder process");
+}
+
+void read_all(const std::vector<std::string>& paths)
+{
+    for (const std::string& path : paths)
+        benchmark::DoNotOptimize(
+            pelarn::read_picture_file(path, pelarn::texture_image::picture_limit(), "failed").GetData());
+}
+
+void thousand_small_pngs(benchmark::State& state)
+{
+    const bench_pictures& b = pictures();
+    use_way(state);
+    read_all(b.small);
+    for (auto _ : state) read_all(b.small);
+}
+BENCHMARK(thousand_small_pngs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Four threads at once, each reading the thousand: the decoder pool serves them side
+// by side.
+void thousand_small_pngs_in_four_threads(benchmark::State& state)
+{
+    const bench_pictures& b = pictures();
+    use_way(state);
+    for (auto _ : state) read_all(b.small);
+}
+BENCHMARK(thousand_small_pngs_in_four_threads)->Arg(0)->Arg(1)->Threads(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void png_8192(benchmark::State& state)
+{
+    const bench_pictures& b = pictures();
+    use_way(state);
+    read_all({b.huge_png});
+    for (auto _ : state) read_all({b.huge_png});
+}
+BENCHMARK(png_8192)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void xpm_2048(benchmark::State& state)
+{
+    const bench_pictures& b = pictures();
+    use_way(state);
+    read_all({b.large_xpm});
+    for (auto _ : state) read_all({b.large_xpm});
+}
+BENCHMARK(xpm_2048)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+} // namespace

@@ -1,0 +1,35 @@
+// The picture decoder process (see materials/picture_decoder.h): started by the
+// program with a socket as its standard input, it decodes the pictures asked for on
+// it with the toolkit's handlers and ends when the socket closes, which it does when
+// the program ends, however it ends. (A parent-death signal would not do: it
+// follows the thread that started the decoder, and that thread may end long before
+// the program.) It needs no display: only the toolkit's base services start.
+#include <unistd.h>
+
+#include <wx/app.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include "materials/image_handlers.h"
+#include "materials/picture_decoder.h"
+
+namespace {
+
+// The toolkit's debug checks report and the decoding goes on, as in the program.
+void report_toolkit_assert(const wxString& file, int line, const wxString& function, const wxString& condition,
+                           const wxString& message)
+{
+    wxLogDebug("%s:%d: %s: %s %s", file, line, function, condition, message);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    wxApp::SetInitializerFunction(nullptr);
+    wxInitializer base(argc, argv);
+    if (!base.IsOk()) return 1;
+    wxSetAssertHandler(&report_toolkit_assert);
+    pelarn::ensure_image_handlers();
+    return pelarn::serve_picture_requests(STDIN_FILENO, &pelarn::decode_picture_in_process);
+}
