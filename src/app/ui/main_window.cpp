@@ -790,6 +790,9 @@ void main_window::on_update_menu(wxUpdateUIEvent& event)
 
 void main_window::on_drop_files(wxDropFilesEvent& event)
 {
+    // Refused before anything is asked: the choice, or the question about saving the
+    // changes, would be answered for nothing.
+    if (refused_while_rendering("open")) return;
     Raise();
     wxArrayString choices;
     choices.Add(_("Import the data of the dropped file into the current document."));

@@ -43,6 +43,7 @@ public:
 private:
     int FilterEvent(wxEvent& event) override;
     void lock_top_level(wxWindow* top);
+    void lock_open_pop_ups(wxWindow& parent);
     void disable(wxWindow* window);
 
     wxWindow* frame_;

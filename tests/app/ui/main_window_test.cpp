@@ -689,6 +689,60 @@ TEST_F(main_window_test, a_drop_down_list_follows_the_lock_of_its_dialog)
     beside->Destroy();
 }
 
+// A drop-down list already open when the lock starts follows the window that opened
+// it as well: opened in a dock window or in a dialog beside the frame, it is locked and
+// unlocked with that window; opened in a modal dialog (a question during the render),
+// it keeps taking input.
+TEST_F(main_window_test, a_drop_down_list_open_when_the_lock_starts_follows_its_window)
+{
+    const wxString items[] = {wxT("one"), wxT("two")};
+    const auto drop_down = [&items](wxWindow* parent) {
+        return new wxOwnerDrawnComboBox(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 2,
+                                        items, wxCB_READONLY);
+    };
+    const auto open_list = [](wxOwnerDrawnComboBox* box) {
+        box->Popup();
+        return test::pump_until([box] { return box->GetPopupWindow() && box->GetPopupWindow()->IsShown(); }, 2000);
+    };
+    wxWindow* rendering = frame_->find_window("rendering_panel");
+    frame_->show_window("model_list_panel", true);
+    auto* beside = new wxDialog(frame_, wxID_ANY, wxT("script dialog"));
+    beside->Show();
+    for (wxWindow* parent : {frame_->find_window("model_list_panel"), static_cast<wxWindow*>(beside)}) {
+        SCOPED_TRACE(std::string(parent->GetName().utf8_str()));
+        wxOwnerDrawnComboBox* box = drop_down(parent);
+        ASSERT_TRUE(open_list(box));
+        frame_->enable_windows(false, {rendering});
+        EXPECT_FALSE(box->GetPopupWindow()->IsEnabled());
+        frame_->enable_windows(true, {});
+        EXPECT_TRUE(box->GetPopupWindow()->IsEnabled());
+        box->Dismiss();
+        box->Destroy();
+    }
+    beside->Destroy();
+
+    auto* question = new wxDialog(frame_, wxID_ANY, wxT("script question"));
+    wxOwnerDrawnComboBox* question_box = drop_down(question);
+    bool opened = false;
+    bool list_takes_input = false;
+    answers_.on_other = [&](wxDialog* shown) {
+        shown->CallAfter([&, shown] {
+            opened = open_list(question_box);
+            frame_->enable_windows(false, {rendering});
+            list_takes_input = opened && question_box->GetPopupWindow()->IsEnabled();
+            frame_->enable_windows(true, {});
+            question_box->Dismiss();
+            shown->EndModal(wxID_OK);
+        });
+        return wxID_NONE;
+    };
+    question->ShowModal();
+    answers_.on_other = nullptr;
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(list_takes_input);
+    question->Destroy();
+}
+
 TEST_F(main_window_test, dropped_files_import_until_the_first_failure_as_one_step)
 {
     add_group("from file");
