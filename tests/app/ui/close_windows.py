@@ -126,17 +126,22 @@ def maximized(w):
     return (x.XInternAtom(d, b"_NET_WM_STATE_MAXIMIZED_VERT", 0) in states
             and x.XInternAtom(d, b"_NET_WM_STATE_MAXIMIZED_HORZ", 0) in states)
 
-def maximize(w):
+def message(w, message_type, data):
     e = client_message()
     e.type = client_message_type
     e.send_event = 1
     e.window = w
-    e.message_type = x.XInternAtom(d, b"_NET_WM_STATE", 0)
+    e.message_type = x.XInternAtom(d, message_type, 0)
     e.format = 32
-    e.data[0] = 1  # add
-    e.data[1] = x.XInternAtom(d, b"_NET_WM_STATE_MAXIMIZED_VERT", 0)
-    e.data[2] = x.XInternAtom(d, b"_NET_WM_STATE_MAXIMIZED_HORZ", 0)
-    e.data[3] = 1  # asked by an application
+    for i, value in enumerate(data):
+        e.data[i] = value
+    return e
+
+def maximize(w):
+    e = message(w, b"_NET_WM_STATE", [1,  # add
+                                       x.XInternAtom(d, b"_NET_WM_STATE_MAXIMIZED_VERT", 0),
+                                       x.XInternAtom(d, b"_NET_WM_STATE_MAXIMIZED_HORZ", 0),
+                                       1])  # asked by an application
     substructure_redirect_and_notify = (1 << 20) | (1 << 19)
     x.XSendEvent(d, x.XDefaultRootWindow(d), 0, substructure_redirect_and_notify, ctypes.byref(e))
     x.XFlush(d)
@@ -170,13 +175,7 @@ for title in sys.argv[2:]:
     deadline = time.time() + wait_seconds
     while w is not None:
         for target in w:
-            e = client_message()
-            e.type = client_message_type
-            e.send_event = 1
-            e.window = target
-            e.message_type = x.XInternAtom(d, b"WM_PROTOCOLS", 0)
-            e.format = 32
-            e.data[0] = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
+            e = message(target, b"WM_PROTOCOLS", [x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)])
             x.XSendEvent(d, target, 0, 0, ctypes.byref(e))
         x.XFlush(d)
         for _ in range(10):
