@@ -208,14 +208,18 @@ void tone_curve_view::draw(wxDC& dc)
             previous = py;
         }
     }
-    // The labels lie over the grid and the curve, on the face colour: in a small
-    // view the curve runs through the corner where "0.0" stands. The points, which
-    // the user grabs, lie over everything.
+    // The labels lie over the grid and the curve, on the face colour as far as the
+    // edge beside them: in a small view the curve runs through the corner where
+    // "0.0" stands, and a stroke of it left between the edge and "0.5" would read
+    // "-0.5". The points, which the user grabs, lie over everything.
     dc.SetFont(*wxSMALL_FONT);
-    dc.SetBackgroundMode(wxBRUSHSTYLE_SOLID);
-    dc.SetTextBackground(face);
-    for (const axis_label& label : axis_labels())
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(face, wxBRUSHSTYLE_SOLID));
+    for (const axis_label& label : axis_labels()) {
+        dc.DrawRectangle(wxRect(label.rect).Inflate(tone_view_label_inset, tone_view_label_inset));
         dc.DrawText(label.text, label.rect.GetPosition());
+    }
     if (!curve_)
         return;
     dc.SetPen(*wxBLACK_PEN);

@@ -169,8 +169,8 @@ TEST_F(tone_curve_editor_test, axis_labels_stay_apart_and_inside_the_view_at_any
 }
 
 // In a squeezed view the curve runs through the corner where the "0.0" labels stand:
-// each label is drawn whole over it, so the label's pixels are those of a view with no
-// curve, but where a control point lies over them.
+// each label is drawn whole over it, so the pixels of the label and around it are those
+// of a view with no curve, but where a control point lies over them.
 TEST_F(tone_curve_editor_test, the_curve_never_draws_over_an_axis_label)
 {
     const auto drawn = [this] {
@@ -182,7 +182,7 @@ TEST_F(tone_curve_editor_test, the_curve_never_draws_over_an_axis_label)
         }
         return bitmap.ConvertToImage();
     };
-    for (const wxSize size : {wxSize(120, 50), wxSize(200, 90), wxSize(60, 40)}) {
+    for (const wxSize size : {wxSize(120, 50), wxSize(200, 90), wxSize(60, 40), wxSize(300, 120)}) {
         SCOPED_TRACE(testing::PrintToString(size));
         view().SetClientSize(size);
         view().reset_range();
@@ -193,8 +193,11 @@ TEST_F(tone_curve_editor_test, the_curve_never_draws_over_an_axis_label)
         int label_pixels = 0;
         int covered = 0;
         for (const tone_curve_view::axis_label& label : view().axis_labels()) {
-            for (int y = label.rect.y; y < label.rect.GetBottom(); ++y) {
-                for (int x = label.rect.x; x < label.rect.GetRight(); ++x) {
+            // With the two pixels around it: the stroke of a curve between the edge
+            // and "0.5" would read "-0.5".
+            const wxRect around = wxRect(label.rect).Inflate(2, 2).Intersect(wxRect(size));
+            for (int y = around.y; y <= around.GetBottom(); ++y) {
+                for (int x = around.x; x <= around.GetRight(); ++x) {
                     bool under_a_point = false;
                     for (const tone_curve::control_point& p : curve_.all_cp()) {
                         const wxPoint at = view().to_view(float_point(p.first, p.second));
