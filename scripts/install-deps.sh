@@ -18,6 +18,9 @@ packages=(
   # a Japanese font: without one the Japanese texts are drawn as wide boxes of code
   # points, and the window tests that check labels are whole measure those
   fonts-ipafont-gothic
+  # a window manager: the window tests run their restarts and placements under one
+  # as well as on the bare display
+  openbox
 )
 
 missing=()

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cwctype>
-#include <iomanip>
 #include <locale>
 #include <sstream>
 
@@ -69,14 +68,8 @@ float number_box::value() const
 
 void number_box::set_value(float v)
 {
-    std::ostringstream out;
-    out.imbue(std::locale::classic());
-    out << std::fixed << std::setprecision(precision_) << v;
-    std::string text = out.str();
-    // Negative zero, or a small negative number rounded to zero, shows no sign.
-    if (text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
     // ChangeValue: the toolkit's own text event is not part of this box's contract.
-    ChangeValue(to_wx_string(text));
+    ChangeValue(to_wx_string(fixed_point_text(v, precision_)));
     send_value_changed();
 }
 

@@ -1,7 +1,10 @@
 #include "util/string_functions.h"
 
+#include <iomanip>
 #include <istream>
+#include <locale>
 #include <ostream>
+#include <sstream>
 
 #include <wx/filename.h>
 #include <wx/strconv.h>
@@ -75,6 +78,16 @@ std::istream& read_int_pair(std::istream& in, std::pair<int, int>& value)
 std::ostream& write_int_pair(std::ostream& out, const std::pair<int, int>& value)
 {
     return out << value.first << ' ' << value.second;
+}
+
+std::string fixed_point_text(double value, int decimals)
+{
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << std::fixed << std::setprecision(decimals) << value;
+    std::string text = out.str();
+    if (text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
+    return text;
 }
 
 } // namespace pelarn

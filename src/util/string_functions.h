@@ -35,6 +35,11 @@ wxString extension_of(const wxString& path);
 // resolved, "~" expanded and made absolute against the working folder.
 std::string absolute_path(const std::string& path);
 
+// A number in fixed notation with `decimals` digits after the point, in the C
+// locale, as fields and readouts show it: a negative zero, or a small negative
+// number that rounds to zero, shows no sign ("0.00", never "-0.00").
+std::string fixed_point_text(double value, int decimals);
+
 // Points and sizes are stored as two integers separated by one blank ("40 40").
 // The reader skips white space before each number; on failure it sets the
 // stream's failbit and leaves `value` as it was.

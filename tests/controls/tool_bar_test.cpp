@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/panel.h>
 #include <wx/stattext.h>
 #include <wx/uiaction.h>
 
@@ -256,26 +257,31 @@ TEST_F(tool_bar_test, a_real_mouse_click_reaches_the_button)
     EXPECT_EQ(bar->GetToolTipText(), "seventy one");
 }
 
-// A render locks the window a bar is in: the bar then draws its buttons grey, as the
-// toolkit draws its own disabled controls, and in colour again once unlocked.
+// A render locks the dock window a bar is in (a panel: the toolkit passes the state of
+// a panel on to its children, never that of a frame): the bar then draws its
+// buttons grey, as the toolkit draws its own disabled controls, and in colour again
+// once unlocked.
 TEST_F(tool_bar_test, a_bar_in_a_disabled_window_draws_its_buttons_grey)
 {
-    bar->add_item(72, "seventy two", square(16), "", tool_bar_item::normal, "");
-    bar->SetSize(bar->GetBestSize());
+    auto* dock = new wxPanel(frame, wxID_ANY, wxPoint(0, 60), wxSize(300, 100));
+    auto* docked = new tool_bar(dock);
+    docked->add_item(72, "seventy two", square(16), "", tool_bar_item::normal, "");
+    docked->SetSize(docked->GetBestSize());
     // The middle of the button's picture, away from any frame the bar draws.
-    const wxRect r = bar->item_rect(0);
-    const wxPoint middle = bar->ClientToScreen(r.GetPosition() + wxPoint(r.width / 2, r.height / 2));
+    const wxRect r = docked->item_rect(0);
+    const wxPoint middle = docked->ClientToScreen(r.GetPosition() + wxPoint(r.width / 2, r.height / 2));
     const auto shown = [&middle] {
         test::pump_events(5);
         const wxImage shot = test::read_screen(wxRect(middle, wxSize(1, 1)));
         return shot.IsOk() ? wxColour(shot.GetRed(0, 0), shot.GetGreen(0, 0), shot.GetBlue(0, 0)) : wxColour();
     };
     ASSERT_EQ(shown(), wxColour(40, 90, 160));
-    frame->Disable();
+    dock->Disable();
+    ASSERT_FALSE(docked->IsEnabled());
     const wxColour locked = shown();
     // Greyed: far less coloured than the picture.
     EXPECT_LT(locked.Blue() - locked.Red(), (160 - 40) / 2) << locked.GetAsString().utf8_str().data();
-    frame->Enable();
+    dock->Enable();
     EXPECT_EQ(shown(), wxColour(40, 90, 160));
 }
 

@@ -1,58 +1,19 @@
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <filesystem>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "commands/command_manager.h"
 #include "core/idle_task_queue.h"
 #include "core/static_object_registry.h"
-#include "rendering/effects/rendering_effect.h"
 #include "rendering/pelarn_renderer.h"
 #include "python/script_test.h"
+#include "support/gated_effect.h"
 #include "support/test_helpers.h"
 
 namespace pelarn::test {
 namespace {
-
-// An effect that holds the effects run (and so keeps the renderer busy) until the
-// test opens its gate.
-class gated_effect : public rendering_effect {
-public:
-    void reset() override {}
-    void prepare(rendering_scene&) override {}
-    void apply(rendering_image_accessor&, const pelarn_renderer&) override
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        reached_ = true;
-        changed_.notify_all();
-        changed_.wait(lock, [this] { return open_; });
-    }
-    std::string progress_text() const override { return std::string(); }
-    std::string id() const override { return "gated_effect"; }
-    wxString label() const override { return "Gated"; }
-    void serialize(document_serializer&) override {}
-
-    void wait_until_reached()
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [this] { return reached_; });
-    }
-    void open()
-    {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        open_ = true;
-        changed_.notify_all();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool reached_ = false;
-    bool open_ = false;
-};
 
 class renderer_accessor_test : public script_renderer_test {
 protected:

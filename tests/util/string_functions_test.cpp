@@ -116,5 +116,18 @@ TEST(int_pair, reader_failure_leaves_the_value_alone)
     }
 }
 
+TEST(fixed_point_text, rounds_to_the_decimals_and_shows_no_sign_on_a_zero)
+{
+    const struct {
+        double value;
+        int decimals;
+        const char* text;
+    } cases[] = {
+        {1.0, 2, "1.00"},      {-3.0, 2, "-3.00"},   {2.345, 1, "2.3"},    {-0.0, 2, "0.00"},
+        {-0.004, 2, "0.00"},   {-0.005, 2, "-0.01"}, {-0.0004, 3, "0.000"}, {-12345.678, 3, "-12345.678"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(fixed_point_text(c.value, c.decimals), c.text) << c.value;
+}
+
 } // namespace
 } // namespace pelarn

@@ -52,6 +52,13 @@ void centre_on_top_level(wxTopLevelWindow& window, wxWindow& over)
     window.Move(place);
 }
 
+void keep_place_once_shown(wxTopLevelWindow& window)
+{
+    // Run from the event loop, once the window is on the screen again.
+    const wxPoint place = window.GetPosition();
+    window.CallAfter([&window, place] { move_shown_window(window, place); });
+}
+
 int dialog_placement::Enter(wxDialog* dialog)
 {
     if (is_native_dialog(dialog)) return wxID_NONE;
@@ -60,11 +67,7 @@ int dialog_placement::Enter(wxDialog* dialog)
     // Not on the parent itself: a list docked at the side would put its dialogs at
     // the edge of the main window, away from every other.
     centre_on_top_level(*dialog, *dialog->GetParent());
-    // A dialog shown before comes back where it was last, whatever place it was given
-    // while hidden: it is put there again once it is on the screen, from the modal
-    // run's event loop.
-    const wxPoint place = dialog->GetPosition();
-    dialog->CallAfter([dialog, place] { move_shown_window(*dialog, place); });
+    keep_place_once_shown(*dialog);
     return wxID_NONE;
 }
 

@@ -22,6 +22,11 @@ namespace pelarn {
 // holds `over`, kept on that window's display.
 void centre_on_top_level(wxTopLevelWindow& window, wxWindow& over);
 
+// A window shown before comes back where it was last, whatever place it was given
+// while hidden: called before it is shown again, this puts it at its present place
+// once it is on the screen.
+void keep_place_once_shown(wxTopLevelWindow& window);
+
 class dialog_placement : public wxModalDialogHook {
 public:
     // Active while the object lives.

@@ -39,6 +39,7 @@
 #include "models/view/ui/model_view_window.h"
 #include "python/gui/py_menu.h"
 #include "util/string_functions.h"
+#include "util/toolkit_symbol.h"
 
 namespace pelarn {
 
@@ -215,6 +216,25 @@ wxRect window_on_screens(const wxRect& stored)
     return placed;
 }
 
+// The top-left corner of the frame as the window manager keeps it, its border and
+// title bar included, read from the display server. The toolkit's own record of a
+// top-level window's position is, at some moves, the inside area's corner relative
+// to the manager's border (1, 20), and at others the corner less the border: stored
+// and restored, the window would creep down by a title bar. Move places the frame's
+// corner at this point again. Without a window manager it is the window's corner.
+wxPoint frame_origin(const wxTopLevelWindow& frame)
+{
+    using window_call = void* (*)(void*);
+    using origin_call = void (*)(void*, int*, int*);
+    static const auto window_of = toolkit_symbol<window_call>("gtk_widget_get_window");
+    static const auto root_origin = toolkit_symbol<origin_call>("gdk_window_get_root_origin");
+    void* window = window_of && frame.GetHandle() ? window_of(frame.GetHandle()) : nullptr;
+    if (!window || !root_origin) return frame.GetPosition();
+    wxPoint corner;
+    root_origin(window, &corner.x, &corner.y);
+    return corner;
+}
+
 } // namespace
 
 wxBEGIN_EVENT_TABLE(main_window, wxFrame)
@@ -271,7 +291,7 @@ main_window::~main_window()
     pelarn_config& config = pelarn_config::instance();
     config.set_string(main_window_pos_key, two_ints(x_, y_));
     config.set_string(main_window_size_key, two_ints(w_, h_));
-    config.set_int(main_window_maximized_key, IsMaximized() ? 1 : 0);
+    config.set_int(main_window_maximized_key, (closing_ ? maximized_at_close_ : IsMaximized()) ? 1 : 0);
     try {
         docks_->save_layout(layout_path_);
     } catch (const std::exception& e) {
@@ -486,8 +506,7 @@ void main_window::load_layout()
         // frame is going to have; until the frame reports itself maximized, its
         // sizes are not its normal ones.
         maximizing_ = true;
-        const int display = wxDisplay::GetFromWindow(this);
-        SetSize(wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea());
+        SetSize(maximized_area());
         Maximize(true);
     }
     try {
@@ -641,9 +660,7 @@ void main_window::on_maximize(wxMaximizeEvent& event)
     // geometry stays.
     if (IsMaximized()) {
         maximizing_ = false;
-        const int display = wxDisplay::GetFromWindow(this);
-        const wxRect area =
-            wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
+        const wxRect area = maximized_area();
         if (GetRect() != area) SetSize(area);
     }
     event.Skip();
@@ -673,28 +690,37 @@ void main_window::on_close(wxCloseEvent& event)
             return;
         }
     }
+    // The window manager takes the maximized state away as the frame is hidden, before
+    // it is destroyed: the state the user left it in is the one at the close.
+    maximized_at_close_ = IsMaximized();
     prepare_shutdown();
     event.Skip();
 }
 
 bool main_window::event_geometry_is_normal()
 {
-    if (maximizing_ && IsShown()) {
-        // The first move or size of the shown frame after a start that restores the
-        // maximized state answers that request, whatever state it reports: a window
-        // manager that maximizes has done so, and one that never does (a tiling one)
-        // has put the frame where it keeps it. Neither is the normal geometry, and
-        // from here on the events are the user's again.
+    if (maximizing_ && IsShown() && !IsMaximized() && GetSize() != maximized_area().GetSize()) {
+        // After a start that restores the maximized state, the frame has the client
+        // area's size until the window manager maximizes it, and its moves and sizes
+        // on the way (the manager's border put around it, the frame placed) are not
+        // the normal geometry. Shown at another size, it was put where a manager that
+        // never maximizes (a tiling one) keeps it: from here on the events are the
+        // user's again.
         maximizing_ = false;
-        return false;
     }
     return is_normal_state() && !maximizing_;
+}
+
+wxRect main_window::maximized_area() const
+{
+    const int display = wxDisplay::GetFromWindow(this);
+    return wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
 }
 
 void main_window::on_move(wxMoveEvent& event)
 {
     if (event_geometry_is_normal()) {
-        const wxPoint p = GetPosition();
+        const wxPoint p = frame_origin(*this);
         x_ = p.x;
         y_ = p.y;
     }
@@ -764,6 +790,9 @@ void main_window::on_update_menu(wxUpdateUIEvent& event)
 
 void main_window::on_drop_files(wxDropFilesEvent& event)
 {
+    // Refused before anything is asked: the choice, or the question about saving the
+    // changes, would be answered for nothing.
+    if (refused_while_rendering("open")) return;
     Raise();
     wxArrayString choices;
     choices.Add(_("Import the data of the dropped file into the current document."));

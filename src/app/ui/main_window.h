@@ -146,6 +146,8 @@ private:
     bool is_normal_state() const;
     // Whether a move or size event gives the normal position and size to remember.
     bool event_geometry_is_normal();
+    // The client area of the frame's display: what a maximized frame covers.
+    wxRect maximized_area() const;
     int ask_to_save() const;
 
     std::unique_ptr<dock_manager> docks_;
@@ -157,13 +159,15 @@ private:
     // While the frame lives, the dialogs open centred on their parents.
     std::unique_ptr<dialog_placement> placement_;
     bool painting_held_ = false;
-    // Set from a start that restores the maximized state until the frame reports it
-    // or first moves or changes size.
+    // Set from a start that restores the maximized state until the frame reports it,
+    // or is shown at another size than the client area's.
     bool maximizing_ = false;
     // Set by the first close request that goes on (past the save question): the
     // window is going, and a second request (a second click on the close box while
     // the window is slow to go) must not ask about, or save, the emptied document.
     bool closing_ = false;
+    // Whether the frame was maximized when the close went on.
+    bool maximized_at_close_ = false;
     int x_ = default_x;
     int y_ = default_y;
     int w_ = default_width;

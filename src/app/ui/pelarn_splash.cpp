@@ -5,6 +5,7 @@
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
+#include "app/ui/dialog_placement.h"
 #include "core/app_directories.h"
 #include "util/string_functions.h"
 
@@ -51,7 +52,12 @@ pelarn_splash::pelarn_splash(wxWindow* parent, bool use_timeout, int millisecond
     sizer->Add(GetSplashWindow(), 0, wxEXPAND | wxALL, 2);
     sizer->Add(text, 0, wxEXPAND | wxALL, 2);
     SetSizerAndFit(sizer);
-    CentreOnScreen();
+    // From the About item, over the main window, as the dialogs open; at start-up,
+    // before there is one, in the middle of the screen.
+    if (parent)
+        centre_on_top_level(*this, *parent);
+    else
+        CentreOnScreen();
     // Paint the picture now: the start-up goes on working without an event loop.
     Refresh();
     Update();

@@ -41,7 +41,10 @@ protected:
             // Over the main window, as the dialogs open, not where the toolkit puts
             // a window without a parent.
             wxWindow* main = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
-            if (main && main != frame && main->IsShown()) centre_on_top_level(*frame, *main);
+            if (main && main != frame && main->IsShown()) {
+                centre_on_top_level(*frame, *main);
+                keep_place_once_shown(*frame);
+            }
             allocate_before_first_show(*frame);
             frame->ShowWithoutActivating();
         }

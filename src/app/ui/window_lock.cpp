@@ -33,6 +33,9 @@ void window_lock::lock(const std::vector<wxWindow*>& leave_alone)
     for (wxWindow* w : dock_windows_())
         if (std::find(leave_alone.begin(), leave_alone.end(), w) == leave_alone.end()) disable(w);
     for (wxWindow* top : wxTopLevelWindows) lock_top_level(top);
+    // The pop-ups open now are not listed among the top-level windows: they are found
+    // below the windows that opened them, which are locked or left by now.
+    for (wxWindow* top : wxTopLevelWindows) lock_open_pop_ups(*top);
     // The show event of a window reaches the filters after the toolkit showed it and
     // before it takes any input.
     wxEvtHandler::AddFilter(this);
@@ -63,6 +66,14 @@ void window_lock::lock_top_level(wxWindow* top)
             return;
     }
     disable(top);
+}
+
+void window_lock::lock_open_pop_ups(wxWindow& parent)
+{
+    for (wxWindow* child : parent.GetChildren()) {
+        if (child->IsTopLevel() && is_pop_up(child)) lock_top_level(child);
+        lock_open_pop_ups(*child);
+    }
 }
 
 void window_lock::disable(wxWindow* window)

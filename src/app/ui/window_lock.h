@@ -2,8 +2,8 @@
 // top-level windows beside the main frame, such as the dialogs and frames of scripts,
 // whose handlers change the document too. It is the one owner of that lock.
 //
-// The lock covers the windows open when it starts and every top-level window first
-// shown while it holds: a script shows one from a timer, a handler or the line that
+// The lock covers the windows open when it starts, pop-ups open then included, and
+// every top-level window first shown while it holds: a script shows one from a timer, a handler or the line that
 // started the render, and that window must not take input the render has no guard
 // for. A modal dialog is left to take input (a question or a message shown during
 // the render is answered there), and so are the frame itself and the floating frames
@@ -43,6 +43,7 @@ public:
 private:
     int FilterEvent(wxEvent& event) override;
     void lock_top_level(wxWindow* top);
+    void lock_open_pop_ups(wxWindow& parent);
     void disable(wxWindow* window);
 
     wxWindow* frame_;

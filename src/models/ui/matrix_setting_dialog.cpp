@@ -1,12 +1,32 @@
 #include "models/ui/matrix_setting_dialog.h"
 
 #include <wx/button.h>
+#include <wx/font.h>
 #include <wx/intl.h>
 #include <wx/sizer.h>
 
 #include "controls/number_box.h"
 
 namespace pelarn {
+
+namespace {
+
+// What a window manager's title bar takes beside the title: the window menu's icon,
+// the minimize, maximize and close buttons, and their gaps (about 90 pixels with
+// openbox's own theme), with some to spare for larger themes.
+constexpr int title_bar_buttons_width = 120;
+
+// The width at which the title bar shows the whole title: managers draw titles bold.
+int width_for_title(const wxTopLevelWindow& window)
+{
+    wxFont bold = window.GetFont();
+    bold.MakeBold();
+    int width = 0;
+    window.GetTextExtent(window.GetTitle(), &width, nullptr, nullptr, nullptr, &bold);
+    return width + title_bar_buttons_width;
+}
+
+} // namespace
 
 wxBEGIN_EVENT_TABLE(matrix_setting_dialog, wxDialog)
     EVT_BUTTON(matrix_setting_dialog::default_id, matrix_setting_dialog::on_default)
@@ -36,8 +56,11 @@ matrix_setting_dialog::matrix_setting_dialog(wxWindow* parent)
                               wxDefaultValidator, wxT("button")),
                  0, wxALL, 2);
     auto* top = new wxBoxSizer(wxVERTICAL);
-    top->Add(grid, 0);
+    top->Add(grid, 0, wxALIGN_CENTER_HORIZONTAL);
     top->Add(buttons, 0, wxALIGN_RIGHT);
+    // The fields alone make the dialog narrower than its title, which the title bar
+    // would cut in the middle.
+    top->SetMinSize(wxSize(width_for_title(*this), -1));
     SetSizerAndFit(top);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <utility>
 #include <vector>
@@ -39,21 +40,65 @@ std::map<const type_record*, int>& model_picker_index_by_class()
 
 } // namespace
 
+// The generic tree (the one GTK uses) picks an item of its own from its idle handler
+// whenever a single-selection tree has none: the root, or the item beside a deleted
+// one. That is the one selection no user makes, so the tree tells while it runs that
+// handler; every other change comes from a click, a tap, a key or `select_model`.
+class wx_model_tree_ctrl::idle_aware_tree : public wxTreeCtrl {
+public:
+    using wxTreeCtrl::wxTreeCtrl;
+    bool choosing_at_idle() const { return at_idle_; }
+    void OnInternalIdle() override
+    {
+        at_idle_ = true;
+        wxTreeCtrl::OnInternalIdle();
+        at_idle_ = false;
+    }
+
+private:
+    bool at_idle_ = false;
+};
+
 wx_model_tree_ctrl::wx_model_tree_ctrl(wxWindow* parent, bool multiple, wxWindowID id)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, wxT("panel")),
       multiple_(multiple)
 {
     long style = wxTR_HAS_BUTTONS | wxTR_NO_LINES | wxTR_LINES_AT_ROOT;
     if (multiple) style |= wxTR_MULTIPLE;
-    tree_ = new wxTreeCtrl(this, id, wxDefaultPosition, wxDefaultSize, style, wxDefaultValidator, wxT("treeCtrl"));
+    tree_ = new idle_aware_tree(this, id, wxDefaultPosition, wxDefaultSize, style, wxDefaultValidator, wxT("treeCtrl"));
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(tree_, 1, wxEXPAND);
     SetSizerAndFit(sizer);
     tree_->Bind(wxEVT_TREE_SEL_CHANGING, &wx_model_tree_ctrl::on_selection_changing, this);
-    tree_->Bind(wxEVT_CHAR, &wx_model_tree_ctrl::on_char, this);
     rebuild();
     tree_connection_ =
         model::tree_changed.connect([this](const collection_changed_args<model*>&) { on_model_tree_changed(); });
+    name_connection_ = model::model_property_changed.connect([this](const property_event_args& e) {
+        if (e.matches("name")) on_model_renamed();
+    });
+}
+
+void wx_model_tree_ctrl::on_model_renamed()
+{
+    if (rename_pending_) return;
+    // A burst of renames (a document read names every model) is shown once.
+    rename_pending_ = true;
+    CallAfter([this]() {
+        rename_pending_ = false;
+        // A waiting rebuild writes every name itself.
+        if (!rebuild_pending_) show_names(tree_->GetRootItem());
+    });
+}
+
+void wx_model_tree_ctrl::show_names(const wxTreeItemId& from)
+{
+    walk_items(from, [this](const wxTreeItemId& item) {
+        if (auto* data = dynamic_cast<wx_model_tree_item_data*>(tree_->GetItemData(item))) {
+            const wxString text = to_wx_string(data->target->name());
+            if (tree_->GetItemText(item) != text) tree_->SetItemText(item, text);
+        }
+        return false;
+    });
 }
 
 void wx_model_tree_ctrl::on_model_tree_changed()
@@ -128,6 +173,12 @@ void wx_model_tree_ctrl::add_models()
     for (auto it = expand_later.rbegin(); it != expand_later.rend(); ++it) tree_->Expand(it->first);
 }
 
+wxTreeCtrl* wx_model_tree_ctrl::tree() const
+{
+    flush();
+    return tree_;
+}
+
 model* wx_model_tree_ctrl::get_selection() const
 {
     flush();
@@ -154,16 +205,16 @@ std::vector<model*> wx_model_tree_ctrl::get_selections() const
     return models;
 }
 
-wxTreeItemId wx_model_tree_ctrl::find_item(const wxTreeItemId& from, const model* m) const
+wxTreeItemId wx_model_tree_ctrl::walk_items(const wxTreeItemId& from,
+                                            const std::function<bool(const wxTreeItemId&)>& stop_at) const
 {
     std::vector<wxTreeItemId> pending;
     if (from.IsOk()) pending.push_back(from);
     while (!pending.empty()) {
         const wxTreeItemId item = pending.back();
         pending.pop_back();
-        auto* data = dynamic_cast<wx_model_tree_item_data*>(tree_->GetItemData(item));
-        if (data && data->target == m) return item;
-        // Children pushed last first, so the search runs in tree order.
+        if (stop_at(item)) return item;
+        // Children pushed last first, so the walk runs in tree order.
         const std::size_t first = pending.size();
         wxTreeItemIdValue cookie;
         for (wxTreeItemId child = tree_->GetFirstChild(item, cookie); child.IsOk();
@@ -174,15 +225,20 @@ wxTreeItemId wx_model_tree_ctrl::find_item(const wxTreeItemId& from, const model
     return wxTreeItemId();
 }
 
+wxTreeItemId wx_model_tree_ctrl::find_item(const wxTreeItemId& from, const model* m) const
+{
+    return walk_items(from, [this, m](const wxTreeItemId& item) {
+        auto* data = dynamic_cast<wx_model_tree_item_data*>(tree_->GetItemData(item));
+        return data && data->target == m;
+    });
+}
+
 void wx_model_tree_ctrl::select_model(const model* m, bool select)
 {
     flush();
     const wxTreeItemId item = find_item(tree_->GetRootItem(), m);
     if (!item.IsOk()) return;
-    const bool before = selecting_;
-    selecting_ = true;
     tree_->SelectItem(item, select);
-    selecting_ = before;
 }
 
 void wx_model_tree_ctrl::unselect_all()
@@ -194,16 +250,7 @@ void wx_model_tree_ctrl::unselect_all()
 
 void wx_model_tree_ctrl::on_selection_changing(wxTreeEvent& e)
 {
-    const wxMouseState mouse = wxGetMouseState();
-    if (!selecting_ && !mouse.LeftIsDown() && !mouse.RightIsDown()) e.Veto();
-}
-
-void wx_model_tree_ctrl::on_char(wxKeyEvent& e)
-{
-    // The tree moves its selection while it handles the key.
-    selecting_ = true;
-    e.Skip();
-    CallAfter([this]() { selecting_ = false; });
+    if (tree_->choosing_at_idle()) e.Veto();
 }
 
 } // namespace pelarn

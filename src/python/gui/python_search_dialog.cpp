@@ -73,9 +73,25 @@ python_search_dialog::python_search_dialog(python_panel* panel)
     sizer->Add(grid, 0, wxEXPAND | wxALL, b);
     sizer->Add(buttons, 0, wxALIGN_RIGHT | wxALL, b);
     SetSizerAndFit(sizer);
+    Bind(wxEVT_IDLE, [this](wxIdleEvent& e) {
+        follow_panel();
+        e.Skip();
+    });
 }
 
 python_search_dialog::~python_search_dialog() = default;
+
+void python_search_dialog::follow_panel()
+{
+    const bool panel_shown = panel_->IsShownOnScreen();
+    if (IsShown() && !panel_shown) {
+        Hide();
+        away_with_panel_ = true;
+    } else if (away_with_panel_ && panel_shown) {
+        away_with_panel_ = false;
+        ShowWithoutActivating();
+    }
+}
 
 bool python_search_dialog::case_sensitive() const { return !ignore_case_box_->GetValue(); }
 

@@ -1,7 +1,10 @@
 // The script panel's modeless "Find and Replace" dialog. It always works on the
 // panel's current tab, searches without wrapping around the ends of the text, and
 // keeps in each text box a history of the last 20 texts used, for as long as the
-// program runs. Its close box only hides it, so texts and histories survive.
+// program runs. Its close box only hides it, so texts and histories survive. It
+// belongs to the panel on the screen too: when the panel goes out of sight (its tab
+// is left, its dock window hidden) the dialog goes with it, and it comes back with
+// the panel.
 #pragma once
 #include <wx/dialog.h>
 
@@ -41,11 +44,15 @@ private:
     void on_replace(wxCommandEvent& event);
     void on_replace_all(wxCommandEvent& event);
     void on_close(wxCloseEvent& event);
+    // Hides or shows the dialog again as the panel leaves or comes back into sight.
+    void follow_panel();
 
     python_panel* panel_;
     wxComboBox* search_box_ = nullptr;
     wxComboBox* replace_box_ = nullptr;
     wxCheckBox* ignore_case_box_ = nullptr;
+    // Hidden because the panel went out of sight, not closed.
+    bool away_with_panel_ = false;
 
     wxDECLARE_EVENT_TABLE();
 };

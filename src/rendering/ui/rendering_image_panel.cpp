@@ -76,10 +76,15 @@ rendering_image_panel::rendering_image_panel(wxWindow* parent)
     // The row breaks where the panel is narrower than its buttons (longer labels in
     // other languages, a small window): a button squeezed below its label's width
     // would be cut, and the toolkit complains of a negative width.
+    // The two zoom buttons are one item of the row: they break onto the next row
+    // together, never "-" alone.
     auto* buttons = new wxWrapSizer(wxHORIZONTAL, 0);
-    for (wxButton* b : {render_button_, render_all_button_, stop_button_, save_button_, zoom_in_button_,
-                        zoom_out_button_})
+    for (wxButton* b : {render_button_, render_all_button_, stop_button_, save_button_})
         buttons->Add(b, 0, wxALL, 2);
+    auto* zoom = new wxBoxSizer(wxHORIZONTAL);
+    for (wxButton* b : {zoom_in_button_, zoom_out_button_})
+        zoom->Add(b, 0, wxALL, 2);
+    buttons->Add(zoom, 0);
     auto* progress = new wxBoxSizer(wxHORIZONTAL);
     progress->Add(progress_text_, 0, wxALL, 2);
     progress->Add(gauge_, 1, wxALL, 2);

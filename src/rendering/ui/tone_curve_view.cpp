@@ -192,26 +192,37 @@ void tone_curve_view::draw(wxDC& dc)
     dc.SetPen(wxPen(face, 1, wxPENSTYLE_SOLID));
     dc.DrawRectangle(r);
     dc.SetPen(*wxLIGHT_GREY_PEN);
-    dc.SetFont(*wxSMALL_FONT);
-    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     if (grid_step_.x > 0.0f)
         draw_grid(dc, grid_step_.x, true);
     if (grid_step_.y > 0.0f)
         draw_grid(dc, grid_step_.y, false);
-    for (const axis_label& label : axis_labels())
+    if (curve_) {
+        dc.SetPen(*wxBLACK_PEN);
+        int previous = 0;
+        for (int px = r.x; px < r.x + r.width - 1; ++px) {
+            const int py = to_view_y(curve_->value(to_curve_x(px)));
+            if (px == r.x || py == previous)
+                dc.DrawPoint(px, py);
+            else
+                dc.DrawLine(px, py, px, previous);
+            previous = py;
+        }
+    }
+    // The labels lie over the grid and the curve, on the face colour as far as the
+    // edge beside them: in a small view the curve runs through the corner where
+    // "0.0" stands, and a stroke of it left between the edge and "0.5" would read
+    // "-0.5". The points, which the user grabs, lie over everything.
+    dc.SetFont(*wxSMALL_FONT);
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(face, wxBRUSHSTYLE_SOLID));
+    for (const axis_label& label : axis_labels()) {
+        dc.DrawRectangle(wxRect(label.rect).Inflate(tone_view_label_inset, tone_view_label_inset));
         dc.DrawText(label.text, label.rect.GetPosition());
+    }
     if (!curve_)
         return;
     dc.SetPen(*wxBLACK_PEN);
-    int previous = 0;
-    for (int px = r.x; px < r.x + r.width - 1; ++px) {
-        const int py = to_view_y(curve_->value(to_curve_x(px)));
-        if (px == r.x || py == previous)
-            dc.DrawPoint(px, py);
-        else
-            dc.DrawLine(px, py, px, previous);
-        previous = py;
-    }
     dc.SetBrush(wxBrush(face, wxBRUSHSTYLE_SOLID));
     for (const tone_curve::control_point& p : curve_->all_cp())
         dc.DrawRectangle(to_view_x(p.first) - 3, to_view_y(p.second) - 3, 6, 6);

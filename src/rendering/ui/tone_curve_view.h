@@ -79,11 +79,14 @@ public:
 
     property_signal property_changed;
 
+    // Paints the whole view at its client size: into its window when painted, or into
+    // a bitmap.
+    void draw(wxDC& dc);
+
 protected:
     wxSize DoGetBestSize() const override { return wxSize(100, 100); }
 
 private:
-    void draw(wxDC& dc);
     static std::vector<float> grid_values(float lo, float hi, float step);
     void draw_grid(wxDC& dc, float step, bool vertical_lines);
     void on_paint(wxPaintEvent& event);

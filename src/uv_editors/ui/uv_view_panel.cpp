@@ -16,6 +16,7 @@
 #include "core/pelarn_config.h"
 #include "core/shortcut_keys.h"
 #include "models/view/ui/uv_view_window.h"
+#include "util/string_functions.h"
 #include "uv_editors/uv_editor.h"
 #include "uv_editors/uv_editor_manager.h"
 
@@ -57,7 +58,10 @@ const std::vector<shortcut_key> uv_panel_default_keys = {
 
 wxString uv_panel_translated(const char* text) { return wxGetTranslation(wxString::FromUTF8(text)); }
 
-wxString uv_panel_cursor_text(const uv& t) { return wxString::Format("u %.3f  v %.3f", t.u, t.v); }
+wxString uv_panel_cursor_text(const uv& t)
+{
+    return to_wx_string("u " + fixed_point_text(t.u, 3) + "  v " + fixed_point_text(t.v, 3));
+}
 
 // The persisted flags, in the order the constructor reads them.
 struct uv_panel_setting {

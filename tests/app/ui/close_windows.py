@@ -4,7 +4,9 @@
 # display (60 seconds at most). Waits for a
 # shown window of that process with each title, in order, and sends it
 # WM_DELETE_WINDOW until it is gone. Exits non-zero when a window does not show up or
-# does not close within 60 seconds.
+# does not close within 60 seconds. A title written "maximize:TITLE" is first
+# maximized the way a window manager's maximize button asks for it, and closed once
+# the manager says it is maximized.
 # Used by the tests that run the windowed program as a child process under Xvfb.
 import ctypes, sys, time
 x = ctypes.cdll.LoadLibrary("libX11.so.6")
@@ -111,8 +113,44 @@ if sys.argv[1:] == ["--window-manager"]:
         time.sleep(0.1)
     sys.exit(0)
 
+atom_type = 4
+
+def maximized(w):
+    actual_type = ctypes.c_ulong(); actual_format = ctypes.c_int(); count = ctypes.c_ulong()
+    remaining = ctypes.c_ulong(); data = ctypes.c_void_p()
+    if x.XGetWindowProperty(d, w, x.XInternAtom(d, b"_NET_WM_STATE", 0), 0, 16, 0, atom_type,
+                            ctypes.byref(actual_type), ctypes.byref(actual_format), ctypes.byref(count),
+                            ctypes.byref(remaining), ctypes.byref(data)) != 0 or not data.value:
+        return False
+    states = [ctypes.cast(data, ctypes.POINTER(ctypes.c_ulong))[i] for i in range(count.value)]
+    return (x.XInternAtom(d, b"_NET_WM_STATE_MAXIMIZED_VERT", 0) in states
+            and x.XInternAtom(d, b"_NET_WM_STATE_MAXIMIZED_HORZ", 0) in states)
+
+def message(w, message_type, data):
+    e = client_message()
+    e.type = client_message_type
+    e.send_event = 1
+    e.window = w
+    e.message_type = x.XInternAtom(d, message_type, 0)
+    e.format = 32
+    for i, value in enumerate(data):
+        e.data[i] = value
+    return e
+
+def maximize(w):
+    e = message(w, b"_NET_WM_STATE", [1,  # add
+                                       x.XInternAtom(d, b"_NET_WM_STATE_MAXIMIZED_VERT", 0),
+                                       x.XInternAtom(d, b"_NET_WM_STATE_MAXIMIZED_HORZ", 0),
+                                       1])  # asked by an application
+    substructure_redirect_and_notify = (1 << 20) | (1 << 19)
+    x.XSendEvent(d, x.XDefaultRootWindow(d), 0, substructure_redirect_and_notify, ctypes.byref(e))
+    x.XFlush(d)
+
 pid = int(sys.argv[1])
 for title in sys.argv[2:]:
+    to_maximize = title.startswith("maximize:")
+    if to_maximize:
+        title = title[len("maximize:"):]
     deadline = time.time() + wait_seconds
     w = find(title)
     while w is None and time.time() < deadline:
@@ -122,19 +160,22 @@ for title in sys.argv[2:]:
         sys.exit("no window " + title)
     # Let the toolkit finish showing the window before it is asked to close.
     time.sleep(0.5)
+    if to_maximize:
+        for target in w:
+            maximize(target)
+        while not all(maximized(target) for target in w):
+            if time.time() > deadline:
+                sys.exit("window " + title + " was not maximized")
+            time.sleep(0.2)
+        # Let the toolkit hear of the new state and size.
+        time.sleep(1.0)
     # Without a window manager a close sent while the toolkit is still busy starting up
     # can go unanswered; a user would click again, and so does this: the request is
     # repeated until the window is gone.
     deadline = time.time() + wait_seconds
     while w is not None:
         for target in w:
-            e = client_message()
-            e.type = client_message_type
-            e.send_event = 1
-            e.window = target
-            e.message_type = x.XInternAtom(d, b"WM_PROTOCOLS", 0)
-            e.format = 32
-            e.data[0] = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
+            e = message(target, b"WM_PROTOCOLS", [x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)])
             x.XSendEvent(d, target, 0, 0, ctypes.byref(e))
         x.XFlush(d)
         for _ in range(10):

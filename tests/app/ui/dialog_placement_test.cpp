@@ -1,5 +1,6 @@
 // Where the program's dialogs and its log open: centred on the main window each time,
 // whichever window inside it made them, under a window manager where one is installed.
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,6 +55,11 @@ protected:
         EXPECT_NEAR(centre.x, frame_centre.x, 16) << what << " at " << opened.x << "," << opened.y;
         EXPECT_NEAR(centre.y, frame_centre.y, 16) << what << " at " << opened.x << "," << opened.y;
     }
+    static bool centred_on(const wxRect& opened, const wxRect& frame)
+    {
+        const wxPoint offset = opened.GetPosition() + opened.GetSize() / 2 - frame.GetPosition() - frame.GetSize() / 2;
+        return std::abs(offset.x) <= 16 && std::abs(offset.y) <= 16;
+    }
 };
 
 // Each dialog opens centred on the main window: a dialog shown for the first time
@@ -89,21 +95,51 @@ TEST_F(dialog_placement_test, the_dialogs_open_centred_on_the_main_window_each_t
 
 // A warning, such as the one of an export to a format that leaves part of the scene
 // out, opens the log over the main window, not where the toolkit puts a window
-// without a parent.
-TEST_F(dialog_placement_test, the_log_opens_centred_on_the_main_window)
+// without a parent; and again there, not where it was, after the user closed it.
+TEST_F(dialog_placement_test, the_log_opens_centred_on_the_main_window_each_time)
 {
     wxTheApp->SetTopWindow(frame_);
     install_program_log();
-    const wxRect frame_place(200, 150, 1000, 800);
-    frame_->SetSize(frame_place);
-    test::pump_until([&] { return frame_->GetScreenRect() == frame_place; }, 2000);
-    warn("\"scene.obj\" holds the models only; its format leaves out the lights");
+    const test::window_manager manager(folder_);
     wxFrame* log = installed_program_log()->GetFrame();
-    test::pump_until([log] { return log->IsShownOnScreen(); });
-    test::pump_events(10);
-    expect_centred_on_the_frame(log->GetScreenRect(), "the log");
+    // The second time the log opens after the user closed it and moved the main window.
+    for (const wxRect& frame_place : {wxRect(200, 150, 1000, 800), wxRect(60, 50, 900, 700)}) {
+        frame_->SetSize(frame_place);
+        test::pump_until([&] { return frame_->GetScreenRect().GetSize() == frame_place.GetSize(); }, 2000);
+        test::pump_events(10);
+        warn("\"scene.obj\" holds the models only; its format leaves out the lights");
+        test::pump_until([log] { return log->IsShownOnScreen(); });
+        test::pump_events(10);
+        const wxRect frame = frame_->GetScreenRect();
+        // Where the window manager has it, which may differ from what the toolkit believes.
+        test::pump_until([&] { return centred_on(log->GetScreenRect(), frame); }, 2000);
+        expect_centred_on_the_frame(log->GetScreenRect(), "the log");
+        log->Close();
+        test::pump_until([log] { return !log->IsShown(); });
+    }
     remove_program_log();
     wxTheApp->SetTopWindow(nullptr);
+}
+
+// Help > About shows the picture over the main window, not in the middle of the screen.
+TEST_F(dialog_placement_test, about_opens_centred_on_the_main_window)
+{
+    const test::window_manager manager(folder_);
+    const wxRect frame_place(60, 50, 900, 700);
+    frame_->SetSize(frame_place);
+    test::pump_until([&] { return frame_->GetScreenRect().GetSize() == frame_place.GetSize(); }, 2000);
+    test::pump_events(10);
+    const std::size_t before = wxTopLevelWindows.size();
+    wxCommandEvent about(wxEVT_MENU, main_window::id_about);
+    about.SetEventObject(frame_);
+    frame_->ProcessWindowEvent(about);
+    ASSERT_EQ(wxTopLevelWindows.size(), before + 1);
+    wxWindow* splash = wxTopLevelWindows.GetLast()->GetData();
+    test::pump_until([splash] { return splash->IsShownOnScreen(); });
+    test::pump_events(10);
+    expect_centred_on_the_frame(splash->GetScreenRect(), "About");
+    splash->Close(true);
+    test::pump_events();
 }
 
 } // namespace

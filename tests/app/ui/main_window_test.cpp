@@ -644,29 +644,41 @@ TEST_F(main_window_test, a_window_first_shown_while_the_windows_are_locked_is_lo
         w->Destroy();
 }
 
+// A drop-down list on a window of the test's, and its list opened (false when the
+// list did not show).
+wxOwnerDrawnComboBox* drop_down(wxWindow* parent)
+{
+    static const wxString items[] = {wxT("one"), wxT("two")};
+    return new wxOwnerDrawnComboBox(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 2, items,
+                                    wxCB_READONLY);
+}
+
+bool open_list(wxOwnerDrawnComboBox* box)
+{
+    box->Popup();
+    return test::pump_until([box] { return box->GetPopupWindow() && box->GetPopupWindow()->IsShown(); }, 2000);
+}
+
 // A pop-up (the list of a drop-down) takes input exactly when the window that opened
-// it does: in a script's modal dialog shown during a render it works; opened in a
-// dialog the render locks, it is locked with that dialog and unlocked with it.
+// it does: in a script's modal dialog shown during a render it works, also when the
+// lock starts while it is open; opened in a dialog the render locks, it is locked
+// with that dialog and unlocked with it.
 TEST_F(main_window_test, a_drop_down_list_follows_the_lock_of_its_dialog)
 {
-    const wxString items[] = {wxT("one"), wxT("two")};
-    const auto drop_down = [&items](wxDialog* dialog) {
-        return new wxOwnerDrawnComboBox(dialog, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 2,
-                                        items, wxCB_READONLY);
-    };
-    const auto open_list = [](wxOwnerDrawnComboBox* box) {
-        box->Popup();
-        return test::pump_until([box] { return box->GetPopupWindow() && box->GetPopupWindow()->IsShown(); }, 2000);
-    };
-    frame_->enable_windows(false, {frame_->find_window("rendering_panel")});
+    wxWindow* rendering = frame_->find_window("rendering_panel");
+    frame_->enable_windows(false, {rendering});
     auto* question = new wxDialog(frame_, wxID_ANY, wxT("script question"));
     wxOwnerDrawnComboBox* question_box = drop_down(question);
     bool opened = false;
     bool list_takes_input = false;
+    bool list_takes_input_after_a_new_lock = false;
     answers_.on_other = [&](wxDialog* shown) {
         shown->CallAfter([&, shown] {
             opened = open_list(question_box);
             list_takes_input = opened && question_box->GetPopupWindow()->IsEnabled();
+            frame_->enable_windows(true, {});
+            frame_->enable_windows(false, {rendering});
+            list_takes_input_after_a_new_lock = opened && question_box->GetPopupWindow()->IsEnabled();
             question_box->Dismiss();
             shown->EndModal(wxID_OK);
         });
@@ -676,6 +688,7 @@ TEST_F(main_window_test, a_drop_down_list_follows_the_lock_of_its_dialog)
     answers_.on_other = nullptr;
     EXPECT_TRUE(opened);
     EXPECT_TRUE(list_takes_input);
+    EXPECT_TRUE(list_takes_input_after_a_new_lock);
 
     auto* beside = new wxDialog(frame_, wxID_ANY, wxT("script dialog"));
     wxOwnerDrawnComboBox* beside_box = drop_down(beside);
@@ -686,6 +699,28 @@ TEST_F(main_window_test, a_drop_down_list_follows_the_lock_of_its_dialog)
     EXPECT_TRUE(beside_box->GetPopupWindow()->IsEnabled());
     beside_box->Dismiss();
     question->Destroy();
+    beside->Destroy();
+}
+
+// A drop-down list already open when the lock starts follows the window that opened
+// it as well: opened in a dock window or in a dialog beside the frame, it is locked and
+// unlocked with that window.
+TEST_F(main_window_test, a_drop_down_list_open_when_the_lock_starts_follows_its_window)
+{
+    frame_->show_window("model_list_panel", true);
+    auto* beside = new wxDialog(frame_, wxID_ANY, wxT("script dialog"));
+    beside->Show();
+    for (wxWindow* parent : {frame_->find_window("model_list_panel"), static_cast<wxWindow*>(beside)}) {
+        SCOPED_TRACE(std::string(parent->GetName().utf8_str()));
+        wxOwnerDrawnComboBox* box = drop_down(parent);
+        ASSERT_TRUE(open_list(box));
+        frame_->enable_windows(false, {frame_->find_window("rendering_panel")});
+        EXPECT_FALSE(box->GetPopupWindow()->IsEnabled());
+        frame_->enable_windows(true, {});
+        EXPECT_TRUE(box->GetPopupWindow()->IsEnabled());
+        box->Dismiss();
+        box->Destroy();
+    }
     beside->Destroy();
 }
 

@@ -46,6 +46,16 @@ protected:
     void TearDown() override { fs::remove_all(folder_); }
 
     std::string config_path() const { return folder_ + "/home/.pelarn/config.xml"; }
+    // A settings file in English with the window's stored normal geometry.
+    void write_config_with_geometry(const std::string& pos, const std::string& size) const
+    {
+        std::ofstream(config_path()) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                     << "<pelarn-config xmlns=\"urn:pelarn:config\">\n"
+                                     << "  <int name=\"locale\">" << language_english << "</int>\n"
+                                     << "  <string name=\"main_window.pos\">" << pos << "</string>\n"
+                                     << "  <string name=\"main_window.size\">" << size << "</string>\n"
+                                     << "</pelarn-config>\n";
+    }
 
     // Runs the program on `document`, closes the windows titled `titles` in order and
     // expects the program to end normally.
@@ -99,12 +109,7 @@ TEST_F(pelarn_app_test, a_stored_language_is_not_asked_again)
 // unchanged each time.
 TEST_F(pelarn_app_test, the_main_window_keeps_its_files_and_the_next_start_restores_its_geometry)
 {
-    std::ofstream(config_path()) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                 << "<pelarn-config xmlns=\"urn:pelarn:config\">\n"
-                                 << "  <int name=\"locale\">" << language_english << "</int>\n"
-                                 << "  <string name=\"main_window.pos\">150 90</string>\n"
-                                 << "  <string name=\"main_window.size\">700 500</string>\n"
-                                 << "</pelarn-config>\n";
+    write_config_with_geometry("150 90", "700 500");
     // The example with one object of a class the program does not know: a warning for the log.
     std::string text = test::read_file(example);
     const std::string end = "</pelarn-document>";
@@ -128,6 +133,27 @@ TEST_F(pelarn_app_test, the_main_window_keeps_its_files_and_the_next_start_resto
             << "start " << start << "\n" << config;
         EXPECT_NE(config.find("<string name=\"main_window.size\">700 500</string>"), std::string::npos)
             << "start " << start << "\n" << config;
+    }
+}
+
+// Under a window manager, a window the user maximizes comes back maximized at the next
+// start, which says nothing (no correction of the stored geometry), and each exit
+// stores the maximized state with the normal geometry the window had before: the
+// frame's corner, its border and title bar included, and its normal size.
+TEST_F(pelarn_app_test, a_start_after_a_maximized_run_is_a_normal_one_and_keeps_the_normal_geometry)
+{
+    if (!test::window_manager::installed()) GTEST_SKIP() << "no window manager to maximize the window";
+    write_config_with_geometry("150 90", "700 500");
+    test::window_manager manager(folder_);
+    const std::string title = "box_path_tracing.pelarn - pelarn";
+    for (const std::string& closed : {"maximize:" + title, title, title}) {
+        SCOPED_TRACE(closed);
+        run_and_close(example, {closed});
+        EXPECT_EQ(test::read_file(folder_ + "/program.txt"), "");
+        const std::string config = test::read_file(config_path());
+        EXPECT_NE(config.find("<string name=\"main_window.pos\">150 90</string>"), std::string::npos) << config;
+        EXPECT_NE(config.find("<string name=\"main_window.size\">700 500</string>"), std::string::npos) << config;
+        EXPECT_NE(config.find("<int name=\"main_window.maximized\">1</int>"), std::string::npos) << config;
     }
 }
 

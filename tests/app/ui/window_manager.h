@@ -17,7 +17,7 @@ class window_manager {
 public:
     explicit window_manager(const std::string& folder)
     {
-        if (!std::filesystem::exists(program)) return;
+        if (!installed()) return;
         pid_ = start_child({program}, {{"HOME", folder}}, {}, folder + "/window_manager.txt");
         const child_result ready = run_child(
             {"/usr/bin/python3", std::string(PELARN_SOURCE_DIR) + "/tests/app/ui/close_windows.py", "--window-manager"},
@@ -30,6 +30,7 @@ public:
         ::kill(pid_, SIGTERM);
         wait_child(pid_, 10000);
     }
+    static bool installed() { return std::filesystem::exists(program); }
     window_manager(const window_manager&) = delete;
     window_manager& operator=(const window_manager&) = delete;
 

@@ -353,6 +353,18 @@ TEST_F(model_panels_test, matrix_dialog_shows_two_decimals_and_resets_to_the_ide
     EXPECT_EQ("0.00", dialog.field(3, 0)->GetValue());
 }
 
+// The title bar shows the whole title ("Transformation matrix setting", drawn bold)
+// beside its icon and buttons, which take about 90 pixels under openbox.
+TEST_F(model_panels_test, matrix_dialog_is_wide_enough_for_its_title)
+{
+    matrix_setting_dialog dialog(frame);
+    wxFont bold = dialog.GetFont();
+    bold.MakeBold();
+    int title = 0;
+    dialog.GetTextExtent(dialog.GetTitle(), &title, nullptr, nullptr, nullptr, &bold);
+    EXPECT_GE(dialog.GetSize().x, title + 90) << "title " << title;
+}
+
 // Kept up for a screenshot taken from outside (run by hand with the filter).
 TEST_F(model_panels_test, DISABLED_show_matrix_dialog_for_screenshot)
 {

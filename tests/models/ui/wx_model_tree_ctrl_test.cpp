@@ -1,6 +1,9 @@
 // The model picker tree: it lists the model tree with class icons, mirrors the
 // expand states, rebuilds after every tree change and answers the picked models.
+#include <functional>
+
 #include <wx/sizer.h>
+#include <wx/uiaction.h>
 
 #include "controls/tree_ctrl_levels.h"
 #include "models/camera.h"
@@ -68,6 +71,27 @@ TEST_F(wx_model_tree_ctrl_test, items_follow_the_tree_and_the_expand_state_at_th
     EXPECT_EQ(nullptr, picker->get_selection()) << "a rebuild drops the selection";
 }
 
+// A rename is shown without a change of the tree, the root's too (named when the
+// document is made, after the panels that list it), and the pick stays.
+TEST_F(wx_model_tree_ctrl_test, renamed_models_show_their_new_names_and_stay_picked)
+{
+    auto* g = add<group_model>("g");
+    wx_model_tree_ctrl* picker = make(false);
+    picker->select_model(g, true);
+    const int builds = picker->rebuild_count();
+    {
+        history_suspend_scope quiet;
+        g->set_name("renamed");
+        model::root()->set_name("scene");
+    }
+    pump_events();
+    wxTreeCtrl* tree = picker->tree();
+    EXPECT_EQ(tree->GetItemText(tree->GetRootItem()), "scene");
+    EXPECT_EQ(tree->GetItemText(tree->GetSelection()), "renamed");
+    EXPECT_EQ(picker->get_selection(), g);
+    EXPECT_EQ(picker->rebuild_count(), builds);
+}
+
 // An import adds models one by one: the tree is built once for the whole burst, not
 // once per model (which grows with the square of the models); a pick made before
 // the burst is dropped at its first change. A long chain of nested models is listed
@@ -123,6 +147,52 @@ TEST_F(wx_model_tree_ctrl_test, a_chain_deeper_than_the_call_stack_nests_down_to
     pump_events();
     picker->Destroy();
     pump_events();
+}
+
+// However the user picks an item it is picked: a tap, whose press and release reach
+// the tree in one burst (the button is up again before the tree sees the press), a
+// click held down for a while, or a key. The tree's own pick at idle stays refused.
+TEST_F(wx_model_tree_ctrl_test, a_tap_a_held_click_and_a_key_each_pick_an_item)
+{
+    auto* first = add<group_model>("first");
+    auto* second = add<group_model>("second");
+    wx_model_tree_ctrl* picker = make(false);
+    frame->Raise();
+    wxTreeCtrl* tree = picker->tree();
+    wxUIActionSimulator hand;
+    const auto press_on = [&](const model* m, int held_ms) {
+        tree->SetFocus();
+        wxTreeItemIdValue cookie;
+        wxTreeItemId item = tree->GetFirstChild(tree->GetRootItem(), cookie);
+        if (m == second) item = tree->GetNextChild(tree->GetRootItem(), cookie);
+        wxRect label;
+        ASSERT_TRUE(tree->GetBoundingRect(item, label, true));
+        hand.MouseMove(tree->ClientToScreen(label.GetPosition() + wxPoint(label.width / 2, label.height / 2)));
+        test::pump_events();
+        hand.MouseDown();
+        if (held_ms > 0) test::pump_until([] { return false; }, held_ms);
+        hand.MouseUp();
+    };
+    const struct {
+        const char* way;
+        std::function<void()> pick;
+        model* picked;
+    } ways[] = {
+        {"a tap", [&] { press_on(second, 0); }, second},
+        {"a held click", [&] { press_on(first, 400); }, first},
+        {"the down key", [&] { tree->SetFocus(); hand.Char(WXK_DOWN); }, second},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        way.pick();
+        EXPECT_TRUE(test::pump_until([&] { return picker->get_selection() == way.picked; }, 2000));
+        test::pump_events();
+        EXPECT_EQ(picker->get_selection(), way.picked);
+    }
+    // Nothing picked: the idle pass of the tree picks nothing of its own.
+    picker->unselect_all();
+    test::pump_events();
+    EXPECT_EQ(picker->get_selection(), nullptr);
 }
 
 TEST_F(wx_model_tree_ctrl_test, the_getters_refuse_the_wrong_selection_mode)

@@ -574,6 +574,26 @@ TEST_F(python_panel_test, the_search_dialog_is_shown_once_and_then_focused)
     EXPECT_FALSE(panel->search_dialog()->IsShown());
 }
 
+// The dialog belongs to the panel: it leaves the screen when the panel does (its tab
+// left for the model view's) and comes back with it; once closed it stays closed.
+TEST_F(python_panel_test, the_search_dialog_goes_and_comes_back_with_the_panel)
+{
+    tool(8);
+    ASSERT_TRUE(panel->search_dialog()->IsShown());
+    panel->Hide();
+    EXPECT_TRUE(test::pump_until([this] { return !panel->search_dialog()->IsShown(); }, 2000));
+    panel->Show();
+    EXPECT_TRUE(test::pump_until([this] { return panel->search_dialog()->IsShown(); }, 2000));
+    // On the screen before the user closes it.
+    test::pump_events(10);
+    panel->search_dialog()->Close();
+    panel->Hide();
+    test::pump_events();
+    panel->Show();
+    test::pump_events();
+    EXPECT_FALSE(panel->search_dialog()->IsShown());
+}
+
 // --- keys ---
 
 struct default_key_case {

@@ -225,7 +225,9 @@ TEST_F(window_base_test, every_control_kind_grows_and_shrinks_to_the_sizes_a_scr
         // plain toolkit windows are left to the toolkit).
         wxWindow* control = dialog->GetChildren().back();
         const wxSize least = py::gui::toolkit_least_size(*control);
-        if (c.events) EXPECT_EQ(control->GetSize(), wxSize(std::max(1, least.x), std::max(1, least.y)));
+        if (c.events) {
+            EXPECT_EQ(control->GetSize(), wxSize(std::max(1, least.x), std::max(1, least.y)));
+        }
         if (c.events && least.x > 1 && least.y > 1) ++with_a_least_size;
         ASSERT_FALSE(run("kept['w'].delete()").raised);
     }

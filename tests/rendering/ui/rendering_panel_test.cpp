@@ -5,6 +5,7 @@
 #include "rendering/ui/rendering_panel.h"
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <stdexcept>
 
@@ -37,6 +38,7 @@
 #include "rendering/ui/rendering_setting_panel.h"
 #include "rendering/ui/rendering_ui_fixture.h"
 #include "rendering/ui/tone_curve_panel.h"
+#include "support/gated_effect.h"
 #include "support/gui_test_helpers.h"
 #include "support/test_helpers.h"
 
@@ -252,10 +254,9 @@ TEST_F(rendering_panel_test, while_a_render_runs_no_key_of_the_main_window_acts)
     add_scene();
     model::root()->first_child()->set_name("renamed");  // a step to undo
     document::instance().set_modified(false);
-    renderer().set_thread_count(1);
-    // Long enough to outlast the keys.
-    renderer().resize_image(800, 600);
-    renderer().set_anti_alias(10);
+    // The render waits in its effects pass until every key was pressed, however slow
+    // the keys and fast the sampling.
+    test::render_hold hold(renderer());
     test::rendering_dialog_answers answers;
     counting_key_filter filter;
     wxUIActionSimulator hand;
@@ -264,20 +265,28 @@ TEST_F(rendering_panel_test, while_a_render_runs_no_key_of_the_main_window_acts)
     frame().Raise();
     click(&image(), rendering_image_panel::render_all_id);
     ASSERT_TRUE(renderer().is_busy());
-    image().view()->SetFocus();
-    test::pump_events();
     const std::string before = user_visible_state();
-    for (const shortcut_key& k : main_window::default_shortcut_keys()) {
-        SCOPED_TRACE(std::string(key_code_to_text(k.keycode).utf8_str()) + " with modifiers " +
-                     std::to_string(k.modifiers));
-        const int delivered = filter.keys;
-        hand.Char(k.keycode, ((k.modifiers & shortcut_ctrl) ? wxMOD_CONTROL : 0) |
-                                 ((k.modifiers & shortcut_shift) ? wxMOD_SHIFT : 0));
-        EXPECT_TRUE(test::pump_until([&filter, delivered] { return filter.keys > delivered; }));
-        test::pump_events(3);
-        EXPECT_EQ(user_visible_state(), before);
-        EXPECT_EQ(answers.shown, 0);
+    // The view keeps some keys itself; a button leaves every key to the menus, whose
+    // items the toolkit runs from the keys in their labels though the menus are
+    // disabled.
+    for (wxWindow* focus : {static_cast<wxWindow*>(image().view()), image().FindWindow(rendering_image_panel::stop_id)}) {
+        focus->SetFocus();
+        test::pump_events();
+        for (const shortcut_key& k : main_window::default_shortcut_keys()) {
+            SCOPED_TRACE(std::string(key_code_to_text(k.keycode).utf8_str()) + " with modifiers " +
+                         std::to_string(k.modifiers) + " in " + std::string(focus->GetName().utf8_str()));
+            const int delivered = filter.keys;
+            hand.Char(k.keycode, ((k.modifiers & shortcut_ctrl) ? wxMOD_CONTROL : 0) |
+                                     ((k.modifiers & shortcut_shift) ? wxMOD_SHIFT : 0));
+            EXPECT_TRUE(test::pump_until([&filter, delivered] { return filter.keys > delivered; }));
+            test::pump_events(3);
+            EXPECT_EQ(user_visible_state(), before);
+            EXPECT_EQ(answers.shown, 0);
+        }
     }
+    ASSERT_TRUE(renderer().is_busy());
+    hold.release();
+    ASSERT_TRUE(pump_until_idle());
 }
 
 // The menu items that act themselves instead of running a command (a recent file, a
@@ -312,6 +321,57 @@ TEST_F(rendering_panel_test, while_a_render_runs_no_menu_item_acts)
         EXPECT_EQ(wxTopLevelWindows.size(), windows);
         EXPECT_EQ(answers.shown, 0);
     }
+}
+
+// However narrow the panel, the zoom buttons "+" and "-" stay side by side: where the
+// row of buttons breaks, they go onto the next row together.
+TEST_F(rendering_panel_test, the_zoom_buttons_stay_together_at_every_width)
+{
+    wxWindow* plus = image().FindWindow(rendering_image_panel::zoom_in_id);
+    wxWindow* minus = image().FindWindow(rendering_image_panel::zoom_out_id);
+    wxWindow* render = image().FindWindow(rendering_image_panel::render_id);
+    bool broken = false;
+    for (int width = 600; width >= 80; width -= 2) {
+        image().SetSize(width, 400);
+        image().Layout();
+        EXPECT_EQ(plus->GetPosition().y, minus->GetPosition().y) << "width " << width;
+        EXPECT_LT(plus->GetPosition().x, minus->GetPosition().x) << "width " << width;
+        broken = broken || plus->GetPosition().y > render->GetPosition().y;
+    }
+    EXPECT_TRUE(broken) << "the row never broke";
+}
+
+// A file dropped onto the window while a render runs is refused at once, with the
+// refusal alone: neither the choice for the dropped file nor the question about the
+// unsaved changes comes first, whichever choice would be made.
+TEST_F(rendering_panel_test, a_file_dropped_during_a_render_is_refused_before_any_question)
+{
+    add_scene();
+    model::root()->first_child()->set_name("renamed");  // unsaved: opening would ask to save
+    const std::string path = temp_path("dropped.pelarn");
+    { std::ofstream(path) << "not read"; }
+    test::render_hold hold(renderer());
+    click(&image(), rendering_image_panel::render_all_id);
+    ASSERT_TRUE(renderer().is_busy());
+    const std::string before = user_visible_state();
+    for (const int choice : {1, 0}) {
+        SCOPED_TRACE(choice);
+        test::rendering_dialog_answers answers;
+        answers.choice = choice;
+        answers.message_answer = wxID_NO;
+        // The event owns its list of names.
+        auto* files = new wxString[1]{wxString::FromUTF8(path.c_str())};
+        wxDropFilesEvent drop(wxEVT_DROP_FILES, 1, files);
+        drop.SetEventObject(&frame());
+        frame().ProcessWindowEvent(drop);
+        test::pump_events(3);
+        EXPECT_EQ(answers.messages, std::vector<std::string>{"A file cannot be opened while rendering."});
+        EXPECT_EQ(answers.shown, 1);
+        EXPECT_EQ(user_visible_state(), before);
+        EXPECT_TRUE(document::instance().is_modified());
+    }
+    hold.release();
+    ASSERT_TRUE(pump_until_idle());
 }
 
 TEST_F(rendering_panel_test, a_start_that_fails_after_the_start_signal_unlocks_the_ui)
@@ -407,14 +467,16 @@ TEST_F(rendering_panel_test, the_setting_page_shows_or_scrolls_to_every_control_
         std::function<void(wxWindow&)> check = [&](wxWindow& w) {
             if (!w.IsShown()) return;
             if (dynamic_cast<wxStaticBox*>(&w)) widest_group = std::max(widest_group, w.GetSize().x);
-            if (w.GetChildren().empty() && w.IsKindOf(wxCLASSINFO(wxControl)))
+            if (w.GetChildren().empty() && w.IsKindOf(wxCLASSINFO(wxControl))) {
                 EXPECT_EQ(test::out_of_sight(*page, w), "") << w.GetLabel() << " " << w.GetName();
+            }
             for (wxWindow* child : w.GetChildren()) check(*child);
         };
         check(settings);
         // A group's borders, and the GI and Toon groups' column's, take 8 pixels.
-        if (page->GetSize().x >= widest_group + 8 + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, page))
+        if (page->GetSize().x >= widest_group + 8 + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, page)) {
             EXPECT_LE(page->GetVirtualSize().x, page->GetClientSize().x) << page->GetSize().x << " " << widest_group;
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include <wx/button.h>
+#include <wx/choicdlg.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 
@@ -40,6 +41,12 @@ int rendering_dialog_answers::Enter(wxDialog* dialog)
     }
     if (dynamic_cast<jpeg_quality_dialog*>(dialog))
         return wxID_OK;
+    if (auto* chooser = dynamic_cast<wxSingleChoiceDialog*>(dialog)) {
+        if (choice < 0)
+            return wxID_CANCEL;
+        chooser->SetSelection(choice);
+        return wxID_OK;
+    }
     if (auto* chooser = dynamic_cast<wxFileDialog*>(dialog)) {
         if (files.empty())
             return wxID_CANCEL;

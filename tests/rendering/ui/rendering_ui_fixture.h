@@ -22,8 +22,8 @@ class rendering_panel;
 namespace test {
 
 // Answers file dialogs with the queued paths (Cancel when none is queued), the JPEG
-// quality dialog with OK, and message boxes with `message_answer`; keeps the message
-// texts and counts every dialog.
+// quality dialog with OK, message boxes with `message_answer` and single-choice
+// dialogs with `choice`; keeps the message texts and counts every dialog.
 class rendering_dialog_answers : public wxModalDialogHook {
 public:
     rendering_dialog_answers() { Register(); }
@@ -31,6 +31,8 @@ public:
     std::deque<std::string> files;
     std::vector<std::string> messages;
     int message_answer = wxID_OK;
+    // The item a single-choice dialog is answered with (OK); Cancel when negative.
+    int choice = -1;
     int shown = 0;
 
 protected:

@@ -3,8 +3,11 @@
 // interpolation choice and buttons.
 #include "rendering/ui/tone_curve_panel.h"
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 #include <wx/choice.h>
+#include <wx/dcmemory.h>
 #include <wx/frame.h>
 
 #include "rendering/tone_curve.h"
@@ -158,8 +161,58 @@ TEST_F(tone_curve_editor_test, axis_labels_stay_apart_and_inside_the_view_at_any
                 EXPECT_FALSE(labels[i].rect.Intersects(labels[j].rect))
                     << c.size.x << "x" << c.size.y << " " << labels[j].text << " and " << labels[i].text;
         }
-        if (c.texts) EXPECT_EQ(texts, c.texts);
+        if (c.texts) {
+            EXPECT_EQ(texts, c.texts);
+        }
         EXPECT_FALSE(labels.empty()) << c.size.x << "x" << c.size.y;
+    }
+}
+
+// In a squeezed view the curve runs through the corner where the "0.0" labels stand:
+// each label is drawn whole over it, so the pixels of the label and around it are those
+// of a view with no curve, but where a control point lies over them.
+TEST_F(tone_curve_editor_test, the_curve_never_draws_over_an_axis_label)
+{
+    const auto drawn = [this] {
+        const wxSize size = view().GetClientSize();
+        wxBitmap bitmap(size);
+        {
+            wxMemoryDC dc(bitmap);
+            view().draw(dc);
+        }
+        return bitmap.ConvertToImage();
+    };
+    for (const wxSize size : {wxSize(120, 50), wxSize(200, 90), wxSize(60, 40), wxSize(300, 120)}) {
+        SCOPED_TRACE(testing::PrintToString(size));
+        view().SetClientSize(size);
+        view().reset_range();
+        panel_->set_curve(nullptr);
+        const wxImage bare = drawn();
+        panel_->set_curve(&curve_);
+        const wxImage with_curve = drawn();
+        int label_pixels = 0;
+        int covered = 0;
+        for (const tone_curve_view::axis_label& label : view().axis_labels()) {
+            // With the two pixels around it: the stroke of a curve between the edge
+            // and "0.5" would read "-0.5".
+            const wxRect around = wxRect(label.rect).Inflate(2, 2).Intersect(wxRect(size));
+            for (int y = around.y; y <= around.GetBottom(); ++y) {
+                for (int x = around.x; x <= around.GetRight(); ++x) {
+                    bool under_a_point = false;
+                    for (const tone_curve::control_point& p : curve_.all_cp()) {
+                        const wxPoint at = view().to_view(float_point(p.first, p.second));
+                        under_a_point = under_a_point || (std::abs(x - at.x) <= 4 && std::abs(y - at.y) <= 4);
+                    }
+                    if (under_a_point) continue;
+                    ++label_pixels;
+                    if (bare.GetRed(x, y) != with_curve.GetRed(x, y) || bare.GetGreen(x, y) != with_curve.GetGreen(x, y) ||
+                        bare.GetBlue(x, y) != with_curve.GetBlue(x, y))
+                        ++covered;
+                }
+            }
+        }
+        EXPECT_GT(label_pixels, 0);
+        EXPECT_EQ(covered, 0);
     }
 }
 

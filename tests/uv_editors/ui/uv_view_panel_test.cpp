@@ -539,6 +539,8 @@ TEST_F(uv_view_panel_test, the_tool_bars_and_status_line_follow_the_manager_and_
 
     view->set_cursor_pos(uv(0.5f, 0.25f));
     EXPECT_EQ(panel->status_bar()->GetStatusText(1), "u 0.500  v 0.250");
+    view->set_cursor_pos(uv(-0.0001f, -0.0f));
+    EXPECT_EQ(panel->status_bar()->GetStatusText(1), "u 0.000  v 0.000");
 
     wxCommandEvent grid(wxEVT_MENU, uv_view_panel::grid_id);
     grid.SetInt(0);

@@ -72,9 +72,11 @@ external_file_dialog::external_file_dialog(wxWindow* parent)
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(rows, 0, wxEXPAND);
     auto* ok_row = new wxBoxSizer(wxVERTICAL);
-    ok_row->Add(new wxButton(this, wxID_OK, _("OK"), wxDefaultPosition, wxDefaultSize, 0,
-                             wxDefaultValidator, wxT("button")),
-                0, wxALIGN_CENTER_HORIZONTAL | wxALL, external_dialog_border);
+    auto* ok = new wxButton(this, wxID_OK, _("OK"), wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
+                            wxT("button"));
+    // Enter presses it, from any field.
+    ok->SetDefault();
+    ok_row->Add(ok, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, external_dialog_border);
     sizer->Add(ok_row, 0, wxEXPAND);
     SetSizerAndFit(sizer);
 }

@@ -3,6 +3,8 @@
 // change the editing state.
 #include "models/view/ui/model_view_container.h"
 
+#include <algorithm>
+
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -16,6 +18,7 @@
 #include "model_editors/model_editor.h"
 #include "model_editors/model_editor_manager.h"
 #include "models/view/model_view.h"
+#include "util/string_functions.h"
 
 namespace pelarn {
 
@@ -95,7 +98,10 @@ void model_view_container::build_option_tool_bar()
         option_bar_, &model_editor_manager::edit_mode, &model_editor_manager::set_edit_mode, "edit_mode", 0);
     mode->Append(_("Edit models"));
     mode->Append(_("Edit elements"));
-    mode->SetMinSize(wxSize(80, -1));
+    // Made before its items: sized again for the longer of them, in any language.
+    mode->InvalidateBestSize();
+    mode->SetMinSize(wxSize(std::max(80, mode->GetBestSize().x), -1));
+    mode->SetSize(mode->GetMinSize().x, mode->GetBestSize().y);
     mode->set_target(&manager);
     option_bar_->add_control(mode);
     option_bar_->add_separator();
@@ -242,7 +248,8 @@ void model_view_container::on_view_property_changed(const property_event_args& e
 {
     if (!e.matches("cursor_pos")) return;
     const vector p = model_view::cursor_pos();
-    cursor_text_->SetLabel(wxString::Format("x %.2f  y %.2f  z %.2f", p.x, p.y, p.z));
+    cursor_text_->SetLabel(to_wx_string("x " + fixed_point_text(p.x, 2) + "  y " + fixed_point_text(p.y, 2) +
+                                        "  z " + fixed_point_text(p.z, 2)));
     // Only a text of another width needs the row laid out again.
     const wxSize best = cursor_text_->GetBestSize();
     if (best != cursor_text_->GetMinSize()) {

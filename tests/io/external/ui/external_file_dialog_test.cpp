@@ -2,9 +2,14 @@
 
 #include <stdexcept>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 #include <wx/frame.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
 
+#include "controls/number_box.h"
 #include "core/document.h"
 #include "core/history.h"
 #include "io/file_handler.h"
@@ -159,6 +164,42 @@ public:
 private:
     std::string type_;
 };
+
+// Enter presses OK: from the field the dialog opens with, and from the scale's
+// field after a number is typed there.
+TEST_F(external_file_dialog_test, enter_presses_ok_from_any_field)
+{
+    number_box* scale_field = nullptr;
+    const std::function<void(wxWindow&)> find = [&](wxWindow& w) {
+        for (wxWindow* child : w.GetChildren()) {
+            auto* field = dynamic_cast<number_box*>(child);
+            if (field && field->IsEditable()) scale_field = field;
+            find(*child);
+        }
+    };
+    find(*dialog_);
+    ASSERT_NE(scale_field, nullptr);
+    for (const bool in_scale_field : {false, true}) {
+        SCOPED_TRACE(in_scale_field ? "in the scale field" : "where the dialog opens");
+        wxUIActionSimulator hand;
+        int ticks = 0;
+        wxTimer steps;
+        steps.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            if (!dialog_->IsShownOnScreen()) return;
+            ++ticks;
+            // Without a window manager the keys go to the window under the pointer.
+            if (ticks == 1) hand.MouseMove(dialog_->GetScreenRect().GetTopLeft() + wxPoint(5, 5));
+            if (ticks == 5 && in_scale_field) scale_field->SetFocus();
+            if (ticks == 10 && in_scale_field) hand.Text("3");
+            if (ticks == 20) hand.Char(WXK_RETURN);
+            // Enter did nothing: the test ends the dialog itself.
+            if (ticks == 150) dialog_->EndModal(wxID_CANCEL);
+        });
+        steps.Start(20);
+        EXPECT_EQ(dialog_->ShowModal(), wxID_OK);
+        steps.Stop();
+    }
+}
 
 TEST_F(external_file_dialog_test, only_files_of_another_format_are_external)
 {

@@ -364,6 +364,9 @@ TEST_F(model_view_container_test, the_edit_mode_choice_and_the_snap_box_follow_t
     for (tool_bar_item* i : container->option_tool_bar()->items())
         if (!mode && i->control_window()) mode = dynamic_cast<wxChoice*>(i->control_window());
     ASSERT_NE(mode, nullptr);
+    // Wide enough for its longer item ("Edit elements"), which it shows whole.
+    mode->InvalidateBestSize();
+    EXPECT_GE(mode->GetSize().x, mode->GetBestSize().x);
     EXPECT_EQ(mode->GetSelection(), 0);
     manager.set_edit_mode(edit_mode::elements);
     EXPECT_EQ(mode->GetSelection(), 1);
@@ -444,6 +447,9 @@ TEST_F(model_view_container_test, the_cursor_text_shows_the_cursor_position_with
     open();
     model_view::set_cursor_pos(vector(1.0f, 2.5f, -3.0f));
     EXPECT_EQ(container->cursor_text()->GetLabel(), "x 1.00  y 2.50  z -3.00");
+    // A cursor on an axis plane, reached from the negative side, reads zero.
+    model_view::set_cursor_pos(vector(-0.0f, -0.004f, 0.004f));
+    EXPECT_EQ(container->cursor_text()->GetLabel(), "x 0.00  y 0.00  z 0.00");
     model_view::set_cursor_pos(vector());
 }
 
