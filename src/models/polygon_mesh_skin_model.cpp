@@ -159,7 +159,7 @@ void polygon_mesh::on_bound_skeleton_changed(pelarn::skeleton* previous)
         skin_table_.clear();
         if (bound_skeleton_) {
             skin_table_.resize(vertex_count());
-            for (const joint* j : bound_skeleton_->joints()) skin_table_.add_joint(*j);
+            skin_table_.add_joints(*bound_skeleton_);
         }
         if (memento->changed() && is_in_document()) history::instance().add(memento.release());
     }

@@ -168,6 +168,34 @@ bool joint::same_structure(const joint& other) const
     return true;
 }
 
+const trs_transform& joint_totals::of(const joint& j)
+{
+    // The joints whose totals are still missing, from j up to below the nearest
+    // ancestor that has one (or up to the root).
+    std::vector<const joint*> missing;
+    const trs_transform* above = nullptr;
+    for (const joint* p = &j; p; p = p->parent()) {
+        const auto found = totals_.find(p);
+        if (found != totals_.end()) {
+            above = &found->second;
+            break;
+        }
+        missing.push_back(p);
+    }
+    // The map's nodes stay where they are as it grows, so `above` stays valid.
+    for (auto m = missing.rbegin(); m != missing.rend(); ++m) {
+        trs_transform t;
+        if (above) {
+            t = *above;
+            t *= local_(**m);
+        } else {
+            t = local_(**m);
+        }
+        above = &totals_.emplace(*m, t).first->second;
+    }
+    return *above;
+}
+
 // --- tree changes ---
 
 void joint::check_not_bound(const char* message) const

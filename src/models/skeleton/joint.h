@@ -11,7 +11,9 @@
 // model matrix never applies to joints; the skeleton moves its joints itself when
 // its matrix changes.
 #pragma once
+#include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <boost/noncopyable.hpp>
@@ -148,6 +150,24 @@ private:
     trs_transform transform_;
     std::vector<joint*> children_;
     joint* parent_ = nullptr;
+};
+
+// The total transforms of many joints of one tree, each composed once: asking joint by
+// joint with total_transform walks up to the root every time, which makes a deep chain
+// cost the square of its depth. A total is composed root first, exactly as
+// total_transform composes it, from the local transform `local` gives each joint (the
+// joint's own, or another pose such as a skin's transforms at binding), and kept for
+// the joints below. `local` may throw; the totals composed before stay valid.
+class joint_totals {
+public:
+    using local_transform = std::function<trs_transform(const joint&)>;
+
+    explicit joint_totals(local_transform local) : local_(std::move(local)) {}
+    const trs_transform& of(const joint& j);
+
+private:
+    local_transform local_;
+    std::unordered_map<const joint*, trs_transform> totals_;
 };
 
 } // namespace pelarn
