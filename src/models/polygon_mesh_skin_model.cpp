@@ -103,6 +103,7 @@ void polygon_mesh::bind_skeleton(skin_binder& binder)
 {
     if (!bound_skeleton_) PELARN_THROW(std::logic_error, "skeleton not set");
     const std::vector<joint*> joints = bound_skeleton_->joints();
+    const joint_bones bones(joints);
     std::vector<float> weights(joints.size(), 0.0f);
     polygon_mesh_skin_detail::skin_editing_scope skin_edit(skin_editing_);
     begin_edit();
@@ -111,7 +112,7 @@ void polygon_mesh::bind_skeleton(skin_binder& binder)
         for (std::size_t i = 0; i < vertices_.size(); ++i) {
             vertex& v = vertices_[i];
             v.orgpos = v.pos;
-            binder.bind(global * v.pos, joints, weights);
+            binder.bind(global * v.pos, bones, weights);
             for (std::size_t k = 0; k < joints.size(); ++k)
                 skin_table_.set_weight(static_cast<int>(i), joints[k]->id(), weights[k]);
         }

@@ -170,4 +170,22 @@ private:
     std::unordered_map<const joint*, trs_transform> totals_;
 };
 
+// The bones of a list of joints at their present pose, every joint placed once: the
+// distance from a point to joint i's bones, as joint::distance_from gives it, without
+// a walk up to the root for the joint and each child at every point (binding a mesh
+// asks it for every joint at every vertex).
+class joint_bones {
+public:
+    explicit joint_bones(const std::vector<joint*>& joints);
+    std::size_t size() const { return positions_.size(); }
+    float distance_from(std::size_t i, const vector& point) const;
+
+private:
+    std::vector<vector> positions_;
+    // The children of joint i are child_positions_[first_child_[i]] up to
+    // first_child_[i + 1].
+    std::vector<std::size_t> first_child_;
+    std::vector<vector> child_positions_;
+};
+
 } // namespace pelarn

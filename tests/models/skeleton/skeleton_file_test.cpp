@@ -12,6 +12,7 @@
 #include "materials/image_handlers.h"
 #include "models/skeleton/skeleton_elements.h"
 #include "models/skeleton/skeleton_test_fixture.h"
+#include "models/skin/rigid_skin_binder.h"
 #include "models/skin/smooth_skin_binder.h"
 #include "models/template_plane.h"
 #include "support/test_helpers.h"
@@ -174,7 +175,16 @@ TEST_F(skeleton_file_test, a_skin_on_a_deep_chain_is_bound_and_read_at_a_few_com
 
     const std::uint64_t before_binding = trs_transform::compositions();
     mesh->set_bound_skeleton(chain);
-    EXPECT_LE(trs_transform::compositions() - before_binding, static_cast<std::uint64_t>(4 * depth));
+    rigid_skin_binder binder;
+    mesh->bind_skeleton(binder);
+    EXPECT_LE(trs_transform::compositions() - before_binding, static_cast<std::uint64_t>(6 * depth));
+    // The corner farthest from the chain went to the joint whose bones lie nearest.
+    const vector corner = mesh->vertices()[3].orgpos;
+    const std::vector<joint*> bound = chain->joints();
+    std::size_t nearest = 0;
+    for (std::size_t i = 1; i < bound.size(); ++i)
+        if (bound[i]->distance_from(corner) < bound[nearest]->distance_from(corner)) nearest = i;
+    EXPECT_EQ(mesh->skin_table().weight(3, bound[nearest]->id()), 1.0f);
 
     const std::string path = save("chain.pelarn");
     const std::uint64_t before_reading = trs_transform::compositions();
