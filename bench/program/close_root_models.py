@@ -2,12 +2,14 @@
 # it, timed inside the running program; the closing of the window itself is timed by
 # close_root_models.sh, which runs this as an extension script under a display of its
 # own. Each step is timed until the program has handled the events it left (the views'
-# and the model tree's repaints, idle work), seen as a timer of zero milliseconds
-# firing: the document opened, File > New, the document opened again, another
+# and the model tree's repaints, idle work): the toolkit fires a timer of no delay
+# before the repaints it owes, so the step waits for a timer of a tenth of a second,
+# which fires when the repaints are done if they take longer, and the tenth is taken
+# off again (a step that settles sooner shows as its call alone). The steps: the
+# document opened, File > New, the document opened again, another
 # (one-model) document opened over it, and the document opened once more. Then the
 # times go to $PELARN_CLOSE_OUT and the file $PELARN_CLOSE_READY tells the driver that
-# the window may be closed. The toolkit may fire the timer before a repaint it still
-# owes: such work then counts in the next step, or in the close.
+# the window may be closed.
 import os
 import time
 
@@ -27,6 +29,7 @@ steps = [
     ('another opened over it', lambda: document.load(other_path)),
     ('opened once more', lambda: document.load(document_path)),
 ]
+settle_ms = 100
 results = []
 timer = G.timer.new()
 state = {}
@@ -42,12 +45,14 @@ def run_next():
     state['name'] = name
     state['start'] = time.perf_counter()
     action()
-    timer.start(0, True)
+    state['call'] = time.perf_counter() - state['start']
+    timer.start(settle_ms, True)
 
 
 def on_timer():
     if 'name' in state:
-        results.append('%s %.2f s' % (state['name'], time.perf_counter() - state['start']))
+        settled = max(state['call'], time.perf_counter() - state['start'] - settle_ms / 1000.0)
+        results.append('%s %.2f s' % (state['name'], settled))
         del state['name']
     run_next()
 
