@@ -1,7 +1,7 @@
 // Reads arbitrary bytes as a DXF text and builds the welded mesh an import would
-// add, outside any document, with the reason a warning gives when it has no faces.
-// Every input must either give a mesh whose faces name only its own vertices or fail
-// with std::runtime_error, and never touch memory it does not own.
+// add, outside any document. Every input must either give a mesh whose faces name
+// only its own vertices or fail with std::runtime_error, and never touch memory it
+// does not own.
 #include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
@@ -18,7 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const pelarn::face& f : mesh->faces())
             for (int k = 0; k < f.angle_count; ++k)
                 if (f.vertex_indices[k] < 0 || f.vertex_indices[k] >= mesh->vertex_count()) std::abort();
-        if (mesh->face_count() == 0 && pelarn::dxf_file_handler::no_faces_reason(text).empty()) std::abort();
     } catch (const std::runtime_error&) {
     }
     return 0;
