@@ -8,6 +8,7 @@
 # events the call left (the model tree view's repaint, idle work), seen as a timer of
 # zero milliseconds firing.
 import os
+import shutil
 import tempfile
 import time
 
@@ -50,6 +51,7 @@ def run_next():
     if not steps:
         with open(out_path, 'w') as f:
             f.write('\n'.join(results) + '\n')
+        shutil.rmtree(folder, ignore_errors=True)
         os._exit(0)
     name, action = steps.pop(0)
     start = time.perf_counter()

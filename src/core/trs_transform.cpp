@@ -1,5 +1,6 @@
 #include "core/trs_transform.h"
 
+#include <atomic>
 #include <cmath>
 #include <istream>
 #include <ostream>
@@ -31,8 +32,20 @@ pelarn::matrix trs_transform::matrix() const
     return translation_matrix() * rotation_matrix() * scale_matrix();
 }
 
+namespace {
+
+std::atomic<std::uint64_t> trs_compositions{0};
+
+} // namespace
+
+std::uint64_t trs_transform::compositions()
+{
+    return trs_compositions.load(std::memory_order_relaxed);
+}
+
 trs_transform& trs_transform::operator*=(const trs_transform& o)
 {
+    trs_compositions.fetch_add(1, std::memory_order_relaxed);
     translation += (rotation_matrix() * scale_matrix()) * o.translation;
     rotation *= o.rotation;
     scale = o.scale;

@@ -1,6 +1,7 @@
 // The translation-rotation-scale transform of a joint: a point is scaled first,
 // rotated second and moved last.
 #pragma once
+#include <cstdint>
 #include <iosfwd>
 
 #include "core/matrix.h"
@@ -31,6 +32,10 @@ struct trs_transform {
     // rotation and scale, the rotations multiply, and the result keeps o's scale
     // (scales do not accumulate down a joint chain).
     trs_transform& operator*=(const trs_transform& o);
+
+    // How many compositions have been made since the program started: the work a
+    // joint chain costs, as the tests count it.
+    static std::uint64_t compositions();
 };
 
 inline trs_transform operator*(const trs_transform& a, const trs_transform& b)

@@ -113,7 +113,7 @@ public:
     polygon_mesh& operator=(const polygon_mesh&) = delete;
     ~polygon_mesh() override;
     // How many times a mesh has looked at a removal from the document since the
-    // program started: the work removals cost, as the tests and benchmarks count it.
+    // program started: the work removals cost, as the mesh removal test counts it.
     static std::size_t removals_examined() { return removals_examined_; }
 
     // --- model slots ---

@@ -258,7 +258,7 @@ void polygon_mesh::write_skin_table(document_serializer& s) const
 void polygon_mesh::read_skin_table(document_serializer& s, pelarn::skeleton& bound, pelarn::skin_table& table) const
 {
     const std::vector<joint*> joints = bound.joints();
-    for (const joint* j : joints) table.add_joint(*j);
+    table.add_joints(bound);
     for (const joint* j : joints) {
         const std::string id = std::to_string(j->id());
         const trs_transform initial = s.read_property("joint_initial_transform_id" + id, trs_transform());

@@ -103,6 +103,7 @@ void polygon_mesh::bind_skeleton(skin_binder& binder)
 {
     if (!bound_skeleton_) PELARN_THROW(std::logic_error, "skeleton not set");
     const std::vector<joint*> joints = bound_skeleton_->joints();
+    const joint_bones bones(joints);
     std::vector<float> weights(joints.size(), 0.0f);
     polygon_mesh_skin_detail::skin_editing_scope skin_edit(skin_editing_);
     begin_edit();
@@ -111,7 +112,7 @@ void polygon_mesh::bind_skeleton(skin_binder& binder)
         for (std::size_t i = 0; i < vertices_.size(); ++i) {
             vertex& v = vertices_[i];
             v.orgpos = v.pos;
-            binder.bind(global * v.pos, joints, weights);
+            binder.bind(global * v.pos, bones, weights);
             for (std::size_t k = 0; k < joints.size(); ++k)
                 skin_table_.set_weight(static_cast<int>(i), joints[k]->id(), weights[k]);
         }
@@ -159,7 +160,7 @@ void polygon_mesh::on_bound_skeleton_changed(pelarn::skeleton* previous)
         skin_table_.clear();
         if (bound_skeleton_) {
             skin_table_.resize(vertex_count());
-            for (const joint* j : bound_skeleton_->joints()) skin_table_.add_joint(*j);
+            skin_table_.add_joints(*bound_skeleton_);
         }
         if (memento->changed() && is_in_document()) history::instance().add(memento.release());
     }

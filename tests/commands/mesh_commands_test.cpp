@@ -236,10 +236,11 @@ class counted_binder : public rigid_skin_binder {
 public:
     explicit counted_binder(bool failing) : failing_(failing) { ++fake_bind_skin_dialog::live_binders; }
     ~counted_binder() override { --fake_bind_skin_dialog::live_binders; }
-    void bind(const vector& point, const std::vector<joint*>& joints, std::vector<float>& weights) override
+    using rigid_skin_binder::bind;
+    void bind(const vector& point, const joint_bones& bones, std::vector<float>& weights) override
     {
         if (failing_) throw std::runtime_error("binding failed");
-        rigid_skin_binder::bind(point, joints, weights);
+        rigid_skin_binder::bind(point, bones, weights);
     }
 
 private:

@@ -80,9 +80,17 @@ void warn_no_faces(const std::string& path, const std::string& reason)
 std::string line_excerpt(std::string_view line)
 {
     constexpr std::size_t longest = 40;
+    static constexpr char hex_digits[] = "0123456789abcdef";
     std::string excerpt;
-    for (std::size_t i = 0; i < line.size() && i < longest; ++i)
-        excerpt += line[i] >= ' ' && line[i] <= '~' ? line[i] : '?';
+    for (std::size_t i = 0; i < line.size() && i < longest; ++i) {
+        const auto c = static_cast<unsigned char>(line[i]);
+        if (c == '\t')
+            excerpt += "\\t";
+        else if (c < ' ' || c == 0x7f)
+            excerpt += std::string("\\x") + hex_digits[c >> 4] + hex_digits[c & 0xf];
+        else
+            excerpt += c <= '~' ? static_cast<char>(c) : '?';
+    }
     if (line.size() > longest) excerpt += "...";
     return excerpt;
 }

@@ -39,8 +39,9 @@ bool read_text(const std::string& path, const std::string& what, std::string& te
 // empty scene.
 void warn_no_faces(const std::string& path, const std::string& reason);
 
-// A line of a file as a message quotes it: bytes that are no printable ASCII shown
-// as "?", cut after a few dozen characters.
+// A line of a file as a message quotes it, cut after a few dozen characters: a tab
+// shown as "\t" and another control character as "\x" and two hex digits, so that the
+// reader sees what the line holds; a byte beyond ASCII is shown as "?".
 std::string line_excerpt(std::string_view line);
 
 // False when the target's temporary file cannot be created (the caller raises its

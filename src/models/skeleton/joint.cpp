@@ -16,6 +16,16 @@ namespace {
 
 constexpr const char* joint_default_name_prefix = "joint id";
 
+// The distance from the point to the bones from `at` to each child position, or to
+// `at` itself when there is none.
+float joint_distance_to_bones(const vector& at, const vector* children, std::size_t count, const vector& point)
+{
+    if (count == 0) return (point - at).length();
+    float best = FLT_MAX;
+    for (std::size_t k = 0; k < count; ++k) best = std::min(best, distance_to_segment(at, children[k], point));
+    return best;
+}
+
 } // namespace
 
 joint::joint(skeleton& owner) : owner_(&owner), id_(owner.next_joint_id())
@@ -149,11 +159,10 @@ std::vector<joint*> joint::descendants() const
 
 float joint::distance_from(const vector& point) const
 {
-    const vector p = pos();
-    if (children_.empty()) return (point - p).length();
-    float best = FLT_MAX;
-    for (const joint* c : children_) best = std::min(best, distance_to_segment(p, c->pos(), point));
-    return best;
+    std::vector<vector> ends;
+    ends.reserve(children_.size());
+    for (const joint* c : children_) ends.push_back(c->pos());
+    return joint_distance_to_bones(pos(), ends.data(), ends.size(), point);
 }
 
 bool joint::same_structure(const joint& other) const
@@ -166,6 +175,53 @@ bool joint::same_structure(const joint& other) const
         for (std::size_t i = a->children_.size(); i-- > 0;) pending.emplace_back(a->children_[i], b->children_[i]);
     }
     return true;
+}
+
+const trs_transform& joint_totals::of(const joint& j)
+{
+    // The joints whose totals are still missing, from j up to below the nearest
+    // ancestor that has one (or up to the root).
+    std::vector<const joint*> missing;
+    const trs_transform* above = nullptr;
+    for (const joint* p = &j; p; p = p->parent()) {
+        const auto found = totals_.find(p);
+        if (found != totals_.end()) {
+            above = &found->second;
+            break;
+        }
+        missing.push_back(p);
+    }
+    // The map's nodes stay where they are as it grows, so `above` stays valid.
+    for (auto m = missing.rbegin(); m != missing.rend(); ++m) {
+        trs_transform t;
+        if (above) {
+            t = *above;
+            t *= local_(**m);
+        } else {
+            t = local_(**m);
+        }
+        above = &totals_.emplace(*m, t).first->second;
+    }
+    return *above;
+}
+
+joint_bones::joint_bones(const std::vector<joint*>& joints)
+{
+    joint_totals totals([](const joint& j) { return j.transform(); });
+    positions_.reserve(joints.size());
+    first_child_.reserve(joints.size() + 1);
+    first_child_.push_back(0);
+    for (const joint* j : joints) {
+        positions_.push_back(totals.of(*j).translation);
+        for (const joint* c : j->children()) child_positions_.push_back(totals.of(*c).translation);
+        first_child_.push_back(child_positions_.size());
+    }
+}
+
+float joint_bones::distance_from(std::size_t i, const vector& point) const
+{
+    return joint_distance_to_bones(positions_[i], child_positions_.data() + first_child_[i],
+                                   first_child_[i + 1] - first_child_[i], point);
 }
 
 // --- tree changes ---

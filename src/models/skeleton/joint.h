@@ -11,7 +11,9 @@
 // model matrix never applies to joints; the skeleton moves its joints itself when
 // its matrix changes.
 #pragma once
+#include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <boost/noncopyable.hpp>
@@ -148,6 +150,42 @@ private:
     trs_transform transform_;
     std::vector<joint*> children_;
     joint* parent_ = nullptr;
+};
+
+// The total transforms of many joints of one tree, each composed once: asking joint by
+// joint with total_transform walks up to the root every time, which makes a deep chain
+// cost the square of its depth. A total is composed root first, exactly as
+// total_transform composes it, from the local transform `local` gives each joint (the
+// joint's own, or another pose such as a skin's transforms at binding), and kept for
+// the joints below. `local` may throw; the totals composed before stay valid.
+class joint_totals {
+public:
+    using local_transform = std::function<trs_transform(const joint&)>;
+
+    explicit joint_totals(local_transform local) : local_(std::move(local)) {}
+    const trs_transform& of(const joint& j);
+
+private:
+    local_transform local_;
+    std::unordered_map<const joint*, trs_transform> totals_;
+};
+
+// The bones of a list of joints at their present pose, every joint placed once: the
+// distance from a point to joint i's bones, as joint::distance_from gives it, without
+// a walk up to the root for the joint and each child at every point (binding a mesh
+// asks it for every joint at every vertex).
+class joint_bones {
+public:
+    explicit joint_bones(const std::vector<joint*>& joints);
+    std::size_t size() const { return positions_.size(); }
+    float distance_from(std::size_t i, const vector& point) const;
+
+private:
+    std::vector<vector> positions_;
+    // The children of joint i are child_positions_[first_child_[i]] up to
+    // first_child_[i + 1].
+    std::vector<std::size_t> first_child_;
+    std::vector<vector> child_positions_;
 };
 
 } // namespace pelarn

@@ -327,23 +327,11 @@ void skeleton::select_all_elements(bool value, int element_kinds)
 
 std::vector<trs_transform> skeleton::total_transforms() const
 {
-    // A parent comes before its children in the list.
-    std::unordered_map<const joint*, std::size_t> place;
-    place.reserve(joint_list_.size());
-    std::vector<trs_transform> totals;
-    totals.reserve(joint_list_.size());
-    for (const joint* j : joint_list_) {
-        place.emplace(j, totals.size());
-        const auto parent = j->parent() ? place.find(j->parent()) : place.end();
-        if (parent == place.end()) {
-            totals.push_back(j->parent() ? j->total_transform() : j->transform());
-            continue;
-        }
-        trs_transform t = totals[parent->second];
-        t *= j->transform();
-        totals.push_back(t);
-    }
-    return totals;
+    joint_totals totals([](const joint& j) { return j.transform(); });
+    std::vector<trs_transform> list;
+    list.reserve(joint_list_.size());
+    for (const joint* j : joint_list_) list.push_back(totals.of(*j));
+    return list;
 }
 
 void skeleton::select_elements_in_region(const selection_region& region, model_view& view, bool value, int)

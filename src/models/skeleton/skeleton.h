@@ -78,8 +78,8 @@ public:
 
     // --- joints ---
     std::vector<joint*> joints() const { return joint_list_; }
-    // The world transform of every joint, in the order of `joints`: each from its
-    // parent's in one pass, where asking joint by joint walks up to the root each time.
+    // The world transform of every joint, in the order of `joints`, each composed once
+    // (joint_totals).
     std::vector<trs_transform> total_transforms() const;
     std::vector<joint*> roots() const { return roots_; }
     joint* find_joint(int joint_id) const;

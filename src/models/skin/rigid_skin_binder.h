@@ -7,7 +7,8 @@ namespace pelarn {
 
 class rigid_skin_binder : public skin_binder {
 public:
-    void bind(const vector& point, const std::vector<joint*>& joints, std::vector<float>& weights) override;
+    using skin_binder::bind;
+    void bind(const vector& point, const joint_bones& bones, std::vector<float>& weights) override;
 };
 
 } // namespace pelarn

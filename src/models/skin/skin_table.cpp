@@ -45,11 +45,23 @@ void skin_table::clear()
 
 void skin_table::add_joint(const joint& j)
 {
+    add_joint(j, j.total_transform());
+}
+
+void skin_table::add_joints(const skeleton& s)
+{
+    const std::vector<joint*> joints = s.joints();
+    const std::vector<trs_transform> totals = s.total_transforms();
+    for (std::size_t i = 0; i < joints.size(); ++i) add_joint(*joints[i], totals[i]);
+}
+
+void skin_table::add_joint(const joint& j, const trs_transform& total)
+{
     if (has_joint(j.id())) PELARN_THROW(std::invalid_argument, "already added joint");
     const float fill = joint_weights_.empty() ? 1.0f : 0.0f;
     joint_weights_.emplace(j.id(), weight_list(static_cast<std::size_t>(vertex_count_), fill));
     initial_transforms_[j.id()] = j.transform();
-    bind_transforms_[j.id()] = j.total_transform();
+    bind_transforms_[j.id()] = total;
 }
 
 void skin_table::remove_joint(const joint& j)
@@ -143,12 +155,12 @@ void skin_table::normalize_weights()
 
 void skin_table::update_joints(const skeleton& s)
 {
+    // Composed root first, as a joint's total transform is, so that a table read back
+    // holds the very bind transforms that binding took from the joints.
+    joint_totals bind_pose([this](const joint& j) { return initial_transform(j.id()); });
     for (const int id : joint_ids()) {
         const joint* j = s.find_joint(id);
-        if (!j) continue;
-        trs_transform t = initial_transform(id);
-        for (const joint* a = j->parent(); a; a = a->parent()) t = initial_transform(a->id()) * t;
-        bind_transforms_[id] = t;
+        if (j) bind_transforms_[id] = bind_pose.of(*j);
     }
 }
 

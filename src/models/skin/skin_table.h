@@ -33,6 +33,9 @@ public:
     void clear();
     // The first joint added takes every vertex (weights 1), later ones none (0).
     void add_joint(const joint& j);
+    // add_joint for every joint of the skeleton in its joint order, at one
+    // composition a joint for the bind transforms.
+    void add_joints(const skeleton& s);
     void remove_joint(const joint& j);
     bool has_joint(int joint_id) const { return joint_weights_.count(joint_id) != 0; }
     bool empty() const { return joint_weights_.empty(); }
@@ -60,7 +63,8 @@ public:
     // sum; a vertex whose weights are all 0 goes wholly to the smallest joint id.
     void normalize_weights();
     // Rebuilds every bind transform from the initial transforms along the joint's
-    // parent chain in the skeleton: the pose the skeleton had at binding.
+    // parent chain in the skeleton: the pose the skeleton had at binding. "unknown
+    // joint" for an ancestor the table lacks; the ids before it are rebuilt.
     void update_joints(const skeleton& s);
     void swap(skin_table& other);
 
@@ -68,6 +72,8 @@ public:
     friend bool operator!=(const skin_table& a, const skin_table& b) { return !(a == b); }
 
 private:
+    void add_joint(const joint& j, const trs_transform& total);
+
     int vertex_count_ = 0;
     std::map<int, weight_list> joint_weights_;
     std::map<int, trs_transform> bind_transforms_;

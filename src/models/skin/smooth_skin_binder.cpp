@@ -8,15 +8,15 @@
 
 namespace pelarn {
 
-void smooth_skin_binder::bind(const vector& point, const std::vector<joint*>& joints, std::vector<float>& weights)
+void smooth_skin_binder::bind(const vector& point, const joint_bones& bones, std::vector<float>& weights)
 {
     std::vector<std::pair<std::size_t, float>> by_distance;
-    by_distance.reserve(joints.size());
-    for (std::size_t i = 0; i < joints.size(); ++i) by_distance.emplace_back(i, joints[i]->distance_from(point));
+    by_distance.reserve(bones.size());
+    for (std::size_t i = 0; i < bones.size(); ++i) by_distance.emplace_back(i, bones.distance_from(i, point));
     std::sort(by_distance.begin(), by_distance.end(),
               [](const auto& a, const auto& b) { return a.second < b.second; });
 
-    const std::size_t shared = max_joint_ > 0 ? std::min(joints.size(), static_cast<std::size_t>(max_joint_)) : 0;
+    const std::size_t shared = max_joint_ > 0 ? std::min(bones.size(), static_cast<std::size_t>(max_joint_)) : 0;
     std::vector<double> raw(shared);
     bool on_bone = false;
     for (std::size_t j = 0; j < shared; ++j) {

@@ -20,7 +20,8 @@ public:
     void set_falloff_rate(float rate) { falloff_rate_ = rate; }
 
     // `weights` must already hold one entry per joint: it is written by joint index.
-    void bind(const vector& point, const std::vector<joint*>& joints, std::vector<float>& weights) override;
+    using skin_binder::bind;
+    void bind(const vector& point, const joint_bones& bones, std::vector<float>& weights) override;
 
 private:
     int max_joint_ = default_max_joint;

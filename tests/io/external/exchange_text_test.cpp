@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
         no_faces_case{"obj_empty", "obj", "", "the file holds no OBJ statements"},
         no_faces_case{"obj_comments", "obj", "# nothing\n\n# here\n", "the file holds no OBJ statements"},
         no_faces_case{"obj_junk", "obj", std::string("\x7f" "ELF\x02\x01\x01\0\0\0 junk\n", 16),
-                      "line 1 \"?ELF?????? junk\" is no OBJ statement"},
+                      "line 1 \"\\x7fELF\\x02\\x01\\x01\\x00\\x00\\x00 junk\" is no OBJ statement"},
         no_faces_case{"obj_nan", "obj", "v 0 0 0\nv nan nan nan\nv inf 0 0\nf 1 2 3\n",
                       "line 2 \"v nan nan nan\" gives no three finite coordinates"},
         no_faces_case{"obj_vertices_alone", "obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\n",
@@ -158,7 +158,12 @@ INSTANTIATE_TEST_SUITE_P(
         no_faces_case{"mqo_no_faces", "mqo", mqo_header + "Object \"o\" {\r\n\tvertex 1 {\r\n\t\t0 0 0\r\n\t}\r\n}\r\n",
                       "its Object chunks hold no face with three or four corners"},
         no_faces_case{"dxf_empty", "dxf", "", "the file is empty"},
-        no_faces_case{"dxf_junk", "dxf", "\n\nPK\x03\x04 zipped\n", "line 3 \"PK?? zipped\" is no DXF group code followed by a value"},
+        no_faces_case{"dxf_junk", "dxf", "\n\nPK\x03\x04 zipped\xc3\xa9\n",
+                      "line 3 \"PK\\x03\\x04 zipped??\" is no DXF group code followed by a value"},
+        // A blank after the code refuses the pair, a tab as well as a space; the message
+        // shows which.
+        no_faces_case{"dxf_blanks_after_the_code", "dxf", "0 \t\nSECTION\n",
+                      "line 1 \"0 \\t\" is no DXF group code followed by a value"},
         no_faces_case{"dxf_no_3dface", "dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n0\nENDSEC\n0\nEOF\n",
                       "the file holds no 3DFACE entity"},
         no_faces_case{"dxf_two_corners", "dxf", "0\nSECTION\n0\n3DFACE\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n0\nEOF\n",

@@ -12,6 +12,7 @@
 #include "materials/image_handlers.h"
 #include "models/skeleton/skeleton_elements.h"
 #include "models/skeleton/skeleton_test_fixture.h"
+#include "models/skin/rigid_skin_binder.h"
 #include "models/skin/smooth_skin_binder.h"
 #include "models/template_plane.h"
 #include "support/test_helpers.h"
@@ -159,6 +160,46 @@ TEST_F(skeleton_file_test, skeletons_skinned_meshes_and_template_planes_save_and
     loaded->deform_skins();
     for (int i = 0; i < mesh->vertex_count(); ++i)
         EXPECT_NEAR((mesh->vertices()[i].pos - positions[i]).length(), 0.0f, 1e-4f) << i;
+}
+
+TEST_F(skeleton_file_test, a_skin_on_a_deep_chain_is_bound_and_read_at_a_few_compositions_a_joint)
+{
+    // Asking each joint for its total transform walks up to the root: over a chain that
+    // is the square of its depth.
+    constexpr int depth = 1000;
+    skeleton* chain = add_skeleton("chain");
+    std::vector<vector> points;
+    for (int i = 0; i < depth; ++i) points.emplace_back(0.0f, 0.5f * static_cast<float>(i), 0.0f);
+    add_chain(*chain, points);
+    polygon_mesh* mesh = add_grid_mesh(1);
+
+    const std::uint64_t before_binding = trs_transform::compositions();
+    mesh->set_bound_skeleton(chain);
+    rigid_skin_binder binder;
+    mesh->bind_skeleton(binder);
+    EXPECT_LE(trs_transform::compositions() - before_binding, static_cast<std::uint64_t>(6 * depth));
+    // The corner farthest from the chain went to the joint whose bones lie nearest.
+    const vector corner = mesh->vertices()[3].orgpos;
+    const std::vector<joint*> bound = chain->joints();
+    std::size_t nearest = 0;
+    for (std::size_t i = 1; i < bound.size(); ++i)
+        if (bound[i]->distance_from(corner) < bound[nearest]->distance_from(corner)) nearest = i;
+    EXPECT_EQ(mesh->skin_table().weight(3, bound[nearest]->id()), 1.0f);
+
+    const std::string path = save("chain.pelarn");
+    const std::uint64_t before_reading = trs_transform::compositions();
+    doc().load(path);
+    EXPECT_LE(trs_transform::compositions() - before_reading, static_cast<std::uint64_t>(8 * depth));
+
+    skeleton* loaded = find_named<skeleton>("chain");
+    ASSERT_NE(loaded, nullptr);
+    const polygon_mesh* loaded_mesh = dynamic_cast<const polygon_mesh*>(loaded->bound_skins().at(0));
+    ASSERT_NE(loaded_mesh, nullptr);
+    // Read back, every bind transform is the joint's total transform to the bit.
+    const std::vector<joint*> joints = loaded->joints();
+    ASSERT_EQ(joints.size(), static_cast<std::size_t>(depth));
+    for (const int i : {0, 1, depth / 2, depth - 1})
+        EXPECT_EQ(loaded_mesh->skin_table().bind_transform(joints[i]->id()), joints[i]->total_transform()) << i;
 }
 
 TEST_F(skeleton_file_test, a_template_image_is_found_beside_the_document_in_another_folder)

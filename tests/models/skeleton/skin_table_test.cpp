@@ -2,6 +2,7 @@
 // ones, and its undo record.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 
 #include "models/skeleton/skeleton_elements.h"
@@ -105,6 +106,31 @@ TEST_F(skin_table_test, bind_transforms_follow_the_initial_transforms_whatever_t
     table.update_joints(s);
     EXPECT_EQ(table.bind_transform(1), trs_transform(vector(0, 3, 0), quaternion::identity(), vector(1, 1, 1)));
     EXPECT_EQ(table.bind_transform(0), root_initial);
+}
+
+TEST_F(skin_table_test, bind_transforms_rebuilt_from_the_pose_at_binding_are_those_binding_took)
+{
+    // A turned, scaled root: a parent's scale stretches its children's translations but
+    // not their scales, so the totals must be composed from the root down, as a joint's
+    // total transform is, to come out as they were at binding.
+    std::vector<joint*> j = joints(4);
+    {
+        skeleton_elements edit(s);
+        trs_transform root = j[0]->transform();
+        root.rotation = quaternion(0.6f, 0.0f, 0.0f, 0.8f);
+        root.scale = vector(2.0f, 2.0f, 2.0f);
+        j[0]->set_transform(root);
+        trs_transform elbow = j[2]->transform();
+        elbow.rotation = quaternion(0.8f, 0.6f, 0.0f, 0.0f);
+        elbow.scale = vector(0.5f, 3.0f, 1.5f);
+        j[2]->set_transform(elbow);
+    }
+    table.resize(1);
+    table.add_joints(s);
+    for (const joint* k : s.joints()) EXPECT_EQ(table.bind_transform(k->id()), k->total_transform()) << k->id();
+    const std::map<int, trs_transform> at_binding = table.bind_transforms();
+    table.update_joints(s);
+    EXPECT_EQ(table.bind_transforms(), at_binding);
 }
 
 TEST_F(skin_table_test, the_memento_swaps_the_table_and_announces_the_weights)

@@ -43,6 +43,7 @@ void gl_retained_buffers::follow_context()
     if (generation == context_generation_) return;
     context_generation_ = generation;
     buffers_.clear();
+    drawn_order_.clear();
     bytes_ = 0;
     quad_corners_ = 0;
     quad_corners_held_ = 0;
@@ -241,6 +242,8 @@ void gl_retained_buffers::patch(std::uint64_t key, std::uint64_t from_key, const
     }
     for (std::size_t r = 0; r < noted.size(); r += 2) make_block_boxes(e.kept, noted[r], noted[r + 1]);
     e.kept.changed_from = from_key;
+    // The buffer keeps its place among those drawn, now under the new key.
+    *e.in_drawn_order = key;
     buffers_.emplace(key, std::move(e));
 }
 
@@ -264,6 +267,7 @@ const gl_retained_buffers::kept_positions& gl_retained_buffers::bind(std::uint64
             e.held = std::move(spare->second.held);
             const std::uint64_t from_key = spare->first;
             bytes_ -= spare->second.bytes;
+            forget_order(spare->second);
             buffers_.erase(spare);
             update_changed_blocks(e, from_key);
         } else {
@@ -279,10 +283,15 @@ const gl_retained_buffers::kept_positions& gl_retained_buffers::bind(std::uint64
         e.bytes = buffer_bytes + e.held.size() * sizeof(model_view_drawing::retained_vertex) +
                   (e.kept.positions.size() + e.kept.block_boxes.size()) * sizeof(float);
         it = buffers_.emplace(key, std::move(e)).first;
+        note_new(key, it->second);
         bytes_ += it->second.bytes;
         trim(key);
     } else {
         glBindBuffer(retained_array_buffer, it->second.buffer);
+        if (it->second.last_pass != pass_) {
+            std::list<std::uint64_t>& order = drawn_order_.at(it->second.buffer_bytes);
+            order.splice(order.end(), order, it->second.in_drawn_order);
+        }
     }
     it->second.last_pass = pass_;
     return it->second.kept;
@@ -291,19 +300,32 @@ const gl_retained_buffers::kept_positions& gl_retained_buffers::bind(std::uint64
 std::unordered_map<std::uint64_t, gl_retained_buffers::entry>::iterator gl_retained_buffers::spare_of_size(
     std::size_t buffer_bytes)
 {
-    auto spare = buffers_.end();
-    for (auto it = buffers_.begin(); it != buffers_.end(); ++it) {
-        const entry& e = it->second;
-        if (e.buffer_bytes != buffer_bytes || e.last_pass >= pass_) continue;
-        if (spare == buffers_.end() || e.last_pass < spare->second.last_pass) spare = it;
-    }
-    return spare;
+    const auto order = drawn_order_.find(buffer_bytes);
+    if (order == drawn_order_.end()) return buffers_.end();
+    ++spares_examined_;
+    // Drawn longest ago of its size: when even it was drawn in this pass, all were.
+    const auto spare = buffers_.find(order->second.front());
+    return spare->second.last_pass < pass_ ? spare : buffers_.end();
+}
+
+void gl_retained_buffers::note_new(std::uint64_t key, entry& e)
+{
+    std::list<std::uint64_t>& order = drawn_order_[e.buffer_bytes];
+    e.in_drawn_order = order.insert(order.end(), key);
+}
+
+void gl_retained_buffers::forget_order(const entry& e)
+{
+    const auto order = drawn_order_.find(e.buffer_bytes);
+    order->second.erase(e.in_drawn_order);
+    if (order->second.empty()) drawn_order_.erase(order);
 }
 
 void gl_retained_buffers::release(std::unordered_map<std::uint64_t, entry>::iterator it)
 {
     glDeleteBuffers(1, &it->second.buffer);
     bytes_ -= it->second.bytes;
+    forget_order(it->second);
     buffers_.erase(it);
 }
 

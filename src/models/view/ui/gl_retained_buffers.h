@@ -39,6 +39,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <unordered_map>
 #include <vector>
 
@@ -77,6 +78,8 @@ public:
     std::size_t bytes() const { return bytes_; }
     // The bytes of records handed to GL since the start, for tests and benchmarks.
     std::uint64_t bytes_handed_on() const { return bytes_handed_on_; }
+    // The buffers looked at since the start to find one a new key takes over, for tests.
+    std::uint64_t spares_examined() const { return spares_examined_; }
     // Adds to `out` (the corners of quads 0 to out.size() / 6) the corners of the
     // triangles of quads up to `quads`. Quads reach GL as two triangles each, split
     // along the first corner's diagonal: GL leaves the split of a quad to the
@@ -99,6 +102,8 @@ private:
         // The records the buffer holds, for comparing the next ones of its size; empty
         // until the buffer is first taken over.
         records held;
+        // Its key's place in drawn_order_.
+        std::list<std::uint64_t>::iterator in_drawn_order;
     };
     // Makes the positions and box of blocks [first, end) of `from`.
     static void make_blocks(const records& from, kept_positions& kept, std::size_t first, std::size_t end);
@@ -108,6 +113,10 @@ private:
     // block, hands GL and the copy only the blocks that differ and notes them.
     void update_changed_blocks(entry& e, std::uint64_t from_key);
     void release(std::unordered_map<std::uint64_t, entry>::iterator it);
+    // Enters a new entry of `key` in drawn_order_ as the one drawn last.
+    void note_new(std::uint64_t key, entry& e);
+    // Takes the entry out of drawn_order_.
+    void forget_order(const entry& e);
     // The entry whose buffer a new one of `buffer_bytes` takes over (end() for none).
     std::unordered_map<std::uint64_t, entry>::iterator spare_of_size(std::size_t buffer_bytes);
     // Forgets (without deleting) the buffers of a context that is gone.
@@ -116,6 +125,12 @@ private:
     void trim(std::uint64_t keep);
 
     std::unordered_map<std::uint64_t, entry> buffers_;
+    // The keys of the buffers of each size, least recently drawn first: a new key finds
+    // the buffer it takes over at the front of its size's list, where looking through
+    // every buffer made the first pass over a document of many small meshes (one
+    // buffer each) grow with the square of their number.
+    std::unordered_map<std::size_t, std::list<std::uint64_t>> drawn_order_;
+    std::uint64_t spares_examined_ = 0;
     std::size_t bytes_ = 0;
     std::uint64_t pass_ = 0;
     unsigned long context_generation_ = 0;

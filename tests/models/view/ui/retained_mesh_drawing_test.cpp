@@ -21,6 +21,7 @@
 #include "models/model_view_camera_impl.h"
 #include "models/polygon_mesh.h"
 #include "models/polygon_mesh_elements.h"
+#include "models/primitive_generator_factories.h"
 #include "models/primitive_generators.h"
 #include "models/root_model.h"
 #include "models/view/ui/gl_model_view_drawing.h"
@@ -746,6 +747,51 @@ TEST_F(retained_mesh_drawing_test, bent_quads_of_pulled_vertices_come_out_the_sa
             }
         gl_model_view_drawing::set_fast_drawing(true);
     }
+}
+
+TEST_F(retained_mesh_drawing_test, many_small_meshes_each_find_a_buffer_to_take_over_at_one_look)
+{
+    // Every box's records are of the same size, each under a key of its own: each new
+    // key looks for a buffer of its size to take over. Looking through every buffer
+    // made a first frame of thousands of small meshes grow with their square.
+    constexpr int boxes = 1000;
+    const auto add_boxes = [] {
+        std::vector<polygon_mesh*> added;
+        for (int i = 0; i < boxes; ++i) {
+            const vector at(-400.0f + 25.0f * static_cast<float>(i % 32), -400.0f + 25.0f * static_cast<float>(i / 32),
+                            0.0f);
+            polygon_mesh* box = new_box_mesh(at, vector(10, 10, 10), 1, 1, 1).release();
+            document::instance().add_data(box);
+            model::root()->add_child(box);
+            added.push_back(box);
+        }
+        return added;
+    };
+    const auto remove_boxes = [](const std::vector<polygon_mesh*>& added) {
+        for (polygon_mesh* box : added) {
+            model::root()->remove_child(box);
+            document::instance().remove_data(box);
+        }
+    };
+    const gl_retained_buffers& buffers = gl_retained_buffers::instance();
+    const std::vector<polygon_mesh*> first = add_boxes();
+    const std::uint64_t examined_before = buffers.spares_examined();
+    fast_pictures_checked("boxes added");
+    // At most one look for each of a box's few kinds of records, in each view.
+    EXPECT_LE(buffers.spares_examined() - examined_before, static_cast<std::uint64_t>(4 * 4 * boxes));
+    EXPECT_GE(buffers.buffer_count(), static_cast<std::size_t>(boxes));
+
+    // Boxes of the same records under new keys in place of the first ones: each takes
+    // over a buffer of the first boxes, none is made.
+    const std::size_t count_before = buffers.buffer_count();
+    remove_boxes(first);
+    const std::vector<polygon_mesh*> second = add_boxes();
+    const std::uint64_t examined_second = buffers.spares_examined();
+    fast_pictures_checked("other boxes");
+    EXPECT_GE(buffers.spares_examined() - examined_second, static_cast<std::uint64_t>(boxes));
+    EXPECT_LE(buffers.spares_examined() - examined_second, static_cast<std::uint64_t>(4 * 4 * boxes));
+    EXPECT_EQ(buffers.buffer_count(), count_before);
+    remove_boxes(second);
 }
 
 TEST_F(retained_mesh_drawing_test, the_kept_buffers_follow_the_shared_context_made_again)
