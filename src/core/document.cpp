@@ -171,6 +171,9 @@ void link_document_and_history()
     // every later listener already sees the relay in place.
     d.data_list_changed.connect([&d](const collection_changed_args<document_data*>& e) { d.on_data_list_changed(e); });
     h.changed.connect([&d](event_args e) { d.on_history_changed(e); });
+    // A change recorded into an open group is a change as well, however long the
+    // group stays open.
+    h.recorded.connect([&d](event_args e) { d.on_history_changed(e); });
     // Undo and redo change the document as much as an edit does: a saved document
     // that is then undone must ask before it is closed.
     h.undoen.connect([&d](event_args e) { d.on_history_changed(e); });
@@ -252,8 +255,9 @@ void document::clear_data()
     for (document_data* item : doomed) item->held_by_document_ = false;
     data_list_changed(e);
     // The undo records point at the items about to go: an undo after the clear
-    // would reach freed memory. They go first, while the items are still alive.
-    history::instance().clear();
+    // would reach freed memory. They go first, while the items are still alive, and
+    // so do those of a group left open.
+    history::instance().clear_for_reset();
     for (document_data* item : doomed) delete item;
 }
 

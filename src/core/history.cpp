@@ -73,6 +73,7 @@ void history::add(memento* m)
     }
     if (grouping_depth_ > 0) {
         current_group_->add(m);
+        recorded(args());
         return;
     }
     for (std::size_t i = static_cast<std::size_t>(index_ + 1); i < entries_.size(); ++i) delete entries_[i];
@@ -81,6 +82,7 @@ void history::add(memento* m)
     ++index_;
     trim();
     changed(args());
+    recorded(args());
 }
 
 void history::trim()
@@ -181,6 +183,16 @@ void history::set_index(int i)
 
 void history::clear()
 {
+    clear_records(false);
+}
+
+void history::clear_for_reset()
+{
+    clear_records(true);
+}
+
+void history::clear_records(bool open_group_too)
+{
     const bool had_entries = !entries_.empty();
     suspend();
     try {
@@ -189,6 +201,7 @@ void history::clear()
         std::vector<memento*> doomed;
         doomed.swap(entries_);
         index_ = -1;
+        if (open_group_too && current_group_) current_group_->take_children(doomed);
         for (std::size_t i = 0; i < doomed.size(); ++i) {
             try {
                 delete doomed[i];

@@ -42,6 +42,11 @@ public:
     bool redo();
     void set_index(int i);
     void clear();
+    // clear(), and what the open group holds so far as well, while the group stays
+    // open: for a document reset, which deletes the items every record points at. A
+    // group that outlives the reset (one a script left open) then never holds a step
+    // that would undo into deleted items.
+    void clear_for_reset();
 
     int capacity() const { return capacity_; }
     void set_capacity(int n);
@@ -56,7 +61,12 @@ public:
     bool is_suspended() const { return suspend_count_ > 0; }
     bool is_undoing_or_redoing() const { return undoing_or_redoing_; }
 
+    // The list of entries changed: a record appended, the oldest trimmed, a clear.
     event_signal changed;
+    // A record was kept, in the list or in the open group. A group can stay open for
+    // long (one that a script leaves open lasts until the next panel run), and what
+    // it holds is unsaved work all the same: the document's modified flag follows this.
+    event_signal recorded;
     event_signal undoen;
     event_signal redoen;
 
@@ -66,6 +76,7 @@ public:
 private:
     history();
     void trim();
+    void clear_records(bool open_group_too);
     event_args args();
 
     std::vector<memento*> entries_;
