@@ -5,6 +5,8 @@
 # convert a script's integers the old way (an out-of-range number silently cut, or
 # the TypeError of a wrong type) and give one type two conversions in one program.
 # Reads ROOT (the source folder) and STAMP (written when every source keeps the rule).
+# A failed check leaves no stamp behind, so the next build checks again.
+file(REMOVE ${STAMP})
 set(caster_header "src/python/script_integer_caster.h")
 set(caster_include "python/script_integer_caster.h")
 set(faults "")
@@ -21,7 +23,7 @@ foreach(source IN LISTS sources)
   set(has_caster FALSE)
   foreach(line IN LISTS includes)
     if(line MATCHES "[<\"]pybind11/pybind11\\.h[>\"]")
-      list(APPEND faults "${source}: includes <pybind11/pybind11.h>; include \"${caster_include}\" in its place")
+      list(APPEND faults "${source}: includes <pybind11/pybind11.h> where \"${caster_include}\" belongs")
     endif()
     if(line MATCHES "[<\"]pybind11/")
       set(uses_pybind11 TRUE)
