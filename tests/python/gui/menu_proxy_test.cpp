@@ -179,9 +179,9 @@ TEST_F(menu_proxy_test, reloading_an_extension_script_keeps_the_first_runs_items
     const int first_add = id_of(1);
     interpreter.run_extension_script(path);
     pump_events();
-    ASSERT_EQ(extension_items(), 4u);
     EXPECT_EQ(value("[(s.append('More').label, t.label, a.label) for s, t, a in __import__('pelarn_gui_api')._runs]"),
               "[('More', 'Tool', 'Add'), ('More', 'Tool', 'Add')]");
+    ASSERT_EQ(extension_items(), 4u);
     EXPECT_EQ(extension().FindItemByPosition(0)->GetSubMenu()->GetMenuItemCount(), 2u);
     main_->pick(first_add);
     main_->pick(id_of(3));
