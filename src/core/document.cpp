@@ -115,7 +115,7 @@ public:
         }
         document_.filename_ = filename_;
         document_.loading_filename_ = loading_filename_;
-        document_.modified_ = modified_;
+        document_.set_modified(modified_);
     }
 
 private:
@@ -172,8 +172,9 @@ void link_document_and_history()
     d.data_list_changed.connect([&d](const collection_changed_args<document_data*>& e) { d.on_data_list_changed(e); });
     h.changed.connect([&d](event_args e) { d.on_history_changed(e); });
     // A change recorded into an open group is a change as well, however long the
-    // group stays open.
+    // group stays open (one a script leaves open lasts until the next panel run).
     h.recorded.connect([&d](event_args e) { d.on_history_changed(e); });
+    h.announce_next_record();
     // Undo and redo change the document as much as an edit does: a saved document
     // that is then undone must ask before it is closed.
     h.undoen.connect([&d](event_args e) { d.on_history_changed(e); });
@@ -269,7 +270,7 @@ document::clearing_scope::clearing_scope(document& d) : document_(d), was_modifi
 document::clearing_scope::~clearing_scope()
 {
     --document_.clearing_depth_;
-    document_.modified_ = was_modified_;
+    document_.set_modified(was_modified_);
 }
 
 void document::refuse_save_while_clearing() const
@@ -308,6 +309,13 @@ void document::relay(property_event_args e)
 void document::on_history_changed(event_args)
 {
     modified_ = true;
+}
+
+void document::set_modified(bool modified)
+{
+    modified_ = modified;
+    // The first record from now on makes the document modified again.
+    if (!modified) history::instance().announce_next_record();
 }
 
 void document::add_file_handler(file_handler* handler)
@@ -362,7 +370,7 @@ void document::init()
     }
     filename_.clear();
     initialized(args());
-    modified_ = false;
+    set_modified(false);
 }
 
 void document::load_file(const std::string& path, bool importing)
@@ -400,7 +408,7 @@ void document::load(const std::string& path)
         filename_ = extension_of(absolute) == native_file_type ? absolute : std::string();
         add_recent_file(absolute, true);
         loaded(args());
-        modified_ = false;
+        set_modified(false);
     } catch (const std::exception&) {
         set_io_progress(100);
         backup.restore();
@@ -439,7 +447,7 @@ void document::save(const std::string& path)
         return;
     }
     saved(args());
-    modified_ = false;
+    set_modified(false);
 }
 
 void document::import_other_file(const std::string& path)

@@ -73,16 +73,18 @@ void history::add(memento* m)
     }
     if (grouping_depth_ > 0) {
         current_group_->add(m);
-        recorded(args());
-        return;
+    } else {
+        for (std::size_t i = static_cast<std::size_t>(index_ + 1); i < entries_.size(); ++i) delete entries_[i];
+        entries_.resize(static_cast<std::size_t>(index_ + 1));
+        entries_.push_back(m);
+        ++index_;
+        trim();
+        changed(args());
     }
-    for (std::size_t i = static_cast<std::size_t>(index_ + 1); i < entries_.size(); ++i) delete entries_[i];
-    entries_.resize(static_cast<std::size_t>(index_ + 1));
-    entries_.push_back(m);
-    ++index_;
-    trim();
-    changed(args());
-    recorded(args());
+    if (announce_record_) {
+        announce_record_ = false;
+        recorded(args());
+    }
 }
 
 void history::trim()

@@ -63,10 +63,12 @@ public:
 
     // The list of entries changed: a record appended, the oldest trimmed, a clear.
     event_signal changed;
-    // A record was kept, in the list or in the open group. A group can stay open for
-    // long (one that a script leaves open lasts until the next panel run), and what
-    // it holds is unsaved work all the same: the document's modified flag follows this.
+    // Fired for the first record kept (in the list or in the open group) after
+    // `announce_next_record`. The document asks for it whenever its modified flag is
+    // cleared: a change held by a group that stays open is unsaved work all the same,
+    // and an operation that records thousands of changes pays for one emission.
     event_signal recorded;
+    void announce_next_record() { announce_record_ = true; }
     event_signal undoen;
     event_signal redoen;
 
@@ -86,6 +88,7 @@ private:
     int grouping_depth_ = 0;
     int suspend_count_ = 0;
     bool undoing_or_redoing_ = false;
+    bool announce_record_ = false;
 };
 
 // Opens a history group for its lifetime, closing it also while an exception
