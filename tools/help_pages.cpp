@@ -27,6 +27,7 @@
 #include "models/view/ui/model_view_container.h"
 #include "python/gui/python_panel.h"
 #include "python/python_interpreter.h"
+#include "python/script_integer_caster.h"
 #include "util/string_functions.h"
 #include "uv_editors/ui/uv_view_panel.h"
 

@@ -115,7 +115,7 @@ public:
         }
         document_.filename_ = filename_;
         document_.loading_filename_ = loading_filename_;
-        document_.modified_ = modified_;
+        document_.set_modified(modified_);
     }
 
 private:
@@ -171,6 +171,10 @@ void link_document_and_history()
     // every later listener already sees the relay in place.
     d.data_list_changed.connect([&d](const collection_changed_args<document_data*>& e) { d.on_data_list_changed(e); });
     h.changed.connect([&d](event_args e) { d.on_history_changed(e); });
+    // A change recorded into an open group is a change as well, however long the
+    // group stays open (one a script leaves open lasts until the next panel run).
+    h.recorded.connect([&d](event_args e) { d.on_history_changed(e); });
+    h.announce_next_record();
     // Undo and redo change the document as much as an edit does: a saved document
     // that is then undone must ask before it is closed.
     h.undoen.connect([&d](event_args e) { d.on_history_changed(e); });
@@ -252,8 +256,9 @@ void document::clear_data()
     for (document_data* item : doomed) item->held_by_document_ = false;
     data_list_changed(e);
     // The undo records point at the items about to go: an undo after the clear
-    // would reach freed memory. They go first, while the items are still alive.
-    history::instance().clear();
+    // would reach freed memory. They go first, while the items are still alive, and
+    // so do those of a group left open.
+    history::instance().clear_for_reset();
     for (document_data* item : doomed) delete item;
 }
 
@@ -265,7 +270,7 @@ document::clearing_scope::clearing_scope(document& d) : document_(d), was_modifi
 document::clearing_scope::~clearing_scope()
 {
     --document_.clearing_depth_;
-    document_.modified_ = was_modified_;
+    document_.set_modified(was_modified_);
 }
 
 void document::refuse_save_while_clearing() const
@@ -304,6 +309,13 @@ void document::relay(property_event_args e)
 void document::on_history_changed(event_args)
 {
     modified_ = true;
+}
+
+void document::set_modified(bool modified)
+{
+    modified_ = modified;
+    // The first record from now on makes the document modified again.
+    if (!modified) history::instance().announce_next_record();
 }
 
 void document::add_file_handler(file_handler* handler)
@@ -358,7 +370,7 @@ void document::init()
     }
     filename_.clear();
     initialized(args());
-    modified_ = false;
+    set_modified(false);
 }
 
 void document::load_file(const std::string& path, bool importing)
@@ -396,7 +408,7 @@ void document::load(const std::string& path)
         filename_ = extension_of(absolute) == native_file_type ? absolute : std::string();
         add_recent_file(absolute, true);
         loaded(args());
-        modified_ = false;
+        set_modified(false);
     } catch (const std::exception&) {
         set_io_progress(100);
         backup.restore();
@@ -435,7 +447,7 @@ void document::save(const std::string& path)
         return;
     }
     saved(args());
-    modified_ = false;
+    set_modified(false);
 }
 
 void document::import_other_file(const std::string& path)

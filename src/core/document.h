@@ -70,7 +70,7 @@ public:
     int io_progress() const { return io_progress_; }
     void set_io_progress(int value);
     bool is_modified() const { return modified_; }
-    void set_modified(bool modified) { modified_ = modified; }
+    void set_modified(bool modified);
 
     std::string folder() const;
     std::string loading_folder() const;

@@ -51,6 +51,13 @@ public:
         }
     }
 
+    // Hands the records over to `into`, oldest first, and keeps none.
+    void take_children(std::vector<memento*>& into)
+    {
+        into.insert(into.end(), children_.begin(), children_.end());
+        children_.clear();
+    }
+
     std::size_t size() const { return children_.size(); }
     bool empty() const { return children_.empty(); }
     const memento* child(std::size_t i) const { return children_.at(i); }

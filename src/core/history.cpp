@@ -73,14 +73,18 @@ void history::add(memento* m)
     }
     if (grouping_depth_ > 0) {
         current_group_->add(m);
-        return;
+    } else {
+        for (std::size_t i = static_cast<std::size_t>(index_ + 1); i < entries_.size(); ++i) delete entries_[i];
+        entries_.resize(static_cast<std::size_t>(index_ + 1));
+        entries_.push_back(m);
+        ++index_;
+        trim();
+        changed(args());
     }
-    for (std::size_t i = static_cast<std::size_t>(index_ + 1); i < entries_.size(); ++i) delete entries_[i];
-    entries_.resize(static_cast<std::size_t>(index_ + 1));
-    entries_.push_back(m);
-    ++index_;
-    trim();
-    changed(args());
+    if (announce_record_) {
+        announce_record_ = false;
+        recorded(args());
+    }
 }
 
 void history::trim()
@@ -181,6 +185,16 @@ void history::set_index(int i)
 
 void history::clear()
 {
+    clear_records(false);
+}
+
+void history::clear_for_reset()
+{
+    clear_records(true);
+}
+
+void history::clear_records(bool open_group_too)
+{
     const bool had_entries = !entries_.empty();
     suspend();
     try {
@@ -189,6 +203,7 @@ void history::clear()
         std::vector<memento*> doomed;
         doomed.swap(entries_);
         index_ = -1;
+        if (open_group_too && current_group_) current_group_->take_children(doomed);
         for (std::size_t i = 0; i < doomed.size(); ++i) {
             try {
                 delete doomed[i];

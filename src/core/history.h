@@ -42,6 +42,11 @@ public:
     bool redo();
     void set_index(int i);
     void clear();
+    // clear(), and what the open group holds so far as well, while the group stays
+    // open: for a document reset, which deletes the items every record points at. A
+    // group that outlives the reset (one a script left open) then never holds a step
+    // that would undo into deleted items.
+    void clear_for_reset();
 
     int capacity() const { return capacity_; }
     void set_capacity(int n);
@@ -56,7 +61,14 @@ public:
     bool is_suspended() const { return suspend_count_ > 0; }
     bool is_undoing_or_redoing() const { return undoing_or_redoing_; }
 
+    // The list of entries changed: a record appended, the oldest trimmed, a clear.
     event_signal changed;
+    // Fired for the first record kept (in the list or in the open group) after
+    // `announce_next_record`. The document asks for it whenever its modified flag is
+    // cleared: a change held by a group that stays open is unsaved work all the same,
+    // and an operation that records thousands of changes pays for one emission.
+    event_signal recorded;
+    void announce_next_record() { announce_record_ = true; }
     event_signal undoen;
     event_signal redoen;
 
@@ -66,6 +78,7 @@ public:
 private:
     history();
     void trim();
+    void clear_records(bool open_group_too);
     event_args args();
 
     std::vector<memento*> entries_;
@@ -75,6 +88,7 @@ private:
     int grouping_depth_ = 0;
     int suspend_count_ = 0;
     bool undoing_or_redoing_ = false;
+    bool announce_record_ = false;
 };
 
 // Opens a history group for its lifetime, closing it also while an exception

@@ -13,6 +13,41 @@
 #include "python/value_class_support.h"
 #include "util/error.h"
 
+namespace pelarn::py::color_class_detail {
+
+// A channel given to the constructor or by item assignment: any integer, as the
+// integer parameters take it, of which the low 8 bits are kept.
+struct low_byte {
+    unsigned char value = 0;
+};
+
+} // namespace pelarn::py::color_class_detail
+
+namespace pybind11::detail {
+
+template <> class type_caster<pelarn::py::color_class_detail::low_byte> {
+public:
+    bool load(handle source, bool convert)
+    {
+        const object number = pelarn::py::script_integer_object(source, convert);
+        if (!number) return false;
+        const unsigned long long bits = PyLong_AsUnsignedLongLongMask(number.ptr());
+        if (PyErr_Occurred()) {
+            PyErr_Clear();
+            return false;
+        }
+        value.value = static_cast<unsigned char>(bits & 0xFFu);
+        return true;
+    }
+    static handle cast(pelarn::py::color_class_detail::low_byte source, return_value_policy, handle)
+    {
+        return PyLong_FromLong(source.value);
+    }
+    PYBIND11_TYPE_CASTER(pelarn::py::color_class_detail::low_byte, const_name("int"));
+};
+
+} // namespace pybind11::detail
+
 namespace pelarn::py {
 
 namespace color_class_detail {
@@ -21,25 +56,6 @@ namespace pb = pybind11;
 
 int color_index(int i) { return component_index(i, 3, "invalid item index for color"); }
 int byte_color_index(int i) { return component_index(i, 3, "invalid item index for byte_color"); }
-
-// The low 8 bits of any Python integer, however large or negative.
-unsigned char low_byte(const pb::int_& n)
-{
-    const unsigned long long bits = PyLong_AsUnsignedLongLongMask(n.ptr());
-    if (PyErr_Occurred()) throw pb::error_already_set();
-    return static_cast<unsigned char>(bits & 0xFFu);
-}
-
-// A channel given where only 0..255 is accepted (set and the channel properties).
-unsigned char checked_channel(const pb::int_& n)
-{
-    int overflow = 0;
-    const long long value = PyLong_AsLongLongAndOverflow(n.ptr(), &overflow);
-    if (PyErr_Occurred()) throw pb::error_already_set();
-    if (overflow != 0 || value < 0 || value > 255)
-        PELARN_THROW(integer_overflow_error, "byte_color channel out of range 0..255");
-    return static_cast<unsigned char>(value);
-}
 
 // A channel scaled by a number: truncated toward zero, then wrapped modulo 256.
 unsigned char scaled_channel(double scaled)
@@ -102,15 +118,14 @@ void add_channel_property(pb::class_<byte_color>& c, const char* name, const cha
 {
     c.def_property(
         name, [](const byte_color& v) { return int(v.*channel); },
-        [](byte_color& v, const pb::int_& n) { v.*channel = checked_channel(n); }, doc);
+        // Outside 0..255 the conversion refuses it with OverflowError.
+        [](byte_color& v, unsigned char n) { v.*channel = n; }, doc);
 }
 
 void export_byte_color(pb::module_& m)
 {
     pb::class_<byte_color> c(m, "byte_color");
-    c.def(pb::init([](const pb::int_& r, const pb::int_& g, const pb::int_& b) {
-              return byte_color(low_byte(r), low_byte(g), low_byte(b));
-          }),
+    c.def(pb::init([](low_byte r, low_byte g, low_byte b) { return byte_color(r.value, g.value, b.value); }),
           pb::arg("r"), pb::arg("g"), pb::arg("b"), "Create a byte_color initialized by given r,g,b.")
         .def(pb::init<const byte_color&>(), pb::arg("other"), "Create a copy of the given byte_color.")
         .def(pb::init<>(), "Create a byte_color initialized by black.");
@@ -132,11 +147,8 @@ void export_byte_color(pb::module_& m)
         .def_property_readonly_static("purple", [](pb::object) { return byte_color::purple(); })
         .def(
             "set",
-            [](byte_color& v, const pb::int_& r, const pb::int_& g, const pb::int_& b) {
-                // All three are checked before any is stored.
-                const unsigned char cr = checked_channel(r), cg = checked_channel(g), cb = checked_channel(b);
-                v.set(cr, cg, cb);
-            },
+            // All three are converted (and checked) before any is stored.
+            [](byte_color& v, unsigned char r, unsigned char g, unsigned char b) { v.set(r, g, b); },
             pb::arg("r"), pb::arg("g"), pb::arg("b"), "Set r,g,b values at once.")
         .def("normalize", &byte_color::normalize, "Set r,g,b values into range [0, 1].")
         .def(+pb::self)
@@ -153,7 +165,7 @@ void export_byte_color(pb::module_& m)
         .def(pb::self == pb::self)
         .def(pb::self != pb::self)
         .def("__getitem__", [](const byte_color& v, int i) { return int(v[byte_color_index(i)]); })
-        .def("__setitem__", [](byte_color& v, int i, const pb::int_& n) { v[byte_color_index(i)] = low_byte(n); })
+        .def("__setitem__", [](byte_color& v, int i, low_byte n) { v[byte_color_index(i)] = n.value; })
         .def("__repr__", [](const byte_color& v) { return components_text("pelarn.byte_color", {double(v.r), double(v.g), double(v.b)}); })
         .def("__str__", [](const byte_color& v) { return components_text("", {double(v.r), double(v.g), double(v.b)}); });
 }

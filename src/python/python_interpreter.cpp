@@ -229,7 +229,6 @@ void python_interpreter::run(const std::string& script, const std::string& input
                     // The poll ends before the error is printed: only the script's own
                     // code can be interrupted, never the capture around it.
                     std::unique_ptr<script_poll> poll;
-                    script_starting(detail::panel_script_name, script);
                     if (keep_running) poll = std::make_unique<script_poll>(keep_running, poll_interval_ms);
                     detail::execute_source(script, pb::str(detail::panel_script_name), globals.ptr());
                 } catch (pb::error_already_set& e) {
@@ -292,7 +291,6 @@ void python_interpreter::run_extension_script(const std::string& path)
             throw pb::error_already_set();
         }
         const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        script_starting(path, source);
         detail::execute_source(source, detail::path_to_python(path), globals);
     } catch (pb::error_already_set& e) {
         e.restore();

@@ -47,11 +47,6 @@ public:
     // Fired by `run` last, after every run, also when the script raised.
     event_signal run_finished;
 
-    // Fired just before a script's own code runs, with the name its code carries
-    // ("<string>" for `run`, the file's path for an extension script) and its text.
-    // What a script left behind from its previous run (its menu items) is cleared here.
-    boost::signals2::signal<void(const std::string& name, const std::string& source)> script_starting;
-
     // Handlers run in the order of connection: the history connects when it is made,
     // the script panel later, so open groups are closed before the panel shows output.
     boost::signals2::connection connect_run_started(const event_signal::slot_type& handler) { return run_started.connect(handler); }

@@ -22,25 +22,33 @@
 
 namespace pelarn::py {
 
+// The Python int that a script's argument gives an integer parameter under the rule
+// above; a null object when the argument is no integer (the overload search goes on).
+// Parameters that take an integer of any size (and keep part of it) start here too.
+inline pybind11::object script_integer_object(pybind11::handle source, bool convert)
+{
+    namespace pb = pybind11;
+    PyObject* object = source.ptr();
+    if (!object || PyFloat_Check(object)) return pb::object();
+    pb::object number;
+    if (PyLong_Check(object))
+        number = pb::reinterpret_borrow<pb::object>(source);
+    else if (PyIndex_Check(object))
+        number = pb::reinterpret_steal<pb::object>(PyNumber_Index(object));
+    else if (convert && PyNumber_Check(object))
+        number = pb::reinterpret_steal<pb::object>(PyNumber_Long(object));
+    if (!number) PyErr_Clear();
+    return number;
+}
+
 template <typename T>
 class script_integer_caster {
 public:
     bool load(pybind11::handle source, bool convert)
     {
         namespace pb = pybind11;
-        PyObject* object = source.ptr();
-        if (!object || PyFloat_Check(object)) return false;
-        pb::object number;
-        if (PyLong_Check(object))
-            number = pb::reinterpret_borrow<pb::object>(source);
-        else if (PyIndex_Check(object))
-            number = pb::reinterpret_steal<pb::object>(PyNumber_Index(object));
-        else if (convert && PyNumber_Check(object))
-            number = pb::reinterpret_steal<pb::object>(PyNumber_Long(object));
-        if (!number) {
-            PyErr_Clear();
-            return false;
-        }
+        const pb::object number = script_integer_object(source, convert);
+        if (!number) return false;
         int overflow = 0;
         const long long wide = PyLong_AsLongLongAndOverflow(number.ptr(), &overflow);
         if (wide == -1 && PyErr_Occurred()) {
@@ -51,7 +59,10 @@ public:
             value = static_cast<T>(wide);
             return true;
         }
-        if (overflow > 0 && std::is_same_v<T, unsigned long long>) {
+        // The upper half of a 64-bit unsigned type (unsigned long, std::size_t too).
+        constexpr bool wider_than_long_long = static_cast<unsigned long long>(std::numeric_limits<T>::max()) >
+                                              static_cast<unsigned long long>(std::numeric_limits<long long>::max());
+        if (overflow > 0 && wider_than_long_long) {
             const unsigned long long large = PyLong_AsUnsignedLongLong(number.ptr());
             if (!PyErr_Occurred()) {
                 value = static_cast<T>(large);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/group_memento.h"
 #include "core/pelarn_config.h"
 #include "core/test_item.h"
 #include "io/file_handler.h"
@@ -285,6 +286,52 @@ TEST_F(document_test, edits_undo_and_redo_mark_the_document_modified)
     doc().set_modified(false);
     ASSERT_TRUE(hist().redo());
     EXPECT_TRUE(doc().is_modified());
+}
+
+// A group can stay open for long (a script that never closes its own): what is
+// recorded into it is unsaved work from the first record on, and again after a save.
+TEST_F(document_test, changes_recorded_into_an_open_group_mark_the_document_modified)
+{
+    auto* item = new test_item;
+    doc().add_data(item);
+    doc().set_modified(false);
+    hist().begin_grouping("left open");
+    item->set_value(1.0f);
+    EXPECT_TRUE(doc().is_modified());
+    doc().set_modified(false);
+    item->set_value(2.0f);
+    EXPECT_TRUE(doc().is_modified());
+    // A change the history does not keep is no record.
+    doc().set_modified(false);
+    {
+        history_suspend_scope suspended;
+        item->set_value(3.0f);
+    }
+    EXPECT_FALSE(doc().is_modified());
+    hist().end_grouping();
+}
+
+// A new or opened document while a group stays open: the group's records point at
+// the items the reset deletes, so they go with the rest of the history, and closing
+// the group later leaves no step that would undo into freed items.
+TEST_F(document_test, a_reset_while_a_group_is_open_leaves_the_group_nothing_of_the_old_document)
+{
+    hist().begin_grouping("left open");
+    auto* item = new test_item;
+    doc().add_data(item);
+    item->set_value(1.0f);
+    doc().init();
+    EXPECT_TRUE(hist().is_grouping());
+    auto* kept = new test_item;
+    doc().add_data(kept);
+    hist().end_grouping();
+    ASSERT_EQ(hist().count(), 1);
+    const auto* step = dynamic_cast<const group_memento*>(hist().memento_at(0));
+    ASSERT_NE(step, nullptr);
+    ASSERT_EQ(step->size(), 1u) << "only the addition made after the reset";
+    ASSERT_TRUE(hist().undo());
+    EXPECT_TRUE(doc().data_list().empty());
+    EXPECT_FALSE(hist().undo());
 }
 
 TEST_F(document_test, init_clears_items_history_and_flag_in_order)

@@ -1,5 +1,6 @@
-// The check every integer parameter of the scripting modules passes: a number outside
-// the parameter's range raises OverflowError, a str TypeError.
+// The check every int parameter of the scripting modules passes: a number outside the
+// 32-bit range raises OverflowError, at either edge and where cutting it to 32 bits
+// would leave a small, plausible number (2**32+1 would become 1); a str TypeError.
 #pragma once
 #include <string>
 
@@ -17,7 +18,7 @@ void expect_integer_argument_errors(const std::string& statement, RaisedBy raise
         filled.replace(filled.find("{}"), 2, number);
         return raised_by(filled);
     };
-    for (const char* number : {"2**64", "-2**64"}) {
+    for (const char* number : {"2**31", "-2**31-1", "2**32+1", "2**64", "-2**64"}) {
         const std::string raised = raised_with(number);
         EXPECT_EQ(raised.substr(0, 15), "OverflowError: ") << number << ": " << raised;
         EXPECT_NE(raised.find("outside the range of the integer argument"), std::string::npos) << raised;

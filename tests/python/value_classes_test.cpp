@@ -140,6 +140,28 @@ TEST_F(value_classes_test, arithmetic_and_text_forms)
     }
 }
 
+// A class whose objects stand for an integer (through __index__), as numpy's do.
+const char* const index_class =
+    "type('I', (), {'__init__': lambda s, n: setattr(s, 'n', n), '__index__': lambda s: s.n})";
+
+// Every integer parameter of byte_color takes what the other integer parameters take:
+// an int, a bool or an object with __index__.
+TEST_F(value_classes_test, byte_color_takes_an_object_that_stands_for_an_integer)
+{
+    const value_case cases[] = {
+        {"P.byte_color(I(300), I(-1), I(2**70 + 3))", "pelarn.byte_color(44, 255, 3)"},
+        {"(lambda c: (c.__setitem__(1, I(-2)), c)[1])(P.byte_color())", "pelarn.byte_color(0, 254, 0)"},
+        {"(lambda c: (c.set(I(1), I(2), I(255)), c)[1])(P.byte_color())", "pelarn.byte_color(1, 2, 255)"},
+        {"(lambda c: (setattr(c, 'r', I(7)), setattr(c, 'g', True), setattr(c, 'b', I(0)), c)[3])(P.byte_color())",
+         "pelarn.byte_color(7, 1, 0)"},
+    };
+    for (const value_case& c : cases) {
+        SCOPED_TRACE(c.expression);
+        EXPECT_EQ(repr("(lambda P, I: " + std::string(c.expression) + ")(__import__('pelarn'), " + index_class + ")"),
+                  c.expected_repr);
+    }
+}
+
 struct error_case {
     const char* statement;
     const char* type;
@@ -164,8 +186,12 @@ const std::vector<error_case> error_cases = {
     {"P.vector('a', 2, 3)", "TypeError", ""},
     {"P.vector(1, 2, 3) / P.vector(1, 1, 1)", "TypeError", ""},
     {"P.byte_color(1.5, 2, 3)", "TypeError", ""},
-    {"P.byte_color().set(256, 0, 0)", "OverflowError", "byte_color channel out of range 0..255"},
-    {"setattr(P.byte_color(), 'r', -1)", "OverflowError", "byte_color channel out of range 0..255"},
+    {"P.byte_color().set(256, 0, 0)", "OverflowError", "256 is outside the range of the integer argument (0 to 255)"},
+    {"setattr(P.byte_color(), 'r', -1)", "OverflowError", "-1 is outside the range of the integer argument (0 to 255)"},
+    // An object that stands for an integer is refused by range, as an int is.
+    {"P.byte_color().set(0, I(256), 0)", "OverflowError", "256 is outside the range of the integer argument (0 to 255)"},
+    {"setattr(P.byte_color(), 'b', I(2**64))", "OverflowError", "outside the range of the integer argument (0 to 255)"},
+    {"P.byte_color().set(0, 0, 1.0)", "TypeError", ""},
     {"P.byte_color(1, 2, 3) / 0", "ZeroDivisionError", "byte_color division by zero"},
     {"P.byte_color(1, 2, 3) // 0.0", "ZeroDivisionError", "byte_color division by zero"},
     {"P.byte_color(1, 2, 3) / P.byte_color(1, 0, 1)", "ZeroDivisionError", "byte_color division by zero"},
@@ -177,7 +203,8 @@ TEST_F(value_classes_test, errors)
 {
     for (const error_case& c : error_cases) {
         SCOPED_TRACE(c.statement);
-        const std::string raised = raised_by("P = __import__('pelarn'); " + std::string(c.statement));
+        const std::string raised =
+            raised_by("P = __import__('pelarn'); I = " + std::string(index_class) + "; " + std::string(c.statement));
         EXPECT_EQ(raised.substr(0, raised.find(':')), c.type) << raised;
         const std::string end = c.message_end;
         EXPECT_TRUE(raised.size() >= end.size() && raised.compare(raised.size() - end.size(), end.size(), end) == 0)

@@ -1,6 +1,5 @@
 #include "python/gui/menu_proxy.h"
 
-#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -8,15 +7,13 @@
 #include "python/gui/toolkit_values.h"
 #include "python/script_integer_caster.h"
 #include "python/scripting_modules.h"
-#include "python/python_interpreter.h"
 #include "python/script_handler.h"
 #include "util/error.h"
 #include "util/string_functions.h"
 
 namespace pelarn::py::gui {
 
-// A menu or item already retired waits for idle to be deleted: no accessor refers to it.
-menu_proxy::menu_proxy(py_menu* menu) : menu_(menu && !menu->retired() ? menu : nullptr) { watch(); }
+menu_proxy::menu_proxy(py_menu* menu) : menu_(menu) { watch(); }
 
 menu_proxy& menu_proxy::operator=(const menu_proxy& other)
 {
@@ -37,7 +34,7 @@ py_menu& menu_proxy::real_menu() const
     return *menu_;
 }
 
-menu_item_proxy::menu_item_proxy(py_menu_item* item) : item_(item && !item->retired() ? item : nullptr) { watch(); }
+menu_item_proxy::menu_item_proxy(py_menu_item* item) : item_(item) { watch(); }
 
 menu_item_proxy& menu_item_proxy::operator=(const menu_item_proxy& other)
 {
@@ -62,54 +59,6 @@ namespace menu_proxy_detail {
 
 namespace pb = pybind11;
 
-// The file name of the outermost Python code running: the script that an item
-// appended now belongs to. Empty when no Python code runs.
-std::string running_script_name()
-{
-    PyFrameObject* frame = PyEval_GetFrame();
-    if (!frame) return std::string();
-    pb::object outermost = pb::reinterpret_borrow<pb::object>(reinterpret_cast<PyObject*>(frame));
-    for (;;) {
-        PyFrameObject* back = PyFrame_GetBack(reinterpret_cast<PyFrameObject*>(outermost.ptr()));
-        if (!back) break;
-        outermost = pb::reinterpret_steal<pb::object>(reinterpret_cast<PyObject*>(back));
-    }
-    pb::object code = pb::reinterpret_steal<pb::object>(
-        reinterpret_cast<PyObject*>(PyFrame_GetCode(reinterpret_cast<PyFrameObject*>(outermost.ptr()))));
-    pb::object name = code.attr("co_filename");
-    // File names reach Python in the file system's encoding; back the same way.
-    pb::object bytes = pb::reinterpret_steal<pb::object>(PyUnicode_EncodeFSDefault(name.ptr()));
-    if (!bytes) throw pb::error_already_set();
-    return std::string(PyBytes_AS_STRING(bytes.ptr()), static_cast<std::size_t>(PyBytes_GET_SIZE(bytes.ptr())));
-}
-
-// Whose items are appended while the script panel's current script runs. Panel
-// scripts all carry the name "<string>": the one run again is known by its text.
-std::string& panel_run_owner()
-{
-    static std::string owner;
-    return owner;
-}
-
-const char* const panel_script_name = "<string>";
-
-// A rerun of a script first takes away the items its previous run appended.
-void on_script_starting(const std::string& name, const std::string& source)
-{
-    std::string owner = name;
-    if (name == panel_script_name) {
-        owner = name + "#" + std::to_string(std::hash<std::string>()(source));
-        panel_run_owner() = owner;
-    }
-    py_menu::retire_items_of(owner);
-}
-
-std::string item_owner()
-{
-    const std::string name = running_script_name();
-    return name == panel_script_name ? panel_run_owner() : name;
-}
-
 // The toolkit asserts on an item without a text (only its stock items may have none):
 // refused before it is asked.
 const std::string& require_label(const std::string& label)
@@ -123,19 +72,11 @@ menu_item_proxy append(const menu_proxy& menu, const std::string& label, wxItemK
     py_menu& m = menu.real_menu();
     if (kind != wxITEM_SEPARATOR) require_label(label);
     py_menu* sub = sub_menu ? new py_menu() : nullptr;
-    return menu_item_proxy(m.append_script_item(to_toolkit_text(label), kind, sub, item_owner()));
+    return menu_item_proxy(m.append_script_item(to_toolkit_text(label), kind, sub));
 }
 
 void export_menu(pb::module_& m)
 {
-    // Once per process, before any script runs: the module body runs again when a
-    // new interpreter starts.
-    static const bool hooked = [] {
-        python_interpreter::instance().script_starting.connect(&on_script_starting);
-        return true;
-    }();
-    (void)hooked;
-
     pb::enum_<wxItemKind>(m, "menu_item_kind")
         .value("separator", wxITEM_SEPARATOR)
         .value("normal", wxITEM_NORMAL)

@@ -1,7 +1,7 @@
 // The accessors behind the Python classes `menu` and `menu_item`.
 //
 // Rule: an accessor follows its menu or item and empties itself when that is
-// destroyed or retired (py_menu.h): the main window's menus die with it, before the
+// destroyed (py_menu.h): the main window's menus die with it, before the
 // exit handlers of scripts run. Every member then raises "the menu has been deleted!"
 // or "the menu item has been deleted!" instead of touching freed memory.
 #pragma once

@@ -1,10 +1,7 @@
 #include "python/gui/py_menu.h"
 
 #include <map>
-#include <set>
-#include <vector>
 
-#include <wx/app.h>
 #include <wx/menuitem.h>
 
 namespace pelarn {
@@ -17,25 +14,7 @@ std::map<std::string, py_menu*>& named_menus()
     return menus;
 }
 
-// Every live script menu, for the retirement of a script's items.
-std::set<py_menu*>& live_menus()
-{
-    static std::set<py_menu*> menus;
-    return menus;
-}
-
 int next_item_id = 10000;
-
-void collect_owned(wxMenu& menu, const std::string& owner, std::vector<py_menu_item*>& found)
-{
-    for (wxMenuItem* item : menu.GetMenuItems()) {
-        auto* own = dynamic_cast<py_menu_item*>(item);
-        if (own && own->owner() == owner)
-            found.push_back(own);
-        else if (wxMenu* sub = item->GetSubMenu())
-            collect_owned(*sub, owner, found);
-    }
-}
 
 } // namespace py_menu_detail
 
@@ -43,17 +22,12 @@ wxBEGIN_EVENT_TABLE(py_menu, wxMenu)
     EVT_MENU(wxID_ANY, py_menu::on_menu)
 wxEND_EVENT_TABLE()
 
-py_menu::py_menu() : wxMenu(0) { py_menu_detail::live_menus().insert(this); }
+py_menu::py_menu() : wxMenu(0) {}
 
-py_menu::py_menu(const std::string& name) : wxMenu(0), name_(name)
-{
-    py_menu_detail::live_menus().insert(this);
-    py_menu_detail::named_menus()[name] = this;
-}
+py_menu::py_menu(const std::string& name) : wxMenu(0), name_(name) { py_menu_detail::named_menus()[name] = this; }
 
 py_menu::~py_menu()
 {
-    py_menu_detail::live_menus().erase(this);
     auto& named = py_menu_detail::named_menus();
     const auto found = named.find(name_);
     if (!name_.empty() && found != named.end() && found->second == this) named.erase(found);
@@ -76,37 +50,13 @@ int py_menu::advance_item_id()
     return id;
 }
 
-py_menu_item* py_menu::append_script_item(const wxString& label, wxItemKind kind, py_menu* sub_menu,
-                                          const std::string& owner)
+py_menu_item* py_menu::append_script_item(const wxString& label, wxItemKind kind, py_menu* sub_menu)
 {
     const int counted = advance_item_id();
     const int id = kind == wxITEM_SEPARATOR ? wxID_SEPARATOR : counted;
-    auto* item = new py_menu_item(this, id, label, kind, sub_menu, owner);
+    auto* item = new py_menu_item(this, id, label, kind, sub_menu);
     Append(item);
     return item;
-}
-
-void py_menu::retire()
-{
-    retired_ = true;
-    // Unnamed menus only: a named menu goes with the menu bar.
-    for (wxMenuItem* item : GetMenuItems()) {
-        if (auto* own = dynamic_cast<py_menu_item*>(item)) own->destroyed();
-        if (auto* sub = dynamic_cast<py_menu*>(item->GetSubMenu())) sub->retire();
-    }
-    destroyed();
-    py_menu_detail::live_menus().erase(this);
-}
-
-void py_menu::retire_items_of(const std::string& owner)
-{
-    std::vector<py_menu_item*> found;
-    // A copy: a menu retired on the way leaves the set.
-    const std::set<py_menu*> menus = py_menu_detail::live_menus();
-    for (py_menu* menu : menus) {
-        if (!menu->GetParent() && !menu->retired()) py_menu_detail::collect_owned(*menu, owner, found);
-    }
-    for (py_menu_item* item : found) item->retire();
 }
 
 void py_menu::on_menu(wxCommandEvent& event)
@@ -117,9 +67,8 @@ void py_menu::on_menu(wxCommandEvent& event)
         event.Skip();
 }
 
-py_menu_item::py_menu_item(wxMenu* parent, int id, const wxString& text, wxItemKind kind, wxMenu* sub_menu,
-                           const std::string& owner)
-    : wxMenuItem(parent, id, text, wxEmptyString, kind, sub_menu), owner_(owner)
+py_menu_item::py_menu_item(wxMenu* parent, int id, const wxString& text, wxItemKind kind, wxMenu* sub_menu)
+    : wxMenuItem(parent, id, text, wxEmptyString, kind, sub_menu)
 {
 }
 
@@ -129,20 +78,6 @@ void py_menu_item::pick()
 }
 
 py_menu_item::~py_menu_item() { destroyed(); }
-
-void py_menu_item::retire()
-{
-    if (retired_) return;
-    retired_ = true;
-    if (auto* sub = dynamic_cast<py_menu*>(GetSubMenu())) sub->retire();
-    destroyed();
-    if (wxMenu* menu = GetMenu()) menu->Remove(this);
-    // Deleted at idle: the pick of this very item may be running the script.
-    if (wxTheApp)
-        wxTheApp->ScheduleForDestruction(this);
-    else
-        delete this;
-}
 
 py_menu_item* find_script_menu_item(const wxMenuBar& bar, int id)
 {

@@ -9,12 +9,9 @@
 // - Accessors never own menus or items; both announce their end on `destroyed`, so
 //   an accessor kept by a script (an exit handler, say, after the main window has
 //   gone) refuses use instead of reaching freed memory.
-// - Items belong to the script whose code appended them (`owner`, the file name of
-//   the outermost running Python code: an extension script's path, "<string>" for the
-//   script panel). Running that script again first retires its earlier items
-//   (`retire_items_of`), so a reloaded extension does not add its items twice.
-//   A retired item leaves its menu and announces its end at once, and is deleted at
-//   idle: it may be the item whose pick is running the script.
+// - An item lives until its menu is destroyed; nothing else removes it. A script run
+//   again (a reload of the extension scripts) appends its items once more beside
+//   the earlier ones, which keep working.
 // - Item ids come from one counter that runs from 10001 to 20000 and wraps to 10000:
 //   the range the main window routes to script items.
 #pragma once
@@ -42,18 +39,13 @@ public:
     // when it is a script item; null otherwise.
     py_menu_item* find_script_item(int id) const;
 
-    // Appends a script item with the next id (a separator takes the separator id)
-    // and gives it to `owner`. `sub_menu`, when given, becomes the item's.
-    py_menu_item* append_script_item(const wxString& label, wxItemKind kind, py_menu* sub_menu,
-                                     const std::string& owner);
+    // Appends a script item with the next id (a separator takes the separator id).
+    // `sub_menu`, when given, becomes the item's.
+    py_menu_item* append_script_item(const wxString& label, wxItemKind kind, py_menu* sub_menu);
 
-    // Fired when the menu is destroyed or retired with the item that carries it.
+    // Fired when the menu is destroyed.
     boost::signals2::signal<void()> destroyed;
-    void retire();
-    bool retired() const { return retired_; }
 
-    // Takes every script item of `owner` out of every menu.
-    static void retire_items_of(const std::string& owner);
     // The id the next append takes (the counter is advanced first).
     static int advance_item_id();
 
@@ -62,32 +54,21 @@ private:
     void on_menu(wxCommandEvent& event);
 
     std::string name_;
-    bool retired_ = false;
 
     wxDECLARE_EVENT_TABLE();
 };
 
 class py_menu_item : public wxMenuItem {
 public:
-    py_menu_item(wxMenu* parent, int id, const wxString& text, wxItemKind kind, wxMenu* sub_menu,
-                 const std::string& owner = std::string());
+    py_menu_item(wxMenu* parent, int id, const wxString& text, wxItemKind kind, wxMenu* sub_menu);
     ~py_menu_item() override;
 
     boost::signals2::signal<void(py_menu_item&)> clicked;
     // What a pick of the item does: `clicked`, unless the item is disabled (a pick
     // can still arrive as an event sent by other code).
     void pick();
-    // Fired when the item is destroyed or retired.
+    // Fired when the item is destroyed.
     boost::signals2::signal<void()> destroyed;
-
-    const std::string& owner() const { return owner_; }
-    bool retired() const { return retired_; }
-    // Out of its menu now, its accessors and its sub-menu's told now, deleted at idle.
-    void retire();
-
-private:
-    std::string owner_;
-    bool retired_ = false;
 };
 
 // The script item with the id in the menu bar (first match), or null.

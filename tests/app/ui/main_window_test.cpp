@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <pybind11/eval.h>
 #include <wx/dialog.h>
 #include <wx/display.h>
 #include <sys/stat.h>
@@ -56,6 +57,7 @@
 #include "commands/builtin_commands.h"
 #include "python/gui/py_menu.h"
 #include "python/python_interpreter.h"
+#include "python/script_integer_caster.h"
 #include "python/gui/python_panel.h"
 #include "python/gui/python_panel.h"
 #include "support/gui_test_helpers.h"
@@ -268,6 +270,44 @@ TEST_F(main_window_test, closing_asks_only_for_a_modified_document_and_never_los
             EXPECT_NE(test::read_file(path).find("changed"), std::string::npos) << c.what;
         }
     }
+}
+
+// An extension script that opens a history group and never closes it leaves it open
+// until a run of the script panel. What the user does in the windows meanwhile is
+// recorded into that group, and it is unsaved work all the same: the document is
+// modified, for scripts too, and closing asks.
+TEST_F(main_window_test, work_done_while_a_script_leaves_a_group_open_is_unsaved_and_closing_asks)
+{
+    const std::string script = folder_ + "/leaves_a_group_open.py";
+    std::ofstream(script) << "import pelarn_api\npelarn_api.get_history().begin_grouping()\n";
+    py::python_interpreter::instance().run_extension_script(script);
+    struct groups_closed_at_the_end {
+        ~groups_closed_at_the_end() { history::instance().end_all_groupings(); }
+    } closing;
+    ASSERT_TRUE(history::instance().is_grouping());
+    ASSERT_FALSE(document::instance().is_modified());
+
+    // A new group, as the model list's pop-up menu delivers it.
+    auto* models = dynamic_cast<model_list_panel*>(frame_->find_window("model_list_panel"));
+    ASSERT_NE(models, nullptr);
+    const int before = model_count();
+    wxCommandEvent pick(wxEVT_MENU, model_list_panel::new_group_id);
+    pick.SetEventObject(models);
+    models->ProcessWindowEvent(pick);
+    ASSERT_EQ(model_count(), before + 1);
+    EXPECT_TRUE(history::instance().is_grouping());
+    EXPECT_TRUE(document::instance().is_modified());
+    {
+        pybind11::gil_scoped_acquire gil;
+        EXPECT_TRUE(pybind11::eval("__import__('pelarn_api').get_document().is_modified").cast<bool>());
+    }
+
+    answers_.messages.clear();
+    answers_.message_answers.assign({wxID_CANCEL});
+    EXPECT_FALSE(try_close());
+    ASSERT_EQ(answers_.messages.size(), 1u);
+    EXPECT_EQ(answers_.messages.front(), "Do you want to save your change to this document?");
+    EXPECT_EQ(model_count(), before + 1);
 }
 
 // A user who clicks the close box twice while the window is slow to go: the second

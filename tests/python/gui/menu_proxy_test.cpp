@@ -1,6 +1,6 @@
 // Script menus: the named menus of the main window, what the append methods make,
-// how picks reach the handlers, accessors that outlive their menus, and items that a
-// rerun of their script replaces instead of doubling.
+// how picks reach the handlers, accessors that outlive their menus, and items that
+// stay when their script runs again.
 #include <filesystem>
 #include <fstream>
 
@@ -143,7 +143,7 @@ TEST_F(menu_proxy_test, accessors_refuse_use_once_the_main_window_is_gone)
         EXPECT_EQ(without_source(raised_by(statement)), "RuntimeError: the menu item has been deleted!") << statement;
 }
 
-TEST_F(menu_proxy_test, running_a_panel_script_again_replaces_its_items)
+TEST_F(menu_proxy_test, running_a_panel_script_again_appends_its_items_again)
 {
     const std::string script = "i = get_menu('extension').append('Again')\n"
                                "i.connect(lambda item: kept.setdefault('picks', []).append(item.label))\n"
@@ -151,35 +151,41 @@ TEST_F(menu_proxy_test, running_a_panel_script_again_replaces_its_items)
     ASSERT_FALSE(run(script).raised);
     ASSERT_FALSE(run("get_menu('extension').append('Other')").raised);
     ASSERT_FALSE(run(script).raised);
-    ASSERT_EQ(extension_items(), 2u);
-    EXPECT_EQ(extension().FindItemByPosition(0)->GetItemLabel(), wxT("Other"));
-    EXPECT_EQ(without_source(raised_by("kept['items'][0].label")), "RuntimeError: the menu item has been deleted!");
-    main_->pick(id_of(1));
-    EXPECT_EQ(value("kept['picks']"), "['Again']");
-    pump_events();
+    ASSERT_EQ(extension_items(), 3u);
+    EXPECT_EQ(value("[i.label for i in kept['items']]"), "['Again', 'Again']");
+    main_->pick(id_of(0));
+    main_->pick(id_of(2));
+    EXPECT_EQ(value("kept['picks']"), "['Again', 'Again']");
 }
 
-TEST_F(menu_proxy_test, reloading_an_extension_script_replaces_its_items)
+// Items live until their menu goes: a reload runs the script again, which appends its
+// items a second time, and what the first run made keeps working.
+TEST_F(menu_proxy_test, reloading_an_extension_script_keeps_the_first_runs_items_and_appends_them_again)
 {
     const std::string folder = make_temp_dir("pelarn-menu-extension");
     const std::string path = folder + "/menu_extension.py";
     std::ofstream(path) << "import pelarn_gui_api as g\n"
                            "m = g.get_menu('extension')\n"
                            "sub = m.append_sub_menu('Tools').sub_menu\n"
-                           "sub.append('Tool')\n"
-                           "def add_later(item):\n"
-                           "    m.append('Later')\n"
-                           "m.append('Add').connect(add_later)\n";
+                           "tool = sub.append('Tool')\n"
+                           "def picked(item):\n"
+                           "    g._picks = getattr(g, '_picks', 0) + 1\n"
+                           "add = m.append('Add')\n"
+                           "add.connect(picked)\n"
+                           "g._runs = getattr(g, '_runs', []) + [(sub, tool, add)]\n";
     py::python_interpreter& interpreter = py::python_interpreter::instance();
     interpreter.run_extension_script(path);
-    EXPECT_EQ(extension_items(), 2u);
-    // An item made by one of the script's handlers belongs to the script too.
-    main_->pick(id_of(1));
-    EXPECT_EQ(extension_items(), 3u);
+    ASSERT_EQ(extension_items(), 2u);
+    const int first_add = id_of(1);
     interpreter.run_extension_script(path);
     pump_events();
-    ASSERT_EQ(extension_items(), 2u);
-    EXPECT_EQ(extension().FindItemByPosition(0)->GetSubMenu()->GetMenuItemCount(), 1u);
+    EXPECT_EQ(value("[(s.append('More').label, t.label, a.label) for s, t, a in __import__('pelarn_gui_api')._runs]"),
+              "[('More', 'Tool', 'Add'), ('More', 'Tool', 'Add')]");
+    ASSERT_EQ(extension_items(), 4u);
+    EXPECT_EQ(extension().FindItemByPosition(0)->GetSubMenu()->GetMenuItemCount(), 2u);
+    main_->pick(first_add);
+    main_->pick(id_of(3));
+    EXPECT_EQ(value("__import__('pelarn_gui_api')._picks"), "2");
     std::filesystem::remove_all(folder);
 }
 
@@ -208,7 +214,8 @@ TEST_F(menu_proxy_test, a_handler_may_rerun_the_script_that_made_its_item)
     }
     main_->pick(id_of(0));
     pump_events();
-    EXPECT_EQ(extension_items(), 1u);
+    // The item whose pick reloaded the script stays, beside the one the reload appended.
+    EXPECT_EQ(extension_items(), 2u);
     EXPECT_EQ(value("(__import__('pelarn_gui_api')._reloads, __import__('pelarn_gui_api')._after)"), "(1, 'called')");
     std::filesystem::remove_all(folder);
 }
