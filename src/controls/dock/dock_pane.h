@@ -2,9 +2,10 @@
 // is split in two children, side by side or one above the other, with a sash
 // of `sash_size` pixels between them.
 //
-// Invariants: a leaf has a group whose pane is the leaf, no children and dir 0;
-// a split pane has no group, two children whose parent is itself, and dir 1
-// (horizontal sash, first child on top) or 2 (vertical sash, first child left).
+// Invariants: a leaf has a group whose pane is the leaf, no children and dir
+// `dir_leaf`; a split pane has no group, two children whose parent is itself, and
+// dir `dir_horizontal` (horizontal sash, first child on top) or `dir_vertical`
+// (vertical sash, first child left).
 // Panes never own windows: deleting a pane deletes its groups, not their windows.
 //
 // The sash keeps its proportion when the pane is resized, as far as each side keeps
@@ -47,6 +48,8 @@ struct layout_pane;
 class dock_pane {
 public:
     static constexpr int sash_size = 6;
+    // The values of `dir`, as the layout file and the sash cursor know them.
+    enum split_dir { dir_leaf = 0, dir_horizontal = 1, dir_vertical = 2 };
 
     enum zone { zone_none = 0, zone_center = 1, zone_left = 2, zone_right = 3, zone_top = 4, zone_bottom = 5 };
 
@@ -64,8 +67,8 @@ public:
     int split_pos() const { return pos_; }
     wxRect rect() const { return rect_; }
     wxRect sash_rect() const;
-    bool is_split() const { return dir_ != 0; }
-    bool is_leaf() const { return dir_ == 0; }
+    bool is_split() const { return dir_ != dir_leaf; }
+    bool is_leaf() const { return dir_ == dir_leaf; }
 
     bool contains(wxWindow* window) const { return pane_of(window) != nullptr; }
     dock_pane* pane_of(wxWindow* window) const;
@@ -81,7 +84,7 @@ public:
     bool remove_window(wxWindow* window, bool collapse);
     void layout(const wxRect& rect);
     // What the subtree's windows with a shown tab need along the axis of `dir`
-    // (1: height, 2: width): `whole` shows every one of them whole, `least` is
+    // (`dir_horizontal`: height, `dir_vertical`: width): `whole` shows every one of them whole, `least` is
     // what they can do with (their scrolled windows scrolling).
     struct extent_need {
         int least;
@@ -124,7 +127,7 @@ private:
     std::unique_ptr<dock_group> group_;
     std::unique_ptr<dock_pane> first_;
     std::unique_ptr<dock_pane> second_;
-    int dir_ = 0;
+    int dir_ = dir_leaf;
     int pos_ = 0;
     // pos_ as a share of the extent it was set at: resizes place the sash from it, so
     // rounding never creeps and a pass through a tiny size loses nothing. Negative

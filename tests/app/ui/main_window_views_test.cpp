@@ -373,6 +373,88 @@ TEST_F(main_window_layout_test, the_default_layout_gives_usable_views_at_the_def
     }
 }
 
+// What each model editor's turn at the front leaves of the layout: the width of the
+// model views' dock window and the height of the model list. The first tour lets
+// the right-hand column and the editor pane grow for the editors that need it.
+struct editor_tour_result {
+    std::vector<int> views_widths;
+    std::vector<int> list_heights;
+    std::string text;
+};
+
+editor_tour_result tour_the_editors(main_window* frame, bool backwards)
+{
+    model_editor_manager& editors = model_editor_manager::instance();
+    std::vector<model_editor*> order = editors.editors();
+    if (backwards) std::reverse(order.begin(), order.end());
+    wxWindow* views = frame->find_window("model_view_container");
+    wxWindow* list = frame->find_window("model_list_panel");
+    editor_tour_result result;
+    for (model_editor* editor : order) {
+        editors.set_current(editor);
+        test::pump_events(5);
+        result.views_widths.push_back(views->GetSize().x);
+        result.list_heights.push_back(list->GetSize().y);
+        result.text += editor->name() + " " + std::to_string(views->GetSize().x) + "x" +
+                       std::to_string(list->GetSize().y) + ", ";
+        // The views' tool bar and message line show whole.
+        EXPECT_GE(views->GetSize().x, views->GetEffectiveMinSize().x) << editor->name();
+    }
+    return result;
+}
+
+// Through all the model editors, forwards and backwards, the model views keep their
+// width and the model list its height, at 800 x 600 and after Set default layout
+// from a maximized window (with the IK editor current, the widest but one), and
+// then at 1200 x 900; the default layout gives the views at least half the width.
+TEST_F(main_window_layout_test, the_views_and_the_model_list_hold_still_through_every_editor)
+{
+    struct tour_case {
+        int language;
+        bool from_maximized;
+    };
+    for (const tour_case& c : {tour_case{language_japanese, false}, tour_case{language_english, true}}) {
+        pelarn_config language("");
+        wxLocale locale;
+        ASSERT_EQ(apply_language(locale, c.language, language), c.language);
+        first_start(c.from_maximized);
+        model_editor_manager& editors = model_editor_manager::instance();
+        editors.set_current(nullptr);
+        register_model_editors();
+        test::pump_events(10);
+        std::vector<wxSize> sizes{wxSize(main_window::default_width, main_window::default_height)};
+        if (c.from_maximized) {
+            editors.set_current(editors.find_editor("ik_editor"));
+            test::pump_events(5);
+            frame_->set_default_layout();
+            test::pump_until([this] { return frame_->GetSize() == wxSize(800, 600) && !frame_->IsMaximized(); });
+            test::pump_events(20);
+            ASSERT_EQ(frame_->GetSize(), wxSize(main_window::default_width, main_window::default_height));
+            sizes.push_back(wxSize(1200, 900));
+        }
+        for (const wxSize& size : sizes) {
+            if (frame_->GetSize() != size) {
+                frame_->SetSize(size);
+                test::pump_until([this, size] { return frame_->GetSize() == size; });
+                test::pump_events(20);
+            }
+            const std::string where = std::string(c.language == language_japanese ? "Japanese " : "English ") +
+                                      std::to_string(size.x) + " x " + std::to_string(size.y);
+            const editor_tour_result first = tour_the_editors(frame_, false);
+            const int panel_width = frame_->docks().main_panel()->GetClientSize().x;
+            EXPECT_GE(2 * first.views_widths.back(), panel_width) << where;
+            for (const bool backwards : {false, true}) {
+                const editor_tour_result again = tour_the_editors(frame_, backwards);
+                EXPECT_EQ(again.views_widths, std::vector<int>(again.views_widths.size(), first.views_widths.back()))
+                    << where << ": " << again.text;
+                EXPECT_EQ(again.list_heights, std::vector<int>(again.list_heights.size(), first.list_heights.back()))
+                    << where << ": " << again.text;
+            }
+        }
+        close_without_questions();
+    }
+}
+
 // The material list's sash stands where its setting says, also when the list's
 // tab is not the one shown at the start; below it the material's panel shows its
 // rows from the top and, with the room of a maximized window, its texture section.
@@ -690,3 +772,4 @@ TEST_F(main_window_layout_test, a_start_and_a_tour_of_the_windows_print_no_toolk
 
 } // namespace
 } // namespace pelarn
+
