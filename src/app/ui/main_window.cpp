@@ -500,16 +500,10 @@ void main_window::load_layout()
 void main_window::set_default_layout()
 {
     wxWindowUpdateLocker freeze(this);
-    // The default layout is written for the default size. The frame reaches that size
-    // only when the window system has restored and resized it: until then the layout
-    // is read in the area the panel will have at that size, not in the present one.
-    const wxSize default_size(default_width, default_height);
-    const wxSize panel_size = docks_->main_panel()->GetClientSize() + default_size - GetSize();
     if (IsMaximized()) Maximize(false);
     if (IsIconized()) Iconize(false);
     SetPosition(wxPoint(default_x, default_y));
-    SetSize(default_size);
-    docks_->main_panel()->lay_out_for(panel_size);
+    SetSize(wxSize(default_width, default_height));
     docks_->load_layout_string(default_window_layout_text);
 }
 

@@ -164,21 +164,19 @@ void dock_panel::RemoveChild(wxWindowBase* child)
 
 void dock_panel::relayout()
 {
+    const wxRect real = dock_shrink(wxRect(GetClientSize()), margin, margin);
     if (has_real_size_ && layout_frame_size_) {
         // First at the size the layout was read for (the panel's area grows and
         // shrinks with its frame), where its positions apply as they were written;
         // then at the real size, which scales them.
         const wxSize delta = *layout_frame_size_ - wxGetTopLevelParent(this)->GetSize();
         layout_frame_size_.reset();
-        if (delta != wxSize(0, 0)) lay_out_for(GetClientSize() + delta);
+        if (delta != wxSize(0, 0)) {
+            root_.layout(wxRect(real.x, real.y, std::max(1, real.width + delta.x),
+                                std::max(1, real.height + delta.y)));
+        }
     }
-    lay_out_for(GetClientSize());
-}
-
-void dock_panel::lay_out_for(const wxSize& client_size)
-{
-    const wxRect area = dock_shrink(wxRect(client_size), margin, margin);
-    root_.layout(wxRect(area.x, area.y, std::max(1, area.width), std::max(1, area.height)));
+    root_.layout(real);
 }
 
 void dock_panel::load(const layout_pane& pane)

@@ -62,11 +62,6 @@ public:
     // Whether the panel has had a size event while shown on screen; split
     // positions asked for before are applied then.
     bool has_real_size() const { return has_real_size_; }
-    // Lays the tree out in the area the panel will have at `client_size`, so that
-    // split positions set next apply as meant for that size while the panel's own
-    // size is still on its way (a frame being restored and resized); the next
-    // size event scales them to the real one.
-    void lay_out_for(const wxSize& client_size);
 
     // A null pane means the root. Refusals (std::invalid_argument): "the owner of
     // the given pane isn't this panel", "already splitted pane", "empty pane
