@@ -21,7 +21,9 @@
 #include <wx/settings.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
+#include <wx/splitter.h>
 #include <wx/stattext.h>
+#include <wx/uiaction.h>
 
 #include "app/ui/main_window_fixture.h"
 #include "app/app_language.h"
@@ -773,3 +775,106 @@ TEST_F(main_window_layout_test, a_start_and_a_tour_of_the_windows_print_no_toolk
 } // namespace
 } // namespace pelarn
 
+
+namespace pelarn {
+namespace {
+
+void find_splitters(wxWindow* window, std::vector<wxSplitterWindow*>& found)
+{
+    if (auto* splitter = dynamic_cast<wxSplitterWindow*>(window)) found.push_back(splitter);
+    for (wxWindow* child : window->GetChildren()) find_splitters(child, found);
+}
+
+// A sash dragged past each end of its window stops where the panes beside it reach
+// their least and the toolkit prints nothing: the sashes of the panels' own
+// splitters, then the dock's, then the window made small after the right-hand
+// column was dragged wide.
+TEST_F(main_window_layout_test, a_sash_dragged_to_either_end_prints_no_toolkit_warnings)
+{
+    pelarn_config language("");
+    wxLocale locale;
+    ASSERT_EQ(apply_language(locale, language_japanese, language), language_japanese);
+    first_start(false);
+    model_editor_manager::instance().set_current(nullptr);
+    register_model_editors();
+    test::pump_events(10);
+    test::stderr_capture captured;
+    std::string printed;
+    std::size_t seen = 0;
+    const auto note = [&](const std::string& step) {
+        const std::string now = captured.so_far();
+        if (now.size() != seen) printed += step + ":\n" + now.substr(seen) + "\n";
+        seen = now.size();
+    };
+    wxUIActionSimulator pointer;
+    const auto drag = [&pointer](const wxPoint& from, const wxPoint& to) {
+        pointer.MouseMove(from);
+        test::pump_events(3);
+        pointer.MouseDown();
+        test::pump_events(3);
+        for (int step = 1; step <= 8; ++step) {
+            pointer.MouseMove(from + (to - from) * step / 8);
+            test::pump_events(2);
+        }
+        pointer.MouseUp();
+        test::pump_events(5);
+    };
+    int splitters_dragged = 0;
+    for (const dock_window_entry& entry : dock_window_entries()) {
+        frame_->show_window(entry.name, true);
+        test::pump_events(10);
+        std::vector<wxSplitterWindow*> splitters;
+        find_splitters(frame_->find_window(entry.name), splitters);
+        for (wxSplitterWindow* splitter : splitters) {
+            if (!splitter->IsShownOnScreen() || !splitter->IsSplit()) continue;
+            ++splitters_dragged;
+            const bool stacked = splitter->GetSplitMode() == wxSPLIT_HORIZONTAL;
+            for (const bool to_end : {true, false}) {
+                const int middle = splitter->GetSashPosition() + splitter->GetSashSize() / 2;
+                const wxSize client = splitter->GetClientSize();
+                const wxPoint sash = splitter->ClientToScreen(stacked ? wxPoint(client.x / 2, middle)
+                                                                      : wxPoint(middle, client.y / 2));
+                const wxRect area = splitter->GetScreenRect();
+                const wxPoint beyond = stacked ? wxPoint(sash.x, to_end ? area.GetBottom() + 60 : area.y - 60)
+                                               : wxPoint(to_end ? area.GetRight() + 60 : area.x - 60, sash.y);
+                drag(sash, beyond);
+                const std::string step = std::string(entry.name) + (to_end ? " to the end" : " to the start");
+                note(step);
+                for (wxWindow* pane : {splitter->GetWindow1(), splitter->GetWindow2()})
+                    EXPECT_GE(stacked ? pane->GetSize().y : pane->GetSize().x,
+                              stacked ? pane->GetMinSize().y : pane->GetMinSize().x)
+                        << step;
+            }
+        }
+    }
+    EXPECT_GE(splitters_dragged, 4);
+    dock_panel* panel = frame_->docks().main_panel();
+    for (dock_pane* pane : {&panel->root(), panel->root().second()}) {
+        for (const bool to_end : {true, false}) {
+            const wxRect sash = pane->sash_rect();
+            const wxPoint from = panel->ClientToScreen(sash.GetPosition() + wxPoint(sash.width / 2, sash.height / 2));
+            const wxRect area(panel->ClientToScreen(pane->rect().GetPosition()), pane->rect().GetSize());
+            const wxPoint beyond = pane->dir() == dock_pane::dir_vertical
+                                       ? wxPoint(to_end ? area.GetRight() + 60 : area.x - 60, from.y)
+                                       : wxPoint(from.x, to_end ? area.GetBottom() + 60 : area.y - 60);
+            drag(from, beyond);
+            note(std::string("dock sash") + (to_end ? " to the end" : " to the start"));
+        }
+    }
+    frame_->SetSize(1400, 1050);
+    test::pump_until([this] { return frame_->GetSize() == wxSize(1400, 1050); });
+    test::pump_events(10);
+    const wxRect column_sash = panel->root().sash_rect();
+    drag(panel->ClientToScreen(column_sash.GetPosition() + wxPoint(3, 100)), panel->ClientToScreen(wxPoint(300, 100)));
+    frame_->SetSize(800, 600);
+    test::pump_until([this] { return frame_->GetSize() == wxSize(800, 600); });
+    test::pump_events(10);
+    note("800 x 600 after a wide column");
+    close_without_questions();
+    note("close");
+    captured.text();
+    EXPECT_EQ(printed, "");
+}
+
+} // namespace
+} // namespace pelarn
