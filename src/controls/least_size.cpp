@@ -5,6 +5,7 @@
 #include <wx/bookctrl.h>
 #include <wx/scrolwin.h>
 #include <wx/splitter.h>
+#include <wx/toplevel.h>
 
 #include "util/toolkit_symbol.h"
 
@@ -37,7 +38,9 @@ wxSize scrolled_least(const wxWindow& window)
     const long style = window.GetWindowStyleFlag() & (wxVSCROLL | wxHSCROLL);
     const auto found = known.find(style);
     if (found != known.end()) return found->second;
-    auto* probe = new wxScrolledWindow(window.GetParent(), wxID_ANY, wxDefaultPosition, wxDefaultSize, style);
+    wxWindow* frame = wxGetTopLevelParent(const_cast<wxWindow*>(&window));
+    if (!frame) return wxSize(0, 0);
+    auto* probe = new wxScrolledWindow(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, style);
     const wxSize least = toolkit_least(*probe);
     probe->Destroy();
     return known.emplace(style, least).first->second;

@@ -11,19 +11,20 @@
 // The sash keeps its proportion when the pane is resized, as far as each side keeps
 // the room its windows need (`need`): a layout saved in a larger window, or a
 // smaller window, moves the sash away from a side of panels rather than cutting
-// them, and a side that needs little (a view) gives way first. Side by side, a
-// window needs its whole width (a label cut at its end stays cut), and a side never
-// less than its front tab's title with the tab row's buttons, so it always says
-// what it shows; a dragged sash stops there as at a window's need. One above the
-// other, a window needs its whole height too, but one that scrolls can do with its
-// least: when both sides cannot be whole, each keeps its least (a list keeps the
-// rows it sets as its minimum) and what is left goes to the sides that lack
-// height, the one that would scroll most getting most. When not even the leasts
-// fit, the sides share by them. The asked share is kept, so the sash goes back as
-// the pane grows. Side by side, a sash moved for a side's windows while the pane
-// keeps its width (a window brought to front needs more) takes that place as the
-// asked one: a column grows for a wider window and keeps its width when a narrower
-// one comes to front, so the windows beside it hold still.
+// them. A window needs its whole size (a label cut at its end stays cut), except
+// along the axes it scrolls, where it can do with its least (a list keeps the rows
+// it sets as its minimum, a panel of fields scrolls); side by side a side never
+// needs less than its front tab's title with the tab row's buttons, so it always
+// says what it shows, and a dragged sash stops there as at a window's need. Where
+// both sides fit whole they are; where they do not, the sash stays where it stands
+// as far as neither side gets less than its least nor more than its whole, so a
+// side that scrolls gives way to one that cannot (the model views keep their tool
+// bar whole, the editor panel beside them scrolls). When not even the leasts fit,
+// the sides share by them. The asked share is kept, so the sash goes back as the
+// pane grows. A sash moved for a side's windows while the pane keeps its size (a
+// window brought to front needs more) takes that place as the asked one: a column
+// grows for a wider window, a stacked side for a taller one, and keeps that room
+// when one that needs less comes to front, so the windows beside hold still.
 // A position set before
 // the panel had its real size (at start-up, the layout is read before the main
 // window is shown) is kept as asked and applied at the first real layout, so a

@@ -48,9 +48,22 @@ protected:
     // wider than a tab row needs for a title and its buttons.
     void widen()
     {
-        frame->SetClientSize(1600, 600);
-        pump_until([this] { return panel()->GetSize() == frame->GetClientSize(); });
+        resize(wxSize(1600, 600));
         ASSERT_EQ(root().rect().width, 1596);
+    }
+    void resize(const wxSize& client_size)
+    {
+        frame->SetClientSize(client_size);
+        pump_until([this] { return panel()->GetSize() == frame->GetClientSize(); });
+    }
+    // In the widened panel, a column of the tabs `tabs` right of "a" and "b", asked at
+    // 1400; "c" needs no room, "d" `d_needs` pixels.
+    void column_beside(const char* tabs, int d_needs)
+    {
+        widen();
+        w("c")->SetMinSize(wxSize(1, 1));
+        w("d")->SetMinSize(wxSize(d_needs, 1));
+        load(split_of("vertical", group_of("ab"), group_of(tabs), 1400));
     }
     static std::string group_of(const char* windows, int select = 0)
     {
@@ -382,15 +395,11 @@ TEST_F(pane_test, bringing_a_tab_to_front_gives_its_window_the_room_it_needs)
 // resize of the panel, there and back.
 TEST_F(pane_test, a_column_widened_for_a_window_keeps_its_width_as_its_share_through_resizes)
 {
-    widen();
-    w("c")->SetMinSize(wxSize(1, 1));
-    w("d")->SetMinSize(wxSize(300, 1));
-    load(split_of("vertical", group_of("ab"), group_of("cde"), 1400));
+    column_beside("cde", 300);
     manager->show("d", true);
     manager->show("c", true);
     ASSERT_EQ(root().split_pos(), 1596 - 6 - (300 + 8));
-    frame->SetClientSize(800, 600);
-    pump_until([this] { return panel()->GetSize() == frame->GetClientSize(); });
+    resize(wxSize(800, 600));
     EXPECT_EQ(root().split_pos(), std::lround(1282.0 / 1596.0 * 796.0));
     widen();
     EXPECT_EQ(root().second()->rect().width, 300 + 8);
@@ -401,13 +410,9 @@ TEST_F(pane_test, a_column_widened_for_a_window_keeps_its_width_as_its_share_thr
 // as the panel grows again the asked place comes back.
 TEST_F(pane_test, a_column_widened_because_the_panel_shrank_holds_there_and_goes_back_as_it_grows)
 {
-    widen();
-    w("c")->SetMinSize(wxSize(1, 1));
-    w("d")->SetMinSize(wxSize(150, 1));
-    load(split_of("vertical", group_of("ab"), group_of("dce"), 1400));
+    column_beside("dce", 150);
     ASSERT_EQ(root().second()->rect().width, 1596 - 1400 - 6);
-    frame->SetClientSize(800, 600);
-    pump_until([this] { return panel()->GetSize() == frame->GetClientSize(); });
+    resize(wxSize(800, 600));
     ASSERT_EQ(root().second()->rect().width, 150 + 8);
     manager->show("c", true);
     EXPECT_EQ(root().second()->rect().width, 150 + 8);
@@ -474,12 +479,12 @@ TEST_F(pane_test, find_pane_and_sash_at_answer_for_sashes_and_leaves)
     const wxRect sash = root().sash_rect();
     EXPECT_EQ(sash, wxRect(2 + 300, 2, 6, 596));
     EXPECT_EQ(root().find_pane(sash.GetPosition()), &root());
-    EXPECT_EQ(root().sash_at(sash.GetPosition()), 2);
+    EXPECT_EQ(root().sash_at(sash.GetPosition()), dock_pane::dir_vertical);
     const wxRect inner = root().second()->sash_rect();
-    EXPECT_EQ(root().sash_at(inner.GetPosition() + wxPoint(10, 1)), 1);
+    EXPECT_EQ(root().sash_at(inner.GetPosition() + wxPoint(10, 1)), dock_pane::dir_horizontal);
     EXPECT_EQ(root().find_pane(wxPoint(10, 100)), root().first());
     EXPECT_EQ(root().find_pane(wxPoint(1, 1)), nullptr);  // the panel's margin
-    EXPECT_EQ(root().sash_at(wxPoint(10, 100)), 0);
+    EXPECT_EQ(root().sash_at(wxPoint(10, 100)), dock_pane::dir_leaf);
     EXPECT_EQ(root().first()->sash_rect(), wxRect(0, 0, 0, 0));
 }
 
