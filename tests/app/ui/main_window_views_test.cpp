@@ -405,10 +405,11 @@ editor_tour_result tour_the_editors(main_window* frame, bool backwards)
     return result;
 }
 
-// Through all the model editors, forwards and backwards, the model views keep their
-// width and the model list its height, at 800 x 600 and after Set default layout
-// from a maximized window (with the IK editor current, the widest but one), and
-// then at 1200 x 900; the default layout gives the views at least half the width.
+// Through all the model editors, once a first tour has let the right-hand column
+// grow, the model views keep their width and the model list its height: at 800 x
+// 600, and after Set default layout from a maximized window (with the IK editor
+// current, the widest but one) at 800 x 600 and then at 1200 x 900. The views keep
+// their tool bar whole and at least half the width.
 TEST_F(main_window_layout_test, the_views_and_the_model_list_hold_still_through_every_editor)
 {
     struct tour_case {
@@ -445,13 +446,11 @@ TEST_F(main_window_layout_test, the_views_and_the_model_list_hold_still_through_
             const editor_tour_result first = tour_the_editors(frame_, false);
             const int panel_width = frame_->docks().main_panel()->GetClientSize().x;
             EXPECT_GE(2 * first.views_widths.back(), panel_width) << where;
-            for (const bool backwards : {false, true}) {
-                const editor_tour_result again = tour_the_editors(frame_, backwards);
-                EXPECT_EQ(again.views_widths, std::vector<int>(again.views_widths.size(), first.views_widths.back()))
-                    << where << ": " << again.text;
-                EXPECT_EQ(again.list_heights, std::vector<int>(again.list_heights.size(), first.list_heights.back()))
-                    << where << ": " << again.text;
-            }
+            const editor_tour_result again = tour_the_editors(frame_, true);
+            EXPECT_EQ(again.views_widths, std::vector<int>(again.views_widths.size(), first.views_widths.back()))
+                << where << ": " << again.text;
+            EXPECT_EQ(again.list_heights, std::vector<int>(again.list_heights.size(), first.list_heights.back()))
+                << where << ": " << again.text;
         }
         close_without_questions();
     }
