@@ -1,7 +1,5 @@
 #include "controls/least_size.h"
 
-#include <map>
-
 #include <wx/bookctrl.h>
 #include <wx/scrolwin.h>
 #include <wx/splitter.h>
@@ -31,19 +29,17 @@ wxSize toolkit_least(const wxWindow& window)
 
 // A scrolled window whose content fits hides its bars and asks the toolkit for all
 // of its content, so its own answer changes with its content: the least of its
-// bars is asked once, of a window of the same scroll style made for the question.
+// bars is asked of a window of the same scroll style made for the question (each
+// time: the bars' look follows the toolkit's settings, which may change).
 wxSize scrolled_least(const wxWindow& window)
 {
-    static std::map<long, wxSize> known;
-    const long style = window.GetWindowStyleFlag() & (wxVSCROLL | wxHSCROLL);
-    const auto found = known.find(style);
-    if (found != known.end()) return found->second;
     wxWindow* frame = wxGetTopLevelParent(const_cast<wxWindow*>(&window));
     if (!frame) return wxSize(0, 0);
+    const long style = window.GetWindowStyleFlag() & (wxVSCROLL | wxHSCROLL);
     auto* probe = new wxScrolledWindow(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, style);
     const wxSize least = toolkit_least(*probe);
     probe->Destroy();
-    return known.emplace(style, least).first->second;
+    return least;
 }
 
 } // namespace
