@@ -327,21 +327,27 @@ int dock_group::tab_row_least_width() const
 dock_group::size_need dock_group::need() const
 {
     const wxWindow* window = current_window();
-    if (!window) return {wxSize(0, 0), 0};
+    if (!window) return {wxSize(0, 0), wxSize(0, 0)};
     wxSize whole = dock_group_detail::whole_size(window);
-    int least_height = whole.y;
+    wxSize least = whole;
     if (dynamic_cast<const wxScrollHelper*>(window)) {
-        // A scrolled window scrolls what does not fit: it needs only the minimum it
-        // sets itself, and beside its content the width of its vertical scroll bar,
-        // which then takes its place at the right (given always, so the content never
-        // needs a sideways scroll because the bar came).
-        if (window->HasFlag(wxVSCROLL)) whole.x += wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, window);
-        least_height = std::max(window->GetMinSize().y, 0);
+        // A scrolled window scrolls what does not fit: along the axes it scrolls it
+        // needs only the minimum it sets itself. Beside its content it needs the
+        // width of its vertical scroll bar, which then takes its place at the right
+        // (given always, so the content never needs a sideways scroll because the
+        // bar came).
+        const int bar = window->HasFlag(wxVSCROLL) ? wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, window) : 0;
+        whole.x += bar;
+        least.x += bar;
+        if (window->HasFlag(wxHSCROLL)) least.x = std::max(window->GetMinSize().x, 0) + bar;
+        if (window->HasFlag(wxVSCROLL)) least.y = std::max(window->GetMinSize().y, 0);
     }
     const wxSize frame(2 * content_margin, tab_row_height + 2 * content_margin);
     whole += frame;
+    least += frame;
     whole.x = std::max(whole.x, tab_row_least_width());
-    return {whole, least_height + frame.y};
+    least.x = std::max(least.x, tab_row_least_width());
+    return {whole, least};
 }
 
 void dock_group::layout(const wxRect& rect)

@@ -71,13 +71,12 @@ public:
     // `whole`: the smallest rect that shows the current window whole: its least size
     // (what its sizer needs for its labels and fields, or else the minimum the window
     // sets for itself; for a scrolled window, what it scrolls, and its vertical
-    // scroll bar) with the tab row and the margins around it. `least_height`: the
-    // same height with what the current window can do with: a scrolled window's
-    // only the minimum it sets itself, since it scrolls the rest. 0 without a
-    // current window.
+    // scroll bar) with the tab row and the margins around it. `least`: the same with
+    // what the current window can do with: along the axes a scrolled window scrolls,
+    // only the minimum it sets itself. 0 x 0 without a current window.
     struct size_need {
         wxSize whole;
-        int least_height;
+        wxSize least;
     };
     size_need need() const;
     // The width of both is at least what the tab row needs to show the current

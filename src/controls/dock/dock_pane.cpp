@@ -19,7 +19,7 @@ namespace dock_pane_detail {
 // vertical one.
 int extent_of(const wxRect& rect, int dir)
 {
-    return dir == 1 ? rect.height : rect.width;
+    return dir == dock_pane::dir_horizontal ? rect.height : rect.width;
 }
 
 // Ratios this close to an end would squeeze a child to nothing: the sash goes
@@ -27,19 +27,18 @@ int extent_of(const wxRect& rect, int dir)
 constexpr float ratio_margin = 0.01f;
 
 // The first child's extent c moved as little as gives each side what it needs out
-// of the extent (the sash's pixels taken off). When both cannot be whole, each keeps
-// its least first, and what is left goes to the sides in proportion to what they
-// lack of whole; when not even the leasts fit, the room is shared by the leasts.
+// of the extent (the sash's pixels taken off): both whole where they fit; else
+// neither side less than its least nor more than its whole, so the sash holds
+// wherever it stands between those bounds and a side that can scroll gives way
+// to one that cannot; when not even the leasts fit, the room is shared by them.
 int room_for_both(int c, int extent, const dock_pane::extent_need& first, const dock_pane::extent_need& second)
 {
     const int room = extent - dock_pane::sash_size;
     if (room <= 0) return c;
     if (first.whole + second.whole <= room) return std::min(std::max(c, first.whole), room - second.whole);
-    const long long spare = room - first.least - second.least;
-    if (spare < 0) return static_cast<int>(static_cast<long long>(room) * first.least / (first.least + second.least));
-    const long long first_lacks = first.whole - first.least;
-    const long long second_lacks = second.whole - second.least;
-    return first.least + static_cast<int>(spare * first_lacks / (first_lacks + second_lacks));
+    if (first.least + second.least > room)
+        return static_cast<int>(static_cast<long long>(room) * first.least / (first.least + second.least));
+    return std::clamp(c, std::max(first.least, room - second.whole), std::min(room - second.least, first.whole));
 }
 
 } // namespace dock_pane_detail
@@ -53,8 +52,8 @@ dock_pane::~dock_pane() = default;
 
 wxRect dock_pane::sash_rect() const
 {
-    if (dir_ == 1) return wxRect(rect_.x, rect_.y + pos_, rect_.width, sash_size);
-    if (dir_ == 2) return wxRect(rect_.x + pos_, rect_.y, sash_size, rect_.height);
+    if (dir_ == dir_horizontal) return wxRect(rect_.x, rect_.y + pos_, rect_.width, sash_size);
+    if (dir_ == dir_vertical) return wxRect(rect_.x + pos_, rect_.y, sash_size, rect_.height);
     return wxRect(0, 0, 0, 0);
 }
 
@@ -163,14 +162,12 @@ void dock_pane::layout(const wxRect& rect)
                                         : static_cast<float>(pos_) / static_cast<float>(old_extent);
         const bool squeezed = ratio <= dock_pane_detail::ratio_margin || ratio >= 1.0f - dock_pane_detail::ratio_margin;
         if (squeezed) ratio = 0.5f;
-        // Without a kept share, an unchanged extent keeps the sash exactly: a ratio
-        // taken from the position again and again would move it a pixel now and
-        // then. A kept share never changes, so it places the sash alike each time,
-        // also back where it was asked after the sides' needs moved it. Columns keep
-        // their place at an unchanged width whatever the share: see below.
-        c = !squeezed && (share_ < 0.0 || dir_ == 2) && new_extent == old_extent
-                ? pos_
-                : static_cast<int>(std::lround(ratio * static_cast<float>(new_extent)));
+        // An unchanged extent keeps the sash exactly where it stands, also where the
+        // sides' needs moved it: a ratio taken from the position again and again
+        // would move it a pixel now and then, and a sash moved for a window shown
+        // while the pane shrank holds while the pane keeps that size (see below).
+        c = !squeezed && new_extent == old_extent ? pos_
+                                                  : static_cast<int>(std::lround(ratio * static_cast<float>(new_extent)));
         if (squeezed)
             set_pos_at(c, new_extent);
         else
@@ -178,16 +175,15 @@ void dock_pane::layout(const wxRect& rect)
     }
     if (first_->visible_count() != 0 && second_->visible_count() != 0) {
         const int needed = dock_pane_detail::room_for_both(c, new_extent, first_->need(dir_), second_->need(dir_));
-        // Side by side, a column widened for the window brought to its front keeps
-        // that width as its own, as if dragged there: it does not narrow again when a
-        // window that needs less comes to front, so the views beside it hold still.
-        // Widened because the pane shrank, it goes back as the pane grows.
-        if (dir_ == 2 && needed != c && new_extent == dock_pane_detail::extent_of(rect_, dir_))
-            set_pos_at(needed, new_extent);
+        // A sash moved for the window brought to front keeps that place as its own,
+        // as if dragged there: a column or a stack does not give the room back when
+        // a window that needs less comes to front, so the windows beside hold still.
+        // Moved because the pane shrank, it goes back as the pane grows.
+        if (needed != c && new_extent == dock_pane_detail::extent_of(rect_, dir_)) set_pos_at(needed, new_extent);
         c = needed;
         pos_ = c;
     }
-    if (dir_ == 1) {
+    if (dir_ == dir_horizontal) {
         first_->layout(wxRect(rect.x, rect.y, rect.width, c));
         second_->layout(wxRect(rect.x, rect.y + c + sash_size, rect.width, rect.height - c - sash_size));
     } else {
@@ -200,11 +196,10 @@ void dock_pane::layout(const wxRect& rect)
 dock_pane::extent_need dock_pane::need(int dir) const
 {
     if (is_leaf()) {
-        // Side by side, a window cut short loses its labels' ends, which nothing
-        // brings back: its least is all of it. One above the other, a window that
-        // scrolls shows the rest of its rows by its scroll bar.
+        // A window cut short loses what lies beyond its edge, which nothing brings
+        // back: its least is all of it, except along the axes it scrolls.
         const dock_group::size_need n = group_->need();
-        return dir == 1 ? extent_need{n.least_height, n.whole.y} : extent_need{n.whole.x, n.whole.x};
+        return dir == dir_horizontal ? extent_need{n.least.y, n.whole.y} : extent_need{n.least.x, n.whole.x};
     }
     const extent_need first = first_->need(dir);
     const extent_need second = second_->need(dir);
@@ -236,7 +231,7 @@ dock_pane* dock_pane::split(wxWindow* window, bool new_first, bool horizontal)
 {
     if (is_split()) PELARN_THROW(std::runtime_error, "already splitted");
     const std::vector<wxWindow*> old_windows = group_->windows();
-    dir_ = horizontal ? 1 : 2;
+    dir_ = horizontal ? dir_horizontal : dir_vertical;
     set_pos_at(dock_pane_detail::extent_of(rect_, dir_) / 2, dock_pane_detail::extent_of(rect_, dir_));
     pending_pos_.reset();
     first_ = std::make_unique<dock_pane>(panel_, this);
@@ -257,7 +252,7 @@ void dock_pane::unsplit()
     const std::vector<wxWindow*> all = windows();
     clear_children();
     group_ = std::make_unique<dock_group>(panel_, this);
-    dir_ = 0;
+    dir_ = dir_leaf;
     for (wxWindow* window : all) group_->append_window(window, false);
     if (!all.empty()) group_->select(0);
 }
@@ -316,7 +311,7 @@ void dock_pane::on_motion(const wxMouseEvent& event)
 {
     if (sash_dragging_) {
         const wxPoint point = event.GetPosition();
-        set_split_pos(dir_ == 1 ? point.y - rect_.y : point.x - rect_.x);
+        set_split_pos(dir_ == dir_horizontal ? point.y - rect_.y : point.x - rect_.x);
     } else if (is_leaf()) {
         group_->on_motion(event);
     }
@@ -338,7 +333,7 @@ void dock_pane::save(layout_pane& pane) const
         return;
     }
     pane.split = std::make_shared<layout_split>();
-    pane.split->dir = dir_ == 1 ? layout_horizontal : layout_vertical;
+    pane.split->dir = dir_ == dir_horizontal ? layout_horizontal : layout_vertical;
     pane.split->pos = pending_pos_ ? *pending_pos_ : pos_;
     pane.split->children.resize(2);
     first_->save(pane.split->children[0].pane);
@@ -358,7 +353,7 @@ void dock_pane::load(const layout_pane& pane)
     if (is_leaf()) {
         split(nullptr, true, horizontal);
     } else {
-        dir_ = horizontal ? 1 : 2;
+        dir_ = horizontal ? dir_horizontal : dir_vertical;
     }
     for (const layout_split_child& child : split_element.children) {
         (child.second ? second_ : first_)->load(child.pane);

@@ -2,27 +2,29 @@
 // is split in two children, side by side or one above the other, with a sash
 // of `sash_size` pixels between them.
 //
-// Invariants: a leaf has a group whose pane is the leaf, no children and dir 0;
-// a split pane has no group, two children whose parent is itself, and dir 1
-// (horizontal sash, first child on top) or 2 (vertical sash, first child left).
+// Invariants: a leaf has a group whose pane is the leaf, no children and dir
+// `dir_leaf`; a split pane has no group, two children whose parent is itself, and
+// dir `dir_horizontal` (horizontal sash, first child on top) or `dir_vertical`
+// (vertical sash, first child left).
 // Panes never own windows: deleting a pane deletes its groups, not their windows.
 //
 // The sash keeps its proportion when the pane is resized, as far as each side keeps
 // the room its windows need (`need`): a layout saved in a larger window, or a
 // smaller window, moves the sash away from a side of panels rather than cutting
-// them, and a side that needs little (a view) gives way first. Side by side, a
-// window needs its whole width (a label cut at its end stays cut), and a side never
-// less than its front tab's title with the tab row's buttons, so it always says
-// what it shows; a dragged sash stops there as at a window's need. One above the
-// other, a window needs its whole height too, but one that scrolls can do with its
-// least: when both sides cannot be whole, each keeps its least (a list keeps the
-// rows it sets as its minimum) and what is left goes to the sides that lack
-// height, the one that would scroll most getting most. When not even the leasts
-// fit, the sides share by them. The asked share is kept, so the sash goes back as
-// the pane grows. Side by side, a sash moved for a side's windows while the pane
-// keeps its width (a window brought to front needs more) takes that place as the
-// asked one: a column grows for a wider window and keeps its width when a narrower
-// one comes to front, so the windows beside it hold still.
+// them. A window needs its whole size (a label cut at its end stays cut), except
+// along the axes it scrolls, where it can do with its least (a list keeps the rows
+// it sets as its minimum, a panel of fields scrolls); side by side a side never
+// needs less than its front tab's title with the tab row's buttons, so it always
+// says what it shows, and a dragged sash stops there as at a window's need. Where
+// both sides fit whole they are; where they do not, the sash stays where it stands
+// as far as neither side gets less than its least nor more than its whole, so a
+// side that scrolls gives way to one that cannot (the model views keep their tool
+// bar whole, the editor panel beside them scrolls). When not even the leasts fit,
+// the sides share by them. The asked share is kept, so the sash goes back as the
+// pane grows. A sash moved for a side's windows while the pane keeps its size (a
+// window brought to front needs more) takes that place as the asked one: a column
+// grows for a wider window, a stacked side for a taller one, and keeps that room
+// when one that needs less comes to front, so the windows beside hold still.
 // A position set before
 // the panel had its real size (at start-up, the layout is read before the main
 // window is shown) is kept as asked and applied at the first real layout, so a
@@ -47,6 +49,8 @@ struct layout_pane;
 class dock_pane {
 public:
     static constexpr int sash_size = 6;
+    // The values of `dir`, as the layout file and the sash cursor know them.
+    enum split_dir { dir_leaf = 0, dir_horizontal = 1, dir_vertical = 2 };
 
     enum zone { zone_none = 0, zone_center = 1, zone_left = 2, zone_right = 3, zone_top = 4, zone_bottom = 5 };
 
@@ -64,8 +68,8 @@ public:
     int split_pos() const { return pos_; }
     wxRect rect() const { return rect_; }
     wxRect sash_rect() const;
-    bool is_split() const { return dir_ != 0; }
-    bool is_leaf() const { return dir_ == 0; }
+    bool is_split() const { return dir_ != dir_leaf; }
+    bool is_leaf() const { return dir_ == dir_leaf; }
 
     bool contains(wxWindow* window) const { return pane_of(window) != nullptr; }
     dock_pane* pane_of(wxWindow* window) const;
@@ -81,7 +85,7 @@ public:
     bool remove_window(wxWindow* window, bool collapse);
     void layout(const wxRect& rect);
     // What the subtree's windows with a shown tab need along the axis of `dir`
-    // (1: height, 2: width): `whole` shows every one of them whole, `least` is
+    // (`dir_horizontal`: height, `dir_vertical`: width): `whole` shows every one of them whole, `least` is
     // what they can do with (their scrolled windows scrolling).
     struct extent_need {
         int least;
@@ -124,7 +128,7 @@ private:
     std::unique_ptr<dock_group> group_;
     std::unique_ptr<dock_pane> first_;
     std::unique_ptr<dock_pane> second_;
-    int dir_ = 0;
+    int dir_ = dir_leaf;
     int pos_ = 0;
     // pos_ as a share of the extent it was set at: resizes place the sash from it, so
     // rounding never creeps and a pass through a tiny size loses nothing. Negative

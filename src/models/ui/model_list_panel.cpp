@@ -97,6 +97,10 @@ model_list_panel::model_list_panel(wxWindow* parent)
     tool(compose_id, _("Compose"), _("Compose selected models"), "compose_model.png");
     tool(divide_id, _("Divide"), _("Divide selected models"), "divide_model.png");
     tree_view_ = new model_tree_view(upper);
+    // What the list cannot do without, which the dock leaves it when the panels beside
+    // it want the room: the tool bar and a few rows of the tree above the sash (the
+    // upper pane's least, which the sash respects), and the least pane below.
+    tree_view_->SetMinSize(wxSize(-1, model_list_least_rows * tree_view_->pitch()));
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(tools_, 0, wxEXPAND | wxALL, 2);
     sizer->Add(tree_view_, 1, wxEXPAND | wxALL, 2);
@@ -106,10 +110,6 @@ model_list_panel::model_list_panel(wxWindow* parent)
     SplitHorizontally(upper, container_, 0);
     SetMinimumPaneSize(model_list_min_pane);
     SetSashGravity(0.5);
-    // What the list cannot do without, which the dock leaves it when the panels beside
-    // it want the room: the tool bar and a few rows of the tree above the sash, and
-    // the least pane below.
-    tree_view_->SetMinSize(wxSize(-1, model_list_least_rows * tree_view_->pitch()));
     SetMinSize(wxSize(-1, sizer->GetMinSize().y + GetSashSize() + model_list_min_pane));
 
     new_model_menu_->AppendSeparator();

@@ -24,6 +24,7 @@
 #include <wx/textctrl.h>
 
 #include "controls/first_show.h"
+#include "controls/least_size.h"
 #include "controls/tool_bar.h"
 #include "core/app_directories.h"
 #include "core/pelarn_config.h"
@@ -149,6 +150,7 @@ python_panel::python_panel(wxWindow* parent)
     output_->AddPage(stdin_, _("stdin"));
     splitter_->SplitHorizontally(scripts_, output_);
     splitter_->SetMinimumPaneSize(minimum_pane_size);
+    keep_splitter_panes_least(*splitter_);
     // The sash starts in the middle of the first size; the dock window gives the real
     // size later, and the sash stays in the middle of that one.
     splitter_->SetSashGravity(0.5);
@@ -319,6 +321,8 @@ void python_panel::open_script(const std::string& path)
         }
     }
     scripts_->SetSelection(scripts_->GetPageCount() - 1);
+    // The sash stops where the new page would be cut short.
+    keep_splitter_panes_least(*splitter_);
 }
 
 void python_panel::open()

@@ -11,6 +11,7 @@
 #include <wx/stattext.h>
 #include <wx/wrapsizer.h>
 
+#include "controls/least_size.h"
 #include "core/document.h"
 #include "rendering/effects/rendering_effect.h"
 #include "rendering/pelarn_renderer.h"
@@ -54,6 +55,7 @@ rendering_image_panel::rendering_image_panel(wxWindow* parent)
 {
     start_time_ = wxDateTime::Now();
     view_ = new rendering_image_view(this);
+    view_->SetMinSize(least_size(*view_));
     auto button = [this](int id, const wxString& label, long style = 0) {
         return new wxButton(this, id, label, wxDefaultPosition, wxDefaultSize, style, wxDefaultValidator,
                             wxT("button"));

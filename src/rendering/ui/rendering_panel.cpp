@@ -9,6 +9,7 @@
 #include <wx/sizer.h>
 
 #include "app/ui/main_window.h"
+#include "controls/least_size.h"
 #include "controls/property_panel_container.h"
 #include "core/pelarn_config.h"
 #include "rendering/pelarn_renderer.h"
@@ -55,9 +56,13 @@ rendering_panel::rendering_panel(wxWindow* parent)
     notebook->AddPage(tone_panel_, _("Tone"), false);
     SplitHorizontally(image_panel_, notebook, 0);
     SetMinimumPaneSize(rendering_panel_min_pane);
+    // The sash stops where the image or the notebook with its tabs and pages would
+    // be cut short; the buttons below the image take more rows in a narrower panel,
+    // so the least is measured again at each size.
+    keep_splitter_panes_least(*this);
     SetSashGravity(0.5);
     SetSashPosition(rendering_panel_initial_sash, true);
-    Bind(wxEVT_SIZE, &rendering_panel::on_first_size, this);
+    Bind(wxEVT_SIZE, &rendering_panel::on_size, this);
     // After the image panel's: its handlers run first and count the runs.
     start_connection_ = renderer.rendering_start.connect([this](const event_args& e) { lock_ui(e); });
     effect_start_connection_ = renderer.effect_start.connect([this](const event_args& e) { lock_ui(e); });
@@ -72,9 +77,11 @@ void rendering_panel::restore_split_pos()
     SetSashPosition(pending_split_pos_, true);
 }
 
-void rendering_panel::on_first_size(wxSizeEvent& event)
+void rendering_panel::on_size(wxSizeEvent& event)
 {
     event.Skip();
+    // After the image panel's sizer has laid its buttons out at the new width.
+    CallAfter([this] { keep_splitter_panes_least(*this); });
     if (pending_split_pos_ >= 0 && event.GetSize().GetHeight() > pending_split_pos_ + rendering_panel_min_pane) {
         // After the splitter's own handling of this size, which moves the sash by
         // the gravity.

@@ -50,7 +50,7 @@ private:
     void lock_ui(const event_args& e);
     void unlock_ui(const event_args& e);
     void enable_ui(bool enable);
-    void on_first_size(wxSizeEvent& event);
+    void on_size(wxSizeEvent& event);
     void fit_setting_page(wxScrolledWindow* page);
 
     // The window whose docks and menus are locked; the dock manager reparents this

@@ -21,7 +21,9 @@
 #include <wx/settings.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
+#include <wx/splitter.h>
 #include <wx/stattext.h>
+#include <wx/uiaction.h>
 
 #include "app/ui/main_window_fixture.h"
 #include "app/app_language.h"
@@ -373,6 +375,87 @@ TEST_F(main_window_layout_test, the_default_layout_gives_usable_views_at_the_def
     }
 }
 
+// What each model editor's turn at the front leaves of the layout: the width of the
+// model views' dock window and the height of the model list. The first tour lets
+// the right-hand column and the editor pane grow for the editors that need it.
+struct editor_tour_result {
+    std::vector<int> views_widths;
+    std::vector<int> list_heights;
+    std::string text;
+};
+
+editor_tour_result tour_the_editors(main_window* frame, bool backwards)
+{
+    model_editor_manager& editors = model_editor_manager::instance();
+    std::vector<model_editor*> order = editors.editors();
+    if (backwards) std::reverse(order.begin(), order.end());
+    wxWindow* views = frame->find_window("model_view_container");
+    wxWindow* list = frame->find_window("model_list_panel");
+    editor_tour_result result;
+    for (model_editor* editor : order) {
+        editors.set_current(editor);
+        test::pump_events(5);
+        result.views_widths.push_back(views->GetSize().x);
+        result.list_heights.push_back(list->GetSize().y);
+        result.text += editor->name() + " " + std::to_string(views->GetSize().x) + "x" +
+                       std::to_string(list->GetSize().y) + ", ";
+        // The views' tool bar and message line show whole.
+        EXPECT_GE(views->GetSize().x, views->GetEffectiveMinSize().x) << editor->name();
+    }
+    return result;
+}
+
+// Through all the model editors, once a first tour has let the right-hand column
+// grow, the model views keep their width and the model list its height: at 800 x
+// 600, and after Set default layout from a maximized window (with the IK editor
+// current, the widest but one) at 800 x 600 and then at 1200 x 900. The views keep
+// their tool bar whole and at least half the width.
+TEST_F(main_window_layout_test, the_views_and_the_model_list_hold_still_through_every_editor)
+{
+    struct tour_case {
+        int language;
+        bool from_maximized;
+    };
+    for (const tour_case& c : {tour_case{language_japanese, false}, tour_case{language_english, true}}) {
+        pelarn_config language("");
+        wxLocale locale;
+        ASSERT_EQ(apply_language(locale, c.language, language), c.language);
+        first_start(c.from_maximized);
+        model_editor_manager& editors = model_editor_manager::instance();
+        editors.set_current(nullptr);
+        register_model_editors();
+        test::pump_events(10);
+        std::vector<wxSize> sizes{wxSize(main_window::default_width, main_window::default_height)};
+        if (c.from_maximized) {
+            editors.set_current(editors.find_editor("ik_editor"));
+            test::pump_events(5);
+            frame_->set_default_layout();
+            test::pump_until([this] { return frame_->GetSize() == wxSize(800, 600) && !frame_->IsMaximized(); });
+            test::pump_events(20);
+            ASSERT_EQ(frame_->GetSize(), wxSize(main_window::default_width, main_window::default_height));
+            sizes.push_back(wxSize(1200, 900));
+        }
+        for (const wxSize& size : sizes) {
+            if (frame_->GetSize() != size) {
+                frame_->SetSize(size);
+                test::pump_until([this, size] { return frame_->GetSize() == size; });
+                test::pump_events(20);
+            }
+            const std::string where = std::string(c.language == language_japanese ? "Japanese " : "English ") +
+                                      std::to_string(size.x) + " x " + std::to_string(size.y);
+            const editor_tour_result first = tour_the_editors(frame_, false);
+            const int panel_width = frame_->docks().main_panel()->GetClientSize().x;
+            EXPECT_GE(2 * first.views_widths.back(), panel_width) << where;
+            const editor_tour_result again = tour_the_editors(frame_, true);
+            EXPECT_EQ(again.views_widths, std::vector<int>(again.views_widths.size(), first.views_widths.back()))
+                << where << ": " << again.text;
+            EXPECT_EQ(again.list_heights, std::vector<int>(again.list_heights.size(), first.list_heights.back()))
+                << where << ": " << again.text;
+        }
+        close_without_questions();
+    }
+}
+
 // The material list's sash stands where its setting says, also when the list's
 // tab is not the one shown at the start; below it the material's panel shows its
 // rows from the top and, with the room of a maximized window, its texture section.
@@ -686,6 +769,110 @@ TEST_F(main_window_layout_test, a_start_and_a_tour_of_the_windows_print_no_toolk
     warnings = captured.text();
     for (const char* toolkit : {"Gtk-", "GLib-", "-CRITICAL", "-WARNING"})
         EXPECT_EQ(warnings.find(toolkit), std::string::npos) << "printed at: " << steps << "\n" << warnings;
+}
+
+} // namespace
+} // namespace pelarn
+
+
+namespace pelarn {
+namespace {
+
+void find_splitters(wxWindow* window, std::vector<wxSplitterWindow*>& found)
+{
+    if (auto* splitter = dynamic_cast<wxSplitterWindow*>(window)) found.push_back(splitter);
+    for (wxWindow* child : window->GetChildren()) find_splitters(child, found);
+}
+
+// A sash dragged past each end of its window stops where the panes beside it reach
+// their least and the toolkit prints nothing: the sashes of the panels' own
+// splitters, then the dock's, then the window made small after the right-hand
+// column was dragged wide.
+TEST_F(main_window_layout_test, a_sash_dragged_to_either_end_prints_no_toolkit_warnings)
+{
+    pelarn_config language("");
+    wxLocale locale;
+    ASSERT_EQ(apply_language(locale, language_japanese, language), language_japanese);
+    first_start(false);
+    model_editor_manager::instance().set_current(nullptr);
+    register_model_editors();
+    test::pump_events(10);
+    test::stderr_capture captured;
+    std::string printed;
+    std::size_t seen = 0;
+    const auto note = [&](const std::string& step) {
+        const std::string now = captured.so_far();
+        if (now.size() != seen) printed += step + ":\n" + now.substr(seen) + "\n";
+        seen = now.size();
+    };
+    wxUIActionSimulator pointer;
+    const auto drag = [&pointer](const wxPoint& from, const wxPoint& to) {
+        pointer.MouseMove(from);
+        test::pump_events(3);
+        pointer.MouseDown();
+        test::pump_events(3);
+        for (int step = 1; step <= 8; ++step) {
+            pointer.MouseMove(from + (to - from) * step / 8);
+            test::pump_events(2);
+        }
+        pointer.MouseUp();
+        test::pump_events(5);
+    };
+    int splitters_dragged = 0;
+    for (const dock_window_entry& entry : dock_window_entries()) {
+        frame_->show_window(entry.name, true);
+        test::pump_events(10);
+        std::vector<wxSplitterWindow*> splitters;
+        find_splitters(frame_->find_window(entry.name), splitters);
+        for (wxSplitterWindow* splitter : splitters) {
+            if (!splitter->IsShownOnScreen() || !splitter->IsSplit()) continue;
+            ++splitters_dragged;
+            const bool stacked = splitter->GetSplitMode() == wxSPLIT_HORIZONTAL;
+            for (const bool to_end : {true, false}) {
+                const int middle = splitter->GetSashPosition() + splitter->GetSashSize() / 2;
+                const wxSize client = splitter->GetClientSize();
+                const wxPoint sash = splitter->ClientToScreen(stacked ? wxPoint(client.x / 2, middle)
+                                                                      : wxPoint(middle, client.y / 2));
+                const wxRect area = splitter->GetScreenRect();
+                const wxPoint beyond = stacked ? wxPoint(sash.x, to_end ? area.GetBottom() + 60 : area.y - 60)
+                                               : wxPoint(to_end ? area.GetRight() + 60 : area.x - 60, sash.y);
+                drag(sash, beyond);
+                const std::string step = std::string(entry.name) + (to_end ? " to the end" : " to the start");
+                note(step);
+                for (wxWindow* pane : {splitter->GetWindow1(), splitter->GetWindow2()})
+                    EXPECT_GE(stacked ? pane->GetSize().y : pane->GetSize().x,
+                              stacked ? pane->GetMinSize().y : pane->GetMinSize().x)
+                        << step;
+            }
+        }
+    }
+    EXPECT_GE(splitters_dragged, 4);
+    dock_panel* panel = frame_->docks().main_panel();
+    for (dock_pane* pane : {&panel->root(), panel->root().second()}) {
+        for (const bool to_end : {true, false}) {
+            const wxRect sash = pane->sash_rect();
+            const wxPoint from = panel->ClientToScreen(sash.GetPosition() + wxPoint(sash.width / 2, sash.height / 2));
+            const wxRect area(panel->ClientToScreen(pane->rect().GetPosition()), pane->rect().GetSize());
+            const wxPoint beyond = pane->dir() == dock_pane::dir_vertical
+                                       ? wxPoint(to_end ? area.GetRight() + 60 : area.x - 60, from.y)
+                                       : wxPoint(from.x, to_end ? area.GetBottom() + 60 : area.y - 60);
+            drag(from, beyond);
+            note(std::string("dock sash") + (to_end ? " to the end" : " to the start"));
+        }
+    }
+    frame_->SetSize(1400, 1050);
+    test::pump_until([this] { return frame_->GetSize() == wxSize(1400, 1050); });
+    test::pump_events(10);
+    const wxRect column_sash = panel->root().sash_rect();
+    drag(panel->ClientToScreen(column_sash.GetPosition() + wxPoint(3, 100)), panel->ClientToScreen(wxPoint(300, 100)));
+    frame_->SetSize(800, 600);
+    test::pump_until([this] { return frame_->GetSize() == wxSize(800, 600); });
+    test::pump_events(10);
+    note("800 x 600 after a wide column");
+    close_without_questions();
+    note("close");
+    captured.text();
+    EXPECT_EQ(printed, "");
 }
 
 } // namespace

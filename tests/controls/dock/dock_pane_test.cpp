@@ -1,4 +1,5 @@
 // The tab group and the pane tree on one dock panel with five plain windows.
+#include <cmath>
 #include <stdexcept>
 
 #include <wx/dcmemory.h>
@@ -47,9 +48,22 @@ protected:
     // wider than a tab row needs for a title and its buttons.
     void widen()
     {
-        frame->SetClientSize(1600, 600);
-        pump_until([this] { return panel()->GetSize() == frame->GetClientSize(); });
+        resize(wxSize(1600, 600));
         ASSERT_EQ(root().rect().width, 1596);
+    }
+    void resize(const wxSize& client_size)
+    {
+        frame->SetClientSize(client_size);
+        pump_until([this] { return panel()->GetSize() == frame->GetClientSize(); });
+    }
+    // In the widened panel, a column of the tabs `tabs` right of "a" and "b", asked at
+    // 1400; "c" needs no room, "d" `d_needs` pixels.
+    void column_beside(const char* tabs, int d_needs)
+    {
+        widen();
+        w("c")->SetMinSize(wxSize(1, 1));
+        w("d")->SetMinSize(wxSize(d_needs, 1));
+        load(split_of("vertical", group_of("ab"), group_of(tabs), 1400));
     }
     static std::string group_of(const char* windows, int select = 0)
     {
@@ -316,8 +330,9 @@ TEST_F(pane_test, the_sash_leaves_each_side_the_room_its_windows_need)
 
 // One above the other, a side keeps its whole height while both fit; when they do
 // not, each side keeps its least (a scrolled window none of its own, a plain window
-// its minimum) and what is left goes to the scrolled sides by what they lack. The
-// scrolled windows' content stands for a panel of fields, the plain one for a list.
+// its minimum) and the sash stays where it was asked as far as neither side gets
+// more than its whole. The scrolled windows' content stands for a panel of fields,
+// the plain one for a list.
 TEST_F(pane_test, stacked_sides_keep_their_height_and_scrolled_ones_give_way)
 {
     const auto scrolled = [this](const char* name) {
@@ -341,7 +356,8 @@ TEST_F(pane_test, stacked_sides_keep_their_height_and_scrolled_ones_give_way)
         {"cabdet", 300, 100, 334},  // 300 + 34
         {"cabdet", 500, 100, 456},  // the list keeps 100 + 34, the fields scroll
         {"cabdet", 500, 600, 30},   // not even the least: 590 shared as 34 : 634
-        {"tabcde", 500, 300, 360},  // 590 - 2 * 34 shared as 500 : 300, past the tab rows
+        {"tabcde", 500, 300, 256},  // the lower side whole, the upper scrolls
+        {"tabcde", 500, 500, 180},  // both scroll: as asked
         {"cabdet", 100, 100, 180},  // back where it was asked
     };
     for (const auto& c : cases) {
@@ -372,6 +388,57 @@ TEST_F(pane_test, bringing_a_tab_to_front_gives_its_window_the_room_it_needs)
     EXPECT_EQ(w("d")->GetSize().x, 300);
     manager->show("c", true);
     EXPECT_EQ(root().second()->rect().width, 300 + 8);
+}
+
+// A column widened for the window brought to front takes that width as its asked
+// share, as a drag would: it keeps it when a narrower window follows and through a
+// resize of the panel, there and back.
+TEST_F(pane_test, a_column_widened_for_a_window_keeps_its_width_as_its_share_through_resizes)
+{
+    column_beside("cde", 300);
+    manager->show("d", true);
+    manager->show("c", true);
+    ASSERT_EQ(root().split_pos(), 1596 - 6 - (300 + 8));
+    resize(wxSize(800, 600));
+    EXPECT_EQ(root().split_pos(), std::lround(1282.0 / 1596.0 * 796.0));
+    widen();
+    EXPECT_EQ(root().second()->rect().width, 300 + 8);
+}
+
+// A column widened because the panel shrank below what its window needs holds that
+// width while the panel keeps its size, also when a narrower window comes to front;
+// as the panel grows again the asked place comes back.
+TEST_F(pane_test, a_column_widened_because_the_panel_shrank_holds_there_and_goes_back_as_it_grows)
+{
+    column_beside("dce", 150);
+    ASSERT_EQ(root().second()->rect().width, 1596 - 1400 - 6);
+    resize(wxSize(800, 600));
+    ASSERT_EQ(root().second()->rect().width, 150 + 8);
+    manager->show("c", true);
+    EXPECT_EQ(root().second()->rect().width, 150 + 8);
+    manager->show("d", true);
+    widen();
+    EXPECT_EQ(root().split_pos(), 1400);
+}
+
+// One above the other, a sash moved down for a taller window holds when a shorter
+// one comes to front, so the list below does not jump with every change of tab.
+TEST_F(pane_test, a_stacked_sash_moved_for_a_taller_window_holds_for_a_shorter_one)
+{
+    const auto fields = [this](const char* name, int height) {
+        auto* window = new wxScrolledWindow(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL, name);
+        new wxPanel(window, wxID_ANY, wxDefaultPosition, wxSize(10, height), wxTAB_TRAVERSAL, "content");
+        window->GetChildren().front()->SetMinSize(wxSize(10, height));
+        manager->add_window(window, name);
+    };
+    fields("s", 300);
+    fields("t", 100);
+    w("c")->SetMinSize(wxSize(1, 100));
+    load(split_of("horizontal", group_of("st"), group_of("cabde"), 180));
+    ASSERT_EQ(root().split_pos(), 300 + 34);
+    manager->show("t", true);
+    EXPECT_EQ(root().split_pos(), 300 + 34);
+    EXPECT_EQ(w("c")->GetSize().y, 596 - 6 - (300 + 34) - 34);
 }
 
 TEST_F(pane_test, removing_the_last_window_of_a_side_merges_the_split_only_when_collapsing)
@@ -412,12 +479,12 @@ TEST_F(pane_test, find_pane_and_sash_at_answer_for_sashes_and_leaves)
     const wxRect sash = root().sash_rect();
     EXPECT_EQ(sash, wxRect(2 + 300, 2, 6, 596));
     EXPECT_EQ(root().find_pane(sash.GetPosition()), &root());
-    EXPECT_EQ(root().sash_at(sash.GetPosition()), 2);
+    EXPECT_EQ(root().sash_at(sash.GetPosition()), dock_pane::dir_vertical);
     const wxRect inner = root().second()->sash_rect();
-    EXPECT_EQ(root().sash_at(inner.GetPosition() + wxPoint(10, 1)), 1);
+    EXPECT_EQ(root().sash_at(inner.GetPosition() + wxPoint(10, 1)), dock_pane::dir_horizontal);
     EXPECT_EQ(root().find_pane(wxPoint(10, 100)), root().first());
     EXPECT_EQ(root().find_pane(wxPoint(1, 1)), nullptr);  // the panel's margin
-    EXPECT_EQ(root().sash_at(wxPoint(10, 100)), 0);
+    EXPECT_EQ(root().sash_at(wxPoint(10, 100)), dock_pane::dir_leaf);
     EXPECT_EQ(root().first()->sash_rect(), wxRect(0, 0, 0, 0));
 }
 

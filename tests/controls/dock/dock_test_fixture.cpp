@@ -14,7 +14,7 @@ const std::vector<std::string> dock_window_names = {
 std::string tree_text(const dock_pane& pane)
 {
     if (pane.is_split()) {
-        return std::string(pane.dir() == 1 ? "H(" : "V(") + tree_text(*pane.first()) + "|" + tree_text(*pane.second())
+        return std::string(pane.dir() == dock_pane::dir_horizontal ? "H(" : "V(") + tree_text(*pane.first()) + "|" + tree_text(*pane.second())
             + ")";
     }
     const dock_group& group = *pane.group();

@@ -1,0 +1,85 @@
+#include "controls/least_size.h"
+
+#include <wx/bookctrl.h>
+#include <wx/scrolwin.h>
+#include <wx/splitter.h>
+#include <wx/toplevel.h>
+
+#include "util/toolkit_symbol.h"
+
+namespace pelarn {
+
+namespace {
+
+// GTK's least for a widget: the minimum of its preferred width and height.
+wxSize toolkit_least(const wxWindow& window)
+{
+    using preferred_call = void (*)(void*, int*, int*);
+    static const auto preferred_width = toolkit_symbol<preferred_call>("gtk_widget_get_preferred_width");
+    static const auto preferred_height = toolkit_symbol<preferred_call>("gtk_widget_get_preferred_height");
+    void* widget = window.GetHandle();
+    if (!preferred_width || !preferred_height || !widget) return wxSize(0, 0);
+    int least_width = 0;
+    int least_height = 0;
+    int natural = 0;
+    preferred_width(widget, &least_width, &natural);
+    preferred_height(widget, &least_height, &natural);
+    return wxSize(least_width, least_height);
+}
+
+// A scrolled window whose content fits hides its bars and asks the toolkit for all
+// of its content, so its own answer changes with its content: the least of its
+// bars is asked of a window of the same scroll style made for the question (each
+// time: the bars' look follows the toolkit's settings, which may change).
+wxSize scrolled_least(const wxWindow& window)
+{
+    wxWindow* frame = wxGetTopLevelParent(const_cast<wxWindow*>(&window));
+    if (!frame) return wxSize(0, 0);
+    const long style = window.GetWindowStyleFlag() & (wxVSCROLL | wxHSCROLL);
+    auto* probe = new wxScrolledWindow(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, style);
+    const wxSize least = toolkit_least(*probe);
+    probe->Destroy();
+    return least;
+}
+
+} // namespace
+
+wxSize least_size(const wxWindow& window)
+{
+    // A scrolled window's best size is all it scrolls: only the minimum it sets itself
+    // counts.
+    const bool scrolled = dynamic_cast<const wxScrollHelper*>(&window) != nullptr;
+    wxSize least = scrolled ? window.GetMinSize() : window.GetEffectiveMinSize();
+    least.IncTo(wxSize(0, 0));
+    if (const auto* book = dynamic_cast<const wxBookCtrlBase*>(&window)) {
+        wxSize page_least(0, 0);
+        for (std::size_t i = 0; i < book->GetPageCount(); ++i) page_least.IncTo(least_size(*book->GetPage(i)));
+        least.IncTo(book->CalcSizeFromPage(page_least));
+    } else if (scrolled) {
+        least.IncTo(scrolled_least(window));
+    } else if (!window.GetSizer()) {
+        least.IncTo(toolkit_least(window));
+    }
+    return least;
+}
+
+void keep_splitter_panes_least(wxSplitterWindow& splitter)
+{
+    wxWindow* first = splitter.GetWindow1();
+    wxWindow* second = splitter.GetWindow2();
+    if (!first || !second) return;
+    const bool stacked = splitter.GetSplitMode() == wxSPLIT_HORIZONTAL;
+    const auto along = [stacked](const wxSize& size) { return stacked ? size.y : size.x; };
+    const auto sized = [stacked](int extent) { return stacked ? wxSize(-1, extent) : wxSize(extent, -1); };
+    // The panes' minimums are this function's own: the ones it set before must not
+    // count in the new measure.
+    first->SetMinSize(wxDefaultSize);
+    second->SetMinSize(wxDefaultSize);
+    const int first_least = along(least_size(*first));
+    const int second_least = along(least_size(*second));
+    first->SetMinSize(sized(first_least));
+    second->SetMinSize(sized(second_least));
+    splitter.SetMinSize(sized(first_least + splitter.GetSashSize() + second_least + 2 * splitter.GetBorderSize()));
+}
+
+} // namespace pelarn
