@@ -100,6 +100,25 @@ INSTANTIATE_TEST_SUITE_P(
                       decoder_fault{"sleep", "the picture decoder took longer than 0.5 seconds reading it"}),
     [](const ::testing::TestParamInfo<decoder_fault>& info) { return std::string(info.param.word); });
 
+// A decoder that refused a damaged picture is ended, with whatever the toolkit's
+// decoder leaked or left half filled reading it: the next picture has a fresh one.
+TEST_F(picture_decoder_test, a_decoder_that_refused_a_damaged_picture_serves_no_other)
+{
+    expect_good_picture_reads();
+    const std::size_t started = picture_decoders_started();
+    std::string damaged = small_png();
+    const std::size_t data = damaged.find("IDAT");
+    ASSERT_NE(data, std::string::npos);
+    damaged[data + 5] = static_cast<char>(damaged[data + 5] ^ 0x5a);
+    const std::string path = write("damaged.png", damaged);
+    EXPECT_THROW(read_picture_file(path, small_limit, "failed"), std::runtime_error);
+    // The decoder that read the good picture read the damaged one.
+    EXPECT_EQ(picture_decoders_started(), started);
+    expect_good_picture_reads();
+    expect_good_picture_reads();
+    EXPECT_EQ(picture_decoders_started(), started + 1);
+}
+
 // IFF pictures that crash the toolkit's own decoder: 24 planes (true colour) and
 // hold-and-modify in 8 planes, each without the colour map the decoder reads anyway.
 TEST_F(picture_decoder_test, an_iff_picture_that_crashes_the_toolkits_decoder_is_refused_and_the_program_goes_on)
