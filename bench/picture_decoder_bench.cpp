@@ -1,7 +1,8 @@
 // Pictures read through the program's picture path (read_picture_file), the toolkit
 // decoding in the calling process (the old way, arg 0) against a decoder process (the
-// program's way, arg 1), in one run: 1,000 small textures of 64 x 64 pixels (PNG, also
-// read by four threads at once), one 8192 x 8192 PNG and one 2048 x 2048 XPM. The pictures are made by the toolkit in a
+// program's way, arg 1), in one run: 1,000 small textures of 64 x 64 pixels (PNG, read
+// alone, loaded as textures, and read by four threads at once), one 8192 x 8192 PNG and
+// one 2048 x 2048 XPM. The pictures are made by the toolkit in a
 // temporary folder first. Both ways start from a warm state: the decoder pool is
 // filled and the files are in the page cache before timing.
 #include <cstdint>
@@ -92,6 +93,26 @@ void thousand_small_pngs(benchmark::State& state)
     for (auto _ : state) read_all(b.small);
 }
 BENCHMARK(thousand_small_pngs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same thousand as the program loads textures: each read, mirrored and given
+// its thumbnails, the work around the decode that a user's document load pays too.
+void load_textures(const std::vector<std::string>& paths)
+{
+    for (const std::string& path : paths) {
+        pelarn::texture_image texture;
+        texture.load(path);
+        benchmark::DoNotOptimize(texture.color_at_uv(pelarn::uv(0.5f, 0.5f)));
+    }
+}
+
+void thousand_small_textures(benchmark::State& state)
+{
+    const bench_pictures& b = pictures();
+    use_way(state);
+    load_textures(b.small);
+    for (auto _ : state) load_textures(b.small);
+}
+BENCHMARK(thousand_small_textures)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Four threads at once, each reading the thousand: the decoder pool serves them side
 // by side.
