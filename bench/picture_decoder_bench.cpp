@@ -1,8 +1,8 @@
 // Pictures read through the program's picture path (read_picture_file), the toolkit
 // decoding in the calling process (the old way, arg 0) against a decoder process (the
 // program's way, arg 1), in one run: 1,000 small textures of 64 x 64 pixels (PNG, read
-// alone, loaded as textures, and read by four threads at once), one 8192 x 8192 PNG and
-// one 2048 x 2048 XPM. The pictures are made by the toolkit in a
+// alone, loaded as textures, and read by four threads at once), the first of them after a
+// start, one 8192 x 8192 PNG and one 2048 x 2048 XPM. The pictures are made by the toolkit in a
 // temporary folder first. Both ways start from a warm state: the decoder pool is
 // filled and the files are in the page cache before timing.
 #include <cstdint>
@@ -123,6 +123,21 @@ void thousand_small_pngs_in_four_threads(benchmark::State& state)
     for (auto _ : state) read_all(b.small);
 }
 BENCHMARK(thousand_small_pngs_in_four_threads)->Arg(0)->Arg(1)->Threads(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The first picture after a start: the program's first texture pays for starting its
+// decoder (the process and the toolkit in it) beside the decode; in process, the
+// decode alone. Each iteration ends the idle decoders first, outside the timing.
+void first_small_png_after_start(benchmark::State& state)
+{
+    const bench_pictures& b = pictures();
+    for (auto _ : state) {
+        state.PauseTiming();
+        use_way(state);
+        state.ResumeTiming();
+        read_all({b.small.front()});
+    }
+}
+BENCHMARK(first_small_png_after_start)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 void png_8192(benchmark::State& state)
 {

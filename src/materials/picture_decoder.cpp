@@ -433,7 +433,7 @@ bool ask_decoder(decoder_process& process, const std::string& bytes, int type, s
     // A decoder that refused a picture has just walked a damaged file: the toolkit's
     // decoders leak on some (the GIF decoder keeps about 2 KB of each) or leave their
     // tables half filled, so it is ended and a fresh decoder reads the next picture.
-    // Refusals are rare; a start costs a few milliseconds.
+    // Refusals are rare; a fresh decoder costs the next picture about 40 ms (its start).
     if (!answer.decoded) return false;
     // The pixels go straight into the picture's own buffers, which it takes over.
     const std::uint64_t pixels = std::uint64_t(answer.width) * answer.height;
