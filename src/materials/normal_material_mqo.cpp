@@ -54,7 +54,8 @@ bool normal_material::mqo_names_image(const texture_source& image) const
 
 void normal_material::write_mqo_material(std::ostream& out, mqo_file_info& info)
 {
-    out << "\t\"" << info.unique_material_name(name()) << "\" ";
+    const std::string written_name = info.unique_material_name(info.material_name(name()));
+    out << "\t\"" << written_name << "\" ";
     out.precision(3);
     out << "col(" << diffuse_color_.r << " " << diffuse_color_.g << " " << diffuse_color_.b << " "
         << 1.0f - transparency_ << ") "
@@ -66,8 +67,9 @@ void normal_material::write_mqo_material(std::ostream& out, mqo_file_info& info)
     out << "power(" << specular_sharpness_ << ")";
 
     for (const texture* layer : mqo_layers(textures_)) {
-        const std::string file =
-            info.make_relative_path(static_cast<const texture_image*>(layer->source())->filename());
+        std::string file;
+        if (!info.texture_path(static_cast<const texture_image*>(layer->source())->filename(), written_name, file))
+            continue;
         switch (layer->texture_type()) {
         case pelarn::texture_type::Diffuse: out << " tex(\"" << file << "\") "; break;
         case pelarn::texture_type::Transmission: out << "aplane(\"" << file << "\") "; break;

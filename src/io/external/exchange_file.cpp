@@ -95,6 +95,17 @@ std::string line_excerpt(std::string_view line)
     return excerpt;
 }
 
+std::string changed_text(const std::string& what, const std::string& text, const std::string& written)
+{
+    return "the " + what + " \"" + line_excerpt(text) + "\" is written as \"" + line_excerpt(written) +
+           "\", which the format can hold";
+}
+
+void warn_changed_texts(const std::string& path, const std::vector<std::string>& texts)
+{
+    for (const std::string& text : texts) warn("\"" + path + "\": " + text);
+}
+
 bool replace_with(const std::string& path, const std::string& text)
 {
     std::unique_ptr<atomic_file_writer> writer;

@@ -44,6 +44,17 @@ void warn_no_faces(const std::string& path, const std::string& reason);
 // reader sees what the line holds; a byte beyond ASCII is shown as "?".
 std::string line_excerpt(std::string_view line);
 
+// The name a new item of the document has, which an import gives an object that
+// its file names with nothing: what an export writes for an empty name.
+constexpr const char* unnamed_item_name = "no name";
+
+// What a warning says of a text that an export writes otherwise than it stands, so
+// that it reads back as one text: `what` ("group name") with both forms quoted.
+std::string changed_text(const std::string& what, const std::string& text, const std::string& written);
+// One warning per such text (or text left out), naming the written file: given once
+// the file is written, since a failed export writes nothing.
+void warn_changed_texts(const std::string& path, const std::vector<std::string>& texts);
+
 // False when the target's temporary file cannot be created (the caller raises its
 // format's message); std::runtime_error when writing or replacing fails, the old
 // file then kept as it was.

@@ -89,6 +89,7 @@ void mqo_file_handler::save(const std::string& path)
     out << "Eof" << eol;
     if (!exchange_file::replace_with(path, out.str()))
         PELARN_THROW(std::runtime_error, "cannot open mqo file + '" + path + "'");
+    exchange_file::warn_changed_texts(path, info.changed_texts);
 }
 
 mqo_file_reader::contents mqo_file_handler::read_file(const std::string& path)

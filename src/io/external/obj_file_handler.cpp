@@ -148,6 +148,7 @@ void obj_file_handler::save(const std::string& path)
         if (auto* writer = dynamic_cast<obj_serializable_model*>(m)) writer->write_obj(out, info);
     }
     if (!exchange_file::replace_with(path, out.str())) PELARN_THROW(std::runtime_error, "failed to open " + path);
+    exchange_file::warn_changed_texts(path, info.changed_names);
 }
 
 void obj_file_handler::load(const std::string& path, bool /*importing*/)

@@ -34,7 +34,7 @@ void polygon_mesh::write_obj(std::ostream& out, obj_file_info& info)
     const matrix g = globalization_matrix();
     const matrix turn = exchange_detail::normal_matrix_of(g);
     out.precision(6);
-    out << "g " << name() << eol;
+    out << "g " << info.group_name(name()) << eol;
     for (const vertex& v : vertices_) {
         const vector p = g * v.pos;
         out << "v " << p.x << " " << p.y << " " << p.z << eol;
@@ -58,7 +58,7 @@ void polygon_mesh::write_obj(std::ostream& out, obj_file_info& info)
 void polygon_mesh::write_mqo(std::ostream& out, mqo_file_info& info)
 {
     const char* const eol = exchange_detail::mqo_line_end;
-    const std::string object_name = info.unique_object_name(name());
+    const std::string object_name = info.unique_object_name(info.object_name(name()));
     out.precision(1);
     out << "Object \"" << object_name << "\" {" << eol;
     out << "\tpatch " << (subdiv_level_ != 0 ? 3 : 0) << eol;
