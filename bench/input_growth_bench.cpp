@@ -5,6 +5,8 @@
 //   fan_edges          the edges of a fan of triangles round one vertex
 //   fan_obj_import     an OBJ file of such a fan, imported
 //   fan_open           a native document holding such a fan, opened
+//   dxf_strip_import   a DXF file of that many unit quads in a row, each sharing
+//                      its side's two corners with the next, imported and closed
 //   empty_meshes_open  a native document of empty meshes, opened
 //   joint_chain_open   a native document of one skeleton whose joints form a chain,
 //                      opened, asked for its bounding box, and closed
@@ -167,6 +169,30 @@ double fan_obj_import(int triangles)
     doc().import_other_file(path);
     const double seconds = seconds_since(start);
     reset_document();
+    fs::remove(path);
+    return seconds;
+}
+
+double dxf_strip_import(int quads)
+{
+    const std::string path = scratch("strip_" + std::to_string(quads) + ".dxf").string();
+    {
+        std::ofstream out(path);
+        out << "0\nSECTION\n2\nENTITIES\n";
+        for (int i = 0; i < quads; ++i) {
+            const int x[] = {i, i + 1, i + 1, i};
+            const int y[] = {0, 0, 1, 1};
+            out << "0\n3DFACE\n8\nlayer1\n";
+            for (int k = 0; k < 4; ++k)
+                out << 10 + k << '\n' << x[k] << '\n' << 20 + k << '\n' << y[k] << '\n' << 30 + k << "\n0\n";
+        }
+        out << "0\nENDSEC\n0\nEOF\n";
+    }
+    reset_document();
+    const auto start = growth_clock::now();
+    doc().import_other_file(path);
+    reset_document();
+    const double seconds = seconds_since(start);
     fs::remove(path);
     return seconds;
 }
@@ -607,6 +633,7 @@ int main(int argc, char** argv)
         {"fan_edges", &fan_edges, 3000},
         {"fan_obj_import", &fan_obj_import, 10000},
         {"fan_open", &fan_open, 3000},
+        {"dxf_strip_import", &dxf_strip_import, 600},
         {"empty_meshes_open", &empty_meshes_open, 1000},
         {"joint_chain_open", &joint_chain_open, 600},
         {"rotated_joint_chain_open", &rotated_joint_chain_open, 600},

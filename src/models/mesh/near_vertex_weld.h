@@ -6,6 +6,7 @@
 // The rule both keep: one set of steps, so the lists come out bit for bit as the
 // mesh's own weld leaves them.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -18,6 +19,10 @@ namespace pelarn {
 // With `select_only`, only selected vertices weld.
 void find_near_vertex_groups(const std::vector<vertex>& vertices, float threshold, bool select_only,
                              std::vector<int>& map, std::vector<vector>& sum, std::vector<int>& members);
+
+// The hash probes that the grid search of find_near_vertex_groups has taken so far,
+// on every thread: the work, for tests to bound.
+std::size_t near_vertex_grid_probes();
 
 // Moves every welded vertex to its group's mean (`sum` becomes the means).
 void move_to_group_means(std::vector<vertex>& vertices, const std::vector<int>& map, std::vector<vector>& sum,

@@ -15,6 +15,7 @@
 // group sends the whole weld to the kd-tree. Welding coincident corners (what
 // imports do) never needs it.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 
@@ -44,9 +45,15 @@ constexpr std::uint64_t grid_free_slot = ~std::uint64_t(0);
 // the radix sort's buckets cost.
 constexpr std::size_t sorted_cells_by_comparison = 1024;
 
-std::size_t grid_slot(std::uint64_t key, std::size_t mask)
+std::atomic<std::size_t> grid_probes{0};
+
+// The slot of a cell among 2^bits: the top bits of the key's product, which every
+// bit of the key reaches. Lower bits of the product never see the key's high bits,
+// where its first axis lies: the cells of a row along that axis would all share a
+// slot, and each lookup would walk past the whole row.
+std::size_t grid_slot(std::uint64_t key, int bits)
 {
-    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 17) & mask;
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - bits));
 }
 
 // The greedy search over the vertices `subset` lists (ascending): each unclaimed one
@@ -76,16 +83,18 @@ bool group_listed_on_grid(const std::vector<vertex>& vertices, const std::vector
     }
     // Cells by key, numbered in order of first vertex; then each cell's vertices in
     // index order, one range per cell.
-    std::size_t capacity = 64;
-    while (capacity < 2 * n) capacity *= 2;
+    int slot_bits = 6;
+    while ((std::size_t{1} << slot_bits) < 2 * n) ++slot_bits;
+    const std::size_t capacity = std::size_t{1} << slot_bits;
     const std::size_t mask = capacity - 1;
     std::vector<std::uint64_t> slot_keys(capacity, grid_free_slot);
     std::vector<int> slot_cells(capacity, -1);
     std::vector<int> cell_of(n);
     int cells = 0;
+    std::size_t probes = 0;
     for (std::size_t s = 0; s < n; ++s) {
-        std::size_t slot = grid_slot(keys[s], mask);
-        while (slot_keys[slot] != grid_free_slot && slot_keys[slot] != keys[s]) slot = (slot + 1) & mask;
+        std::size_t slot = grid_slot(keys[s], slot_bits);
+        for (; slot_keys[slot] != grid_free_slot && slot_keys[slot] != keys[s]; slot = (slot + 1) & mask) ++probes;
         if (slot_keys[slot] == grid_free_slot) {
             slot_keys[slot] = keys[s];
             slot_cells[slot] = cells++;
@@ -101,7 +110,8 @@ bool group_listed_on_grid(const std::vector<vertex>& vertices, const std::vector
         for (std::size_t s = 0; s < n; ++s) members_of[static_cast<std::size_t>(fill[static_cast<std::size_t>(cell_of[s])]++)] = subset[s];
     }
     const auto find_cell = [&](std::uint64_t key) {
-        for (std::size_t slot = grid_slot(key, mask);; slot = (slot + 1) & mask) {
+        for (std::size_t slot = grid_slot(key, slot_bits);; slot = (slot + 1) & mask) {
+            ++probes;
             if (slot_keys[slot] == key) return slot_cells[slot];
             if (slot_keys[slot] == grid_free_slot) return -1;
         }
@@ -146,6 +156,7 @@ bool group_listed_on_grid(const std::vector<vertex>& vertices, const std::vector
         }
         if (is_mixed) mixed.push_back(static_cast<int>(i));
     }
+    grid_probes += probes;
     for (const int i : mixed) {
         if (members[static_cast<std::size_t>(i)] > 2) return false;
     }
@@ -388,6 +399,8 @@ bool group_on_grid(const std::vector<vertex>& vertices, float threshold, bool se
 }
 
 } // namespace merge_detail
+
+std::size_t near_vertex_grid_probes() { return merge_detail::grid_probes.load(); }
 
 void polygon_mesh::merge_near(float threshold, bool select_only) { merge_near_vertices(threshold, select_only); }
 

@@ -6,6 +6,7 @@
 #include "io/external/dxf_file_reader.h"
 #include "io/external/exchange_test.h"
 #include "models/group_model.h"
+#include "models/mesh/near_vertex_weld.h"
 #include "support/test_helpers.h"
 
 namespace pelarn::test {
@@ -61,6 +62,34 @@ TEST_F(dxf_file_handler_test, reads_faces_in_entities_and_blocks_into_one_welded
     EXPECT_EQ(hist().count(), 1);
     hist().undo();
     EXPECT_TRUE(meshes().empty());
+}
+
+// Quads in a row, each sharing its side's two corners with the next, over the same
+// length: ten times the quads weld with about ten times the work (hash probes of the
+// weld's cells), not the hundred times of a search that grows with the square.
+TEST_F(dxf_file_handler_test, a_strip_of_quads_sharing_corners_welds_with_work_in_step_with_its_quads)
+{
+    constexpr float length = 40000.0f;
+    const auto probes_of_strip = [this](int quads) {
+        const float width = length / static_cast<float>(quads);
+        std::string text;
+        for (int i = 0; i < quads; ++i) {
+            const float x0 = width * static_cast<float>(i);
+            const float x1 = width * static_cast<float>(i + 1);
+            text += face3d({vector(x0, 0, 0), vector(x1, 0, 0), vector(x1, 1, 0), vector(x0, 1, 0)});
+        }
+        reset();
+        const std::size_t before = near_vertex_grid_probes();
+        const polygon_mesh* m = import_text(section(text));
+        const std::size_t probes = near_vertex_grid_probes() - before;
+        EXPECT_EQ(m->vertex_count(), 2 * quads + 2);
+        EXPECT_EQ(m->face_count(), quads);
+        return probes;
+    };
+    const std::size_t fewer = probes_of_strip(2000);
+    const std::size_t more = probes_of_strip(20000);
+    EXPECT_GT(fewer, 0u);
+    EXPECT_LT(more, 12 * fewer) << fewer << " probes for 2,000 quads";
 }
 
 TEST_F(dxf_file_handler_test, corner_values_make_a_face_from_the_shortest_axis)
