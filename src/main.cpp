@@ -1,6 +1,7 @@
 // Program entry. With "--render" anywhere on the command line the program runs without
 // any window: only the toolkit's base services start, so no display is needed. Every
 // other run hands over to the toolkit, which creates the application object.
+#include <csignal>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -16,6 +17,10 @@ wxIMPLEMENT_APP_NO_MAIN(pelarn::pelarn_app);
 
 int main(int argc, char** argv)
 {
+    // Past a file size limit (a quota, or a limit set by whoever started the program)
+    // a write then fails with EFBIG and is reported as on a full disk, the old file
+    // kept; the signal's default action would end the program with the user's work.
+    std::signal(SIGXFSZ, SIG_IGN);
     const std::vector<std::string> arguments(argv, argv + argc);
     if (pelarn::is_gui_mode(arguments)) {
         pelarn::pelarn_app::set_arguments(arguments);

@@ -3,6 +3,7 @@
 #pragma once
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,9 +24,11 @@ struct child_result {
 
 // Starts `arguments[0]` with this process's environment, the variables of `set` set
 // and those of `removed` taken out; both its output streams go to `output_file`.
+// Files the child writes cannot grow past `file_size_limit` bytes (as under a quota).
 // Returns the child's process id (-1 when it could not be started).
 inline pid_t start_child(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& set,
-                         const std::vector<std::string>& removed, const std::string& output_file)
+                         const std::vector<std::string>& removed, const std::string& output_file,
+                         rlim_t file_size_limit = RLIM_INFINITY)
 {
     std::vector<std::string> environment;
     for (char** e = environ; *e; ++e) {
@@ -55,6 +58,12 @@ inline pid_t start_child(const std::vector<std::string>& arguments, const std::m
             ::dup2(fd, STDERR_FILENO);
             ::close(fd);
         }
+        if (file_size_limit != RLIM_INFINITY) {
+            rlimit limit{};
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = file_size_limit;
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+        }
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }
@@ -79,10 +88,10 @@ inline int wait_child(pid_t pid, int timeout_ms)
 // Runs the child to its end (at most `timeout_ms`) and collects what it wrote.
 inline child_result run_child(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& set,
                               const std::vector<std::string>& removed, const std::string& output_file,
-                              int timeout_ms = 120000)
+                              int timeout_ms = 120000, rlim_t file_size_limit = RLIM_INFINITY)
 {
     child_result result;
-    result.exit_code = wait_child(start_child(arguments, set, removed, output_file), timeout_ms);
+    result.exit_code = wait_child(start_child(arguments, set, removed, output_file, file_size_limit), timeout_ms);
     result.output = read_file(output_file);
     return result;
 }

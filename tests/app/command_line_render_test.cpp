@@ -217,6 +217,32 @@ TEST_F(command_line_render_test, renders_the_document_beside_it_without_a_displa
     EXPECT_FALSE(fs::exists(home_ + "/.pelarn/config.xml"));
 }
 
+// Under a file size limit (a quota, or one the session that started the program set)
+// the picture's write fails as on a full disk: the program says why and ends by
+// itself, not by the limit's signal; the old picture stays and no temporary file is
+// left beside it.
+TEST_F(command_line_render_test, a_file_size_limit_fails_the_picture_as_a_full_disk_does)
+{
+    const std::string document = quick_example("limited.pelarn");
+    const std::string old_picture = test::read_file(document + ".exr");
+    // Room for the messages but not for a rendered picture, whose noise keeps it from
+    // compressing as the plain old picture does.
+    constexpr rlim_t limit = 2048;
+    ASSERT_LT(old_picture.size(), limit);
+
+    const test::child_result result =
+        test::run_child({program_path(), document, "--render"}, {{"HOME", home_}, {"LANG", "C.UTF-8"}},
+                        {"DISPLAY", "WAYLAND_DISPLAY"}, folder_ + "/output.txt", 120000, limit);
+
+    EXPECT_EQ(result.exit_code, render_failed) << result.output;
+    EXPECT_NE(result.output.find("error: cannot write file \"" + document + ".exr\": File too large"),
+              std::string::npos)
+        << result.output;
+    EXPECT_EQ(test::read_file(document + ".exr"), old_picture);
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder_))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+}
+
 // The document's only texture is a picture that crashes the toolkit's decoder (an
 // IFF of 24 planes without the colour map that decoder reads anyway): the decoder
 // process ends with it, the texture is left out with a warning, and the render goes

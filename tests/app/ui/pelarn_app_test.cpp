@@ -316,6 +316,46 @@ TEST_F(pelarn_app_test, a_message_box_of_an_extension_at_start_up_is_titled_and_
     EXPECT_EQ(test::read_file(folder_ + "/program.txt"), "answered\n");
 }
 
+// Under a file size limit (a quota, or one the session that started the program set)
+// a save fails as on a full disk: the script that saved gets the error, the old file
+// stays, no temporary file is left, and the program lives on until it is closed.
+TEST_F(pelarn_app_test, a_save_past_a_file_size_limit_fails_as_on_a_full_disk_and_the_program_lives_on)
+{
+    std::ofstream(config_path()) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                 << "<pelarn-config xmlns=\"urn:pelarn:config\">\n  <int name=\"locale\">"
+                                 << language_english << "</int>\n</pelarn-config>\n";
+    const std::string documents = folder_ + "/documents";
+    fs::create_directories(documents);
+    const std::string target = documents + "/kept.pelarn";
+    std::ofstream(target) << "old contents\n";
+    // The example is some 75 KB; the settings and the messages are far below this.
+    constexpr rlim_t limit = 32 * 1024;
+    ASSERT_GT(fs::file_size(example), limit);
+    const std::string program = program_with_extension(
+        folder_, "import pelarn\n"
+                 "doc = pelarn.get_document()\n"
+                 "doc.load('" + example + "')\n"
+                 "try:\n"
+                 "    doc.save('" + target + "')\n"
+                 "    print('saved')\n"
+                 "except RuntimeError as e:\n"
+                 "    print('save failed:', str(e).split(': ', 1)[-1])\n");
+    const pid_t child = test::start_child({program, example}, {{"HOME", folder_ + "/home"}, {"LANG", "C.UTF-8"}}, {},
+                                          folder_ + "/program.txt", limit);
+    const test::child_result closed =
+        test::run_child({"/usr/bin/python3", std::string(PELARN_SOURCE_DIR) + "/tests/app/ui/close_windows.py",
+                         std::to_string(child), "box_path_tracing.pelarn - pelarn"},
+                        {}, {}, folder_ + "/closer.txt");
+    EXPECT_EQ(closed.exit_code, 0) << closed.output;
+    EXPECT_EQ(test::wait_child(child, program_timeout_ms), 0);
+    const std::string output = test::read_file(folder_ + "/program.txt");
+    EXPECT_NE(output.find("save failed: cannot write file \"" + target + "\": File too large\n"), std::string::npos)
+        << output;
+    EXPECT_EQ(test::read_file(target), "old contents\n");
+    for (const fs::directory_entry& entry : fs::directory_iterator(documents))
+        EXPECT_EQ(entry.path(), fs::path(target)) << "left beside the document";
+}
+
 // A damaged settings folder: the program starts, shows its window, and ends without
 // a modal box at exit, whatever the folder holds.
 struct damaged_settings_case {
