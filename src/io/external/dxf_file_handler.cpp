@@ -12,8 +12,16 @@
 #include "models/polygon_mesh_elements.h"
 #include "util/error.h"
 #include "util/error_context.h"
+#include "util/system_memory.h"
 
 namespace pelarn {
+
+namespace {
+
+// What the reader's lists and the weld take per byte of the file, about.
+constexpr std::size_t heap_bytes_per_text_byte = 16;
+
+} // namespace
 
 std::string dxf_file_handler::content_left_out() const
 {
@@ -79,6 +87,11 @@ std::string dxf_file_handler::no_faces_reason(std::string_view text)
 
 std::unique_ptr<polygon_mesh> dxf_file_handler::read_mesh(std::string_view text)
 {
+    // A 3DFACE of some 100 bytes becomes four vertices and a face, and the weld's
+    // lists beside them: about five bytes for each byte of the file, filled fresh.
+    // The heap is readied for them, where a fault per 4 KiB would cost more than
+    // the reading.
+    prepare_heap_growth(text.size() * heap_bytes_per_text_byte);
     dxf_file_reader::faces read = dxf_file_reader::read(text);
     auto mesh = std::make_unique<polygon_mesh>();
     polygon_mesh_elements edit(mesh.get());

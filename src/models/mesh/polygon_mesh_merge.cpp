@@ -197,7 +197,10 @@ bool group_classes_on_sorted_cells(const std::vector<vertex>& vertices, float ra
                                    const double (&low)[3], const double (&high)[3], bool select_only, vertex_map& map,
                                    std::vector<vector>& sum, std::vector<int>& members, std::vector<int>& rest)
 {
-    constexpr int most_axis_bits = 21;
+    // The three cell numbers share one key, below its top bit, so that a neighbour's
+    // key never passes the key's range: a long box (a strip of quads, one cell number
+    // per weld distance along it) takes the bits the flat axes leave it.
+    constexpr int most_key_bits = 63;
     constexpr std::size_t most_places_per_cell = 32;
     const std::size_t n = vertices.size();
     const double inverse = 1.0 / reach;
@@ -206,12 +209,13 @@ bool group_classes_on_sorted_cells(const std::vector<vertex>& vertices, float ra
     int bits[3];
     for (int a = 0; a < 3; ++a) {
         const double cells = std::floor((high[a] - low[a]) * inverse) + 3.0;
-        if (!(cells < static_cast<double>(std::uint64_t{1} << most_axis_bits))) return false;
+        if (!(cells < static_cast<double>(std::uint64_t{1} << most_key_bits))) return false;
         bits[a] = 1;
         while ((std::uint64_t{1} << bits[a]) < static_cast<std::uint64_t>(cells)) ++bits[a];
     }
     const int shift[3] = {bits[1] + bits[2], bits[2], 0};
     const int key_bits = bits[0] + bits[1] + bits[2];
+    if (key_bits > most_key_bits) return false;
 
     // Each entry carries its vertex's position: the sweeps then read memory in order.
     struct entry {

@@ -339,7 +339,7 @@ TEST_F(pelarn_app_test, a_save_past_a_file_size_limit_fails_as_on_a_full_disk_an
                  "    doc.save('" + target + "')\n"
                  "    print('saved')\n"
                  "except RuntimeError as e:\n"
-                 "    print('save failed:', str(e).split(': ', 1)[-1])\n");
+                 "    print('save failed:', e)\n");
     const pid_t child = test::start_child({program, example}, {{"HOME", folder_ + "/home"}, {"LANG", "C.UTF-8"}}, {},
                                           folder_ + "/program.txt", limit);
     const test::child_result closed =
@@ -349,7 +349,9 @@ TEST_F(pelarn_app_test, a_save_past_a_file_size_limit_fails_as_on_a_full_disk_an
     EXPECT_EQ(closed.exit_code, 0) << closed.output;
     EXPECT_EQ(test::wait_child(child, program_timeout_ms), 0);
     const std::string output = test::read_file(folder_ + "/program.txt");
-    EXPECT_NE(output.find("save failed: cannot write file \"" + target + "\": File too large\n"), std::string::npos)
+    const std::size_t failed = output.find("save failed: ");
+    ASSERT_NE(failed, std::string::npos) << output;
+    EXPECT_NE(output.find(": cannot write file \"" + target + "\": File too large\n", failed), std::string::npos)
         << output;
     EXPECT_EQ(test::read_file(target), "old contents\n");
     for (const fs::directory_entry& entry : fs::directory_iterator(documents))

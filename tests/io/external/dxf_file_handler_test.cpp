@@ -64,19 +64,18 @@ TEST_F(dxf_file_handler_test, reads_faces_in_entities_and_blocks_into_one_welded
     EXPECT_TRUE(meshes().empty());
 }
 
-// Quads in a row, each sharing its side's two corners with the next, over the same
-// length: ten times the quads weld with about ten times the work (hash probes of the
-// weld's cells), not the hundred times of a search that grows with the square.
-TEST_F(dxf_file_handler_test, a_strip_of_quads_sharing_corners_welds_with_work_in_step_with_its_quads)
+// Quads in a row, each sharing its side's two corners with the next as a drawing
+// program rounds them: a few thousandths apart, near enough to weld. Ten times the
+// quads weld with about ten times the work (hash probes of the weld's cells), not
+// the hundred times of a search that grows with the square.
+TEST_F(dxf_file_handler_test, a_strip_of_quads_sharing_rounded_corners_welds_with_work_in_step_with_its_quads)
 {
-    constexpr float length = 40000.0f;
     const auto probes_of_strip = [this](int quads) {
-        const float width = length / static_cast<float>(quads);
         std::string text;
         for (int i = 0; i < quads; ++i) {
-            const float x0 = width * static_cast<float>(i);
-            const float x1 = width * static_cast<float>(i + 1);
-            text += face3d({vector(x0, 0, 0), vector(x1, 0, 0), vector(x1, 1, 0), vector(x0, 1, 0)});
+            const float left = static_cast<float>(i) + 0.005f;
+            const float right = static_cast<float>(i + 1);
+            text += face3d({vector(left, 0, 0), vector(right, 0, 0), vector(right, 1, 0), vector(left, 1, 0)});
         }
         reset();
         const std::size_t before = near_vertex_grid_probes();
