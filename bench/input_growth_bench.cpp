@@ -173,6 +173,18 @@ double fan_obj_import(int triangles)
     return seconds;
 }
 
+// Times importing the file into an empty document and closing it; removes the file.
+double time_import_and_close(const std::string& path)
+{
+    reset_document();
+    const auto start = growth_clock::now();
+    doc().import_other_file(path);
+    reset_document();
+    const double seconds = seconds_since(start);
+    fs::remove(path);
+    return seconds;
+}
+
 double dxf_strip_import(int quads)
 {
     const std::string path = scratch("strip_" + std::to_string(quads) + ".dxf").string();
@@ -188,13 +200,7 @@ double dxf_strip_import(int quads)
         }
         out << "0\nENDSEC\n0\nEOF\n";
     }
-    reset_document();
-    const auto start = growth_clock::now();
-    doc().import_other_file(path);
-    reset_document();
-    const double seconds = seconds_since(start);
-    fs::remove(path);
-    return seconds;
+    return time_import_and_close(path);
 }
 
 // Saves the document, empties it and times opening the file again (and what
@@ -413,13 +419,7 @@ double deep_mqo_import(int objects)
 {
     const std::string path = scratch("deep_" + std::to_string(objects) + ".mqo").string();
     std::ofstream(path) << deep_mqo_text(objects);
-    reset_document();
-    const auto start = growth_clock::now();
-    doc().import_other_file(path);
-    reset_document();
-    const double seconds = seconds_since(start);
-    fs::remove(path);
-    return seconds;
+    return time_import_and_close(path);
 }
 
 // Fills the renderer's scene from the document and renders it on one thread, as the

@@ -15,24 +15,12 @@
 #include "models/camera.h"
 #include "models/group_model.h"
 #include "models/point_light.h"
-#include "util/warnings.h"
 
 namespace pelarn::test {
 namespace {
 
 class exchange_save_warning_test : public exchange_test {
 protected:
-    void SetUp() override
-    {
-        exchange_test::SetUp();
-        set_warning_receiver([this](const std::string& text) { warnings.push_back(text); });
-    }
-    void TearDown() override
-    {
-        set_warning_receiver({});
-        exchange_test::TearDown();
-    }
-
     // A cube with every uv at (0, 0): geometry and nothing else.
     static polygon_mesh* add_plain_cube(model* parent = nullptr)
     {
@@ -46,7 +34,8 @@ protected:
         model::root()->add_child(m);
     }
 
-    std::vector<std::string> warnings;
+    caught_warnings caught;
+    std::vector<std::string>& warnings = caught.texts;
 };
 
 struct document_case {

@@ -79,6 +79,17 @@ private:
     void (*old_handler_)(int);
 };
 
+// The warnings given while it lives, in order.
+class caught_warnings {
+public:
+    caught_warnings();
+    ~caught_warnings();
+    caught_warnings(const caught_warnings&) = delete;
+    caught_warnings& operator=(const caught_warnings&) = delete;
+
+    std::vector<std::string> texts;
+};
+
 // A face over the given corners with the given uvs (none: all (0, 0)).
 face make_face(std::vector<int> corners, std::vector<uv> uvs = {});
 // Unit cube [0,1]^3 with outward quads and a different uv at every corner.

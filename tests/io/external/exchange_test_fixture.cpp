@@ -19,6 +19,7 @@
 #include "models/model_edit_mode.h"
 #include "models/polygon_mesh_elements.h"
 #include "support/test_helpers.h"
+#include "util/warnings.h"
 
 namespace pelarn::test {
 
@@ -174,6 +175,13 @@ file_size_limit_scope::~file_size_limit_scope()
     setrlimit(RLIMIT_FSIZE, &limit);
     std::signal(SIGXFSZ, old_handler_);
 }
+
+caught_warnings::caught_warnings()
+{
+    set_warning_receiver([this](const std::string& text) { texts.push_back(text); });
+}
+
+caught_warnings::~caught_warnings() { set_warning_receiver({}); }
 
 face make_face(std::vector<int> corners, std::vector<uv> uvs)
 {

@@ -11,7 +11,6 @@
 #include "materials/normal_material.h"
 #include "materials/texture.h"
 #include "materials/texture_image.h"
-#include "util/warnings.h"
 
 namespace pelarn::test {
 namespace {
@@ -39,17 +38,6 @@ void PrintTo(const name_case& c, std::ostream* out)
 
 class exchange_text_round_trip_test : public exchange_test {
 protected:
-    void SetUp() override
-    {
-        exchange_test::SetUp();
-        set_warning_receiver([this](const std::string& text) { warnings.push_back(text); });
-    }
-    void TearDown() override
-    {
-        set_warning_receiver({});
-        exchange_test::TearDown();
-    }
-
     // Two cubes, the first named `name` and the second after it, each with its
     // faces on a material of the same name.
     void add_two_cubes(const std::string& name)
@@ -93,7 +81,8 @@ protected:
         }
     }
 
-    std::vector<std::string> warnings;
+    caught_warnings caught;
+    std::vector<std::string>& warnings = caught.texts;
 };
 
 class obj_name_round_trip_test : public exchange_text_round_trip_test,
