@@ -87,10 +87,10 @@ std::string dxf_file_handler::no_faces_reason(std::string_view text)
 
 std::unique_ptr<polygon_mesh> dxf_file_handler::read_mesh(std::string_view text)
 {
-    // A 3DFACE of some 100 bytes becomes four vertices and a face, and the weld's
-    // lists beside them: about five bytes for each byte of the file, filled fresh.
-    // The heap is readied for them, where a fault per 4 KiB would cost more than
-    // the reading.
+    // A 3DFACE of some 100 bytes becomes four vertices, a face and its edges, and
+    // the weld sorts and maps its corners beside them: about a kilobyte and a half,
+    // filled fresh. The heap is readied for them, where a fault per 4 KiB would cost
+    // more than the reading.
     prepare_heap_growth(text.size() * heap_bytes_per_text_byte);
     dxf_file_reader::faces read = dxf_file_reader::read(text);
     auto mesh = std::make_unique<polygon_mesh>();

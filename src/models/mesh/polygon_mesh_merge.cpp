@@ -45,6 +45,7 @@ constexpr std::uint64_t grid_free_slot = ~std::uint64_t(0);
 // the radix sort's buckets cost.
 constexpr std::size_t sorted_cells_by_comparison = 1024;
 
+// The probes of the hashed cells so far (near_vertex_grid_probes).
 std::atomic<std::size_t> grid_probes{0};
 
 // The slot of a cell among 2^bits: the top bits of the key's product, which every
