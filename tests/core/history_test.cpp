@@ -200,6 +200,7 @@ INSTANTIATE_TEST_SUITE_P(cases, history_open_group_test, ::testing::Values(
     // The smallest script of the crash: the undo takes back the change, not the creation.
     open_group_case{"undo", "b5ue", true, 0.0f, 2, 0},
     open_group_case{"undo_then_redo", "b5ure", true, 5.0f, 2, 1},
+    open_group_case{"undo_redo_undo", "b5urue", true, 0.0f, 2, 0},
     open_group_case{"undo_past_the_group", "b5uue", false, 0.0f, 2, -1},
     // What follows the undo lands in the group's next step, which drops the undone one.
     open_group_case{"nested", "bb5ue7e", true, 7.0f, 2, 1},
