@@ -170,7 +170,11 @@ void link_document_and_history()
     // The relay bookkeeping must be the first listener of data_list_changed, so
     // every later listener already sees the relay in place.
     d.data_list_changed.connect([&d](const collection_changed_args<document_data*>& e) { d.on_data_list_changed(e); });
-    h.changed.connect([&d](event_args e) { d.on_history_changed(e); });
+    // A closed group entering the list is no change: its records marked the
+    // document as they were kept, and a save since then holds them.
+    h.changed.connect([&d, &h](event_args e) {
+        if (!h.is_closing_group()) d.on_history_changed(e);
+    });
     // A change recorded into an open group is a change as well, however long the
     // group stays open (one a script leaves open lasts until the next panel run).
     h.recorded.connect([&d](event_args e) { d.on_history_changed(e); });

@@ -71,20 +71,46 @@ void history::add(memento* m)
         delete m;
         return;
     }
-    if (grouping_depth_ > 0) {
+    if (grouping_depth_ > 0)
         current_group_->add(m);
-    } else {
-        for (std::size_t i = static_cast<std::size_t>(index_ + 1); i < entries_.size(); ++i) delete entries_[i];
-        entries_.resize(static_cast<std::size_t>(index_ + 1));
-        entries_.push_back(m);
-        ++index_;
-        trim();
-        changed(args());
-    }
+    else
+        append(m);
     if (announce_record_) {
         announce_record_ = false;
         recorded(args());
     }
+}
+
+void history::append(memento* m)
+{
+    for (std::size_t i = static_cast<std::size_t>(index_ + 1); i < entries_.size(); ++i) delete entries_[i];
+    entries_.resize(static_cast<std::size_t>(index_ + 1));
+    entries_.push_back(m);
+    ++index_;
+    trim();
+    changed(args());
+}
+
+void history::append_closed_group(group_memento* group)
+{
+    // Its records were announced as they were kept: the step they make is no new change.
+    closing_group_ = true;
+    try {
+        append(group);
+    } catch (...) {
+        closing_group_ = false;
+        throw;
+    }
+    closing_group_ = false;
+}
+
+void history::seal_open_group()
+{
+    if (!current_group_ || current_group_->empty()) return;
+    auto* const rest = new group_memento(current_group_->description());
+    group_memento* const sealed = current_group_;
+    current_group_ = rest;
+    append_closed_group(sealed);
 }
 
 void history::trim()
@@ -115,11 +141,11 @@ void history::end_grouping()
     if (--grouping_depth_ > 0) return;
     group_memento* group = current_group_;
     current_group_ = nullptr;
-    if (group->empty()) {
+    if (group->empty() || suspend_count_ > 0) {
         delete group;
         return;
     }
-    add(group);
+    append_closed_group(group);
 }
 
 std::size_t history::grouped_count() const
@@ -154,6 +180,7 @@ void history::resume()
 
 bool history::undo()
 {
+    seal_open_group();
     if (index_ < 0) return false;
     undo_redo_guard guard(*this, undoing_or_redoing_);
     undoing_or_redoing_ = true;
@@ -166,6 +193,7 @@ bool history::undo()
 
 bool history::redo()
 {
+    seal_open_group();
     if (index_ >= count() - 1) return false;
     undo_redo_guard guard(*this, undoing_or_redoing_);
     memento* entry = entries_[static_cast<std::size_t>(++index_)];
@@ -179,8 +207,11 @@ bool history::redo()
 void history::set_index(int i)
 {
     if (i < -1 || i >= count()) PELARN_THROW(std::out_of_range, "invalid history index");
+    seal_open_group();
     while (i < index_) undo();
-    while (index_ < i) redo();
+    // A sealed group dropped the redo branch: a step picked there is gone.
+    while (index_ < i && redo()) {
+    }
 }
 
 void history::clear()

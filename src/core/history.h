@@ -1,4 +1,13 @@
 // The one undo/redo list of the process.
+//
+// Every record writes into objects that exist in the state it was made in, and the
+// list keeps its steps in the order those states followed each other. An open group
+// is the step being made at the end of the done part of the list, so an undo or redo
+// while it holds records first closes those records into a step of their own (the
+// newest change, dropping the redo branch as any new step does) and leaves the group
+// open, empty, for what follows: an undo then takes back the group's own changes
+// first, and no record in the group can be left behind a step the list drops,
+// together with the objects that step owns.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -60,6 +69,9 @@ public:
     bool is_grouping() const { return grouping_depth_ > 0; }
     bool is_suspended() const { return suspend_count_ > 0; }
     bool is_undoing_or_redoing() const { return undoing_or_redoing_; }
+    // True while a closed group enters the list: its records were announced on
+    // `recorded` as they were kept, so the `changed` it fires is no new change.
+    bool is_closing_group() const { return closing_group_; }
 
     // The list of entries changed: a record appended, the oldest trimmed, a clear.
     event_signal changed;
@@ -78,6 +90,11 @@ public:
 private:
     history();
     void trim();
+    // Appends a step after the index, dropping the redo branch, trims and fires `changed`.
+    void append(memento* m);
+    void append_closed_group(group_memento* group);
+    // Closes what the open group holds so far into a step; the group stays open.
+    void seal_open_group();
     void clear_records(bool open_group_too);
     event_args args();
 
@@ -89,6 +106,7 @@ private:
     int suspend_count_ = 0;
     bool undoing_or_redoing_ = false;
     bool announce_record_ = false;
+    bool closing_group_ = false;
 };
 
 // Opens a history group for its lifetime, closing it also while an exception

@@ -311,6 +311,28 @@ TEST_F(document_test, changes_recorded_into_an_open_group_mark_the_document_modi
     hist().end_grouping();
 }
 
+// A save while a group stays open holds what the group recorded so far: closing the
+// group later makes those records one step, which is no change of the document, so
+// closing the window asks nothing. A record made after the save is unsaved work.
+TEST_F(document_test, closing_a_group_whose_changes_were_saved_leaves_the_document_unmodified)
+{
+    add_handler("pelarn");
+    auto* item = new test_item;
+    doc().add_data(item);
+    for (const bool changed_after_the_save : {false, true}) {
+        SCOPED_TRACE(changed_after_the_save);
+        hist().begin_grouping("left open");
+        item->set_value(item->value() + 1.0f);
+        doc().save("/tmp/saved.pelarn");
+        ASSERT_FALSE(doc().is_modified());
+        if (changed_after_the_save) item->set_value(item->value() + 1.0f);
+        const int steps = hist().count();
+        hist().end_grouping();
+        EXPECT_EQ(hist().count(), steps + 1);
+        EXPECT_EQ(doc().is_modified(), changed_after_the_save);
+    }
+}
+
 // A new or opened document while a group stays open: the group's records point at
 // the items the reset deletes, so they go with the rest of the history, and closing
 // the group later leaves no step that would undo into freed items.

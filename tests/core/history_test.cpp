@@ -1,5 +1,6 @@
 #include "core/history.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -138,6 +139,98 @@ TEST_F(history_test, a_change_made_while_suspended_inside_a_group_is_dropped)
     EXPECT_EQ(item.value(), 1.0f);
 }
 
+// An undo or redo while a group is open: the group's records so far are the newest
+// change, so they become a step of their own that the undo takes back first, and the
+// group stays open for what follows. Each case starts from one recorded addition of a
+// fresh item (which owns it while undone) and ends with the group closed; the item
+// must be exactly where the steps say, and walking the whole list back and forth
+// afterwards must reach only live objects (run under the address checker too).
+struct open_group_case {
+    const char* name;
+    // b begin, e end, 5 or 7 the item's value, x a change of another item, u undo,
+    // r redo, i set_index to the index, j set_index to the last step
+    const char* ops;
+    bool in_document;
+    float value;
+    int count;
+    int index;
+};
+void PrintTo(const open_group_case& c, std::ostream* os) { *os << c.name; }
+
+class history_open_group_test : public history_test, public ::testing::WithParamInterface<open_group_case> {};
+
+TEST_P(history_open_group_test, undo_inside_a_group_takes_back_the_groups_records_first)
+{
+    const open_group_case& c = GetParam();
+    const int live = test_item::live_count;
+    auto* made = new test_item;
+    doc().add_data(made);
+    for (const char* op = c.ops; *op; ++op) {
+        switch (*op) {
+        case 'b': hist().begin_grouping("left open"); break;
+        case 'e': hist().end_grouping(); break;
+        case '5': made->set_value(5.0f); break;
+        case '7': made->set_value(7.0f); break;
+        case 'u': hist().undo(); break;
+        case 'r': hist().redo(); break;
+        case 'x': item.set_value(item.value() + 1.0f); break;
+        case 'i': hist().set_index(hist().index()); break;
+        case 'j': hist().set_index(hist().count() - 1); break;
+        }
+    }
+    ASSERT_FALSE(hist().is_grouping());
+    const auto& items = doc().data_list();
+    const bool in_document = std::find(items.begin(), items.end(), made) != items.end();
+    ASSERT_EQ(in_document, c.in_document);
+    if (in_document || test_item::live_count > live) {
+        EXPECT_EQ(made->value(), c.value);
+    }
+    EXPECT_EQ(hist().count(), c.count);
+    EXPECT_EQ(hist().index(), c.index);
+
+    hist().set_index(-1);
+    hist().set_index(hist().count() - 1);
+    hist().set_index(-1);
+    EXPECT_EQ(doc().data_list().size(), 1u) << "only the fixture's item";
+    hist().clear();
+    EXPECT_EQ(test_item::live_count, live);
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, history_open_group_test, ::testing::Values(
+    // The smallest script of the crash: the undo takes back the change, not the creation.
+    open_group_case{"undo", "b5ue", true, 0.0f, 2, 0},
+    open_group_case{"undo_then_redo", "b5ure", true, 5.0f, 2, 1},
+    open_group_case{"undo_redo_undo", "b5urue", true, 0.0f, 2, 0},
+    open_group_case{"undo_past_the_group", "b5uue", false, 0.0f, 2, -1},
+    // What follows the undo lands in the group's next step, which drops the undone one.
+    open_group_case{"nested", "bb5ue7e", true, 7.0f, 2, 1},
+    // The group's change drops the undone creation, and the item with it.
+    open_group_case{"redo_after_a_change_in_the_group", "ubxre", false, 0.0f, 1, 0},
+    open_group_case{"set_index_to_the_current_step", "b5ie", true, 0.0f, 2, 0},
+    open_group_case{"set_index_into_a_dropped_branch", "ubxje", false, 0.0f, 1, 0}),
+    [](const ::testing::TestParamInfo<open_group_case>& info) { return std::string(info.param.name); });
+
+// The document clears its modified flag and asks to hear of the next record: one
+// emission per request, however many records follow, inside a group or not, and
+// none when a group closes (its records were heard of as they were kept).
+TEST_F(history_test, recorded_fires_once_per_announcement)
+{
+    int recorded = 0;
+    boost::signals2::scoped_connection c = hist().recorded.connect([&](event_args) { ++recorded; });
+    make_changes(1);
+    EXPECT_EQ(recorded, 0) << "nothing asked for";
+    hist().announce_next_record();
+    hist().begin_grouping("g");
+    make_changes(3);
+    EXPECT_EQ(recorded, 1);
+    hist().end_grouping();
+    make_changes(2);
+    EXPECT_EQ(recorded, 1);
+    hist().announce_next_record();
+    make_changes(2);
+    EXPECT_EQ(recorded, 2);
+}
+
 TEST_F(history_test, undo_and_redo_at_the_ends_return_false_and_fire_nothing)
 {
     EXPECT_FALSE(hist().undo());
@@ -255,8 +348,8 @@ TEST_F(history_test, the_flag_is_set_only_while_a_record_runs)
     EXPECT_FALSE(hist().is_undoing_or_redoing());
 }
 
-// A long random run of changes, groups, undo, redo and capacity changes, checked
-// step by step against a plain model of what the history must hold.
+// A long random run of changes, groups, undo, redo (inside groups too) and capacity
+// changes, checked step by step against a plain model of what the history must hold.
 TEST_F(history_test, random_sequence_matches_a_simple_model)
 {
     struct change {
@@ -297,6 +390,12 @@ TEST_F(history_test, random_sequence_matches_a_simple_model)
         ++index;
         trim();
     };
+    // An undo or redo inside an open group first makes what the group holds a step.
+    auto seal = [&] {
+        if (group.empty()) return;
+        record(group);
+        group.clear();
+    };
 
     std::mt19937 random(20261212);
     std::uniform_int_distribution<int> op_dist(0, 99);
@@ -322,14 +421,16 @@ TEST_F(history_test, random_sequence_matches_a_simple_model)
                 record(group);
                 group.clear();
             }
-        } else if (op < 80 && depth == 0) {
+        } else if (op < 80) {
+            seal();
             const bool done = hist().undo();
             EXPECT_EQ(done, index >= 0);
             if (index >= 0) {
                 const entry& e = entries[static_cast<std::size_t>(index--)];
                 for (auto it = e.rbegin(); it != e.rend(); ++it) values[static_cast<std::size_t>(it->item)] = it->old_value;
             }
-        } else if (op < 95 && depth == 0) {
+        } else if (op < 95) {
+            seal();
             const bool done = hist().redo();
             EXPECT_EQ(done, index < static_cast<int>(entries.size()) - 1);
             if (done) {

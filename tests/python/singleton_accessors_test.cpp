@@ -52,6 +52,70 @@ TEST_F(history_accessor_test, script_groups_nest_and_unbalanced_ones_close_after
     EXPECT_EQ(hist().memento_at(1)->description(), "begin grouping from python");
 }
 
+// A group that a script leaves open (until the next panel run closes it) while the
+// script, or the user, undoes: the undo takes back the group's own changes first,
+// whatever follows, and the steps left behind reach only live models. The second
+// script is the next run, after the first run's end closed what it left open.
+struct undo_in_group_case {
+    const char* name;
+    const char* first_run;
+    const char* next_run;
+    const char* printed;
+};
+void PrintTo(const undo_in_group_case& c, std::ostream* os) { *os << c.name; }
+
+class history_undo_in_group_test : public script_test, public ::testing::WithParamInterface<undo_in_group_case> {};
+
+TEST_P(history_undo_in_group_test, no_step_outlives_the_model_it_writes_into)
+{
+    const std::string start = "import pelarn_api as P\nh = P.get_history(); m = P.polygon_mesh.new()\n";
+    const script_result first = run(start + GetParam().first_run);
+    EXPECT_FALSE(first.raised) << first.err;
+    EXPECT_FALSE(hist().is_grouping());
+    // `first()`: the model the first run made, while it is in the document.
+    const script_result next = run("import pelarn_api as P\nh = P.get_history()\n"
+                                   "def first(): return ([x for x in P.model.root.children] + [None])[0]\n" +
+                                   std::string(GetParam().next_run));
+    EXPECT_EQ(first.out + next.out, GetParam().printed) << first.err << next.err;
+    // Every step, back and forth, on live models only (and under the address checker).
+    hist().set_index(-1);
+    hist().set_index(hist().count() - 1);
+    hist().set_index(-1);
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, history_undo_in_group_test, ::testing::Values(
+    // The smallest script of the crash.
+    undo_in_group_case{"closed_by_the_script",
+                       "h.begin_grouping(); m.name = 'renamed'; h.undo(); h.end_grouping()\n"
+                       "print(m.name != 'renamed', h.undo(), m.is_alive)\n",
+                       "print(h.redo(), h.redo(), first().name, h.redo())\n",
+                       "True True False\nTrue True renamed False\n"},
+    undo_in_group_case{"closed_by_the_end_of_the_run",
+                       "h.begin_grouping(); m.name = 'renamed'; h.undo()\n",
+                       "print(first().name != 'renamed', h.undo(), first() is None, h.redo(), h.redo())\n",
+                       "True True True True True\n"},
+    undo_in_group_case{"redone_and_undone_again_inside_the_group",
+                       "h.begin_grouping(); m.name = 'renamed'; h.undo(); h.redo(); h.undo(); h.end_grouping()\n",
+                       "print(first().name != 'renamed', h.redo(), first().name, h.undo(), h.undo(), first() is None)\n",
+                       "True True renamed True True True\n"},
+    undo_in_group_case{"nested_groups",
+                       "h.begin_grouping(); h.begin_grouping(); m.name = 'renamed'; h.undo()\n"
+                       "h.end_grouping(); m.name = 'again'; h.end_grouping()\n",
+                       "print(first().name, h.undo(), first().name != 'again', h.undo(), first() is None, h.undo())\n",
+                       "again True True True True False\n"},
+    undo_in_group_case{"undo_past_the_creation",
+                       "h.begin_grouping(); m.name = 'renamed'; h.undo(); h.undo(); h.end_grouping()\n"
+                       "print(m.is_alive)\n",
+                       "print(first() is None, h.redo(), h.redo(), h.redo(), first().name)\n",
+                       "False\nTrue True True False renamed\n"},
+    undo_in_group_case{"new_document_while_open",
+                       "h.begin_grouping(); m.name = 'renamed'; h.undo(); m.name = 'again'\n"
+                       "P.get_document().init(); h.end_grouping()\n"
+                       "print(m.is_alive, h.undo(), h.redo())\n",
+                       "print(first() is None, h.undo())\n",
+                       "False False False\nTrue False\n"}),
+    [](const ::testing::TestParamInfo<undo_in_group_case>& info) { return std::string(info.param.name); });
+
 TEST_F(history_accessor_test, capacity_is_the_histories_own)
 {
     const script_result r = run("import pelarn_api as P\n"

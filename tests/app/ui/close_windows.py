@@ -6,7 +6,10 @@
 # WM_DELETE_WINDOW until it is gone. Exits non-zero when a window does not show up or
 # does not close within 60 seconds. A title written "maximize:TITLE" is first
 # maximized the way a window manager's maximize button asks for it, and closed once
-# the manager says it is maximized.
+# the manager says it is maximized. A title written "move:X:Y:W:H:TITLE" is first
+# moved and sized the way a user drags its border: its frame's top-left corner (the
+# manager's border and title bar included) to X, Y and its inside to W x H; it is
+# closed once the frame is there.
 # Used by the tests that run the windowed program as a child process under Xvfb.
 import ctypes, sys, time
 x = ctypes.cdll.LoadLibrary("libX11.so.6")
@@ -146,11 +149,44 @@ def maximize(w):
     x.XSendEvent(d, x.XDefaultRootWindow(d), 0, substructure_redirect_and_notify, ctypes.byref(e))
     x.XFlush(d)
 
+def move(w, left, top, width, height):
+    north_west_gravity, all_given, asked_by_the_user = 1, 0xf << 8, 2 << 12
+    e = message(w, b"_NET_MOVERESIZE_WINDOW", [north_west_gravity | all_given | asked_by_the_user, left, top, width, height])
+    substructure_redirect_and_notify = (1 << 20) | (1 << 19)
+    x.XSendEvent(d, x.XDefaultRootWindow(d), 0, substructure_redirect_and_notify, ctypes.byref(e))
+    x.XFlush(d)
+
+def frame_corner(w):
+    # The manager's frame is the child of the root that holds the window.
+    root = x.XDefaultRootWindow(d)
+    while True:
+        r = ctypes.c_ulong(); parent = ctypes.c_ulong(); children = ctypes.POINTER(ctypes.c_ulong)(); n = ctypes.c_uint()
+        if not x.XQueryTree(d, w, ctypes.byref(r), ctypes.byref(parent), ctypes.byref(children), ctypes.byref(n)):
+            return None
+        if parent.value == root:
+            break
+        w = parent.value
+    attributes = window_attributes()
+    if not x.XGetWindowAttributes(d, w, ctypes.byref(attributes)):
+        return None
+    return (attributes.x, attributes.y)
+
+def inside_size(w):
+    attributes = window_attributes()
+    if not x.XGetWindowAttributes(d, w, ctypes.byref(attributes)):
+        return None
+    return (attributes.width, attributes.height)
+
 pid = int(sys.argv[1])
 for title in sys.argv[2:]:
     to_maximize = title.startswith("maximize:")
     if to_maximize:
         title = title[len("maximize:"):]
+    to_move = None
+    if title.startswith("move:"):
+        left, top, width, height, title = title[len("move:"):].split(":", 4)
+        to_move = (int(left), int(top))
+        to_size = (int(width), int(height))
     deadline = time.time() + wait_seconds
     w = find(title)
     while w is None and time.time() < deadline:
@@ -168,6 +204,15 @@ for title in sys.argv[2:]:
                 sys.exit("window " + title + " was not maximized")
             time.sleep(0.2)
         # Let the toolkit hear of the new state and size.
+        time.sleep(1.0)
+    if to_move:
+        for target in w:
+            move(target, *to_move, *to_size)
+        while not all(frame_corner(target) == to_move and inside_size(target) == to_size for target in w):
+            if time.time() > deadline:
+                sys.exit("window " + title + " was not moved")
+            time.sleep(0.2)
+        # Let the toolkit hear of the move.
         time.sleep(1.0)
     # Without a window manager a close sent while the toolkit is still busy starting up
     # can go unanswered; a user would click again, and so does this: the request is

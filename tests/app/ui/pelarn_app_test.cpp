@@ -157,6 +157,20 @@ TEST_F(pelarn_app_test, a_start_after_a_maximized_run_is_a_normal_one_and_keeps_
     }
 }
 
+// Under a window manager, a window the user moves and sizes is stored at its frame's
+// corner (the manager's border and title bar included), where the next start puts
+// that corner again; the toolkit's own position of the window is, after a change of
+// size, another point.
+TEST_F(pelarn_app_test, a_window_the_user_moves_and_sizes_is_stored_at_its_frames_corner)
+{
+    if (!test::window_manager::installed()) GTEST_SKIP() << "no window manager to move the window";
+    write_config_with_geometry("150 90", "700 500");
+    test::window_manager manager(folder_);
+    run_and_close(example, {"move:260:170:800:560:box_path_tracing.pelarn - pelarn"});
+    const std::string config = test::read_file(config_path());
+    EXPECT_NE(config.find("<string name=\"main_window.pos\">260 170</string>"), std::string::npos) << config;
+}
+
 // The program linked into a folder of its own, whose script folder holds one
 // extension script: extension scripts are found beside the program's resources.
 std::string program_with_extension(const std::string& folder, const std::string& script)

@@ -143,6 +143,20 @@ TEST_F(menu_proxy_test, accessors_refuse_use_once_the_main_window_is_gone)
         EXPECT_EQ(without_source(raised_by(statement)), "RuntimeError: the menu item has been deleted!") << statement;
 }
 
+// A main window made again while the old one is still going names its menus as the
+// old one did: the old menus going must leave the new ones found by their names.
+TEST_F(menu_proxy_test, an_older_menu_going_leaves_the_newer_one_of_its_name_found)
+{
+    auto* newer = new script_main_window();
+    close_main();
+    main_ = newer;
+    main_->Show();
+    pump_events();
+    EXPECT_EQ(value("get_menu('extension') is not None"), "True");
+    ASSERT_FALSE(run("get_menu('extension').append('Found')").raised);
+    EXPECT_EQ(extension_items(), 1u);
+}
+
 TEST_F(menu_proxy_test, running_a_panel_script_again_appends_its_items_again)
 {
     const std::string script = "i = get_menu('extension').append('Again')\n"

@@ -27,6 +27,7 @@
 #include "models/view/ui/gl_model_view_drawing.h"
 #include "models/view/ui/gl_retained_buffers.h"
 #include "models/view/ui/model_view_window.h"
+#include "models/view/ui/shared_gl_window.h"
 #include "support/gui_test_helpers.h"
 #include "view_capture.h"
 #include "view_test_support.h"
@@ -792,6 +793,36 @@ TEST_F(retained_mesh_drawing_test, many_small_meshes_each_find_a_buffer_to_take_
     EXPECT_LE(buffers.spares_examined() - examined_second, static_cast<std::uint64_t>(4 * 4 * boxes));
     EXPECT_EQ(buffers.buffer_count(), count_before);
     remove_boxes(second);
+}
+
+// A new key takes over the buffer of its size drawn longest ago, whatever the order
+// the buffers were made in: one drawn again moves behind the others, and one patched
+// over to a new key keeps its place under that key.
+TEST_F(retained_mesh_drawing_test, a_new_key_takes_over_the_buffer_of_its_size_drawn_longest_ago)
+{
+    ASSERT_TRUE(shared_gl_window::make_shared_context_current());
+    gl_retained_buffers& buffers = gl_retained_buffers::instance();
+    // Seven records: a size no drawer of the scene uses.
+    const auto fill = [](gl_retained_buffers::records& r) { r.assign(7, model_view_drawing::retained_vertex{}); };
+    const std::uint64_t made_first = model_view_drawing::new_retained_key();
+    const std::uint64_t made_second = model_view_drawing::new_retained_key();
+    const std::uint64_t patched = model_view_drawing::new_retained_key();
+    const std::uint64_t next = model_view_drawing::new_retained_key();
+    buffers.start_pass();
+    buffers.bind(made_first, fill);
+    buffers.bind(made_second, fill);
+    buffers.start_pass();
+    buffers.patch(patched, made_second, {0, 1}, gl_retained_buffers::records(1));
+    buffers.bind(patched, fill);
+    buffers.start_pass();
+    buffers.bind(made_first, fill);
+    const std::size_t count = buffers.buffer_count();
+    buffers.bind(next, fill);
+    EXPECT_EQ(buffers.buffer_count(), count) << "the patched buffer, drawn a pass ago, is taken over";
+    // The buffer drawn in this pass stays its key's: its records are not given again.
+    const std::uint64_t handed = buffers.bytes_handed_on();
+    buffers.bind(made_first, [](gl_retained_buffers::records&) { ADD_FAILURE() << "filled again"; });
+    EXPECT_EQ(buffers.bytes_handed_on(), handed);
 }
 
 TEST_F(retained_mesh_drawing_test, the_kept_buffers_follow_the_shared_context_made_again)
