@@ -5,6 +5,7 @@
 // however unusual their structure.
 #include "materials/picture_decoder.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <dirent.h>
@@ -316,7 +317,20 @@ TEST_F(picture_decoder_test, a_decoder_holds_its_socket_and_the_standard_outputs
     ::close(inheritable);
     const std::vector<int> decoders = decoder_processes();
     ASSERT_EQ(decoders.size(), 1u);
-    const std::string folder = "/proc/" + std::to_string(decoders.front()) + "/fd";
+    // The decoder closes its picture's memory file once the answer is sent: it holds
+    // nothing else when it sleeps waiting for the next request.
+    const std::string decoder = std::to_string(decoders.front());
+    const auto asleep = [&decoder] {
+        const std::string call = first_line_of("/proc/" + decoder + "/task/" + decoder + "/syscall");
+#ifdef SYS_poll
+        return std::atoi(call.c_str()) == SYS_poll || std::atoi(call.c_str()) == SYS_ppoll;
+#else
+        return std::atoi(call.c_str()) == SYS_ppoll;
+#endif
+    };
+    for (int looked = 0; looked < 10000 && !asleep(); ++looked) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(asleep());
+    const std::string folder = "/proc/" + decoder + "/fd";
     std::vector<int> held;
     for (const int fd : numbered_entries(folder)) {
         char target[256] = {};
