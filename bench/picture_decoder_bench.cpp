@@ -27,6 +27,8 @@
 #include "materials/picture_decoder.h"
 #include "materials/texture_image.h"
 
+extern char** environ;
+
 namespace {
 
 struct bench_pictures {
@@ -166,7 +168,6 @@ BENCHMARK(first_small_png_after_start)->Arg(0)->Arg(1)->Unit(benchmark::kMillise
 // A bare process start and end, the scale for the first picture after a start.
 void bare_process_start(benchmark::State& state)
 {
-    extern char** environ;
     char* const arguments[] = {const_cast<char*>("/bin/true"), nullptr};
     for (auto _ : state) {
         pid_t pid = -1;
