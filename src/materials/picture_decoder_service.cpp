@@ -10,7 +10,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pthread.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -18,6 +17,8 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+
+#include <wx/mstream.h>
 
 #include "materials/picture_decoder.h"
 #include "materials/picture_decoder_protocol.h"
@@ -79,33 +80,29 @@ private:
 picture_request request_being_served;
 
 // A decoder whose program ends, however it ends, ends too, even in the middle of a
-// picture: a thread of its own waits on a process descriptor of the program, its
-// parent. (A parent-death signal would not do: it follows the thread that started
-// the template, which may end long before the program.)
-void* watch_for_the_programs_end(void* parent)
+// picture: the system signals the decoder (SIGIO) when anything happens on its socket,
+// a request arriving or the program's side closing, and the decoder ends at the
+// latter. The calls the signal interrupts go on. (A parent-death signal would not
+// do: it follows the thread that started the template, which may end long before the
+// program; a thread of its own would cost each decoder more than its start.)
+void end_when_the_program_has(int)
 {
-    const auto program = static_cast<pid_t>(reinterpret_cast<std::intptr_t>(parent));
-    const int watch = static_cast<int>(::syscall(SYS_pidfd_open, program, 0));
-    if (::getppid() != program) ::_exit(0);
-    // Without process descriptors (an old system) the program's end shows as the end of
-    // the socket, when the next request is read.
-    if (watch < 0) return nullptr;
-    pollfd watched{watch, POLLIN, 0};
-    for (;;)
-        if (::poll(&watched, 1, -1) > 0) ::_exit(0);
+    const int saved = errno;
+    pollfd watched{0, POLLRDHUP, 0};
+    if (::poll(&watched, 1, 0) > 0 && (watched.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL))) ::_exit(0);
+    errno = saved;
 }
 
-void start_watching()
+void watch_for_the_programs_end(int socket)
 {
-    pthread_attr_t small;
-    ::pthread_attr_init(&small);
-    ::pthread_attr_setstacksize(&small, 64 << 10);
-    ::pthread_attr_setdetachstate(&small, PTHREAD_CREATE_DETACHED);
-    pthread_t watcher;
-    if (::pthread_create(&watcher, &small, &watch_for_the_programs_end,
-                         reinterpret_cast<void*>(static_cast<std::intptr_t>(::getppid()))) != 0)
-        ::_exit(4);
-    ::pthread_attr_destroy(&small);
+    struct sigaction watching {};
+    watching.sa_handler = &end_when_the_program_has;
+    watching.sa_flags = SA_RESTART;
+    ::sigaction(SIGIO, &watching, nullptr);
+    ::fcntl(socket, F_SETOWN, ::getpid());
+    ::fcntl(socket, F_SETFL, ::fcntl(socket, F_GETFL) | O_ASYNC);
+    // Ended before the watch began.
+    end_when_the_program_has(SIGIO);
 }
 
 // The request's file bytes, from the message or from the memory file it carries.
@@ -153,7 +150,7 @@ int pixels_file(const wxImage& picture, const picture_pixel_layout& layout)
 int serve_picture_requests(int socket, picture_decoding decoding)
 {
     ::prctl(PR_SET_NAME, "pelarn-decoder");
-    start_watching();
+    watch_for_the_programs_end(socket);
     address_space_limit limit;
     std::vector<char> message(sizeof(picture_request) + picture_bytes_inline);
     for (;;) {
@@ -226,6 +223,24 @@ int serve_picture_requests(int socket, picture_decoding decoding)
     }
 }
 
+// A format's first picture readies what the toolkit and its libraries make once (the
+// handler's state, zlib's and the JPEG decoder's tables, the log target): done once in
+// the template, it is shared by every decoder forked afterwards, which would each
+// make its own, a page fault at a time.
+void warm_up(picture_decoding decoding)
+{
+    wxImage tiny(2, 2);
+    for (const wxBitmapType type : {wxBITMAP_TYPE_PNG, wxBITMAP_TYPE_JPEG}) {
+        wxMemoryOutputStream out;
+        if (!tiny.SaveFile(out, type)) continue;
+        std::string bytes(static_cast<std::size_t>(out.GetLength()), '\0');
+        out.CopyTo(&bytes[0], bytes.size());
+        wxImage read;
+        std::string fault;
+        decoding(bytes, type, read, fault);
+    }
+}
+
 } // namespace
 
 const picture_request& picture_request_being_served() { return request_being_served; }
@@ -236,6 +251,7 @@ int run_picture_decoder_template(int socket, picture_decoding decoding)
     // program runs.
     const rlimit no_core{0, 0};
     ::setrlimit(RLIMIT_CORE, &no_core);
+    warm_up(decoding);
     for (;;) {
         decoder_wanted wanted;
         std::size_t size = 0;

@@ -335,8 +335,6 @@ TEST_F(picture_decoder_test, a_decoder_holds_its_socket_and_the_standard_outputs
     for (const int fd : numbered_entries(folder)) {
         char target[256] = {};
         const ssize_t n = ::readlink((folder + "/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
-        // The descriptor by which it watches for the program's end.
-        if (n > 0 && std::string(target, static_cast<std::size_t>(n)) == "anon_inode:[pidfd]") continue;
         held.push_back(fd);
         if (fd == 0) EXPECT_EQ(std::string(target, 7), "socket:");
     }
