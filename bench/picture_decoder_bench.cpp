@@ -2,13 +2,22 @@
 // decoding in the calling process (the old way, arg 0) against a decoder process (the
 // program's way, arg 1), in one run: 1,000 small textures of 64 x 64 pixels (PNG, read
 // alone, loaded as textures, and read by four threads at once), the first of them after a
-// start, one 8192 x 8192 PNG and one 2048 x 2048 XPM. The pictures are made by the toolkit in a
-// temporary folder first. Both ways start from a warm state: the decoder pool is
-// filled and the files are in the page cache before timing.
+// start (beside a bare process start, /bin/true, for scale), 100 damaged pictures the
+// toolkit refuses (each costs the decoder that read it), one 8192 x 8192 PNG and one
+// 2048 x 2048 XPM. The pictures are made by the toolkit in a temporary folder first.
+// Both ways start from a warm state: the decoder template runs, the decoder pool is
+// filled and the files are in the page cache before timing. Run it pinned to one core
+// (taskset -c N) to weigh the processes' work rather than the cores' count.
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <benchmark/benchmark.h>
 #include <wx/image.h>
@@ -18,11 +27,14 @@
 #include "materials/picture_decoder.h"
 #include "materials/texture_image.h"
 
+extern char** environ;
+
 namespace {
 
 struct bench_pictures {
     std::string folder;
     std::vector<std::string> small;
+    std::vector<std::string> damaged;
     std::string huge_png;
     std::string large_xpm;
 };
@@ -54,6 +66,18 @@ const bench_pictures& pictures()
         for (int i = 0; i < 1000; ++i) {
             b.small.push_back(b.folder + "/small_" + std::to_string(i) + ".png");
             if (!std::filesystem::exists(b.small.back())) small.SaveFile(b.small.back(), wxBITMAP_TYPE_PNG);
+        }
+        // Damaged in their compressed data: the toolkit reads the header and refuses
+        // the pixels ("IDAT: CRC error").
+        for (int i = 0; i < 100; ++i) {
+            b.damaged.push_back(b.folder + "/damaged_" + std::to_string(i) + ".png");
+            if (std::filesystem::exists(b.damaged.back())) continue;
+            small.SaveFile(b.damaged.back(), wxBITMAP_TYPE_PNG);
+            std::fstream file(b.damaged.back(), std::ios::in | std::ios::out | std::ios::binary);
+            std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            const std::size_t data = bytes.find("IDAT") + 5;
+            file.seekp(static_cast<std::streamoff>(data));
+            file.put(static_cast<char>(bytes[data] ^ 0x5a));
         }
         b.huge_png = b.folder + "/huge.png";
         if (!std::filesystem::exists(b.huge_png)) made_picture(8192, 8192).SaveFile(b.huge_png, wxBITMAP_TYPE_PNG);
@@ -124,20 +148,53 @@ void thousand_small_pngs_in_four_threads(benchmark::State& state)
 }
 BENCHMARK(thousand_small_pngs_in_four_threads)->Arg(0)->Arg(1)->Threads(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The first picture after a start: the program's first texture pays for starting its
-// decoder (the process and the toolkit in it) beside the decode; in process, the
-// decode alone. Each iteration ends the idle decoders first, outside the timing.
+// The first picture after a start: the program's first texture pays for a decoder
+// forked by the template, which the program started beside itself, beside the
+// decode; in process, the decode alone. Each iteration ends the idle decoders first,
+// outside the timing.
 void first_small_png_after_start(benchmark::State& state)
 {
     const bench_pictures& b = pictures();
     for (auto _ : state) {
         state.PauseTiming();
         use_way(state);
+        pelarn::start_picture_decoder_template();
         state.ResumeTiming();
         read_all({b.small.front()});
     }
 }
 BENCHMARK(first_small_png_after_start)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+// A bare process start and end, the scale for the first picture after a start.
+void bare_process_start(benchmark::State& state)
+{
+    char* const arguments[] = {const_cast<char*>("/bin/true"), nullptr};
+    for (auto _ : state) {
+        pid_t pid = -1;
+        if (::posix_spawn(&pid, "/bin/true", nullptr, nullptr, arguments, environ) != 0) state.SkipWithError("no /bin/true");
+        ::waitpid(pid, nullptr, 0);
+    }
+}
+BENCHMARK(bare_process_start)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+// 100 pictures the toolkit refuses: in process, the refusal alone; with decoders, each
+// also ends the decoder that read it, and the next is forked for the next picture.
+void hundred_damaged_pictures(benchmark::State& state)
+{
+    const bench_pictures& b = pictures();
+    use_way(state);
+    const auto refuse_all = [&b] {
+        for (const std::string& path : b.damaged) {
+            try {
+                pelarn::read_picture_file(path, pelarn::texture_image::picture_limit(), "failed");
+            } catch (const std::runtime_error&) {
+            }
+        }
+    };
+    refuse_all();
+    for (auto _ : state) refuse_all();
+}
+BENCHMARK(hundred_damaged_pictures)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void png_8192(benchmark::State& state)
 {

@@ -12,6 +12,7 @@
 #include "app/application_startup.h"
 #include "app/command_line_render.h"
 #include "app/ui/pelarn_app.h"
+#include "materials/picture_decoder.h"
 
 wxIMPLEMENT_APP_NO_MAIN(pelarn::pelarn_app);
 
@@ -22,6 +23,9 @@ int main(int argc, char** argv)
     // kept; the signal's default action would end the program with the user's work.
     std::signal(SIGXFSZ, SIG_IGN);
     const std::vector<std::string> arguments(argv, argv + argc);
+    // The picture decoders' template starts beside the program, not waited for: by the
+    // first picture it is ready to fork a decoder.
+    pelarn::start_picture_decoder_template();
     if (pelarn::is_gui_mode(arguments)) {
         pelarn::pelarn_app::set_arguments(arguments);
         pelarn::keep_toolkit_settings_in_memory_without_session();

@@ -1,9 +1,8 @@
-// The picture decoder process (see materials/picture_decoder.h): started by the
-// program with a socket as its standard input, it decodes the pictures asked for on
-// it with the toolkit's handlers and ends when the socket closes, which it does when
-// the program ends, however it ends. (A parent-death signal would not do: it
-// follows the thread that started the decoder, and that thread may end long before
-// the program.) It needs no display: only the toolkit's base services start.
+// The picture decoder executable (see materials/picture_decoder.h): started by the
+// program with a socket as its standard input, it runs as the template that forks a
+// decoder for each one the program asks for, each decoding pictures with the
+// toolkit's handlers. It ends when the socket closes, which it does when the program
+// ends, however it ends. It needs no display: only the toolkit's base services start.
 #include <unistd.h>
 
 #include <wx/app.h>
@@ -31,5 +30,5 @@ int main(int argc, char** argv)
     if (!base.IsOk()) return 1;
     wxSetAssertHandler(&report_toolkit_assert);
     pelarn::ensure_image_handlers();
-    return pelarn::serve_picture_requests(STDIN_FILENO, &pelarn::decode_picture_in_process);
+    return pelarn::run_picture_decoder_template(STDIN_FILENO, &pelarn::decode_picture_in_process);
 }

@@ -177,7 +177,7 @@ wxImage read_picture_file(const std::string& path, const picture_size_limit& lim
     // than through all the memory there is.
     const std::uint64_t needed = size.pixels * (limit.bytes_per_pixel + decoder_bytes);
     const std::uint64_t allowed = std::min(available_memory_for(needed), needed + decoder_working_memory);
-    if (!decode_picture(bytes, handler->GetType(), allowed, size.pixels, picture, fault))
+    if (!decode_picture(bytes, handler->GetType(), allowed, limit, picture, fault))
         refuse_picture(failure, fault);
     // A decoder that made more of the file than its header said is still held to the limit.
     image_header_size decoded;

@@ -4,30 +4,30 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <condition_variable>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <mutex>
-#include <new>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
-#include <limits.h>
 #include <poll.h>
-#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/mman.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
-#include <sys/uio.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "materials/image_handlers.h"
+#include "materials/picture_decoder_protocol.h"
+#include "util/error.h"
+#include "util/system_memory.h"
 
 extern char** environ;
 
@@ -35,131 +35,13 @@ namespace pelarn {
 
 namespace {
 
-constexpr std::uint32_t picture_request_mark = 0x70696331;  // "pic1"
 const char* const decoder_file_name = "pelarn-picture-decoder";
 
-struct picture_request {
-    std::uint32_t mark = picture_request_mark;
-    std::int32_t type = 0;
-    std::uint64_t memory_limit = 0;
-    std::uint64_t size = 0;
-};
-
-struct picture_answer {
-    std::uint32_t decoded = 0;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    std::uint8_t alpha = 0;
-    std::uint8_t mask = 0;
-    std::uint8_t mask_colour[3] = {0, 0, 0};
-    std::uint64_t fault_size = 0;
-};
-
-// Whole transfers over a stream socket; false when the other side is gone. A peer
-// that went away never raises SIGPIPE here. The pieces go in one call where the
-// socket takes them: each call can wake the other side.
-struct byte_piece {
-    const void* data;
-    std::size_t size;
-};
-
-bool send_all(int socket, std::vector<byte_piece> pieces)
-{
-    std::size_t first = 0;
-    while (first < pieces.size()) {
-        std::vector<iovec> parts;
-        for (std::size_t i = first; i < pieces.size(); ++i)
-            if (pieces[i].size > 0) parts.push_back({const_cast<void*>(pieces[i].data), pieces[i].size});
-        if (parts.empty()) return true;
-        msghdr message{};
-        message.msg_iov = parts.data();
-        message.msg_iovlen = std::min<std::size_t>(parts.size(), IOV_MAX);
-        const ssize_t n = ::sendmsg(socket, &message, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        // What was sent comes off the front.
-        std::size_t sent = static_cast<std::size_t>(n);
-        while (first < pieces.size() && sent >= pieces[first].size) sent -= pieces[first++].size;
-        if (first < pieces.size()) {
-            pieces[first].data = static_cast<const char*>(pieces[first].data) + sent;
-            pieces[first].size -= sent;
-        }
-    }
-    return true;
-}
-
-// Reads the messages of a stream socket in as few calls as it can: what has arrived
-// is taken in one call and handed out from a buffer, and a large piece goes straight
-// to where it belongs. Waking a sleeping process costs tens of microseconds on these
-// machines, more than decoding a small picture: a reader that finds nothing looks
-// again for a moment (`spin`), yielding the processor, before it sleeps on the socket.
-class socket_reader {
-public:
-    using clock = std::chrono::steady_clock;
-
-    // `deadline`: when a read gives up (late); clock::time_point::max() for never.
-    socket_reader(int socket, clock::time_point deadline, std::chrono::microseconds spin)
-        : socket_(socket), deadline_(deadline), spin_(spin)
-    {
-    }
-
-    // `size` bytes into `data`; false when the deadline passed (late) or the other
-    // side is gone.
-    bool read(void* data, std::size_t size)
-    {
-        char* p = static_cast<char*>(data);
-        const std::size_t held = std::min(size, end_ - begin_);
-        std::memcpy(p, buffer_ + begin_, held);
-        begin_ += held;
-        p += held;
-        size -= held;
-        auto spin_until = clock::now() + spin_;
-        while (size > 0) {
-            const bool direct = size >= sizeof buffer_;
-            const ssize_t n = ::recv(socket_, direct ? p : buffer_, direct ? size : sizeof buffer_, MSG_DONTWAIT);
-            if (n > 0) {
-                const std::size_t got = static_cast<std::size_t>(n);
-                const std::size_t taken = direct ? got : std::min(size, got);
-                if (!direct) {
-                    std::memcpy(p, buffer_, taken);
-                    begin_ = taken;
-                    end_ = got;
-                }
-                p += taken;
-                size -= taken;
-                spin_until = clock::now() + spin_;
-                continue;
-            }
-            if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return false;
-            const clock::time_point now = clock::now();
-            if (now < spin_until) {
-                ::sched_yield();
-                continue;
-            }
-            if (now >= deadline_) {
-                late_ = true;
-                return false;
-            }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - now).count() + 1;
-            pollfd watched{socket_, POLLIN, 0};
-            ::poll(&watched, 1, static_cast<int>(std::min<long long>(left, 1 << 30)));
-        }
-        return true;
-    }
-
-    bool late() const { return late_; }
-
-private:
-    int socket_;
-    clock::time_point deadline_;
-    std::chrono::microseconds spin_;
-    bool late_ = false;
-    char buffer_[32768];
-    std::size_t begin_ = 0;
-    std::size_t end_ = 0;
-};
-
-// ---- the program's side ----
+// Starting the template and having it fork a decoder is bounded apart from the
+// picture's own time limit, which counts the decoding only: a template starts in
+// a fraction of a second even on a busy machine, and one that has not answered in
+// this time never will.
+constexpr std::chrono::seconds decoder_start_limit{60};
 
 std::mutex settings_lock;
 
@@ -169,118 +51,238 @@ picture_decoder_settings& settings()
     return current;
 }
 
-std::string executable_folder()
+std::string executable_path()
 {
     std::string path(4096, '\0');
     const ssize_t n = ::readlink("/proc/self/exe", &path[0], path.size());
     if (n <= 0) return std::string();
     path.resize(static_cast<std::size_t>(n));
-    return path.substr(0, path.rfind('/') + 1);
+    return path;
 }
 
-// Beside the running executable (the program, wherever it is put), else the build's
-// (a test or benchmark program of the build runs from a folder below it).
+// Beside the running executable, where the program keeps it. A test or benchmark
+// program of the build runs from a folder inside the build and finds none beside it:
+// it uses the build's; a program anywhere else has only the one beside it.
 std::string decoder_program(const picture_decoder_settings& given)
 {
     if (!given.program.empty()) return given.program;
     static const std::string found = [] {
-        const std::string beside = executable_folder() + decoder_file_name;
+        const std::string executable = executable_path();
+        const std::string beside = executable.substr(0, executable.rfind('/') + 1) + decoder_file_name;
         if (::access(beside.c_str(), X_OK) == 0) return beside;
-        return std::string(PELARN_BUILD_PICTURE_DECODER);
+        const std::string build = PELARN_BUILD_DIR;
+        if (executable.compare(0, build.size() + 1, build + "/") == 0) return build + "/" + decoder_file_name;
+        return beside;
     }();
     return found;
+}
+
+std::atomic<std::size_t> decoders_started{0};
+
+// Waits until process `pid` (a child) has ended, at most until the deadline, its
+// status into `status`; false when it still runs.
+bool wait_for_end(pid_t pid, deadline_clock::time_point deadline, int& status)
+{
+    const int watch = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    bool ended = false;
+    for (;;) {
+        const pid_t got = ::waitpid(pid, &status, WNOHANG);
+        if (got == pid || (got < 0 && errno != EINTR)) {
+            ended = true;
+            break;
+        }
+        if (got < 0) continue;
+        const auto now = deadline_clock::now();
+        if (now >= deadline) break;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1;
+        // Without a process descriptor (an old system), the status is looked at every
+        // millisecond.
+        pollfd watched{watch, POLLIN, 0};
+        ::poll(watch >= 0 ? &watched : nullptr, watch >= 0 ? 1 : 0,
+               watch >= 0 ? static_cast<int>(std::min<long long>(left, 1 << 30)) : 1);
+    }
+    if (watch >= 0) ::close(watch);
+    return ended;
+}
+
+// Kills a child and reaps it: a killed process ends at once, stopped or not.
+void kill_and_reap(pid_t pid)
+{
+    if (pid <= 0) return;
+    ::kill(pid, SIGKILL);
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
 }
 
 struct decoder_process {
     pid_t pid = -1;
     int socket = -1;
     std::string program;
+    std::uint64_t sequence = 0;
 };
-
-std::atomic<std::size_t> decoders_started{0};
-
-// What became of a decoder that stopped answering, once it has ended.
-std::string ending_of(pid_t pid)
-{
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-    if (WIFSIGNALED(status)) {
-        const int signal = WTERMSIG(status);
-        const char* name = ::strsignal(signal);
-        return "the picture decoder ended with signal " + std::to_string(signal) + " (" +
-               (name ? name : "unknown") + ") reading it";
-    }
-    if (WIFEXITED(status)) return "the picture decoder ended with exit code " + std::to_string(WEXITSTATUS(status)) + " reading it";
-    return "the picture decoder stopped reading it";
-}
 
 void end_decoder(decoder_process& process)
 {
     if (process.socket >= 0) ::close(process.socket);
     process.socket = -1;
-    if (process.pid > 0) {
-        ::kill(process.pid, SIGKILL);
-        while (::waitpid(process.pid, nullptr, 0) < 0 && errno == EINTR) {}
-    }
+    kill_and_reap(process.pid);
     process.pid = -1;
 }
 
-bool start_decoder(const std::string& program, decoder_process& process, std::string& fault)
+std::string seconds_text(double seconds)
 {
-    int ends[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
-        fault = std::string("no picture decoder could be started: ") + std::strerror(errno);
+    std::string text = std::to_string(seconds);
+    text.erase(text.find_last_not_of('0') + 1);
+    if (!text.empty() && text.back() == '.') text.pop_back();
+    return text;
+}
+
+// The template: one process of the decoder executable, started by the program, that
+// forks decoders. Asked by one thread at a time; a copy of the program made by fork
+// (a test's death test, a script's os.fork) forgets the template of the program it
+// was copied from and starts its own.
+class decoder_template {
+public:
+    ~decoder_template()
+    {
+        // A template whose socket closes ends by itself.
+        if (socket_ >= 0 && owner_ == ::getpid()) ::close(socket_);
+    }
+
+    // Starts the template of `program` if none runs; false with `fault` when it
+    // cannot be started.
+    bool start(const std::string& program, std::string& fault)
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        return start_locked(program, fault);
+    }
+
+    // A fresh decoder of `program`, its process the program's child.
+    bool make_decoder(const std::string& program, decoder_process& process, std::string& fault)
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        // A template that ended since it was last asked (killed from outside) is
+        // replaced once.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (!start_locked(program, fault)) return false;
+            int ends[2];
+            if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) {
+                fault = std::string("no picture decoder could be started: ") + std::strerror(errno);
+                return false;
+            }
+            const auto deadline = deadline_clock::now() + decoder_start_limit;
+            decoder_wanted wanted;
+            wanted.sequence = ++sequence_;
+            decoder_made made;
+            std::size_t size = 0;
+            int carried = -1;
+            const bool sent = send_message(socket_, &wanted, sizeof wanted, nullptr, 0, ends[1], deadline);
+            ::close(ends[1]);
+            const receipt got = sent ? receive_message(socket_, &made, sizeof made, size, carried, deadline,
+                                                       std::chrono::microseconds(200))
+                                     : receipt::ended;
+            if (carried >= 0) ::close(carried);
+            if (got == receipt::message && size == sizeof made && made.sequence == wanted.sequence && made.pid > 0) {
+                ++decoders_started;
+                process.pid = static_cast<pid_t>(made.pid);
+                process.socket = ends[0];
+                process.program = program;
+                return true;
+            }
+            ::close(ends[0]);
+            end_locked();
+        }
+        fault = "the picture decoder \"" + program + "\" could not be started";
         return false;
     }
-    // Large socket buffers (as far as the system allows) let a large picture's pixels
-    // cross in fewer turns of the two processes.
-    for (const int end : ends) {
-        const int buffer = 4 << 20;
-        ::setsockopt(end, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
-        ::setsockopt(end, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+
+    void end()
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        end_locked();
     }
-    // The decoder keeps its socket as standard input and nothing else of the
-    // program's: no file, no window connection, no other decoder's socket.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], 0);
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    char* const arguments[] = {const_cast<char*>(program.c_str()), nullptr};
-    pid_t pid = -1;
-    const int error = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, arguments, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(ends[1]);
-    if (error != 0) {
-        ::close(ends[0]);
-        fault = "the picture decoder \"" + program + "\" could not be started: " + std::strerror(error);
-        return false;
+
+private:
+    bool start_locked(const std::string& program, std::string& fault)
+    {
+        if (owner_ != ::getpid()) {
+            if (socket_ >= 0) ::close(socket_);
+            socket_ = -1;
+            pid_ = -1;
+            owner_ = ::getpid();
+        }
+        if (socket_ >= 0 && program == program_) return true;
+        end_locked();
+        int ends[2];
+        if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) {
+            fault = std::string("no picture decoder could be started: ") + std::strerror(errno);
+            return false;
+        }
+        // The template keeps its socket as standard input, the standard outputs, and
+        // nothing else of the program's: no file, no window connection, no decoder's
+        // socket.
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, ends[1], 0);
+        posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+        char* const arguments[] = {const_cast<char*>(program.c_str()), nullptr};
+        pid_t pid = -1;
+        const int error = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, arguments, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(ends[1]);
+        if (error != 0) {
+            ::close(ends[0]);
+            fault = "the picture decoder \"" + program + "\" could not be started: " + std::strerror(error);
+            return false;
+        }
+        pid_ = pid;
+        socket_ = ends[0];
+        program_ = program;
+        return true;
     }
-    ++decoders_started;
-    process.pid = pid;
-    process.socket = ends[0];
-    process.program = program;
-    return true;
+
+    void end_locked()
+    {
+        if (socket_ >= 0) ::close(socket_);
+        socket_ = -1;
+        kill_and_reap(pid_);
+        pid_ = -1;
+    }
+
+    std::mutex lock_;
+    pid_t pid_ = -1;
+    int socket_ = -1;
+    std::string program_;
+    std::uint64_t sequence_ = 0;
+    pid_t owner_ = ::getpid();
+};
+
+decoder_template& the_template()
+{
+    static decoder_template running;
+    return running;
+}
+
+// An idle decoder has nothing to say: a socket with something to read, or closed, is
+// one whose decoder has ended or misbehaved.
+bool still_waiting(const decoder_process& process)
+{
+    pollfd watched{process.socket, POLLIN | POLLRDHUP, 0};
+    int n = 0;
+    while ((n = ::poll(&watched, 1, 0)) < 0 && errno == EINTR) {}
+    return n == 0;
 }
 
 // Idle decoders, and how many run in all: at most one per core, so that as many
 // pictures as there are cores decode at once and no more processes than that wait.
-// An idle decoder has nothing to say: a socket with something to read, or closed,
-// is one whose decoder has ended.
-bool still_waiting(const decoder_process& process)
-{
-    pollfd watched{process.socket, POLLIN, 0};
-    return ::poll(&watched, 1, 0) == 0;
-}
-
-// A copy of the process made by fork (a test's death test, a script's os.fork) has
-// the program's pool but not its decoders: it forgets them, closing only its own
-// copies of their sockets, and starts decoders of its own.
+// A copy of the process made by fork has the program's pool but not its decoders: it
+// forgets them, closing only its own copies of their sockets.
 class decoder_pool {
 public:
     ~decoder_pool()
     {
         // A decoder whose socket closes ends by itself.
-        for (decoder_process& process : idle_) ::close(process.socket);
+        if (owner_ == ::getpid())
+            for (decoder_process& process : idle_) ::close(process.socket);
     }
 
     bool take(const std::string& program, decoder_process& process, std::string& fault)
@@ -313,7 +315,7 @@ public:
                 ++running_;
             }
         }
-        if (start_decoder(program, process, fault)) return true;
+        if (the_template().make_decoder(program, process, fault)) return true;
         give_back(process, false);
         return false;
     }
@@ -337,6 +339,7 @@ public:
         std::vector<decoder_process> ended;
         {
             const std::lock_guard<std::mutex> hold(lock_);
+            if (owner_ != ::getpid()) return;
             ended.swap(idle_);
             running_ -= static_cast<int>(ended.size());
         }
@@ -360,148 +363,155 @@ decoder_pool& pool()
     return decoders;
 }
 
-// A buffer the picture takes over (and frees with free). A large one has its pages
-// made in one call before the pixels arrive: a fault for every 4 KiB page of a
-// picture of 8192 x 8192 pixels costs more than copying its pixels.
-unsigned char* pixel_buffer(std::size_t bytes)
+// Sends the request: small files within the message, larger ones in a memory file
+// the decoder maps.
+bool send_request(decoder_process& process, const picture_request& request, const std::string& bytes,
+                  deadline_clock::time_point deadline, std::string& fault)
 {
-    auto* buffer = static_cast<unsigned char*>(std::malloc(bytes));
-#ifdef MADV_POPULATE_WRITE
-    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    if (buffer && bytes >= (8u << 20)) {
-        const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(buffer) + page - 1) / page * page;
-        const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(buffer) + bytes) / page * page;
-        ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+    if (bytes.size() <= picture_bytes_inline)
+        return send_message(process.socket, &request, sizeof request, bytes.data(), bytes.size(), -1, deadline);
+    const int file = create_memory_file(0, false);
+    bool written = file >= 0;
+    for (std::size_t done = 0; written && done < bytes.size();) {
+        const ssize_t n = ::write(file, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        written = n > 0;
+        if (written) done += static_cast<std::size_t>(n);
     }
-#endif
-    return buffer;
+    if (!written) {
+        if (file >= 0) ::close(file);
+        fault = "its file does not fit in memory";
+        return false;
+    }
+    const bool sent = send_message(process.socket, &request, sizeof request, nullptr, 0, file, deadline);
+    ::close(file);
+    return sent;
 }
 
-std::string seconds_text(double seconds)
+// Checks a decoded picture's answer and takes its pixels over; false with `fault`.
+bool take_pixels(const picture_answer& answer, int file, const picture_size_limit& limit, wxImage& picture,
+                 std::string& fault)
 {
-    std::string text = std::to_string(seconds);
-    text.erase(text.find_last_not_of('0') + 1);
-    if (!text.empty() && text.back() == '.') text.pop_back();
-    return text;
+    // Nothing is mapped before the size the decoder claims is known to be within the
+    // picture limit, the memory budget and the toolkit's int sizes, and the memory
+    // file to hold all of its pixels, no more, no fewer, sealed at that size.
+    if (answer.width == 0 || answer.height == 0 || answer.width > INT_MAX || answer.height > INT_MAX) {
+        fault = "the picture decoder made a picture of " + std::to_string(answer.width) + " x " +
+                std::to_string(answer.height) + " pixels";
+        return false;
+    }
+    image_header_size claimed;
+    claimed.width = answer.width;
+    claimed.height = answer.height;
+    claimed.pixels = std::uint64_t(answer.width) * answer.height;
+    try {
+        require_picture_size(claimed, limit, 0, "");
+    } catch (const std::runtime_error& e) {
+        fault = message_of_error_text(e.what()).substr(2);
+        return false;
+    }
+    picture_pixel_layout layout;
+    struct stat status {};
+    const int seals = ::fcntl(file, F_GET_SEALS);
+    if (!pixel_layout_of(answer.width, answer.height, answer.alpha, layout) || ::fstat(file, &status) != 0 ||
+        std::uint64_t(status.st_size) != layout.file_size || seals < 0 || !(seals & F_SEAL_SHRINK)) {
+        fault = "the picture decoder answered out of turn";
+        return false;
+    }
+    using owned = std::unique_ptr<unsigned char, void (*)(void*)>;
+    owned rgb(static_cast<unsigned char*>(adopt_file_pages(file, 0, layout.colour_block)), std::free);
+    owned alpha(answer.alpha ? static_cast<unsigned char*>(adopt_file_pages(file, layout.colour_block, layout.alpha_block))
+                             : nullptr,
+                std::free);
+    if (!rgb || (answer.alpha && !alpha)) {
+        fault = "its pixels do not fit in memory";
+        return false;
+    }
+    picture = wxImage(static_cast<int>(answer.width), static_cast<int>(answer.height), rgb.release(), false);
+    if (alpha) picture.SetAlpha(alpha.release(), false);
+    if (answer.mask) picture.SetMaskColour(answer.mask_colour[0], answer.mask_colour[1], answer.mask_colour[2]);
+    return true;
 }
 
 // One request to a decoder that is running; false with `fault` when the picture is
-// refused, and `serves_on` false when the decoder is no use any more.
+// refused, and `serves_on` false when the decoder is no use any more (it is then
+// ended here, killed if it must be, and reaped).
 bool ask_decoder(decoder_process& process, const std::string& bytes, int type, std::uint64_t memory_limit,
-                 std::uint64_t expected_pixels, double time_limit, wxImage& picture, std::string& fault,
+                 const picture_size_limit& limit, double time_limit, wxImage& picture, std::string& fault,
                  bool& serves_on)
 {
     serves_on = false;
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                              std::chrono::duration<double>(time_limit));
+    const auto deadline = deadline_clock::now() + std::chrono::duration_cast<deadline_clock::duration>(
+                                                      std::chrono::duration<double>(time_limit));
+    const std::string late = "the picture decoder took longer than " + seconds_text(time_limit) + " seconds reading it";
     picture_request request;
     request.type = type;
+    request.sequence = ++process.sequence;
     request.memory_limit = memory_limit;
     request.size = bytes.size();
-    // The answer to a small picture comes within tens of microseconds.
-    socket_reader answers(process.socket, deadline, std::chrono::microseconds(150));
-    // A decoder that stops answering is ended, and its ending is the reason.
-    const auto lost = [&]() {
-        if (answers.late()) {
-            fault = "the picture decoder took longer than " + seconds_text(time_limit) + " seconds reading it";
-            end_decoder(process);
+    // A decoder that ended says why by how it ended, once it has; one that closed its
+    // socket but lives on past the deadline is killed.
+    const auto lost = [&](receipt why) {
+        ::close(process.socket);
+        process.socket = -1;
+        int status = 0;
+        if (why == receipt::late || !wait_for_end(process.pid, deadline, status)) {
+            fault = late;
+            kill_and_reap(process.pid);
+        } else if (WIFSIGNALED(status)) {
+            const int signal = WTERMSIG(status);
+            const char* name = ::strsignal(signal);
+            fault = "the picture decoder ended with signal " + std::to_string(signal) + " (" +
+                    (name ? name : "unknown") + ") reading it";
         } else {
-            ::close(process.socket);
-            process.socket = -1;
-            fault = ending_of(process.pid);
-            process.pid = -1;
+            fault = "the picture decoder ended with exit code " + std::to_string(WEXITSTATUS(status)) + " reading it";
         }
+        process.pid = -1;
         return false;
     };
-    picture_answer answer;
-    if (!send_all(process.socket, {{&request, sizeof request}, {bytes.data(), bytes.size()}})) return lost();
-    // The colour buffer of the size the header names is made while the decoder works.
-    using buffer = std::unique_ptr<unsigned char, void (*)(void*)>;
-    buffer early(expected_pixels >= (1u << 20) && expected_pixels <= std::numeric_limits<std::size_t>::max() / 4
-                     ? pixel_buffer(expected_pixels * 3)
-                     : nullptr,
-                 std::free);
-    if (!answers.read(&answer, sizeof answer)) return lost();
-    fault.assign(static_cast<std::size_t>(std::min<std::uint64_t>(answer.fault_size, 1 << 16)), '\0');
-    if (answer.fault_size > (1 << 16)) {
+    if (!send_request(process, request, bytes, deadline, fault)) {
+        if (!fault.empty()) return false;
+        return lost(deadline_clock::now() >= deadline ? receipt::late : receipt::ended);
+    }
+    // The answer to a small picture comes within tens of microseconds.
+    struct {
+        picture_answer head;
+        char fault[most_fault_bytes];
+    } message;
+    std::size_t size = 0;
+    int file = -1;
+    const receipt got =
+        receive_message(process.socket, &message, sizeof message, size, file, deadline, std::chrono::microseconds(150));
+    if (got == receipt::late || got == receipt::ended) return lost(got);
+    const picture_answer& answer = message.head;
+    const bool framed = got == receipt::message && size >= sizeof answer && answer.mark == picture_answer_mark &&
+                        answer.sequence == request.sequence && answer.message_size == size &&
+                        answer.fault_size == size - sizeof answer && (file >= 0) == (answer.decoded != 0);
+    if (!framed) {
+        if (file >= 0) ::close(file);
         fault = "the picture decoder answered out of turn";
         end_decoder(process);
         return false;
     }
-    if (!answers.read(&fault[0], fault.size())) return lost();
     // A decoder that refused a picture has just walked a damaged file: the toolkit's
     // decoders leak on some (the GIF decoder keeps about 2 KB of each) or leave their
-    // tables half filled, so it is ended and a fresh decoder reads the next picture.
-    // Refusals are rare; a fresh decoder costs the next picture about 40 ms (its start).
-    if (!answer.decoded) return false;
-    // The pixels go straight into the picture's own buffers, which it takes over.
-    const std::uint64_t pixels = std::uint64_t(answer.width) * answer.height;
-    if (answer.width == 0 || answer.height == 0 || pixels > std::numeric_limits<std::size_t>::max() / 4) {
-        fault = "the picture decoder made a picture of " + std::to_string(answer.width) + " x " +
-                std::to_string(answer.height) + " pixels";
+    // tables half filled, so it is ended and a fresh one, forked from the template,
+    // reads the next picture.
+    if (!answer.decoded) {
+        fault.assign(message.fault, answer.fault_size);
         end_decoder(process);
         return false;
     }
-    buffer rgb(early && pixels == expected_pixels ? early.release() : pixel_buffer(pixels * 3), std::free);
-    buffer alpha(answer.alpha ? pixel_buffer(pixels) : nullptr, std::free);
-    if (!rgb || (answer.alpha && !alpha)) {
-        fault = "its pixels do not fit in memory";
+    const bool taken = take_pixels(answer, file, limit, picture, fault);
+    ::close(file);
+    if (!taken) {
         end_decoder(process);
         return false;
     }
-    if (!answers.read(rgb.get(), pixels * 3) || (alpha && !answers.read(alpha.get(), pixels)))
-        return lost();
-    picture = wxImage(static_cast<int>(answer.width), static_cast<int>(answer.height), rgb.release(), false);
-    if (alpha) picture.SetAlpha(alpha.release(), false);
-    if (answer.mask) picture.SetMaskColour(answer.mask_colour[0], answer.mask_colour[1], answer.mask_colour[2]);
     fault.clear();
     serves_on = true;
     return true;
 }
-
-// ---- the decoder's side ----
-
-// The decoder's address-space limit: what it held when it began to serve, and what
-// each request may add (the request's own bytes, and the memory the program's budget
-// allows its picture), set only when it changes. The address checker of sanitizer
-// builds reserves terabytes of address space, which no such limit leaves room for.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define PELARN_DECODER_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define PELARN_DECODER_SANITIZED 1
-#endif
-#endif
-class address_space_limit {
-public:
-    address_space_limit()
-    {
-        char text[64] = {};
-        const int statm = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
-        if (statm >= 0) {
-            if (::read(statm, text, sizeof text - 1) < 0) text[0] = '\0';
-            ::close(statm);
-        }
-        held_ = std::strtoull(text, nullptr, 10) * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
-    }
-
-    void allow(std::uint64_t bytes)
-    {
-#ifndef PELARN_DECODER_SANITIZED
-        const rlim_t wanted = bytes >= RLIM_INFINITY - held_ ? RLIM_INFINITY : held_ + bytes;
-        if (wanted == current_) return;
-        const rlimit limit{wanted, RLIM_INFINITY};
-        if (::setrlimit(RLIMIT_AS, &limit) == 0) current_ = wanted;
-#else
-        (void)bytes;
-#endif
-    }
-
-private:
-    std::uint64_t held_ = 0;
-    rlim_t current_ = RLIM_INFINITY;
-};
 
 } // namespace
 
@@ -511,6 +521,8 @@ void set_picture_decoder_settings(const picture_decoder_settings& given)
         const std::lock_guard<std::mutex> hold(settings_lock);
         settings() = given;
     }
+    // The template runs on while the program stays the same: the next picture finds
+    // it ready.
     pool().end_idle();
 }
 
@@ -520,7 +532,16 @@ picture_decoder_settings current_picture_decoder_settings()
     return settings();
 }
 
-bool decode_picture(const std::string& bytes, int type, std::uint64_t memory_limit, std::uint64_t expected_pixels,
+void start_picture_decoder_template()
+{
+    const picture_decoder_settings given = current_picture_decoder_settings();
+    if (given.in_process) return;
+    // A template that cannot start says so with the first picture.
+    std::string fault;
+    the_template().start(decoder_program(given), fault);
+}
+
+bool decode_picture(const std::string& bytes, int type, std::uint64_t memory_limit, const picture_size_limit& limit,
                     wxImage& picture, std::string& fault)
 {
     const picture_decoder_settings given = current_picture_decoder_settings();
@@ -529,65 +550,9 @@ bool decode_picture(const std::string& bytes, int type, std::uint64_t memory_lim
     decoder_process process;
     if (!pool().take(program, process, fault)) return false;
     bool serves_on = false;
-    const bool decoded =
-        ask_decoder(process, bytes, type, memory_limit, expected_pixels, given.time_limit, picture, fault, serves_on);
+    const bool decoded = ask_decoder(process, bytes, type, memory_limit, limit, given.time_limit, picture, fault, serves_on);
     pool().give_back(process, serves_on);
     return decoded;
-}
-
-int serve_picture_requests(int socket, picture_decoding decoding)
-{
-    address_space_limit limit;
-    for (;;) {
-        // A document's pictures come one after another, with the program's own work on
-        // each (mirroring, thumbnails: a few hundred microseconds for a small texture)
-        // between them: a decoder that slept in that gap would cost the program a wake-up
-        // each way, 1.6x the decode of 1,000 small textures in all, where waiting awake
-        // for 2 ms costs 1.05x.
-        socket_reader requests(socket, socket_reader::clock::time_point::max(), std::chrono::milliseconds(2));
-        picture_request request;
-        if (!requests.read(&request, sizeof request)) return 0;
-        if (request.mark != picture_request_mark) return 2;
-        const std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
-        limit.allow(request.memory_limit > most - request.size ? most : request.memory_limit + request.size);
-        std::string bytes;
-        try {
-            bytes.resize(static_cast<std::size_t>(request.size));
-        } catch (const std::exception&) {
-            return 3;
-        }
-        if (!requests.read(&bytes[0], bytes.size())) return 0;
-        wxImage picture;
-        std::string fault;
-        bool decoded = false;
-        try {
-            decoded = decoding(bytes, request.type, picture, fault);
-        } catch (const std::bad_alloc&) {
-            fault = "the picture decoder ran out of memory reading it";
-        } catch (const std::exception& e) {
-            fault = e.what();
-        }
-        std::string().swap(bytes);
-        picture_answer answer;
-        if (decoded) {
-            answer.decoded = 1;
-            answer.width = static_cast<std::uint32_t>(picture.GetWidth());
-            answer.height = static_cast<std::uint32_t>(picture.GetHeight());
-            answer.alpha = picture.HasAlpha() ? 1 : 0;
-            answer.mask = picture.HasMask() ? 1 : 0;
-            answer.mask_colour[0] = picture.GetMaskRed();
-            answer.mask_colour[1] = picture.GetMaskGreen();
-            answer.mask_colour[2] = picture.GetMaskBlue();
-            fault.clear();
-        }
-        answer.fault_size = std::min<std::size_t>(fault.size(), 1 << 16);
-        const std::size_t pixels = decoded ? std::size_t(answer.width) * answer.height : 0;
-        if (!send_all(socket, {{&answer, sizeof answer},
-                               {fault.data(), answer.fault_size},
-                               {decoded ? picture.GetData() : nullptr, pixels * 3},
-                               {answer.alpha ? picture.GetAlpha() : nullptr, answer.alpha ? pixels : 0}}))
-            return 0;
-    }
 }
 
 std::size_t picture_decoders_started()

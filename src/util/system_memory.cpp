@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -128,6 +129,80 @@ void* huge_page_aligned_allocate(std::size_t bytes, std::size_t align) noexcept
     void* p = std::aligned_alloc(align, rounded);
     if (p && align == huge_page_bytes) advise_huge_pages(p, rounded);
     return p;
+}
+
+int create_memory_file(std::size_t bytes, bool sealable) noexcept
+{
+#if defined(__linux__)
+    const int file = ::memfd_create("pelarn-memory", MFD_CLOEXEC | (sealable ? MFD_ALLOW_SEALING : 0u));
+    if (file < 0) return -1;
+    if (::ftruncate(file, static_cast<off_t>(bytes)) != 0) {
+        ::close(file);
+        return -1;
+    }
+    return file;
+#else
+    (void)bytes;
+    (void)sealable;
+    return -1;
+#endif
+}
+
+void* map_file(int file, std::size_t bytes, bool writable) noexcept
+{
+#if defined(__linux__)
+    void* pages = ::mmap(nullptr, bytes, writable ? PROT_READ | PROT_WRITE : PROT_READ,
+                         writable ? MAP_SHARED : MAP_SHARED | MAP_POPULATE, file, 0);
+    if (pages == MAP_FAILED) return nullptr;
+    if (writable) map_in_for_filling(pages, bytes);
+    return pages;
+#else
+    (void)file;
+    (void)bytes;
+    (void)writable;
+    return nullptr;
+#endif
+}
+
+// The C library's heap frees a block it mapped itself by reading the two words in
+// front of it: the slack before its mapping (0 here) and the mapping's length, marked
+// as mapped (the 2 bit); free then unmaps that length. So pages mapped here with those
+// two words in front pass for such a block. The address checker of sanitizer builds
+// keeps its own heap, which knows nothing of them: there the bytes are copied.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define PELARN_OWN_HEAP_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define PELARN_OWN_HEAP_CHECKED 1
+#endif
+#endif
+void* adopt_file_pages(int file, std::size_t offset, std::size_t bytes) noexcept
+{
+#if defined(__linux__)
+    if (bytes <= adopted_block_offset || bytes % system_page_bytes() != 0 || offset % system_page_bytes() != 0)
+        return nullptr;
+#if defined(__GLIBC__) && !defined(PELARN_OWN_HEAP_CHECKED)
+    void* pages = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, file,
+                         static_cast<off_t>(offset));
+    if (pages == MAP_FAILED) return nullptr;
+    auto* words = static_cast<std::size_t*>(pages);
+    words[0] = 0;
+    words[1] = bytes | 2;
+    return static_cast<char*>(pages) + adopted_block_offset;
+#else
+    void* pages = ::mmap(nullptr, bytes, PROT_READ, MAP_SHARED, file, static_cast<off_t>(offset));
+    if (pages == MAP_FAILED) return nullptr;
+    void* block = std::malloc(bytes - adopted_block_offset);
+    if (block) std::memcpy(block, static_cast<char*>(pages) + adopted_block_offset, bytes - adopted_block_offset);
+    ::munmap(pages, bytes);
+    return block;
+#endif
+#else
+    (void)file;
+    (void)offset;
+    (void)bytes;
+    return nullptr;
+#endif
 }
 
 bool apply_heap_policy()

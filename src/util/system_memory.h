@@ -76,6 +76,24 @@ void unmap_pages(void* start, std::size_t bytes) noexcept;
 // std::free.
 void* huge_page_aligned_allocate(std::size_t bytes, std::size_t align) noexcept;
 
+// A memory file of `bytes` (zeros), to hand to another process with its descriptor;
+// -1 where memory is short. Sealable ones can be fixed at their size (F_ADD_SEALS).
+int create_memory_file(std::size_t bytes, bool sealable) noexcept;
+// The first `bytes` of file `file`, mapped shared: for writing (pages mapped in at once,
+// for filling), or for reading (those the file has, mapped in at once). Null where
+// they cannot be; given back by unmap_pages.
+void* map_file(int file, std::size_t bytes, bool writable) noexcept;
+
+// Where the bytes of a block from adopt_file_pages begin within its pages: room for
+// what the heap keeps in front of a block of its own.
+constexpr std::size_t adopted_block_offset = 2 * sizeof(std::size_t);
+
+// The pages [`offset`, `offset` + `bytes`) of the memory file `file` (both whole pages,
+// the block's bytes starting at adopted_block_offset), mapped shared and in at once,
+// as a block that std::free gives back: the pages another process filled become this
+// process's block without a copy or a fault a page. Null where they cannot be mapped.
+void* adopt_file_pages(int file, std::size_t offset, std::size_t bytes) noexcept;
+
 struct heap_limits {
     // Blocks up to this size come from the heap; larger ones straight from the system.
     std::size_t largest_heap_block;

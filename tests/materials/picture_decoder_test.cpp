@@ -5,11 +5,22 @@
 // however unusual their structure.
 #include "materials/picture_decoder.h"
 
+#include <chrono>
+#include <csignal>
 #include <cstdint>
+#include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <poll.h>
+#include <sstream>
 #include <string>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/time.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -24,6 +35,68 @@ namespace pelarn::test {
 namespace {
 
 const picture_size_limit small_limit{4096, 1 << 22, 8};
+
+// The entries of a folder of /proc, as numbers (processes, descriptors).
+std::vector<int> numbered_entries(const std::string& folder)
+{
+    std::vector<int> numbers;
+    DIR* listing = ::opendir(folder.c_str());
+    if (!listing) return numbers;
+    while (const dirent* entry = ::readdir(listing))
+        if (entry->d_name[0] >= '0' && entry->d_name[0] <= '9') numbers.push_back(std::atoi(entry->d_name));
+    ::closedir(listing);
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+std::string first_line_of(const std::string& path)
+{
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+// This process's children, of every thread: its decoder template and decoders.
+std::vector<int> child_processes()
+{
+    std::vector<int> children;
+    for (const int thread : numbered_entries("/proc/self/task")) {
+        std::istringstream listed(first_line_of("/proc/self/task/" + std::to_string(thread) + "/children"));
+        for (int pid = 0; listed >> pid;) children.push_back(pid);
+    }
+    return children;
+}
+
+// A process's state letter ('Z' for one ended and not reaped).
+char state_of(int pid)
+{
+    const std::string stat = first_line_of("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t after_name = stat.rfind(')');
+    return after_name == std::string::npos || after_name + 2 >= stat.size() ? '?' : stat[after_name + 2];
+}
+
+std::vector<int> decoder_processes()
+{
+    std::vector<int> decoders;
+    for (const int pid : child_processes())
+        if (first_line_of("/proc/" + std::to_string(pid) + "/comm") == "pelarn-decoder" && state_of(pid) != 'Z')
+            decoders.push_back(pid);
+    return decoders;
+}
+
+// Waits for a process (not necessarily a child) to end; false when it had not after
+// `seconds`.
+bool ends_within(int pid, int seconds)
+{
+    const int watch = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (watch < 0) return errno == ESRCH;
+    pollfd watched{watch, POLLIN, 0};
+    int n = 0;
+    while ((n = ::poll(&watched, 1, seconds * 1000)) < 0 && errno == EINTR) {}
+    ::close(watch);
+    return n == 1;
+}
 
 class picture_decoder_test : public materials_test {
 protected:
@@ -90,6 +163,7 @@ TEST_P(decoder_fault_test, refuses_that_picture_and_a_fresh_decoder_reads_the_ne
     // One decoder served the first picture and failed on the second; one more
     // serves every picture after it.
     EXPECT_EQ(picture_decoders_started(), started + 2);
+    EXPECT_LE(decoder_processes().size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -97,7 +171,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(decoder_fault{"segv", "the picture decoder ended with signal 11 (Segmentation fault) reading it"},
                       decoder_fault{"abort", "the picture decoder ended with signal 6 (Aborted) reading it"},
                       decoder_fault{"exit", "the picture decoder ended with exit code 7 reading it"},
-                      decoder_fault{"sleep", "the picture decoder took longer than 0.5 seconds reading it"}),
+                      decoder_fault{"sleep", "the picture decoder took longer than 0.5 seconds reading it"},
+                      decoder_fault{"stop", "the picture decoder took longer than 0.5 seconds reading it"},
+                      decoder_fault{"close", "the picture decoder took longer than 0.5 seconds reading it"},
+                      decoder_fault{"longer", "the picture decoder answered out of turn"},
+                      decoder_fault{"shorter", "the picture decoder answered out of turn"},
+                      decoder_fault{"turn", "the picture decoder answered out of turn"},
+                      decoder_fault{"claim", "it is too large (16384 x 16384 pixels; the limit is 4096 on each "
+                                             "side and 4194304 in all)"}),
     [](const ::testing::TestParamInfo<decoder_fault>& info) { return std::string(info.param.word); });
 
 // A decoder that refused a damaged picture is ended, with whatever the toolkit's
@@ -117,6 +198,244 @@ TEST_F(picture_decoder_test, a_decoder_that_refused_a_damaged_picture_serves_no_
     expect_good_picture_reads();
     expect_good_picture_reads();
     EXPECT_EQ(picture_decoders_started(), started + 1);
+}
+
+// A decoder that claims a picture far larger than the memory it hands over is refused
+// before the program maps or makes anything of that size.
+TEST_F(picture_decoder_test, a_claimed_size_costs_the_program_nothing)
+{
+    picture_decoder_settings faulty;
+    faulty.program = PELARN_FAULTY_PICTURE_DECODER;
+    set_picture_decoder_settings(faulty);
+    const picture_size_limit large_limit{16384, std::uint64_t(1) << 28, 3};
+    const auto peak = [] {
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.compare(0, 6, "VmHWM:") == 0) return std::stoull(line.substr(6)) << 10;
+        return 0ull;
+    };
+    const auto before = peak();
+    const std::string path = write("claim.png", small_png() + "pelarn-test-decoder:claim");
+    EXPECT_THROW_MESSAGE(read_picture_file(path, large_limit, "failed"), std::runtime_error,
+                         "failed: the picture decoder answered out of turn");
+    EXPECT_LT(peak() - before, 64u << 20);
+    expect_good_picture_reads();
+}
+
+volatile std::sig_atomic_t interruptions = 0;
+
+extern "C" void count_interruption(int) { interruptions = interruptions + 1; }
+
+// A picture of noise, large enough that its file goes to the decoder in a memory file.
+std::string noisy_png(int width, int height)
+{
+    ensure_image_handlers();
+    wxImage picture(width, height);
+    unsigned char* p = picture.GetData();
+    std::uint32_t state = 12345;
+    for (int i = 0; i < width * height * 3; ++i) {
+        state = state * 1664525u + 1013904223u;
+        p[i] = static_cast<unsigned char>(state >> 24);
+    }
+    wxMemoryOutputStream out;
+    EXPECT_TRUE(picture.SaveFile(out, wxBITMAP_TYPE_PNG));
+    std::string bytes(static_cast<std::size_t>(out.GetLength()), '\0');
+    out.CopyTo(&bytes[0], bytes.size());
+    return bytes;
+}
+
+// Signals that interrupt the program's waits on a decoder (an interval timer's, with no
+// automatic restart) are no ending of the decoder: the pictures read whole, by the
+// decoder that read the first.
+TEST_F(picture_decoder_test, signals_during_the_waits_end_no_decoder)
+{
+    picture_decoder_settings faulty;
+    faulty.program = PELARN_FAULTY_PICTURE_DECODER;
+    set_picture_decoder_settings(faulty);
+    expect_good_picture_reads();
+    const std::string bytes = noisy_png(200, 200) + "pelarn-test-decoder:slow";
+    ASSERT_GT(bytes.size(), 64u << 10);
+    wxImage alone;
+    {
+        wxMemoryInputStream stream(bytes.data(), bytes.size());
+        ASSERT_TRUE(alone.LoadFile(stream, wxBITMAP_TYPE_PNG));
+    }
+    const std::string path = write("slow.png", bytes);
+    const std::size_t started = picture_decoders_started();
+    struct sigaction counting {};
+    counting.sa_handler = &count_interruption;
+    struct sigaction previous {};
+    ASSERT_EQ(::sigaction(SIGALRM, &counting, &previous), 0);
+    interruptions = 0;
+    const itimerval often{{0, 200}, {0, 200}};
+    ::setitimer(ITIMER_REAL, &often, nullptr);
+    std::vector<std::string> read;
+    for (int i = 0; i < 4; ++i) {
+        try {
+            const wxImage picture = read_picture_file(path, small_limit, "failed");
+            read.emplace_back(reinterpret_cast<const char*>(picture.GetData()), 200 * 200 * 3);
+        } catch (const std::runtime_error& e) {
+            read.emplace_back(e.what());
+        }
+    }
+    const itimerval off{};
+    ::setitimer(ITIMER_REAL, &off, nullptr);
+    ::sigaction(SIGALRM, &previous, nullptr);
+    EXPECT_GT(interruptions, 8);
+    const std::string expected(reinterpret_cast<const char*>(alone.GetData()), 200 * 200 * 3);
+    for (const std::string& pixels : read) EXPECT_TRUE(pixels == expected) << pixels.substr(0, 200);
+    EXPECT_EQ(picture_decoders_started(), started);
+}
+
+// An idle decoder that ended while it waited (killed from outside) is not asked: the
+// next picture has a fresh one and reads.
+TEST_F(picture_decoder_test, an_idle_decoder_that_was_killed_is_replaced_before_the_next_picture)
+{
+    expect_good_picture_reads();
+    const std::vector<int> idle = decoder_processes();
+    ASSERT_EQ(idle.size(), 1u);
+    const std::size_t started = picture_decoders_started();
+    ASSERT_EQ(::kill(idle.front(), SIGKILL), 0);
+    ASSERT_TRUE(ends_within(idle.front(), 60));
+    expect_good_picture_reads();
+    EXPECT_EQ(picture_decoders_started(), started + 1);
+}
+
+// A decoder holds its socket and the standard outputs, and none of the program's
+// descriptors, not even those a child would inherit.
+TEST_F(picture_decoder_test, a_decoder_holds_its_socket_and_the_standard_outputs_only)
+{
+    // The program's own decoder runs, so the one asked for below starts afresh while
+    // the descriptor is open.
+    expect_good_picture_reads();
+    const int inheritable = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(inheritable, 3);
+    picture_decoder_settings faulty;
+    faulty.program = PELARN_FAULTY_PICTURE_DECODER;
+    set_picture_decoder_settings(faulty);
+    expect_good_picture_reads();
+    ::close(inheritable);
+    const std::vector<int> decoders = decoder_processes();
+    ASSERT_EQ(decoders.size(), 1u);
+    // The decoder closes its picture's memory file once the answer is sent: it holds
+    // nothing else when it sleeps waiting for the next request.
+    const std::string decoder = std::to_string(decoders.front());
+    const auto asleep = [&decoder] {
+        const std::string call = first_line_of("/proc/" + decoder + "/task/" + decoder + "/syscall");
+#ifdef SYS_poll
+        return std::atoi(call.c_str()) == SYS_poll || std::atoi(call.c_str()) == SYS_ppoll;
+#else
+        return std::atoi(call.c_str()) == SYS_ppoll;
+#endif
+    };
+    for (int looked = 0; looked < 10000 && !asleep(); ++looked) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(asleep());
+    const std::string folder = "/proc/" + decoder + "/fd";
+    std::vector<int> held;
+    for (const int fd : numbered_entries(folder)) {
+        char target[256] = {};
+        const ssize_t n = ::readlink((folder + "/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
+        held.push_back(fd);
+        if (fd == 0) EXPECT_EQ(std::string(target, 7), "socket:");
+    }
+    EXPECT_EQ(held, (std::vector<int>{0, 1, 2}));
+}
+
+// Refused pictures end their decoders, and each is reaped and its socket closed: a
+// hundred leave the program with the descriptors it had and no ended child.
+TEST_F(picture_decoder_test, a_hundred_refused_pictures_leave_no_process_or_descriptor_behind)
+{
+    expect_good_picture_reads();
+    std::string damaged = small_png();
+    damaged[damaged.find("IDAT") + 5] ^= 0x5a;
+    const std::string path = write("damaged.png", damaged);
+    const std::size_t descriptors = numbered_entries("/proc/self/fd").size();
+    for (int i = 0; i < 100; ++i) EXPECT_THROW(read_picture_file(path, small_limit, "failed"), std::runtime_error);
+    expect_good_picture_reads();
+    EXPECT_EQ(numbered_entries("/proc/self/fd").size(), descriptors);
+    for (const int pid : child_processes()) EXPECT_NE(state_of(pid), 'Z') << pid;
+    EXPECT_EQ(decoder_processes().size(), 1u);
+}
+
+// In a program whose hard address-space limit is 8 GB and whose core files are allowed
+// as far as they may be: 0 when a decoder that takes more memory than its picture may
+// is refused for it and a decoder's core file limit is 0; else what went wrong.
+int verdict_on_bounds_within_hard_limits(const std::string& hog, const std::string& good)
+{
+    rlimit core{};
+    ::getrlimit(RLIMIT_CORE, &core);
+    core.rlim_cur = core.rlim_max;
+    ::setrlimit(RLIMIT_CORE, &core);
+    const rlimit eight_gigabytes{rlim_t(8) << 30, rlim_t(8) << 30};
+    if (::setrlimit(RLIMIT_AS, &eight_gigabytes) != 0) return 10;
+    picture_decoder_settings faulty;
+    faulty.program = PELARN_FAULTY_PICTURE_DECODER;
+    set_picture_decoder_settings(faulty);
+    try {
+        read_picture_file(hog, small_limit, "failed");
+        return 11;
+    } catch (const std::runtime_error& e) {
+        if (message_of(e) != "failed: the picture decoder ran out of memory reading it") return 12;
+    }
+    read_picture_file(good, small_limit, "failed");
+    const std::vector<int> decoders = decoder_processes();
+    if (decoders.size() != 1) return 13;
+    std::ifstream limits("/proc/" + std::to_string(decoders.front()) + "/limits");
+    for (std::string line; std::getline(limits, line);)
+        if (line.compare(0, 18, "Max core file size") == 0) {
+            std::istringstream values(line.substr(18));
+            std::string soft;
+            values >> soft;
+            return soft == "0" ? 0 : 14;
+        }
+    return 15;
+}
+
+// A program run within a hard address-space limit (ulimit -v, prlimit --as) still
+// holds each decoder to its picture's memory, and a decoder leaves no core file of a
+// picture that crashed it however the program allows them.
+TEST_F(picture_decoder_test, a_decoder_is_bounded_within_an_inherited_hard_limit_and_dumps_no_core)
+{
+    const std::string hog = write("hog.png", small_png() + "pelarn-test-decoder:hog");
+    const std::string good = write("good.png", small_png());
+    EXPECT_EXIT(std::_Exit(verdict_on_bounds_within_hard_limits(hog, good)), ::testing::ExitedWithCode(0), "");
+}
+
+// A decoder whose program is killed while it decodes ends with the program, not
+// after its picture.
+TEST_F(picture_decoder_test, no_decoder_outlives_a_program_killed_during_a_picture)
+{
+    const std::string path = write("tell.png", small_png() + "pelarn-test-decoder:tell");
+    int told[2];
+    ASSERT_EQ(::pipe(told), 0);
+    const pid_t program = ::fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+        ::dup2(told[1], 2);
+        ::close(told[0]);
+        picture_decoder_settings faulty;
+        faulty.program = PELARN_FAULTY_PICTURE_DECODER;
+        faulty.time_limit = 600;
+        set_picture_decoder_settings(faulty);
+        try {
+            read_picture_file(path, small_limit, "failed");
+        } catch (...) {
+        }
+        std::_Exit(0);
+    }
+    ::close(told[1]);
+    std::string line;
+    pollfd watched{told[0], POLLIN, 0};
+    for (char c = 0; line.find('\n') == std::string::npos;) {
+        if (::poll(&watched, 1, 60000) != 1 || ::read(told[0], &c, 1) != 1) break;
+        line += c;
+    }
+    ::close(told[0]);
+    ASSERT_EQ(line.compare(0, 9, "decoding "), 0) << line;
+    const int decoder = std::atoi(line.c_str() + 9);
+    ::kill(program, SIGKILL);
+    ::waitpid(program, nullptr, 0);
+    EXPECT_TRUE(ends_within(decoder, 30));
 }
 
 // IFF pictures that crash the toolkit's own decoder: 24 planes (true colour) and

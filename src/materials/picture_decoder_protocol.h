@@ -1,0 +1,107 @@
+// What the program and its picture decoder processes say to each other, and the one
+// way every message crosses. The sockets are of sequenced packets: a message arrives
+// whole or not at all, so an answer with a byte more or fewer than it claims is seen
+// at once. Every wait for a message, either way, ends at a deadline; a signal that
+// interrupts a wait is no ending, the wait goes on. A message may carry one
+// descriptor: the memory file that holds a request's large file or an answer's pixels,
+// so pixels cross once, as pages both processes map, never through the socket.
+//
+// A conversation: the program asks the decoder template (one process, started once)
+// for a decoder, handing it one end of a new socket; the template makes a decoder by
+// forking itself and answers with the decoder's process id. The decoder is the
+// program's child, not the template's, so the program ends and reaps it as any child.
+// The program then sends requests on that socket, each with its sequence number, and
+// the decoder answers each with the same number.
+#pragma once
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+
+namespace pelarn {
+
+using deadline_clock = std::chrono::steady_clock;
+
+constexpr std::uint32_t decoder_wanted_mark = 0x70696374;  // "pict"
+constexpr std::uint32_t picture_request_mark = 0x70696332; // "pic2"
+constexpr std::uint32_t picture_answer_mark = 0x70696333;  // "pic3"
+
+// Program to template: a decoder is wanted; the message carries its socket.
+struct decoder_wanted {
+    std::uint32_t mark = decoder_wanted_mark;
+    std::uint32_t unused = 0;
+    std::uint64_t sequence = 0;
+};
+
+// Template to program: the decoder made for request `sequence`, 0 where none could be.
+struct decoder_made {
+    std::uint64_t sequence = 0;
+    std::int64_t pid = 0;
+};
+
+// Program to decoder: a picture file's bytes to decode as the toolkit's `type`, within
+// `memory_limit` bytes. Its `size` bytes follow the request in the message, or, above
+// picture_bytes_inline, fill the memory file the message carries.
+struct picture_request {
+    std::uint32_t mark = picture_request_mark;
+    std::int32_t type = 0;
+    std::uint64_t sequence = 0;
+    std::uint64_t memory_limit = 0;
+    std::uint64_t size = 0;
+};
+
+constexpr std::size_t picture_bytes_inline = 64 << 10;
+
+// Decoder to program: the answer to request `sequence`, `message_size` bytes in all
+// with the fault text that follows it. A decoded picture's pixels are in the memory
+// file the message carries, laid out as picture_pixel_layout says.
+struct picture_answer {
+    std::uint32_t mark = picture_answer_mark;
+    std::uint32_t decoded = 0;
+    std::uint64_t sequence = 0;
+    std::uint64_t message_size = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t fault_size = 0;
+    std::uint8_t alpha = 0;
+    std::uint8_t mask = 0;
+    std::uint8_t mask_colour[3] = {0, 0, 0};
+};
+
+constexpr std::size_t most_fault_bytes = 1 << 12;
+
+// Where a picture's pixels lie in its memory file: the colour block at 0, the alpha
+// block (if any) after it, each a whole number of pages with its bytes starting at
+// adopted_block_offset, so that the program takes each block over as it stands
+// (adopt_file_pages). False where the size is beyond what a file can hold.
+struct picture_pixel_layout {
+    std::uint64_t colour_block = 0;
+    std::uint64_t alpha_block = 0;
+    std::uint64_t file_size = 0;
+};
+bool pixel_layout_of(std::uint64_t width, std::uint64_t height, bool alpha, picture_pixel_layout& layout);
+
+// In a decoder, the request it is decoding: for a stand-in decoder of the tests that
+// answers it wrongly on purpose.
+const picture_request& picture_request_being_served();
+
+// Sends `head` and `body` as one message, with `descriptor` attached where it is not
+// -1. False when the deadline passed or the other side is gone.
+bool send_message(int socket, const void* head, std::size_t head_size, const void* body, std::size_t body_size,
+                  int descriptor, deadline_clock::time_point deadline);
+
+enum class receipt { message, ended, late, malformed };
+
+// Receives one message of at most `capacity` bytes into `buffer`, its size into
+// `size` and the descriptor it carries into `descriptor` (-1 for none). A message
+// that is longer, or carries more than one descriptor, is malformed (and what it
+// carried is closed). A reader that finds nothing looks again for `spin`, yielding
+// the processor, before it sleeps: waking a sleeping process costs tens of
+// microseconds here, more than decoding a small picture.
+receipt receive_message(int socket, void* buffer, std::size_t capacity, std::size_t& size, int& descriptor,
+                        deadline_clock::time_point deadline, std::chrono::microseconds spin);
+
+// Waits until `socket` has a message or is closed, or the deadline passes; false
+// when the deadline passed.
+bool wait_readable(int socket, deadline_clock::time_point deadline);
+
+} // namespace pelarn
