@@ -9,6 +9,7 @@
 
 #include <boost/core/demangle.hpp>
 #include <wx/filename.h>
+#include <wx/intl.h>
 
 #include "core/document_data.h"
 #include "core/history.h"
@@ -446,8 +447,9 @@ void document::save(const std::string& path)
         saved(args());
         // Told only when this document loses something by it.
         if (!left_out.empty())
-            warn("\"" + absolute + "\" holds the models only; its format leaves out " + left_out +
-                 ": the document stays unsaved until it is saved as a pelarn file");
+            warn(to_std_string(wxString::Format(_("\"%s\" holds the models only; its format leaves out %s: the "
+                                                  "document stays unsaved until it is saved as a pelarn file"),
+                                                to_wx_string(absolute), to_wx_string(left_out))));
         return;
     }
     saved(args());
@@ -467,7 +469,8 @@ void document::import_other_file(const std::string& path)
         try {
             group.roll_back();
         } catch (const std::exception& e) {
-            warn("what the refused import read could not all be taken back: " + message_of_error_text(e.what()));
+            warn(to_std_string(wxString::Format(_("what the refused import read could not all be taken back: %s"),
+                                                to_wx_string(message_of_error_text(e.what())))));
         }
         throw;
     }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include <wx/intl.h>
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/XMLException.hpp>
@@ -21,6 +22,7 @@
 #include "util/error_context.h"
 #include "util/heap_policy.h"
 #include "util/slot_pool.h"
+#include "util/string_functions.h"
 #include "util/warnings.h"
 #include "util/xml_document.h"
 #include "util/xml_string.h"
@@ -242,11 +244,12 @@ void pelarn_file_handler::load_parsed(const parsed_native_document& parsed)
         }
     }
     if (unknown_objects_ > listed_missing_references)
-        warn("and " + std::to_string(unknown_objects_ - listed_missing_references) +
-             " more objects of classes this program does not know or that make no document objects are left out");
+        warn(to_std_string(wxString::Format(_("and %d more objects of classes this program does not know or that make "
+                                              "no document objects are left out"),
+                                            static_cast<int>(unknown_objects_ - listed_missing_references))));
     if (missing_ids_.size() > listed_missing_references)
-        warn("and references to " + std::to_string(missing_ids_.size() - listed_missing_references) +
-             " more ids no object of the file has are left empty");
+        warn(to_std_string(wxString::Format(_("and references to %d more ids no object of the file has are left empty"),
+                                            static_cast<int>(missing_ids_.size() - listed_missing_references))));
 }
 
 void pelarn_file_handler::reset_load_state()
@@ -268,7 +271,8 @@ document_data* pelarn_file_handler::resolve_id(const std::string& id)
         // Read as null, as ever; said once per id, and for the first few ids only:
         // the rest are counted at the end of the file.
         if (missing_ids_.insert(id).second && missing_ids_.size() <= listed_missing_references)
-            warn("a reference to \"" + id + "\", which no object of the file has, is left empty");
+            warn(to_std_string(wxString::Format(_("a reference to \"%s\", which no object of the file has, is left empty"),
+                                                to_wx_string(id))));
         return nullptr;
     }
     return load_object_at(index);
@@ -338,9 +342,12 @@ bool pelarn_file_handler::begin_object(int index)
     if (!data) {
         // Named for the first few; the rest are counted at the end of the file.
         if (++unknown_objects_ <= listed_missing_references)
-            warn("object \"" + element.attribute(document_file::id_attribute) + "\" of class \"" + class_name +
-                 "\" is left out: " +
-                 (record ? "the class makes no document objects" : "this program does not know the class"));
+            warn(to_std_string(wxString::Format(record ? _("object \"%s\" of class \"%s\" is left out: the class makes "
+                                                         "no document objects")
+                                                       : _("object \"%s\" of class \"%s\" is left out: this program does "
+                                                           "not know the class"),
+                                                to_wx_string(element.attribute(document_file::id_attribute)),
+                                                to_wx_string(class_name))));
         loaded_objects_[i] = nullptr;
         object_states_[i] = object_state::read;
         return false;

@@ -63,9 +63,8 @@ private:
         while (at_ < bytes_.size() && is_blank(bytes_[at_])) ++at_;
         if (at_ >= bytes_.size()) cut_short();
         const char first = bytes_[at_];
-        if (first < '0' || first > '9')
-            PELARN_THROW(std::runtime_error, "the picture holds \"" + std::string(1, first) +
-                                                 "\" where a sample should stand");
+        if (first < '0' || first > '9') PELARN_THROW(std::runtime_error, "the picture holds " + shown_byte(first) +
+                                                                             " where a sample should stand");
         std::uint32_t value = 0;
         while (at_ < bytes_.size() && bytes_[at_] >= '0' && bytes_[at_] <= '9') {
             // Anything above the largest maxval is refused as such: no need to grow.
@@ -73,6 +72,17 @@ private:
             ++at_;
         }
         return value;
+    }
+
+    // A printable character quoted, any other byte by its code: the text is read as
+    // UTF-8 wherever it is shown, and a lone byte such as 0xB2 would leave it unreadable
+    // (a script's error text empty).
+    static std::string shown_byte(char c)
+    {
+        const auto code = static_cast<unsigned char>(c);
+        if (code >= 0x20 && code < 0x7F) return "\"" + std::string(1, c) + "\"";
+        static const char digits[] = "0123456789ABCDEF";
+        return std::string("the byte 0x") + digits[code >> 4] + digits[code & 0xF];
     }
 
     static bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }

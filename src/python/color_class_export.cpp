@@ -27,9 +27,9 @@ namespace pybind11::detail {
 
 template <> class type_caster<pelarn::py::color_class_detail::low_byte> {
 public:
-    bool load(handle source, bool convert)
+    bool load(handle source, bool /*convert*/)
     {
-        const object number = pelarn::py::script_integer_object(source, convert);
+        const object number = pelarn::py::script_integer_object(source);
         if (!number) return false;
         const unsigned long long bits = PyLong_AsUnsignedLongLongMask(number.ptr());
         if (PyErr_Occurred()) {

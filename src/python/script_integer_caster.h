@@ -1,7 +1,9 @@
-// How a script's number reaches a C++ integer parameter, in every module: as
-// pybind11 does it (a Python int, a bool, an object with __index__, and with
-// conversion anything with __int__; never a float), except that an int outside the
-// parameter's range raises OverflowError naming the range. pybind11 itself only
+// How a script's number reaches a C++ integer parameter, in every module: a Python
+// int, a bool or an object that stands for an integer (__index__, as numpy's
+// integers have), and nothing else. A float, a Decimal or a Fraction is refused with
+// the TypeError of a wrong type, though each has __int__: pybind11's own conversion
+// would fall back on that and take Decimal('1.5') as 1. An int outside the
+// parameter's range raises OverflowError naming the range; pybind11 itself only
 // declines such an argument, so the call would end in the TypeError of a wrong type.
 //
 // Rule: every source that binds or casts with pybind11 includes this header in place
@@ -25,7 +27,7 @@ namespace pelarn::py {
 // The Python int that a script's argument gives an integer parameter under the rule
 // above; a null object when the argument is no integer (the overload search goes on).
 // Parameters that take an integer of any size (and keep part of it) start here too.
-inline pybind11::object script_integer_object(pybind11::handle source, bool convert)
+inline pybind11::object script_integer_object(pybind11::handle source)
 {
     namespace pb = pybind11;
     PyObject* object = source.ptr();
@@ -35,8 +37,6 @@ inline pybind11::object script_integer_object(pybind11::handle source, bool conv
         number = pb::reinterpret_borrow<pb::object>(source);
     else if (PyIndex_Check(object))
         number = pb::reinterpret_steal<pb::object>(PyNumber_Index(object));
-    else if (convert && PyNumber_Check(object))
-        number = pb::reinterpret_steal<pb::object>(PyNumber_Long(object));
     if (!number) PyErr_Clear();
     return number;
 }
@@ -44,10 +44,10 @@ inline pybind11::object script_integer_object(pybind11::handle source, bool conv
 template <typename T>
 class script_integer_caster {
 public:
-    bool load(pybind11::handle source, bool convert)
+    bool load(pybind11::handle source, bool /*convert*/)
     {
         namespace pb = pybind11;
-        const pb::object number = script_integer_object(source, convert);
+        const pb::object number = script_integer_object(source);
         if (!number) return false;
         int overflow = 0;
         const long long wide = PyLong_AsLongLongAndOverflow(number.ptr(), &overflow);

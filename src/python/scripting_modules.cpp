@@ -1,6 +1,7 @@
 #include "python/scripting_modules.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -24,6 +25,21 @@ std::vector<registrar_entry>& registrars()
 {
     static std::vector<registrar_entry> list;
     return list;
+}
+
+// The error's text as the script reads it. A text that is no valid UTF-8 (a byte of
+// a damaged file quoted in it) would give the Python exception no text at all: its
+// stray bytes are written as \xNN instead.
+void set_script_error(PyObject* type, const char* text)
+{
+    PyObject* value = PyUnicode_DecodeUTF8(text, static_cast<Py_ssize_t>(std::strlen(text)), "backslashreplace");
+    if (!value) {
+        PyErr_Clear();
+        PyErr_SetNone(type);
+        return;
+    }
+    PyErr_SetObject(type, value);
+    Py_DECREF(value);
 }
 
 } // namespace scripting_modules_detail
@@ -50,20 +66,24 @@ void define_script_module(script_module module, pybind11::module_& target)
     if (!translator_added) {
         translator_added = true;
         pybind11::register_exception_translator([](std::exception_ptr error) {
+            using scripting_modules_detail::set_script_error;
             try {
                 if (error) std::rethrow_exception(error);
+            } catch (const pybind11::builtin_exception&) {
+                // The binding library's own errors set their Python exception themselves.
+                throw;
             } catch (const zero_division_error& e) {
-                PyErr_SetString(PyExc_ZeroDivisionError, e.what());
+                set_script_error(PyExc_ZeroDivisionError, e.what());
             } catch (const integer_overflow_error& e) {
-                PyErr_SetString(PyExc_OverflowError, e.what());
-            } catch (const std::range_error& e) {
-                PyErr_SetString(PyExc_RuntimeError, e.what());
-            } catch (const std::domain_error& e) {
-                PyErr_SetString(PyExc_RuntimeError, e.what());
-            } catch (const std::length_error& e) {
-                PyErr_SetString(PyExc_RuntimeError, e.what());
-            } catch (const std::overflow_error& e) {
-                PyErr_SetString(PyExc_RuntimeError, e.what());
+                set_script_error(PyExc_OverflowError, e.what());
+            } catch (const std::out_of_range& e) {
+                set_script_error(PyExc_IndexError, e.what());
+            } catch (const std::invalid_argument& e) {
+                set_script_error(PyExc_ValueError, e.what());
+            } catch (const std::runtime_error& e) {
+                set_script_error(PyExc_RuntimeError, e.what());
+            } catch (const std::logic_error& e) {
+                set_script_error(PyExc_RuntimeError, e.what());
             }
         });
     }

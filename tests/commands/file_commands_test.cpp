@@ -193,25 +193,56 @@ struct outcome {
     std::string folder_shown;
 };
 
+// Counts the chooser's folder changes while it lives: the toolkit shows a typed
+// folder after reading it, in its own time.
+class folder_changes {
+public:
+    explicit folder_changes(wxDialog& dialog) : chooser_(chooser_widget(dialog.GetHandle()))
+    {
+        using connect_call = unsigned long (*)(void*, const char*, void (*)(), void*, void*, int);
+        static const auto connect = toolkit_symbol<connect_call>("g_signal_connect_data");
+        using handler = void (*)(void*, void*);
+        const handler counted = [](void*, void* count) { ++*static_cast<int*>(count); };
+        if (chooser_)
+            id_ = connect(chooser_, "current-folder-changed", reinterpret_cast<void (*)()>(counted), &count_, nullptr, 0);
+    }
+    ~folder_changes()
+    {
+        static const auto disconnect = toolkit_symbol<void (*)(void*, unsigned long)>("g_signal_handler_disconnect");
+        if (id_) disconnect(chooser_, id_);
+    }
+    folder_changes(const folder_changes&) = delete;
+    folder_changes& operator=(const folder_changes&) = delete;
+    int count() const { return count_; }
+
+private:
+    void* chooser_;
+    unsigned long id_ = 0;
+    int count_ = 0;
+};
+
+// Longest wait for the toolkit's answer: a bound against a hang, far beyond what a
+// busy machine takes, not a delay the test depends on.
+constexpr int toolkit_answer_bound_ms = 60000;
+
 // Answers the next file dialog by running it for real and typing `text(dialog)`
-// once it shows. A dialog the key left open is given until it ends or shows
-// `folder`, then cancelled.
-void type_and_enter(test::dialog_answers& answers, std::function<std::string(wxDialog&)> text, outcome& result,
-                    const std::string& folder = {})
+// once it shows. A dialog the key left open is watched until it ends or shows
+// another folder, then cancelled.
+void type_and_enter(test::dialog_answers& answers, std::function<std::string(wxDialog&)> text, outcome& result)
 {
     // The file dialog passes the modal hook twice: as a file dialog and as a dialog.
     answers.then([](wxDialog&) { return static_cast<int>(wxID_NONE); });
-    answers.then([text, &result, folder](wxDialog& dialog) {
-        dialog.CallAfter([text, &result, folder, &dialog] {
-            test::pump_until([&dialog] { return dialog.IsShownOnScreen(); }, 2000);
+    answers.then([text, &result](wxDialog& dialog) {
+        dialog.CallAfter([text, &result, &dialog] {
+            test::pump_until([&dialog] { return dialog.IsShownOnScreen(); }, toolkit_answer_bound_ms);
+            const folder_changes changes(dialog);
             type_location(dialog, text(dialog));
             press_enter(dialog);
             result.ended_by_the_key = !dialog.IsModal();
             if (result.ended_by_the_key) return;
             // Left to the toolkit: it answers a file, or shows a folder, after its own delays.
-            test::pump_until(
-                [&dialog, &folder] { return !dialog.IsModal() || (!folder.empty() && current_folder(dialog) == folder); },
-                1500);
+            test::pump_until([&dialog, &changes] { return !dialog.IsModal() || changes.count() > 0; },
+                             toolkit_answer_bound_ms);
             if (!dialog.IsModal()) return;
             result.folder_shown = current_folder(dialog);
             dialog.EndModal(wxID_CANCEL);
@@ -439,7 +470,7 @@ TEST_F(file_commands_test, a_folder_path_typed_in_the_open_dialog_shows_the_fold
     std::filesystem::create_directory(folder);
     typed_path::outcome result;
     test::dialog_answers answers;
-    typed_path::type_and_enter(answers, [&folder](wxDialog&) { return folder; }, result, folder);
+    typed_path::type_and_enter(answers, [&folder](wxDialog&) { return folder; }, result);
     exec("open");
     EXPECT_FALSE(result.ended_by_the_key);
     EXPECT_EQ(result.folder_shown, folder);

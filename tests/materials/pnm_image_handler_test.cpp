@@ -137,6 +137,7 @@ TEST_F(pnm_test, each_fault_is_left_out_with_a_warning_naming_the_file)
         {"cut_short", std::string("P6 2 2 65535\n") + std::string(5, '\x7f'),
          "the picture's pixels end before its last one (2 x 2 pixels in 18 bytes)"},
         {"text_in_the_samples", "P3 1 1 255\n1 2 z\n", "the picture holds \"z\" where a sample should stand"},
+        {"byte_in_the_samples", "P3 1 1 255\n1 \xB2 3\n", "the picture holds the byte 0xB2 where a sample should stand"},
     };
     std::vector<std::string> warnings;
     set_warning_receiver([&warnings](const std::string& text) { warnings.push_back(text); });

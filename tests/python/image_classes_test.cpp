@@ -288,6 +288,9 @@ TEST_F(image_classes_test, bad_pictures_fail_with_the_loaders_text_and_the_reaso
         {"many.tga", tga_header(6000, 6000) + std::string(100, '\0'), "it is too large (6000 x 6000" + limit},
         {"cut.png", png_header(64, 64).substr(0, 20),
          "IHDR: CRC error; Couldn't load a PNG image - file is corrupted or not enough memory."},
+        // A byte that is no text among the numbers is named by its code: quoted as it
+        // is, it would leave the error without a text.
+        {"damaged.ppm", "P3 1 1 255\n1 \xB2 3\n", "the picture holds the byte 0xB2 where a sample should stand"},
     };
     for (const bad_picture& c : cases) {
         const std::string p = path(c.name);

@@ -1,8 +1,9 @@
 // The integer conversion every scripting module uses, at the edges of each C++
 // integer width: the two ends of the range come through unchanged, the numbers just
 // beyond them and the number that cutting to the width would turn into 1 raise
-// OverflowError naming the range. The ranges are written out here from the widths,
-// not taken from the conversion's own limits.
+// OverflowError naming the range; a number that is no integer raises TypeError. The
+// ranges are written out here from the widths, not taken from the conversion's own
+// limits.
 #include <string>
 
 #include "python/script_integer_caster.h"
@@ -79,7 +80,12 @@ TEST_F(script_integer_caster_test, each_width_takes_its_whole_range_and_refuses_
                       std::string::npos)
                 << beyond << ": " << raised;
         }
-        EXPECT_EQ(raised_by("take(1.0)").substr(0, 11), "TypeError: ");
+        // Numbers that are no integers, though each has __int__, are refused as a float is.
+        for (const char* not_integer : {"1.0", "__import__('decimal').Decimal('1.5')",
+                                        "__import__('decimal').Decimal(1)", "__import__('fractions').Fraction(3, 2)"}) {
+            const std::string raised = raised_by("take(" + std::string(not_integer) + ")");
+            EXPECT_EQ(raised.substr(0, 11), "TypeError: ") << not_integer << ": " << raised;
+        }
     }
 }
 

@@ -192,6 +192,10 @@ const std::vector<error_case> error_cases = {
     {"P.byte_color().set(0, I(256), 0)", "OverflowError", "256 is outside the range of the integer argument (0 to 255)"},
     {"setattr(P.byte_color(), 'b', I(2**64))", "OverflowError", "outside the range of the integer argument (0 to 255)"},
     {"P.byte_color().set(0, 0, 1.0)", "TypeError", ""},
+    // Numbers that are no integers, though each has __int__: as a float is.
+    {"P.byte_color(__import__('decimal').Decimal('1.5'), 2, 3)", "TypeError", ""},
+    {"P.byte_color()[0] = __import__('fractions').Fraction(3, 2)", "TypeError", ""},
+    {"P.byte_color().set(0, __import__('decimal').Decimal(1), 0)", "TypeError", ""},
     {"P.byte_color(1, 2, 3) / 0", "ZeroDivisionError", "byte_color division by zero"},
     {"P.byte_color(1, 2, 3) // 0.0", "ZeroDivisionError", "byte_color division by zero"},
     {"P.byte_color(1, 2, 3) / P.byte_color(1, 0, 1)", "ZeroDivisionError", "byte_color division by zero"},

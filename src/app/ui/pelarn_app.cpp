@@ -185,6 +185,7 @@ bool pelarn_app::OnInit()
         startup_options options;
         options.ask_language = &ask_language;
         start_up(locale_, options);
+        if (program_log* log = installed_program_log()) log->name_in_language();
         // Closes itself; the start-up goes on meanwhile.
         new pelarn_splash(nullptr, true, 2000);
         // Material thumbnails are for the windows; the command line renders without them.

@@ -50,7 +50,12 @@ pelarn_splash::pelarn_splash(wxWindow* parent, bool use_timeout, int millisecond
     GetSplashWindow()->SetMinSize(GetSplashWindow()->GetBitmap().GetSize());
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(GetSplashWindow(), 0, wxEXPAND | wxALL, 2);
-    sizer->Add(text, 0, wxEXPAND | wxALL, 2);
+    // The text, aligned right in a field without a frame, would end at the window's
+    // border: a character's width is kept free after it.
+    auto* line = new wxBoxSizer(wxHORIZONTAL);
+    line->Add(text, 1, wxEXPAND);
+    line->AddSpacer(text->GetCharWidth());
+    sizer->Add(line, 0, wxEXPAND | wxALL, 2);
     SetSizerAndFit(sizer);
     // From the About item, over the main window, as the dialogs open; at start-up,
     // before there is one, in the middle of the screen.

@@ -16,6 +16,7 @@
 #include <wx/frame.h>
 #include <wx/intl.h>
 #include <wx/log.h>
+#include <wx/menu.h>
 #include <wx/textctrl.h>
 
 #include "app/ui/dialog_placement.h"
@@ -47,6 +48,28 @@ protected:
             }
             allocate_before_first_show(*frame);
             frame->ShowWithoutActivating();
+        }
+    }
+
+public:
+    // The log is made before the language is known, so that start-up's warnings reach
+    // it: once the language is set, its title and its menu (the toolkit's own texts,
+    // found in the toolkit's catalog) are named again in it. The language is set once
+    // a run, so the texts looked up are those the toolkit gave in English.
+    void name_in_language()
+    {
+        wxFrame* frame = GetFrame();
+        if (!frame) return;
+        frame->SetTitle(_("Log"));
+        wxMenuBar* bar = frame->GetMenuBar();
+        if (!bar) return;
+        for (std::size_t i = 0; i < bar->GetMenuCount(); ++i) {
+            bar->SetMenuLabel(i, wxGetTranslation(bar->GetMenuLabel(i)));
+            for (wxMenuItem* item : bar->GetMenu(i)->GetMenuItems()) {
+                if (item->IsSeparator()) continue;
+                item->SetItemLabel(wxGetTranslation(item->GetItemLabel()));
+                item->SetHelp(wxGetTranslation(item->GetHelp()));
+            }
         }
     }
 

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include <wx/intl.h>
+
 #include "core/document.h"
 #include "materials/material.h"
 #include "materials/material_lists.h"
@@ -22,6 +24,7 @@
 #include "util/atomic_file_writer.h"
 #include "util/error.h"
 #include "util/input_file.h"
+#include "util/string_functions.h"
 #include "util/warnings.h"
 
 namespace pelarn::exchange_file {
@@ -74,7 +77,7 @@ bool read_text(const std::string& path, const std::string& what, std::string& te
 
 void warn_no_faces(const std::string& path, const std::string& reason)
 {
-    warn("no faces read from '" + path + "': " + reason);
+    warn(to_std_string(wxString::Format(_("no faces read from '%s': %s"), to_wx_string(path), to_wx_string(reason))));
 }
 
 std::string line_excerpt(std::string_view line)
@@ -148,15 +151,16 @@ bool has_uvs(const polygon_mesh& mesh)
     return false;
 }
 
-// "a", "a and b", "a, b and c".
+// "a", "a and b", "a, b and c", in the user's language: the list goes into a
+// warning the log shows.
 std::string word_list(const std::vector<const char*>& words)
 {
-    std::string text;
+    wxString text;
     for (std::size_t i = 0; i < words.size(); ++i) {
-        if (i > 0) text += i + 1 == words.size() ? " and " : ", ";
-        text += words[i];
+        if (i > 0) text += i + 1 == words.size() ? _(" and ") : _(", ");
+        text += wxGetTranslation(words[i]);
     }
-    return text;
+    return to_std_string(text);
 }
 
 } // namespace
@@ -208,15 +212,15 @@ std::string content_left_out(const format_content& content)
         }
     }
     std::vector<const char*> words;
-    if (materials) words.push_back("materials");
-    if (textures) words.push_back("textures");
-    if (uvs) words.push_back("texture coordinates");
-    if (lights) words.push_back("lights");
-    if (cameras) words.push_back("cameras");
-    if (skeletons) words.push_back("skeletons");
-    if (template_planes) words.push_back("template planes");
-    if (tree) words.push_back("the model tree");
-    if (other_models) words.push_back("other models");
+    if (materials) words.push_back(wxTRANSLATE("materials"));
+    if (textures) words.push_back(wxTRANSLATE("textures"));
+    if (uvs) words.push_back(wxTRANSLATE("texture coordinates"));
+    if (lights) words.push_back(wxTRANSLATE("lights"));
+    if (cameras) words.push_back(wxTRANSLATE("cameras"));
+    if (skeletons) words.push_back(wxTRANSLATE("skeletons"));
+    if (template_planes) words.push_back(wxTRANSLATE("template planes"));
+    if (tree) words.push_back(wxTRANSLATE("the model tree"));
+    if (other_models) words.push_back(wxTRANSLATE("other models"));
     return word_list(words);
 }
 

@@ -37,6 +37,8 @@ constexpr int tone_view_max_lines = 4096;
 // every label.
 constexpr int tone_view_label_inset = 2;
 constexpr int tone_view_label_gap = 1;
+// A control point is drawn as a square this many pixels each way from its place.
+constexpr int tone_view_point_half = 3;
 
 } // namespace
 
@@ -155,10 +157,24 @@ void tone_curve_view::draw_grid(wxDC& dc, float step, bool vertical_lines)
     }
 }
 
+std::vector<wxRect> tone_curve_view::point_squares() const
+{
+    std::vector<wxRect> squares;
+    if (curve_)
+        for (const tone_curve::control_point& p : curve_->all_cp())
+            squares.push_back(wxRect(to_view_x(p.first) - tone_view_point_half, to_view_y(p.second) - tone_view_point_half,
+                                     2 * tone_view_point_half, 2 * tone_view_point_half));
+    return squares;
+}
+
 std::vector<tone_curve_view::axis_label> tone_curve_view::axis_labels() const
 {
     const wxRect r(GetClientSize());
+    const std::vector<wxRect> squares = point_squares();
     std::vector<axis_label> labels;
+    const auto apart = [](const wxRect& rect, const wxRect& other) {
+        return !wxRect(rect).Inflate(tone_view_label_gap, tone_view_label_gap).Intersects(other);
+    };
     const auto place = [&](const wxString& text, int centre, bool horizontal_axis) {
         int width = 0;
         int height = 0;
@@ -169,11 +185,36 @@ std::vector<tone_curve_view::axis_label> tone_curve_view::axis_labels() const
             rect.x = std::max(r.x, std::min(centre - width / 2, r.x + r.width - width));
         else
             rect.y = std::max(r.y, std::min(centre - height / 2, r.y + r.height - height));
-        const wxRect kept_apart = wxRect(rect).Inflate(tone_view_label_gap, tone_view_label_gap);
-        for (const axis_label& placed : labels)
-            if (placed.rect.Intersects(kept_apart))
+        // A point over the label would hide it (in a squeezed view the corner point
+        // lies on "0.0"): the label moves beside the point, along its axis.
+        std::vector<wxRect> tries = {rect};
+        for (const wxRect& square : squares) {
+            if (apart(rect, square)) continue;
+            const int step = tone_view_label_gap + 1;
+            wxRect beside = rect;
+            if (horizontal_axis) {
+                beside.x = square.GetRight() + step;
+                tries.push_back(beside);
+                beside.x = square.x - step - width;
+            } else {
+                beside.y = square.y - step - height;
+                tries.push_back(beside);
+                beside.y = square.GetBottom() + step;
+            }
+            tries.push_back(beside);
+        }
+        for (const wxRect& tried : tries) {
+            if (tried != rect && !r.Contains(tried)) continue;
+            const auto clear_of_labels = std::all_of(labels.begin(), labels.end(),
+                                                     [&](const axis_label& placed) { return apart(tried, placed.rect); });
+            const auto clear_of_points = std::all_of(squares.begin(), squares.end(),
+                                                     [&](const wxRect& square) { return apart(tried, square); });
+            if (clear_of_labels && clear_of_points) {
+                labels.push_back({text, tried});
                 return;
-        labels.push_back({text, rect});
+            }
+        }
+        // A label that would touch one placed before it, or a point, is left out.
     };
     if (label_step_.x > 0.0f)
         for (float v : grid_values(view_min_.x, view_max_.x, label_step_.x))
@@ -224,8 +265,7 @@ void tone_curve_view::draw(wxDC& dc)
         return;
     dc.SetPen(*wxBLACK_PEN);
     dc.SetBrush(wxBrush(face, wxBRUSHSTYLE_SOLID));
-    for (const tone_curve::control_point& p : curve_->all_cp())
-        dc.DrawRectangle(to_view_x(p.first) - 3, to_view_y(p.second) - 3, 6, 6);
+    for (const wxRect& square : point_squares()) dc.DrawRectangle(square);
 }
 
 void tone_curve_view::on_paint(wxPaintEvent&)

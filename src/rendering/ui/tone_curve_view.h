@@ -15,6 +15,7 @@
 
 #include <boost/signals2/connection.hpp>
 #include <wx/control.h>
+#include <wx/gdicmn.h>
 #include <wx/string.h>
 
 #include "core/event_args.h"
@@ -67,13 +68,16 @@ public:
     wxPoint to_view(const float_point& p) const { return wxPoint(to_view_x(p.x), to_view_y(p.y)); }
     // The axis labels as drawn: each value's text at its grid line, the horizontal
     // axis's along the bottom edge, the vertical axis's along the left one, all inside
-    // the client area. A label that would touch one placed before it is left out, so
+    // the client area. A label a control point would cover moves beside the point; a
+    // label that would still touch a point or one placed before it is left out, so
     // none overlap at any size: the horizontal axis's come first.
     struct axis_label {
         wxString text;
         wxRect rect;
     };
     std::vector<axis_label> axis_labels() const;
+    // Where the control points are drawn, in the curve's order.
+    std::vector<wxRect> point_squares() const;
     int pick_point(const wxPoint& mouse) const;
     int add_point_on_curve(const wxPoint& mouse);
 

@@ -1,7 +1,10 @@
+#include <algorithm>
 #include <string>
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/frame.h>
 #include <wx/modalhook.h>
 #include <wx/textctrl.h>
@@ -102,6 +105,37 @@ TEST(pelarn_splash_test, shows_the_version_under_the_picture_and_closes_after_it
     EXPECT_GT(splash->GetSplashWindow()->GetSize().GetHeight(), 10);
     EXPECT_LT(splash->GetSplashWindow()->GetPosition().y, text->GetPosition().y);
     EXPECT_TRUE(test::pump_until([&closed] { return closed; }, 5000));
+}
+
+// The version line, aligned right, ends a character's width or so inside the
+// splash's edge: its rightmost drawn pixel is read back from the screen.
+TEST(pelarn_splash_test, the_version_line_keeps_clear_of_the_right_edge)
+{
+    test::fail_on_wx_asserts();
+    auto* splash = new pelarn_splash(nullptr, false, 300);
+    auto* text = dynamic_cast<wxTextCtrl*>(splash->FindWindow(wxT("text")));
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(test::pump_until([splash] { return splash->IsShownOnScreen(); }));
+    test::pump_events(10);
+    const wxRect whole = splash->GetScreenRect();
+    const wxRect line = text->GetScreenRect();
+    wxBitmap shot(whole.GetSize());
+    {
+        wxMemoryDC copy(shot);
+        wxScreenDC screen;
+        copy.Blit(0, 0, whole.width, whole.height, &screen, whole.x, whole.y);
+    }
+    const wxImage image = shot.ConvertToImage();
+    // The text is dark on the splash's light background.
+    int rightmost = -1;
+    for (int y = line.y - whole.y; y < line.GetBottom() - whole.y; ++y)
+        for (int x = line.x - whole.x; x <= line.GetRight() - whole.x && x < whole.width; ++x)
+            if (image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y) < 3 * 100) rightmost = std::max(rightmost, x);
+    ASSERT_GE(rightmost, 0) << "no text drawn";
+    EXPECT_GE(whole.width - 1 - rightmost, text->GetCharWidth()) << "the text ends at " << rightmost << " of "
+                                                                 << whole.width;
+    splash->Close(true);
+    test::pump_events();
 }
 
 TEST(pelarn_splash_test, without_time_out_it_stays_until_closed)

@@ -5,14 +5,18 @@
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
+#include <wx/intl.h>
+#include <wx/menu.h>
 #include <wx/textctrl.h>
 
+#include "app/app_language.h"
 #include "app/application_startup.h"
 #include "app/ui/modal_answers.h"
 #include "app/ui/program_log.h"
 #include "app/ui/startup_registration.h"
 #include "app/ui/wheel_scroll.h"
 #include "core/document.h"
+#include "core/pelarn_config.h"
 #include "rendering/pelarn_renderer.h"
 #include "support/gui_test_helpers.h"
 #include "support/test_helpers.h"
@@ -186,6 +190,30 @@ TEST_F(program_log_test, a_log_longer_than_its_window_shows_its_scroll_bar)
     allocation_of(view, &shown);
     EXPECT_GT(bar.width, 0);
     EXPECT_LE(shown.x + shown.width, bar.x) << "the text runs under the scroll bar";
+}
+
+// The log is made before the language is set, as the program makes it: in Japanese
+// its title and its menu speak Japanese once the language is set, the title from the
+// program's catalog and the menu from the toolkit's.
+TEST_F(program_log_test, the_log_is_named_in_the_language_set_after_it_was_made)
+{
+    wxFrame* frame = installed_program_log()->GetFrame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(frame->GetMenuBar(), nullptr);
+    {
+        wxLocale locale;
+        pelarn_config language("");
+        ASSERT_EQ(apply_language(locale, language_japanese, language), language_japanese);
+        installed_program_log()->name_in_language();
+        EXPECT_EQ(frame->GetTitle(), wxString::FromUTF8(u8"ログ"));
+        wxMenu* menu = frame->GetMenuBar()->GetMenu(0);
+        EXPECT_EQ(frame->GetMenuBar()->GetMenuLabel(0), wxString::FromUTF8(u8"ログ (&L)"));
+        EXPECT_EQ(menu->GetLabel(wxID_CLEAR), wxString::FromUTF8(u8"消去 (&L)"));
+        EXPECT_EQ(menu->GetLabel(wxID_CLOSE), wxString::FromUTF8(u8"閉じる (&C)"));
+    }
+    // Back in English, as the other tests run.
+    installed_program_log()->name_in_language();
+    EXPECT_EQ(frame->GetTitle(), "Log");
 }
 
 } // namespace

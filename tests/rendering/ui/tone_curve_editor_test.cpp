@@ -9,6 +9,7 @@
 #include <wx/choice.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
+#include <wx/settings.h>
 
 #include "rendering/tone_curve.h"
 #include "rendering/ui/tone_curve_view.h"
@@ -170,7 +171,7 @@ TEST_F(tone_curve_editor_test, axis_labels_stay_apart_and_inside_the_view_at_any
 
 // In a squeezed view the curve runs through the corner where the "0.0" labels stand:
 // each label is drawn whole over it, so the pixels of the label and around it are those
-// of a view with no curve, but where a control point lies over them.
+// of the label alone on the face colour, but where a control point lies over them.
 TEST_F(tone_curve_editor_test, the_curve_never_draws_over_an_axis_label)
 {
     const auto drawn = [this] {
@@ -182,13 +183,25 @@ TEST_F(tone_curve_editor_test, the_curve_never_draws_over_an_axis_label)
         }
         return bitmap.ConvertToImage();
     };
+    const auto labels_alone = [this] {
+        const wxSize size = view().GetClientSize();
+        wxBitmap bitmap(size);
+        {
+            wxMemoryDC dc(bitmap);
+            dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
+            dc.Clear();
+            dc.SetFont(*wxSMALL_FONT);
+            dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+            for (const tone_curve_view::axis_label& label : view().axis_labels())
+                dc.DrawText(label.text, label.rect.GetPosition());
+        }
+        return bitmap.ConvertToImage();
+    };
     for (const wxSize size : {wxSize(120, 50), wxSize(200, 90), wxSize(60, 40), wxSize(300, 120)}) {
         SCOPED_TRACE(testing::PrintToString(size));
         view().SetClientSize(size);
         view().reset_range();
-        panel_->set_curve(nullptr);
-        const wxImage bare = drawn();
-        panel_->set_curve(&curve_);
+        const wxImage bare = labels_alone();
         const wxImage with_curve = drawn();
         int label_pixels = 0;
         int covered = 0;
@@ -213,6 +226,27 @@ TEST_F(tone_curve_editor_test, the_curve_never_draws_over_an_axis_label)
         }
         EXPECT_GT(label_pixels, 0);
         EXPECT_EQ(covered, 0);
+    }
+}
+
+// In a squeezed view the corner point (0, 0) lies where the horizontal axis's "0.0"
+// stands: no point covers a label, and that "0.0" still shows, beside the point.
+TEST_F(tone_curve_editor_test, no_control_point_covers_an_axis_label)
+{
+    for (const wxSize size : {wxSize(120, 50), wxSize(200, 90), wxSize(300, 120), wxSize(300, 150), wxSize(250, 180)}) {
+        SCOPED_TRACE(testing::PrintToString(size));
+        view().SetClientSize(size);
+        view().reset_range();
+        const std::vector<wxRect> squares = view().point_squares();
+        ASSERT_EQ(squares.size(), curve_.all_cp().size());
+        const std::vector<tone_curve_view::axis_label> labels = view().axis_labels();
+        ASSERT_FALSE(labels.empty());
+        EXPECT_EQ(labels.front().text, "0.0");
+        EXPECT_GT(labels.front().rect.GetBottom(), size.y - labels.front().rect.height - 1) << "not on the bottom edge";
+        for (const tone_curve_view::axis_label& label : labels)
+            for (const wxRect& square : squares)
+                EXPECT_FALSE(label.rect.Intersects(square)) << label.text << " under the point at " << square.x << ","
+                                                            << square.y;
     }
 }
 
