@@ -389,8 +389,8 @@ bool send_request(decoder_process& process, const picture_request& request, cons
 }
 
 // Checks a decoded picture's answer and takes its pixels over; false with `fault`.
-bool take_pixels(const picture_answer& answer, int file, const picture_size_limit& limit, wxImage& picture,
-                 std::string& fault)
+bool take_pixels(const picture_answer& answer, int file, const unsigned char* inline_pixels, std::size_t inline_size,
+                 const picture_size_limit& limit, wxImage& picture, std::string& fault)
 {
     // Nothing is mapped before the size the decoder claims is known to be within the
     // picture limit, the memory budget and the toolkit's int sizes, and the memory
@@ -409,6 +409,27 @@ bool take_pixels(const picture_answer& answer, int file, const picture_size_limi
     } catch (const std::runtime_error& e) {
         fault = message_of_error_text(e.what()).substr(2);
         return false;
+    }
+    if (file < 0) {
+        // Pixels that crossed in the message: exactly the picture's, copied once.
+        const std::size_t colour = std::size_t(answer.width) * answer.height * 3;
+        const std::size_t bytes = inline_pixel_bytes(answer.width, answer.height, answer.alpha);
+        if (bytes == 0 || bytes != inline_size) {
+            fault = "the picture decoder answered out of turn";
+            return false;
+        }
+        picture = wxImage(static_cast<int>(answer.width), static_cast<int>(answer.height), false);
+        if (!picture.IsOk()) {
+            fault = "its pixels do not fit in memory";
+            return false;
+        }
+        std::memcpy(picture.GetData(), inline_pixels, colour);
+        if (answer.alpha) {
+            picture.SetAlpha();
+            std::memcpy(picture.GetAlpha(), inline_pixels + colour, colour / 3);
+        }
+        if (answer.mask) picture.SetMaskColour(answer.mask_colour[0], answer.mask_colour[1], answer.mask_colour[2]);
+        return true;
     }
     picture_pixel_layout layout;
     struct stat status {};
@@ -473,20 +494,26 @@ bool ask_decoder(decoder_process& process, const std::string& bytes, int type, s
         if (!fault.empty()) return false;
         return lost(deadline_clock::now() >= deadline ? receipt::late : receipt::ended);
     }
-    // The answer to a small picture comes within tens of microseconds.
-    struct {
+    // The answer to a small picture comes within tens of microseconds. Its buffer is
+    // the thread's own, kept: it holds a small picture's pixels.
+    struct answer_message {
         picture_answer head;
-        char fault[most_fault_bytes];
-    } message;
+        char body[std::max(most_fault_bytes, picture_pixels_inline)];
+    };
+    thread_local const std::unique_ptr<answer_message> kept = std::make_unique<answer_message>();
+    answer_message& message = *kept;
     std::size_t size = 0;
     int file = -1;
     const receipt got =
         receive_message(process.socket, &message, sizeof message, size, file, deadline, std::chrono::microseconds(150));
     if (got == receipt::late || got == receipt::ended) return lost(got);
     const picture_answer& answer = message.head;
+    // A refusal carries its text; a decoded picture its pixels' memory file, or its
+    // pixels in the message (checked against its size below) and no text.
     const bool framed = got == receipt::message && size >= sizeof answer && answer.mark == picture_answer_mark &&
                         answer.sequence == request.sequence && answer.message_size == size &&
-                        answer.fault_size == size - sizeof answer && (file >= 0) == (answer.decoded != 0);
+                        (answer.decoded ? answer.fault_size == 0 && (file >= 0) == (size == sizeof answer)
+                                        : file < 0 && answer.fault_size == size - sizeof answer);
     if (!framed) {
         if (file >= 0) ::close(file);
         fault = "the picture decoder answered out of turn";
@@ -498,12 +525,13 @@ bool ask_decoder(decoder_process& process, const std::string& bytes, int type, s
     // tables half filled, so it is ended and a fresh one, forked from the template,
     // reads the next picture.
     if (!answer.decoded) {
-        fault.assign(message.fault, answer.fault_size);
+        fault.assign(message.body, answer.fault_size);
         end_decoder(process);
         return false;
     }
-    const bool taken = take_pixels(answer, file, limit, picture, fault);
-    ::close(file);
+    const bool taken = take_pixels(answer, file, reinterpret_cast<const unsigned char*>(message.body),
+                                   size - sizeof answer, limit, picture, fault);
+    if (file >= 0) ::close(file);
     if (!taken) {
         end_decoder(process);
         return false;

@@ -57,6 +57,14 @@ bool pixel_layout_of(std::uint64_t width, std::uint64_t height, bool alpha, pict
     return true;
 }
 
+std::size_t inline_pixel_bytes(std::uint64_t width, std::uint64_t height, bool alpha)
+{
+    const std::uint64_t limit = picture_pixels_inline;
+    if (width > limit || height > limit || width * height > limit) return 0;
+    const std::uint64_t bytes = width * height * (alpha ? 4 : 3);
+    return bytes <= limit ? static_cast<std::size_t>(bytes) : 0;
+}
+
 bool send_message(int socket, const void* head, std::size_t head_size, const void* body, std::size_t body_size,
                   int descriptor, deadline_clock::time_point deadline)
 {

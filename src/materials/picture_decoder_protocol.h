@@ -53,7 +53,10 @@ constexpr std::size_t picture_bytes_inline = 64 << 10;
 
 // Decoder to program: the answer to request `sequence`, `message_size` bytes in all
 // with the fault text that follows it. A decoded picture's pixels are in the memory
-// file the message carries, laid out as picture_pixel_layout says.
+// file the message carries, laid out as picture_pixel_layout says; or, where they are
+// at most picture_pixels_inline bytes (colour, then alpha), they follow the answer in
+// the message and no file comes: a small picture's fresh shared pages, faulted in by
+// both processes, cost several times the copy of its few kilobytes.
 struct picture_answer {
     std::uint32_t mark = picture_answer_mark;
     std::uint32_t decoded = 0;
@@ -68,6 +71,11 @@ struct picture_answer {
 };
 
 constexpr std::size_t most_fault_bytes = 1 << 12;
+constexpr std::size_t picture_pixels_inline = 64 << 10;
+
+// The bytes of a picture's pixels, colour and alpha, where they cross in the message;
+// 0 where they are too many to.
+std::size_t inline_pixel_bytes(std::uint64_t width, std::uint64_t height, bool alpha);
 
 // Where a picture's pixels lie in its memory file: the colour block at 0, the alpha
 // block (if any) after it, each a whole number of pages with its bytes starting at

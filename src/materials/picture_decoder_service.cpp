@@ -153,6 +153,8 @@ int serve_picture_requests(int socket, picture_decoding decoding)
     watch_for_the_programs_end(socket);
     address_space_limit limit;
     std::vector<char> message(sizeof(picture_request) + picture_bytes_inline);
+    std::vector<unsigned char> small_pixels;
+    small_pixels.reserve(picture_pixels_inline);
     for (;;) {
         // A document's pictures come one after another, with the program's own work on
         // each (mirroring, thumbnails: a few hundred microseconds for a small texture)
@@ -201,22 +203,32 @@ int serve_picture_requests(int socket, picture_decoding decoding)
             answer.mask_colour[0] = picture.GetMaskRed();
             answer.mask_colour[1] = picture.GetMaskGreen();
             answer.mask_colour[2] = picture.GetMaskBlue();
+            const std::size_t small_bytes = inline_pixel_bytes(answer.width, answer.height, answer.alpha);
+            if (small_bytes > 0) {
+                const std::size_t colour = std::size_t(answer.width) * answer.height * 3;
+                small_pixels.assign(picture.GetData(), picture.GetData() + colour);
+                if (answer.alpha) small_pixels.insert(small_pixels.end(), picture.GetAlpha(), picture.GetAlpha() + colour / 3);
+            }
             // The hand-over copy is the picture's size again.
-            if (pixel_layout_of(answer.width, answer.height, answer.alpha, layout)) {
+            else if (pixel_layout_of(answer.width, answer.height, answer.alpha, layout)) {
                 limit.allow(request.memory_limit > most - request.size - layout.file_size
                                 ? most
                                 : request.memory_limit + request.size + layout.file_size);
                 pixels = pixels_file(picture, layout);
             }
-            decoded = pixels >= 0;
+            decoded = pixels >= 0 || small_bytes > 0;
             fault = decoded ? std::string() : "the picture decoder ran out of memory reading it";
         }
         picture = wxImage();
         answer.decoded = decoded ? 1 : 0;
         fault.resize(std::min(fault.size(), most_fault_bytes));
         answer.fault_size = static_cast<std::uint32_t>(fault.size());
-        answer.message_size = sizeof answer + fault.size();
-        const bool sent = send_message(socket, &answer, sizeof answer, fault.data(), fault.size(), pixels,
+        // A small picture's pixels ride where a refusal's text would.
+        const bool inline_pixels = decoded && pixels < 0;
+        const void* body = inline_pixels ? static_cast<const void*>(small_pixels.data()) : fault.data();
+        const std::size_t body_size = inline_pixels ? small_pixels.size() : fault.size();
+        answer.message_size = sizeof answer + body_size;
+        const bool sent = send_message(socket, &answer, sizeof answer, body, body_size, pixels,
                                        deadline_clock::time_point::max());
         if (pixels >= 0) ::close(pixels);
         if (!sent) return 0;

@@ -15,6 +15,8 @@
 //   "pelarn-test-decoder:turn"      answers with the next request's sequence number
 //   "pelarn-test-decoder:claim"     answers a picture of 16384 x 16384 pixels whose
 //                                   memory file holds one page
+//   "pelarn-test-decoder:few"       answers a picture of 3 x 2 pixels with a byte of
+//                                   its pixels missing from the message
 // A wrong answer is otherwise well formed, and the decoder then waits to be ended.
 #include <chrono>
 #include <csignal>
@@ -56,6 +58,15 @@ namespace {
         ++answer.sequence;
         answer_and_wait(answer, said, -1);
     }
+    if (how == "few") {
+        answer.decoded = 1;
+        answer.width = 3;
+        answer.height = 2;
+        answer.fault_size = 0;
+        const std::string pixels(3 * 2 * 3 - 1, '\x7f');
+        answer.message_size = sizeof answer + pixels.size();
+        answer_and_wait(answer, pixels, -1);
+    }
     // "claim"
     const int file = ::memfd_create("claim", MFD_ALLOW_SEALING);
     if (::ftruncate(file, 4096) != 0) std::abort();
@@ -92,7 +103,7 @@ bool decode_faultily(const std::string& bytes, int type, wxImage& picture, std::
         ::close(0);
         std::this_thread::sleep_for(std::chrono::minutes(10));
     }
-    for (const char* how : {"longer", "shorter", "turn", "claim"})
+    for (const char* how : {"longer", "shorter", "turn", "few", "claim"})
         if (holds(how)) answer_wrongly(how);
     return pelarn::decode_picture_in_process(bytes, type, picture, fault);
 }
