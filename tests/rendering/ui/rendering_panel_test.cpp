@@ -334,6 +334,7 @@ TEST_F(rendering_panel_test, a_list_held_open_when_a_timer_starts_a_render_takes
     script_timer.StartOnce(1);
     ASSERT_TRUE(test::pump_until([] { return renderer().is_busy(); }));
     EXPECT_FALSE(list_shown(anti_alias));
+    screenshot("rendering_panel_list_closed_by_a_render");
     // The keys go where the pop-up leaves them: to the image view, which stays
     // enabled, and the last one shows they all arrived.
     image().view()->SetFocus();
