@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include <wx/bookctrl.h>
+#include <wx/notebook.h>
+#include <wx/panel.h>
 #include <wx/scrolwin.h>
 #include <wx/splitter.h>
 #include <wx/toplevel.h>
@@ -44,6 +46,21 @@ wxSize scrolled_least(const wxWindow& window)
     return least;
 }
 
+// A notebook's least with its tab row: asked of a notebook of the same style and
+// titles with empty pages, made for the question, since the toolkit's answer for
+// the notebook itself counts its pages at their present size.
+wxSize tab_row_least(const wxBookCtrlBase& book)
+{
+    wxWindow* frame = wxGetTopLevelParent(const_cast<wxBookCtrlBase*>(&book));
+    if (!frame || !dynamic_cast<const wxNotebook*>(&book)) return wxSize(0, 0);
+    auto* probe = new wxNotebook(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, book.GetWindowStyleFlag());
+    for (std::size_t i = 0; i < book.GetPageCount(); ++i)
+        probe->AddPage(new wxPanel(probe, wxID_ANY), book.GetPageText(i));
+    const wxSize least = toolkit_least(*probe);
+    probe->Destroy();
+    return least;
+}
+
 } // namespace
 
 wxSize least_size(const wxWindow& window)
@@ -57,8 +74,7 @@ wxSize least_size(const wxWindow& window)
         wxSize page_least(0, 0);
         for (std::size_t i = 0; i < book->GetPageCount(); ++i) page_least.IncTo(least_size(*book->GetPage(i)));
         least.IncTo(book->CalcSizeFromPage(page_least));
-        // The toolkit's answer counts the tab row, which the pages' size does not.
-        least.IncTo(toolkit_least(window));
+        least.IncTo(tab_row_least(*book));
     } else if (scrolled) {
         least.IncTo(scrolled_least(window));
     } else if (!window.GetSizer()) {

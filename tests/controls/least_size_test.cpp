@@ -1,4 +1,4 @@
-// The least a splitter's pane is kept at: a notebook keeps its whole tab row, a
+// The least a splitter's pane is kept at: a notebook keeps what its tab row needs, a
 // scrolled window gives way to its bars, whatever it scrolls. Laid out at those
 // leasts, the toolkit prints nothing.
 #include "controls/least_size.h"
@@ -54,7 +54,8 @@ protected:
     wxSplitterWindow* splitter = nullptr;
 };
 
-// Tabs whose titles are wider than the pages: the notebook keeps the whole row.
+// Tabs whose titles are wider than the pages: the notebook keeps what its tab row
+// needs.
 TEST_F(least_size_test, a_notebook_keeps_its_tab_row)
 {
     stderr_capture captured;
@@ -62,7 +63,8 @@ TEST_F(least_size_test, a_notebook_keeps_its_tab_row)
     for (const char* title : {"A page with a long title", "Another long title", "A third long title"})
         book->AddPage(new wxPanel(book, wxID_ANY, wxDefaultPosition, wxSize(20, 20)), title);
     squeeze(book, wxSPLIT_VERTICAL);
-    EXPECT_GT(book->GetSize().x, 3 * 100);
+    // The toolkit scrolls the row: the longest title shows whole, with the arrows.
+    EXPECT_GT(book->GetSize().x, book->GetTextExtent(wxT("A page with a long title")).x);
     EXPECT_EQ(captured.text(), "");
 }
 
