@@ -1,6 +1,10 @@
 #include "controls/least_size.h"
 
+#include <algorithm>
+
 #include <wx/bookctrl.h>
+#include <wx/notebook.h>
+#include <wx/panel.h>
 #include <wx/scrolwin.h>
 #include <wx/splitter.h>
 #include <wx/toplevel.h>
@@ -42,6 +46,21 @@ wxSize scrolled_least(const wxWindow& window)
     return least;
 }
 
+// A notebook's least with its tab row: asked of a notebook of the same style and
+// titles with empty pages, made for the question, since the toolkit's answer for
+// the notebook itself counts its pages at their present size.
+wxSize tab_row_least(const wxBookCtrlBase& book)
+{
+    wxWindow* frame = wxGetTopLevelParent(const_cast<wxBookCtrlBase*>(&book));
+    if (!frame || !dynamic_cast<const wxNotebook*>(&book)) return wxSize(0, 0);
+    auto* probe = new wxNotebook(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, book.GetWindowStyleFlag());
+    for (std::size_t i = 0; i < book.GetPageCount(); ++i)
+        probe->AddPage(new wxPanel(probe, wxID_ANY), book.GetPageText(i));
+    const wxSize least = toolkit_least(*probe);
+    probe->Destroy();
+    return least;
+}
+
 } // namespace
 
 wxSize least_size(const wxWindow& window)
@@ -55,6 +74,7 @@ wxSize least_size(const wxWindow& window)
         wxSize page_least(0, 0);
         for (std::size_t i = 0; i < book->GetPageCount(); ++i) page_least.IncTo(least_size(*book->GetPage(i)));
         least.IncTo(book->CalcSizeFromPage(page_least));
+        least.IncTo(tab_row_least(*book));
     } else if (scrolled) {
         least.IncTo(scrolled_least(window));
     } else if (!window.GetSizer()) {
@@ -70,16 +90,23 @@ void keep_splitter_panes_least(wxSplitterWindow& splitter)
     if (!first || !second) return;
     const bool stacked = splitter.GetSplitMode() == wxSPLIT_HORIZONTAL;
     const auto along = [stacked](const wxSize& size) { return stacked ? size.y : size.x; };
-    const auto sized = [stacked](int extent) { return stacked ? wxSize(-1, extent) : wxSize(extent, -1); };
+    const auto across = [stacked](const wxSize& size) { return stacked ? size.x : size.y; };
+    const auto sized = [stacked](int along_extent, int across_extent) {
+        return stacked ? wxSize(across_extent, along_extent) : wxSize(along_extent, across_extent);
+    };
     // The panes' minimums are this function's own: the ones it set before must not
     // count in the new measure.
     first->SetMinSize(wxDefaultSize);
     second->SetMinSize(wxDefaultSize);
-    const int first_least = along(least_size(*first));
-    const int second_least = along(least_size(*second));
-    first->SetMinSize(sized(first_least));
-    second->SetMinSize(sized(second_least));
-    splitter.SetMinSize(sized(first_least + splitter.GetSashSize() + second_least + 2 * splitter.GetBorderSize()));
+    const wxSize first_least = least_size(*first);
+    const wxSize second_least = least_size(*second);
+    first->SetMinSize(sized(along(first_least), -1));
+    second->SetMinSize(sized(along(second_least), -1));
+    // Across the split both panes take all the splitter has: it needs the larger
+    // of their leasts there, whichever page of a notebook in them is in front.
+    const int border = 2 * splitter.GetBorderSize();
+    splitter.SetMinSize(sized(along(first_least) + splitter.GetSashSize() + along(second_least) + border,
+                              std::max(across(first_least), across(second_least)) + border));
 }
 
 } // namespace pelarn

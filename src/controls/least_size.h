@@ -16,7 +16,8 @@ wxSize least_size(const wxWindow& window);
 
 // Gives both panes of a split splitter their least along the split as their
 // minimum, which a dragged sash respects, and the splitter the sum with its sash
-// as its own, which the windows around it respect. The panes' minimums are its
+// (and across the split the larger of the two) as its own, which the windows
+// around it respect. The panes' minimums are its
 // own. Called again when the panes' least may have changed (pages added, a sizer
 // whose rows wrap at another width): it counts what they hold at that time.
 void keep_splitter_panes_least(wxSplitterWindow& splitter);

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include <wx/dialog.h>
 #include <wx/toplevel.h>
+
+#include "util/toolkit_symbol.h"
 
 namespace pelarn {
 
@@ -13,6 +16,60 @@ namespace {
 // A top-level window that is no frame or dialog: the toolkit's pop-ups, opened by a
 // control of another window.
 bool is_pop_up(wxWindow* top) { return !wxDynamicCast(top, wxTopLevelWindow); }
+
+// The toolkit's own pop-ups, which no window of the program lists: the list of a
+// choice and the menus (of the menu bar, of a context menu) are GTK menus in popup
+// windows of their own, holding the pointer and the keys, and stay open and take a
+// pick when the window that opened them is disabled. Each one open now is cancelled,
+// which also hands the pointer back (to the Stop button), unless it belongs to a
+// modal dialog, which the lock leaves to take input. A menu's owner is the window of
+// the widget it is attached to, past the menus a submenu hangs from.
+void close_toolkit_menus()
+{
+    using list_call = void* (*)();
+    using widget_call = void* (*)(void*);
+    using type_call = unsigned long (*)();
+    static const auto list_toplevels = toolkit_symbol<list_call>("gtk_window_list_toplevels");
+    static const auto free_list = toolkit_symbol<void (*)(void*)>("g_list_free");
+    static const auto is_visible = toolkit_symbol<int (*)(void*)>("gtk_widget_get_visible");
+    static const auto child_of = toolkit_symbol<widget_call>("gtk_bin_get_child");
+    static const auto window_type = toolkit_symbol<type_call>("gtk_window_get_type");
+    static const auto menu_type = toolkit_symbol<type_call>("gtk_menu_get_type");
+    static const auto instance_is_a = toolkit_symbol<int (*)(void*, unsigned long)>("g_type_check_instance_is_a");
+    static const auto attach_widget = toolkit_symbol<widget_call>("gtk_menu_get_attach_widget");
+    static const auto toplevel_of = toolkit_symbol<widget_call>("gtk_widget_get_toplevel");
+    static const auto cancel = toolkit_symbol<void (*)(void*)>("gtk_menu_shell_cancel");
+    if (!list_toplevels || !free_list || !is_visible || !child_of || !window_type || !menu_type || !instance_is_a ||
+        !attach_widget || !toplevel_of || !cancel)
+        return;
+    // The GList's first two fields: the data, the next link.
+    struct link {
+        void* data;
+        link* next;
+    };
+    const auto menu_in = [&](void* window) -> void* {
+        void* child = window && instance_is_a(window, window_type()) ? child_of(window) : nullptr;
+        return child && instance_is_a(child, menu_type()) ? child : nullptr;
+    };
+    std::vector<void*> modal;
+    for (wxWindow* top : wxTopLevelWindows) {
+        const auto* dialog = wxDynamicCast(top, wxDialog);
+        if (dialog && dialog->IsModal()) modal.push_back(top->GetHandle());
+    }
+    std::vector<void*> open_menus;
+    auto* toplevels = static_cast<link*>(list_toplevels());
+    for (link* l = toplevels; l; l = l->next)
+        if (void* menu = menu_in(l->data); menu && is_visible(l->data)) open_menus.push_back(menu);
+    free_list(toplevels);
+    for (void* menu : open_menus) {
+        void* owner = nullptr;
+        for (void* m = menu; m; m = menu_in(owner)) {
+            void* attached = attach_widget(m);
+            owner = attached ? toplevel_of(attached) : nullptr;
+        }
+        if (std::find(modal.begin(), modal.end(), owner) == modal.end()) cancel(menu);
+    }
+}
 
 } // namespace
 
@@ -36,6 +93,7 @@ void window_lock::lock(const std::vector<wxWindow*>& leave_alone)
     // The pop-ups open now are not listed among the top-level windows: they are found
     // below the windows that opened them, which are locked or left by now.
     for (wxWindow* top : wxTopLevelWindows) lock_open_pop_ups(*top);
+    close_toolkit_menus();
     // The show event of a window reaches the filters after the toolkit showed it and
     // before it takes any input.
     wxEvtHandler::AddFilter(this);

@@ -9,7 +9,8 @@
 // the render is answered there), and so are the frame itself and the floating frames
 // of the dock windows, whose dock windows the lock disables one by one. A pop-up (the
 // list of a combo box, a tip) belongs to the window that opened it: it takes input
-// exactly when that window does, so a drop-down in a modal dialog works. A window
+// exactly when that window does, so a drop-down in a modal dialog works; the toolkit's
+// own pop-ups (the list of a choice, a menu) cannot be disabled and are closed. A window
 // that was disabled already is left as it is; unlocking enables only the windows the
 // lock disabled.
 #pragma once

@@ -341,6 +341,8 @@ dock_group::size_need dock_group::need() const
         least.x += bar;
         if (window->HasFlag(wxHSCROLL)) least.x = std::max(window->GetMinSize().x, 0) + bar;
         if (window->HasFlag(wxVSCROLL)) least.y = std::max(window->GetMinSize().y, 0);
+        // A minimum it sets itself above what it scrolls is needed whole too.
+        whole.IncTo(least);
     }
     const wxSize frame(2 * content_margin, tab_row_height + 2 * content_margin);
     whole += frame;

@@ -794,6 +794,56 @@ void find_splitters(wxWindow* window, std::vector<wxSplitterWindow*>& found)
     for (wxWindow* child : window->GetChildren()) find_splitters(child, found);
 }
 
+// Drags with the pointer from one screen point to another, as a hand does.
+void drag(const wxPoint& from, const wxPoint& to)
+{
+    wxUIActionSimulator pointer;
+    pointer.MouseMove(from);
+    test::pump_events(3);
+    pointer.MouseDown();
+    test::pump_events(3);
+    for (int step = 1; step <= 8; ++step) {
+        pointer.MouseMove(from + (to - from) * step / 8);
+        test::pump_events(2);
+    }
+    pointer.MouseUp();
+    test::pump_events(5);
+}
+
+// Drags the sash of a split pane of the dock 60 pixels past its start or its end.
+void drag_dock_sash(dock_panel& panel, const dock_pane& pane, bool to_end)
+{
+    const wxRect sash = pane.sash_rect();
+    const wxPoint from = panel.ClientToScreen(sash.GetPosition() + wxPoint(sash.width / 2, sash.height / 2));
+    const wxRect area(panel.ClientToScreen(pane.rect().GetPosition()), pane.rect().GetSize());
+    const wxPoint beyond = pane.dir() == dock_pane::dir_vertical
+                               ? wxPoint(to_end ? area.GetRight() + 60 : area.x - 60, from.y)
+                               : wxPoint(from.x, to_end ? area.GetBottom() + 60 : area.y - 60);
+    drag(from, beyond);
+}
+
+// What the toolkit prints on stderr, under the step after which it came.
+class printed_by_step {
+public:
+    void note(const std::string& step)
+    {
+        const std::string now = captured_.so_far();
+        if (now.size() != seen_) printed_ += step + ":\n" + now.substr(seen_) + "\n";
+        seen_ = now.size();
+    }
+    // Everything noted; capturing ends.
+    std::string text()
+    {
+        captured_.text();
+        return printed_;
+    }
+
+private:
+    test::stderr_capture captured_;
+    std::string printed_;
+    std::size_t seen_ = 0;
+};
+
 // A sash dragged past each end of its window stops where the panes beside it reach
 // their least and the toolkit prints nothing: the sashes of the panels' own
 // splitters, then the dock's, then the window made small after the right-hand
@@ -807,27 +857,7 @@ TEST_F(main_window_layout_test, a_sash_dragged_to_either_end_prints_no_toolkit_w
     model_editor_manager::instance().set_current(nullptr);
     register_model_editors();
     test::pump_events(10);
-    test::stderr_capture captured;
-    std::string printed;
-    std::size_t seen = 0;
-    const auto note = [&](const std::string& step) {
-        const std::string now = captured.so_far();
-        if (now.size() != seen) printed += step + ":\n" + now.substr(seen) + "\n";
-        seen = now.size();
-    };
-    wxUIActionSimulator pointer;
-    const auto drag = [&pointer](const wxPoint& from, const wxPoint& to) {
-        pointer.MouseMove(from);
-        test::pump_events(3);
-        pointer.MouseDown();
-        test::pump_events(3);
-        for (int step = 1; step <= 8; ++step) {
-            pointer.MouseMove(from + (to - from) * step / 8);
-            test::pump_events(2);
-        }
-        pointer.MouseUp();
-        test::pump_events(5);
-    };
+    printed_by_step printed;
     int splitters_dragged = 0;
     for (const dock_window_entry& entry : dock_window_entries()) {
         frame_->show_window(entry.name, true);
@@ -848,7 +878,7 @@ TEST_F(main_window_layout_test, a_sash_dragged_to_either_end_prints_no_toolkit_w
                                                : wxPoint(to_end ? area.GetRight() + 60 : area.x - 60, sash.y);
                 drag(sash, beyond);
                 const std::string step = std::string(entry.name) + (to_end ? " to the end" : " to the start");
-                note(step);
+                printed.note(step);
                 for (wxWindow* pane : {splitter->GetWindow1(), splitter->GetWindow2()})
                     EXPECT_GE(stacked ? pane->GetSize().y : pane->GetSize().x,
                               stacked ? pane->GetMinSize().y : pane->GetMinSize().x)
@@ -860,14 +890,8 @@ TEST_F(main_window_layout_test, a_sash_dragged_to_either_end_prints_no_toolkit_w
     dock_panel* panel = frame_->docks().main_panel();
     for (dock_pane* pane : {&panel->root(), panel->root().second()}) {
         for (const bool to_end : {true, false}) {
-            const wxRect sash = pane->sash_rect();
-            const wxPoint from = panel->ClientToScreen(sash.GetPosition() + wxPoint(sash.width / 2, sash.height / 2));
-            const wxRect area(panel->ClientToScreen(pane->rect().GetPosition()), pane->rect().GetSize());
-            const wxPoint beyond = pane->dir() == dock_pane::dir_vertical
-                                       ? wxPoint(to_end ? area.GetRight() + 60 : area.x - 60, from.y)
-                                       : wxPoint(from.x, to_end ? area.GetBottom() + 60 : area.y - 60);
-            drag(from, beyond);
-            note(std::string("dock sash") + (to_end ? " to the end" : " to the start"));
+            drag_dock_sash(*panel, *pane, to_end);
+            printed.note(std::string("dock sash") + (to_end ? " to the end" : " to the start"));
         }
     }
     frame_->SetSize(1400, 1050);
@@ -878,11 +902,44 @@ TEST_F(main_window_layout_test, a_sash_dragged_to_either_end_prints_no_toolkit_w
     frame_->SetSize(800, 600);
     test::pump_until([this] { return frame_->GetSize() == wxSize(800, 600); });
     test::pump_events(10);
-    note("800 x 600 after a wide column");
+    printed.note("800 x 600 after a wide column");
     close_without_questions();
-    note("close");
-    captured.text();
-    EXPECT_EQ(printed, "");
+    printed.note("close");
+    EXPECT_EQ(printed.text(), "");
+}
+
+// The dock's main sash dragged past its start and back past its end with each dock
+// window in front of its group in turn stops where the window in front reaches its
+// least, whichever it is, and the toolkit prints nothing.
+TEST_F(main_window_layout_test, the_main_dock_sash_dragged_with_each_tab_in_front_prints_nothing)
+{
+    const struct {
+        int language;
+        wxSize size;
+    } cases[] = {{language_english, wxSize(1200, 900)}, {language_japanese, wxSize(800, 600)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        pelarn_config language("");
+        wxLocale locale;
+        ASSERT_EQ(apply_language(locale, c.language, language), c.language);
+        first_start(false);
+        frame_->SetSize(c.size);
+        test::pump_until([this, &c] { return frame_->GetSize() == c.size; });
+        test::pump_events(10);
+        printed_by_step printed;
+        dock_panel& panel = *frame_->docks().main_panel();
+        for (const dock_window_entry& entry : dock_window_entries()) {
+            frame_->show_window(entry.name, true);
+            test::pump_events(10);
+            for (const bool to_end : {false, true}) {
+                drag_dock_sash(panel, panel.root(), to_end);
+                printed.note(std::string(entry.name) + (to_end ? " in front, back to the end" : " in front, to the start"));
+            }
+        }
+        close_without_questions();
+        printed.note("close");
+        EXPECT_EQ(printed.text(), "");
+    }
 }
 
 } // namespace

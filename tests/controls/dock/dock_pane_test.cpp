@@ -373,6 +373,44 @@ TEST_F(pane_test, stacked_sides_keep_their_height_and_scrolled_ones_give_way)
     }
 }
 
+// A scrolled window that sets itself a minimum above what it scrolls needs that
+// minimum: where the two sides' leasts fill the room exactly, each side gets its
+// least, wherever the sash was asked.
+TEST_F(pane_test, leasts_that_fill_the_room_exactly_are_each_kept)
+{
+    const auto fields = [this](const char* name, int content_height, int least_height) {
+        auto* window = new wxScrolledWindow(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL, name);
+        auto* content = new wxPanel(window, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "content");
+        content->SetMinSize(wxSize(10, content_height));
+        window->SetMinSize(wxSize(-1, least_height));
+        manager->add_window(window, name);
+    };
+    // 590 besides the sash: 300 + 34 above, 222 + 34 below.
+    fields("s", 100, 300);
+    fields("t", 500, 222);
+    for (const int asked : {100, 300, 500}) {
+        load(split_of("horizontal", group_of("s"), group_of("tabcde"), asked));
+        EXPECT_EQ(root().split_pos(), 334) << asked;
+        EXPECT_EQ(root().second()->rect().height, 256) << asked;
+    }
+}
+
+// Side by side, a window that scrolls sideways gives way to a window beside that
+// cannot, down to its tab row: the plain window keeps its whole width.
+TEST_F(pane_test, a_column_that_scrolls_sideways_gives_way_to_a_wide_window)
+{
+    widen();
+    auto* wide = new wxScrolledWindow(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL, "h");
+    new wxPanel(wide, wxID_ANY, wxDefaultPosition, wxSize(600, 10), wxTAB_TRAVERSAL, "content");
+    wide->GetChildren().front()->SetMinSize(wxSize(600, 10));
+    manager->add_window(wide, "h");
+    w("a")->SetMinSize(wxSize(1300, 1));
+    load(split_of("vertical", group_of("ab"), group_of("hcde"), 800));
+    EXPECT_EQ(root().split_pos(), 1308);
+    EXPECT_EQ(root().second()->rect().width, 1590 - 1308);
+    EXPECT_LT(wide->GetSize().x, 600);
+}
+
 // A tab brought to front is given the width its window needs at once, not at the
 // next resize; going back to a tab that needs little keeps the width, so the side
 // beside does not move at every change of tab.

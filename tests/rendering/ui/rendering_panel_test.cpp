@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include <gtest/gtest.h>
+#include <wx/choice.h>
 #include <wx/gauge.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
@@ -17,9 +18,11 @@
 #include <wx/settings.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include "app/ui/main_window.h"
+#include "app/ui/window_manager.h"
 #include "app/ui/pelarn_app.h"
 #include "app/ui/wheel_scroll.h"
 #include "commands/shortcut_manager.h"
@@ -41,6 +44,7 @@
 #include "support/gated_effect.h"
 #include "support/gui_test_helpers.h"
 #include "support/test_helpers.h"
+#include "util/toolkit_symbol.h"
 
 namespace pelarn {
 namespace {
@@ -240,9 +244,11 @@ public:
     {
         if (event.GetEventType() != wxEVT_KEY_DOWN) return Event_Skip;
         ++keys;
+        last_key = static_cast<wxKeyEvent&>(event).GetKeyCode();
         return take_shortcut_key(static_cast<wxKeyEvent&>(event)) ? Event_Processed : Event_Skip;
     }
     int keys = 0;
+    int last_key = 0;
 };
 
 // Every key of the main window's table, pressed as a hand presses it while a render
@@ -287,6 +293,59 @@ TEST_F(rendering_panel_test, while_a_render_runs_no_key_of_the_main_window_acts)
     ASSERT_TRUE(renderer().is_busy());
     hold.release();
     ASSERT_TRUE(pump_until_idle());
+}
+
+// Whether the toolkit shows the list of a choice (a GTK combo box's own pop-up).
+bool list_shown(wxChoice* choice)
+{
+    static const auto get = toolkit_symbol<void (*)(void*, const char*, ...)>("g_object_get");
+    int shown = 0;
+    get(choice->GetHandle(), "popup-shown", &shown, nullptr);
+    return shown != 0;
+}
+
+// A list the user holds open when a script's timer starts a render, as a hand opens
+// it under a window manager: the toolkit's own pop-up, holding the pointer and the
+// keys. The render closes it, and the keys that would pick another item pick
+// nothing, during the render or after it.
+TEST_F(rendering_panel_test, a_list_held_open_when_a_timer_starts_a_render_takes_no_pick)
+{
+    const test::window_manager manager(folder_);
+    add_scene();
+    renderer().set_anti_alias(4);
+    test::render_hold hold(renderer());
+    counting_key_filter filter;
+    frame().show_window("rendering_panel", true);
+    wxChoice* anti_alias = nullptr;
+    for (wxWindow* child : panel().setting_panel()->GetChildren())
+        if (auto* choice = dynamic_cast<wxChoice*>(child); choice && choice->FindString(wxT("4 x 4")) != wxNOT_FOUND)
+            anti_alias = choice;
+    ASSERT_NE(anti_alias, nullptr);
+    ASSERT_TRUE(test::pump_until([anti_alias] { return anti_alias->IsShownOnScreen(); }));
+    test::pump_events(10);
+    wxUIActionSimulator hand;
+    hand.MouseMove(anti_alias->GetScreenRect().GetLeftTop() + anti_alias->GetSize() / 2);
+    test::pump_events(3);
+    hand.MouseClick();
+    ASSERT_TRUE(test::pump_until([anti_alias] { return list_shown(anti_alias); }));
+
+    wxTimer script_timer;
+    script_timer.Bind(wxEVT_TIMER, [](wxTimerEvent&) { command_manager::instance().exec("render_all"); });
+    script_timer.StartOnce(1);
+    ASSERT_TRUE(test::pump_until([] { return renderer().is_busy(); }));
+    EXPECT_FALSE(list_shown(anti_alias));
+    screenshot("rendering_panel_list_closed_by_a_render");
+    // The keys go where the pop-up leaves them: to the image view, which stays
+    // enabled, and the last one shows they all arrived.
+    image().view()->SetFocus();
+    for (const int key : {int(WXK_UP), int(WXK_UP), int(WXK_UP), int(WXK_RETURN), int('x')}) hand.Char(key);
+    ASSERT_TRUE(test::pump_until([&filter] { return filter.last_key == 'X'; }));
+    EXPECT_EQ(renderer().anti_alias(), 4);
+    ASSERT_TRUE(renderer().is_busy());
+    hold.release();
+    ASSERT_TRUE(pump_until_idle());
+    EXPECT_EQ(renderer().anti_alias(), 4);
+    EXPECT_EQ(anti_alias->GetSelection(), 3);
 }
 
 // The menu items that act themselves instead of running a command (a recent file, a
