@@ -633,7 +633,7 @@ int main(int argc, char** argv)
         {"fan_edges", &fan_edges, 3000},
         {"fan_obj_import", &fan_obj_import, 10000},
         {"fan_open", &fan_open, 3000},
-        {"dxf_strip_import", &dxf_strip_import, 600},
+        {"dxf_strip_import", &dxf_strip_import, 6000},
         {"empty_meshes_open", &empty_meshes_open, 1000},
         {"joint_chain_open", &joint_chain_open, 600},
         {"rotated_joint_chain_open", &rotated_joint_chain_open, 600},
