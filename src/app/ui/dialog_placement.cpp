@@ -35,14 +35,39 @@ void move_shown_window(wxWindow& window, const wxPoint& place)
     if (move && window.GetHandle()) move(window.GetHandle(), place.x, place.y);
 }
 
+// The rectangle a shown top-level window covers, the window manager's border and
+// title bar included, read from the display server. The toolkit's own record of a
+// top-level window's position is, under a window manager, at some moves the inside
+// area's corner or that corner relative to the border: centred on it, a window
+// opens off the middle by as much. Without a window manager, or for a window not on
+// the screen, it is the toolkit's rectangle.
+wxRect frame_rect(const wxWindow& window)
+{
+    struct rectangle {
+        int x, y, width, height;
+    };
+    using window_call = void* (*)(void*);
+    using viewable_call = int (*)(void*);
+    using extents_call = void (*)(void*, rectangle*);
+    static const auto window_of = toolkit_symbol<window_call>("gtk_widget_get_window");
+    static const auto viewable = toolkit_symbol<viewable_call>("gdk_window_is_viewable");
+    static const auto extents = toolkit_symbol<extents_call>("gdk_window_get_frame_extents");
+    void* shown = window_of && window.GetHandle() ? window_of(window.GetHandle()) : nullptr;
+    if (!shown || !viewable || !extents || !viewable(shown)) return window.GetScreenRect();
+    rectangle r{};
+    extents(shown, &r);
+    return wxRect(r.x, r.y, r.width, r.height);
+}
+
 } // namespace
 
 void centre_on_top_level(wxTopLevelWindow& window, wxWindow& over)
 {
     wxWindow* top = wxGetTopLevelParent(&over);
     if (!top) top = &over;
-    const wxRect area = top->GetScreenRect();
-    const wxSize size = window.GetSize();
+    const wxRect area = frame_rect(*top);
+    // A move places the frame's corner, border and title bar included.
+    const wxSize size = frame_rect(window).GetSize();
     wxPoint place(area.x + (area.width - size.x) / 2, area.y + (area.height - size.y) / 2);
     const int display = wxDisplay::GetFromWindow(top);
     const wxRect screen = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();

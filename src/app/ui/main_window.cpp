@@ -519,11 +519,28 @@ void main_window::load_layout()
 void main_window::set_default_layout()
 {
     wxWindowUpdateLocker freeze(this);
-    if (IsMaximized()) Maximize(false);
+    if (IsMaximized()) {
+        // A window manager brings the frame back a moment later, at the size it had
+        // before it was maximized: the default geometry is given again then.
+        default_geometry_pending_ = true;
+        Maximize(false);
+    }
     if (IsIconized()) Iconize(false);
+    apply_default_geometry();
+    docks_->load_layout_string(default_window_layout_text);
+}
+
+void main_window::apply_default_geometry()
+{
     SetPosition(wxPoint(default_x, default_y));
     SetSize(wxSize(default_width, default_height));
-    docks_->load_layout_string(default_window_layout_text);
+    // What is stored is the default itself: the toolkit reports the move before the
+    // window manager has made it (the frame's corner read then is the old one), and
+    // reports no move when the manager has.
+    x_ = default_x;
+    y_ = default_y;
+    w_ = default_width;
+    h_ = default_height;
 }
 
 bool main_window::Show(bool show)
@@ -729,6 +746,10 @@ void main_window::on_move(wxMoveEvent& event)
 
 void main_window::on_size(wxSizeEvent& event)
 {
+    if (default_geometry_pending_ && is_normal_state()) {
+        default_geometry_pending_ = false;
+        CallAfter([this] { apply_default_geometry(); });
+    }
     if (event_geometry_is_normal()) {
         const wxSize s = GetSize();
         w_ = s.x;

@@ -144,6 +144,7 @@ private:
     void hold_painting_for_file_operation(bool hold);
 
     bool is_normal_state() const;
+    void apply_default_geometry();
     // Whether a move or size event gives the normal position and size to remember.
     bool event_geometry_is_normal();
     // The client area of the frame's display: what a maximized frame covers.
@@ -168,6 +169,9 @@ private:
     bool closing_ = false;
     // Whether the frame was maximized when the close went on.
     bool maximized_at_close_ = false;
+    // Set by Set default layout on a maximized frame until the frame is back in the
+    // normal state, where the default geometry is given again.
+    bool default_geometry_pending_ = false;
     int x_ = default_x;
     int y_ = default_y;
     int w_ = default_width;

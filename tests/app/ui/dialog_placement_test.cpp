@@ -1,6 +1,7 @@
 // Where the program's dialogs and its log open: centred on the main window each time,
 // whichever window inside it made them, under a window manager where one is installed.
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,10 +18,31 @@
 #include "commands/command_manager.h"
 #include "models/ui/model_list_panel.h"
 #include "models/ui/model_tree_view.h"
+#include "util/toolkit_symbol.h"
 #include "util/warnings.h"
 
 namespace pelarn {
 namespace {
+
+// The rectangle a top-level window covers on the screen, the window manager's border
+// and title bar included, as the display server has it. Empty before it is mapped.
+wxRect frame_extents(wxWindow& window)
+{
+    struct rectangle {
+        int x, y, width, height;
+    };
+    using window_call = void* (*)(void*);
+    using extents_call = void (*)(void*, rectangle*);
+    using viewable_call = int (*)(void*);
+    static const auto window_of = toolkit_symbol<window_call>("gtk_widget_get_window");
+    static const auto extents = toolkit_symbol<extents_call>("gdk_window_get_frame_extents");
+    static const auto viewable = toolkit_symbol<viewable_call>("gdk_window_is_viewable");
+    void* shown = window.GetHandle() ? window_of(window.GetHandle()) : nullptr;
+    if (!shown || !viewable(shown)) return {};
+    rectangle r{};
+    extents(shown, &r);
+    return {r.x, r.y, r.width, r.height};
+}
 
 // Where a modal dialog is once it is on the screen and a window manager had time to
 // place it; the dialog is then cancelled. Ten seconds at most.
@@ -32,7 +54,7 @@ public:
         ++ticks_;
         if (dialog_->IsShownOnScreen()) ++shown_ticks_;
         if (shown_ticks_ < 10 && ticks_ < 500) return;
-        place_ = dialog_->GetScreenRect();
+        place_ = frame_extents(*dialog_);
         Stop();
         dialog_->EndModal(wxID_CANCEL);
     }
@@ -44,12 +66,54 @@ private:
     int shown_ticks_ = 0;
 };
 
+// Lets each modal dialog show, notes where the window manager put its frame once it
+// has stayed on the screen a while, then cancels it. Ten seconds at most.
+class frame_place_reader : public wxModalDialogHook, public wxTimer {
+public:
+    frame_place_reader() { Register(); }
+    ~frame_place_reader() override { Unregister(); }
+    wxRect place;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        dialog_ = dialog;
+        ticks_ = shown_ticks_ = 0;
+        place = wxRect();
+        Start(20);
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override { Stop(); }
+    void Notify() override
+    {
+        ++ticks_;
+        if (!frame_extents(*dialog_).IsEmpty()) ++shown_ticks_;
+        if (shown_ticks_ < 10 && ticks_ < 500) return;
+        place = frame_extents(*dialog_);
+        Stop();
+        dialog_->EndModal(wxID_CANCEL);
+    }
+
+private:
+    wxDialog* dialog_ = nullptr;
+    int ticks_ = 0;
+    int shown_ticks_ = 0;
+};
+
 class dialog_placement_test : public main_window_test {
 protected:
+    // Gives the main window that place, and waits until the display server has its
+    // frame there too: a window manager moves it a moment after the toolkit says so.
+    void place_frame(const wxRect& place)
+    {
+        frame_->SetSize(place);
+        test::pump_until([&] { return frame_->GetScreenRect().GetSize() == place.GetSize(); }, 2000);
+        test::pump_until([&] { return frame_extents(*frame_).GetSize() == frame_->GetSize(); }, 2000);
+    }
     // A window manager's title bar and border move a centre by a few pixels.
     void expect_centred_on_the_frame(const wxRect& opened, const std::string& what) const
     {
-        const wxRect frame = frame_->GetScreenRect();
+        const wxRect frame = frame_extents(*frame_);
         const wxPoint frame_centre = frame.GetPosition() + frame.GetSize() / 2;
         const wxPoint centre = opened.GetPosition() + opened.GetSize() / 2;
         EXPECT_NEAR(centre.x, frame_centre.x, 16) << what << " at " << opened.x << "," << opened.y;
@@ -74,8 +138,7 @@ TEST_F(dialog_placement_test, the_dialogs_open_centred_on_the_main_window_each_t
     const test::window_manager manager(folder_);
     const wxRect frame_places[] = {wxDisplay(0u).GetClientArea(), wxRect(40, 40, 800, 600)};
     for (const wxRect& frame_place : frame_places) {
-        frame_->SetSize(frame_place);
-        test::pump_until([&] { return frame_->GetScreenRect().GetSize() == frame_place.GetSize(); }, 2000);
+        place_frame(frame_place);
         for (const char* opener : {"config_setting", "shortcut_setting", "merge_near_vertices", "change name"}) {
             wxRect opened;
             std::unique_ptr<shown_place_reader> reader;
@@ -104,19 +167,76 @@ TEST_F(dialog_placement_test, the_log_opens_centred_on_the_main_window_each_time
     wxFrame* log = installed_program_log()->GetFrame();
     // The second time the log opens after the user closed it and moved the main window.
     for (const wxRect& frame_place : {wxRect(200, 150, 1000, 800), wxRect(60, 50, 900, 700)}) {
-        frame_->SetSize(frame_place);
-        test::pump_until([&] { return frame_->GetScreenRect().GetSize() == frame_place.GetSize(); }, 2000);
+        place_frame(frame_place);
         test::pump_events(10);
         warn("\"scene.obj\" holds the models only; its format leaves out the lights");
         test::pump_until([log] { return log->IsShownOnScreen(); });
         test::pump_events(10);
-        const wxRect frame = frame_->GetScreenRect();
+        const wxRect frame = frame_extents(*frame_);
         // Where the window manager has it, which may differ from what the toolkit believes.
-        test::pump_until([&] { return centred_on(log->GetScreenRect(), frame); }, 2000);
-        expect_centred_on_the_frame(log->GetScreenRect(), "the log");
+        test::pump_until([&] { return centred_on(frame_extents(*log), frame); }, 2000);
+        expect_centred_on_the_frame(frame_extents(*log), "the log");
         log->Close();
         test::pump_until([log] { return !log->IsShown(); });
     }
+    remove_program_log();
+    wxTheApp->SetTopWindow(nullptr);
+}
+
+// Under a window manager, the windows that open over the main window have their
+// frames, title bars included, centred on the main window's frame: the log and the
+// choice for a dropped file.
+TEST_F(dialog_placement_test, under_a_window_manager_the_frames_are_centred_on_the_main_windows_frame)
+{
+    if (!test::window_manager::installed()) GTEST_SKIP() << "no window manager to frame the windows";
+    wxTheApp->SetTopWindow(frame_);
+    install_program_log();
+    const test::window_manager manager(folder_);
+    const wxRect frame_place(40, 30, 1000, 750);
+    place_frame(frame_place);
+    test::pump_events(10);
+    const wxRect main = frame_extents(*frame_);
+    const wxPoint main_centre = main.GetPosition() + main.GetSize() / 2;
+    const auto off_centre = [main_centre](const wxRect& opened) {
+        return opened.GetPosition() + opened.GetSize() / 2 - main_centre;
+    };
+    // Left unanswered, the dialogs show.
+    answers_.Unregister();
+    frame_place_reader reader;
+    const std::string dropped = folder_ + "/dropped.pelarn";
+    const struct {
+        const char* window;
+        std::function<wxRect()> open;
+    } cases[] = {
+        {"the log",
+         [] {
+             wxFrame* log = installed_program_log()->GetFrame();
+             warn("\"scene.obj\" holds the models only; its format leaves out the lights");
+             test::pump_until([log] { return !frame_extents(*log).IsEmpty(); });
+             test::pump_events(10);
+             const wxRect opened = frame_extents(*log);
+             log->Close();
+             test::pump_until([log] { return !log->IsShown(); });
+             return opened;
+         }},
+        {"Action for the dropped file",
+         [&] {
+             // The event owns its names.
+             wxDropFilesEvent drop(wxEVT_DROP_FILES, 1, new wxString[1]{wxString::FromUTF8(dropped.c_str())});
+             frame_->ProcessWindowEvent(drop);
+             return reader.place;
+         }},
+    };
+    for (const auto& c : cases) {
+        const wxRect opened = c.open();
+        EXPECT_FALSE(opened.IsEmpty()) << c.window << " did not show";
+        const wxPoint offset = off_centre(opened);
+        EXPECT_LE(std::abs(offset.x), 2) << c.window << " at " << opened.x << "," << opened.y << " " << opened.width
+                                         << "x" << opened.height << " over " << main.x << "," << main.y;
+        EXPECT_LE(std::abs(offset.y), 2) << c.window << " at " << opened.x << "," << opened.y << " " << opened.width
+                                         << "x" << opened.height << " over " << main.x << "," << main.y;
+    }
+    answers_.Register();
     remove_program_log();
     wxTheApp->SetTopWindow(nullptr);
 }
@@ -126,8 +246,7 @@ TEST_F(dialog_placement_test, about_opens_centred_on_the_main_window)
 {
     const test::window_manager manager(folder_);
     const wxRect frame_place(60, 50, 900, 700);
-    frame_->SetSize(frame_place);
-    test::pump_until([&] { return frame_->GetScreenRect().GetSize() == frame_place.GetSize(); }, 2000);
+    place_frame(frame_place);
     test::pump_events(10);
     const std::size_t before = wxTopLevelWindows.size();
     wxCommandEvent about(wxEVT_MENU, main_window::id_about);
@@ -137,7 +256,7 @@ TEST_F(dialog_placement_test, about_opens_centred_on_the_main_window)
     wxWindow* splash = wxTopLevelWindows.GetLast()->GetData();
     test::pump_until([splash] { return splash->IsShownOnScreen(); });
     test::pump_events(10);
-    expect_centred_on_the_frame(splash->GetScreenRect(), "About");
+    expect_centred_on_the_frame(frame_extents(*splash), "About");
     splash->Close(true);
     test::pump_events();
 }

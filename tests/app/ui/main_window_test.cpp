@@ -32,6 +32,7 @@
 #include "app/ui/dock_windows.h"
 #include "app/ui/main_window_fixture.h"
 #include "app/ui/modal_answers.h"
+#include "app/ui/window_manager.h"
 #include "app/ui/startup_registration.h"
 #include "app/ui/pelarn_app.h"
 #include "app/ui/config_panel.h"
@@ -581,6 +582,40 @@ TEST_F(main_window_test, stored_geometry_beyond_the_screen_is_brought_onto_it)
     // What is stored now is what the window got.
     EXPECT_EQ(pelarn_config::instance().get_string("main_window.size", ""),
               std::to_string(placed.width) + " " + std::to_string(placed.height));
+}
+
+// Set default layout gives the window its default place and size again, under a
+// window manager too, and a close then stores them, whatever the window had before:
+// a moved and sized window, and one the user maximized.
+TEST_F(main_window_test, set_default_layout_stores_the_default_geometry_under_a_window_manager)
+{
+    if (!test::window_manager::installed()) GTEST_SKIP() << "no window manager to frame the window";
+    const test::window_manager manager(folder_);
+    const wxSize default_size(main_window::default_width, main_window::default_height);
+    const wxPoint default_place(main_window::default_x, main_window::default_y);
+    for (const bool maximized : {false, true}) {
+        SCOPED_TRACE(maximized ? "maximized" : "moved and sized");
+        frame_->SetSize(wxRect(150, 120, 1000, 750));
+        test::pump_until([this] { return frame_->remembered_size() == wxSize(1000, 750); }, 2000);
+        if (maximized) {
+            frame_->Maximize(true);
+            test::pump_until([this] { return frame_->IsMaximized(); }, 2000);
+        }
+        test::pump_events(10);
+        frame_->set_default_layout();
+        test::pump_until(
+            [&] { return frame_->remembered_size() == default_size && frame_->remembered_position() == default_place; },
+            2000);
+        test::pump_events(10);
+        EXPECT_EQ(frame_->remembered_size(), default_size);
+        EXPECT_EQ(frame_->remembered_position(), default_place);
+        EXPECT_EQ(frame_->GetSize(), default_size);
+    }
+    close_without_questions();
+    EXPECT_EQ(pelarn_config::instance().get_string("main_window.size", ""),
+              std::to_string(default_size.x) + " " + std::to_string(default_size.y));
+    EXPECT_EQ(pelarn_config::instance().get_string("main_window.pos", ""),
+              std::to_string(default_place.x) + " " + std::to_string(default_place.y));
 }
 
 // A stored value moved onto the screen is reported; a default fitted to a screen it
