@@ -348,7 +348,13 @@ public:
     }
 
 private:
-    static int most_running() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+    // Asked once: the C library reads the count of processors from a file at each call,
+    // twice a picture here.
+    static int most_running()
+    {
+        static const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        return cores;
+    }
 
     std::mutex lock_;
     std::condition_variable freed_;
