@@ -3,7 +3,8 @@
 // program's way, arg 1), in one run: 1,000 small textures of 64 x 64 pixels (PNG, read
 // alone, loaded as textures, and read by four threads at once), the first of them after a
 // start (beside a bare process start, /bin/true, for scale), 100 damaged pictures the
-// toolkit refuses (each costs the decoder that read it), one 8192 x 8192 PNG and one
+// toolkit refuses (refused by their checksums; and with checksums made whole, each
+// costing the decoder that read it), one 8192 x 8192 PNG and one
 // 2048 x 2048 XPM. The pictures are made by the toolkit in a temporary folder first.
 // Both ways start from a warm state: the decoder template runs, the decoder pool is
 // filled and the files are in the page cache before timing. Run it pinned to one core
@@ -22,6 +23,8 @@
 #include <benchmark/benchmark.h>
 #include <wx/image.h>
 #include <wx/init.h>
+#include <wx/mstream.h>
+#include <zlib.h>
 
 #include "materials/image_handlers.h"
 #include "materials/picture_decoder.h"
@@ -35,6 +38,7 @@ struct bench_pictures {
     std::string folder;
     std::vector<std::string> small;
     std::vector<std::string> damaged;
+    std::vector<std::string> damaged_whole;
     std::string huge_png;
     std::string large_xpm;
 };
@@ -52,6 +56,21 @@ wxImage made_picture(int width, int height)
             p[2] = static_cast<unsigned char>((x ^ y) & 0x3F);
         }
     return picture;
+}
+
+// `png` with every chunk's checksum made to match its type and data.
+std::string with_whole_checksums(std::string png)
+{
+    for (std::size_t at = 8; at + 12 <= png.size();) {
+        const auto byte = [&png](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(png[i])); };
+        const std::size_t length = byte(at) << 24 | byte(at + 1) << 16 | byte(at + 2) << 8 | byte(at + 3);
+        if (length > png.size() - at - 12) break;
+        const std::uint32_t sum =
+            static_cast<std::uint32_t>(::crc32(0L, reinterpret_cast<const Bytef*>(png.data() + at + 4), static_cast<uInt>(4 + length)));
+        for (int i = 0; i < 4; ++i) png[at + 8 + length + i] = static_cast<char>(sum >> (24 - 8 * i));
+        at += 12 + length;
+    }
+    return png;
 }
 
 const bench_pictures& pictures()
@@ -78,6 +97,19 @@ const bench_pictures& pictures()
             const std::size_t data = bytes.find("IDAT") + 5;
             file.seekp(static_cast<std::streamoff>(data));
             file.put(static_cast<char>(bytes[data] ^ 0x5a));
+        }
+        // Damaged at the end of their compressed data, with every checksum made to
+        // match: only a decoder finds the damage ("incorrect data check").
+        for (int i = 0; i < 100; ++i) {
+            b.damaged_whole.push_back(b.folder + "/damaged_at_end_" + std::to_string(i) + ".png");
+            if (std::filesystem::exists(b.damaged_whole.back())) continue;
+            wxMemoryOutputStream out;
+            small.SaveFile(out, wxBITMAP_TYPE_PNG);
+            std::string bytes(static_cast<std::size_t>(out.GetLength()), '\0');
+            out.CopyTo(&bytes[0], bytes.size());
+            const std::size_t end_of_data = bytes.find("IEND") - 4 - 4 - 1;
+            bytes[end_of_data] = static_cast<char>(bytes[end_of_data] ^ 0x5a);
+            std::ofstream(b.damaged_whole.back(), std::ios::binary) << with_whole_checksums(bytes);
         }
         b.huge_png = b.folder + "/huge.png";
         if (!std::filesystem::exists(b.huge_png)) made_picture(8192, 8192).SaveFile(b.huge_png, wxBITMAP_TYPE_PNG);
@@ -177,24 +209,38 @@ void bare_process_start(benchmark::State& state)
 }
 BENCHMARK(bare_process_start)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
-// 100 pictures the toolkit refuses: in process, the refusal alone; with decoders, each
-// also ends the decoder that read it, and the next is forked for the next picture.
+// 100 pictures the toolkit refuses, damaged in their compressed data as a broken
+// download leaves a file: their checksums refuse them before any decoder reads them.
+void refuse_all(const std::vector<std::string>& paths)
+{
+    for (const std::string& path : paths) {
+        try {
+            pelarn::read_picture_file(path, pelarn::texture_image::picture_limit(), "failed");
+        } catch (const std::runtime_error&) {
+        }
+    }
+}
+
 void hundred_damaged_pictures(benchmark::State& state)
 {
     const bench_pictures& b = pictures();
     use_way(state);
-    const auto refuse_all = [&b] {
-        for (const std::string& path : b.damaged) {
-            try {
-                pelarn::read_picture_file(path, pelarn::texture_image::picture_limit(), "failed");
-            } catch (const std::runtime_error&) {
-            }
-        }
-    };
-    refuse_all();
-    for (auto _ : state) refuse_all();
+    refuse_all(b.damaged);
+    for (auto _ : state) refuse_all(b.damaged);
 }
 BENCHMARK(hundred_damaged_pictures)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same damage with checksums that match: in process, the refusal alone; with
+// decoders, each also ends the decoder that read it, and the next is forked for the
+// next picture.
+void hundred_damaged_pictures_with_whole_checksums(benchmark::State& state)
+{
+    const bench_pictures& b = pictures();
+    use_way(state);
+    refuse_all(b.damaged_whole);
+    for (auto _ : state) refuse_all(b.damaged_whole);
+}
+BENCHMARK(hundred_damaged_pictures_with_whole_checksums)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void png_8192(benchmark::State& state)
 {

@@ -8,6 +8,8 @@ packages=(
   libwxgtk3.2-dev libboost-dev libxerces-c-dev libopenexr-dev
   libgl-dev libglu1-mesa-dev libosmesa6-dev python3-dev pybind11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  # zlib's checksum: a PNG whose chunks are damaged is refused before any decoder reads it
+  zlib1g-dev
   xvfb xauth libxml2-utils
   # exrheader, exrmaketiled and convert: the image-file tests check files against them
   openexr imagemagick

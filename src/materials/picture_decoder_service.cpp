@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <vector>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
@@ -106,12 +108,12 @@ void watch_for_the_programs_end(int socket)
 }
 
 // The request's file bytes, from the message or from the memory file it carries.
-bool request_bytes(const std::vector<char>& message, std::size_t size, int file, std::string& bytes)
+bool request_bytes(const char* message, std::size_t size, int file, std::string& bytes)
 {
     const picture_request& request = request_being_served;
     if (file < 0) {
         if (size - sizeof request != request.size) return false;
-        bytes.assign(message.data() + sizeof request, request.size);
+        bytes.assign(message + sizeof request, request.size);
         return true;
     }
     struct stat status {};
@@ -152,7 +154,10 @@ int serve_picture_requests(int socket, picture_decoding decoding)
     ::prctl(PR_SET_NAME, "pelarn-decoder");
     watch_for_the_programs_end(socket);
     address_space_limit limit;
-    std::vector<char> message(sizeof(picture_request) + picture_bytes_inline);
+    // Left as the allocator gives it: a request writes only the pages it fills, where
+    // zeroing the whole would fault in every one, at each decoder's start.
+    const std::size_t capacity = sizeof(picture_request) + picture_bytes_inline;
+    const std::unique_ptr<char[]> message(new char[capacity]);
     std::vector<unsigned char> small_pixels;
     small_pixels.reserve(picture_pixels_inline);
     for (;;) {
@@ -163,11 +168,11 @@ int serve_picture_requests(int socket, picture_decoding decoding)
         // for 2 ms costs 1.05x.
         std::size_t size = 0;
         int file = -1;
-        const receipt got = receive_message(socket, message.data(), message.size(), size, file,
+        const receipt got = receive_message(socket, message.get(), capacity, size, file,
                                             deadline_clock::time_point::max(), std::chrono::milliseconds(2));
         if (got == receipt::ended) return 0;
         if (got != receipt::message || size < sizeof(picture_request)) return 2;
-        std::memcpy(&request_being_served, message.data(), sizeof(picture_request));
+        std::memcpy(&request_being_served, message.get(), sizeof(picture_request));
         const picture_request& request = request_being_served;
         if (request.mark != picture_request_mark) return 2;
         const std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
@@ -175,7 +180,7 @@ int serve_picture_requests(int socket, picture_decoding decoding)
         std::string bytes;
         bool readable = false;
         try {
-            readable = request_bytes(message, size, file, bytes);
+            readable = request_bytes(message.get(), size, file, bytes);
         } catch (const std::exception&) {
         }
         if (file >= 0) ::close(file);
@@ -235,10 +240,12 @@ int serve_picture_requests(int socket, picture_decoding decoding)
     }
 }
 
-// A format's first picture readies what the toolkit and its libraries make once (the
-// handler's state, zlib's and the JPEG decoder's tables, the log target): done once in
-// the template, it is shared by every decoder forked afterwards, which would each
-// make its own, a page fault at a time.
+// A format's first picture, and a PNG's refusal, ready what the toolkit and its
+// libraries make once (the handler's state, zlib's and the JPEG decoder's tables, the
+// log target, the error paths' calls): done once in the template, it is shared by
+// every decoder forked afterwards, which would each make its own, a page fault at a
+// time. The heap is then left without freed chunks waiting to be merged, which the
+// first large request of each decoder would merge, writing to pages all over it.
 void warm_up(picture_decoding decoding)
 {
     wxImage tiny(2, 2);
@@ -250,7 +257,14 @@ void warm_up(picture_decoding decoding)
         wxImage read;
         std::string fault;
         decoding(bytes, type, read, fault);
+        // Damaged past its header: the decoder reads that far and refuses, through
+        // the toolkit's log. (The JPEG decoder would say why on the standard error.)
+        if (type != wxBITMAP_TYPE_PNG) continue;
+        for (std::size_t i = bytes.size() / 2; i < bytes.size(); ++i) bytes[i] = static_cast<char>(bytes[i] ^ 0x5a);
+        wxImage refused;
+        decoding(bytes, type, refused, fault);
     }
+    ::malloc_trim(0);
 }
 
 } // namespace

@@ -23,6 +23,15 @@ public:
         return true;
     }
 
+    // The `n` bytes from `at` as they lie, without a copy; false when the file ends
+    // before them.
+    bool view(std::uint64_t at, std::uint64_t n, std::string_view& out) const
+    {
+        if (at > bytes_.size() || n > bytes_.size() - at) return false;
+        out = bytes_.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(n));
+        return true;
+    }
+
     // The byte at `at`; -1 past the end.
     int byte(std::uint64_t at) const { return at < bytes_.size() ? static_cast<unsigned char>(bytes_[at]) : -1; }
 

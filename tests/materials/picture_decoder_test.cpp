@@ -5,6 +5,7 @@
 // however unusual their structure.
 #include "materials/picture_decoder.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -191,14 +192,187 @@ TEST_F(picture_decoder_test, a_decoder_that_refused_a_damaged_picture_serves_no_
     std::string damaged = small_png();
     const std::size_t data = damaged.find("IDAT");
     ASSERT_NE(data, std::string::npos);
-    damaged[data + 5] = static_cast<char>(damaged[data + 5] ^ 0x5a);
-    const std::string path = write("damaged.png", damaged);
+    // The last byte of its data: the compressed stream's own check.
+    const std::size_t length = static_cast<unsigned char>(damaged[data - 1]);
+    damaged[data + 3 + length] = static_cast<char>(damaged[data + 3 + length] ^ 0x5a);
+    // Its checksums whole: only the decoder finds the damage.
+    const std::string path = write("damaged.png", png_with_whole_checksums(damaged));
     EXPECT_THROW(read_picture_file(path, small_limit, "failed"), std::runtime_error);
     // The decoder that read the good picture read the damaged one.
     EXPECT_EQ(picture_decoders_started(), started);
     expect_good_picture_reads();
     expect_good_picture_reads();
     EXPECT_EQ(picture_decoders_started(), started + 1);
+}
+
+// A PNG whose header, palette, data or end chunk fails its checksum is one the
+// toolkit refuses, as a broken download or a bad disk leaves it: the program refuses
+// it from the checksum alone, and no decoder is spent on it. A damaged ancillary
+// chunk is the toolkit's to drop, and the picture reads as the toolkit reads it.
+TEST_F(picture_decoder_test, a_png_whose_critical_chunk_fails_its_checksum_costs_no_decoder)
+{
+    ensure_image_handlers();
+    wxImage colours(5, 4);
+    for (int i = 0; i < 5 * 4 * 3; ++i) colours.GetData()[i] = static_cast<unsigned char>(i * 37);
+    wxImage with_alpha = colours.Copy();
+    with_alpha.SetAlpha();
+    for (int i = 0; i < 5 * 4; ++i) with_alpha.GetAlpha()[i] = static_cast<unsigned char>(i * 11);
+    wxImage palette = colours.Copy();
+    palette.SetOption(wxIMAGE_OPTION_PNG_FORMAT, wxPNG_TYPE_PALETTE);
+    int checked_critical = 0;
+    int checked_ancillary = 0;
+    for (const wxImage* picture : {&colours, &with_alpha, &palette}) {
+        wxMemoryOutputStream out;
+        ASSERT_TRUE(picture->SaveFile(out, wxBITMAP_TYPE_PNG));
+        std::string png(static_cast<std::size_t>(out.GetLength()), '\0');
+        out.CopyTo(&png[0], png.size());
+        expect_good_picture_reads();
+        for (std::size_t at = 8; at + 12 <= png.size();) {
+            const auto byte = [&png](std::size_t i) { return static_cast<std::size_t>(static_cast<unsigned char>(png[i])); };
+            const std::size_t length = byte(at) << 24 | byte(at + 1) << 16 | byte(at + 2) << 8 | byte(at + 3);
+            const std::string type = png.substr(at + 4, 4);
+            const bool critical = (byte(at + 4) & 0x20) == 0;
+            // The checksum itself damaged, and the last byte of what it covers (in the
+            // header, a field after the size, which is checked before anything else; in
+            // the end chunk, its type).
+            for (const std::size_t damaged_at : {at + 8 + length + 3, at + 8 + length - 1}) {
+                std::string damaged = png;
+                damaged[damaged_at] = static_cast<char>(damaged[damaged_at] ^ 0x10);
+                const std::string path = write("damaged.png", damaged);
+                SCOPED_TRACE(type + " damaged at " + std::to_string(damaged_at));
+                wxImage toolkit;
+                std::string toolkit_fault;
+                const bool toolkit_reads = decode_picture_in_process(damaged, wxBITMAP_TYPE_PNG, toolkit, toolkit_fault);
+                const std::size_t started = picture_decoders_started();
+                if (critical) {
+                    EXPECT_FALSE(toolkit_reads);
+                    EXPECT_THROW_MESSAGE(read_picture_file(path, small_limit, "failed"), std::runtime_error,
+                                         "failed: its chunk \"" + damaged.substr(at + 4, 4) +
+                                             "\" is damaged: its checksum does not match its data");
+                    EXPECT_EQ(picture_decoders_started(), started);
+                    ++checked_critical;
+                } else {
+                    ASSERT_TRUE(toolkit_reads) << toolkit_fault;
+                    const wxImage read = read_picture_file(path, small_limit, "failed");
+                    ASSERT_EQ(read.GetSize(), toolkit.GetSize());
+                    EXPECT_EQ(std::string(reinterpret_cast<const char*>(read.GetData()), 5 * 4 * 3),
+                              std::string(reinterpret_cast<const char*>(toolkit.GetData()), 5 * 4 * 3));
+                    ++checked_ancillary;
+                }
+            }
+            at += 12 + length;
+        }
+    }
+    // Every critical chunk of the three (header, palette, data, end) and the sBIT
+    // chunk the toolkit writes, each damaged twice where it holds data.
+    EXPECT_GE(checked_critical, 3 * 3 * 2);
+    EXPECT_GE(checked_ancillary, 3);
+}
+
+// A PNG's chunks rebuilt from (type, data) pairs, each with its checksum.
+std::string png_of_chunks(const std::vector<std::pair<std::string, std::string>>& chunks)
+{
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    for (const auto& [type, data] : chunks) png += be32(static_cast<std::uint32_t>(data.size())) + type + data + be32(0);
+    return png_with_whole_checksums(png);
+}
+
+std::vector<std::pair<std::string, std::string>> chunks_of(const std::string& png)
+{
+    std::vector<std::pair<std::string, std::string>> chunks;
+    for (std::size_t at = 8; at + 12 <= png.size();) {
+        const auto byte = [&png](std::size_t i) { return static_cast<std::size_t>(static_cast<unsigned char>(png[i])); };
+        const std::size_t length = byte(at) << 24 | byte(at + 1) << 16 | byte(at + 2) << 8 | byte(at + 3);
+        chunks.emplace_back(png.substr(at + 4, 4), png.substr(at + 8, length));
+        at += 12 + length;
+    }
+    return chunks;
+}
+
+struct png_damage {
+    const char* name;
+    std::function<void(std::vector<std::pair<std::string, std::string>>&)> change;
+    // The program's reason, or nullptr for a picture that reads as the toolkit reads it.
+    const char* reason;
+};
+
+// Image data whose compressed stream cannot begin as it does, and a file without
+// image data or without its end, are refused by the toolkit whatever else they hold:
+// the program refuses them from their chunks alone, and no decoder is spent on them.
+TEST_F(picture_decoder_test, a_png_whose_image_data_cannot_begin_or_end_costs_no_decoder)
+{
+    using chunk_list = std::vector<std::pair<std::string, std::string>>;
+    const auto data_begins = [](int method, int flags) {
+        return [method, flags](chunk_list& chunks) {
+            for (auto& [type, data] : chunks)
+                if (type == "IDAT") {
+                    data[0] = static_cast<char>(method);
+                    data[1] = static_cast<char>(flags);
+                    return;
+                }
+        };
+    };
+    const auto without = [](const std::string& dropped) {
+        return [dropped](chunk_list& chunks) {
+            chunks.erase(std::remove_if(chunks.begin(), chunks.end(), [&](const auto& c) { return c.first == dropped; }),
+                         chunks.end());
+        };
+    };
+    // The data split after its first `bytes` bytes into two chunks, the header as well.
+    const auto split_data = [](std::size_t bytes) {
+        return [bytes](chunk_list& chunks) {
+            for (auto it = chunks.begin(); it != chunks.end(); ++it)
+                if (it->first == "IDAT") {
+                    const std::string rest = it->second.substr(bytes);
+                    it->second.resize(bytes);
+                    chunks.insert(it + 1, {"IDAT", rest});
+                    return;
+                }
+        };
+    };
+    const char* const no_header = "its image data is damaged: its compressed stream has no valid header";
+    const png_damage damages[] = {
+        {"check_bits", data_begins(0x78, 0x9d), no_header},
+        {"method", data_begins(0x77, 0x85), no_header},
+        {"window", data_begins(0x88, 0x1d), no_header},
+        {"dictionary", data_begins(0x78, 0xbb), no_header},
+        {"small_window", data_begins(0x28, 0x15), nullptr},
+        {"header_split", split_data(1), nullptr},
+        {"empty_first_data", split_data(0), nullptr},
+        {"header_split_and_damaged",
+         [&](chunk_list& chunks) {
+             data_begins(0x78, 0x9d)(chunks);
+             split_data(1)(chunks);
+         },
+         no_header},
+        {"no_data", without("IDAT"), "it holds no image data"},
+        {"no_end", without("IEND"), "its data is cut short"},
+    };
+    const std::string good = small_png();
+    expect_good_picture_reads();
+    for (const png_damage& damage : damages) {
+        SCOPED_TRACE(damage.name);
+        chunk_list chunks = chunks_of(good);
+        damage.change(chunks);
+        const std::string damaged = png_of_chunks(chunks);
+        wxImage toolkit;
+        std::string toolkit_fault;
+        const bool toolkit_reads = decode_picture_in_process(damaged, wxBITMAP_TYPE_PNG, toolkit, toolkit_fault);
+        const std::string path = write("damaged.png", damaged);
+        const std::size_t started = picture_decoders_started();
+        if (damage.reason) {
+            EXPECT_FALSE(toolkit_reads);
+            EXPECT_THROW_MESSAGE(read_picture_file(path, small_limit, "failed"), std::runtime_error,
+                                 std::string("failed: ") + damage.reason);
+            EXPECT_EQ(picture_decoders_started(), started);
+        } else {
+            ASSERT_TRUE(toolkit_reads) << toolkit_fault;
+            const wxImage read = read_picture_file(path, small_limit, "failed");
+            ASSERT_EQ(read.GetSize(), wxSize(3, 2));
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(read.GetData()), 18),
+                      std::string(reinterpret_cast<const char*>(toolkit.GetData()), 18));
+        }
+    }
 }
 
 // A decoder that claims a picture far larger than the memory it hands over is refused

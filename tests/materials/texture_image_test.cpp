@@ -303,13 +303,15 @@ TEST_F(texture_image_test, unreadable_files_fail_saying_why)
         {fixture_path("too_wide.png"), "it is too large (16385 x 1 pixels; the limit is 16384 on each side and 268435456 in all)"},
         {file("text.png", "plain text"), "it is no picture of a format the program reads"},
         {file("truncated.png", png.substr(0, png.size() / 2)), "its chunk \"sBIT\" claims 3 bytes, past the end of the file"},
+        // Refused by its checksums, which the decoder would refuse it for.
+        {file("empty.png", png_header(0, 0)), "its chunk \"IHDR\" is damaged: its checksum does not match its data"},
+        {file("checksum.png", bad_checksum), "its chunk \"IHDR\" is damaged: its checksum does not match its data"},
         // Refused by the decoder, in its own words.
         {file("corrupt.png", "\x89PNG\r\n\x1a\n this is no picture"),
          "s[20]is: invalid chunk type; Couldn't load a PNG image - file is corrupted or not enough memory."},
-        {file("empty.png", png_header(0, 0)), "IHDR: CRC error; Couldn't load a PNG image - file is corrupted or not enough memory."},
+
         {file("empty.gif", gif_file(0, 0, gif_frame(0, 0))), "GIF: error in GIF image format."},
         {file("empty.tga", tga_header(0, 0)), "TGA: couldn't allocate memory."},
-        {file("checksum.png", bad_checksum), "IHDR: CRC error; Couldn't load a PNG image - file is corrupted or not enough memory."},
         {file("twelve_bits.jpg", jpeg), "JPEG: Couldn't load - file is probably corrupted."},
         {file("float.tif", float_tiff()), "Sorry, can not handle images with 32-bit samples (in module \"image\"); TIFF: Error reading image."},
     };

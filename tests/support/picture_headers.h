@@ -6,6 +6,8 @@
 #include <initializer_list>
 #include <string>
 
+#include <zlib.h>
+
 namespace pelarn::test {
 
 inline std::string picture_bytes(std::initializer_list<int> values)
@@ -26,6 +28,21 @@ inline std::string png_header(std::uint32_t w, std::uint32_t h, int depth = 8, i
 {
     return picture_bytes({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}) + be32(13) + "IHDR" + be32(w) + be32(h) +
            picture_bytes({depth, colour_type, 0, 0, 0}) + be32(0);
+}
+
+// `png` with the checksum of every chunk made to match its type and data, as a file
+// damaged inside its compressed data and written out whole would have them.
+inline std::string png_with_whole_checksums(std::string png)
+{
+    for (std::size_t at = 8; at + 12 <= png.size();) {
+        const auto byte = [&png](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(png[i])); };
+        const std::size_t length = byte(at) << 24 | byte(at + 1) << 16 | byte(at + 2) << 8 | byte(at + 3);
+        if (length > png.size() - at - 12) break;
+        const auto sum = ::crc32(0L, reinterpret_cast<const Bytef*>(png.data() + at + 4), static_cast<uInt>(4 + length));
+        png.replace(at + 8 + length, 4, be32(static_cast<std::uint32_t>(sum)));
+        at += 12 + length;
+    }
+    return png;
 }
 
 // Start of image, `padding` bytes of comment segments, then a baseline frame header.
