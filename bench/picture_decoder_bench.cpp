@@ -18,7 +18,9 @@
 #include <vector>
 
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 #include <wx/image.h>
@@ -208,6 +210,46 @@ void bare_process_start(benchmark::State& state)
     }
 }
 BENCHMARK(bare_process_start)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+// A thousand round trips of a small message between this process and a child of it
+// over the kind of socket a decoder answers on: the least that reading a thousand
+// pictures through another process adds, beside the thousand small PNGs.
+void bare_thousand_round_trips(benchmark::State& state)
+{
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends) != 0) state.SkipWithError("no socket pair");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ends[0]);
+        char message[64];
+        for (ssize_t n; (n = ::recv(ends[1], message, sizeof message, 0)) > 0;) ::send(ends[1], message, n, 0);
+        ::_exit(0);
+    }
+    ::close(ends[1]);
+    char message[64] = {};
+    for (auto _ : state)
+        for (int i = 0; i < 1000; ++i) {
+            ::send(ends[0], message, sizeof message, 0);
+            ::recv(ends[0], message, sizeof message, 0);
+        }
+    ::close(ends[0]);
+    ::waitpid(child, nullptr, 0);
+}
+BENCHMARK(bare_thousand_round_trips)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A hundred copies of this process, which maps the toolkit as a decoder does, each
+// made by fork and ended at once: the least that a hundred fresh decoders cost,
+// beside the hundred damaged pictures that each end theirs.
+void bare_hundred_forks(benchmark::State& state)
+{
+    for (auto _ : state)
+        for (int i = 0; i < 100; ++i) {
+            const pid_t child = ::fork();
+            if (child == 0) ::_exit(0);
+            ::waitpid(child, nullptr, 0);
+        }
+}
+BENCHMARK(bare_hundred_forks)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // 100 pictures the toolkit refuses, damaged in their compressed data as a broken
 // download leaves a file: their checksums refuse them before any decoder reads them.
