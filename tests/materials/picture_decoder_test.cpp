@@ -14,9 +14,11 @@
 #include <fstream>
 #include <functional>
 #include <poll.h>
+#include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -30,7 +32,10 @@
 
 #include "materials/image_handlers.h"
 #include "materials/materials_test.h"
+#include "materials/picture_decoder_protocol.h"
 #include "support/picture_headers.h"
+
+extern char** environ;
 
 namespace pelarn::test {
 namespace {
@@ -474,6 +479,67 @@ TEST_F(picture_decoder_test, an_idle_decoder_that_was_killed_is_replaced_before_
     ASSERT_TRUE(ends_within(idle.front(), 60));
     expect_good_picture_reads();
     EXPECT_EQ(picture_decoders_started(), started + 1);
+}
+
+// A decoder decodes only what comes as a request: a message that does not begin with
+// the request's mark, from whatever wrote to its socket, ends it without an answer.
+TEST_F(picture_decoder_test, a_decoder_answers_only_a_message_marked_as_a_request)
+{
+    const std::string png = small_png();
+    for (const bool marked : {true, false}) {
+        SCOPED_TRACE(marked ? "marked" : "unmarked");
+        int template_ends[2];
+        int decoder_ends[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, template_ends), 0);
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, decoder_ends), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, template_ends[1], 0);
+        char* const arguments[] = {const_cast<char*>(PELARN_PICTURE_DECODER), nullptr};
+        pid_t template_pid = -1;
+        ASSERT_EQ(::posix_spawn(&template_pid, PELARN_PICTURE_DECODER, &actions, nullptr, arguments, environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(template_ends[1]);
+        const auto deadline = deadline_clock::now() + std::chrono::seconds(60);
+        decoder_wanted wanted;
+        wanted.sequence = 1;
+        ASSERT_TRUE(send_message(template_ends[0], &wanted, sizeof wanted, nullptr, 0, decoder_ends[1], deadline));
+        ::close(decoder_ends[1]);
+        decoder_made made;
+        std::size_t size = 0;
+        int carried = -1;
+        ASSERT_EQ(receive_message(template_ends[0], &made, sizeof made, size, carried, deadline, std::chrono::microseconds(0)),
+                  receipt::message);
+        ASSERT_GT(made.pid, 0);
+
+        picture_request request;
+        if (!marked) request.mark ^= 0x01000000;
+        request.type = wxBITMAP_TYPE_PNG;
+        request.sequence = 1;
+        request.memory_limit = 1 << 28;
+        request.size = png.size();
+        ASSERT_TRUE(send_message(decoder_ends[0], &request, sizeof request, png.data(), png.size(), -1, deadline));
+        std::vector<char> answer(sizeof(picture_answer) + picture_pixels_inline);
+        const receipt got =
+            receive_message(decoder_ends[0], answer.data(), answer.size(), size, carried, deadline, std::chrono::microseconds(0));
+        ::close(decoder_ends[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(static_cast<pid_t>(made.pid), &status, 0), made.pid);
+        if (marked) {
+            ASSERT_EQ(got, receipt::message);
+            picture_answer head;
+            std::memcpy(&head, answer.data(), sizeof head);
+            EXPECT_EQ(head.decoded, 1u);
+            EXPECT_EQ(head.width, 3u);
+            // Its socket closed, it ended of its own accord.
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        } else {
+            EXPECT_EQ(got, receipt::ended);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+        }
+        ::close(template_ends[0]);
+        ASSERT_EQ(::waitpid(template_pid, &status, 0), template_pid);
+    }
 }
 
 // A decoder holds its socket and the standard outputs, and none of the program's
