@@ -6,6 +6,7 @@
 #include "materials/picture_decoder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -465,6 +466,59 @@ TEST_F(picture_decoder_test, signals_during_the_waits_end_no_decoder)
     const std::string expected(reinterpret_cast<const char*>(alone.GetData()), 200 * 200 * 3);
     for (const std::string& pixels : read) EXPECT_TRUE(pixels == expected) << pixels.substr(0, 200);
     EXPECT_EQ(picture_decoders_started(), started);
+}
+
+// A message that must wait for room on its socket (the reader behind) waits through
+// the signals that interrupt the wait, and goes whole once there is room.
+TEST_F(picture_decoder_test, a_message_that_waits_for_room_goes_whole_through_signals)
+{
+    int ends[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends), 0);
+    std::string filler(4096, 'f');
+    int queued = 0;
+    while (::send(ends[0], filler.data(), filler.size(), MSG_DONTWAIT) > 0) ++queued;
+    ASSERT_EQ(errno, EAGAIN);
+    std::string head(sizeof(picture_answer), 'h');
+    std::string body(3000, '\0');
+    for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 7);
+    struct sigaction counting {};
+    counting.sa_handler = &count_interruption;
+    struct sigaction previous {};
+    ASSERT_EQ(::sigaction(SIGALRM, &counting, &previous), 0);
+    interruptions = 0;
+    // The reader makes room once the sender's wait has been interrupted often; it
+    // takes none of the signals itself.
+    sigset_t alarm;
+    sigemptyset(&alarm);
+    sigaddset(&alarm, SIGALRM);
+    ::pthread_sigmask(SIG_BLOCK, &alarm, nullptr);
+    std::string last;
+    std::atomic<bool> gave_up{false};
+    std::thread reader([&] {
+        while (interruptions < 20 && !gave_up) std::this_thread::yield();
+        std::string message(8192, '\0');
+        for (int i = 0; i <= queued; ++i) {
+            const ssize_t n = ::recv(ends[1], &message[0], message.size(), 0);
+            if (n <= 0) break;
+            last.assign(message.data(), static_cast<std::size_t>(n));
+        }
+    });
+    ::pthread_sigmask(SIG_UNBLOCK, &alarm, nullptr);
+    const itimerval often{{0, 200}, {0, 200}};
+    ::setitimer(ITIMER_REAL, &often, nullptr);
+    const bool sent = send_message(ends[0], head.data(), head.size(), body.data(), body.size(), -1,
+                                   deadline_clock::now() + std::chrono::seconds(600));
+    const itimerval off{};
+    ::setitimer(ITIMER_REAL, &off, nullptr);
+    gave_up = !sent;
+    if (!sent) ::shutdown(ends[1], SHUT_RDWR);
+    reader.join();
+    ::sigaction(SIGALRM, &previous, nullptr);
+    EXPECT_TRUE(sent);
+    EXPECT_GE(interruptions, 20);
+    EXPECT_TRUE(last == head + body) << last.size();
+    ::close(ends[0]);
+    ::close(ends[1]);
 }
 
 // An idle decoder that ended while it waited (killed from outside) is not asked: the
