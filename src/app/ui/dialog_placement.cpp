@@ -65,16 +65,20 @@ wxRect frame_rect(const wxWindow& window)
     return wxRect(r.x, r.y, r.width, r.height);
 }
 
-// The size of a shown top-level window's inside, without the window manager's
-// border and title bar; empty for a window not on the screen.
-wxSize inside_size(const wxWindow& window)
+// The rectangle of a shown top-level window's inside on the screen, without the
+// window manager's border and title bar; empty for a window not realized.
+wxRect inside_rect(const wxWindow& window)
 {
     using length_call = int (*)(void*);
+    using origin_call = int (*)(void*, int*, int*);
     static const auto width = toolkit_symbol<length_call>("gdk_window_get_width");
     static const auto height = toolkit_symbol<length_call>("gdk_window_get_height");
+    static const auto origin = toolkit_symbol<origin_call>("gdk_window_get_origin");
     void* shown = display_window_of(window);
-    if (!shown || !width || !height) return wxSize();
-    return wxSize(width(shown), height(shown));
+    if (!shown || !width || !height || !origin) return wxRect();
+    wxRect r(0, 0, width(shown), height(shown));
+    origin(shown, &r.x, &r.y);
+    return r;
 }
 
 wxWindow& top_level_of(wxWindow& over)
@@ -105,20 +109,28 @@ wxPoint centred_place(const wxSize& size, wxWindow& top)
 // window manager may not have put round it yet.
 void centre_shown_message_box(wxDialog& box, wxWindow& over)
 {
-    const wxSize inside = inside_size(box);
+    const wxSize inside = inside_rect(box).GetSize();
     if (inside.x <= 1 || inside.y <= 1) return;
     wxWindow& top = top_level_of(over);
-    const wxSize top_inside = inside_size(top);
-    const wxSize border = top_inside.x > 0 ? frame_rect(top).GetSize() - top_inside : wxSize();
-    move_shown_window(box, centred_place(inside + border, top));
+    const wxRect top_frame = frame_rect(top);
+    const wxRect top_inside = inside_rect(top);
+    if (top_inside.IsEmpty()) return;
+    // The box cannot be resized: it has no grip at its foot, where its border is as
+    // wide as at its sides.
+    const int side = top_inside.x - top_frame.x;
+    const int title = top_inside.y - top_frame.y;
+    const wxSize frame = inside + wxSize(top_frame.width - top_inside.width, title + side);
+    move_shown_window(box, centred_place(frame, top));
 }
 
 } // namespace
 
 void centre_on_top_level(wxTopLevelWindow& window, wxWindow& over)
 {
-    // A move places the frame's corner, border and title bar included.
-    window.Move(centred_place(frame_rect(window).GetSize(), top_level_of(over)));
+    // A move places the frame's corner, border and title bar included. The size is
+    // the toolkit's record, border included: a window shown a moment ago (the About
+    // picture, shown as it is made) still has its first size on the display server.
+    window.Move(centred_place(window.GetSize(), top_level_of(over)));
 }
 
 void keep_place_once_shown(wxTopLevelWindow& window)

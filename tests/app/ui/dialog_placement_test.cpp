@@ -243,6 +243,22 @@ TEST_F(dialog_placement_test, under_a_window_manager_the_frames_are_centred_on_t
              frame_->ProcessWindowEvent(drop);
              return reader.place;
          }},
+        {"About",
+         [&] {
+             const std::size_t before = wxTopLevelWindows.size();
+             wxCommandEvent about(wxEVT_MENU, main_window::id_about);
+             about.SetEventObject(frame_);
+             frame_->ProcessWindowEvent(about);
+             if (wxTopLevelWindows.size() != before + 1) return wxRect();
+             wxWindow* splash = wxTopLevelWindows.GetLast()->GetData();
+             test::pump_until([&] { return !frame_extents(*splash).IsEmpty(); });
+             // Where the window manager has it once it is there, or after two seconds.
+             test::pump_until([&] { return centred(frame_extents(*splash)); }, 2000);
+             const wxRect opened = frame_extents(*splash);
+             splash->Close(true);
+             test::pump_events();
+             return opened;
+         }},
         {"Confirmation",
          [&] {
              document::instance().set_modified(true);
