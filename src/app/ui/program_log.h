@@ -9,7 +9,6 @@
 //
 // Header only: the application object and its tests are its only users.
 #pragma once
-#include <cstdio>
 #include <string>
 
 #include <wx/app.h>
@@ -37,12 +36,10 @@ public:
 protected:
     void DoLogTextAtLevel(wxLogLevel level, const wxString& text) override
     {
-        if (level == wxLOG_Debug || level == wxLOG_Trace) {
-            // The toolkit's notes to its own developers ("window ... lost focus even
-            // though it didn't have it") tell the user nothing: standard error only.
-            std::fprintf(stderr, "%s\n", text.utf8_str().data());
-            return;
-        }
+        // The toolkit's notes to its own developers ("window ... lost focus even
+        // though it didn't have it") tell the user nothing, and the program's
+        // standard error holds its warnings only.
+        if (level == wxLOG_Debug || level == wxLOG_Trace) return;
         wxLogWindow::DoLogTextAtLevel(level, text);
         wxFrame* frame = GetFrame();
         if (level <= wxLOG_Warning && frame && !frame->IsShown()) {
