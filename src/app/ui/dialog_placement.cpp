@@ -35,6 +35,14 @@ void move_shown_window(wxWindow& window, const wxPoint& place)
     if (move && window.GetHandle()) move(window.GetHandle(), place.x, place.y);
 }
 
+// GDK's window of a top-level window, null before it is realized.
+void* display_window_of(const wxWindow& window)
+{
+    using window_call = void* (*)(void*);
+    static const auto window_of = toolkit_symbol<window_call>("gtk_widget_get_window");
+    return window_of && window.GetHandle() ? window_of(window.GetHandle()) : nullptr;
+}
+
 // The rectangle a shown top-level window covers, the window manager's border and
 // title bar included, read from the display server. The toolkit's own record of a
 // top-level window's position is, under a window manager, at some moves the inside
@@ -46,35 +54,83 @@ wxRect frame_rect(const wxWindow& window)
     struct rectangle {
         int x, y, width, height;
     };
-    using window_call = void* (*)(void*);
     using viewable_call = int (*)(void*);
     using extents_call = void (*)(void*, rectangle*);
-    static const auto window_of = toolkit_symbol<window_call>("gtk_widget_get_window");
     static const auto viewable = toolkit_symbol<viewable_call>("gdk_window_is_viewable");
     static const auto extents = toolkit_symbol<extents_call>("gdk_window_get_frame_extents");
-    void* shown = window_of && window.GetHandle() ? window_of(window.GetHandle()) : nullptr;
+    void* shown = display_window_of(window);
     if (!shown || !viewable || !extents || !viewable(shown)) return window.GetScreenRect();
     rectangle r{};
     extents(shown, &r);
     return wxRect(r.x, r.y, r.width, r.height);
 }
 
-} // namespace
+// The rectangle of a shown top-level window's inside on the screen, without the
+// window manager's border and title bar; empty for a window not realized.
+wxRect inside_rect(const wxWindow& window)
+{
+    using length_call = int (*)(void*);
+    using origin_call = int (*)(void*, int*, int*);
+    static const auto width = toolkit_symbol<length_call>("gdk_window_get_width");
+    static const auto height = toolkit_symbol<length_call>("gdk_window_get_height");
+    static const auto origin = toolkit_symbol<origin_call>("gdk_window_get_origin");
+    void* shown = display_window_of(window);
+    if (!shown || !width || !height || !origin) return wxRect();
+    wxRect r(0, 0, width(shown), height(shown));
+    origin(shown, &r.x, &r.y);
+    return r;
+}
 
-void centre_on_top_level(wxTopLevelWindow& window, wxWindow& over)
+wxWindow& top_level_of(wxWindow& over)
 {
     wxWindow* top = wxGetTopLevelParent(&over);
-    if (!top) top = &over;
-    const wxRect area = frame_rect(*top);
-    // A move places the frame's corner, border and title bar included.
-    const wxSize size = frame_rect(window).GetSize();
+    return top ? *top : over;
+}
+
+// Where a frame of that size, border and title bar included, goes to be centred on
+// the frame of `top`, kept on its display.
+wxPoint centred_place(const wxSize& size, wxWindow& top)
+{
+    const wxRect area = frame_rect(top);
     wxPoint place(area.x + (area.width - size.x) / 2, area.y + (area.height - size.y) / 2);
-    const int display = wxDisplay::GetFromWindow(top);
+    const int display = wxDisplay::GetFromWindow(&top);
     const wxRect screen = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
     // The top-left corner stays on the screen where the window is larger than it.
     place.x = std::max(screen.x, std::min(place.x, screen.GetRight() + 1 - size.x));
     place.y = std::max(screen.y, std::min(place.y, screen.GetBottom() + 1 - size.y));
-    window.Move(place);
+    return place;
+}
+
+// The toolkit makes its message box as the box's run starts, and puts it on the
+// middle of its parent's inside: under a window manager, a title bar's height below
+// the middle of the parent's frame. Run from the box's own event loop, once the box
+// is on the screen, this moves it where the program's dialogs go. Its frame is
+// taken to be its inside with the main window's border and title bar, which the
+// window manager may not have put round it yet.
+void centre_shown_message_box(wxDialog& box, wxWindow& over)
+{
+    const wxSize inside = inside_rect(box).GetSize();
+    if (inside.x <= 1 || inside.y <= 1) return;
+    wxWindow& top = top_level_of(over);
+    const wxRect top_frame = frame_rect(top);
+    const wxRect top_inside = inside_rect(top);
+    if (top_inside.IsEmpty()) return;
+    // The box cannot be resized: it has no grip at its foot, where its border is as
+    // wide as at its sides.
+    const int side = top_inside.x - top_frame.x;
+    const int title = top_inside.y - top_frame.y;
+    const wxSize frame = inside + wxSize(top_frame.width - top_inside.width, title + side);
+    move_shown_window(box, centred_place(frame, top));
+}
+
+} // namespace
+
+void centre_on_top_level(wxTopLevelWindow& window, wxWindow& over)
+{
+    // A move places the frame's corner, border and title bar included. The size is
+    // the toolkit's record, border included: a window shown a moment ago (the About
+    // picture, shown as it is made) still has its first size on the display server.
+    window.Move(centred_place(window.GetSize(), top_level_of(over)));
 }
 
 void keep_place_once_shown(wxTopLevelWindow& window)
@@ -86,6 +142,10 @@ void keep_place_once_shown(wxTopLevelWindow& window)
 
 int dialog_placement::Enter(wxDialog* dialog)
 {
+    if (dynamic_cast<wxMessageDialogBase*>(dialog) && dialog->GetParent()) {
+        wxWindow* over = dialog->GetParent();
+        dialog->CallAfter([dialog, over] { centre_shown_message_box(*dialog, *over); });
+    }
     if (is_native_dialog(dialog)) return wxID_NONE;
     allocate_before_first_show(*dialog);
     if (!dialog->GetParent() || dynamic_cast<py::gui::py_window_events*>(dialog)) return wxID_NONE;

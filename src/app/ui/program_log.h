@@ -36,6 +36,10 @@ public:
 protected:
     void DoLogTextAtLevel(wxLogLevel level, const wxString& text) override
     {
+        // The toolkit's notes to its own developers ("window ... lost focus even
+        // though it didn't have it") tell the user nothing, and the program's
+        // standard error holds its warnings only.
+        if (level == wxLOG_Debug || level == wxLOG_Trace) return;
         wxLogWindow::DoLogTextAtLevel(level, text);
         wxFrame* frame = GetFrame();
         if (level <= wxLOG_Warning && frame && !frame->IsShown()) {

@@ -4,11 +4,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
 #include <wx/display.h>
+#include <wx/msgdlg.h>
 #include <wx/timer.h>
 
 #include "app/ui/main_window_fixture.h"
@@ -66,11 +68,14 @@ private:
     int shown_ticks_ = 0;
 };
 
-// Lets each modal dialog show, notes where the window manager put its frame once it
-// has stayed on the screen a while, then cancels it. Ten seconds at most.
+// Lets each modal dialog show, notes where the window manager put its frame once
+// `settled` says it is where it belongs, or after ten seconds, then cancels it.
 class frame_place_reader : public wxModalDialogHook, public wxTimer {
 public:
-    frame_place_reader() { Register(); }
+    explicit frame_place_reader(std::function<bool(const wxRect&)> settled) : settled_(std::move(settled))
+    {
+        Register();
+    }
     ~frame_place_reader() override { Unregister(); }
     wxRect place;
 
@@ -78,7 +83,7 @@ protected:
     int Enter(wxDialog* dialog) override
     {
         dialog_ = dialog;
-        ticks_ = shown_ticks_ = 0;
+        ticks_ = 0;
         place = wxRect();
         Start(20);
         return wxID_NONE;
@@ -87,17 +92,24 @@ protected:
     void Notify() override
     {
         ++ticks_;
-        if (!frame_extents(*dialog_).IsEmpty()) ++shown_ticks_;
-        if (shown_ticks_ < 10 && ticks_ < 500) return;
         place = frame_extents(*dialog_);
+        if ((place.IsEmpty() || !settled_(place)) && ticks_ < 500) return;
         Stop();
-        dialog_->EndModal(wxID_CANCEL);
+        if (dynamic_cast<wxMessageDialog*>(dialog_)) {
+            // The toolkit runs a message box itself: it ends as its Cancel button ends it.
+            using response_call = void (*)(void*, int);
+            static const auto respond = toolkit_symbol<response_call>("gtk_dialog_response");
+            const int cancel = -6;
+            respond(dialog_->GetHandle(), cancel);
+        } else {
+            dialog_->EndModal(wxID_CANCEL);
+        }
     }
 
 private:
+    std::function<bool(const wxRect&)> settled_;
     wxDialog* dialog_ = nullptr;
     int ticks_ = 0;
-    int shown_ticks_ = 0;
 };
 
 class dialog_placement_test : public main_window_test {
@@ -184,11 +196,12 @@ TEST_F(dialog_placement_test, the_log_opens_centred_on_the_main_window_each_time
 }
 
 // Under a window manager, the windows that open over the main window have their
-// frames, title bars included, centred on the main window's frame: the log and the
-// choice for a dropped file.
+// frames, title bars included, centred on the main window's frame: the log, the
+// choice for a dropped file and the toolkit's own message box.
 TEST_F(dialog_placement_test, under_a_window_manager_the_frames_are_centred_on_the_main_windows_frame)
 {
     if (!test::window_manager::installed()) GTEST_SKIP() << "no window manager to frame the windows";
+    if (!command_manager::instance().find("new_document")) register_commands();
     wxTheApp->SetTopWindow(frame_);
     install_program_log();
     const test::window_manager manager(folder_);
@@ -200,9 +213,13 @@ TEST_F(dialog_placement_test, under_a_window_manager_the_frames_are_centred_on_t
     const auto off_centre = [main_centre](const wxRect& opened) {
         return opened.GetPosition() + opened.GetSize() / 2 - main_centre;
     };
+    const auto centred = [&off_centre](const wxRect& opened) {
+        const wxPoint offset = off_centre(opened);
+        return std::abs(offset.x) <= 2 && std::abs(offset.y) <= 2;
+    };
     // Left unanswered, the dialogs show.
     answers_.Unregister();
-    frame_place_reader reader;
+    frame_place_reader reader(centred);
     const std::string dropped = folder_ + "/dropped.pelarn";
     const struct {
         const char* window;
@@ -224,6 +241,29 @@ TEST_F(dialog_placement_test, under_a_window_manager_the_frames_are_centred_on_t
              // The event owns its names.
              wxDropFilesEvent drop(wxEVT_DROP_FILES, 1, new wxString[1]{wxString::FromUTF8(dropped.c_str())});
              frame_->ProcessWindowEvent(drop);
+             return reader.place;
+         }},
+        {"About",
+         [&] {
+             const std::size_t before = wxTopLevelWindows.size();
+             wxCommandEvent about(wxEVT_MENU, main_window::id_about);
+             about.SetEventObject(frame_);
+             frame_->ProcessWindowEvent(about);
+             if (wxTopLevelWindows.size() != before + 1) return wxRect();
+             wxWindow* splash = wxTopLevelWindows.GetLast()->GetData();
+             test::pump_until([&] { return !frame_extents(*splash).IsEmpty(); });
+             // Where the window manager has it once it is there, or after two seconds.
+             test::pump_until([&] { return centred(frame_extents(*splash)); }, 2000);
+             const wxRect opened = frame_extents(*splash);
+             splash->Close(true);
+             test::pump_events();
+             return opened;
+         }},
+        {"Confirmation",
+         [&] {
+             document::instance().set_modified(true);
+             command_manager::instance().exec("new_document");
+             document::instance().set_modified(false);
              return reader.place;
          }},
     };

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 #include <wx/intl.h>
+#include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/textctrl.h>
 
@@ -117,6 +118,20 @@ TEST_F(program_log_test, every_warning_reaches_the_log_window)
     const std::string text = logged_text();
     EXPECT_NE(text.find("first thing lost"), std::string::npos) << text;
     EXPECT_NE(text.find("second thing lost"), std::string::npos) << text;
+}
+
+// The toolkit's debugging notes are not the user's news: the log window shows the
+// warning beside them, not them.
+TEST_F(program_log_test, the_toolkits_debugging_notes_stay_out_of_the_log_window)
+{
+    test::modal_answers answers;
+    wxLogDebug("window of the toolkit lost focus even though it didn't have it");
+    warn("a thing lost");
+    wxLog::FlushActive();
+    test::pump_events(5);
+    const std::string text = logged_text();
+    EXPECT_NE(text.find("a thing lost"), std::string::npos) << text;
+    EXPECT_EQ(text.find("lost focus"), std::string::npos) << text;
 }
 
 // The log opens where a user reads it: its text area holds lines of a useful length
