@@ -79,6 +79,28 @@ std::string decoder_program(const picture_decoder_settings& given)
 
 std::atomic<std::size_t> decoders_started{0};
 
+// The program's environment for the decoder template, with the C library's heap
+// asked to back its large blocks with huge pages where the system allows them on
+// request: a picture's pixels, written once by the decoder, then fault in 2 MB at a
+// time rather than 4 KB, which costs more than the decoding where faults are dear
+// (in a virtual machine, the 8192 x 8192 PNG's decode took 1.5 s, 0.5 s so).
+std::vector<std::string> decoder_environment()
+{
+    const std::string tunables = "GLIBC_TUNABLES=";
+    const std::string huge_pages = "glibc.malloc.hugetlb=1";
+    std::vector<std::string> environment;
+    bool tuned = false;
+    for (char** entry = environ; entry && *entry; ++entry) {
+        environment.emplace_back(*entry);
+        if (environment.back().compare(0, tunables.size(), tunables) == 0) {
+            environment.back() += (environment.back().size() > tunables.size() ? ":" : "") + huge_pages;
+            tuned = true;
+        }
+    }
+    if (!tuned) environment.push_back(tunables + huge_pages);
+    return environment;
+}
+
 // Waits until process `pid` (a child) has ended, at most until the deadline, its
 // status into `status`; false when it still runs.
 bool wait_for_end(pid_t pid, deadline_clock::time_point deadline, int& status)
@@ -225,8 +247,12 @@ private:
         posix_spawn_file_actions_adddup2(&actions, ends[1], 0);
         posix_spawn_file_actions_addclosefrom_np(&actions, 3);
         char* const arguments[] = {const_cast<char*>(program.c_str()), nullptr};
+        std::vector<std::string> environment = decoder_environment();
+        std::vector<char*> entries;
+        for (std::string& entry : environment) entries.push_back(&entry[0]);
+        entries.push_back(nullptr);
         pid_t pid = -1;
-        const int error = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, arguments, environ);
+        const int error = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, arguments, entries.data());
         posix_spawn_file_actions_destroy(&actions);
         ::close(ends[1]);
         if (error != 0) {
