@@ -9,11 +9,13 @@ Naming the same program twice shows the noise of the measurement: its ratios sho
 stand near 1.0.
 
 In a temporary folder it writes the shipped path-traced box, made small (one camera
-ray a pixel, four indirect samples), three times:
+ray a pixel, four indirect samples), four times:
 - plain: as it is, which shows what the render itself costs;
 - damaged_textures: 50 materials on the sphere, each with a texture of its own, a
   PNG that the toolkit refuses (a valid signature and header, then garbage image
   data), so that every one is read and left out with a warning;
+- damaged_in_stream: the same, but each picture's image data begins as a zlib stream
+  does before its garbage, so that only decompressing it refuses it;
 - large_texture: one material on the sphere with an 8192 x 4096 PNG texture.
 The documents are written as text from the example, as the program saves them: the
 program runs scripts only inside its window, which a timed render must not need.
@@ -54,11 +56,11 @@ def png_file(width, height, image_data):
             png_chunk(b'IEND', b''))
 
 
-def damaged_png(index):
+def damaged_png(index, stream_start=b''):
     """A PNG whose signature and header are sound and whose image data is garbage,
-    different in every file."""
+    different in every file, after `stream_start`."""
     garbage = random.Random(index).randbytes(200 + index)
-    return png_file(64 + index, 48, garbage)
+    return png_file(64 + index, 48, stream_start + garbage)
 
 
 def large_png(width, height):
@@ -124,7 +126,7 @@ def textured_document(example, pictures):
 
 
 def write_documents(folder):
-    """Writes the three documents, each in a folder of its own with its pictures, and
+    """Writes the four documents, each in a folder of its own with its pictures, and
     returns (name, document, warnings expected) for each."""
     with open(os.path.join(source_dir, 'examples', 'box_path_tracing.pelarn')) as f:
         example = f.read()
@@ -145,6 +147,10 @@ def write_documents(folder):
     write('plain', example, {}, 0)
     damaged = {'damaged%02d.png' % i: damaged_png(i) for i in range(damaged_count)}
     write('damaged_textures', textured_document(example, sorted(damaged)), damaged, damaged_count)
+    # A zlib stream's header (deflate, 32 KB window, default level) before the garbage:
+    # these are refused only by decompressing them.
+    damaged = {'damaged%02d.png' % i: damaged_png(i, b'\x78\x9c') for i in range(damaged_count)}
+    write('damaged_in_stream', textured_document(example, sorted(damaged)), damaged, damaged_count)
     write('large_texture', textured_document(example, ['large.png']), {'large.png': large_png(*large_size)}, 0)
     return documents
 
@@ -194,7 +200,7 @@ def main():
                 for which, program in enumerate(programs):
                     times[which].append(render(program, document, args.core, home)[0])
             medians = [statistics.median(t) for t in times]
-            print('%-17s first %6.3f s (%.3f-%.3f)  second %6.3f s (%.3f-%.3f)  first/second %.2fx' %
+            print('%-18s first %6.3f s (%.3f-%.3f)  second %6.3f s (%.3f-%.3f)  first/second %.2fx' %
                   (name, medians[0], min(times[0]), max(times[0]), medians[1], min(times[1]), max(times[1]),
                    medians[0] / medians[1]))
             sys.stdout.flush()
