@@ -10,7 +10,8 @@ stand near 1.0.
 
 In a temporary folder it writes the shipped path-traced box, made small (one camera
 ray a pixel, four indirect samples), four times:
-- plain: as it is, which shows what the render itself costs;
+- plain: the same 50 materials on the sphere as below, without textures, which shows
+  what the render itself costs;
 - damaged_textures: 50 materials on the sphere, each with a texture of its own, a
   PNG that the toolkit refuses (a valid signature and header, then garbage image
   data), so that every one is read and left out with a warning;
@@ -87,28 +88,32 @@ def set_first_property(text, name, value):
 
 
 def textured_document(example, pictures):
-    """The example with a material for each picture: a texture image, a diffuse layer
-    over it and a material with that layer, the materials spread over the sphere's faces."""
+    """The example with a material for each picture, the materials spread over the
+    sphere's faces: a texture image, a diffuse layer over it and a material with that
+    layer, or for None a material alone."""
     first_material = re.search(r'  <object classname="normal_material" id="id22">\n(.*?)  </object>\n', example,
                                re.S)
     material_body = re.sub(r'<reflist name="textures"/>', '%s', first_material.group(1).replace('%', '%%'))
     objects, image_ids, material_ids = [], [], []
     for i, picture in enumerate(pictures):
         image_id, layer_id, material_id = 'id%d' % (1000 + i), 'id%d' % (2000 + i), 'id%d' % (3000 + i)
-        objects.append('  <object classname="texture_image" id="%s">\n'
-                       '    <property name="filename">%s</property>\n'
-                       '    <property name="name">picture%d</property>\n'
-                       '    <property name="select">0</property>\n  </object>\n' % (image_id, picture, i))
-        objects.append('  <object classname="texture" id="%s">\n'
-                       '    <property name="texture_type">0</property>\n'
-                       '    <property name="alpha">1</property>\n'
-                       '    <reference name="source">%s</reference>\n'
-                       '    <property name="name">layer%d</property>\n'
-                       '    <property name="select">0</property>\n  </object>\n' % (layer_id, image_id, i))
-        body = material_body % ('<reflist name="textures"><refitem>%s</refitem></reflist>' % layer_id)
-        body = body.replace('<property name="name">white</property>', '<property name="name">textured%d</property>' % i)
+        layers = '<reflist name="textures"/>'
+        if picture is not None:
+            objects.append('  <object classname="texture_image" id="%s">\n'
+                           '    <property name="filename">%s</property>\n'
+                           '    <property name="name">picture%d</property>\n'
+                           '    <property name="select">0</property>\n  </object>\n' % (image_id, picture, i))
+            objects.append('  <object classname="texture" id="%s">\n'
+                           '    <property name="texture_type">0</property>\n'
+                           '    <property name="alpha">1</property>\n'
+                           '    <reference name="source">%s</reference>\n'
+                           '    <property name="name">layer%d</property>\n'
+                           '    <property name="select">0</property>\n  </object>\n' % (layer_id, image_id, i))
+            layers = '<reflist name="textures"><refitem>%s</refitem></reflist>' % layer_id
+            image_ids.append(image_id)
+        body = (material_body % layers).replace('<property name="name">white</property>',
+                                                '<property name="name">material%d</property>' % i)
         objects.append('  <object classname="normal_material" id="%s">\n%s  </object>\n' % (material_id, body))
-        image_ids.append(image_id)
         material_ids.append(material_id)
     text = example.replace(first_material.group(0), ''.join(objects) + first_material.group(0), 1)
     refitems = ''.join('      <refitem>%s</refitem>\n' % i for i in image_ids)
@@ -144,7 +149,7 @@ def write_documents(folder):
             f.write(text)
         documents.append((name, document, warnings))
 
-    write('plain', example, {}, 0)
+    write('plain', textured_document(example, [None] * damaged_count), {}, 0)
     damaged = {'damaged%02d.png' % i: damaged_png(i) for i in range(damaged_count)}
     write('damaged_textures', textured_document(example, sorted(damaged)), damaged, damaged_count)
     # A zlib stream's header (deflate, 32 KB window, default level) before the garbage:
