@@ -127,22 +127,36 @@ bool request_bytes(const char* message, std::size_t size, int file, std::string&
     return true;
 }
 
+// Writes `bytes` bytes at `offset` of `file`; false where memory is short.
+bool write_at(int file, const unsigned char* data, std::size_t bytes, std::size_t offset)
+{
+    while (bytes > 0) {
+        const ssize_t n = ::pwrite(file, data, bytes, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        bytes -= static_cast<std::size_t>(n);
+        offset += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 // The picture's pixels in a memory file of their own, laid out for the program to take
-// each block over as it stands; -1 where memory is short.
+// each block over as it stands; -1 where memory is short. They are written into the
+// file, not through a mapping of it: the system fills the file's pages without a page
+// fault for each, which a copy through a mapping takes.
 int pixels_file(const wxImage& picture, const picture_pixel_layout& layout)
 {
     const int file = create_memory_file(layout.file_size, true);
     if (file < 0) return -1;
-    void* mapped = map_file(file, layout.file_size, true);
-    if (!mapped) {
+    const std::size_t pixels = std::size_t(picture.GetWidth()) * picture.GetHeight();
+    const bool written = write_at(file, picture.GetData(), pixels * 3, adopted_block_offset) &&
+                         (!layout.alpha_block ||
+                          write_at(file, picture.GetAlpha(), pixels, layout.colour_block + adopted_block_offset));
+    if (!written) {
         ::close(file);
         return -1;
     }
-    const std::size_t pixels = std::size_t(picture.GetWidth()) * picture.GetHeight();
-    char* pages = static_cast<char*>(mapped);
-    std::memcpy(pages + adopted_block_offset, picture.GetData(), pixels * 3);
-    if (layout.alpha_block) std::memcpy(pages + layout.colour_block + adopted_block_offset, picture.GetAlpha(), pixels);
-    unmap_pages(mapped, layout.file_size);
     // The program maps these pages as the picture's own: the file keeps its size.
     ::fcntl(file, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL);
     return file;
