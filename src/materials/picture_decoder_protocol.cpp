@@ -42,19 +42,6 @@ std::uint64_t whole_pages(std::uint64_t bytes)
     return (bytes + page - 1) / page * page;
 }
 
-// Whether this process may run on more than one processor. On one alone, a reader
-// that looks again while it waits only takes turns with the writer it waits for:
-// each turn is a switch between the processes, and the wait is better slept.
-bool runs_beside_its_peer()
-{
-    static const bool beside = [] {
-        cpu_set_t allowed;
-        CPU_ZERO(&allowed);
-        return ::sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) > 1;
-    }();
-    return beside;
-}
-
 } // namespace
 
 bool pixel_layout_of(std::uint64_t width, std::uint64_t height, bool alpha, picture_pixel_layout& layout)
@@ -109,7 +96,6 @@ receipt receive_message(int socket, void* buffer, std::size_t capacity, std::siz
 {
     descriptor = -1;
     size = 0;
-    if (!runs_beside_its_peer()) spin = std::chrono::microseconds(0);
     const auto spin_until = deadline_clock::now() + spin;
     for (;;) {
         iovec part{buffer, capacity};

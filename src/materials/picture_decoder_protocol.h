@@ -104,8 +104,7 @@ enum class receipt { message, ended, late, malformed };
 // that is longer, or carries more than one descriptor, is malformed (and what it
 // carried is closed). A reader that finds nothing looks again for `spin`, yielding
 // the processor, before it sleeps: waking a sleeping process costs tens of
-// microseconds here, more than decoding a small picture. A process bound to one
-// processor sleeps at once.
+// microseconds here, more than decoding a small picture.
 receipt receive_message(int socket, void* buffer, std::size_t capacity, std::size_t& size, int& descriptor,
                         deadline_clock::time_point deadline, std::chrono::microseconds spin);
 
