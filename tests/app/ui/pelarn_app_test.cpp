@@ -171,11 +171,11 @@ TEST_F(pelarn_app_test, a_window_the_user_moves_and_sizes_is_stored_at_its_frame
     EXPECT_NE(config.find("<string name=\"main_window.pos\">260 170</string>"), std::string::npos) << config;
 }
 
-// A window the user has the window manager show full screen and then closes: the
-// toolkit's own position of the window is then its inside's corner less the border
-// and title bar it had before, off the screen, while the frame's corner is on it. The
-// next start finds a stored corner on the screen and warns of nothing.
-TEST_F(pelarn_app_test, a_window_closed_full_screen_leaves_a_corner_on_the_screen)
+// A window the user has the window manager show full screen and then closes keeps the
+// normal geometry it had before: its corner and size full screen are the screen's (and
+// the toolkit's own position of the window is then off the screen, its inside's corner
+// less the border and title bar it had before). The next start warns of nothing.
+TEST_F(pelarn_app_test, a_window_closed_full_screen_keeps_its_normal_geometry)
 {
     if (!test::window_manager::installed()) GTEST_SKIP() << "no window manager to show the window full screen";
     write_config_with_geometry("150 90", "700 500");
@@ -184,7 +184,10 @@ TEST_F(pelarn_app_test, a_window_closed_full_screen_leaves_a_corner_on_the_scree
     for (const std::string& closed : {"fullscreen:" + title, title}) {
         SCOPED_TRACE(closed);
         run_and_close(example, {closed});
-        EXPECT_EQ(test::read_file(folder_ + "/program.txt"), "") << test::read_file(config_path());
+        EXPECT_EQ(test::read_file(folder_ + "/program.txt"), "");
+        const std::string config = test::read_file(config_path());
+        EXPECT_NE(config.find("<string name=\"main_window.pos\">150 90</string>"), std::string::npos) << config;
+        EXPECT_NE(config.find("<string name=\"main_window.size\">700 500</string>"), std::string::npos) << config;
     }
 }
 
