@@ -73,6 +73,16 @@ protected:
         EXPECT_EQ(test::wait_child(program, program_timeout_ms), 0) << test::read_file(folder_ + "/program.txt");
     }
 
+    // After a run that started with write_config_with_geometry("150 90", "700 500"):
+    // the program printed nothing and stored that normal geometry again.
+    void expect_quiet_run_that_kept_the_normal_geometry() const
+    {
+        EXPECT_EQ(test::read_file(folder_ + "/program.txt"), "");
+        const std::string config = test::read_file(config_path());
+        EXPECT_NE(config.find("<string name=\"main_window.pos\">150 90</string>"), std::string::npos) << config;
+        EXPECT_NE(config.find("<string name=\"main_window.size\">700 500</string>"), std::string::npos) << config;
+    }
+
     std::string folder_;
 };
 
@@ -149,10 +159,8 @@ TEST_F(pelarn_app_test, a_start_after_a_maximized_run_is_a_normal_one_and_keeps_
     for (const std::string& closed : {"maximize:" + title, title, title}) {
         SCOPED_TRACE(closed);
         run_and_close(example, {closed});
-        EXPECT_EQ(test::read_file(folder_ + "/program.txt"), "");
+        expect_quiet_run_that_kept_the_normal_geometry();
         const std::string config = test::read_file(config_path());
-        EXPECT_NE(config.find("<string name=\"main_window.pos\">150 90</string>"), std::string::npos) << config;
-        EXPECT_NE(config.find("<string name=\"main_window.size\">700 500</string>"), std::string::npos) << config;
         EXPECT_NE(config.find("<int name=\"main_window.maximized\">1</int>"), std::string::npos) << config;
     }
 }
@@ -184,10 +192,7 @@ TEST_F(pelarn_app_test, a_window_closed_full_screen_keeps_its_normal_geometry)
     for (const std::string& closed : {"fullscreen:" + title, title}) {
         SCOPED_TRACE(closed);
         run_and_close(example, {closed});
-        EXPECT_EQ(test::read_file(folder_ + "/program.txt"), "");
-        const std::string config = test::read_file(config_path());
-        EXPECT_NE(config.find("<string name=\"main_window.pos\">150 90</string>"), std::string::npos) << config;
-        EXPECT_NE(config.find("<string name=\"main_window.size\">700 500</string>"), std::string::npos) << config;
+        expect_quiet_run_that_kept_the_normal_geometry();
     }
 }
 
