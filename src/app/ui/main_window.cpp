@@ -667,7 +667,9 @@ void main_window::hold_painting_for_file_operation(bool hold)
 
 // --- events ---
 
-bool main_window::is_normal_state() const { return !IsMaximized() && !IsIconized(); }
+// A frame the window manager shows full screen (at the user's asking) covers the
+// screen without its border and title bar: its corner and size are not the normal ones.
+bool main_window::is_normal_state() const { return !IsMaximized() && !IsIconized() && !IsFullScreen(); }
 
 void main_window::on_maximize(wxMaximizeEvent& event)
 {

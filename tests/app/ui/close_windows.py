@@ -9,7 +9,10 @@
 # the manager says it is maximized. A title written "move:X:Y:W:H:TITLE" is first
 # moved and sized the way a user drags its border: its frame's top-left corner (the
 # manager's border and title bar included) to X, Y and its inside to W x H; it is
-# closed once the frame is there.
+# closed once the frame is there. A title written "fullscreen:TITLE" is first shown
+# full screen the way a user asks the window manager for it, and closed once its
+# inside covers the screen: the toolkit heard of that change before the close, since
+# a program reads its events in the order the display server sent them.
 # Used by the tests that run the windowed program as a child process under Xvfb.
 import ctypes, sys, time
 x = ctypes.cdll.LoadLibrary("libX11.so.6")
@@ -149,6 +152,17 @@ def maximize(w):
     x.XSendEvent(d, x.XDefaultRootWindow(d), 0, substructure_redirect_and_notify, ctypes.byref(e))
     x.XFlush(d)
 
+def fill_screen(w):
+    e = message(w, b"_NET_WM_STATE", [1,  # add
+                                       x.XInternAtom(d, b"_NET_WM_STATE_FULLSCREEN", 0), 0,
+                                       2])  # asked by the user
+    substructure_redirect_and_notify = (1 << 20) | (1 << 19)
+    x.XSendEvent(d, x.XDefaultRootWindow(d), 0, substructure_redirect_and_notify, ctypes.byref(e))
+    x.XFlush(d)
+
+x.XDisplayWidth.argtypes = [ctypes.c_void_p, ctypes.c_int]
+x.XDisplayHeight.argtypes = [ctypes.c_void_p, ctypes.c_int]
+
 def move(w, left, top, width, height):
     north_west_gravity, all_given, asked_by_the_user = 1, 0xf << 8, 2 << 12
     e = message(w, b"_NET_MOVERESIZE_WINDOW", [north_west_gravity | all_given | asked_by_the_user, left, top, width, height])
@@ -182,6 +196,9 @@ for title in sys.argv[2:]:
     to_maximize = title.startswith("maximize:")
     if to_maximize:
         title = title[len("maximize:"):]
+    to_fill_screen = title.startswith("fullscreen:")
+    if to_fill_screen:
+        title = title[len("fullscreen:"):]
     to_move = None
     if title.startswith("move:"):
         left, top, width, height, title = title[len("move:"):].split(":", 4)
@@ -205,6 +222,14 @@ for title in sys.argv[2:]:
             time.sleep(0.2)
         # Let the toolkit hear of the new state and size.
         time.sleep(1.0)
+    if to_fill_screen:
+        for target in w:
+            fill_screen(target)
+        screen = (x.XDisplayWidth(d, 0), x.XDisplayHeight(d, 0))
+        while not all(inside_size(target) == screen for target in w):
+            if time.time() > deadline:
+                sys.exit("window " + title + " was not shown full screen")
+            time.sleep(0.2)
     if to_move:
         for target in w:
             move(target, *to_move, *to_size)

@@ -73,6 +73,16 @@ protected:
         EXPECT_EQ(test::wait_child(program, program_timeout_ms), 0) << test::read_file(folder_ + "/program.txt");
     }
 
+    // After a run that started with write_config_with_geometry("150 90", "700 500"):
+    // the program printed nothing and stored that normal geometry again.
+    void expect_quiet_run_that_kept_the_normal_geometry() const
+    {
+        EXPECT_EQ(test::read_file(folder_ + "/program.txt"), "");
+        const std::string config = test::read_file(config_path());
+        EXPECT_NE(config.find("<string name=\"main_window.pos\">150 90</string>"), std::string::npos) << config;
+        EXPECT_NE(config.find("<string name=\"main_window.size\">700 500</string>"), std::string::npos) << config;
+    }
+
     std::string folder_;
 };
 
@@ -149,10 +159,8 @@ TEST_F(pelarn_app_test, a_start_after_a_maximized_run_is_a_normal_one_and_keeps_
     for (const std::string& closed : {"maximize:" + title, title, title}) {
         SCOPED_TRACE(closed);
         run_and_close(example, {closed});
-        EXPECT_EQ(test::read_file(folder_ + "/program.txt"), "");
+        expect_quiet_run_that_kept_the_normal_geometry();
         const std::string config = test::read_file(config_path());
-        EXPECT_NE(config.find("<string name=\"main_window.pos\">150 90</string>"), std::string::npos) << config;
-        EXPECT_NE(config.find("<string name=\"main_window.size\">700 500</string>"), std::string::npos) << config;
         EXPECT_NE(config.find("<int name=\"main_window.maximized\">1</int>"), std::string::npos) << config;
     }
 }
@@ -169,6 +177,23 @@ TEST_F(pelarn_app_test, a_window_the_user_moves_and_sizes_is_stored_at_its_frame
     run_and_close(example, {"move:260:170:800:560:box_path_tracing.pelarn - pelarn"});
     const std::string config = test::read_file(config_path());
     EXPECT_NE(config.find("<string name=\"main_window.pos\">260 170</string>"), std::string::npos) << config;
+}
+
+// A window the user has the window manager show full screen and then closes keeps the
+// normal geometry it had before: its corner and size full screen are the screen's (and
+// the toolkit's own position of the window is then off the screen, its inside's corner
+// less the border and title bar it had before). The next start warns of nothing.
+TEST_F(pelarn_app_test, a_window_closed_full_screen_keeps_its_normal_geometry)
+{
+    if (!test::window_manager::installed()) GTEST_SKIP() << "no window manager to show the window full screen";
+    write_config_with_geometry("150 90", "700 500");
+    test::window_manager manager(folder_);
+    const std::string title = "box_path_tracing.pelarn - pelarn";
+    for (const std::string& closed : {"fullscreen:" + title, title}) {
+        SCOPED_TRACE(closed);
+        run_and_close(example, {closed});
+        expect_quiet_run_that_kept_the_normal_geometry();
+    }
 }
 
 // The program linked into a folder of its own, whose script folder holds one
