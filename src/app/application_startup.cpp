@@ -63,7 +63,9 @@ void keep_toolkit_settings_in_memory_without_session()
 
 int start_up(wxLocale& locale, const startup_options& options)
 {
-    if (wxTheApp) wxTheApp->SetAppName(application_name);
+    // The console application of a command-line render is no wxApp: named through
+    // the class every application is.
+    if (wxAppConsole* app = wxAppConsole::GetInstance()) app->SetAppName(application_name);
     create_user_directory();
     // The configuration is read from the per-user folder on its first use, which
     // must come after the folder is named.

@@ -53,7 +53,9 @@ void close_toolkit_menus()
     };
     std::vector<void*> modal;
     for (wxWindow* top : wxTopLevelWindows) {
-        const auto* dialog = wxDynamicCast(top, wxDialog);
+        // Not the toolkit's cast: it converts before it checks, which the undefined
+        // behaviour checker rightly reports of a frame that is no dialog.
+        const auto* dialog = dynamic_cast<const wxDialog*>(top);
         if (dialog && dialog->IsModal()) modal.push_back(top->GetHandle());
     }
     std::vector<void*> open_menus;
@@ -116,7 +118,9 @@ void window_lock::lock_top_level(wxWindow* top)
         // Shown after the window that opens it was locked or left: the pop-up follows.
         if (top->GetParent() && top->GetParent()->IsEnabled()) return;
     } else {
-        const auto* dialog = wxDynamicCast(top, wxDialog);
+        // Not the toolkit's cast: it converts before it checks, which the undefined
+        // behaviour checker rightly reports of a frame that is no dialog.
+        const auto* dialog = dynamic_cast<const wxDialog*>(top);
         // A modal dialog counts as modal from before it is shown.
         if (dialog && dialog->IsModal()) return;
         const std::vector<wxWindow*> docked = dock_windows_();
