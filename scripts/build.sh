@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# One entry point for the two things a developer does: `build.sh test` builds
-# everything and runs every test; `build.sh run [args]` builds the program and
-# starts it. Both install the Debian packages they need first.
+# One entry point for the two things a developer does: `build.sh test` builds the
+# program and its tests (not the benchmarks) and runs every test; `build.sh run
+# [args]` builds the program and starts it. Both install the Debian packages they
+# need first.
 set -euo pipefail
 
 top=$(cd "$(dirname "$0")/.." && pwd)
