@@ -9,6 +9,10 @@
 // Both ways start from a warm state: the decoder template runs, the decoder pool is
 // filled and the files are in the page cache before timing. Run it pinned to one core
 // (taskset -c N) to weigh the processes' work rather than the cores' count.
+// The decoders' heap backs large blocks with huge pages where the system grants them
+// on request, and this process's does not: for the large pictures' rows on the same
+// kind of pages, run it with GLIBC_TUNABLES=glibc.malloc.hugetlb=1, and one row
+// (--benchmark_filter=png_8192/0) to a process.
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
