@@ -144,6 +144,7 @@ protected:
 // dialog, whose parent is the list docked at the window's side.
 TEST_F(dialog_placement_test, the_dialogs_open_centred_on_the_main_window_each_time)
 {
+    if (test::window_manager::ran_apart(folder_)) return;
     if (!command_manager::instance().find("merge_near_vertices")) register_commands();
     auto* models = dynamic_cast<model_list_panel*>(frame_->find_window("model_list_panel"));
     ASSERT_NE(models, nullptr);
@@ -173,6 +174,7 @@ TEST_F(dialog_placement_test, the_dialogs_open_centred_on_the_main_window_each_t
 // without a parent; and again there, not where it was, after the user closed it.
 TEST_F(dialog_placement_test, the_log_opens_centred_on_the_main_window_each_time)
 {
+    if (test::window_manager::ran_apart(folder_)) return;
     wxTheApp->SetTopWindow(frame_);
     install_program_log();
     const test::window_manager manager(folder_);
@@ -201,6 +203,7 @@ TEST_F(dialog_placement_test, the_log_opens_centred_on_the_main_window_each_time
 TEST_F(dialog_placement_test, under_a_window_manager_the_frames_are_centred_on_the_main_windows_frame)
 {
     if (!test::window_manager::installed()) GTEST_SKIP() << "no window manager to frame the windows";
+    if (test::window_manager::ran_apart(folder_)) return;
     if (!command_manager::instance().find("new_document")) register_commands();
     wxTheApp->SetTopWindow(frame_);
     install_program_log();
@@ -284,6 +287,7 @@ TEST_F(dialog_placement_test, under_a_window_manager_the_frames_are_centred_on_t
 // Help > About shows the picture over the main window, not in the middle of the screen.
 TEST_F(dialog_placement_test, about_opens_centred_on_the_main_window)
 {
+    if (test::window_manager::ran_apart(folder_)) return;
     const test::window_manager manager(folder_);
     const wxRect frame_place(60, 50, 900, 700);
     place_frame(frame_place);

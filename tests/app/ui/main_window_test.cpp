@@ -590,6 +590,7 @@ TEST_F(main_window_test, stored_geometry_beyond_the_screen_is_brought_onto_it)
 TEST_F(main_window_test, set_default_layout_stores_the_default_geometry_under_a_window_manager)
 {
     if (!test::window_manager::installed()) GTEST_SKIP() << "no window manager to frame the window";
+    if (test::window_manager::ran_apart(folder_)) return;
     const test::window_manager manager(folder_);
     const wxSize default_size(main_window::default_width, main_window::default_height);
     const wxPoint default_place(main_window::default_x, main_window::default_y);

@@ -310,6 +310,7 @@ bool list_shown(wxChoice* choice)
 // nothing, during the render or after it.
 TEST_F(rendering_panel_test, a_list_held_open_when_a_timer_starts_a_render_takes_no_pick)
 {
+    if (test::window_manager::ran_apart(folder_)) return;
     const test::window_manager manager(folder_);
     add_scene();
     renderer().set_anti_alias(4);
