@@ -140,6 +140,16 @@ void use_way(benchmark::State& state)
     state.SetLabel(settings.in_process ? "in process" : "decoder process");
 }
 
+// Runs `work` once untimed, the way set (the files in the page cache, the decoders
+// running), then times it.
+template <typename Work>
+void warm_then_timed(benchmark::State& state, Work work)
+{
+    use_way(state);
+    work();
+    for (auto _ : state) work();
+}
+
 void read_all(const std::vector<std::string>& paths)
 {
     for (const std::string& path : paths)
@@ -150,9 +160,7 @@ void read_all(const std::vector<std::string>& paths)
 void thousand_small_pngs(benchmark::State& state)
 {
     const bench_pictures& b = pictures();
-    use_way(state);
-    read_all(b.small);
-    for (auto _ : state) read_all(b.small);
+    warm_then_timed(state, [&] { read_all(b.small); });
 }
 BENCHMARK(thousand_small_pngs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -170,9 +178,7 @@ void load_textures(const std::vector<std::string>& paths)
 void thousand_small_textures(benchmark::State& state)
 {
     const bench_pictures& b = pictures();
-    use_way(state);
-    load_textures(b.small);
-    for (auto _ : state) load_textures(b.small);
+    warm_then_timed(state, [&] { load_textures(b.small); });
 }
 BENCHMARK(thousand_small_textures)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -270,9 +276,7 @@ void refuse_all(const std::vector<std::string>& paths)
 void hundred_damaged_pictures(benchmark::State& state)
 {
     const bench_pictures& b = pictures();
-    use_way(state);
-    refuse_all(b.damaged);
-    for (auto _ : state) refuse_all(b.damaged);
+    warm_then_timed(state, [&] { refuse_all(b.damaged); });
 }
 BENCHMARK(hundred_damaged_pictures)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -282,27 +286,21 @@ BENCHMARK(hundred_damaged_pictures)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecon
 void hundred_damaged_pictures_with_whole_checksums(benchmark::State& state)
 {
     const bench_pictures& b = pictures();
-    use_way(state);
-    refuse_all(b.damaged_whole);
-    for (auto _ : state) refuse_all(b.damaged_whole);
+    warm_then_timed(state, [&] { refuse_all(b.damaged_whole); });
 }
 BENCHMARK(hundred_damaged_pictures_with_whole_checksums)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void png_8192(benchmark::State& state)
 {
     const bench_pictures& b = pictures();
-    use_way(state);
-    read_all({b.huge_png});
-    for (auto _ : state) read_all({b.huge_png});
+    warm_then_timed(state, [&] { read_all({b.huge_png}); });
 }
 BENCHMARK(png_8192)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 void xpm_2048(benchmark::State& state)
 {
     const bench_pictures& b = pictures();
-    use_way(state);
-    read_all({b.large_xpm});
-    for (auto _ : state) read_all({b.large_xpm});
+    warm_then_timed(state, [&] { read_all({b.large_xpm}); });
 }
 BENCHMARK(xpm_2048)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 

@@ -36,6 +36,19 @@ endfunction()
 set(PELARN_TEST_COMPILE_OPTIONS $<$<CONFIG:RelWithDebInfo>:-O1 -g1>)
 set(PELARN_BENCH_COMPILE_OPTIONS $<$<CONFIG:RelWithDebInfo>:-g1>)
 
+# The command that runs ARGN under an Xvfb of its own, 1600 x 1200, into `out`. Each
+# starts its search for a free display number at a number of its own: several
+# xvfb-run -a starting at once would otherwise race for one.
+function(pelarn_window_command out)
+  get_property(display GLOBAL PROPERTY pelarn_next_display)
+  if(NOT display)
+    set(display 100)
+  endif()
+  math(EXPR next "${display} + 10")
+  set_property(GLOBAL PROPERTY pelarn_next_display ${next})
+  set(${out} ${XVFB_RUN} -a -n ${display} -s "-screen 0 1600x1200x24" ${ARGN} PARENT_SCOPE)
+endfunction()
+
 # One test executable per folder of *_test.cpp files. A program's tests run in a few
 # processes (gtest shards), not one process per test: starting the large shared
 # libraries is what used to take the time. A failing shard's output names the failing
@@ -73,11 +86,9 @@ function(pelarn_add_test_folder dir)
 
   if("/${rel}/" MATCHES "${PELARN_GUI_PATH_REGEX}")
     target_link_libraries(${name} PRIVATE pelarn_gui pelarn_gui_test_support GTest::gmock)
-    set(command -s "-screen 0 1600x1200x24" $<TARGET_FILE:${name}>)
     set(label gui)
   else()
     target_link_libraries(${name} PRIVATE pelarn_headless pelarn_test_support GTest::gmock)
-    set(command $<TARGET_FILE:${name}>)
     set(label headless)
   endif()
   math(EXPR last "${shards} - 1")
@@ -89,17 +100,10 @@ function(pelarn_add_test_folder dir)
       set(test_name "${name}.${number}of${shards}")
     endif()
     if(label STREQUAL "gui")
-      # Each window shard starts its search for a free display number at a number of
-      # its own: several xvfb-run -a starting at once would otherwise race for one.
-      get_property(display GLOBAL PROPERTY pelarn_next_display)
-      if(NOT display)
-        set(display 100)
-      endif()
-      math(EXPR next "${display} + 10")
-      set_property(GLOBAL PROPERTY pelarn_next_display ${next})
-      add_test(NAME ${test_name} COMMAND ${XVFB_RUN} -a -n ${display} ${command})
-    else()
+      pelarn_window_command(command $<TARGET_FILE:${name}>)
       add_test(NAME ${test_name} COMMAND ${command})
+    else()
+      add_test(NAME ${test_name} COMMAND $<TARGET_FILE:${name}>)
     endif()
     set_tests_properties(${test_name} PROPERTIES
       LABELS ${label} TIMEOUT 900

@@ -14,4 +14,12 @@ Function toolkit_symbol(const char* name)
     return reinterpret_cast<Function>(dlsym(RTLD_DEFAULT, name));
 }
 
+// GDK's window of a toolkit widget (a window's handle): null before the widget is
+// realized, or where the toolkit has no such call.
+inline void* toolkit_window_of(void* widget)
+{
+    static const auto window_of = toolkit_symbol<void* (*)(void*)>("gtk_widget_get_window");
+    return window_of && widget ? window_of(widget) : nullptr;
+}
+
 } // namespace pelarn

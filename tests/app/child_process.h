@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "support/test_helpers.h"
 
 namespace pelarn::test {
@@ -94,6 +96,21 @@ inline child_result run_child(const std::vector<std::string>& arguments, const s
     result.exit_code = wait_child(start_child(arguments, set, removed, output_file, file_size_limit), timeout_ms);
     result.output = read_file(output_file);
     return result;
+}
+
+// Runs test `name` ("suite.test") of this test program alone, in a fresh process of
+// it with the environment changed as for start_child, and expects it to pass there:
+// for a test that changes what the toolkit or a library keeps for the rest of a
+// process. The program is this one, also where a build has replaced its file since.
+inline child_result run_test_alone(const std::string& name, const std::map<std::string, std::string>& set,
+                                   const std::vector<std::string>& removed, const std::string& output_file,
+                                   int timeout_ms = 120000)
+{
+    const child_result r = run_child({"/proc/self/exe", "--gtest_filter=" + name}, set, removed, output_file, timeout_ms);
+    EXPECT_TRUE(r.exit_code == 0 && r.output.find("[  PASSED  ] 1 test.") != std::string::npos)
+        << name << " in a process of its own (exit code " << r.exit_code << "):\n"
+        << r.output;
+    return r;
 }
 
 } // namespace pelarn::test

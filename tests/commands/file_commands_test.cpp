@@ -141,11 +141,10 @@ void press_enter(wxDialog& dialog)
     static const auto keymap = toolkit_symbol<void* (*)(void*)>("gdk_keymap_get_for_display");
     static const auto entries =
         toolkit_symbol<int (*)(void*, unsigned, keymap_key**, int*)>("gdk_keymap_get_entries_for_keyval");
-    static const auto window_of = toolkit_symbol<void* (*)(void*)>("gtk_widget_get_window");
     static const auto ref = toolkit_symbol<void* (*)(void*)>("g_object_ref");
     static const auto free_memory = toolkit_symbol<void (*)(void*)>("g_free");
     static const auto deliver = toolkit_symbol<int (*)(void*, key_event*)>("gtk_widget_event");
-    void* window = window_of(dialog.GetHandle());
+    void* window = toolkit_window_of(dialog.GetHandle());
     EXPECT_NE(window, nullptr) << "the dialog is not realized";
     if (!window) return;
     key_event* event = new_event(key_press);

@@ -309,7 +309,6 @@ TEST_F(texture_image_test, unreadable_files_fail_saying_why)
         // Refused by the decoder, in its own words.
         {file("corrupt.png", "\x89PNG\r\n\x1a\n this is no picture"),
          "s[20]is: invalid chunk type; Couldn't load a PNG image - file is corrupted or not enough memory."},
-
         {file("empty.gif", gif_file(0, 0, gif_frame(0, 0))), "GIF: error in GIF image format."},
         {file("empty.tga", tga_header(0, 0)), "TGA: couldn't allocate memory."},
         {file("twelve_bits.jpg", jpeg), "JPEG: Couldn't load - file is probably corrupted."},

@@ -227,7 +227,6 @@ TEST_F(python_interpreter_test, file_names_script_in_a_process_of_its_own)
 
 TEST(script_file_names_test, scripts_write_find_and_list_file_names_in_any_language)
 {
-    const std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
     const struct {
         const char* locale;
         int language;
@@ -235,12 +234,9 @@ TEST(script_file_names_test, scripts_write_find_and_list_file_names_in_any_langu
     for (const auto& setting : settings) {
         SCOPED_TRACE(setting.locale);
         const std::string folder = make_temp_dir("script_names");
-        const child_result r =
-            run_child({program, "--gtest_filter=python_interpreter_test.file_names_script_in_a_process_of_its_own"},
-                      {{"LANG", setting.locale}, {names_variable, std::to_string(setting.language) + ":" + folder}},
-                      {"LC_ALL", "LC_CTYPE"}, folder + ".out");
-        EXPECT_EQ(r.exit_code, 0) << r.output;
-        EXPECT_NE(r.output.find("[  PASSED  ] 1 test."), std::string::npos) << r.output;
+        run_test_alone("python_interpreter_test.file_names_script_in_a_process_of_its_own",
+                       {{"LANG", setting.locale}, {names_variable, std::to_string(setting.language) + ":" + folder}},
+                       {"LC_ALL", "LC_CTYPE"}, folder + ".out");
         EXPECT_EQ(read_file(folder + u8"/\u65e5\u672c\u8a9e.pelarn"), "script");
         std::filesystem::remove_all(folder);
         std::filesystem::remove(folder + ".out");

@@ -35,14 +35,6 @@ void move_shown_window(wxWindow& window, const wxPoint& place)
     if (move && window.GetHandle()) move(window.GetHandle(), place.x, place.y);
 }
 
-// GDK's window of a top-level window, null before it is realized.
-void* display_window_of(const wxWindow& window)
-{
-    using window_call = void* (*)(void*);
-    static const auto window_of = toolkit_symbol<window_call>("gtk_widget_get_window");
-    return window_of && window.GetHandle() ? window_of(window.GetHandle()) : nullptr;
-}
-
 // The rectangle a shown top-level window covers, the window manager's border and
 // title bar included, read from the display server. The toolkit's own record of a
 // top-level window's position is, under a window manager, at some moves the inside
@@ -58,7 +50,7 @@ wxRect frame_rect(const wxWindow& window)
     using extents_call = void (*)(void*, rectangle*);
     static const auto viewable = toolkit_symbol<viewable_call>("gdk_window_is_viewable");
     static const auto extents = toolkit_symbol<extents_call>("gdk_window_get_frame_extents");
-    void* shown = display_window_of(window);
+    void* shown = toolkit_window_of(window.GetHandle());
     if (!shown || !viewable || !extents || !viewable(shown)) return window.GetScreenRect();
     rectangle r{};
     extents(shown, &r);
@@ -74,7 +66,7 @@ wxRect inside_rect(const wxWindow& window)
     static const auto width = toolkit_symbol<length_call>("gdk_window_get_width");
     static const auto height = toolkit_symbol<length_call>("gdk_window_get_height");
     static const auto origin = toolkit_symbol<origin_call>("gdk_window_get_origin");
-    void* shown = display_window_of(window);
+    void* shown = toolkit_window_of(window.GetHandle());
     if (!shown || !width || !height || !origin) return wxRect();
     wxRect r(0, 0, width(shown), height(shown));
     origin(shown, &r.x, &r.y);

@@ -224,11 +224,9 @@ wxRect window_on_screens(const wxRect& stored)
 // corner at this point again. Without a window manager it is the window's corner.
 wxPoint frame_origin(const wxTopLevelWindow& frame)
 {
-    using window_call = void* (*)(void*);
     using origin_call = void (*)(void*, int*, int*);
-    static const auto window_of = toolkit_symbol<window_call>("gtk_widget_get_window");
     static const auto root_origin = toolkit_symbol<origin_call>("gdk_window_get_root_origin");
-    void* window = window_of && frame.GetHandle() ? window_of(frame.GetHandle()) : nullptr;
+    void* window = toolkit_window_of(frame.GetHandle());
     if (!window || !root_origin) return frame.GetPosition();
     wxPoint corner;
     root_origin(window, &corner.x, &corner.y);

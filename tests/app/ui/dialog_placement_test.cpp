@@ -33,13 +33,11 @@ wxRect frame_extents(wxWindow& window)
     struct rectangle {
         int x, y, width, height;
     };
-    using window_call = void* (*)(void*);
     using extents_call = void (*)(void*, rectangle*);
     using viewable_call = int (*)(void*);
-    static const auto window_of = toolkit_symbol<window_call>("gtk_widget_get_window");
     static const auto extents = toolkit_symbol<extents_call>("gdk_window_get_frame_extents");
     static const auto viewable = toolkit_symbol<viewable_call>("gdk_window_is_viewable");
-    void* shown = window.GetHandle() ? window_of(window.GetHandle()) : nullptr;
+    void* shown = toolkit_window_of(window.GetHandle());
     if (!shown || !viewable(shown)) return {};
     rectangle r{};
     extents(shown, &r);

@@ -185,12 +185,8 @@ TEST_F(help_menu_test, the_system_launcher_hands_the_file_to_the_browser_command
                                               {launcher_record_variable, record}};
     for (const char* name : {"XDG_DATA_DIRS", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"})
         set[name] = folder_ + "/xdg";
-    const std::string program = fs::read_symlink("/proc/self/exe").string();
-    const test::child_result r =
-        test::run_child({program, "--gtest_filter=help_menu_test.the_system_launcher_in_a_process_of_its_own"}, set,
-                        {"BROWSER"}, folder_ + "/child.out");
-    EXPECT_EQ(r.exit_code, 0) << r.output;
-    EXPECT_NE(r.output.find("[  PASSED  ] 1 test."), std::string::npos) << r.output;
+    test::run_test_alone("help_menu_test.the_system_launcher_in_a_process_of_its_own", set, {"BROWSER"},
+                         folder_ + "/child.out");
     EXPECT_TRUE(fs::exists(record));
 }
 

@@ -81,14 +81,10 @@ public:
         }
         display.erase(display.find('\n'));
 
-        const child_result run = run_child(
-            {std::filesystem::read_symlink("/proc/self/exe").string(), "--gtest_filter=" + name},
-            {{"DISPLAY", ":" + display}, {apart_variable, "1"}}, {"GTEST_OUTPUT"}, folder + "/apart.txt", 300000);
+        run_test_alone(name, {{"DISPLAY", ":" + display}, {apart_variable, "1"}}, {"GTEST_OUTPUT"},
+                       folder + "/apart.txt", 300000);
         ::kill(server, SIGTERM);
         wait_child(server, 10000);
-        EXPECT_TRUE(run.exit_code == 0 && run.output.find("[  PASSED  ] 1 test.") != std::string::npos)
-            << name << " in a program of its own (exit code " << run.exit_code << "):\n"
-            << run.output;
         return true;
     }
     window_manager(const window_manager&) = delete;
