@@ -463,17 +463,21 @@ bool take_pixels(const picture_answer& answer, int file, const unsigned char* in
         if (answer.mask) picture.SetMaskColour(answer.mask_colour[0], answer.mask_colour[1], answer.mask_colour[2]);
         return true;
     }
+    // A file the decoder could still change (through a writable mapping or its
+    // descriptor, kept after answering) is no answer: it is refused before its size
+    // is looked at or a byte of it read.
     picture_pixel_layout layout;
     struct stat status {};
-    const int seals = ::fcntl(file, F_GET_SEALS);
-    if (!pixel_layout_of(answer.width, answer.height, answer.alpha, layout) || ::fstat(file, &status) != 0 ||
-        std::uint64_t(status.st_size) != layout.file_size || seals < 0 || !(seals & F_SEAL_SHRINK)) {
+    if (!memory_file_sealed(file) || !pixel_layout_of(answer.width, answer.height, answer.alpha, layout) ||
+        ::fstat(file, &status) != 0 || std::uint64_t(status.st_size) != layout.file_size) {
         fault = "the picture decoder answered out of turn";
         return false;
     }
+    // The pixels become the picture's own in one copy, into blocks of the heap as
+    // the toolkit frees them.
     using owned = std::unique_ptr<unsigned char, void (*)(void*)>;
-    owned rgb(static_cast<unsigned char*>(adopt_file_pages(file, 0, layout.colour_block)), std::free);
-    owned alpha(answer.alpha ? static_cast<unsigned char*>(adopt_file_pages(file, layout.colour_block, layout.alpha_block))
+    owned rgb(static_cast<unsigned char*>(read_file_block(file, 0, layout.colour_block)), std::free);
+    owned alpha(answer.alpha ? static_cast<unsigned char*>(read_file_block(file, layout.colour_block, layout.alpha_block))
                              : nullptr,
                 std::free);
     if (!rgb || (answer.alpha && !alpha)) {

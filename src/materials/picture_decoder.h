@@ -18,8 +18,8 @@
 // core at most, so several threads decode at once. A request carries the file's bytes
 // (read once by the caller, who checked those very bytes), the toolkit's type for them
 // and the memory the decoder may take (its address-space limit, so a size bomb fails
-// in the decoder); the answer hands over the pixels as a memory file the program takes
-// over as the picture's own buffers. Every wait of the program, to send, to receive
+// in the decoder); the answer hands over the pixels in a memory file sealed against
+// any change, which the program copies into the picture's own buffers. Every wait of the program, to send, to receive
 // and to reap, ends by the picture's deadline, after which the decoder is killed.
 #pragma once
 #include <cstddef>

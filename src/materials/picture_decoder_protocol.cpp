@@ -11,8 +11,6 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
-#include "util/system_memory.h"
-
 namespace pelarn {
 
 namespace {
@@ -36,12 +34,6 @@ bool wait_for(int socket, short events, deadline_clock::time_point deadline)
     }
 }
 
-std::uint64_t whole_pages(std::uint64_t bytes)
-{
-    const std::uint64_t page = system_page_bytes();
-    return (bytes + page - 1) / page * page;
-}
-
 } // namespace
 
 bool pixel_layout_of(std::uint64_t width, std::uint64_t height, bool alpha, picture_pixel_layout& layout)
@@ -51,8 +43,8 @@ bool pixel_layout_of(std::uint64_t width, std::uint64_t height, bool alpha, pict
         return false;
     const std::uint64_t pixels = width * height;
     if (pixels > (std::numeric_limits<std::uint64_t>::max() >> 4)) return false;
-    layout.colour_block = whole_pages(adopted_block_offset + pixels * 3);
-    layout.alpha_block = alpha ? whole_pages(adopted_block_offset + pixels) : 0;
+    layout.colour_block = pixels * 3;
+    layout.alpha_block = alpha ? pixels : 0;
     layout.file_size = layout.colour_block + layout.alpha_block;
     return true;
 }

@@ -78,9 +78,10 @@ constexpr std::size_t picture_pixels_inline = 64 << 10;
 std::size_t inline_pixel_bytes(std::uint64_t width, std::uint64_t height, bool alpha);
 
 // Where a picture's pixels lie in its memory file: the colour block at 0, the alpha
-// block (if any) after it, each a whole number of pages with its bytes starting at
-// adopted_block_offset, so that the program takes each block over as it stands
-// (adopt_file_pages). False where the size is beyond what a file can hold.
+// block (if any) right after it. The decoder seals the file before it answers
+// (seal_memory_file) and the program takes no file that is not sealed: nothing the
+// decoder does afterwards changes what the program checked and reads. False where
+// the size is beyond what a file can hold.
 struct picture_pixel_layout {
     std::uint64_t colour_block = 0;
     std::uint64_t alpha_block = 0;

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <malloc.h>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
@@ -141,24 +140,22 @@ bool write_at(int file, const unsigned char* data, std::size_t bytes, std::size_
     return true;
 }
 
-// The picture's pixels in a memory file of their own, laid out for the program to take
-// each block over as it stands; -1 where memory is short. They are written into the
-// file, not through a mapping of it: the system fills the file's pages without a page
-// fault for each, which a copy through a mapping takes.
+// The picture's pixels in a memory file of their own, laid out as the program reads
+// them, and sealed; -1 where memory is short. They are written into the file, not
+// through a mapping of it: the system fills the file's pages without a page fault for
+// each, which a copy through a mapping takes, and a file that nothing maps for
+// writing can be sealed against writing.
 int pixels_file(const wxImage& picture, const picture_pixel_layout& layout)
 {
     const int file = create_memory_file(layout.file_size, true);
     if (file < 0) return -1;
     const std::size_t pixels = std::size_t(picture.GetWidth()) * picture.GetHeight();
-    const bool written = write_at(file, picture.GetData(), pixels * 3, adopted_block_offset) &&
-                         (!layout.alpha_block ||
-                          write_at(file, picture.GetAlpha(), pixels, layout.colour_block + adopted_block_offset));
-    if (!written) {
+    const bool written = write_at(file, picture.GetData(), pixels * 3, 0) &&
+                         (!layout.alpha_block || write_at(file, picture.GetAlpha(), pixels, layout.colour_block));
+    if (!written || !seal_memory_file(file)) {
         ::close(file);
         return -1;
     }
-    // The program maps these pages as the picture's own: the file keeps its size.
-    ::fcntl(file, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL);
     return file;
 }
 
@@ -278,7 +275,7 @@ void warm_up(picture_decoding decoding)
         wxImage refused;
         decoding(bytes, type, refused, fault);
     }
-    ::malloc_trim(0);
+    release_free_heap_memory();
 }
 
 } // namespace

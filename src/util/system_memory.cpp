@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <vector>
 
 #if defined(__linux__)
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #endif
@@ -164,39 +165,54 @@ void* map_file(int file, std::size_t bytes, bool writable) noexcept
 #endif
 }
 
-// The C library's heap frees a block it mapped itself by reading the two words in
-// front of it: the slack before its mapping (0 here) and the mapping's length, marked
-// as mapped (the 2 bit); free then unmaps that length. So pages mapped here with those
-// two words in front pass for such a block. The address checker of sanitizer builds
-// keeps its own heap, which knows nothing of them: there the bytes are copied.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define PELARN_OWN_HEAP_CHECKED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-#define PELARN_OWN_HEAP_CHECKED 1
+#if defined(__linux__)
+namespace {
+
+// Nothing can write, grow or shrink the file, and these seals stay.
+constexpr int memory_file_seals = F_SEAL_WRITE | F_SEAL_GROW | F_SEAL_SHRINK | F_SEAL_SEAL;
+
+} // namespace
 #endif
-#endif
-void* adopt_file_pages(int file, std::size_t offset, std::size_t bytes) noexcept
+
+bool seal_memory_file(int file) noexcept
 {
 #if defined(__linux__)
-    if (bytes <= adopted_block_offset || bytes % system_page_bytes() != 0 || offset % system_page_bytes() != 0)
-        return nullptr;
-#if defined(__GLIBC__) && !defined(PELARN_OWN_HEAP_CHECKED)
-    void* pages = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, file,
-                         static_cast<off_t>(offset));
-    if (pages == MAP_FAILED) return nullptr;
-    auto* words = static_cast<std::size_t*>(pages);
-    words[0] = 0;
-    words[1] = bytes | 2;
-    return static_cast<char*>(pages) + adopted_block_offset;
+    return ::fcntl(file, F_ADD_SEALS, memory_file_seals) == 0;
 #else
-    void* pages = ::mmap(nullptr, bytes, PROT_READ, MAP_SHARED, file, static_cast<off_t>(offset));
-    if (pages == MAP_FAILED) return nullptr;
-    void* block = std::malloc(bytes - adopted_block_offset);
-    if (block) std::memcpy(block, static_cast<char*>(pages) + adopted_block_offset, bytes - adopted_block_offset);
-    ::munmap(pages, bytes);
-    return block;
+    (void)file;
+    return false;
 #endif
+}
+
+bool memory_file_sealed(int file) noexcept
+{
+#if defined(__linux__)
+    const int seals = ::fcntl(file, F_GET_SEALS);
+    return seals >= 0 && (seals & memory_file_seals) == memory_file_seals;
+#else
+    (void)file;
+    return false;
+#endif
+}
+
+void* read_file_block(int file, std::size_t offset, std::size_t bytes) noexcept
+{
+#if defined(__linux__)
+    if (bytes == 0) return nullptr;
+    char* const block = static_cast<char*>(std::malloc(bytes));
+    if (!block) return nullptr;
+    advise_huge_pages(block, bytes);
+    map_in_for_filling(block, bytes);
+    for (std::size_t done = 0; done < bytes;) {
+        const ssize_t n = ::pread(file, block + done, bytes - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            std::free(block);
+            return nullptr;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return block;
 #else
     (void)file;
     (void)offset;

@@ -77,22 +77,27 @@ void unmap_pages(void* start, std::size_t bytes) noexcept;
 void* huge_page_aligned_allocate(std::size_t bytes, std::size_t align) noexcept;
 
 // A memory file of `bytes` (zeros), to hand to another process with its descriptor;
-// -1 where memory is short. Sealable ones can be fixed at their size (F_ADD_SEALS).
+// -1 where memory is short. Sealable ones can be sealed (seal_memory_file).
 int create_memory_file(std::size_t bytes, bool sealable) noexcept;
 // The first `bytes` of file `file`, mapped shared: for writing (pages mapped in at once,
 // for filling), or for reading (those the file has, mapped in at once). Null where
 // they cannot be; given back by unmap_pages.
 void* map_file(int file, std::size_t bytes, bool writable) noexcept;
 
-// Where the bytes of a block from adopt_file_pages begin within its pages: room for
-// what the heap keeps in front of a block of its own.
-constexpr std::size_t adopted_block_offset = 2 * sizeof(std::size_t);
+// Seals a sealable memory file as it stands: from now on no process can write to it,
+// grow or shrink it, through any descriptor or mapping, nor change its seals. False
+// where it cannot be sealed so, as while a process maps it for writing: the system
+// refuses the seal against writing then.
+bool seal_memory_file(int file) noexcept;
+// Whether `file` is a memory file sealed as seal_memory_file seals one: what it holds
+// now it holds for good, whoever else has it.
+bool memory_file_sealed(int file) noexcept;
 
-// The pages [`offset`, `offset` + `bytes`) of the memory file `file` (both whole pages,
-// the block's bytes starting at adopted_block_offset), mapped shared and in at once,
-// as a block that std::free gives back: the pages another process filled become this
-// process's block without a copy or a fault a page. Null where they cannot be mapped.
-void* adopt_file_pages(int file, std::size_t offset, std::size_t bytes) noexcept;
+// A block of `bytes` (more than 0) from the heap, freed with std::free, holding the
+// bytes at `offset` of file `file`; null where memory is short or the file ends
+// before. Its pages are mapped in at once (on huge pages where the system grants
+// them) and filled by the system, without a fault a page.
+void* read_file_block(int file, std::size_t offset, std::size_t bytes) noexcept;
 
 struct heap_limits {
     // Blocks up to this size come from the heap; larger ones straight from the system.

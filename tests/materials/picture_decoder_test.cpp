@@ -161,6 +161,7 @@ TEST_P(decoder_fault_test, refuses_that_picture_and_a_fresh_decoder_reads_the_ne
     set_picture_decoder_settings(faulty);
     const std::size_t started = picture_decoders_started();
     expect_good_picture_reads();
+    const std::size_t descriptors = numbered_entries("/proc/self/fd").size();
     const std::string path =
         write("faulty.png", small_png() + std::string("pelarn-test-decoder:") + GetParam().word);
     EXPECT_THROW_MESSAGE(read_picture_file(path, small_limit, "failed"), std::runtime_error,
@@ -168,9 +169,10 @@ TEST_P(decoder_fault_test, refuses_that_picture_and_a_fresh_decoder_reads_the_ne
     expect_good_picture_reads();
     expect_good_picture_reads();
     // One decoder served the first picture and failed on the second; one more
-    // serves every picture after it.
+    // serves every picture after it. Whatever the failed one sent is closed.
     EXPECT_EQ(picture_decoders_started(), started + 2);
     EXPECT_LE(decoder_processes().size(), 1u);
+    EXPECT_EQ(numbered_entries("/proc/self/fd").size(), descriptors);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -185,6 +187,11 @@ INSTANTIATE_TEST_SUITE_P(
                       decoder_fault{"shorter", "the picture decoder answered out of turn"},
                       decoder_fault{"turn", "the picture decoder answered out of turn"},
                       decoder_fault{"few", "the picture decoder answered out of turn"},
+                      decoder_fault{"unsealed", "the picture decoder answered out of turn"},
+                      decoder_fault{"mapped", "the picture decoder answered out of turn"},
+                      decoder_fault{"first", "the picture decoder answered out of turn"},
+                      decoder_fault{"refusal", "the picture decoder answered out of turn"},
+                      decoder_fault{"two", "the picture decoder answered out of turn"},
                       decoder_fault{"claim", "it is too large (16384 x 16384 pixels; the limit is 4096 on each "
                                              "side and 4194304 in all)"}),
     [](const ::testing::TestParamInfo<decoder_fault>& info) { return std::string(info.param.word); });

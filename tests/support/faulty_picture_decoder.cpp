@@ -17,16 +17,31 @@
 //                                   memory file holds one page
 //   "pelarn-test-decoder:few"       answers a picture of 3 x 2 pixels with a byte of
 //                                   its pixels missing from the message
+// and, answering with the picture's own pixels in a memory file:
+//   "pelarn-test-decoder:unsealed"  a file it never sealed
+//   "pelarn-test-decoder:mapped"    a file it keeps mapped for writing, which therefore
+//                                   cannot be sealed against writing (sealed against
+//                                   all else), and whose pixels it rewrites after
+//                                   answering
+//   "pelarn-test-decoder:first"     a file sealed against all but writing, whose first
+//                                   bytes it rewrites after answering, as the heap's
+//                                   words in front of a block of 256 MB would read
+//   "pelarn-test-decoder:refusal"   a refusal carrying a file
+//   "pelarn-test-decoder:two"       two sealed files
 // A wrong answer is otherwise well formed, and the decoder then waits to be ended.
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <wx/app.h>
@@ -35,6 +50,7 @@
 #include "materials/image_handlers.h"
 #include "materials/picture_decoder.h"
 #include "materials/picture_decoder_protocol.h"
+#include "util/system_memory.h"
 
 namespace {
 
@@ -70,13 +86,88 @@ namespace {
     // "claim"
     const int file = ::memfd_create("claim", MFD_ALLOW_SEALING);
     if (::ftruncate(file, 4096) != 0) std::abort();
-    ::fcntl(file, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL);
+    if (!pelarn::seal_memory_file(file)) std::abort();
     answer.decoded = 1;
     answer.width = 16384;
     answer.height = 16384;
     answer.fault_size = 0;
     answer.message_size = sizeof answer;
     answer_and_wait(answer, std::string(), file);
+}
+
+// The seals a decoder can add to a file it still writes to.
+constexpr int all_but_writing = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL;
+
+// A memory file holding `picture`'s pixels as a decoder lays them out.
+int pixels_file(const wxImage& picture, pelarn::picture_answer& answer)
+{
+    answer.decoded = 1;
+    answer.width = static_cast<std::uint32_t>(picture.GetWidth());
+    answer.height = static_cast<std::uint32_t>(picture.GetHeight());
+    answer.alpha = picture.HasAlpha() ? 1 : 0;
+    answer.fault_size = 0;
+    answer.message_size = sizeof answer;
+    pelarn::picture_pixel_layout layout;
+    if (!pelarn::pixel_layout_of(answer.width, answer.height, answer.alpha, layout)) std::abort();
+    const int file = ::memfd_create("pixels", MFD_ALLOW_SEALING);
+    const std::size_t colour = std::size_t(answer.width) * answer.height * 3;
+    if (file < 0 || ::ftruncate(file, static_cast<off_t>(layout.file_size)) != 0 ||
+        ::pwrite(file, picture.GetData(), colour, 0) != static_cast<ssize_t>(colour) ||
+        (answer.alpha && ::pwrite(file, picture.GetAlpha(), colour / 3, static_cast<off_t>(colour)) !=
+                             static_cast<ssize_t>(colour / 3)))
+        std::abort();
+    return file;
+}
+
+[[noreturn]] void answer_with_file(const std::string& how, const wxImage& picture)
+{
+    pelarn::picture_answer answer;
+    answer.sequence = pelarn::picture_request_being_served().sequence;
+    const int file = pixels_file(picture, answer);
+    const auto forever = pelarn::deadline_clock::time_point::max();
+    if (how == "unsealed") answer_and_wait(answer, std::string(), file);
+    if (how == "refusal") {
+        const std::string said = "refused";
+        answer.decoded = 0;
+        answer.fault_size = static_cast<std::uint32_t>(said.size());
+        answer.message_size = sizeof answer + said.size();
+        answer_and_wait(answer, said, file);
+    }
+    if (how == "two") {
+        if (!pelarn::seal_memory_file(file)) std::abort();
+        const int files[2] = {file, ::dup(file)};
+        iovec part{&answer, sizeof answer};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof files)] = {};
+        msghdr message{};
+        message.msg_iov = &part;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        cmsghdr* carried = CMSG_FIRSTHDR(&message);
+        carried->cmsg_level = SOL_SOCKET;
+        carried->cmsg_type = SCM_RIGHTS;
+        carried->cmsg_len = CMSG_LEN(sizeof files);
+        std::memcpy(CMSG_DATA(carried), files, sizeof files);
+        if (::sendmsg(0, &message, MSG_NOSIGNAL) < 0) std::abort();
+        for (;;) ::pause();
+    }
+    const std::size_t size = static_cast<std::size_t>(::lseek(file, 0, SEEK_END));
+    if (how == "mapped") {
+        // Kept from before the answer, as a decoder taken over by its picture could.
+        void* pixels = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, file, 0);
+        if (pixels == MAP_FAILED) std::abort();
+        // Nothing may seal against writing what is mapped for writing.
+        if (pelarn::seal_memory_file(file) || ::fcntl(file, F_ADD_SEALS, all_but_writing) != 0) std::abort();
+        pelarn::send_message(0, &answer, sizeof answer, nullptr, 0, file, forever);
+        std::memset(pixels, 85, size);
+        for (;;) ::pause();
+    }
+    // "first"
+    if (::fcntl(file, F_ADD_SEALS, all_but_writing) != 0) std::abort();
+    pelarn::send_message(0, &answer, sizeof answer, nullptr, 0, file, forever);
+    const std::size_t words[2] = {0, (std::size_t(256) << 20) | 2};
+    if (::pwrite(file, words, sizeof words, 0) != static_cast<ssize_t>(sizeof words)) std::abort();
+    for (;;) ::pause();
 }
 
 bool decode_faultily(const std::string& bytes, int type, wxImage& picture, std::string& fault)
@@ -105,7 +196,10 @@ bool decode_faultily(const std::string& bytes, int type, wxImage& picture, std::
     }
     for (const char* how : {"longer", "shorter", "turn", "few", "claim"})
         if (holds(how)) answer_wrongly(how);
-    return pelarn::decode_picture_in_process(bytes, type, picture, fault);
+    if (!pelarn::decode_picture_in_process(bytes, type, picture, fault)) return false;
+    for (const char* how : {"unsealed", "mapped", "first", "refusal", "two"})
+        if (holds(how)) answer_with_file(how, picture);
+    return true;
 }
 
 } // namespace
