@@ -472,8 +472,8 @@ bool take_pixels(const picture_answer& answer, int file, const unsigned char* in
         fault = "the picture decoder answered out of turn";
         return false;
     }
-    // The pixels become the picture's own in one copy, into blocks of the heap as
-    // the toolkit frees them.
+    // The pixels become the picture's own in one copy: the toolkit frees a picture's
+    // buffers with free(), so they are blocks of the heap, whatever heap that is.
     using owned = std::unique_ptr<unsigned char, void (*)(void*)>;
     owned rgb(static_cast<unsigned char*>(read_file_block(file, 0, layout.colour_block)), std::free);
     owned alpha(answer.alpha ? static_cast<unsigned char*>(read_file_block(file, layout.colour_block, layout.alpha_block))

@@ -19,8 +19,9 @@
 // (read once by the caller, who checked those very bytes), the toolkit's type for them
 // and the memory the decoder may take (its address-space limit, so a size bomb fails
 // in the decoder); the answer hands over the pixels in a memory file sealed against
-// any change, which the program copies into the picture's own buffers. Every wait of the program, to send, to receive
-// and to reap, ends by the picture's deadline, after which the decoder is killed.
+// any change, which the program copies into the picture's own buffers. Every wait of
+// the program, to send, to receive and to reap, ends by the picture's deadline, after
+// which the decoder is killed.
 #pragma once
 #include <cstddef>
 #include <cstdint>
