@@ -3,11 +3,18 @@
 // kernel of 64 KiB pages a shorter length is rounded up to a whole page, and the live
 // bytes after it would read as zeros: here the page size the module counts in is set
 // to 64 KiB, and every page it gives back must be a whole one of those.
+// Memory files handed to another process: sealed for good only with every seal, which
+// no process can add while it maps the file for writing; and read into blocks of the
+// heap.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "util/system_memory.h"
 
@@ -61,6 +68,71 @@ TEST(system_memory_test, a_hand_back_gives_only_whole_pages_inside_the_free_byte
         }
     }
     unmap_pages(mapping, (pages + 1) * large_page);
+}
+
+// A memory file holding `bytes`; -1 where it cannot be made.
+int memory_file_of(const std::string& bytes, bool sealable)
+{
+    const int file = create_memory_file(0, sealable);
+    if (file >= 0 && ::write(file, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+        ::close(file);
+        return -1;
+    }
+    return file;
+}
+
+TEST(system_memory_test, a_memory_file_is_sealed_only_against_every_change_and_not_while_mapped_for_writing)
+{
+    const int file = memory_file_of(std::string(4096, 'p'), true);
+    ASSERT_GE(file, 0);
+    EXPECT_FALSE(memory_file_sealed(file));
+    // Fixed at its size, as a file still written through a mapping can be: not sealed.
+    ASSERT_EQ(::fcntl(file, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW), 0);
+    EXPECT_FALSE(memory_file_sealed(file));
+    void* writable = map_file(file, 4096, true);
+    ASSERT_NE(writable, nullptr);
+    EXPECT_FALSE(seal_memory_file(file));
+    EXPECT_FALSE(memory_file_sealed(file));
+    unmap_pages(writable, 4096);
+    ASSERT_TRUE(seal_memory_file(file));
+    EXPECT_TRUE(memory_file_sealed(file));
+    EXPECT_LT(::pwrite(file, "x", 1, 0), 0);
+    EXPECT_EQ(map_file(file, 4096, true), nullptr);
+    ::close(file);
+    const int unsealable = memory_file_of("p", false);
+    ASSERT_GE(unsealable, 0);
+    EXPECT_FALSE(seal_memory_file(unsealable));
+    ::close(unsealable);
+}
+
+TEST(system_memory_test, a_file_block_holds_the_bytes_at_its_offset_or_is_null_where_the_file_ends_before)
+{
+    // Over a huge page, so that its pages are advised and mapped in at once.
+    std::string bytes(huge_page_bytes + 5000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + i / 4096);
+    const int file = memory_file_of(bytes, true);
+    ASSERT_GE(file, 0);
+    struct block_case {
+        const char* what;
+        std::size_t offset, length;
+        bool read;
+    };
+    const block_case cases[] = {
+        {"the whole file", 0, bytes.size(), true},
+        {"from inside, to the end", 4097, bytes.size() - 4097, true},
+        {"a byte past the end", 3, bytes.size() - 2, false},
+        {"beyond the end", bytes.size(), 1, false},
+    };
+    for (const block_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        char* const block = static_cast<char*>(read_file_block(file, c.offset, c.length));
+        EXPECT_EQ(block != nullptr, c.read);
+        if (block) {
+            EXPECT_TRUE(std::string(block, c.length) == bytes.substr(c.offset, c.length));
+        }
+        std::free(block);
+    }
+    ::close(file);
 }
 
 } // namespace
