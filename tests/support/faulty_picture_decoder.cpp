@@ -17,6 +17,8 @@
 //                                   memory file holds one page
 //   "pelarn-test-decoder:few"       answers a picture of 3 x 2 pixels with a byte of
 //                                   its pixels missing from the message
+//   "pelarn-test-decoder:option"    answers a picture of 1 x 1 pixel with an option no
+//                                   reader of the toolkit sets (its file name)
 // A wrong answer is otherwise well formed, and the decoder then waits to be ended.
 #include <chrono>
 #include <csignal>
@@ -67,6 +69,16 @@ namespace {
         answer.message_size = sizeof answer + pixels.size();
         answer_and_wait(answer, pixels, -1);
     }
+    if (how == "option") {
+        answer.decoded = 1;
+        answer.width = 1;
+        answer.height = 1;
+        answer.fault_size = 0;
+        const std::string option("FileName\0/etc/passwd\0", 21);
+        answer.options_size = static_cast<std::uint32_t>(option.size());
+        answer.message_size = sizeof answer + 3 + option.size();
+        answer_and_wait(answer, "\x7f\x7f\x7f" + option, -1);
+    }
     // "claim"
     const int file = ::memfd_create("claim", MFD_ALLOW_SEALING);
     if (::ftruncate(file, 4096) != 0) std::abort();
@@ -103,7 +115,7 @@ bool decode_faultily(const std::string& bytes, int type, wxImage& picture, std::
         ::close(0);
         std::this_thread::sleep_for(std::chrono::minutes(10));
     }
-    for (const char* how : {"longer", "shorter", "turn", "few", "claim"})
+    for (const char* how : {"longer", "shorter", "turn", "few", "option", "claim"})
         if (holds(how)) answer_wrongly(how);
     return pelarn::decode_picture_in_process(bytes, type, picture, fault);
 }
