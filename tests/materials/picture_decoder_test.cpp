@@ -265,9 +265,9 @@ INSTANTIATE_TEST_SUITE_P(
                       decoder_fault{"shorter", "the picture decoder answered out of turn"},
                       decoder_fault{"turn", "the picture decoder answered out of turn"},
                       decoder_fault{"few", "the picture decoder answered out of turn"},
-                      decoder_fault{"option", "the picture decoder answered out of turn"},
                       decoder_fault{"claim", "it is too large (16384 x 16384 pixels; the limit is 4096 on each "
-                                             "side and 4194304 in all)"}),
+                                             "side and 4194304 in all)"},
+                      decoder_fault{"option", "the picture decoder answered out of turn"}),
     [](const ::testing::TestParamInfo<decoder_fault>& info) { return std::string(info.param.word); });
 
 // A decoder that refused a damaged picture is ended, with whatever the toolkit's

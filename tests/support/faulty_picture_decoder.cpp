@@ -13,12 +13,12 @@
 //   "pelarn-test-decoder:longer"    answers with a byte more than its answer says
 //   "pelarn-test-decoder:shorter"   answers with a byte fewer than its answer says
 //   "pelarn-test-decoder:turn"      answers with the next request's sequence number
+//   "pelarn-test-decoder:option"    answers a picture of 1 x 1 pixel with an option no
+//                                   reader of the toolkit sets (its file name)
 //   "pelarn-test-decoder:claim"     answers a picture of 16384 x 16384 pixels whose
 //                                   memory file holds one page
 //   "pelarn-test-decoder:few"       answers a picture of 3 x 2 pixels with a byte of
 //                                   its pixels missing from the message
-//   "pelarn-test-decoder:option"    answers a picture of 1 x 1 pixel with an option no
-//                                   reader of the toolkit sets (its file name)
 // A wrong answer is otherwise well formed, and the decoder then waits to be ended.
 #include <chrono>
 #include <csignal>
