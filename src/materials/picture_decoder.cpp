@@ -36,12 +36,6 @@ namespace {
 
 const char* const decoder_file_name = "pelarn-picture-decoder";
 
-// Starting the template and having it fork a decoder is bounded apart from the
-// picture's own time limit, which counts the decoding only: a template starts in
-// a fraction of a second even on a busy machine, and one that has not answered in
-// this time never will.
-constexpr std::chrono::seconds decoder_start_limit{60};
-
 std::mutex settings_lock;
 
 picture_decoder_settings& settings()
@@ -157,6 +151,20 @@ std::string seconds_text(double seconds)
     return text;
 }
 
+// When a picture's time runs out, and what its refusal then says. Every wait for it,
+// for the template's decoder as for the decoder's answer, ends by then.
+struct picture_deadline {
+    deadline_clock::time_point at;
+    std::string late;
+};
+
+picture_deadline deadline_after(double time_limit)
+{
+    return {deadline_clock::now() +
+                std::chrono::duration_cast<deadline_clock::duration>(std::chrono::duration<double>(time_limit)),
+            "the picture decoder took longer than " + seconds_text(time_limit) + " seconds reading it"};
+}
+
 // The template: one process of the decoder executable, started by the program, that
 // forks decoders. Asked by one thread at a time; a copy of the program made by fork
 // (a test's death test, a script's os.fork) forgets the template of the program it
@@ -173,16 +181,23 @@ public:
     // cannot be started.
     bool start(const std::string& program, std::string& fault)
     {
-        const std::lock_guard<std::mutex> hold(lock_);
+        const std::lock_guard<std::timed_mutex> hold(lock_);
         return start_locked(program, fault);
     }
 
-    // A fresh decoder of `program`, its process the program's child.
-    bool make_decoder(const std::string& program, decoder_process& process, std::string& fault)
+    // A fresh decoder of `program`, its process the program's child, made by the
+    // picture's deadline. A template that ended since it was last asked (killed from
+    // outside) is replaced once, and asked again; one that has not answered by the
+    // deadline (stopped, or stuck) is ended and replaced for the next picture, and
+    // this one is refused as late.
+    bool make_decoder(const std::string& program, const picture_deadline& deadline, decoder_process& process,
+                      std::string& fault)
     {
-        const std::lock_guard<std::mutex> hold(lock_);
-        // A template that ended since it was last asked (killed from outside) is
-        // replaced once.
+        std::unique_lock<std::timed_mutex> hold(lock_, std::defer_lock);
+        if (!hold.try_lock_until(deadline.at)) {
+            fault = deadline.late;
+            return false;
+        }
         for (int attempt = 0; attempt < 2; ++attempt) {
             if (!start_locked(program, fault)) return false;
             int ends[2];
@@ -190,17 +205,19 @@ public:
                 fault = std::string("no picture decoder could be started: ") + std::strerror(errno);
                 return false;
             }
-            const auto deadline = deadline_clock::now() + decoder_start_limit;
             decoder_wanted wanted;
             wanted.sequence = ++sequence_;
             decoder_made made;
             std::size_t size = 0;
             int carried = -1;
-            const bool sent = send_message(socket_, &wanted, sizeof wanted, nullptr, 0, ends[1], deadline);
+            const bool sent = send_message(socket_, &wanted, sizeof wanted, nullptr, 0, ends[1], deadline.at);
             ::close(ends[1]);
-            const receipt got = sent ? receive_message(socket_, &made, sizeof made, size, carried, deadline,
-                                                       std::chrono::microseconds(200))
-                                     : receipt::ended;
+            receipt got = receipt::ended;
+            if (sent)
+                got = receive_message(socket_, &made, sizeof made, size, carried, deadline.at,
+                                      std::chrono::microseconds(200));
+            else if (deadline_clock::now() >= deadline.at)
+                got = receipt::late;
             if (carried >= 0) ::close(carried);
             if (got == receipt::message && size == sizeof made && made.sequence == wanted.sequence && made.pid > 0) {
                 ++decoders_started;
@@ -211,6 +228,14 @@ public:
             }
             ::close(ends[0]);
             end_locked();
+            if (got == receipt::late) {
+                // The replacement starts now, so that the next picture finds it ready;
+                // one that cannot start says so then.
+                std::string unused;
+                start_locked(program, unused);
+                fault = deadline.late;
+                return false;
+            }
         }
         fault = "the picture decoder \"" + program + "\" could not be started";
         return false;
@@ -218,7 +243,7 @@ public:
 
     void end()
     {
-        const std::lock_guard<std::mutex> hold(lock_);
+        const std::lock_guard<std::timed_mutex> hold(lock_);
         end_locked();
     }
 
@@ -273,7 +298,7 @@ private:
         pid_ = -1;
     }
 
-    std::mutex lock_;
+    std::timed_mutex lock_;
     pid_t pid_ = -1;
     int socket_ = -1;
     std::string program_;
@@ -310,7 +335,11 @@ public:
             for (decoder_process& process : idle_) ::close(process.socket);
     }
 
-    bool take(const std::string& program, decoder_process& process, std::string& fault)
+    // A decoder for a picture of `time_limit` seconds, and the picture's deadline: its
+    // time runs from when a decoder may run for it (the wait for a free one is the
+    // other pictures', each bounded by its own).
+    bool take(const std::string& program, double time_limit, decoder_process& process, picture_deadline& deadline,
+              std::string& fault)
     {
         {
             std::unique_lock<std::mutex> hold(lock_);
@@ -325,6 +354,7 @@ public:
                 if (it->program != program) continue;
                 process = *it;
                 idle_.erase(it);
+                deadline = deadline_after(time_limit);
                 if (still_waiting(process)) return true;
                 // Ended while it waited (killed from outside): a fresh one takes its place.
                 end_decoder(process);
@@ -340,7 +370,8 @@ public:
                 ++running_;
             }
         }
-        if (the_template().make_decoder(program, process, fault)) return true;
+        deadline = deadline_after(time_limit);
+        if (the_template().make_decoder(program, deadline, process, fault)) return true;
         give_back(process, false);
         return false;
     }
@@ -493,13 +524,12 @@ bool take_pixels(const picture_answer& answer, int file, const unsigned char* in
 // refused, and `serves_on` false when the decoder is no use any more (it is then
 // ended here, killed if it must be, and reaped).
 bool ask_decoder(decoder_process& process, const std::string& bytes, int type, std::uint64_t memory_limit,
-                 const picture_size_limit& limit, double time_limit, wxImage& picture, std::string& fault,
+                 const picture_size_limit& limit, const picture_deadline& by, wxImage& picture, std::string& fault,
                  bool& serves_on)
 {
     serves_on = false;
-    const auto deadline = deadline_clock::now() + std::chrono::duration_cast<deadline_clock::duration>(
-                                                      std::chrono::duration<double>(time_limit));
-    const std::string late = "the picture decoder took longer than " + seconds_text(time_limit) + " seconds reading it";
+    const deadline_clock::time_point deadline = by.at;
+    const std::string& late = by.late;
     picture_request request;
     request.type = type;
     request.sequence = ++process.sequence;
@@ -533,7 +563,7 @@ bool ask_decoder(decoder_process& process, const std::string& bytes, int type, s
     // the thread's own, kept: it holds a small picture's pixels.
     struct answer_message {
         picture_answer head;
-        char body[std::max(most_fault_bytes, picture_pixels_inline)];
+        char body[std::max(most_fault_bytes, picture_pixels_inline + most_keeping_bytes)];
     };
     thread_local const std::unique_ptr<answer_message> kept = std::make_unique<answer_message>();
     answer_message& message = *kept;
@@ -544,11 +574,16 @@ bool ask_decoder(decoder_process& process, const std::string& bytes, int type, s
     if (got == receipt::late || got == receipt::ended) return lost(got);
     const picture_answer& answer = message.head;
     // A refusal carries its text; a decoded picture its pixels' memory file, or its
-    // pixels in the message (checked against its size below) and no text.
-    const bool framed = got == receipt::message && size >= sizeof answer && answer.mark == picture_answer_mark &&
-                        answer.sequence == request.sequence && answer.message_size == size &&
-                        (answer.decoded ? answer.fault_size == 0 && (file >= 0) == (size == sizeof answer)
-                                        : file < 0 && answer.fault_size == size - sizeof answer);
+    // pixels in the message (checked against its size below) and no text, and then
+    // what its reading kept beside them.
+    const std::size_t keeping = std::size_t(answer.palette_colours) * 3 + answer.options_size;
+    const bool framed =
+        got == receipt::message && size >= sizeof answer && answer.mark == picture_answer_mark &&
+        answer.sequence == request.sequence && answer.message_size == size &&
+        (answer.decoded ? answer.fault_size == 0 && answer.palette_colours <= most_palette_colours &&
+                              answer.options_size <= most_option_bytes && size - sizeof answer >= keeping &&
+                              (file >= 0) == (size == sizeof answer + keeping)
+                        : file < 0 && keeping == 0 && answer.fault_size == size - sizeof answer);
     if (!framed) {
         if (file >= 0) ::close(file);
         fault = "the picture decoder answered out of turn";
@@ -564,9 +599,15 @@ bool ask_decoder(decoder_process& process, const std::string& bytes, int type, s
         end_decoder(process);
         return false;
     }
-    const bool taken = take_pixels(answer, file, reinterpret_cast<const unsigned char*>(message.body),
-                                   size - sizeof answer, limit, picture, fault);
+    const std::size_t pixel_bytes = size - sizeof answer - keeping;
+    bool taken = take_pixels(answer, file, reinterpret_cast<const unsigned char*>(message.body), pixel_bytes, limit,
+                             picture, fault);
     if (file >= 0) ::close(file);
+    if (taken && !keep_beside_pixels(message.body + pixel_bytes, answer.palette_colours, answer.options_size, picture)) {
+        picture = wxImage();
+        fault = "the picture decoder answered out of turn";
+        taken = false;
+    }
     if (!taken) {
         end_decoder(process);
         return false;
@@ -611,9 +652,10 @@ bool decode_picture(const std::string& bytes, int type, std::uint64_t memory_lim
     if (given.in_process) return decode_picture_in_process(bytes, type, picture, fault);
     const std::string program = decoder_program(given);
     decoder_process process;
-    if (!pool().take(program, process, fault)) return false;
+    picture_deadline deadline;
+    if (!pool().take(program, given.time_limit, process, deadline, fault)) return false;
     bool serves_on = false;
-    const bool decoded = ask_decoder(process, bytes, type, memory_limit, limit, given.time_limit, picture, fault, serves_on);
+    const bool decoded = ask_decoder(process, bytes, type, memory_limit, limit, deadline, picture, fault, serves_on);
     pool().give_back(process, serves_on);
     return decoded;
 }

@@ -34,8 +34,9 @@
 namespace pelarn {
 
 struct picture_decoder_settings {
-    // Seconds one picture may take; a picture that takes longer is refused and its
-    // decoder ended.
+    // Seconds one picture may take, the making of its decoder included; a picture
+    // that takes longer is refused and its decoder ended (or the template that did not
+    // make one in time, replaced for the next picture).
     double time_limit = 60;
     // The decoder executable; empty for the program's own (beside the running
     // executable; for a program of the build that has none beside it, the build's).
@@ -59,7 +60,8 @@ void start_picture_decoder_template();
 // Decodes the bytes of a picture file as the toolkit's handler of `type` (a
 // wxBitmapType) would, in a decoder process allowed `memory_limit` bytes. A picture
 // the decoder says is larger than `limit` is refused before the program takes any of
-// its memory, and so is any answer whose pixels are not all there. True with `picture` set;
+// its memory, and so is any answer whose pixels are not all there. True with `picture` set,
+// with what the toolkit's reading keeps beside the pixels (the palette, the resolution);
 // else false with `fault` saying why, as a phrase: the decoder's own complaints
 // ("IDAT: CRC error"), or what became of it ("the picture decoder ended with
 // signal 11 (Segmentation fault) reading it").

@@ -16,6 +16,9 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+
+class wxImage;
 
 namespace pelarn {
 
@@ -68,10 +71,38 @@ struct picture_answer {
     std::uint8_t alpha = 0;
     std::uint8_t mask = 0;
     std::uint8_t mask_colour[3] = {0, 0, 0};
+    // What the reading kept beside the pixels (picture_keepings), after the text or
+    // the pixels in the message.
+    std::uint16_t palette_colours = 0;
+    std::uint32_t options_size = 0;
 };
 
 constexpr std::size_t most_fault_bytes = 1 << 12;
 constexpr std::size_t picture_pixels_inline = 64 << 10;
+
+// What a reading by the toolkit keeps beside a picture's pixels for its writers to
+// use again: the palette (a PNG written from a palette picture is a palette PNG, its
+// transparent entries taken from the alpha), and the options its readers set (the
+// resolution, a GIF's comment, a cursor's hot spot, a TIFF's samples). They cross
+// as the palette's colours, three bytes each, then each option as its name and its
+// value, each ended by a zero byte. No writer indexes more colours than the first
+// most_palette_colours; options beyond most_option_bytes in all stay behind.
+constexpr std::size_t most_palette_colours = 1 << 12;
+constexpr std::size_t most_option_bytes = 16 << 10;
+constexpr std::size_t most_keeping_bytes = most_palette_colours * 3 + most_option_bytes;
+
+struct picture_keepings {
+    std::uint16_t palette_colours = 0;
+    std::string bytes;
+};
+
+// What `picture` keeps beside its pixels, in the form that crosses.
+picture_keepings keepings_of(const wxImage& picture);
+
+// Gives `picture` the palette and options of `bytes` (`palette_colours` colours, then
+// `options_size` bytes of options); false, with `picture` unchanged, where they are
+// not in that form or name an option no reader sets.
+bool keep_beside_pixels(const char* bytes, std::size_t palette_colours, std::size_t options_size, wxImage& picture);
 
 // The bytes of a picture's pixels, colour and alpha, where they cross in the message;
 // 0 where they are too many to.

@@ -211,7 +211,9 @@ int serve_picture_requests(int socket, picture_decoding decoding)
         answer.sequence = request.sequence;
         int pixels = -1;
         picture_pixel_layout layout;
+        picture_keepings kept;
         if (decoded) {
+            kept = keepings_of(picture);
             answer.width = static_cast<std::uint32_t>(picture.GetWidth());
             answer.height = static_cast<std::uint32_t>(picture.GetHeight());
             answer.alpha = picture.HasAlpha() ? 1 : 0;
@@ -239,8 +241,15 @@ int serve_picture_requests(int socket, picture_decoding decoding)
         answer.decoded = decoded ? 1 : 0;
         fault.resize(std::min(fault.size(), most_fault_bytes));
         answer.fault_size = static_cast<std::uint32_t>(fault.size());
-        // A small picture's pixels ride where a refusal's text would.
+        // A small picture's pixels ride where a refusal's text would; what the
+        // reading kept beside a picture's pixels follows them.
         const bool inline_pixels = decoded && pixels < 0;
+        if (decoded) {
+            answer.palette_colours = kept.palette_colours;
+            answer.options_size = static_cast<std::uint32_t>(kept.bytes.size() - kept.palette_colours * std::size_t(3));
+            if (inline_pixels) small_pixels.insert(small_pixels.end(), kept.bytes.begin(), kept.bytes.end());
+            else fault = kept.bytes;
+        }
         const void* body = inline_pixels ? static_cast<const void*>(small_pixels.data()) : fault.data();
         const std::size_t body_size = inline_pixels ? small_pixels.size() : fault.size();
         answer.message_size = sizeof answer + body_size;

@@ -14,6 +14,8 @@
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <future>
+#include <memory>
 #include <poll.h>
 #include <spawn.h>
 #include <sstream>
@@ -92,6 +94,40 @@ std::vector<int> decoder_processes()
     return decoders;
 }
 
+// The running decoder template: the one child that is no decoder; 0 for none.
+int template_process()
+{
+    std::vector<int> templates;
+    for (const int pid : child_processes())
+        if (first_line_of("/proc/" + std::to_string(pid) + "/comm") != "pelarn-decoder" && state_of(pid) != 'Z')
+            templates.push_back(pid);
+    return templates.size() == 1 ? templates.front() : 0;
+}
+
+// Waits until `holds` is true, looking every millisecond; false when it was not after
+// `seconds`.
+bool comes_true_within(const std::function<bool()>& holds, int seconds)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!holds()) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// Waits until child process `pid` has stopped; false when it had not after `seconds`.
+bool stops_within(int pid, int seconds)
+{
+    return comes_true_within(
+        [pid] {
+            siginfo_t info{};
+            return ::waitid(P_PID, static_cast<id_t>(pid), &info, WSTOPPED | WNOWAIT | WNOHANG) == 0 &&
+                   info.si_pid == pid;
+        },
+        seconds);
+}
+
 // Waits for a process (not necessarily a child) to end; false when it had not after
 // `seconds`.
 bool ends_within(int pid, int seconds)
@@ -103,6 +139,45 @@ bool ends_within(int pid, int seconds)
     while ((n = ::poll(&watched, 1, seconds * 1000)) < 0 && errno == EINTR) {}
     ::close(watch);
     return n == 1;
+}
+
+// What became of a picture read on a thread of its own.
+struct read_outcome {
+    bool read = false;
+    wxImage picture;
+    std::string message; // the refusal's
+};
+
+// Reads a picture on a thread of its own and waits for the outcome at most `seconds`,
+// far longer than the program's own deadlines let it take. A read still going on
+// then fails the test, saying what it waited for, and every process of the program's
+// (its decoders and their template) is killed, which ends any wait for one: the test
+// ends, failed, rather than hangs.
+read_outcome read_within(const std::string& path, int seconds)
+{
+    const auto outcome = std::make_shared<read_outcome>();
+    std::promise<void> done;
+    std::future<void> finished = done.get_future();
+    std::thread reading([path, outcome, done = std::move(done)]() mutable {
+        try {
+            outcome->picture = read_picture_file(path, small_limit, "failed");
+            outcome->read = true;
+        } catch (const std::exception& e) {
+            outcome->message = message_of(e);
+        }
+        done.set_value();
+    });
+    if (finished.wait_for(std::chrono::seconds(seconds)) != std::future_status::ready) {
+        ADD_FAILURE() << "the picture was neither read nor refused in " << seconds
+                      << " s: the program went on waiting for a decoder process";
+        for (const int pid : child_processes()) ::kill(pid, SIGKILL);
+        if (finished.wait_for(std::chrono::seconds(seconds)) != std::future_status::ready) {
+            std::fprintf(stderr, "the picture was still being read once its decoder processes were killed\n");
+            std::_Exit(1);
+        }
+    }
+    reading.join();
+    return *outcome;
 }
 
 class picture_decoder_test : public materials_test {
@@ -157,6 +232,10 @@ TEST_P(decoder_fault_test, refuses_that_picture_and_a_fresh_decoder_reads_the_ne
 {
     picture_decoder_settings faulty;
     faulty.program = PELARN_FAULTY_PICTURE_DECODER;
+    set_picture_decoder_settings(faulty);
+    // The template starts within the default time limit: a busy machine may take
+    // longer than the short one below to start a program.
+    expect_good_picture_reads();
     faulty.time_limit = 0.5;
     set_picture_decoder_settings(faulty);
     const std::size_t started = picture_decoders_started();
@@ -164,8 +243,9 @@ TEST_P(decoder_fault_test, refuses_that_picture_and_a_fresh_decoder_reads_the_ne
     const std::size_t descriptors = numbered_entries("/proc/self/fd").size();
     const std::string path =
         write("faulty.png", small_png() + std::string("pelarn-test-decoder:") + GetParam().word);
-    EXPECT_THROW_MESSAGE(read_picture_file(path, small_limit, "failed"), std::runtime_error,
-                         std::string("failed: ") + GetParam().reason);
+    const read_outcome outcome = read_within(path, 30);
+    EXPECT_FALSE(outcome.read);
+    EXPECT_EQ(outcome.message, std::string("failed: ") + GetParam().reason);
     expect_good_picture_reads();
     expect_good_picture_reads();
     // One decoder served the first picture and failed on the second; one more
@@ -193,7 +273,8 @@ INSTANTIATE_TEST_SUITE_P(
                       decoder_fault{"refusal", "the picture decoder answered out of turn"},
                       decoder_fault{"two", "the picture decoder answered out of turn"},
                       decoder_fault{"claim", "it is too large (16384 x 16384 pixels; the limit is 4096 on each "
-                                             "side and 4194304 in all)"}),
+                                             "side and 4194304 in all)"},
+                      decoder_fault{"option", "the picture decoder answered out of turn"}),
     [](const ::testing::TestParamInfo<decoder_fault>& info) { return std::string(info.param.word); });
 
 // A decoder that refused a damaged picture is ended, with whatever the toolkit's
@@ -347,7 +428,7 @@ TEST_F(picture_decoder_test, a_png_whose_image_data_cannot_begin_or_end_costs_no
     const png_damage damages[] = {
         {"check_bits", data_begins(0x78, 0x9d), no_header},
         {"method", data_begins(0x77, 0x85), no_header},
-        {"window", data_begins(0x88, 0x1d), no_header},
+        {"window", data_begins(0x88, 0x1c), no_header},
         {"dictionary", data_begins(0x78, 0xbb), no_header},
         {"small_window", data_begins(0x28, 0x15), nullptr},
         {"header_split", split_data(1), nullptr},
@@ -539,6 +620,80 @@ TEST_F(picture_decoder_test, an_idle_decoder_that_was_killed_is_replaced_before_
     ASSERT_EQ(::kill(idle.front(), SIGKILL), 0);
     ASSERT_TRUE(ends_within(idle.front(), 60));
     expect_good_picture_reads();
+    EXPECT_EQ(picture_decoders_started(), started + 1);
+}
+
+// A template killed from outside is replaced once, when the next decoder is wanted:
+// that picture reads.
+TEST_F(picture_decoder_test, a_template_killed_from_outside_is_replaced_and_the_picture_reads)
+{
+    expect_good_picture_reads();
+    const int killed = template_process();
+    ASSERT_GT(killed, 0);
+    // No idle decoder: the next picture needs the template.
+    set_picture_decoder_settings(picture_decoder_settings());
+    ASSERT_EQ(::kill(killed, SIGKILL), 0);
+    ASSERT_TRUE(ends_within(killed, 60));
+    const std::size_t started = picture_decoders_started();
+    expect_good_picture_reads();
+    EXPECT_EQ(picture_decoders_started(), started + 1);
+    const int replacement = template_process();
+    EXPECT_GT(replacement, 0);
+    EXPECT_NE(replacement, killed);
+}
+
+// A template that does not answer (stopped, or stuck) costs the picture that waited
+// for it, refused within its time limit as a decoder that took too long is, and the
+// template is ended: a fresh one serves the next picture.
+TEST_F(picture_decoder_test, a_stopped_template_costs_one_picture_within_its_time_limit)
+{
+    expect_good_picture_reads();
+    const int stopped = template_process();
+    ASSERT_GT(stopped, 0);
+    picture_decoder_settings quick;
+    quick.time_limit = 0.5;
+    // Its idle decoder ended, the next picture needs the template.
+    set_picture_decoder_settings(quick);
+    ASSERT_EQ(::kill(stopped, SIGSTOP), 0);
+    ASSERT_TRUE(stops_within(stopped, 60));
+    const read_outcome outcome = read_within(write("good.png", small_png()), 30);
+    EXPECT_FALSE(outcome.read);
+    EXPECT_EQ(outcome.message, "failed: the picture decoder took longer than 0.5 seconds reading it");
+    // Ended and reaped.
+    EXPECT_TRUE(ends_within(stopped, 60));
+    EXPECT_NE(state_of(stopped), 'Z');
+    set_picture_decoder_settings(picture_decoder_settings());
+    expect_good_picture_reads();
+}
+
+// A decoder of the program used before the settings changed, which finished its
+// picture after they did, is not asked for a picture of the new program's.
+TEST_F(picture_decoder_test, an_idle_decoder_of_another_program_is_not_asked)
+{
+    picture_decoder_settings faulty;
+    faulty.program = PELARN_FAULTY_PICTURE_DECODER;
+    set_picture_decoder_settings(faulty);
+    expect_good_picture_reads();
+    // The faulty decoder stops in the middle of a picture it then reads in full.
+    const std::string held = write("held.png", small_png() + "pelarn-test-decoder:stop");
+    read_outcome held_outcome;
+    std::thread reading([&] { held_outcome = read_within(held, 60); });
+    std::vector<int> decoders;
+    ASSERT_TRUE(comes_true_within(
+        [&decoders] {
+            decoders = decoder_processes();
+            return decoders.size() == 1 && state_of(decoders.front()) == 'T';
+        },
+        60));
+    set_picture_decoder_settings(picture_decoder_settings());
+    ASSERT_EQ(::kill(decoders.front(), SIGCONT), 0);
+    reading.join();
+    ASSERT_TRUE(held_outcome.read) << held_outcome.message;
+    // The program's own decoder reads what would crash the faulty one.
+    const std::size_t started = picture_decoders_started();
+    const wxImage read =
+        read_picture_file(write("crash.png", small_png() + "pelarn-test-decoder:segv"), small_limit, "failed");
+    EXPECT_EQ(read.GetSize(), wxSize(3, 2));
     EXPECT_EQ(picture_decoders_started(), started + 1);
 }
 
@@ -861,6 +1016,27 @@ std::string colour_map(int entries)
     return map;
 }
 
+// A square picture of noise with an alpha channel of noise, as the toolkit writes it:
+// from 256 x 256 pixels on, its pixels cross in a memory file.
+std::string transparent_png(int side)
+{
+    ensure_image_handlers();
+    wxImage picture(side, side);
+    picture.SetAlpha();
+    std::uint32_t state = 777;
+    const auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<unsigned char>(state >> 24);
+    };
+    for (int i = 0; i < side * side * 3; ++i) picture.GetData()[i] = next();
+    for (int i = 0; i < side * side; ++i) picture.GetAlpha()[i] = next();
+    wxMemoryOutputStream out;
+    EXPECT_TRUE(picture.SaveFile(out, wxBITMAP_TYPE_PNG));
+    std::string bytes(static_cast<std::size_t>(out.GetLength()), '\0');
+    out.CopyTo(&bytes[0], bytes.size());
+    return bytes;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     formats, valid_picture_test,
     ::testing::Values(
@@ -881,6 +1057,8 @@ INSTANTIATE_TEST_SUITE_P(
         valid_picture{"short_map.iff", [] { return ilbm_file(8, 4, 4, colour_map(8)); }},
         valid_picture{"os2_header.bmp", [] { return bitmap_with_header(64); }},
         valid_picture{"unended_rle8.bmp", unended_rle8_bitmap},
+        valid_picture{"transparent_256.png", [] { return transparent_png(256); }},
+        valid_picture{"transparent_1024.png", [] { return transparent_png(1024); }},
         valid_picture{"long_comments.ppm",
                       [] { return "P6\n#" + std::string(70000, 'c') + "\n2 1\n255\n" + picture_bytes({1, 2, 3, 4, 5, 6}); }}),
     [](const ::testing::TestParamInfo<valid_picture>& info) {

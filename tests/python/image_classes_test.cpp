@@ -2,8 +2,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include <wx/image.h>
+#include <wx/mstream.h>
+
+#include "materials/image_handlers.h"
 #include "python/script_test.h"
 #include "support/picture_headers.h"
 #include "support/test_helpers.h"
@@ -270,6 +276,77 @@ TEST_F(image_classes_test, an_xpm_picture_the_image_saved_loads_with_its_pixels)
                                 "print(j.width, j.height, same, '*/' in text or '/*' in text, text.split('\\n')[3])\n");
     EXPECT_EQ(r.out, "100 50 True True \"100 50 5000 2\",\n") << r.err;
 }
+
+// A picture saved again after a load is written as the toolkit alone writes what it
+// read: with what its reading kept beside the pixels, a palette PNG as a palette PNG
+// with its transparent entry, a resolution as that resolution.
+struct kept_on_saving {
+    const char* name;
+    std::function<void(wxImage&)> make;
+    std::vector<std::string> chunks; // those the picture saved again holds
+};
+
+void PrintTo(const kept_on_saving& c, std::ostream* os) { *os << c.name; }
+
+class kept_on_saving_test : public image_classes_test, public ::testing::WithParamInterface<kept_on_saving> {};
+
+TEST_P(kept_on_saving_test, a_loaded_picture_saves_as_the_toolkit_alone_saves_it)
+{
+    ensure_image_handlers();
+    wxImage made(12, 10);
+    GetParam().make(made);
+    const std::string original = path(std::string("original_") + GetParam().name);
+    ASSERT_TRUE(made.SaveFile(wxString::FromUTF8(original), wxBITMAP_TYPE_PNG));
+    // The toolkit alone: loaded and saved again in this process.
+    wxImage alone;
+    ASSERT_TRUE(alone.LoadFile(wxString::FromUTF8(original), wxBITMAP_TYPE_PNG));
+    wxMemoryOutputStream out;
+    ASSERT_TRUE(alone.SaveFile(out, wxBITMAP_TYPE_PNG));
+    std::string expected(static_cast<std::size_t>(out.GetLength()), '\0');
+    out.CopyTo(&expected[0], expected.size());
+    const std::string saved = path(std::string("saved_") + GetParam().name);
+    const script_result r = run("import pelarn_api as P\n"
+                                "i = P.image(); i.load('" + original + "'); i.save('" + saved + "')\n");
+    ASSERT_FALSE(r.raised) << r.err;
+    const std::string written = read_file(saved);
+    for (const std::string& chunk : GetParam().chunks) {
+        EXPECT_NE(expected.find(chunk), std::string::npos) << chunk;
+        EXPECT_NE(written.find(chunk), std::string::npos) << chunk;
+    }
+    EXPECT_TRUE(written == expected);
+}
+
+// Five colours, the first of them transparent.
+void paint_palette_picture(wxImage& picture)
+{
+    picture.SetAlpha();
+    for (int y = 0; y < picture.GetHeight(); ++y)
+        for (int x = 0; x < picture.GetWidth(); ++x) {
+            const int colour = (x + 2 * y) % 5;
+            picture.SetRGB(x, y, 50 * colour, 255 - 40 * colour, 30);
+            picture.SetAlpha(x, y, colour == 0 ? 0 : 255);
+        }
+    picture.SetOption(wxIMAGE_OPTION_PNG_FORMAT, wxPNG_TYPE_PALETTE);
+}
+
+// 300 x 150 pixels an inch.
+void paint_resolution_picture(wxImage& picture)
+{
+    for (int y = 0; y < picture.GetHeight(); ++y)
+        for (int x = 0; x < picture.GetWidth(); ++x) picture.SetRGB(x, y, 20 * x, 25 * y, 7 * x * y);
+    picture.SetOption(wxIMAGE_OPTION_RESOLUTIONUNIT, wxIMAGE_RESOLUTION_INCHES);
+    picture.SetOption(wxIMAGE_OPTION_RESOLUTIONX, 300);
+    picture.SetOption(wxIMAGE_OPTION_RESOLUTIONY, 150);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    pictures, kept_on_saving_test,
+    ::testing::Values(kept_on_saving{"palette.png", paint_palette_picture, {"PLTE", "tRNS"}},
+                      kept_on_saving{"resolution.png", paint_resolution_picture, {"pHYs"}}),
+    [](const ::testing::TestParamInfo<kept_on_saving>& info) {
+        std::string name = info.param.name;
+        return name.substr(0, name.find('.'));
+    });
 
 // A picture that cannot be read fails with the loader's own text first, the file's
 // name in it, and the reason after it: the script image's and the colour image's.

@@ -13,6 +13,8 @@
 //   "pelarn-test-decoder:longer"    answers with a byte more than its answer says
 //   "pelarn-test-decoder:shorter"   answers with a byte fewer than its answer says
 //   "pelarn-test-decoder:turn"      answers with the next request's sequence number
+//   "pelarn-test-decoder:option"    answers a picture of 1 x 1 pixel with an option no
+//                                   reader of the toolkit sets (its file name)
 //   "pelarn-test-decoder:claim"     answers a picture of 16384 x 16384 pixels whose
 //                                   memory file holds one page
 //   "pelarn-test-decoder:few"       answers a picture of 3 x 2 pixels with a byte of
@@ -82,6 +84,16 @@ namespace {
         const std::string pixels(3 * 2 * 3 - 1, '\x7f');
         answer.message_size = sizeof answer + pixels.size();
         answer_and_wait(answer, pixels, -1);
+    }
+    if (how == "option") {
+        answer.decoded = 1;
+        answer.width = 1;
+        answer.height = 1;
+        answer.fault_size = 0;
+        const std::string option("FileName\0/etc/passwd\0", 21);
+        answer.options_size = static_cast<std::uint32_t>(option.size());
+        answer.message_size = sizeof answer + 3 + option.size();
+        answer_and_wait(answer, "\x7f\x7f\x7f" + option, -1);
     }
     // "claim"
     const int file = ::memfd_create("claim", MFD_ALLOW_SEALING);
@@ -194,7 +206,7 @@ bool decode_faultily(const std::string& bytes, int type, wxImage& picture, std::
         ::close(0);
         std::this_thread::sleep_for(std::chrono::minutes(10));
     }
-    for (const char* how : {"longer", "shorter", "turn", "few", "claim"})
+    for (const char* how : {"longer", "shorter", "turn", "few", "option", "claim"})
         if (holds(how)) answer_wrongly(how);
     if (!pelarn::decode_picture_in_process(bytes, type, picture, fault)) return false;
     for (const char* how : {"unsealed", "mapped", "first", "refusal", "two"})
