@@ -147,7 +147,8 @@ void obj_file_handler::save(const std::string& path)
     for (model* m : model::all()) {
         if (auto* writer = dynamic_cast<obj_serializable_model*>(m)) writer->write_obj(out, info);
     }
-    if (!exchange_file::replace_with(path, out.str())) PELARN_THROW(std::runtime_error, "failed to open " + path);
+    const std::string refusal = exchange_file::replace_with(path, out.str());
+    if (!refusal.empty()) PELARN_THROW(std::runtime_error, "failed to open " + path + ": " + refusal);
     exchange_file::warn_changed_texts(path, info.changed_names);
 }
 

@@ -529,7 +529,9 @@ TEST_F(obj_file_handler_test, a_target_in_a_missing_folder_fails_with_its_path)
 {
     add_mesh("cube", unit_cube_positions(), unit_cube_faces());
     const std::string path = path_in_folder("no/such/folder/out.obj");
-    EXPECT_THROW_MESSAGE(doc().save(path), std::runtime_error, "failed to open " + path);
+    EXPECT_THROW_MESSAGE(doc().save(path), std::runtime_error,
+                         "failed to open " + path + ": cannot create a temporary file for \"" + path +
+                             "\": No such file or directory");
 }
 
 TEST_F(obj_file_handler_test, opening_a_bad_file_leaves_the_open_document_untouched)
