@@ -434,7 +434,9 @@ INSTANTIATE_TEST_SUITE_P(
                       obj_bad_case{"f 1/-2147483647 2 3\n", "texture reference -2147483647 out of range in line 7"},
                       obj_bad_case{"f 1 2/2 3/-9000000000\n", "texture reference 2 out of range in line 7"},
                       obj_bad_case{"v 0 0 1\nvt 0 0\nf 1/1 2/1 3/-9000000000\n",
-                                   "texture reference -9000000000 out of range in line 9"}));
+                                   "texture reference -9000000000 out of range in line 9"},
+                      // A group name that no document can hold (U+FFFE) refuses the file.
+                      obj_bad_case{"g third\xEF\xBF\xBE\nf 1 2 3\n", "a name cannot hold NUL, U+FFFE or U+FFFF"}));
 
 TEST_F(obj_file_handler_test, a_missing_file_fails_with_its_path)
 {
