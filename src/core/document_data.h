@@ -80,6 +80,8 @@ public:
 
     int id() const { return id_; }
     std::string name() const { return name_; }
+    // Undoable. std::invalid_argument for a name that a document file cannot hold
+    // (NUL, U+FFFE, U+FFFF), the name left as it was.
     void set_name(const std::string& name);
     bool select() const { return select_; }
     void set_select(bool select);

@@ -90,6 +90,15 @@ void read_naming_failures(const document_serializer& serializer, Read read)
     }
 }
 
+// Stops a save once a text that no XML can carry went into the file, naming the
+// object whose texts were just added (it holds that text) and the file: the writing
+// of the file would refuse the text naming neither.
+[[noreturn]] void refuse_uncarried_text(const std::string& object, const std::string& path)
+{
+    PELARN_THROW(std::runtime_error,
+                 "cannot write XML: invalid or illegal XML character in " + object + " of \"" + path + "\"");
+}
+
 int clamp_percent(double value)
 {
     return static_cast<int>(std::clamp(value, 0.0, 100.0));
@@ -148,6 +157,7 @@ void pelarn_file_handler::save_objects(const std::string& path, const std::vecto
                 e.set_attribute(document_file::name_attribute, s->name());
                 document_serializer serializer(e, this, true);
                 s->serialize(serializer);
+                if (!file.carries_every_text()) refuse_uncarried_text("static object \"" + s->name() + "\"", path);
             }
             for (document_data* d : data) {
                 const document_node e = root.append_element(parsed_native_document::object_tag);
@@ -155,6 +165,10 @@ void pelarn_file_handler::save_objects(const std::string& path, const std::vecto
                 e.set_attribute(document_file::id_attribute, document_serializer::reference_text(d));
                 document_serializer serializer(e, this, true);
                 d->serialize(serializer);
+                if (!file.carries_every_text())
+                    refuse_uncarried_text(std::string(d->type()->name) + " \"" + d->name() + "\" (" +
+                                              document_serializer::reference_text(d) + ")",
+                                          path);
                 document::instance().set_io_progress(clamp_percent((count_ + 1) * 100.0 / total_));
                 ++count_;
             }

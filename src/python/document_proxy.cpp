@@ -26,6 +26,7 @@
 #include "python/script_handler.h"
 #include "python/script_integer_caster.h"
 #include "python/scripting_modules.h"
+#include "python/script_path.h"
 #include "util/error.h"
 
 namespace pelarn::py {
@@ -72,22 +73,22 @@ public:
         require_document_not_busy();
         d.init();
     }
-    void save(const std::string& filename) const { target().save(filename); }
-    void load(const std::string& filename) const
+    void save(const script_path& filename) const { target().save(filename.bytes); }
+    void load(const script_path& filename) const
     {
         document& d = target();
         require_document_not_busy();
-        d.load(filename);
+        d.load(filename.bytes);
     }
-    void import_other_file(const std::string& filename) const
+    void import_other_file(const script_path& filename) const
     {
         document& d = target();
         require_document_not_busy();
-        d.import_other_file(filename);
+        d.import_other_file(filename.bytes);
     }
     bool is_modified() const { return target().is_modified(); }
-    std::string filename() const { return target().filename(); }
-    std::string loading_filename() const { return target().loading_filename(); }
+    script_path filename() const { return {target().filename()}; }
+    script_path loading_filename() const { return {target().loading_filename()}; }
     int io_progress() const { return target().io_progress(); }
     void set_io_progress(int value) const { target().set_io_progress(value); }
 

@@ -28,6 +28,7 @@
 #include "python/script_guards.h"
 #include "python/script_image.h"
 #include "python/scripting_modules.h"
+#include "python/script_path.h"
 #include "util/error.h"
 
 namespace pelarn::py {
@@ -188,18 +189,18 @@ void scale_image(script_image& image, int width, int height)
     image.picture().Rescale(width, height, wxIMAGE_QUALITY_HIGH);
 }
 
-void save_image(const script_image& image, const std::string& filename, int quality)
+void save_image(const script_image& image, const script_path& filename, int quality)
 {
-    const std::string failure = "failed to save image: " + filename;
+    const std::string failure = "failed to save image: " + filename.bytes;
     if (!image.has_data()) PELARN_THROW(std::runtime_error, failure);
-    save_picture(image.picture(), filename, quality < 0 ? 100 : quality, failure);
+    save_picture(image.picture(), filename.bytes, quality < 0 ? 100 : quality, failure);
 }
 
 // A failed load leaves the image as it was.
-void load_image(script_image& image, const std::string& filename)
+void load_image(script_image& image, const script_path& filename)
 {
     // Three bytes a pixel decoded, as many again for the copy taken.
-    image.picture() = load_picture(filename, 6, "failed to load image: " + filename);
+    image.picture() = load_picture(filename.bytes, 6, "failed to load image: " + filename.bytes);
 }
 
 script_image hdri_to_image(const hdri& source)
@@ -267,12 +268,12 @@ void export_images(pb::module_& m)
 {
     export_pixel_buffer<hdri, color>(m, "hdri")
         .def(
-            "load", [](hdri& h, const std::string& filename) { h.load(filename); }, pb::arg("filename"),
+            "load", [](hdri& h, const script_path& filename) { h.load(filename.bytes); }, pb::arg("filename"),
             "Load HDRI image from file.")
         .def(
             "save",
-            [](const hdri& h, const std::string& filename, int quality, const tone_curve* tone) {
-                h.save(filename, quality, tone);
+            [](const hdri& h, const script_path& filename, int quality, const tone_curve* tone) {
+                h.save(filename.bytes, quality, tone);
             },
             pb::arg("filename"), pb::arg("quality") = -1, pb::arg("tone") = pb::none(), "Save HDRI image to file")
         .def(

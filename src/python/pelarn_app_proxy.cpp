@@ -8,6 +8,7 @@
 #include "python/script_handler.h"
 #include "python/script_integer_caster.h"
 #include "python/scripting_modules.h"
+#include "python/script_path.h"
 #include "util/error.h"
 
 namespace pelarn::py {
@@ -33,8 +34,7 @@ namespace pb = pybind11;
 pb::object folder(const std::string& path)
 {
     require_script_thread();
-    return pb::reinterpret_steal<pb::object>(
-        PyUnicode_DecodeFSDefaultAndSize(path.data(), static_cast<Py_ssize_t>(path.size())));
+    return path_to_python(path);
 }
 
 // Stands for the application; the folders and the version need none.

@@ -4,6 +4,7 @@
 
 #include "python/script_guards.h"
 #include "python/script_integer_caster.h"
+#include "python/script_path.h"
 #include "util/error.h"
 
 namespace pelarn::py {
@@ -63,14 +64,14 @@ bool py_custom_file_handler::save_supported() const { return flag_attribute("sav
 void py_custom_file_handler::save(const std::string& path)
 {
     const bool ok = py_custom_file_handler_detail::run_script_code(
-        handler_.get(), [&](pybind11::handle h) { h.attr("save")(pybind11::str(path)); });
+        handler_.get(), [&](pybind11::handle h) { h.attr("save")(path_to_python(path)); });
     if (!ok) PELARN_THROW(std::runtime_error, "Failed to save `" + path + "`");
 }
 
 void py_custom_file_handler::load(const std::string& path, bool importing)
 {
     const bool ok = py_custom_file_handler_detail::run_script_code(
-        handler_.get(), [&](pybind11::handle h) { h.attr("load")(pybind11::str(path), pybind11::bool_(importing)); });
+        handler_.get(), [&](pybind11::handle h) { h.attr("load")(path_to_python(path), pybind11::bool_(importing)); });
     if (!ok) PELARN_THROW(std::runtime_error, "Failed to load `" + path + "`");
 }
 

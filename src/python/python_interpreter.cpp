@@ -16,6 +16,7 @@
 #include "python/script_integer_caster.h"
 #include "python/script_poll.h"
 #include "python/script_reference.h"
+#include "python/script_path.h"
 #include "util/error.h"
 
 namespace pelarn::py {
@@ -56,12 +57,6 @@ std::string linked_python_home()
     const std::string library = info.dli_fname;
     const auto lib = library.rfind("/lib/");
     return lib == std::string::npos || lib == 0 ? std::string() : library.substr(0, lib);
-}
-
-// Paths reach Python in the file system's encoding, as os.fsdecode gives them.
-pb::object path_to_python(const std::string& path)
-{
-    return pb::reinterpret_steal<pb::object>(PyUnicode_DecodeFSDefaultAndSize(path.data(), static_cast<Py_ssize_t>(path.size())));
 }
 
 // Texts cross as UTF-8; bytes that are not UTF-8 survive the round trip.
@@ -168,8 +163,8 @@ void python_interpreter::start()
         s->main_dictionary = script_reference(main.attr("__dict__").ptr());
         const std::string scripts = script_directory();
         pb::list path = pb::module_::import("sys").attr("path");
-        path.append(python_interpreter_detail::path_to_python(scripts));
-        path.append(python_interpreter_detail::path_to_python(scripts + "lib"));
+        path.append(path_to_python(scripts));
+        path.append(path_to_python(scripts + "lib"));
         state_ = std::move(s);
     } catch (const pb::error_already_set& e) {
         const std::string what = e.what();
@@ -291,7 +286,7 @@ void python_interpreter::run_extension_script(const std::string& path)
             throw pb::error_already_set();
         }
         const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        detail::execute_source(source, detail::path_to_python(path), globals);
+        detail::execute_source(source, path_to_python(path), globals);
     } catch (pb::error_already_set& e) {
         e.restore();
         print_python_error();

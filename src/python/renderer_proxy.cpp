@@ -33,6 +33,7 @@
 #include "python/script_guards.h"
 #include "python/script_handler.h"
 #include "python/scripting_modules.h"
+#include "python/script_path.h"
 #include "util/error.h"
 
 namespace pelarn::py {
@@ -71,11 +72,11 @@ public:
 
     rendering_back& target() const { return checked_renderer(renderer_).back(); }
 
-    void load_image(const std::string& filename) const
+    void load_image(const script_path& filename) const
     {
         rendering_back& back = target();
         require_renderer_idle();
-        back.load_image(filename);
+        back.load_image(filename.bytes);
     }
     void delete_image() const
     {
@@ -315,7 +316,7 @@ void export_rendering_back(pb::module_& m)
             },
             "Background sphere image mapping type.")
         .def_property_readonly(
-            "image_filename", [](const rendering_back_proxy& p) { return p.target().image_filename(); },
+            "image_filename", [](const rendering_back_proxy& p) { return script_path{p.target().image_filename()}; },
             "Background sphere image filename.")
         .def_property_readonly(
             "is_image_loaded", [](const rendering_back_proxy& p) { return p.target().is_image_loaded(); },

@@ -12,6 +12,7 @@
 #include "python/model_creation.h"
 #include "python/model_proxy.h"
 #include "python/script_integer_caster.h"
+#include "python/script_path.h"
 
 namespace pelarn::py {
 
@@ -32,9 +33,10 @@ void export_template_plane(pb::module_& m)
     pb::class_<T>(m, "template_plane")
         .def_static("new", &new_model<template_plane>, "Creates a new template plane and returns an accessor for it.")
         .def_property_readonly(
-            "filename", [](const T& self) { return self.plane().filename(); }, "Filename of the loaded template image.")
+            "filename", [](const T& self) { return script_path{self.plane().filename()}; },
+            "Filename of the loaded template image.")
         .def_property_readonly("ok", [](const T& self) { return self.plane().ok(); }, "Whether an image is loaded or not.")
-        .def("load", [](const T& self, const std::string& filename) { self.plane().load(filename); },
+        .def("load", [](const T& self, const script_path& filename) { self.plane().load(filename.bytes); },
              pb::arg("filename"), "Load a template image from 'filename' path.")
         .def("unload", [](const T& self) { self.plane().unload(); }, "Delete the loaded template image.");
 }

@@ -35,6 +35,7 @@
 #include "python/script_image.h"
 #include "python/script_guards.h"
 #include "python/script_integer_caster.h"
+#include "python/script_path.h"
 #include "util/error.h"
 
 namespace pelarn::py {
@@ -81,11 +82,11 @@ public:
         const texture_image& t = target();
         return t.ok() ? script_image(t.image().Mirror(false)) : script_image();
     }
-    void load(const std::string& filename) const
+    void load(const script_path& filename) const
     {
         texture_image& t = target();
         require_renderer_idle();
-        t.load(filename);
+        t.load(filename.bytes);
     }
     void unload() const
     {
@@ -169,7 +170,7 @@ void export_texture_source_base(pb::module_& m)
     pb::class_<texture_image_proxy, texture_source_proxy>(m, "texture_image")
         .def_static("new", &new_texture_source<texture_image>, "Creates a texture image and returns an accessor for it.")
         .def_property_readonly(
-            "filename", [](const texture_image_proxy& p) { return p.target().filename(); },
+            "filename", [](const texture_image_proxy& p) { return script_path{p.target().filename()}; },
             "Filename of the loaded texture image.")
         .def_property_readonly(
             "ok", [](const texture_image_proxy& p) { return p.target().ok(); }, "Whether a texture image is loaded or not.")

@@ -72,6 +72,16 @@ bool is_xml_text(const std::string& utf8)
     return true;
 }
 
+bool is_document_text(std::string_view utf8)
+{
+    if (utf8.find('\0') != std::string_view::npos) return false;
+    // U+FFFE and U+FFFF are EF BF BE and EF BF BF; EF only ever leads a sequence.
+    for (std::size_t at = utf8.find("\xEF\xBF"); at != std::string_view::npos; at = utf8.find("\xEF\xBF", at + 1)) {
+        if (at + 2 < utf8.size() && (utf8[at + 2] == '\xBE' || utf8[at + 2] == '\xBF')) return false;
+    }
+    return true;
+}
+
 std::size_t utf8_from_xml(const XMLCh* text, std::size_t length, char* out)
 {
     char* const start = out;

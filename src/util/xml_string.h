@@ -32,6 +32,10 @@ char32_t decode_utf8(std::string_view text, std::size_t& i);
 // document holding any other.
 bool is_xml_text(const std::string& utf8);
 
+// Whether a document file can hold the text: it holds no NUL, U+FFFE or U+FFFF,
+// which no version of XML carries. (Other control characters make the file XML 1.1.)
+bool is_document_text(std::string_view utf8);
+
 // UTF-8 copy of a null-terminated XMLCh string; empty for null. Unpaired
 // surrogates become U+FFFD.
 std::string to_utf8(const XMLCh* text);

@@ -42,6 +42,11 @@ public:
     // or elements (std::logic_error otherwise).
     void set_text(index element, std::string_view text);
 
+    // False once a text was set that no XML can carry (NUL, U+FFFE, U+FFFF), which
+    // writing the tree refuses: a writer that asks after each part it adds can name
+    // the part that holds it.
+    bool carries_every_text() const { return carries_every_text_; }
+
     // The serialised bytes; std::runtime_error for text XML cannot carry.
     std::string to_bytes() const;
     // Writes through atomic_file_writer: on failure the old file stays and
@@ -51,6 +56,7 @@ public:
 private:
     // Set once a text needs XML 1.1.
     bool needs_xml_1_1_ = false;
+    bool carries_every_text_ = true;
     struct node {
         std::uint32_t tag; // name id and the has-text flag
         index first_child;

@@ -95,6 +95,38 @@ TEST_F(document_data_test, renaming_inside_the_document_records_one_property_cha
     EXPECT_EQ(hist().count(), 1);
 }
 
+// A document file holds every character but NUL, U+FFFE and U+FFFF (control
+// characters make it XML 1.1): a name with one of those is refused where it is set,
+// before it can make every later save fail, and the item stays as it was.
+TEST_F(document_data_test, a_name_a_document_cannot_hold_is_refused_and_changes_nothing)
+{
+    auto* item = new test_item;
+    doc().add_data(item);
+    item->set_name("chair");
+    hist().clear();
+    watch(*item);
+    for (const std::string& name : {std::string("a\0b", 3), std::string(1, '\0'), std::string("tab\xEF\xBF\xBE"),
+                                    std::string("\xEF\xBF\xBF end")}) {
+        SCOPED_TRACE(testing::PrintToString(name));
+        try {
+            item->set_name(name);
+            ADD_FAILURE() << "the name was taken";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_EQ(message_of(e), "a name cannot hold NUL, U+FFFE or U+FFFF, which a document cannot carry");
+        }
+        EXPECT_EQ(item->name(), "chair");
+    }
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(hist().count(), 0);
+    // Every other character goes in: C0 controls, U+FFFD and the characters near
+    // the refused ones.
+    for (const std::string& name : {std::string("\x01\x1f\x7f"), std::string("\xEF\xBF\xBD\xEF\xBF\xBC"),
+                                    std::string("\xEF\xBE\xBF\xF0\x9F\x98\x80")}) {
+        item->set_name(name);
+        EXPECT_EQ(item->name(), name);
+    }
+}
+
 TEST_F(document_data_test, renaming_while_suspended_fires_and_records_nothing)
 {
     auto* item = new test_item;

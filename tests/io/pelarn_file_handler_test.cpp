@@ -414,14 +414,40 @@ TEST_F(pelarn_file_handler_test, a_failed_save_keeps_the_old_file)
     expect_failure([&] { handler_.save(target); }, "node refuses to be saved");
     EXPECT_EQ(read_file(target), old_bytes);
 
-    // A name that no XML can hold (a NUL) fails while writing, not while building.
+    // A text that no XML can hold (a NUL) fails the save, and the old file stays.
     nth<io_node>(2)->fail_on_save = false;
-    nth<io_node>(0)->set_name(std::string("bell\0", 5));
+    nth<io_node>(0)->note = std::string("bell\0", 5);
     EXPECT_THROW(handler_.save(target), std::runtime_error);
     EXPECT_EQ(read_file(target), old_bytes);
 
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
     EXPECT_THROW(handler_.save(dir_ + "/no/such/folder/doc.pelarn"), std::runtime_error);
+}
+
+// A text that no XML can carry stops the save at the object that holds it, and the
+// message names the object and the file: the writing of the file alone would refuse
+// it naming neither. Texts of the objects before it are no part of the fault.
+TEST_F(pelarn_file_handler_test, a_text_no_xml_can_carry_fails_the_save_naming_its_object_and_the_file)
+{
+    build_document();
+    const std::string target = path("doc.pelarn");
+    handler_.save(target);
+    const std::string old_bytes = read_file(target);
+    io_node* const holder = nth<io_node>(1);
+    holder->set_name("holder \x01");
+    for (const std::string& note : {std::string("bell\0", 5), std::string("\xEF\xBF\xBE"), std::string("a\xEF\xBF\xBF")}) {
+        SCOPED_TRACE(testing::PrintToString(note));
+        holder->note = note;
+        expect_failure([&] { handler_.save(target); },
+                       "cannot write XML: invalid or illegal XML character in io_node \"holder \x01\" (" +
+                           document_serializer::reference_text(holder) + ") of \"" + target + "\"");
+        EXPECT_EQ(read_file(target), old_bytes);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+    // Control characters other than NUL are carried (the file becomes XML 1.1).
+    holder->note = "bell\x07";
+    handler_.save(target);
+    EXPECT_NE(read_file(target).find("&#x7;"), std::string::npos);
 }
 
 // What the handler wrote before it built its own tree: the same objects serialized

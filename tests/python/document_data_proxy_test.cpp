@@ -86,6 +86,25 @@ TEST_F(document_data_proxy_test, name_is_undoable_and_select_is_not_recorded)
     EXPECT_EQ(r.out, "False True\nTrue a False True\n") << r.err;
 }
 
+// A name that a document file cannot hold is refused where the script sets it, as a
+// value out of its domain is (ValueError), and the item keeps its name and history.
+TEST_F(document_data_proxy_test, a_name_a_document_cannot_hold_raises_value_error_and_changes_nothing)
+{
+    const script_result r = run("import pelarn_api as P\n"
+                                "h = P.get_history()\n"
+                                "a = P.new_test_item('a')\n"
+                                "h.clear()\n"
+                                "for bad in ('x\\0y', '\\ufffe', '\\uffff'):\n"
+                                "    try:\n"
+                                "        a.name = bad\n"
+                                "    except ValueError as e:\n"
+                                "        print(str(e).split(': ', 1)[1])\n"
+                                "a.name = 'bell\\x07'\n"
+                                "print(repr(a.name), h.undo(), a.name)\n");
+    const std::string refusal = "a name cannot hold NUL, U+FFFE or U+FFFF, which a document cannot carry\n";
+    EXPECT_EQ(r.out, refusal + refusal + refusal + "'bell\\x07' True a\n") << r.err;
+}
+
 TEST_F(document_data_proxy_test, property_handlers_get_the_accessor_and_the_name_and_outlive_their_connection_object)
 {
     const script_result r = run("import pelarn_api as P\n"

@@ -39,7 +39,8 @@ void dxf_file_handler::save(const std::string& path)
         if (auto* writer = dynamic_cast<dxf_serializable_model*>(m)) writer->write_dxf(out);
     }
     out << "0\nENDSEC\n0\nEOF\n";
-    if (!exchange_file::replace_with(path, out.str())) PELARN_THROW(std::runtime_error, "failed to save " + path);
+    const std::string refusal = exchange_file::replace_with(path, out.str());
+    if (!refusal.empty()) PELARN_THROW(std::runtime_error, "failed to save " + path + ": " + refusal);
 }
 
 void dxf_file_handler::load(const std::string& path, bool /*importing*/)

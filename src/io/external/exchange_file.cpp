@@ -109,17 +109,17 @@ void warn_changed_texts(const std::string& path, const std::vector<std::string>&
     for (const std::string& text : texts) warn("\"" + path + "\": " + text);
 }
 
-bool replace_with(const std::string& path, const std::string& text)
+std::string replace_with(const std::string& path, const std::string& text)
 {
     std::unique_ptr<atomic_file_writer> writer;
     try {
         writer = std::make_unique<atomic_file_writer>(path);
-    } catch (const std::runtime_error&) {
-        return false;
+    } catch (const std::runtime_error& e) {
+        return message_of_error_text(e.what());
     }
     writer->write(text.data(), text.size());
     writer->commit();
-    return true;
+    return std::string();
 }
 
 void close_new_mesh_edit(polygon_mesh_elements& edit)

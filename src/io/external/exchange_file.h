@@ -55,10 +55,12 @@ std::string changed_text(const std::string& what, const std::string& text, const
 // the file is written, since a failed export writes nothing.
 void warn_changed_texts(const std::string& path, const std::vector<std::string>& texts);
 
-// False when the target's temporary file cannot be created (the caller raises its
-// format's message); std::runtime_error when writing or replacing fails, the old
+// Empty when the file was replaced. When the target's temporary file cannot be
+// created, nothing is written and the reason is returned as the writer gives it,
+// with the system's words ("... Read-only file system"), for the caller to put after
+// its format's message. std::runtime_error when writing or replacing fails, the old
 // file then kept as it was.
-bool replace_with(const std::string& path, const std::string& text);
+std::string replace_with(const std::string& path, const std::string& text);
 
 // Closes the edit of a new mesh outside the document, which keeps no undo record:
 // the comparison with the snapshot taken when the edit opened (a copy of every

@@ -87,8 +87,8 @@ void mqo_file_handler::save(const std::string& path)
         if (auto* writer = dynamic_cast<mqo_serializable_model*>(m)) writer->write_mqo(out, info);
     }
     out << "Eof" << eol;
-    if (!exchange_file::replace_with(path, out.str()))
-        PELARN_THROW(std::runtime_error, "cannot open mqo file + '" + path + "'");
+    const std::string refusal = exchange_file::replace_with(path, out.str());
+    if (!refusal.empty()) PELARN_THROW(std::runtime_error, "cannot open mqo file + '" + path + "': " + refusal);
     exchange_file::warn_changed_texts(path, info.changed_texts);
 }
 

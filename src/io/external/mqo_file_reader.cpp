@@ -233,13 +233,15 @@ void mqo_file_reader::add_texture_layer(material_entry& entry, pelarn::texture_t
     auto known = loaded_sources_.find(full);
     if (known == loaded_sources_.end()) {
         std::unique_ptr<texture_image> image;
+        // A name the document cannot hold (U+FFFE in the file's name) drops the
+        // layer as a picture that cannot be read does.
         try {
             image = load_image_ ? load_image_(full) : nullptr;
+            if (image) image->set_name(std::filesystem::path(full).filename().string());
         } catch (const std::exception&) {
             image.reset();
         }
         if (!image) return;
-        image->set_name(std::filesystem::path(full).filename().string());
         read_.images.push_back(std::move(image));
         known = loaded_sources_.emplace(full, read_.images.size() - 1).first;
     }

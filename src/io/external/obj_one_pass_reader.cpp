@@ -80,7 +80,8 @@ constexpr std::size_t obj_heap_ready_step = std::size_t(64) << 20;
 
 } // namespace
 
-std::vector<obj_file_reader::group> obj_read_group_by_group(std::string_view text)
+std::vector<obj_file_reader::group> obj_read_group_by_group(std::string_view text,
+                                                            obj_file_reader::not_finite_numbers* not_finite)
 {
     obj_chunk chunk;
     obj_one_pass_space space;
@@ -117,6 +118,7 @@ std::vector<obj_file_reader::group> obj_read_group_by_group(std::string_view tex
         c.segments.clear();
     };
     obj_read_chunk(text, chunk, &group_end);
+    if (not_finite) obj_note_not_finite(chunk, 0, *not_finite);
     return groups;
 }
 

@@ -8,8 +8,10 @@
 // fixed buffers other programs use is read whole.
 //
 // Floats that parse as infinite or not-a-number ("inf", "nan", "1e99") count as no
-// number: such a position would poison every computation of the mesh it lands in.
+// number: such a position would poison every computation of the mesh it lands in. A
+// reader that takes them otherwise (as 0, saying so) asks number_beyond_float_here.
 #pragma once
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -147,10 +149,65 @@ public:
         p_ = result.ptr;
         return true;
     }
+    // What lies at the cursor where number_here finds no number.
+    enum class beyond_float { none, tiny, not_finite };
+    // Whether the cursor is at a number that a float cannot hold as it is, and which
+    // way. One too small for a float ("1e-50") reads as 0 with its sign, the float
+    // nearest to it (tiny); one that is not finite as a float ("nan", "inf", "1e39")
+    // leaves `value` as it was (not_finite). Either way the cursor moves past it. At
+    // anything else (no number, or one number_here reads) the cursor stays (none).
+    beyond_float number_beyond_float_here(float& value)
+    {
+        const char* start = p_;
+        if (start != end_ && *start == '+') ++start;
+        float parsed = 0.0f;
+        const auto result = std::from_chars(start, end_, parsed);
+        if (result.ec == std::errc::invalid_argument || (result.ec == std::errc() && std::isfinite(parsed)))
+            return beyond_float::none;
+        p_ = result.ptr;
+        if (result.ec == std::errc() || !below_float_range(start, result.ptr)) return beyond_float::not_finite;
+        value = *start == '-' ? -0.0f : 0.0f;
+        return beyond_float::tiny;
+    }
     // Moves the cursor on by `count` bytes, at most to the end.
     void advance(std::size_t count) { p_ += count < remaining() ? count : remaining(); }
 
 private:
+    // Whether a decimal number that from_chars finds beyond a float's range lies below
+    // it rather than above: its first significant digit, with the exponent, stands
+    // below the units (a zero with any exponent counts as below).
+    static bool below_float_range(const char* first, const char* last)
+    {
+        const auto digit = [](char c) { return static_cast<unsigned>(c - '0') < 10u; };
+        if (first != last && *first == '-') ++first;
+        long long integer_digits = 0;
+        long long zeros_after_point = 0;
+        bool significant = false;
+        for (; first != last && digit(*first); ++first) {
+            significant = significant || *first != '0';
+            if (significant) ++integer_digits;
+        }
+        if (first != last && *first == '.') {
+            for (++first; first != last && digit(*first); ++first) {
+                if (!significant && *first == '0') ++zeros_after_point;
+                significant = significant || *first != '0';
+            }
+        }
+        if (!significant) return true;
+        // The exponent, held within bounds no text of a file reaches in its digits.
+        constexpr long long exponent_bound = 1000000000;
+        long long exponent = 0;
+        bool negative = false;
+        if (first != last && (*first == 'e' || *first == 'E')) {
+            ++first;
+            if (first != last && (*first == '+' || *first == '-')) negative = *first++ == '-';
+            for (; first != last && digit(*first); ++first)
+                exponent = std::min(exponent_bound, exponent * 10 + (*first - '0'));
+        }
+        const long long position = integer_digits > 0 ? integer_digits - 1 : -(zeros_after_point + 1);
+        return position + (negative ? -exponent : exponent) < 0;
+    }
+
     // The form every reference of a face line takes: [-]digits, with fewer digits
     // than can overflow `Int`, summed the short way. Any other form (more digits, a
     // minus sign before an unsigned type, no digit) is left to from_chars (false, the

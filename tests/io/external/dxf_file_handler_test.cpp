@@ -222,7 +222,9 @@ TEST_F(dxf_file_handler_test, a_failed_export_leaves_the_old_file_intact)
 {
     expect_failed_save_keeps_the_old_file("kept.dxf");
     const std::string elsewhere = path_in_folder("no/such/out.dxf");
-    EXPECT_THROW_MESSAGE(doc().save(elsewhere), std::runtime_error, "failed to save " + elsewhere);
+    EXPECT_THROW_MESSAGE(doc().save(elsewhere), std::runtime_error,
+                         "failed to save " + elsewhere + ": cannot create a temporary file for \"" + elsewhere +
+                             "\": No such file or directory");
 }
 
 TEST_F(dxf_file_handler_test, opening_a_bad_file_leaves_the_open_document_untouched)

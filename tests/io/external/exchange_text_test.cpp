@@ -118,6 +118,8 @@ struct no_faces_case {
     const char* extension;
     std::string bytes;
     std::string reason;
+    // A warning about the file that comes before, after the quoted path; none when empty.
+    std::string earlier = "";
 };
 
 void PrintTo(const no_faces_case& c, std::ostream* os) { *os << c.label; }
@@ -138,7 +140,10 @@ TEST_P(exchange_no_faces_test, is_named_in_a_warning_with_the_reason)
     const std::string path = write_file(std::string(GetParam().label) + "." + GetParam().extension, GetParam().bytes);
     doc().import_other_file(path);
     for (const polygon_mesh* m : meshes()) EXPECT_EQ(m->face_count(), 0);
-    EXPECT_EQ(warnings, std::vector<std::string>{"no faces read from '" + path + "': " + GetParam().reason});
+    std::vector<std::string> expected;
+    if (!GetParam().earlier.empty()) expected.push_back("\"" + path + "\": " + GetParam().earlier);
+    expected.push_back("no faces read from '" + path + "': " + GetParam().reason);
+    EXPECT_EQ(warnings, expected);
 }
 
 const std::string mqo_header = "Metasequoia Document\r\nFormat Text Ver 1.0\r\n\r\n";
@@ -151,7 +156,9 @@ INSTANTIATE_TEST_SUITE_P(
         no_faces_case{"obj_junk", "obj", std::string("\x7f" "ELF\x02\x01\x01\0\0\0 junk\n", 16),
                       "line 1 \"\\x7fELF\\x02\\x01\\x01\\x00\\x00\\x00 junk\" is no OBJ statement"},
         no_faces_case{"obj_nan", "obj", "v 0 0 0\nv nan nan nan\nv inf 0 0\nf 1 2 3\n",
-                      "line 2 \"v nan nan nan\" gives no three finite coordinates"},
+                      "line 2 \"v nan nan nan\" gives no three finite coordinates",
+                      "line 2 \"v nan nan nan\" holds a number that is not finite as a float, read as 0 (and in 1 more "
+                      "line)"},
         no_faces_case{"obj_vertices_alone", "obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\n",
                       "the file holds no face (\"f\") lines"},
         no_faces_case{"mqo_header_alone", "mqo", mqo_header + "Eof\r\n", "the file holds no Object chunk"},

@@ -180,7 +180,9 @@ TEST_F(mqo_export_test, a_failed_export_leaves_the_old_file_intact)
 TEST_F(mqo_export_test, a_target_in_a_missing_folder_fails_with_its_path)
 {
     const std::string path = path_in_folder("no/such/out.mqo");
-    EXPECT_THROW_MESSAGE(doc().save(path), std::runtime_error, "cannot open mqo file + '" + path + "'");
+    EXPECT_THROW_MESSAGE(doc().save(path), std::runtime_error,
+                         "cannot open mqo file + '" + path + "': cannot create a temporary file for \"" + path +
+                             "\": No such file or directory");
 }
 
 } // namespace

@@ -434,7 +434,9 @@ INSTANTIATE_TEST_SUITE_P(
                       obj_bad_case{"f 1/-2147483647 2 3\n", "texture reference -2147483647 out of range in line 7"},
                       obj_bad_case{"f 1 2/2 3/-9000000000\n", "texture reference 2 out of range in line 7"},
                       obj_bad_case{"v 0 0 1\nvt 0 0\nf 1/1 2/1 3/-9000000000\n",
-                                   "texture reference -9000000000 out of range in line 9"}));
+                                   "texture reference -9000000000 out of range in line 9"},
+                      // A group name that no document can hold (U+FFFE) refuses the file.
+                      obj_bad_case{"g third\xEF\xBF\xBE\nf 1 2 3\n", "a name cannot hold NUL, U+FFFE or U+FFFF"}));
 
 TEST_F(obj_file_handler_test, a_missing_file_fails_with_its_path)
 {
@@ -444,9 +446,51 @@ TEST_F(obj_file_handler_test, a_missing_file_fails_with_its_path)
 
 TEST_F(obj_file_handler_test, non_finite_numbers_are_no_numbers)
 {
-    // "nan" ends the numbers of its line: the missing ones are 0.
+    // "nan" reads as 0; the numbers after it on its line are read as written.
     import_text("v 1 nan 3\nv 2 0 0\nv 0 1 0\nf 1 2 3\n");
-    EXPECT_EQ(meshes().at(0)->vertices()[0].pos, vector(1, 0, 0));
+    EXPECT_EQ(meshes().at(0)->vertices()[0].pos, vector(1, 0, 3));
+}
+
+struct not_finite_case {
+    const char* line;
+    // The position the line's vertex gets.
+    vector pos;
+    // Whether a warning names the line.
+    bool warned;
+};
+
+// A number that is not finite as a float reads as 0, the other numbers of its line as
+// they are, and the import says so naming the first such line and how many more there
+// are; a number too small for a float is simply 0. The triangle keeps its corners
+// apart, so every vertex survives the weld, and the same holds on one processor.
+TEST_F(obj_file_handler_test, a_number_that_is_not_finite_reads_as_0_with_a_warning_naming_the_line)
+{
+    const not_finite_case cases[] = {
+        {"v nan 5 5", vector(0, 5, 5), true},
+        {"v 5 inf 5", vector(5, 0, 5), true},
+        {"v 5 5 -inf", vector(5, 5, 0), true},
+        {"v 1e39 5 5", vector(0, 5, 5), true},
+        {"v 5 -1e39 5", vector(5, 0, 5), true},
+        {"v 5 5 1e-50", vector(5, 5, 0), false},
+        {"v -1e-400 5 5", vector(0, 5, 5), false},
+        {"v 5 5 5", vector(5, 5, 5), false},
+    };
+    for (const not_finite_case& c : cases) {
+        SCOPED_TRACE(c.line);
+        reset();
+        const std::string path =
+            write_file("in.obj", "# a triangle\nv 0 0 0\nv 1 0 0\n" + std::string(c.line) + "\nf 1 2 3\nvt inf 0\n");
+        caught_warnings caught;
+        doc().import_other_file(path);
+        ASSERT_EQ(meshes().size(), 1u);
+        ASSERT_EQ(meshes()[0]->face_count(), 1);
+        EXPECT_EQ(meshes()[0]->vertices().at(2).pos, c.pos);
+        const std::string first = c.warned ? "line 4 \"" + std::string(c.line) + "\"" : "line 6 \"vt inf 0\"";
+        const std::string more = c.warned ? " (and in 1 more line)" : "";
+        EXPECT_EQ(caught.texts, std::vector<std::string>{"\"" + path + "\": " + first +
+                                                          " holds a number that is not finite as a float, read as 0" +
+                                                          more});
+    }
 }
 
 TEST_F(obj_file_handler_test, export_writes_groups_with_global_positions_and_turned_normals)
@@ -529,7 +573,9 @@ TEST_F(obj_file_handler_test, a_target_in_a_missing_folder_fails_with_its_path)
 {
     add_mesh("cube", unit_cube_positions(), unit_cube_faces());
     const std::string path = path_in_folder("no/such/folder/out.obj");
-    EXPECT_THROW_MESSAGE(doc().save(path), std::runtime_error, "failed to open " + path);
+    EXPECT_THROW_MESSAGE(doc().save(path), std::runtime_error,
+                         "failed to open " + path + ": cannot create a temporary file for \"" + path +
+                             "\": No such file or directory");
 }
 
 TEST_F(obj_file_handler_test, opening_a_bad_file_leaves_the_open_document_untouched)

@@ -308,6 +308,33 @@ std::vector<obj_file_reader::group> read_on_one_processor(const std::string& tex
     return obj_file_reader::read(text, distance);
 }
 
+// Numbers read as 0 for not being finite are counted over the whole file and the
+// first such line is named by its line in the file, however the file is cut up.
+TEST(obj_file_reader_test, numbers_that_are_not_finite_are_counted_and_the_first_named_in_every_way_of_reading)
+{
+    std::string text = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    for (int i = 0; i < 400; ++i) text += "f 1 2 3\n";
+    text += "v 1 nan 0\nvt 0 0\nvt 1e39 0\n";
+    for (int i = 0; i < 400; ++i) text += "f 1 2 3\n";
+    text += "v -inf 0 0\n";
+    const auto expect_noted = [](const obj_file_reader::not_finite_numbers& n, const std::string& what) {
+        EXPECT_EQ(n.lines, 3u) << what;
+        EXPECT_EQ(n.first_line, 404) << what;
+        EXPECT_EQ(n.first_text, "v 1 nan 0") << what;
+    };
+    for (const std::size_t parts : {1u, 2u, 5u}) {
+        obj_file_reader::not_finite_numbers noted;
+        obj_file_reader::read_in_parts(text, parts, 0.0f, &noted);
+        expect_noted(noted, std::to_string(parts) + " parts");
+    }
+    obj_file_reader::not_finite_numbers noted;
+    {
+        const one_processor one;
+        obj_file_reader::read(text, 0.0f, &noted);
+    }
+    expect_noted(noted, "one processor");
+}
+
 // On one processor the file is read group by group, each put together as soon as
 // its faces are read: the groups, and the first fault, are those of a read in parts.
 TEST(obj_file_reader_test, a_read_on_one_processor_gives_what_a_read_in_parts_gives)

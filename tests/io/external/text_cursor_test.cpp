@@ -152,5 +152,44 @@ TEST(text_cursor_test, integers_of_every_form_read_as_from_chars_reads_them)
     }
 }
 
+// Where number_here finds no number, number_beyond_float_here tells a number a float
+// cannot hold from no number at all: too small reads as 0 with its sign, not finite
+// leaves the value alone; either moves past the number as from_chars reads it.
+TEST(text_cursor_test, a_number_beyond_a_float_is_told_tiny_or_not_finite)
+{
+    using beyond = text_cursor::beyond_float;
+    struct beyond_case {
+        const char* text;
+        beyond expected;
+        std::size_t used;
+    };
+    const std::string zeros_then_one = "0." + std::string(60, '0') + "1";
+    const std::string forty_digits = "1" + std::string(39, '0');
+    const beyond_case cases[] = {
+        {"nan", beyond::not_finite, 3}, {"-nan x", beyond::not_finite, 4}, {"inf", beyond::not_finite, 3},
+        {"+inf", beyond::not_finite, 4}, {"-infinity 1", beyond::not_finite, 9}, {"1e39", beyond::not_finite, 4},
+        {"-3.5e38 0", beyond::not_finite, 7}, {"1e99999999999999999999", beyond::not_finite, 22},
+        {forty_digits.c_str(), beyond::not_finite, 40},
+        {"1e-50", beyond::tiny, 5}, {"-1e-50 2", beyond::tiny, 6}, {"0.001e-44", beyond::tiny, 9},
+        {"123e-49", beyond::tiny, 7}, {"1e-99999999999999999999", beyond::tiny, 23},
+        {zeros_then_one.c_str(), beyond::tiny, zeros_then_one.size()},
+        {"abc", beyond::none, 0}, {"", beyond::none, 0}, {"-", beyond::none, 0}, {"2.5", beyond::none, 0},
+        {"1e-40", beyond::none, 0},
+    };
+    for (const beyond_case& c : cases) {
+        SCOPED_TRACE(c.text);
+        text_cursor in{std::string_view(c.text)};
+        float value = 7.0f;
+        EXPECT_EQ(in.number_beyond_float_here(value), c.expected);
+        EXPECT_EQ(in.offset(), c.used);
+        if (c.expected == beyond::tiny) {
+            EXPECT_EQ(value, 0.0f);
+            EXPECT_EQ(std::signbit(value), c.text[0] == '-');
+        } else {
+            EXPECT_EQ(value, 7.0f);
+        }
+    }
+}
+
 } // namespace
 } // namespace pelarn::test
