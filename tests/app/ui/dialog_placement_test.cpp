@@ -197,7 +197,7 @@ TEST_F(dialog_placement_test, the_log_opens_centred_on_the_main_window_each_time
 
 // Under a window manager, the windows that open over the main window have their
 // frames, title bars included, centred on the main window's frame: the log, the
-// choice for a dropped file and the toolkit's own message box.
+// choice for a dropped file, the toolkit's own message box and its file dialogs.
 TEST_F(dialog_placement_test, under_a_window_manager_the_frames_are_centred_on_the_main_windows_frame)
 {
     if (!test::window_manager::installed()) GTEST_SKIP() << "no window manager to frame the windows";
@@ -206,7 +206,8 @@ TEST_F(dialog_placement_test, under_a_window_manager_the_frames_are_centred_on_t
     wxTheApp->SetTopWindow(frame_);
     install_program_log();
     const test::window_manager manager(folder_);
-    const wxRect frame_place(40, 30, 1000, 750);
+    // With room around it for the file dialogs, which are larger than the window.
+    const wxRect frame_place(250, 200, 1000, 750);
     place_frame(frame_place);
     test::pump_events(10);
     const wxRect main = frame_extents(*frame_);
@@ -265,6 +266,16 @@ TEST_F(dialog_placement_test, under_a_window_manager_the_frames_are_centred_on_t
              document::instance().set_modified(true);
              command_manager::instance().exec("new_document");
              document::instance().set_modified(false);
+             return reader.place;
+         }},
+        {"Open",
+         [&] {
+             command_manager::instance().exec("open");
+             return reader.place;
+         }},
+        {"Save as",
+         [&] {
+             command_manager::instance().exec("save_as");
              return reader.place;
          }},
     };
