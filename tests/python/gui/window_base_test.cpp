@@ -59,6 +59,13 @@ PELARN_SCRIPT_REGISTRAR(gui_api, py::gui_order::window + 50, export_probe_window
 
 using window_base_test_detail::probe_window;
 
+// What the toolkit prints on standard error when it is misused: none of it.
+void expect_no_toolkit_message(const std::string& printed)
+{
+    for (const char* toolkit : {"Gtk-", "GLib-", "CRITICAL", "WARNING"})
+        EXPECT_EQ(printed.find(toolkit), std::string::npos) << printed;
+}
+
 class window_base_test : public gui_script_test {
 protected:
     // Makes kept['w'], a probe window in the host.
@@ -161,9 +168,7 @@ TEST_F(window_base_test, a_dialog_of_controls_at_their_default_sizes_shows_witho
     }
     ASSERT_FALSE(run("kept['d'].delete()").raised);
     pump_events();
-    const std::string printed = captured.text();
-    for (const char* toolkit : {"Gtk-", "GLib-", "CRITICAL", "WARNING"})
-        EXPECT_EQ(printed.find(toolkit), std::string::npos) << printed;
+    expect_no_toolkit_message(captured.text());
 }
 
 // The lines of `text`, each indented by `spaces` and ended by a newline.
@@ -240,9 +245,7 @@ TEST_F(window_base_test, a_control_whose_label_grows_in_a_modal_dialog_is_laid_o
         ASSERT_FALSE(r.raised) << r.err;
         EXPECT_EQ(r.out, "1");
         pump_events();
-        const std::string printed = captured.text();
-        for (const char* toolkit : {"Gtk-", "GLib-", "CRITICAL", "WARNING"})
-            EXPECT_EQ(printed.find(toolkit), std::string::npos) << printed;
+        expect_no_toolkit_message(captured.text());
     }
 }
 
