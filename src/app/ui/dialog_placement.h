@@ -9,8 +9,9 @@
 // window manager (first_show.h). The toolkit's own dialogs (message boxes, which
 // only exist once their run has started, files, folders, fonts, colours), which GTK
 // places on the middle of their parent's inside, are moved there as soon as they are
-// on the screen. Left alone: dialogs without a parent and the dialogs of scripts,
-// which keep the place their script gave them.
+// on the screen. Left alone: dialogs without a parent and the dialogs a script
+// makes, which keep the place their script gave them (a script's file and folder
+// dialogs, which it cannot place, are the toolkit's and go where the program's go).
 #pragma once
 #include <wx/modalhook.h>
 
