@@ -6,7 +6,9 @@
 // - Every pixel access checks the position first ("invalid pixel position":
 //   IndexError for `hdri` and `depth_buffer`, ValueError for `image`). A key of the
 //   indexing operators is anything whose items 0 and 1 are integers, in practice
-//   the tuple (x, y); anything else raises TypeError before a pixel is touched.
+//   the tuple (x, y); anything else raises TypeError before a pixel is touched, and
+//   a number beyond the int range OverflowError, as the same number given to
+//   `pixel` does.
 // - The sizes of `image` are computed in 64 bits and kept within the renderer's
 //   size limit, the largest picture the program makes: 65536 x 65536 is refused,
 //   never wrapped into a small allocation. A side of 0 gives an image without
@@ -37,20 +39,6 @@ namespace image_class_detail {
 
 namespace pb = pybind11;
 
-// Item `i` of a pixel key as an integer; a value beyond the int range comes out as
-// -1, which no image holds.
-long long key_item(const pb::handle& key, int i)
-{
-    const pb::object item = pb::reinterpret_borrow<pb::object>(key)[pb::int_(i)];
-    if (!PyIndex_Check(item.ptr())) throw pb::type_error("a pixel position must be two integers");
-    const pb::object index = pb::reinterpret_steal<pb::object>(PyNumber_Index(item.ptr()));
-    if (!index) throw pb::error_already_set();
-    int overflow = 0;
-    const long long value = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
-    if (value == -1 && PyErr_Occurred()) throw pb::error_already_set();
-    return overflow != 0 ? -1 : value;
-}
-
 struct pixel_position {
     int x;
     int y;
@@ -58,17 +46,17 @@ struct pixel_position {
 
 // The checked position of a key; `Error` is the exception class of the image kind.
 template <class Error>
-pixel_position checked_position(long long x, long long y, int width, int height)
+pixel_position checked_position(int x, int y, int width, int height)
 {
     if (x < 0 || y < 0 || x >= width || y >= height) PELARN_THROW(Error, "invalid pixel position");
-    return {static_cast<int>(x), static_cast<int>(y)};
+    return {x, y};
 }
 
 template <class Error>
 pixel_position key_position(const pb::handle& key, int width, int height)
 {
-    const long long x = key_item(key, 0);
-    const long long y = key_item(key, 1);
+    const int x = script_key_item<int>(key, 0);
+    const int y = script_key_item<int>(key, 1);
     return checked_position<Error>(x, y, width, height);
 }
 
@@ -162,7 +150,7 @@ bool create_image_from(script_image& target, int width, int height, const pb::ob
     return ok;
 }
 
-pixel_position image_position(const script_image& image, long long x, long long y)
+pixel_position image_position(const script_image& image, int x, int y)
 {
     return checked_position<std::invalid_argument>(x, y, image.width(), image.height());
 }

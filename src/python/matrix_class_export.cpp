@@ -14,29 +14,19 @@ namespace matrix_class_detail {
 namespace pb = pybind11;
 
 // Rows and columns of keys and of column_vector and row_vector: 0..3.
-int matrix_index(long i)
+int matrix_index(int i)
 {
     if (i < 0 || i > 3) PELARN_THROW(std::out_of_range, "invalid index for matrix");
-    return static_cast<int>(i);
+    return i;
 }
 
-// Items 0 and 1 of any key that supports item access; each must be an integer
-// (TypeError otherwise). Further items are not looked at.
-long key_item(const pb::handle& key, int position)
-{
-    pb::object item = key[pb::int_(position)];
-    PyObject* index = PyNumber_Index(item.ptr());
-    if (!index) throw pb::error_already_set();
-    const long value = PyLong_AsLong(index);
-    Py_DECREF(index);
-    if (value == -1 && PyErr_Occurred()) throw pb::error_already_set();
-    return value;
-}
-
+// Items 0 and 1 of any key that supports item access, each an integer as an int
+// argument is (TypeError, or OverflowError beyond the int range). Further items are
+// not looked at.
 float& element(matrix& m, const pb::handle& key)
 {
-    const long i = key_item(key, 0);
-    const long j = key_item(key, 1);
+    const int i = script_key_item<int>(key, 0);
+    const int j = script_key_item<int>(key, 1);
     return m(matrix_index(i), matrix_index(j));
 }
 

@@ -97,6 +97,24 @@ private:
     }
 };
 
+// Item `position` of an indexing key (the x of image[x, y], the i of m[i, j]) as an
+// integer parameter of type T takes it: a number out of T's range raises the same
+// OverflowError, so a key and a method's argument agree; an item that is no integer
+// raises Python's own TypeError (or what its __index__ raised).
+template <typename T>
+T script_key_item(pybind11::handle key, int position)
+{
+    namespace pb = pybind11;
+    const pb::object item = pb::reinterpret_borrow<pb::object>(key)[pb::int_(position)];
+    script_integer_caster<T> caster;
+    if (!caster.load(item, false)) {
+        const pb::object index = pb::reinterpret_steal<pb::object>(PyNumber_Index(item.ptr()));
+        if (!index) throw pb::error_already_set();
+        throw pb::type_error("an index must be an integer");
+    }
+    return static_cast<T&>(caster);
+}
+
 } // namespace pelarn::py
 
 namespace pybind11::detail {

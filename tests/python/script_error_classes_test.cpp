@@ -3,9 +3,12 @@
 // ValueError and every other standard exception (std::range_error and
 // std::overflow_error included) as RuntimeError. A number outside the range of an
 // integer parameter raises OverflowError.
+#include <stdexcept>
 #include <string>
 
 #include "python/integer_argument_check.h"
+#include "python/script_guards.h"
+#include "python/script_integer_caster.h"
 #include "python/script_test.h"
 #include "util/error.h"
 
@@ -54,6 +57,40 @@ INSTANTIATE_TEST_SUITE_P(
         script_error_case{"P.get_renderer().depth_buffer = P.depth_buffer(1, 1)",
                           "ValueError: invalid depth buffer size!"}));
 
+// A text that is no valid UTF-8 (a byte of a damaged file quoted in it) reaches the
+// script with its valid part as it is and each stray byte written as \xNN, whatever
+// the class it is raised as; it never leaves the exception without a message.
+using script_error_text_test = script_renderer_test;
+
+TEST_F(script_error_text_test, an_error_text_that_is_no_utf8_keeps_its_text_with_the_stray_bytes_escaped)
+{
+    namespace pb = pybind11;
+    const std::string text = "caf\xC3\xA9 holds \xB2 and \xE3\x81 at its end \xFF";
+    const std::string shown = "caf\xC3\xA9 holds \\xb2 and \\xe3\\x81 at its end \\xff";
+    using thrower = void (*)(const std::string&);
+    const struct {
+        const char* python_class;
+        thrower raise;
+    } cases[] = {
+        {"RuntimeError", [](const std::string& t) { throw std::runtime_error(t); }},
+        {"ValueError", [](const std::string& t) { throw std::invalid_argument(t); }},
+        {"IndexError", [](const std::string& t) { throw std::out_of_range(t); }},
+        {"OverflowError", [](const std::string& t) { throw py::integer_overflow_error(t); }},
+    };
+    py::python_interpreter::instance().start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.python_class);
+        {
+            pb::gil_scoped_acquire gil;
+            pb::module_::import("__main__").attr("fail") =
+                pb::cpp_function([raise = c.raise, text] { raise(text); });
+        }
+        EXPECT_EQ(raised_by("fail()"), std::string(c.python_class) + ": " + shown);
+    }
+    pb::gil_scoped_acquire gil;
+    pb::module_::import("__main__").attr("__dict__").attr("pop")("fail", pb::none());
+}
+
 class script_integer_argument_test : public script_renderer_test, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(script_integer_argument_test, beyond_the_parameters_range_raises_overflow_error_and_a_str_type_error)
@@ -68,6 +105,10 @@ INSTANTIATE_TEST_SUITE_P(
                       "P.polygon_mesh.new().subdiv_level = {}", "P.normal_material.new().move({})",
                       "P.get_renderer().resize_image(6, {})", "P.get_renderer().resize_image({}, 5)",
                       "P.hdri({}, 2)",
-                      "U.box_mesh(P.vector(), P.vector(1, 1, 1), 1, {}, 1)"));
+                      "U.box_mesh(P.vector(), P.vector(1, 1, 1), 1, {}, 1)",
+                      // A position in an indexing key is an int argument as any other.
+                      "P.image(2, 2)[{}, 0]", "P.image(2, 2)[0, {}] = P.byte_color()", "P.image(2, 2).pixel({}, 0)",
+                      "P.hdri(2, 2)[{}, 0]", "P.depth_buffer(2, 2)[0, {}] = 1.0", "P.matrix()[{}, 0]",
+                      "P.matrix()[0, {}] = 1.0"));
 
 } // namespace pelarn::test

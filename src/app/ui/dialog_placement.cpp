@@ -93,26 +93,36 @@ wxPoint centred_place(const wxSize& size, wxWindow& top)
     return place;
 }
 
-// The toolkit makes its message box as the box's run starts, and puts it on the
-// middle of its parent's inside: under a window manager, a title bar's height below
-// the middle of the parent's frame. Run from the box's own event loop, once the box
-// is on the screen, this moves it where the program's dialogs go. Its frame is
-// taken to be its inside with the main window's border and title bar, which the
-// window manager may not have put round it yet.
-void centre_shown_message_box(wxDialog& box, wxWindow& over)
+// True for a shown window the user can resize: the window manager gives it a grip
+// at its foot, as it gives the main window.
+bool resizable(const wxWindow& window)
 {
-    const wxSize inside = inside_rect(box).GetSize();
+    using resizable_call = int (*)(void*);
+    static const auto get_resizable = toolkit_symbol<resizable_call>("gtk_window_get_resizable");
+    return get_resizable && window.GetHandle() && get_resizable(window.GetHandle()) != 0;
+}
+
+// GTK places its own dialogs, the message box (made as its run starts) and the file
+// dialogs, on the middle of their parent's inside: under a window manager, a title
+// bar's height below the middle of the parent's frame. Run from the dialog's own
+// event loop, once it is on the screen, this moves it where the program's dialogs
+// go. Its frame is taken to be its inside with the main window's border and title
+// bar, which the window manager may not have put round it yet; a dialog that cannot
+// be resized has no grip at its foot, where its border is then as wide as at its
+// sides.
+void centre_shown_native_dialog(wxDialog& dialog, wxWindow& over)
+{
+    const wxSize inside = inside_rect(dialog).GetSize();
     if (inside.x <= 1 || inside.y <= 1) return;
     wxWindow& top = top_level_of(over);
     const wxRect top_frame = frame_rect(top);
     const wxRect top_inside = inside_rect(top);
     if (top_inside.IsEmpty()) return;
-    // The box cannot be resized: it has no grip at its foot, where its border is as
-    // wide as at its sides.
     const int side = top_inside.x - top_frame.x;
     const int title = top_inside.y - top_frame.y;
-    const wxSize frame = inside + wxSize(top_frame.width - top_inside.width, title + side);
-    move_shown_window(box, centred_place(frame, top));
+    const int foot = resizable(dialog) ? top_frame.GetBottom() - top_inside.GetBottom() : side;
+    const wxSize frame = inside + wxSize(top_frame.width - top_inside.width, title + foot);
+    move_shown_window(dialog, centred_place(frame, top));
 }
 
 } // namespace
@@ -134,11 +144,11 @@ void keep_place_once_shown(wxTopLevelWindow& window)
 
 int dialog_placement::Enter(wxDialog* dialog)
 {
-    if (dynamic_cast<wxMessageDialogBase*>(dialog) && dialog->GetParent()) {
-        wxWindow* over = dialog->GetParent();
-        dialog->CallAfter([dialog, over] { centre_shown_message_box(*dialog, *over); });
+    if (is_native_dialog(dialog)) {
+        if (wxWindow* over = dialog->GetParent())
+            dialog->CallAfter([dialog, over] { centre_shown_native_dialog(*dialog, *over); });
+        return wxID_NONE;
     }
-    if (is_native_dialog(dialog)) return wxID_NONE;
     allocate_before_first_show(*dialog);
     if (!dialog->GetParent() || dynamic_cast<py::gui::py_window_events*>(dialog)) return wxID_NONE;
     // Not on the parent itself: a list docked at the side would put its dialogs at

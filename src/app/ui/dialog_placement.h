@@ -6,11 +6,12 @@
 // and those a command keeps between its runs, which would otherwise open where
 // they were last, though the main window has moved or changed size since. Placed
 // before it is shown, the dialog also keeps that place on its first show under a
-// window manager (first_show.h). The toolkit's message boxes, which only exist once
-// their run has started, are moved there as soon as they are on the screen. Left
-// alone: dialogs without a parent, the dialogs of scripts, which keep the place
-// their script gave them, and the toolkit's other native dialogs (files, folders,
-// fonts, colours), which the toolkit places on their parent itself.
+// window manager (first_show.h). The toolkit's own dialogs (message boxes, which
+// only exist once their run has started, files, folders, fonts, colours), which GTK
+// places on the middle of their parent's inside, are moved there as soon as they are
+// on the screen. Left alone: dialogs without a parent and the dialogs a script
+// makes, which keep the place their script gave them (a script's file and folder
+// dialogs, which it cannot place, are the toolkit's and go where the program's go).
 #pragma once
 #include <wx/modalhook.h>
 

@@ -517,11 +517,13 @@ void main_window::load_layout()
 void main_window::set_default_layout()
 {
     wxWindowUpdateLocker freeze(this);
-    if (IsMaximized()) {
+    if (IsMaximized() || IsFullScreen()) {
         // A window manager brings the frame back a moment later, at the size it had
-        // before it was maximized: the default geometry is given again then.
+        // before it was maximized or shown full screen: the default geometry is given
+        // again then.
         default_geometry_pending_ = true;
-        Maximize(false);
+        if (IsFullScreen()) ShowFullScreen(false);
+        if (IsMaximized()) Maximize(false);
     }
     if (IsIconized()) Iconize(false);
     apply_default_geometry();

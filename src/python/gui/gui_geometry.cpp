@@ -4,8 +4,8 @@
 // Arithmetic is done in 64 bits and a result that does not fit the 32-bit fields
 // raises OverflowError; division by 0 raises ZeroDivisionError. Plain int arithmetic
 // would overflow silently, and dividing by 0 or INT_MIN by -1 ends the process with
-// SIGFPE. A colour read before any channel was set raises ValueError rather than
-// reaching the toolkit's assertion.
+// SIGFPE. A colour made without channels is the toolkit's unset colour and reads
+// (0, 0, 0): the toolkit itself asserts when an unset colour's channels are read.
 #include <climits>
 #include <cstdint>
 #include <functional>
@@ -90,10 +90,12 @@ void inflate_axis(int& position, int& extent, int by)
     position = checked_position;
 }
 
-const wxColour& valid_colour(const wxColour& c)
+// Channel 0, 1 or 2 of the colour; 0 for each while it is unset.
+int channel_of(const wxColour& c, int channel)
 {
-    if (!c.IsOk()) PELARN_THROW(std::invalid_argument, "the colour has not been set");
-    return c;
+    if (!c.IsOk()) return 0;
+    const unsigned char rgb[3] = {c.Red(), c.Green(), c.Blue()};
+    return rgb[channel];
 }
 
 // Sets one channel to the low byte of the value and keeps the others; a colour that
@@ -217,11 +219,11 @@ void export_gui_color(pb::module_& m)
                             static_cast<unsigned char>(b & 0xff));
         }))
         .def(pb::init<const wxColour&>())
-        .def_property("r", [](const wxColour& c) { return static_cast<int>(valid_colour(c).Red()); },
+        .def_property("r", [](const wxColour& c) { return channel_of(c, 0); },
                       [](wxColour& c, int v) { set_channel(c, 0, v); })
-        .def_property("g", [](const wxColour& c) { return static_cast<int>(valid_colour(c).Green()); },
+        .def_property("g", [](const wxColour& c) { return channel_of(c, 1); },
                       [](wxColour& c, int v) { set_channel(c, 1, v); })
-        .def_property("b", [](const wxColour& c) { return static_cast<int>(valid_colour(c).Blue()); },
+        .def_property("b", [](const wxColour& c) { return channel_of(c, 2); },
                       [](wxColour& c, int v) { set_channel(c, 2, v); });
 }
 

@@ -12,7 +12,8 @@
 // list's scroll bars at the default 10x10, a notebook whose tabs were added after it
 // was sized), so every size a script window is given, by a script, a sizer or its own
 // default, is raised to that least size, and its best size is never below it; a
-// content change that raises the minimum (a notebook page) settles the size again.
+// content change that raises the minimum (a notebook page, a longer label) settles
+// the size again.
 // The least size is the widget's own, not the size it was last given: a window
 // shrinks down to it.
 //
@@ -95,6 +96,14 @@ public:
         const wxSize size = this->GetSize();
         if (size.x < least.x || size.y < least.y)
             this->SetSize(std::max(size.x, least.x), std::max(size.y, least.y));
+    }
+
+    // A longer label raises the least size (a check box laid out narrower than its
+    // label makes GTK complain), whether or not a sizer holds the window.
+    void SetLabel(const wxString& label) override
+    {
+        T::SetLabel(label);
+        settle_size();
     }
 
     // Sizers lay the window out at its minimum; a minimum below the least size, such

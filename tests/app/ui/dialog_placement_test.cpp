@@ -197,7 +197,7 @@ TEST_F(dialog_placement_test, the_log_opens_centred_on_the_main_window_each_time
 
 // Under a window manager, the windows that open over the main window have their
 // frames, title bars included, centred on the main window's frame: the log, the
-// choice for a dropped file and the toolkit's own message box.
+// choice for a dropped file, the toolkit's own message box and its file dialogs.
 TEST_F(dialog_placement_test, under_a_window_manager_the_frames_are_centred_on_the_main_windows_frame)
 {
     if (!test::window_manager::installed()) GTEST_SKIP() << "no window manager to frame the windows";
@@ -206,12 +206,9 @@ TEST_F(dialog_placement_test, under_a_window_manager_the_frames_are_centred_on_t
     wxTheApp->SetTopWindow(frame_);
     install_program_log();
     const test::window_manager manager(folder_);
-    const wxRect frame_place(40, 30, 1000, 750);
-    place_frame(frame_place);
-    test::pump_events(10);
-    const wxRect main = frame_extents(*frame_);
-    const wxPoint main_centre = main.GetPosition() + main.GetSize() / 2;
-    const auto off_centre = [main_centre](const wxRect& opened) {
+    wxRect main;
+    wxPoint main_centre;
+    const auto off_centre = [&main_centre](const wxRect& opened) {
         return opened.GetPosition() + opened.GetSize() / 2 - main_centre;
     };
     const auto centred = [&off_centre](const wxRect& opened) {
@@ -267,16 +264,40 @@ TEST_F(dialog_placement_test, under_a_window_manager_the_frames_are_centred_on_t
              document::instance().set_modified(false);
              return reader.place;
          }},
+        {"Open",
+         [&] {
+             command_manager::instance().exec("open");
+             return reader.place;
+         }},
+        {"Save as",
+         [&] {
+             command_manager::instance().exec("save_as");
+             return reader.place;
+         }},
     };
-    for (const auto& c : cases) {
-        const wxRect opened = c.open();
-        EXPECT_FALSE(opened.IsEmpty()) << c.window << " did not show";
+    const auto expect_centred = [&](const char* window, const wxRect& opened) {
+        EXPECT_FALSE(opened.IsEmpty()) << window << " did not show";
         const wxPoint offset = off_centre(opened);
-        EXPECT_LE(std::abs(offset.x), 2) << c.window << " at " << opened.x << "," << opened.y << " " << opened.width
-                                         << "x" << opened.height << " over " << main.x << "," << main.y;
-        EXPECT_LE(std::abs(offset.y), 2) << c.window << " at " << opened.x << "," << opened.y << " " << opened.width
-                                         << "x" << opened.height << " over " << main.x << "," << main.y;
-    }
+        EXPECT_LE(std::abs(offset.x), 2) << window << " at " << opened.x << "," << opened.y << " " << opened.width
+                                         << "x" << opened.height << " over " << main.x << "," << main.y << " "
+                                         << main.width << "x" << main.height;
+        EXPECT_LE(std::abs(offset.y), 2) << window << " at " << opened.x << "," << opened.y << " " << opened.width
+                                         << "x" << opened.height << " over " << main.x << "," << main.y << " "
+                                         << main.width << "x" << main.height;
+    };
+    const auto place_main = [&](const wxRect& frame_place) {
+        place_frame(frame_place);
+        test::pump_events(10);
+        main = frame_extents(*frame_);
+        main_centre = main.GetPosition() + main.GetSize() / 2;
+    };
+    // With room around it for the file dialogs, which are larger than the window.
+    place_main(wxRect(250, 200, 1000, 750));
+    for (const auto& c : cases) expect_centred(c.window, c.open());
+    // The file dialogs again, over a window larger than they are.
+    place_main(wxRect(100, 60, 1400, 1050));
+    for (const auto& c : cases)
+        if (c.window == std::string("Open") || c.window == std::string("Save as")) expect_centred(c.window, c.open());
     answers_.Register();
     remove_program_log();
     wxTheApp->SetTopWindow(nullptr);

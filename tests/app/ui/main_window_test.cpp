@@ -586,7 +586,7 @@ TEST_F(main_window_test, stored_geometry_beyond_the_screen_is_brought_onto_it)
 
 // Set default layout gives the window its default place and size again, under a
 // window manager too, and a close then stores them, whatever the window had before:
-// a moved and sized window, and one the user maximized.
+// a moved and sized window, one the user maximized and one shown full screen.
 TEST_F(main_window_test, set_default_layout_stores_the_default_geometry_under_a_window_manager)
 {
     if (!test::window_manager::installed()) GTEST_SKIP() << "no window manager to frame the window";
@@ -594,13 +594,19 @@ TEST_F(main_window_test, set_default_layout_stores_the_default_geometry_under_a_
     const test::window_manager manager(folder_);
     const wxSize default_size(main_window::default_width, main_window::default_height);
     const wxPoint default_place(main_window::default_x, main_window::default_y);
-    for (const bool maximized : {false, true}) {
-        SCOPED_TRACE(maximized ? "maximized" : "moved and sized");
+    const wxSize screen = wxDisplay(0u).GetGeometry().GetSize();
+    for (const char* state : {"moved and sized", "maximized", "full screen"}) {
+        SCOPED_TRACE(state);
         frame_->SetSize(wxRect(150, 120, 1000, 750));
         test::pump_until([this] { return frame_->remembered_size() == wxSize(1000, 750); }, 2000);
-        if (maximized) {
+        if (state == std::string("maximized")) {
             frame_->Maximize(true);
             test::pump_until([this] { return frame_->IsMaximized(); }, 2000);
+        }
+        if (state == std::string("full screen")) {
+            frame_->ShowFullScreen(true);
+            test::pump_until([&] { return frame_->GetSize() == screen; }, 2000);
+            ASSERT_TRUE(frame_->IsFullScreen());
         }
         test::pump_events(10);
         frame_->set_default_layout();
@@ -611,6 +617,8 @@ TEST_F(main_window_test, set_default_layout_stores_the_default_geometry_under_a_
         EXPECT_EQ(frame_->remembered_size(), default_size);
         EXPECT_EQ(frame_->remembered_position(), default_place);
         EXPECT_EQ(frame_->GetSize(), default_size);
+        EXPECT_FALSE(frame_->IsFullScreen());
+        EXPECT_FALSE(frame_->IsMaximized());
     }
     close_without_questions();
     EXPECT_EQ(pelarn_config::instance().get_string("main_window.size", ""),

@@ -68,10 +68,12 @@ TEST_F(gui_geometry_test, dividing_a_size_by_zero_or_past_the_int_range_raises)
     EXPECT_EQ(value("size(-2**31, 1) / 1"), "(-2147483648, 1)");
 }
 
-TEST_F(gui_geometry_test, an_unset_colour_refuses_to_be_read_until_a_channel_is_set)
+// The toolkit's default colour is unset and reads black; setting one channel makes
+// it an opaque colour with the other two at 0.
+TEST_F(gui_geometry_test, an_unset_colour_reads_black_until_a_channel_is_set)
 {
-    EXPECT_NE(raised_by("gui_color().r").find("ValueError: "), std::string::npos);
-    EXPECT_NE(raised_by("gui_color().b").find("the colour has not been set"), std::string::npos);
+    EXPECT_EQ(value("gui_color().r, gui_color().g, gui_color().b"), "0 0 0");
+    EXPECT_EQ(value("[(c.r, c.g, c.b) for c in [gui_color(gui_color())]]"), "[(0, 0, 0)]");
     EXPECT_EQ(value("[(c.r, c.g, c.b) for c in [gui_color()] if setattr(c, 'g', 300) is None]"), "[(0, 44, 0)]");
     EXPECT_EQ(value("[(c.r, c.g, c.b) for c in [gui_color(gui_color(1, 2, 3))] if setattr(c, 'r', 9) is None]"),
               "[(9, 2, 3)]");

@@ -16,6 +16,7 @@
 #include "python/gui/window_to_python.h"
 #include "python/script_integer_caster.h"
 #include "support/test_helpers.h"
+#include "util/toolkit_symbol.h"
 
 namespace pelarn::test {
 
@@ -57,6 +58,13 @@ PELARN_SCRIPT_REGISTRAR(gui_api, py::gui_order::window + 50, export_probe_window
 } // namespace window_base_test_detail
 
 using window_base_test_detail::probe_window;
+
+// What the toolkit prints on standard error when it is misused: none of it.
+void expect_no_toolkit_message(const std::string& printed)
+{
+    for (const char* toolkit : {"Gtk-", "GLib-", "CRITICAL", "WARNING"})
+        EXPECT_EQ(printed.find(toolkit), std::string::npos) << printed;
+}
 
 class window_base_test : public gui_script_test {
 protected:
@@ -160,9 +168,85 @@ TEST_F(window_base_test, a_dialog_of_controls_at_their_default_sizes_shows_witho
     }
     ASSERT_FALSE(run("kept['d'].delete()").raised);
     pump_events();
-    const std::string printed = captured.text();
-    for (const char* toolkit : {"Gtk-", "GLib-", "CRITICAL", "WARNING"})
-        EXPECT_EQ(printed.find(toolkit), std::string::npos) << printed;
+    expect_no_toolkit_message(captured.text());
+}
+
+// The lines of `text`, each indented by `spaces` and ended by a newline.
+std::string indented(const std::string& text, int spaces)
+{
+    std::string result;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        result += std::string(static_cast<std::size_t>(spaces), ' ') + text.substr(start, end - start) + "\n";
+        start = end + 1;
+    }
+    return result;
+}
+
+// A control outside the sizer of a modal dialog whose label a script lengthens takes
+// the size the new label needs before the toolkit lays it out again: left at its old
+// size, GTK prints "assertion 'size >= 0' failed" as it lays the control out.
+TEST_F(window_base_test, a_control_whose_label_grows_in_a_modal_dialog_is_laid_out_without_toolkit_complaints)
+{
+    const struct {
+        const char* make;   // makes w in the dialog d
+        const char* change; // changes w while the dialog runs
+    } cases[] = {
+        {"w = check_box.new(d, 'c')", "w.label = 'a label much longer than the one the box was made with'\n"
+                                      "w.checked = True"},
+        {"w = button.new(d, 'b')", "w.label = 'a label much longer than the one the button was made with'"},
+        {"w = static_text.new(d, 't')", "w.label = 'a text much longer than the one it was made with'"},
+    };
+    namespace pb = pybind11;
+    // Counts the times the toolkit lays the control out.
+    using allocated_call = void (*)(void*, void*, void*);
+    using connect_call = unsigned long (*)(void*, const char*, void*, void*, void*, int);
+    static const auto connect = toolkit_symbol<connect_call>("g_signal_connect_data");
+    ASSERT_NE(connect, nullptr);
+    const allocated_call count = [](void*, void*, void* layouts) { ++*static_cast<int*>(layouts); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.make);
+        stderr_capture captured;
+        int layouts = 0;
+        {
+            pb::gil_scoped_acquire gil;
+            pb::dict kept = pb::module_::import("__main__").attr("kept");
+            kept["watch"] = pb::cpp_function([&](const py::gui::window_proxy& w) {
+                connect(w.real_window()->GetHandle(), "size-allocate", reinterpret_cast<void*>(count), &layouts,
+                        nullptr, 0);
+            });
+            kept["layouts"] = pb::cpp_function([&layouts] { return layouts; });
+        }
+        // Once the dialog runs, the label changes; the run ends after the toolkit
+        // has laid the control out again.
+        const gui_script_result r = run(std::string("d = dialog.new()\n"
+                                                    "s = box_sizer.new(orientation.vertical)\n"
+                                                    "s.add(button.new(d, 'OK', id=gui_id.ok))\n"
+                                                    "d.set_sizer(s)\n") +
+                                        c.make + "\n"
+                                        "w.pos = point(0, 60)\n"
+                                        "kept['watch'](w)\n"
+                                        "changed = []\n"
+                                        "def tick():\n"
+                                        "    if not d.is_modal:\n"
+                                        "        return\n"
+                                        "    if not changed:\n"
+                                        "        changed.append(kept['layouts']())\n" +
+                                        indented(c.change, 8) +
+                                        "    elif kept['layouts']() > changed[0]:\n"
+                                        "        d.end_modal(1)\n"
+                                        "t = timer.new()\n"
+                                        "t.connect(tick)\n"
+                                        "t.start(20, False)\n"
+                                        "print(d.show_modal(), end='')\n"
+                                        "t.stop()\n"
+                                        "d.delete()\n");
+        ASSERT_FALSE(r.raised) << r.err;
+        EXPECT_EQ(r.out, "1");
+        pump_events();
+        expect_no_toolkit_message(captured.text());
+    }
 }
 
 // In a shown dialog every kind of control takes the sizes a script gives it, smaller
