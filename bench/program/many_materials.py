@@ -1,7 +1,8 @@
 # Thousands of materials through the window, timed inside the running program: an MQO
 # file of $PELARN_MATERIALS_COUNT materials (each on a face of one object of its own
 # colour) is imported, the document is saved in the native format, emptied, and the
-# native document opened again. Run as an extension script by many_materials.sh,
+# native document opened again, with the "Materials" window in front, as a user who
+# looks at the materials has it (Window menu, F6). Run as an extension script by many_materials.sh,
 # which starts the program under a display of its own once for each count; the
 # times go to $PELARN_MATERIALS_OUT.
 #
@@ -54,7 +55,9 @@ def check_count(step):
         raise RuntimeError('%s: %d materials in the list, not %d' % (step, found, count))
 
 
+commands = P.get_command_manager()
 steps = [
+    ('materials in front', lambda: commands.exec('show_material_list_panel')),
     ('import MQO', lambda: document.import_other_file(mqo_path)),
     ('save', lambda: document.save(native_path)),
     ('new document', document.init),
