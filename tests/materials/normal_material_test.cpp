@@ -284,21 +284,26 @@ protected:
 
 TEST_F(normal_material_thumbnail_on_demand, changes_render_nothing_until_the_thumbnail_is_asked_for_in_the_latest_look)
 {
-    normal_material* m = add_material();
+    normal_material* fresh = add_material();
+    normal_material* shown = add_material();
+    EXPECT_EQ(diffuse_shown(*shown), 200);
     thumbnails_made = 0;
-    event_recorder events(*m);
-    // As a file reader fills in a new material, then one more change.
-    m->set_suspend_thumbnail(true);
-    m->set_diffuse(0.25f);
-    m->set_suspend_thumbnail(false);
-    m->set_diffuse(0.5f);
+    for (normal_material* m : {fresh, shown}) {
+        event_recorder events(*m);
+        // As a file reader fills in a material, then one more change.
+        m->set_suspend_thumbnail(true);
+        m->set_diffuse(0.25f);
+        m->set_suspend_thumbnail(false);
+        m->set_diffuse(0.5f);
+        EXPECT_EQ(events.count("thumbnail"), 2) << "the lists hear of both remakes";
+        EXPECT_EQ(m->thumbnail_size(), wxSize(20, 20)) << "known without a render";
+    }
     EXPECT_EQ(thumbnails_made, 0);
-    EXPECT_EQ(events.count("thumbnail"), 2) << "the lists hear of both remakes";
-    EXPECT_EQ(m->thumbnail_size(), wxSize(20, 20)) << "known without a render";
-    EXPECT_EQ(thumbnails_made, 0);
-    EXPECT_EQ(diffuse_shown(*m), 100);
-    EXPECT_EQ(diffuse_shown(*m), 100);
-    EXPECT_EQ(thumbnails_made, 1);
+    for (normal_material* m : {fresh, shown}) {
+        EXPECT_EQ(diffuse_shown(*m), 100);
+        EXPECT_EQ(diffuse_shown(*m), 100);
+    }
+    EXPECT_EQ(thumbnails_made, 2);
 }
 
 TEST_F(normal_material_thumbnail_on_demand, reading_a_document_renders_only_the_thumbnails_asked_for)
