@@ -19,4 +19,11 @@ for n in $counts; do
     HOME="$here/home" LANG=C.UTF-8 PELARN_MATERIALS_COUNT="$n" PELARN_MATERIALS_OUT="$here/times.txt" \
         xvfb-run -a -s "-screen 0 1600x1200x24" "$here/bin/pelarn" > "$here/log.txt" 2>&1 || true
     if [ -f "$here/times.txt" ]; then cat "$here/times.txt"; else cat "$here/log.txt"; exit 1; fi
+    cat "$here/times.txt" >> "$here/all.txt"
 done
+# Lines read "<count> materials, <step>: <seconds> s processor, ...".
+awk -F'[,:] *' '{ n = $1 + 0; s = $3 + 0; if (!($2 in first)) { first[$2] = s; low[$2] = n }
+                  last[$2] = s; high[$2] = n }
+                END { for (k in first) if (high[k] != low[k])
+                          printf "%s: %d materials take %.1fx the time of %d\n", k, high[k], last[k] / first[k], low[k] }' \
+    "$here/all.txt"
