@@ -1,7 +1,8 @@
 # Thousands of materials through the window, timed inside the running program: an MQO
 # file of $PELARN_MATERIALS_COUNT materials (each on a face of one object of its own
 # colour) is imported, the document is saved in the native format, emptied, and the
-# native document opened again, with the "Materials" window in front, as a user who
+# native document opened again (the import is undone and redone before the save),
+# with the "Materials" window in front, as a user who
 # looks at the materials has it (Window menu, F6). Run as an extension script by many_materials.sh,
 # which starts the program under a display of its own once for each count; the
 # times go to $PELARN_MATERIALS_OUT.
@@ -51,19 +52,22 @@ document = P.get_document()
 
 def check_count(step):
     found = len(document.materials)
-    if found != count:
-        raise RuntimeError('%s: %d materials in the list, not %d' % (step, found, count))
+    if found != timed[step]:
+        raise RuntimeError('%s: %d materials in the list, not %d' % (step, found, timed[step]))
 
 
 commands = P.get_command_manager()
+history = P.get_history()
 steps = [
     ('materials in front', lambda: commands.exec('show_material_list_panel')),
     ('import MQO', lambda: document.import_other_file(mqo_path)),
+    ('undo the import', history.undo),
+    ('redo the import', history.redo),
     ('save', lambda: document.save(native_path)),
     ('new document', document.init),
     ('open native', lambda: document.load(native_path)),
 ]
-timed = ('import MQO', 'open native')
+timed = {'import MQO': count, 'undo the import': 0, 'open native': count}
 settle_ms = 100
 results = []
 timer = G.timer.new()
