@@ -82,15 +82,16 @@ template <class T>
 class document_data_list_of : public observable_list<T>, public static_object {
 public:
     explicit document_data_list_of(std::string name)
-        : name_(std::move(name)), removal_key_(document_listeners::add(this))
+        : name_(std::move(name))
     {
+        document_listeners::connect();
         own_connection_ = this->collection_changed.connect(
             [this](const collection_changed_args<T*>& e) { on_list_changed(e); });
     }
 
     ~document_data_list_of() override
     {
-        document_listeners::remove(removal_key_);
+        if (hears_removals_) document_listeners::remove(removal_key_);
         for (auto& c : element_connections_) c.second.disconnect();
     }
 
@@ -221,12 +222,22 @@ private:
                 history::instance().add(new add_remove_memento<T>(this, change.item, change.old_index, false, false));
             }
         }
+        // Only a list that holds something hears the document's removals: every
+        // material has a layer list, mostly empty, and each removal of thousands (the
+        // undo of an import) would otherwise ask all of them.
+        const bool holds_items = this->size() > 0;
+        if (holds_items == hears_removals_) return;
+        hears_removals_ = holds_items;
+        if (holds_items)
+            removal_key_ = document_listeners::add(this);
+        else
+            document_listeners::remove(removal_key_);
     }
 
     void on_document_changed(const collection_changed_args<document_data*>& e)
     {
-        // Every list (each material has one of its layers) hears every removal from
-        // the document, and a clear removes all its items at once: each list asks only
+        // Every list that holds items hears every removal from the document, and a
+        // clear removes all its items at once: each list asks only
         // about its own elements, from the last to the first, so that no erase moves
         // an element still to be asked about.
         for (int i = this->size() - 1; i >= 0; --i) {
@@ -238,7 +249,8 @@ private:
     using document_listeners = removal_listeners<document_data_list_of, &document_data_list_of::on_document_changed>;
 
     std::string name_;
-    std::uint64_t removal_key_;
+    std::uint64_t removal_key_ = 0;
+    bool hears_removals_ = false;
     std::map<T*, boost::signals2::connection> element_connections_;
     boost::signals2::scoped_connection own_connection_;
 };

@@ -30,6 +30,10 @@ public:
 
     static void remove(std::uint64_t key) { registry().live.erase(key); }
 
+    // Connects the shared slot now, for listeners that begin to listen later but
+    // must hear removals in their place among the document's other slots.
+    static void connect() { registry(); }
+
 private:
     struct state {
         std::map<std::uint64_t, Listener*> live;

@@ -19,6 +19,13 @@ public:
     material* clone() const override = 0;
     // A small picture of the material, held as an image so no display is needed.
     virtual wxImage thumbnail() const = 0;
+    // The size `thumbnail` has, where a material knows it without making the
+    // picture: a list lays out thousands of materials and renders only those in sight.
+    virtual wxSize thumbnail_size() const
+    {
+        const wxImage picture = thumbnail();
+        return picture.IsOk() ? picture.GetSize() : wxSize(0, 0);
+    }
 };
 
 } // namespace pelarn

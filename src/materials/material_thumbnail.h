@@ -20,4 +20,12 @@ void set_material_thumbnail_renderer(material_thumbnail_renderer renderer);
 // Runs on the GUI thread, synchronously.
 wxImage render_material_thumbnail(const rendering_material& material, int width, int height);
 
+// Whether a material whose look changes renders its thumbnail at once (false, the
+// default) or marks it out of date and renders it when it is next asked for (true).
+// The window program renders on demand: there only a list that shows a material asks
+// for its thumbnail, so a file of thousands of materials renders those in sight and
+// not all of them, once per load instead of once per change.
+void set_material_thumbnails_on_demand(bool on_demand);
+bool material_thumbnails_on_demand();
+
 } // namespace pelarn

@@ -102,8 +102,10 @@ PELARN_MATERIAL_SETTER(float, radiance, &value_rules::emission)
 void normal_material::set_suspend_thumbnail(bool suspend)
 {
     if (suspend == suspend_thumbnail_) return;
-    // A suspended thumbnail shows the look from before the suspension.
-    if (suspend) thumbnail();
+    // A suspended thumbnail shows the look from before the suspension. Rendered on
+    // demand, a picture nobody has asked for since the last change is not made for
+    // this: a file reader suspends every new material it fills in.
+    if (suspend && !material_thumbnails_on_demand()) thumbnail();
     const bool old = suspend_thumbnail_;
     suspend_thumbnail_ = suspend;
     raise_property_changed("suspend_thumbnail", old, suspend);
@@ -158,11 +160,24 @@ wxImage normal_material::thumbnail() const
     return thumbnail_;
 }
 
+wxSize normal_material::thumbnail_size() const
+{
+    // A failed render and a missing renderer give a picture of this size too.
+    return wxSize(material_thumbnail_size, material_thumbnail_size);
+}
+
 void normal_material::update_thumbnail()
 {
     if (suspend_thumbnail_) return;
     if (document_emptying) {
         thumbnail_due_ = true;
+        return;
+    }
+    if (material_thumbnails_on_demand()) {
+        // The listeners hear of the change, with no picture yet, and ask for the
+        // new one when they show it.
+        thumbnail_due_ = true;
+        raise_property_changed("thumbnail");
         return;
     }
     const wxImage old = thumbnail_;

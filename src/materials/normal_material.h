@@ -32,6 +32,8 @@ public:
     // read from a file changes every property right after it is made and renders
     // its thumbnail then.
     wxImage thumbnail() const override;
+    // Always the thumbnail size of every material, asked for or not.
+    wxSize thumbnail_size() const override;
     // Its line of an MQO file's Material chunk (normal_material_mqo.cpp).
     void write_mqo_material(std::ostream& out, mqo_file_info& info) override;
     bool mqo_keeps_every_layer() const override;

@@ -71,10 +71,12 @@ void thumbnail_renderer::install()
         [instance](const rendering_material& material, int width, int height) {
             return instance->render(material, width, height);
         });
+    set_material_thumbnails_on_demand(true);
 }
 
 void thumbnail_renderer::uninstall()
 {
+    set_material_thumbnails_on_demand(false);
     set_material_thumbnail_renderer({});
     installed().reset();
 }

@@ -89,6 +89,21 @@ TEST_F(document_data_list_test, deleting_an_item_from_the_document_takes_it_out_
     EXPECT_TRUE(doc().contains(a));
 }
 
+// Only a list that holds items listens to the document's removals: one emptied and
+// filled again listens again.
+TEST_F(document_data_list_test, a_list_emptied_and_filled_again_still_loses_what_the_document_deletes)
+{
+    test_item* a = add_to_document();
+    test_item* b = add_to_document();
+    list->push_back(a);
+    list->erase(list->begin());
+    list->push_back(b);
+    doc().remove_data(b);
+    EXPECT_EQ(list->size(), 0);
+    doc().remove_data(a);
+    EXPECT_EQ(list->size(), 0);
+}
+
 TEST_F(document_data_list_test, relays_the_property_events_of_its_elements)
 {
     test_item* a = add_to_document();

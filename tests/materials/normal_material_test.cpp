@@ -266,6 +266,58 @@ TEST_F(normal_material_thumbnail, a_new_material_shows_its_look_and_a_suspended_
     EXPECT_EQ(diffuse_shown(suspended), 100);
 }
 
+// The window's way: a change only marks the thumbnail out of date, and it is rendered
+// when it is next asked for.
+class normal_material_thumbnail_on_demand : public normal_material_thumbnail {
+protected:
+    void SetUp() override
+    {
+        normal_material_thumbnail::SetUp();
+        set_material_thumbnails_on_demand(true);
+    }
+    void TearDown() override
+    {
+        set_material_thumbnails_on_demand(false);
+        normal_material_thumbnail::TearDown();
+    }
+};
+
+TEST_F(normal_material_thumbnail_on_demand, changes_render_nothing_until_the_thumbnail_is_asked_for_in_the_latest_look)
+{
+    normal_material* fresh = add_material();
+    normal_material* shown = add_material();
+    EXPECT_EQ(diffuse_shown(*shown), 200);
+    thumbnails_made = 0;
+    for (normal_material* m : {fresh, shown}) {
+        event_recorder events(*m);
+        // As a file reader fills in a material, then one more change.
+        m->set_suspend_thumbnail(true);
+        m->set_diffuse(0.25f);
+        m->set_suspend_thumbnail(false);
+        m->set_diffuse(0.5f);
+        EXPECT_EQ(events.count("thumbnail"), 2) << "the lists hear of both remakes";
+        EXPECT_EQ(m->thumbnail_size(), wxSize(20, 20)) << "known without a render";
+    }
+    EXPECT_EQ(thumbnails_made, 0);
+    for (normal_material* m : {fresh, shown}) {
+        EXPECT_EQ(diffuse_shown(*m), 100);
+        EXPECT_EQ(diffuse_shown(*m), 100);
+    }
+    EXPECT_EQ(thumbnails_made, 2);
+}
+
+TEST_F(normal_material_thumbnail_on_demand, reading_a_document_renders_only_the_thumbnails_asked_for)
+{
+    add_material()->set_diffuse(0.25f);
+    add_material()->set_diffuse(0.5f);
+    thumbnails_made = 0;
+    save_and_open();
+    EXPECT_EQ(thumbnails_made, 0);
+    ASSERT_EQ(materials().size(), 2);
+    EXPECT_EQ(diffuse_shown(*dynamic_cast<normal_material*>(materials().at(1))), 100) << "in its read look";
+    EXPECT_EQ(thumbnails_made, 1);
+}
+
 TEST_F(normal_material_test, a_copy_in_the_document_gets_its_own_layers_in_the_document)
 {
     normal_material* m = add_material();

@@ -16,6 +16,7 @@
 
 #include "core/document_data_list_of.h"
 #include "core/history.h"
+#include "materials/material.h"
 #include "materials/ui/thumbnail_list_box_base.h"
 
 namespace pelarn {
@@ -62,6 +63,18 @@ protected:
     int item_count() const override { return list_ ? list_->size() : 0; }
     std::string item_name(int index) const override { return list_->at(index)->name(); }
     wxImage item_thumbnail(int index) const override { return list_->at(index)->thumbnail(); }
+    wxSize item_thumbnail_size(int index) const override
+    {
+        const element_type& element = *list_->at(index);
+        // A material knows the size without rendering the picture; other elements
+        // hold theirs ready.
+        if constexpr (std::is_base_of_v<material, element_type>) {
+            return element.thumbnail_size();
+        } else {
+            const wxImage picture = element.thumbnail();
+            return picture.IsOk() ? picture.GetSize() : wxSize(0, 0);
+        }
+    }
     const void* item_key(int index) const override { return list_->at(index); }
     bool item_selected(int index) const override { return list_->at(index)->select(); }
     void set_item_selected(int index, bool select) override { list_->at(index)->set_select(select); }

@@ -52,12 +52,6 @@ thumbnail_list_box_base::~thumbnail_list_box_base()
 
 // --- layout ---
 
-wxSize thumbnail_list_box_base::thumbnail_size(int index) const
-{
-    const wxImage image = item_thumbnail(index);
-    return image.IsOk() ? image.GetSize() : wxSize(0, 0);
-}
-
 wxSize thumbnail_list_box_base::name_extent(const std::string& name) const
 {
     const auto found = name_extents_.find(name);
@@ -81,7 +75,7 @@ std::vector<wxRect> thumbnail_list_box_base::cell_rects() const
     const int client_width = GetClientSize().x;
     int x = spacing, y = spacing, row_bottom = spacing;
     for (int i = 0; i < n; ++i) {
-        const wxSize image = thumbnail_size(i);
+        const wxSize image = item_thumbnail_size(i);
         const wxSize text = name_extent(item_name(i));
         const int w = std::clamp(std::max(image.x, text.x), int(min_cell_width), int(max_cell_width));
         const int h = image.y + text.y;
@@ -100,6 +94,7 @@ std::vector<wxRect> thumbnail_list_box_base::cell_rects() const
 
 void thumbnail_list_box_base::update_virtual_size()
 {
+    virtual_size_due_ = false;
     if (!has_list()) {
         SetVirtualSize(0, 0);
         return;
@@ -111,6 +106,11 @@ void thumbnail_list_box_base::update_virtual_size()
     }
     SetVirtualSize(right, bottom);
     SetScrollRate(scroll_unit, scroll_unit);
+}
+
+void thumbnail_list_box_base::update_virtual_size_if_due()
+{
+    if (virtual_size_due_) update_virtual_size();
 }
 
 int thumbnail_list_box_base::hit_test(const wxPoint& client_point, bool* before) const
@@ -130,6 +130,8 @@ void thumbnail_list_box_base::scroll_into_view(int index)
 {
     const std::vector<wxRect> cells = cell_rects();
     if (index < 0 || index >= static_cast<int>(cells.size())) return;
+    // Scrolling stops at the end of the scrolled area: it must hold the cell.
+    update_virtual_size_if_due();
     int sx = 0, sy = 0;
     GetViewStart(&sx, &sy);
     const wxRect visible(sx * scroll_unit, sy * scroll_unit, GetClientSize().x, GetClientSize().y);
@@ -436,8 +438,18 @@ void thumbnail_list_box_base::on_items_changed()
 {
     // A drop target that left the list is no target.
     if (drop_index_ >= item_count()) drop_index_ = -1;
-    update_virtual_size();
+    virtual_size_due_ = true;
     Refresh(false);
+    if (virtual_size_call_waiting_) return;
+    virtual_size_call_waiting_ = true;
+    // Runs after the event that changed the list, however many elements it added;
+    // a window destroyed before drops the call with its other pending events.
+    CallAfter([this]() {
+        virtual_size_call_waiting_ = false;
+        if (!virtual_size_due_) return;
+        update_virtual_size();
+        Refresh(false);
+    });
 }
 
 void thumbnail_list_box_base::forget_item(const void* key) { bitmaps_.erase(key); }

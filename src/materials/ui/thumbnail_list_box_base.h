@@ -9,6 +9,11 @@
 // are caches keyed by content: the bitmap made from each thumbnail image (remade
 // when the element hands out another image) and the extent of each name, so that a
 // list of hundreds of elements repaints without converting or measuring them all.
+// Only the cells in sight ask for their elements' thumbnails; the flow asks only for
+// their sizes, so a list of thousands of materials renders no picture it does not
+// show. The scrolled area follows changes of the list once they are over: a file
+// that adds thousands of elements one by one walks the flow once, not once for
+// each of them.
 //
 // The element list is reached only through the virtual accessors below; the
 // template `thumbnail_list_box` binds them to one document item list and follows its
@@ -64,6 +69,8 @@ protected:
     virtual int item_count() const = 0;
     virtual std::string item_name(int index) const = 0;
     virtual wxImage item_thumbnail(int index) const = 0;
+    // The size of that thumbnail, (0, 0) for none.
+    virtual wxSize item_thumbnail_size(int index) const = 0;
     // Identifies the element for the bitmap cache.
     virtual const void* item_key(int index) const = 0;
     virtual bool item_selected(int index) const = 0;
@@ -76,15 +83,17 @@ protected:
     virtual void copy_selection() = 0;
     virtual void delete_selection() = 0;
 
-    // For the template's signal handlers.
+    // For the template's signal handlers: the list changed; the scrolled area
+    // follows after the current event.
     void on_items_changed();
     void forget_item(const void* key);
     void forget_all_items();
 
 private:
-    wxSize thumbnail_size(int index) const;
     wxSize name_extent(const std::string& name) const;
     void update_virtual_size();
+    // The scrolled area of the list as it is now, when a change has not been followed.
+    void update_virtual_size_if_due();
     bool any_selected() const;
     // The plain-click selection of a press at `point`, with its modifiers.
     void press_at(const wxPoint& point, bool ctrl, bool shift);
@@ -110,6 +119,10 @@ private:
     mutable std::unordered_map<const void*, cached_bitmap> bitmaps_;
     mutable std::unordered_map<std::string, wxSize> name_extents_;
 
+    // The list changed since the scrolled area was last set; a call that sets it
+    // is waiting.
+    bool virtual_size_due_ = false;
+    bool virtual_size_call_waiting_ = false;
     int drop_index_ = -1;
     bool drop_before_ = false;
     bool dragging_ = false;

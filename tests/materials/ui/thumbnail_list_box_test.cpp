@@ -6,6 +6,7 @@
 #include "app/ui/modal_answers.h"
 #include "controls/rename_dialog.h"
 #include "materials/ui/material_ui_test_fixture.h"
+#include "materials/material_thumbnail.h"
 #include "materials/ui/thumbnail_list_box.h"
 
 namespace pelarn::test {
@@ -62,7 +63,33 @@ protected:
         return added;
     }
 
+    // The part of the scrolled area in sight, in unscrolled coordinates.
+    wxRect in_sight() const { return wxRect(box->CalcUnscrolledPosition(wxPoint(0, 0)), box->GetClientSize()); }
+
     box_type* box = nullptr;
+};
+
+// Thumbnails rendered as the window program renders them, when asked for, and
+// counted; each shows the red of its material's diffuse colour.
+class on_demand_thumbnails {
+public:
+    on_demand_thumbnails()
+    {
+        set_material_thumbnail_renderer([this](const rendering_material& r, int w, int h) {
+            ++renders;
+            wxImage picture(w, h);
+            if (const auto* m = dynamic_cast<const normal_material*>(&r))
+                picture.SetRGB(wxRect(0, 0, w, h), static_cast<unsigned char>(m->diffuse_color().r * 255), 0, 0);
+            return picture;
+        });
+        set_material_thumbnails_on_demand(true);
+    }
+    ~on_demand_thumbnails()
+    {
+        set_material_thumbnails_on_demand(false);
+        set_material_thumbnail_renderer({});
+    }
+    int renders = 0;
 };
 
 TEST_F(thumbnail_list_box_test, an_empty_list_shows_no_cell_and_a_small_virtual_area)
@@ -273,6 +300,64 @@ TEST_F(thumbnail_list_box_test, an_element_selected_elsewhere_is_scrolled_into_v
     EXPECT_GT(y, 0);
     const wxRect cell = box->cell_rects()[59];
     EXPECT_TRUE(wxRect(box->CalcUnscrolledPosition(wxPoint(0, 0)), box->GetClientSize()).Contains(cell));
+}
+
+TEST_F(thumbnail_list_box_test, elements_added_in_one_event_are_all_in_the_scrolled_area_and_leave_with_their_undo)
+{
+    box->SetSize(wxSize(200, 120));
+    pump_events();
+    constexpr int count = 300;
+    std::vector<normal_material*> added;
+    {
+        // As a file adds its materials: one by one, in one event and one undo step.
+        const history_grouping_scope group("add many");
+        for (int i = 0; i < count; ++i) {
+            auto* m = new normal_material();
+            m->set_name("m" + std::to_string(i));
+            document::instance().add_data(m);
+            materials().push_back(m);
+            added.push_back(m);
+        }
+    }
+    pump_events();
+    std::vector<wxRect> cells = box->cell_rects();
+    ASSERT_EQ(cells.size(), std::size_t(count));
+    EXPECT_EQ(box->GetVirtualSize().y, cells.back().GetBottom() + 1) << "the scrolled area holds every cell";
+
+    hist().undo();
+    pump_events();
+    EXPECT_TRUE(box->cell_rects().empty());
+    EXPECT_EQ(box->GetVirtualSize(), box->GetClientSize()) << "nothing left to scroll";
+
+    hist().redo();
+    // Selected before the box has had an event to follow the additions in.
+    materials().select_only(added.back());
+    cells = box->cell_rects();
+    ASSERT_EQ(cells.size(), std::size_t(count));
+    EXPECT_TRUE(in_sight().Contains(cells.back())) << "the last cell is scrolled to";
+}
+
+TEST_F(thumbnail_list_box_test, thumbnails_rendered_on_demand_are_rendered_for_the_cells_in_sight)
+{
+    on_demand_thumbnails thumbnails;
+    box->SetSize(wxSize(200, 120));
+    pump_events();
+    constexpr int count = 300;
+    add_materials(std::string(count, 'a'));
+    const int before = thumbnails.renders;
+    const std::vector<wxRect> cells = box->cell_rects();
+    ASSERT_EQ(cells.size(), std::size_t(count));
+    EXPECT_EQ(cells[0].width, 40) << "laid out with the thumbnail's size";
+    EXPECT_EQ(thumbnails.renders, before) << "the flow renders nothing";
+
+    box->Refresh();
+    ASSERT_TRUE(pump_until([&] { return thumbnails.renders > 0; })) << "no paint asked for a thumbnail";
+    EXPECT_LT(thumbnails.renders, count) << "only the cells in sight";
+
+    // A change is shown, rendered when the cell asks for it.
+    EXPECT_EQ(box->cell_bitmap(0).ConvertToImage().GetRed(5, 5), 255);
+    static_cast<normal_material*>(materials()[0])->set_diffuse_color(color_t<float>(0.0f, 1.0f, 1.0f));
+    EXPECT_EQ(box->cell_bitmap(0).ConvertToImage().GetRed(5, 5), 0);
 }
 
 } // namespace

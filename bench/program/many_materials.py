@@ -1,0 +1,105 @@
+# Thousands of materials through the window, timed inside the running program: an MQO
+# file of $PELARN_MATERIALS_COUNT materials (each on a face of one object of its own
+# colour) is imported, the document is saved in the native format, emptied, and the
+# native document opened again (the import is undone and redone before the save),
+# with the "Materials" window in front, as a user who
+# looks at the materials has it (Window menu, F6). Run as an extension script by many_materials.sh,
+# which starts the program under a display of its own once for each count; the
+# times go to $PELARN_MATERIALS_OUT.
+#
+# Each step is timed in processor seconds of the whole program (every thread) from
+# the call until the program has handled what the call left (the lists' and views'
+# repaints, idle work): a timer of a tenth of a second fires after the events the
+# toolkit owes, and waiting for it costs no processor time. The wall time of the
+# call alone is printed beside it.
+import os
+import shutil
+import tempfile
+import time
+
+import pelarn_api as P
+import pelarn_gui_api as G
+
+count = int(os.environ['PELARN_MATERIALS_COUNT'])
+out_path = os.environ['PELARN_MATERIALS_OUT']
+folder = tempfile.mkdtemp()
+mqo_path = os.path.join(folder, 'materials.mqo')
+native_path = os.path.join(folder, 'materials.pelarn')
+
+
+def write_mqo(path, n):
+    with open(path, 'w') as f:
+        f.write('Metasequoia Document\nFormat Text Ver 1.0\n\n')
+        f.write('Material %d {\n' % n)
+        for i in range(n):
+            f.write('\t"m%d" col(%.3f %.3f %.3f 1.000) dif(0.800) spc(%.3f) power(%d)\n'
+                    % (i, (i % 7) / 7.0, (i % 11) / 11.0, (i % 13) / 13.0, (i % 5) / 5.0, 5 + i % 40))
+        f.write('}\n')
+        f.write('Object "faces" {\n\tdepth 0\n\tvertex %d {\n' % (3 * n))
+        for i in range(n):
+            x = float(i % 100)
+            z = float(i // 100)
+            f.write('\t\t%.1f 0 %.1f\n\t\t%.1f 0 %.1f\n\t\t%.1f 1 %.1f\n' % (x, z, x + 1, z, x, z))
+        f.write('\t}\n\tface %d {\n' % n)
+        for i in range(n):
+            f.write('\t\t3 V(%d %d %d) M(%d)\n' % (3 * i, 3 * i + 1, 3 * i + 2, i))
+        f.write('\t}\n}\nEof\n')
+
+
+write_mqo(mqo_path, count)
+document = P.get_document()
+
+
+def check_count(step):
+    found = len(document.materials)
+    if found != timed[step]:
+        raise RuntimeError('%s: %d materials in the list, not %d' % (step, found, timed[step]))
+
+
+commands = P.get_command_manager()
+history = P.get_history()
+steps = [
+    ('materials in front', lambda: commands.exec('show_material_list_panel')),
+    ('import MQO', lambda: document.import_other_file(mqo_path)),
+    ('undo the import', history.undo),
+    ('redo the import', history.redo),
+    ('save', lambda: document.save(native_path)),
+    ('new document', document.init),
+    ('open native', lambda: document.load(native_path)),
+]
+timed = {'import MQO': count, 'undo the import': 0, 'open native': count}
+settle_ms = 100
+results = []
+timer = G.timer.new()
+state = {}
+
+
+def run_next():
+    if not steps:
+        with open(out_path, 'w') as f:
+            f.write('\n'.join(results) + '\n')
+        shutil.rmtree(folder, ignore_errors=True)
+        os._exit(0)
+    name, action = steps.pop(0)
+    state['name'] = name
+    state['cpu'] = time.process_time()
+    start = time.perf_counter()
+    action()
+    state['call'] = time.perf_counter() - start
+    timer.start(settle_ms, True)
+
+
+def on_timer():
+    if 'name' in state:
+        cpu = time.process_time() - state['cpu']
+        if state['name'] in timed:
+            check_count(state['name'])
+            results.append('%d materials, %s: %.2f s processor, call %.2f s wall'
+                           % (count, state['name'], cpu, state['call']))
+        del state['name']
+    run_next()
+
+
+timer.connect(on_timer)
+# After start-up, once the main window is shown.
+timer.start(500, True)
