@@ -63,10 +63,20 @@ bool still_open(wxDialog& dialog)
     return dialog.IsModal() || (dynamic_cast<wxMessageDialog*>(&dialog) && on_screen(dialog));
 }
 
+template <class W>
+W* find_descendant(wxWindow* parent, const std::function<bool(W&)>& wanted)
+{
+    for (wxWindow* child : parent->GetChildren()) {
+        if (auto* w = dynamic_cast<W*>(child); w && wanted(*w)) return w;
+        if (W* found = find_descendant<W>(child, wanted)) return found;
+    }
+    return nullptr;
+}
+
 // The user's click of the dialog's button `id`.
 void press(wxDialog& dialog, int id)
 {
-    auto* button = wxDynamicCast(dialog.FindWindow(id), wxButton);
+    auto* button = find_descendant<wxButton>(&dialog, [id](wxButton& b) { return b.GetId() == id; });
     ASSERT_NE(button, nullptr) << "no button " << id;
     wxCommandEvent click(wxEVT_BUTTON, id);
     click.SetEventObject(button);
@@ -79,16 +89,6 @@ void answer_no(wxDialog& box)
     constexpr int gtk_response_no = -9;
     static const auto respond = toolkit_symbol<void (*)(void*, int)>("gtk_dialog_response");
     respond(box.GetHandle(), gtk_response_no);
-}
-
-template <class W>
-W* find_descendant(wxWindow* parent, const std::function<bool(W&)>& wanted)
-{
-    for (wxWindow* child : parent->GetChildren()) {
-        if (auto* w = dynamic_cast<W*>(child); w && wanted(*w)) return w;
-        if (W* found = find_descendant<W>(child, wanted)) return found;
-    }
-    return nullptr;
 }
 
 // Acts in the first modal dialog's own run as a script's timer and the user's hand
@@ -106,6 +106,7 @@ public:
     dialog_open_at_a_render(const dialog_open_at_a_render&) = delete;
     dialog_open_at_a_render& operator=(const dialog_open_at_a_render&) = delete;
 
+    std::string title;
     bool shown = false;
     bool render_started = false;
     bool open_during_the_render = true;
@@ -134,6 +135,7 @@ protected:
 private:
     void act(wxDialog& dialog)
     {
+        title = dialog.GetTitle().utf8_str().data();
         shown = test::pump_until([&dialog] { return on_screen(dialog); }, 60000);
         wxTimer script_timer;
         script_timer.Bind(wxEVT_TIMER, [](wxTimerEvent&) { command_manager::instance().exec("render_all"); });
@@ -141,7 +143,11 @@ private:
         render_started = test::pump_until([] { return find_renderer()->is_busy(); }, 60000);
         if (on_render_started) on_render_started();
         open_during_the_render = still_open(dialog);
-        if (open_during_the_render) answer_(dialog);
+        if (!open_during_the_render) return;
+        answer_(dialog);
+        // A dialog the answer left open ends, so the test goes on to its checks.
+        if (dialog.IsModal()) dialog.EndModal(wxID_CANCEL);
+        if (still_open(dialog)) answer_no(dialog);
     }
 
     std::function<void(wxDialog&)> answer_;
@@ -196,7 +202,7 @@ TEST_F(render_lock_dialogs_test, the_programs_dialogs_open_at_a_render_end_as_ca
     history::instance().clear();
 
     struct dialog_case {
-        const char* name;
+        const char* title;
         // The user's pick that opens the dialog; returns when its run has ended.
         std::function<void()> open;
         // The user's change and OK, or No.
@@ -204,10 +210,19 @@ TEST_F(render_lock_dialogs_test, the_programs_dialogs_open_at_a_render_end_as_ca
     };
     const dialog_case cases[] = {
         {"GI details",
-         [this] { click(panel().setting_panel(), rendering_setting_panel::details_id); },
+         [this] {
+             // By its label: another button of the page shares its id.
+             wxButton* details = find_descendant<wxButton>(
+                 panel().setting_panel(), [](wxButton& b) { return b.GetLabel() == _("Details"); });
+             ASSERT_NE(details, nullptr);
+             wxCommandEvent press_details(wxEVT_BUTTON, details->GetId());
+             press_details.SetEventObject(details);
+             details->ProcessWindowEvent(press_details);
+         },
          [](wxDialog& d) {
-             wxDynamicCast(d.FindWindowByName("choice"), wxChoice)->SetSelection(2);
-             dynamic_cast<slider_number_box*>(d.FindWindowByName("slider_number_box"))->set_value(12345.0f);
+             // The algorithm and the photon count, the first of the numbers.
+             find_descendant<wxChoice>(&d, [](wxChoice&) { return true; })->SetSelection(2);
+             find_descendant<slider_number_box>(&d, [](slider_number_box&) { return true; })->set_value(12345.0f);
              press(d, wxID_OK);
          }},
         {"Choose texture",
@@ -220,32 +235,34 @@ TEST_F(render_lock_dialogs_test, the_programs_dialogs_open_at_a_render_end_as_ca
                                                                                        wxLIST_STATE_SELECTED);
              press(d, wxID_OK);
          }},
-        {"Transformation matrix", [this] { tree().run_menu_command(model_tree_view::matrix_id); },
+        {"Transformation matrix setting", [this] { tree().run_menu_command(model_tree_view::matrix_id); },
          [](wxDialog& d) {
              matrix moved = matrix::identity();
              moved(0, 3) = 50.0f;
              dynamic_cast<matrix_setting_dialog&>(d).set_matrix(moved);
              press(d, wxID_OK);
          }},
-        {"Rename", [this] { tree().run_menu_command(model_tree_view::rename_id); },
+        {"Change name", [this] { tree().run_menu_command(model_tree_view::rename_id); },
          [](wxDialog& d) {
              dynamic_cast<rename_dialog&>(d).set_name("renamed during the render");
              press(d, wxID_OK);
          }},
-        {"Confirmation box of File > New", [] { command_manager::instance().exec("new_document"); }, answer_no},
-        {"Confirmation box of File > Open", [] { command_manager::instance().exec("open"); }, answer_no},
-        {"Confirmation box of closing", [this] { frame().Close(); }, answer_no},
+        // File > New, File > Open and closing the window, with changes.
+        {"Confirmation", [] { command_manager::instance().exec("new_document"); }, answer_no},
+        {"Confirmation", [] { command_manager::instance().exec("open"); }, answer_no},
+        {"Confirmation", [this] { frame().Close(); }, answer_no},
     };
     for (const dialog_case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.title) + " case " + std::to_string(&c - cases));
         const test::render_hold hold(renderer());
         document::instance().set_modified(true);
         const std::string before = saved_text("before.pelarn");
         dialog_open_at_a_render scenario(c.answer, other_document);
         scenario.on_render_started = [this, &c] {
-            if (std::string(c.name) == "GI details") screenshot("render_lock_dialog_cancelled");
+            if (std::string(c.title) == "GI details") screenshot("render_lock_dialog_cancelled");
         };
         c.open();
+        EXPECT_EQ(scenario.title, c.title);
         EXPECT_TRUE(scenario.shown);
         ASSERT_TRUE(scenario.render_started);
         EXPECT_FALSE(scenario.open_during_the_render);
