@@ -785,15 +785,6 @@ TEST_F(main_window_test, a_drop_down_list_follows_the_lock_of_its_dialog)
     beside->Destroy();
 }
 
-// Whether the toolkit shows the list of a choice (a GTK combo box's own menu).
-bool list_shown(wxChoice* choice)
-{
-    static const auto get = toolkit_symbol<void (*)(void*, const char*, ...)>("g_object_get");
-    int shown = 0;
-    get(choice->GetHandle(), "popup-shown", &shown, nullptr);
-    return shown != 0;
-}
-
 // A modal dialog open when the lock starts, its choice's list open: a dialog of the
 // program's own ends as its Cancel button ends it (its handler runs) and its list
 // closes; a script's dialog keeps its run, its input and its open list.
@@ -824,14 +815,14 @@ TEST_F(main_window_test, a_lock_ends_the_programs_modal_dialog_as_cancel_and_lea
                 test::pump_until([shown] { return shown->IsShownOnScreen(); });
                 static const auto pop_up = toolkit_symbol<void (*)(void*)>("gtk_combo_box_popup");
                 pop_up(choice->GetHandle());
-                list_opened = test::pump_until([choice] { return list_shown(choice); });
+                list_opened = test::pump_until([choice] { return test::list_shown(choice); });
                 frame_->enable_windows(false, {frame_->find_window("rendering_panel")});
                 test::pump_events(3);
-                list_open_in_the_lock = list_shown(choice);
+                list_open_in_the_lock = test::list_shown(choice);
                 running_in_the_lock = shown->IsModal();
                 takes_input_in_the_lock = shown->IsEnabled() && choice->IsEnabled();
                 frame_->enable_windows(true, {});
-                if (list_shown(choice)) {
+                if (test::list_shown(choice)) {
                     static const auto pop_down = toolkit_symbol<void (*)(void*)>("gtk_combo_box_popdown");
                     pop_down(choice->GetHandle());
                 }
