@@ -209,7 +209,8 @@ int window_lock::Enter(wxDialog* dialog)
 
 void window_lock::Exit(wxDialog* dialog)
 {
-    const auto ended = std::find_if(runs_.rbegin(), runs_.rend(), [dialog](const modal_run& r) { return r.dialog == dialog; });
+    const auto ended =
+        std::find_if(runs_.rbegin(), runs_.rend(), [dialog](const modal_run& r) { return r.dialog == dialog; });
     if (ended != runs_.rend()) runs_.erase(std::next(ended).base());
     // The run that ended was the innermost: the one it covered can end now.
     cancel_innermost_run();
