@@ -135,11 +135,7 @@ polygon_mesh* commands_test::add_box(const std::string& name, bool selected, mod
 
 std::string commands_test::temp_folder()
 {
-    if (folder_.empty()) {
-        char pattern[] = "/tmp/pelarn-commands-test-XXXXXX";
-        if (!mkdtemp(pattern)) ADD_FAILURE() << "no temporary folder";
-        folder_ = pattern;
-    }
+    if (folder_.empty()) folder_ = make_temp_dir("pelarn-commands-test-");
     return folder_;
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -233,17 +234,34 @@ void type_and_enter(test::dialog_answers& answers, std::function<std::string(wxD
     answers.then([](wxDialog&) { return static_cast<int>(wxID_NONE); });
     answers.then([text, &result](wxDialog& dialog) {
         dialog.CallAfter([text, &result, &dialog] {
-            test::pump_until([&dialog] { return dialog.IsShownOnScreen(); }, toolkit_answer_bound_ms);
+            if (!test::pump_until([&dialog] { return dialog.IsShownOnScreen(); }, toolkit_answer_bound_ms)) {
+                ADD_FAILURE() << "the open dialog did not show within " << toolkit_answer_bound_ms << " ms";
+                dialog.EndModal(wxID_CANCEL);
+                return;
+            }
             const folder_changes changes(dialog);
-            type_location(dialog, text(dialog));
+            const std::string typed = text(dialog);
+            // Where a typed folder is: a relative path names one below the folder shown.
+            const std::string typed_folder =
+                (std::filesystem::path(current_folder(dialog)) / typed).lexically_normal().string();
+            type_location(dialog, typed);
             press_enter(dialog);
             result.ended_by_the_key = !dialog.IsModal();
             if (result.ended_by_the_key) return;
-            // Left to the toolkit: it answers a file, or shows a folder, after its own delays.
-            test::pump_until([&dialog, &changes] { return !dialog.IsModal() || changes.count() > 0; },
-                             toolkit_answer_bound_ms);
+            // Left to the toolkit: it answers a file, or shows the typed folder, after its
+            // own delays. A folder change may come first from the folder the dialog opened
+            // at, read late on a busy machine: each change is checked for the typed one.
+            const bool answered = test::pump_until(
+                [&dialog, &changes, &typed_folder] {
+                    return !dialog.IsModal() || (changes.count() > 0 && current_folder(dialog) == typed_folder);
+                },
+                toolkit_answer_bound_ms);
             if (!dialog.IsModal()) return;
             result.folder_shown = current_folder(dialog);
+            if (!answered)
+                ADD_FAILURE() << "waited " << toolkit_answer_bound_ms << " ms after Enter for the chooser to end or to "
+                              << "show " << typed_folder << "; it shows " << result.folder_shown << " after "
+                              << changes.count() << " folder changes";
             dialog.EndModal(wxID_CANCEL);
         });
         return static_cast<int>(wxID_NONE);
@@ -474,6 +492,22 @@ TEST_F(file_commands_test, a_folder_path_typed_in_the_open_dialog_shows_the_fold
     EXPECT_FALSE(result.ended_by_the_key);
     EXPECT_EQ(result.folder_shown, folder);
     EXPECT_EQ(document::instance().filename(), "");
+}
+
+// The files a test writes go under the temporary folder the environment names.
+TEST_F(file_commands_test, the_tests_files_go_under_the_folder_tmpdir_names)
+{
+    const std::string chosen = test::make_temp_dir("pelarn-tmpdir-");
+    const char* set_before = std::getenv("TMPDIR");
+    const std::string before = set_before ? set_before : "";
+    ::setenv("TMPDIR", chosen.c_str(), 1);
+    const std::string path = temp_path("file");
+    if (set_before)
+        ::setenv("TMPDIR", before.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    EXPECT_EQ(path.substr(0, chosen.size() + 1), chosen + "/");
+    std::filesystem::remove_all(chosen);
 }
 
 TEST_F(file_commands_test, open_loads_a_native_document_without_the_external_options)

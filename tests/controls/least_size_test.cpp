@@ -4,6 +4,7 @@
 #include "controls/least_size.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/scrolwin.h>
+#include <wx/sizer.h>
 #include <wx/splitter.h>
 
 #include "support/gui_test_helpers.h"
@@ -90,6 +92,68 @@ TEST_F(least_size_test, a_scrolled_pane_gives_way_down_to_its_bars)
         splitter->Unsplit();
         const std::vector<wxWindow*> panes(splitter->GetChildren().begin(), splitter->GetChildren().end());
         for (wxWindow* pane : panes) pane->Destroy();
+        pump_events(5);
+    }
+}
+
+// The windows around a splitter respect its least: laid out at it, with the sash as
+// far towards the first pane as it goes, each pane has at least its own least along
+// the split and across it, where the pane that needs more across may be either.
+TEST_F(least_size_test, a_splitter_at_its_least_gives_each_pane_its_least_both_ways)
+{
+    struct split_case {
+        const char* name;
+        wxSplitMode mode;
+        wxSize first_least;
+        wxSize second_least;
+    };
+    const split_case cases[] = {
+        {"side by side, the second taller", wxSPLIT_VERTICAL, wxSize(120, 150), wxSize(90, 260)},
+        {"stacked, the first wider", wxSPLIT_HORIZONTAL, wxSize(270, 110), wxSize(160, 80)},
+    };
+    // A splitter of each case's own in the frame's sizer, in place of the fixture's.
+    splitter->Destroy();
+    auto* around = new wxBoxSizer(wxVERTICAL);
+    frame->SetSizer(around);
+    for (const split_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        splitter = new wxSplitterWindow(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_3D | wxSP_LIVE_UPDATE);
+        around->Add(splitter, 1, wxEXPAND);
+        stderr_capture captured;
+        // Panes whose content asks for their least.
+        const auto pane = [this](const wxSize& least) {
+            auto* p = new wxPanel(splitter, wxID_ANY);
+            auto* content = new wxBoxSizer(wxVERTICAL);
+            content->Add(least.x, least.y);
+            p->SetSizer(content);
+            return p;
+        };
+        wxPanel* first = pane(c.first_least);
+        wxPanel* second = pane(c.second_least);
+        if (c.mode == wxSPLIT_VERTICAL)
+            splitter->SplitVertically(first, second, 400);
+        else
+            splitter->SplitHorizontally(first, second, 400);
+        pump_events(5);
+        keep_splitter_panes_least(*splitter);
+        // The frame takes the least its sizer asks, the splitter's.
+        around->SetSizeHints(frame);
+        splitter->SetSashPosition(1);
+        ASSERT_TRUE(pump_until([&] { return splitter->GetSize() == splitter->GetMinSize(); }))
+            << "the splitter is " << splitter->GetSize().x << " x " << splitter->GetSize().y << ", its least "
+            << splitter->GetMinSize().x << " x " << splitter->GetMinSize().y;
+        splitter->UpdateSize();
+        pump_events(5);
+        for (const auto& [laid_out, least] :
+             {std::pair<wxWindow*, wxSize>{first, c.first_least}, {second, c.second_least}}) {
+            EXPECT_GE(laid_out->GetSize().x, least.x) << (laid_out == first ? "first" : "second");
+            EXPECT_GE(laid_out->GetSize().y, least.y) << (laid_out == first ? "first" : "second");
+        }
+        EXPECT_EQ(captured.text(), "");
+        around->Detach(splitter);
+        splitter->Destroy();
+        frame->SetMinSize(wxDefaultSize);
+        frame->SetSize(900, 700);
         pump_events(5);
     }
 }

@@ -1,6 +1,9 @@
 #include "core/history.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -209,6 +212,43 @@ INSTANTIATE_TEST_SUITE_P(cases, history_open_group_test, ::testing::Values(
     open_group_case{"set_index_to_the_current_step", "b5ie", true, 0.0f, 2, 0},
     open_group_case{"set_index_into_a_dropped_branch", "ubxje", false, 0.0f, 1, 0}),
     [](const ::testing::TestParamInfo<open_group_case>& info) { return std::string(info.param.name); });
+
+// Picking a step beyond the current one while a group holds records: the group
+// becomes the newest step and drops the steps that were undone, the picked one with
+// them, so the walk ends at the group's step. Run in a child with a bound on its
+// life: a walk that went on looking for the dropped steps would never return.
+TEST_F(history_test, set_index_to_a_step_the_open_group_dropped_ends_at_the_groups_step)
+{
+    make_changes(3);
+    ASSERT_TRUE(hist().undo());
+    ASSERT_TRUE(hist().undo());
+    hist().begin_grouping("left open");
+    make_changes(1);
+    EXPECT_EXIT(
+        {
+            ::alarm(60);
+            hist().set_index(2);
+            const bool at_the_group = hist().count() == 2 && hist().index() == 1 && hist().is_grouping();
+            std::_Exit(at_the_group ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << "a set_index that does not return within 60 s ends the child with SIGALRM";
+    hist().end_grouping();
+}
+
+// A group closed while the history is suspended is dropped with the records it
+// holds, as a single record would be; the changes stay.
+TEST_F(history_test, a_group_closed_while_suspended_leaves_no_step)
+{
+    hist().begin_grouping("g");
+    make_changes(2);
+    hist().suspend();
+    hist().end_grouping();
+    hist().resume();
+    EXPECT_EQ(hist().count(), 0);
+    EXPECT_EQ(hist().index(), -1);
+    EXPECT_EQ(item.value(), 2.0f);
+}
 
 // The document clears its modified flag and asks to hear of the next record: one
 // emission per request, however many records follow, inside a group or not, and

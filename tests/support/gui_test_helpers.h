@@ -8,11 +8,14 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/choice.h>
 #include <wx/debug.h>
 #include <wx/evtloop.h>
 #include <wx/gdicmn.h>
 #include <wx/scrolwin.h>
 #include <wx/string.h>
+
+#include "util/toolkit_symbol.h"
 
 // Readable test output for the toolkit's geometry types.
 inline void PrintTo(const wxPoint& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ")"; }
@@ -44,6 +47,15 @@ inline void pump_events(int rounds = 5)
         wxTheApp->Yield(true);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+}
+
+// Whether the toolkit shows the list of a choice (a GTK combo box's own pop-up).
+inline bool list_shown(wxChoice* choice)
+{
+    static const auto get = toolkit_symbol<void (*)(void*, const char*, ...)>("g_object_get");
+    int shown = 0;
+    get(choice->GetHandle(), "popup-shown", &shown, nullptr);
+    return shown != 0;
 }
 
 // Pumps events until the condition holds or the time is up; returns the condition.

@@ -84,7 +84,8 @@ bool c_library_heap_in_use()
 
 std::string make_temp_dir(const std::string& prefix)
 {
-    std::string pattern = "/tmp/" + prefix + "XXXXXX";
+    // The folder TMPDIR names, where it is set.
+    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (!mkdtemp(buffer.data())) throw std::runtime_error("mkdtemp failed");

@@ -4,9 +4,11 @@
 #include <utility>
 #include <vector>
 
+#include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/toplevel.h>
 
+#include "python/gui/py_window.h"
 #include "util/toolkit_symbol.h"
 
 namespace pelarn {
@@ -21,10 +23,11 @@ bool is_pop_up(wxWindow* top) { return !wxDynamicCast(top, wxTopLevelWindow); }
 // choice and the menus (of the menu bar, of a context menu) are GTK menus in popup
 // windows of their own, holding the pointer and the keys, and stay open and take a
 // pick when the window that opened them is disabled. Each one open now is cancelled,
-// which also hands the pointer back (to the Stop button), unless it belongs to a
-// modal dialog, which the lock leaves to take input. A menu's owner is the window of
-// the widget it is attached to, past the menus a submenu hangs from.
-void close_toolkit_menus()
+// which also hands the pointer back (to the Stop button), unless it belongs to one of
+// the modal dialogs in `taking_input` (their handles), which the lock leaves to take
+// input. A menu's owner is the window of the widget it is attached to, past the menus
+// a submenu hangs from.
+void close_toolkit_menus(const std::vector<void*>& taking_input)
 {
     using list_call = void* (*)();
     using widget_call = void* (*)(void*);
@@ -51,13 +54,6 @@ void close_toolkit_menus()
         void* child = window && instance_is_a(window, window_type()) ? child_of(window) : nullptr;
         return child && instance_is_a(child, menu_type()) ? child : nullptr;
     };
-    std::vector<void*> modal;
-    for (wxWindow* top : wxTopLevelWindows) {
-        // Not the toolkit's cast: it converts before it checks, which the undefined
-        // behaviour checker rightly reports of a frame that is no dialog.
-        const auto* dialog = dynamic_cast<const wxDialog*>(top);
-        if (dialog && dialog->IsModal()) modal.push_back(top->GetHandle());
-    }
     std::vector<void*> open_menus;
     auto* toplevels = static_cast<link*>(list_toplevels());
     for (link* l = toplevels; l; l = l->next)
@@ -69,8 +65,57 @@ void close_toolkit_menus()
             void* attached = attach_widget(m);
             owner = attached ? toplevel_of(attached) : nullptr;
         }
-        if (std::find(modal.begin(), modal.end(), owner) == modal.end()) cancel(menu);
+        if (std::find(taking_input.begin(), taking_input.end(), owner) == taking_input.end()) cancel(menu);
     }
+}
+
+// GTK's own dialog widget, which the toolkit's native dialogs are made of (a message
+// box, a file, folder, colour or font question); a dialog wxWidgets lays out itself
+// is a plain GTK window.
+bool is_toolkit_dialog(void* widget)
+{
+    using type_call = unsigned long (*)();
+    static const auto dialog_type = toolkit_symbol<type_call>("gtk_dialog_get_type");
+    static const auto instance_is_a = toolkit_symbol<int (*)(void*, unsigned long)>("g_type_check_instance_is_a");
+    return widget && dialog_type && instance_is_a && instance_is_a(widget, dialog_type());
+}
+
+// Whether the dialog's modal run is under way. The toolkit runs a message box or a
+// colour question in a loop of its own, shown for exactly as long, and wxWidgets
+// does not count it as modal.
+bool in_run(wxDialog& dialog)
+{
+    static const auto is_visible = toolkit_symbol<int (*)(void*)>("gtk_widget_get_visible");
+    void* widget = dialog.GetHandle();
+    return dialog.IsModal() || (is_toolkit_dialog(widget) && is_visible && is_visible(widget));
+}
+
+// Ends the dialog's run the way its Cancel ends it. A dialog of wxWidgets' own gets
+// the click of its Cancel button (or of the button Escape stands for), whose handler
+// runs as for the user's click; a native dialog the toolkit's Cancel response, which
+// wxWidgets turns into the same click where it runs the dialog itself (a file
+// question). A dialog that runs the toolkit's own loop (a message box) is hidden as
+// well: its run ends only when the loop is back in control, and until then it must
+// take no other answer. What still runs after that ends with the Cancel code.
+void end_as_cancel(wxDialog& dialog)
+{
+    constexpr int gtk_response_cancel = -6;
+    static const auto respond = toolkit_symbol<void (*)(void*, int)>("gtk_dialog_response");
+    static const auto hide = toolkit_symbol<void (*)(void*)>("gtk_widget_hide");
+    void* widget = dialog.GetHandle();
+    const int escape = dialog.GetEscapeId();
+    const int id = escape == wxID_ANY ? wxID_CANCEL : escape;
+    auto* button = id == wxID_NONE ? nullptr : wxDynamicCast(dialog.FindWindow(id), wxButton);
+    if (dialog.IsModal() && button && button->IsThisEnabled()) {
+        wxCommandEvent click(wxEVT_BUTTON, id);
+        click.SetEventObject(button);
+        button->ProcessWindowEvent(click);
+    } else if (is_toolkit_dialog(widget) && respond) {
+        const bool toolkits_run = !dialog.IsModal();
+        respond(widget, gtk_response_cancel);
+        if (toolkits_run && hide) hide(widget);
+    }
+    if (dialog.IsModal()) dialog.EndModal(wxID_CANCEL);
 }
 
 } // namespace
@@ -78,10 +123,12 @@ void close_toolkit_menus()
 window_lock::window_lock(wxWindow* frame, std::function<std::vector<wxWindow*>()> dock_windows)
     : frame_(frame), dock_windows_(std::move(dock_windows))
 {
+    wxModalDialogHook::Register();
 }
 
 window_lock::~window_lock()
 {
+    wxModalDialogHook::Unregister();
     if (locked_) wxEvtHandler::RemoveFilter(this);
 }
 
@@ -95,7 +142,14 @@ void window_lock::lock(const std::vector<wxWindow*>& leave_alone)
     // The pop-ups open now are not listed among the top-level windows: they are found
     // below the windows that opened them, which are locked or left by now.
     for (wxWindow* top : wxTopLevelWindows) lock_open_pop_ups(*top);
-    close_toolkit_menus();
+    drop_runs_gone();
+    std::vector<void*> taking_input;
+    for (modal_run& run : runs_) {
+        run.to_cancel = run.to_cancel || !run.scripts;
+        if (!run.to_cancel) taking_input.push_back(run.dialog->GetHandle());
+    }
+    close_toolkit_menus(taking_input);
+    cancel_innermost_run();
     // The show event of a window reaches the filters after the toolkit showed it and
     // before it takes any input.
     wxEvtHandler::AddFilter(this);
@@ -143,6 +197,42 @@ void window_lock::disable(wxWindow* window)
     if (!window->IsThisEnabled()) return;
     window->Disable();
     locked_windows_.emplace_back(window);
+}
+
+int window_lock::Enter(wxDialog* dialog)
+{
+    // A file dialog passes here twice, as a file dialog and as a dialog: one run.
+    if (std::none_of(runs_.begin(), runs_.end(), [dialog](const modal_run& r) { return r.dialog == dialog; }))
+        runs_.push_back({dialog, py::gui::script_modal_run::active()});
+    return wxID_NONE;
+}
+
+void window_lock::Exit(wxDialog* dialog)
+{
+    const auto ended =
+        std::find_if(runs_.rbegin(), runs_.rend(), [dialog](const modal_run& r) { return r.dialog == dialog; });
+    if (ended != runs_.rend()) runs_.erase(std::next(ended).base());
+    // The run that ended was the innermost: the one it covered can end now.
+    cancel_innermost_run();
+}
+
+void window_lock::drop_runs_gone()
+{
+    // A run that never started (a hook registered after this one answered its dialog
+    // first) has no end to report, nor has a dialog destroyed meanwhile.
+    runs_.erase(std::remove_if(runs_.begin(), runs_.end(),
+                               [](const modal_run& r) { return !r.dialog || (!r.cancelled && !in_run(*r.dialog)); }),
+                runs_.end());
+}
+
+void window_lock::cancel_innermost_run()
+{
+    drop_runs_gone();
+    if (runs_.empty() || !runs_.back().to_cancel || runs_.back().cancelled) return;
+    runs_.back().cancelled = true;
+    // Its handlers may open or end runs meanwhile.
+    wxDialog* dialog = runs_.back().dialog;
+    end_as_cancel(*dialog);
 }
 
 int window_lock::FilterEvent(wxEvent& event)

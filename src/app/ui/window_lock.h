@@ -7,7 +7,15 @@
 // started the render, and that window must not take input the render has no guard
 // for. A modal dialog is left to take input (a question or a message shown during
 // the render is answered there), and so are the frame itself and the floating frames
-// of the dock windows, whose dock windows the lock disables one by one. A pop-up (the
+// of the dock windows, whose dock windows the lock disables one by one.
+//
+// But a modal dialog of the program's own that is open when the lock starts holds
+// values it would hand to the document, its settings, materials or files when the
+// user presses OK (or No): it ends as its Cancel does, the innermost first, each as
+// soon as its run is the innermost one (the toolkit ends only the innermost run). A
+// script's modal dialog (script_modal_run), open then or shown later, is left alone.
+//
+// A pop-up (the
 // list of a combo box, a tip) belongs to the window that opened it: it takes input
 // exactly when that window does, so a drop-down in a modal dialog works; the toolkit's
 // own pop-ups (the list of a choice, a menu) cannot be disabled and are closed. A window
@@ -17,14 +25,16 @@
 #include <functional>
 #include <vector>
 
+#include <wx/dialog.h>
 #include <wx/event.h>
 #include <wx/eventfilter.h>
+#include <wx/modalhook.h>
 #include <wx/weakref.h>
 #include <wx/window.h>
 
 namespace pelarn {
 
-class window_lock : private wxEventFilter {
+class window_lock : private wxEventFilter, private wxModalDialogHook {
 public:
     // `frame` is never locked; `dock_windows` lists the dock windows, wherever they
     // are docked.
@@ -42,6 +52,21 @@ public:
     bool locked() const { return locked_; }
 
 private:
+    // A modal run under way, the innermost last.
+    struct modal_run {
+        wxWeakRef<wxDialog> dialog;
+        bool scripts = false;
+        // Open when a lock started, and the program's own: it ends as Cancel.
+        bool to_cancel = false;
+        bool cancelled = false;
+    };
+
+    int Enter(wxDialog* dialog) override;
+    void Exit(wxDialog* dialog) override;
+    // Ends the innermost run as Cancel when it is one to cancel and has not been
+    // ended yet; the next one follows when that run has returned.
+    void cancel_innermost_run();
+    void drop_runs_gone();
     int FilterEvent(wxEvent& event) override;
     void lock_top_level(wxWindow* top);
     void lock_open_pop_ups(wxWindow& parent);
@@ -50,6 +75,7 @@ private:
     wxWindow* frame_;
     std::function<std::vector<wxWindow*>()> dock_windows_;
     std::vector<wxWeakRef<wxWindow>> locked_windows_;
+    std::vector<modal_run> runs_;
     bool locked_ = false;
 };
 

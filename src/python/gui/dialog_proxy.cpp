@@ -4,6 +4,7 @@
 
 #include "commands/command_targets.h"
 #include "python/gui/gui_module_order.h"
+#include "python/gui/py_window.h"
 #include "python/gui/toolkit_values.h"
 #include "python/gui/window_to_python.h"
 #include "python/script_integer_caster.h"
@@ -27,6 +28,7 @@ int dialog_proxy::show_modal() const
 {
     auto* dialog = real_window_as<py_dialog>();
     if (dialog->IsModal()) PELARN_THROW(std::logic_error, "the dialog is already shown modally");
+    const script_modal_run run;
     return dialog->ShowModal();
 }
 

@@ -12,6 +12,7 @@
 
 #include "python/gui/gui_constants.h"
 #include "python/gui/gui_module_order.h"
+#include "python/gui/py_window.h"
 #include "python/gui/toolkit_values.h"
 #include "python/script_integer_caster.h"
 #include "python/scripting_modules.h"
@@ -123,6 +124,7 @@ msgbox_buttons show_message_box(const std::string& message, const std::string& c
     if (!valid_icon(icon)) PELARN_THROW(std::invalid_argument, "icon must be one msgbox_icon value or 0");
     const wxString title = to_toolkit_text(caption);
     const message_box_title titled(title);
+    const script_modal_run run;
     const int answer = wxMessageBox(to_toolkit_text(message), title, buttons | icon, nullptr);
     return static_cast<msgbox_buttons>(answer);
 }

@@ -10,6 +10,7 @@
 #include "commands/command_targets.h"
 #include "controls/typed_path_answer.h"
 #include "python/gui/gui_module_order.h"
+#include "python/gui/py_window.h"
 #include "python/gui/toolkit_values.h"
 #include "python/script_guards.h"
 #include "python/script_integer_caster.h"
@@ -181,7 +182,11 @@ void export_file_dialog(pb::module_& m)
         "filter_index", [](const file_dialog_object& self) { return file_dialog_of(self).GetFilterIndex(); },
         &set_filter_index, "Selected wildcard index.");
     c.def(
-        "show_modal", [](const file_dialog_object& self) { return file_dialog_of(self).ShowModal(); },
+        "show_modal",
+        [](const file_dialog_object& self) {
+            const script_modal_run run;
+            return file_dialog_of(self).ShowModal();
+        },
         "Show modal dialog and returns a pressed button's id such as 'gui_id.ok', 'gui_id.cancel'.");
 }
 
@@ -210,7 +215,11 @@ void export_directory_dialog(pb::module_& m)
             },
             "Selected directory path")
         .def(
-            "show_modal", [](const directory_dialog_object& self) { return directory_dialog_of(self).ShowModal(); },
+            "show_modal",
+            [](const directory_dialog_object& self) {
+                const script_modal_run run;
+                return directory_dialog_of(self).ShowModal();
+            },
             "Show odal dialog and returns a pressed button's id.");
 }
 

@@ -60,6 +60,19 @@ public:
     static bool active();
 };
 
+// While one exists, a script is showing a modal dialog (its own dialog, a message
+// box, a file or folder question): a dialog whose modal run starts then is the
+// script's, and so is one that its controls open in turn. A render started later
+// leaves such a dialog to take input, where it ends the program's own as Cancel.
+class PELARN_SCRIPT_EXPORT script_modal_run {
+public:
+    script_modal_run();
+    ~script_modal_run();
+    script_modal_run(const script_modal_run&) = delete;
+    script_modal_run& operator=(const script_modal_run&) = delete;
+    static bool active();
+};
+
 class PELARN_SCRIPT_EXPORT py_window_events {
 public:
     window_signal pos_changed;

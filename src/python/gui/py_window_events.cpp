@@ -12,11 +12,16 @@ namespace pelarn::py::gui {
 
 namespace py_window_events_detail {
 int emission_depth = 0;
+int script_modal_depth = 0;
 } // namespace py_window_events_detail
 
 window_emission_scope::window_emission_scope() { ++py_window_events_detail::emission_depth; }
 window_emission_scope::~window_emission_scope() { --py_window_events_detail::emission_depth; }
 bool window_emission_scope::active() { return py_window_events_detail::emission_depth > 0; }
+
+script_modal_run::script_modal_run() { ++py_window_events_detail::script_modal_depth; }
+script_modal_run::~script_modal_run() { --py_window_events_detail::script_modal_depth; }
+bool script_modal_run::active() { return py_window_events_detail::script_modal_depth > 0; }
 
 wxSize toolkit_least_size(const wxWindow& window)
 {

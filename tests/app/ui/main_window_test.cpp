@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 #include <pybind11/eval.h>
+#include <wx/button.h>
+#include <wx/choice.h>
 #include <wx/dialog.h>
 #include <wx/display.h>
 #include <sys/stat.h>
@@ -57,12 +59,14 @@
 #include "models/view/ui/model_view_window.h"
 #include "commands/builtin_commands.h"
 #include "python/gui/py_menu.h"
+#include "python/gui/py_window.h"
 #include "python/python_interpreter.h"
 #include "python/script_integer_caster.h"
 #include "python/gui/python_panel.h"
 #include "python/gui/python_panel.h"
 #include "support/gui_test_helpers.h"
 #include "support/test_helpers.h"
+#include "util/toolkit_symbol.h"
 
 namespace pelarn {
 namespace {
@@ -768,7 +772,10 @@ TEST_F(main_window_test, a_drop_down_list_follows_the_lock_of_its_dialog)
         });
         return wxID_NONE;
     };
-    question->ShowModal();
+    {
+        const py::gui::script_modal_run scripts;
+        question->ShowModal();
+    }
     answers_.on_other = nullptr;
     EXPECT_TRUE(opened);
     EXPECT_TRUE(list_takes_input);
@@ -784,6 +791,71 @@ TEST_F(main_window_test, a_drop_down_list_follows_the_lock_of_its_dialog)
     beside_box->Dismiss();
     question->Destroy();
     beside->Destroy();
+}
+
+// A modal dialog open when the lock starts, its choice's list open: a dialog of the
+// program's own ends as its Cancel button ends it (its handler runs) and its list
+// closes; a script's dialog keeps its run, its input and its open list.
+TEST_F(main_window_test, a_lock_ends_the_programs_modal_dialog_as_cancel_and_leaves_a_scripts_open)
+{
+    struct modal_case {
+        const char* name;
+        bool scripts;
+    };
+    for (const modal_case c : {modal_case{"the program's", false}, modal_case{"a script's", true}}) {
+        SCOPED_TRACE(c.name);
+        auto* dialog = new wxDialog(frame_, wxID_ANY, wxT("question"));
+        const wxString items[] = {wxT("one"), wxT("two")};
+        auto* choice = new wxChoice(dialog, wxID_ANY, wxPoint(10, 10), wxDefaultSize, 2, items);
+        choice->SetSelection(0);
+        auto* cancel = new wxButton(dialog, wxID_CANCEL, wxT("Cancel"), wxPoint(10, 60));
+        int cancel_handled = 0;
+        cancel->Bind(wxEVT_BUTTON, [&cancel_handled](wxCommandEvent& e) {
+            ++cancel_handled;
+            e.Skip();
+        });
+        bool list_opened = false;
+        bool list_open_in_the_lock = false;
+        bool running_in_the_lock = false;
+        bool takes_input_in_the_lock = false;
+        answers_.on_other = [&](wxDialog* shown) {
+            shown->CallAfter([&, shown] {
+                test::pump_until([shown] { return shown->IsShownOnScreen(); });
+                static const auto pop_up = toolkit_symbol<void (*)(void*)>("gtk_combo_box_popup");
+                pop_up(choice->GetHandle());
+                list_opened = test::pump_until([choice] { return test::list_shown(choice); });
+                frame_->enable_windows(false, {frame_->find_window("rendering_panel")});
+                test::pump_events(3);
+                list_open_in_the_lock = test::list_shown(choice);
+                running_in_the_lock = shown->IsModal();
+                takes_input_in_the_lock = shown->IsEnabled() && choice->IsEnabled();
+                frame_->enable_windows(true, {});
+                if (test::list_shown(choice)) {
+                    static const auto pop_down = toolkit_symbol<void (*)(void*)>("gtk_combo_box_popdown");
+                    pop_down(choice->GetHandle());
+                }
+                if (shown->IsModal()) shown->EndModal(wxID_OK);
+            });
+            return wxID_NONE;
+        };
+        int result = wxID_NONE;
+        if (c.scripts) {
+            const py::gui::script_modal_run scripts;
+            result = dialog->ShowModal();
+        } else {
+            result = dialog->ShowModal();
+        }
+        answers_.on_other = nullptr;
+        ASSERT_TRUE(list_opened);
+        EXPECT_EQ(running_in_the_lock, c.scripts);
+        EXPECT_EQ(list_open_in_the_lock, c.scripts);
+        if (c.scripts) EXPECT_TRUE(takes_input_in_the_lock);
+        EXPECT_EQ(result, c.scripts ? wxID_OK : wxID_CANCEL);
+        EXPECT_EQ(cancel_handled, c.scripts ? 0 : 1);
+        EXPECT_EQ(choice->GetSelection(), 0);
+        dialog->Destroy();
+        test::pump_events(3);
+    }
 }
 
 // A drop-down list already open when the lock starts follows the window that opened

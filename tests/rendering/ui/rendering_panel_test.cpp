@@ -295,15 +295,6 @@ TEST_F(rendering_panel_test, while_a_render_runs_no_key_of_the_main_window_acts)
     ASSERT_TRUE(pump_until_idle());
 }
 
-// Whether the toolkit shows the list of a choice (a GTK combo box's own pop-up).
-bool list_shown(wxChoice* choice)
-{
-    static const auto get = toolkit_symbol<void (*)(void*, const char*, ...)>("g_object_get");
-    int shown = 0;
-    get(choice->GetHandle(), "popup-shown", &shown, nullptr);
-    return shown != 0;
-}
-
 // A list the user holds open when a script's timer starts a render, as a hand opens
 // it under a window manager: the toolkit's own pop-up, holding the pointer and the
 // keys. The render closes it, and the keys that would pick another item pick
@@ -328,13 +319,13 @@ TEST_F(rendering_panel_test, a_list_held_open_when_a_timer_starts_a_render_takes
     hand.MouseMove(anti_alias->GetScreenRect().GetLeftTop() + anti_alias->GetSize() / 2);
     test::pump_events(3);
     hand.MouseClick();
-    ASSERT_TRUE(test::pump_until([anti_alias] { return list_shown(anti_alias); }));
+    ASSERT_TRUE(test::pump_until([anti_alias] { return test::list_shown(anti_alias); }));
 
     wxTimer script_timer;
     script_timer.Bind(wxEVT_TIMER, [](wxTimerEvent&) { command_manager::instance().exec("render_all"); });
     script_timer.StartOnce(1);
     ASSERT_TRUE(test::pump_until([] { return renderer().is_busy(); }));
-    EXPECT_FALSE(list_shown(anti_alias));
+    EXPECT_FALSE(test::list_shown(anti_alias));
     screenshot("rendering_panel_list_closed_by_a_render");
     // The keys go where the pop-up leaves them: to the image view, which stays
     // enabled, and the last one shows they all arrived.
