@@ -5,6 +5,7 @@
 #include <xercesc/dom/DOM.hpp>
 
 #include "core/document_data.h"
+#include "io/byte_text.h"
 #include "io/pelarn_file_handler.h"
 #include "io/parsed_native_document.h"
 #include "util/error.h"
@@ -21,6 +22,20 @@ namespace {
 
 // The property every document object writes its name in.
 const char* const owner_name_property = "name";
+
+// The text of a property or reference element with its bytes as written (see
+// byte_text.h); false when the element gives them in a form this program does not
+// write, and `text` then holds the text as it stands.
+bool stored_text(const document_node& e, std::string& text)
+{
+    text = e.text();
+    const std::string form = e.attribute(byte_text::form_attribute);
+    if (form.empty()) return true;
+    std::string bytes;
+    if (form != byte_text::bytes_form || !byte_text::unescape(text, bytes)) return false;
+    text = std::move(bytes);
+    return true;
+}
 
 } // namespace
 
@@ -76,14 +91,25 @@ DOMElement* document_serializer::find_element(const std::string& tag, const std:
 void document_serializer::write_text(const std::string& name, const std::string& tag,
                                      const std::string& text) const
 {
-    create_element(name, tag).set_text(text);
+    const document_node e = create_element(name, tag);
+    if (!byte_text::needs_form(text)) {
+        e.set_text(text);
+        return;
+    }
+    e.set_attribute(byte_text::form_attribute, byte_text::bytes_form);
+    e.set_text(byte_text::escape(text));
 }
 
 std::string document_serializer::read_text(const std::string& tag, const std::string& name, bool& found) const
 {
     const document_node e = find_node(tag, name);
     found = !e.is_null();
-    return e ? e.text() : std::string();
+    if (!e) return std::string();
+    std::string text;
+    if (!stored_text(e, text))
+        refuse_value(name, "is not in the form \"" + std::string(byte_text::bytes_form) +
+                               "\": a \"%\" must be followed by the two hex digits of \"%\" or of a byte from 80 on");
+    return text;
 }
 
 std::string document_serializer::reference_text(const document_data* target)
@@ -145,12 +171,15 @@ std::string document_serializer::owner_text() const
     if (!top) return "an object";
     if (top.has_tag(parsed_native_document::static_object_tag))
         return "static object \"" + top.attribute(document_file::name_attribute) + "\"";
-    // The name is the object's own property; its element may not have been read yet.
+    // The name is the object's own property; its element may not have been read yet,
+    // and when it cannot be read it is shown as it stands in the file.
     const document_serializer whole(top, nullptr, false);
-    bool found = false;
-    const std::string name = whole.read_text(document_file::property_tag, owner_name_property, found);
-    return top.attribute(document_file::classname_attribute) + (found ? " \"" + name + "\"" : std::string()) +
-           " (" + top.attribute(document_file::id_attribute) + ")";
+    const document_node name_element = whole.find_node(document_file::property_tag, owner_name_property);
+    std::string name;
+    if (name_element) stored_text(name_element, name);
+    return top.attribute(document_file::classname_attribute) +
+           (name_element ? " \"" + name + "\"" : std::string()) + " (" +
+           top.attribute(document_file::id_attribute) + ")";
 }
 
 void document_serializer::refuse_value(const std::string& property_name, const std::string& reason) const

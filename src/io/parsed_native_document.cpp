@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core/object.h"
+#include "io/byte_text.h"
 #include "util/error.h"
 #include "util/xml_vocabulary.h"
 #include "io/document_file_names.h"
@@ -48,8 +49,8 @@ xml_vocabulary native_vocabulary(const std::string& namespace_uri)
              {},
              id_attribute},
             {sub_object_tag, content::elements, object_content, {}, {name_attribute}, {}},
-            {property_tag, content::text, {}, {name_attribute}, {}, {}},
-            {reference_tag, content::text, {}, {name_attribute}, {}, {}},
+            {property_tag, content::text, {}, {name_attribute}, {byte_text::form_attribute}, {}},
+            {reference_tag, content::text, {}, {name_attribute}, {byte_text::form_attribute}, {}},
             {list_tag, content::elements, {item_tag}, {name_attribute}, {}, {}},
             {item_tag, content::simple_text, {}, {}, {}, {}},
             // Its reader stops at any other node: that must happen here, with the

@@ -61,6 +61,20 @@ xml_string::xml_string(const std::string& utf8)
     }
 }
 
+bool is_utf8(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t start = i;
+        // A malformed sequence reads as U+FFFD and takes one byte; a real U+FFFD takes three.
+        if (decode_utf8(text, i) == replacement_character && i - start == 1) return false;
+    }
+    return true;
+}
+
 bool is_xml_text(const std::string& utf8)
 {
     for (std::size_t i = 0; i < utf8.size();) {

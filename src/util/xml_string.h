@@ -27,6 +27,10 @@ private:
 // surrogate sequences give U+FFFD and consume one byte.
 char32_t decode_utf8(std::string_view text, std::size_t& i);
 
+// Whether the bytes are UTF-8 throughout: no byte that decode_utf8 reads as U+FFFD
+// without its own three bytes EF BF BD.
+bool is_utf8(std::string_view text);
+
 // Whether XML 1.0 can carry the text: no control characters other than tab,
 // line feed and carriage return, no U+FFFE or U+FFFF. The serializer refuses a
 // document holding any other.

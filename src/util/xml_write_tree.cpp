@@ -123,12 +123,8 @@ private:
                     plain = i;
                     continue;
                 }
-                if (c == replacement_character && !(i - start == 3 && text.substr(start, 3) == "\xEF\xBF\xBD")) {
-                    // Bytes that are no UTF-8 are written as U+FFFD.
-                    raw(text.substr(plain, start - plain));
-                    raw("\xEF\xBF\xBD");
-                    plain = i;
-                }
+                // Bytes that are no UTF-8 would read back as another text.
+                if (c == replacement_character && i - start == 1) refuse();
                 continue;
             }
             switch (byte) {
@@ -200,7 +196,7 @@ void xml_write_tree::set_attribute(index element, std::string_view name, std::st
 {
     const std::uint32_t name_id = names_.intern(name);
     needs_xml_1_1_ = needs_xml_1_1_ || xml_write_tree_detail::needs_xml_1_1(value);
-    carries_every_text_ = carries_every_text_ && is_document_text(value);
+    carries_every_text_ = carries_every_text_ && is_document_text(value) && is_utf8(value);
     texts_.add_text(value);
     const auto length = static_cast<std::uint32_t>(value.size());
     // Kept in the order of their names, as the library writes them.
@@ -226,7 +222,7 @@ void xml_write_tree::set_text(index element, std::string_view text)
     if (e.first_child != none) PELARN_THROW(std::logic_error, "an element with child elements gets no text");
     if (text.size() > 0xFFFFFFFFu) PELARN_THROW(std::runtime_error, "XML text too long");
     needs_xml_1_1_ = needs_xml_1_1_ || xml_write_tree_detail::needs_xml_1_1(text);
-    carries_every_text_ = carries_every_text_ && is_document_text(text);
+    carries_every_text_ = carries_every_text_ && is_document_text(text) && is_utf8(text);
     texts_.add_text(text);
     e.tag |= xml_write_tree_detail::has_text_flag;
     e.text = texts_.text();

@@ -10,9 +10,10 @@
 // in the order of their names, the library's escapes, and its way of following a
 // text of blanks that holds a line break (the next line break is left out and the
 // next indentation shortened by half the blanks after the break, rounded up).
-// Text that XML cannot carry is refused as the library refuses it, and bytes that
-// are no UTF-8 become U+FFFD, as xml_string makes them. Differences: the library
-// cuts a text at a NUL without a word, where this refuses it; and a document whose
+// Text that XML cannot carry is refused as the library refuses it. Differences: bytes
+// that are no UTF-8 are refused, where the library writes U+FFFD, which reads back as
+// another text (a writer keeps such texts in a form of its own); the library cuts a
+// text at a NUL without a word, where this refuses it; and a document whose
 // texts hold other control characters, which XML 1.0 cannot carry, is written as
 // XML 1.1 with those characters as character references, so that it reads back.
 #pragma once
@@ -42,9 +43,9 @@ public:
     // or elements (std::logic_error otherwise).
     void set_text(index element, std::string_view text);
 
-    // False once a text was set that no XML can carry (NUL, U+FFFE, U+FFFF), which
-    // writing the tree refuses: a writer that asks after each part it adds can name
-    // the part that holds it.
+    // False once a text was set that no XML can carry (NUL, U+FFFE, U+FFFF) or that
+    // is no UTF-8, which writing the tree refuses: a writer that asks after each part
+    // it adds can name the part that holds it.
     bool carries_every_text() const { return carries_every_text_; }
 
     // The serialised bytes; std::runtime_error for text XML cannot carry.

@@ -450,6 +450,112 @@ TEST_F(pelarn_file_handler_test, a_text_no_xml_can_carry_fails_the_save_naming_i
     EXPECT_NE(read_file(target).find("&#x7;"), std::string::npos);
 }
 
+// Names and file names cross the document byte for byte: a text that is not UTF-8
+// (a Latin-1 or Shift-JIS file name, a name read from such a file) is kept in the
+// form "bytes", every other text as ever, and the file stays valid.
+struct kept_text_case {
+    const char* label;
+    std::string text;
+    bool utf8;
+};
+
+const std::vector<kept_text_case> kept_texts = {
+    {"latin1", "caf\xe9.png", false},
+    {"shift_jis", "\x83\x65\x83N\x83X\x83`\x83\x83.png", false},
+    {"invalid_bytes", "bad \xff\xfe cut \xc3", false},
+    {"surrogate_and_overlong_bytes", "\xed\xa0\x80 \xc0\xaf", false},
+    {"bytes_and_percent", "100% caf\xe9 %E9", false},
+    {"bytes_and_controls", "bell\x07 \xe9\r\n", false},
+    {"utf8", "caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac", true},
+    {"astral", "\xf0\x9f\x8e\xa8 \xef\xbf\xbd", true},
+    {"percent", "100% %E9 %zz %", true},
+    {"controls", "bell\x07 tab\t", true},
+};
+
+TEST_F(pelarn_file_handler_test, texts_that_are_not_utf8_read_back_as_the_same_bytes)
+{
+    for (const kept_text_case& c : kept_texts) {
+        SCOPED_TRACE(c.label);
+        reset_document();
+        build_document();
+        nth<io_node>(1)->set_name(c.text);
+        nth<io_node>(2)->note = c.text;
+        statics_.label = c.text;
+        handler_.save(path("doc.pelarn"));
+        const std::string first = read_file(path("doc.pelarn"));
+        EXPECT_TRUE(schema_accepts(path("doc.pelarn")));
+        EXPECT_EQ(first.find("form=\"bytes\"") == std::string::npos, c.utf8);
+        // Nothing was written as U+FFFD in place of a byte.
+        EXPECT_EQ(first.find("\xef\xbf\xbd") == std::string::npos, c.text.find("\xef\xbf\xbd") == std::string::npos);
+
+        reset_document();
+        handler_.load(path("doc.pelarn"), false);
+        ASSERT_TRUE(nth<io_node>(1) && nth<io_node>(2));
+        EXPECT_EQ(nth<io_node>(1)->name(), c.text);
+        EXPECT_EQ(nth<io_node>(2)->note, c.text);
+        EXPECT_EQ(statics_.label, c.text);
+        handler_.save(path("again.pelarn"));
+        EXPECT_EQ(read_file(path("again.pelarn")), first);
+    }
+}
+
+// A document of an earlier version holds no form attribute: "%" in its texts is
+// text, and saving it again writes the same file.
+TEST_F(pelarn_file_handler_test, a_document_of_an_earlier_version_reads_and_saves_as_before)
+{
+    detail::set_document_data_id_counter(0);
+    handler_.load(data_path("percent_names.pelarn"), false);
+    EXPECT_EQ(statics_.label, "100% %E9 %zz %41 %%");
+    ASSERT_TRUE(nth<io_leaf>(0) && nth<io_leaf>(1));
+    EXPECT_EQ(nth<io_leaf>(0)->name(), "caf%E9.png");
+    EXPECT_EQ(nth<io_leaf>(1)->name(), "caf\xc3\xa9.png \xf0\x9f\x8e\xa8");
+    handler_.save(path("again.pelarn"));
+    EXPECT_EQ(read_file(path("again.pelarn")), read_file(data_path("percent_names.pelarn")));
+}
+
+// The reader takes only what the writer writes in the form "bytes"; anything else
+// refuses the file naming the object and the property.
+TEST_F(pelarn_file_handler_test, a_text_in_a_form_this_program_does_not_write_refuses_the_file)
+{
+    const std::vector<std::pair<std::string, std::string>> bad = {
+        {"bytes", "cut %E"}, {"bytes", "%"}, {"bytes", "%G9"}, {"bytes", "ascii %41"}, {"bytes", "nul %00"},
+        {"bytes", "%e9%2"}, {"hex", "caf%E9"}, {"BYTES", "caf%E9"}};
+    for (const auto& [form, text] : bad) {
+        SCOPED_TRACE(form + " " + text);
+        reset_document();
+        const std::string file = path("bad.pelarn");
+        write_text_file(file, "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>\n"
+                              "<pelarn-document xmlns=\"urn:pelarn:document\" version=\"0.3.5\">\n"
+                              "  <object classname=\"io_node\" id=\"id7\">\n"
+                              "    <property name=\"name\">node</property>\n"
+                              "    <property form=\"" + form + "\" name=\"note\">" + text + "</property>\n"
+                              "  </object>\n"
+                              "</pelarn-document>\n");
+        expect_failure([&] { handler_.load(file, false); },
+                       "io_node \"node\" (id7): property \"note\" is not in the form \"bytes\"");
+    }
+    // The object's own name in a broken form still names it, as it stands.
+    write_text_file(path("bad.pelarn"), "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>\n"
+                                        "<pelarn-document xmlns=\"urn:pelarn:document\" version=\"0.3.5\">\n"
+                                        "  <object classname=\"io_node\" id=\"id7\">\n"
+                                        "    <property form=\"bytes\" name=\"name\">x%zz</property>\n"
+                                        "  </object>\n"
+                                        "</pelarn-document>\n");
+    expect_failure([&] { handler_.load(path("bad.pelarn"), false); },
+                   "io_node \"x%zz\" (id7): property \"name\" is not in the form \"bytes\"");
+    // Upper- and lower-case digits both read.
+    write_text_file(path("good.pelarn"), "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>\n"
+                                         "<pelarn-document xmlns=\"urn:pelarn:document\" version=\"0.3.5\">\n"
+                                         "  <object classname=\"io_node\" id=\"id7\">\n"
+                                         "    <property form=\"bytes\" name=\"name\">%e9%E9%25</property>\n"
+                                         "  </object>\n"
+                                         "</pelarn-document>\n");
+    reset_document();
+    handler_.load(path("good.pelarn"), false);
+    ASSERT_TRUE(nth<io_node>(0));
+    EXPECT_EQ(nth<io_node>(0)->name(), "\xe9\xe9%");
+}
+
 // What the handler wrote before it built its own tree: the same objects serialized
 // into the library's DOM and pretty-printed by it. Saved files must not change.
 std::string library_written_bytes()

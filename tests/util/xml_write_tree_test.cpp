@@ -49,7 +49,7 @@ public:
 const std::vector<std::string> tricky_texts = {
     "", "plain", "t<>&\"'\t\n\r y", "]]> x", "  ", "\t", "      ", "\n", " \n ", "\n  ", "\n   ", "\n     ",
     "\n        ", "    \n", "\r", "\r\r ", "\r\n  ", "\n\t\t\t\t", "\n \t \t", "a\n  ", "\n\n",
-    "\xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x8e\xa8", "bad \xff\xfe bytes \xc3", "\xef\xbf\xbd kept", "\x7f"};
+    "\xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x8e\xa8", "\xef\xbf\xbd kept", "\x7f"};
 
 TEST(xml_write_tree, writes_the_bytes_of_the_library_pretty_printer)
 {
@@ -142,6 +142,28 @@ TEST(xml_write_tree, refuses_a_nul_instead_of_cutting_the_text_there)
     xml_write_tree tree("", "root");
     tree.set_text(xml_write_tree::root(), std::string("before\0after", 12));
     EXPECT_THROW(tree.to_bytes(), std::runtime_error);
+}
+
+// Where the library writes U+FFFD for bytes that are no UTF-8, and so a text that
+// reads back as another, the tree refuses them, and says so before it is written.
+TEST(xml_write_tree, refuses_bytes_that_are_no_utf8_where_the_library_writes_another_text)
+{
+    for (const std::string& bad : {std::string("caf\xe9"), std::string("bad \xff\xfe bytes"), std::string("cut \xc3"),
+                                   std::string("\xc0\xaf overlong"), std::string("\xed\xa0\x80 surrogate")}) {
+        SCOPED_TRACE(testing::PrintToString(bad));
+        xml_write_tree tree("", "root");
+        tree.set_text(xml_write_tree::root(), bad);
+        EXPECT_FALSE(tree.carries_every_text());
+        EXPECT_THROW(tree.to_bytes(), std::runtime_error);
+        xml_write_tree in_attribute("", "root");
+        in_attribute.set_attribute(xml_write_tree::root(), "name", bad);
+        EXPECT_FALSE(in_attribute.carries_every_text());
+        EXPECT_THROW(in_attribute.to_bytes(), std::runtime_error);
+    }
+    xml_write_tree good("", "root");
+    good.set_text(xml_write_tree::root(), "\xef\xbf\xbd \xf0\x9f\x8e\xa8 caf\xc3\xa9");
+    EXPECT_TRUE(good.carries_every_text());
+    EXPECT_NO_THROW(good.to_bytes());
 }
 
 // Over a megabyte the bytes go to the file in pieces; none may be lost or repeated.
