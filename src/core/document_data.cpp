@@ -4,10 +4,10 @@
 #include <stdexcept>
 
 #include "core/document.h"
+#include "core/name_rule.h"
 #include "core/static_object.h"
 #include "io/document_serializer.h"
 #include "util/error.h"
-#include "util/xml_string.h"
 
 namespace pelarn {
 
@@ -52,9 +52,7 @@ document_data::~document_data() = default;
 
 void document_data::set_name(const std::string& name)
 {
-    // A name the document file cannot hold would make every later save fail.
-    if (!is_document_text(name))
-        PELARN_THROW(std::invalid_argument, "a name cannot hold NUL, U+FFFE or U+FFFF, which a document cannot carry");
+    check_name(name);
     set_property(this, name_, name, "name", &document_data::name, &document_data::set_name);
 }
 

@@ -7,6 +7,7 @@
 #include "python/object_to_python.h"
 #include "python/script_handler.h"
 #include "python/script_integer_caster.h"
+#include "python/script_name.h"
 #include "python/scripting_modules.h"
 
 namespace pelarn::py {
@@ -31,7 +32,10 @@ void export_document_data(pb::module_& m)
 {
     pb::class_<document_data_proxy>(m, "document_data")
         .def_property_readonly("id", &document_data_proxy::id, "Data ID.")
-        .def_property("name", &document_data_proxy::name, &document_data_proxy::set_name, "Name of the data.")
+        .def_property(
+            "name", [](const document_data_proxy& self) { return script_name{self.name()}; },
+            [](document_data_proxy& self, const script_name& name) { self.set_name(name.bytes); },
+            "Name of the data.")
         .def_property("select", &document_data_proxy::select, &document_data_proxy::set_select, "Selection state.")
         .def_property_readonly("is_alive", &document_data_proxy::is_alive, "Is the C++ implementation object alived?")
         .def("connect_property_changed", &connect_property_changed, "Add an event handler for property changing.")

@@ -24,6 +24,7 @@
 #include "python/py_joint_tree.h"
 #include "python/script_guards.h"
 #include "python/script_integer_caster.h"
+#include "python/script_name.h"
 #include "util/error.h"
 
 namespace pelarn::py {
@@ -237,8 +238,8 @@ void export_skeleton(pb::module_& m)
             "select", [](const J& self) { return self.real_joint().select(); },
             [](const J& self, bool v) { self.real_joint().set_select(v); }, "Joint selection.")
         .def_property(
-            "name", [](const J& self) { return self.real_joint().name(); },
-            [](const J& self, const std::string& v) { self.real_joint().set_name(v); }, "Joint name.")
+            "name", [](const J& self) { return script_name{self.real_joint().name()}; },
+            [](const J& self, const script_name& v) { self.real_joint().set_name(v.bytes); }, "Joint name.")
         .def_property(
             "flexibility", [](const J& self) { return self.real_joint().flexibility(); },
             [](const J& self, float v) { self.real_joint().set_flexibility(v); },

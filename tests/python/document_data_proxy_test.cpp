@@ -105,6 +105,36 @@ TEST_F(document_data_proxy_test, a_name_a_document_cannot_hold_raises_value_erro
     EXPECT_EQ(r.out, refusal + refusal + refusal + "'bell\\x07' True a\n") << r.err;
 }
 
+// Names are kept as bytes and cross as file names do: a byte that is not UTF-8 reads
+// as its surrogate escape, and that str set back gives the byte. A surrogate that
+// stands for no byte, or escapes that spell UTF-8 text, would read back as another
+// str: ValueError naming the problem, where pybind11 gave a TypeError of the type.
+TEST_F(document_data_proxy_test, names_cross_as_bytes_and_a_lone_surrogate_raises_value_error)
+{
+    const script_result r = run("import os, pelarn_api as P\n"
+                                "a = P.new_test_item('a')\n"
+                                "a.name = 'caf\\udce9 \\u65e5 \\U0001f3a8'\n"
+                                "print(ascii(a.name), os.fsencode(a.name))\n"
+                                "a.name = b'\\x83e\\x83N'\n"
+                                "print(ascii(a.name))\n"
+                                "for bad in ('x\\ud800', '\\udfff', '\\udc41', '\\udcc3\\udca9', '\\ud83c\\udfa8'):\n"
+                                "    try:\n"
+                                "        a.name = bad\n"
+                                "    except ValueError as e:\n"
+                                "        print(str(e).split(': ', 1)[1])\n"
+                                "print(ascii(a.name))\n");
+    const std::string lone = "a name cannot hold the lone surrogate ";
+    const std::string only = ": only U+DC80..U+DCFF, which stand for bytes that are not UTF-8\n";
+    EXPECT_EQ(r.out, "'caf\\udce9 \\u65e5 \\U0001f3a8' b'caf\\xe9 \\xe6\\x97\\xa5 \\xf0\\x9f\\x8e\\xa8'\n"
+                     "'\\udc83e\\udc83N'\n" +
+                         lone + "U+D800" + only + lone + "U+DFFF" + only + lone + "U+DC41" + only +
+                         "a name cannot hold surrogate escapes of bytes that are UTF-8 text: give the text itself\n" +
+                         lone + "U+D83C" + only + "'\\udc83e\\udc83N'\n")
+        << r.err;
+    ASSERT_EQ(document::instance().data_list().size(), 1u);
+    EXPECT_EQ(document::instance().data_list()[0]->name(), "\x83" "e\x83N");
+}
+
 TEST_F(document_data_proxy_test, property_handlers_get_the_accessor_and_the_name_and_outlive_their_connection_object)
 {
     const script_result r = run("import pelarn_api as P\n"

@@ -248,5 +248,137 @@ TEST_F(scene_script_end_to_end_test, a_scene_built_by_a_script_undoes_exactly_an
     std::filesystem::remove_all(folder);
 }
 
+// Pictures whose file names are not UTF-8 (Latin-1 and Shift-JIS bytes, bytes no
+// encoding makes) loaded as a texture image, a template plane and the background:
+// after a save and an open each has the same file name, as bytes, and is loaded.
+const char* const pictures_by_bytes = R"(
+import os, pelarn_api as P
+d, back = P.get_document(), P.get_renderer().back
+folder = os.fsdecode(FOLDER)
+for name in (b'caf\xe9', b'\x83e\x83N\x83X\x83`\x83\x83', b'bad\xff\xfe\xc3', b'ok\xc3\xa9 \xf0\x9f\x8e\xa8 100%E9'):
+    d.init()
+    pic = os.path.join(folder, os.fsdecode(name + b'.png'))
+    sky = os.path.join(folder, os.fsdecode(name + b'.hdr'))
+    P.image(3, 2).save(pic)
+    P.hdri(4, 2).save(sky)
+    P.texture_image.new().load(pic)
+    P.template_plane.new().load(pic)
+    back.load_image(sky)
+    d.save(os.path.join(folder, 'doc.pelarn'))
+    d.init()
+    print(name, back.is_image_loaded, end=' ')
+    d.load(os.path.join(folder, 'doc.pelarn'))
+    image = P.texture_source.all[0]
+    plane = [m for m in P.model.all if type(m).__name__ == 'template_plane'][0]
+    print(os.fsencode(image.filename) == os.fsencode(pic), image.width,
+          os.fsencode(plane.filename) == os.fsencode(pic), plane.ok,
+          os.fsencode(back.image_filename) == os.fsencode(sky), back.is_image_loaded)
+)";
+
+TEST_F(scene_script_end_to_end_test, pictures_named_by_bytes_that_are_not_utf8_load_again_after_save_and_open)
+{
+    const std::string folder = make_temp_dir("pelarn-pictures-by-bytes");
+    std::string script = pictures_by_bytes;
+    script.replace(script.find("FOLDER"), 6, "b'" + folder + "'");
+    const script_result r = run(script);
+    EXPECT_EQ(r.out, "b'caf\\xe9' False True 3 True True True True\n"
+                     "b'\\x83e\\x83N\\x83X\\x83`\\x83\\x83' False True 3 True True True True\n"
+                     "b'bad\\xff\\xfe\\xc3' False True 3 True True True True\n"
+                     "b'ok\\xc3\\xa9 \\xf0\\x9f\\x8e\\xa8 100%E9' False True 3 True True True True\n")
+        << r.err;
+    std::filesystem::remove_all(folder);
+}
+
+// Names read from OBJ and MQO files that are not UTF-8 (Latin-1, Shift-JIS, bytes no
+// encoding makes) read in a script as file names do, with surrogate escapes, and are
+// the same after a save and an open; a texture named in Shift-JIS bytes is loaded
+// from its file.
+const char* const names_from_files = R"(
+import os, pelarn_api as P
+d = P.get_document()
+folder = os.fsdecode(FOLDER)
+def write(name, data):
+    with open(os.path.join(folder, name), 'wb') as f:
+        f.write(data)
+P.image(2, 2).save(os.path.join(folder, os.fsdecode(b'\x83e\x83N.png')))
+write('names.obj', b'v 0 0 0\nv 1 0 0\nv 0 1 0\no caf\xe9\nf 1 2 3\ng \x83O\x83\x8b\x81[\x83v\nf 1 2 3\n'
+                   b'o bad\xff\xfe\nf 1 2 3\n')
+write('names.mqo', b'Metasequoia Document\r\nFormat Text Ver 1.0\r\n\r\nMaterial 2 {\r\n'
+                   b'\t"\x8d\xde\x8e\xbf" col(1 1 1 1) tex("\x83e\x83N.png")\r\n\t"caf\xe9 \xc3" col(1 1 1 1)\r\n}\r\n'
+                   b'Object "\x83I\x83u\x83W\x83F\x83N\x83g" {\r\n\tvertex 3 {\r\n\t\t0 0 0\r\n\t\t1 0 0\r\n\t\t0 1 0\r\n'
+                   b'\t}\r\n\tface 1 {\r\n\t\t3 V(0 1 2) M(0)\r\n\t}\r\n}\r\nEof\r\n')
+d.import_other_file(os.path.join(folder, 'names.obj'))
+d.import_other_file(os.path.join(folder, 'names.mqo'))
+def names():
+    items = list(P.model.root.children) + list(P.material.all) + list(P.texture_source.all)
+    items += [t for m in P.material.all for t in m.textures]
+    return [(type(x).__name__, x.name) for x in items]
+before = names()
+for kind, name in before:
+    print(kind, os.fsencode(name))
+print('loaded', [t.ok for t in P.texture_source.all])
+d.save(os.path.join(folder, 'names.pelarn'))
+d.load(os.path.join(folder, 'names.pelarn'))
+print('same', names() == before, [t.ok for t in P.texture_source.all])
+)";
+
+TEST_F(scene_script_end_to_end_test, names_read_from_obj_and_mqo_files_that_are_not_utf8_reach_scripts_and_are_kept)
+{
+    const std::string folder = make_temp_dir("pelarn-names-from-files");
+    std::string script = names_from_files;
+    script.replace(script.find("FOLDER"), 6, "b'" + folder + "'");
+    const script_result r = run(script);
+    EXPECT_EQ(r.out, "polygon_mesh b'caf\\xe9'\n"
+                     "polygon_mesh b'\\x83O\\x83\\x8b\\x81[\\x83v'\n"
+                     "polygon_mesh b'bad\\xff\\xfe'\n"
+                     "polygon_mesh b'\\x83I\\x83u\\x83W\\x83F\\x83N\\x83g'\n"
+                     "normal_material b'\\x8d\\xde\\x8e\\xbf'\n"
+                     "normal_material b'caf\\xe9 \\xc3'\n"
+                     "texture_image b'\\x83e\\x83N.png'\n"
+                     "texture b'\\x83e\\x83N.png'\n"
+                     "loaded [True]\n"
+                     "same True [True]\n")
+        << r.err;
+    std::filesystem::remove_all(folder);
+}
+
+// A joint name keeps the rule of every other name: NUL, U+FFFE and U+FFFF, which no
+// document can carry, and a lone surrogate raise ValueError and change nothing, so
+// the document still saves; a byte that is not UTF-8 is kept through save and open.
+TEST_F(scene_script_end_to_end_test, joint_names_keep_the_name_rule_and_the_document_saves)
+{
+    const std::string folder = make_temp_dir("pelarn-joint-names");
+    std::string script = R"(
+import os, pelarn_api as P
+d = P.get_document()
+s = P.skeleton.new()
+s.name = 'rig'
+t = s.make_joint_tree()
+t.new_root().name = 'hip \udce9'
+s.edit(t)
+for bad in ('a\0b', 'a\ufffeb', 'a\uffffb', 'a\ud800b'):
+    t = s.make_joint_tree()
+    try:
+        t.roots[0].name = bad
+    except ValueError as e:
+        print(str(e).split(': ', 1)[1])
+    s.edit(t)
+path = os.path.join(FOLDER, 'joints.pelarn')
+d.save(path)
+d.load(path)
+rig = [m for m in P.model.all if m.name == 'rig'][0]
+print(*[ascii(j.name) for j in rig.make_joint_tree().all])
+)";
+    script.replace(script.find("FOLDER"), 6, "'" + folder + "'");
+    const script_result r = run(script);
+    const std::string refusal = "a name cannot hold NUL, U+FFFE or U+FFFF, which a document cannot carry\n";
+    EXPECT_EQ(r.out, refusal + refusal + refusal +
+                         "a name cannot hold the lone surrogate U+D800: only U+DC80..U+DCFF, which stand for bytes "
+                         "that are not UTF-8\n"
+                         "'hip \\udce9'\n")
+        << r.err;
+    std::filesystem::remove_all(folder);
+}
+
 } // namespace
 } // namespace pelarn::test

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "core/geometry.h"
+#include "core/name_rule.h"
 #include "io/document_serializer.h"
 #include "models/skeleton/skeleton.h"
 #include "util/error.h"
@@ -76,6 +77,12 @@ void joint::clear_owners()
 {
     owner_ = nullptr;
     for (joint* d : descendants()) d->owner_ = nullptr;
+}
+
+void joint::set_name(const std::string& name)
+{
+    check_name(name);
+    name_ = name;
 }
 
 void joint::set_default_name()

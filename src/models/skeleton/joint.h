@@ -56,7 +56,8 @@ public:
     // --- fields; direct writes check and fire nothing ---
     int id() const { return id_; }
     const std::string& name() const { return name_; }
-    void set_name(const std::string& name) { name_ = name; }
+    // std::invalid_argument for a name that breaks the name rule (core/name_rule.h).
+    void set_name(const std::string& name);
     bool select() const { return select_; }
     void set_select(bool select) { select_ = select; }
     float flexibility() const { return flexibility_; }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "models/skeleton/skeleton_elements.h"
@@ -29,6 +31,20 @@ TEST_F(joint_test, a_new_joint_takes_the_next_id_and_the_default_name)
     EXPECT_EQ(j->parent(), nullptr);
     EXPECT_TRUE(j->children().empty());
     EXPECT_EQ(s.next_joint_id(), 8);
+}
+
+// A joint's name keeps the rule of every name: what no document can carry is refused
+// and the name stays; bytes that are not UTF-8 are kept.
+TEST_F(joint_test, a_name_no_document_can_carry_is_refused_and_the_name_stays)
+{
+    std::unique_ptr<joint> j(new joint(s));
+    j->set_name("hip");
+    for (const std::string& bad : {std::string("a\0b", 3), std::string("a\xef\xbf\xbe"), std::string("\xef\xbf\xbf")}) {
+        EXPECT_THROW(j->set_name(bad), std::invalid_argument) << testing::PrintToString(bad);
+        EXPECT_EQ(j->name(), "hip");
+    }
+    j->set_name("caf\xe9 \x83W");
+    EXPECT_EQ(j->name(), "caf\xe9 \x83W");
 }
 
 TEST_F(joint_test, the_deep_copy_keeps_names_and_the_placing_copy_takes_default_names)
