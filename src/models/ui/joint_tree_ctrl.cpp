@@ -12,6 +12,7 @@
 
 #include "controls/rename_dialog.h"
 #include "controls/tree_ctrl_levels.h"
+#include "core/name_rule.h"
 #include "models/model_icon.h"
 #include "models/skeleton/joint.h"
 #include "models/skeleton/skeleton.h"
@@ -273,6 +274,9 @@ void joint_tree_ctrl::rename()
     if (!skeleton_ || !skeleton_->find_joint(id)) return;
     // An unchanged name opens no edit, so it leaves no empty undo step behind.
     if (skeleton_->find_joint(id)->name() == dialog.name()) return;
+    // A name the rule refuses is refused before the edit opens, which would leave an
+    // undo step that changes nothing.
+    check_name(dialog.name());
     skeleton_elements edit(*skeleton_);
     skeleton_->find_joint(id)->set_name(dialog.name());
 }
