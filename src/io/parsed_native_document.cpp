@@ -50,7 +50,7 @@ xml_vocabulary native_vocabulary(const std::string& namespace_uri)
              id_attribute},
             {sub_object_tag, content::elements, object_content, {}, {name_attribute}, {}},
             {property_tag, content::text, {}, {name_attribute}, {byte_text::form_attribute}, {}},
-            {reference_tag, content::text, {}, {name_attribute}, {byte_text::form_attribute}, {}},
+            {reference_tag, content::text, {}, {name_attribute}, {}, {}},
             {list_tag, content::elements, {item_tag}, {name_attribute}, {}, {}},
             {item_tag, content::simple_text, {}, {}, {}, {}},
             // Its reader stops at any other node: that must happen here, with the
