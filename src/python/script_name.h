@@ -15,6 +15,7 @@
 #include <string>
 
 #include "python/script_integer_caster.h"
+#include "util/error.h"
 
 namespace pelarn::py {
 
@@ -63,15 +64,16 @@ inline std::string name_from_python(pybind11::handle text)
         return std::string(utf8, static_cast<std::size_t>(size));
     PyErr_Clear();
     if (const Py_UCS4 lone = first_lone_surrogate(text.ptr()))
-        throw pybind11::value_error("a name cannot hold the lone surrogate " + code_point_text(lone) +
-                                    ": only U+DC80..U+DCFF, which stand for bytes that are not UTF-8");
+        throw pybind11::value_error(PELARN_ERROR_TEXT(
+            "a name cannot hold the lone surrogate " + code_point_text(lone) +
+            ": only U+DC80..U+DCFF, which stand for bytes that are not UTF-8"));
     PyObject* encoded = PyUnicode_AsEncodedString(text.ptr(), "utf-8", "surrogateescape");
     if (!encoded) throw pybind11::error_already_set();
     std::string bytes(PyBytes_AS_STRING(encoded), static_cast<std::size_t>(PyBytes_GET_SIZE(encoded)));
     Py_DECREF(encoded);
     if (!name_to_python(bytes).equal(text))
-        throw pybind11::value_error(
-            "a name cannot hold surrogate escapes of bytes that are UTF-8 text: give the text itself");
+        throw pybind11::value_error(PELARN_ERROR_TEXT(
+            "a name cannot hold surrogate escapes of bytes that are UTF-8 text: give the text itself"));
     return bytes;
 }
 

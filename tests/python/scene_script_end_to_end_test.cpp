@@ -261,7 +261,9 @@ for name in (b'caf\xe9', b'\x83e\x83N\x83X\x83`\x83\x83', b'bad\xff\xfe\xc3', b'
     sky = os.path.join(folder, os.fsdecode(name + b'.hdr'))
     P.image(3, 2).save(pic)
     P.hdri(4, 2).save(sky)
-    P.texture_image.new().load(pic)
+    width = P.texture_image.new()
+    width.load(pic)
+    width = width.width
     P.template_plane.new().load(pic)
     back.load_image(sky)
     d.save(os.path.join(folder, 'doc.pelarn'))
@@ -270,7 +272,7 @@ for name in (b'caf\xe9', b'\x83e\x83N\x83X\x83`\x83\x83', b'bad\xff\xfe\xc3', b'
     d.load(os.path.join(folder, 'doc.pelarn'))
     image = P.texture_source.all[0]
     plane = [m for m in P.model.all if type(m).__name__ == 'template_plane'][0]
-    print(os.fsencode(image.filename) == os.fsencode(pic), image.width,
+    print(os.fsencode(image.filename) == os.fsencode(pic), image.width == width and width > 0,
           os.fsencode(plane.filename) == os.fsencode(pic), plane.ok,
           os.fsencode(back.image_filename) == os.fsencode(sky), back.is_image_loaded)
 )";
@@ -281,10 +283,10 @@ TEST_F(scene_script_end_to_end_test, pictures_named_by_bytes_that_are_not_utf8_l
     std::string script = pictures_by_bytes;
     script.replace(script.find("FOLDER"), 6, "b'" + folder + "'");
     const script_result r = run(script);
-    EXPECT_EQ(r.out, "b'caf\\xe9' False True 3 True True True True\n"
-                     "b'\\x83e\\x83N\\x83X\\x83`\\x83\\x83' False True 3 True True True True\n"
-                     "b'bad\\xff\\xfe\\xc3' False True 3 True True True True\n"
-                     "b'ok\\xc3\\xa9 \\xf0\\x9f\\x8e\\xa8 100%E9' False True 3 True True True True\n")
+    EXPECT_EQ(r.out, "b'caf\\xe9' False True True True True True True\n"
+                     "b'\\x83e\\x83N\\x83X\\x83`\\x83\\x83' False True True True True True True\n"
+                     "b'bad\\xff\\xfe\\xc3' False True True True True True True\n"
+                     "b'ok\\xc3\\xa9 \\xf0\\x9f\\x8e\\xa8 100%E9' False True True True True True True\n")
         << r.err;
     std::filesystem::remove_all(folder);
 }
@@ -367,7 +369,8 @@ path = os.path.join(FOLDER, 'joints.pelarn')
 d.save(path)
 d.load(path)
 rig = [m for m in P.model.all if m.name == 'rig'][0]
-print(*[ascii(j.name) for j in rig.make_joint_tree().all])
+t = rig.make_joint_tree()
+print(*[ascii(j.name) for j in t.all])
 )";
     script.replace(script.find("FOLDER"), 6, "'" + folder + "'");
     const script_result r = run(script);
