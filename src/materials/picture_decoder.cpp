@@ -94,15 +94,57 @@ std::vector<std::string> decoder_environment()
     return environment;
 }
 
-// Waits until process `pid` (a child) has ended, at most until the deadline, its
-// status into `status`; false when it still runs.
-bool wait_for_end(pid_t pid, deadline_clock::time_point deadline, int& status)
+// A decoder process: a child of the program's own, held by a process descriptor
+// where the system offers them, so that no signal of the program's reaches another
+// process, even one given the decoder's number after it was reaped.
+struct decoder_process {
+    pid_t pid = -1;
+    int handle = -1;
+    int socket = -1;
+    std::string program;
+    std::uint64_t sequence = 0;
+};
+
+int open_process_handle(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
+
+#ifndef P_PIDFD
+#define P_PIDFD 3
+#endif
+
+// Takes process `pid` for a decoder of the program's into `process`: only where it is
+// a child of this process (running, or ended and not yet reaped), which no other
+// process can become while it is, and not `template_pid`. False, with nothing
+// signalled or reaped, where it is not.
+bool adopt_decoder(pid_t pid, pid_t template_pid, decoder_process& process)
 {
-    const int watch = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (pid <= 0 || pid == template_pid) return false;
+    const int handle = open_process_handle(pid);
+    if (handle < 0 && errno != ENOSYS) return false;
+    // Asked without waiting and without reaping: a process that is not this one's
+    // child gives ECHILD. Through the handle, the question is about that very process.
+    siginfo_t info{};
+    int asked = -1;
+    while ((asked = handle >= 0 ? ::waitid(static_cast<idtype_t>(P_PIDFD), static_cast<id_t>(handle), &info,
+                                          WEXITED | WNOHANG | WNOWAIT)
+                                : ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT)) < 0 &&
+           errno == EINTR) {}
+    if (asked != 0) {
+        if (handle >= 0) ::close(handle);
+        return false;
+    }
+    process.pid = pid;
+    process.handle = handle;
+    return true;
+}
+
+// Waits until decoder `process` has ended, at most until the deadline, its status
+// into `status`; false when it still runs.
+bool wait_for_end(const decoder_process& process, deadline_clock::time_point deadline, int& status)
+{
     bool ended = false;
     for (;;) {
-        const pid_t got = ::waitpid(pid, &status, WNOHANG);
-        if (got == pid || (got < 0 && errno != EINTR)) {
+        const pid_t got = ::waitpid(process.pid, &status, WNOHANG);
+        if (got == process.pid || (got < 0 && errno != EINTR)) {
             ended = true;
             break;
         }
@@ -112,11 +154,10 @@ bool wait_for_end(pid_t pid, deadline_clock::time_point deadline, int& status)
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1;
         // Without a process descriptor (an old system), the status is looked at every
         // millisecond.
-        pollfd watched{watch, POLLIN, 0};
-        ::poll(watch >= 0 ? &watched : nullptr, watch >= 0 ? 1 : 0,
-               watch >= 0 ? static_cast<int>(std::min<long long>(left, 1 << 30)) : 1);
+        pollfd watched{process.handle, POLLIN, 0};
+        ::poll(process.handle >= 0 ? &watched : nullptr, process.handle >= 0 ? 1 : 0,
+               process.handle >= 0 ? static_cast<int>(std::min<long long>(left, 1 << 30)) : 1);
     }
-    if (watch >= 0) ::close(watch);
     return ended;
 }
 
@@ -128,19 +169,24 @@ void kill_and_reap(pid_t pid)
     while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
 }
 
-struct decoder_process {
-    pid_t pid = -1;
-    int socket = -1;
-    std::string program;
-    std::uint64_t sequence = 0;
-};
+// Ends a decoder (killed through its handle, where it has one) and reaps it.
+void end_process(decoder_process& process)
+{
+    if (process.pid > 0) {
+        if (process.handle >= 0) ::syscall(SYS_pidfd_send_signal, process.handle, SIGKILL, nullptr, 0);
+        else ::kill(process.pid, SIGKILL);
+        while (::waitpid(process.pid, nullptr, 0) < 0 && errno == EINTR) {}
+    }
+    if (process.handle >= 0) ::close(process.handle);
+    process.handle = -1;
+    process.pid = -1;
+}
 
 void end_decoder(decoder_process& process)
 {
     if (process.socket >= 0) ::close(process.socket);
     process.socket = -1;
-    kill_and_reap(process.pid);
-    process.pid = -1;
+    end_process(process);
 }
 
 std::string seconds_text(double seconds)
@@ -156,13 +202,14 @@ std::string seconds_text(double seconds)
 struct picture_deadline {
     deadline_clock::time_point at;
     std::string late;
+    deadline_clock::duration limit{};
 };
 
 picture_deadline deadline_after(double time_limit)
 {
-    return {deadline_clock::now() +
-                std::chrono::duration_cast<deadline_clock::duration>(std::chrono::duration<double>(time_limit)),
-            "the picture decoder took longer than " + seconds_text(time_limit) + " seconds reading it"};
+    const auto limit = std::chrono::duration_cast<deadline_clock::duration>(std::chrono::duration<double>(time_limit));
+    return {deadline_clock::now() + limit,
+            "the picture decoder took longer than " + seconds_text(time_limit) + " seconds reading it", limit};
 }
 
 // The template: one process of the decoder executable, started by the program, that
@@ -210,24 +257,43 @@ public:
             decoder_made made;
             std::size_t size = 0;
             int carried = -1;
+            message_details details;
             const bool sent = send_message(socket_, &wanted, sizeof wanted, nullptr, 0, ends[1], deadline.at);
             ::close(ends[1]);
             receipt got = receipt::ended;
             if (sent)
                 got = receive_message(socket_, &made, sizeof made, size, carried, deadline.at,
-                                      std::chrono::microseconds(200));
+                                      std::chrono::microseconds(200), &details);
             else if (deadline_clock::now() >= deadline.at)
                 got = receipt::late;
             if (carried >= 0) ::close(carried);
-            if (got == receipt::message && size == sizeof made && made.sequence == wanted.sequence && made.pid > 0) {
-                ++decoders_started;
-                process.pid = static_cast<pid_t>(made.pid);
-                process.socket = ends[0];
-                process.program = program;
-                return true;
+            // The answer names the process that sent it, and that process is a child of
+            // the program's: only then is it a decoder of the program's. Any other
+            // process it names is left alone.
+            std::string wrong;
+            if (got == receipt::message) {
+                const bool framed = size == sizeof made && details.descriptors == 0 && made.sequence == wanted.sequence;
+                if (framed && made.pid > 0 && made.pid == details.sender && adopt_decoder(static_cast<pid_t>(made.pid), pid_, process)) {
+                    ++decoders_started;
+                    process.socket = ends[0];
+                    process.program = program;
+                    return true;
+                }
+                // Whatever sent it, if a decoder of the program's, is ended.
+                decoder_process sender;
+                if (adopt_decoder(static_cast<pid_t>(details.sender), pid_, sender)) end_process(sender);
+                if (!framed)
+                    wrong = "its template answered out of turn";
+                else if (made.pid <= 0)
+                    wrong = "its template made no decoder";
+                else
+                    wrong = "its template named process " + std::to_string(made.pid) +
+                            ", which is not a decoder it made";
+            } else if (got == receipt::malformed) {
+                wrong = "its template answered out of turn";
             }
             ::close(ends[0]);
-            end_locked();
+            end_locked(deadline.limit);
             if (got == receipt::late) {
                 // The replacement starts now, so that the next picture finds it ready;
                 // one that cannot start says so then.
@@ -236,8 +302,8 @@ public:
                 fault = deadline.late;
                 return false;
             }
+            fault = "the picture decoder \"" + program + "\" could not be started" + (wrong.empty() ? "" : ": " + wrong);
         }
-        fault = "the picture decoder \"" + program + "\" could not be started";
         return false;
     }
 
@@ -263,6 +329,9 @@ private:
             fault = std::string("no picture decoder could be started: ") + std::strerror(errno);
             return false;
         }
+        // Each message the template's decoders send names its sender.
+        const int on = 1;
+        ::setsockopt(ends[0], SOL_SOCKET, SO_PASSCRED, &on, sizeof on);
         // The template keeps its socket as standard input, the standard outputs, and
         // nothing else of the program's: no file, no window connection, no decoder's
         // socket.
@@ -290,11 +359,27 @@ private:
         return true;
     }
 
-    void end_locked()
+    // Ends the template and every decoder it made that the program has not heard of:
+    // once the template has ended, only its decoders still hold its socket, each until
+    // it has named itself. They are heard for at most `limit` more, and ended.
+    void end_locked(deadline_clock::duration limit = deadline_clock::duration::zero())
     {
+        kill_and_reap(pid_);
+        const auto until = deadline_clock::now() + limit;
+        for (bool listening = socket_ >= 0; listening;) {
+            decoder_made made;
+            std::size_t size = 0;
+            int carried = -1;
+            message_details details;
+            const receipt got = receive_message(socket_, &made, sizeof made, size, carried, until,
+                                                std::chrono::microseconds(0), &details);
+            if (carried >= 0) ::close(carried);
+            decoder_process late;
+            if (adopt_decoder(static_cast<pid_t>(details.sender), pid_, late)) end_process(late);
+            listening = got == receipt::message || got == receipt::malformed;
+        }
         if (socket_ >= 0) ::close(socket_);
         socket_ = -1;
-        kill_and_reap(pid_);
         pid_ = -1;
     }
 
@@ -344,7 +429,10 @@ public:
         {
             std::unique_lock<std::mutex> hold(lock_);
             if (owner_ != ::getpid()) {
-                for (decoder_process& inherited : idle_) ::close(inherited.socket);
+                for (decoder_process& inherited : idle_) {
+                    ::close(inherited.socket);
+                    if (inherited.handle >= 0) ::close(inherited.handle);
+                }
                 idle_.clear();
                 running_ = 0;
                 owner_ = ::getpid();
@@ -477,7 +565,9 @@ bool take_pixels(const picture_answer& answer, int file, const unsigned char* in
         const std::size_t colour = std::size_t(answer.width) * answer.height * 3;
         const std::size_t bytes = inline_pixel_bytes(answer.width, answer.height, answer.alpha);
         if (bytes == 0 || bytes != inline_size) {
-            fault = "the picture decoder answered out of turn";
+            fault = refusal_of_answer("it sent " + count_text(inline_size) + " bytes of pixels for a picture of " +
+                                      std::to_string(answer.width) + " x " + std::to_string(answer.height) +
+                                      " pixels, which takes " + count_text(bytes ? bytes : colour + colour / 3));
             return false;
         }
         picture = wxImage(static_cast<int>(answer.width), static_cast<int>(answer.height), false);
@@ -498,9 +588,15 @@ bool take_pixels(const picture_answer& answer, int file, const unsigned char* in
     // is looked at or a byte of it read.
     picture_pixel_layout layout;
     struct stat status {};
-    if (!memory_file_sealed(file) || !pixel_layout_of(answer.width, answer.height, answer.alpha, layout) ||
-        ::fstat(file, &status) != 0 || std::uint64_t(status.st_size) != layout.file_size) {
-        fault = "the picture decoder answered out of turn";
+    if (!memory_file_sealed(file)) {
+        fault = refusal_of_answer("the pixel file is not sealed against writing");
+        return false;
+    }
+    if (!pixel_layout_of(answer.width, answer.height, answer.alpha, layout) || ::fstat(file, &status) != 0 ||
+        std::uint64_t(status.st_size) != layout.file_size) {
+        fault = refusal_of_answer("the pixel file holds " + count_text(std::uint64_t(status.st_size)) +
+                                  " bytes, where the pixels of a picture of " + std::to_string(answer.width) + " x " +
+                                  std::to_string(answer.height) + " take " + count_text(layout.file_size));
         return false;
     }
     // The pixels become the picture's own in one copy: the toolkit frees a picture's
@@ -518,6 +614,52 @@ bool take_pixels(const picture_answer& answer, int file, const unsigned char* in
     if (alpha) picture.SetAlpha(alpha.release(), false);
     if (answer.mask) picture.SetMaskColour(answer.mask_colour[0], answer.mask_colour[1], answer.mask_colour[2]);
     return true;
+}
+
+// What is wrong with the frame of a decoder's answer (`size` bytes, `head` first,
+// with a pixel file or none) to request `sequence`, as its refusal says it; empty
+// where nothing is. A refusal carries its text; a decoded picture its pixels' memory
+// file, or its pixels in the message (checked against its size later) and no text,
+// and then what its reading kept beside them.
+std::string wrong_in_frame(receipt got, const message_details& details, const picture_answer& head, std::size_t size,
+                           bool with_file, std::uint64_t sequence)
+{
+    if (got != receipt::message) {
+        if (details.descriptors > 1) return refusal_of_answer("it sent " + count_text(details.descriptors) + " descriptors");
+        if (details.sent_size > 0)
+            return refusal_of_answer("its answer of " + count_text(details.sent_size) +
+                                     " bytes is longer than any answer");
+        return refusal_of_answer("its answer could not be read whole");
+    }
+    if (size < sizeof head || head.mark != picture_answer_mark)
+        return refusal_of_answer("its answer of " + count_text(size) + " bytes is not marked as one");
+    if (head.sequence != sequence) return "the picture decoder answered out of turn";
+    if (head.message_size != size)
+        return refusal_of_answer("its answer says " + count_text(head.message_size) + " bytes and " + count_text(size) +
+                                 " came");
+    const std::size_t body = size - sizeof head;
+    const std::size_t keeping = std::size_t(head.palette_colours) * 3 + head.options_size;
+    if (!head.decoded) {
+        if (with_file) return refusal_of_answer("it sent a pixel file with a refusal");
+        if (keeping > 0) return refusal_of_answer("it sent a palette or options with a refusal");
+        if (head.fault_size != body)
+            return refusal_of_answer("its refusal says " + count_text(head.fault_size) + " bytes of text and " +
+                                     count_text(body) + " came");
+        return std::string();
+    }
+    if (head.fault_size != 0) return refusal_of_answer("it sent a refusal's text with a picture");
+    if (head.palette_colours > most_palette_colours)
+        return refusal_of_answer("the palette holds " + count_text(head.palette_colours) + " colours");
+    if (head.options_size > most_option_bytes)
+        return refusal_of_answer("its options take " + count_text(head.options_size) + " bytes, more than " +
+                                 count_text(most_option_bytes));
+    if (body < keeping)
+        return refusal_of_answer("its palette and options take " + count_text(keeping) + " bytes and " +
+                                 count_text(body) + " came");
+    if (with_file && body != keeping)
+        return refusal_of_answer("it sent a pixel file and " + count_text(body - keeping) + " bytes of pixels");
+    if (!with_file && body == keeping) return refusal_of_answer("it sent no pixels");
+    return std::string();
 }
 
 // One request to a decoder that is running; false with `fault` when the picture is
@@ -541,9 +683,9 @@ bool ask_decoder(decoder_process& process, const std::string& bytes, int type, s
         ::close(process.socket);
         process.socket = -1;
         int status = 0;
-        if (why == receipt::late || !wait_for_end(process.pid, deadline, status)) {
+        if (why == receipt::late || !wait_for_end(process, deadline, status)) {
             fault = late;
-            kill_and_reap(process.pid);
+            end_process(process);
         } else if (WIFSIGNALED(status)) {
             const int signal = WTERMSIG(status);
             const char* name = ::strsignal(signal);
@@ -552,6 +694,8 @@ bool ask_decoder(decoder_process& process, const std::string& bytes, int type, s
         } else {
             fault = "the picture decoder ended with exit code " + std::to_string(WEXITSTATUS(status)) + " reading it";
         }
+        if (process.handle >= 0) ::close(process.handle);
+        process.handle = -1;
         process.pid = -1;
         return false;
     };
@@ -569,24 +713,14 @@ bool ask_decoder(decoder_process& process, const std::string& bytes, int type, s
     answer_message& message = *kept;
     std::size_t size = 0;
     int file = -1;
-    const receipt got =
-        receive_message(process.socket, &message, sizeof message, size, file, deadline, std::chrono::microseconds(150));
+    message_details details;
+    const receipt got = receive_message(process.socket, &message, sizeof message, size, file, deadline,
+                                        std::chrono::microseconds(150), &details);
     if (got == receipt::late || got == receipt::ended) return lost(got);
     const picture_answer& answer = message.head;
-    // A refusal carries its text; a decoded picture its pixels' memory file, or its
-    // pixels in the message (checked against its size below) and no text, and then
-    // what its reading kept beside them.
-    const std::size_t keeping = std::size_t(answer.palette_colours) * 3 + answer.options_size;
-    const bool framed =
-        got == receipt::message && size >= sizeof answer && answer.mark == picture_answer_mark &&
-        answer.sequence == request.sequence && answer.message_size == size &&
-        (answer.decoded ? answer.fault_size == 0 && answer.palette_colours <= most_palette_colours &&
-                              answer.options_size <= most_option_bytes && size - sizeof answer >= keeping &&
-                              (file >= 0) == (size == sizeof answer + keeping)
-                        : file < 0 && keeping == 0 && answer.fault_size == size - sizeof answer);
-    if (!framed) {
+    fault = wrong_in_frame(got, details, message.head, size, file >= 0, request.sequence);
+    if (!fault.empty()) {
         if (file >= 0) ::close(file);
-        fault = "the picture decoder answered out of turn";
         end_decoder(process);
         return false;
     }
@@ -599,13 +733,13 @@ bool ask_decoder(decoder_process& process, const std::string& bytes, int type, s
         end_decoder(process);
         return false;
     }
-    const std::size_t pixel_bytes = size - sizeof answer - keeping;
+    const std::size_t pixel_bytes = size - sizeof answer - (std::size_t(answer.palette_colours) * 3 + answer.options_size);
     bool taken = take_pixels(answer, file, reinterpret_cast<const unsigned char*>(message.body), pixel_bytes, limit,
                              picture, fault);
     if (file >= 0) ::close(file);
-    if (taken && !keep_beside_pixels(message.body + pixel_bytes, answer.palette_colours, answer.options_size, picture)) {
+    if (taken &&
+        !keep_beside_pixels(message.body + pixel_bytes, answer.palette_colours, answer.options_size, picture, fault)) {
         picture = wxImage();
-        fault = "the picture decoder answered out of turn";
         taken = false;
     }
     if (!taken) {

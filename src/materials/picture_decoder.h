@@ -72,10 +72,18 @@ bool decode_picture(const std::string& bytes, int type, std::uint64_t memory_lim
 // process, as picture_decoder_main runs it (tests give a faulty one).
 using picture_decoding = bool (*)(const std::string& bytes, int type, wxImage& picture, std::string& fault);
 
+struct decoder_made;
+
+// How a decoder just made names itself to the program, on the template's `socket`:
+// the decoder executable's sends `made` at once; a stand-in template of the tests may
+// answer late, or name another process. False where it could not.
+using decoder_announcing = bool (*)(int socket, const decoder_made& made);
+
 // The decoder executable's side: the template, serving requests for decoders that
-// arrive on `socket` until it closes, each decoder decoding with `decoding`; the exit
+// arrive on `socket` until it closes, each decoder announcing itself with
+// `announcing` (null for the executable's way) and decoding with `decoding`; the exit
 // code.
-int run_picture_decoder_template(int socket, picture_decoding decoding);
+int run_picture_decoder_template(int socket, picture_decoding decoding, decoder_announcing announcing = nullptr);
 
 // How many decoder processes have been made: the work, for tests to count.
 std::size_t picture_decoders_started();

@@ -60,20 +60,49 @@ picture_keepings keepings_of(const wxImage& picture)
     return kept;
 }
 
-bool keep_beside_pixels(const char* bytes, std::size_t palette_colours, std::size_t options_size, wxImage& picture)
+namespace {
+
+// A name from a decoder's answer as a refusal shows it: on one line, and not too
+// long to read.
+std::string shown_name(const char* name, std::size_t size)
 {
-    if (palette_colours > most_palette_colours || options_size > most_option_bytes) return false;
+    std::string shown(name, std::min<std::size_t>(size, 64));
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    return size > shown.size() ? shown + "..." : shown;
+}
+
+} // namespace
+
+bool keep_beside_pixels(const char* bytes, std::size_t palette_colours, std::size_t options_size, wxImage& picture,
+                        std::string& fault)
+{
+    if (palette_colours > most_palette_colours) {
+        fault = refusal_of_answer("the palette holds " + count_text(palette_colours) + " colours");
+        return false;
+    }
+    if (options_size > most_option_bytes) {
+        fault = refusal_of_answer("its options take " + count_text(options_size) + " bytes, more than " +
+                                  count_text(most_option_bytes));
+        return false;
+    }
     std::vector<std::pair<wxString, wxString>> options;
     const char* at = bytes + palette_colours * 3;
     const char* const end = at + options_size;
     while (at < end) {
         const char* const name_end = static_cast<const char*>(std::memchr(at, '\0', end - at));
-        if (!name_end) return false;
-        const char* const value_end = static_cast<const char*>(std::memchr(name_end + 1, '\0', end - name_end - 1));
-        if (!value_end) return false;
+        const char* const value_end =
+            name_end ? static_cast<const char*>(std::memchr(name_end + 1, '\0', end - name_end - 1)) : nullptr;
+        if (!value_end) {
+            fault = refusal_of_answer("an option is cut short: " + shown_name(at, (name_end ? name_end : end) - at));
+            return false;
+        }
         const wxString name = wxString::FromUTF8(at, name_end - at);
         const std::vector<wxString>& known = kept_options();
-        if (std::find(known.begin(), known.end(), name) == known.end()) return false;
+        if (std::find(known.begin(), known.end(), name) == known.end()) {
+            fault = refusal_of_answer("an option the readers do not set: " + shown_name(at, name_end - at));
+            return false;
+        }
         options.emplace_back(name, wxString::FromUTF8(name_end + 1, value_end - name_end - 1));
         at = value_end + 1;
     }

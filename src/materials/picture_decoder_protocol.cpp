@@ -15,6 +15,9 @@ namespace pelarn {
 
 namespace {
 
+// The most descriptors the system lets one message carry (SCM_MAX_FD).
+constexpr std::size_t most_carried_descriptors = 253;
+
 // Milliseconds to the deadline for poll, rounded up, at least 0.
 int milliseconds_to(deadline_clock::time_point deadline)
 {
@@ -84,47 +87,60 @@ bool send_message(int socket, const void* head, std::size_t head_size, const voi
 }
 
 receipt receive_message(int socket, void* buffer, std::size_t capacity, std::size_t& size, int& descriptor,
-                        deadline_clock::time_point deadline, std::chrono::microseconds spin)
+                        deadline_clock::time_point deadline, std::chrono::microseconds spin, message_details* details)
 {
     descriptor = -1;
     size = 0;
+    if (details) *details = message_details();
     const auto spin_until = deadline_clock::now() + spin;
     for (;;) {
         iovec part{buffer, capacity};
-        alignas(cmsghdr) char control[CMSG_SPACE(2 * sizeof(int))] = {};
+        // Room for as many descriptors as one message can carry, so that every one is
+        // counted and closed, and for the sender's credentials. Left as it is: the
+        // system says how much of it it filled.
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred)) + CMSG_SPACE(most_carried_descriptors * sizeof(int))];
         msghdr message{};
         message.msg_iov = &part;
         message.msg_iovlen = 1;
         message.msg_control = control;
         message.msg_controllen = sizeof control;
-        const ssize_t n = ::recvmsg(socket, &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+        // MSG_TRUNC: the size of a longer message is its whole size.
+        const ssize_t n = ::recvmsg(socket, &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC | MSG_TRUNC);
         if (n >= 0) {
-            int carried[2] = {-1, -1};
-            int count = 0;
+            int first = -1;
+            std::size_t count = 0;
             for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
-                if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
+                if (c->cmsg_level != SOL_SOCKET) continue;
+                if (c->cmsg_type == SCM_CREDENTIALS && c->cmsg_len >= CMSG_LEN(sizeof(ucred))) {
+                    ucred sent{};
+                    std::memcpy(&sent, CMSG_DATA(c), sizeof sent);
+                    if (details) details->sender = sent.pid;
+                }
+                if (c->cmsg_type != SCM_RIGHTS) continue;
                 const std::size_t fds = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
                 for (std::size_t i = 0; i < fds; ++i) {
                     int fd = -1;
                     std::memcpy(&fd, CMSG_DATA(c) + i * sizeof(int), sizeof(int));
-                    if (count < 2) carried[count] = fd;
+                    if (count == 0) first = fd;
                     else ::close(fd);
                     ++count;
                 }
             }
-            const bool whole = (message.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) == 0 && count <= 1;
+            if (details) details->descriptors = count;
+            const bool whole = static_cast<std::size_t>(n) <= capacity && (message.msg_flags & MSG_CTRUNC) == 0 &&
+                               count <= 1;
             if (!whole) {
-                for (const int fd : carried)
-                    if (fd >= 0) ::close(fd);
+                if (first >= 0) ::close(first);
+                if (details && static_cast<std::size_t>(n) > capacity) details->sent_size = static_cast<std::size_t>(n);
                 return receipt::malformed;
             }
             // No message is empty: an empty read is the other side's end.
             if (n == 0) {
-                if (carried[0] >= 0) ::close(carried[0]);
+                if (first >= 0) ::close(first);
                 return receipt::ended;
             }
             size = static_cast<std::size_t>(n);
-            descriptor = carried[0];
+            descriptor = first;
             return receipt::message;
         }
         if (errno == EINTR) continue;
@@ -138,5 +154,14 @@ receipt receive_message(int socket, void* buffer, std::size_t capacity, std::siz
 }
 
 bool wait_readable(int socket, deadline_clock::time_point deadline) { return wait_for(socket, POLLIN, deadline); }
+
+std::string refusal_of_answer(const std::string& what) { return "the picture decoder answered wrongly: " + what; }
+
+std::string count_text(std::uint64_t count)
+{
+    std::string digits = std::to_string(count);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+    return digits;
+}
 
 } // namespace pelarn

@@ -8,10 +8,17 @@
 //
 // A conversation: the program asks the decoder template (one process, started once)
 // for a decoder, handing it one end of a new socket; the template makes a decoder by
-// forking itself and answers with the decoder's process id. The decoder is the
-// program's child, not the template's, so the program ends and reaps it as any child.
-// The program then sends requests on that socket, each with its sequence number, and
-// the decoder answers each with the same number.
+// forking itself, and the decoder, before anything else, answers on the template's
+// socket with its own process id. The decoder is the program's child, not the
+// template's, so the program ends and reaps it as any child. The system names the
+// sender of every message on the template's socket (its credentials), so the program
+// knows which process answered whatever the answer says, and takes for a decoder only
+// a child of its own, other than the template, that named itself: no other process is
+// ever signalled. Because each decoder answers for itself, a template ended while it
+// makes one leaves no decoder the program does not hear of: the decoder still holds
+// the template's socket until it has answered. The program then sends requests on the
+// decoder's socket, each with its sequence number, and the decoder answers each with
+// the same number.
 #pragma once
 #include <chrono>
 #include <cstddef>
@@ -35,7 +42,8 @@ struct decoder_wanted {
     std::uint64_t sequence = 0;
 };
 
-// Template to program: the decoder made for request `sequence`, 0 where none could be.
+// Decoder to program, on the template's socket: the decoder made for request
+// `sequence`, its own process id; from the template, 0 where none could be made.
 struct decoder_made {
     std::uint64_t sequence = 0;
     std::int64_t pid = 0;
@@ -100,9 +108,19 @@ struct picture_keepings {
 picture_keepings keepings_of(const wxImage& picture);
 
 // Gives `picture` the palette and options of `bytes` (`palette_colours` colours, then
-// `options_size` bytes of options); false, with `picture` unchanged, where they are
-// not in that form or name an option no reader sets.
-bool keep_beside_pixels(const char* bytes, std::size_t palette_colours, std::size_t options_size, wxImage& picture);
+// `options_size` bytes of options); false, with `picture` unchanged and `fault` saying
+// what was wrong (as refusal_of_answer words it), where they are not in that form or
+// name an option no reader sets.
+bool keep_beside_pixels(const char* bytes, std::size_t palette_colours, std::size_t options_size, wxImage& picture,
+                        std::string& fault);
+
+// The refusal of a decoder's answer, as one line: "the picture decoder answered
+// wrongly: " and what was wrong with it (`what`, such as "the palette holds 5,000
+// colours").
+std::string refusal_of_answer(const std::string& what);
+
+// A count as the refusals write it, its thousands grouped: "5,000".
+std::string count_text(std::uint64_t count);
 
 // The bytes of a picture's pixels, colour and alpha, where they cross in the message;
 // 0 where they are too many to.
@@ -131,14 +149,27 @@ bool send_message(int socket, const void* head, std::size_t head_size, const voi
 
 enum class receipt { message, ended, late, malformed };
 
+// What else a received message was, for a receiver that says why it refuses one.
+struct message_details {
+    // The descriptors it carried, however many.
+    std::size_t descriptors = 0;
+    // Its size, where that is more than the receiver's buffer holds.
+    std::size_t sent_size = 0;
+    // The process that sent it, as the system knows it, where the socket asks for the
+    // senders' credentials (SO_PASSCRED); else 0.
+    std::int64_t sender = 0;
+};
+
 // Receives one message of at most `capacity` bytes into `buffer`, its size into
 // `size` and the descriptor it carries into `descriptor` (-1 for none). A message
 // that is longer, or carries more than one descriptor, is malformed (and what it
-// carried is closed). A reader that finds nothing looks again for `spin`, yielding
-// the processor, before it sleeps: waking a sleeping process costs tens of
-// microseconds here, more than decoding a small picture.
+// carried is closed); `details`, where given, says what it was. A reader that finds
+// nothing looks again for `spin`, yielding the processor, before it sleeps: waking a
+// sleeping process costs tens of microseconds here, more than decoding a small
+// picture.
 receipt receive_message(int socket, void* buffer, std::size_t capacity, std::size_t& size, int& descriptor,
-                        deadline_clock::time_point deadline, std::chrono::microseconds spin);
+                        deadline_clock::time_point deadline, std::chrono::microseconds spin,
+                        message_details* details = nullptr);
 
 // Waits until `socket` has a message or is closed, or the deadline passes; false
 // when the deadline passed.

@@ -291,7 +291,7 @@ void warm_up(picture_decoding decoding)
 
 const picture_request& picture_request_being_served() { return request_being_served; }
 
-int run_picture_decoder_template(int socket, picture_decoding decoding)
+int run_picture_decoder_template(int socket, picture_decoding decoding, decoder_announcing announcing)
 {
     // No decoder leaves a core file of a picture that crashed it, wherever the
     // program runs.
@@ -315,17 +315,25 @@ int run_picture_decoder_template(int socket, picture_decoding decoding)
         // thread, so the child's copy of the C library is whole.
         const long pid = ::syscall(SYS_clone, CLONE_PARENT | SIGCHLD, nullptr, nullptr, nullptr, nullptr);
         if (pid == 0) {
-            // The decoder holds its socket (as standard input, in place of the
-            // template's) and the standard outputs, nothing else.
-            if (::dup2(socket_given, 0) < 0) ::_exit(5);
+            // The decoder names itself first, on the template's socket, with the
+            // system's word for who sent it; then holds its own socket (as standard
+            // input, in place of the template's) and the standard outputs, nothing else.
+            decoder_made made;
+            made.sequence = wanted.sequence;
+            made.pid = ::getpid();
+            const bool named = announcing ? announcing(socket, made)
+                                          : send_message(socket, &made, sizeof made, nullptr, 0, -1,
+                                                         deadline_clock::time_point::max());
+            if (socket != 0) ::close(socket);
+            if (!named || ::dup2(socket_given, 0) < 0) ::_exit(5);
             ::close(socket_given);
             ::_exit(serve_picture_requests(0, decoding));
         }
         ::close(socket_given);
-        decoder_made made;
-        made.sequence = wanted.sequence;
-        made.pid = pid > 0 ? pid : 0;
-        if (!send_message(socket, &made, sizeof made, nullptr, 0, -1, deadline_clock::time_point::max())) return 0;
+        if (pid > 0) continue;
+        decoder_made none;
+        none.sequence = wanted.sequence;
+        if (!send_message(socket, &none, sizeof none, nullptr, 0, -1, deadline_clock::time_point::max())) return 0;
     }
 }
 

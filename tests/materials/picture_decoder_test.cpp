@@ -263,18 +263,26 @@ INSTANTIATE_TEST_SUITE_P(
                       decoder_fault{"sleep", "the picture decoder took longer than 0.5 seconds reading it"},
                       decoder_fault{"stop", "the picture decoder took longer than 0.5 seconds reading it"},
                       decoder_fault{"close", "the picture decoder took longer than 0.5 seconds reading it"},
-                      decoder_fault{"longer", "the picture decoder answered out of turn"},
-                      decoder_fault{"shorter", "the picture decoder answered out of turn"},
+                      // Each refusal of an answer says what was wrong with it (an
+                      // answer's head is 48 bytes).
+                      decoder_fault{"longer", "the picture decoder answered wrongly: its answer says 55 bytes and 56 came"},
+                      decoder_fault{"shorter", "the picture decoder answered wrongly: its answer says 55 bytes and 54 came"},
                       decoder_fault{"turn", "the picture decoder answered out of turn"},
-                      decoder_fault{"few", "the picture decoder answered out of turn"},
-                      decoder_fault{"unsealed", "the picture decoder answered out of turn"},
-                      decoder_fault{"mapped", "the picture decoder answered out of turn"},
-                      decoder_fault{"first", "the picture decoder answered out of turn"},
-                      decoder_fault{"refusal", "the picture decoder answered out of turn"},
-                      decoder_fault{"two", "the picture decoder answered out of turn"},
+                      decoder_fault{"few", "the picture decoder answered wrongly: it sent 17 bytes of pixels for a "
+                                           "picture of 3 x 2 pixels, which takes 18"},
+                      decoder_fault{"unsealed", "the picture decoder answered wrongly: the pixel file is not sealed "
+                                                "against writing"},
+                      decoder_fault{"mapped", "the picture decoder answered wrongly: the pixel file is not sealed "
+                                              "against writing"},
+                      decoder_fault{"first", "the picture decoder answered wrongly: the pixel file is not sealed "
+                                             "against writing"},
+                      decoder_fault{"refusal", "the picture decoder answered wrongly: it sent a pixel file with a refusal"},
+                      decoder_fault{"two", "the picture decoder answered wrongly: it sent 2 descriptors"},
                       decoder_fault{"claim", "it is too large (16384 x 16384 pixels; the limit is 4096 on each "
                                              "side and 4194304 in all)"},
-                      decoder_fault{"option", "the picture decoder answered out of turn"}),
+                      decoder_fault{"palette", "the picture decoder answered wrongly: the palette holds 5,000 colours"},
+                      decoder_fault{"option",
+                                    "the picture decoder answered wrongly: an option the readers do not set: FileName"}),
     [](const ::testing::TestParamInfo<decoder_fault>& info) { return std::string(info.param.word); });
 
 // A decoder that refused a damaged picture is ended, with whatever the toolkit's
@@ -486,7 +494,8 @@ TEST_F(picture_decoder_test, a_claimed_size_costs_the_program_nothing)
     const auto before = peak();
     const std::string path = write("claim.png", small_png() + "pelarn-test-decoder:claim");
     EXPECT_THROW_MESSAGE(read_picture_file(path, large_limit, "failed"), std::runtime_error,
-                         "failed: the picture decoder answered out of turn");
+                         "failed: the picture decoder answered wrongly: the pixel file holds 4,096 bytes, where the "
+                         "pixels of a picture of 16384 x 16384 take 805,306,368");
     EXPECT_LT(peak() - before, 64u << 20);
     expect_good_picture_reads();
 }
@@ -664,6 +673,179 @@ TEST_F(picture_decoder_test, a_stopped_template_costs_one_picture_within_its_tim
     EXPECT_NE(state_of(stopped), 'Z');
     set_picture_decoder_settings(picture_decoder_settings());
     expect_good_picture_reads();
+}
+
+// Whether a thread (/proc/<pid>/task/<thread>) sleeps in poll: waiting for a message.
+bool sleeps_in_poll(const std::string& task)
+{
+    const int call = std::atoi(first_line_of(task + "/syscall").c_str());
+#ifdef SYS_poll
+    return call == SYS_poll || call == SYS_ppoll;
+#else
+    return call == SYS_ppoll;
+#endif
+}
+
+// The stand-in template started by the name `name` (a link to it in `folder`), whose
+// decoders name themselves wrongly.
+std::string wrongly_naming_template(const std::string& folder, const std::string& name)
+{
+    const std::string link = folder + "/" + name;
+    EXPECT_EQ(::symlink(PELARN_FAULTY_PICTURE_DECODER, link.c_str()), 0);
+    return link;
+}
+
+// A decoder that names itself only after its picture's deadline, when its template
+// has been ended, is still heard of: it is killed and reaped, even one that ignores
+// its socket's closing. Twenty such pictures leave no process behind but the template
+// started for the next.
+TEST_F(picture_decoder_test, decoders_that_name_themselves_after_the_deadline_are_killed_and_reaped)
+{
+    picture_decoder_settings late;
+    late.program = wrongly_naming_template(folder, "faulty-late-1050");
+    late.time_limit = 1;
+    set_picture_decoder_settings(late);
+    const std::string path = write("good.png", small_png());
+    for (int picture = 0; picture < 20; ++picture) {
+        SCOPED_TRACE(picture);
+        // The picture's time runs from a template that is ready, so that its decoder is
+        // made at once and names itself within the time the program listens.
+        if (picture > 0)
+            ASSERT_TRUE(comes_true_within(
+                [] {
+                    for (const int pid : child_processes())
+                        if (sleeps_in_poll("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid)))
+                            return true;
+                    return false;
+                },
+                60));
+        const read_outcome outcome = read_within(path, 60);
+        EXPECT_FALSE(outcome.read);
+        EXPECT_EQ(outcome.message, "failed: the picture decoder took longer than 1 seconds reading it");
+    }
+    const std::vector<int> children = child_processes();
+    EXPECT_EQ(children.size(), 1u) << "decoders named late still run";
+    for (const int pid : children) EXPECT_NE(state_of(pid), 'Z') << pid;
+    // What the program left behind ends with the test.
+    if (children.size() > 1)
+        for (const int pid : children) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+}
+
+// In a program of its own: 0 when a template whose decoder names `named` in place of
+// itself has its picture refused, signals nothing, and leaves no decoder behind; else
+// what went wrong.
+int verdict_on_a_decoder_named_wrongly(const std::string& program, const std::string& path, int named)
+{
+    picture_decoder_settings wrong;
+    wrong.program = program;
+    set_picture_decoder_settings(wrong);
+    try {
+        read_picture_file(path, small_limit, "failed");
+        return 10;
+    } catch (const std::runtime_error& e) {
+        if (message_of(e) != "failed: the picture decoder \"" + program +
+                                 "\" could not be started: its template named process " + std::to_string(named) +
+                                 ", which is not a decoder it made")
+            return 11;
+    }
+    // No idle decoder is left to end; the next picture starts the program's own.
+    set_picture_decoder_settings(picture_decoder_settings());
+    try {
+        if (read_picture_file(path, small_limit, "failed").GetSize() != wxSize(3, 2)) return 12;
+    } catch (const std::runtime_error&) {
+        return 13;
+    }
+    // The decoders that named another process were ended and reaped: the program's own
+    // template and its one decoder run.
+    const std::vector<int> children = child_processes();
+    for (const int pid : children)
+        if (state_of(pid) == 'Z') return 14;
+    return children.size() == 2 ? 0 : 15;
+}
+
+// A template whose decoder names another process than itself, one of the user's or
+// the program itself, has that process left alone: its picture is refused, and the
+// decoder that sent the name, a child of the program's, is ended.
+TEST_F(picture_decoder_test, a_template_naming_another_process_signals_nothing_and_its_picture_is_refused)
+{
+    const std::string path = write("good.png", small_png());
+    // A process of the user's that is not the program's child.
+    int told[2];
+    ASSERT_EQ(::pipe(told), 0);
+    const pid_t starter = ::fork();
+    ASSERT_GE(starter, 0);
+    if (starter == 0) {
+        const pid_t sleeper = ::fork();
+        if (sleeper == 0)
+            for (;;) ::pause();
+        const int id = sleeper;
+        std::_Exit(::write(told[1], &id, sizeof id) == sizeof id ? 0 : 1);
+    }
+    ::close(told[1]);
+    int foreign = 0;
+    ASSERT_EQ(::read(told[0], &foreign, sizeof foreign), static_cast<ssize_t>(sizeof foreign));
+    ::close(told[0]);
+    ASSERT_EQ(::waitpid(starter, nullptr, 0), starter);
+    const std::string names_foreign = wrongly_naming_template(folder, "faulty-names-" + std::to_string(foreign));
+    const std::string names_parent = wrongly_naming_template(folder, "faulty-names-parent");
+    EXPECT_EXIT(std::_Exit(verdict_on_a_decoder_named_wrongly(names_foreign, path, foreign)),
+                ::testing::ExitedWithCode(0), "");
+    // Alive (one killed and not yet reaped by its parent would be a zombie).
+    EXPECT_EQ(::kill(foreign, 0), 0);
+    EXPECT_NE(state_of(foreign), 'Z');
+    ::kill(foreign, SIGKILL);
+    // The program itself: its process ends with its verdict, not with signal 9.
+    EXPECT_EXIT(std::_Exit(verdict_on_a_decoder_named_wrongly(names_parent, path, static_cast<int>(::getpid()))),
+                ::testing::ExitedWithCode(0), "");
+}
+
+// A decoder is asked of the template by one picture at a time: a picture that waits
+// for another's decoder to be made is refused when its own time is up, not when the
+// other's is.
+TEST_F(picture_decoder_test, a_picture_waiting_for_the_template_is_refused_within_its_own_time_limit)
+{
+    expect_good_picture_reads();
+    const int stopped = template_process();
+    ASSERT_GT(stopped, 0);
+    picture_decoder_settings slow;
+    slow.time_limit = 60;
+    // No idle decoder: each picture needs the template.
+    set_picture_decoder_settings(slow);
+    ASSERT_EQ(::kill(stopped, SIGSTOP), 0);
+    ASSERT_TRUE(stops_within(stopped, 60));
+    // The first picture waits for the stopped template, holding it: a thread of this
+    // process's, new since, sleeps in poll.
+    const auto polling = [] {
+        std::vector<int> threads;
+        for (const int task : numbered_entries("/proc/self/task"))
+            if (sleeps_in_poll("/proc/self/task/" + std::to_string(task))) threads.push_back(task);
+        return threads;
+    };
+    const std::vector<int> polling_before = polling();
+    read_outcome first;
+    std::thread waiting([&] { first = read_within(write("first.png", small_png()), 120); });
+    const bool holding = comes_true_within(
+        [&] {
+            for (const int task : polling())
+                if (std::find(polling_before.begin(), polling_before.end(), task) == polling_before.end()) return true;
+            return false;
+        },
+        60);
+    EXPECT_TRUE(holding) << "the first picture did not come to wait for the template";
+    if (holding) {
+        picture_decoder_settings quick;
+        quick.time_limit = 0.5;
+        set_picture_decoder_settings(quick);
+        const read_outcome second = read_within(write("second.png", small_png()), 30);
+        EXPECT_FALSE(second.read);
+        EXPECT_EQ(second.message, "failed: the picture decoder took longer than 0.5 seconds reading it");
+    }
+    ::kill(stopped, SIGCONT);
+    waiting.join();
+    EXPECT_TRUE(first.read) << first.message;
 }
 
 // A decoder of the program used before the settings changed, which finished its

@@ -19,6 +19,8 @@
 //                                   memory file holds one page
 //   "pelarn-test-decoder:few"       answers a picture of 3 x 2 pixels with a byte of
 //                                   its pixels missing from the message
+//   "pelarn-test-decoder:palette"   answers a picture of 1 x 1 pixel with a palette of
+//                                   5,000 colours
 // and, answering with the picture's own pixels in a memory file:
 //   "pelarn-test-decoder:unsealed"  a file it never sealed
 //   "pelarn-test-decoder:mapped"    a file it keeps mapped for writing, which therefore
@@ -31,6 +33,12 @@
 //   "pelarn-test-decoder:refusal"   a refusal carrying a file
 //   "pelarn-test-decoder:two"       two sealed files
 // A wrong answer is otherwise well formed, and the decoder then waits to be ended.
+// Its template, started by a name (a link to it) that ends as below, makes decoders
+// that name themselves wrongly:
+//   "-late-<ms>"      each names itself <ms> milliseconds after it was made, then
+//                     waits, its socket's closing ignored, until it is killed
+//   "-names-<pid>"    each names process <pid>, then serves as any decoder
+//   "-names-parent"   each names its parent, the program, then serves as any decoder
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -84,6 +92,16 @@ namespace {
         const std::string pixels(3 * 2 * 3 - 1, '\x7f');
         answer.message_size = sizeof answer + pixels.size();
         answer_and_wait(answer, pixels, -1);
+    }
+    if (how == "palette") {
+        answer.decoded = 1;
+        answer.width = 1;
+        answer.height = 1;
+        answer.fault_size = 0;
+        answer.palette_colours = 5000;
+        const std::string pixel_and_palette(3 + 5000 * 3, '\x7f');
+        answer.message_size = sizeof answer + pixel_and_palette.size();
+        answer_and_wait(answer, pixel_and_palette, -1);
     }
     if (how == "option") {
         answer.decoded = 1;
@@ -206,12 +224,33 @@ bool decode_faultily(const std::string& bytes, int type, wxImage& picture, std::
         ::close(0);
         std::this_thread::sleep_for(std::chrono::minutes(10));
     }
-    for (const char* how : {"longer", "shorter", "turn", "few", "option", "claim"})
+    for (const char* how : {"longer", "shorter", "turn", "few", "palette", "option", "claim"})
         if (holds(how)) answer_wrongly(how);
     if (!pelarn::decode_picture_in_process(bytes, type, picture, fault)) return false;
     for (const char* how : {"unsealed", "mapped", "first", "refusal", "two"})
         if (holds(how)) answer_with_file(how, picture);
     return true;
+}
+
+// How the template's decoders name themselves: from the name it was started by.
+std::string naming;
+
+bool name_wrongly(int socket, const pelarn::decoder_made& made)
+{
+    pelarn::decoder_made said = made;
+    const auto forever = pelarn::deadline_clock::time_point::max();
+    const std::size_t late = naming.rfind("-late-");
+    if (late != std::string::npos) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(naming.c_str() + late + 6)));
+        pelarn::send_message(socket, &said, sizeof said, nullptr, 0, -1, forever);
+        for (;;) ::pause();
+    }
+    const std::size_t names = naming.rfind("-names-");
+    if (names != std::string::npos) {
+        const std::string named = naming.substr(names + 7);
+        said.pid = named == "parent" ? ::getppid() : std::atoll(named.c_str());
+    }
+    return pelarn::send_message(socket, &said, sizeof said, nullptr, 0, -1, forever);
 }
 
 } // namespace
@@ -221,5 +260,7 @@ int main(int argc, char** argv)
     wxApp::SetInitializerFunction(nullptr);
     wxInitializer base(argc, argv);
     pelarn::ensure_image_handlers();
-    return pelarn::run_picture_decoder_template(STDIN_FILENO, &decode_faultily);
+    naming = argc > 0 ? argv[0] : "";
+    naming = naming.substr(naming.rfind('/') + 1);
+    return pelarn::run_picture_decoder_template(STDIN_FILENO, &decode_faultily, &name_wrongly);
 }

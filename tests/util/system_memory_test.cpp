@@ -4,16 +4,18 @@
 // bytes after it would read as zeros: here the page size the module counts in is set
 // to 64 KiB, and every page it gives back must be a whole one of those.
 // Memory files handed to another process: sealed for good only with every seal, which
-// no process can add while it maps the file for writing; and read into blocks of the
-// heap.
+// no process can add while it maps the file for writing, and nothing else taken for
+// one; and read into blocks of the heap.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "util/system_memory.h"
@@ -105,13 +107,41 @@ TEST(system_memory_test, a_memory_file_is_sealed_only_against_every_change_and_n
     ::close(unsealable);
 }
 
-TEST(system_memory_test, a_file_block_holds_the_bytes_at_its_offset_or_is_null_where_the_file_ends_before)
+// Nothing but a memory file sealed so is taken for one: not a pipe, a socket, a
+// regular file or a device, of which the system knows no seals at all.
+TEST(system_memory_test, no_descriptor_but_a_sealed_memory_file_is_taken_for_one)
 {
-    // Over a huge page, so that its pages are advised and mapped in at once.
-    std::string bytes(huge_page_bytes + 5000, '\0');
-    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + i / 4096);
-    const int file = memory_file_of(bytes, true);
-    ASSERT_GE(file, 0);
+    int pipe_ends[2];
+    ASSERT_EQ(::pipe(pipe_ends), 0);
+    int socket_ends[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, socket_ends), 0);
+    std::FILE* const regular = std::tmpfile();
+    ASSERT_NE(regular, nullptr);
+    ASSERT_EQ(std::fputs("pixels", regular) >= 0, true);
+    std::fflush(regular);
+    const int device = ::open("/dev/zero", O_RDONLY);
+    ASSERT_GE(device, 0);
+    struct descriptor_case {
+        const char* what;
+        int descriptor;
+    };
+    const descriptor_case cases[] = {{"a pipe", pipe_ends[0]},
+                                     {"a socket", socket_ends[0]},
+                                     {"a regular file", ::fileno(regular)},
+                                     {"a device", device}};
+    for (const descriptor_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(memory_file_sealed(c.descriptor));
+        EXPECT_FALSE(seal_memory_file(c.descriptor));
+    }
+    for (const int fd : {pipe_ends[0], pipe_ends[1], socket_ends[0], socket_ends[1], device}) ::close(fd);
+    std::fclose(regular);
+}
+
+// Reads the block cases of `bytes` from memory file `file`: how many read otherwise
+// than they should, each said on the standard error.
+int wrong_file_blocks(int file, const std::string& bytes)
+{
     struct block_case {
         const char* what;
         std::size_t offset, length;
@@ -123,15 +153,36 @@ TEST(system_memory_test, a_file_block_holds_the_bytes_at_its_offset_or_is_null_w
         {"a byte past the end", 3, bytes.size() - 2, false},
         {"beyond the end", bytes.size(), 1, false},
     };
+    int wrong = 0;
     for (const block_case& c : cases) {
-        SCOPED_TRACE(c.what);
         char* const block = static_cast<char*>(read_file_block(file, c.offset, c.length));
-        EXPECT_EQ(block != nullptr, c.read);
-        if (block) {
-            EXPECT_TRUE(std::string(block, c.length) == bytes.substr(c.offset, c.length));
+        const bool right = (block != nullptr) == c.read &&
+                           (!block || std::string(block, c.length) == bytes.substr(c.offset, c.length));
+        if (!right) {
+            std::fprintf(stderr, "%s: %s\n", c.what, block ? "read wrongly" : "not read");
+            ++wrong;
         }
         std::free(block);
     }
+    return wrong;
+}
+
+// A block the file ends before is null, at once: the reading stops where the file
+// does. The reads run in a process of their own, ended by an alarm, so that a read
+// that went on for ever fails the test rather than hangs it.
+TEST(system_memory_test, a_file_block_holds_the_bytes_at_its_offset_or_is_null_where_the_file_ends_before)
+{
+    // Over a huge page, so that its pages are advised and mapped in at once.
+    std::string bytes(huge_page_bytes + 5000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + i / 4096);
+    const int file = memory_file_of(bytes, true);
+    ASSERT_GE(file, 0);
+    EXPECT_EXIT(
+        {
+            ::alarm(60);
+            std::_Exit(wrong_file_blocks(file, bytes));
+        },
+        ::testing::ExitedWithCode(0), "");
     ::close(file);
 }
 
