@@ -45,7 +45,7 @@ bool obj_fuzz_same(const obj_fuzz_groups& a, const obj_fuzz_groups& b)
             if (x.angle_count != y.angle_count) return false;
             for (int k = 0; k < x.angle_count; ++k)
                 if (x.vertex_indices[k] != y.vertex_indices[k] ||
-                    std::memcmp(&x.uv_list[k].uv, &y.uv_list[k].uv, sizeof(pelarn::uv)) != 0)
+                    std::memcmp(&x.uv_list[k], &y.uv_list[k], sizeof(pelarn::uv)) != 0)
                     return false;
         }
     }

@@ -40,6 +40,7 @@ public:
             s.sub_object("settings").write_property("depth", depth);
             auto parts_list = s.write_sub_object_list("parts");
             for (int p : parts) parts_list.add().write_property("index", p);
+            if (!extra_property.empty()) s.write_property(extra_property, 1);
         } else {
             children.clear();
             auto refs = s.read_reflist("children");
@@ -70,6 +71,9 @@ public:
     int depth = 0;
     std::vector<int> parts;
     bool fail_on_save = false;
+    // The name of one more property, written when not empty: the name of a property
+    // reaches the file as an attribute, where the other texts are element text.
+    std::string extra_property;
 };
 
 class io_leaf : public document_data {

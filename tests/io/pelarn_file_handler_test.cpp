@@ -558,6 +558,25 @@ TEST_F(pelarn_file_handler_test, a_text_in_a_form_this_program_does_not_write_re
     EXPECT_EQ(nth<io_node>(0)->name(), "\xe9\xe9%");
 }
 
+// The same holds for a text that lands in an attribute (a property's name) rather
+// than in an element's text.
+TEST_F(pelarn_file_handler_test, a_text_no_xml_can_carry_in_an_attribute_fails_the_save_naming_its_object)
+{
+    build_document();
+    const std::string target = path("doc.pelarn");
+    handler_.save(target);
+    const std::string old_bytes = read_file(target);
+    io_node* const holder = nth<io_node>(1);
+    for (const std::string& name : {std::string("key\0", 4), std::string("key\xEF\xBF\xBF")}) {
+        SCOPED_TRACE(testing::PrintToString(name));
+        holder->extra_property = name;
+        expect_failure([&] { handler_.save(target); },
+                       "cannot write XML: invalid or illegal XML character in io_node \"" + holder->name() + "\" (" +
+                           document_serializer::reference_text(holder) + ") of \"" + target + "\"");
+        EXPECT_EQ(read_file(target), old_bytes);
+    }
+}
+
 // What the handler wrote before it built its own tree: the same objects serialized
 // into the library's DOM and pretty-printed by it. Saved files must not change.
 std::string library_written_bytes()

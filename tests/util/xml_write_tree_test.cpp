@@ -113,6 +113,23 @@ TEST(xml_write_tree, refuses_text_that_xml_cannot_carry_as_the_library_does)
     }
 }
 
+// A writer asks after each part it adds whether the tree still carries every text,
+// to name the part that does not: an attribute counts as an element's text does.
+TEST(xml_write_tree, tells_a_text_no_xml_can_carry_in_an_attribute_or_an_element)
+{
+    for (const std::string& bad : {std::string("a\0b", 3), std::string("\xef\xbf\xbe"), std::string("x\xef\xbf\xbf")}) {
+        SCOPED_TRACE(testing::PrintToString(bad));
+        xml_write_tree in_attribute("", "root");
+        in_attribute.set_attribute(xml_write_tree::root(), "name", "fine \x07");
+        EXPECT_TRUE(in_attribute.carries_every_text());
+        in_attribute.set_attribute(xml_write_tree::root(), "other", bad);
+        EXPECT_FALSE(in_attribute.carries_every_text());
+        xml_write_tree in_text("", "root");
+        in_text.set_text(in_text.append_element(xml_write_tree::root(), "e"), bad);
+        EXPECT_FALSE(in_text.carries_every_text());
+    }
+}
+
 // Names from other programs may hold control characters, which only XML 1.1 can
 // carry (as references): such a document is written as 1.1 and reads back the same.
 TEST(xml_write_tree, control_characters_are_written_as_xml_1_1_references_and_read_back)

@@ -56,11 +56,13 @@ std::vector<exchange_file::imported_model> dxf_file_handler::read_file(const std
     std::string text;
     if (!exchange_file::read_text(path, "dxf file", text)) PELARN_THROW(std::runtime_error, "failed to open " + path);
     std::vector<exchange_file::imported_model> meshes;
+    numbers_read_as_zero read_as_zero;
     try {
-        meshes.push_back({read_mesh(text), nullptr});
+        meshes.push_back({read_mesh(text, &read_as_zero), nullptr});
     } catch (const std::exception& e) {
         PELARN_THROW(std::runtime_error, failure_in(e, "", path));
     }
+    exchange_file::warn_numbers_read_as_zero(path, read_as_zero);
     if (static_cast<const polygon_mesh*>(meshes.front().item.get())->face_count() == 0)
         exchange_file::warn_no_faces(path, no_faces_reason(text));
     return meshes;
@@ -86,14 +88,14 @@ std::string dxf_file_handler::no_faces_reason(std::string_view text)
     return "the file holds no 3DFACE entity";
 }
 
-std::unique_ptr<polygon_mesh> dxf_file_handler::read_mesh(std::string_view text)
+std::unique_ptr<polygon_mesh> dxf_file_handler::read_mesh(std::string_view text, numbers_read_as_zero* read_as_zero)
 {
     // A 3DFACE of some 100 bytes becomes four vertices, a face and its edges, and
     // the weld sorts and maps its corners beside them: about a kilobyte and a half,
     // filled fresh. The heap is readied for them, where a fault per 4 KiB would cost
     // more than the reading.
     prepare_heap_growth(text.size() * heap_bytes_per_text_byte);
-    dxf_file_reader::faces read = dxf_file_reader::read(text);
+    dxf_file_reader::faces read = dxf_file_reader::read(text, read_as_zero);
     auto mesh = std::make_unique<polygon_mesh>();
     polygon_mesh_elements edit(mesh.get());
     edit.vertices() = std::move(read.vertices);

@@ -33,8 +33,10 @@ public:
     // read fails before the open document is emptied.
     void prepare_load(const std::string& path) override;
 
-    // The faces of a DXF text as one welded mesh outside the document.
-    static std::unique_ptr<polygon_mesh> read_mesh(std::string_view text);
+    // The faces of a DXF text as one welded mesh outside the document; with
+    // `read_as_zero`, the coordinates read as 0 are noted in it.
+    static std::unique_ptr<polygon_mesh> read_mesh(std::string_view text,
+                                                   numbers_read_as_zero* read_as_zero = nullptr);
 
 private:
     static std::vector<exchange_file::imported_model> read_file(const std::string& path);

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <stdexcept>
 
+#include "io/external/text_cursor.h"
 #include "util/error.h"
 
 namespace pelarn {
@@ -13,29 +13,20 @@ namespace dxf_reader_detail {
 
 bool dxf_is_line_end(char c) { return c == '\r' || c == '\n'; }
 
-// The 1-based line of the byte at `offset`: CR LF, LF and a lone CR each end a line.
-long long dxf_line_of(std::string_view text, std::size_t offset)
+// The value as a coordinate, by the number rule: the number alone, no blank before
+// or after it and nothing else in the line. A number that is not finite as a float
+// reads as 0, noted in `read_as_zero`; any other value that is not a number alone
+// (one cut short by other text among them) fails the read naming its line.
+float dxf_coordinate(std::string_view text, std::string_view value, numbers_read_as_zero& read_as_zero)
 {
-    long long line = 1;
-    for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
-        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) ++line;
-    }
-    return line;
-}
-
-// The value as a coordinate: the number alone, no blank before or after it.
-float dxf_coordinate(std::string_view text, std::string_view value)
-{
-    const char* first = value.data();
-    const char* last = value.data() + value.size();
-    if (first != last && *first == '+') ++first;
+    text_cursor in(value);
     float parsed = 0.0f;
-    const auto result = std::from_chars(first, last, parsed);
-    if (result.ec != std::errc() || result.ptr != last || !std::isfinite(parsed)) {
-        const auto offset = static_cast<std::size_t>(value.data() - text.data());
+    const text_cursor::field field = in.number_field_here(parsed);
+    const auto offset = static_cast<std::size_t>(value.data() - text.data());
+    if ((field != text_cursor::field::number && field != text_cursor::field::not_finite) || !in.at_end())
         PELARN_THROW(std::runtime_error, "invalid number \"" + std::string(value) + "\" in line " +
-                                             std::to_string(dxf_line_of(text, offset)));
-    }
+                                             std::to_string(line_number_at(text, offset)));
+    if (field == text_cursor::field::not_finite) read_as_zero.note_at(text, offset, field);
     return parsed;
 }
 
@@ -89,9 +80,11 @@ bool dxf_file_reader::read_dxf_pair(std::string_view text, std::size_t& offset, 
     return true;
 }
 
-dxf_file_reader::faces dxf_file_reader::read(std::string_view text)
+dxf_file_reader::faces dxf_file_reader::read(std::string_view text, numbers_read_as_zero* read_as_zero)
 {
     faces out;
+    numbers_read_as_zero unwanted;
+    numbers_read_as_zero& zeroed = read_as_zero ? *read_as_zero : unwanted;
     dxf_reader_detail::dxf_face_values values;
     std::size_t offset = 0;
     int code = 0;
@@ -115,9 +108,9 @@ dxf_file_reader::faces dxf_file_reader::read(std::string_view text)
             values.clear();
             bool more = false;
             while ((more = read_dxf_pair(text, offset, code, value)) && code != 0) {
-                if (code >= 10 && code <= 18) values.x.push_back(dxf_reader_detail::dxf_coordinate(text, value));
-                else if (code >= 20 && code <= 28) values.y.push_back(dxf_reader_detail::dxf_coordinate(text, value));
-                else if (code >= 30 && code <= 37) values.z.push_back(dxf_reader_detail::dxf_coordinate(text, value));
+                if (code >= 10 && code <= 18) values.x.push_back(dxf_reader_detail::dxf_coordinate(text, value, zeroed));
+                else if (code >= 20 && code <= 28) values.y.push_back(dxf_reader_detail::dxf_coordinate(text, value, zeroed));
+                else if (code >= 30 && code <= 37) values.z.push_back(dxf_reader_detail::dxf_coordinate(text, value, zeroed));
             }
             values.add_to(out);
             if (!more) break;

@@ -9,6 +9,7 @@
 #include <wx/intl.h>
 
 #include "core/document.h"
+#include "io/external/numbers_read_as_zero.h"
 #include "materials/material.h"
 #include "materials/material_lists.h"
 #include "materials/texture_source.h"
@@ -78,6 +79,19 @@ bool read_text(const std::string& path, const std::string& what, std::string& te
 void warn_no_faces(const std::string& path, const std::string& reason)
 {
     warn(to_std_string(wxString::Format(_("no faces read from '%s': %s"), to_wx_string(path), to_wx_string(reason))));
+}
+
+void warn_numbers_read_as_zero(const std::string& path, const numbers_read_as_zero& read_as_zero)
+{
+    if (read_as_zero.lines == 0) return;
+    const char* const what = read_as_zero.first_kind == text_cursor::field::cut_short
+                                 ? "\" holds a number cut short by other text, read as 0"
+                                 : "\" holds a number that is not finite as a float, read as 0";
+    std::string text = "\"" + path + "\": line " + std::to_string(read_as_zero.first_line) + " \"" +
+                       line_excerpt(read_as_zero.first_text) + what;
+    const std::size_t more = read_as_zero.lines - 1;
+    if (more > 0) text += " (and in " + std::to_string(more) + (more == 1 ? " more line)" : " more lines)");
+    warn(text);
 }
 
 std::string line_excerpt(std::string_view line)

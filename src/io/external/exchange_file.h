@@ -17,6 +17,7 @@ namespace pelarn {
 
 class material;
 class model;
+struct numbers_read_as_zero;
 class polygon_mesh_elements;
 class texture_source;
 
@@ -38,6 +39,12 @@ bool read_text(const std::string& path, const std::string& what, std::string& te
 // user who opened a file of nothing should learn that from the file, not from an
 // empty scene.
 void warn_no_faces(const std::string& path, const std::string& reason);
+
+// Says that numbers of the file were read as 0 by the number rule, naming the file,
+// the first line that held one and how many more did; nothing when none was. Such a
+// position or uv would poison every computation of its mesh, and a user who finds a
+// corner at the origin should learn why from the file.
+void warn_numbers_read_as_zero(const std::string& path, const numbers_read_as_zero& read_as_zero);
 
 // A line of a file as a message quotes it, cut after a few dozen characters: a tab
 // shown as "\t" and another control character as "\x" and two hex digits, so that the

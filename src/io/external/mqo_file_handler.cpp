@@ -17,6 +17,7 @@
 #include "models/polygon_mesh.h"
 #include "util/error.h"
 #include "util/error_context.h"
+#include "util/warnings.h"
 
 namespace pelarn {
 
@@ -105,6 +106,8 @@ mqo_file_reader::contents mqo_file_handler::read_file(const std::string& path)
     } catch (const std::exception& e) {
         PELARN_THROW(std::runtime_error, failure_in(e, "", path));
     }
+    exchange_file::warn_numbers_read_as_zero(path, read.read_as_zero);
+    for (const std::string& text : read.warnings) warn("\"" + path + "\": " + text);
     std::size_t faces = 0;
     for (const exchange_file::imported_model& m : read.objects)
         faces += static_cast<const polygon_mesh*>(m.item.get())->face_count();

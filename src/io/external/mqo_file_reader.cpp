@@ -1,5 +1,6 @@
 #include "io/external/mqo_file_reader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -66,19 +67,20 @@ bool mqo_group_opens(text_cursor& in, std::string_view opening)
     return in.consume(opening);
 }
 
+// Up to `count` integers; how many were read.
 template <class T>
 int mqo_read_values(text_cursor& in, T* values, int count)
 {
     int n = 0;
     for (; n < count; ++n) {
-        if constexpr (std::is_floating_point_v<T>) {
-            if (!in.number(values[n])) break;
-        } else {
-            if (!in.integer(values[n])) break;
-        }
+        if (!in.integer(values[n])) break;
     }
     return n;
 }
+
+// The bytes a number field of the file ends at beside blanks and line ends: the
+// closing of a group ("UV(0 1)") and of a chunk.
+constexpr std::string_view mqo_field_ends = ")}";
 
 // Little-endian IEEE single precision, whatever the machine's byte order.
 float mqo_float_le(const unsigned char* b)
@@ -104,6 +106,7 @@ mqo_file_reader::contents mqo_file_reader::read(std::string_view text)
     read_ = contents();
     loaded_sources_.clear();
     parents_.clear();
+    text_ = text;
     text_cursor in(text);
     read_header(in);
     long long depth = 0;
@@ -155,7 +158,25 @@ mqo_file_reader::contents mqo_file_reader::read(std::string_view text)
     }
     loaded_sources_.clear();
     parents_.clear();
+    text_ = std::string_view();
     return std::move(read_);
+}
+
+bool mqo_file_reader::read_number(text_cursor& in, float& value)
+{
+    in.skip_blanks();
+    const auto offset = static_cast<std::size_t>(in.position() - text_.data());
+    const text_cursor::field field = in.number_field_here(value, mqo_reader_detail::mqo_field_ends);
+    if (field == text_cursor::field::none) return false;
+    if (field != text_cursor::field::number) read_.read_as_zero.note_at(text_, offset, field);
+    return true;
+}
+
+int mqo_file_reader::read_numbers(text_cursor& in, float* values, int count)
+{
+    int n = 0;
+    while (n < count && read_number(in, values[n])) ++n;
+    return n;
 }
 
 void mqo_file_reader::read_header(text_cursor& in)
@@ -211,16 +232,15 @@ void mqo_file_reader::read_material(text_cursor& in)
         text_cursor values(value);
         float v[4] = {0.0f, 0.0f, 0.0f, 0.0f};
         if (key == "col") {
-            if (mqo_reader_detail::mqo_read_values(values, v, 4) >= 3)
-                m.set_diffuse_color(color_t<float>(v[0], v[1], v[2]));
+            if (read_numbers(values, v, 4) >= 3) m.set_diffuse_color(color_t<float>(v[0], v[1], v[2]));
         } else if (key == "dif") {
-            if (values.number(v[0])) m.set_diffuse(v[0]);
+            if (read_number(values, v[0])) m.set_diffuse(v[0]);
         } else if (key == "emi") {
-            if (values.number(v[0])) m.set_radiance(v[0]);
+            if (read_number(values, v[0])) m.set_radiance(v[0]);
         } else if (key == "spc") {
-            if (values.number(v[0])) m.set_specular(v[0]);
+            if (read_number(values, v[0])) m.set_specular(v[0]);
         } else if (key == "power") {
-            if (values.number(v[0])) m.set_specular_sharpness(v[0]);
+            if (read_number(values, v[0])) m.set_specular_sharpness(v[0]);
         }
     }
     read_.materials.push_back(std::move(entry));
@@ -266,6 +286,7 @@ polygon_mesh* mqo_file_reader::read_object(text_cursor& in, polygon_mesh* previo
     std::vector<vertex> vertices;
     std::vector<face> faces;
     std::vector<edge> loose_edges;
+    vertex_list_cut cut;
     bool has_depth = false;
     long long object_depth = 0;
     for (;;) {
@@ -278,13 +299,13 @@ polygon_mesh* mqo_file_reader::read_object(text_cursor& in, polygon_mesh* previo
         } else if (item == "folding") {
             if (in.integer(i)) mesh->set_expand(i == 0);
         } else if (item == "scale" || item == "rotation" || item == "translation" || item == "color") {
-            mqo_reader_detail::mqo_read_values(in, f, 3);
+            read_numbers(in, f, 3);
         } else if (item == "segment") {
             if (in.integer(i)) mesh->set_subdiv_level(mqo_reader_detail::mqo_subdiv_level(i));
         } else if (item == "visible") {
             if (in.integer(i)) mesh->set_visible(i != 0);
         } else if (item == "facet") {
-            if (in.number(f[0])) mesh->set_crease_angle(f[0]);
+            if (read_number(in, f[0])) mesh->set_crease_angle(f[0]);
         } else if (item == "mirror") {
             if (in.integer(i) && i != 0) mesh->set_mirror_dir(mesh_mirror_dir::x);
         } else if (item == "mirror_axis") {
@@ -293,14 +314,15 @@ polygon_mesh* mqo_file_reader::read_object(text_cursor& in, polygon_mesh* previo
                 mesh->set_mirror_dir(i == 4 ? mesh_mirror_dir::z : static_cast<mesh_mirror_dir>(i));
             }
         } else if (item == "mirror_dis") {
-            in.number(f[0]);
+            read_number(in, f[0]);
         } else if (item == "patch" || item == "locking" || item == "shading" || item == "color_type" ||
                    item == "lathe" || item == "lathe_axis" || item == "lathe_seg") {
             in.integer(i);
         } else if (item == "vertex") {
-            read_vertex_chunk(in, vertices);
+            read_vertex_chunk(in, vertices, cut);
         } else if (item == "BVertex") {
             read_bvertex_chunk(in, vertices);
+            cut = vertex_list_cut();
         } else if (item == "face") {
             read_face_chunk(in, faces, loose_edges);
         } else if (item == "vertexattr" || item == "Blob") {
@@ -309,7 +331,8 @@ polygon_mesh* mqo_file_reader::read_object(text_cursor& in, polygon_mesh* previo
     }
 
     // Indices are checked once the object is complete: a later vertex chunk replaces
-    // the vertices an earlier one gave.
+    // the vertices an earlier one gave. A list cut short explains the faces past it.
+    if (cut.cut) report_cut(cut, name.empty() ? mesh->name() : name, vertices.size(), faces, loose_edges);
     const auto bad_index = [&](int v) { return v < 0 || v >= static_cast<int>(vertices.size()); };
     for (const face& fc : faces) {
         for (int k = 0; k < fc.angle_count; ++k)
@@ -356,15 +379,71 @@ polygon_mesh* mqo_file_reader::read_object(text_cursor& in, polygon_mesh* previo
     return result;
 }
 
-void mqo_file_reader::read_vertex_chunk(text_cursor& in, std::vector<vertex>& vertices)
+void mqo_file_reader::read_vertex_chunk(text_cursor& in, std::vector<vertex>& vertices, vertex_list_cut& cut)
 {
     long long count = 0;
     in.integer(count);
     in.consume_after_blanks("{");
     vertices.clear();
-    float p[3];
-    while (mqo_reader_detail::mqo_read_values(in, p, 3) == 3) vertices.emplace_back(vector(p[0], p[1], p[2]));
-    in.consume_after_blanks("}");
+    cut = vertex_list_cut();
+    for (;;) {
+        if (in.consume_after_blanks("}") || in.at_end()) return;
+        float p[3];
+        for (float& value : p) {
+            if (read_number(in, value)) continue;
+            // The list ends here. The rest of the chunk is passed over, so that the
+            // object's other items (its faces) are read on.
+            cut.cut = true;
+            cut.offset = static_cast<std::size_t>(in.position() - text_.data());
+            text_cursor ahead = in;
+            cut.token = std::string(ahead.word());
+            while (!in.at_end() && in.peek() != '}') in.advance(1);
+            in.advance(1);
+            return;
+        }
+        vertices.emplace_back(vector(p[0], p[1], p[2]));
+    }
+}
+
+void mqo_file_reader::report_cut(const vertex_list_cut& cut, const std::string& object_name,
+                                 std::size_t vertex_count, std::vector<face>& faces, std::vector<edge>& loose_edges)
+{
+    const auto past = [vertex_count](int v) { return v >= 0 && static_cast<std::size_t>(v) >= vertex_count; };
+    const std::size_t face_count = faces.size();
+    faces.erase(std::remove_if(faces.begin(), faces.end(),
+                               [&past](const face& f) {
+                                   for (int k = 0; k < f.angle_count; ++k)
+                                       if (past(f.vertex_indices[k])) return true;
+                                   return false;
+                               }),
+                faces.end());
+    const std::size_t edge_count = loose_edges.size();
+    loose_edges.erase(std::remove_if(loose_edges.begin(), loose_edges.end(),
+                                     [&past](const edge& e) {
+                                         return past(e.vertex_indices[0]) || past(e.vertex_indices[1]);
+                                     }),
+                      loose_edges.end());
+    std::size_t line_start = cut.offset;
+    while (line_start > 0 && !text_cursor::is_line_end(text_[line_start - 1])) --line_start;
+    text_cursor line(text_.substr(line_start));
+    const auto plural = [](std::size_t n, const char* one, const char* many) {
+        return std::to_string(n) + " " + (n == 1 ? one : many);
+    };
+    std::string text = "line " + std::to_string(line_number_at(text_, cut.offset)) + " \"" +
+                       exchange_file::line_excerpt(line.rest_of_line()) + "\": the vertex list of object \"" + object_name +
+                       "\" ends at " +
+                       (cut.token.empty() ? std::string("the end of the file")
+                                          : "\"" + exchange_file::line_excerpt(cut.token) + "\", which is no number") +
+                       ": " + plural(vertex_count, "vertex", "vertices") + " read";
+    const std::size_t faces_left_out = face_count - faces.size();
+    const std::size_t edges_left_out = edge_count - loose_edges.size();
+    if (faces_left_out > 0 || edges_left_out > 0) {
+        text += "; left out for naming vertices past them: ";
+        if (faces_left_out > 0) text += plural(faces_left_out, "face", "faces");
+        if (faces_left_out > 0 && edges_left_out > 0) text += " and ";
+        if (edges_left_out > 0) text += plural(edges_left_out, "line", "lines");
+    }
+    read_.warnings.push_back(text);
 }
 
 void mqo_file_reader::read_bvertex_chunk(text_cursor& in, std::vector<vertex>& vertices)
@@ -427,7 +506,7 @@ void mqo_file_reader::read_face_chunk(text_cursor& in, std::vector<face>& faces,
             in.consume_after_blanks(")");
         }
         if (mqo_reader_detail::mqo_group_opens(in, "UV(")) {
-            mqo_reader_detail::mqo_read_values(in, uvs, 2 * n);
+            read_numbers(in, uvs, 2 * n);
             in.consume_after_blanks(")");
         }
         if (mqo_reader_detail::mqo_group_opens(in, "COL(")) {

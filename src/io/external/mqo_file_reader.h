@@ -12,6 +12,13 @@
 // Texture images are read while the file is read, through a loader the caller may
 // replace (the fuzz harness reads none); an image that cannot be read only leaves
 // its layer out.
+//
+// Numbers are read by the number rule of the exchange readers
+// (text_cursor::number_field_here): one that is not finite as a float, or cut short
+// by other text, reads as 0 and is noted for a warning, and the values after it are
+// read on. A vertex list ends at the first token that is no number; then the rest
+// of its chunk is passed over and the object read on, its faces that name vertices
+// past the end left out, and a warning names the line, the object and what was lost.
 #pragma once
 #include <functional>
 #include <map>
@@ -21,6 +28,7 @@
 #include <vector>
 
 #include "io/external/exchange_file.h"
+#include "io/external/numbers_read_as_zero.h"
 #include "materials/texture_type.h"
 #include "models/mesh_records.h"
 
@@ -50,6 +58,11 @@ public:
         std::vector<std::unique_ptr<texture_image>> images;
         std::vector<material_entry> materials;
         std::vector<exchange_file::imported_model> objects;
+        // The lines whose numbers were read as 0.
+        numbers_read_as_zero read_as_zero;
+        // What else a warning should tell of the read, in file order, each to be
+        // said of the file ("line 7 ...: the vertex list of object ... ends at ...").
+        std::vector<std::string> warnings;
     };
 
     // `file_path` is where relative texture names are found.
@@ -69,7 +82,21 @@ private:
     void read_material(text_cursor& in);
     void add_texture_layer(material_entry& entry, pelarn::texture_type type, const std::string& file_name);
     polygon_mesh* read_object(text_cursor& in, polygon_mesh* previous, long long& depth);
-    void read_vertex_chunk(text_cursor& in, std::vector<vertex>& vertices);
+    // Where a vertex list ended at a token that is no number.
+    struct vertex_list_cut {
+        bool cut = false;
+        std::size_t offset = 0;
+        std::string token;
+    };
+    // After blanks, a number field by the number rule; false, the cursor after the
+    // blanks, when none starts there.
+    bool read_number(text_cursor& in, float& value);
+    int read_numbers(text_cursor& in, float* values, int count);
+    void read_vertex_chunk(text_cursor& in, std::vector<vertex>& vertices, vertex_list_cut& cut);
+    // Leaves out the faces and loose edges of a cut object that name vertices past
+    // the end of its list, and says what the cut lost.
+    void report_cut(const vertex_list_cut& cut, const std::string& object_name, std::size_t vertex_count,
+                    std::vector<face>& faces, std::vector<edge>& loose_edges);
     void read_bvertex_chunk(text_cursor& in, std::vector<vertex>& vertices);
     void read_face_chunk(text_cursor& in, std::vector<face>& faces, std::vector<edge>& loose_edges);
     void skip_chunk(text_cursor& in);
@@ -77,6 +104,8 @@ private:
 
     std::string file_path_;
     image_loader load_image_;
+    // The whole text of the read under way, where the lines of notes are counted.
+    std::string_view text_;
     contents read_;
     // The images this read made, by absolute path.
     std::map<std::string, std::size_t> loaded_sources_;

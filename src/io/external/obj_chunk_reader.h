@@ -83,11 +83,8 @@ struct obj_chunk {
     std::vector<std::string> names;
     std::vector<obj_segment> segments;
     long long lines = 0;
-    // The "v" and "vt" lines that held a number read as 0 for not being finite: how
-    // many, and the first (its line in the chunk, from 1, and its text).
-    std::size_t not_finite_lines = 0;
-    long long first_not_finite_line = 0;
-    std::string_view first_not_finite_text;
+    // The "v" and "vt" lines that held a number read as 0, by their lines in the chunk.
+    numbers_read_as_zero read_as_zero;
 
     long long wide_reference(std::size_t corner, bool texture) const
     {
@@ -115,20 +112,19 @@ void advise_fresh_room(std::vector<Element>& list)
     advise_huge_pages(list.data() + list.size(), (list.capacity() - list.size()) * sizeof(Element));
 }
 
-// Up to `count` numbers on this line; the missing ones are 0. A number that is not
-// finite as a float ("nan", "inf", "1e39") is read as 0 too, and the numbers after
-// it are read on: true when the line held one. One too small for a float is 0 anyway.
-inline bool obj_numbers_on_line(text_cursor& in, float* values, int count)
+// Up to `count` numbers on this line; the missing ones are 0. A number the number
+// rule reads as 0 ("nan", "1e39", "1.5e") is 0 too, and the numbers after it are
+// read on: the first such number's kind, or number when the line held none.
+inline text_cursor::field obj_numbers_on_line(text_cursor& in, float* values, int count)
 {
-    bool not_finite = false;
+    text_cursor::field zeroed = text_cursor::field::number;
     for (int i = 0; i < count; ++i) {
         in.skip_spaces();
-        if (in.number_here(values[i])) continue;
-        const text_cursor::beyond_float beyond = in.number_beyond_float_here(values[i]);
-        if (beyond == text_cursor::beyond_float::none) return not_finite;
-        not_finite = not_finite || beyond == text_cursor::beyond_float::not_finite;
+        const text_cursor::field f = in.number_field_here(values[i]);
+        if (f == text_cursor::field::none) break;
+        if (f != text_cursor::field::number && zeroed == text_cursor::field::number) zeroed = f;
     }
-    return not_finite;
+    return zeroed;
 }
 
 // The group_end of a read in stretches: none.
@@ -154,11 +150,10 @@ void obj_read_chunk(std::string_view text, obj_chunk& out, const GroupEnd* group
     out.ops.reserve(text.size() / 24);
     advise_fresh_room(out.corners);
     advise_fresh_room(out.ops);
-    const auto note_not_finite = [&out, text](const char* line_start) {
-        if (out.not_finite_lines++ > 0) return;
-        out.first_not_finite_line = out.lines;
+    const auto note_read_as_zero = [&out, text](const char* line_start, text_cursor::field kind) {
+        if (kind == text_cursor::field::number) return;
         const auto offset = static_cast<std::size_t>(line_start - text.data());
-        out.first_not_finite_text = text_cursor(text.substr(offset)).rest_of_line();
+        out.read_as_zero.note_line(out.lines, text_cursor(text.substr(offset)).rest_of_line(), kind);
     };
     while (!in.at_end()) {
         ++out.lines;
@@ -167,11 +162,11 @@ void obj_read_chunk(std::string_view text, obj_chunk& out, const GroupEnd* group
         const std::string_view keyword = obj_keyword(in);
         if (keyword == "v") {
             float p[3] = {0.0f, 0.0f, 0.0f};
-            if (obj_numbers_on_line(in, p, 3)) note_not_finite(line_start);
+            note_read_as_zero(line_start, obj_numbers_on_line(in, p, 3));
             out.positions.emplace_back(p[0], p[1], p[2]);
         } else if (keyword == "vt") {
             float t[2] = {0.0f, 0.0f};
-            if (obj_numbers_on_line(in, t, 2)) note_not_finite(line_start);
+            note_read_as_zero(line_start, obj_numbers_on_line(in, t, 2));
             out.uvs.emplace_back(t[0], t[1]);
         } else if (keyword == "f") {
             obj_op op;
@@ -235,18 +230,6 @@ void obj_read_chunk(std::string_view text, obj_chunk& out, const GroupEnd* group
     }
     out.segments.back().op_end = out.ops.size();
     if (group_end) (*group_end)(out);
-}
-
-// Adds what a chunk read as 0 for not being finite to what the whole read did; its
-// lines count from `line_base`. Chunks come in file order.
-inline void obj_note_not_finite(const obj_chunk& c, long long line_base, obj_file_reader::not_finite_numbers& out)
-{
-    if (c.not_finite_lines == 0) return;
-    if (out.lines == 0) {
-        out.first_line = line_base + c.first_not_finite_line;
-        out.first_text = std::string(c.first_not_finite_text);
-    }
-    out.lines += c.not_finite_lines;
 }
 
 // The faces a polygon of `n` corners becomes: a fan of quads from corner 0, closed
@@ -365,7 +348,7 @@ void obj_one_pass_vertices(const std::vector<vector>& positions, obj_one_pass_sp
 // their fresh pages cost more than the reading. The result and the first fault are
 // those of the read in stretches.
 std::vector<obj_file_reader::group> obj_read_group_by_group(std::string_view text,
-                                                            obj_file_reader::not_finite_numbers* not_finite);
+                                                            numbers_read_as_zero* read_as_zero);
 // The groups of the chunks read from a file's stretches, in file order, put together
 // by the assembler; with a distance above 0, the near "v" lines looked for beside it.
 std::vector<obj_file_reader::group> obj_assemble(std::vector<obj_chunk>& chunks, const obj_tuning& tuning,

@@ -131,19 +131,6 @@ std::string obj_no_faces_reason(std::string_view text)
     return "its faces fall together when corners nearer than 0.01 to each other are joined";
 }
 
-// Says that numbers of the file were read as 0, naming the first line that held one:
-// such a position or uv would poison every computation of its mesh, and a user who
-// finds a corner at the origin should learn why from the file.
-void warn_not_finite(const std::string& path, const obj_file_reader::not_finite_numbers& not_finite)
-{
-    std::string text = "\"" + path + "\": line " + std::to_string(not_finite.first_line) + " \"" +
-                       exchange_file::line_excerpt(not_finite.first_text) +
-                       "\" holds a number that is not finite as a float, read as 0";
-    const std::size_t more = not_finite.lines - 1;
-    if (more > 0) text += " (and in " + std::to_string(more) + (more == 1 ? " more line)" : " more lines)");
-    warn(text);
-}
-
 } // namespace
 
 std::string obj_file_handler::content_left_out() const
@@ -180,13 +167,13 @@ std::vector<exchange_file::imported_model> obj_file_handler::read_file(const std
     std::string text;
     if (!exchange_file::read_text(path, "obj file", text)) PELARN_THROW(std::runtime_error, "failed to open " + path);
     std::vector<exchange_file::imported_model> meshes;
-    obj_file_reader::not_finite_numbers not_finite;
+    numbers_read_as_zero read_as_zero;
     try {
-        meshes = read_meshes(text, &not_finite);
+        meshes = read_meshes(text, &read_as_zero);
     } catch (const std::exception& e) {
         PELARN_THROW(std::runtime_error, failure_in(e, "", path));
     }
-    if (not_finite.lines > 0) warn_not_finite(path, not_finite);
+    exchange_file::warn_numbers_read_as_zero(path, read_as_zero);
     std::size_t faces = 0;
     for (const exchange_file::imported_model& m : meshes) faces += static_cast<polygon_mesh*>(m.item.get())->face_count();
     if (faces == 0) exchange_file::warn_no_faces(path, obj_no_faces_reason(text));
@@ -194,13 +181,13 @@ std::vector<exchange_file::imported_model> obj_file_handler::read_file(const std
 }
 
 std::vector<exchange_file::imported_model> obj_file_handler::read_meshes(std::string_view text,
-                                                                          obj_file_reader::not_finite_numbers* not_finite)
+                                                                          numbers_read_as_zero* read_as_zero)
 {
     // A file of many groups gives each its own lists, each too small for a huge page
     // of its own: a fresh process would fill them with a fault per 4 KiB. The heap is
     // readied for them all instead.
     prepare_heap_growth(text.size() * heap_bytes_per_text_byte);
-    std::vector<obj_file_reader::group> groups = obj_file_reader::read(text, weld_distance, not_finite);
+    std::vector<obj_file_reader::group> groups = obj_file_reader::read(text, weld_distance, read_as_zero);
     // Each group becomes a mesh of its own, whose objects (the mesh, its display mesh,
     // listeners and undo records) take a few KiB beside its elements: a file of many
     // small groups would pay a page fault for about every mesh.

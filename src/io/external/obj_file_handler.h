@@ -37,9 +37,9 @@ public:
     void prepare_load(const std::string& path) override;
 
     // The meshes of an OBJ text, welded, outside the document, to go under the root.
-    // With `not_finite`, the numbers read as 0 for not being finite are added to it.
+    // With `read_as_zero`, the lines that held numbers read as 0 are noted in it.
     static std::vector<exchange_file::imported_model> read_meshes(
-        std::string_view text, obj_file_reader::not_finite_numbers* not_finite = nullptr);
+        std::string_view text, numbers_read_as_zero* read_as_zero = nullptr);
 
 private:
     static std::vector<exchange_file::imported_model> read_file(const std::string& path);

@@ -35,12 +35,12 @@ std::vector<std::string_view> obj_split(std::string_view text, std::size_t wante
 
 std::vector<obj_file_reader::group> obj_read(std::string_view text, std::size_t parts_wanted,
                                              const obj_tuning& tuning, float near_distance,
-                                             obj_file_reader::not_finite_numbers* not_finite)
+                                             numbers_read_as_zero* read_as_zero)
 {
     // One processor puts every group together on one thread and leaves the search
     // for near lines to each mesh (unless told to search the file).
     if (parts_wanted == 1 && !tuning.search_on_one_processor && usable_hardware_threads() <= 1)
-        return obj_read_group_by_group(text, not_finite);
+        return obj_read_group_by_group(text, read_as_zero);
     const std::vector<std::string_view> parts = obj_split(text, parts_wanted);
     std::vector<obj_chunk> chunks(parts.size());
     std::vector<std::exception_ptr> failures(parts.size());
@@ -62,10 +62,10 @@ std::vector<obj_file_reader::group> obj_read(std::string_view text, std::size_t 
     for (std::thread& t : threads) t.join();
     for (const std::exception_ptr& f : failures)
         if (f) std::rethrow_exception(f);
-    if (not_finite) {
+    if (read_as_zero) {
         long long line_base = 0;
         for (const obj_chunk& c : chunks) {
-            obj_note_not_finite(c, line_base, *not_finite);
+            read_as_zero->add(c.read_as_zero, line_base);
             line_base += c.lines;
         }
     }
@@ -76,17 +76,17 @@ std::vector<obj_file_reader::group> obj_read(std::string_view text, std::size_t 
 } // namespace obj_reader_detail
 
 std::vector<obj_file_reader::group> obj_file_reader::read(std::string_view text, float near_distance,
-                                                          not_finite_numbers* not_finite)
+                                                          numbers_read_as_zero* read_as_zero)
 {
     using namespace obj_reader_detail;
     const auto wanted = static_cast<std::size_t>(parallel_part_count(text.size(), obj_bytes_per_thread));
     return obj_read(text, std::max(wanted, text.size() / obj_most_bytes_per_chunk + 1), obj_tuning(), near_distance,
-                    not_finite);
+                    read_as_zero);
 }
 
 std::vector<obj_file_reader::group> obj_file_reader::read_in_parts(std::string_view text, std::size_t parts,
                                                                    float near_distance,
-                                                                   not_finite_numbers* not_finite)
+                                                                   numbers_read_as_zero* read_as_zero)
 {
     using namespace obj_reader_detail;
     obj_tuning tuning;
@@ -98,7 +98,7 @@ std::vector<obj_file_reader::group> obj_file_reader::read_in_parts(std::string_v
     tuning.corners_per_side_thread = 0;
     tuning.search_on_one_processor = true;
     return obj_read(text, std::max({std::size_t{1}, parts, text.size() / obj_most_bytes_per_chunk + 1}), tuning,
-                    near_distance, not_finite);
+                    near_distance, read_as_zero);
 }
 
 } // namespace pelarn

@@ -30,6 +30,7 @@
 #include <string_view>
 #include <vector>
 
+#include "io/external/numbers_read_as_zero.h"
 #include "models/mesh_records.h"
 
 namespace pelarn {
@@ -62,28 +63,21 @@ public:
         bool repeats_possible = true;
     };
 
-    // The "v" and "vt" lines that held a number that is not finite as a float ("nan",
-    // "inf", "1e39"), each such number read as 0 and the line's other numbers read as
-    // written: how many, and the first (its line in the file, from 1, and its text).
-    struct not_finite_numbers {
-        std::size_t lines = 0;
-        long long first_line = 0;
-        std::string first_text;
-    };
-
     // The groups that hold faces, in file order. std::runtime_error on a face of
     // fewer than three corners and on a reference to no "v" or "vt" line. With a
     // distance above 0, other threads look meanwhile for two "v" lines within that
     // distance of each other (see group::near_possible).
-    // With `not_finite`, what was read as 0 for not being finite is added to it.
+    // With `read_as_zero`, the "v" and "vt" lines that held a number the number rule
+    // reads as 0 ("nan", "1e39", "1.5e") are noted in it; the line's other numbers
+    // are read as written.
     static std::vector<group> read(std::string_view text, float near_distance = 0.0f,
-                                   not_finite_numbers* not_finite = nullptr);
+                                   numbers_read_as_zero* read_as_zero = nullptr);
     // The same, with the text cut into `parts` stretches and the faces into
     // stretches of a few, put together on up to three threads, and small groups
     // side by side on up to three threads, whatever the size of the text: what a
     // large file gets, for a small one. The result is the same as read's.
     static std::vector<group> read_in_parts(std::string_view text, std::size_t parts, float near_distance = 0.0f,
-                                            not_finite_numbers* not_finite = nullptr);
+                                            numbers_read_as_zero* read_as_zero = nullptr);
 };
 
 } // namespace pelarn

@@ -81,7 +81,7 @@ constexpr std::size_t obj_heap_ready_step = std::size_t(64) << 20;
 } // namespace
 
 std::vector<obj_file_reader::group> obj_read_group_by_group(std::string_view text,
-                                                            obj_file_reader::not_finite_numbers* not_finite)
+                                                            numbers_read_as_zero* read_as_zero)
 {
     obj_chunk chunk;
     obj_one_pass_space space;
@@ -118,7 +118,7 @@ std::vector<obj_file_reader::group> obj_read_group_by_group(std::string_view tex
         c.segments.clear();
     };
     obj_read_chunk(text, chunk, &group_end);
-    if (not_finite) obj_note_not_finite(chunk, 0, *not_finite);
+    if (read_as_zero) read_as_zero->add(chunk.read_as_zero, 0);
     return groups;
 }
 

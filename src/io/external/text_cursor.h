@@ -8,8 +8,9 @@
 // fixed buffers other programs use is read whole.
 //
 // Floats that parse as infinite or not-a-number ("inf", "nan", "1e99") count as no
-// number: such a position would poison every computation of the mesh it lands in. A
-// reader that takes them otherwise (as 0, saying so) asks number_beyond_float_here.
+// number to number(): such a position would poison every computation of the mesh it
+// lands in. The exchange readers take the numbers of their files by one rule,
+// number_field_here, which reads such a number as 0 for the reader to say so.
 #pragma once
 #include <algorithm>
 #include <charconv>
@@ -169,10 +170,53 @@ public:
         value = *start == '-' ? -0.0f : 0.0f;
         return beyond_float::tiny;
     }
+    // What a number field held (see number_field_here).
+    enum class field { number, not_finite, cut_short, none };
+    // The rule by which every exchange reader takes a number from its file. The field
+    // is the run of bytes at the cursor up to the next blank, tab, line end, the end
+    // of the text or a byte of `ends` (the ")" that closes a group).
+    // - A finite decimal number that fills the field is its value: number. One too
+    //   small for a float ("1e-50") is 0 with its sign, the float nearest to it.
+    // - A number that is not finite as a float ("nan", "-inf", "1e39") reads as 0:
+    //   not_finite.
+    // - A number that other bytes follow within the field ("1.5e", "1e5x", "0x1p3")
+    //   reads as 0: cut_short.
+    // In these three cases the cursor moves past the field; a reader that reads 0
+    // says so, as a file that seems read whole must not hide a corner at the origin.
+    // A field that does not start as a number ("}", "abc", nothing) leaves the value
+    // and the cursor as they were: none, for the reader's structure to decide.
+    field number_field_here(float& value, std::string_view ends = {})
+    {
+        if (number_here(value)) {
+            if (at_field_end(ends)) return field::number;
+            skip_field(ends);
+            value = 0.0f;
+            return field::cut_short;
+        }
+        float zero = 0.0f;
+        const beyond_float beyond = number_beyond_float_here(zero);
+        if (beyond == beyond_float::none) return field::none;
+        if (!at_field_end(ends)) {
+            skip_field(ends);
+            value = 0.0f;
+            return field::cut_short;
+        }
+        value = zero;
+        return beyond == beyond_float::tiny ? field::number : field::not_finite;
+    }
     // Moves the cursor on by `count` bytes, at most to the end.
     void advance(std::size_t count) { p_ += count < remaining() ? count : remaining(); }
 
 private:
+    bool at_field_end(std::string_view ends) const
+    {
+        return p_ == end_ || is_blank(*p_) || (!ends.empty() && ends.find(*p_) != std::string_view::npos);
+    }
+    void skip_field(std::string_view ends)
+    {
+        while (!at_field_end(ends)) ++p_;
+    }
+
     // Whether a decimal number that from_chars finds beyond a float's range lies below
     // it rather than above: its first significant digit, with the exponent, stands
     // below the units (a zero with any exponent counts as below).

@@ -172,7 +172,7 @@ TEST_P(dxf_bad_number_test, fails_with_the_line_and_adds_nothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, dxf_bad_number_test,
-                         ::testing::Values("abc", "1.0 ", " 1.0", "1,5", "nan", "1e99", "--1"));
+                         ::testing::Values("abc", "1.0 ", " 1.0", "1,5", "--1", "1.5e", "1e5x", "0x1p3", "nanx"));
 
 TEST_F(dxf_file_handler_test, a_missing_file_fails_with_its_path)
 {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "io/external/exchange_test.h"
 
@@ -346,6 +347,101 @@ TEST_F(mqo_file_handler_test, a_second_vertex_chunk_replaces_the_first)
     ASSERT_EQ(meshes().size(), 1u);
     ASSERT_EQ(meshes()[0]->vertex_count(), 2);
     EXPECT_EQ(meshes()[0]->vertices()[0].pos, vector(1, 2, 3));
+}
+
+// A coordinate that is not finite as a float reads as 0 and the object keeps every
+// vertex and face; one warning names the file, the first such line and how many more.
+TEST_F(mqo_file_handler_test, an_object_with_a_minus_inf_coordinate_keeps_all_its_vertices_and_faces)
+{
+    const std::string path = mqo_file("Object \"o\" {\r\n\tvertex 5 {\r\n\t\t0 0 0\r\n\t\t1 -inf 0\r\n"
+                                      "\t\t1 1 0\r\n\t\t0 1 nan\r\n\t\t2 2 2\r\n\t}\r\n"
+                                      "\tface 2 {\r\n\t\t3 V(0 1 2)\r\n\t\t4 V(0 2 3 4)\r\n\t}\r\n}\r\n"
+                                      "Object \"p\" {\r\n\tvertex 3 {\r\n\t\t0 0 0\r\n\t\t1 0 0\r\n\t\t0 1 0\r\n\t}\r\n"
+                                      "\tface 1 {\r\n\t\t3 V(0 1 2)\r\n\t}\r\n}\r\nEof\r\n");
+    caught_warnings caught;
+    doc().import_other_file(path);
+    const polygon_mesh* o = mesh_named("o");
+    ASSERT_NE(o, nullptr);
+    ASSERT_EQ(o->vertex_count(), 5);
+    EXPECT_EQ(o->face_count(), 2);
+    EXPECT_EQ(o->vertices()[1].pos, vector(1, 0, 0));
+    EXPECT_EQ(o->vertices()[3].pos, vector(0, 1, 0));
+    EXPECT_EQ(o->vertices()[4].pos, vector(2, 2, 2));
+    ASSERT_NE(mesh_named("p"), nullptr);
+    EXPECT_EQ(mesh_named("p")->face_count(), 1);
+    EXPECT_EQ(caught.texts, std::vector<std::string>{"\"" + path + "\": line 7 \"\\t\\t1 -inf 0\" holds a number that "
+                                                     "is not finite as a float, read as 0 (and in 1 more line)"});
+}
+
+struct mqo_cut_case {
+    const char* name;
+    // The vertex lines of object "cut", after its first two vertices.
+    const char* rest;
+    // What the warning says after the file: the line, the token and what was lost.
+    const char* warning;
+};
+
+class mqo_cut_vertex_list_test : public mqo_file_handler_test, public ::testing::WithParamInterface<mqo_cut_case> {};
+
+// A vertex list ends at a token that is no number; the object is read on, its faces
+// and lines that name vertices past the end are left out, and a warning names the
+// line, the object and what it lost. The objects after it are read whole.
+TEST_P(mqo_cut_vertex_list_test, is_named_in_a_warning_that_counts_what_it_lost)
+{
+    const std::string path = mqo_file(std::string("Object \"cut\" {\r\n\tvertex 4 {\r\n\t\t0 0 0\r\n\t\t1 0 0\r\n") +
+                                      GetParam().rest +
+                                      "\tface 4 {\r\n\t\t3 V(0 1 2)\r\n\t\t2 V(0 1)\r\n\t\t2 V(1 3)\r\n"
+                                      "\t\t4 V(0 1 2 3)\r\n\t}\r\n}\r\n"
+                                      "Object \"next\" {\r\n\tvertex 3 {\r\n\t\t0 0 0\r\n\t\t1 0 0\r\n\t\t0 1 0\r\n"
+                                      "\t}\r\n\tface 1 {\r\n\t\t3 V(0 1 2)\r\n\t}\r\n}\r\nEof\r\n");
+    caught_warnings caught;
+    doc().import_other_file(path);
+    const polygon_mesh* cut = mesh_named("cut");
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(cut->vertex_count(), 2);
+    EXPECT_EQ(cut->face_count(), 0);
+    // The loose line between the two vertices read stays.
+    EXPECT_EQ(cut->edges().size(), 1u);
+    ASSERT_NE(mesh_named("next"), nullptr);
+    EXPECT_EQ(mesh_named("next")->vertex_count(), 3);
+    EXPECT_EQ(mesh_named("next")->face_count(), 1);
+    EXPECT_EQ(caught.texts, std::vector<std::string>{"\"" + path + "\": " + GetParam().warning});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, mqo_cut_vertex_list_test,
+    ::testing::Values(
+        mqo_cut_case{"word", "\t\tabc 1 0\r\n\t\t0 1 0\r\n\t}\r\n",
+                     "line 8 \"\\t\\tabc 1 0\": the vertex list of object \"cut\" ends at \"abc\", which is no "
+                     "number: 2 vertices read; left out for naming vertices past them: 2 faces and 1 line"},
+        mqo_cut_case{"in_a_triple", "\t\t1 1 )\r\n\t\t0 1 0\r\n\t}\r\n",
+                     "line 8 \"\\t\\t1 1 )\": the vertex list of object \"cut\" ends at \")\", which is no "
+                     "number: 2 vertices read; left out for naming vertices past them: 2 faces and 1 line"},
+        mqo_cut_case{"closed_in_a_triple", "\t\t1 1 }\r\n",
+                     "line 8 \"\\t\\t1 1 }\": the vertex list of object \"cut\" ends at \"}\", which is no "
+                     "number: 2 vertices read; left out for naming vertices past them: 2 faces and 1 line"}),
+    [](const ::testing::TestParamInfo<mqo_cut_case>& info) { return std::string(info.param.name); });
+
+// A texture file whose name no document name can hold (U+FFFE) leaves out its layer,
+// as a picture that cannot be read does; the material's other layers, the material
+// and the objects come in.
+TEST_F(mqo_file_handler_test, a_texture_name_the_document_refuses_leaves_out_only_its_layer)
+{
+    const std::string refused = "wood\xEF\xBF\xBE.png";
+    std::filesystem::copy_file(exchange_fixture("tex/wood.png"), path_in_folder(refused));
+    std::filesystem::copy_file(exchange_fixture("tex/wood.png"), path_in_folder("wood.png"));
+    doc().import_other_file(mqo_file("Material 1 {\r\n\t\"m\" col(1 1 1 1) tex(\"" + refused +
+                                     "\") bump(\"wood.png\")\r\n}\r\n"
+                                     "Object \"o\" {\r\n\tvertex 3 {\r\n\t\t0 0 0\r\n\t\t1 0 0\r\n\t\t0 1 0\r\n\t}\r\n"
+                                     "\tface 1 {\r\n\t\t3 V(0 1 2) M(0)\r\n\t}\r\n}\r\nEof\r\n"));
+    const std::vector<normal_material*> mats = materials_read();
+    ASSERT_EQ(mats.size(), 1u);
+    ASSERT_EQ(mats[0]->textures().size(), 1u);
+    EXPECT_EQ(mats[0]->textures()[0]->texture_type(), texture_type::Bump);
+    EXPECT_EQ(mats[0]->textures()[0]->name(), "wood.png");
+    EXPECT_EQ(find_texture_source_list()->size(), 1);
+    ASSERT_EQ(meshes().size(), 1u);
+    EXPECT_EQ(meshes()[0]->face_count(), 1);
 }
 
 TEST_F(mqo_file_handler_test, opening_a_bad_file_leaves_the_open_document_untouched)

@@ -317,17 +317,17 @@ TEST(obj_file_reader_test, numbers_that_are_not_finite_are_counted_and_the_first
     text += "v 1 nan 0\nvt 0 0\nvt 1e39 0\n";
     for (int i = 0; i < 400; ++i) text += "f 1 2 3\n";
     text += "v -inf 0 0\n";
-    const auto expect_noted = [](const obj_file_reader::not_finite_numbers& n, const std::string& what) {
+    const auto expect_noted = [](const numbers_read_as_zero& n, const std::string& what) {
         EXPECT_EQ(n.lines, 3u) << what;
         EXPECT_EQ(n.first_line, 404) << what;
         EXPECT_EQ(n.first_text, "v 1 nan 0") << what;
     };
     for (const std::size_t parts : {1u, 2u, 5u}) {
-        obj_file_reader::not_finite_numbers noted;
+        numbers_read_as_zero noted;
         obj_file_reader::read_in_parts(text, parts, 0.0f, &noted);
         expect_noted(noted, std::to_string(parts) + " parts");
     }
-    obj_file_reader::not_finite_numbers noted;
+    numbers_read_as_zero noted;
     {
         const one_processor one;
         obj_file_reader::read(text, 0.0f, &noted);

@@ -191,5 +191,47 @@ TEST(text_cursor_test, a_number_beyond_a_float_is_told_tiny_or_not_finite)
     }
 }
 
+// The number rule of the exchange readers: a field that is a finite number whole is
+// its value, one too small for a float 0; one not finite as a float or cut short by
+// other text reads as 0 and says which; one that does not start as a number leaves
+// the value and the cursor alone. The field ends at a blank, a line end, or a byte
+// the reader names.
+TEST(text_cursor_test, a_number_field_is_its_value_or_0_said_so_or_no_number)
+{
+    using field = text_cursor::field;
+    struct field_case {
+        const char* text;
+        const char* ends;
+        field expected;
+        float value;
+        std::size_t used;
+    };
+    const field_case cases[] = {
+        {"2.5", "", field::number, 2.5f, 3},        {"-2.5 7", "", field::number, -2.5f, 4},
+        {"+2.5\r\n", "", field::number, 2.5f, 4},    {"2.5\t1", "", field::number, 2.5f, 3},
+        {"1e-50", "", field::number, 0.0f, 5},      {"-1e-50\n", "", field::number, -0.0f, 6},
+        {"1e-40", "", field::number, 1e-40f, 5},    {"2.5)", ")}", field::number, 2.5f, 3},
+        {"2.5}", ")}", field::number, 2.5f, 3},     {"nan", "", field::not_finite, 0.0f, 3},
+        {"-inf 2", "", field::not_finite, 0.0f, 4}, {"inf\r\n", "", field::not_finite, 0.0f, 3},
+        {"1e39", "", field::not_finite, 0.0f, 4},   {"-1e39)", ")", field::not_finite, 0.0f, 5},
+        {"1.5e", "", field::cut_short, 0.0f, 4},    {"1.5e\r\n", "", field::cut_short, 0.0f, 4},
+        {"1e5x 2", "", field::cut_short, 0.0f, 4},  {"0x1p3", "", field::cut_short, 0.0f, 5},
+        {"nanx", "", field::cut_short, 0.0f, 4},    {"1e39z", "", field::cut_short, 0.0f, 5},
+        {"2.5)", "", field::cut_short, 0.0f, 4},    {"1e-50x", "", field::cut_short, 0.0f, 6},
+        {"}", ")}", field::none, 7.0f, 0},          {"abc", "", field::none, 7.0f, 0},
+        {"", "", field::none, 7.0f, 0},             {"-", "", field::none, 7.0f, 0},
+        {" 2.5", "", field::none, 7.0f, 0},         {"e5", "", field::none, 7.0f, 0},
+    };
+    for (const field_case& c : cases) {
+        SCOPED_TRACE(c.text);
+        text_cursor in{std::string_view(c.text)};
+        float value = 7.0f;
+        EXPECT_EQ(in.number_field_here(value, c.ends), c.expected);
+        EXPECT_EQ(in.offset(), c.used);
+        EXPECT_EQ(value, c.value);
+        EXPECT_EQ(std::signbit(value), std::signbit(c.value));
+    }
+}
+
 } // namespace
 } // namespace pelarn::test
