@@ -241,8 +241,10 @@ class pelarn_config_unstorable_text : public pelarn_config_test,
 TEST_P(pelarn_config_unstorable_text, is_refused_by_every_getter_and_setter_and_the_store_stays_as_it_was)
 {
     const std::string bad = GetParam().text;
-    const std::string name_refused = "a setting's name cannot hold a control character";
-    const std::string text_refused = "a setting's text cannot hold a control character";
+    const std::string what = " cannot hold a control character other than tab, line feed and carriage return, nor "
+                             "U+FFFE or U+FFFF";
+    const std::string name_refused = "a setting's name" + what;
+    const std::string text_refused = "a setting's text" + what;
     pelarn_config config(file_);
     config.set_string("fine", "kept");
     const std::vector<std::pair<std::string, std::function<void()>>> calls = {
