@@ -45,8 +45,15 @@ void stop_if_interrupted()
     if (interrupting_signal.load() != 0) throw render_interruption{};
 }
 
-// Catches SIGINT and SIGTERM for its lifetime. The handler only notes the signal and
-// gives the signal its default action back, so a second one ends the process.
+// The signals that interrupt a render: Ctrl-C, a termination request, and the
+// terminal or session closing, whose default action would end the process in the
+// middle of writing the picture and leave its temporary file behind.
+constexpr int interrupting_signals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr std::size_t interrupting_signal_count = sizeof interrupting_signals / sizeof interrupting_signals[0];
+
+// Catches the interrupting signals for its lifetime. The handler only notes the
+// signal and gives the signal its default action back, so a second one ends the
+// process.
 class interrupt_handlers {
 public:
     interrupt_handlers()
@@ -56,20 +63,19 @@ public:
         action.sa_handler = note_render_interrupt;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESETHAND;
-        sigaction(SIGINT, &action, &old_interrupt_);
-        sigaction(SIGTERM, &action, &old_terminate_);
+        for (std::size_t i = 0; i < interrupting_signal_count; ++i)
+            sigaction(interrupting_signals[i], &action, &old_actions_[i]);
     }
     interrupt_handlers(const interrupt_handlers&) = delete;
     interrupt_handlers& operator=(const interrupt_handlers&) = delete;
     ~interrupt_handlers()
     {
-        sigaction(SIGINT, &old_interrupt_, nullptr);
-        sigaction(SIGTERM, &old_terminate_, nullptr);
+        for (std::size_t i = 0; i < interrupting_signal_count; ++i)
+            sigaction(interrupting_signals[i], &old_actions_[i], nullptr);
     }
 
 private:
-    struct sigaction old_interrupt_ {};
-    struct sigaction old_terminate_ {};
+    struct sigaction old_actions_[interrupting_signal_count] {};
 };
 
 // The document named before "--render". The program's other road would try to open

@@ -12,7 +12,7 @@ namespace pelarn {
 // Exit codes of the command-line render.
 constexpr int render_succeeded = 0;
 constexpr int render_failed = 1;
-// Ctrl-C or SIGTERM (the shells' code of a run ended by SIGINT): the workers stop,
+// Ctrl-C, SIGTERM or SIGHUP (the shells' code of a run ended by SIGINT): the workers stop,
 // "interrupted" is printed, and the image beside the document is left as it was.
 // A second signal ends the process at once.
 constexpr int render_interrupted = 130;

@@ -3,10 +3,13 @@
 #include <cstdlib>
 #include <mutex>
 
+#include <sys/stat.h>
+
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
 
+#include "util/executable_path.h"
 #include "util/string_functions.h"
 
 namespace pelarn {
@@ -29,10 +32,28 @@ std::string& resource_override()
     return directory;
 }
 
+// Looked up by the bytes of the path: the program's folder may have a name that is
+// not UTF-8, which the toolkit's file functions would convert with the locale's
+// converter and not find.
+bool is_folder(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool is_file(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 } // namespace
 
 std::string app_directory()
 {
+    const std::string folder = executable_folder();
+    if (!folder.empty()) return folder;
+    // Without /proc the toolkit still finds the program from argument 0.
     const wxFileName exe(wxStandardPaths::Get().GetExecutablePath());
     return with_separator(to_std_string(exe.GetPath(wxPATH_GET_VOLUME)));
 }
@@ -42,7 +63,7 @@ std::string resource_directory()
     if (!resource_override().empty()) return resource_override();
     static const std::string found = [] {
         const std::string beside = app_directory() + "resources/";
-        if (wxDirExists(to_wx_string(beside))) return beside;
+        if (is_folder(beside)) return beside;
         return with_separator(PELARN_SOURCE_RESOURCE_DIR);
     }();
     return found;
@@ -71,7 +92,7 @@ std::string data_directory()
 std::string help_directory()
 {
     const std::string beside = app_directory() + "doc/";
-    if (wxFileExists(to_wx_string(beside + "index.html"))) return beside;
+    if (is_file(beside + "index.html")) return beside;
     return data_directory() + "doc/";
 }
 

@@ -559,7 +559,10 @@ void document::save_recent_files() const
     pelarn_config& config = pelarn_config::instance();
     config.set_int("recent_file_count", recent_file_count_);
     for (std::size_t i = 0; i < recent_.size(); ++i) {
-        if (!recent_[i].empty()) config.set_string("recent_file_" + std::to_string(i), recent_[i]);
+        // A file name the settings file cannot carry (a control character in it)
+        // is left out of the list alone.
+        if (!recent_[i].empty() && pelarn_config::can_hold(recent_[i]))
+            config.set_string("recent_file_" + std::to_string(i), recent_[i]);
     }
 }
 

@@ -105,10 +105,26 @@ std::string store_file_path()
     return state.directory.empty() ? std::string() : state.directory + config_file_name;
 }
 
+const std::string& storable_key(const std::string& key)
+{
+    if (!pelarn_config::can_hold(key))
+        PELARN_THROW(std::invalid_argument, "a setting's name cannot hold a control character other than tab, line "
+                                            "feed and carriage return, nor U+FFFE or U+FFFF");
+    return key;
+}
+
+const std::string& storable_text(const std::string& text)
+{
+    if (!pelarn_config::can_hold(text))
+        PELARN_THROW(std::invalid_argument, "a setting's text cannot hold a control character other than tab, line "
+                                            "feed and carriage return, nor U+FFFE or U+FFFF");
+    return text;
+}
+
 template <class T>
 T get_or_store(std::map<std::string, T>& table, const std::string& key, const T& default_value)
 {
-    return table.emplace(key, default_value).first->second;
+    return table.emplace(storable_key(key), default_value).first->second;
 }
 
 template <class T, class Format>
@@ -117,9 +133,10 @@ void append_entries(xercesc::DOMElement& root, const char* element_name,
 {
     for (const auto& [key, value] : table) {
         const std::string text = format(value);
-        // XML cannot carry control characters; such an entry alone stays out of
-        // the file rather than making the whole file unwritable.
-        if (!is_xml_text(key) || !is_xml_text(text)) continue;
+        // The getters and setters let in no entry the file cannot carry (they refuse
+        // it by this same rule); should one be there all the same, it alone stays
+        // out rather than making the whole file unwritable.
+        if (!pelarn_config::can_hold(key) || !pelarn_config::can_hold(text)) continue;
         xercesc::DOMElement& entry = append_element(root, element_name);
         set_attribute(entry, key_attribute, key);
         set_text(entry, text);
@@ -127,6 +144,11 @@ void append_entries(xercesc::DOMElement& root, const char* element_name,
 }
 
 } // namespace
+
+bool pelarn_config::can_hold(const std::string& text)
+{
+    return is_xml_text(text);
+}
 
 pelarn_config& pelarn_config::instance()
 {
@@ -151,7 +173,7 @@ pelarn_config::~pelarn_config() = default;
 
 std::string pelarn_config::get_string(const std::string& key, const std::string& default_value)
 {
-    return get_or_store(strings_, key, default_value);
+    return get_or_store(strings_, key, storable_text(default_value));
 }
 
 int pelarn_config::get_int(const std::string& key, int default_value)
@@ -189,7 +211,7 @@ template <class T>
 T config_ruled_value(std::map<std::string, T>& table, const std::string& file, const std::string& key,
                      T default_value, T min_value, T max_value)
 {
-    T& value = table.emplace(key, default_value).first->second;
+    T& value = table.emplace(storable_key(key), default_value).first->second;
     T corrected = value;
     if constexpr (std::is_floating_point_v<T>) {
         if (!std::isfinite(value)) corrected = default_value;
@@ -216,10 +238,13 @@ float pelarn_config::get_float(const std::string& key, float default_value, floa
     return config_ruled_value(floats_, file_path_, key, default_value, min_value, max_value);
 }
 
-void pelarn_config::set_string(const std::string& key, const std::string& value) { strings_[key] = value; }
-void pelarn_config::set_int(const std::string& key, int value) { ints_[key] = value; }
-void pelarn_config::set_float(const std::string& key, float value) { floats_[key] = value; }
-void pelarn_config::set_color(const std::string& key, const color_t<float>& value) { colors_[key] = value; }
+void pelarn_config::set_string(const std::string& key, const std::string& value)
+{
+    strings_[storable_key(key)] = storable_text(value);
+}
+void pelarn_config::set_int(const std::string& key, int value) { ints_[storable_key(key)] = value; }
+void pelarn_config::set_float(const std::string& key, float value) { floats_[storable_key(key)] = value; }
+void pelarn_config::set_color(const std::string& key, const color_t<float>& value) { colors_[storable_key(key)] = value; }
 
 bool pelarn_config::has_string(const std::string& key) const { return strings_.count(key) > 0; }
 bool pelarn_config::has_int(const std::string& key) const { return ints_.count(key) > 0; }

@@ -25,7 +25,15 @@ public:
     explicit pelarn_config(const std::string& file_path);
     virtual ~pelarn_config();
 
-    // A missing key stores the default and returns it.
+    // Whether the settings file can carry the text as a key or a string value: XML
+    // text, with no control character other than tab, line feed and carriage return,
+    // and no U+FFFE or U+FFFF.
+    static bool can_hold(const std::string& text);
+
+    // A missing key stores the default and returns it. Every getter and setter
+    // refuses, with std::invalid_argument and the store unchanged, a key (and a
+    // string value or default) the settings file cannot hold: stored, it would be
+    // left out of the file at the next save.
     std::string get_string(const std::string& key, const std::string& default_value);
     int get_int(const std::string& key, int default_value);
     float get_float(const std::string& key, float default_value);

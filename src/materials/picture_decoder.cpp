@@ -26,6 +26,7 @@
 #include "materials/image_handlers.h"
 #include "materials/picture_decoder_protocol.h"
 #include "util/error.h"
+#include "util/executable_path.h"
 #include "util/system_memory.h"
 
 extern char** environ;
@@ -44,15 +45,6 @@ picture_decoder_settings& settings()
     return current;
 }
 
-std::string executable_path()
-{
-    std::string path(4096, '\0');
-    const ssize_t n = ::readlink("/proc/self/exe", &path[0], path.size());
-    if (n <= 0) return std::string();
-    path.resize(static_cast<std::size_t>(n));
-    return path;
-}
-
 // Beside the running executable, where the program keeps it. A test or benchmark
 // program of the build runs from a folder inside the build and finds none beside it:
 // it uses the build's; a program anywhere else has only the one beside it.
@@ -61,7 +53,7 @@ std::string decoder_program(const picture_decoder_settings& given)
     if (!given.program.empty()) return given.program;
     static const std::string found = [] {
         const std::string executable = executable_path();
-        const std::string beside = executable.substr(0, executable.rfind('/') + 1) + decoder_file_name;
+        const std::string beside = executable_folder() + decoder_file_name;
         if (::access(beside.c_str(), X_OK) == 0) return beside;
         const std::string build = PELARN_BUILD_DIR;
         if (executable.compare(0, build.size() + 1, build + "/") == 0) return build + "/" + decoder_file_name;

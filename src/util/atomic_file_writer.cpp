@@ -199,6 +199,10 @@ void sync_folder_of_file(const std::string& path)
     }
 }
 
+// The signals that end the process as a user or the session asks: the default action
+// of each ends it at once, mid-write.
+constexpr int termination_signals[] = {SIGTERM, SIGINT, SIGHUP};
+
 // Replacements under way in this process, and the termination signal that waits for
 // them (0: none). Lock-free atomics: the signal handler reads and writes them.
 std::atomic<int> replacements_under_way{0};
@@ -253,8 +257,7 @@ void atomic_file_writer::finish_writes_on_termination()
     action.sa_handler = end_after_replacements;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESETHAND | SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
+    for (const int signal_number : termination_signals) sigaction(signal_number, &action, nullptr);
 }
 
 atomic_file_writer::beside_document::beside_document(const std::vector<std::string>& kept)

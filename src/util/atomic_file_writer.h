@@ -23,11 +23,12 @@
 // is the document itself or the file it was read from (the same device and inode,
 // a hard link or the document being a link to it) is refused naming both.
 //
-// SIGTERM and SIGINT wait for the files being replaced, once
-// `finish_writes_on_termination` is installed: a signal that arrives while a writer
-// or a commit group lives ends the process by the same signal as soon as the last
-// of them is gone, its temporary files removed or renamed; otherwise at once. A
-// second termination signal, of either kind, ends the process at once.
+// SIGTERM, SIGINT and SIGHUP (the terminal or the session closing) wait for the
+// files being replaced, once `finish_writes_on_termination` is installed: a signal
+// that arrives while a writer or a commit group lives ends the process by the same
+// signal as soon as the last of them is gone, its temporary files removed or
+// renamed; otherwise at once. A second termination signal, of any of the three,
+// ends the process at once.
 //
 // A file that belongs to another (the picture beside a document) is committed with
 // it or not at all: while an `atomic_commit_group` is open and a `deferring` scope
@@ -70,8 +71,8 @@ public:
         std::size_t outer_kept_;
     };
 
-    // Installs the SIGTERM and SIGINT handling described above for the rest of the
-    // process. A second signal ends the process at once.
+    // Installs the SIGTERM, SIGINT and SIGHUP handling described above for the rest
+    // of the process. A second signal ends the process at once.
     static void finish_writes_on_termination();
 
     // Counts a file replacement under way for the termination handling.

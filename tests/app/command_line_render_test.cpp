@@ -315,9 +315,11 @@ TEST_P(command_line_interrupt_test, stops_the_workers_keeps_the_previous_image_a
                                                "interrupted.txt"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(signals, command_line_interrupt_test, ::testing::Values(SIGINT, SIGTERM),
+INSTANTIATE_TEST_SUITE_P(signals, command_line_interrupt_test, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
                          [](const ::testing::TestParamInfo<int>& info) {
-                             return std::string(info.param == SIGINT ? "ctrl_c" : "sigterm");
+                             return std::string(info.param == SIGINT    ? "ctrl_c"
+                                                : info.param == SIGTERM ? "sigterm"
+                                                                        : "sighup");
                          });
 
 struct failure_case {

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <vector>
 #include <fstream>
 #include <stdexcept>
@@ -224,19 +225,81 @@ TEST_F(pelarn_config_test, a_failed_save_keeps_the_old_file)
     EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
 }
 
-TEST_F(pelarn_config_test, an_entry_xml_cannot_carry_stays_out_of_the_file_alone)
+// Texts the settings file cannot carry, each refused as a key of every table and as a
+// string value or default; the store is left as it was, and what it holds is saved
+// and read back whole.
+struct unstorable_text_case {
+    const char* label;
+    std::string text;
+};
+
+void PrintTo(const unstorable_text_case& c, std::ostream* os) { *os << c.label; }
+
+class pelarn_config_unstorable_text : public pelarn_config_test,
+                                      public ::testing::WithParamInterface<unstorable_text_case> {};
+
+TEST_P(pelarn_config_unstorable_text, is_refused_by_every_getter_and_setter_and_the_store_stays_as_it_was)
 {
+    const std::string bad = GetParam().text;
+    const std::string what = " cannot hold a control character other than tab, line feed and carriage return, nor "
+                             "U+FFFE or U+FFFF";
+    const std::string name_refused = "a setting's name" + what;
+    const std::string text_refused = "a setting's text" + what;
+    pelarn_config config(file_);
+    config.set_string("fine", "kept");
+    const std::vector<std::pair<std::string, std::function<void()>>> calls = {
+        {name_refused, [&] { config.set_string(bad, "x"); }},
+        {name_refused, [&] { config.set_int(bad, 1); }},
+        {name_refused, [&] { config.set_float(bad, 1.0f); }},
+        {name_refused, [&] { config.set_color(bad, color_t<float>(1.0f, 1.0f, 1.0f)); }},
+        {name_refused, [&] { config.get_string(bad, "x"); }},
+        {name_refused, [&] { config.get_int(bad, 1); }},
+        {name_refused, [&] { config.get_int(bad, 1, 0, 2); }},
+        {name_refused, [&] { config.get_float(bad, 1.0f); }},
+        {name_refused, [&] { config.get_float(bad, 1.0f, 0.0f, 2.0f); }},
+        {name_refused, [&] { config.get_color(bad, color_t<float>(1.0f, 1.0f, 1.0f)); }},
+        {text_refused, [&] { config.set_string("fine", bad); }},
+        {text_refused, [&] { config.set_string("new", bad); }},
+        {text_refused, [&] { config.get_string("new", bad); }},
+    };
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_THROW_MESSAGE(calls[i].second(), std::invalid_argument, calls[i].first);
+    }
+    EXPECT_EQ(config.all_strings(), (std::map<std::string, std::string>{{"fine", "kept"}}));
+    EXPECT_TRUE(config.all_ints().empty());
+    EXPECT_TRUE(config.all_floats().empty());
+    EXPECT_TRUE(config.all_colors().empty());
+    EXPECT_FALSE(config.has_string(bad));
+    config.save();
+    EXPECT_EQ(pelarn_config(file_).all_strings(), config.all_strings());
+}
+
+INSTANTIATE_TEST_SUITE_P(texts, pelarn_config_unstorable_text, ::testing::Values(
+    unstorable_text_case{"nul", std::string("a\0b", 3)},
+    unstorable_text_case{"bell", "ding\x07"},
+    unstorable_text_case{"escape", "\x1b[0m"},
+    unstorable_text_case{"u_fffe", "a\xEF\xBF\xBE"},
+    unstorable_text_case{"u_ffff", "\xEF\xBF\xBF"}),
+    [](const ::testing::TestParamInfo<unstorable_text_case>& info) { return std::string(info.param.label); });
+
+// What the file can carry at the edges of the refused texts is stored and read back.
+TEST_F(pelarn_config_test, tabs_line_ends_and_the_characters_beside_the_refused_ones_are_kept)
+{
+    const std::vector<std::string> texts = {"a\tb\nc\rd", "\xEF\xBF\xBD", "\xEE\x80\x80", "\xF0\x9F\x98\x80", " "};
     {
         pelarn_config config(file_);
-        config.set_string("bell", "ding\x07");
-        config.set_string("fine", "kept");
-        config.set_int("control\x01key", 1);
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            config.set_string("text " + std::to_string(i), texts[i]);
+            config.set_int(texts[i], static_cast<int>(i));
+        }
         config.save();
     }
     pelarn_config config(file_);
-    EXPECT_FALSE(config.has_string("bell"));
-    EXPECT_FALSE(config.has_int("control\x01key"));
-    EXPECT_EQ(config.get_string("fine", ""), "kept");
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(config.get_string("text " + std::to_string(i), ""), texts[i]) << i;
+        EXPECT_EQ(config.get_int(texts[i], -1), static_cast<int>(i)) << i;
+    }
 }
 
 // Warnings given while the object lives.

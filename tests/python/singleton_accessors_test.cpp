@@ -232,6 +232,40 @@ TEST_F(config_accessor_test, typed_tables_with_defaults)
         << r.err;
 }
 
+// Texts the settings file cannot carry (its writer would leave the entry out at the
+// exit): ValueError from every call that would store one, and nothing stored.
+TEST_F(config_accessor_test, a_key_or_text_the_settings_file_cannot_carry_is_refused_with_value_error)
+{
+    const script_result r = run("import pelarn_api as P\n"
+                                "c = P.get_pelarn_config()\n"
+                                "for bad in ('a\\x00b', 'ding\\x07', '\\ufffe', 'z\\uffff'):\n"
+                                "    for call in (lambda: c.set_string('script_test.bad', bad),\n"
+                                "                 lambda: c.get_string('script_test.bad', bad),\n"
+                                "                 lambda: c.set_string(bad, 'x'), lambda: c.set_int(bad, 1),\n"
+                                "                 lambda: c.set_float(bad, 1.0), lambda: c.set_color(bad, P.color(1, 1, 1)),\n"
+                                "                 lambda: c.get_string(bad), lambda: c.get_int(bad),\n"
+                                "                 lambda: c.get_float(bad), lambda: c.get_color(bad)):\n"
+                                "        try:\n"
+                                "            call()\n"
+                                "            print('stored', repr(bad))\n"
+                                "        except ValueError as e:\n"
+                                "            pass\n"
+                                "    print(repr(bad), c.has_string(bad), c.has_int(bad), c.has_float(bad), c.has_color(bad),\n"
+                                "          c.has_string('script_test.bad'))\n"
+                                "try:\n"
+                                "    c.set_string('script_test.bad', 'a\\x00b')\n"
+                                "except ValueError as e:\n"
+                                "    print(str(e).split(': ')[-1])\n");
+    EXPECT_EQ(r.out,
+              "'a\\x00b' False False False False False\n"
+              "'ding\\x07' False False False False False\n"
+              "'\\ufffe' False False False False False\n"
+              "'z\\uffff' False False False False False\n"
+              "a setting's text cannot hold a control character other than tab, line feed and carriage return, nor "
+              "U+FFFE or U+FFFF\n")
+        << r.err;
+}
+
 TEST_F(config_accessor_test, language_is_stored_as_its_code)
 {
     const script_result r = run("import pelarn_api as P\n"

@@ -359,7 +359,7 @@ TEST_F(atomic_file_writer_test, a_termination_signal_waits_for_the_save_under_wa
 {
     put(path("scene.pelarn"), "old");
     put(path("scene.pelarn.exr"), "old picture");
-    for (const int signal_number : {SIGTERM, SIGINT}) {
+    for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signal_number);
         for (const bool saving : {true, false}) {
             const pid_t child = ::fork();
@@ -438,7 +438,8 @@ TEST_F(atomic_file_writer_test, a_save_that_ends_while_the_handler_runs_still_en
 
 TEST_F(atomic_file_writer_test, a_second_termination_signal_during_a_save_ends_the_process_at_once)
 {
-    const std::pair<int, int> signal_pairs[] = {{SIGTERM, SIGINT}, {SIGINT, SIGTERM}, {SIGTERM, SIGTERM}};
+    const std::pair<int, int> signal_pairs[] = {
+        {SIGTERM, SIGINT}, {SIGINT, SIGTERM}, {SIGTERM, SIGTERM}, {SIGHUP, SIGTERM}, {SIGINT, SIGHUP}, {SIGHUP, SIGHUP}};
     for (const auto& [first, second] : signal_pairs) {
         SCOPED_TRACE(std::to_string(first) + " then " + std::to_string(second));
         put(path("scene.pelarn"), "old");

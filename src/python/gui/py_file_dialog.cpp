@@ -14,6 +14,7 @@
 #include "python/gui/toolkit_values.h"
 #include "python/script_guards.h"
 #include "python/script_integer_caster.h"
+#include "python/script_path.h"
 #include "util/error.h"
 #include "util/string_functions.h"
 
@@ -106,13 +107,31 @@ void set_filter_index(const file_dialog_object& self, int index)
     dialog.SetFilterIndex(index);
 }
 
+// File and folder names cross as every other file name a script gives or gets
+// (python/script_path.h): a name whose bytes are not UTF-8 reads as a str with
+// surrogate escapes and goes back as the same bytes.
+script_path path_of(const wxString& name) { return script_path{to_std_string(name)}; }
+wxString toolkit_path(const script_path& name) { return to_toolkit_text(name.bytes); }
+
 // The toolkit reports one empty name before anything was chosen: no file.
-pb::list text_list(const wxArrayString& texts)
+pb::list path_list(const wxArrayString& names)
 {
     pb::list list;
-    for (const wxString& text : texts)
-        if (!text.empty()) list.append(pb::str(to_std_string(text)));
+    for (const wxString& name : names)
+        if (!name.empty()) list.append(path_to_python(to_std_string(name)));
     return list;
+}
+
+// A file name property of a file dialog through its getter and setter.
+template <class Get, class Set>
+void add_path_property(pb::class_<file_dialog_object>& c, const char* name, Get get, Set set, const char* doc)
+{
+    c.def_property(
+        name, [get](const file_dialog_object& self) { return path_of((file_dialog_of(self).*get)()); },
+        [set](const file_dialog_object& self, const script_path& path) {
+            (file_dialog_of(self).*set)(toolkit_path(path));
+        },
+        doc);
 }
 
 // A text property of a file dialog through its getter and setter.
@@ -143,11 +162,11 @@ void export_file_dialog(pb::module_& m)
         "filename",
         [](const file_dialog_object& self) {
             const py_file_dialog& dialog = file_dialog_of(self);
-            if (!dialog.multiple()) return to_std_string(dialog.GetFilename());
-            return to_std_string(wxFileName(dialog.first_path()).GetFullName());
+            if (!dialog.multiple()) return path_of(dialog.GetFilename());
+            return path_of(wxFileName(dialog.first_path()).GetFullName());
         },
-        [](const file_dialog_object& self, const std::string& name) {
-            file_dialog_of(self).SetFilename(to_toolkit_text(name));
+        [](const file_dialog_object& self, const script_path& name) {
+            file_dialog_of(self).SetFilename(toolkit_path(name));
         },
         "Selected filename. (Directory is not included.");
     c.def_property_readonly(
@@ -155,22 +174,22 @@ void export_file_dialog(pb::module_& m)
         [](const file_dialog_object& self) {
             wxArrayString names;
             file_dialog_of(self).GetFilenames(names);
-            return text_list(names);
+            return path_list(names);
         },
         "Selected filenames of multiple selection open file dialog. (Directory is not included.");
     c.def_property(
-        "path", [](const file_dialog_object& self) { return to_std_string(file_dialog_of(self).first_path()); },
-        [](const file_dialog_object& self, const std::string& path) { file_dialog_of(self).SetPath(to_toolkit_text(path)); },
+        "path", [](const file_dialog_object& self) { return path_of(file_dialog_of(self).first_path()); },
+        [](const file_dialog_object& self, const script_path& path) { file_dialog_of(self).SetPath(toolkit_path(path)); },
         "Full path of selected file.");
     c.def_property_readonly(
         "paths",
         [](const file_dialog_object& self) {
             wxArrayString paths;
             file_dialog_of(self).GetPaths(paths);
-            return text_list(paths);
+            return path_list(paths);
         },
         "Full paths of selected files of multiple selection open file dialog.");
-    add_text_property(c, "directory", &wxFileDialog::GetDirectory, &wxFileDialog::SetDirectory,
+    add_path_property(c, "directory", &wxFileDialog::GetDirectory, &wxFileDialog::SetDirectory,
                       "Selected directory.");
     add_text_property(c, "title", &wxFileDialog::GetMessage, &wxFileDialog::SetMessage, "Dialog title.");
     c.def_property(
@@ -209,9 +228,9 @@ void export_directory_dialog(pb::module_& m)
             "Message show in the dialog box.")
         .def_property(
             "path",
-            [](const directory_dialog_object& self) { return to_std_string(directory_dialog_of(self).GetPath()); },
-            [](const directory_dialog_object& self, const std::string& path) {
-                directory_dialog_of(self).SetPath(to_toolkit_text(path));
+            [](const directory_dialog_object& self) { return path_of(directory_dialog_of(self).GetPath()); },
+            [](const directory_dialog_object& self, const script_path& path) {
+                directory_dialog_of(self).SetPath(toolkit_path(path));
             },
             "Selected directory path")
         .def(

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -196,13 +197,17 @@ TEST_F(pelarn_app_test, a_window_closed_full_screen_keeps_its_normal_geometry)
     }
 }
 
-// The program linked into a folder of its own, whose script folder holds one
-// extension script: extension scripts are found beside the program's resources.
-std::string program_with_extension(const std::string& folder, const std::string& script)
+// The program linked, with its picture decoder, into a folder of its own (named
+// `name`), whose script folder holds one extension script: extension scripts are
+// found beside the program's resources.
+std::string program_with_extension(const std::string& folder, const std::string& script,
+                                   const std::string& name = "program")
 {
-    const fs::path root = fs::path(folder) / "program";
+    const fs::path root = fs::path(folder) / name;
     fs::create_directories(root / "script" / "extensions");
     fs::create_hard_link(program_path(), root / "pelarn");
+    fs::create_hard_link(fs::path(program_path()).parent_path() / "pelarn-picture-decoder",
+                         root / "pelarn-picture-decoder");
     fs::copy(fs::path(PELARN_SOURCE_DIR) / "resources", root / "resources", fs::copy_options::recursive);
     fs::copy(fs::path(PELARN_SOURCE_DIR) / "script" / "lib", root / "script" / "lib", fs::copy_options::recursive);
     std::ofstream(root / "script" / "extensions" / "kept.py") << script;
@@ -214,15 +219,18 @@ TEST_F(pelarn_app_test, dialogs_an_extension_script_keeps_are_released_before_th
     std::ofstream(config_path()) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                  << "<pelarn-config xmlns=\"urn:pelarn:config\">\n  <int name=\"locale\">"
                                  << language_english << "</int>\n</pelarn-config>\n";
-    // The script also tells whether the program handles SIGTERM itself (the handler
-    // of a save under way): Python sees a handler it did not install as None.
+    // The script also tells whether the program handles SIGTERM and SIGHUP itself
+    // (the handler of a save under way): Python sees a handler it did not install as
+    // None.
     const std::string program = program_with_extension(folder_, "import signal\n"
                                                                 "import pelarn_gui_api as G\n"
                                                                 "files = G.file_dialog.new()\n"
                                                                 "folders = G.directory_dialog.new()\n"
                                                                 "print('kept', files.title, folders.message)\n"
                                                                 "print('SIGTERM handled by the program:',\n"
-                                                                "      signal.getsignal(signal.SIGTERM) is None)\n");
+                                                                "      signal.getsignal(signal.SIGTERM) is None)\n"
+                                                                "print('SIGHUP handled by the program:',\n"
+                                                                "      signal.getsignal(signal.SIGHUP) is None)\n");
     const pid_t child = test::start_child({program, example}, {{"HOME", folder_ + "/home"}, {"LANG", "C.UTF-8"}}, {},
                                           folder_ + "/program.txt");
     const test::child_result closed =
@@ -235,6 +243,68 @@ TEST_F(pelarn_app_test, dialogs_an_extension_script_keeps_are_released_before_th
     EXPECT_EQ(exit_code, 0) << output;
     EXPECT_NE(output.find("kept Choose a file Select a directory"), std::string::npos) << output;
     EXPECT_NE(output.find("SIGTERM handled by the program: True"), std::string::npos) << output;
+    EXPECT_NE(output.find("SIGHUP handled by the program: True"), std::string::npos) << output;
+}
+
+// Python's repr of the bytes, as a script prints them.
+std::string python_bytes(const std::string& bytes)
+{
+    std::string text = "b'";
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\\' || c == '\'') {
+            text += '\\';
+            text += c;
+        } else if (byte >= 0x20 && byte < 0x7f) {
+            text += c;
+        } else {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            text += escaped;
+        }
+    }
+    return text + "'";
+}
+
+// Installed in a folder whose name is not UTF-8 (a Latin-1 byte), the program finds
+// its own folders by the bytes of its path: its resources and its extension scripts
+// there, not the source tree's, and the picture decoder beside it.
+TEST_F(pelarn_app_test, a_program_in_a_folder_whose_name_is_not_utf8_finds_its_resources_scripts_and_decoder)
+{
+    std::ofstream(config_path()) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                 << "<pelarn-config xmlns=\"urn:pelarn:config\">\n  <int name=\"locale\">"
+                                 << language_english << "</int>\n</pelarn-config>\n";
+    const std::string name = "caf\xe9 programme";
+    const std::string program = program_with_extension(folder_,
+                                                       "import os\n"
+                                                       "import pelarn_api as P\n"
+                                                       "a = P.get_pelarn_app()\n"
+                                                       "for n in ('app_directory', 'resource_directory', "
+                                                       "'extension_directory'):\n"
+                                                       "    print(n, os.fsencode(getattr(a, n)))\n"
+                                                       "picture = P.image()\n"
+                                                       "picture.load(a.resource_directory + 'box.png')\n"
+                                                       "print('picture', picture.width, picture.height)\n",
+                                                       name);
+    const pid_t child = test::start_child({program, example}, {{"HOME", folder_ + "/home"}, {"LANG", "C.UTF-8"}}, {},
+                                          folder_ + "/program.txt");
+    const test::child_result closed =
+        test::run_child({"/usr/bin/python3", std::string(PELARN_SOURCE_DIR) + "/tests/app/ui/close_windows.py",
+                         std::to_string(child), "box_path_tracing.pelarn - pelarn"},
+                        {}, {}, folder_ + "/closer.txt");
+    EXPECT_EQ(closed.exit_code, 0) << closed.output;
+    const int exit_code = test::wait_child(child, program_timeout_ms);
+    const std::string output = test::read_file(folder_ + "/program.txt");
+    EXPECT_EQ(exit_code, 0) << output;
+    const std::string root = folder_ + "/" + name + "/";
+    // The toolkit still warns that it cannot convert argument 0; the program reads
+    // its arguments itself.
+    EXPECT_NE(output.find("app_directory " + python_bytes(root) + "\n" +
+                          "resource_directory " + python_bytes(root + "resources/") + "\n" +
+                          "extension_directory " + python_bytes(root + "resources/../script/extensions/") + "\n" +
+                          "picture 16 16\n"),
+              std::string::npos)
+        << output;
 }
 
 // One extension script that does what scripts met trouble with: it keeps a file and a

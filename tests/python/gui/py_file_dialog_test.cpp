@@ -203,6 +203,47 @@ TEST_F(file_dialog_test, presets_are_kept_and_a_kept_dialog_shows_again)
     EXPECT_EQ(answer.seen.get(), nullptr);
 }
 
+// File names whose bytes are not UTF-8 cross the dialogs as every other file name a
+// script gives or gets: as str with surrogate escapes, back as the same bytes.
+struct dialog_name_case {
+    const char* label;
+    std::string bytes;     // the file's name
+    const char* literal;   // the same bytes in a Python bytes literal
+};
+
+void PrintTo(const dialog_name_case& c, std::ostream* out) { *out << c.label; }
+
+class file_dialog_name_test : public file_dialog_test, public ::testing::WithParamInterface<dialog_name_case> {};
+
+TEST_P(file_dialog_name_test, presets_take_the_name_and_give_it_back)
+{
+    const gui_script_result r = run(std::string("import os\n"
+                                                "folder = os.fsdecode(b'") + folder_ + "')\n"
+                                    "name = os.fsdecode(b'" + GetParam().literal + "')\n"
+                                    "d = file_dialog.new(open=False)\n"
+                                    "d.directory = folder\n"
+                                    "d.filename = name\n"
+                                    "print(d.directory == folder, d.filename == name)\n"
+                                    "d = file_dialog.new(open=False)\n"
+                                    "d.path = os.path.join(folder, name)\n"
+                                    "print(os.fsencode(d.filename) == os.fsencode(name))\n"
+                                    // GTK reports a folder only once the user confirmed it.
+                                    "os.mkdir(os.path.join(folder, name))\n"
+                                    "f = directory_dialog.new()\n"
+                                    "f.path = os.path.join(folder, name)\n"
+                                    "print('folder preset')\n");
+    ASSERT_FALSE(r.raised) << r.err;
+    EXPECT_EQ(r.out, "True True\nTrue\nfolder preset\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    names, file_dialog_name_test,
+    ::testing::Values(dialog_name_case{"latin_1", "caf\xe9.txt", "caf\\xe9.txt"},
+                      dialog_name_case{"shift_jis", "\x83" "e" "\x83" "X" "\x83" "g.txt", "\\x83e\\x83X\\x83g.txt"},
+                      dialog_name_case{"invalid_bytes", "\xff\xfe.txt", "\\xff\\xfe.txt"},
+                      dialog_name_case{"utf_8", "caf\xc3\xa9.txt", "caf\\xc3\\xa9.txt"}),
+    [](const ::testing::TestParamInfo<dialog_name_case>& info) { return std::string(info.param.label); });
+
 TEST_F(file_dialog_test, a_directory_dialog_shows_its_message_and_reports_cancel)
 {
     // GTK reports the folder only once the user confirmed the shown chooser, which a
