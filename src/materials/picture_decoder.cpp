@@ -580,8 +580,8 @@ bool ask_decoder(decoder_process& process, const std::string& bytes, int type, s
     const bool framed =
         got == receipt::message && size >= sizeof answer && answer.mark == picture_answer_mark &&
         answer.sequence == request.sequence && answer.message_size == size &&
-        (answer.decoded ? answer.fault_size == 0 && answer.palette_colours <= most_palette_colours &&
-                              answer.options_size <= most_option_bytes && size - sizeof answer >= keeping &&
+        (answer.decoded ? answer.fault_size == 0 && answer.options_size <= most_option_bytes &&
+                              size - sizeof answer >= keeping &&
                               (file >= 0) == (size == sizeof answer + keeping)
                         : file < 0 && keeping == 0 && answer.fault_size == size - sizeof answer);
     if (!framed) {
@@ -603,9 +603,9 @@ bool ask_decoder(decoder_process& process, const std::string& bytes, int type, s
     bool taken = take_pixels(answer, file, reinterpret_cast<const unsigned char*>(message.body), pixel_bytes, limit,
                              picture, fault);
     if (file >= 0) ::close(file);
-    if (taken && !keep_beside_pixels(message.body + pixel_bytes, answer.palette_colours, answer.options_size, picture)) {
+    if (taken &&
+        !keep_beside_pixels(message.body + pixel_bytes, answer.palette_colours, answer.options_size, picture, fault)) {
         picture = wxImage();
-        fault = "the picture decoder answered out of turn";
         taken = false;
     }
     if (!taken) {
@@ -649,7 +649,15 @@ bool decode_picture(const std::string& bytes, int type, std::uint64_t memory_lim
                     wxImage& picture, std::string& fault)
 {
     const picture_decoder_settings given = current_picture_decoder_settings();
-    if (given.in_process) return decode_picture_in_process(bytes, type, picture, fault);
+    if (given.in_process) {
+        wxImage decoded;
+        if (!decode_picture_in_process(bytes, type, decoded, fault)) return false;
+        // What crosses from a decoder, no more.
+        picture = picture_with_honoured_keepings(decoded);
+        if (picture.IsOk()) return true;
+        fault = "its pixels do not fit in memory";
+        return false;
+    }
     const std::string program = decoder_program(given);
     decoder_process process;
     picture_deadline deadline;
