@@ -93,7 +93,8 @@ std::uint32_t colour_key(const unsigned char* rgb) { return std::uint32_t(rgb[0]
 
 // True where every pixel of `picture` has one of the `count` colours of `rgb`, three
 // bytes each. A palette picture's pixels come in runs of one colour: a run costs one
-// look-up.
+// look-up. (An 8192 x 8192 picture of 256 colours takes about 80 ms, a look-up table
+// of the colours instead of their sorted list no less: the pixels' reading costs it.)
 bool pixels_within(const wxImage& picture, const unsigned char* rgb, std::size_t count)
 {
     std::vector<std::uint32_t> colours(count);
