@@ -20,7 +20,7 @@ namespace pelarn::test {
 namespace {
 
 // A 4 x 3 picture whose pixels take the colours of palette entries 0 .. `used` - 1.
-wxImage palette_picture(int colours, int used, bool alpha = false)
+wxImage mapped_picture(int colours, int used, bool alpha = false)
 {
     std::vector<unsigned char> red(colours), green(colours), blue(colours);
     for (int i = 0; i < colours; ++i) {
@@ -81,13 +81,13 @@ TEST(picture_decoder_keepings, a_palette_crosses_with_the_colours_a_writer_index
     for (const palette_case& c : {palette_case{5, 5, 5}, palette_case{256, 256, 256}, palette_case{300, 200, 256},
                                   palette_case{1000, 256, 256}, palette_case{300, 300, 0}}) {
         SCOPED_TRACE(std::to_string(c.colours) + " colours, " + std::to_string(c.used) + " used");
-        const wxImage picture = palette_picture(c.colours, c.used);
+        const wxImage picture = mapped_picture(c.colours, c.used);
         const wxImage taken = crossed(picture);
         EXPECT_EQ(palette_bytes(taken), palette_bytes(picture).substr(0, c.crossing * 3));
         // The same where the toolkit decodes in the program's own process, and on saving.
         EXPECT_EQ(palette_bytes(picture_with_honoured_keepings(picture)), palette_bytes(taken));
     }
-    wxImage stray = palette_picture(5, 5);
+    wxImage stray = mapped_picture(5, 5);
     stray.SetRGB(3, 2, 1, 2, 3);
     EXPECT_FALSE(crossed(stray).HasPalette());
     EXPECT_FALSE(picture_with_honoured_keepings(stray).HasPalette());
@@ -97,7 +97,7 @@ TEST(picture_decoder_keepings, a_palette_crosses_with_the_colours_a_writer_index
 // refusal says what was wrong.
 TEST(picture_decoder_keepings, a_palette_the_writers_cannot_honour_is_refused_from_a_decoder)
 {
-    const wxImage picture = palette_picture(5, 5);
+    const wxImage picture = mapped_picture(5, 5);
     std::string colours = palette_bytes(picture);
     std::string fault;
     wxImage taken = picture.Copy();
