@@ -376,13 +376,16 @@ TEST_P(saved_again_test, reads_back_with_the_loaded_pixels_in_every_format_and_s
     wxImage loaded;
     ASSERT_TRUE(loaded.LoadFile(wxString::FromUTF8(original))) << "the toolkit reads the picture";
     const std::vector<std::string> formats = {"bmp", "gif", "pcx", "png", "pnm", "tga", "tif", "xpm"};
+    // Saved under one name: the XPM writer names the picture's variable after its file.
+    std::filesystem::create_directory(path("one"));
+    std::filesystem::create_directory(path("two"));
     std::string list;
     for (const std::string& format : formats) list += "'" + format + "', ";
     const script_result r = run("import pelarn_api as P\n"
                                 "i = P.image(); i.load('" + original + "')\n"
                                 "for f in (" + list + "):\n"
                                 "    try:\n"
-                                "        i.save('" + path("a.") + "' + f); i.save('" + path("b.") + "' + f)\n"
+                                "        i.save('" + path("one/saved.") + "' + f); i.save('" + path("two/saved.") + "' + f)\n"
                                 "        print(f, 'saved')\n"
                                 "    except RuntimeError as e:\n"
                                 "        print(f, 'refused', e)\n");
@@ -392,10 +395,10 @@ TEST_P(saved_again_test, reads_back_with_the_loaded_pixels_in_every_format_and_s
         const bool saved = r.out.find(format + " saved\n") != std::string::npos;
         if (format != "gif" || GetParam().palette) EXPECT_TRUE(saved) << r.out;
         if (!saved) continue;
-        const std::string first = read_file(path("a." + format));
-        EXPECT_TRUE(first == read_file(path("b." + format))) << "two saves differ";
+        EXPECT_TRUE(read_file(path("one/saved." + format)) == read_file(path("two/saved." + format)))
+            << "two saves differ";
         wxImage back;
-        ASSERT_TRUE(back.LoadFile(wxString::FromUTF8(path("a." + format))));
+        ASSERT_TRUE(back.LoadFile(wxString::FromUTF8(path("one/saved." + format))));
         ASSERT_EQ(back.GetSize(), loaded.GetSize());
         const std::size_t pixels = std::size_t(loaded.GetWidth()) * loaded.GetHeight();
         std::size_t differing = 0;
