@@ -641,7 +641,8 @@ std::string wrong_in_frame(receipt got, const message_details& details, const pi
     }
     if (head.fault_size != 0) return refusal_of_answer("it sent a refusal's text with a picture");
     if (head.palette_colours > most_palette_colours)
-        return refusal_of_answer("the palette holds " + count_text(head.palette_colours) + " colours");
+        return refusal_of_answer("the palette holds " + count_text(head.palette_colours) + " colours, more than the " +
+                                 count_text(most_palette_colours) + " a writer indexes");
     if (head.options_size > most_option_bytes)
         return refusal_of_answer("its options take " + count_text(head.options_size) + " bytes, more than " +
                                  count_text(most_option_bytes));
@@ -775,7 +776,15 @@ bool decode_picture(const std::string& bytes, int type, std::uint64_t memory_lim
                     wxImage& picture, std::string& fault)
 {
     const picture_decoder_settings given = current_picture_decoder_settings();
-    if (given.in_process) return decode_picture_in_process(bytes, type, picture, fault);
+    if (given.in_process) {
+        wxImage decoded;
+        if (!decode_picture_in_process(bytes, type, decoded, fault)) return false;
+        // What crosses from a decoder, no more.
+        picture = picture_with_honoured_keepings(decoded);
+        if (picture.IsOk()) return true;
+        fault = "its pixels do not fit in memory";
+        return false;
+    }
     const std::string program = decoder_program(given);
     decoder_process process;
     picture_deadline deadline;

@@ -93,9 +93,26 @@ constexpr std::size_t picture_pixels_inline = 64 << 10;
 // transparent entries taken from the alpha), and the options its readers set (the
 // resolution, a GIF's comment, a cursor's hot spot, a TIFF's samples). They cross
 // as the palette's colours, three bytes each, then each option as its name and its
-// value, each ended by a zero byte. No writer indexes more colours than the first
-// most_palette_colours; options beyond most_option_bytes in all stay behind.
-constexpr std::size_t most_palette_colours = 1 << 12;
+// value, each ended by a zero byte. Options beyond most_option_bytes in all stay
+// behind, but for a GIF's comment, which is cut to the room left.
+//
+// The writers trust what they are given, and what a reading keeps describes the file
+// read, not the pixels the program holds: so only what the writers honour with those
+// pixels is kept, and the one rule below says what that is, for the decoder that sends
+// it, the program that takes a decoder's answer, the toolkit's decoding in the
+// program's own process, and every save.
+// - A palette of at most most_palette_colours, the colours a writer indexes: the GIF
+//   writer copies a palette into a table of 256 on its stack, whatever its size. A
+//   longer palette (a TGA's colour map) is cut to its first 256 colours. A palette
+//   that lacks a colour of the pixels is none: the GIF writer would write a pixel of
+//   that colour as an index past the palette.
+// - TIFF samples per pixel, bits per sample and photometric only where they describe
+//   the pixels held, 8 bits of red, green and blue, with alpha where the picture has
+//   it: the TIFF writer reads each row as they describe it (a CMYK file's four samples,
+//   a grey file's 16 bits), past the pixels' end. A TIFF compression only where it is
+//   lossless and written for such pixels (not JPEG, not a fax coding).
+// - A resolution unit only of the toolkit's values: the writers' check fails on others.
+constexpr std::size_t most_palette_colours = 256;
 constexpr std::size_t most_option_bytes = 16 << 10;
 constexpr std::size_t most_keeping_bytes = most_palette_colours * 3 + most_option_bytes;
 
@@ -104,15 +121,22 @@ struct picture_keepings {
     std::string bytes;
 };
 
-// What `picture` keeps beside its pixels, in the form that crosses.
+// What `picture` keeps beside its pixels that its writers honour, in the form that
+// crosses.
 picture_keepings keepings_of(const wxImage& picture);
 
 // Gives `picture` the palette and options of `bytes` (`palette_colours` colours, then
 // `options_size` bytes of options); false, with `picture` unchanged and `fault` saying
-// what was wrong (as refusal_of_answer words it), where they are not in that form or
-// name an option no reader sets.
+// what was wrong (as refusal_of_answer words it), where they are not in that form, name
+// an option no reader sets, or are not what the writers honour with the picture's pixels.
 bool keep_beside_pixels(const char* bytes, std::size_t palette_colours, std::size_t options_size, wxImage& picture,
                         std::string& fault);
+
+// `picture` with only what keepings_of keeps beside its pixels: `picture` itself where
+// that is all it holds, else a picture of a copy of its pixels (and alpha and mask)
+// with that. What the toolkit's decoding in the program's own process gives, as a
+// decoder's answer gives it, and what every save gives the writers.
+wxImage picture_with_honoured_keepings(const wxImage& picture);
 
 // The refusal of a decoder's answer, as one line: "the picture decoder answered
 // wrongly: " and what was wrong with it (`what`, such as "the palette holds 5,000

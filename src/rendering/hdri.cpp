@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "materials/image_handlers.h"
+#include "materials/picture_decoder_protocol.h"
 #include "rendering/exr_file.h"
 #include "rendering/rgbe_file.h"
 #include "rendering/tone_curve.h"
@@ -236,7 +237,9 @@ void save_picture(const wxImage& picture, const std::string& file_name, int qual
     if (!picture.IsOk() || !handler) PELARN_THROW(std::runtime_error, failure);
     const std::unique_ptr<atomic_file_writer> target = open_replacement(file_name, failure);
     // The options go on a copy that shares the pixels: the caller's picture stays as it was.
-    wxImage image = picture;
+    // The writers are given only what they honour with the pixels of what a reading kept.
+    wxImage image = picture_with_honoured_keepings(picture);
+    if (!image.IsOk()) PELARN_THROW(std::runtime_error, failure);
     if (quality >= 0) image.SetOption(wxIMAGE_OPTION_QUALITY, quality);
     image.SetOption(wxIMAGE_OPTION_FILENAME, wxFileName(to_wx_string(file_name)).GetName());
     wxMemoryOutputStream encoded;

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
@@ -31,7 +32,10 @@
 
 #include <gtest/gtest.h>
 #include <wx/image.h>
+#include <wx/imaggif.h>
+#include <wx/imagpng.h>
 #include <wx/mstream.h>
+#include <wx/palette.h>
 
 #include "materials/image_handlers.h"
 #include "materials/materials_test.h"
@@ -280,9 +284,14 @@ INSTANTIATE_TEST_SUITE_P(
                       decoder_fault{"two", "the picture decoder answered wrongly: it sent 2 descriptors"},
                       decoder_fault{"claim", "it is too large (16384 x 16384 pixels; the limit is 4096 on each "
                                              "side and 4194304 in all)"},
-                      decoder_fault{"palette", "the picture decoder answered wrongly: the palette holds 5,000 colours"},
+                      decoder_fault{"palette", "the picture decoder answered wrongly: the palette holds 5,000 "
+                                               "colours, more than the 256 a writer indexes"},
                       decoder_fault{"option",
-                                    "the picture decoder answered wrongly: an option the readers do not set: FileName"}),
+                                    "the picture decoder answered wrongly: an option the readers do not set: FileName"},
+                      decoder_fault{"lacking", "the picture decoder answered wrongly: the palette lacks a colour of "
+                                               "the pixels"},
+                      decoder_fault{"samples", "the picture decoder answered wrongly: it sent the option "
+                                               "SamplesPerPixel 64, not the samples of red, green and blue"}),
     [](const ::testing::TestParamInfo<decoder_fault>& info) { return std::string(info.param.word); });
 
 // A decoder that refused a damaged picture is ended, with whatever the toolkit's
@@ -473,6 +482,84 @@ TEST_F(picture_decoder_test, a_png_whose_image_data_cannot_begin_or_end_costs_no
             ASSERT_EQ(read.GetSize(), wxSize(3, 2));
             EXPECT_EQ(std::string(reinterpret_cast<const char*>(read.GetData()), 18),
                       std::string(reinterpret_cast<const char*>(toolkit.GetData()), 18));
+        }
+    }
+}
+
+// The bytes the toolkit writes of `picture` as `type`.
+std::string toolkit_bytes(const wxImage& picture, wxBitmapType type)
+{
+    wxMemoryOutputStream out;
+    EXPECT_TRUE(picture.SaveFile(out, type));
+    std::string bytes(static_cast<std::size_t>(out.GetLength()), '\0');
+    out.CopyTo(&bytes[0], bytes.size());
+    return bytes;
+}
+
+// A picture of w x h pixels of `colours` colours, each pixel a colour of the palette it
+// holds.
+wxImage palette_picture(int w, int h, int colours)
+{
+    std::vector<unsigned char> red(colours), green(colours), blue(colours);
+    for (int i = 0; i < colours; ++i) {
+        red[i] = static_cast<unsigned char>(i);
+        green[i] = static_cast<unsigned char>(255 - i);
+        blue[i] = static_cast<unsigned char>(i * 3);
+    }
+    wxImage picture(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int c = (x + 7 * y) % colours;
+            picture.SetRGB(x, y, red[c], green[c], blue[c]);
+        }
+    picture.SetPalette(wxPalette(colours, red.data(), green.data(), blue.data()));
+    return picture;
+}
+
+// The palette's colours, three bytes each.
+std::string palette_of(const wxImage& picture)
+{
+    std::string colours;
+    for (int i = 0; picture.HasPalette() && i < picture.GetPalette().GetColoursCount(); ++i) {
+        unsigned char rgb[3];
+        picture.GetPalette().GetRGB(i, &rgb[0], &rgb[1], &rgb[2]);
+        colours.append(reinterpret_cast<const char*>(rgb), 3);
+    }
+    return colours;
+}
+
+// A picture reads through its decoder with what the toolkit's reading keeps beside its
+// pixels, whether they cross in a memory file (a palette PNG with the resolution most
+// PNGs have) or in the answer itself, up to its limit (a GIF of nearly 64 KiB of
+// pixels with a palette of 256 colours and a comment of 15,000 characters).
+TEST_F(picture_decoder_test, a_picture_reads_with_what_its_reading_kept_in_a_file_or_beside_pixels_in_the_answer)
+{
+    ensure_image_handlers();
+    wxImage png = palette_picture(200, 200, 40);
+    png.SetOption(wxIMAGE_OPTION_PNG_FORMAT, wxPNG_TYPE_PALETTE);
+    png.SetOption(wxIMAGE_OPTION_RESOLUTIONUNIT, wxIMAGE_RESOLUTION_CM);
+    png.SetOption(wxIMAGE_OPTION_RESOLUTIONX, 118);
+    png.SetOption(wxIMAGE_OPTION_RESOLUTIONY, 59);
+    wxImage gif = palette_picture(147, 148, 256);
+    gif.SetOption(wxIMAGE_OPTION_GIF_COMMENT, wxString(15000, 'c'));
+    EXPECT_EQ(inline_pixel_bytes(200, 200, false), 0u) << "the PNG's pixels cross in a file";
+    EXPECT_GT(inline_pixel_bytes(147, 148, false), picture_pixels_inline - 300) << "the GIF's in the answer";
+    const std::vector<wxString> options = {wxIMAGE_OPTION_RESOLUTIONUNIT, wxIMAGE_OPTION_RESOLUTIONX,
+                                           wxIMAGE_OPTION_RESOLUTIONY, wxIMAGE_OPTION_GIF_COMMENT};
+    for (const auto& [name, bytes] : {std::make_pair("palette.png", toolkit_bytes(png, wxBITMAP_TYPE_PNG)),
+                                      std::make_pair("comment.gif", toolkit_bytes(gif, wxBITMAP_TYPE_GIF))}) {
+        SCOPED_TRACE(name);
+        wxImage alone;
+        wxMemoryInputStream in(bytes.data(), bytes.size());
+        ASSERT_TRUE(alone.LoadFile(in));
+        ASSERT_TRUE(alone.HasPalette());
+        const wxImage read = read_picture_file(write(name, bytes), small_limit, "failed");
+        ASSERT_EQ(read.GetSize(), alone.GetSize());
+        EXPECT_EQ(0, std::memcmp(read.GetData(), alone.GetData(), std::size_t(alone.GetWidth()) * alone.GetHeight() * 3));
+        EXPECT_EQ(palette_of(read), palette_of(alone));
+        for (const wxString& option : options) {
+            EXPECT_EQ(read.HasOption(option), alone.HasOption(option)) << option;
+            EXPECT_EQ(read.GetOption(option), alone.GetOption(option)) << option;
         }
     }
 }

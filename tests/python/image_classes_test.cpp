@@ -8,9 +8,11 @@
 
 #include <wx/image.h>
 #include <wx/mstream.h>
+#include <wx/palette.h>
 
 #include "materials/image_handlers.h"
 #include "python/script_test.h"
+#include "support/ordinary_pictures.h"
 #include "support/picture_headers.h"
 #include "support/test_helpers.h"
 #include "util/error.h"
@@ -346,6 +348,128 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<kept_on_saving>& info) {
         std::string name = info.param.name;
         return name.substr(0, name.find('.'));
+    });
+
+// Ordinary pictures whose reading keeps what describes the file rather than the
+// pixels the program holds (a colour map beyond the 256 colours a writer indexes, a
+// TIFF's CMYK or 16-bit grey samples), or a small palette or alpha, loaded by a script
+// and saved twice in every format the toolkit writes without loss: both saves are
+// byte-equal, and each reads back, by the toolkit alone, with the pixels the toolkit
+// alone reads from the original (the colours, but for a transparent pixel's, which
+// the XPM writer does not keep; the alpha too in a format that holds it). GIF is written only from a palette, which the pictures with one keep. (The
+// toolkit's icon and cursor writers change colours of their own; JPEG loses them.)
+struct saved_again {
+    const char* name;
+    std::function<std::string()> bytes;
+    bool palette;
+};
+
+void PrintTo(const saved_again& c, std::ostream* os) { *os << c.name; }
+
+class saved_again_test : public image_classes_test, public ::testing::WithParamInterface<saved_again> {};
+
+TEST_P(saved_again_test, reads_back_with_the_loaded_pixels_in_every_format_and_saves_byte_equal)
+{
+    ensure_image_handlers();
+    const std::string original = path(GetParam().name);
+    std::ofstream(original, std::ios::binary) << GetParam().bytes();
+    wxImage loaded;
+    ASSERT_TRUE(loaded.LoadFile(wxString::FromUTF8(original))) << "the toolkit reads the picture";
+    const std::vector<std::string> formats = {"bmp", "gif", "pcx", "png", "pnm", "tga", "tif", "xpm"};
+    // Saved under one name: the XPM writer names the picture's variable after its file.
+    std::filesystem::create_directory(path("one"));
+    std::filesystem::create_directory(path("two"));
+    std::string list;
+    for (const std::string& format : formats) list += "'" + format + "', ";
+    const script_result r = run("import pelarn_api as P\n"
+                                "i = P.image(); i.load('" + original + "')\n"
+                                "for f in (" + list + "):\n"
+                                "    try:\n"
+                                "        i.save('" + path("one/saved.") + "' + f); i.save('" + path("two/saved.") + "' + f)\n"
+                                "        print(f, 'saved')\n"
+                                "    except RuntimeError as e:\n"
+                                "        print(f, 'refused', e)\n");
+    ASSERT_FALSE(r.raised) << r.err;
+    for (const std::string& format : formats) {
+        SCOPED_TRACE(format);
+        const bool saved = r.out.find(format + " saved\n") != std::string::npos;
+        if (format != "gif" || GetParam().palette) EXPECT_TRUE(saved) << r.out;
+        if (!saved) continue;
+        EXPECT_TRUE(read_file(path("one/saved." + format)) == read_file(path("two/saved." + format)))
+            << "two saves differ";
+        wxImage back;
+        ASSERT_TRUE(back.LoadFile(wxString::FromUTF8(path("one/saved." + format))));
+        ASSERT_EQ(back.GetSize(), loaded.GetSize());
+        const std::size_t pixels = std::size_t(loaded.GetWidth()) * loaded.GetHeight();
+        std::size_t differing = 0;
+        for (int y = 0; y < loaded.GetHeight(); ++y)
+            for (int x = 0; x < loaded.GetWidth(); ++x) {
+                const int r = loaded.GetRed(x, y), g = loaded.GetGreen(x, y), b = loaded.GetBlue(x, y);
+                const bool masked =
+                    loaded.HasMask() && r == loaded.GetMaskRed() && g == loaded.GetMaskGreen() && b == loaded.GetMaskBlue();
+                differing += !masked && (back.GetRed(x, y) != r || back.GetGreen(x, y) != g || back.GetBlue(x, y) != b);
+            }
+        EXPECT_EQ(differing, 0u) << "pixels read back with other colours";
+        if (loaded.HasAlpha() && (format == "png" || format == "tga" || format == "tif")) {
+            ASSERT_TRUE(back.HasAlpha());
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(back.GetAlpha()), pixels),
+                      std::string(reinterpret_cast<const char*>(loaded.GetAlpha()), pixels));
+        }
+    }
+}
+
+// Samples of 23 x 11 pixels, `per_pixel` bytes each, every byte a pattern of its place.
+std::string sample_bytes(int per_pixel)
+{
+    std::string bytes(23 * 11 * per_pixel, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + i / 5);
+    return bytes;
+}
+
+// A 9 x 7 grey PNG with alpha, each byte a pattern of its place.
+std::string grey_alpha_png()
+{
+    std::vector<std::string> rows;
+    for (int y = 0; y < 7; ++y) {
+        std::string row;
+        for (int x = 0; x < 9; ++x) row += picture_bytes({(x * 29 + y * 3) & 255, 255 - x * y * 4});
+        rows.push_back(row);
+    }
+    return png_file(9, 7, 8, 4, rows);
+}
+
+// A 6 x 5 GIF of a four-colour palette, one of them transparent, as the toolkit writes it.
+std::string transparent_gif()
+{
+    wxImage picture(6, 5);
+    unsigned char red[4] = {10, 200, 30, 40}, green[4] = {20, 0, 250, 40}, blue[4] = {30, 100, 0, 40};
+    picture.SetPalette(wxPalette(4, red, green, blue));
+    for (int i = 0; i < 30; ++i) picture.SetRGB(i % 6, i / 6, red[i % 4], green[i % 4], blue[i % 4]);
+    picture.SetMaskColour(40, 40, 40);
+    wxMemoryOutputStream out;
+    EXPECT_TRUE(picture.SaveFile(out, wxBITMAP_TYPE_GIF));
+    std::string bytes(static_cast<std::size_t>(out.GetLength()), '\0');
+    out.CopyTo(&bytes[0], bytes.size());
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    pictures, saved_again_test,
+    ::testing::Values(saved_again{"map300.tga", [] { return colour_mapped_tga(8, 8, 300); }, true},
+                      saved_again{"map1000.tga", [] { return colour_mapped_tga(8, 8, 1000); }, true},
+                      saved_again{"cmyk.tif", [] { return tiff_file(23, 11, 4, 8, 5, sample_bytes(4)); }, false},
+                      saved_again{"grey16.tif", [] { return tiff_file(23, 11, 1, 16, 1, sample_bytes(2)); }, false},
+                      saved_again{"grey_alpha.tif", [] { return tiff_file(23, 11, 2, 8, 1, sample_bytes(2), true); },
+                                  false},
+                      saved_again{"palette1.png", [] { return palette_png(9, 7, 1); }, true},
+                      saved_again{"palette2.png", [] { return palette_png(9, 7, 2); }, true},
+                      saved_again{"palette4.png", [] { return palette_png(9, 7, 4); }, true},
+                      saved_again{"grey_alpha.png", grey_alpha_png, false},
+                      saved_again{"transparent.gif", transparent_gif, true}),
+    [](const ::testing::TestParamInfo<saved_again>& info) {
+        std::string name = info.param.name;
+        name[name.find('.')] = '_';
+        return name;
     });
 
 // A picture that cannot be read fails with the loader's own text first, the file's

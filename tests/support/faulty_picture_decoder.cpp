@@ -15,6 +15,12 @@
 //   "pelarn-test-decoder:turn"      answers with the next request's sequence number
 //   "pelarn-test-decoder:option"    answers a picture of 1 x 1 pixel with an option no
 //                                   reader of the toolkit sets (its file name)
+//   "pelarn-test-decoder:palette"   answers a picture of 1 x 1 pixel with a palette of
+//                                   300 colours, its own among them
+//   "pelarn-test-decoder:lacking"   answers a picture of 1 x 1 pixel with a palette of 2
+//                                   colours, none of them its own
+//   "pelarn-test-decoder:samples"   answers a picture of 1 x 1 pixel with 64 TIFF
+//                                   samples per pixel
 //   "pelarn-test-decoder:claim"     answers a picture of 16384 x 16384 pixels whose
 //                                   memory file holds one page
 //   "pelarn-test-decoder:few"       answers a picture of 3 x 2 pixels with a byte of
@@ -112,6 +118,22 @@ namespace {
         answer.options_size = static_cast<std::uint32_t>(option.size());
         answer.message_size = sizeof answer + 3 + option.size();
         answer_and_wait(answer, "\x7f\x7f\x7f" + option, -1);
+    }
+    if (how == "lacking" || how == "samples") {
+        answer.decoded = 1;
+        answer.width = 1;
+        answer.height = 1;
+        answer.fault_size = 0;
+        std::string kept;
+        if (how == "samples") {
+            kept = std::string("SamplesPerPixel\0" "64\0", 19);
+            answer.options_size = static_cast<std::uint32_t>(kept.size());
+        } else {
+            answer.palette_colours = 2;
+            for (int i = 0; i < answer.palette_colours; ++i) kept += std::string(3, static_cast<char>(i));
+        }
+        answer.message_size = sizeof answer + 3 + kept.size();
+        answer_and_wait(answer, "\x7f\x7f\x7f" + kept, -1);
     }
     // "claim"
     const int file = ::memfd_create("claim", MFD_ALLOW_SEALING);
@@ -224,7 +246,7 @@ bool decode_faultily(const std::string& bytes, int type, wxImage& picture, std::
         ::close(0);
         std::this_thread::sleep_for(std::chrono::minutes(10));
     }
-    for (const char* how : {"longer", "shorter", "turn", "few", "palette", "option", "claim"})
+    for (const char* how : {"longer", "shorter", "turn", "few", "option", "palette", "lacking", "samples", "claim"})
         if (holds(how)) answer_wrongly(how);
     if (!pelarn::decode_picture_in_process(bytes, type, picture, fault)) return false;
     for (const char* how : {"unsealed", "mapped", "first", "refusal", "two"})
