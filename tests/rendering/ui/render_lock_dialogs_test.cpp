@@ -173,7 +173,9 @@ protected:
 private:
     void act(wxDialog& dialog)
     {
-        title = dialog.GetTitle().utf8_str().data();
+        // A file chooser's title is its message.
+        auto* files = dynamic_cast<wxFileDialog*>(&dialog);
+        title = (files ? files->GetMessage() : dialog.GetTitle()).utf8_str().data();
         shown = test::pump_until([&dialog] { return on_screen(dialog); }, 60000);
         // The script's timer looks at every tick, in whatever loop runs then (a
         // question's own). Past its bound it ends the questions open, so that a lead
