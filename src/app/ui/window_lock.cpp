@@ -90,6 +90,53 @@ bool in_run(wxDialog& dialog)
     return dialog.IsModal() || (is_toolkit_dialog(widget) && is_visible && is_visible(widget));
 }
 
+// The toolkit's own questions over a dialog: the GTK dialogs a native dialog runs
+// by itself, transient for it and unknown to wxWidgets (a file chooser's "A file
+// named ... already exists. Replace?", which the chooser runs in a loop of its own
+// from its response to Save, and holds the chooser's answer until it is answered).
+// Each gets the Cancel response, which ends its loop and refuses what it asked, the
+// ones over those first, and is hidden: it is taken down when its loop is back in
+// control, and until then must take no other answer.
+void end_toolkit_questions_over(void* widget)
+{
+    using widget_call = void* (*)(void*);
+    static const auto list_toplevels = toolkit_symbol<void* (*)()>("gtk_window_list_toplevels");
+    static const auto free_list = toolkit_symbol<void (*)(void*)>("g_list_free");
+    static const auto is_visible = toolkit_symbol<int (*)(void*)>("gtk_widget_get_visible");
+    static const auto transient_for = toolkit_symbol<widget_call>("gtk_window_get_transient_for");
+    static const auto respond = toolkit_symbol<void (*)(void*, int)>("gtk_dialog_response");
+    static const auto hide = toolkit_symbol<void (*)(void*)>("gtk_widget_hide");
+    if (!widget || !list_toplevels || !free_list || !is_visible || !transient_for || !respond || !hide) return;
+    constexpr int gtk_response_cancel = -6;
+    // The GList's first two fields: the data, the next link.
+    struct link {
+        void* data;
+        link* next;
+    };
+    std::vector<void*> known;
+    for (wxWindow* top : wxTopLevelWindows) known.push_back(top->GetHandle());
+    // Each question with the number of windows between it and the dialog.
+    std::vector<std::pair<int, void*>> questions;
+    auto* toplevels = static_cast<link*>(list_toplevels());
+    for (link* l = toplevels; l; l = l->next) {
+        if (!is_toolkit_dialog(l->data) || !is_visible(l->data)) continue;
+        if (std::find(known.begin(), known.end(), l->data) != known.end()) continue;
+        int depth = 0;
+        for (void* w = transient_for(l->data); w; w = transient_for(w), ++depth) {
+            if (w != widget) continue;
+            questions.emplace_back(depth, l->data);
+            break;
+        }
+    }
+    free_list(toplevels);
+    std::stable_sort(questions.begin(), questions.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& question : questions) {
+        respond(question.second, gtk_response_cancel);
+        hide(question.second);
+    }
+}
+
 // Ends the dialog's run the way its Cancel ends it. A dialog of wxWidgets' own gets
 // the click of its Cancel button (or of the button Escape stands for), whose handler
 // runs as for the user's click; a native dialog the toolkit's Cancel response, which
@@ -103,6 +150,7 @@ void end_as_cancel(wxDialog& dialog)
     static const auto respond = toolkit_symbol<void (*)(void*, int)>("gtk_dialog_response");
     static const auto hide = toolkit_symbol<void (*)(void*)>("gtk_widget_hide");
     void* widget = dialog.GetHandle();
+    end_toolkit_questions_over(widget);
     const int escape = dialog.GetEscapeId();
     const int id = escape == wxID_ANY ? wxID_CANCEL : escape;
     auto* button = id == wxID_NONE ? nullptr : wxDynamicCast(dialog.FindWindow(id), wxButton);
@@ -202,8 +250,13 @@ void window_lock::disable(wxWindow* window)
 int window_lock::Enter(wxDialog* dialog)
 {
     // A file dialog passes here twice, as a file dialog and as a dialog: one run.
-    if (std::none_of(runs_.begin(), runs_.end(), [dialog](const modal_run& r) { return r.dialog == dialog; }))
-        runs_.push_back({dialog, py::gui::script_modal_run::active()});
+    if (std::any_of(runs_.begin(), runs_.end(), [dialog](const modal_run& r) { return r.dialog == dialog; }))
+        return wxID_NONE;
+    const bool scripts = py::gui::in_script_modal_run();
+    // Started by the handler of a dialog that waits to end as Cancel: it belongs to
+    // that dialog, and shows nothing during the render.
+    if (!scripts && innermost_awaits_cancel()) return wxID_CANCEL;
+    runs_.push_back({dialog, scripts});
     return wxID_NONE;
 }
 
@@ -212,8 +265,15 @@ void window_lock::Exit(wxDialog* dialog)
     const auto ended =
         std::find_if(runs_.rbegin(), runs_.rend(), [dialog](const modal_run& r) { return r.dialog == dialog; });
     if (ended != runs_.rend()) runs_.erase(std::next(ended).base());
-    // The run that ended was the innermost: the one it covered can end now.
-    cancel_innermost_run();
+    // The run that ended was the innermost: the one it covered ends once the handler
+    // that started the ended one has returned, when its own loop runs again.
+    if (innermost_awaits_cancel()) later_.CallAfter([this] { cancel_innermost_run(); });
+}
+
+bool window_lock::innermost_awaits_cancel()
+{
+    drop_runs_gone();
+    return !runs_.empty() && runs_.back().to_cancel && !runs_.back().cancelled;
 }
 
 void window_lock::drop_runs_gone()
@@ -227,8 +287,7 @@ void window_lock::drop_runs_gone()
 
 void window_lock::cancel_innermost_run()
 {
-    drop_runs_gone();
-    if (runs_.empty() || !runs_.back().to_cancel || runs_.back().cancelled) return;
+    if (!innermost_awaits_cancel()) return;
     runs_.back().cancelled = true;
     // Its handlers may open or end runs meanwhile.
     wxDialog* dialog = runs_.back().dialog;

@@ -11,9 +11,16 @@
 //
 // But a modal dialog of the program's own that is open when the lock starts holds
 // values it would hand to the document, its settings, materials or files when the
-// user presses OK (or No): it ends as its Cancel does, the innermost first, each as
-// soon as its run is the innermost one (the toolkit ends only the innermost run). A
-// script's modal dialog (script_modal_run), open then or shown later, is left alone.
+// user presses OK (or No): it ends as its Cancel does, the innermost first, the
+// outermost last (the toolkit ends only the innermost run). The toolkit's own
+// questions over a dialog (a file chooser's "Replace?") end with it, as Cancel.
+//
+// A dialog ends once. One whose nested run ended meanwhile is ended only once the
+// handler that ran the nested one has returned: a handler of its OK that was waiting
+// on a question goes on and ends the dialog as that OK, or leaves it open and the
+// dialog then ends as Cancel; never both. A modal run such a handler starts before
+// it returns ends as Cancel before it shows. A script's modal dialog (run through
+// run_script_modal), open then or shown later, is left alone.
 //
 // A pop-up (the
 // list of a combo box, a tip) belongs to the window that opened it: it takes input
@@ -66,6 +73,8 @@ private:
     // Ends the innermost run as Cancel when it is one to cancel and has not been
     // ended yet; the next one follows when that run has returned.
     void cancel_innermost_run();
+    // The innermost run, when it is one to cancel and not yet ended as Cancel.
+    bool innermost_awaits_cancel();
     void drop_runs_gone();
     int FilterEvent(wxEvent& event) override;
     void lock_top_level(wxWindow* top);
@@ -77,6 +86,9 @@ private:
     std::vector<wxWeakRef<wxWindow>> locked_windows_;
     std::vector<modal_run> runs_;
     bool locked_ = false;
+    // Carries a cancel to the time its run's loop is back in control; what it still
+    // carries goes with the lock.
+    wxEvtHandler later_;
 };
 
 } // namespace pelarn

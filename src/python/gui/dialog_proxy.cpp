@@ -28,8 +28,7 @@ int dialog_proxy::show_modal() const
 {
     auto* dialog = real_window_as<py_dialog>();
     if (dialog->IsModal()) PELARN_THROW(std::logic_error, "the dialog is already shown modally");
-    const script_modal_run run;
-    return dialog->ShowModal();
+    return run_script_modal(*dialog);
 }
 
 void dialog_proxy::end_modal(int return_code) const

@@ -124,9 +124,19 @@ msgbox_buttons show_message_box(const std::string& message, const std::string& c
     if (!valid_icon(icon)) PELARN_THROW(std::invalid_argument, "icon must be one msgbox_icon value or 0");
     const wxString title = to_toolkit_text(caption);
     const message_box_title titled(title);
-    const script_modal_run run;
-    const int answer = wxMessageBox(to_toolkit_text(message), title, buttons | icon, nullptr);
-    return static_cast<msgbox_buttons>(answer);
+    // As the toolkit's wxMessageBox makes and answers it, run as the script's.
+    const long style = buttons | (icon ? icon : (buttons & wxYES ? wxICON_QUESTION : wxICON_INFORMATION));
+    wxMessageDialog box(nullptr, to_toolkit_text(message), title, style);
+    switch (run_script_modal(box)) {
+    case wxID_OK:
+        return msgbox_ok;
+    case wxID_YES:
+        return msgbox_yes;
+    case wxID_NO:
+        return msgbox_no;
+    default:
+        return msgbox_cancel;
+    }
 }
 
 void export_message_box(pb::module_& m)

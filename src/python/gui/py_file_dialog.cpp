@@ -203,8 +203,7 @@ void export_file_dialog(pb::module_& m)
     c.def(
         "show_modal",
         [](const file_dialog_object& self) {
-            const script_modal_run run;
-            return file_dialog_of(self).ShowModal();
+            return run_script_modal(file_dialog_of(self));
         },
         "Show modal dialog and returns a pressed button's id such as 'gui_id.ok', 'gui_id.cancel'.");
 }
@@ -236,8 +235,7 @@ void export_directory_dialog(pb::module_& m)
         .def(
             "show_modal",
             [](const directory_dialog_object& self) {
-                const script_modal_run run;
-                return directory_dialog_of(self).ShowModal();
+                return run_script_modal(directory_dialog_of(self));
             },
             "Show odal dialog and returns a pressed button's id.");
 }

@@ -32,6 +32,7 @@
 
 struct _object;
 typedef struct _object PyObject;
+class wxDialog;
 
 namespace pelarn::py::gui {
 
@@ -60,18 +61,15 @@ public:
     static bool active();
 };
 
-// While one exists, a script is showing a modal dialog (its own dialog, a message
-// box, a file or folder question): a dialog whose modal run starts then is the
-// script's, and so is one that its controls open in turn. A render started later
-// leaves such a dialog to take input, where it ends the program's own as Cancel.
-class PELARN_SCRIPT_EXPORT script_modal_run {
-public:
-    script_modal_run();
-    ~script_modal_run();
-    script_modal_run(const script_modal_run&) = delete;
-    script_modal_run& operator=(const script_modal_run&) = delete;
-    static bool active();
-};
+// Runs the dialog modally as a script's and returns its result: the one place where
+// a script shows a modal dialog (its own dialog, a message box, a file or folder
+// question), so that no kind of them is missed. While it runs, a dialog whose modal
+// run starts is the script's, and so is one that its controls open in turn. A render
+// started later leaves such a dialog to take input, where it ends the program's own
+// as Cancel.
+PELARN_SCRIPT_EXPORT int run_script_modal(wxDialog& dialog);
+// Whether a script's modal run is under way.
+PELARN_SCRIPT_EXPORT bool in_script_modal_run();
 
 class PELARN_SCRIPT_EXPORT py_window_events {
 public:

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include <wx/dialog.h>
 #include <wx/textctrl.h>
 
 #include "python/gui/py_window.h"
@@ -19,9 +20,18 @@ window_emission_scope::window_emission_scope() { ++py_window_events_detail::emis
 window_emission_scope::~window_emission_scope() { --py_window_events_detail::emission_depth; }
 bool window_emission_scope::active() { return py_window_events_detail::emission_depth > 0; }
 
-script_modal_run::script_modal_run() { ++py_window_events_detail::script_modal_depth; }
-script_modal_run::~script_modal_run() { --py_window_events_detail::script_modal_depth; }
-bool script_modal_run::active() { return py_window_events_detail::script_modal_depth > 0; }
+int run_script_modal(wxDialog& dialog)
+{
+    struct depth_scope {
+        depth_scope() { ++py_window_events_detail::script_modal_depth; }
+        ~depth_scope() { --py_window_events_detail::script_modal_depth; }
+        depth_scope(const depth_scope&) = delete;
+        depth_scope& operator=(const depth_scope&) = delete;
+    } const scripts;
+    return dialog.ShowModal();
+}
+
+bool in_script_modal_run() { return py_window_events_detail::script_modal_depth > 0; }
 
 wxSize toolkit_least_size(const wxWindow& window)
 {

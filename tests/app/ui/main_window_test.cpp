@@ -23,10 +23,12 @@
 #include <wx/display.h>
 #include <sys/stat.h>
 #include <wx/menu.h>
+#include <wx/modalhook.h>
 #include <wx/notebook.h>
 #include <wx/odcombo.h>
 #include <wx/scrolwin.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include "app/app_language.h"
@@ -772,10 +774,7 @@ TEST_F(main_window_test, a_drop_down_list_follows_the_lock_of_its_dialog)
         });
         return wxID_NONE;
     };
-    {
-        const py::gui::script_modal_run scripts;
-        question->ShowModal();
-    }
+    py::gui::run_script_modal(*question);
     answers_.on_other = nullptr;
     EXPECT_TRUE(opened);
     EXPECT_TRUE(list_takes_input);
@@ -839,12 +838,7 @@ TEST_F(main_window_test, a_lock_ends_the_programs_modal_dialog_as_cancel_and_lea
             return wxID_NONE;
         };
         int result = wxID_NONE;
-        if (c.scripts) {
-            const py::gui::script_modal_run scripts;
-            result = dialog->ShowModal();
-        } else {
-            result = dialog->ShowModal();
-        }
+        result = c.scripts ? py::gui::run_script_modal(*dialog) : dialog->ShowModal();
         answers_.on_other = nullptr;
         ASSERT_TRUE(list_opened);
         EXPECT_EQ(running_in_the_lock, c.scripts);
@@ -856,6 +850,143 @@ TEST_F(main_window_test, a_lock_ends_the_programs_modal_dialog_as_cancel_and_lea
         dialog->Destroy();
         test::pump_events(3);
     }
+}
+
+// Program dialogs nested when the lock starts end as Cancel, the innermost first and
+// the outer last, once the handler that ran the inner one has returned: a handler
+// that leaves its dialog open then (a Details button) sees it end as Cancel; one that
+// ends it itself (an OK that asked a question first) ends it as that OK, never as
+// both. A question such a handler asks after the lock answers Cancel unseen.
+TEST_F(main_window_test, nested_program_dialogs_at_a_lock_end_innermost_first_and_once)
+{
+    struct nesting_case {
+        const char* name;
+        // The outer handler ends its dialog with OK after its questions.
+        bool ends_itself;
+        std::vector<std::string> events;
+        int result;
+    };
+    const nesting_case cases[] = {
+        {"a button that leaves its dialog open", false,
+         {"locked", "inner cancelled", "inner returned", "later answered Cancel unseen", "handler returned",
+          "outer cancelled"},
+         wxID_CANCEL},
+        {"an OK that asks first", true,
+         {"locked", "inner cancelled", "inner returned", "later answered Cancel unseen", "handler returned"}, wxID_OK},
+    };
+    for (const nesting_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> events;
+        const auto add_cancel = [&events](wxDialog* dialog, const std::string& event) {
+            (new wxButton(dialog, wxID_CANCEL, wxT("Cancel"), wxPoint(10, 10)))
+                ->Bind(wxEVT_BUTTON, [&events, event](wxCommandEvent& e) {
+                    events.push_back(event);
+                    e.Skip();
+                });
+        };
+        auto* outer = new wxDialog(frame_, wxID_ANY, wxT("outer"));
+        add_cancel(outer, "outer cancelled");
+        auto* go = new wxButton(outer, wxID_OK, wxT("OK"), wxPoint(10, 60));
+        go->Bind(wxEVT_BUTTON, [&, outer](wxCommandEvent&) {
+            wxDialog inner(outer, wxID_ANY, wxT("inner"));
+            add_cancel(&inner, "inner cancelled");
+            inner.ShowModal();
+            events.push_back("inner returned");
+            wxDialog later(outer, wxID_ANY, wxT("later"));
+            events.push_back(later.ShowModal() == wxID_CANCEL ? "later answered Cancel unseen" : "later shown");
+            if (c.ends_itself) outer->EndModal(wxID_OK);
+            events.push_back("handler returned");
+        });
+        answers_.on_other = [&, outer](wxDialog* shown) {
+            const wxString title = shown->GetTitle();
+            if (title == wxT("later")) return static_cast<int>(wxID_OK);
+            shown->CallAfter([&, outer, shown, title] {
+                test::pump_until([shown] { return shown->IsShownOnScreen(); });
+                if (title == wxT("outer")) {
+                    wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
+                    click.SetEventObject(go);
+                    go->ProcessWindowEvent(click);
+                } else {
+                    events.push_back("locked");
+                    frame_->enable_windows(false, {frame_->find_window("rendering_panel")});
+                }
+            });
+            return static_cast<int>(wxID_NONE);
+        };
+        // A run the lock left open ends by this bound, so that the fault shows as a
+        // failure, not a hang.
+        wxTimer bound;
+        bound.Bind(wxEVT_TIMER, [outer](wxTimerEvent&) {
+            if (outer->IsModal()) outer->EndModal(wxID_ABORT);
+        });
+        bound.StartOnce(30000);
+        const int result = outer->ShowModal();
+        bound.Stop();
+        answers_.on_other = nullptr;
+        frame_->enable_windows(true, {});
+        EXPECT_EQ(events, c.events);
+        EXPECT_EQ(result, c.result);
+        outer->Destroy();
+        test::pump_events(3);
+    }
+}
+
+// Every kind of modal dialog a script shows, each class of the script module that
+// has show_modal and the message box, runs as the script's: a lock that starts while
+// it is open leaves it running and taking input.
+TEST_F(main_window_test, every_kind_of_script_dialog_keeps_its_run_at_a_lock)
+{
+    // Before the test's answers, which would answer a message box or a file dialog
+    // without showing it.
+    struct running_at_a_lock : wxModalDialogHook {
+        explicit running_at_a_lock(main_window* frame) : frame_(frame) { Register(); }
+        ~running_at_a_lock() override { Unregister(); }
+        int Enter(wxDialog* dialog) override
+        {
+            // A file dialog passes twice, as a file dialog and as a dialog.
+            if (dialog == last_) return wxID_NONE;
+            last_ = dialog;
+            dialog->CallAfter([this, dialog] { act(*dialog); });
+            return wxID_NONE;
+        }
+        void Exit(wxDialog*) override {}
+        void act(wxDialog& dialog)
+        {
+            static const auto mapped = toolkit_symbol<int (*)(void*)>("gtk_widget_get_mapped");
+            static const auto respond = toolkit_symbol<void (*)(void*, int)>("gtk_dialog_response");
+            // A message box runs the toolkit's own loop, on the screen as long as it runs.
+            const auto running = [&dialog] { return dialog.IsModal() || mapped(dialog.GetHandle()); };
+            test::pump_until([&dialog] { return dialog.GetHandle() && mapped(dialog.GetHandle()); });
+            frame_->enable_windows(false, {frame_->find_window("rendering_panel")});
+            test::pump_events(3);
+            kept.push_back(running() && dialog.IsEnabled());
+            frame_->enable_windows(true, {});
+            constexpr int gtk_response_ok = -5;
+            if (dialog.IsModal()) dialog.EndModal(wxID_OK);
+            else if (running()) respond(dialog.GetHandle(), gtk_response_ok);
+        }
+        main_window* frame_;
+        wxDialog* last_ = nullptr;
+        std::vector<bool> kept;
+    };
+    answers_.Unregister();
+    std::vector<bool> kept;
+    {
+        running_at_a_lock hook(frame_);
+        py::python_interpreter& interpreter = py::python_interpreter::instance();
+        interpreter.run("import pelarn_gui_api as g\n"
+                        "kinds = sorted(n for n, c in vars(g).items() if isinstance(c, type) and "
+                        "hasattr(c, 'show_modal'))\n"
+                        "answers = [getattr(g, n).new().show_modal() == g.gui_id.ok for n in kinds]\n"
+                        "answers.append(g.message_box('asked during a render') == g.msgbox_buttons.ok)\n"
+                        "print(' '.join(kinds), answers.count(False), end='')\n",
+                        "");
+        EXPECT_EQ(interpreter.stderr_text(), "");
+        EXPECT_EQ(interpreter.stdout_text(), "dialog directory_dialog file_dialog 0");
+        kept = hook.kept;
+    }
+    answers_.Register();
+    EXPECT_EQ(kept, std::vector<bool>(4, true));
 }
 
 // A drop-down list already open when the lock starts follows the window that opened
