@@ -147,6 +147,9 @@ void centre_again_once_framed(wxDialog& dialog, wxWindow& over)
         const wxPoint place = centred_place(dialog.GetSize(), top_level_of(over));
         dialog.Move(place);
         move_shown_window(dialog, place);
+        // Again after the move keep_place_once_shown may have queued, which would
+        // otherwise put the dialog back where it was first placed.
+        dialog.CallAfter([&dialog, place] { move_shown_window(dialog, place); });
     });
 }
 
