@@ -1,6 +1,7 @@
 #include "app/ui/dialog_placement.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <wx/colordlg.h>
 #include <wx/dialog.h>
@@ -125,6 +126,33 @@ void centre_shown_native_dialog(wxDialog& dialog, wxWindow& over)
     move_shown_window(dialog, centred_place(frame, top));
 }
 
+// The toolkit learns how wide the window manager's border and title bar are from the
+// first window of a kind that the manager frames while it is neither maximized nor
+// full screen. Until then (the main window shown full screen, and this the first
+// dialog), a dialog's size is its inside alone, it is centred by that, and the
+// toolkit adds the border to its size once the manager has framed it: the dialog
+// then sits half a title bar below the middle. Centred again by its framed size.
+void centre_again_once_framed(wxDialog& dialog, wxWindow& over)
+{
+    if (dialog.GetSize() != dialog.GetClientSize()) return;
+    const wxSize placed = dialog.GetSize();
+    auto done = std::make_shared<bool>(false);
+    dialog.Bind(wxEVT_SIZE, [&dialog, &over, placed, done](wxSizeEvent& event) {
+        event.Skip();
+        // Only the border added: a dialog resized by the user or by its own code, or
+        // one without a window manager, keeps its place.
+        if (*done || !dialog.IsShownOnScreen() || dialog.GetSize() == placed || dialog.GetClientSize() != placed)
+            return;
+        *done = true;
+        const wxPoint place = centred_place(dialog.GetSize(), top_level_of(over));
+        dialog.Move(place);
+        move_shown_window(dialog, place);
+        // Again after the move keep_place_once_shown may have queued, which would
+        // otherwise put the dialog back where it was first placed.
+        dialog.CallAfter([&dialog, place] { move_shown_window(dialog, place); });
+    });
+}
+
 } // namespace
 
 void centre_on_top_level(wxTopLevelWindow& window, wxWindow& over)
@@ -155,6 +183,7 @@ int dialog_placement::Enter(wxDialog* dialog)
     // the edge of the main window, away from every other.
     centre_on_top_level(*dialog, *dialog->GetParent());
     keep_place_once_shown(*dialog);
+    centre_again_once_framed(*dialog, *dialog->GetParent());
     return wxID_NONE;
 }
 
