@@ -7,6 +7,7 @@
 // (and "class pelarn::material *" for the pointer type): the texts the lists have
 // always shown, built from our own names so they read the same with every compiler.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -298,6 +299,14 @@ private:
 
     void on_document_changed(const collection_changed_args<document_data*>& e)
     {
+        // Most removals are of items this list does not hold (the undo of an import
+        // takes each material out of the list before the document): a look-up of
+        // each removed item among the elements, each held once, spares the walk below.
+        const bool holds_a_removed_item = std::any_of(e.changes().begin(), e.changes().end(), [this](const auto& c) {
+            auto* element = c.is_removal() ? dynamic_cast<T*>(c.item) : nullptr;
+            return element && element_connections_.count(element) != 0;
+        });
+        if (!holds_a_removed_item) return;
         // Every list that holds items hears every removal from the document, and a
         // clear removes all its items at once: each list asks only
         // about its own elements, from the last to the first, so that no erase moves
