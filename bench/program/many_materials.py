@@ -1,11 +1,11 @@
 # Thousands of materials through the window, timed inside the running program: an MQO
 # file of $PELARN_MATERIALS_COUNT materials (each on a face of one object of its own
-# colour) is imported, the document is saved in the native format, emptied, and the
-# native document opened again (the import is undone and redone before the save),
-# with the "Materials" window in front, as a user who
-# looks at the materials has it (Window menu, F6). Run as an extension script by many_materials.sh,
-# which starts the program under a display of its own once for each count; the
-# times go to $PELARN_MATERIALS_OUT.
+# colour) is imported, the import undone and redone, the document saved in the native
+# format and closed (a new document), and the native document opened and closed
+# again, with the "Materials" window in front, as a user who looks at the materials
+# has it (Window menu, F6). Every step is timed. Run as an extension script by
+# many_materials.sh, which starts the program under a display of its own once for
+# each count; the times go to $PELARN_MATERIALS_OUT.
 #
 # Each step is timed in processor seconds of the whole program (every thread) from
 # the call until the program has handled what the call left (the lists' and views'
@@ -64,10 +64,13 @@ steps = [
     ('undo the import', history.undo),
     ('redo the import', history.redo),
     ('save', lambda: document.save(native_path)),
-    ('new document', document.init),
+    ('close (new document)', document.init),
     ('open native', lambda: document.load(native_path)),
+    ('close the opened', document.init),
 ]
-timed = {'import MQO': count, 'undo the import': 0, 'open native': count}
+# The materials each timed step leaves in the list.
+timed = {'import MQO': count, 'undo the import': 0, 'redo the import': count, 'save': count,
+         'close (new document)': 0, 'open native': count, 'close the opened': 0}
 settle_ms = 100
 results = []
 timer = G.timer.new()

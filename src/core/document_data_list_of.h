@@ -7,6 +7,7 @@
 // (and "class pelarn::material *" for the pointer type): the texts the lists have
 // always shown, built from our own names so they read the same with every compiler.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -120,15 +121,22 @@ public:
     property_signal element_property_changed;
 
     // The first element whose select flag is set, or null; `index` is written only
-    // when one is found.
+    // when one is found. The list keeps where it is as elements come and go and
+    // their flags change, so the windows that follow it can ask at every change of
+    // a list of thousands: only the part of the list not yet looked at since the
+    // first selected element went is looked at.
     T* first_selected(int* index = nullptr) const
     {
-        for (int i = 0; i < this->size(); ++i) {
-            if (!this->at(i)->select()) continue;
-            if (index) *index = i;
-            return this->at(i);
+        if (first_selected_ < 0) {
+            for (; unscanned_from_ < this->size(); ++unscanned_from_) {
+                if (!this->at(unscanned_from_)->select()) continue;
+                first_selected_ = unscanned_from_;
+                break;
+            }
         }
-        return nullptr;
+        if (first_selected_ < 0) return nullptr;
+        if (index) *index = first_selected_;
+        return this->at(first_selected_);
     }
 
     // The selected elements in list order.
@@ -208,12 +216,17 @@ private:
     {
         for (const auto& change : e.changes()) {
             if (change.is_addition()) {
+                note_added(change.item, change.new_index);
                 auto& slot = element_connections_[change.item];
                 slot.disconnect();
-                slot = change.item->property_changed.connect(
-                    [this](property_event_args a) { element_property_changed(std::move(a)); });
+                T* element = change.item;
+                slot = element->property_changed.connect([this, element](property_event_args a) {
+                    if (a.matches("select")) note_select_changed(element);
+                    element_property_changed(std::move(a));
+                });
                 history::instance().add(new add_remove_memento<T>(this, change.item, change.new_index, true, true));
             } else {
+                note_removed(change.old_index);
                 const auto it = element_connections_.find(change.item);
                 if (it != element_connections_.end()) {
                     it->second.disconnect();
@@ -234,8 +247,66 @@ private:
             document_listeners::remove(removal_key_);
     }
 
+    // The first selected element is kept in one of two states: its index, or none
+    // among the elements before `unscanned_from_` (the rest not yet looked at). The
+    // list's own listeners run before any other, and an element's flag reaches the
+    // list before the list repeats it, so whoever hears a change asks after these.
+    void note_added(T* element, int index)
+    {
+        if (first_selected_ >= 0) {
+            if (index <= first_selected_) first_selected_ = element->select() ? index : first_selected_ + 1;
+        } else if (index < unscanned_from_) {
+            if (element->select())
+                first_selected_ = index;
+            else
+                ++unscanned_from_;
+        }
+    }
+
+    void note_removed(int index)
+    {
+        if (first_selected_ >= 0) {
+            if (index < first_selected_) {
+                --first_selected_;
+            } else if (index == first_selected_) {
+                // Nothing before it is selected; what follows is looked at when asked.
+                first_selected_ = -1;
+                unscanned_from_ = index;
+            }
+        } else if (index < unscanned_from_) {
+            --unscanned_from_;
+        }
+    }
+
+    void note_select_changed(T* element)
+    {
+        if (!element->select()) {
+            if (first_selected_ >= 0 && this->at(first_selected_) == element) {
+                unscanned_from_ = first_selected_ + 1;
+                first_selected_ = -1;
+            }
+            return;
+        }
+        // Selected: it comes first if it stands before the part already known to hold
+        // no other selected element.
+        const int known = first_selected_ >= 0 ? first_selected_ : unscanned_from_;
+        for (int i = 0; i < known; ++i) {
+            if (this->at(i) != element) continue;
+            first_selected_ = i;
+            return;
+        }
+    }
+
     void on_document_changed(const collection_changed_args<document_data*>& e)
     {
+        // Most removals are of items this list does not hold (the undo of an import
+        // takes each material out of the list before the document): a look-up of
+        // each removed item among the elements, each held once, spares the walk below.
+        const bool holds_a_removed_item = std::any_of(e.changes().begin(), e.changes().end(), [this](const auto& c) {
+            auto* element = c.is_removal() ? dynamic_cast<T*>(c.item) : nullptr;
+            return element && element_connections_.count(element) != 0;
+        });
+        if (!holds_a_removed_item) return;
         // Every list that holds items hears every removal from the document, and a
         // clear removes all its items at once: each list asks only
         // about its own elements, from the last to the first, so that no erase moves
@@ -251,6 +322,10 @@ private:
     std::string name_;
     std::uint64_t removal_key_ = 0;
     bool hears_removals_ = false;
+    // Where the first selected element stands, or -1 when none stands before
+    // `unscanned_from_`; both are brought up to date by first_selected().
+    mutable int first_selected_ = -1;
+    mutable int unscanned_from_ = 0;
     std::map<T*, boost::signals2::connection> element_connections_;
     boost::signals2::scoped_connection own_connection_;
 };

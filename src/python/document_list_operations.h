@@ -96,8 +96,7 @@ pybind11::list list_accessors(const document_data_list_of<T>& list, bool selecte
 template <class T>
 pybind11::object first_selected_accessor(const document_data_list_of<T>& list)
 {
-    for (int i = 0; i < list.size(); ++i)
-        if (list.at(i)->select()) return object_to_python(list.at(i));
+    if (T* first = list.first_selected()) return object_to_python(first);
     return pybind11::none();
 }
 

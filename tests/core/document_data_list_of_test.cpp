@@ -1,5 +1,8 @@
 #include "core/document_data_list_of.h"
 
+#include <functional>
+#include <random>
+
 #include <gtest/gtest.h>
 
 #include "core/test_item.h"
@@ -130,6 +133,166 @@ TEST_F(document_data_list_test, clearing_the_document_empties_the_list)
         doc().init();
         EXPECT_EQ(list->size(), 0) << items << " items";
         EXPECT_EQ(hist().count(), 0) << items << " items";
+    }
+}
+
+// The list keeps where its first selected element stands instead of looking for it
+// at every question. A window follows it by asking at every change of the list and
+// of a selection; each answer is checked against a walk from the start.
+class first_selected_test : public document_data_list_test {
+protected:
+    void SetUp() override
+    {
+        document_data_list_test::SetUp();
+        followers_.emplace_back(list->collection_changed.connect(
+            [this](const collection_changed_args<test_item*>&) { check_kept("while the list changes"); }));
+        followers_.emplace_back(list->element_property_changed.connect([this](const property_event_args& e) {
+            if (e.matches("select")) check_kept("while a selection changes");
+        }));
+    }
+
+    // Items named by the letters of `layout`, those followed by '*' selected.
+    void fill(const std::string& layout)
+    {
+        const history_suspend_scope quiet;
+        for (char c : layout) {
+            if (c == '*') {
+                list->at(list->size() - 1)->set_select(true);
+            } else if (c != ' ') {
+                test_item* item = add_to_document();
+                item->set_name(std::string(1, c));
+                list->push_back(item);
+            }
+        }
+        hist().clear();
+    }
+
+    test_item* item(char name) const
+    {
+        for (test_item* i : *list)
+            if (i->name() == std::string(1, name)) return i;
+        return nullptr;
+    }
+
+    test_item* new_item(char name, bool selected)
+    {
+        test_item* made = add_to_document();
+        made->set_name(std::string(1, name));
+        made->set_select(selected);
+        return made;
+    }
+
+    void insert_at(int index, test_item* element)
+    {
+        list->insert(observable_list<test_item>::iterator(list.get(), index), element);
+    }
+
+    void erase_at(int index) { list->erase(observable_list<test_item>::iterator(list.get(), index)); }
+
+    // The name of the first selected element as the list answers, "-" for none;
+    // every answer that disagrees with a walk from the start is a failure.
+    std::string check_kept(const std::string& when)
+    {
+        int expected = -1;
+        for (int i = 0; i < list->size() && expected < 0; ++i)
+            if (list->at(i)->select()) expected = i;
+        int index = -1;
+        test_item* found = list->first_selected(&index);
+        if (expected < 0) {
+            EXPECT_EQ(found, nullptr) << when;
+            return "-";
+        }
+        EXPECT_EQ(found, list->at(expected)) << when;
+        EXPECT_EQ(index, expected) << when;
+        return found ? found->name() : "?";
+    }
+
+private:
+    std::vector<boost::signals2::scoped_connection> followers_;
+};
+
+struct first_selected_case {
+    const char* what;
+    const char* layout;
+    std::function<void()> change;
+    const char* first_after;
+};
+
+TEST_F(first_selected_test, follows_additions_removals_and_selections_through_undo_and_redo)
+{
+    const first_selected_case cases[] = {
+        {"an item added before the selection", "a b c* d", [this] { insert_at(1, new_item('x', false)); }, "c"},
+        {"an item added after the selection", "a b* c", [this] { insert_at(3, new_item('x', false)); }, "b"},
+        {"a selected item added before it", "a b c* d", [this] { insert_at(1, new_item('x', true)); }, "x"},
+        {"a selected item added after it", "a b* c", [this] { insert_at(2, new_item('x', true)); }, "b"},
+        {"a selected item added at its place", "a b* c", [this] { insert_at(1, new_item('x', true)); }, "x"},
+        {"a selected item added to none selected", "a b c", [this] { insert_at(2, new_item('x', true)); }, "x"},
+        {"an item removed before the selection", "a b c* d*", [this] { erase_at(0); }, "c"},
+        {"an item removed after the selection", "a b* c d*", [this] { erase_at(2); }, "b"},
+        {"the selected item removed, another after it", "a b* c d*", [this] { erase_at(1); }, "d"},
+        {"the only selected item removed", "a b c* d", [this] { erase_at(2); }, "-"},
+        {"the document deletes the selected item", "a b* c* d",
+         [this] { doc().remove_data(item('b')); }, "c"},
+        {"the selected item deselected", "a b* c d*", [this] { item('b')->set_select(false); }, "d"},
+        {"an item before the selection selected", "a b c* d", [this] { item('a')->set_select(true); }, "a"},
+        {"an item after the selection selected", "a b* c d", [this] { item('d')->set_select(true); }, "b"},
+        {"an item selected where none was", "a b c d", [this] { item('c')->set_select(true); }, "c"},
+        {"select only a later item", "a* b c* d", [this] { list->select_only(item('d')); }, "d"},
+        {"the selected items deleted", "a b* c d* e", [this] { list->delete_selected(); }, "-"},
+        {"the selected items copied", "a b* c d*", [this] { list->copy_selected(); }, "b"},
+        {"the selected items moved to the front", "a b c* d e*", [this] {
+             const history_grouping_scope group("move");
+             list->move_selected(0);
+         }, "c"},
+    };
+    for (const first_selected_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        doc().init();
+        hist().clear();
+        fill(c.layout);
+        check_kept("before");
+        c.change();
+        EXPECT_EQ(check_kept("after"), c.first_after);
+        // Undo and redo put the elements back where they were; the flags stay as they
+        // are now, selections not being recorded.
+        const std::string after = check_kept("after");
+        while (hist().undo()) check_kept("after an undo");
+        while (hist().redo()) check_kept("after a redo");
+        EXPECT_EQ(check_kept("redone"), after);
+    }
+}
+
+// A long series of every kind of change, with the answer checked at each: what the
+// list keeps may never drift from what a walk finds.
+TEST_F(first_selected_test, stays_right_through_a_long_series_of_changes)
+{
+    std::mt19937 random(99);
+    const auto below = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    fill("a b c d e f g h");
+    for (int step = 0; step < 3000; ++step) {
+        const std::string when = "step " + std::to_string(step);
+        const int size = list->size();
+        switch (below(7)) {
+        case 0:
+        case 1:
+            if (size < 40) insert_at(below(size + 1), new_item('n', below(4) == 0));
+            break;
+        case 2:
+            if (size > 0) erase_at(below(size));
+            break;
+        case 3:
+        case 4:
+            if (size > 0) list->at(below(size))->set_select(below(3) != 0);
+            break;
+        case 5:
+            hist().undo();
+            break;
+        default:
+            hist().redo();
+            break;
+        }
+        check_kept(when);
+        if (HasFailure()) FAIL() << "first wrong at " << when;
     }
 }
 

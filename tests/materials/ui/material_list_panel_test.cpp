@@ -163,6 +163,42 @@ TEST_F(material_list_panel_test, the_lower_pane_follows_the_first_selected_mater
     EXPECT_EQ(shown->target(), nullptr) << "a hidden panel lets go of its material";
 }
 
+// The list keeps its first selected material as materials come and go; the pane
+// shows what it keeps, through undo and redo too.
+TEST_F(material_list_panel_test, the_lower_pane_keeps_following_as_materials_come_and_go)
+{
+    normal_material* a = add_material("a");
+    normal_material* b = add_material("b");
+    add_material("c");
+    normal_material* d = add_material("d");
+    b->set_select(true);
+    d->set_select(true);
+    const auto shown_target = [this]() -> material* {
+        auto* shown = dynamic_cast<normal_material_panel*>(shown_panel());
+        return shown ? shown->target() : nullptr;
+    };
+    ASSERT_EQ(shown_target(), b);
+    const auto at = [](int index) { return observable_list<material>::iterator(&materials(), index); };
+    materials().erase(at(0));
+    EXPECT_EQ(shown_target(), b) << "one before it removed";
+    materials().insert(at(0), a);
+    EXPECT_EQ(shown_target(), b) << "one before it added";
+    materials().erase(at(1));
+    EXPECT_EQ(listing(materials()), "a c d* ");
+    EXPECT_EQ(shown_target(), d) << "the selected one removed";
+    hist().undo();
+    EXPECT_EQ(listing(materials()), "a b* c d* ");
+    EXPECT_EQ(shown_target(), b) << "its removal undone";
+    hist().redo();
+    EXPECT_EQ(shown_target(), d) << "its removal redone";
+    materials().erase(at(2));
+    EXPECT_EQ(shown_panel(), nullptr) << "the last selected one removed";
+    hist().undo();
+    EXPECT_EQ(shown_target(), d);
+    a->set_select(true);
+    EXPECT_EQ(shown_target(), a) << "one before it selected";
+}
+
 TEST_F(material_list_panel_test, the_sash_position_is_kept_in_the_configuration)
 {
     panel->restore_split_pos();
