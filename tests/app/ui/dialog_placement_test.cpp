@@ -353,7 +353,17 @@ TEST_P(dropped_file_placement_test, the_choice_for_a_dropped_file_opens_centred_
     if (shown == main_window_shown::full_screen) {
         frame_->ShowFullScreen(true);
         frame_->Show();
-        ASSERT_TRUE(test::pump_until([&] { return frame_->GetScreenRect() == wxDisplay(0u).GetGeometry(); }, 10000));
+        const auto full_screen = [&] { return frame_->GetScreenRect() == wxDisplay(0u).GetGeometry(); };
+        // On a busy machine the manager may take the window in at its own size before
+        // it hears the request for full screen, and keep it so: asked once more then
+        // (the toolkit has learnt the border meanwhile, so that run shows less).
+        if (!test::pump_until(full_screen, 10000)) {
+            frame_->ShowFullScreen(false);
+            frame_->ShowFullScreen(true);
+        }
+        ASSERT_TRUE(test::pump_until(full_screen, 60000))
+            << "the main window at " << frame_->GetScreenRect().x << "," << frame_->GetScreenRect().y << " "
+            << frame_->GetScreenRect().width << "x" << frame_->GetScreenRect().height << ", not full screen";
     } else if (shown == main_window_shown::maximized) {
         frame_->Maximize();
         frame_->Show();
