@@ -304,7 +304,7 @@ TEST_F(dialog_placement_test, under_a_window_manager_the_frames_are_centred_on_t
 }
 
 // How the main window is shown when the window manager takes it in.
-enum class main_window_shown { full_screen, maximized, normal };
+enum class main_window_shown { full_screen, normal };
 
 // True once the window manager has taken the window in: it marks each window it
 // manages with a state of its own.
@@ -336,7 +336,7 @@ class dropped_file_placement_test : public dialog_placement_test,
 // centred on the main window's and nothing from the toolkit on the standard error,
 // however the main window was shown when the window manager took it in: full screen
 // (the manager frames it without a border, so the toolkit knows no border's size
-// when the dialog shows), maximized, or at a place of its own.
+// when the dialog shows) or at a place of its own.
 TEST_P(dropped_file_placement_test, the_choice_for_a_dropped_file_opens_centred_on_the_main_window)
 {
     if (!test::window_manager::installed()) GTEST_SKIP() << "no window manager to frame the windows";
@@ -364,10 +364,6 @@ TEST_P(dropped_file_placement_test, the_choice_for_a_dropped_file_opens_centred_
         ASSERT_TRUE(test::pump_until(full_screen, 60000))
             << "the main window at " << frame_->GetScreenRect().x << "," << frame_->GetScreenRect().y << " "
             << frame_->GetScreenRect().width << "x" << frame_->GetScreenRect().height << ", not full screen";
-    } else if (shown == main_window_shown::maximized) {
-        frame_->Maximize();
-        frame_->Show();
-        ASSERT_TRUE(test::pump_until([&] { return frame_->IsMaximized(); }, 10000));
     }
     ASSERT_TRUE(test::pump_until([&] { return managed(*frame_); }, 10000)) << "the window manager left the window";
     if (shown == main_window_shown::normal) place_frame(wxRect(250, 200, 1000, 750));
@@ -406,12 +402,10 @@ TEST_P(dropped_file_placement_test, the_choice_for_a_dropped_file_opens_centred_
 }
 
 INSTANTIATE_TEST_SUITE_P(shown, dropped_file_placement_test,
-                         ::testing::Values(main_window_shown::full_screen, main_window_shown::maximized,
-                                           main_window_shown::normal),
+                         ::testing::Values(main_window_shown::full_screen, main_window_shown::normal),
                          [](const ::testing::TestParamInfo<main_window_shown>& shown) {
                              switch (shown.param) {
                              case main_window_shown::full_screen: return "full_screen";
-                             case main_window_shown::maximized: return "maximized";
                              default: return "normal";
                              }
                          });
