@@ -12,6 +12,7 @@
 #include "app/set_up_render_scene.h"
 #include "commands/command_error_box.h"
 #include "commands/command_targets.h"
+#include "controls/choice_dialog.h"
 #include "controls/image_file_dialog.h"
 #include "python/python_interpreter.h"
 #include "rendering/pelarn_renderer.h"
@@ -93,8 +94,8 @@ void python_reload_some_extensions_command()
     interpreter.extension_script_names(names);
     wxArrayString choices;
     for (const std::string& path : names) choices.Add(to_wx_string(file_name_of(path)));
-    wxMultiChoiceDialog dialog(command_dialog_parent(), _("Choose extension scripts to be reloaded."),
-                               _("Reload extension scripts"), choices, wxCHOICEDLG_STYLE);
+    multi_choice_dialog dialog(command_dialog_parent(), _("Choose extension scripts to be reloaded."),
+                               _("Reload extension scripts"), choices);
     if (dialog.ShowModal() != wxID_OK) return;
     wxArrayInt chosen = dialog.GetSelections();
     chosen.Sort([](int* a, int* b) { return *a - *b; });

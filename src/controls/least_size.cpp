@@ -3,8 +3,11 @@
 #include <algorithm>
 
 #include <wx/bookctrl.h>
+#include <wx/button.h>
+#include <wx/listbox.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
+#include <wx/scrolbar.h>
 #include <wx/scrolwin.h>
 #include <wx/splitter.h>
 #include <wx/toplevel.h>
@@ -61,6 +64,20 @@ wxSize tab_row_least(const wxBookCtrlBase& book)
     return least;
 }
 
+// A list lays its vertical scroll bar out below the room of a column header, a row
+// of buttons, whether it shows a header or not, and the toolkit's least for a list
+// counts neither: the bar's least length is asked of a bar made for the question,
+// the header's of the toolkit's button height.
+wxSize list_least(const wxWindow& list)
+{
+    wxWindow* frame = wxGetTopLevelParent(const_cast<wxWindow*>(&list));
+    if (!frame) return wxSize(0, 0);
+    auto* probe = new wxScrollBar(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSB_VERTICAL);
+    const int bar = toolkit_least(*probe).y;
+    probe->Destroy();
+    return wxSize(0, bar + wxButton::GetDefaultSize(frame).y);
+}
+
 } // namespace
 
 wxSize least_size(const wxWindow& window)
@@ -79,6 +96,7 @@ wxSize least_size(const wxWindow& window)
         least.IncTo(scrolled_least(window));
     } else if (!window.GetSizer()) {
         least.IncTo(toolkit_least(window));
+        if (dynamic_cast<const wxListBoxBase*>(&window)) least.IncTo(list_least(window));
     }
     return least;
 }

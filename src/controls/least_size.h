@@ -1,7 +1,7 @@
 // The least size a window can be laid out in: what its sizer or its own minimum asks,
 // and beyond that what the toolkit itself needs to lay the window out (a scrolled
-// window's scroll bars at their least length, a text field's frame, a notebook's
-// tab row above its pages). Given less, GTK allocates negative sizes inside and
+// window's scroll bars at their least length, a list's scroll bar, a text field's
+// frame, a notebook's tab row above its pages). Given less, GTK allocates negative sizes inside and
 // prints criticals ("gtk_box_gadget_distribute: assertion 'size >= 0' failed"),
 // and a notebook loses its tabs.
 #pragma once

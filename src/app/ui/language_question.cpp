@@ -7,6 +7,7 @@
 #include <wx/log.h>
 
 #include "app/app_language.h"
+#include "controls/choice_dialog.h"
 
 namespace pelarn {
 
@@ -18,13 +19,12 @@ constexpr int question_width = 200;
 constexpr int question_height = 150;
 
 // The toolkit's single-choice dialog sizes itself before its list knows its real
-// minimum and comes out too small (the buttons on the bottom edge, the list's
-// scroll bar below its minimum): the list gets a fixed size and the dialog is fitted
-// around it.
-class language_dialog : public wxSingleChoiceDialog {
+// minimum and comes out too small (the buttons on the bottom edge): the list gets a
+// fixed size and the dialog is fitted around it.
+class language_dialog : public single_choice_dialog {
 public:
-    language_dialog(const wxString& message, const wxString& caption, int n, const wxString* choices)
-        : wxSingleChoiceDialog(nullptr, message, caption, n, choices)
+    language_dialog(const wxString& message, const wxString& caption, const wxArrayString& choices)
+        : single_choice_dialog(nullptr, message, caption, choices)
     {
         m_listbox->SetMinSize(wxSize(question_width, question_height));
         GetSizer()->SetSizeHints(this);
@@ -47,8 +47,10 @@ int ask_language()
         question_locale->AddCatalog(catalog_name);
     }
     const wxString japanese = _("Japanese");
-    const wxString choices[] = {japanese, _("English")};
-    language_dialog dialog(_("Please choose language:"), _("Language"), 2, choices);
+    wxArrayString choices;
+    choices.Add(japanese);
+    choices.Add(_("English"));
+    language_dialog dialog(_("Please choose language:"), _("Language"), choices);
     // A cancelled question gives no text, which is not Japanese.
     const wxString answer = dialog.ShowModal() == wxID_OK ? dialog.GetStringSelection() : wxString();
     return answer == japanese ? language_japanese : language_english;

@@ -26,6 +26,7 @@
 #include "commands/command_manager.h"
 #include "commands/file_commands.h"
 #include "commands/shortcut_manager.h"
+#include "controls/choice_dialog.h"
 #include "controls/disabled_look.h"
 #include "controls/dock/dock_manager.h"
 #include "controls/first_show.h"
@@ -820,7 +821,7 @@ void main_window::on_drop_files(wxDropFilesEvent& event)
     wxArrayString choices;
     choices.Add(_("Import the data of the dropped file into the current document."));
     choices.Add(_("Close the current document and open the dropped file."));
-    wxSingleChoiceDialog dialog(this, _("A file is dropped into this window.\nPlease choose an action for it."),
+    single_choice_dialog dialog(this, _("A file is dropped into this window.\nPlease choose an action for it."),
                                 _("Action for the dropped file"), choices);
     dialog.SetSelection(0);
     if (dialog.ShowModal() != wxID_OK) return;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
 #include <wx/display.h>
+#include <wx/listbox.h>
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
 
@@ -329,14 +330,28 @@ bool managed(wxWindow& window)
     return found && length > 0;
 }
 
+// True once the toolkit has laid out the list of the dialog on top at the size the
+// program gave it.
+bool choices_laid_out()
+{
+    using allocated_call = int (*)(void*);
+    static const auto allocated_height = toolkit_symbol<allocated_call>("gtk_widget_get_allocated_height");
+    wxWindow* top = wxTopLevelWindows.empty() ? nullptr : wxTopLevelWindows.GetLast()->GetData();
+    if (!top) return false;
+    for (wxWindow* child : top->GetChildren())
+        if (dynamic_cast<wxListBoxBase*>(child))
+            return child->IsShownOnScreen() && allocated_height(child->GetHandle()) == child->GetSize().y;
+    return false;
+}
+
 class dropped_file_placement_test : public dialog_placement_test,
                                     public ::testing::WithParamInterface<main_window_shown> {};
 
 // The choice for a dropped file, the first dialog of the run, opens with its frame
-// centred on the main window's and nothing from the toolkit on the standard error,
-// however the main window was shown when the window manager took it in: full screen
-// (the manager frames it without a border, so the toolkit knows no border's size
-// when the dialog shows) or at a place of its own.
+// centred on the main window's and, its list laid out, nothing from the toolkit on
+// the standard error, however the main window was shown when the window manager
+// took it in: full screen (the manager frames it without a border, so the toolkit
+// knows no border's size when the dialog shows) or at a place of its own.
 TEST_P(dropped_file_placement_test, the_choice_for_a_dropped_file_opens_centred_on_the_main_window)
 {
     if (!test::window_manager::installed()) GTEST_SKIP() << "no window manager to frame the windows";
@@ -374,9 +389,11 @@ TEST_P(dropped_file_placement_test, the_choice_for_a_dropped_file_opens_centred_
     };
     // Left unanswered, the dialog shows; read once it is centred, or after ten seconds.
     answers_.Unregister();
+    // Read once the toolkit has also laid the list of choices out, which is where it
+    // complained of too little room for the list's scroll bar.
     frame_place_reader reader([&](const wxRect& opened) {
         const wxPoint offset = off_centre(opened);
-        return std::abs(offset.x) <= 2 && std::abs(offset.y) <= 2;
+        return std::abs(offset.x) <= 2 && std::abs(offset.y) <= 2 && choices_laid_out();
     });
     const std::string dropped = folder_ + "/dropped.pelarn";
     test::stderr_capture captured;
@@ -395,10 +412,7 @@ TEST_P(dropped_file_placement_test, the_choice_for_a_dropped_file_opens_centred_
     EXPECT_LE(std::abs(offset.y), 2) << opened.x << "," << opened.y << " " << opened.width << "x" << opened.height
                                      << " over " << main.x << "," << main.y << " " << main.width << "x"
                                      << main.height;
-    // Over a main window shown full screen the toolkit still prints one critical
-    // as it first lays out the list of choices (its scroll bar is given less than
-    // its least height); not yet mended.
-    if (shown != main_window_shown::full_screen) EXPECT_EQ(complaints, "");
+    EXPECT_EQ(complaints, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(shown, dropped_file_placement_test,

@@ -843,7 +843,9 @@ TEST_F(main_window_test, a_lock_ends_the_programs_modal_dialog_as_cancel_and_lea
         ASSERT_TRUE(list_opened);
         EXPECT_EQ(running_in_the_lock, c.scripts);
         EXPECT_EQ(list_open_in_the_lock, c.scripts);
-        if (c.scripts) EXPECT_TRUE(takes_input_in_the_lock);
+        if (c.scripts) {
+            EXPECT_TRUE(takes_input_in_the_lock);
+        }
         EXPECT_EQ(result, c.scripts ? wxID_OK : wxID_CANCEL);
         EXPECT_EQ(cancel_handled, c.scripts ? 0 : 1);
         EXPECT_EQ(choice->GetSelection(), 0);
