@@ -1,10 +1,15 @@
 #include "controls/rename_dialog.h"
 
+#include <stdexcept>
+
 #include <wx/intl.h>
+#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "core/name_rule.h"
+#include "util/error.h"
 #include "util/string_functions.h"
 
 namespace pelarn {
@@ -38,6 +43,19 @@ std::string rename_dialog::name() const { return to_std_string(name_field_->GetV
 void rename_dialog::set_name(const std::string& name)
 {
     name_field_->ChangeValue(to_wx_string(name));
+}
+
+bool rename_dialog::Validate()
+{
+    if (!wxDialog::Validate()) return false;
+    try {
+        check_name(name());
+    } catch (const std::invalid_argument& refused) {
+        wxMessageBox(to_wx_string(text_for_user(refused)), _("Error"), wxOK | wxICON_ERROR, this);
+        name_field_->SetFocus();
+        return false;
+    }
+    return true;
 }
 
 void rename_dialog::on_init_dialog(wxInitDialogEvent& event)

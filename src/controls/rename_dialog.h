@@ -16,6 +16,10 @@ public:
     std::string name() const;
     void set_name(const std::string& name);
 
+    // OK takes only a name every document can carry: a refused one (a pasted U+FFFE,
+    // say) is told in an error box and the dialog stays open with it.
+    bool Validate() override;
+
 private:
     void on_init_dialog(wxInitDialogEvent& event);
 

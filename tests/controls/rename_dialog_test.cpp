@@ -1,8 +1,13 @@
 #include "controls/rename_dialog.h"
 
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include <wx/button.h>
 #include <wx/modalhook.h>
+#include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 
 #include "controls/controls_test_fixture.h"
@@ -65,6 +70,62 @@ TEST_F(rename_dialog_test, opens_with_the_whole_name_selected_in_the_focused_fie
     dialog.set_name("Cube");
     EXPECT_EQ(dialog.ShowModal(), wxID_OK);
     EXPECT_TRUE(looked);
+}
+
+// Clicks OK with each name in turn, answering an error box with OK and noting its
+// text; the dialog's own answer is what ShowModal returns.
+class paste_then_click_ok : public wxModalDialogHook {
+public:
+    explicit paste_then_click_ok(std::vector<std::string> names) : names_(std::move(names)) { Register(); }
+    ~paste_then_click_ok() override { Unregister(); }
+
+    std::vector<std::string> errors;
+    int clicks_left_open = 0;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) {
+            errors.push_back(box->GetMessage().utf8_str().data());
+            return wxID_OK;
+        }
+        dialog->CallAfter([this, dialog] {
+            auto* renamer = static_cast<rename_dialog*>(dialog);
+            for (const std::string& name : names_) {
+                auto* field = dynamic_cast<wxTextCtrl*>(renamer->FindWindow(wxT("text")));
+                field->SetValue(wxString::FromUTF8(name.data(), name.size()));
+                wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
+                click.SetEventObject(renamer->FindWindow(wxID_OK));
+                renamer->FindWindow(wxID_OK)->GetEventHandler()->ProcessEvent(click);
+                if (!renamer->IsModal()) return;
+                ++clicks_left_open;
+            }
+            renamer->EndModal(wxID_CANCEL);
+        });
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    std::vector<std::string> names_;
+};
+
+// A pasted name that no document can carry is refused at OK with the rule's text,
+// the dialog stays open with it, and the next name is taken: before, the name went
+// on to the renamed joint, whose refusal ended the program from the event handler.
+TEST_F(rename_dialog_test, ok_refuses_a_name_no_document_can_carry_and_stays_open)
+{
+    for (const std::string& refused : {std::string("Cube\xef\xbf\xbe"), std::string("\xef\xbf\xbf")}) {
+        SCOPED_TRACE(refused);
+        paste_then_click_ok hook({refused, "Cube 2"});
+        rename_dialog dialog(frame);
+        dialog.set_name("Cube");
+        EXPECT_EQ(dialog.ShowModal(), wxID_OK);
+        EXPECT_EQ(dialog.name(), "Cube 2");
+        EXPECT_EQ(hook.clicks_left_open, 1);
+        ASSERT_EQ(hook.errors.size(), 1u);
+        EXPECT_NE(hook.errors[0].find("U+FFFE or U+FFFF"), std::string::npos) << hook.errors[0];
+    }
 }
 
 } // namespace

@@ -328,7 +328,11 @@ void thumbnail_list_box_base::rename_selected()
     dialog.set_name(name);
     dialog.CentreOnParent();
     if (dialog.ShowModal() != wxID_OK) return;
-    rename_selection(dialog.name());
+    try {
+        rename_selection(dialog.name());
+    } catch (const std::exception& error) {
+        show_model_error(error);
+    }
 }
 
 void thumbnail_list_box_base::select_neighbour(int key_code)

@@ -17,6 +17,7 @@
 #include "models/skeleton/joint.h"
 #include "models/skeleton/skeleton.h"
 #include "models/skeleton/skeleton_elements.h"
+#include "models/ui/model_ui_support.h"
 #include "util/error.h"
 #include "util/string_functions.h"
 
@@ -274,11 +275,15 @@ void joint_tree_ctrl::rename()
     if (!skeleton_ || !skeleton_->find_joint(id)) return;
     // An unchanged name opens no edit, so it leaves no empty undo step behind.
     if (skeleton_->find_joint(id)->name() == dialog.name()) return;
-    // A name the rule refuses is refused before the edit opens, which would leave an
-    // undo step that changes nothing.
-    check_name(dialog.name());
-    skeleton_elements edit(*skeleton_);
-    skeleton_->find_joint(id)->set_name(dialog.name());
+    try {
+        // A name the rule refuses is refused before the edit opens, which would leave
+        // an undo step that changes nothing.
+        check_name(dialog.name());
+        skeleton_elements edit(*skeleton_);
+        skeleton_->find_joint(id)->set_name(dialog.name());
+    } catch (const std::exception& error) {
+        show_model_error(error);
+    }
 }
 
 } // namespace pelarn

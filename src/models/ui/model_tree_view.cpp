@@ -469,7 +469,12 @@ void model_tree_view::on_left_dclick(wxMouseEvent& e)
     rename_dialog dialog(this);
     dialog.set_name(m->name());
     dialog.CentreOnParent();
-    if (dialog.ShowModal() == wxID_OK) m->set_name(dialog.name());
+    if (dialog.ShowModal() != wxID_OK) return;
+    try {
+        m->set_name(dialog.name());
+    } catch (const std::exception& error) {
+        show_model_error(error);
+    }
 }
 
 void model_tree_view::press_key(int key, bool shift)
@@ -604,8 +609,12 @@ void model_tree_view::rename_selected()
     dialog.set_name(main ? main->name() : std::string("no name"));
     dialog.CentreOnParent();
     if (dialog.ShowModal() != wxID_OK) return;
-    history_grouping_scope group("Rename models");
-    for (model* m : model::selections()) m->set_name(dialog.name());
+    try {
+        history_grouping_scope group("Rename models");
+        for (model* m : model::selections()) m->set_name(dialog.name());
+    } catch (const std::exception& error) {
+        show_model_error(error);
+    }
 }
 
 void model_tree_view::edit_transformation_matrix()

@@ -159,6 +159,19 @@ TEST_F(joint_tree_ctrl_test, rename_names_the_right_clicked_joint_as_one_step)
     };
     tree->rename();
     EXPECT_EQ(1, undo_steps());
+    // A name no document can carry, reaching the rename past the dialog's own check,
+    // is told in an error box and changes nothing: before, the refusal left the event
+    // handler and ended the program.
+    answers.answer = [](wxDialog* d) {
+        static_cast<rename_dialog*>(d)->set_name("he\xef\xbf\xbe"
+                                                 "ad");
+        return wxID_OK;
+    };
+    EXPECT_NO_THROW(tree->rename());
+    ASSERT_EQ(1u, answers.messages.size());
+    EXPECT_NE(std::string::npos, answers.messages[0].find("U+FFFE or U+FFFF")) << answers.messages[0];
+    EXPECT_EQ(1, undo_steps());
+    EXPECT_NE(nullptr, named(s, "head"));
     history::instance().undo();
     EXPECT_NE(nullptr, named(s, "neck"));
     EXPECT_EQ(3u, tree->tree()->GetCount());
