@@ -1,7 +1,8 @@
 // The form in which the native document and the settings file keep a text whose
 // bytes are not UTF-8: a Latin-1 or Shift-JIS file name of a picture or of a recent
-// document, a name read from an OBJ or MQO file written on such a system. XML carries Unicode text only; written as it is, such a
-// byte would become U+FFFD and the text would name another file after a reopen.
+// document, a name read from an OBJ or MQO file written on such a system. XML
+// carries Unicode text only; written as it is, such a byte would become U+FFFD and
+// the text would name another file after a reopen.
 //
 // The element of such a text gets the attribute form="bytes", and in its text each
 // byte that is not part of a UTF-8 sequence, and each "%", is written as "%" and two
