@@ -11,6 +11,7 @@
 
 #include "app/application_startup.h"
 #include "app/command_line_render.h"
+#include "app/toolkit_arguments.h"
 #include "app/ui/pelarn_app.h"
 #include "materials/picture_decoder.h"
 
@@ -26,15 +27,16 @@ int main(int argc, char** argv)
     // The picture decoders' template starts beside the program, not waited for: by the
     // first picture it is ready to fork a decoder.
     pelarn::start_picture_decoder_template();
+    pelarn::toolkit_arguments toolkit(argc, argv);
     if (pelarn::is_gui_mode(arguments)) {
         pelarn::pelarn_app::set_arguments(arguments);
         pelarn::keep_toolkit_settings_in_memory_without_session();
-        return wxEntry(argc, argv);
+        return wxEntry(toolkit.argc(), toolkit.argv());
     }
     // Without this the toolkit would create the windowed application, which opens
     // the display.
     wxApp::SetInitializerFunction(nullptr);
-    wxInitializer base(argc, argv);
+    wxInitializer base(toolkit.argc(), toolkit.argv());
     if (!base.IsOk()) {
         std::cerr << "error: the toolkit could not start" << std::endl;
         return pelarn::render_failed;

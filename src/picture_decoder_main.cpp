@@ -23,10 +23,12 @@ void report_toolkit_assert(const wxString& file, int line, const wxString& funct
 
 } // namespace
 
-int main(int argc, char** argv)
+int main()
 {
     wxApp::SetInitializerFunction(nullptr);
-    wxInitializer base(argc, argv);
+    // The decoder takes no arguments, and the toolkit needs none: given the program's
+    // path, it would warn on standard error of a folder name that is not UTF-8.
+    wxInitializer base;
     if (!base.IsOk()) return 1;
     wxSetAssertHandler(&report_toolkit_assert);
     pelarn::ensure_image_handlers();

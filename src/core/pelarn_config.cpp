@@ -1,5 +1,6 @@
 #include "core/pelarn_config.h"
 
+#include "io/byte_text.h"
 #include "util/error.h"
 #include "util/input_file.h"
 #include "util/warnings.h"
@@ -105,11 +106,19 @@ std::string store_file_path()
     return state.directory.empty() ? std::string() : state.directory + config_file_name;
 }
 
+// A key is an attribute, which has no form for bytes that are not UTF-8: written,
+// such a byte would become U+FFFD and the entry would come back under another key.
+bool can_name(const std::string& key)
+{
+    return pelarn_config::can_hold(key) && is_utf8(key);
+}
+
 const std::string& storable_key(const std::string& key)
 {
     if (!pelarn_config::can_hold(key))
         PELARN_THROW(std::invalid_argument, "a setting's name cannot hold a control character other than tab, line "
                                             "feed and carriage return, nor U+FFFE or U+FFFF");
+    if (!is_utf8(key)) PELARN_THROW(std::invalid_argument, "a setting's name must be UTF-8 text");
     return key;
 }
 
@@ -136,10 +145,17 @@ void append_entries(xercesc::DOMElement& root, const char* element_name,
         // The getters and setters let in no entry the file cannot carry (they refuse
         // it by this same rule); should one be there all the same, it alone stays
         // out rather than making the whole file unwritable.
-        if (!pelarn_config::can_hold(key) || !pelarn_config::can_hold(text)) continue;
+        if (!can_name(key) || !pelarn_config::can_hold(text)) continue;
         xercesc::DOMElement& entry = append_element(root, element_name);
         set_attribute(entry, key_attribute, key);
-        set_text(entry, text);
+        // A text that is not UTF-8 (a recent document in a Latin-1 folder) keeps its
+        // bytes in the form the native document uses; any other is written as it is.
+        if (!byte_text::needs_form(text)) {
+            set_text(entry, text);
+            continue;
+        }
+        set_attribute(entry, byte_text::form_attribute, byte_text::bytes_form);
+        set_text(entry, byte_text::escape(text));
     }
 }
 
@@ -273,8 +289,15 @@ void pelarn_config::load()
         // Document order, so the later of two entries for one key wins.
         for (xercesc::DOMElement* entry : child_elements(document.root())) {
             const std::string kind = local_name_of(*entry);
+            if (kind != "string" && kind != "int" && kind != "float" && kind != "color") continue;
             const std::string key = attribute_of(*entry, key_attribute);
-            const std::string text = text_of(*entry);
+            std::string text;
+            if (!byte_text::read(attribute_of(*entry, byte_text::form_attribute), text_of(*entry), text)) {
+                config_warn(file_path_, key,
+                            "\"" + text_of(*entry) + "\" is not in the form \"" + byte_text::bytes_form +
+                                "\"; the default is used");
+                continue;
+            }
             try {
                 if (kind == "string") strings_[key] = text;
                 else if (kind == "int") ints_[key] = parse_number<int>(text);

@@ -27,7 +27,9 @@ public:
 
     // Whether the settings file can carry the text as a key or a string value: XML
     // text, with no control character other than tab, line feed and carriage return,
-    // and no U+FFFE or U+FFFF.
+    // and no U+FFFE or U+FFFF. A value's bytes that are not UTF-8 (a file name from
+    // a Latin-1 folder) are kept in the native document's form for them
+    // (io/byte_text.h); a key must be UTF-8 as well.
     static bool can_hold(const std::string& text);
 
     // A missing key stores the default and returns it. Every getter and setter

@@ -1,13 +1,14 @@
-// The form in which the native document keeps a text whose bytes are not UTF-8: a
-// Latin-1 or Shift-JIS file name of a picture, a name read from an OBJ or MQO file
-// written on such a system. XML carries Unicode text only; written as it is, such a
-// byte would become U+FFFD and the text would name another file after a reopen.
+// The form in which the native document and the settings file keep a text whose
+// bytes are not UTF-8: a Latin-1 or Shift-JIS file name of a picture or of a recent
+// document, a name read from an OBJ or MQO file written on such a system. XML
+// carries Unicode text only; written as it is, such a byte would become U+FFFD and
+// the text would name another file after a reopen.
 //
 // The element of such a text gets the attribute form="bytes", and in its text each
 // byte that is not part of a UTF-8 sequence, and each "%", is written as "%" and two
 // upper-case hexadecimal digits: caf\xE9.png becomes "caf%E9.png"; everything else
 // stays as it is, so the file stays readable. A text that is UTF-8 is written as it
-// always was, without the attribute: documents of earlier versions hold no such
+// always was, without the attribute: files of earlier versions hold no such
 // attribute and read exactly as before, "%" and all.
 //
 // The reader takes only escapes the writer makes: "%" followed by the two digits of
@@ -99,6 +100,18 @@ inline bool unescape(std::string_view text, std::string& bytes)
         i += 2;
     }
     return true;
+}
+
+// The bytes of a text as its element holds it, given the element's form attribute
+// (empty where it has none), into `bytes`; false for a form or an escaped text this
+// program does not write, which leaves `bytes` unspecified.
+inline bool read(std::string_view form, std::string_view text, std::string& bytes)
+{
+    if (form.empty()) {
+        bytes.assign(text);
+        return true;
+    }
+    return form == bytes_form && unescape(text, bytes);
 }
 
 } // namespace pelarn::byte_text

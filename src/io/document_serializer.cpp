@@ -29,10 +29,8 @@ const char* const owner_name_property = "name";
 bool stored_text(const document_node& e, std::string& text)
 {
     text = e.text();
-    const std::string form = e.attribute(byte_text::form_attribute);
-    if (form.empty()) return true;
     std::string bytes;
-    if (form != byte_text::bytes_form || !byte_text::unescape(text, bytes)) return false;
+    if (!byte_text::read(e.attribute(byte_text::form_attribute), text, bytes)) return false;
     text = std::move(bytes);
     return true;
 }

@@ -1,10 +1,13 @@
 // Script class `pelarn_config`: the program's configuration store, typed get with a
 // default, set and has for its four tables, whole tables as dictionaries, and the
 // user-interface language (stored as a language code, read at the next start).
+// String values cross as names do (script_name.h): a recent document in a Latin-1
+// folder reads as a str with surrogate escapes and goes back as the same bytes.
 
 #include "core/pelarn_config.h"
 #include "python/script_guards.h"
 #include "python/script_integer_caster.h"
+#include "python/script_name.h"
 #include "python/scripting_modules.h"
 #include "util/error.h"
 
@@ -30,13 +33,16 @@ class pelarn_config_proxy {
 public:
     explicit pelarn_config_proxy(pelarn_config* target) : config_(target) {}
 
-    std::string get_string(const std::string& name, const std::string& value) const { return target().get_string(name, value); }
+    script_name get_string(const std::string& name, const script_name& value) const
+    {
+        return {target().get_string(name, value.bytes)};
+    }
     int get_int(const std::string& name, int value) const { return target().get_int(name, value); }
     // Non-finite numbers would be written to the configuration file and lost on
     // reading: refused with ValueError, the default included, as it is stored too.
     float get_float(const std::string& name, float value) const { return target().get_float(name, require_finite(value)); }
     color get_color(const std::string& name, const color& value) const { return target().get_color(name, finite_color(value)); }
-    void set_string(const std::string& name, const std::string& value) const { target().set_string(name, value); }
+    void set_string(const std::string& name, const script_name& value) const { target().set_string(name, value.bytes); }
     void set_int(const std::string& name, int value) const { target().set_int(name, value); }
     void set_float(const std::string& name, float value) const { target().set_float(name, require_finite(value)); }
     void set_color(const std::string& name, const color& value) const { target().set_color(name, finite_color(value)); }
@@ -45,7 +51,12 @@ public:
     bool has_float(const std::string& name) const { return target().has_float(name); }
     bool has_color(const std::string& name) const { return target().has_color(name); }
 
-    pb::dict all_strings() const { return table(&pelarn_config::all_strings); }
+    pb::dict all_strings() const
+    {
+        pb::dict d;
+        for (const auto& [key, value] : target().all_strings()) d[pb::cast(key)] = name_to_python(value);
+        return d;
+    }
     pb::dict all_ints() const { return table(&pelarn_config::all_ints); }
     pb::dict all_floats() const { return table(&pelarn_config::all_floats); }
     pb::dict all_colors() const { return table(&pelarn_config::all_colors); }
@@ -92,7 +103,7 @@ void export_pelarn_config(pb::module_& m)
 {
     using proxy = pelarn_config_proxy;
     pb::class_<proxy>(m, "pelarn_config")
-        .def("get_string", &proxy::get_string, pb::arg("name"), pb::arg("default") = std::string(), "Get string value")
+        .def("get_string", &proxy::get_string, pb::arg("name"), pb::arg("default") = script_name{}, "Get string value")
         .def("get_int", &proxy::get_int, pb::arg("name"), pb::arg("default") = 0, "Get integer value")
         .def("get_float", &proxy::get_float, pb::arg("name"), pb::arg("default") = 0.0f, "Get floating point number")
         .def("get_color", &proxy::get_color, pb::arg("name"), pb::arg("default") = color(), "Get color")

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "python/script_integer_caster.h"
+#include "python/script_path.h"
 #include "util/error.h"
 
 namespace pelarn::py {
@@ -46,12 +47,10 @@ inline Py_UCS4 first_lone_surrogate(PyObject* text)
 
 } // namespace script_name_detail
 
-// The str that a name gives a script.
+// The str that a name gives a script: that of a file name of the same bytes.
 inline pybind11::object name_to_python(const std::string& name)
 {
-    PyObject* text = PyUnicode_DecodeUTF8(name.data(), static_cast<Py_ssize_t>(name.size()), "surrogateescape");
-    if (!text) throw pybind11::error_already_set();
-    return pybind11::reinterpret_steal<pybind11::object>(text);
+    return path_to_python(name);
 }
 
 // The bytes of a script's str under the rule above; ValueError for a str it refuses.
@@ -67,7 +66,7 @@ inline std::string name_from_python(pybind11::handle text)
         throw pybind11::value_error(PELARN_ERROR_TEXT(
             "a name cannot hold the lone surrogate " + code_point_text(lone) +
             ": only U+DC80..U+DCFF, which stand for bytes that are not UTF-8"));
-    PyObject* encoded = PyUnicode_AsEncodedString(text.ptr(), "utf-8", "surrogateescape");
+    PyObject* encoded = PyUnicode_EncodeFSDefault(text.ptr());
     if (!encoded) throw pybind11::error_already_set();
     std::string bytes(PyBytes_AS_STRING(encoded), static_cast<std::size_t>(PyBytes_GET_SIZE(encoded)));
     Py_DECREF(encoded);

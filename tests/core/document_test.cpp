@@ -1,5 +1,7 @@
 #include "core/document.h"
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "core/group_memento.h"
@@ -561,6 +563,42 @@ TEST_F(document_test, a_recent_file_name_the_settings_cannot_carry_is_left_out_a
     EXPECT_EQ(config.get_string("recent_file_0", ""), "/c.pelarn");
     EXPECT_EQ(config.get_string("recent_file_1", ""), "");
     EXPECT_EQ(config.get_string("recent_file_2", ""), "/a.pelarn");
+    doc().set_recent_file_count(0);
+    doc().set_recent_file_count(8);
+}
+
+// Recent documents whose names are not UTF-8 (a Latin-1 folder, a Shift-JIS name,
+// bytes no encoding makes) go through the settings file and come back as the same
+// list at the next start, beside UTF-8 names with "%" in them.
+TEST_F(document_test, recent_file_names_that_are_not_utf8_come_back_through_the_settings_file)
+{
+    const std::vector<std::string> names = {"/home/caf\xe9/sc\xe8ne.pelarn", "/data/\x83\x5c\x83\x74.pelarn",
+                                            "/x/\xc0\xaf\xff.pelarn\xe3\x81", "/home/100%/caf%E9.pelarn",
+                                            "/home/caf\xc3\xa9.pelarn"};
+    pelarn_config& store = pelarn_config::instance();
+    doc().set_recent_file_count(0);
+    doc().set_recent_file_count(8);
+    for (auto name = names.rbegin(); name != names.rend(); ++name) doc().add_recent_file(*name, true);
+    ASSERT_EQ(doc().recent_files(), names);
+    doc().save_recent_files();
+
+    // The program's store lives in memory here: its entries go through a file of their
+    // own, as they would through "config.xml" from one run to the next.
+    const std::string folder = test::make_temp_dir("recent_files_");
+    const std::string file = folder + "/config.xml";
+    {
+        pelarn_config written(file);
+        for (const auto& [key, value] : store.all_strings()) written.set_string(key, value);
+        written.save();
+    }
+    const pelarn_config read(file);
+    for (const auto& [key, value] : read.all_strings()) store.set_string(key, value);
+    doc().set_recent_file_count(0);
+    doc().load_recent_files();
+    EXPECT_EQ(doc().recent_files(), names);
+
+    std::filesystem::remove_all(folder);
+    for (std::size_t i = 0; i < names.size(); ++i) store.set_string("recent_file_" + std::to_string(i), "");
     doc().set_recent_file_count(0);
     doc().set_recent_file_count(8);
 }

@@ -310,6 +310,97 @@ public:
     std::vector<std::string> lines;
 };
 
+// File names as a recent-file entry holds them: bytes that are not UTF-8 come back
+// byte for byte, in the form the native document keeps them in; a UTF-8 name is
+// written as it always was, "%" and all, so earlier files read as before.
+struct file_name_case {
+    const char* label;
+    std::string bytes;
+    std::string written;  // the entry's line in the file
+};
+
+void PrintTo(const file_name_case& c, std::ostream* os) { *os << c.label; }
+
+class pelarn_config_file_name : public pelarn_config_test, public ::testing::WithParamInterface<file_name_case> {};
+
+TEST_P(pelarn_config_file_name, is_written_in_its_form_and_reads_back_byte_for_byte)
+{
+    {
+        pelarn_config config(file_);
+        config.set_string("recent_file_0", GetParam().bytes);
+        config.save();
+    }
+    const std::string saved = test::read_file(file_);
+    EXPECT_THAT(saved, HasSubstr("\n  " + GetParam().written + "\n"));
+    pelarn_config config(file_);
+    EXPECT_EQ(config.get_string("recent_file_0", ""), GetParam().bytes);
+    // Saved again, the file is the same.
+    config.save();
+    EXPECT_EQ(test::read_file(file_), saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(names, pelarn_config_file_name, ::testing::Values(
+    file_name_case{"latin1", "/home/caf\xe9/sc\xe8ne.pelarn",
+                   "<string form=\"bytes\" name=\"recent_file_0\">/home/caf%E9/sc%E8ne.pelarn</string>"},
+    // \x5c, a backslash in ASCII, is the second byte of the katakana "so".
+    file_name_case{"shift_jis", "/data/\x83\x5c\x83\x74\x83\x67.pelarn",
+                   "<string form=\"bytes\" name=\"recent_file_0\">/data/%83\\%83t%83g.pelarn</string>"},
+    // A lone continuation byte, an overlong "/", an encoded surrogate, a byte never
+    // in UTF-8 and a sequence cut short at the end.
+    file_name_case{"invalid_utf8", "/x/\x80\xc0\xaf\xed\xa0\x80\xff.pelarn\xe3\x81",
+                   "<string form=\"bytes\" name=\"recent_file_0\">/x/%80%C0%AF%ED%A0%80%FF.pelarn%E3%81</string>"},
+    file_name_case{"utf8_beside_latin1_and_percent", "/caf\xc3\xa9/100%/\xe9.pelarn",
+                   "<string form=\"bytes\" name=\"recent_file_0\">/caf\xc3\xa9/100%25/%E9.pelarn</string>"},
+    file_name_case{"percent_in_utf8", "/home/100%/caf%E9.pelarn",
+                   "<string name=\"recent_file_0\">/home/100%/caf%E9.pelarn</string>"},
+    file_name_case{"plain_utf8", "/home/caf\xc3\xa9/\xe6\x97\xa5\xe6\x9c\xac.pelarn",
+                   "<string name=\"recent_file_0\">/home/caf\xc3\xa9/\xe6\x97\xa5\xe6\x9c\xac.pelarn</string>"}),
+    [](const ::testing::TestParamInfo<file_name_case>& info) { return std::string(info.param.label); });
+
+// The reader takes the form's escapes as the writer makes them (hex digits in either
+// case); an entry in a form it does not write, or with an escape the writer never
+// makes, is skipped alone with a warning naming the file and the key, and the
+// getter's default stands in for it.
+TEST_F(pelarn_config_test, an_entry_in_a_form_the_program_does_not_write_is_skipped_alone_with_a_warning)
+{
+    put(in_root("  <string name=\"upper\" form=\"bytes\">caf%E9%25</string>\n"
+                "  <string name=\"lower\" form=\"bytes\">caf%e9</string>\n"
+                "  <string name=\"no_form\">caf%E9</string>\n"
+                "  <string name=\"ascii_escape\" form=\"bytes\">%41</string>\n"
+                "  <string name=\"cut_short\" form=\"bytes\">caf%E</string>\n"
+                "  <string name=\"not_hex\" form=\"bytes\">caf%G9</string>\n"
+                "  <string name=\"other_form\" form=\"base64\">Y2Fm</string>\n"
+                "  <int name=\"number\">3</int>\n"));
+    warning_log log;
+    pelarn_config config(file_);
+    EXPECT_EQ(config.all_strings(), (std::map<std::string, std::string>{
+                                        {"upper", "caf\xe9%"}, {"lower", "caf\xe9"}, {"no_form", "caf%E9"}}));
+    EXPECT_EQ(config.get_int("number", 0), 3);
+    ASSERT_EQ(log.lines.size(), 4u);
+    const char* skipped[] = {"ascii_escape", "cut_short", "not_hex", "other_form"};
+    for (std::size_t i = 0; i < log.lines.size(); ++i) {
+        EXPECT_THAT(log.lines[i], HasSubstr("\"" + file_ + "\", \"" + skipped[i] + "\""));
+        EXPECT_THAT(log.lines[i], HasSubstr("is not in the form \"bytes\"; the default is used"));
+    }
+}
+
+// A key is an attribute, which keeps no bytes that are not UTF-8: such a key would
+// come back as another one after a restart, so it is refused.
+TEST_F(pelarn_config_test, a_key_that_is_not_utf8_is_refused_and_the_store_stays_as_it_was)
+{
+    pelarn_config config(file_);
+    const std::string key = "caf\xe9";
+    const std::string refused = "a setting's name must be UTF-8 text";
+    EXPECT_THROW_MESSAGE(config.set_string(key, "x"), std::invalid_argument, refused);
+    EXPECT_THROW_MESSAGE(config.get_int(key, 1), std::invalid_argument, refused);
+    EXPECT_THROW_MESSAGE(config.get_float(key, 1.0f, 0.0f, 2.0f), std::invalid_argument, refused);
+    EXPECT_THROW_MESSAGE(config.set_color(key, color_t<float>(1.0f, 1.0f, 1.0f)), std::invalid_argument, refused);
+    EXPECT_TRUE(config.all_strings().empty());
+    EXPECT_TRUE(config.all_ints().empty());
+    EXPECT_TRUE(config.all_floats().empty());
+    EXPECT_TRUE(config.all_colors().empty());
+}
+
 struct ranged_setting_case {
     const char* label;
     const char* entry;  // the stored entry

@@ -266,6 +266,26 @@ TEST_F(config_accessor_test, a_key_or_text_the_settings_file_cannot_carry_is_ref
         << r.err;
 }
 
+// A text whose bytes are not UTF-8 (a recent document in a Latin-1 folder) reads as
+// a str with surrogate escapes, in every table view as well, and that str, or bytes,
+// stores the bytes again.
+TEST_F(config_accessor_test, a_text_that_is_not_utf8_reads_with_surrogate_escapes_and_goes_back_as_its_bytes)
+{
+    pelarn_config& config = pelarn_config::instance();
+    config.set_string("script_test.recent", "/home/caf\xe9.pelarn");
+    const script_result r = run("import pelarn_api as P\n"
+                                "c = P.get_pelarn_config()\n"
+                                "t = c.get_string('script_test.recent')\n"
+                                "print(ascii(t), t == c.all_strings['script_test.recent'] == c.all_values['script_test.recent'])\n"
+                                "c.set_string('script_test.copy', t)\n"
+                                "c.set_string('script_test.bytes', b'sc\\xe8ne')\n"
+                                "print(ascii(c.get_string('script_test.default', '\\udce9t\\u00e9')))\n");
+    EXPECT_EQ(r.out, "'/home/caf\\udce9.pelarn' True\n'\\udce9t\\xe9'\n") << r.err;
+    EXPECT_EQ(config.get_string("script_test.copy", ""), "/home/caf\xe9.pelarn");
+    EXPECT_EQ(config.get_string("script_test.bytes", ""), "sc\xe8ne");
+    EXPECT_EQ(config.get_string("script_test.default", ""), "\xe9t\xc3\xa9");
+}
+
 TEST_F(config_accessor_test, language_is_stored_as_its_code)
 {
     const script_result r = run("import pelarn_api as P\n"

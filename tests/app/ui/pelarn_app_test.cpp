@@ -268,7 +268,9 @@ std::string python_bytes(const std::string& bytes)
 
 // Installed in a folder whose name is not UTF-8 (a Latin-1 byte), the program finds
 // its own folders by the bytes of its path: its resources and its extension scripts
-// there, not the source tree's, and the picture decoder beside it.
+// there, not the source tree's, and the picture decoder beside it. Given a document
+// in such a folder, it opens it and keeps it in the recent files by its bytes. The
+// toolkit, which gets the arguments in a form it can convert, warns of none of them.
 TEST_F(pelarn_app_test, a_program_in_a_folder_whose_name_is_not_utf8_finds_its_resources_scripts_and_decoder)
 {
     std::ofstream(config_path()) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -286,19 +288,27 @@ TEST_F(pelarn_app_test, a_program_in_a_folder_whose_name_is_not_utf8_finds_its_r
                                                        "picture.load(a.resource_directory + 'box.png')\n"
                                                        "print('picture', picture.width, picture.height)\n",
                                                        name);
-    const pid_t child = test::start_child({program, example}, {{"HOME", folder_ + "/home"}, {"LANG", "C.UTF-8"}}, {},
+    const std::string documents = folder_ + "/caf\xe9 documents";
+    fs::create_directories(documents);
+    fs::copy_file(example, documents + "/box.pelarn");
+    const pid_t child = test::start_child({program, documents + "/box.pelarn"},
+                                          {{"HOME", folder_ + "/home"}, {"LANG", "C.UTF-8"}}, {},
                                           folder_ + "/program.txt");
     const test::child_result closed =
         test::run_child({"/usr/bin/python3", std::string(PELARN_SOURCE_DIR) + "/tests/app/ui/close_windows.py",
-                         std::to_string(child), "box_path_tracing.pelarn - pelarn"},
+                         std::to_string(child), "box.pelarn - pelarn"},
                         {}, {}, folder_ + "/closer.txt");
     EXPECT_EQ(closed.exit_code, 0) << closed.output;
     const int exit_code = test::wait_child(child, program_timeout_ms);
     const std::string output = test::read_file(folder_ + "/program.txt");
     EXPECT_EQ(exit_code, 0) << output;
+    EXPECT_EQ(output.find("couldn't be converted"), std::string::npos) << output;
+    const std::string config = test::read_file(config_path());
+    EXPECT_NE(config.find("<string form=\"bytes\" name=\"recent_file_0\">" + folder_ +
+                          "/caf%E9 documents/box.pelarn</string>"),
+              std::string::npos)
+        << config;
     const std::string root = folder_ + "/" + name + "/";
-    // The toolkit still warns that it cannot convert argument 0; the program reads
-    // its arguments itself.
     EXPECT_NE(output.find("app_directory " + python_bytes(root) + "\n" +
                           "resource_directory " + python_bytes(root + "resources/") + "\n" +
                           "extension_directory " + python_bytes(root + "resources/../script/extensions/") + "\n" +
