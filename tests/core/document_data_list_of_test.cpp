@@ -207,6 +207,9 @@ protected:
         return found ? found->name() : "?";
     }
 
+    // No more questions at every change, as when no window follows the list.
+    void stop_following() { followers_.clear(); }
+
 private:
     std::vector<boost::signals2::scoped_connection> followers_;
 };
@@ -263,36 +266,45 @@ TEST_F(first_selected_test, follows_additions_removals_and_selections_through_un
 }
 
 // A long series of every kind of change, with the answer checked at each: what the
-// list keeps may never drift from what a walk finds.
+// list keeps may never drift from what a walk finds. A list no window follows (a
+// script's, with the dock window closed) is asked only now and then, after several
+// changes: it must keep up without a question between them.
 TEST_F(first_selected_test, stays_right_through_a_long_series_of_changes)
 {
-    std::mt19937 random(99);
-    const auto below = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-    fill("a b c d e f g h");
-    for (int step = 0; step < 3000; ++step) {
-        const std::string when = "step " + std::to_string(step);
-        const int size = list->size();
-        switch (below(7)) {
-        case 0:
-        case 1:
-            if (size < 40) insert_at(below(size + 1), new_item('n', below(4) == 0));
-            break;
-        case 2:
-            if (size > 0) erase_at(below(size));
-            break;
-        case 3:
-        case 4:
-            if (size > 0) list->at(below(size))->set_select(below(3) != 0);
-            break;
-        case 5:
-            hist().undo();
-            break;
-        default:
-            hist().redo();
-            break;
+    for (const int asked_every : {1, 3}) {
+        SCOPED_TRACE("asked every " + std::to_string(asked_every) + " steps");
+        if (asked_every > 1) stop_following();
+        doc().init();
+        hist().clear();
+        std::mt19937 random(99);
+        const auto below = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        fill("a b c d e f g h");
+        for (int step = 0; step < 3000; ++step) {
+            const std::string when = "step " + std::to_string(step);
+            const int size = list->size();
+            switch (below(7)) {
+            case 0:
+            case 1:
+                if (size < 40) insert_at(below(size + 1), new_item('n', below(4) == 0));
+                break;
+            case 2:
+                if (size > 0) erase_at(below(size));
+                break;
+            case 3:
+            case 4:
+                if (size > 0) list->at(below(size))->set_select(below(3) != 0);
+                break;
+            case 5:
+                hist().undo();
+                break;
+            default:
+                hist().redo();
+                break;
+            }
+            if (step % asked_every != 0) continue;
+            check_kept(when);
+            if (HasFailure()) FAIL() << "first wrong at " << when;
         }
-        check_kept(when);
-        if (HasFailure()) FAIL() << "first wrong at " << when;
     }
 }
 

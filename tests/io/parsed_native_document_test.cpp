@@ -136,12 +136,13 @@ INSTANTIATE_TEST_SUITE_P(
         vocabulary_case{"undeclared_attribute", native_text("<static-object name=\"a\" classname=\"b\"/>"),
                         "attribute 'classname' is not declared for element 'static-object'"},
         // A property may give its text in the form "bytes"; a reference, which names
-        // an id, may not.
+        // an id, may not. The reference names no object, so the form is all that
+        // could refuse the file.
         vocabulary_case{"property_in_a_form",
                         native_text(vocabulary_object_open + "<property form=\"bytes\" name=\"n\">caf%E9</property></object>"),
                         nullptr},
         vocabulary_case{"reference_in_a_form",
-                        native_text(vocabulary_object_open + "<reference form=\"bytes\" name=\"r\">id1</reference></object>"),
+                        native_text(vocabulary_object_open + "<reference form=\"bytes\" name=\"r\">null</reference></object>"),
                         "attribute 'form' is not declared for element 'reference'"},
         vocabulary_case{"attribute_on_an_item", native_text(vocabulary_object_open + "<list name=\"l\"><item a=\"1\"/></list></object>"),
                         "attribute 'a' is not declared for element 'item'"},

@@ -163,8 +163,8 @@ TEST_F(material_list_panel_test, the_lower_pane_follows_the_first_selected_mater
     EXPECT_EQ(shown->target(), nullptr) << "a hidden panel lets go of its material";
 }
 
-// The list keeps its first selected material as materials come and go; the pane
-// shows what it keeps, through undo and redo too.
+// The list keeps its first selected material as materials come and go and their
+// selections change; the pane shows what it keeps, through undo and redo too.
 TEST_F(material_list_panel_test, the_lower_pane_keeps_following_as_materials_come_and_go)
 {
     normal_material* a = add_material("a");
@@ -197,6 +197,13 @@ TEST_F(material_list_panel_test, the_lower_pane_keeps_following_as_materials_com
     EXPECT_EQ(shown_target(), d);
     a->set_select(true);
     EXPECT_EQ(shown_target(), a) << "one before it selected";
+    a->set_select(false);
+    EXPECT_EQ(shown_target(), d) << "the one shown deselected";
+    materials().erase(at(2));
+    EXPECT_EQ(shown_panel(), nullptr);
+    materials().insert(at(0), d);
+    EXPECT_EQ(listing(materials()), "d* a c ");
+    EXPECT_EQ(shown_target(), d) << "a selected one added before those with none selected";
 }
 
 TEST_F(material_list_panel_test, the_sash_position_is_kept_in_the_configuration)
