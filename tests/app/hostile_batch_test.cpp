@@ -687,11 +687,12 @@ TEST(hostile_batch, every_input_renders_a_sound_picture_or_fails_with_one_clear_
         const auto expected = expected_outcomes().find(c.label);
         ASSERT_NE(expected, expected_outcomes().end()) << "no expected outcome";
         EXPECT_EQ(r.verdict, expected->second.verdict) << run.output;
-        if (r.verdict == "picture" && expected->second.verdict == "picture")
+        if (r.verdict == "picture" && expected->second.verdict == "picture") {
             EXPECT_EQ(r.line, expected->second.fragments.front());
-        else if (r.verdict == "refused" && expected->second.verdict == "refused")
+        } else if (r.verdict == "refused" && expected->second.verdict == "refused") {
             for (const std::string& fragment : expected->second.fragments)
                 EXPECT_NE(r.line.find(fragment), std::string::npos) << "no \"" << fragment << "\" in: " << r.line;
+        }
         EXPECT_LT(r.seconds, 60.0);
         results.push_back(r);
     }

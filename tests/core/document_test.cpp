@@ -557,7 +557,7 @@ TEST_F(document_test, a_recent_file_name_the_settings_cannot_carry_is_left_out_a
     pelarn_config& config = pelarn_config::instance();
     doc().set_recent_file_count(0);
     doc().set_recent_file_count(8);
-    for (const std::string& key : {"recent_file_0", "recent_file_1", "recent_file_2"}) config.set_string(key, "");
+    for (const char* key : {"recent_file_0", "recent_file_1", "recent_file_2"}) config.set_string(key, "");
     for (const char* p : {"/a.pelarn", "/b\x01.pelarn", "/c.pelarn"}) doc().add_recent_file(p, true);
     EXPECT_NO_THROW(doc().save_recent_files());
     EXPECT_EQ(config.get_string("recent_file_0", ""), "/c.pelarn");

@@ -124,8 +124,9 @@ TEST_F(document_load_test, the_group_models_of_a_file_are_made_on_huge_pages_rea
                 });
                 if (holds_a_model) on_huge_pages += m.huge_page_bytes;
             }
-            if (huge_pages_offered())
+            if (huge_pages_offered()) {
                 EXPECT_GE(on_huge_pages, slot_pool::block_bytes);
+            }
         } else {
             EXPECT_EQ(pool->mapped_bytes(), 0u);
         }

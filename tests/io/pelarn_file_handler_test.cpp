@@ -484,7 +484,9 @@ TEST_F(pelarn_file_handler_test, texts_that_are_not_utf8_read_back_as_the_same_b
         handler_.save(path("doc.pelarn"));
         const std::string first = read_file(path("doc.pelarn"));
         // (Control characters make the file XML 1.1, which the schema checker cannot read.)
-        if (first.rfind("<?xml version=\"1.0\"", 0) == 0) EXPECT_TRUE(schema_accepts(path("doc.pelarn")));
+        if (first.rfind("<?xml version=\"1.0\"", 0) == 0) {
+            EXPECT_TRUE(schema_accepts(path("doc.pelarn")));
+        }
         EXPECT_EQ(first.find("form=\"bytes\"") == std::string::npos, c.utf8);
         // Nothing was written as U+FFFD in place of a byte.
         EXPECT_EQ(first.find("\xef\xbf\xbd") == std::string::npos, c.text.find("\xef\xbf\xbd") == std::string::npos);

@@ -393,7 +393,9 @@ TEST_P(saved_again_test, reads_back_with_the_loaded_pixels_in_every_format_and_s
     for (const std::string& format : formats) {
         SCOPED_TRACE(format);
         const bool saved = r.out.find(format + " saved\n") != std::string::npos;
-        if (format != "gif" || GetParam().palette) EXPECT_TRUE(saved) << r.out;
+        if (format != "gif" || GetParam().palette) {
+            EXPECT_TRUE(saved) << r.out;
+        }
         if (!saved) continue;
         EXPECT_TRUE(read_file(path("one/saved." + format)) == read_file(path("two/saved." + format)))
             << "two saves differ";

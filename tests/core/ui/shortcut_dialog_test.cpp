@@ -421,9 +421,10 @@ TEST_F(shortcut_dialog_test, rows_make_their_widgets_as_they_scroll_into_view_an
         type(*row, 's');
         tick(row->ctrl_box(), true);
         tick(row->alt_box(), false);
-        if (i == 0)
+        if (i == 0) {
             EXPECT_EQ(page.collision_text()->GetValue(),
                       wxT("Ctrl + S:\n  * Save file\n  * ") + last->name_for_user + wxT("\n\n"));
+        }
         type(*row, 'q');
     }
     press(dialog, wxID_OK);
