@@ -485,6 +485,12 @@ TEST_F(file_commands_test, a_folder_path_typed_in_the_open_dialog_shows_the_fold
     // A folder the dialog cannot be showing already.
     const std::string folder = temp_path("typed_folder");
     std::filesystem::create_directory(folder);
+    // The dialog opens at the working folder: the test's own, which lists the typed
+    // folder, not whichever folder the program was started in. Where the folder
+    // shown lists nothing (empty, or only files the type list hides), the toolkit
+    // leaves Enter on a typed folder unanswered.
+    typed_path::kept_working_folder kept;
+    std::filesystem::current_path(std::filesystem::path(folder).parent_path());
     typed_path::outcome result;
     test::dialog_answers answers;
     typed_path::type_and_enter(answers, [&folder](wxDialog&) { return folder; }, result);

@@ -1,5 +1,6 @@
 #include "controls/image_file_dialog.h"
 
+#include <filesystem>
 #include <functional>
 #include <ostream>
 
@@ -20,11 +21,19 @@ namespace {
 
 // The folder the dialogs show. A file chooser watches its folder and sorts its list
 // again at every change there; in /tmp, where tests running beside these make and
-// remove files all the time, it can stay busy for as long as they run.
+// remove files all the time, it can stay busy for as long as they run. The folder
+// goes when the program ends.
 wxString dialog_folder()
 {
-    static const std::string folder = test::make_temp_dir("image_file_dialog");
-    return wxString::FromUTF8(folder);
+    static const struct owned_folder {
+        std::string path = test::make_temp_dir("image_file_dialog");
+        ~owned_folder()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } folder;
+    return wxString::FromUTF8(folder.path);
 }
 
 // A file of that folder.

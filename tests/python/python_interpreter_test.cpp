@@ -294,6 +294,11 @@ protected:
         python_interpreter_test::SetUp();
         folder_ = make_temp_dir("pelarn_extensions_");
     }
+    void TearDown() override
+    {
+        std::filesystem::remove_all(folder_);
+        python_interpreter_test::TearDown();
+    }
     void write(const std::string& name, const std::string& text)
     {
         std::ofstream(folder_ + "/" + name) << text;

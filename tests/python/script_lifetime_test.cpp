@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "commands/command_manager.h"
@@ -109,6 +110,7 @@ TEST_F(script_lifetime_test, the_process_ends_cleanly_with_hooks_connected)
     const std::string folder = make_temp_dir("pelarn_exit_");
     EXPECT_EXIT(end_with_hooks_connected(false, folder + "/mark1"), ::testing::ExitedWithCode(0), "");
     EXPECT_EXIT(end_with_hooks_connected(true, folder + "/mark2"), ::testing::ExitedWithCode(0), "");
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

@@ -178,28 +178,31 @@ TEST_F(menu_proxy_test, reloading_an_extension_script_keeps_the_first_runs_items
 {
     const std::string folder = make_temp_dir("pelarn-menu-extension");
     const std::string path = folder + "/menu_extension.py";
+    // What the runs made goes into the test's own `kept`, not onto a module that
+    // outlives the test.
     std::ofstream(path) << "import pelarn_gui_api as g\n"
+                           "kept = __import__('__main__').kept\n"
                            "m = g.get_menu('extension')\n"
                            "sub = m.append_sub_menu('Tools').sub_menu\n"
                            "tool = sub.append('Tool')\n"
                            "def picked(item):\n"
-                           "    g._picks = getattr(g, '_picks', 0) + 1\n"
+                           "    kept['picks'] = kept.get('picks', 0) + 1\n"
                            "add = m.append('Add')\n"
                            "add.connect(picked)\n"
-                           "g._runs = getattr(g, '_runs', []) + [(sub, tool, add)]\n";
+                           "kept.setdefault('runs', []).append((sub, tool, add))\n";
     py::python_interpreter& interpreter = py::python_interpreter::instance();
     interpreter.run_extension_script(path);
     ASSERT_EQ(extension_items(), 2u);
     const int first_add = id_of(1);
     interpreter.run_extension_script(path);
     pump_events();
-    EXPECT_EQ(value("[(s.append('More').label, t.label, a.label) for s, t, a in __import__('pelarn_gui_api')._runs]"),
+    EXPECT_EQ(value("[(s.append('More').label, t.label, a.label) for s, t, a in kept['runs']]"),
               "[('More', 'Tool', 'Add'), ('More', 'Tool', 'Add')]");
     ASSERT_EQ(extension_items(), 4u);
     EXPECT_EQ(extension().FindItemByPosition(0)->GetSubMenu()->GetMenuItemCount(), 2u);
     main_->pick(first_add);
     main_->pick(id_of(3));
-    EXPECT_EQ(value("__import__('pelarn_gui_api')._picks"), "2");
+    EXPECT_EQ(value("kept['picks']"), "2");
     std::filesystem::remove_all(folder);
 }
 
