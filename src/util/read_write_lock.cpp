@@ -38,6 +38,12 @@ void read_write_lock::write_lock()
     writers_ = 1;
 }
 
+int read_write_lock::waiting_writers() const
+{
+    wxMutexLocker hold(mutex_);
+    return waiting_writers_;
+}
+
 void read_write_lock::read_unlock()
 {
     wxMutexLocker hold(mutex_);

@@ -20,9 +20,13 @@ public:
     void read_unlock();
     void write_unlock();
 
+    // How many writers wait for the lock now: what a thread watching another's
+    // progress (a test, a diagnostic) can wait for instead of guessing a time.
+    int waiting_writers() const;
+
 private:
     // Declared before the condition, so the condition is destroyed first.
-    wxMutex mutex_;
+    mutable wxMutex mutex_;
     wxCondition condition_;
     int readers_ = 0;
     int writers_ = 0;  // 0 or 1

@@ -61,7 +61,9 @@ TEST(read_write_lock, a_waiting_writer_goes_before_a_reader_arriving_after_it)
         writer_done = true;
         lock.write_unlock();
     });
-    std::this_thread::sleep_for(settle_time);
+    // The reader comes only once the writer waits, however busy the machine.
+    for (int i = 0; i < 5000 && lock.waiting_writers() == 0; ++i) std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(lock.waiting_writers(), 1) << "the writer never came to the lock";
     std::thread reader([&] {
         lock.read_lock();
         reader_saw_writer_done = writer_done.load();
