@@ -7,22 +7,28 @@
 
 namespace pelarn {
 
-class single_choice_dialog : public wxSingleChoiceDialog {
+// Gives the list its least size as its minimum; called as the dialog is made,
+// before it is fitted around its sizer.
+wxListBoxBase* kept_at_least(wxListBoxBase* list);
+
+template <class Dialog>
+class choice_dialog_at_least : public Dialog {
 public:
-    single_choice_dialog(wxWindow* parent, const wxString& message, const wxString& caption,
-                         const wxArrayString& choices);
+    choice_dialog_at_least(wxWindow* parent, const wxString& message, const wxString& caption,
+                           const wxArrayString& choices)
+    {
+        // Made in two steps so that the dialog's own list maker is the one below.
+        this->Create(parent, message, caption, choices);
+    }
 
 protected:
-    wxListBoxBase* CreateList(int n, const wxString* choices, long style) override;
+    wxListBoxBase* CreateList(int n, const wxString* choices, long style) override
+    {
+        return kept_at_least(Dialog::CreateList(n, choices, style));
+    }
 };
 
-class multi_choice_dialog : public wxMultiChoiceDialog {
-public:
-    multi_choice_dialog(wxWindow* parent, const wxString& message, const wxString& caption,
-                        const wxArrayString& choices);
-
-protected:
-    wxListBoxBase* CreateList(int n, const wxString* choices, long style) override;
-};
+using single_choice_dialog = choice_dialog_at_least<wxSingleChoiceDialog>;
+using multi_choice_dialog = choice_dialog_at_least<wxMultiChoiceDialog>;
 
 } // namespace pelarn
