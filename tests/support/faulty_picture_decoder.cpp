@@ -15,8 +15,6 @@
 //   "pelarn-test-decoder:turn"      answers with the next request's sequence number
 //   "pelarn-test-decoder:option"    answers a picture of 1 x 1 pixel with an option no
 //                                   reader of the toolkit sets (its file name)
-//   "pelarn-test-decoder:palette"   answers a picture of 1 x 1 pixel with a palette of
-//                                   300 colours, its own among them
 //   "pelarn-test-decoder:lacking"   answers a picture of 1 x 1 pixel with a palette of 2
 //                                   colours, none of them its own
 //   "pelarn-test-decoder:samples"   answers a picture of 1 x 1 pixel with 64 TIFF
