@@ -76,8 +76,10 @@ struct decoder_made;
 
 // How a decoder just made names itself to the program, on the template's `socket`:
 // the decoder executable's sends `made` at once; a stand-in template of the tests may
-// answer late, or name another process. False where it could not.
-using decoder_announcing = bool (*)(int socket, const decoder_made& made);
+// answer late, or name another process. False where it could not. Called in the
+// decoder, and, with `by_template`, in the template once it has made the decoder
+// `made` names (the executable's says nothing there).
+using decoder_announcing = bool (*)(int socket, const decoder_made& made, bool by_template);
 
 // The decoder executable's side: the template, serving requests for decoders that
 // arrive on `socket` until it closes, each decoder announcing itself with

@@ -321,7 +321,7 @@ int run_picture_decoder_template(int socket, picture_decoding decoding, decoder_
             decoder_made made;
             made.sequence = wanted.sequence;
             made.pid = ::getpid();
-            const bool named = announcing ? announcing(socket, made)
+            const bool named = announcing ? announcing(socket, made, false)
                                           : send_message(socket, &made, sizeof made, nullptr, 0, -1,
                                                          deadline_clock::time_point::max());
             if (socket != 0) ::close(socket);
@@ -330,7 +330,15 @@ int run_picture_decoder_template(int socket, picture_decoding decoding, decoder_
             ::_exit(serve_picture_requests(0, decoding));
         }
         ::close(socket_given);
-        if (pid > 0) continue;
+        if (pid > 0) {
+            if (announcing) {
+                decoder_made made;
+                made.sequence = wanted.sequence;
+                made.pid = pid;
+                announcing(socket, made, true);
+            }
+            continue;
+        }
         decoder_made none;
         none.sequence = wanted.sequence;
         if (!send_message(socket, &none, sizeof none, nullptr, 0, -1, deadline_clock::time_point::max())) return 0;
