@@ -910,10 +910,12 @@ int number_in_own_namespace(int pid)
 }
 
 // In a program of its own: 0 when three pictures read, and a picture refused by the
-// decoder and one that crashed it are refused, where the system-call filter refuses
-// process descriptors with EPERM, as a container's filter older than them does; and
-// no decoder is left ended and unreaped. Else what went wrong.
-int verdict_without_process_descriptors(const std::string& good, const std::string& turn, const std::string& segv)
+// decoder, one that crashed it and one that stopped it are refused, where the
+// system-call filter refuses process descriptors with EPERM, as a container's filter
+// older than them does; and no decoder is left ended and unreaped. Else what went
+// wrong.
+int verdict_without_process_descriptors(const std::string& good, const std::string& turn, const std::string& segv,
+                                        const std::string& stop)
 {
     sock_filter filter[] = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
@@ -940,10 +942,15 @@ int verdict_without_process_descriptors(const std::string& good, const std::stri
             }
         }
     }
+    // A decoder that stops ends only by the program's signal.
+    faulty.time_limit = 0.5;
+    set_picture_decoder_settings(faulty);
+    const read_outcome stopped = read_within(stop, 30);
+    if (stopped.message != "failed: the picture decoder took longer than 0.5 seconds reading it") return 15;
     const std::vector<int> children = child_processes();
     for (const int pid : children)
         if (state_of(pid) == 'Z') return 14;
-    return children.size() == 2 && decoder_processes().size() == 1 ? 0 : 15;
+    return children.size() == 1 ? 0 : 16;
 }
 
 // Where the system refuses process descriptors, decoders are held, ended and reaped
@@ -953,7 +960,8 @@ TEST_F(picture_decoder_test, pictures_read_where_process_descriptors_are_refused
     const std::string good = write("good.png", small_png());
     const std::string turn = write("turn.png", small_png() + "pelarn-test-decoder:turn");
     const std::string segv = write("segv.png", small_png() + "pelarn-test-decoder:segv");
-    EXPECT_EXIT(std::_Exit(verdict_without_process_descriptors(good, turn, segv)), ::testing::ExitedWithCode(0), "");
+    const std::string stop = write("stop.png", small_png() + "pelarn-test-decoder:stop");
+    EXPECT_EXIT(std::_Exit(verdict_without_process_descriptors(good, turn, segv, stop)), ::testing::ExitedWithCode(0), "");
 }
 
 // As the first process of a namespace of processes of its own, where it steers the
