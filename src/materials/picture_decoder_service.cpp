@@ -297,6 +297,10 @@ int run_picture_decoder_template(int socket, picture_decoding decoding, decoder_
     // program runs.
     const rlimit no_core{0, 0};
     ::setrlimit(RLIMIT_CORE, &no_core);
+    // The template and its decoders run in a process group of their own, in the
+    // background of the terminal the program may run in: what they say on the
+    // standard error is written even where the terminal stops background writers.
+    ::signal(SIGTTOU, SIG_IGN);
     warm_up(decoding);
     for (;;) {
         decoder_wanted wanted;

@@ -1096,10 +1096,10 @@ TEST_P(template_fault_test, refuses_each_picture_with_its_reason_and_leaves_no_d
 
 INSTANTIATE_TEST_SUITE_P(
     namings, template_fault_test,
-    ::testing::Values(template_fault{"long-8", 5, 12, "its template sent a naming of 24 bytes, where a naming takes 16", false},
+    ::testing::Values(template_fault{"long-8", 5, 4, "its template sent a naming of 24 bytes, where a naming takes 16", false},
                       template_fault{"long-70000", 5, 2,
                                      "its template sent a naming of 70,016 bytes, where a naming takes 16", false},
-                      template_fault{"ends", 5, 12, "its decoder ended before naming itself", false},
+                      template_fault{"ends", 5, 4, "its decoder ended before naming itself", false},
                       template_fault{"exits", 5, 1, "its template ended with exit code 9", false},
                       template_fault{"for-child", 5, 2, "its template named process ", true},
                       template_fault{"names-itself", 5, 2, "its template named process ", true},
