@@ -1,7 +1,6 @@
 #include "materials/picture_decoder.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -15,21 +14,15 @@
 #include <vector>
 
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "materials/image_handlers.h"
+#include "materials/picture_decoder_processes.h"
 #include "materials/picture_decoder_protocol.h"
 #include "util/error.h"
 #include "util/executable_path.h"
 #include "util/system_memory.h"
-
-extern char** environ;
 
 namespace pelarn {
 
@@ -60,333 +53,6 @@ std::string decoder_program(const picture_decoder_settings& given)
         return beside;
     }();
     return found;
-}
-
-std::atomic<std::size_t> decoders_started{0};
-
-// The program's environment for the decoder template, with the C library's heap
-// asked to back its large blocks with huge pages where the system allows them on
-// request: a picture's pixels, written once by the decoder, then fault in 2 MB at a
-// time rather than 4 KB, which costs more than the decoding where faults are dear
-// (in a virtual machine, the 8192 x 8192 PNG's decode took 1.5 s, 0.5 s so).
-std::vector<std::string> decoder_environment()
-{
-    const std::string tunables = "GLIBC_TUNABLES=";
-    const std::string huge_pages = "glibc.malloc.hugetlb=1";
-    std::vector<std::string> environment;
-    bool tuned = false;
-    for (char** entry = environ; entry && *entry; ++entry) {
-        environment.emplace_back(*entry);
-        if (environment.back().compare(0, tunables.size(), tunables) == 0) {
-            environment.back() += (environment.back().size() > tunables.size() ? ":" : "") + huge_pages;
-            tuned = true;
-        }
-    }
-    if (!tuned) environment.push_back(tunables + huge_pages);
-    return environment;
-}
-
-// A decoder process: a child of the program's own, held by a process descriptor
-// where the system offers them, so that no signal of the program's reaches another
-// process, even one given the decoder's number after it was reaped.
-struct decoder_process {
-    pid_t pid = -1;
-    int handle = -1;
-    int socket = -1;
-    std::string program;
-    std::uint64_t sequence = 0;
-};
-
-int open_process_handle(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
-
-#ifndef P_PIDFD
-#define P_PIDFD 3
-#endif
-
-// Takes process `pid` for a decoder of the program's into `process`: only where it is
-// a child of this process (running, or ended and not yet reaped), which no other
-// process can become while it is, and not `template_pid`. False, with nothing
-// signalled or reaped, where it is not.
-bool adopt_decoder(pid_t pid, pid_t template_pid, decoder_process& process)
-{
-    if (pid <= 0 || pid == template_pid) return false;
-    const int handle = open_process_handle(pid);
-    if (handle < 0 && errno != ENOSYS) return false;
-    // Asked without waiting and without reaping: a process that is not this one's
-    // child gives ECHILD. Through the handle, the question is about that very process.
-    siginfo_t info{};
-    int asked = -1;
-    while ((asked = handle >= 0 ? ::waitid(static_cast<idtype_t>(P_PIDFD), static_cast<id_t>(handle), &info,
-                                          WEXITED | WNOHANG | WNOWAIT)
-                                : ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT)) < 0 &&
-           errno == EINTR) {}
-    if (asked != 0) {
-        if (handle >= 0) ::close(handle);
-        return false;
-    }
-    process.pid = pid;
-    process.handle = handle;
-    return true;
-}
-
-// Waits until decoder `process` has ended, at most until the deadline, its status
-// into `status`; false when it still runs.
-bool wait_for_end(const decoder_process& process, deadline_clock::time_point deadline, int& status)
-{
-    bool ended = false;
-    for (;;) {
-        const pid_t got = ::waitpid(process.pid, &status, WNOHANG);
-        if (got == process.pid || (got < 0 && errno != EINTR)) {
-            ended = true;
-            break;
-        }
-        if (got < 0) continue;
-        const auto now = deadline_clock::now();
-        if (now >= deadline) break;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1;
-        // Without a process descriptor (an old system), the status is looked at every
-        // millisecond.
-        pollfd watched{process.handle, POLLIN, 0};
-        ::poll(process.handle >= 0 ? &watched : nullptr, process.handle >= 0 ? 1 : 0,
-               process.handle >= 0 ? static_cast<int>(std::min<long long>(left, 1 << 30)) : 1);
-    }
-    return ended;
-}
-
-// Kills a child and reaps it: a killed process ends at once, stopped or not.
-void kill_and_reap(pid_t pid)
-{
-    if (pid <= 0) return;
-    ::kill(pid, SIGKILL);
-    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
-}
-
-// Ends a decoder (killed through its handle, where it has one) and reaps it.
-void end_process(decoder_process& process)
-{
-    if (process.pid > 0) {
-        if (process.handle >= 0) ::syscall(SYS_pidfd_send_signal, process.handle, SIGKILL, nullptr, 0);
-        else ::kill(process.pid, SIGKILL);
-        while (::waitpid(process.pid, nullptr, 0) < 0 && errno == EINTR) {}
-    }
-    if (process.handle >= 0) ::close(process.handle);
-    process.handle = -1;
-    process.pid = -1;
-}
-
-void end_decoder(decoder_process& process)
-{
-    if (process.socket >= 0) ::close(process.socket);
-    process.socket = -1;
-    end_process(process);
-}
-
-std::string seconds_text(double seconds)
-{
-    std::string text = std::to_string(seconds);
-    text.erase(text.find_last_not_of('0') + 1);
-    if (!text.empty() && text.back() == '.') text.pop_back();
-    return text;
-}
-
-// When a picture's time runs out, and what its refusal then says. Every wait for it,
-// for the template's decoder as for the decoder's answer, ends by then.
-struct picture_deadline {
-    deadline_clock::time_point at;
-    std::string late;
-    deadline_clock::duration limit{};
-};
-
-picture_deadline deadline_after(double time_limit)
-{
-    const auto limit = std::chrono::duration_cast<deadline_clock::duration>(std::chrono::duration<double>(time_limit));
-    return {deadline_clock::now() + limit,
-            "the picture decoder took longer than " + seconds_text(time_limit) + " seconds reading it", limit};
-}
-
-// The template: one process of the decoder executable, started by the program, that
-// forks decoders. Asked by one thread at a time; a copy of the program made by fork
-// (a test's death test, a script's os.fork) forgets the template of the program it
-// was copied from and starts its own.
-class decoder_template {
-public:
-    ~decoder_template()
-    {
-        // A template whose socket closes ends by itself.
-        if (socket_ >= 0 && owner_ == ::getpid()) ::close(socket_);
-    }
-
-    // Starts the template of `program` if none runs; false with `fault` when it
-    // cannot be started.
-    bool start(const std::string& program, std::string& fault)
-    {
-        const std::lock_guard<std::timed_mutex> hold(lock_);
-        return start_locked(program, fault);
-    }
-
-    // A fresh decoder of `program`, its process the program's child, made by the
-    // picture's deadline. A template that ended since it was last asked (killed from
-    // outside) is replaced once, and asked again; one that has not answered by the
-    // deadline (stopped, or stuck) is ended and replaced for the next picture, and
-    // this one is refused as late.
-    bool make_decoder(const std::string& program, const picture_deadline& deadline, decoder_process& process,
-                      std::string& fault)
-    {
-        std::unique_lock<std::timed_mutex> hold(lock_, std::defer_lock);
-        if (!hold.try_lock_until(deadline.at)) {
-            fault = deadline.late;
-            return false;
-        }
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            if (!start_locked(program, fault)) return false;
-            int ends[2];
-            if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) {
-                fault = std::string("no picture decoder could be started: ") + std::strerror(errno);
-                return false;
-            }
-            decoder_wanted wanted;
-            wanted.sequence = ++sequence_;
-            decoder_made made;
-            std::size_t size = 0;
-            int carried = -1;
-            message_details details;
-            const bool sent = send_message(socket_, &wanted, sizeof wanted, nullptr, 0, ends[1], deadline.at);
-            ::close(ends[1]);
-            receipt got = receipt::ended;
-            if (sent)
-                got = receive_message(socket_, &made, sizeof made, size, carried, deadline.at,
-                                      std::chrono::microseconds(200), &details);
-            else if (deadline_clock::now() >= deadline.at)
-                got = receipt::late;
-            if (carried >= 0) ::close(carried);
-            // The answer names the process that sent it, and that process is a child of
-            // the program's: only then is it a decoder of the program's. Any other
-            // process it names is left alone.
-            std::string wrong;
-            if (got == receipt::message) {
-                const bool framed = size == sizeof made && details.descriptors == 0 && made.sequence == wanted.sequence;
-                if (framed && made.pid > 0 && made.pid == details.sender && adopt_decoder(static_cast<pid_t>(made.pid), pid_, process)) {
-                    ++decoders_started;
-                    process.socket = ends[0];
-                    process.program = program;
-                    return true;
-                }
-                // Whatever sent it, if a decoder of the program's, is ended.
-                decoder_process sender;
-                if (adopt_decoder(static_cast<pid_t>(details.sender), pid_, sender)) end_process(sender);
-                if (!framed)
-                    wrong = "its template answered out of turn";
-                else if (made.pid <= 0)
-                    wrong = "its template made no decoder";
-                else
-                    wrong = "its template named process " + std::to_string(made.pid) +
-                            ", which is not a decoder it made";
-            } else if (got == receipt::malformed) {
-                wrong = "its template answered out of turn";
-            }
-            ::close(ends[0]);
-            end_locked(deadline.limit);
-            if (got == receipt::late) {
-                // The replacement starts now, so that the next picture finds it ready;
-                // one that cannot start says so then.
-                std::string unused;
-                start_locked(program, unused);
-                fault = deadline.late;
-                return false;
-            }
-            fault = "the picture decoder \"" + program + "\" could not be started" + (wrong.empty() ? "" : ": " + wrong);
-        }
-        return false;
-    }
-
-    void end()
-    {
-        const std::lock_guard<std::timed_mutex> hold(lock_);
-        end_locked();
-    }
-
-private:
-    bool start_locked(const std::string& program, std::string& fault)
-    {
-        if (owner_ != ::getpid()) {
-            if (socket_ >= 0) ::close(socket_);
-            socket_ = -1;
-            pid_ = -1;
-            owner_ = ::getpid();
-        }
-        if (socket_ >= 0 && program == program_) return true;
-        end_locked();
-        int ends[2];
-        if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) {
-            fault = std::string("no picture decoder could be started: ") + std::strerror(errno);
-            return false;
-        }
-        // Each message the template's decoders send names its sender.
-        const int on = 1;
-        ::setsockopt(ends[0], SOL_SOCKET, SO_PASSCRED, &on, sizeof on);
-        // The template keeps its socket as standard input, the standard outputs, and
-        // nothing else of the program's: no file, no window connection, no decoder's
-        // socket.
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, ends[1], 0);
-        posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-        char* const arguments[] = {const_cast<char*>(program.c_str()), nullptr};
-        std::vector<std::string> environment = decoder_environment();
-        std::vector<char*> entries;
-        for (std::string& entry : environment) entries.push_back(&entry[0]);
-        entries.push_back(nullptr);
-        pid_t pid = -1;
-        const int error = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, arguments, entries.data());
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(ends[1]);
-        if (error != 0) {
-            ::close(ends[0]);
-            fault = "the picture decoder \"" + program + "\" could not be started: " + std::strerror(error);
-            return false;
-        }
-        pid_ = pid;
-        socket_ = ends[0];
-        program_ = program;
-        return true;
-    }
-
-    // Ends the template and every decoder it made that the program has not heard of:
-    // once the template has ended, only its decoders still hold its socket, each until
-    // it has named itself. They are heard for at most `limit` more, and ended.
-    void end_locked(deadline_clock::duration limit = deadline_clock::duration::zero())
-    {
-        kill_and_reap(pid_);
-        const auto until = deadline_clock::now() + limit;
-        for (bool listening = socket_ >= 0; listening;) {
-            decoder_made made;
-            std::size_t size = 0;
-            int carried = -1;
-            message_details details;
-            const receipt got = receive_message(socket_, &made, sizeof made, size, carried, until,
-                                                std::chrono::microseconds(0), &details);
-            if (carried >= 0) ::close(carried);
-            decoder_process late;
-            if (adopt_decoder(static_cast<pid_t>(details.sender), pid_, late)) end_process(late);
-            listening = got == receipt::message || got == receipt::malformed;
-        }
-        if (socket_ >= 0) ::close(socket_);
-        socket_ = -1;
-        pid_ = -1;
-    }
-
-    std::timed_mutex lock_;
-    pid_t pid_ = -1;
-    int socket_ = -1;
-    std::string program_;
-    std::uint64_t sequence_ = 0;
-    pid_t owner_ = ::getpid();
-};
-
-decoder_template& the_template()
-{
-    static decoder_template running;
-    return running;
 }
 
 // An idle decoder has nothing to say: a socket with something to read, or closed, is
@@ -451,7 +117,7 @@ public:
             }
         }
         deadline = deadline_after(time_limit);
-        if (the_template().make_decoder(program, deadline, process, fault)) return true;
+        if (make_decoder(program, deadline, process, fault)) return true;
         give_back(process, false);
         return false;
     }
@@ -679,17 +345,9 @@ bool ask_decoder(decoder_process& process, const std::string& bytes, int type, s
         if (why == receipt::late || !wait_for_end(process, deadline, status)) {
             fault = late;
             end_process(process);
-        } else if (WIFSIGNALED(status)) {
-            const int signal = WTERMSIG(status);
-            const char* name = ::strsignal(signal);
-            fault = "the picture decoder ended with signal " + std::to_string(signal) + " (" +
-                    (name ? name : "unknown") + ") reading it";
         } else {
-            fault = "the picture decoder ended with exit code " + std::to_string(WEXITSTATUS(status)) + " reading it";
+            fault = "the picture decoder " + ending_of(status) + " reading it";
         }
-        if (process.handle >= 0) ::close(process.handle);
-        process.handle = -1;
-        process.pid = -1;
         return false;
     };
     if (!send_request(process, request, bytes, deadline, fault)) {
@@ -769,7 +427,7 @@ void start_picture_decoder_template()
     if (given.in_process) return;
     // A template that cannot start says so with the first picture.
     std::string fault;
-    the_template().start(decoder_program(given), fault);
+    start_decoder_template(decoder_program(given), fault);
 }
 
 bool decode_picture(const std::string& bytes, int type, std::uint64_t memory_limit, const picture_size_limit& limit,
@@ -793,11 +451,6 @@ bool decode_picture(const std::string& bytes, int type, std::uint64_t memory_lim
     const bool decoded = ask_decoder(process, bytes, type, memory_limit, limit, deadline, picture, fault, serves_on);
     pool().give_back(process, serves_on);
     return decoded;
-}
-
-std::size_t picture_decoders_started()
-{
-    return decoders_started.load();
 }
 
 } // namespace pelarn

@@ -8,10 +8,11 @@
 // aborts or runs past the time limit costs that one picture, which is refused with
 // the reason; the next picture is served by a fresh decoder.
 //
-// The mechanism (picture_decoder_protocol.h says what crosses): the executable runs
-// once, as a template that has started the toolkit's image code and forks a decoder on
-// demand, so a decoder is ready in a fraction of a millisecond and a refused picture
-// costs no program start. The template is started in the background when the program
+// The mechanism (picture_decoder_protocol.h says what crosses, and
+// picture_decoder_processes.h how the processes are made, taken and ended): the
+// executable runs once, as a template that has started the toolkit's image code and
+// forks a decoder on demand, so a decoder is ready in a fraction of a millisecond and
+// a refused picture costs no program start. The template is started in the background when the program
 // starts (start_picture_decoder_template), else with the first picture. A decoder
 // serves one request after another; one that refused a picture, crashed or misbehaved
 // in any way is ended and never asked again. Idle decoders wait in a pool, one per
@@ -76,8 +77,10 @@ struct decoder_made;
 
 // How a decoder just made names itself to the program, on the template's `socket`:
 // the decoder executable's sends `made` at once; a stand-in template of the tests may
-// answer late, or name another process. False where it could not.
-using decoder_announcing = bool (*)(int socket, const decoder_made& made);
+// answer late, or name another process. False where it could not. Called in the
+// decoder, and, with `by_template`, in the template once it has made the decoder
+// `made` names (the executable's says nothing there).
+using decoder_announcing = bool (*)(int socket, const decoder_made& made, bool by_template);
 
 // The decoder executable's side: the template, serving requests for decoders that
 // arrive on `socket` until it closes, each decoder announcing itself with

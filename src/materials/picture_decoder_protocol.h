@@ -13,12 +13,10 @@
 // template's, so the program ends and reaps it as any child. The system names the
 // sender of every message on the template's socket (its credentials), so the program
 // knows which process answered whatever the answer says, and takes for a decoder only
-// a child of its own, other than the template, that named itself: no other process is
-// ever signalled. Because each decoder answers for itself, a template ended while it
-// makes one leaves no decoder the program does not hear of: the decoder still holds
-// the template's socket until it has answered. The program then sends requests on the
-// decoder's socket, each with its sequence number, and the decoder answers each with
-// the same number.
+// the sender of the naming that answers its request, where that is the process named
+// and a decoder the template made (picture_decoder_processes.h): no other process is
+// ever signalled. The program then sends requests on the decoder's socket, each with
+// its sequence number, and the decoder answers each with the same number.
 #pragma once
 #include <chrono>
 #include <cstddef>

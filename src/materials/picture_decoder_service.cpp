@@ -297,6 +297,10 @@ int run_picture_decoder_template(int socket, picture_decoding decoding, decoder_
     // program runs.
     const rlimit no_core{0, 0};
     ::setrlimit(RLIMIT_CORE, &no_core);
+    // The template and its decoders run in a process group of their own, in the
+    // background of the terminal the program may run in: what they say on the
+    // standard error is written even where the terminal stops background writers.
+    ::signal(SIGTTOU, SIG_IGN);
     warm_up(decoding);
     for (;;) {
         decoder_wanted wanted;
@@ -321,7 +325,7 @@ int run_picture_decoder_template(int socket, picture_decoding decoding, decoder_
             decoder_made made;
             made.sequence = wanted.sequence;
             made.pid = ::getpid();
-            const bool named = announcing ? announcing(socket, made)
+            const bool named = announcing ? announcing(socket, made, false)
                                           : send_message(socket, &made, sizeof made, nullptr, 0, -1,
                                                          deadline_clock::time_point::max());
             if (socket != 0) ::close(socket);
@@ -330,7 +334,15 @@ int run_picture_decoder_template(int socket, picture_decoding decoding, decoder_
             ::_exit(serve_picture_requests(0, decoding));
         }
         ::close(socket_given);
-        if (pid > 0) continue;
+        if (pid > 0) {
+            if (announcing) {
+                decoder_made made;
+                made.sequence = wanted.sequence;
+                made.pid = pid;
+                announcing(socket, made, true);
+            }
+            continue;
+        }
         decoder_made none;
         none.sequence = wanted.sequence;
         if (!send_message(socket, &none, sizeof none, nullptr, 0, -1, deadline_clock::time_point::max())) return 0;

@@ -10,17 +10,22 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstddef>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <future>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <memory>
 #include <poll.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sstream>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
@@ -887,6 +892,260 @@ TEST_F(picture_decoder_test, a_template_naming_another_process_signals_nothing_a
     // The program itself: its process ends with its verdict, not with signal 9.
     EXPECT_EXIT(std::_Exit(verdict_on_a_decoder_named_wrongly(names_parent, path, static_cast<int>(::getpid()))),
                 ::testing::ExitedWithCode(0), "");
+}
+
+// A process's number as the process `pid` of this process's namespace sees it
+// (NSpid's last field), for a program run in a namespace of processes of its own.
+int number_in_own_namespace(int pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.compare(0, 6, "NSpid:") == 0) {
+            std::istringstream numbers(line.substr(6));
+            int last = 0;
+            for (int n = 0; numbers >> n;) last = n;
+            return last;
+        }
+    return 0;
+}
+
+// In a program of its own: 0 when three pictures read, and a picture refused by the
+// decoder, one that crashed it and one that stopped it are refused, where the
+// system-call filter refuses process descriptors with EPERM, as a container's filter
+// older than them does; and no decoder is left ended and unreaped. Else what went
+// wrong.
+int verdict_without_process_descriptors(const std::string& good, const std::string& turn, const std::string& segv,
+                                        const std::string& stop)
+{
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_pidfd_open, 2, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_pidfd_send_signal, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+    };
+    sock_fprog refusing{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &refusing) != 0)
+        return 10;
+    if (::syscall(SYS_pidfd_open, ::getpid(), 0) >= 0 || errno != EPERM) return 11;
+    picture_decoder_settings faulty;
+    faulty.program = PELARN_FAULTY_PICTURE_DECODER;
+    set_picture_decoder_settings(faulty);
+    for (const std::string& path : {good, good, good, turn, segv, good}) {
+        try {
+            const wxImage read = read_picture_file(path, small_limit, "failed");
+            if (path != good || read.GetSize() != wxSize(3, 2)) return 12;
+        } catch (const std::runtime_error& e) {
+            if (path == good) {
+                std::fprintf(stderr, "%s\n", e.what());
+                return 13;
+            }
+        }
+    }
+    // A decoder that stops ends only by the program's signal.
+    faulty.time_limit = 0.5;
+    set_picture_decoder_settings(faulty);
+    const read_outcome stopped = read_within(stop, 30);
+    if (stopped.message != "failed: the picture decoder took longer than 0.5 seconds reading it") return 15;
+    const std::vector<int> children = child_processes();
+    for (const int pid : children)
+        if (state_of(pid) == 'Z') return 14;
+    return children.size() == 1 ? 0 : 16;
+}
+
+// Where the system refuses process descriptors, decoders are held, ended and reaped
+// by their numbers: pictures read, and every decoder ended is reaped.
+TEST_F(picture_decoder_test, pictures_read_where_process_descriptors_are_refused)
+{
+    const std::string good = write("good.png", small_png());
+    const std::string turn = write("turn.png", small_png() + "pelarn-test-decoder:turn");
+    const std::string segv = write("segv.png", small_png() + "pelarn-test-decoder:segv");
+    const std::string stop = write("stop.png", small_png() + "pelarn-test-decoder:stop");
+    EXPECT_EXIT(std::_Exit(verdict_without_process_descriptors(good, turn, segv, stop)), ::testing::ExitedWithCode(0), "");
+}
+
+// As the first process of a namespace of processes of its own, where it steers the
+// numbers processes get: 0 when a decoder that named itself twice and ended, whose
+// number a child of the program's then has, leaves that child alive through the next
+// picture, which reads; else what went wrong.
+int verdict_on_a_stale_naming_in_a_namespace(const std::string& program, const std::string& good,
+                                             const std::string& exits)
+{
+    picture_decoder_settings twice;
+    twice.program = program;
+    set_picture_decoder_settings(twice);
+    try {
+        read_picture_file(good, small_limit, "failed");
+    } catch (const std::runtime_error&) {
+        return 20;
+    }
+    const std::vector<int> decoders = decoder_processes();
+    if (decoders.size() != 1) return 21;
+    const int decoder = number_in_own_namespace(decoders.front());
+    // The decoder ends, and is reaped; its second naming waits on the template's socket.
+    try {
+        read_picture_file(exits, small_limit, "failed");
+        return 22;
+    } catch (const std::runtime_error&) {
+    }
+    if (decoder <= 1) return 23;
+    {
+        std::ofstream last("/proc/sys/kernel/ns_last_pid");
+        last << decoder - 1;
+    }
+    const pid_t child = ::fork();
+    if (child == 0)
+        for (;;) ::pause();
+    if (child != decoder) return 24;
+    int verdict = 0;
+    try {
+        if (read_picture_file(good, small_limit, "failed").GetSize() != wxSize(3, 2)) verdict = 25;
+    } catch (const std::runtime_error&) {
+        verdict = 26;
+    }
+    int status = 0;
+    if (::waitpid(child, &status, WNOHANG) != 0) return 27;
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    return verdict;
+}
+
+// In a program of its own, started in namespaces of users and processes of its own;
+// 77 where the system makes none.
+int verdict_on_a_stale_naming(const std::string& program, const std::string& good, const std::string& exits)
+{
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWPID) != 0) return 77;
+    const pid_t first = ::fork();
+    if (first == 0) std::_Exit(verdict_on_a_stale_naming_in_a_namespace(program, good, exits));
+    int status = 0;
+    if (first < 0 || ::waitpid(first, &status, 0) != first) return 30;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+// A naming that answers an earlier request, of a decoder reaped since (one that named
+// itself twice), is acted on in no way: the child of the program's that got its
+// number is not signalled, and the picture reads.
+TEST_F(picture_decoder_test, a_stale_naming_signals_no_child_that_got_its_number)
+{
+    const std::string program = wrongly_naming_template(folder, "faulty-twice");
+    const std::string good = write("good.png", small_png());
+    const std::string exits = write("exit.png", small_png() + "pelarn-test-decoder:exit");
+    {
+        // Whether this system makes namespaces for a program of the user's.
+        const pid_t probe = ::fork();
+        if (probe == 0) std::_Exit(::unshare(CLONE_NEWUSER | CLONE_NEWPID) == 0 ? 0 : 77);
+        int status = 0;
+        ASSERT_EQ(::waitpid(probe, &status, 0), probe);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 77)
+            GTEST_SKIP() << "this system makes no namespace of processes for a user's program";
+    }
+    EXPECT_EXIT(std::_Exit(verdict_on_a_stale_naming(program, good, exits)), ::testing::ExitedWithCode(0), "");
+}
+
+struct template_fault {
+    const char* name;      // the stand-in template's mode
+    double time_limit;
+    int pictures;
+    const char* reason;    // the refusal's, after the program's name; nullptr for late
+    bool names_a_process;  // the reason goes on with the process named
+};
+
+void PrintTo(const template_fault& c, std::ostream* os) { *os << c.name; }
+
+class template_fault_test : public picture_decoder_test, public ::testing::WithParamInterface<template_fault> {};
+
+// Whatever a template or its decoders do wrong in naming a decoder, each picture is
+// refused with what it was, and every decoder the template made is ended and reaped:
+// nothing is left but the template started for the next picture, if any.
+TEST_P(template_fault_test, refuses_each_picture_with_its_reason_and_leaves_no_decoder)
+{
+    const template_fault& fault = GetParam();
+    picture_decoder_settings faulty;
+    faulty.program = wrongly_naming_template(folder, std::string("faulty-") + fault.name);
+    faulty.time_limit = fault.time_limit;
+    set_picture_decoder_settings(faulty);
+    const std::string path = write("good.png", small_png());
+    const std::string refused = "failed: the picture decoder \"" + faulty.program + "\" could not be started: ";
+    for (int picture = 0; picture < fault.pictures; ++picture) {
+        SCOPED_TRACE(picture);
+        const read_outcome outcome = read_within(path, 60);
+        EXPECT_FALSE(outcome.read);
+        if (!fault.reason)
+            EXPECT_EQ(outcome.message, "failed: the picture decoder took longer than 0.5 seconds reading it");
+        else if (!fault.names_a_process)
+            EXPECT_EQ(outcome.message, refused + fault.reason);
+        else {
+            const std::string begins = refused + fault.reason;
+            const std::string ends = ", which is not a decoder it made";
+            EXPECT_TRUE(outcome.message.size() > begins.size() + ends.size() &&
+                        outcome.message.compare(0, begins.size(), begins) == 0 &&
+                        outcome.message.compare(outcome.message.size() - ends.size(), ends.size(), ends) == 0)
+                << outcome.message;
+        }
+    }
+    const std::vector<int> children = child_processes();
+    for (const int pid : children) EXPECT_NE(state_of(pid), 'Z') << pid;
+    // A late template is replaced for the next picture; any other is ended.
+    EXPECT_EQ(children.size(), fault.reason ? 0u : 1u) << "decoders still run";
+    if (children.size() > (fault.reason ? 0u : 1u))
+        for (const int pid : children) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    namings, template_fault_test,
+    ::testing::Values(template_fault{"long-8", 5, 4, "its template sent a naming of 24 bytes, where a naming takes 16", false},
+                      template_fault{"long-70000", 5, 2,
+                                     "its template sent a naming of 70,016 bytes, where a naming takes 16", false},
+                      template_fault{"ends", 5, 4, "its decoder ended before naming itself", false},
+                      template_fault{"exits", 5, 1, "its template ended with exit code 9", false},
+                      template_fault{"for-child", 5, 2, "its template named process ", true},
+                      template_fault{"names-itself", 5, 2, "its template named process ", true},
+                      template_fault{"late-1000", 0.5, 2, nullptr, false},
+                      template_fault{"several-1000", 0.5, 2, nullptr, false}),
+    [](const ::testing::TestParamInfo<template_fault>& info) {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name;
+    });
+
+// A template whose decoder names a decoder of the program's that waits for its next
+// picture, in place of itself, has that decoder left alone: its picture is refused,
+// and the idle decoder lives on.
+TEST_F(picture_decoder_test, a_template_naming_an_idle_decoder_leaves_it_alone)
+{
+    picture_decoder_settings faulty;
+    faulty.program = PELARN_FAULTY_PICTURE_DECODER;
+    set_picture_decoder_settings(faulty);
+    expect_good_picture_reads();
+    // A decoder of the faulty program stops in the middle of a picture, so that it is
+    // not ended as the settings change, and is idle once it has read it.
+    read_outcome held;
+    std::thread reading([&] { held = read_within(write("held.png", small_png() + "pelarn-test-decoder:stop"), 60); });
+    std::vector<int> decoders;
+    ASSERT_TRUE(comes_true_within(
+        [&decoders] {
+            decoders = decoder_processes();
+            return decoders.size() == 1 && state_of(decoders.front()) == 'T';
+        },
+        60));
+    const int idle = decoders.front();
+    picture_decoder_settings naming;
+    naming.program = wrongly_naming_template(folder, "faulty-names-" + std::to_string(idle));
+    naming.time_limit = 5;
+    set_picture_decoder_settings(naming);
+    ASSERT_EQ(::kill(idle, SIGCONT), 0);
+    reading.join();
+    ASSERT_TRUE(held.read) << held.message;
+    const read_outcome outcome = read_within(write("good.png", small_png()), 60);
+    EXPECT_FALSE(outcome.read);
+    EXPECT_EQ(outcome.message, "failed: the picture decoder \"" + naming.program + "\" could not be started: its " +
+                                   "template named process " + std::to_string(idle) + ", which is not a decoder it made");
+    EXPECT_EQ(::kill(idle, 0), 0);
+    EXPECT_NE(state_of(idle), 'Z');
+    EXPECT_NE(state_of(idle), '?');
 }
 
 // A decoder is asked of the template by one picture at a time: a picture that waits

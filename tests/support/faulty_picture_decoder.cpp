@@ -41,8 +41,18 @@
 // that name themselves wrongly:
 //   "-late-<ms>"      each names itself <ms> milliseconds after it was made, then
 //                     waits, its socket's closing ignored, until it is killed
+//   "-several-<ms>"   each makes two more decoders beside itself, children of the
+//                     program's as it is, and the three do as "-late-<ms>"
 //   "-names-<pid>"    each names process <pid>, then serves as any decoder
 //   "-names-parent"   each names its parent, the program, then serves as any decoder
+//   "-twice"          each names itself twice, then serves as any decoder
+//   "-long-<n>"       each sends a naming <n> bytes longer than a naming, then serves
+//   "-ends"           each ends before naming itself
+// or names them itself, each decoder then serving without naming itself:
+//   "-for-child"      names the decoder it made
+//   "-names-itself"   names itself
+// or ends with exit code 9 as it starts:
+//   "-exits"
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -53,8 +63,10 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -255,22 +267,53 @@ bool decode_faultily(const std::string& bytes, int type, wxImage& picture, std::
 // How the template's decoders name themselves: from the name it was started by.
 std::string naming;
 
-bool name_wrongly(int socket, const pelarn::decoder_made& made)
+// The number after `mode` in the naming, or -1 where the naming has no such mode.
+long long naming_number(const char* mode)
+{
+    const std::size_t at = naming.rfind(mode);
+    return at == std::string::npos ? -1 : std::atoll(naming.c_str() + at + std::strlen(mode));
+}
+
+bool naming_ends_with(const std::string& mode)
+{
+    return naming.size() >= mode.size() && naming.compare(naming.size() - mode.size(), mode.size(), mode) == 0;
+}
+
+bool name_wrongly(int socket, const pelarn::decoder_made& made, bool by_template)
 {
     pelarn::decoder_made said = made;
     const auto forever = pelarn::deadline_clock::time_point::max();
-    const std::size_t late = naming.rfind("-late-");
-    if (late != std::string::npos) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(naming.c_str() + late + 6)));
+    const bool template_names = naming_ends_with("-for-child") || naming_ends_with("-names-itself");
+    if (by_template) {
+        if (naming_ends_with("-names-itself")) said.pid = ::getpid();
+        return !template_names || pelarn::send_message(socket, &said, sizeof said, nullptr, 0, -1, forever);
+    }
+    if (template_names) return true;
+    if (naming_ends_with("-ends")) return false;
+    const long long several = naming_number("-several-");
+    const long long late = several >= 0 ? several : naming_number("-late-");
+    if (late >= 0) {
+        for (int more = 0; several >= 0 && more < 2; ++more)
+            if (::syscall(SYS_clone, CLONE_PARENT | SIGCHLD, nullptr, nullptr, nullptr, nullptr) == 0) break;
+        said.pid = ::getpid();
+        std::this_thread::sleep_for(std::chrono::milliseconds(late));
         pelarn::send_message(socket, &said, sizeof said, nullptr, 0, -1, forever);
         for (;;) ::pause();
+    }
+    const long long longer = naming_number("-long-");
+    if (longer >= 0) {
+        const std::string more(static_cast<std::size_t>(longer), 'x');
+        return pelarn::send_message(socket, &said, sizeof said, more.data(), more.size(), -1, forever);
     }
     const std::size_t names = naming.rfind("-names-");
     if (names != std::string::npos) {
         const std::string named = naming.substr(names + 7);
         said.pid = named == "parent" ? ::getppid() : std::atoll(named.c_str());
     }
-    return pelarn::send_message(socket, &said, sizeof said, nullptr, 0, -1, forever);
+    const int times = naming_ends_with("-twice") ? 2 : 1;
+    bool sent = true;
+    for (int i = 0; i < times; ++i) sent = sent && pelarn::send_message(socket, &said, sizeof said, nullptr, 0, -1, forever);
+    return sent;
 }
 
 } // namespace
@@ -282,5 +325,6 @@ int main(int argc, char** argv)
     pelarn::ensure_image_handlers();
     naming = argc > 0 ? argv[0] : "";
     naming = naming.substr(naming.rfind('/') + 1);
+    if (naming_ends_with("-exits")) return 9;
     return pelarn::run_picture_decoder_template(STDIN_FILENO, &decode_faultily, &name_wrongly);
 }
