@@ -2,7 +2,7 @@
 // joints alike: any bytes but NUL, U+FFFE and U+FFFF, which no document file can
 // carry, so that a name taken can always be saved. Bytes that are not UTF-8 are
 // kept as they are (an object named in a Shift-JIS MQO file): the document file
-// keeps them in a form of its own (io/byte_text.h).
+// keeps them in a form of its own (util/byte_text.h).
 #pragma once
 #include <stdexcept>
 #include <string>

@@ -1,6 +1,6 @@
 #include "core/pelarn_config.h"
 
-#include "io/byte_text.h"
+#include "util/byte_text.h"
 #include "util/error.h"
 #include "util/input_file.h"
 #include "util/warnings.h"

@@ -29,7 +29,7 @@ public:
     // text, with no control character other than tab, line feed and carriage return,
     // and no U+FFFE or U+FFFF. A value's bytes that are not UTF-8 (a file name from
     // a Latin-1 folder) are kept in the native document's form for them
-    // (io/byte_text.h); a key must be UTF-8 as well.
+    // (util/byte_text.h); a key must be UTF-8 as well.
     static bool can_hold(const std::string& text);
 
     // A missing key stores the default and returns it. Every getter and setter

@@ -5,9 +5,9 @@
 #include <xercesc/dom/DOM.hpp>
 
 #include "core/document_data.h"
-#include "io/byte_text.h"
 #include "io/pelarn_file_handler.h"
 #include "io/parsed_native_document.h"
+#include "util/byte_text.h"
 #include "util/error.h"
 #include "util/warnings.h"
 #include "util/xml_document.h"
