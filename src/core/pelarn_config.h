@@ -73,7 +73,8 @@ public:
     // (the XML library's own exceptions included): a missing file leaves the
     // tables as they were, one that cannot be read (a folder, a pipe, a file far
     // larger than settings ever are, malformed XML) does so with a warning, and an
-    // entry whose value does not convert is skipped alone, with a warning.
+    // entry whose value does not convert, or whose escapes spell a text the file
+    // cannot carry (see can_hold), is skipped alone, with a warning.
     void load();
     // Replaces the file atomically with every entry. std::runtime_error when it
     // cannot; the previous file then stays as it was. The exit handler logs it.
