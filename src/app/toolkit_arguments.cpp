@@ -1,6 +1,6 @@
 #include "app/toolkit_arguments.h"
 
-#include "io/byte_text.h"
+#include "util/byte_text.h"
 
 namespace pelarn {
 

@@ -4,7 +4,7 @@
 // "caf\xe9" folder, or argument 0 of a program installed there) with a warning on
 // standard error, and the arguments after it move down a place. Its copy holds
 // every argument in its place, one whose bytes are not UTF-8 in the form the program
-// writes such a text in its files (io/byte_text.h), which is UTF-8. The toolkit
+// writes such a text in its files (util/byte_text.h), which is UTF-8. The toolkit
 // looks in them only for its own options (the display's, for one); the program
 // itself never reads this copy.
 #pragma once

@@ -560,9 +560,10 @@ void document::save_recent_files() const
     config.set_int("recent_file_count", recent_file_count_);
     for (std::size_t i = 0; i < recent_.size(); ++i) {
         // A file name the settings file cannot carry (a control character in it)
-        // is left out of the list alone.
-        if (!recent_[i].empty() && pelarn_config::can_hold(recent_[i]))
-            config.set_string("recent_file_" + std::to_string(i), recent_[i]);
+        // is left out of the list alone. Its slot is emptied all the same: what an
+        // earlier run stored there would come back at the next start.
+        const bool storable = pelarn_config::can_hold(recent_[i]);
+        config.set_string("recent_file_" + std::to_string(i), storable ? recent_[i] : std::string());
     }
 }
 

@@ -1,6 +1,6 @@
 #include "core/pelarn_config.h"
 
-#include "io/byte_text.h"
+#include "util/byte_text.h"
 #include "util/error.h"
 #include "util/input_file.h"
 #include "util/warnings.h"
@@ -9,6 +9,7 @@
 
 #include <iomanip>
 #include <locale>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -291,11 +292,30 @@ void pelarn_config::load()
             const std::string kind = local_name_of(*entry);
             if (kind != "string" && kind != "int" && kind != "float" && kind != "color") continue;
             const std::string key = attribute_of(*entry, key_attribute);
+            const std::string written = text_of(*entry);
+            std::optional<std::string> form;
+            if (entry->hasAttribute(xml_string(byte_text::form_attribute).c_str()))
+                form = attribute_of(*entry, byte_text::form_attribute);
             std::string text;
-            if (!byte_text::read(attribute_of(*entry, byte_text::form_attribute), text_of(*entry), text)) {
+            const byte_text::read_result read = byte_text::read(form, written, text);
+            if (read == byte_text::read_result::other_form) {
                 config_warn(file_path_, key,
-                            "\"" + text_of(*entry) + "\" is not in the form \"" + byte_text::bytes_form +
+                            "\"" + written + "\" has the form \"" + *form + "\", which this program does not write; "
+                                "the default is used");
+                continue;
+            }
+            if (read == byte_text::read_result::bad_escape) {
+                config_warn(file_path_, key,
+                            "\"" + written + "\" is not in the form \"" + byte_text::bytes_form +
                                 "\"; the default is used");
+                continue;
+            }
+            // Escapes can spell what the file cannot carry (U+FFFE): taken, the entry
+            // would be dropped without a word at the next save.
+            if (!can_hold(text)) {
+                config_warn(file_path_, key,
+                            "\"" + written + "\" spells a control character, U+FFFE or U+FFFF, which the "
+                                "settings file cannot carry; the entry is left out");
                 continue;
             }
             try {

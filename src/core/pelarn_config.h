@@ -29,7 +29,7 @@ public:
     // text, with no control character other than tab, line feed and carriage return,
     // and no U+FFFE or U+FFFF. A value's bytes that are not UTF-8 (a file name from
     // a Latin-1 folder) are kept in the native document's form for them
-    // (io/byte_text.h); a key must be UTF-8 as well.
+    // (util/byte_text.h); a key must be UTF-8 as well.
     static bool can_hold(const std::string& text);
 
     // A missing key stores the default and returns it. Every getter and setter
@@ -73,7 +73,8 @@ public:
     // (the XML library's own exceptions included): a missing file leaves the
     // tables as they were, one that cannot be read (a folder, a pipe, a file far
     // larger than settings ever are, malformed XML) does so with a warning, and an
-    // entry whose value does not convert is skipped alone, with a warning.
+    // entry whose value does not convert, or whose escapes spell a text the file
+    // cannot carry (see can_hold), is skipped alone, with a warning.
     void load();
     // Replaces the file atomically with every entry. std::runtime_error when it
     // cannot; the previous file then stays as it was. The exit handler logs it.

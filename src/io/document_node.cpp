@@ -133,6 +133,13 @@ std::string document_node::attribute(std::string_view name) const
     return e ? attribute_of(*e, std::string(name)) : std::string();
 }
 
+bool document_node::has_attribute(std::string_view name) const
+{
+    if (tree_) return tree_->has_attribute(index_, name);
+    const xercesc::DOMElement* e = document_node_detail::as_element(dom_);
+    return e && e->hasAttribute(xml_string(std::string(name)).c_str());
+}
+
 document_node document_node::owner() const
 {
     if (tree_) return owner_ == xml_tree::none ? document_node() : document_node(tree_, owner_, owner_);

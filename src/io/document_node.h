@@ -67,6 +67,8 @@ public:
     std::string text() const;
     // The attribute's value, empty when absent.
     std::string attribute(std::string_view name) const;
+    // Whether the element has the attribute, empty or not.
+    bool has_attribute(std::string_view name) const;
     // The `object` or `static-object` element the node is part of, or null.
     document_node owner() const;
     // Reading a file's tree: gives the memory of the element's descendants back to

@@ -1,13 +1,15 @@
 #include "io/document_serializer.h"
 
+#include <optional>
 #include <stdexcept>
 
 #include <xercesc/dom/DOM.hpp>
 
 #include "core/document_data.h"
-#include "io/byte_text.h"
+#include "core/name_rule.h"
 #include "io/pelarn_file_handler.h"
 #include "io/parsed_native_document.h"
+#include "util/byte_text.h"
 #include "util/error.h"
 #include "util/warnings.h"
 #include "util/xml_document.h"
@@ -24,15 +26,29 @@ namespace {
 const char* const owner_name_property = "name";
 
 // The text of a property or reference element with its bytes as written (see
-// byte_text.h); false when the element gives them in a form this program does not
-// write, and `text` then holds the text as it stands.
-bool stored_text(const document_node& e, std::string& text)
+// byte_text.h) into `text`, and an empty reason; or why the file cannot give that
+// text, with `text` holding the text as it stands in the file.
+std::string stored_text(const document_node& e, std::string& text)
 {
     text = e.text();
+    std::optional<std::string> form;
+    if (e.has_attribute(byte_text::form_attribute)) form = e.attribute(byte_text::form_attribute);
     std::string bytes;
-    if (!byte_text::read(e.attribute(byte_text::form_attribute), text, bytes)) return false;
+    switch (byte_text::read(form, text, bytes)) {
+    case byte_text::read_result::other_form:
+        return "has the form \"" + *form + "\", which this program does not write: it writes \"" +
+               byte_text::bytes_form + "\" or none";
+    case byte_text::read_result::bad_escape:
+        return "is not in the form \"" + std::string(byte_text::bytes_form) +
+               "\": a \"%\" must be followed by the two hex digits of \"%\" or of a byte from 80 on";
+    case byte_text::read_result::read:
+        break;
+    }
+    // Only escapes can bring what no document carries: the XML reader refuses such a
+    // character written as it is.
+    if (form && !follows_name_rule(bytes)) return std::string("holds ") + name_rule_refuses;
     text = std::move(bytes);
-    return true;
+    return std::string();
 }
 
 } // namespace
@@ -44,6 +60,12 @@ document_serializer::document_serializer(element_type* element, pelarn_file_hand
 
 document_serializer::document_serializer(document_node node, pelarn_file_handler* handler, bool writing)
     : node_(node), handler_(handler), writing_(writing)
+{
+}
+
+document_serializer::document_serializer(document_node node, pelarn_file_handler* handler, std::string part,
+                                         bool list_item)
+    : node_(node), handler_(handler), writing_(false), part_(std::move(part)), list_item_(list_item)
 {
 }
 
@@ -104,9 +126,8 @@ std::string document_serializer::read_text(const std::string& tag, const std::st
     found = !e.is_null();
     if (!e) return std::string();
     std::string text;
-    if (!stored_text(e, text))
-        refuse_value(name, "is not in the form \"" + std::string(byte_text::bytes_form) +
-                               "\": a \"%\" must be followed by the two hex digits of \"%\" or of a byte from 80 on");
+    const std::string refusal = stored_text(e, text);
+    if (!refusal.empty()) refuse_value(name, refusal);
     return text;
 }
 
@@ -163,21 +184,33 @@ bool document_serializer::in_settings() const
     return node_.owner().has_tag(parsed_native_document::static_object_tag);
 }
 
+namespace {
+
+// ` "<name>"` of an element whose own property "name" names it, empty for one
+// without. That element may not have been read yet, and when its text cannot be
+// read it is shown as it stands in the file.
+std::string shown_name(const document_node& holder)
+{
+    const document_serializer whole(holder, nullptr, false);
+    const document_node name_element = whole.find_node(document_file::property_tag, owner_name_property);
+    if (!name_element) return std::string();
+    std::string name;
+    stored_text(name_element, name);
+    return " \"" + name + "\"";
+}
+
+} // namespace
+
 std::string document_serializer::owner_text() const
 {
     const document_node top = node_.owner();
     if (!top) return "an object";
-    if (top.has_tag(parsed_native_document::static_object_tag))
-        return "static object \"" + top.attribute(document_file::name_attribute) + "\"";
-    // The name is the object's own property; its element may not have been read yet,
-    // and when it cannot be read it is shown as it stands in the file.
-    const document_serializer whole(top, nullptr, false);
-    const document_node name_element = whole.find_node(document_file::property_tag, owner_name_property);
-    std::string name;
-    if (name_element) stored_text(name_element, name);
-    return top.attribute(document_file::classname_attribute) +
-           (name_element ? " \"" + name + "\"" : std::string()) + " (" +
-           top.attribute(document_file::id_attribute) + ")";
+    std::string text = top.has_tag(parsed_native_document::static_object_tag)
+                           ? "static object \"" + top.attribute(document_file::name_attribute) + "\""
+                           : top.attribute(document_file::classname_attribute) + shown_name(top) + " (" +
+                                 top.attribute(document_file::id_attribute) + ")";
+    if (!part_.empty()) text += ", " + part_ + (list_item_ ? shown_name(node_) : std::string());
+    return text;
 }
 
 void document_serializer::refuse_value(const std::string& property_name, const std::string& reason) const
@@ -196,7 +229,7 @@ document_serializer document_serializer::sub_object(const std::string& name) con
     if (writing_) return document_serializer(create_element(name, document_file::sub_object_tag), handler_, true);
     const document_node e = find_node(document_file::sub_object_tag, name);
     if (!e) return document_serializer(nullptr, nullptr, false);
-    return document_serializer(e, handler_, false);
+    return document_serializer(e, handler_, inner_part("sub-object \"" + name + "\""), false);
 }
 
 sub_object_list_serializer document_serializer::write_sub_object_list(const std::string& name) const
@@ -206,7 +239,13 @@ sub_object_list_serializer document_serializer::write_sub_object_list(const std:
 
 sub_object_list_serializer document_serializer::read_sub_object_list(const std::string& name) const
 {
-    return sub_object_list_serializer(find_node(document_file::sub_object_list_tag, name), handler_);
+    return sub_object_list_serializer(find_node(document_file::sub_object_list_tag, name), handler_,
+                                      inner_part("\"" + name + "\""));
+}
+
+std::string document_serializer::inner_part(const std::string& part) const
+{
+    return part_.empty() ? part : part_ + ", " + part;
 }
 
 } // namespace pelarn

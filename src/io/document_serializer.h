@@ -38,6 +38,10 @@ public:
     // On any node: also one of a file's compact tree (read mode) or of a tree
     // built for writing (write mode).
     document_serializer(document_node node, pelarn_file_handler* handler, bool writing);
+    // Read mode, on a part of an object (a sub-object, an item of a list of parts)
+    // that messages name by `part` after the object: `"joints" item 2`. A list item
+    // is named by its own property "name" as well, where it has one.
+    document_serializer(document_node node, pelarn_file_handler* handler, std::string part, bool list_item);
 
     bool is_serializing() const { return writing_; }
     bool is_deserializing() const { return !writing_; }
@@ -109,7 +113,8 @@ public:
     // std::runtime_error naming the object being read and the property.
     [[noreturn]] void refuse_value(const std::string& property_name, const std::string& reason) const;
     // "<class> \"<name>\" (<id>)" of the object being read, or "static object
-    // \"<name>\"": how messages about a file name what they are about.
+    // \"<name>\"", followed by the part being read where it is one: how messages
+    // about a file name what they are about.
     std::string owner_text() const;
 
     void write_reference(const std::string& name, const document_data* target) const;
@@ -179,10 +184,16 @@ private:
     void write_text(const std::string& name, const std::string& tag, const std::string& text) const;
     std::string read_text(const std::string& tag, const std::string& name, bool& found) const;
     document_data* read_reference_data(const std::string& name) const;
+    // The part of a part of this one, as messages name it.
+    std::string inner_part(const std::string& part) const;
 
     document_node node_;
     pelarn_file_handler* handler_;
     bool writing_;
+    // Read mode: where the node lies below its object, for messages; empty for the
+    // object itself.
+    std::string part_;
+    bool list_item_ = false;
     // Reading a file's tree: what the lookups of this element's children learnt.
     mutable xml_tree::child_lookup lookup_;
 };

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "core/object.h"
-#include "io/byte_text.h"
+#include "util/byte_text.h"
 #include "util/error.h"
 #include "util/xml_vocabulary.h"
 #include "io/document_file_names.h"

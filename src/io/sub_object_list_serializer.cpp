@@ -33,7 +33,8 @@ document_serializer sub_object_list_serializer::next()
     if (!e) PELARN_THROW(std::logic_error, "no more item");
     if (!e.has_tag(document_file::sub_object_tag)) PELARN_THROW(std::runtime_error, "invalid element found");
     current_ = e;
-    return document_serializer(e, handler_, false);
+    ++read_;
+    return document_serializer(e, handler_, part_ + " item " + std::to_string(read_), true);
 }
 
 } // namespace pelarn

@@ -1,6 +1,9 @@
 // A list of nested parts inside a document object's element: `sub-object-list`
 // with unnamed `sub-object` children, each written and read by its own serializer.
 #pragma once
+#include <string>
+#include <utility>
+
 #include "io/document_node.h"
 
 namespace pelarn {
@@ -10,8 +13,9 @@ class pelarn_file_handler;
 
 class sub_object_list_serializer {
 public:
-    sub_object_list_serializer(document_node list, pelarn_file_handler* handler)
-        : list_(list), handler_(handler)
+    // `part` names the list in messages about its items (see document_serializer).
+    sub_object_list_serializer(document_node list, pelarn_file_handler* handler, std::string part = std::string())
+        : list_(list), handler_(handler), part_(std::move(part))
     {
     }
 
@@ -29,6 +33,9 @@ private:
     document_node list_;
     pelarn_file_handler* handler_;
     document_node current_;
+    std::string part_;
+    // Items read so far.
+    int read_ = 0;
 };
 
 } // namespace pelarn

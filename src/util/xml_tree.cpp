@@ -546,6 +546,15 @@ std::string_view xml_tree::attribute(index n, std::string_view name) const
     return attribute(n, find_name(name));
 }
 
+bool xml_tree::has_attribute(index n, std::string_view name) const
+{
+    const index id = find_name(name);
+    if (id == none) return false;
+    for (std::uint32_t a = nodes_[n].first_attribute, end = attribute_end(n); a < end; ++a)
+        if (attributes_[a].name == id) return true;
+    return false;
+}
+
 namespace {
 
 std::uint64_t key_hash(xml_tree::index tag, std::string_view value)

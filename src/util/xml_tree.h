@@ -88,6 +88,8 @@ public:
     // The value of the attribute with the (qualified) name; empty when absent.
     std::string_view attribute(index n, index name) const;
     std::string_view attribute(index n, std::string_view name) const;
+    // Whether the element has the attribute, empty or not.
+    bool has_attribute(index n, std::string_view name) const;
 
     // What lookups of one element's children keep between them. Objects read their
     // properties mostly in the order they were written, so the search goes on from

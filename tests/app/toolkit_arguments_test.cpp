@@ -7,7 +7,7 @@
 
 #include <wx/strconv.h>
 
-#include "io/byte_text.h"
+#include "util/byte_text.h"
 
 namespace pelarn {
 namespace {

@@ -551,18 +551,25 @@ TEST_F(document_test, a_stored_recent_file_count_out_of_range_is_brought_within_
 }
 
 // A recent file whose name the settings file cannot carry is left out of the stored
-// list alone; the others are stored and the store is not refused.
+// list alone; the others are stored and the store is not refused. Its slot is
+// emptied as well: what an earlier run stored there does not come back at the next
+// start.
 TEST_F(document_test, a_recent_file_name_the_settings_cannot_carry_is_left_out_alone)
 {
     pelarn_config& config = pelarn_config::instance();
     doc().set_recent_file_count(0);
     doc().set_recent_file_count(8);
-    for (const char* key : {"recent_file_0", "recent_file_1", "recent_file_2"}) config.set_string(key, "");
+    for (const char* key : {"recent_file_0", "recent_file_1", "recent_file_2"}) config.set_string(key, "/older.pelarn");
     for (const char* p : {"/a.pelarn", "/b\x01.pelarn", "/c.pelarn"}) doc().add_recent_file(p, true);
     EXPECT_NO_THROW(doc().save_recent_files());
     EXPECT_EQ(config.get_string("recent_file_0", ""), "/c.pelarn");
     EXPECT_EQ(config.get_string("recent_file_1", ""), "");
     EXPECT_EQ(config.get_string("recent_file_2", ""), "/a.pelarn");
+    // The next start.
+    doc().set_recent_file_count(0);
+    doc().load_recent_files();
+    EXPECT_EQ(doc().recent_files(), (std::vector<std::string>{"/c.pelarn", "/a.pelarn"}));
+    for (const char* key : {"recent_file_0", "recent_file_1", "recent_file_2"}) config.set_string(key, "");
     doc().set_recent_file_count(0);
     doc().set_recent_file_count(8);
 }

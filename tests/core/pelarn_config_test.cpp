@@ -358,29 +358,50 @@ INSTANTIATE_TEST_SUITE_P(names, pelarn_config_file_name, ::testing::Values(
     [](const ::testing::TestParamInfo<file_name_case>& info) { return std::string(info.param.label); });
 
 // The reader takes the form's escapes as the writer makes them (hex digits in either
-// case); an entry in a form it does not write, or with an escape the writer never
-// makes, is skipped alone with a warning naming the file and the key, and the
-// getter's default stands in for it.
+// case); an entry in a form it does not write (the empty one too, which is no absent
+// form), with an escape the writer never makes, or whose escapes spell what the file
+// cannot carry (a recent file holding U+FFFE would be dropped at the next save), is
+// left out alone with a warning naming the file, the key and why, and the getter's
+// default stands in for it.
 TEST_F(pelarn_config_test, an_entry_in_a_form_the_program_does_not_write_is_skipped_alone_with_a_warning)
 {
-    put(in_root("  <string name=\"upper\" form=\"bytes\">caf%E9%25</string>\n"
-                "  <string name=\"lower\" form=\"bytes\">caf%e9</string>\n"
-                "  <string name=\"no_form\">caf%E9</string>\n"
-                "  <string name=\"ascii_escape\" form=\"bytes\">%41</string>\n"
-                "  <string name=\"cut_short\" form=\"bytes\">caf%E</string>\n"
-                "  <string name=\"not_hex\" form=\"bytes\">caf%G9</string>\n"
-                "  <string name=\"other_form\" form=\"base64\">Y2Fm</string>\n"
-                "  <int name=\"number\">3</int>\n"));
+    const std::string bad_escape = "is not in the form \"bytes\"; the default is used";
+    const std::string uncarried =
+        "spells a control character, U+FFFE or U+FFFF, which the settings file cannot carry; the entry is left out";
+    const auto other_form = [](const std::string& form) {
+        return "has the form \"" + form + "\", which this program does not write; the default is used";
+    };
+    const std::vector<std::pair<std::string, std::string>> skipped = {
+        {"<string name=\"ascii_escape\" form=\"bytes\">%41</string>", bad_escape},
+        {"<string name=\"cut_short\" form=\"bytes\">caf%E</string>", bad_escape},
+        {"<string name=\"not_hex\" form=\"bytes\">caf%G9</string>", bad_escape},
+        {"<string name=\"other_form\" form=\"base64\">Y2Fm</string>", other_form("base64")},
+        {"<string name=\"empty_form\" form=\"\">caf%E9</string>", other_form("")},
+        {"<string name=\"capital_form\" form=\"Bytes\">caf%E9</string>", other_form("Bytes")},
+        {"<string name=\"text_form\" form=\"text\">caf</string>", other_form("text")},
+        {"<string name=\"recent_file_0\" form=\"bytes\">/home/r%EF%BF%BEom.pelarn</string>", uncarried},
+        {"<string name=\"recent_file_1\" form=\"bytes\">/home/%E9%EF%BF%BF.pelarn</string>", uncarried},
+        {"<int name=\"count\" form=\"bytes\">%EF%BF%BE</int>", uncarried},
+    };
+    std::string entries = "  <string name=\"upper\" form=\"bytes\">caf%E9%25</string>\n"
+                          "  <string name=\"lower\" form=\"bytes\">caf%e9</string>\n"
+                          "  <string name=\"no_form\">caf%E9</string>\n"
+                          "  <int name=\"number\">3</int>\n";
+    for (const auto& [entry, reason] : skipped) entries += "  " + entry + "\n";
+    put(in_root(entries));
     warning_log log;
     pelarn_config config(file_);
     EXPECT_EQ(config.all_strings(), (std::map<std::string, std::string>{
                                         {"upper", "caf\xe9%"}, {"lower", "caf\xe9"}, {"no_form", "caf%E9"}}));
-    EXPECT_EQ(config.get_int("number", 0), 3);
-    ASSERT_EQ(log.lines.size(), 4u);
-    const char* skipped[] = {"ascii_escape", "cut_short", "not_hex", "other_form"};
-    for (std::size_t i = 0; i < log.lines.size(); ++i) {
-        EXPECT_THAT(log.lines[i], HasSubstr("\"" + file_ + "\", \"" + skipped[i] + "\""));
-        EXPECT_THAT(log.lines[i], HasSubstr("is not in the form \"bytes\"; the default is used"));
+    EXPECT_EQ(config.all_ints(), (std::map<std::string, int>{{"number", 3}}));
+    EXPECT_EQ(config.get_string("recent_file_0", ""), "");
+    ASSERT_EQ(log.lines.size(), skipped.size());
+    for (std::size_t i = 0; i < skipped.size(); ++i) {
+        const std::string& entry = skipped[i].first;
+        const std::size_t key_start = entry.find("name=\"") + 6;
+        const std::string key = entry.substr(key_start, entry.find('"', key_start) - key_start);
+        EXPECT_THAT(log.lines[i], HasSubstr("\"" + file_ + "\", \"" + key + "\"")) << entry;
+        EXPECT_THAT(log.lines[i], HasSubstr(skipped[i].second)) << entry;
     }
 }
 

@@ -1,5 +1,6 @@
 // Opening a file: one progress run, and a file that cannot be loaded leaves the
 // open document as it was.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,9 +10,11 @@
 
 #include "core/document.h"
 #include "core/history.h"
+#include "core/static_object_registry.h"
 #include "io/io_test_types.h"
 #include "io/pelarn_file_handler.h"
 #include "models/group_model.h"
+#include "models/root_model.h"
 #include "support/test_helpers.h"
 #include "util/slot_pool.h"
 
@@ -195,6 +198,112 @@ TEST_F(document_load_test, an_object_refusing_its_content_puts_the_old_document_
     expect_document_untouched();
     EXPECT_EQ(doc().loading_filename(), loading_before);
 }
+
+// A file bringing a text that no document can carry, or a text in a form this
+// program does not write, is refused naming the object and the property; the open
+// document stays. Each fixture is one small file in which "$form" and "$text" stand
+// for a form and an escape: with "bytes" and "%E9" it opens, so its refusal comes
+// from them alone.
+struct refused_text_case {
+    const char* label;
+    std::string content;
+    std::string form;
+    std::string escape;
+    std::string refusal;
+};
+
+void PrintTo(const refused_text_case& c, std::ostream* os) { *os << c.label; }
+
+const std::string name_rule_refusal = "holds NUL, U+FFFE or U+FFFF, which a document cannot carry";
+
+// An object whose property holds "<start>$text" in the form "$form".
+std::string object_with(const std::string& class_name, const std::string& property, const std::string& start)
+{
+    return "<object classname=\"" + class_name + "\" id=\"id1\"><property form=\"$form\" name=\"" + property +
+           "\">" + start + "$text</property></object>";
+}
+
+// A skeleton whose second joint's name is "knee$text".
+const std::string two_joints =
+    "<object classname=\"skeleton\" id=\"id1\"><property name=\"name\">legs</property>"
+    "<sub-object-list name=\"joints\">"
+    "<sub-object><property name=\"id\">0</property><property name=\"name\">hip</property></sub-object>"
+    "<sub-object><property name=\"id\">1</property><property form=\"$form\" name=\"name\">knee$text</property>"
+    "<property name=\"parent_id\">0</property></sub-object></sub-object-list></object>";
+
+const std::vector<refused_text_case> refused_texts = {
+    {"mesh_name", object_with("polygon_mesh", "name", "r"), "bytes", "%EF%BF%BE",
+     "polygon_mesh \"r%EF%BF%BE\" (id1): property \"name\" " + name_rule_refusal},
+    {"material_name", object_with("normal_material", "name", "m"), "bytes", "%EF%BF%BF",
+     "normal_material \"m%EF%BF%BF\" (id1): property \"name\" " + name_rule_refusal},
+    {"skeleton_name", object_with("skeleton", "name", "s"), "bytes", "%EF%BF%BE",
+     "skeleton \"s%EF%BF%BE\" (id1): property \"name\" " + name_rule_refusal},
+    {"joint_name", two_joints, "bytes", "%EF%BF%BF",
+     "skeleton \"legs\" (id1), \"joints\" item 2 \"knee%EF%BF%BF\": property \"name\" " + name_rule_refusal},
+    {"joint_name_with_a_bad_escape", two_joints, "bytes", "%zz",
+     "skeleton \"legs\" (id1), \"joints\" item 2 \"knee%zz\": property \"name\" is not in the form \"bytes\": "
+     "a \"%\" must be followed by the two hex digits of \"%\" or of a byte from 80 on"},
+    {"root_name",
+     "<static-object name=\"root_model\"><property form=\"$form\" name=\"name\">root$text</property></static-object>",
+     "bytes", "%EF%BF%BE", "static object \"root_model\": property \"name\" " + name_rule_refusal},
+    {"texture_file_name", object_with("texture_image", "filename", "t.png"), "bytes", "%EF%BF%BF",
+     "texture_image (id1): property \"filename\" " + name_rule_refusal},
+    {"empty_form", object_with("polygon_mesh", "name", "r"), "", "%E9",
+     "polygon_mesh \"r%E9\" (id1): property \"name\" has the form \"\", which this program does not write: it "
+     "writes \"bytes\" or none"},
+};
+
+class refused_text_load_test : public document_load_test, public ::testing::WithParamInterface<refused_text_case> {
+protected:
+    // The root model is the document's one static object with a name of its own.
+    void SetUp() override
+    {
+        document_load_test::SetUp();
+        static_object_registry::instance().add_static_object(model::root());
+    }
+    void TearDown() override
+    {
+        static_object_registry::instance().remove_static_object(model::root());
+        document_load_test::TearDown();
+    }
+
+    std::string file_of(const std::string& form, const std::string& escape) const
+    {
+        std::string content = GetParam().content;
+        for (const auto& [mark, text] : {std::pair<std::string, std::string>{"$form", form}, {"$text", escape}}) {
+            std::size_t at = 0;
+            while ((at = content.find(mark, at)) != std::string::npos) {
+                content.replace(at, mark.size(), text);
+                at += text.size();
+            }
+        }
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<pelarn-document xmlns=\"urn:pelarn:document\" version=\"0.3.5\">\n" + content +
+               "\n</pelarn-document>\n";
+    }
+};
+
+TEST_P(refused_text_load_test, is_refused_naming_the_object_and_the_property_and_the_document_stays)
+{
+    write("taken.pelarn", file_of("bytes", "%E9"));
+    ASSERT_NO_THROW(doc().load(path("taken.pelarn")));
+    doc().init();
+
+    open_a_document();
+    write("refused.pelarn", file_of(GetParam().form, GetParam().escape));
+    try {
+        doc().load(path("refused.pelarn"));
+        ADD_FAILURE() << "the load should fail";
+    } catch (const std::runtime_error& e) {
+        EXPECT_THAT(e.what(), ::testing::HasSubstr(GetParam().refusal));
+    }
+    expect_document_untouched();
+}
+
+INSTANTIATE_TEST_SUITE_P(texts, refused_text_load_test, ::testing::ValuesIn(refused_texts),
+                         [](const ::testing::TestParamInfo<refused_text_case>& info) {
+                             return std::string(info.param.label);
+                         });
 
 } // namespace
 } // namespace pelarn::test

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <ostream>
+#include <tuple>
 
 #include <xercesc/dom/DOM.hpp>
 
@@ -518,13 +519,20 @@ TEST_F(pelarn_file_handler_test, a_document_of_an_earlier_version_reads_and_save
 }
 
 // The reader takes only what the writer writes in the form "bytes"; anything else
-// refuses the file naming the object and the property.
+// refuses the file naming the object and the property, and why: a form of another
+// name (the empty one too, which is no absent form), or an escape the writer never makes.
 TEST_F(pelarn_file_handler_test, a_text_in_a_form_this_program_does_not_write_refuses_the_file)
 {
-    const std::vector<std::pair<std::string, std::string>> bad = {
-        {"bytes", "cut %E"}, {"bytes", "%"}, {"bytes", "%G9"}, {"bytes", "ascii %41"}, {"bytes", "nul %00"},
-        {"bytes", "%e9%2"}, {"hex", "caf%E9"}, {"BYTES", "caf%E9"}};
-    for (const auto& [form, text] : bad) {
+    const std::string bad_escape = "is not in the form \"bytes\": a \"%\" must be followed by the two hex digits";
+    const auto other_form = [](const std::string& form) {
+        return "has the form \"" + form + "\", which this program does not write: it writes \"bytes\" or none";
+    };
+    const std::vector<std::tuple<std::string, std::string, std::string>> bad = {
+        {"bytes", "cut %E", bad_escape}, {"bytes", "%", bad_escape},          {"bytes", "%G9", bad_escape},
+        {"bytes", "ascii %41", bad_escape}, {"bytes", "nul %00", bad_escape}, {"bytes", "%e9%2", bad_escape},
+        {"hex", "caf%E9", other_form("hex")}, {"BYTES", "caf%E9", other_form("BYTES")},
+        {"Bytes", "caf%E9", other_form("Bytes")}, {"text", "caf", other_form("text")}, {"", "caf%E9", other_form("")}};
+    for (const auto& [form, text, reason] : bad) {
         SCOPED_TRACE(form + " " + text);
         reset_document();
         const std::string file = path("bad.pelarn");
@@ -535,8 +543,7 @@ TEST_F(pelarn_file_handler_test, a_text_in_a_form_this_program_does_not_write_re
                               "    <property form=\"" + form + "\" name=\"note\">" + text + "</property>\n"
                               "  </object>\n"
                               "</pelarn-document>\n");
-        expect_failure([&] { handler_.load(file, false); },
-                       "io_node \"node\" (id7): property \"note\" is not in the form \"bytes\"");
+        expect_failure([&] { handler_.load(file, false); }, "io_node \"node\" (id7): property \"note\" " + reason);
     }
     // The object's own name in a broken form still names it, as it stands.
     write_text_file(path("bad.pelarn"), "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>\n"

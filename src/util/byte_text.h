@@ -13,8 +13,11 @@
 //
 // The reader takes only escapes the writer makes: "%" followed by the two digits of
 // "%" or of a byte from 80 on. A file cannot bring a NUL, or any other ASCII
-// character, in this way.
+// character, in this way. Escapes can still spell characters a file cannot carry
+// (EF BF BE is U+FFFE): each reader holds the bytes it read to the rule of its texts,
+// as it would a text given in any other way.
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -102,16 +105,27 @@ inline bool unescape(std::string_view text, std::string& bytes)
     return true;
 }
 
+// What reading a text in its element's form gave.
+enum class read_result {
+    read,
+    // The element names a form this program does not write: any but "bytes", the
+    // empty one included, which must not pass for no form at all.
+    other_form,
+    // An escape the writer cannot have made (see above).
+    bad_escape,
+};
+
 // The bytes of a text as its element holds it, given the element's form attribute
-// (empty where it has none), into `bytes`; false for a form or an escaped text this
-// program does not write, which leaves `bytes` unspecified.
-inline bool read(std::string_view form, std::string_view text, std::string& bytes)
+// (none where it has none), into `bytes`; on any result but `read`, `bytes` is
+// unspecified.
+inline read_result read(std::optional<std::string_view> form, std::string_view text, std::string& bytes)
 {
-    if (form.empty()) {
+    if (!form) {
         bytes.assign(text);
-        return true;
+        return read_result::read;
     }
-    return form == bytes_form && unescape(text, bytes);
+    if (*form != bytes_form) return read_result::other_form;
+    return unescape(text, bytes) ? read_result::read : read_result::bad_escape;
 }
 
 } // namespace pelarn::byte_text
