@@ -12,7 +12,7 @@ void show_command_error(const wxString& text) { wxMessageBox(text, _("Error"), w
 
 void show_command_exception(const std::exception& e)
 {
-    show_command_error(wxString::Format(_("Error:\n%s"), to_wx_string(text_for_user(e))));
+    show_command_error(wxString::Format(_("Error:\n%s"), window_text(text_for_user(e))));
 }
 
 } // namespace pelarn

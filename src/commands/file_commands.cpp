@@ -112,7 +112,7 @@ bool save_document_as(bool always_ask)
         document::instance().save(name);
         return true;
     } catch (const std::exception& e) {
-        show_command_error(_("Error") + wxT("\n") + to_wx_string(text_for_user(e)));
+        show_command_error(_("Error") + wxT("\n") + window_text(text_for_user(e)));
         return false;
     }
 }

@@ -93,7 +93,7 @@ void python_reload_some_extensions_command()
     std::vector<std::string> names;
     interpreter.extension_script_names(names);
     wxArrayString choices;
-    for (const std::string& path : names) choices.Add(to_wx_string(file_name_of(path)));
+    for (const std::string& path : names) choices.Add(window_text(file_name_of(path)));
     multi_choice_dialog dialog(command_dialog_parent(), _("Choose extension scripts to be reloaded."),
                                _("Reload extension scripts"), choices);
     if (dialog.ShowModal() != wxID_OK) return;

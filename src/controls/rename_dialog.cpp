@@ -9,7 +9,6 @@
 #include <wx/textctrl.h>
 
 #include "core/name_rule.h"
-#include "util/error.h"
 #include "util/string_functions.h"
 
 namespace pelarn {
@@ -50,8 +49,12 @@ bool rename_dialog::Validate()
     if (!wxDialog::Validate()) return false;
     try {
         check_name(name());
-    } catch (const std::invalid_argument& refused) {
-        wxMessageBox(to_wx_string(text_for_user(refused)), _("Error"), wxOK | wxICON_ERROR, this);
+    } catch (const std::invalid_argument&) {
+        // The rule's own text is written for scripts and logs; the user is told
+        // what to do, in the window's language.
+        wxMessageBox(_("This name contains a character that cannot be saved (NUL, U+FFFE or U+FFFF). Delete it "
+                       "and click OK again."),
+                     _("Error"), wxOK | wxICON_ERROR, this);
         name_field_->SetFocus();
         return false;
     }

@@ -26,7 +26,11 @@ public:
 protected:
     void update_control() override
     {
-        if (this->enable_for_target(this)) ChangeValue(to_wx_string(this->value_or(std::string())));
+        // A field that writes back keeps every byte (to_wx_string); one that only
+        // shows the text shows it as the window shows names.
+        if (!this->enable_for_target(this)) return;
+        const std::string value = this->value_or(std::string());
+        ChangeValue(IsEditable() ? to_wx_string(value) : window_text(value));
     }
 
 private:

@@ -107,19 +107,22 @@ std::string store_file_path()
     return state.directory.empty() ? std::string() : state.directory + config_file_name;
 }
 
-// A key is an attribute, which has no form for bytes that are not UTF-8: written,
-// such a byte would become U+FFFD and the entry would come back under another key.
-bool can_name(const std::string& key)
+// The one rule of a setting's name: why the file cannot carry it, or null when it
+// can. A key is an attribute, which has no form for bytes that are not UTF-8:
+// written, such a byte would become U+FFFD and the entry would come back under
+// another key.
+const char* key_refusal(const std::string& key)
 {
-    return pelarn_config::can_hold(key) && is_utf8(key);
+    if (!pelarn_config::can_hold(key))
+        return "a setting's name cannot hold a control character other than tab, line feed and carriage return, nor "
+               "U+FFFE or U+FFFF";
+    if (!is_utf8(key)) return "a setting's name must be UTF-8 text";
+    return nullptr;
 }
 
 const std::string& storable_key(const std::string& key)
 {
-    if (!pelarn_config::can_hold(key))
-        PELARN_THROW(std::invalid_argument, "a setting's name cannot hold a control character other than tab, line "
-                                            "feed and carriage return, nor U+FFFE or U+FFFF");
-    if (!is_utf8(key)) PELARN_THROW(std::invalid_argument, "a setting's name must be UTF-8 text");
+    if (const char* refusal = key_refusal(key)) PELARN_THROW(std::invalid_argument, refusal);
     return key;
 }
 
@@ -146,7 +149,7 @@ void append_entries(xercesc::DOMElement& root, const char* element_name,
         // The getters and setters let in no entry the file cannot carry (they refuse
         // it by this same rule); should one be there all the same, it alone stays
         // out rather than making the whole file unwritable.
-        if (!can_name(key) || !pelarn_config::can_hold(text)) continue;
+        if (key_refusal(key) || !pelarn_config::can_hold(text)) continue;
         xercesc::DOMElement& entry = append_element(root, element_name);
         set_attribute(entry, key_attribute, key);
         // A text that is not UTF-8 (a recent document in a Latin-1 folder) keeps its

@@ -1,8 +1,10 @@
 // Script class `pelarn_config`: the program's configuration store, typed get with a
 // default, set and has for its four tables, whole tables as dictionaries, and the
 // user-interface language (stored as a language code, read at the next start).
-// String values cross as names do (script_name.h): a recent document in a Latin-1
-// folder reads as a str with surrogate escapes and goes back as the same bytes.
+// String values and keys cross as names do (script_name.h): a recent document in a
+// Latin-1 folder reads as a str with surrogate escapes and goes back as the same
+// bytes; a key the file cannot carry is refused with ValueError, whether it comes as
+// bytes or as the str with surrogate escapes that such bytes read as.
 
 #include "core/pelarn_config.h"
 #include "python/script_guards.h"
@@ -33,23 +35,23 @@ class pelarn_config_proxy {
 public:
     explicit pelarn_config_proxy(pelarn_config* target) : config_(target) {}
 
-    script_name get_string(const std::string& name, const script_name& value) const
+    script_name get_string(const script_name& name, const script_name& value) const
     {
-        return {target().get_string(name, value.bytes)};
+        return {target().get_string(name.bytes, value.bytes)};
     }
-    int get_int(const std::string& name, int value) const { return target().get_int(name, value); }
+    int get_int(const script_name& name, int value) const { return target().get_int(name.bytes, value); }
     // Non-finite numbers would be written to the configuration file and lost on
     // reading: refused with ValueError, the default included, as it is stored too.
-    float get_float(const std::string& name, float value) const { return target().get_float(name, require_finite(value)); }
-    color get_color(const std::string& name, const color& value) const { return target().get_color(name, finite_color(value)); }
-    void set_string(const std::string& name, const script_name& value) const { target().set_string(name, value.bytes); }
-    void set_int(const std::string& name, int value) const { target().set_int(name, value); }
-    void set_float(const std::string& name, float value) const { target().set_float(name, require_finite(value)); }
-    void set_color(const std::string& name, const color& value) const { target().set_color(name, finite_color(value)); }
-    bool has_string(const std::string& name) const { return target().has_string(name); }
-    bool has_int(const std::string& name) const { return target().has_int(name); }
-    bool has_float(const std::string& name) const { return target().has_float(name); }
-    bool has_color(const std::string& name) const { return target().has_color(name); }
+    float get_float(const script_name& name, float value) const { return target().get_float(name.bytes, require_finite(value)); }
+    color get_color(const script_name& name, const color& value) const { return target().get_color(name.bytes, finite_color(value)); }
+    void set_string(const script_name& name, const script_name& value) const { target().set_string(name.bytes, value.bytes); }
+    void set_int(const script_name& name, int value) const { target().set_int(name.bytes, value); }
+    void set_float(const script_name& name, float value) const { target().set_float(name.bytes, require_finite(value)); }
+    void set_color(const script_name& name, const color& value) const { target().set_color(name.bytes, finite_color(value)); }
+    bool has_string(const script_name& name) const { return target().has_string(name.bytes); }
+    bool has_int(const script_name& name) const { return target().has_int(name.bytes); }
+    bool has_float(const script_name& name) const { return target().has_float(name.bytes); }
+    bool has_color(const script_name& name) const { return target().has_color(name.bytes); }
 
     pb::dict all_strings() const
     {

@@ -9,8 +9,17 @@
 #include <wx/filename.h>
 #include <wx/strconv.h>
 
+#include "util/xml_string.h"
+
 namespace pelarn {
 namespace {
+
+// The private-use characters by which the toolkit's UTF-8 conversion keeps the
+// bytes it cannot decode: U+100000 plus the byte.
+constexpr char32_t kept_byte_base = 0x100000;
+constexpr char32_t replacement_character = 0xFFFD;
+// wxString holds UTF-32 here: one wchar_t per code point.
+static_assert(sizeof(wchar_t) == 4, "a wchar_t must hold any code point");
 
 const wxMBConv& utf8_conversion()
 {
@@ -24,7 +33,32 @@ const wxMBConv& utf8_conversion()
 
 wxString to_wx_string(const std::string& text)
 {
-    return to_wx_string(text, utf8_conversion());
+    // Decoded here rather than by the toolkit's converter, which takes F4 90 80 80 as
+    // U+110000 and ED A0 80 as U+D800: neither converts back for the display.
+    std::wstring out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t start = i;
+        const char32_t c = decode_utf8(text, i);
+        const bool malformed = c == replacement_character && i - start == 1;
+        // A real U+100000..U+1000FF would read back as one byte: the converter keeps
+        // its four bytes as four kept bytes instead, and so does this.
+        if (!malformed && (c < kept_byte_base || c > kept_byte_base + 0xFF)) {
+            out += static_cast<wchar_t>(c);
+            continue;
+        }
+        for (std::size_t k = start; k < i; ++k)
+            out += static_cast<wchar_t>(kept_byte_base + static_cast<unsigned char>(text[k]));
+    }
+    return wxString(out);
+}
+
+wxString window_text(std::string_view bytes)
+{
+    std::wstring out;
+    out.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size();) out += static_cast<wchar_t>(decode_utf8(bytes, i));
+    return wxString(out);
 }
 
 std::string to_std_string(const wxString& text)

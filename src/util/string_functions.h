@@ -4,6 +4,7 @@
 #pragma once
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include <wx/string.h>
@@ -14,9 +15,18 @@ namespace pelarn {
 
 // UTF-8 to wxString. Bytes that are not valid UTF-8 (a Latin-1 file name, say)
 // are kept as private-use characters and come back unchanged from
-// `to_std_string`, rather than emptying the whole string.
+// `to_std_string`, rather than emptying the whole string. Total: a byte sequence
+// that would decode to a code point the toolkit cannot encode again (beyond
+// U+10FFFF, a surrogate) is kept byte by byte the same way, so no text made here
+// can make the toolkit fail. For texts that go back: file names, edited names.
 wxString to_wx_string(const std::string& text);
 std::string to_std_string(const wxString& text);
+
+// The text the window shows for a name or a file name: its UTF-8 as it stands,
+// each byte that is not part of UTF-8 (or would spell a code point the toolkit
+// cannot hold) as U+FFFD. Total and one way: for trees, lists, titles, menus and
+// messages, never for a field whose text is written back.
+wxString window_text(std::string_view bytes);
 
 // The same pair with an explicit conversion, for files in a known legacy
 // encoding.

@@ -266,6 +266,31 @@ TEST_F(config_accessor_test, a_key_or_text_the_settings_file_cannot_carry_is_ref
         << r.err;
 }
 
+// A key the settings file cannot carry because its bytes are not UTF-8 is refused
+// with the same ValueError whether it comes as bytes or as the str with surrogate
+// escapes such bytes read as (before, the str was a TypeError of the argument types).
+TEST_F(config_accessor_test, a_key_that_is_not_utf8_is_refused_with_value_error_as_bytes_and_as_str)
+{
+    const script_result r = run("import pelarn_api as P\n"
+                                "c = P.get_pelarn_config()\n"
+                                "for key in (b'caf\\xe9', 'caf\\udce9'):\n"
+                                "    for call in (lambda: c.set_string(key, 'x'), lambda: c.set_int(key, 1),\n"
+                                "                 lambda: c.set_float(key, 1.0), lambda: c.set_color(key, P.color(1, 1, 1)),\n"
+                                "                 lambda: c.get_string(key), lambda: c.get_int(key),\n"
+                                "                 lambda: c.get_float(key), lambda: c.get_color(key)):\n"
+                                "        try:\n"
+                                "            call()\n"
+                                "            print('stored', end=' ')\n"
+                                "        except Exception as e:\n"
+                                "            print(type(e).__name__, str(e).split(': ')[-1], end='; ')\n"
+                                "    print(c.has_string(key), c.has_int(key), c.has_float(key), c.has_color(key))\n");
+    const std::string refused = "ValueError a setting's name must be UTF-8 text; ";
+    std::string expected;
+    for (int k = 0; k < 8; ++k) expected += refused;
+    expected += "False False False False\n";
+    EXPECT_EQ(r.out, expected + expected) << r.err;
+}
+
 // A text whose bytes are not UTF-8 (a recent document in a Latin-1 folder) reads as
 // a str with surrogate escapes, in every table view as well, and that str, or bytes,
 // stores the bytes again.

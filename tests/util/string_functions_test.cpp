@@ -29,7 +29,59 @@ INSTANTIATE_TEST_SUITE_P(texts, string_round_trip, ::testing::Values(
     text_case{"ascii", "model_view.grid_shown"},
     text_case{"japanese", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e"},
     text_case{"latin1_file_name", "/home/user/caf\xe9.pelarn"},  // not valid UTF-8
-    text_case{"embedded_nul", std::string("a\0b", 3)}));
+    text_case{"embedded_nul", std::string("a\0b", 3)},
+    text_case{"beyond_u10ffff", "a\xf4\x90\x80\x80z"},
+    text_case{"encoded_surrogate", "a\xed\xa0\x80z"},
+    text_case{"five_byte_form", "\xf8\x88\x80\x80\x80"},
+    text_case{"private_use_u1000e9", "\xf4\x80\x83\xa9"},  // what a kept byte E9 is held as
+    text_case{"overlong_slash", "\xc0\xaf"},
+    text_case{"cut_sequence", "\xe6\x97"}));
+
+// What the toolkit hands on to the display is UTF-8 of code points up to U+10FFFF
+// that are not surrogates; a wxString holding any other fails that conversion (an
+// assertion, and an empty text) or makes invalid UTF-8 (a warning of the display).
+bool toolkit_can_hold(const wxString& text)
+{
+    for (const wxUniChar c : text) {
+        const auto code = static_cast<unsigned long>(c.GetValue());
+        if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    }
+    return true;
+}
+
+TEST_P(string_round_trip, gives_the_toolkit_only_characters_it_can_hold)
+{
+    EXPECT_TRUE(toolkit_can_hold(to_wx_string(GetParam().bytes)));
+    EXPECT_TRUE(toolkit_can_hold(window_text(GetParam().bytes)));
+}
+
+struct shown_case {
+    const char* label;
+    std::string bytes;
+    std::u32string shown;
+};
+
+void PrintTo(const shown_case& c, std::ostream* os) { *os << c.label; }
+
+class window_text_of : public ::testing::TestWithParam<shown_case> {};
+
+// Each byte that is not part of UTF-8 shows as one U+FFFD; UTF-8, the replacement
+// character itself included, shows as it is.
+TEST_P(window_text_of, shows_each_byte_that_is_not_utf8_as_a_replacement_character)
+{
+    const wxString shown = window_text(GetParam().bytes);
+    std::u32string code_points;
+    for (const wxUniChar c : shown) code_points += static_cast<char32_t>(c.GetValue());
+    EXPECT_EQ(code_points, GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(names, window_text_of, ::testing::Values(
+    shown_case{"utf8", "Cube \xe6\x97\xa5 \xf0\x9f\x8e\xa8", U"Cube \u65e5 \U0001f3a8"},
+    shown_case{"latin1", "caf\xe9", U"caf\ufffd"},
+    shown_case{"beyond_u10ffff", "a\xf4\x90\x80\x80", U"a\ufffd\ufffd\ufffd\ufffd"},
+    shown_case{"encoded_surrogate", "\xed\xa0\x80" "b", U"\ufffd\ufffd\ufffdb"},
+    shown_case{"replacement_character", "\xef\xbf\xbd", U"\ufffd"},
+    shown_case{"private_use", "\xf4\x80\x83\xa9", U"\U001000e9"}));
 
 TEST(string_conversion, is_utf8_whatever_the_locale)
 {

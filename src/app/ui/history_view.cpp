@@ -18,7 +18,7 @@ constexpr int history_tree_id = 0;
 
 void append_history_records(wxTreeCtrl& tree, const wxTreeItemId& parent, const memento& record)
 {
-    const wxTreeItemId item = tree.AppendItem(parent, to_wx_string(record.description()));
+    const wxTreeItemId item = tree.AppendItem(parent, window_text(record.description()));
     if (const auto* group = dynamic_cast<const group_memento*>(&record)) {
         for (std::size_t i = 0; i < group->size(); ++i)
             append_history_records(tree, item, *group->child(i));

@@ -451,7 +451,7 @@ void main_window::rebuild_recent_files_menu()
         const wxString prefix = k < 9 ? wxString::Format(wxT("(&%d) "), static_cast<int>(k + 1))
                                       : wxString::Format(wxT("(&%c) "), static_cast<char>('A' + (k - 9)));
         recent_files_menu_->Append(id_first_recent_file + static_cast<int>(k),
-                                   prefix + to_wx_string(files[k]));
+                                   prefix + window_text(files[k]));
     }
 }
 
@@ -573,7 +573,7 @@ void main_window::enable_menus(bool enable)
 void main_window::update_title()
 {
     const std::string& file = document::instance().filename();
-    const wxString name = file.empty() ? _("Untitled") : wxFileName(to_wx_string(file)).GetFullName();
+    const wxString name = file.empty() ? _("Untitled") : window_text(file_name_of(file));
     SetTitle(name + wxT(" - pelarn"));
 }
 
@@ -599,8 +599,8 @@ void main_window::import_files(const std::vector<std::string>& paths)
         try {
             document::instance().import_other_file(path);
         } catch (const std::exception& e) {
-            wxMessageBox(wxString::Format(_("Failed to import data from '%s':\n%s"), to_wx_string(path),
-                                          to_wx_string(e.what())),
+            wxMessageBox(wxString::Format(_("Failed to import data from '%s':\n%s"), window_text(path),
+                                          window_text(e.what())),
                          _("Stop import"), wxOK | wxICON_ERROR, nullptr);
             return;
         }

@@ -62,7 +62,7 @@ bool filtering = false;
 
 void show_error(const std::string& text)
 {
-    wxMessageBox(wxString::Format(_("Error:\n%s"), to_wx_string(text)), _("Error"), wxOK | wxICON_ERROR, nullptr);
+    wxMessageBox(wxString::Format(_("Error:\n%s"), window_text(text)), _("Error"), wxOK | wxICON_ERROR, nullptr);
 }
 
 // The crash report, modal, with no parent: it offers to save the document first.
@@ -225,7 +225,7 @@ int pelarn_app::OnRun()
     try {
         return wxApp::OnRun();
     } catch (const std::exception& e) {
-        show_crash_report(to_wx_string(e.what()));
+        show_crash_report(window_text(e.what()));
     } catch (...) {
         show_crash_report(unknown_exception_text);
     }

@@ -21,6 +21,7 @@
 
 #include "app/ui/dialog_placement.h"
 #include "controls/first_show.h"
+#include "util/string_functions.h"
 #include "util/warnings.h"
 
 namespace pelarn {
@@ -129,7 +130,7 @@ inline void install_program_log()
     program_log_detail::installed_log& state = program_log_detail::installed();
     if (state.log) return;
     state.log = new program_log();
-    set_warning_receiver([](const std::string& text) { wxLogWarning("%s", wxString::FromUTF8(text.c_str())); });
+    set_warning_receiver([](const std::string& text) { wxLogWarning("%s", window_text(text)); });
 }
 
 inline void remove_program_log()

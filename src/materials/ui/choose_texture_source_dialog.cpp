@@ -7,6 +7,7 @@
 #include "controls/image_box.h"
 #include "materials/material_lists.h"
 #include "materials/ui/thumbnail_bitmap.h"
+#include "util/string_functions.h"
 
 namespace pelarn {
 
@@ -22,7 +23,7 @@ choose_texture_source_dialog::choose_texture_source_dialog(wxWindow* parent)
         for (int i = 0; i < sources->size(); ++i) {
             const texture_source* source = sources->at(i);
             const int icon = icons_.Add(list_icon(source->thumbnail(), icon_size));
-            list_->InsertItem(i, wxString::FromUTF8(source->name().c_str()), icon);
+            list_->InsertItem(i, window_text(source->name()), icon);
         }
     }
     preview_ = new image_box(this, wxID_ANY, wxDefaultPosition, wxSize(104, 104),

@@ -11,6 +11,7 @@
 
 #include "controls/rename_dialog.h"
 #include "models/ui/model_ui_support.h"
+#include "util/string_functions.h"
 
 namespace pelarn {
 
@@ -59,7 +60,7 @@ wxSize thumbnail_list_box_base::name_extent(const std::string& name) const
     wxClientDC dc(const_cast<thumbnail_list_box_base*>(this));
     dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
     wxCoord w = 0, h = 0, descent = 0, leading = 0;
-    dc.GetTextExtent(wxString::FromUTF8(name.c_str()), &w, &h, &descent, &leading);
+    dc.GetTextExtent(window_text(name), &w, &h, &descent, &leading);
     // The height already holds the descent; the leading keeps lines apart.
     const wxSize extent(w, h + leading);
     name_extents_.emplace(name, extent);
@@ -188,7 +189,7 @@ void thumbnail_list_box_base::on_paint(wxPaintEvent&)
         if (bitmap.IsOk()) dc.DrawBitmap(bitmap, cell.x + std::max(0, (cell.width - bw) / 2), cell.y, true);
         const std::string name = item_name(i);
         const int tw = name_extent(name).x;
-        dc.DrawText(wxString::FromUTF8(name.c_str()), cell.x + std::max(0, (cell.width - tw) / 2), cell.y + bh);
+        dc.DrawText(window_text(name), cell.x + std::max(0, (cell.width - tw) / 2), cell.y + bh);
         dc.DestroyClippingRegion();
     }
 

@@ -107,7 +107,7 @@ void joint_tree_ctrl::append_joint_item(const wxTreeItemId& parent, const joint*
         const auto [place, j] = pending.back();
         pending.pop_back();
         const wxTreeItemId item =
-            tree_->AppendItem(place.parent, to_wx_string(j->name()), image, -1, new joint_tree_item_data(j->id()));
+            tree_->AppendItem(place.parent, window_text(j->name()), image, -1, new joint_tree_item_data(j->id()));
         if (link_selection_ && j->select()) {
             const bool before = updating_;
             updating_ = true;

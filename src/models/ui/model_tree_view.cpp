@@ -140,7 +140,7 @@ int model_tree_view::text_width(const model* m) const
 {
     ++rows_measured_;
     int w = 0, h = 0;
-    GetTextExtent(to_wx_string(m->name()), &w, &h);
+    GetTextExtent(window_text(m->name()), &w, &h);
     return w;
 }
 
@@ -304,7 +304,7 @@ void model_tree_view::draw_row(wxDC& dc, model* m, int x, int y, bool single) co
             dc.DrawBitmap(toggle, x + (row_height_ - w) / 2, y + (row_height_ - h) / 2, false);
         }
         const int body = x + row_height_;
-        const wxString name = to_wx_string(m->name());
+        const wxString name = window_text(m->name());
         int tw = 0, th = 0;
         dc.GetTextExtent(name, &tw, &th);
         dc.SetPen(*wxTRANSPARENT_PEN);

@@ -21,7 +21,7 @@ wxBitmap model_ui_bitmap(const std::string& file_name, int size)
 
 void show_model_error(const std::exception& e)
 {
-    wxMessageBox(to_wx_string(text_for_user(e)), _("Error"), wxOK | wxICON_ERROR, nullptr);
+    wxMessageBox(window_text(text_for_user(e)), _("Error"), wxOK | wxICON_ERROR, nullptr);
 }
 
 } // namespace pelarn

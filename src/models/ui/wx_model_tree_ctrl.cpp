@@ -94,7 +94,7 @@ void wx_model_tree_ctrl::show_names(const wxTreeItemId& from)
 {
     walk_items(from, [this](const wxTreeItemId& item) {
         if (auto* data = dynamic_cast<wx_model_tree_item_data*>(tree_->GetItemData(item))) {
-            const wxString text = to_wx_string(data->target->name());
+            const wxString text = window_text(data->target->name());
             if (tree_->GetItemText(item) != text) tree_->SetItemText(item, text);
         }
         return false;
@@ -160,7 +160,7 @@ void wx_model_tree_ctrl::add_models()
         model* m = next.m;
         const int image = image_index_of(m);
         auto* data = new wx_model_tree_item_data(m);
-        const wxString text = to_wx_string(m->name());
+        const wxString text = window_text(m->name());
         const wxTreeItemId item = next.place.parent.IsOk()
                                       ? tree_->AppendItem(next.place.parent, text, image, -1, data)
                                       : tree_->AddRoot(text, image, -1, data);

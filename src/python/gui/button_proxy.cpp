@@ -32,7 +32,7 @@ namespace button_proxy_detail {
 
 namespace pb = pybind11;
 
-button_proxy new_button(const window_proxy& parent, const std::string& label, int id)
+button_proxy new_button(const window_proxy& parent, const script_text& label, int id)
 {
     return make_child_window<py_button, button_proxy>(parent, id, to_toolkit_text(label), wxDefaultPosition,
                                                       wxDefaultSize, 0, wxDefaultValidator, wxT("button"));
@@ -47,8 +47,8 @@ void export_button(pb::module_& m)
         .def_static("new", &new_button, pb::arg("parent"), pb::arg("label"), pb::arg("id") = -1,
                     "Create a new button.")
         .def_property(
-            "label", [](const button_proxy& self) { return to_std_string(button_of(self)->GetLabel()); },
-            [](const button_proxy& self, const std::string& label) { button_of(self)->SetLabel(to_toolkit_text(label)); },
+            "label", [](const button_proxy& self) { return from_toolkit_text(button_of(self)->GetLabel()); },
+            [](const button_proxy& self, const script_text& label) { button_of(self)->SetLabel(to_toolkit_text(label)); },
             "Button label.")
         .def_property(
             "id", [](const button_proxy& self) { return button_of(self)->GetId(); },

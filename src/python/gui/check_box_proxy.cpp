@@ -31,7 +31,7 @@ namespace check_box_proxy_detail {
 
 namespace pb = pybind11;
 
-check_box_proxy new_check_box(const window_proxy& parent, const std::string& label)
+check_box_proxy new_check_box(const window_proxy& parent, const script_text& label)
 {
     return make_child_window<py_check_box, check_box_proxy>(parent, wxID_ANY, to_toolkit_text(label), wxDefaultPosition,
                                                             wxDefaultSize, 0, wxDefaultValidator, wxT("check"));
@@ -49,8 +49,8 @@ void export_check_box(pb::module_& m)
             [](const check_box_proxy& self, bool value) { check_box_of(self)->SetValue(value); },
             "Is the check box checked?")
         .def_property(
-            "label", [](const check_box_proxy& self) { return to_std_string(check_box_of(self)->GetLabel()); },
-            [](const check_box_proxy& self, const std::string& label) {
+            "label", [](const check_box_proxy& self) { return from_toolkit_text(check_box_of(self)->GetLabel()); },
+            [](const check_box_proxy& self, const script_text& label) {
                 check_box_of(self)->SetLabel(to_toolkit_text(label));
             },
             "Label of the check box.")

@@ -63,8 +63,8 @@ void export_dialog(pb::module_& m)
                                "Return code set by end_modal().")
         .def_property_readonly("is_modal", [](const p& d) { return d.real_window_as<py_dialog>()->IsModal(); },
                                "Is modal dialog?")
-        .def_property("title", [](const p& d) { return to_std_string(d.real_window_as<py_dialog>()->GetTitle()); },
-                      [](const p& d, const std::string& title) {
+        .def_property("title", [](const p& d) { return from_toolkit_text(d.real_window_as<py_dialog>()->GetTitle()); },
+                      [](const p& d, const script_text& title) {
                           d.real_window_as<py_dialog>()->SetTitle(to_toolkit_text(title));
                       },
                       "Dialog title.");

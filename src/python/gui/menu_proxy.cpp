@@ -61,13 +61,13 @@ namespace pb = pybind11;
 
 // The toolkit asserts on an item without a text (only its stock items may have none):
 // refused before it is asked.
-const std::string& require_label(const std::string& label)
+const script_text& require_label(const script_text& label)
 {
-    if (label.empty()) PELARN_THROW(std::invalid_argument, "a menu item needs a label");
+    if (label.bytes.empty()) PELARN_THROW(std::invalid_argument, "a menu item needs a label");
     return label;
 }
 
-menu_item_proxy append(const menu_proxy& menu, const std::string& label, wxItemKind kind, bool sub_menu)
+menu_item_proxy append(const menu_proxy& menu, const script_text& label, wxItemKind kind, bool sub_menu)
 {
     py_menu& m = menu.real_menu();
     if (kind != wxITEM_SEPARATOR) require_label(label);
@@ -84,18 +84,18 @@ void export_menu(pb::module_& m)
         .value("radio", wxITEM_RADIO);
 
     pb::class_<menu_proxy>(m, "menu")
-        .def("append", [](const menu_proxy& p, const std::string& label) { return append(p, label, wxITEM_NORMAL, false); },
+        .def("append", [](const menu_proxy& p, const script_text& label) { return append(p, label, wxITEM_NORMAL, false); },
              pb::arg("label"), "Append a menu item.")
         .def("append_check",
-             [](const menu_proxy& p, const std::string& label) { return append(p, label, wxITEM_CHECK, false); },
+             [](const menu_proxy& p, const script_text& label) { return append(p, label, wxITEM_CHECK, false); },
              pb::arg("label"), "Append a checkable menu item.")
         .def("append_radio",
-             [](const menu_proxy& p, const std::string& label) { return append(p, label, wxITEM_RADIO, false); },
+             [](const menu_proxy& p, const script_text& label) { return append(p, label, wxITEM_RADIO, false); },
              pb::arg("label"), "Append a radio menu item.")
-        .def("append_separator", [](const menu_proxy& p) { return append(p, std::string(), wxITEM_SEPARATOR, false); },
+        .def("append_separator", [](const menu_proxy& p) { return append(p, script_text{}, wxITEM_SEPARATOR, false); },
              "Append a separator.")
         .def("append_sub_menu",
-             [](const menu_proxy& p, const std::string& label) { return append(p, label, wxITEM_NORMAL, true); },
+             [](const menu_proxy& p, const script_text& label) { return append(p, label, wxITEM_NORMAL, true); },
              pb::arg("label"), "Append a sub menu item.");
 
     using i = menu_item_proxy;
@@ -115,8 +115,8 @@ void export_menu(pb::module_& m)
                       "Is checked?")
         .def_property("enabled", [](const i& p) { return p.real_item().IsEnabled(); },
                       [](const i& p, bool enabled) { p.real_item().Enable(enabled); }, "Is enabled?")
-        .def_property("label", [](const i& p) { return to_std_string(p.real_item().GetItemLabel()); },
-                      [](const i& p, const std::string& label) {
+        .def_property("label", [](const i& p) { return from_toolkit_text(p.real_item().GetItemLabel()); },
+                      [](const i& p, const script_text& label) {
                           py_menu_item& item = p.real_item();
                           // A separator shows no text.
                           if (!item.IsSeparator()) item.SetItemLabel(to_toolkit_text(require_label(label)));

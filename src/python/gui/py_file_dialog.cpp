@@ -139,8 +139,8 @@ template <class Get, class Set>
 void add_text_property(pb::class_<file_dialog_object>& c, const char* name, Get get, Set set, const char* doc)
 {
     c.def_property(
-        name, [get](const file_dialog_object& self) { return to_std_string((file_dialog_of(self).*get)()); },
-        [set](const file_dialog_object& self, const std::string& text) {
+        name, [get](const file_dialog_object& self) { return from_toolkit_text((file_dialog_of(self).*get)()); },
+        [set](const file_dialog_object& self, const script_text& text) {
             (file_dialog_of(self).*set)(to_toolkit_text(text));
         },
         doc);
@@ -220,8 +220,8 @@ void export_directory_dialog(pb::module_& m)
             "Create a directory dialog.")
         .def_property(
             "message",
-            [](const directory_dialog_object& self) { return to_std_string(directory_dialog_of(self).GetMessage()); },
-            [](const directory_dialog_object& self, const std::string& text) {
+            [](const directory_dialog_object& self) { return from_toolkit_text(directory_dialog_of(self).GetMessage()); },
+            [](const directory_dialog_object& self, const script_text& text) {
                 directory_dialog_of(self).SetMessage(to_toolkit_text(text));
             },
             "Message show in the dialog box.")

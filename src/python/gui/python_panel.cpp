@@ -312,7 +312,7 @@ void python_panel::open_script(const std::string& path)
             opened = tab->load_file(path);
             if (opened) scripts_->AddPage(tab, tab->display_name(), false);
         } catch (const std::exception&) {
-            wxMessageBox(_("Failed to open the file:\n") + to_wx_string(path), _("Error"), wxOK, this);
+            wxMessageBox(_("Failed to open the file:\n") + window_text(path), _("Error"), wxOK, this);
             opened = false;
         }
         if (!opened) {
@@ -558,7 +558,7 @@ void python_panel::on_tool(wxCommandEvent& event)
         default: event.Skip(); break;
         }
     } catch (const std::exception& e) {
-        wxMessageBox(to_wx_string(message_of_error_text(e.what())), _("Error"), wxOK | wxICON_ERROR, this);
+        wxMessageBox(window_text(message_of_error_text(e.what())), _("Error"), wxOK | wxICON_ERROR, this);
     }
 }
 

@@ -276,7 +276,7 @@ int python_text_ctrl::page_index() const
 
 wxString python_text_ctrl::display_name() const
 {
-    return file_name_.empty() ? _("no name") : to_wx_string(file_name_of(file_name_));
+    return file_name_.empty() ? _("no name") : window_text(file_name_of(file_name_));
 }
 
 void python_text_ctrl::set_modified()
@@ -303,7 +303,7 @@ bool python_text_ctrl::load_file(const std::string& path)
     try {
         content = read_script_file(path);
     } catch (const std::exception&) {
-        wxMessageBox(_("Failed to open ") + to_wx_string(path), _("Error"), wxOK | wxICON_ERROR, this);
+        wxMessageBox(_("Failed to open ") + window_text(path), _("Error"), wxOK | wxICON_ERROR, this);
         return false;
     }
     set_text_quietly(content);
@@ -341,8 +341,8 @@ bool python_text_ctrl::save(bool ask_for_name)
     } catch (const std::exception& e) {
         // The old file is intact and the tab keeps its name and its modified flag, so
         // closing it still asks.
-        wxMessageBox(_("Failed to save the file:\n") + to_wx_string(path) + wxT("\n") +
-                         to_wx_string(message_of_error_text(e.what())),
+        wxMessageBox(_("Failed to save the file:\n") + window_text(path) + wxT("\n") +
+                         window_text(message_of_error_text(e.what())),
                      _("Error"), wxOK | wxICON_ERROR, this);
         return false;
     }

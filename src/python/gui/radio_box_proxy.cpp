@@ -42,8 +42,8 @@ void export_radio_box(pb::module_& m)
     pb::class_<radio_box_proxy, items_ctrl_proxy>(m, "radio_box")
         .def_static("new", &make_radio_box, pb::arg("parent"), pb::arg("label"), pb::arg("items"),
                     pb::arg("horizontal") = false, "Create a new radio_box")
-        .def_property("label", [](const p& r) { return to_std_string(r.real_window()->GetLabel()); },
-                      [](const p& r, const std::string& label) { r.real_window()->SetLabel(to_toolkit_text(label)); },
+        .def_property("label", [](const p& r) { return from_toolkit_text(r.real_window()->GetLabel()); },
+                      [](const p& r, const script_text& label) { r.real_window()->SetLabel(to_toolkit_text(label)); },
                       "Radio box label.")
         .def("connect_selection_changed", [](const p& r, const pb::object& handler) {
                  auto* box = r.real_window_as<py_radio_box>();

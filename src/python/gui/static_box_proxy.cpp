@@ -19,7 +19,7 @@ namespace static_box_proxy_detail {
 
 namespace pb = pybind11;
 
-static_box_proxy new_static_box(const window_proxy& parent, const std::string& label)
+static_box_proxy new_static_box(const window_proxy& parent, const script_text& label)
 {
     return make_child_window<wxStaticBox, static_box_proxy>(parent, wxID_ANY, to_toolkit_text(label), wxDefaultPosition,
                                                             wxDefaultSize, 0, wxT("groupBox"));
@@ -33,8 +33,8 @@ void export_static_box(pb::module_& m)
     pb::class_<static_box_proxy, window_proxy>(m, "static_box")
         .def_static("new", &new_static_box, "Create a new static_box")
         .def_property(
-            "label", [](const static_box_proxy& self) { return to_std_string(static_box_of(self)->GetLabel()); },
-            [](const static_box_proxy& self, const std::string& label) {
+            "label", [](const static_box_proxy& self) { return from_toolkit_text(static_box_of(self)->GetLabel()); },
+            [](const static_box_proxy& self, const script_text& label) {
                 static_box_of(self)->SetLabel(to_toolkit_text(label));
             },
             "Label of the static box.")

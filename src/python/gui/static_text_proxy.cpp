@@ -19,7 +19,7 @@ namespace static_text_proxy_detail {
 
 namespace pb = pybind11;
 
-static_text_proxy new_static_text(const window_proxy& parent, const std::string& label)
+static_text_proxy new_static_text(const window_proxy& parent, const script_text& label)
 {
     return make_child_window<wxStaticText, static_text_proxy>(parent, wxID_ANY, to_toolkit_text(label),
                                                               wxDefaultPosition, wxDefaultSize, 0, wxT("staticText"));
@@ -33,9 +33,9 @@ void export_static_text(pb::module_& m)
         .def_property(
             "label",
             [](const static_text_proxy& self) {
-                return to_std_string(self.real_window_as<wxStaticText>()->GetLabel());
+                return from_toolkit_text(self.real_window_as<wxStaticText>()->GetLabel());
             },
-            [](const static_text_proxy& self, const std::string& label) {
+            [](const static_text_proxy& self, const script_text& label) {
                 self.real_window_as<wxStaticText>()->SetLabel(to_toolkit_text(label));
             },
             "Label text.");

@@ -7,6 +7,11 @@
 //
 // Every text of a script window (labels, titles, items, page and box texts) goes
 // through `to_toolkit_text`, every window size through `toolkit_window_size`.
+//
+// Labels and titles cross as names do (python/script_name.h): a script may give
+// bytes that are not UTF-8, or the str with surrogate escapes that such bytes read
+// as, and reads back that str; pybind11's own std::string would take the bytes and
+// then fail with UnicodeDecodeError on reading them. `script_text` is that value.
 #pragma once
 #include <stdexcept>
 #include <string>
@@ -14,10 +19,13 @@
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
+#include "python/script_name.h"
 #include "util/error.h"
 #include "util/string_functions.h"
 
 namespace pelarn::py::gui {
+
+using script_text = script_name;
 
 // The text as the toolkit takes it (UTF-8, see to_wx_string); std::invalid_argument
 // "a text cannot hold a NUL character" when it holds one: the toolkit's texts end at
@@ -27,6 +35,11 @@ inline wxString to_toolkit_text(const std::string& text)
     if (text.find('\0') != std::string::npos) PELARN_THROW(std::invalid_argument, "a text cannot hold a NUL character");
     return to_wx_string(text);
 }
+
+inline wxString to_toolkit_text(const script_text& text) { return to_toolkit_text(text.bytes); }
+
+// A label or title as the script set it: to_toolkit_text keeps every byte.
+inline script_text from_toolkit_text(const wxString& text) { return {to_std_string(text)}; }
 
 // The size itself; std::invalid_argument "invalid window size" when an extent is
 // below -1 (-1 keeps the current extent) or above 32767, the largest native window.

@@ -7,6 +7,7 @@
 
 #include "commands/command_manager.h"
 #include "util/error.h"
+#include "util/string_functions.h"
 
 namespace pelarn {
 
@@ -15,7 +16,7 @@ void run_rendering_command(wxWindow* parent, const std::string& name)
     try {
         command_manager::instance().exec(name);
     } catch (const std::exception& e) {
-        wxMessageBox(wxString::FromUTF8(text_for_user(e).c_str()), _("Error"), wxOK | wxICON_ERROR, parent);
+        wxMessageBox(window_text(text_for_user(e)), _("Error"), wxOK | wxICON_ERROR, parent);
     }
 }
 

@@ -123,7 +123,7 @@ uv_view_panel::~uv_view_panel()
         shortcuts_->save_config(shortcut_file_);
     } catch (const std::exception& e) {
         // The old file stays; the keys of this run are lost, nothing else.
-        wxLogWarning("%s", wxString::FromUTF8(e.what()));
+        wxLogWarning("%s", window_text(e.what()));
     }
 }
 

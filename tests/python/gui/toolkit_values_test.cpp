@@ -7,6 +7,7 @@
 #include "python/gui/gui_script_test.h"
 #include "python/integer_argument_check.h"
 #include "python/gui/script_error.h"
+#include "python/gui/script_main_window.h"
 #include "support/test_helpers.h"
 
 namespace pelarn::test {
@@ -70,6 +71,52 @@ INSTANTIATE_TEST_SUITE_P(
                       "kept['w'].set_page_text(0, 'a\\x00')", "kept['w'].page_text(0)", nul_text},
         refused_value{"kept['w'] = tree_ctrl.new(host)\nkept['w'].size = size(200, 100)\nkept['w'].add_root('r')", "kept['w'].add_root('\\x00')",
                       "kept['w'].count", nul_text}));
+
+// Labels and titles cross as names do: bytes that are not UTF-8, or the str with
+// surrogate escapes they read as, read back as that str, and what names refuse is
+// refused. Before, b'caf\xe9' was taken and reading it back raised UnicodeDecodeError.
+struct text_property {
+    const char* make;
+    const char* property;
+};
+
+class text_property_test : public main_window_script_test, public ::testing::WithParamInterface<text_property> {};
+
+TEST_P(text_property_test, takes_what_names_take_and_gives_back_what_it_took)
+{
+    const text_property& p = GetParam();
+    ASSERT_FALSE(run(std::string("kept['w'] = ") + p.make).raised);
+    const std::string property = std::string("kept['w'].") + p.property;
+    const gui_script_result r = run("for text in (b'caf\\xe9', 'caf\\udce9', 'caf\\xe9 \\U0001f3a8', b'\\xf4\\x90\\x80\\x80'):\n"
+                                    "    " + property + " = text\n"
+                                    "    print(ascii(" + property + "), end=' ')\n"
+                                    "for text in ('\\ud800', 'caf\\udcc3\\udca9'):\n"
+                                    "    try:\n"
+                                    "        " + property + " = text\n"
+                                    "    except ValueError as e:\n"
+                                    "        print(str(e).split(': ', 1)[1].split(':')[0], end=', ')\n"
+                                    "print(ascii(" + property + "), end='')\n");
+    EXPECT_EQ(r.out, "'caf\\udce9' 'caf\\udce9' 'caf\\xe9 \\U0001f3a8' '\\udcf4\\udc90\\udc80\\udc80' "
+                     "a name cannot hold the lone surrogate U+D800, "
+                     "a name cannot hold surrogate escapes of bytes that are UTF-8 text, "
+                     "'\\udcf4\\udc90\\udc80\\udc80'")
+        << r.err;
+    pump_events();
+    ASSERT_FALSE(run("w = kept.pop('w')\nif hasattr(w, 'delete'): w.delete()").raised);
+    pump_events();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    properties, text_property_test,
+    ::testing::Values(text_property{"button.new(host, b'caf\\xe9')", "label"},
+                      text_property{"check_box.new(host, 'c')", "label"},
+                      text_property{"static_text.new(host, 's')", "label"},
+                      text_property{"static_box.new(host, 's')", "label"},
+                      text_property{"radio_box.new(host, 'r', ['a'])", "label"},
+                      text_property{"get_menu('extension').append('m')", "label"},
+                      text_property{"dialog.new()", "title"},
+                      text_property{"file_dialog.new()", "title"},
+                      text_property{"directory_dialog.new()", "message"}));
 
 class integer_argument_test : public gui_script_test, public ::testing::WithParamInterface<const char*> {};
 

@@ -18,6 +18,7 @@
 #include "models/view/model_view_config.h"
 #include "models/view/ui/model_view_pane.h"
 #include "models/view/ui/model_view_window.h"
+#include "util/string_functions.h"
 
 namespace pelarn {
 
@@ -84,7 +85,7 @@ model_view_container::~model_view_container()
         shortcuts_.save_config(shortcut_file_);
     } catch (const std::exception& e) {
         // The old file stays; the keys of this run are lost, nothing else.
-        wxLogWarning("%s", wxString::FromUTF8(e.what()));
+        wxLogWarning("%s", window_text(e.what()));
     }
     editor_connection_.disconnect();
     class_connection_.disconnect();
