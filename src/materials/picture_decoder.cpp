@@ -531,8 +531,9 @@ bool send_request(decoder_process& process, const picture_request& request, cons
 }
 
 // Checks a decoded picture's answer and takes its pixels over; false with `fault`.
+// `palette` is the palette of the answer, whose entries the pixels may come as.
 bool take_pixels(const picture_answer& answer, int file, const unsigned char* inline_pixels, std::size_t inline_size,
-                 const picture_size_limit& limit, wxImage& picture, std::string& fault)
+                 const unsigned char* palette, const picture_size_limit& limit, wxImage& picture, std::string& fault)
 {
     // Nothing is mapped before the size the decoder claims is known to be within the
     // picture limit, the memory budget and the toolkit's int sizes, and the memory
@@ -552,14 +553,31 @@ bool take_pixels(const picture_answer& answer, int file, const unsigned char* in
         fault = message_of_error_text(e.what()).substr(2);
         return false;
     }
+    const bool entries = answer.pixels_as_entries != 0;
+    if (entries && answer.palette_colours == 0) {
+        fault = refusal_of_answer("it sent palette entries with no palette");
+        return false;
+    }
+    const std::size_t count = std::size_t(answer.width) * answer.height;
+    const std::size_t colour = count * 3;
+    // The colours of `n` pixels from the colour block as it came: where it holds
+    // palette entries, making the colours is the palette's whole check.
+    const auto colours_from = [&](const unsigned char* block, std::size_t n, unsigned char* rgb) {
+        if (!entries) std::memcpy(rgb, block, n * 3);
+        else if (!colours_of_entries(block, n, palette, answer.palette_colours, rgb)) {
+            fault = refusal_of_answer("the palette lacks a colour of the pixels");
+            return false;
+        }
+        return true;
+    };
     if (file < 0) {
         // Pixels that crossed in the message: exactly the picture's, copied once.
-        const std::size_t colour = std::size_t(answer.width) * answer.height * 3;
-        const std::size_t bytes = inline_pixel_bytes(answer.width, answer.height, answer.alpha);
+        const std::size_t block = entries ? count : colour;
+        const std::size_t bytes = inline_pixel_bytes(answer.width, answer.height, answer.alpha, entries);
         if (bytes == 0 || bytes != inline_size) {
             fault = refusal_of_answer("it sent " + count_text(inline_size) + " bytes of pixels for a picture of " +
                                       std::to_string(answer.width) + " x " + std::to_string(answer.height) +
-                                      " pixels, which takes " + count_text(bytes ? bytes : colour + colour / 3));
+                                      " pixels, which takes " + count_text(bytes ? bytes : block + count));
             return false;
         }
         picture = wxImage(static_cast<int>(answer.width), static_cast<int>(answer.height), false);
@@ -567,10 +585,13 @@ bool take_pixels(const picture_answer& answer, int file, const unsigned char* in
             fault = "its pixels do not fit in memory";
             return false;
         }
-        std::memcpy(picture.GetData(), inline_pixels, colour);
+        if (!colours_from(inline_pixels, count, picture.GetData())) {
+            picture = wxImage();
+            return false;
+        }
         if (answer.alpha) {
             picture.SetAlpha();
-            std::memcpy(picture.GetAlpha(), inline_pixels + colour, colour / 3);
+            std::memcpy(picture.GetAlpha(), inline_pixels + block, count);
         }
         if (answer.mask) picture.SetMaskColour(answer.mask_colour[0], answer.mask_colour[1], answer.mask_colour[2]);
         return true;
@@ -584,7 +605,7 @@ bool take_pixels(const picture_answer& answer, int file, const unsigned char* in
         fault = refusal_of_answer("the pixel file is not sealed against writing");
         return false;
     }
-    if (!pixel_layout_of(answer.width, answer.height, answer.alpha, layout) || ::fstat(file, &status) != 0 ||
+    if (!pixel_layout_of(answer.width, answer.height, answer.alpha, layout, entries) || ::fstat(file, &status) != 0 ||
         std::uint64_t(status.st_size) != layout.file_size) {
         fault = refusal_of_answer("the pixel file holds " + count_text(std::uint64_t(status.st_size)) +
                                   " bytes, where the pixels of a picture of " + std::to_string(answer.width) + " x " +
@@ -594,7 +615,25 @@ bool take_pixels(const picture_answer& answer, int file, const unsigned char* in
     // The pixels become the picture's own in one copy: the toolkit frees a picture's
     // buffers with free(), so they are blocks of the heap, whatever heap that is.
     using owned = std::unique_ptr<unsigned char, void (*)(void*)>;
-    owned rgb(static_cast<unsigned char*>(read_file_block(file, 0, layout.colour_block)), std::free);
+    owned rgb(static_cast<unsigned char*>(entries ? std::malloc(colour) : read_file_block(file, 0, layout.colour_block)),
+              std::free);
+    if (entries && rgb) {
+        advise_huge_pages(rgb.get(), colour);
+        map_in_for_filling(rgb.get(), colour);
+        // The entries are read a piece at a time into a buffer that stays in the
+        // cache, their colours made straight into the picture's.
+        unsigned char piece[32 << 10];
+        for (std::size_t done = 0; done < count;) {
+            const ssize_t n = ::pread(file, piece, std::min(sizeof piece, count - done), static_cast<off_t>(done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                rgb.reset();
+                break;
+            }
+            if (!colours_from(piece, static_cast<std::size_t>(n), rgb.get() + 3 * done)) return false;
+            done += static_cast<std::size_t>(n);
+        }
+    }
     owned alpha(answer.alpha ? static_cast<unsigned char*>(read_file_block(file, layout.colour_block, layout.alpha_block))
                              : nullptr,
                 std::free);
@@ -727,11 +766,12 @@ bool ask_decoder(decoder_process& process, const std::string& bytes, int type, s
         return false;
     }
     const std::size_t pixel_bytes = size - sizeof answer - (std::size_t(answer.palette_colours) * 3 + answer.options_size);
-    bool taken = take_pixels(answer, file, reinterpret_cast<const unsigned char*>(message.body), pixel_bytes, limit,
-                             picture, fault);
+    const char* const keepings = message.body + pixel_bytes;
+    bool taken = take_pixels(answer, file, reinterpret_cast<const unsigned char*>(message.body), pixel_bytes,
+                             reinterpret_cast<const unsigned char*>(keepings), limit, picture, fault);
     if (file >= 0) ::close(file);
-    if (taken &&
-        !keep_beside_pixels(message.body + pixel_bytes, answer.palette_colours, answer.options_size, picture, fault)) {
+    if (taken && !keep_beside_pixels(keepings, answer.palette_colours, answer.options_size, picture, fault,
+                                     answer.pixels_as_entries != 0)) {
         picture = wxImage();
         taken = false;
     }
