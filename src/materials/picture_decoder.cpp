@@ -679,12 +679,8 @@ std::string wrong_in_frame(receipt got, const message_details& details, const pi
         return std::string();
     }
     if (head.fault_size != 0) return refusal_of_answer("it sent a refusal's text with a picture");
-    if (head.palette_colours > most_palette_colours)
-        return refusal_of_answer("the palette holds " + count_text(head.palette_colours) + " colours, more than the " +
-                                 count_text(most_palette_colours) + " a writer indexes");
-    if (head.options_size > most_option_bytes)
-        return refusal_of_answer("its options take " + count_text(head.options_size) + " bytes, more than " +
-                                 count_text(most_option_bytes));
+    const std::string oversized = keepings_size_fault(head.palette_colours, head.options_size);
+    if (!oversized.empty()) return oversized;
     if (body < keeping)
         return refusal_of_answer("its palette and options take " + count_text(keeping) + " bytes and " +
                                  count_text(body) + " came");
