@@ -560,16 +560,6 @@ bool take_pixels(const picture_answer& answer, int file, const unsigned char* in
     }
     const std::size_t count = std::size_t(answer.width) * answer.height;
     const std::size_t colour = count * 3;
-    // The colours of `n` pixels from the colour block as it came: where it holds
-    // palette entries, making the colours is the palette's whole check.
-    const auto colours_from = [&](const unsigned char* block, std::size_t n, unsigned char* rgb) {
-        if (!entries) std::memcpy(rgb, block, n * 3);
-        else if (!colours_of_entries(block, n, palette, answer.palette_colours, rgb)) {
-            fault = refusal_of_answer("the palette lacks a colour of the pixels");
-            return false;
-        }
-        return true;
-    };
     if (file < 0) {
         // Pixels that crossed in the message: exactly the picture's, copied once.
         const std::size_t block = entries ? count : colour;
@@ -585,8 +575,13 @@ bool take_pixels(const picture_answer& answer, int file, const unsigned char* in
             fault = "its pixels do not fit in memory";
             return false;
         }
-        if (!colours_from(inline_pixels, count, picture.GetData())) {
+        // Where the pixels are palette entries, making their colours is the palette's
+        // whole check.
+        if (!entries) {
+            std::memcpy(picture.GetData(), inline_pixels, colour);
+        } else if (!colours_of_entries(inline_pixels, count, palette, answer.palette_colours, picture.GetData())) {
             picture = wxImage();
+            fault = palette_lacking_fault();
             return false;
         }
         if (answer.alpha) {
@@ -615,24 +610,13 @@ bool take_pixels(const picture_answer& answer, int file, const unsigned char* in
     // The pixels become the picture's own in one copy: the toolkit frees a picture's
     // buffers with free(), so they are blocks of the heap, whatever heap that is.
     using owned = std::unique_ptr<unsigned char, void (*)(void*)>;
-    owned rgb(static_cast<unsigned char*>(entries ? std::malloc(colour) : read_file_block(file, 0, layout.colour_block)),
+    bool within = true;
+    owned rgb(static_cast<unsigned char*>(entries ? colours_of_entry_file(file, count, palette, answer.palette_colours, within)
+                                                  : read_file_block(file, 0, layout.colour_block)),
               std::free);
-    if (entries && rgb) {
-        advise_huge_pages(rgb.get(), colour);
-        map_in_for_filling(rgb.get(), colour);
-        // The entries are read a piece at a time into a buffer that stays in the
-        // cache, their colours made straight into the picture's.
-        unsigned char piece[32 << 10];
-        for (std::size_t done = 0; done < count;) {
-            const ssize_t n = ::pread(file, piece, std::min(sizeof piece, count - done), static_cast<off_t>(done));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                rgb.reset();
-                break;
-            }
-            if (!colours_from(piece, static_cast<std::size_t>(n), rgb.get() + 3 * done)) return false;
-            done += static_cast<std::size_t>(n);
-        }
+    if (!within) {
+        fault = palette_lacking_fault();
+        return false;
     }
     owned alpha(answer.alpha ? static_cast<unsigned char*>(read_file_block(file, layout.colour_block, layout.alpha_block))
                              : nullptr,

@@ -16,6 +16,10 @@
 #include <wx/imagtiff.h>
 #include <wx/palette.h>
 
+#include <unistd.h>
+
+#include "util/system_memory.h"
+
 namespace pelarn {
 
 namespace {
@@ -295,6 +299,8 @@ std::string keepings_size_fault(std::size_t palette_colours, std::size_t options
     return std::string();
 }
 
+std::string palette_lacking_fault() { return refusal_of_answer("the palette lacks a colour of the pixels"); }
+
 bool colours_of_entries(const unsigned char* entries, std::size_t pixels, const unsigned char* palette,
                         std::size_t palette_colours, unsigned char* rgb)
 {
@@ -315,6 +321,30 @@ bool colours_of_entries(const unsigned char* entries, std::size_t pixels, const 
     highest = std::max(highest, entries[pixels - 1]);
     std::memcpy(rgb, &colours[entries[pixels - 1]], 3);
     return std::size_t(highest) < palette_colours;
+}
+
+unsigned char* colours_of_entry_file(int file, std::size_t pixels, const unsigned char* palette,
+                                     std::size_t palette_colours, bool& within)
+{
+    within = true;
+    unsigned char* const rgb = static_cast<unsigned char*>(std::malloc(pixels * 3));
+    if (!rgb) return nullptr;
+    advise_huge_pages(rgb, pixels * 3);
+    map_in_for_filling(rgb, pixels * 3);
+    // The entries are read a piece at a time into a buffer that stays in the cache,
+    // their colours made straight into the picture's.
+    unsigned char piece[32 << 10];
+    for (std::size_t done = 0; done < pixels;) {
+        const ssize_t n = ::pread(file, piece, std::min(sizeof piece, pixels - done), static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        within = n <= 0 || colours_of_entries(piece, static_cast<std::size_t>(n), palette, palette_colours, rgb + 3 * done);
+        if (n <= 0 || !within) {
+            std::free(rgb);
+            return nullptr;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return rgb;
 }
 
 bool keep_beside_pixels(const char* bytes, std::size_t palette_colours, std::size_t options_size, wxImage& picture,
@@ -352,7 +382,7 @@ bool keep_beside_pixels(const char* bytes, std::size_t palette_colours, std::siz
     if (palette_colours > 0 && !pixels_of_palette &&
         fit_of_pixels(picture, palette_entries(colours, palette_colours), palette_entry_sink()) ==
             palette_fit::outside) {
-        fault = refusal_of_answer("the palette lacks a colour of the pixels");
+        fault = palette_lacking_fault();
         return false;
     }
     fault.clear();

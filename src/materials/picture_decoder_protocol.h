@@ -144,10 +144,19 @@ picture_keepings keepings_of(const wxImage& picture, const palette_entry_sink& e
 // bytes, more than cross; empty where they are not.
 std::string keepings_size_fault(std::size_t palette_colours, std::size_t options_size);
 
+// The refusal of a palette that lacks a colour of the pixels.
+std::string palette_lacking_fault();
+
 // The colours of `pixels` palette entries into `rgb`, three bytes a pixel; false where
 // an entry lies past the palette's `palette_colours` colours (three bytes each).
 bool colours_of_entries(const unsigned char* entries, std::size_t pixels, const unsigned char* palette,
                         std::size_t palette_colours, unsigned char* rgb);
+
+// A block of the heap, freed with std::free, of the colours of the `pixels` palette
+// entries that begin file `file`; null where memory is short, the file ends before,
+// or, with `within` false, an entry lies past the palette.
+unsigned char* colours_of_entry_file(int file, std::size_t pixels, const unsigned char* palette,
+                                     std::size_t palette_colours, bool& within);
 
 // Gives `picture` the palette and options of `bytes` (`palette_colours` colours, then
 // `options_size` bytes of options); false, with `picture` unchanged and `fault` saying
