@@ -5,7 +5,9 @@
 // start (beside a bare process start, /bin/true, for scale), 100 damaged pictures the
 // toolkit refuses (refused by their checksums; and with checksums made whole, each
 // costing the decoder that read it), one 8192 x 8192 PNG and one
-// 2048 x 2048 XPM. The pictures are made by the toolkit in a temporary folder first.
+// 2048 x 2048 XPM; and palette pictures, whose palette is checked against their
+// pixels (1,000 GIFs of 64 x 64, beside the thousand PNGs of the same size, and one
+// 8192 x 8192 palette PNG). The pictures are made by the toolkit in a temporary folder first.
 // Both ways start from a warm state: the decoder template runs, the decoder pool is
 // filled and the files are in the page cache before timing. Run it pinned to one core
 // (taskset -c N) to weigh the processes' work rather than the cores' count.
@@ -30,6 +32,8 @@
 #include <wx/image.h>
 #include <wx/init.h>
 #include <wx/mstream.h>
+#include <wx/palette.h>
+#include <wx/imagpng.h>
 #include <zlib.h>
 
 #include "materials/image_handlers.h"
@@ -47,6 +51,8 @@ struct bench_pictures {
     std::vector<std::string> damaged_whole;
     std::string huge_png;
     std::string large_xpm;
+    std::vector<std::string> small_gifs;
+    std::string huge_palette_png;
 };
 
 // A picture of smooth gradients with a little texture: what photographs and painted
@@ -61,6 +67,30 @@ wxImage made_picture(int width, int height)
             p[1] = static_cast<unsigned char>(y * 255 / height);
             p[2] = static_cast<unsigned char>((x ^ y) & 0x3F);
         }
+    return picture;
+}
+
+// The same gradients in 256 colours of a palette, 16 steps each way, with a little
+// texture: runs of a few pixels of one colour, as a dithered palette picture has them.
+wxImage made_palette_picture(int width, int height)
+{
+    unsigned char red[256], green[256], blue[256];
+    for (int i = 0; i < 256; ++i) {
+        red[i] = static_cast<unsigned char>((i >> 4) * 17);
+        green[i] = static_cast<unsigned char>((i & 15) * 17);
+        blue[i] = static_cast<unsigned char>(i & 1 ? 0x30 : 0x08);
+    }
+    wxImage picture(width, height);
+    unsigned char* p = picture.GetData();
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x, p += 3) {
+            const int entry = (x * 16 / width) << 4 | (y * 16 / height & 14) | ((x ^ y) >> 2 & 1);
+            p[0] = red[entry];
+            p[1] = green[entry];
+            p[2] = blue[entry];
+        }
+    picture.SetPalette(wxPalette(256, red, green, blue));
+    picture.SetOption(wxIMAGE_OPTION_PNG_FORMAT, wxPNG_TYPE_PALETTE);
     return picture;
 }
 
@@ -127,6 +157,14 @@ const bench_pictures& pictures()
             for (int i = 0; i < 2048 * 2048 * 3; ++i) p[i] &= 0xC0;
             xpm.SaveFile(b.large_xpm, wxBITMAP_TYPE_XPM);
         }
+        const wxImage small_palette = made_palette_picture(64, 64);
+        for (int i = 0; i < 1000; ++i) {
+            b.small_gifs.push_back(b.folder + "/small_" + std::to_string(i) + ".gif");
+            if (!std::filesystem::exists(b.small_gifs.back())) small_palette.SaveFile(b.small_gifs.back(), wxBITMAP_TYPE_GIF);
+        }
+        b.huge_palette_png = b.folder + "/huge_palette.png";
+        if (!std::filesystem::exists(b.huge_palette_png))
+            made_palette_picture(8192, 8192).SaveFile(b.huge_palette_png, wxBITMAP_TYPE_PNG);
         return b;
     }();
     return made;
@@ -296,6 +334,22 @@ void png_8192(benchmark::State& state)
     warm_then_timed(state, [&] { read_all({b.huge_png}); });
 }
 BENCHMARK(png_8192)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// A thousand palette GIFs of the small PNGs' size: the palette the reading keeps is
+// checked against the pixels before it goes with them.
+void thousand_small_palette_gifs(benchmark::State& state)
+{
+    const bench_pictures& b = pictures();
+    warm_then_timed(state, [&] { read_all(b.small_gifs); });
+}
+BENCHMARK(thousand_small_palette_gifs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void palette_png_8192(benchmark::State& state)
+{
+    const bench_pictures& b = pictures();
+    warm_then_timed(state, [&] { read_all({b.huge_palette_png}); });
+}
+BENCHMARK(palette_png_8192)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 void xpm_2048(benchmark::State& state)
 {

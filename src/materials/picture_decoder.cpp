@@ -197,8 +197,9 @@ bool send_request(decoder_process& process, const picture_request& request, cons
 }
 
 // Checks a decoded picture's answer and takes its pixels over; false with `fault`.
+// `palette` is the palette of the answer, whose entries the pixels may come as.
 bool take_pixels(const picture_answer& answer, int file, const unsigned char* inline_pixels, std::size_t inline_size,
-                 const picture_size_limit& limit, wxImage& picture, std::string& fault)
+                 const unsigned char* palette, const picture_size_limit& limit, wxImage& picture, std::string& fault)
 {
     // Nothing is mapped before the size the decoder claims is known to be within the
     // picture limit, the memory budget and the toolkit's int sizes, and the memory
@@ -218,14 +219,21 @@ bool take_pixels(const picture_answer& answer, int file, const unsigned char* in
         fault = message_of_error_text(e.what()).substr(2);
         return false;
     }
+    const bool entries = answer.pixels_as_entries != 0;
+    if (entries && answer.palette_colours == 0) {
+        fault = refusal_of_answer("it sent palette entries with no palette");
+        return false;
+    }
+    const std::size_t count = std::size_t(answer.width) * answer.height;
+    const std::size_t colour = count * 3;
     if (file < 0) {
         // Pixels that crossed in the message: exactly the picture's, copied once.
-        const std::size_t colour = std::size_t(answer.width) * answer.height * 3;
-        const std::size_t bytes = inline_pixel_bytes(answer.width, answer.height, answer.alpha);
+        const std::size_t block = entries ? count : colour;
+        const std::size_t bytes = inline_pixel_bytes(answer.width, answer.height, answer.alpha, entries);
         if (bytes == 0 || bytes != inline_size) {
             fault = refusal_of_answer("it sent " + count_text(inline_size) + " bytes of pixels for a picture of " +
                                       std::to_string(answer.width) + " x " + std::to_string(answer.height) +
-                                      " pixels, which takes " + count_text(bytes ? bytes : colour + colour / 3));
+                                      " pixels, which takes " + count_text(bytes ? bytes : block + count));
             return false;
         }
         picture = wxImage(static_cast<int>(answer.width), static_cast<int>(answer.height), false);
@@ -233,10 +241,18 @@ bool take_pixels(const picture_answer& answer, int file, const unsigned char* in
             fault = "its pixels do not fit in memory";
             return false;
         }
-        std::memcpy(picture.GetData(), inline_pixels, colour);
+        // Where the pixels are palette entries, making their colours is the palette's
+        // whole check.
+        if (!entries) {
+            std::memcpy(picture.GetData(), inline_pixels, colour);
+        } else if (!colours_of_entries(inline_pixels, count, palette, answer.palette_colours, picture.GetData())) {
+            picture = wxImage();
+            fault = palette_lacking_fault();
+            return false;
+        }
         if (answer.alpha) {
             picture.SetAlpha();
-            std::memcpy(picture.GetAlpha(), inline_pixels + colour, colour / 3);
+            std::memcpy(picture.GetAlpha(), inline_pixels + block, count);
         }
         if (answer.mask) picture.SetMaskColour(answer.mask_colour[0], answer.mask_colour[1], answer.mask_colour[2]);
         return true;
@@ -250,7 +266,7 @@ bool take_pixels(const picture_answer& answer, int file, const unsigned char* in
         fault = refusal_of_answer("the pixel file is not sealed against writing");
         return false;
     }
-    if (!pixel_layout_of(answer.width, answer.height, answer.alpha, layout) || ::fstat(file, &status) != 0 ||
+    if (!pixel_layout_of(answer.width, answer.height, answer.alpha, layout, entries) || ::fstat(file, &status) != 0 ||
         std::uint64_t(status.st_size) != layout.file_size) {
         fault = refusal_of_answer("the pixel file holds " + count_text(std::uint64_t(status.st_size)) +
                                   " bytes, where the pixels of a picture of " + std::to_string(answer.width) + " x " +
@@ -260,7 +276,14 @@ bool take_pixels(const picture_answer& answer, int file, const unsigned char* in
     // The pixels become the picture's own in one copy: the toolkit frees a picture's
     // buffers with free(), so they are blocks of the heap, whatever heap that is.
     using owned = std::unique_ptr<unsigned char, void (*)(void*)>;
-    owned rgb(static_cast<unsigned char*>(read_file_block(file, 0, layout.colour_block)), std::free);
+    bool within = true;
+    owned rgb(static_cast<unsigned char*>(entries ? colours_of_entry_file(file, count, palette, answer.palette_colours, within)
+                                                  : read_file_block(file, 0, layout.colour_block)),
+              std::free);
+    if (!within) {
+        fault = palette_lacking_fault();
+        return false;
+    }
     owned alpha(answer.alpha ? static_cast<unsigned char*>(read_file_block(file, layout.colour_block, layout.alpha_block))
                              : nullptr,
                 std::free);
@@ -306,12 +329,8 @@ std::string wrong_in_frame(receipt got, const message_details& details, const pi
         return std::string();
     }
     if (head.fault_size != 0) return refusal_of_answer("it sent a refusal's text with a picture");
-    if (head.palette_colours > most_palette_colours)
-        return refusal_of_answer("the palette holds " + count_text(head.palette_colours) + " colours, more than the " +
-                                 count_text(most_palette_colours) + " a writer indexes");
-    if (head.options_size > most_option_bytes)
-        return refusal_of_answer("its options take " + count_text(head.options_size) + " bytes, more than " +
-                                 count_text(most_option_bytes));
+    const std::string oversized = keepings_size_fault(head.palette_colours, head.options_size);
+    if (!oversized.empty()) return oversized;
     if (body < keeping)
         return refusal_of_answer("its palette and options take " + count_text(keeping) + " bytes and " +
                                  count_text(body) + " came");
@@ -385,11 +404,12 @@ bool ask_decoder(decoder_process& process, const std::string& bytes, int type, s
         return false;
     }
     const std::size_t pixel_bytes = size - sizeof answer - (std::size_t(answer.palette_colours) * 3 + answer.options_size);
-    bool taken = take_pixels(answer, file, reinterpret_cast<const unsigned char*>(message.body), pixel_bytes, limit,
-                             picture, fault);
+    const char* const keepings = message.body + pixel_bytes;
+    bool taken = take_pixels(answer, file, reinterpret_cast<const unsigned char*>(message.body), pixel_bytes,
+                             reinterpret_cast<const unsigned char*>(keepings), limit, picture, fault);
     if (file >= 0) ::close(file);
-    if (taken &&
-        !keep_beside_pixels(message.body + pixel_bytes, answer.palette_colours, answer.options_size, picture, fault)) {
+    if (taken && !keep_beside_pixels(keepings, answer.palette_colours, answer.options_size, picture, fault,
+                                     answer.pixels_as_entries != 0)) {
         picture = wxImage();
         taken = false;
     }

@@ -16,6 +16,10 @@
 #include <wx/imagtiff.h>
 #include <wx/palette.h>
 
+#include <unistd.h>
+
+#include "util/system_memory.h"
+
 namespace pelarn {
 
 namespace {
@@ -99,33 +103,122 @@ std::string option_fault(const wxString& name, const wxString& value, bool alpha
            ", " + described;
 }
 
-// A colour of three bytes as one number.
-std::uint32_t colour_key(const unsigned char* rgb) { return std::uint32_t(rgb[0]) << 16 | rgb[1] << 8 | rgb[2]; }
-
-// True where every pixel of `picture` has one of the `count` colours of `rgb`, three
-// bytes each. A palette picture's pixels come in runs of one colour: a run costs one
-// look-up. (An 8192 x 8192 picture of 256 colours takes about 80 ms, a look-up table
-// of the colours instead of their sorted list no less: the pixels' reading costs it.)
-bool pixels_within(const wxImage& picture, const unsigned char* rgb, std::size_t count)
+// A colour of three bytes as one number, its bytes in the order a load of them on this
+// machine gives.
+std::uint32_t colour_key(const unsigned char* rgb)
 {
-    std::vector<std::uint32_t> colours(count);
-    for (std::size_t i = 0; i < count; ++i) colours[i] = colour_key(rgb + 3 * i);
-    std::sort(colours.begin(), colours.end());
-    const unsigned char* pixel = picture.GetData();
-    const unsigned char* const end = pixel + std::size_t(picture.GetWidth()) * picture.GetHeight() * 3;
-    std::uint32_t last = 1u << 24;  // no colour
-    for (; pixel < end; pixel += 3) {
-        const std::uint32_t colour = colour_key(pixel);
-        if (colour == last) continue;
-        if (!std::binary_search(colours.begin(), colours.end(), colour)) return false;
-        last = colour;
+    if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__)
+        return std::uint32_t(rgb[2]) << 16 | rgb[1] << 8 | rgb[0];
+    else
+        return std::uint32_t(rgb[0]) << 16 | rgb[1] << 8 | rgb[2];
+}
+
+// The same of a pixel that another follows: one load of four bytes, the next pixel's
+// first dropped, where three loads of a byte and their shifts cost the walk half again.
+std::uint32_t followed_colour_key(const unsigned char* rgb)
+{
+    std::uint32_t four = 0;
+    std::memcpy(&four, rgb, 4);
+    if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__)
+        return four & 0xFFFFFF;
+    else
+        return four >> 8;
+}
+
+// No colour of three bytes.
+constexpr std::uint32_t no_colour = 1u << 24;
+
+// A palette's entries found by their colour: an open-addressed table of four slots
+// an entry, so that a look-up mostly takes one probe, small enough to make for each
+// picture (5 KB). Where two entries share a colour, the first is found.
+class palette_entries {
+public:
+    palette_entries(const unsigned char* rgb, std::size_t count)
+    {
+        std::fill(std::begin(colours_), std::end(colours_), no_colour);
+        for (std::size_t i = 0; i < std::min(count, most_palette_colours); ++i) {
+            const std::uint32_t colour = colour_key(rgb + 3 * i);
+            std::uint32_t slot = slot_of(colour);
+            while (colours_[slot] != no_colour && colours_[slot] != colour) slot = (slot + 1) % slots;
+            if (colours_[slot] == colour) continue;
+            colours_[slot] = colour;
+            entries_[slot] = static_cast<unsigned char>(i);
+        }
     }
-    return true;
+
+    // The entry of `colour`; -1 where the palette lacks it.
+    int entry_of(std::uint32_t colour) const
+    {
+        for (std::uint32_t slot = slot_of(colour);; slot = (slot + 1) % slots) {
+            if (colours_[slot] == colour) return entries_[slot];
+            if (colours_[slot] == no_colour) return -1;
+        }
+    }
+
+private:
+    // The slot of a colour is the top bits of its Fibonacci hash.
+    static constexpr int slot_bits = 10;
+    static constexpr std::uint32_t slots = 1u << slot_bits;
+    static_assert(slots >= 4 * most_palette_colours, "four slots an entry");
+    static std::uint32_t slot_of(std::uint32_t colour) { return (colour * 0x9E3779B1u) >> (32 - slot_bits); }
+    std::uint32_t colours_[slots];
+    unsigned char entries_[slots] = {};
+};
+
+// How the pixels of a picture take the colours of its palette.
+enum class palette_fit {
+    // Each pixel takes one of its colours (and the sink, where given, took each one's
+    // entry).
+    entries,
+    // Each pixel but those of the mask colour, which the palette lacks: the writers
+    // make the mask colour an entry of its own.
+    within_but_mask,
+    // A pixel takes a colour it lacks: the GIF writer would write it as an entry past
+    // the palette.
+    outside,
+};
+
+// How the pixels of `picture` fit `palette`, each pixel's entry given to `sink` where
+// there is one. A palette picture's pixels come in runs of one colour: a run costs one
+// look-up. This is the one walk over the pixels the check takes, in the decoder, or in
+// the program for a picture of its own; its entries go out a piece at a time, from a
+// buffer that stays in the cache, never a fresh one of the picture's size.
+palette_fit fit_of_pixels(const wxImage& picture, const palette_entries& palette, const palette_entry_sink& sink)
+{
+    const unsigned char mask_rgb[3] = {picture.GetMaskRed(), picture.GetMaskGreen(), picture.GetMaskBlue()};
+    const std::uint32_t mask = picture.HasMask() ? colour_key(mask_rgb) : no_colour;
+    bool mask_outside = false;
+    bool sinking = static_cast<bool>(sink);
+    unsigned char piece[16 << 10];
+    const unsigned char* pixel = picture.GetData();
+    const std::size_t pixels = std::size_t(picture.GetWidth()) * picture.GetHeight();
+    std::uint32_t last = no_colour;
+    unsigned char last_entry = 0;
+    for (std::size_t start = 0; start < pixels; start += sizeof piece) {
+        const std::size_t end = std::min(pixels, start + sizeof piece);
+        for (std::size_t i = start; i < end; ++i, pixel += 3) {
+            const std::uint32_t colour = i + 1 < pixels ? followed_colour_key(pixel) : colour_key(pixel);
+            if (colour != last) {
+                const int entry = palette.entry_of(colour);
+                if (entry < 0 && colour != mask) return palette_fit::outside;
+                if (entry < 0) mask_outside = true, sinking = false;
+                last = colour;
+                last_entry = static_cast<unsigned char>(entry < 0 ? 0 : entry);
+            }
+            piece[i - start] = last_entry;
+        }
+        if (sinking) sinking = sink(piece, end - start);
+    }
+    if (mask_outside) return palette_fit::within_but_mask;
+    return sinking || !sink ? palette_fit::entries : palette_fit::within_but_mask;
 }
 
 // The palette of `picture` its writers honour, three bytes a colour; empty for none.
-std::string honoured_palette(const wxImage& picture)
+// Where `sink` is given, it takes each pixel's entry; `entries_taken` says whether it
+// took them all.
+std::string honoured_palette(const wxImage& picture, const palette_entry_sink& sink, bool& entries_taken)
 {
+    entries_taken = false;
     std::string colours;
     if (!picture.HasPalette()) return colours;
     const wxPalette& palette = picture.GetPalette();
@@ -135,17 +228,19 @@ std::string honoured_palette(const wxImage& picture)
         palette.GetRGB(i, &rgb[0], &rgb[1], &rgb[2]);
         colours.append(reinterpret_cast<const char*>(rgb), 3);
     }
-    if (!pixels_within(picture, reinterpret_cast<const unsigned char*>(colours.data()), colours.size() / 3))
-        colours.clear();
+    const auto* rgb = reinterpret_cast<const unsigned char*>(colours.data());
+    const palette_fit fit = fit_of_pixels(picture, palette_entries(rgb, colours.size() / 3), sink);
+    if (fit == palette_fit::outside) colours.clear();
+    entries_taken = sink && fit == palette_fit::entries;
     return colours;
 }
 
 // What keepings_of keeps, and whether that is all `picture` holds of its palette and
 // the kept options.
-picture_keepings honoured_keepings(const wxImage& picture, bool& whole)
+picture_keepings honoured_keepings(const wxImage& picture, bool& whole, const palette_entry_sink& sink)
 {
     picture_keepings kept;
-    kept.bytes = honoured_palette(picture);
+    kept.bytes = honoured_palette(picture, sink, kept.pixels_as_entries);
     kept.palette_colours = static_cast<std::uint16_t>(kept.bytes.size() / 3);
     whole = picture.HasPalette() == (kept.palette_colours > 0) &&
             (kept.palette_colours == 0 || picture.GetPalette().GetColoursCount() == kept.palette_colours);
@@ -187,25 +282,76 @@ picture_keepings honoured_keepings(const wxImage& picture, bool& whole)
 
 } // namespace
 
-picture_keepings keepings_of(const wxImage& picture)
+picture_keepings keepings_of(const wxImage& picture, const palette_entry_sink& entries)
 {
     bool whole = false;
-    return honoured_keepings(picture, whole);
+    return honoured_keepings(picture, whole, entries);
+}
+
+std::string keepings_size_fault(std::size_t palette_colours, std::size_t options_size)
+{
+    if (palette_colours > most_palette_colours)
+        return refusal_of_answer("the palette holds " + count_text(palette_colours) + " colours, more than the " +
+                                 count_text(most_palette_colours) + " a writer indexes");
+    if (options_size > most_option_bytes)
+        return refusal_of_answer("its options take " + count_text(options_size) + " bytes, more than " +
+                                 count_text(most_option_bytes));
+    return std::string();
+}
+
+std::string palette_lacking_fault() { return refusal_of_answer("the palette lacks a colour of the pixels"); }
+
+bool colours_of_entries(const unsigned char* entries, std::size_t pixels, const unsigned char* palette,
+                        std::size_t palette_colours, unsigned char* rgb)
+{
+    // Every entry a byte reaches has a colour, black past the palette: the walk reads
+    // no colour it does not hold, and tells the entries past the palette at its end.
+    // Each colour is written as four bytes, the fourth overwritten by the next pixel's
+    // colour: one store a pixel.
+    std::uint32_t colours[256] = {};
+    for (std::size_t i = 0; i < std::min(palette_colours, most_palette_colours); ++i)
+        std::memcpy(&colours[i], palette + 3 * i, 3);
+    if (pixels == 0) return true;
+    unsigned char highest = 0;
+    for (std::size_t i = 0; i + 1 < pixels; ++i, rgb += 3) {
+        const unsigned char entry = entries[i];
+        highest = std::max(highest, entry);
+        std::memcpy(rgb, &colours[entry], 4);
+    }
+    highest = std::max(highest, entries[pixels - 1]);
+    std::memcpy(rgb, &colours[entries[pixels - 1]], 3);
+    return std::size_t(highest) < palette_colours;
+}
+
+unsigned char* colours_of_entry_file(int file, std::size_t pixels, const unsigned char* palette,
+                                     std::size_t palette_colours, bool& within)
+{
+    within = true;
+    unsigned char* const rgb = static_cast<unsigned char*>(std::malloc(pixels * 3));
+    if (!rgb) return nullptr;
+    advise_huge_pages(rgb, pixels * 3);
+    map_in_for_filling(rgb, pixels * 3);
+    // The entries are read a piece at a time into a buffer that stays in the cache,
+    // their colours made straight into the picture's.
+    unsigned char piece[32 << 10];
+    for (std::size_t done = 0; done < pixels;) {
+        const ssize_t n = ::pread(file, piece, std::min(sizeof piece, pixels - done), static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        within = n <= 0 || colours_of_entries(piece, static_cast<std::size_t>(n), palette, palette_colours, rgb + 3 * done);
+        if (n <= 0 || !within) {
+            std::free(rgb);
+            return nullptr;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return rgb;
 }
 
 bool keep_beside_pixels(const char* bytes, std::size_t palette_colours, std::size_t options_size, wxImage& picture,
-                        std::string& fault)
+                        std::string& fault, bool pixels_of_palette)
 {
-    if (palette_colours > most_palette_colours) {
-        fault = refusal_of_answer("the palette holds " + count_text(palette_colours) + " colours, more than the " +
-                                  count_text(most_palette_colours) + " a writer indexes");
-        return false;
-    }
-    if (options_size > most_option_bytes) {
-        fault = refusal_of_answer("its options take " + count_text(options_size) + " bytes, more than " +
-                                  count_text(most_option_bytes));
-        return false;
-    }
+    fault = keepings_size_fault(palette_colours, options_size);
+    if (!fault.empty()) return false;
     std::vector<std::pair<wxString, wxString>> options;
     const char* at = bytes + palette_colours * 3;
     const char* const end = at + options_size;
@@ -233,8 +379,10 @@ bool keep_beside_pixels(const char* bytes, std::size_t palette_colours, std::siz
         at = value_end + 1;
     }
     const auto* colours = reinterpret_cast<const unsigned char*>(bytes);
-    if (palette_colours > 0 && !pixels_within(picture, colours, palette_colours)) {
-        fault = refusal_of_answer("the palette lacks a colour of the pixels");
+    if (palette_colours > 0 && !pixels_of_palette &&
+        fit_of_pixels(picture, palette_entries(colours, palette_colours), palette_entry_sink()) ==
+            palette_fit::outside) {
+        fault = palette_lacking_fault();
         return false;
     }
     fault.clear();
@@ -255,7 +403,7 @@ wxImage picture_with_honoured_keepings(const wxImage& picture)
 {
     if (!picture.IsOk()) return picture;
     bool whole = false;
-    const picture_keepings kept = honoured_keepings(picture, whole);
+    const picture_keepings kept = honoured_keepings(picture, whole, nullptr);
     if (whole) return picture;
     const int width = picture.GetWidth();
     const int height = picture.GetHeight();
@@ -269,8 +417,9 @@ wxImage picture_with_honoured_keepings(const wxImage& picture)
     }
     if (picture.HasMask()) bare.SetMaskColour(picture.GetMaskRed(), picture.GetMaskGreen(), picture.GetMaskBlue());
     std::string unused;
+    // The palette kept holds the pixels' colours: they were just walked.
     keep_beside_pixels(kept.bytes.data(), kept.palette_colours, kept.bytes.size() - kept.palette_colours * 3u, bare,
-                       unused);
+                       unused, true);
     return bare;
 }
 

@@ -39,24 +39,24 @@ bool wait_for(int socket, short events, deadline_clock::time_point deadline)
 
 } // namespace
 
-bool pixel_layout_of(std::uint64_t width, std::uint64_t height, bool alpha, picture_pixel_layout& layout)
+bool pixel_layout_of(std::uint64_t width, std::uint64_t height, bool alpha, picture_pixel_layout& layout, bool entries)
 {
     // At most 2^32 - 1 on each side: 2^64 / 4 bytes for the pair, far from overflow.
     if (width > std::numeric_limits<std::uint32_t>::max() || height > std::numeric_limits<std::uint32_t>::max())
         return false;
     const std::uint64_t pixels = width * height;
     if (pixels > (std::numeric_limits<std::uint64_t>::max() >> 4)) return false;
-    layout.colour_block = pixels * 3;
+    layout.colour_block = pixels * (entries ? 1 : 3);
     layout.alpha_block = alpha ? pixels : 0;
     layout.file_size = layout.colour_block + layout.alpha_block;
     return true;
 }
 
-std::size_t inline_pixel_bytes(std::uint64_t width, std::uint64_t height, bool alpha)
+std::size_t inline_pixel_bytes(std::uint64_t width, std::uint64_t height, bool alpha, bool entries)
 {
     const std::uint64_t limit = picture_pixels_inline;
     if (width > limit || height > limit || width * height > limit) return 0;
-    const std::uint64_t bytes = width * height * (alpha ? 4 : 3);
+    const std::uint64_t bytes = width * height * ((entries ? 1 : 3) + (alpha ? 1 : 0));
     return bytes <= limit ? static_cast<std::size_t>(bytes) : 0;
 }
 

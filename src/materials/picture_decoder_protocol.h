@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class wxImage;
@@ -77,6 +78,11 @@ struct picture_answer {
     std::uint8_t alpha = 0;
     std::uint8_t mask = 0;
     std::uint8_t mask_colour[3] = {0, 0, 0};
+    // Where 1, the colour block holds each pixel's entry in the palette that follows,
+    // one byte a pixel, in place of its three bytes of colour: the decoder's check
+    // that the palette holds every pixel's colour gives them, and the program takes
+    // the colours of entries within the palette, no check more.
+    std::uint8_t pixels_as_entries = 0;
     // What the reading kept beside the pixels (picture_keepings), after the text or
     // the pixels in the message.
     std::uint16_t palette_colours = 0;
@@ -103,7 +109,8 @@ constexpr std::size_t picture_pixels_inline = 64 << 10;
 //   writer copies a palette into a table of 256 on its stack, whatever its size. A
 //   longer palette (a TGA's colour map) is cut to its first 256 colours. A palette
 //   that lacks a colour of the pixels is none: the GIF writer would write a pixel of
-//   that colour as an index past the palette.
+//   that colour as an index past the palette. Pixels of the mask colour do not
+//   count: the writers give the mask colour an entry of its own.
 // - TIFF samples per pixel, bits per sample and photometric only where they describe
 //   the pixels held, 8 bits of red, green and blue, with alpha where the picture has
 //   it: the TIFF writer reads each row as they describe it (a CMYK file's four samples,
@@ -117,18 +124,46 @@ constexpr std::size_t most_keeping_bytes = most_palette_colours * 3 + most_optio
 struct picture_keepings {
     std::uint16_t palette_colours = 0;
     std::string bytes;
+    // True where each pixel's palette entry was asked for and taken.
+    bool pixels_as_entries = false;
 };
 
+// Takes the next `count` of the pixels' palette entries, in the pixels' order; false
+// where it takes no more.
+using palette_entry_sink = std::function<bool(const unsigned char* entries, std::size_t count)>;
+
 // What `picture` keeps beside its pixels that its writers honour, in the form that
-// crosses.
-picture_keepings keepings_of(const wxImage& picture);
+// crosses. Where `entries` is given and the palette kept holds every pixel's colour,
+// it takes each pixel's entry, a piece at a time, from the one walk over the pixels the
+// palette's check takes (and may have taken some before a pixel showed otherwise).
+picture_keepings keepings_of(const wxImage& picture, const palette_entry_sink& entries = palette_entry_sink());
+
+// The refusal of a palette of `palette_colours` colours or options of `options_size`
+// bytes, more than cross; empty where they are not.
+std::string keepings_size_fault(std::size_t palette_colours, std::size_t options_size);
+
+// The refusal of a palette that lacks a colour of the pixels.
+std::string palette_lacking_fault();
+
+// The colours of `pixels` palette entries into `rgb`, three bytes a pixel; false where
+// an entry lies past the palette's `palette_colours` colours (three bytes each).
+bool colours_of_entries(const unsigned char* entries, std::size_t pixels, const unsigned char* palette,
+                        std::size_t palette_colours, unsigned char* rgb);
+
+// A block of the heap, freed with std::free, of the colours of the `pixels` palette
+// entries that begin file `file`; null where memory is short, the file ends before,
+// or, with `within` false, an entry lies past the palette.
+unsigned char* colours_of_entry_file(int file, std::size_t pixels, const unsigned char* palette,
+                                     std::size_t palette_colours, bool& within);
 
 // Gives `picture` the palette and options of `bytes` (`palette_colours` colours, then
 // `options_size` bytes of options); false, with `picture` unchanged and `fault` saying
 // what was wrong (as refusal_of_answer words it), where they are not in that form, name
 // an option no reader sets, or are not what the writers honour with the picture's pixels.
+// Where `pixels_of_palette`, the pixels were made from the palette's entries and are
+// not walked again.
 bool keep_beside_pixels(const char* bytes, std::size_t palette_colours, std::size_t options_size, wxImage& picture,
-                        std::string& fault);
+                        std::string& fault, bool pixels_of_palette = false);
 
 // `picture` with only what keepings_of keeps beside its pixels: `picture` itself where
 // that is all it holds, else a picture of a copy of its pixels (and alpha and mask)
@@ -144,12 +179,12 @@ std::string refusal_of_answer(const std::string& what);
 // A count as the refusals write it, its thousands grouped: "5,000".
 std::string count_text(std::uint64_t count);
 
-// The bytes of a picture's pixels, colour and alpha, where they cross in the message;
-// 0 where they are too many to.
-std::size_t inline_pixel_bytes(std::uint64_t width, std::uint64_t height, bool alpha);
+// The bytes of a picture's pixels, colour (or palette entries) and alpha, where they
+// cross in the message; 0 where they are too many to.
+std::size_t inline_pixel_bytes(std::uint64_t width, std::uint64_t height, bool alpha, bool entries = false);
 
-// Where a picture's pixels lie in its memory file: the colour block at 0, the alpha
-// block (if any) right after it. The decoder seals the file before it answers
+// Where a picture's pixels lie in its memory file: the colour block (or the palette
+// entries) at 0, the alpha block (if any) right after it. The decoder seals the file before it answers
 // (seal_memory_file) and the program takes no file that is not sealed: nothing the
 // decoder does afterwards changes what the program checked and reads. False where
 // the size is beyond what a file can hold.
@@ -158,7 +193,8 @@ struct picture_pixel_layout {
     std::uint64_t alpha_block = 0;
     std::uint64_t file_size = 0;
 };
-bool pixel_layout_of(std::uint64_t width, std::uint64_t height, bool alpha, picture_pixel_layout& layout);
+bool pixel_layout_of(std::uint64_t width, std::uint64_t height, bool alpha, picture_pixel_layout& layout,
+                     bool entries = false);
 
 // In a decoder, the request it is decoding: for a stand-in decoder of the tests that
 // answers it wrongly on purpose.

@@ -145,12 +145,14 @@ bool write_at(int file, const unsigned char* data, std::size_t bytes, std::size_
 // through a mapping of it: the system fills the file's pages without a page fault for
 // each, which a copy through a mapping takes, and a file that nothing maps for
 // writing can be sealed against writing.
-int pixels_file(const wxImage& picture, const picture_pixel_layout& layout)
+// `entries_file`, where it is not -1, is the file with the pixels' palette entries
+// written already.
+int pixels_file(const wxImage& picture, const picture_pixel_layout& layout, int entries_file)
 {
-    const int file = create_memory_file(layout.file_size, true);
+    const int file = entries_file >= 0 ? entries_file : create_memory_file(layout.file_size, true);
     if (file < 0) return -1;
     const std::size_t pixels = std::size_t(picture.GetWidth()) * picture.GetHeight();
-    const bool written = write_at(file, picture.GetData(), pixels * 3, 0) &&
+    const bool written = (entries_file >= 0 || write_at(file, picture.GetData(), pixels * 3, 0)) &&
                          (!layout.alpha_block || write_at(file, picture.GetAlpha(), pixels, layout.colour_block));
     if (!written || !seal_memory_file(file)) {
         ::close(file);
@@ -213,7 +215,6 @@ int serve_picture_requests(int socket, picture_decoding decoding)
         picture_pixel_layout layout;
         picture_keepings kept;
         if (decoded) {
-            kept = keepings_of(picture);
             answer.width = static_cast<std::uint32_t>(picture.GetWidth());
             answer.height = static_cast<std::uint32_t>(picture.GetHeight());
             answer.alpha = picture.HasAlpha() ? 1 : 0;
@@ -221,18 +222,45 @@ int serve_picture_requests(int socket, picture_decoding decoding)
             answer.mask_colour[0] = picture.GetMaskRed();
             answer.mask_colour[1] = picture.GetMaskGreen();
             answer.mask_colour[2] = picture.GetMaskBlue();
-            const std::size_t small_bytes = inline_pixel_bytes(answer.width, answer.height, answer.alpha);
-            if (small_bytes > 0) {
-                const std::size_t colour = std::size_t(answer.width) * answer.height * 3;
-                small_pixels.assign(picture.GetData(), picture.GetData() + colour);
-                if (answer.alpha) small_pixels.insert(small_pixels.end(), picture.GetAlpha(), picture.GetAlpha() + colour / 3);
-            }
-            // The hand-over copy is the picture's size again.
-            else if (pixel_layout_of(answer.width, answer.height, answer.alpha, layout)) {
+            const std::size_t count = std::size_t(answer.width) * answer.height;
+            // A palette picture's pixels cross as their entries, a third of their
+            // colours, which the palette's check gives a piece at a time: into the
+            // answer, or written straight into the memory file.
+            const bool small_entries = inline_pixel_bytes(answer.width, answer.height, answer.alpha, true) > 0;
+            const bool large_entries = !small_entries && picture.HasPalette() &&
+                                       pixel_layout_of(answer.width, answer.height, answer.alpha, layout, true);
+            int entries_file = -1;
+            std::size_t entries_given = 0;
+            small_pixels.clear();
+            if (large_entries) {
                 limit.allow(request.memory_limit > most - request.size - layout.file_size
                                 ? most
                                 : request.memory_limit + request.size + layout.file_size);
-                pixels = pixels_file(picture, layout);
+                entries_file = create_memory_file(layout.file_size, true);
+            }
+            kept = keepings_of(picture, [&](const unsigned char* entries, std::size_t given) {
+                if (small_entries) small_pixels.insert(small_pixels.end(), entries, entries + given);
+                else if (entries_file < 0 || !write_at(entries_file, entries, given, entries_given)) return false;
+                entries_given += given;
+                return true;
+            });
+            answer.pixels_as_entries = kept.pixels_as_entries ? 1 : 0;
+            if (!kept.pixels_as_entries && entries_file >= 0) {
+                ::close(entries_file);
+                entries_file = -1;
+            }
+            const std::size_t small_bytes =
+                inline_pixel_bytes(answer.width, answer.height, answer.alpha, answer.pixels_as_entries);
+            if (small_bytes > 0) {
+                if (!answer.pixels_as_entries) small_pixels.assign(picture.GetData(), picture.GetData() + count * 3);
+                if (answer.alpha) small_pixels.insert(small_pixels.end(), picture.GetAlpha(), picture.GetAlpha() + count);
+            }
+            // The hand-over copy is the picture's size again.
+            else if (pixel_layout_of(answer.width, answer.height, answer.alpha, layout, answer.pixels_as_entries)) {
+                limit.allow(request.memory_limit > most - request.size - layout.file_size
+                                ? most
+                                : request.memory_limit + request.size + layout.file_size);
+                pixels = pixels_file(picture, layout, entries_file);
             }
             decoded = pixels >= 0 || small_bytes > 0;
             fault = decoded ? std::string() : "the picture decoder ran out of memory reading it";

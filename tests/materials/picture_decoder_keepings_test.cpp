@@ -51,7 +51,7 @@ std::string palette_bytes(const wxImage& picture)
     return colours;
 }
 
-// `picture`'s pixels with what keepings_of sends of it, as the program takes them.
+// `picture`'s pixels (and mask) with what keepings_of sends of it, as the program takes them.
 wxImage crossed(const wxImage& picture)
 {
     const picture_keepings kept = keepings_of(picture);
@@ -62,6 +62,7 @@ wxImage crossed(const wxImage& picture)
         taken.SetAlpha();
         std::memcpy(taken.GetAlpha(), picture.GetAlpha(), pixels);
     }
+    if (picture.HasMask()) taken.SetMaskColour(picture.GetMaskRed(), picture.GetMaskGreen(), picture.GetMaskBlue());
     std::string fault;
     EXPECT_TRUE(keep_beside_pixels(kept.bytes.data(), kept.palette_colours,
                                    kept.bytes.size() - kept.palette_colours * 3u, taken, fault))
@@ -91,6 +92,72 @@ TEST(picture_decoder_keepings, a_palette_crosses_with_the_colours_a_writer_index
     stray.SetRGB(3, 2, 1, 2, 3);
     EXPECT_FALSE(crossed(stray).HasPalette());
     EXPECT_FALSE(picture_with_honoured_keepings(stray).HasPalette());
+}
+
+// Pixels of the mask colour do not count against the palette, which the writers give
+// an entry of its own; a pixel of another colour the palette lacks still does.
+TEST(picture_decoder_keepings, pixels_of_the_mask_colour_do_not_count_against_the_palette)
+{
+    struct mask_case {
+        const char* what;
+        bool masked;
+        unsigned char stray_green; // the stray pixel's green; its red and blue are those of the mask
+        bool kept;
+    };
+    for (const mask_case& c : {mask_case{"a pixel of the mask colour", true, 2, true},
+                               mask_case{"no mask, a pixel of that colour", false, 2, false},
+                               mask_case{"a mask, a pixel of another colour", true, 3, false}}) {
+        SCOPED_TRACE(c.what);
+        wxImage picture = mapped_picture(5, 5);
+        picture.SetRGB(3, 2, 1, c.stray_green, 3);
+        if (c.masked) picture.SetMaskColour(1, 2, 3);
+        const wxImage taken = crossed(picture);
+        EXPECT_EQ(taken.HasPalette(), c.kept);
+        const wxImage honoured = picture_with_honoured_keepings(picture);
+        EXPECT_EQ(honoured.HasPalette(), c.kept);
+        EXPECT_EQ(honoured.HasMask(), c.masked) << "the mask is kept where the palette is not";
+        std::string fault;
+        wxImage from_decoder = picture.Copy();
+        from_decoder.SetPalette(wxNullPalette);
+        const std::string colours = palette_bytes(picture);
+        EXPECT_EQ(keep_beside_pixels(colours.data(), 5, 0, from_decoder, fault), c.kept) << fault;
+    }
+}
+
+// A palette picture's pixels cross as their entries, from the one walk that checks
+// the palette, where every pixel's colour is an entry's; the program makes their
+// colours of the entries again and takes no entry past the palette.
+TEST(picture_decoder_keepings, palette_pixels_cross_as_their_entries_within_the_palette)
+{
+    const wxImage picture = mapped_picture(5, 5);
+    const std::string colours = palette_bytes(picture);
+    const auto* palette = reinterpret_cast<const unsigned char*>(colours.data());
+    std::basic_string<unsigned char> entries;
+    const auto take = [&entries](const unsigned char* given, std::size_t count) {
+        entries.append(given, count);
+        return true;
+    };
+    ASSERT_TRUE(keepings_of(picture, take).pixels_as_entries);
+    ASSERT_EQ(entries.size(), 12u);
+    std::string rgb(36, '\0');
+    EXPECT_TRUE(colours_of_entries(entries.data(), 12, palette, 5, reinterpret_cast<unsigned char*>(&rgb[0])));
+    EXPECT_EQ(rgb, std::string(reinterpret_cast<const char*>(picture.GetData()), 36));
+    for (const unsigned char past : {5, 255}) {
+        entries[7] = past;
+        EXPECT_FALSE(colours_of_entries(entries.data(), 12, palette, 5, reinterpret_cast<unsigned char*>(&rgb[0])))
+            << int(past);
+    }
+    // Not as entries where a pixel's colour is none of the palette's, not even the
+    // mask's, nor where the entries could not all be taken; the palette crosses still.
+    wxImage masked = picture.Copy();
+    masked.SetRGB(0, 0, 1, 2, 3);
+    masked.SetMaskColour(1, 2, 3);
+    const picture_keepings with_mask = keepings_of(masked, take);
+    EXPECT_EQ(with_mask.palette_colours, 5u);
+    EXPECT_FALSE(with_mask.pixels_as_entries);
+    const picture_keepings refused = keepings_of(picture, [](const unsigned char*, std::size_t) { return false; });
+    EXPECT_EQ(refused.palette_colours, 5u);
+    EXPECT_FALSE(refused.pixels_as_entries);
 }
 
 // What the program takes from a decoder is checked against the same rule, and a

@@ -536,19 +536,20 @@ std::string palette_of(const wxImage& picture)
 // A picture reads through its decoder with what the toolkit's reading keeps beside its
 // pixels, whether they cross in a memory file (a palette PNG with the resolution most
 // PNGs have) or in the answer itself, up to its limit (a GIF of nearly 64 KiB of
-// pixels with a palette of 256 colours and a comment of 15,000 characters).
+// pixels with a palette of 256 colours and a comment of 15,000 characters). A palette
+// picture's pixels cross as their palette entries, a byte each.
 TEST_F(picture_decoder_test, a_picture_reads_with_what_its_reading_kept_in_a_file_or_beside_pixels_in_the_answer)
 {
     ensure_image_handlers();
-    wxImage png = palette_picture(200, 200, 40);
+    wxImage png = palette_picture(300, 300, 40);
     png.SetOption(wxIMAGE_OPTION_PNG_FORMAT, wxPNG_TYPE_PALETTE);
     png.SetOption(wxIMAGE_OPTION_RESOLUTIONUNIT, wxIMAGE_RESOLUTION_CM);
     png.SetOption(wxIMAGE_OPTION_RESOLUTIONX, 118);
     png.SetOption(wxIMAGE_OPTION_RESOLUTIONY, 59);
-    wxImage gif = palette_picture(147, 148, 256);
+    wxImage gif = palette_picture(255, 256, 256);
     gif.SetOption(wxIMAGE_OPTION_GIF_COMMENT, wxString(15000, 'c'));
-    EXPECT_EQ(inline_pixel_bytes(200, 200, false), 0u) << "the PNG's pixels cross in a file";
-    EXPECT_GT(inline_pixel_bytes(147, 148, false), picture_pixels_inline - 300) << "the GIF's in the answer";
+    EXPECT_EQ(inline_pixel_bytes(300, 300, false, true), 0u) << "the PNG's pixels cross in a file";
+    EXPECT_GT(inline_pixel_bytes(255, 256, false, true), picture_pixels_inline - 300) << "the GIF's in the answer";
     const std::vector<wxString> options = {wxIMAGE_OPTION_RESOLUTIONUNIT, wxIMAGE_OPTION_RESOLUTIONX,
                                            wxIMAGE_OPTION_RESOLUTIONY, wxIMAGE_OPTION_GIF_COMMENT};
     for (const auto& [name, bytes] : {std::make_pair("palette.png", toolkit_bytes(png, wxBITMAP_TYPE_PNG)),

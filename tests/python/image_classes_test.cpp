@@ -356,8 +356,11 @@ INSTANTIATE_TEST_SUITE_P(
 // and saved twice in every format the toolkit writes without loss: both saves are
 // byte-equal, and each reads back, by the toolkit alone, with the pixels the toolkit
 // alone reads from the original (the colours, but for a transparent pixel's, which
-// the XPM writer does not keep; the alpha too in a format that holds it). GIF is written only from a palette, which the pictures with one keep. (The
-// toolkit's icon and cursor writers change colours of their own; JPEG loses them.)
+// the XPM writer does not keep; the alpha too in a format that holds it; and in a GIF
+// which pixels are transparent). GIF is written only from a palette, which the
+// pictures with one keep, masked icons and cursors too, whose transparent pixels take
+// a colour of no entry. (The toolkit's icon and cursor writers change colours of their
+// own; JPEG loses them.)
 struct saved_again {
     const char* name;
     std::function<std::string()> bytes;
@@ -412,6 +415,19 @@ TEST_P(saved_again_test, reads_back_with_the_loaded_pixels_in_every_format_and_s
                 differing += !masked && (back.GetRed(x, y) != r || back.GetGreen(x, y) != g || back.GetBlue(x, y) != b);
             }
         EXPECT_EQ(differing, 0u) << "pixels read back with other colours";
+        if (format == "gif" && loaded.HasMask()) {
+            ASSERT_TRUE(back.HasMask()) << "the transparency is lost";
+            std::size_t otherwise = 0;
+            for (int y = 0; y < loaded.GetHeight(); ++y)
+                for (int x = 0; x < loaded.GetWidth(); ++x) {
+                    const auto masked = [x, y](const wxImage& p) {
+                        return p.GetRed(x, y) == p.GetMaskRed() && p.GetGreen(x, y) == p.GetMaskGreen() &&
+                               p.GetBlue(x, y) == p.GetMaskBlue();
+                    };
+                    otherwise += masked(loaded) != masked(back);
+                }
+            EXPECT_EQ(otherwise, 0u) << "pixels read back transparent where they were not, or the reverse";
+        }
         if (loaded.HasAlpha() && (format == "png" || format == "tga" || format == "tif")) {
             ASSERT_TRUE(back.HasAlpha());
             EXPECT_EQ(std::string(reinterpret_cast<const char*>(back.GetAlpha()), pixels),
@@ -467,7 +483,11 @@ INSTANTIATE_TEST_SUITE_P(
                       saved_again{"palette2.png", [] { return palette_png(9, 7, 2); }, true},
                       saved_again{"palette4.png", [] { return palette_png(9, 7, 4); }, true},
                       saved_again{"grey_alpha.png", grey_alpha_png, false},
-                      saved_again{"transparent.gif", transparent_gif, true}),
+                      saved_again{"transparent.gif", transparent_gif, true},
+                      saved_again{"masked4.ico", [] { return masked_icon(false, 13, 7, 4, 16); }, true},
+                      saved_again{"masked8.ico", [] { return masked_icon(false, 13, 7, 8, 200); }, true},
+                      saved_again{"masked4.cur", [] { return masked_icon(true, 13, 7, 4, 16); }, true},
+                      saved_again{"masked8.cur", [] { return masked_icon(true, 13, 7, 8, 200); }, true}),
     [](const ::testing::TestParamInfo<saved_again>& info) {
         std::string name = info.param.name;
         name[name.find('.')] = '_';

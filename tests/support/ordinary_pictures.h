@@ -100,4 +100,35 @@ inline std::string palette_png(std::uint32_t w, std::uint32_t h, int depth)
     return png_file(w, h, depth, 3, rows, palette);
 }
 
+// A masked icon (or, where `cursor`, a cursor with its hot spot at (1, 2)) of w x h
+// pixels with `depth` (4 or 8) bits of palette index each, as icon editors write them:
+// a palette of `colours` distinct colours (at most 2^depth), the colour bitmap, then
+// its AND mask, both from the bottom row up, each row padded to 4 bytes. Pixel (x, y)
+// takes entry (3x + 5y) modulo `colours`, and is transparent where (x + 2y) % 5 == 0.
+inline std::string masked_icon(bool cursor, std::uint32_t w, std::uint32_t h, int depth, std::uint32_t colours)
+{
+    const std::uint32_t row = (w * depth + 31) / 32 * 4;
+    const std::uint32_t mask_row = (w + 31) / 32 * 4;
+    std::string dib = le32(40) + le32(w) + le32(2 * h) + le16(1) + le16(depth) + le32(0) +
+                      le32((row + mask_row) * h) + le32(0) + le32(0) + le32(colours) + le32(0);
+    for (std::uint32_t i = 0; i < colours; ++i)
+        dib += picture_bytes({int((i * 29 + 40) & 255), int((255 - i * 15) & 255), int((i * 67) & 255), 0});
+    std::string pixels, mask;
+    for (std::uint32_t y = h; y-- > 0;) {
+        std::string bits(row, '\0'), masked(mask_row, '\0');
+        for (std::uint32_t x = 0; x < w; ++x) {
+            const std::uint32_t entry = (3 * x + 5 * y) % colours;
+            const std::uint32_t bit = x * depth;
+            bits[bit / 8] = static_cast<char>(bits[bit / 8] | entry << (8 - depth - bit % 8));
+            if ((x + 2 * y) % 5 == 0) masked[x / 8] = static_cast<char>(masked[x / 8] | 0x80 >> (x % 8));
+        }
+        pixels += bits;
+        mask += masked;
+    }
+    dib += pixels + mask;
+    return le16(0) + le16(cursor ? 2 : 1) + le16(1) +
+           picture_bytes({int(w), int(h), colours < 256 ? int(colours) : 0, 0}) + le16(1) +
+           le16(cursor ? 2 : depth) + le32(static_cast<std::uint32_t>(dib.size())) + le32(6 + 16) + dib;
+}
+
 } // namespace pelarn::test
