@@ -69,7 +69,7 @@ def select_every_material():
 
 def delete_every_material_in_one_step():
     # As a script deletes a selection: one material at a time, all in one history group.
-    history.begin_grouping('delete the selected materials')
+    history.begin_grouping()
     try:
         for m in P.material.selections:
             m.delete()
