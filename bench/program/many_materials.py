@@ -1,6 +1,8 @@
 # Thousands of materials through the window, timed inside the running program: an MQO
 # file of $PELARN_MATERIALS_COUNT materials (each on a face of one object of its own
-# colour) is imported, the import undone and redone, the document saved in the native
+# colour) is imported, the import undone and redone, every material selected and
+# deleted one by one in one history group by the script (then the delete undone, redone
+# and undone again), the document saved in the native
 # format and closed (a new document), and the native document opened and closed
 # again, with the "Materials" window in front, as a user who looks at the materials
 # has it (Window menu, F6). Every step is timed. Run as an extension script by
@@ -58,18 +60,41 @@ def check_count(step):
 
 commands = P.get_command_manager()
 history = P.get_history()
+
+
+def select_every_material():
+    for m in P.material.all:
+        m.select = True
+
+
+def delete_every_material_in_one_step():
+    # As a script deletes a selection: one material at a time, all in one history group.
+    history.begin_grouping()
+    try:
+        for m in P.material.selections:
+            m.delete()
+    finally:
+        history.end_grouping()
+
+
 steps = [
     ('materials in front', lambda: commands.exec('show_material_list_panel')),
     ('import MQO', lambda: document.import_other_file(mqo_path)),
     ('undo the import', history.undo),
     ('redo the import', history.redo),
+    ('select every material', select_every_material),
+    ('delete them one by one in one step', delete_every_material_in_one_step),
+    ('undo the delete', history.undo),
+    ('redo the delete', history.redo),
+    ('undo the delete again', history.undo),
     ('save', lambda: document.save(native_path)),
     ('close (new document)', document.init),
     ('open native', lambda: document.load(native_path)),
     ('close the opened', document.init),
 ]
 # The materials each timed step leaves in the list.
-timed = {'import MQO': count, 'undo the import': 0, 'redo the import': count, 'save': count,
+timed = {'import MQO': count, 'undo the import': 0, 'redo the import': count, 'select every material': count,
+         'delete them one by one in one step': 0, 'undo the delete': count, 'redo the delete': 0, 'save': count,
          'close (new document)': 0, 'open native': count, 'close the opened': 0}
 settle_ms = 100
 results = []

@@ -217,13 +217,19 @@ private:
         for (const auto& change : e.changes()) {
             if (change.is_addition()) {
                 note_added(change.item, change.new_index);
-                auto& slot = element_connections_[change.item];
-                slot.disconnect();
+                element_slots& slots = element_connections_[change.item];
+                slots.disconnect();
                 T* element = change.item;
-                slot = element->property_changed.connect([this, element](property_event_args a) {
-                    if (a.matches("select")) note_select_changed(element);
-                    element_property_changed(std::move(a));
-                });
+                // The kept first selection follows a flag ahead of every other listener
+                // of the element, however long before the element came (back) into the
+                // list they were connected, so each of them can ask after it.
+                slots.note = element->property_changed.connect(
+                    [this, element](const property_event_args& a) {
+                        if (a.matches("select")) note_select_changed(element);
+                    },
+                    boost::signals2::at_front);
+                slots.relay = element->property_changed.connect(
+                    [this](property_event_args a) { element_property_changed(std::move(a)); });
                 history::instance().add(new add_remove_memento<T>(this, change.item, change.new_index, true, true));
             } else {
                 note_removed(change.old_index);
@@ -249,8 +255,9 @@ private:
 
     // The first selected element is kept in one of two states: its index, or none
     // among the elements before `unscanned_from_` (the rest not yet looked at). The
-    // list's own listeners run before any other, and an element's flag reaches the
-    // list before the list repeats it, so whoever hears a change asks after these.
+    // list's own listener of its changes is its first, and its note of an element's
+    // flag runs ahead of the element's other listeners, so whoever hears a change
+    // asks after these.
     void note_added(T* element, int index)
     {
         if (first_selected_ >= 0) {
@@ -326,7 +333,18 @@ private:
     // `unscanned_from_`; both are brought up to date by first_selected().
     mutable int first_selected_ = -1;
     mutable int unscanned_from_ = 0;
-    std::map<T*, boost::signals2::connection> element_connections_;
+    // The two slots on each element: the note of its flag, first of all its
+    // listeners, and the relay of its events, where it was connected.
+    struct element_slots {
+        boost::signals2::connection note;
+        boost::signals2::connection relay;
+        void disconnect()
+        {
+            note.disconnect();
+            relay.disconnect();
+        }
+    };
+    std::map<T*, element_slots> element_connections_;
     boost::signals2::scoped_connection own_connection_;
 };
 

@@ -237,11 +237,17 @@ void polygon_mesh::on_data_list_changing(const collection_changed_args<document_
         if (found != removed.place.end()) places.push_back(found->second);
     };
     if (removed.any_material) {
-        std::unordered_set<const pelarn::material*> used;
-        for (const face& f : faces_) {
-            if (f.material) used.insert(f.material);
+        // Whichever is fewer is looked up in the other: the materials of its faces, or
+        // the removed items (one material deleted of thousands the faces use).
+        const auto& used = faces_by_material().faces;
+        if (removed.place.size() < used.size()) {
+            for (const auto& item : removed.place) {
+                const auto* m = dynamic_cast<const pelarn::material*>(item.first);
+                if (m && used.count(m)) places.push_back(item.second);
+            }
+        } else {
+            for (const auto& entry : used) note(entry.first);
         }
-        for (const pelarn::material* m : used) note(m);
     }
     if (bound_skeleton_) {
         note(this);
@@ -254,28 +260,73 @@ void polygon_mesh::on_data_list_changing(const collection_changed_args<document_
     for (const std::size_t place : places) {
         if (const auto* m = dynamic_cast<const pelarn::material*>(e.changes()[place].item)) gone.insert(m);
     }
-    if (!gone.empty()) {
-        begin_edit();
-        for (face& f : faces_) {
-            if (f.material && gone.count(f.material)) f.material = nullptr;
-        }
-        end_edit(true);
-    }
+    if (!gone.empty()) clear_removed_materials(gone);
     for (const std::size_t place : places) {
         const auto& change = e.changes()[place];
         if (bound_skeleton_ && (change.item == this || change.item == bound_skeleton_)) set_bound_skeleton(nullptr);
     }
 }
 
-void polygon_mesh::clear_material(const pelarn::material* m)
+const polygon_mesh::faces_of_materials& polygon_mesh::faces_by_material()
 {
-    // A mesh that does not use the material has nothing to record; skip its snapshot.
-    if (std::none_of(faces_.begin(), faces_.end(), [m](const face& f) { return f.material == m; })) return;
-    begin_edit();
-    for (face& f : faces_) {
-        if (f.material == m) f.material = nullptr;
+    faces_of_materials& kept = faces_of_materials_;
+    if (kept.known && kept.revision == drawing_revision_) return kept;
+    kept.faces.clear();
+    for (std::size_t i = 0; i < faces_.size(); ++i) {
+        if (faces_[i].material) kept.faces[faces_[i].material].push_back(static_cast<int>(i));
     }
-    end_edit(true);
+    kept.known = true;
+    kept.revision = drawing_revision_;
+    return kept;
+}
+
+void polygon_mesh::clear_removed_materials(const std::unordered_set<const pelarn::material*>& gone)
+{
+    // Inside an open edit the change belongs to that edit's record.
+    if (is_editing()) {
+        begin_edit();
+        for (face& f : faces_) {
+            if (f.material && gone.count(f.material)) f.material = nullptr;
+        }
+        end_edit(true);
+        return;
+    }
+    faces_of_materials& kept = faces_of_materials_;
+    faces_by_material();
+    std::vector<face_material_memento::record> changed;
+    for (const pelarn::material* m : gone) {
+        const auto found = kept.faces.find(m);
+        if (found == kept.faces.end()) continue;
+        for (const int i : found->second) {
+            if (static_cast<std::size_t>(i) >= faces_.size()) continue;
+            face& f = faces_[static_cast<std::size_t>(i)];
+            if (f.material != m) continue;
+            changed.push_back({i, f.material});
+            f.material = nullptr;
+        }
+        kept.faces.erase(found);
+    }
+    if (changed.empty()) return;
+    auto record = std::make_unique<face_material_memento>(this, std::move(changed));
+    remake_material_drawing();
+    // The other faces keep their materials where they stood.
+    kept.revision = drawing_revision_;
+    if (is_in_document()) history::instance().add(record.release());
+    raise_edit_events();
+}
+
+void polygon_mesh::remake_material_drawing()
+{
+    // The drawing records and the display mesh carry the faces' materials; the
+    // positions and the normals do not depend on them.
+    touch_drawing();
+    update_inner_mesh(inner_all);
+}
+
+void polygon_mesh::update_after_material_change()
+{
+    remake_material_drawing();
+    raise_edit_events();
 }
 
 // --- edits ---
@@ -389,6 +440,11 @@ void polygon_mesh::update_after_edit(bool skip_orgpos_update)
     if (!skip_orgpos_update) update_skin_orgpos();
     calc_normals(vertices_, edges_, faces_, crease_angle_);
     update_inner_mesh(inner_all);
+    raise_edit_events();
+}
+
+void polygon_mesh::raise_edit_events()
+{
     raise_property_changed("vertex_count", boost::any(vertex_count()));
     raise_property_changed("edge_count", boost::any(edge_count()));
     raise_property_changed("face_count", boost::any(face_count()));

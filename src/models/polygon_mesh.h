@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/event_args.h"
@@ -437,6 +438,7 @@ private:
 
     friend class polygon_mesh_elements;
     friend class polygon_mesh_elements_memento;
+    friend class face_material_memento;
 
     // On a mesh bound to a skeleton: shows the message in the model view's message line
     // and answers true, and the caller changes nothing.
@@ -465,7 +467,23 @@ private:
     };
     static void on_any_data_list_changing(const collection_changed_args<document_data*>& e);
     void on_data_list_changing(const collection_changed_args<document_data*>& e, const removal_places& removed);
-    void clear_material(const pelarn::material* m);
+    // The faces of each material, found by one walk over the faces and kept while the
+    // faces stay as they were (the drawing revision, which every change of them moves).
+    struct faces_of_materials {
+        bool known = false;
+        std::uint64_t revision = 0;
+        std::unordered_map<const pelarn::material*, std::vector<int>> faces;
+    };
+    const faces_of_materials& faces_by_material();
+    // Takes the removed materials off the faces that use them, as one undo record of
+    // those faces alone: the removal of one material of thousands costs its own faces,
+    // not a snapshot and a normals pass of the whole mesh.
+    void clear_removed_materials(const std::unordered_set<const pelarn::material*>& gone);
+    // After the faces' materials changed (their removal, its undo and redo): what the
+    // materials feed is made again and the events of an edit are fired.
+    void update_after_material_change();
+    void remake_material_drawing();
+    void raise_edit_events();
     void update_smoothing_directions();
     void on_bound_skeleton_changed(pelarn::skeleton* previous);
     // Everything a view may keep of the faces' records is out of date from here on.
@@ -579,6 +597,7 @@ private:
     // opening and closing, since a view may draw in between), undo and redo, the
     // display mesh, skin deformation and reading.
     std::uint64_t drawing_revision_ = 0;
+    faces_of_materials faces_of_materials_;
     // The drawing revision before the open edit began.
     std::uint64_t edit_start_revision_ = 0;
     // True while an edit closes (edit_close_scope).

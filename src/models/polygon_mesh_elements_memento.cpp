@@ -208,4 +208,20 @@ void polygon_mesh_elements_memento::swap()
     if (moves_only) close.note_moves(std::move(moved));
 }
 
+face_material_memento::face_material_memento(polygon_mesh* mesh, std::vector<record> records)
+    : mesh_(mesh), records_(std::move(records))
+{
+}
+
+std::string face_material_memento::description() const
+{
+    return "edit polygon_mesh id:" + std::to_string(mesh_->id());
+}
+
+void face_material_memento::swap()
+{
+    for (record& r : records_) std::swap(r.material, mesh_->faces_[static_cast<std::size_t>(r.face)].material);
+    mesh_->update_after_material_change();
+}
+
 } // namespace pelarn

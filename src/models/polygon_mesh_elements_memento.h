@@ -90,4 +90,28 @@ private:
     bool skip_orgpos_update_ = false;
 };
 
+// The undo record of faces that lost their material when it left the document: the
+// faces and the materials they had. Undo and redo exchange the kept materials with
+// the faces' own; nothing else of the mesh is kept or made again but what the faces'
+// materials feed.
+class face_material_memento : public memento {
+public:
+    struct record {
+        int face;
+        pelarn::material* material;
+    };
+
+    face_material_memento(polygon_mesh* mesh, std::vector<record> records);
+
+    void undo() override { swap(); }
+    void redo() override { swap(); }
+    std::string description() const override;
+
+private:
+    void swap();
+
+    polygon_mesh* mesh_;
+    std::vector<record> records_;
+};
+
 } // namespace pelarn

@@ -1,10 +1,13 @@
 // A pointer to a document item that turns null when the item leaves the document
 // (deleted, its addition undone, the document reset or loaded), and never turns back.
-// Each copy watches the document's data list for itself.
+//
+// All watches share one slot of the document's data list: the watches of an item are
+// a chain of their own, found by the item, so a removal costs the watches of the
+// removed items alone. A script that holds an accessor of each of thousands of
+// materials and deletes them one by one pays for each deletion its own watches, not
+// one call for every living accessor.
 #pragma once
 #include <functional>
-
-#include <boost/signals2/connection.hpp>
 
 namespace pelarn {
 class document_data;
@@ -23,12 +26,21 @@ public:
 
     document_data* item() const { return item_; }
 
+    // The watches of one item.
+    struct chain {
+        document_item_watch* first = nullptr;
+    };
+
 private:
     void watch();
+    void unwatch();
+    static void on_removed(document_data* item);
 
     document_data* item_;
     std::function<void()> on_removed_;
-    boost::signals2::scoped_connection data_list_connection_;
+    chain* chain_ = nullptr;
+    document_item_watch* previous_ = nullptr;
+    document_item_watch* next_ = nullptr;
 };
 
 } // namespace pelarn::py

@@ -265,6 +265,55 @@ TEST_F(first_selected_test, follows_additions_removals_and_selections_through_un
     }
 }
 
+// A listener of an element itself, connected before the element came into the list
+// (or back into it: a move, an undo, a redo), hears the element's flag after the list
+// has noted it, as one connected later does.
+TEST_F(first_selected_test, an_elements_own_listener_connected_before_it_came_back_sees_the_flag_noted)
+{
+    struct coming_back_case {
+        const char* what;
+        std::function<void(test_item* b)> bring_back;
+    };
+    const coming_back_case cases[] = {
+        {"moved to the end",
+         [this](test_item* b) {
+             const history_grouping_scope group("move");
+             erase_at(list->index_of(b));
+             insert_at(list->size(), b);
+         }},
+        {"its removal undone",
+         [this](test_item* b) {
+             erase_at(list->index_of(b));
+             hist().undo();
+         }},
+        {"its addition redone",
+         [this](test_item* b) {
+             erase_at(list->index_of(b));
+             hist().clear();
+             insert_at(1, b);
+             hist().undo();
+             hist().redo();
+         }},
+    };
+    for (const coming_back_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        doc().init();
+        hist().clear();
+        fill("a b c");
+        test_item* b = item('b');
+        std::string seen;
+        const boost::signals2::scoped_connection own = b->property_changed.connect([&](const property_event_args& e) {
+            if (e.matches("select")) seen = check_kept("in b's own listener");
+        });
+        c.bring_back(b);
+        check_kept("with nothing selected");
+        b->set_select(true);
+        EXPECT_EQ(seen, "b");
+        b->set_select(false);
+        EXPECT_EQ(seen, "-");
+    }
+}
+
 // A long series of every kind of change, with the answer checked at each: what the
 // list keeps may never drift from what a walk finds. A list no window follows (a
 // script's, with the dock window closed) is asked only now and then, after several

@@ -2,7 +2,9 @@
 // it in the same undo step, so they never point at a material the history has freed.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/document_data_list_of.h"
@@ -46,6 +48,95 @@ TEST_F(material_deletion_test, faces_are_detached_in_the_deletions_undo_step)
     // The removal record frees the material; nothing may still name it.
     h.clear();
     for (const face& f : mesh->faces()) EXPECT_EQ(f.material, nullptr);
+}
+
+// Materials deleted one by one inside one step, as a script deletes them, while other
+// changes of the faces come in between: each deletion finds every face that uses the
+// material then, whatever changed the faces since the one before, and the step undoes
+// and redoes to the very arrays. Every deletion that reaches faces fires the events of
+// an edit, so views and panels follow.
+TEST_F(material_deletion_test, materials_deleted_in_one_step_leave_every_face_that_uses_them_then)
+{
+    struct between_case {
+        const char* what;
+        // Runs after the first deletion, before the second.
+        std::function<void(polygon_mesh&, material* second)> change;
+        bool second_inside_an_edit;
+    };
+    const between_case cases[] = {
+        {"nothing between", [](polygon_mesh&, material*) {}, false},
+        {"the second material given to more faces",
+         [](polygon_mesh& mesh, material* second) {
+             mesh.set_face_select(1, true);
+             mesh.set_face_select(2, true);
+             mesh.attach_material(second);
+             // Selections are no part of the history: as they were.
+             mesh.set_face_select(1, false);
+             mesh.set_face_select(2, false);
+         },
+         false},
+        {"the faces reordered",
+         [](polygon_mesh& mesh, material*) {
+             polygon_mesh_elements edit(&mesh);
+             std::swap(edit.faces()[3], edit.faces()[7]);
+         },
+         false},
+        {"the second deleted inside an open edit", [](polygon_mesh&, material*) {}, true},
+    };
+    for (const between_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        doc().init();
+        hist().clear();
+        std::vector<material*> paints;
+        for (int i = 0; i < 3; ++i) {
+            paints.push_back(new plain_test_material());
+            const history_suspend_scope quiet;
+            doc().add_data(paints.back());
+        }
+        std::vector<face> faces = grid_faces(3);
+        faces[0].material = faces[4].material = paints[0];
+        faces[3].material = faces[8].material = paints[1];
+        faces[5].material = paints[2];
+        polygon_mesh* mesh = add_mesh(grid_positions(3), faces);
+        hist().clear();
+        const std::string before = mesh_dump(*mesh);
+        int structure_events = 0;
+        const boost::signals2::scoped_connection counter =
+            mesh->property_changed.connect([&structure_events](const property_event_args& e) {
+                if (e.name() == "element_structure") ++structure_events;
+            });
+
+        std::string after;
+        {
+            const history_grouping_scope group("delete materials");
+            doc().remove_data(paints[0]);
+            EXPECT_EQ(structure_events, 1) << "the first deletion";
+            c.change(*mesh, paints[1]);
+            structure_events = 0;
+            if (c.second_inside_an_edit) {
+                polygon_mesh_elements edit(mesh);
+                doc().remove_data(paints[1]);
+            } else {
+                doc().remove_data(paints[1]);
+            }
+            EXPECT_EQ(structure_events, 1) << "the second deletion";
+            for (std::size_t i = 0; i < mesh->faces().size(); ++i) {
+                const material* m = mesh->faces()[i].material;
+                EXPECT_TRUE(m != paints[0] && m != paints[1]) << "face " << i;
+            }
+            EXPECT_EQ(mesh->faces()[5].material, paints[2]) << "a material that stays";
+            after = mesh_dump(*mesh);
+        }
+        while (hist().undo()) {
+        }
+        EXPECT_EQ(mesh_dump(*mesh), before);
+        while (hist().redo()) {
+        }
+        EXPECT_EQ(mesh_dump(*mesh), after);
+        hist().undo();
+        hist().redo();
+        EXPECT_EQ(mesh_dump(*mesh), after) << "undone and redone once more";
+    }
 }
 
 // Adding a model to the document calls no mesh: the meshes share one listener, so

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "python/document_data_proxy.h"
+#include "python/document_item_watch.h"
 #include "python/event_connection.h"
 #include "python/object_to_python.h"
 #include "python/python_interpreter.h"
@@ -32,6 +36,41 @@ TEST_F(document_data_proxy_test, accessors_die_with_their_item_and_stay_dead_aft
                                 "print(a.is_alive, hash(a) == 0)\n");
     EXPECT_EQ(r.out, "False False True\nFalse\nTrue\nFalse True\n") << r.err;
     ASSERT_EQ(doc().data_list().size(), 2u) << "the undo put the item back";
+}
+
+// Every watch of the process shares one slot of the document: a removal tells the
+// watches of the removed items alone, each once, also when a watch's handler destroys
+// another watch of the same item, and the watches of other items keep theirs.
+TEST_F(document_data_proxy_test, watches_share_one_document_slot_and_hear_only_their_items_removal)
+{
+    auto* kept = new script_item;
+    auto* removed = new script_item;
+    doc().add_data(kept);
+    doc().add_data(removed);
+    const py::document_item_watch first(removed);
+    const std::size_t slots = doc().data_list_changed.num_slots();
+    std::vector<std::unique_ptr<py::document_item_watch>> many;
+    for (int i = 0; i < 200; ++i) many.push_back(std::make_unique<py::document_item_watch>(i % 2 ? kept : removed));
+    EXPECT_EQ(doc().data_list_changed.num_slots(), slots) << "no slot of its own for a watch";
+
+    int told = 0;
+    std::unique_ptr<py::document_item_watch> doomed;
+    // Its handler destroys a watch of the same item that has not been told yet.
+    const py::document_item_watch destroying(removed, [&] {
+        ++told;
+        doomed.reset();
+    });
+    doomed = std::make_unique<py::document_item_watch>(removed, [&] { ++told; });
+    const py::document_item_watch copied(destroying);
+    doc().remove_data(removed);
+    EXPECT_EQ(first.item(), nullptr);
+    EXPECT_EQ(copied.item(), nullptr);
+    for (std::size_t i = 0; i < many.size(); ++i)
+        EXPECT_EQ(many[i]->item(), i % 2 ? kept : nullptr) << "watch " << i;
+    EXPECT_EQ(told, 2) << "both copies of the handler once, none of the destroyed watch";
+    EXPECT_EQ(doomed, nullptr);
+    hist().undo();
+    EXPECT_EQ(first.item(), nullptr) << "never turns back";
 }
 
 TEST_F(document_data_proxy_test, a_copy_of_a_flagged_accessor_stays_dead)

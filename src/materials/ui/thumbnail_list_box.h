@@ -107,10 +107,12 @@ private:
 
     void on_item_property_changed(const property_event_args& e)
     {
+        // A name or a thumbnail may change a cell; a selection changes none.
+        if (e.name() != "select") forget_scroll_cells();
         if (e.matches("select")) {
             auto* const* sender = boost::any_cast<document_data*>(&e.sender());
             auto* element = sender ? dynamic_cast<element_type*>(*sender) : nullptr;
-            if (element && element->select()) scroll_into_view(list_->index_of(element));
+            if (element && element->select()) scroll_key_into_view(element);
         }
         if (e.matches("name")) on_items_changed();
         Refresh(false);

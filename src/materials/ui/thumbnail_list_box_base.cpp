@@ -127,16 +127,46 @@ int thumbnail_list_box_base::hit_test(const wxPoint& client_point, bool* before)
     return -1;
 }
 
+const thumbnail_list_box_base::scroll_cells& thumbnail_list_box_base::cells_for_scrolling()
+{
+    if (scroll_cells_) return *scroll_cells_;
+    auto made = std::make_unique<scroll_cells>();
+    made->cells = cell_rects();
+    made->index_of_key.reserve(made->cells.size());
+    for (int i = 0; i < static_cast<int>(made->cells.size()); ++i) made->index_of_key.emplace(item_key(i), i);
+    scroll_cells_ = std::move(made);
+    if (!scroll_cells_drop_waiting_) {
+        scroll_cells_drop_waiting_ = true;
+        // A window destroyed before drops the call with its other pending events.
+        CallAfter([this]() {
+            scroll_cells_drop_waiting_ = false;
+            forget_scroll_cells();
+        });
+    }
+    return *scroll_cells_;
+}
+
 void thumbnail_list_box_base::scroll_into_view(int index)
 {
-    const std::vector<wxRect> cells = cell_rects();
+    const std::vector<wxRect>& cells = cells_for_scrolling().cells;
     if (index < 0 || index >= static_cast<int>(cells.size())) return;
+    scroll_cell_into_view(cells[static_cast<std::size_t>(index)]);
+}
+
+void thumbnail_list_box_base::scroll_key_into_view(const void* key)
+{
+    const scroll_cells& kept = cells_for_scrolling();
+    const auto found = kept.index_of_key.find(key);
+    if (found != kept.index_of_key.end()) scroll_cell_into_view(kept.cells[static_cast<std::size_t>(found->second)]);
+}
+
+void thumbnail_list_box_base::scroll_cell_into_view(const wxRect& cell)
+{
     // Scrolling stops at the end of the scrolled area: it must hold the cell.
     update_virtual_size_if_due();
     int sx = 0, sy = 0;
     GetViewStart(&sx, &sy);
     const wxRect visible(sx * scroll_unit, sy * scroll_unit, GetClientSize().x, GetClientSize().y);
-    const wxRect& cell = cells[static_cast<std::size_t>(index)];
     if (visible.Contains(cell)) return;
     Scroll(cell.x / scroll_unit, cell.y / scroll_unit);
 }
@@ -392,6 +422,7 @@ void thumbnail_list_box_base::on_focus(wxFocusEvent& e)
 void thumbnail_list_box_base::on_size(wxSizeEvent& e)
 {
     e.Skip();
+    forget_scroll_cells();
     update_virtual_size();
     Refresh(false);
 }
@@ -443,6 +474,7 @@ void thumbnail_list_box_base::on_items_changed()
 {
     // A drop target that left the list is no target.
     if (drop_index_ >= item_count()) drop_index_ = -1;
+    forget_scroll_cells();
     virtual_size_due_ = true;
     Refresh(false);
     if (virtual_size_call_waiting_) return;
@@ -462,6 +494,7 @@ void thumbnail_list_box_base::forget_item(const void* key) { bitmaps_.erase(key)
 void thumbnail_list_box_base::forget_all_items()
 {
     bitmaps_.clear();
+    forget_scroll_cells();
     drop_index_ = -1;
     if (dragging_) end_drag();
 }

@@ -3,9 +3,12 @@
 // reordered by dragging, renamed by a double click or from the context menu, and
 // copied and deleted from the context menu.
 //
-// Rule: the box keeps no cell positions. The flow is walked again from the
-// elements on every paint, hit test and scroll request, so whatever changed the
-// list (this box, undo, a script, a file) the next paint is right. What it keeps
+// Rule: the box keeps no cell positions past the event that asked for them. The
+// flow is walked again from the elements on every paint and hit test, so whatever
+// changed the list (this box, undo, a script, a file) the next paint is right. A
+// scroll request keeps the cells it walked until the end of its event, or until the
+// list changes otherwise than by a selection, so that an event selecting thousands
+// of elements one by one (a shift+click, a script) walks the flow once. What it keeps
 // are caches keyed by content: the bitmap made from each thumbnail image (remade
 // when the element hands out another image) and the extent of each name, so that a
 // list of hundreds of elements repaints without converting or measuring them all.
@@ -19,6 +22,7 @@
 // template `thumbnail_list_box` binds them to one document item list and follows its
 // signals. Only the cells in the damaged area are drawn.
 #pragma once
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -55,6 +59,8 @@ public:
     const wxBitmap& cell_bitmap(int index) const;
     // Scrolls so that the element's cell is wholly visible, when it is not.
     void scroll_into_view(int index);
+    // The same for the element of that key, when it is in the list.
+    void scroll_key_into_view(const void* key);
     // Asks for a name and gives it to every selected element, as one undo step.
     void rename_selected();
     // The context menu's commands by id (rename_id, copy_id, delete_id).
@@ -88,9 +94,19 @@ protected:
     void on_items_changed();
     void forget_item(const void* key);
     void forget_all_items();
+    // A change of the list other than a selection: the cells kept for scrolling go.
+    void forget_scroll_cells() { scroll_cells_.reset(); }
 
 private:
+    // The cells and each element's index by key, kept for the scroll requests of
+    // the current event.
+    struct scroll_cells {
+        std::vector<wxRect> cells;
+        std::unordered_map<const void*, int> index_of_key;
+    };
     wxSize name_extent(const std::string& name) const;
+    const scroll_cells& cells_for_scrolling();
+    void scroll_cell_into_view(const wxRect& cell);
     void update_virtual_size();
     // The scrolled area of the list as it is now, when a change has not been followed.
     void update_virtual_size_if_due();
@@ -121,6 +137,8 @@ private:
 
     // The list changed since the scrolled area was last set; a call that sets it
     // is waiting.
+    std::unique_ptr<scroll_cells> scroll_cells_;
+    bool scroll_cells_drop_waiting_ = false;
     bool virtual_size_due_ = false;
     bool virtual_size_call_waiting_ = false;
     int drop_index_ = -1;

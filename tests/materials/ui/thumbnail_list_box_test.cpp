@@ -1,6 +1,8 @@
 // The thumbnail list: the flow of its cells, selection by mouse and keys, reordering
 // by dragging, renaming, the context menu's commands, and cells that follow the list
 // and the thumbnails whoever changes them.
+#include <functional>
+
 #include <wx/settings.h>
 
 #include "app/ui/modal_answers.h"
@@ -300,6 +302,49 @@ TEST_F(thumbnail_list_box_test, an_element_selected_elsewhere_is_scrolled_into_v
     EXPECT_GT(y, 0);
     const wxRect cell = box->cell_rects()[59];
     EXPECT_TRUE(wxRect(box->CalcUnscrolledPosition(wxPoint(0, 0)), box->GetClientSize()).Contains(cell));
+}
+
+// Within one event the cells walked for one scroll serve the next, but a change of the
+// list in between (elements added before, names that widen cells) is followed: the
+// element selected after it is scrolled to where it stands now.
+TEST_F(thumbnail_list_box_test, an_element_selected_after_the_list_changed_in_the_same_event_is_scrolled_to)
+{
+    struct between_case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const between_case cases[] = {
+        {"elements added before it",
+         [this] {
+             const history_suspend_scope quiet;
+             for (int i = 0; i < 60; ++i) {
+                 auto* m = new normal_material();
+                 m->set_name("b");
+                 document::instance().add_data(m);
+                 materials().insert(observable_list<material>::iterator(&materials(), 0), m);
+             }
+         }},
+        {"the names before it widened", [this] {
+             for (int i = 0; i < 40; ++i) materials()[i]->set_name(std::string(30, 'W'));
+         }},
+    };
+    for (const between_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        document::instance().init();
+        hist().clear();
+        std::string names;
+        for (int i = 0; i < 60; ++i) names += 'a';
+        const std::vector<material*> added = add_materials(names);
+        box->SetSize(wxSize(200, 120));
+        pump_events();
+        // No event in between: one scroll request, the change, another.
+        materials().select_only(added[30]);
+        c.change();
+        materials().select_only(added[59]);
+        const std::size_t index = static_cast<std::size_t>(materials().index_of(added[59]));
+        EXPECT_TRUE(in_sight().Contains(box->cell_rects().at(index)));
+        pump_events();
+    }
 }
 
 TEST_F(thumbnail_list_box_test, elements_added_in_one_event_are_all_in_the_scrolled_area_and_leave_with_their_undo)
