@@ -42,12 +42,27 @@ public:
     int get_int(const script_name& name, int value) const { return target().get_int(name.bytes, value); }
     // Non-finite numbers would be written to the configuration file and lost on
     // reading: refused with ValueError, the default included, as it is stored too.
-    float get_float(const script_name& name, float value) const { return target().get_float(name.bytes, require_finite(value)); }
-    color get_color(const script_name& name, const color& value) const { return target().get_color(name.bytes, finite_color(value)); }
-    void set_string(const script_name& name, const script_name& value) const { target().set_string(name.bytes, value.bytes); }
+    float get_float(const script_name& name, float value) const
+    {
+        return target().get_float(name.bytes, require_finite(value));
+    }
+    color get_color(const script_name& name, const color& value) const
+    {
+        return target().get_color(name.bytes, finite_color(value));
+    }
+    void set_string(const script_name& name, const script_name& value) const
+    {
+        target().set_string(name.bytes, value.bytes);
+    }
     void set_int(const script_name& name, int value) const { target().set_int(name.bytes, value); }
-    void set_float(const script_name& name, float value) const { target().set_float(name.bytes, require_finite(value)); }
-    void set_color(const script_name& name, const color& value) const { target().set_color(name.bytes, finite_color(value)); }
+    void set_float(const script_name& name, float value) const
+    {
+        target().set_float(name.bytes, require_finite(value));
+    }
+    void set_color(const script_name& name, const color& value) const
+    {
+        target().set_color(name.bytes, finite_color(value));
+    }
     bool has_string(const script_name& name) const { return target().has_string(name.bytes); }
     bool has_int(const script_name& name) const { return target().has_int(name.bytes); }
     bool has_float(const script_name& name) const { return target().has_float(name.bytes); }
