@@ -83,7 +83,7 @@ T parse_number(const std::string& text)
     in.imbue(std::locale::classic());
     T value{};
     in >> std::noskipws >> value;
-    if (in.fail() || !in.eof()) PELARN_THROW(std::invalid_argument, "bad number \"" + text + "\"");
+    if (in.fail() || !in.eof()) PELARN_THROW(std::invalid_argument, "bad number \"" + text_excerpt(text) + "\"");
     return value;
 }
 
@@ -94,7 +94,7 @@ color_t<float> parse_color(const std::string& text)
     in.imbue(std::locale::classic());
     color_t<float> value;
     in >> value.r >> value.g >> value.b;
-    if (in.fail() || !in.eof()) PELARN_THROW(std::invalid_argument, "bad colour \"" + text + "\"");
+    if (in.fail() || !in.eof()) PELARN_THROW(std::invalid_argument, "bad colour \"" + text_excerpt(text) + "\"");
     return value;
 }
 
@@ -211,7 +211,7 @@ namespace {
 
 void config_warn(const std::string& file, const std::string& key, const std::string& text)
 {
-    warn("settings file \"" + file + "\", \"" + key + "\": " + text);
+    warn("settings file \"" + file + "\", \"" + text_excerpt(key) + "\": " + text);
 }
 
 template <class T>
@@ -294,7 +294,7 @@ void pelarn_config::load()
             std::string text;
             if (!byte_text::read(attribute_of(*entry, byte_text::form_attribute), text_of(*entry), text)) {
                 config_warn(file_path_, key,
-                            "\"" + text_of(*entry) + "\" is not in the form \"" + byte_text::bytes_form +
+                            "\"" + text_excerpt(text_of(*entry)) + "\" is not in the form \"" + byte_text::bytes_form +
                                 "\"; the default is used");
                 continue;
             }
@@ -307,7 +307,8 @@ void pelarn_config::load()
                 // A value that does not convert loses only its own entry; the
                 // getter's default stands in for it.
                 config_warn(file_path_, key,
-                            "\"" + text + "\" is not " + (kind == "color" ? "a colour" : "a number in range") +
+                            "\"" + text_excerpt(text) + "\" is not " +
+                                (kind == "color" ? "a colour" : "a number in range") +
                                 "; the default is used");
             }
         }

@@ -167,17 +167,18 @@ std::string document_serializer::owner_text() const
 {
     const document_node top = node_.owner();
     if (!top) return "an object";
+    // Every text of it comes from the file, and is quoted as an excerpt.
     if (top.has_tag(parsed_native_document::static_object_tag))
-        return "static object \"" + top.attribute(document_file::name_attribute) + "\"";
+        return "static object \"" + text_excerpt(top.attribute(document_file::name_attribute)) + "\"";
     // The name is the object's own property; its element may not have been read yet,
     // and when it cannot be read it is shown as it stands in the file.
     const document_serializer whole(top, nullptr, false);
     const document_node name_element = whole.find_node(document_file::property_tag, owner_name_property);
     std::string name;
     if (name_element) stored_text(name_element, name);
-    return top.attribute(document_file::classname_attribute) +
-           (name_element ? " \"" + name + "\"" : std::string()) + " (" +
-           top.attribute(document_file::id_attribute) + ")";
+    return text_excerpt(top.attribute(document_file::classname_attribute)) +
+           (name_element ? " \"" + text_excerpt(name) + "\"" : std::string()) + " (" +
+           text_excerpt(top.attribute(document_file::id_attribute)) + ")";
 }
 
 void document_serializer::refuse_value(const std::string& property_name, const std::string& reason) const
