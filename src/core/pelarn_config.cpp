@@ -84,7 +84,7 @@ T parse_number(const std::string& text)
     in.imbue(std::locale::classic());
     T value{};
     in >> std::noskipws >> value;
-    if (in.fail() || !in.eof()) PELARN_THROW(std::invalid_argument, "bad number \"" + text + "\"");
+    if (in.fail() || !in.eof()) PELARN_THROW(std::invalid_argument, "bad number \"" + text_excerpt(text) + "\"");
     return value;
 }
 
@@ -95,7 +95,7 @@ color_t<float> parse_color(const std::string& text)
     in.imbue(std::locale::classic());
     color_t<float> value;
     in >> value.r >> value.g >> value.b;
-    if (in.fail() || !in.eof()) PELARN_THROW(std::invalid_argument, "bad colour \"" + text + "\"");
+    if (in.fail() || !in.eof()) PELARN_THROW(std::invalid_argument, "bad colour \"" + text_excerpt(text) + "\"");
     return value;
 }
 
@@ -215,7 +215,7 @@ namespace {
 
 void config_warn(const std::string& file, const std::string& key, const std::string& text)
 {
-    warn("settings file \"" + file + "\", \"" + key + "\": " + text);
+    warn("settings file \"" + file + "\", \"" + text_excerpt(key) + "\": " + text);
 }
 
 template <class T>
@@ -303,13 +303,13 @@ void pelarn_config::load()
             const byte_text::read_result read = byte_text::read(form, written, text);
             if (read == byte_text::read_result::other_form) {
                 config_warn(file_path_, key,
-                            "\"" + written + "\" has the form \"" + *form + "\", which this program does not write; "
-                                "the default is used");
+                            "\"" + text_excerpt(written) + "\" has the form \"" + text_excerpt(*form) +
+                                "\", which this program does not write; the default is used");
                 continue;
             }
             if (read == byte_text::read_result::bad_escape) {
                 config_warn(file_path_, key,
-                            "\"" + written + "\" is not in the form \"" + byte_text::bytes_form +
+                            "\"" + text_excerpt(written) + "\" is not in the form \"" + byte_text::bytes_form +
                                 "\"; the default is used");
                 continue;
             }
@@ -317,7 +317,7 @@ void pelarn_config::load()
             // would be dropped without a word at the next save.
             if (!can_hold(text)) {
                 config_warn(file_path_, key,
-                            "\"" + written + "\" spells a control character, U+FFFE or U+FFFF, which the "
+                            "\"" + text_excerpt(written) + "\" spells a control character, U+FFFE or U+FFFF, which the "
                                 "settings file cannot carry; the entry is left out");
                 continue;
             }
@@ -330,7 +330,8 @@ void pelarn_config::load()
                 // A value that does not convert loses only its own entry; the
                 // getter's default stands in for it.
                 config_warn(file_path_, key,
-                            "\"" + text + "\" is not " + (kind == "color" ? "a colour" : "a number in range") +
+                            "\"" + text_excerpt(text) + "\" is not " +
+                                (kind == "color" ? "a colour" : "a number in range") +
                                 "; the default is used");
             }
         }

@@ -107,7 +107,7 @@ bool parse_flag(const std::string& text, const std::string& what)
 {
     if (text == "1") return true;
     if (text == "0") return false;
-    PELARN_THROW(std::runtime_error, "invalid " + what + " value '" + text + "'");
+    PELARN_THROW(std::runtime_error, "invalid " + what + " value '" + text_excerpt(text) + "'");
 }
 
 std::pair<int, int> parse_pair(const std::string& text, const char* what, int low)
@@ -117,7 +117,8 @@ std::pair<int, int> parse_pair(const std::string& text, const char* what, int lo
     if (!read_int_pair(in, value) || in.peek() != std::char_traits<char>::eof() || value.first < low
         || value.second < low || value.first > max_layout_coordinate
         || value.second > max_layout_coordinate) {
-        PELARN_THROW(std::runtime_error, std::string("invalid floating window ") + what + " '" + text + "'");
+        PELARN_THROW(std::runtime_error,
+                     std::string("invalid floating window ") + what + " '" + text_excerpt(text) + "'");
     }
     return value;
 }
@@ -190,7 +191,7 @@ window_layout read_document(const xml_document& document)
 {
     const xercesc::DOMElement& root = document.root();
     if (tag_of(root) != root_tag) {
-        PELARN_THROW(std::runtime_error, "invalid root element tag name '" + tag_of(root) + "'");
+        PELARN_THROW(std::runtime_error, "invalid root element tag name '" + text_excerpt(tag_of(root)) + "'");
     }
     window_layout layout;
     for (const xercesc::DOMElement* child : child_elements(root)) {

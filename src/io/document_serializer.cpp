@@ -196,7 +196,7 @@ std::string shown_name(const document_node& holder)
     if (!name_element) return std::string();
     std::string name;
     stored_text(name_element, name);
-    return " \"" + name + "\"";
+    return " \"" + text_excerpt(name) + "\"";
 }
 
 } // namespace
@@ -205,10 +205,11 @@ std::string document_serializer::owner_text() const
 {
     const document_node top = node_.owner();
     if (!top) return "an object";
+    // Every text of it comes from the file, and is quoted as an excerpt.
     std::string text = top.has_tag(parsed_native_document::static_object_tag)
-                           ? "static object \"" + top.attribute(document_file::name_attribute) + "\""
-                           : top.attribute(document_file::classname_attribute) + shown_name(top) + " (" +
-                                 top.attribute(document_file::id_attribute) + ")";
+                           ? "static object \"" + text_excerpt(top.attribute(document_file::name_attribute)) + "\""
+                           : text_excerpt(top.attribute(document_file::classname_attribute)) + shown_name(top) +
+                                 " (" + text_excerpt(top.attribute(document_file::id_attribute)) + ")";
     if (!part_.empty()) text += ", " + part_ + (list_item_ ? shown_name(node_) : std::string());
     return text;
 }

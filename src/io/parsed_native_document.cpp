@@ -196,7 +196,7 @@ void parsed_native_document::index_objects()
         // Ids name one object each, as the schema types them; named is the id whose
         // second element comes first in the file.
         PELARN_THROW(std::runtime_error,
-                     "XML error in \"" + source_name_ + "\": ID value '" + std::string(id) + "' is not unique");
+                     "XML error in \"" + source_name_ + "\": ID value '" + text_excerpt(id) + "' is not unique");
     };
     for (std::size_t i = 0; i < objects_.size(); ++i) {
         const std::string_view id = objects_[i].id;
@@ -322,7 +322,7 @@ void parsed_native_document::check_reference_cycles() const
     std::stable_sort(by_id.begin(), by_id.end(),
                      [this](std::size_t a, std::size_t b) { return objects_[a].id < objects_[b].id; });
     const std::size_t object = find_cycle(&by_id);
-    PELARN_THROW(std::runtime_error, "reference cycle through object \"" + std::string(objects_[object].id) +
+    PELARN_THROW(std::runtime_error, "reference cycle through object \"" + text_excerpt(objects_[object].id) +
                                          "\" in \"" + source_name_ + "\"");
 }
 

@@ -157,7 +157,8 @@ void pelarn_file_handler::save_objects(const std::string& path, const std::vecto
                 e.set_attribute(document_file::name_attribute, s->name());
                 document_serializer serializer(e, this, true);
                 s->serialize(serializer);
-                if (!file.carries_every_text()) refuse_uncarried_text("static object \"" + s->name() + "\"", path);
+                if (!file.carries_every_text())
+                    refuse_uncarried_text("static object \"" + text_excerpt(s->name()) + "\"", path);
             }
             for (document_data* d : data) {
                 const document_node e = root.append_element(parsed_native_document::object_tag);
@@ -166,7 +167,7 @@ void pelarn_file_handler::save_objects(const std::string& path, const std::vecto
                 document_serializer serializer(e, this, true);
                 d->serialize(serializer);
                 if (!file.carries_every_text())
-                    refuse_uncarried_text(std::string(d->type()->name) + " \"" + d->name() + "\" (" +
+                    refuse_uncarried_text(std::string(d->type()->name) + " \"" + text_excerpt(d->name()) + "\" (" +
                                               document_serializer::reference_text(d) + ")",
                                           path);
                 document::instance().set_io_progress(clamp_percent((count_ + 1) * 100.0 / total_));
@@ -286,7 +287,7 @@ document_data* pelarn_file_handler::resolve_id(const std::string& id)
         // the rest are counted at the end of the file.
         if (missing_ids_.insert(id).second && missing_ids_.size() <= listed_missing_references)
             warn(to_std_string(wxString::Format(_("a reference to \"%s\", which no object of the file has, is left empty"),
-                                                to_wx_string(id))));
+                                                to_wx_string(text_excerpt(id)))));
         return nullptr;
     }
     return load_object_at(index);
@@ -307,9 +308,9 @@ document_data* pelarn_file_handler::load_object_at(int index)
     // The cycle check of the parsed file keeps this from happening; the guard keeps
     // a missed cycle from reading an object inside its own reading.
     if (object_states_[i] == object_state::being_read)
-        PELARN_THROW(std::runtime_error, "reference cycle through object \"" +
-                                             loading_->object_at(index).attribute(document_file::id_attribute) +
-                                             "\"");
+        PELARN_THROW(std::runtime_error,
+                     "reference cycle through object \"" +
+                         text_excerpt(loading_->object_at(index).attribute(document_file::id_attribute)) + "\"");
     if (!begin_object(index)) return nullptr;
 
     // Depth first with a stack of its own, so that a chain of references of any
@@ -360,8 +361,9 @@ bool pelarn_file_handler::begin_object(int index)
                                                          "no document objects")
                                                        : _("object \"%s\" of class \"%s\" is left out: this program does "
                                                            "not know the class"),
-                                                to_wx_string(element.attribute(document_file::id_attribute)),
-                                                to_wx_string(class_name))));
+                                                to_wx_string(
+                                                    text_excerpt(element.attribute(document_file::id_attribute))),
+                                                to_wx_string(text_excerpt(class_name)))));
         loaded_objects_[i] = nullptr;
         object_states_[i] = object_state::read;
         return false;

@@ -113,7 +113,7 @@ picture_size_limit texture_image::picture_limit()
 
 wxImage texture_image::read_picture(const std::string& path)
 {
-    return read_picture_file(path, picture_limit(), "failed to open the texture image '" + path + "'");
+    return read_picture_file(path, picture_limit(), "failed to open the texture image '" + path_excerpt(path) + "'");
 }
 
 void texture_image::load(const std::string& filename)

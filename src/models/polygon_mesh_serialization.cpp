@@ -272,7 +272,8 @@ void polygon_mesh::read_skin_table(document_serializer& s, pelarn::skeleton& bou
             if (i >= weights.size()) PELARN_THROW(std::runtime_error, "more skin_weights_id" + id + " than vertices");
             float w = 0.0f;
             if (!number_scanner(text).next(w) || !std::isfinite(w))
-                PELARN_THROW(std::runtime_error, "invalid skin weight '" + text + "' in skin_weights_id" + id);
+                PELARN_THROW(std::runtime_error,
+                             "invalid skin weight '" + text_excerpt(text) + "' in skin_weights_id" + id);
             weights[i++] = w;
         }
     }

@@ -32,7 +32,8 @@ wxImage read_template_picture(const std::string& path)
     // decoded: a reference picture is kept as a texture is (decoded, turned upside
     // down and rescaled to power-of-two sides), and a compressed file of a megabyte
     // can claim 20000 x 20000 pixels, which took 3 GB and most of a minute to decode.
-    return read_picture_file(path, texture_image::picture_limit(), "failed to open the template image '" + path + "'");
+    return read_picture_file(path, texture_image::picture_limit(),
+                             "failed to open the template image '" + path_excerpt(path) + "'");
 }
 
 } // namespace template_plane_detail

@@ -179,7 +179,7 @@ void scale_image(script_image& image, int width, int height)
 
 void save_image(const script_image& image, const script_path& filename, int quality)
 {
-    const std::string failure = "failed to save image: " + filename.bytes;
+    const std::string failure = "failed to save image: " + path_excerpt(filename.bytes);
     if (!image.has_data()) PELARN_THROW(std::runtime_error, failure);
     save_picture(image.picture(), filename.bytes, quality < 0 ? 100 : quality, failure);
 }
@@ -188,7 +188,7 @@ void save_image(const script_image& image, const script_path& filename, int qual
 void load_image(script_image& image, const script_path& filename)
 {
     // Three bytes a pixel decoded, as many again for the copy taken.
-    image.picture() = load_picture(filename.bytes, 6, "failed to load image: " + filename.bytes);
+    image.picture() = load_picture(filename.bytes, 6, "failed to load image: " + path_excerpt(filename.bytes));
 }
 
 script_image hdri_to_image(const hdri& source)

@@ -65,14 +65,14 @@ void py_custom_file_handler::save(const std::string& path)
 {
     const bool ok = py_custom_file_handler_detail::run_script_code(
         handler_.get(), [&](pybind11::handle h) { h.attr("save")(path_to_python(path)); });
-    if (!ok) PELARN_THROW(std::runtime_error, "Failed to save `" + path + "`");
+    if (!ok) PELARN_THROW(std::runtime_error, "Failed to save `" + path_excerpt(path) + "`");
 }
 
 void py_custom_file_handler::load(const std::string& path, bool importing)
 {
     const bool ok = py_custom_file_handler_detail::run_script_code(
         handler_.get(), [&](pybind11::handle h) { h.attr("load")(path_to_python(path), pybind11::bool_(importing)); });
-    if (!ok) PELARN_THROW(std::runtime_error, "Failed to load `" + path + "`");
+    if (!ok) PELARN_THROW(std::runtime_error, "Failed to load `" + path_excerpt(path) + "`");
 }
 
 } // namespace pelarn::py

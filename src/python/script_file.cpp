@@ -110,7 +110,8 @@ wxString read_script_file(const std::string& path)
     try {
         return script_text_from_bytes(bytes);
     } catch (const std::runtime_error& e) {
-        PELARN_THROW(std::runtime_error, "cannot read script \"" + path + "\": " + message_of_error_text(e.what()));
+        PELARN_THROW(std::runtime_error,
+                     "cannot read script \"" + path_excerpt(path) + "\": " + message_of_error_text(e.what()));
     }
 }
 

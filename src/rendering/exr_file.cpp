@@ -127,7 +127,8 @@ std::string size_refusal(const std::string& path, std::int64_t width, std::int64
     size.height = static_cast<std::uint32_t>(height);
     size.pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
     try {
-        require_picture_size(size, hdri_picture_limit(sizeof(color_t<float>)), 0, "failed to open '" + path + "'");
+        require_picture_size(size, hdri_picture_limit(sizeof(color_t<float>)), 0,
+                             "failed to open '" + path_excerpt(path) + "'");
     } catch (const std::runtime_error& e) {
         return e.what();
     }
@@ -141,7 +142,7 @@ void exr_file::read(const std::string& path, hdri& image)
     // A missing file is no OpenEXR file; one that is there must be a regular file.
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0) require_regular_file(path, max_image_file_size, "the image");
-    if (!has_exr_magic(path)) PELARN_THROW(std::invalid_argument, "not a OpenEXR file '" + path + "'");
+    if (!has_exr_magic(path)) PELARN_THROW(std::invalid_argument, "not a OpenEXR file '" + path_excerpt(path) + "'");
     limit_image_size();
     if (!attribute_sizes_fit(path)) {
         image.clear();

@@ -86,7 +86,8 @@ void hdri::load(const std::string& file_name)
     std::error_code no_file;
     if (std::filesystem::exists(file_name, no_file)) {
         const std::string fault = regular_file_fault(file_name, max_image_file_size);
-        if (!fault.empty()) PELARN_THROW(std::runtime_error, "failed to open '" + file_name + "': " + fault);
+        if (!fault.empty())
+            PELARN_THROW(std::runtime_error, "failed to open '" + path_excerpt(file_name) + "': " + fault);
     }
     const std::string extension = extension_of(file_name);
     if (extension == "exr") {
@@ -160,7 +161,7 @@ void hdri::save_exr(const std::string& file_name) const
 void hdri::load_hdr(const std::string& file_name)
 {
     const unique_file stream(std::fopen(file_name.c_str(), "rb"));
-    if (!stream) PELARN_THROW(std::runtime_error, "failed to open '" + file_name + "'");
+    if (!stream) PELARN_THROW(std::runtime_error, "failed to open '" + path_excerpt(file_name) + "'");
     int w = 0;
     int h = 0;
     rgbe_header_info info;
@@ -173,7 +174,8 @@ void hdri::load_hdr(const std::string& file_name)
     size.width = static_cast<std::uint32_t>(w);
     size.height = static_cast<std::uint32_t>(h);
     size.pixels = static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h);
-    require_picture_size(size, hdri_picture_limit(sizeof(color_t<float>)), 0, "failed to open '" + file_name + "'");
+    require_picture_size(size, hdri_picture_limit(sizeof(color_t<float>)), 0,
+                         "failed to open '" + path_excerpt(file_name) + "'");
     resize(w, h);
     if (rgbe_read_pixels_rle(stream.get(), reinterpret_cast<float*>(data()), w, h) != 0) {
         PELARN_THROW(std::runtime_error, "failed to read pixels from radiance HDR file");
@@ -183,7 +185,7 @@ void hdri::load_hdr(const std::string& file_name)
 void hdri::save_hdr(const std::string& file_name) const
 {
     if (!has_pixels()) PELARN_THROW(std::runtime_error, "no pixel exists");
-    const std::string open_failure = "failed to open '" + file_name + "'";
+    const std::string open_failure = "failed to open '" + path_excerpt(file_name) + "'";
     const std::unique_ptr<atomic_file_writer> target = open_replacement(file_name, open_failure);
     memory_stream_bytes encoded;
     {
@@ -207,7 +209,7 @@ void hdri::save_hdr(const std::string& file_name) const
 void hdri::load_image(const std::string& file_name)
 {
     // Four bytes a pixel decoded (colour and alpha) and twelve converted.
-    from_image(load_picture(file_name, 16, "failed to open '" + file_name + "'"));
+    from_image(load_picture(file_name, 16, "failed to open '" + path_excerpt(file_name) + "'"));
 }
 
 wxImage load_picture(const std::string& file_name, std::uint32_t bytes_per_pixel, const std::string& failure)
@@ -225,7 +227,7 @@ void hdri::save_image(const std::string& file_name, int quality, const tone_curv
     } else {
         to_image(image);
     }
-    save_picture(image, file_name, quality, "failed to save '" + file_name + "'");
+    save_picture(image, file_name, quality, "failed to save '" + path_excerpt(file_name) + "'");
 }
 
 void save_picture(const wxImage& picture, const std::string& file_name, int quality, const std::string& failure)

@@ -110,7 +110,7 @@ void require_usable_camera(const rendering_camera& camera)
     // camera as such.
     std::string which = "the camera";
     if (const auto* item = dynamic_cast<const document_data*>(&camera))
-        which = "the camera \"" + item->name() + "\"";
+        which = "the camera \"" + text_excerpt(item->name()) + "\"";
     else if (dynamic_cast<const static_object*>(&camera))
         which = "the default view camera";
     std::string why;

@@ -35,7 +35,7 @@ constexpr mode_t new_file_mode = 0666;
 
 std::string system_error_text(const std::string& what, const std::string& path)
 {
-    return what + " \"" + path + "\": " + std::strerror(errno);
+    return what + " \"" + path_excerpt(path) + "\": " + std::strerror(errno);
 }
 
 std::string folder_of(const std::string& path)
@@ -285,7 +285,7 @@ atomic_file_writer::atomic_file_writer(const std::string& target_path)
     // Refused before anything is written: only the rename would find it out, after
     // all the work of making the file (a whole render, for a picture).
     if (base.size() > room)
-        PELARN_THROW(std::runtime_error, "cannot write file \"" + target_path_ + "\": its name is " +
+        PELARN_THROW(std::runtime_error, "cannot write file \"" + path_excerpt(target_path_) + "\": its name is " +
                                              std::to_string(base.size()) + " bytes long, longer than the " +
                                              std::to_string(room) + " its folder allows");
     const std::string prefix = temporary_prefix(base, room);

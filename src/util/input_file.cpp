@@ -20,7 +20,7 @@ constexpr std::uint64_t input_file_megabyte = 1024 * 1024;
 
 [[noreturn]] void refuse_input_file(const std::string& path, const std::string& what, const std::string& reason)
 {
-    PELARN_THROW(std::runtime_error, "cannot read " + what + " \"" + path + "\": " + reason);
+    PELARN_THROW(std::runtime_error, "cannot read " + what + " \"" + path_excerpt(path) + "\": " + reason);
 }
 
 std::string input_file_status_fault(const struct stat& info, std::uint64_t max_size)

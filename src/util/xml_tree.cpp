@@ -200,11 +200,12 @@ private:
     {
         if (uri != known_uri_) {
             if (!uri || namespace_uri_ != uri)
-                refuse("grammar not found for namespace '" + to_utf8(uri) + "'");
+                refuse("grammar not found for namespace '" + text_excerpt(to_utf8(uri)) + "'");
             known_uri_ = uri;
         }
         if (stack_.empty()) {
-            if (name != vocabulary_->root()) refuse("no declaration found for element '" + to_utf8(local_name) + "'");
+            if (name != vocabulary_->root())
+                refuse("no declaration found for element '" + text_excerpt(to_utf8(local_name)) + "'");
             return;
         }
         const index parent = stack_.back().name;
@@ -213,7 +214,7 @@ private:
             refuse("element '" + std::string(tree_.names_.name(parent)) +
                    "' is of simple type and cannot have elements in its content");
         if (!is_element(name) || !(rule.children & (std::uint64_t(1) << name)))
-            refuse("no declaration found for element '" + to_utf8(local_name) + "'");
+            refuse("no declaration found for element '" + text_excerpt(to_utf8(local_name)) + "'");
     }
 
     // Whether the attribute is kept in the tree: the schema-location hints of the
@@ -228,12 +229,13 @@ private:
                 (xercesc::XMLString::equals(local, xercesc::SchemaSymbols::fgXSI_SCHEMALOCATION) ||
                  xercesc::XMLString::equals(local, xercesc::SchemaSymbols::fgXSI_NONAMESPACESCHEMALOCATION)))
                 return false;
-            refuse("attribute '{" + to_utf8(uri) + "}" + to_utf8(local) + "' is not declared for element '" +
+            refuse("attribute '{" + text_excerpt(to_utf8(uri)) + "}" + text_excerpt(to_utf8(local)) +
+                   "' is not declared for element '" +
                    std::string(tree_.names_.name(element)) + "'");
         }
         const xml_vocabulary::rule& rule = vocabulary_->rule_of(element);
         if (attribute >= xml_vocabulary::max_names || !(rule.allowed & (std::uint64_t(1) << attribute)))
-            refuse("attribute '" + std::string(tree_.names_.name(attribute)) + "' is not declared for element '" +
+            refuse("attribute '" + text_excerpt(tree_.names_.name(attribute)) + "' is not declared for element '" +
                    std::string(tree_.names_.name(element)) + "'");
         seen |= std::uint64_t(1) << attribute;
         return true;
@@ -264,7 +266,7 @@ private:
             id_buffer_.push_back(value[i]);
         }
         if (!xercesc::XMLChar1_0::isValidNCName(id_buffer_.c_str(), id_buffer_.size()))
-            refuse("value '" + to_utf8(id_buffer_.c_str()) + "' is invalid NCName");
+            refuse("value '" + text_excerpt(to_utf8(id_buffer_.c_str())) + "' is invalid NCName");
         return id_buffer_.c_str();
     }
 

@@ -567,6 +567,28 @@ TEST_F(file_commands_test, a_file_that_cannot_be_read_leaves_the_open_document)
     EXPECT_EQ(external_settings_shown(answers), 0);
 }
 
+// A document refused for a bad value of a mesh named with 200 kB: the error box
+// quotes the name as an excerpt, so that the window lays out a few lines, not the name.
+TEST_F(file_commands_test, a_refused_document_with_a_huge_name_shows_a_short_error_box)
+{
+    const std::string name = "start of the name " + std::string(200000, 'n');
+    std::string text = test::read_file(saved_document("huge.pelarn", name));
+    const std::string plain = "<property name=\"name\">" + name + "</property>";
+    const std::size_t at = text.find(plain);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, plain.size(), "<property name=\"name\" form=\"bytes\">" + name + "%</property>");
+    const std::string path = write_file("bad.pelarn", text);
+    test::dialog_answers answers;
+    answers.then_message(wxID_OK);
+    open_document_file(path);
+    ASSERT_EQ(answers.titles.size(), 1u);
+    EXPECT_EQ(answers.titles[0], "Error");
+    EXPECT_LT(answers.messages[0].size(), 10000u);
+    EXPECT_NE(answers.messages[0].find("\"start of the name nnnn"), std::string::npos)
+        << answers.messages[0].substr(0, 200);
+    EXPECT_TRUE(model_names().empty());
+}
+
 TEST_F(file_commands_test, save_writes_a_named_document_without_asking)
 {
     const std::string path = saved_document("named.pelarn", "stored");

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <ostream>
 #include <tuple>
 
@@ -440,7 +441,7 @@ TEST_F(pelarn_file_handler_test, a_text_no_xml_can_carry_fails_the_save_naming_i
         SCOPED_TRACE(testing::PrintToString(note));
         holder->note = note;
         expect_failure([&] { handler_.save(target); },
-                       "cannot write XML: invalid or illegal XML character in io_node \"holder \x01\" (" +
+                       "cannot write XML: invalid or illegal XML character in io_node \"holder \\x01\" (" +
                            document_serializer::reference_text(holder) + ") of \"" + target + "\"");
         EXPECT_EQ(read_file(target), old_bytes);
     }
@@ -569,6 +570,38 @@ TEST_F(pelarn_file_handler_test, a_text_in_a_form_this_program_does_not_write_re
 
 // The same holds for a text that lands in an attribute (a property's name) rather
 // than in an element's text.
+// A failure that the handler passes on keeps the one source location it was raised
+// at: "<file>:<line>: <message>", never two locations in a row; and the object's name
+// it quotes, however long, is an excerpt that shows how the name starts.
+TEST_F(pelarn_file_handler_test, a_refused_load_or_save_names_one_source_location_and_a_short_name)
+{
+    const std::string name = "start of the name " + std::string(200000, 'n');
+    write_text_file(path("bad.pelarn"), "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>\n"
+                                        "<pelarn-document xmlns=\"urn:pelarn:document\" version=\"0.3.5\">\n"
+                                        "  <object classname=\"io_node\" id=\"id7\">\n"
+                                        "    <property name=\"name\">" + name + "</property>\n"
+                                        "    <property form=\"bytes\" name=\"note\">%</property>\n"
+                                        "  </object>\n"
+                                        "</pelarn-document>\n");
+    build_document();
+    nth<io_node>(1)->set_name(name);
+    nth<io_node>(1)->note = "\xEF\xBF\xBE";
+    const std::vector<std::function<void()>> failing = {[&] { handler_.save(path("doc.pelarn")); },
+                                                         [&] { handler_.load(path("bad.pelarn"), false); }};
+    for (const auto& operation : failing) {
+        try {
+            operation();
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& e) {
+            const std::string what = e.what();
+            EXPECT_NE(message_of_error_text(what), what);
+            EXPECT_EQ(message_of_error_text(what), text_for_user(what)) << what.substr(0, 200);
+            EXPECT_LT(what.size(), 10000u);
+            EXPECT_THAT(what, HasSubstr("io_node \"start of the name nnnn")) << what.substr(0, 200);
+        }
+    }
+}
+
 TEST_F(pelarn_file_handler_test, a_text_no_xml_can_carry_in_an_attribute_fails_the_save_naming_its_object)
 {
     build_document();

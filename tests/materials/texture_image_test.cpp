@@ -295,7 +295,7 @@ TEST_F(texture_image_test, unreadable_files_fail_saying_why)
         {loop, "Too many levels of symbolic links"},
         {folder, "it is a folder"},
         {like_a_picture, "it is a folder"},
-        {folder + "/" + std::string(5000, 'a') + ".png", "File name too long"},
+        {folder + "/" + std::string(300, 'a') + ".png", "File name too long"},
         {device, "it is not a regular file"},
         // Refused before decoding, by the size its header declares.
         {fixture_path("huge_header.png"),
@@ -320,6 +320,11 @@ TEST_F(texture_image_test, unreadable_files_fail_saying_why)
                              "failed to open the texture image '" + path + "': " + reason);
         EXPECT_FALSE(t.ok());
     }
+    // A path longer than any path can be (a text of a document) is quoted by its start.
+    const std::string endless = folder + "/" + std::string(5000, 'a') + ".png";
+    texture_image t;
+    EXPECT_THROW_MESSAGE(t.load(endless), std::runtime_error,
+                         "failed to open the texture image '" + endless.substr(0, 40) + "...': File name too long");
 }
 
 TEST_F(texture_image_test, a_failed_reload_keeps_the_old_picture)

@@ -4,6 +4,7 @@
 #include <new>
 #include <ostream>
 #include <stdexcept>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +98,85 @@ TEST(failure_in, names_what_the_reason_does_not_name_already)
               "not enough memory to read polygon_mesh \"hand\" (id7) of \"/a/b.pelarn\"");
     EXPECT_EQ(failure_in(std::bad_alloc(), "", "/a/b.pelarn"), "not enough memory to read \"/a/b.pelarn\"");
     EXPECT_EQ(failure_in(std::bad_alloc(), "", ""), "not enough memory");
+}
+
+// A location is given once, by the code that raised the error: code that passes an
+// error on through the macro adds none of its own.
+TEST(error_text, a_message_that_names_its_location_keeps_it_alone)
+{
+    EXPECT_EQ(error_text("/x/pelarn_file_handler.cpp", 234, "pelarn_file_handler.cpp:88: broken mesh"),
+              "pelarn_file_handler.cpp:88: broken mesh");
+    EXPECT_EQ(error_text("/x/a.cpp", 7, "line 3: a.cpp is not a location here"),
+              "a.cpp:7: line 3: a.cpp is not a location here");
+    EXPECT_EQ(error_text("/x/a.cpp", 7, "b.txt:3: not a source file"), "a.cpp:7: b.txt:3: not a source file");
+}
+
+struct excerpt_case {
+    const char* label;
+    std::string text;
+    excerpt_bytes bytes;
+    std::string shown;
+};
+
+void PrintTo(const excerpt_case& c, std::ostream* os) { *os << c.label; }
+
+std::string repeated(const std::string& part, int times)
+{
+    std::string text;
+    for (int i = 0; i < times; ++i) text += part;
+    return text;
+}
+
+class text_excerpt_test : public ::testing::TestWithParam<excerpt_case> {};
+
+TEST_P(text_excerpt_test, shows_the_start_of_the_text_in_one_short_line)
+{
+    EXPECT_EQ(text_excerpt(GetParam().text, GetParam().bytes), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(texts, text_excerpt_test, ::testing::Values(
+    excerpt_case{"short", "Mesh 1", excerpt_bytes::utf8, "Mesh 1"},
+    excerpt_case{"forty_characters", std::string(40, 'n'), excerpt_bytes::utf8, std::string(40, 'n')},
+    excerpt_case{"forty_one", std::string(41, 'n'), excerpt_bytes::utf8, std::string(40, 'n') + "..."},
+    excerpt_case{"megabyte", "head" + std::string(1 << 20, 'n'), excerpt_bytes::utf8,
+                 "head" + std::string(36, 'n') + "..."},
+    excerpt_case{"utf8_counted_by_character", repeated("\xC3\xA9", 41), excerpt_bytes::utf8,
+                 repeated("\xC3\xA9", 40) + "..."},
+    excerpt_case{"astral_kept", "\xF0\x9F\x99\x82 \xE3\x83\xA1", excerpt_bytes::utf8, "\xF0\x9F\x99\x82 \xE3\x83\xA1"},
+    excerpt_case{"controls", std::string("a\tb\nc\x7f" "d\0", 8), excerpt_bytes::utf8, "a\\tb\\x0ac\\x7fd\\x00"},
+    excerpt_case{"latin1", "caf\xE9!", excerpt_bytes::utf8, "caf\\xe9!"},
+    excerpt_case{"overlong", "\xC0\xAF", excerpt_bytes::utf8, "\\xc0\\xaf"},
+    excerpt_case{"surrogate", "\xED\xA0\x80", excerpt_bytes::utf8, "\\xed\\xa0\\x80"},
+    excerpt_case{"beyond_unicode", "\xF4\x90\x80\x80", excerpt_bytes::utf8, "\\xf4\\x90\\x80\\x80"},
+    excerpt_case{"noncharacter", "r\xEF\xBF\xBEom", excerpt_bytes::utf8, "r\\xef\\xbf\\xbeom"},
+    excerpt_case{"cut_sequence", "ab\xE3\x83", excerpt_bytes::utf8, "ab\\xe3\\x83"},
+    excerpt_case{"escapes_counted_as_characters", std::string(45, '\x01'), excerpt_bytes::utf8,
+                 repeated("\\x01", 40) + "..."},
+    excerpt_case{"ascii_line", "PK\x03\x04 zipped\xC3\xA9", excerpt_bytes::ascii, "PK\\x03\\x04 zipped??"},
+    excerpt_case{"ascii_cut_by_byte", std::string(41, '\xE9'), excerpt_bytes::ascii, std::string(40, '?') + "..."}));
+
+// A file name is shown whole while it can name a file; past the system's limit it is
+// a text like any other.
+TEST(path_excerpt, quotes_a_path_whole_up_to_the_longest_a_path_can_be)
+{
+    const std::string longest = "/" + std::string(longest_path_bytes - 1, 'p');
+    EXPECT_EQ(path_excerpt(longest), longest);
+    EXPECT_EQ(path_excerpt("/caf\xE9/a b.png"), "/caf\xE9/a b.png");
+    EXPECT_EQ(path_excerpt(longest + "p"), "/" + std::string(39, 'p') + "...");
+}
+
+// Whatever a message quotes, the text the boxes and the command line show is cut to a
+// few screens, at a character, its start kept.
+TEST(text_for_user, a_text_of_megabytes_is_cut_at_a_character)
+{
+    const std::string text = "cannot read \"" + repeated("\xE3\x83\xA1", 1 << 14) + "\"";
+    const std::string shown = text_for_user(std::runtime_error(PELARN_ERROR_TEXT(text)));
+    ASSERT_LE(shown.size(), longest_text_for_user + 3);
+    EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+    const std::string kept = shown.substr(0, shown.size() - 3);
+    EXPECT_EQ(text.compare(0, kept.size(), kept), 0);
+    EXPECT_EQ((kept.size() - std::string("cannot read \"").size()) % 3, 0u);
+    EXPECT_EQ(text_for_user(std::string(longest_text_for_user, 'x')), std::string(longest_text_for_user, 'x'));
 }
 
 } // namespace pelarn

@@ -39,6 +39,7 @@
 #include "core/window_layout.h"
 #include "models/view/ui/model_view_window.h"
 #include "python/gui/py_menu.h"
+#include "util/error.h"
 #include "util/string_functions.h"
 #include "util/toolkit_symbol.h"
 
@@ -600,7 +601,7 @@ void main_window::import_files(const std::vector<std::string>& paths)
             document::instance().import_other_file(path);
         } catch (const std::exception& e) {
             wxMessageBox(wxString::Format(_("Failed to import data from '%s':\n%s"), window_text(path),
-                                          window_text(e.what())),
+                                          window_text(text_for_user(e))),
                          _("Stop import"), wxOK | wxICON_ERROR, nullptr);
             return;
         }

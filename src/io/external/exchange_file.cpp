@@ -94,24 +94,6 @@ void warn_numbers_read_as_zero(const std::string& path, const numbers_read_as_ze
     warn(text);
 }
 
-std::string line_excerpt(std::string_view line)
-{
-    constexpr std::size_t longest = 40;
-    static constexpr char hex_digits[] = "0123456789abcdef";
-    std::string excerpt;
-    for (std::size_t i = 0; i < line.size() && i < longest; ++i) {
-        const auto c = static_cast<unsigned char>(line[i]);
-        if (c == '\t')
-            excerpt += "\\t";
-        else if (c < ' ' || c == 0x7f)
-            excerpt += std::string("\\x") + hex_digits[c >> 4] + hex_digits[c & 0xf];
-        else
-            excerpt += c <= '~' ? static_cast<char>(c) : '?';
-    }
-    if (line.size() > longest) excerpt += "...";
-    return excerpt;
-}
-
 std::string changed_text(const std::string& what, const std::string& text, const std::string& written)
 {
     return "the " + what + " \"" + line_excerpt(text) + "\" is written as \"" + line_excerpt(written) +

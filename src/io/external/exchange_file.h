@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "util/error.h"
+
 namespace pelarn {
 
 class material;
@@ -46,10 +48,12 @@ void warn_no_faces(const std::string& path, const std::string& reason);
 // corner at the origin should learn why from the file.
 void warn_numbers_read_as_zero(const std::string& path, const numbers_read_as_zero& read_as_zero);
 
-// A line of a file as a message quotes it, cut after a few dozen characters: a tab
-// shown as "\t" and another control character as "\x" and two hex digits, so that the
-// reader sees what the line holds; a byte beyond ASCII is shown as "?".
-std::string line_excerpt(std::string_view line);
+// A line of a file as a message quotes it: the excerpt rule of every message, with
+// each byte beyond ASCII shown as "?", since the file's encoding is not known.
+inline std::string line_excerpt(std::string_view line)
+{
+    return text_excerpt(line, excerpt_bytes::ascii);
+}
 
 // The name a new item of the document has, which an import gives an object that
 // its file names with nothing: what an export writes for an empty name.

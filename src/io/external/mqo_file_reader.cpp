@@ -137,7 +137,8 @@ mqo_file_reader::contents mqo_file_reader::read(std::string_view text)
                     read_material(in);
                 } catch (const std::exception& e) {
                     PELARN_THROW(std::runtime_error,
-                                 failure_in(e, name.empty() ? std::string() : "material \"" + name + "\"", file_path_));
+                                 failure_in(e, name.empty() ? std::string() : "material \"" + text_excerpt(name) + "\"",
+                                            file_path_));
                 }
             }
             in.consume_after_blanks("}");
@@ -152,7 +153,8 @@ mqo_file_reader::contents mqo_file_reader::read(std::string_view text)
                 previous = read_object(in, previous, depth);
             } catch (const std::exception& e) {
                 PELARN_THROW(std::runtime_error,
-                             failure_in(e, name.empty() ? std::string() : "object \"" + name + "\"", file_path_));
+                             failure_in(e, name.empty() ? std::string() : "object \"" + text_excerpt(name) + "\"",
+                                        file_path_));
             }
         }
     }
@@ -430,7 +432,8 @@ void mqo_file_reader::report_cut(const vertex_list_cut& cut, const std::string& 
         return std::to_string(n) + " " + (n == 1 ? one : many);
     };
     std::string text = "line " + std::to_string(line_number_at(text_, cut.offset)) + " \"" +
-                       exchange_file::line_excerpt(line.rest_of_line()) + "\": the vertex list of object \"" + object_name +
+                       exchange_file::line_excerpt(line.rest_of_line()) + "\": the vertex list of object \"" +
+                       text_excerpt(object_name) +
                        "\" ends at " +
                        (cut.token.empty() ? std::string("the end of the file")
                                           : "\"" + exchange_file::line_excerpt(cut.token) + "\", which is no number") +
