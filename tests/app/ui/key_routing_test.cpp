@@ -58,6 +58,26 @@ T* first_shown_field(wxWindow* parent)
     return nullptr;
 }
 
+// The first window of the class T below `parent`, shown or not.
+template <class T>
+T* first_window(wxWindow* parent)
+{
+    for (wxWindow* child : parent->GetChildren()) {
+        if (auto* window = dynamic_cast<T*>(child)) return window;
+        if (T* found = first_window<T>(child)) return found;
+    }
+    return nullptr;
+}
+
+// The first model view on screen, else the first of all.
+template <class List>
+wxWindow* first_view(const List& views)
+{
+    for (wxWindow* view : views)
+        if (view->IsShownOnScreen()) return view;
+    return views.empty() ? nullptr : *views.begin();
+}
+
 // Runs `step` every few milliseconds from the event loop, also from the loops of a
 // pop-up menu and of a modal dialog, until it returns false.
 class repeated_step : public wxTimer {
@@ -211,8 +231,8 @@ TEST_F(key_routing_test, alt_with_a_menu_titles_letter_opens_the_menu_wherever_t
         std::function<wxWindow*()> focus;
     };
     const place places[] = {
-        {"model view", [this] { return first_shown_field<model_view_window>(frame_); }},
-        {"UV view", [this] { return first_shown_field<uv_view_window>(frame_); }},
+        {"model view", [] { return first_view(model_view_window::views()); }},
+        {"UV view", [this] { return first_window<uv_view_window>(frame_->find_window("uv_view_panel")); }},
         {"model tree", [this] { return tree_; }},
     };
     for (const place& p : places) {
@@ -226,7 +246,7 @@ TEST_F(key_routing_test, alt_with_a_menu_titles_letter_opens_the_menu_wherever_t
         simulator_.Char(WXK_ESCAPE);
         EXPECT_TRUE(test::pump_until([&] { return opened == nullptr; }));
     }
-    first_shown_field<model_view_window>(frame_)->SetFocus();
+    first_view(model_view_window::views())->SetFocus();
     command_manager::instance().exec("show_model_view_container");
     ASSERT_TRUE(test::pump_until([views] { return !views->IsShown(); }));
     simulator_.Char('v', wxMOD_ALT);
