@@ -144,6 +144,7 @@ void render_document(const std::string& path, std::ostream& messages)
 {
     headless_session session;
     session.start();
+    stop_if_interrupted();
     messages << "opening " << path << std::endl;
     document::instance().load(path);
     stop_if_interrupted();
@@ -200,8 +201,6 @@ int render_from_command_line(const std::vector<std::string>& arguments, std::ost
 {
     catch_render_interrupts();
     try {
-        // A signal during the start ends the run before the document is read.
-        stop_if_interrupted();
         render_document(document_argument(arguments), messages);
         return render_succeeded;
     } catch (const render_interruption&) {
