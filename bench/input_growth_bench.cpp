@@ -1,7 +1,8 @@
 // Ordinary inputs whose handling once grew with the square of their size, each timed
-// at 1x, 10x and 100x in this one process. Every line gives the case, the size and
-// the wall time; each "growth" line the time of a size over the time of the size ten
-// times smaller: about 10 is linear, about 100 quadratic. The cases:
+// at 1x, 10x and 100x (or as its case says) in this one process. Every line gives the
+// case, the size and the wall time; each "growth" line the time of a size over the
+// time of the size before: about 10 is linear, about 100 quadratic (3 and 9 for a
+// case timed at 1x, 3x and 9x). The cases:
 //   fan_edges          the edges of a fan of triangles round one vertex
 //   fan_obj_import     an OBJ file of such a fan, imported
 //   fan_open           a native document holding such a fan, opened
@@ -16,6 +17,9 @@
 //   deep_chain_save    such a chain saved as a native document
 //   deep_chain_close   such a chain closed (the document cleared)
 //   deep_chain_open    such a chain saved, then opened and closed
+//   zeroed_mqo_line_import  an MQO object whose vertex list of that many vertices
+//                      stands on one line, every number "nan" (read as 0 and noted),
+//                      imported and closed; timed at 1x, 3x and 9x
 //   deep_mqo_import    an MQO file whose objects nest one in the next, imported and
 //                      closed (below the deepest level a document keeps, the objects
 //                      are placed side by side on that level)
@@ -422,6 +426,19 @@ double deep_mqo_import(int objects)
     return time_import_and_close(path);
 }
 
+double zeroed_mqo_line_import(int vertices)
+{
+    const std::string path = scratch("zeroed_line_" + std::to_string(vertices) + ".mqo").string();
+    {
+        std::string line;
+        line.reserve(static_cast<std::size_t>(vertices) * 12);
+        for (int i = 0; i < vertices; ++i) line += "nan nan nan ";
+        std::ofstream(path) << "Metasequoia Document\nFormat Text Ver 1.0\n\nObject \"o\" {\n\tvertex " << vertices
+                            << " {\n\t\t" << line << "\n\t}\n\tface 1 {\n\t\t3 V(0 1 2)\n\t}\n}\nEof\n";
+    }
+    return time_import_and_close(path);
+}
+
 // Fills the renderer's scene from the document and renders it on one thread, as the
 // command line does, into a small image.
 void render_document_once()
@@ -622,6 +639,8 @@ struct growth_case {
     const char* name;
     double (*run)(int);
     int base;
+    // Each size over the one before.
+    int factor = 10;
 };
 
 } // namespace
@@ -641,6 +660,7 @@ int main(int argc, char** argv)
         {"deep_chain_save", &deep_chain_save, 1000},
         {"deep_chain_close", &deep_chain_close, 1000},
         {"deep_chain_open", &deep_chain_open, 1000},
+        {"zeroed_mqo_line_import", &zeroed_mqo_line_import, 20000, 3},
         {"deep_mqo_import", &deep_mqo_import, 1000},
         {"rotated_chain_build", &rotated_chain_build, 600},
         {"rotated_chain_open", &rotated_chain_open, 600},
@@ -660,7 +680,7 @@ int main(int argc, char** argv)
         for (int i = 1; i < argc; ++i) wanted = wanted || std::string(argv[i]) == c.name;
         if (!wanted) continue;
         double previous = 0.0;
-        for (int size = c.base, step = 0; step < 3; ++step, size *= 10) {
+        for (int size = c.base, step = 0; step < 3; ++step, size *= c.factor) {
             // The median of a few runs where a run is short; one run of the largest.
             std::vector<double> runs;
             try {

@@ -24,6 +24,10 @@ int main(int argc, char** argv)
     // kept; the signal's default action would end the program with the user's work.
     std::signal(SIGXFSZ, SIG_IGN);
     const std::vector<std::string> arguments(argv, argv + argc);
+    // Before anything else starts: a signal while the program starts ends the render
+    // run as one during the render does. The picture decoders' template is a program
+    // of its own, which the system starts with the signals' default actions.
+    if (!pelarn::is_gui_mode(arguments)) pelarn::catch_render_interrupts();
     // The picture decoders' template starts beside the program, not waited for: by the
     // first picture it is ready to fork a decoder.
     pelarn::start_picture_decoder_template();

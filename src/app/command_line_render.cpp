@@ -49,34 +49,6 @@ void stop_if_interrupted()
 // terminal or session closing, whose default action would end the process in the
 // middle of writing the picture and leave its temporary file behind.
 constexpr int interrupting_signals[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr std::size_t interrupting_signal_count = sizeof interrupting_signals / sizeof interrupting_signals[0];
-
-// Catches the interrupting signals for its lifetime. The handler only notes the
-// signal and gives the signal its default action back, so a second one ends the
-// process.
-class interrupt_handlers {
-public:
-    interrupt_handlers()
-    {
-        interrupting_signal.store(0);
-        struct sigaction action {};
-        action.sa_handler = note_render_interrupt;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESETHAND;
-        for (std::size_t i = 0; i < interrupting_signal_count; ++i)
-            sigaction(interrupting_signals[i], &action, &old_actions_[i]);
-    }
-    interrupt_handlers(const interrupt_handlers&) = delete;
-    interrupt_handlers& operator=(const interrupt_handlers&) = delete;
-    ~interrupt_handlers()
-    {
-        for (std::size_t i = 0; i < interrupting_signal_count; ++i)
-            sigaction(interrupting_signals[i], &old_actions_[i], nullptr);
-    }
-
-private:
-    struct sigaction old_actions_[interrupting_signal_count] {};
-};
 
 // The document named before "--render". The program's other road would try to open
 // a document called "--render" and then quietly end; a clear refusal serves better.
@@ -172,6 +144,7 @@ void render_document(const std::string& path, std::ostream& messages)
 {
     headless_session session;
     session.start();
+    stop_if_interrupted();
     messages << "opening " << path << std::endl;
     document::instance().load(path);
     stop_if_interrupted();
@@ -212,9 +185,21 @@ void render_document(const std::string& path, std::ostream& messages)
 
 } // namespace
 
+void catch_render_interrupts()
+{
+    static bool caught = false;
+    if (caught) return;
+    caught = true;
+    struct sigaction action {};
+    action.sa_handler = note_render_interrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    for (const int signal_number : interrupting_signals) sigaction(signal_number, &action, nullptr);
+}
+
 int render_from_command_line(const std::vector<std::string>& arguments, std::ostream& messages)
 {
-    const interrupt_handlers handlers;
+    catch_render_interrupts();
     try {
         render_document(document_argument(arguments), messages);
         return render_succeeded;

@@ -17,6 +17,13 @@ constexpr int render_failed = 1;
 // A second signal ends the process at once.
 constexpr int render_interrupted = 130;
 
+// From here on Ctrl-C, SIGTERM and SIGHUP are noted, not the end of the process: the
+// render that follows ends with render_interrupted, and a second signal ends the
+// process at once. The program entry calls it first on the --render road, so that a
+// signal while the program starts ends the run as one during the render does; the
+// render calls it too. Once per process.
+void catch_render_interrupts();
+
 // `arguments` is the whole command line, the program path first; the document must be
 // the first argument. Progress lines and any failure ("error: " and the text) go to
 // `messages`. The toolkit's base services must be initialised (no application window

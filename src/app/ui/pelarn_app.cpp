@@ -5,6 +5,8 @@
 #include <optional>
 
 #include <wx/choice.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
 #include <wx/spinbutt.h>
@@ -128,7 +130,45 @@ std::optional<std::string> shortcut_command_for_key(const wxKeyEvent& event)
     return command;
 }
 
+// Whether a key opens a menu of the menu bar by its mnemonic, the letter its title
+// underlines: Alt alone (the toolkit reports AltGr as Ctrl+Alt) with that letter, in a
+// window of a frame whose menu bar has such a menu.
+bool is_menu_mnemonic_key(const wxKeyEvent& event)
+{
+    if (event.GetModifiers() != wxMOD_ALT) return false;
+    const int key = event.GetKeyCode();
+    if (key <= 0 || key >= 128 || !wxIsalnum(key)) return false;
+    wxWindow* window = key_window(event);
+    auto* frame = window ? wxDynamicCast(wxGetTopLevelParent(window), wxFrame) : nullptr;
+    wxMenuBar* bar = frame ? frame->GetMenuBar() : nullptr;
+    if (!bar) return false;
+    for (std::size_t i = 0; i < bar->GetMenuCount(); ++i) {
+        const wxString title = bar->GetMenuLabel(i);
+        for (std::size_t k = 0; k + 1 < title.length(); ++k) {
+            if (title[k] != '&') continue;
+            if (title[k + 1] == '&') {
+                ++k;
+                continue;
+            }
+            if (wxToupper(title[k + 1]) == wxToupper(key) && bar->IsEnabledTop(i)) return true;
+            break;
+        }
+    }
+    return false;
+}
+
 } // namespace
+
+int filter_key_event(wxKeyEvent& event)
+{
+    if (event.GetEventType() == wxEVT_KEY_DOWN && take_shortcut_key(event)) return wxEventFilter::Event_Processed;
+    // Neither the key press nor the character it types reaches the window: the
+    // toolkit then offers the key to the menu bar, as it does where no window takes
+    // it.
+    if ((event.GetEventType() == wxEVT_KEY_DOWN || event.GetEventType() == wxEVT_CHAR) && is_menu_mnemonic_key(event))
+        return wxEventFilter::Event_Ignore;
+    return wxEventFilter::Event_Skip;
+}
 
 bool route_shortcut_key(wxKeyEvent& event)
 {
@@ -242,9 +282,8 @@ int pelarn_app::FilterEvent(wxEvent& event)
 {
     if (filtering) return Event_Skip;
     scoped_flag guard(filtering);
-    if (event.GetEventType() == wxEVT_KEY_DOWN) {
-        return take_shortcut_key(static_cast<wxKeyEvent&>(event)) ? Event_Processed : Event_Skip;
-    }
+    if (event.GetEventType() == wxEVT_KEY_DOWN || event.GetEventType() == wxEVT_CHAR)
+        return filter_key_event(static_cast<wxKeyEvent&>(event));
     if (event.GetEventType() == wxEVT_MOUSEWHEEL) {
         wxMouseEvent& wheel = static_cast<wxMouseEvent&>(event);
         wxPoint pointer;

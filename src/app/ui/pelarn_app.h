@@ -30,6 +30,12 @@ bool route_shortcut_key(wxKeyEvent& event);
 // The same choice for a key the toolkit is delivering: true when a command takes the
 // key; the command runs once the delivery is over, from the event loop.
 bool take_shortcut_key(const wxKeyEvent& event);
+// The application's event filter's verdict on a key press or a character the toolkit
+// is delivering: a shortcut's key is taken (Event_Processed); a menu's mnemonic that
+// no shortcut binds (Alt with the letter a menu title underlines) is kept from every
+// window (Event_Ignore), so the toolkit opens that menu as it would in any program,
+// whatever window has the focus; any other key goes on to the window (Event_Skip).
+int filter_key_event(wxKeyEvent& event);
 
 class pelarn_app : public wxApp, public object {
 public:

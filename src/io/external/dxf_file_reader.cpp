@@ -17,7 +17,8 @@ bool dxf_is_line_end(char c) { return c == '\r' || c == '\n'; }
 // or after it and nothing else in the line. A number that is not finite as a float
 // reads as 0, noted in `read_as_zero`; any other value that is not a number alone
 // (one cut short by other text among them) fails the read naming its line.
-float dxf_coordinate(std::string_view text, std::string_view value, numbers_read_as_zero& read_as_zero)
+float dxf_coordinate(line_locator& lines, std::string_view text, std::string_view value,
+                     numbers_read_as_zero& read_as_zero)
 {
     text_cursor in(value);
     float parsed = 0.0f;
@@ -25,8 +26,8 @@ float dxf_coordinate(std::string_view text, std::string_view value, numbers_read
     const auto offset = static_cast<std::size_t>(value.data() - text.data());
     if ((field != text_cursor::field::number && field != text_cursor::field::not_finite) || !in.at_end())
         PELARN_THROW(std::runtime_error, "invalid number \"" + std::string(value) + "\" in line " +
-                                             std::to_string(line_number_at(text, offset)));
-    if (field == text_cursor::field::not_finite) read_as_zero.note_at(text, offset, field);
+                                             std::to_string(lines.line_number_at(offset)));
+    if (field == text_cursor::field::not_finite) read_as_zero.note_at(lines, offset, field);
     return parsed;
 }
 
@@ -85,6 +86,7 @@ dxf_file_reader::faces dxf_file_reader::read(std::string_view text, numbers_read
     faces out;
     numbers_read_as_zero unwanted;
     numbers_read_as_zero& zeroed = read_as_zero ? *read_as_zero : unwanted;
+    line_locator lines(text);
     dxf_reader_detail::dxf_face_values values;
     std::size_t offset = 0;
     int code = 0;
@@ -108,9 +110,9 @@ dxf_file_reader::faces dxf_file_reader::read(std::string_view text, numbers_read
             values.clear();
             bool more = false;
             while ((more = read_dxf_pair(text, offset, code, value)) && code != 0) {
-                if (code >= 10 && code <= 18) values.x.push_back(dxf_reader_detail::dxf_coordinate(text, value, zeroed));
-                else if (code >= 20 && code <= 28) values.y.push_back(dxf_reader_detail::dxf_coordinate(text, value, zeroed));
-                else if (code >= 30 && code <= 37) values.z.push_back(dxf_reader_detail::dxf_coordinate(text, value, zeroed));
+                if (code >= 10 && code <= 18) values.x.push_back(dxf_reader_detail::dxf_coordinate(lines, text, value, zeroed));
+                else if (code >= 20 && code <= 28) values.y.push_back(dxf_reader_detail::dxf_coordinate(lines, text, value, zeroed));
+                else if (code >= 30 && code <= 37) values.z.push_back(dxf_reader_detail::dxf_coordinate(lines, text, value, zeroed));
             }
             values.add_to(out);
             if (!more) break;

@@ -84,9 +84,11 @@ void warn_no_faces(const std::string& path, const std::string& reason)
 void warn_numbers_read_as_zero(const std::string& path, const numbers_read_as_zero& read_as_zero)
 {
     if (read_as_zero.lines == 0) return;
-    const char* const what = read_as_zero.first_kind == text_cursor::field::cut_short
-                                 ? "\" holds a number cut short by other text, read as 0"
-                                 : "\" holds a number that is not finite as a float, read as 0";
+    const char* what = "\" holds a number that is not finite as a float, read as 0";
+    if (read_as_zero.first_kind == text_cursor::field::cut_short)
+        what = "\" holds a number cut short by other text, read as 0";
+    else if (read_as_zero.first_kind == text_cursor::field::none)
+        what = "\" holds a value that is no number, read as 0";
     std::string text = "\"" + path + "\": line " + std::to_string(read_as_zero.first_line) + " \"" +
                        line_excerpt(read_as_zero.first_text) + what;
     const std::size_t more = read_as_zero.lines - 1;

@@ -107,6 +107,7 @@ mqo_file_reader::contents mqo_file_reader::read(std::string_view text)
     loaded_sources_.clear();
     parents_.clear();
     text_ = text;
+    lines_ = line_locator(text);
     text_cursor in(text);
     read_header(in);
     long long depth = 0;
@@ -161,6 +162,7 @@ mqo_file_reader::contents mqo_file_reader::read(std::string_view text)
     loaded_sources_.clear();
     parents_.clear();
     text_ = std::string_view();
+    lines_ = line_locator();
     return std::move(read_);
 }
 
@@ -170,7 +172,7 @@ bool mqo_file_reader::read_number(text_cursor& in, float& value)
     const auto offset = static_cast<std::size_t>(in.position() - text_.data());
     const text_cursor::field field = in.number_field_here(value, mqo_reader_detail::mqo_field_ends);
     if (field == text_cursor::field::none) return false;
-    if (field != text_cursor::field::number) read_.read_as_zero.note_at(text_, offset, field);
+    if (field != text_cursor::field::number) read_.read_as_zero.note_at(lines_, offset, field);
     return true;
 }
 
@@ -396,7 +398,9 @@ void mqo_file_reader::read_vertex_chunk(text_cursor& in, std::vector<vertex>& ve
             // The list ends here. The rest of the chunk is passed over, so that the
             // object's other items (its faces) are read on.
             cut.cut = true;
-            cut.offset = static_cast<std::size_t>(in.position() - text_.data());
+            const line_locator::place line = lines_.at(static_cast<std::size_t>(in.position() - text_.data()));
+            cut.line = line.line;
+            cut.line_text = std::string(lines_.line_text(line));
             text_cursor ahead = in;
             cut.token = std::string(ahead.word());
             while (!in.at_end() && in.peek() != '}') in.advance(1);
@@ -425,15 +429,11 @@ void mqo_file_reader::report_cut(const vertex_list_cut& cut, const std::string& 
                                          return past(e.vertex_indices[0]) || past(e.vertex_indices[1]);
                                      }),
                       loose_edges.end());
-    std::size_t line_start = cut.offset;
-    while (line_start > 0 && !text_cursor::is_line_end(text_[line_start - 1])) --line_start;
-    text_cursor line(text_.substr(line_start));
     const auto plural = [](std::size_t n, const char* one, const char* many) {
         return std::to_string(n) + " " + (n == 1 ? one : many);
     };
-    std::string text = "line " + std::to_string(line_number_at(text_, cut.offset)) + " \"" +
-                       exchange_file::line_excerpt(line.rest_of_line()) + "\": the vertex list of object \"" +
-                       text_excerpt(object_name) +
+    std::string text = "line " + std::to_string(cut.line) + " \"" + exchange_file::line_excerpt(cut.line_text) +
+                       "\": the vertex list of object \"" + text_excerpt(object_name) +
                        "\" ends at " +
                        (cut.token.empty() ? std::string("the end of the file")
                                           : "\"" + exchange_file::line_excerpt(cut.token) + "\", which is no number") +

@@ -85,7 +85,8 @@ private:
     // Where a vertex list ended at a token that is no number.
     struct vertex_list_cut {
         bool cut = false;
-        std::size_t offset = 0;
+        long long line = 0;
+        std::string line_text;
         std::string token;
     };
     // After blanks, a number field by the number rule; false, the cursor after the
@@ -104,8 +105,10 @@ private:
 
     std::string file_path_;
     image_loader load_image_;
-    // The whole text of the read under way, where the lines of notes are counted.
+    // The whole text of the read under way, and where the lines of its notes and
+    // warnings are found as the read goes on.
     std::string_view text_;
+    line_locator lines_;
     contents read_;
     // The images this read made, by absolute path.
     std::map<std::string, std::size_t> loaded_sources_;

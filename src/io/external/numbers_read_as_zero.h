@@ -4,6 +4,7 @@
 // file, its text and what it held. The OBJ, MQO and DXF readers all keep it, so one
 // number reads alike and is reported alike in each.
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -12,22 +13,66 @@
 
 namespace pelarn {
 
-// The line, from 1, of the byte at `offset` of `text`: CR LF, LF and a lone CR each
-// end a line, as text_cursor::skip_line takes them.
-inline long long line_number_at(std::string_view text, std::size_t offset)
-{
-    long long line = 1;
-    for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
-        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) ++line;
+// The lines of the bytes a reader asks about as it reads on: each question counts
+// only the bytes since the one before, so a whole read costs one pass over the text
+// however many numbers of one line it asks about. A question about a byte before the
+// line last found counts again from the start of the text.
+class line_locator {
+public:
+    line_locator() = default;
+    explicit line_locator(std::string_view text) : text_(text) {}
+
+    struct place {
+        // From 1. CR LF, LF and a lone CR each end a line, as text_cursor::skip_line
+        // takes them.
+        long long line = 1;
+        // The offset of the line's first byte.
+        std::size_t start = 0;
+    };
+
+    place at(std::size_t offset)
+    {
+        offset = std::min(offset, text_.size());
+        if (offset < here_.start) {
+            counted_ = 0;
+            here_ = place();
+        }
+        for (; counted_ < offset; ++counted_) {
+            ++bytes_counted_;
+            const char c = text_[counted_];
+            // A CR ends its line unless an LF follows, which ends it then.
+            if (c == '\n' || (c == '\r' && (counted_ + 1 >= text_.size() || text_[counted_ + 1] != '\n'))) {
+                ++here_.line;
+                here_.start = counted_ + 1;
+            }
+        }
+        return here_;
     }
-    return line;
-}
+    long long line_number_at(std::size_t offset) { return at(offset).line; }
+    // The text of a line `at` found, without its line end.
+    std::string_view line_text(const place& line) const
+    {
+        std::size_t end = line.start;
+        while (end < text_.size() && !text_cursor::is_line_end(text_[end])) ++end;
+        return text_.substr(line.start, end - line.start);
+    }
+    // How many bytes the questions so far have counted: the cost of finding lines.
+    std::size_t bytes_counted() const { return bytes_counted_; }
+
+private:
+    std::string_view text_;
+    // The bytes before this one are counted into here_.
+    std::size_t counted_ = 0;
+    std::size_t bytes_counted_ = 0;
+    place here_;
+};
 
 struct numbers_read_as_zero {
     std::size_t lines = 0;
     long long first_line = 0;
     std::string first_text;
-    // not_finite or cut_short: what the first line's number was.
+    // not_finite or cut_short: what the first line's number was; none for a field
+    // that does not start as a number, which a reader may read as 0 too.
     text_cursor::field first_kind = text_cursor::field::not_finite;
 
     // A line, numbered by the caller, that held such a number; each line once.
@@ -39,21 +84,18 @@ struct numbers_read_as_zero {
         first_kind = kind;
     }
 
-    // The line of `text` that holds the byte at `offset`. Notes come in file order,
-    // so a line that holds several such numbers counts once; the line is numbered
-    // only when it is the first, which costs a count of the text before it.
-    void note_at(std::string_view text, std::size_t offset, text_cursor::field kind)
+    // The line that holds the byte at `offset` of the text `locator` reads. Notes come
+    // in file order, so a line that holds several such numbers counts once.
+    void note_at(line_locator& locator, std::size_t offset, text_cursor::field kind)
     {
-        std::size_t start = offset;
-        while (start > 0 && !text_cursor::is_line_end(text[start - 1])) --start;
-        if (lines > 0 && start == last_line_start_) return;
-        last_line_start_ = start;
+        const line_locator::place line = locator.at(offset);
+        if (lines > 0 && line.line == last_line_) return;
+        last_line_ = line.line;
         if (lines > 0) {
             ++lines;
             return;
         }
-        text_cursor line(text.substr(start));
-        note_line(line_number_at(text, start), line.rest_of_line(), kind);
+        note_line(line.line, locator.line_text(line), kind);
     }
 
     // What a later stretch of the same file noted, its lines counted from the
@@ -70,7 +112,7 @@ struct numbers_read_as_zero {
     }
 
 private:
-    std::size_t last_line_start_ = std::string_view::npos;
+    long long last_line_ = 0;
 };
 
 } // namespace pelarn

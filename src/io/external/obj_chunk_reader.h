@@ -112,16 +112,22 @@ void advise_fresh_room(std::vector<Element>& list)
     advise_huge_pages(list.data() + list.size(), (list.capacity() - list.size()) * sizeof(Element));
 }
 
-// Up to `count` numbers on this line; the missing ones are 0. A number the number
-// rule reads as 0 ("nan", "1e39", "1.5e") is 0 too, and the numbers after it are
-// read on: the first such number's kind, or number when the line held none.
+// Up to `count` numbers on this line; the missing ones are 0, and a "#" ends them
+// as it ends the line. A number the number rule reads as 0 ("nan", "1e39", "1.5e")
+// is 0 too, and so is a field that does not start as a number ("++1", a no-break
+// space before a digit): the numbers after it are read on. The first such field's
+// kind (none for one that is no number), or number when the line held none.
 inline text_cursor::field obj_numbers_on_line(text_cursor& in, float* values, int count)
 {
     text_cursor::field zeroed = text_cursor::field::number;
     for (int i = 0; i < count; ++i) {
         in.skip_spaces();
+        if (in.at_end() || text_cursor::is_line_end(in.peek()) || in.peek() == '#') break;
         const text_cursor::field f = in.number_field_here(values[i]);
-        if (f == text_cursor::field::none) break;
+        if (f == text_cursor::field::none) {
+            obj_keyword(in);
+            values[i] = 0.0f;
+        }
         if (f != text_cursor::field::number && zeroed == text_cursor::field::number) zeroed = f;
     }
     return zeroed;

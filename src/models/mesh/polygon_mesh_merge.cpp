@@ -444,8 +444,12 @@ void move_to_group_means(std::vector<vertex>& vertices, const std::vector<int>& 
     for (std::size_t i = 0; i < n; ++i) {
         if (members[i] > 0) sum[i] = sum[i] / static_cast<float>(members[i]);
     }
+    // A vertex at its group's mean keeps its position as it is: a sum starts at +0,
+    // and would turn a -0 of a file or a script into +0.
     for (std::size_t i = 0; i < n; ++i) {
-        if (map[i] >= 0) vertices[i].pos = sum[static_cast<std::size_t>(map[i])];
+        if (map[i] < 0) continue;
+        const vector& mean = sum[static_cast<std::size_t>(map[i])];
+        if (!(vertices[i].pos == mean)) vertices[i].pos = mean;
     }
 }
 

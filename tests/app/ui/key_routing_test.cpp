@@ -1,6 +1,7 @@
 // Keys the toolkit delivers reach the field or dialog they are typed into: the
 // letters of a name, and Ctrl+A with the other editing keys, are never taken as the
-// model views' shortcut keys, also in a dialog opened from a pop-up menu.
+// model views' shortcut keys, also in a dialog opened from a pop-up menu. Alt with a
+// menu title's letter opens that menu wherever the focus is.
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,6 +29,8 @@
 #include "models/root_model.h"
 #include "models/ui/model_list_panel.h"
 #include "models/ui/model_tree_view.h"
+#include "models/view/ui/model_view_window.h"
+#include "models/view/ui/uv_view_window.h"
 #include "support/gui_test_helpers.h"
 
 namespace pelarn {
@@ -38,9 +41,13 @@ class delivered_key_filter : public wxEventFilter {
 public:
     int FilterEvent(wxEvent& event) override
     {
-        if (event.GetEventType() != wxEVT_KEY_DOWN) return Event_Skip;
-        return take_shortcut_key(static_cast<wxKeyEvent&>(event)) ? Event_Processed : Event_Skip;
+        if (event.GetEventType() != wxEVT_KEY_DOWN && event.GetEventType() != wxEVT_CHAR) return Event_Skip;
+        if (event.GetEventType() == wxEVT_KEY_DOWN) ++key_presses;
+        return filter_key_event(static_cast<wxKeyEvent&>(event));
     }
+
+    // The key presses the toolkit delivered so far.
+    int key_presses = 0;
 };
 
 // The first shown text field of the class T below `parent`.
@@ -53,6 +60,26 @@ T* first_shown_field(wxWindow* parent)
         if (T* found = first_shown_field<T>(child)) return found;
     }
     return nullptr;
+}
+
+// The first window of the class T below `parent`, shown or not.
+template <class T>
+T* first_window(wxWindow* parent)
+{
+    for (wxWindow* child : parent->GetChildren()) {
+        if (auto* window = dynamic_cast<T*>(child)) return window;
+        if (T* found = first_window<T>(child)) return found;
+    }
+    return nullptr;
+}
+
+// The first model view on screen, else the first of all.
+template <class List>
+wxWindow* first_view(const List& views)
+{
+    for (wxWindow* view : views)
+        if (view->IsShownOnScreen()) return view;
+    return views.empty() ? nullptr : *views.begin();
 }
 
 // Runs `step` every few milliseconds from the event loop, also from the loops of a
@@ -178,6 +205,62 @@ TEST_F(key_routing_test, a_dialog_of_the_model_list_menu_gets_every_key_typed_in
         EXPECT_EQ(c.result(), c.typed);
         EXPECT_EQ(model_editor_manager::instance().current_editor_name(), editor_);
     }
+}
+
+// Alt with the letter a menu title underlines opens that menu from a model view, the
+// UV view and the model tree, which take every other key: no shortcut binds it. With
+// the model view hidden, the keys open that menu, where it is shown again.
+TEST_F(key_routing_test, alt_with_a_menu_titles_letter_opens_the_menu_wherever_the_focus_is)
+{
+    frame_->show_window("uv_view_panel", true);
+    wxMenuBar* bar = frame_->GetMenuBar();
+    wxMenu* view_menu = nullptr;
+    for (std::size_t i = 0; i < bar->GetMenuCount(); ++i)
+        if (bar->GetMenuLabelText(i) == "View") view_menu = bar->GetMenu(i);
+    ASSERT_NE(view_menu, nullptr);
+    wxMenu* opened = nullptr;
+    frame_->Bind(wxEVT_MENU_OPEN, [&opened](wxMenuEvent& e) {
+        opened = e.GetMenu();
+        e.Skip();
+    });
+    frame_->Bind(wxEVT_MENU_CLOSE, [&opened](wxMenuEvent& e) {
+        if (e.GetMenu() == opened) opened = nullptr;
+        e.Skip();
+    });
+    // The first key the display sends after the start can be lost: one that does
+    // nothing is sent until one arrives.
+    ASSERT_TRUE(test::pump_until([this] {
+        if (filter_.key_presses > 0) return true;
+        simulator_.Char(WXK_ESCAPE);
+        return false;
+    }));
+    struct place {
+        const char* name;
+        std::function<wxWindow*()> focus;
+    };
+    const place places[] = {
+        {"model tree", [this] { return tree_; }},
+        {"UV view", [this] { return first_window<uv_view_window>(frame_->find_window("uv_view_panel")); }},
+        {"model view", [] { return first_view(model_view_window::views()); }},
+    };
+    for (const place& p : places) {
+        SCOPED_TRACE(p.name);
+        wxWindow* window = p.focus();
+        ASSERT_NE(window, nullptr);
+        window->SetFocus();
+        ASSERT_TRUE(test::pump_until([window] { return wxWindow::FindFocus() == window; }));
+        simulator_.Char('v', wxMOD_ALT);
+        EXPECT_TRUE(test::pump_until([&] { return opened == view_menu; }));
+        simulator_.Char(WXK_ESCAPE);
+        EXPECT_TRUE(test::pump_until([&] { return opened == nullptr; }));
+    }
+    first_view(model_view_window::views())->SetFocus();
+    frame_->show_window("model_view_container", false);
+    ASSERT_TRUE(test::pump_until([this] { return !frame_->is_window_shown("model_view_container"); }));
+    simulator_.Char('v', wxMOD_ALT);
+    EXPECT_TRUE(test::pump_until([&] { return opened == view_menu; }));
+    simulator_.Char(WXK_ESCAPE);
+    EXPECT_TRUE(test::pump_until([&] { return opened == nullptr; }));
 }
 
 // A number field of a dock window keeps Ctrl+A, the model views' "select all": the

@@ -1,5 +1,7 @@
 #include "io/external/dxf_file_handler.h"
 
+#include <cmath>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -173,6 +175,35 @@ TEST_P(dxf_bad_number_test, fails_with_the_line_and_adds_nothing)
 
 INSTANTIATE_TEST_SUITE_P(cases, dxf_bad_number_test,
                          ::testing::Values("abc", "1.0 ", " 1.0", "1,5", "--1", "1.5e", "1e5x", "0x1p3", "nanx"));
+
+// A coordinate of -0 comes in as -0, as written, in each of the three formats: the
+// weld that every DXF import goes through moves no vertex that stays where it is.
+TEST_F(dxf_file_handler_test, a_minus_zero_keeps_its_sign_as_in_obj_and_mqo)
+{
+    struct format_case {
+        const char* file;
+        std::string text;
+    };
+    const format_case cases[] = {
+        {"in.obj", "v -0 -0.0 1\nv 1 0 -0\nv 0 1 0\nf 1 2 3\n"},
+        {"in.mqo", "Metasequoia Document\nFormat Text Ver 1.0\nObject \"o\" {\n\tvertex 3 {\n\t\t-0 -0.0 1\n"
+                   "\t\t1 0 -0\n\t\t0 1 0\n\t}\n\tface 1 {\n\t\t3 V(2 1 0)\n\t}\n}\nEof\n"},
+        {"in.dxf", section(pairs({{0, "3DFACE"}, {10, "-0"}, {20, "-0.0"}, {30, "1"}, {11, "1"}, {21, "0"}, {31, "-0"},
+                                  {12, "0"}, {22, "1"}, {32, "0"}}))},
+    };
+    for (const format_case& c : cases) {
+        SCOPED_TRACE(c.file);
+        reset();
+        doc().import_other_file(write_file(c.file, c.text));
+        ASSERT_EQ(meshes().size(), 1u);
+        const polygon_mesh& mesh = *meshes()[0];
+        ASSERT_EQ(mesh.vertex_count(), 3);
+        int minus_zeros = 0;
+        for (const vertex& v : mesh.vertices())
+            for (const float f : {v.pos.x, v.pos.y, v.pos.z}) minus_zeros += f == 0.0f && std::signbit(f) ? 1 : 0;
+        EXPECT_EQ(minus_zeros, 3);
+    }
+}
 
 TEST_F(dxf_file_handler_test, a_missing_file_fails_with_its_path)
 {

@@ -422,6 +422,25 @@ INSTANTIATE_TEST_SUITE_P(
                      "number: 2 vertices read; left out for naming vertices past them: 2 faces and 1 line"}),
     [](const ::testing::TestParamInfo<mqo_cut_case>& info) { return std::string(info.param.name); });
 
+// A later vertex chunk replaces the list an earlier one gave, also one cut short: the
+// binary chunk after it gives every vertex the faces name, so nothing is left out and
+// no warning tells of the cut.
+TEST_F(mqo_file_handler_test, a_binary_chunk_after_a_cut_vertex_list_keeps_every_face)
+{
+    const std::string path =
+        mqo_file("Object \"o\" {\r\n\tvertex 4 {\r\n\t\t0 0 0\r\n\t\t1 0 0\r\n\t\tabc 1 0\r\n\t}\r\n" +
+                 bvertex_chunk(4, 48, {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}) +
+                 "\tface 3 {\r\n\t\t3 V(0 1 2)\r\n\t\t4 V(0 1 2 3)\r\n\t\t2 V(1 3)\r\n\t}\r\n}\r\nEof\r\n");
+    caught_warnings caught;
+    doc().import_other_file(path);
+    const polygon_mesh* o = mesh_named("o");
+    ASSERT_NE(o, nullptr);
+    ASSERT_EQ(o->vertex_count(), 4);
+    EXPECT_EQ(o->vertices()[3].pos, vector(0, 1, 0));
+    EXPECT_EQ(o->face_count(), 2);
+    EXPECT_TRUE(caught.texts.empty()) << caught.texts.front();
+}
+
 // A texture file whose name no document name can hold (U+FFFE) leaves out its layer,
 // as a picture that cannot be read does; the material's other layers, the material
 // and the objects come in.

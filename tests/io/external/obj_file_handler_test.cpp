@@ -493,6 +493,47 @@ TEST_F(obj_file_handler_test, a_number_that_is_not_finite_reads_as_0_with_a_warn
     }
 }
 
+struct no_number_case {
+    const char* line;
+    // The line as the warning quotes it.
+    const char* quoted;
+    // The position the line's vertex gets.
+    vector pos;
+};
+
+// A field of a "v" line that does not start as a number reads as 0 as one the number
+// rule reads as 0 does, the line's other numbers as written, and the import names the
+// line; a line that gives fewer numbers, or ends them with a comment, says nothing.
+TEST_F(obj_file_handler_test, a_field_that_is_no_number_reads_as_0_with_a_warning_naming_the_line)
+{
+    const no_number_case cases[] = {
+        {"v ++1 2 3", "v ++1 2 3", vector(0, 2, 3)},
+        {"v 1 \xEF\xBB\xBF" "2 3", "v 1 ???2 3", vector(1, 0, 3)},
+        {"v 1 2 \xC2\xA0" "3", "v 1 2 ??3", vector(1, 2, 0)},
+        {"v \xEF\xBC\x91 2 3", "v ??? 2 3", vector(0, 2, 3)},
+        {"v \x01" "1 2 3", "v \\x011 2 3", vector(0, 2, 3)},
+        {"v abc 2 3", "v abc 2 3", vector(0, 2, 3)},
+        {"v 1 2", nullptr, vector(1, 2, 0)},
+        {"v 1 2 # the third is left out", nullptr, vector(1, 2, 0)},
+        {"v 1 2 3 # a comment", nullptr, vector(1, 2, 3)},
+    };
+    for (const no_number_case& c : cases) {
+        SCOPED_TRACE(c.quoted ? c.quoted : c.line);
+        reset();
+        const std::string path = write_file("in.obj", "v 0 0 0\n" + std::string(c.line) + "\nv 0 1 0\nf 1 2 3\n");
+        caught_warnings caught;
+        doc().import_other_file(path);
+        ASSERT_EQ(meshes().size(), 1u);
+        ASSERT_EQ(meshes()[0]->face_count(), 1);
+        EXPECT_EQ(meshes()[0]->vertices().at(1).pos, c.pos);
+        const std::vector<std::string> expected =
+            c.quoted ? std::vector<std::string>{"\"" + path + "\": line 2 \"" + c.quoted +
+                                                "\" holds a value that is no number, read as 0"}
+                     : std::vector<std::string>{};
+        EXPECT_EQ(caught.texts, expected);
+    }
+}
+
 TEST_F(obj_file_handler_test, export_writes_groups_with_global_positions_and_turned_normals)
 {
     add_mesh("first", unit_cube_positions(), unit_cube_faces());

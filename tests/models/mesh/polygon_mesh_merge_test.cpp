@@ -258,8 +258,9 @@ void weld_with_kd_tree(polygon_mesh& mesh, float threshold, bool select_only)
     for (int i = 0; i < n; ++i) {
         if (members[i] > 0) sum[i] = sum[i] / static_cast<float>(members[i]);
     }
+    // A vertex at its group's mean stays as it is, the sign of a zero included.
     for (int i = 0; i < n; ++i) {
-        if (map[i] >= 0) edit.vertices()[i].pos = sum[map[i]];
+        if (map[i] >= 0 && !(edit.vertices()[i].pos == sum[map[i]])) edit.vertices()[i].pos = sum[map[i]];
     }
     mesh.apply_vertex_map(map);
 }
