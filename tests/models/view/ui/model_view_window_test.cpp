@@ -650,6 +650,35 @@ TEST_F(model_view_window_test, held_views_draw_nothing_and_each_view_asked_draws
     delete editor;
 }
 
+// A name and a branch's expand state show in lists only: a change of either, of the
+// mesh or of the root, draws no frame, where a change the views show draws one in
+// each view. A frame of a large scene costs far more than the rename.
+TEST_F(model_view_window_test, a_rename_or_an_expand_draws_no_frame)
+{
+    auto* editor = new pass_counting_editor;
+    model_editor_manager::instance().add_editor(editor);
+    model_editor_manager::instance().set_current(editor);
+    test::pump_events();
+    model* const models[] = {mesh, model::root()};
+    const auto paint_what_waits = [this] {
+        for (model_view_window* v : views) v->Update();
+    };
+    for (model* m : models) {
+        paint_what_waits();
+        editor->passes = 0;
+        m->set_name("renamed");
+        m->set_expand(!m->expand());
+        paint_what_waits();
+        EXPECT_EQ(editor->passes, 0) << m->name();
+        // What the views show: a frame in each.
+        mesh->set_visible(!mesh->visible());
+        paint_what_waits();
+        EXPECT_EQ(editor->passes, 4) << m->name();
+    }
+    model_editor_manager::instance().remove_editor(editor);
+    delete editor;
+}
+
 } // namespace
 } // namespace pelarn
 
