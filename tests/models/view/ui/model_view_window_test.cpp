@@ -679,6 +679,50 @@ TEST_F(model_view_window_test, a_rename_or_an_expand_draws_no_frame)
     delete editor;
 }
 
+// A frame of a scene of many models loads the projection a fixed number of times, each
+// model only its own matrix: a frame of six meshes, each moved elsewhere, loads as
+// many projections as a frame of one, in display and in picking passes.
+TEST_F(model_view_window_test, a_frame_loads_the_projection_as_often_for_six_meshes_as_for_one)
+{
+    const auto loads_per_frame = [this] {
+        std::vector<std::uint64_t> loads;
+        for (model_view_window* v : views) {
+            const std::uint64_t before = gl_model_view_drawing::projections_loaded();
+            v->redraw_now();
+            object* hit = nullptr;
+            int element = -1;
+            v->hit_test_by_opengl(screen_point(150, 150), hit, element);
+            loads.push_back(gl_model_view_drawing::projections_loaded() - before);
+        }
+        return loads;
+    };
+    const std::vector<std::uint64_t> one = loads_per_frame();
+    std::vector<vertex> vertices;
+    std::vector<face> faces;
+    box_mesh(vertices, faces, vector(0, 0, 0), vector(20, 20, 20), 1, 1, 1);
+    std::vector<polygon_mesh*> moved_meshes;
+    for (int i = 1; i <= 5; ++i) {
+        polygon_mesh* moved = add_selected_mesh(vertices, faces);
+        matrix m;
+        m.set_column_vector(3, vector(30.0f * i, 10.0f * i, -20.0f * i));
+        moved->set_transform_matrix(m);
+        ASSERT_NE(moved->globalization_matrix(), matrix());
+        moved_meshes.push_back(moved);
+    }
+    EXPECT_EQ(loads_per_frame(), one);
+    EXPECT_GT(one[0], 0u);
+    // Each drawn at its own place: a pick at the centre of each finds it.
+    mesh->set_visible(false);
+    for (polygon_mesh* moved : moved_meshes) {
+        screen_point at;
+        ASSERT_TRUE(views[0]->project(moved->globalization_matrix() * vector(10, 10, 10), at));
+        object* hit = nullptr;
+        int element = -1;
+        EXPECT_TRUE(views[0]->hit_test_by_opengl(at, hit, element));
+        EXPECT_EQ(hit, moved) << at.x << " " << at.y;
+    }
+}
+
 } // namespace
 } // namespace pelarn
 
