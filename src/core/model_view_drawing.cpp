@@ -3,9 +3,22 @@
 #include <atomic>
 #include <stdexcept>
 
+#include "core/pelarn_config.h"
 #include "util/error.h"
 
 namespace pelarn {
+
+color_t<float> model_view_drawing::configured_color(config_color which)
+{
+    const int i = static_cast<int>(which);
+    if (!(configured_read_ & (1u << i))) {
+        const config_color_entry& entry = config_color_of(which);
+        configured_colors_[static_cast<std::size_t>(i)] =
+            pelarn_config::instance().get_color(entry.key, entry.default_value);
+        configured_read_ |= 1u << i;
+    }
+    return configured_colors_[static_cast<std::size_t>(i)];
+}
 
 void model_view_drawing::begin(int kind)
 {

@@ -3,11 +3,13 @@
 // them needs a window or GL header. The view's OpenGL implementation derives from it;
 // tests record the calls instead.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
 #include "core/color.h"
+#include "core/config_colors.h"
 #include "core/matrix.h"
 #include "core/uv.h"
 #include "core/vector.h"
@@ -165,6 +167,11 @@ public:
     // (it draws the frame again in the usual order when something later reads it).
     virtual bool points_before_faces() { return false; }
 
+    // A drawing colour of the configuration, read from the store at its first use in
+    // the pass: the settings do not change while a pass draws, and a scene of many
+    // models would look it up by name for every model.
+    color_t<float> configured_color(config_color which);
+
 protected:
     virtual void begin_primitive(int kind) = 0;
     virtual void end_primitive() = 0;
@@ -172,6 +179,9 @@ protected:
 private:
     model_view* view_;
     int primitive_ = no_primitive;
+    std::array<color_t<float>, config_color_table.size()> configured_colors_{};
+    // Bit i: configured_colors_[i] is read.
+    unsigned configured_read_ = 0;
 };
 
 } // namespace pelarn

@@ -6,7 +6,10 @@
 
 namespace pelarn {
 
-face_material_state::face_material_state() : selected_color_(selected_element_color()) {}
+face_material_state::face_material_state(model_view_drawing& d)
+    : selected_color_(d.configured_color(config_color::selected_element))
+{
+}
 
 void face_material_state::apply(model_view_drawing& d, const material* m, bool selected, bool textured)
 {

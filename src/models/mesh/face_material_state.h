@@ -14,8 +14,8 @@ class model_view_drawing;
 
 class face_material_state {
 public:
-    // Reads the selected colour once from the configuration.
-    face_material_state();
+    // Takes the selected colour from the pass's configured colours.
+    explicit face_material_state(model_view_drawing& d);
 
     void apply(model_view_drawing& d, const material* m, bool selected, bool textured);
 

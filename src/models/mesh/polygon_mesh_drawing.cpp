@@ -257,7 +257,7 @@ void polygon_mesh::draw_faces_given(model_view_drawing& d, bool selected_only, c
     const bool smooth = model_view::smooth_mode();
     const bool strict = mesh_drawing_strict(d);
     const bool highlighting = is_element_edit_target(*this);
-    face_material_state materials;
+    face_material_state materials(d);
     for (int corners = 3; corners <= 4; ++corners) {
         d.begin(corners == 3 ? model_view_drawing::triangles : model_view_drawing::quads);
         for (std::size_t i = 0; i < faces.size(); ++i) {
@@ -459,7 +459,7 @@ void polygon_mesh::draw_faces_retained(model_view_drawing& d, bool selected_only
     const auto fill = [&records, smooth](std::vector<model_view_drawing::retained_vertex>& out) {
         mesh_fill_face_records(out, records, smooth);
     };
-    face_material_state materials;
+    face_material_state materials(d);
     for (int kind = 0; kind < 2; ++kind)
         for (const mesh_face_run& run : runs[kind]) {
             materials.apply(d, run.m, run.selected, textured);
@@ -533,7 +533,9 @@ void polygon_mesh::draw_points(model_view_drawing& d)
     if (vertices_.empty()) return;
     const bool strict = mesh_drawing_strict(d);
     // Colour classes, by precedence: a fixed vertex that is selected shows as selected.
-    const color_t<float> colors[] = {selected_element_color(), editor_drawing_color(), unselected_element_color()};
+    const color_t<float> colors[] = {d.configured_color(config_color::selected_element),
+                                     d.configured_color(config_color::editor_drawing),
+                                     d.configured_color(config_color::unselected_element)};
     d.set_layer(model_view_drawing::point_layer);
     d.set_point_size(3.0f);
     d.enable_lighting(false);
@@ -586,12 +588,13 @@ void polygon_mesh::draw_lines(model_view_drawing& d)
     if (edges_.empty()) return;
     const bool strict = mesh_drawing_strict(d);
     const bool per_element = is_element_edit_target(*this);
-    const color_t<float> selected = selected_element_color();
-    const color_t<float> unselected = unselected_element_color();
+    const color_t<float> selected = d.configured_color(config_color::selected_element);
+    const color_t<float> unselected = d.configured_color(config_color::unselected_element);
     d.set_layer(model_view_drawing::line_layer);
     d.set_line_width(1.0f);
     d.enable_lighting(false);
-    if (!per_element) d.set_color(ancestor_select() ? selected_model_color() : unselected_model_color());
+    if (!per_element)
+        d.set_color(d.configured_color(ancestor_select() ? config_color::selected_model : config_color::unselected_model));
     if (d.retains_vertices() && !is_editing()) {
         // The same lines in the same colours: one draw per run of a colour, from the
         // walk kept while the edges and their ends' states stay the same.

@@ -138,9 +138,16 @@ int model_tree_view::indent_of(const model* m) const
 
 int model_tree_view::text_width(const model* m) const
 {
+    // Keyed by the model but checked against the name: a model made where a deleted
+    // one lay finds a width only when it has the same name, which has the same width.
+    measured_name& kept = measured_names_[m];
+    std::string name = m->name();
+    if (kept.width >= 0 && kept.name == name) return kept.width;
     ++rows_measured_;
     int w = 0, h = 0;
-    GetTextExtent(window_text(m->name()), &w, &h);
+    GetTextExtent(window_text(name), &w, &h);
+    kept.name = std::move(name);
+    kept.width = w;
     return w;
 }
 
@@ -243,6 +250,9 @@ bool model_tree_view::can_drop(const tree_hit& hit) const
 
 void model_tree_view::update_virtual_size()
 {
+    // Widths of models that have left the tree are dropped once they outnumber the
+    // rows: the next layout measures the rows again, once.
+    if (measured_names_.size() > 2 * static_cast<std::size_t>(row_count()) + 64) measured_names_.clear();
     const wxSize size = measure(model::root(), true, true);
     // The visibility column covers the right edge of the view: the widest row is
     // followed by a margin and room for the column, so its name can be scrolled

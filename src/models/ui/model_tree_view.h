@@ -12,13 +12,15 @@
 // The view keeps no copy of the tree: every row and hit is worked out from the live
 // model tree each time, so any change made elsewhere (undo, a script, a file open)
 // shows at the next repaint. The scrolled size is measured once after a burst of
-// changes (an import adds thousands of models), not at each. Every change goes through the models' setters and
+// changes (an import adds thousands of models), not at each, and each name's width
+// is kept until the name changes, so a step on one model of many measures one name. Every change goes through the models' setters and
 // the model operations, which record the undo steps. Errors that bad input causes (a
 // singular matrix, a refused move) are shown to the user and change nothing.
 #pragma once
 #include <cstddef>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include <boost/signals2/connection.hpp>
@@ -88,7 +90,7 @@ public:
     // Draws every row and the drop indicator as a paint does, onto any device
     // context of the client area's size (a paint's, or a bitmap's for a test).
     void draw(wxDC& dc);
-    // How many rows have had their text measured so far: the work, for tests to bound.
+    // How many names have been measured so far: the work, for tests to bound.
     std::size_t rows_measured() const { return rows_measured_; }
 
 private:
@@ -140,6 +142,13 @@ private:
     int visible_top_ = 0, visible_bottom_ = 0;
     bool layout_pending_ = false;
     mutable std::size_t rows_measured_ = 0;
+    // Each model's name as last measured, with its width: a layout after a rename, a
+    // delete or an undo measures the names that changed, not every row again.
+    struct measured_name {
+        std::string name;
+        int width = -1;
+    };
+    mutable std::unordered_map<const model*, measured_name> measured_names_;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -44,18 +44,27 @@ std::map<const type_record*, int>& model_picker_index_by_class()
 // whenever a single-selection tree has none: the root, or the item beside a deleted
 // one. That is the one selection no user makes, so the tree tells while it runs that
 // handler; every other change comes from a click, a tap, a key or `select_model`.
+//
+// Idle time reaches only shown windows: a tree hidden with its panel catches up with
+// the changes it let wait there, once it is shown again.
 class wx_model_tree_ctrl::idle_aware_tree : public wxTreeCtrl {
 public:
-    using wxTreeCtrl::wxTreeCtrl;
+    idle_aware_tree(wx_model_tree_ctrl* owner, wxWindowID id, long style)
+        : wxTreeCtrl(owner, id, wxDefaultPosition, wxDefaultSize, style, wxDefaultValidator, wxT("treeCtrl")),
+          owner_(owner)
+    {
+    }
     bool choosing_at_idle() const { return at_idle_; }
     void OnInternalIdle() override
     {
+        if (IsShownOnScreen()) owner_->catch_up();
         at_idle_ = true;
         wxTreeCtrl::OnInternalIdle();
         at_idle_ = false;
     }
 
 private:
+    wx_model_tree_ctrl* owner_;
     bool at_idle_ = false;
 };
 
@@ -65,7 +74,7 @@ wx_model_tree_ctrl::wx_model_tree_ctrl(wxWindow* parent, bool multiple, wxWindow
 {
     long style = wxTR_HAS_BUTTONS | wxTR_NO_LINES | wxTR_LINES_AT_ROOT;
     if (multiple) style |= wxTR_MULTIPLE;
-    tree_ = new idle_aware_tree(this, id, wxDefaultPosition, wxDefaultSize, style, wxDefaultValidator, wxT("treeCtrl"));
+    tree_ = new idle_aware_tree(this, id, style);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(tree_, 1, wxEXPAND);
     SetSizerAndFit(sizer);
@@ -81,13 +90,20 @@ wx_model_tree_ctrl::wx_model_tree_ctrl(wxWindow* parent, bool multiple, wxWindow
 void wx_model_tree_ctrl::on_model_renamed()
 {
     if (rename_pending_) return;
-    // A burst of renames (a document read names every model) is shown once.
+    // A burst of renames (a document read names every model) is shown once, and
+    // not before the tree is on screen: the walk goes over every item.
     rename_pending_ = true;
     CallAfter([this]() {
-        rename_pending_ = false;
-        // A waiting rebuild writes every name itself.
-        if (!rebuild_pending_) show_names(tree_->GetRootItem());
+        if (tree_->IsShownOnScreen()) catch_up();
     });
+}
+
+void wx_model_tree_ctrl::catch_up()
+{
+    flush();
+    if (!rename_pending_) return;
+    rename_pending_ = false;
+    show_names(tree_->GetRootItem());
 }
 
 void wx_model_tree_ctrl::show_names(const wxTreeItemId& from)
@@ -107,7 +123,11 @@ void wx_model_tree_ctrl::on_model_tree_changed()
     // Items may name models that have gone: nothing stays picked.
     unselect_all();
     rebuild_pending_ = true;
-    CallAfter([this]() { flush(); });
+    // A tree that is not on screen (the panel of a tool not in use) waits until it is
+    // shown or asked for its items: a rebuild lists every model of the document.
+    CallAfter([this]() {
+        if (tree_->IsShownOnScreen()) flush();
+    });
 }
 
 void wx_model_tree_ctrl::flush() const
@@ -134,6 +154,8 @@ int wx_model_tree_ctrl::image_index_of(const model* m)
 void wx_model_tree_ctrl::rebuild()
 {
     rebuild_pending_ = false;
+    // Every name is written anew.
+    rename_pending_ = false;
     ++rebuild_count_;
     tree_->Freeze();
     tree_->DeleteAllItems();
@@ -175,7 +197,7 @@ void wx_model_tree_ctrl::add_models()
 
 wxTreeCtrl* wx_model_tree_ctrl::tree() const
 {
-    flush();
+    const_cast<wx_model_tree_ctrl*>(this)->catch_up();
     return tree_;
 }
 

@@ -2,9 +2,10 @@
 // dialogs and panels that let the user pick one model (or several). It rebuilds all
 // its items after models are inserted or removed anywhere, which drops the
 // selection; it changes nothing in the document. The rebuild waits until the change
-// has run its course (an import inserts thousands of models one by one) or until
-// the tree is asked for its items, whichever comes first; the selection is dropped
-// at once, so no pick can name a model that has gone.
+// has run its course (an import inserts thousands of models one by one) and the
+// tree is on screen, or until the tree is asked for its items, whichever comes
+// first; the selection is dropped at once, so no pick can name a model that has
+// gone. Renames wait for the screen in the same way.
 //
 // The generic tree of GTK selects an item of its own choosing (the root) at idle
 // time whenever nothing is selected in a single-selection tree; the control refuses
@@ -44,6 +45,8 @@ public:
     void rebuild();
     // Rebuilds now when a change is waiting.
     void flush() const;
+    // Rebuilds, or writes the names anew, when a change is waiting.
+    void catch_up();
     // How many times the items were built: the work, for tests to bound.
     int rebuild_count() const { return rebuild_count_; }
 

@@ -1,6 +1,7 @@
 // The model tree view in a frame: rows follow the live tree, clicks, keys, renames,
 // matrix edits and drags change the document as one undo step each, and refused
 // input is reported without changing anything.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -307,6 +308,33 @@ TEST_F(model_tree_view_test, a_burst_of_added_models_is_measured_once)
     EXPECT_EQ(view->GetVirtualSize().y, view->row_count() * view->pitch() + view->margin());
     view->Refresh();
     view->Update();
+}
+
+// A step on one model of many lays the view out again, but measures only the names
+// that changed: each row's width is kept while its name stays.
+TEST_F(model_tree_view_test, a_step_on_one_model_measures_only_its_name)
+{
+    for (int i = 0; i < 200; ++i) add<group_model>("many " + std::to_string(i));
+    pump_events();
+    const int width = view->GetVirtualSize().x;
+    const struct {
+        const char* step;
+        std::function<void()> run;
+        std::size_t measured;
+    } steps[] = {
+        {"rename", [this] { b->set_name("a much longer name than any other model has"); }, 1},
+        {"delete", [this] { delete_model(a); }, 0},
+        {"undo the delete", [] { history::instance().undo(); }, 0},
+        {"undo the rename", [] { history::instance().undo(); }, 1},
+    };
+    for (const auto& step : steps) {
+        const std::size_t before = view->rows_measured();
+        step.run();
+        pump_events();
+        EXPECT_EQ(view->rows_measured() - before, step.measured) << step.step;
+    }
+    EXPECT_EQ(view->GetVirtualSize().x, width);
+    EXPECT_EQ(view->row_count(), 206);
 }
 
 // Rows indent as the tree controls nest: below their deepest level a chain stays on

@@ -113,6 +113,50 @@ TEST_F(wx_model_tree_ctrl_test, a_burst_of_added_models_rebuilds_once)
     EXPECT_EQ(parent, picker->get_selection());
 }
 
+// A picker that is not on screen (the panel of a tool not in use) lets the changes
+// of the tree and the renames wait, each of which walks every model, and catches up
+// once it is shown again, or at once when it is asked for its items.
+TEST_F(wx_model_tree_ctrl_test, a_hidden_picker_catches_up_once_it_is_shown_or_asked)
+{
+    auto* g = add<group_model>("g");
+    wx_model_tree_ctrl* picker = make(false);
+    const int before = picker->rebuild_count();
+    for (const bool ask : {false, true}) {
+        picker->Hide();
+        pump_events();
+        add<group_model>("added", g);
+        {
+            history_suspend_scope quiet;
+            g->set_name(ask ? "asked" : "shown");
+        }
+        pump_events();
+        EXPECT_EQ(picker->rebuild_count(), before + (ask ? 1 : 0)) << "nothing listed while hidden";
+        wxTreeCtrl* tree = nullptr;
+        if (ask) {
+            tree = picker->tree();
+        } else {
+            picker->Show();
+            pump_until([&] { return picker->rebuild_count() > before; });
+            tree = picker->tree();
+        }
+        EXPECT_EQ(picker->rebuild_count(), before + (ask ? 2 : 1));
+        EXPECT_EQ(tree->GetCount(), ask ? 4u : 3u);
+        wxTreeItemIdValue cookie;
+        const wxTreeItemId first = tree->GetFirstChild(tree->GetRootItem(), cookie);
+        EXPECT_EQ(tree->GetItemText(first), ask ? "asked" : "shown");
+    }
+    // A rename alone, while hidden, is written once the tree is asked.
+    {
+        history_suspend_scope quiet;
+        g->set_name("renamed while hidden");
+    }
+    pump_events();
+    wxTreeCtrl* tree = picker->tree();
+    wxTreeItemIdValue cookie;
+    EXPECT_EQ(tree->GetItemText(tree->GetFirstChild(tree->GetRootItem(), cookie)), "renamed while hidden");
+    EXPECT_EQ(picker->rebuild_count(), before + 2);
+}
+
 // The toolkit's tree recurses once per level of nesting, far short of a chain of a
 // hundred thousand models: every model is listed in order, nested down to the
 // deepest level and listed on that level below it, and the tree paints, picks the

@@ -268,8 +268,8 @@ void gl_model_view_drawing::restore_current_attributes() const
 
 void gl_model_view_drawing::read_clip_matrix()
 {
-    GLfloat projection[16], modelview[16];
-    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    const GLfloat* projection = held_projection_;
+    GLfloat modelview[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
     // Column-major, as GL keeps them: clip = projection * modelview.
     for (int c = 0; c < 4; ++c)
@@ -340,15 +340,43 @@ void gl_model_view_drawing::leave_batching()
     restore_current_attributes();
 }
 
+namespace {
+std::uint64_t& gl_drawing_projections_loaded()
+{
+    static std::uint64_t count = 0;
+    return count;
+}
+} // namespace
+
+std::uint64_t gl_model_view_drawing::projections_loaded() { return gl_drawing_projections_loaded(); }
+
 void gl_model_view_drawing::apply_projection()
 {
+    ++gl_drawing_projections_loaded();
+    projection_held_ = false;
     if (screen_mode_)
         apply_screen_projection(gl_view_, picking_, pick_, pick_range_);
     else {
         pelarn::apply_projection(gl_view_, picking_, pick_, pick_range_);
-        apply_model_matrix(gl_view_, matrix_);
+        held_view_ = gl_view_.view_matrix().get_transposed();
+        held_matrix_ = matrix_;
+        projection_held_ = true;
+        glMatrixMode(GL_MODELVIEW);
+        glLoadMatrixf(held_view_.data());
+        glMultMatrixf(matrix_.get_transposed().data());
     }
+    glGetFloatv(GL_PROJECTION_MATRIX, held_projection_);
     // Picking tests against the pick volume, display passes against the pixels.
+    if (picking_ || gl_drawing_arrays_on()) read_clip_matrix();
+}
+
+void gl_model_view_drawing::load_model_matrix()
+{
+    // As apply_model_matrix loads it, so GL multiplies the very same numbers.
+    held_matrix_ = matrix_;
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixf(held_view_.data());
+    glMultMatrixf(matrix_.get_transposed().data());
     if (picking_ || gl_drawing_arrays_on()) read_clip_matrix();
 }
 

@@ -144,6 +144,9 @@ public:
     // are not; of points, those reduced as a whole run or looked at after a move).
     static std::uint64_t primitives_tested();
     static std::uint64_t frames_drawn_again();
+    // The projections loaded into GL since the start: one per pass and per change of
+    // screen mode, never one per drawer.
+    static std::uint64_t projections_loaded();
     // True when a depth-tested primitive was drawn where the depth may differ from the
     // usual order's (see points_before_faces): the frame is to be drawn again.
     bool depth_was_needed() const { return depth_was_needed_; }
@@ -202,6 +205,9 @@ private:
     void restore_current_attributes() const;
     // Picking: the product of GL's projection and modelview, read after each change.
     void read_clip_matrix();
+    // After a change of the model matrix alone: GL's modelview again, over the
+    // projection loaded last.
+    void load_model_matrix();
     bool outside_pick_volume() const;
 
     model_view& gl_view_;
@@ -216,6 +222,18 @@ private:
     int layer_ = default_layer;
     matrix matrix_;
     bool screen_mode_ = false;
+    // What apply_projection last gave GL in this pass: a model matrix then takes only a
+    // load of the modelview (none when it is the one GL holds), the projection and the
+    // view's matrix staying as they are for the whole pass.
+    bool projection_held_ = false;
+    matrix held_matrix_;
+    // The view's matrix in GL's column order, and GL's projection where the clip
+    // matrix is read.
+    matrix held_view_;
+    float held_projection_[16] = {};
+    // GL's material is the one reset gives (white, no specular, emission or shine),
+    // as this pass set it last.
+    bool material_reset_ = false;
     color_t<float> color_{0.0f, 0.0f, 0.0f};
     float alpha_ = 1.0f;
 

@@ -62,7 +62,15 @@ void gl_model_view_drawing::outside_primitive(F change)
 void gl_model_view_drawing::set_matrix(const matrix& m)
 {
     matrix_ = m;
-    outside_primitive([this] { apply_projection(); });
+    if (screen_mode_ || !projection_held_) {
+        outside_primitive([this] { apply_projection(); });
+        return;
+    }
+    // The drawers of a pass each set theirs: the projection and the view stay, and
+    // GL may already hold the model matrix.
+    outside_primitive([this] {
+        if (!(matrix_ == held_matrix_)) load_model_matrix();
+    });
 }
 
 void gl_model_view_drawing::set_screen_mode(bool on)
@@ -210,12 +218,14 @@ void gl_model_view_drawing::set_blend(int source_factor, int destination_factor)
 void gl_model_view_drawing::set_material(int parameter, const color_t<float>& c)
 {
     leave_batching();
+    material_reset_ = false;
     gl_drawing_material(gl_material_parameter(parameter), c, alpha_);
 }
 
 void gl_model_view_drawing::set_shininess(float value)
 {
     leave_batching();
+    material_reset_ = false;
     // GL refuses a value outside [0, 128] and would keep the previous face's.
     const float kept = std::isfinite(value) ? std::clamp(value, 0.0f, gl_drawing_max_shininess) : 0.0f;
     glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, kept);
@@ -269,11 +279,15 @@ void gl_model_view_drawing::reset()
     });
     set_layer(default_layer);
     leave_batching();
+    // Most drawers of a large scene (meshes without a material, lines) leave the
+    // material as the last reset gave it.
+    if (material_reset_) return;
     const color_t<float> white{1.0f, 1.0f, 1.0f}, black{0.0f, 0.0f, 0.0f};
     gl_drawing_material(GL_AMBIENT_AND_DIFFUSE, white, 1.0f);
     gl_drawing_material(GL_SPECULAR, black, 1.0f);
     gl_drawing_material(GL_EMISSION, black, 1.0f);
     glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 0.0f);
+    material_reset_ = true;
 }
 
 } // namespace pelarn

@@ -68,6 +68,13 @@ color_t<float> view_config_color(const char* key, const color_t<float>& fallback
 
 model_editor* view_current_editor() { return model_editor_manager::instance().current(); }
 
+// Whether an item's property shows in the views: a name and a branch's expand state
+// show only in lists, and a frame of a large scene costs far more than a rename.
+bool drawn_property(const property_event_args& e)
+{
+    return e.is_all() || (e.name() != "name" && e.name() != "expand");
+}
+
 } // namespace
 
 model_view_window::model_view_window(wxWindow* parent) : shared_gl_window(parent)
@@ -91,11 +98,11 @@ model_view_window::model_view_window(wxWindow* parent) : shared_gl_window(parent
         class_property_changed.connect([this](const property_event_args& e) { on_property_changed(e); }));
     connections_.add(document::instance().data_list_changed.connect(
         [this](const collection_changed_args<document_data*>& e) { on_data_list_changed(e); }));
-    connections_.add(document::instance().data_property_changed.connect([this](const property_event_args&) {
-        on_scene_changed();
+    connections_.add(document::instance().data_property_changed.connect([this](const property_event_args& e) {
+        if (drawn_property(e)) on_scene_changed();
     }));
-    connections_.add(model::root()->property_changed.connect([this](const property_event_args&) {
-        on_scene_changed();
+    connections_.add(model::root()->property_changed.connect([this](const property_event_args& e) {
+        if (drawn_property(e)) on_scene_changed();
     }));
     connections_.add(model_editor_manager::instance().property_changed.connect(
         [this](const property_event_args& e) { on_editor_manager_changed(e); }));

@@ -650,6 +650,79 @@ TEST_F(model_view_window_test, held_views_draw_nothing_and_each_view_asked_draws
     delete editor;
 }
 
+// A name and a branch's expand state show in lists only: a change of either, of the
+// mesh or of the root, draws no frame, where a change the views show draws one in
+// each view. A frame of a large scene costs far more than the rename.
+TEST_F(model_view_window_test, a_rename_or_an_expand_draws_no_frame)
+{
+    auto* editor = new pass_counting_editor;
+    model_editor_manager::instance().add_editor(editor);
+    model_editor_manager::instance().set_current(editor);
+    test::pump_events();
+    model* const models[] = {mesh, model::root()};
+    const auto paint_what_waits = [this] {
+        for (model_view_window* v : views) v->Update();
+    };
+    for (model* m : models) {
+        paint_what_waits();
+        editor->passes = 0;
+        m->set_name("renamed");
+        m->set_expand(!m->expand());
+        paint_what_waits();
+        EXPECT_EQ(editor->passes, 0) << m->name();
+        // What the views show: a frame in each.
+        mesh->set_visible(!mesh->visible());
+        paint_what_waits();
+        EXPECT_EQ(editor->passes, 4) << m->name();
+    }
+    model_editor_manager::instance().remove_editor(editor);
+    delete editor;
+}
+
+// A frame of a scene of many models loads the projection a fixed number of times, each
+// model only its own matrix: a frame of six meshes, each moved elsewhere, loads as
+// many projections as a frame of one, in display and in picking passes.
+TEST_F(model_view_window_test, a_frame_loads_the_projection_as_often_for_six_meshes_as_for_one)
+{
+    const auto loads_per_frame = [this] {
+        std::vector<std::uint64_t> loads;
+        for (model_view_window* v : views) {
+            const std::uint64_t before = gl_model_view_drawing::projections_loaded();
+            v->redraw_now();
+            object* hit = nullptr;
+            int element = -1;
+            v->hit_test_by_opengl(screen_point(150, 150), hit, element);
+            loads.push_back(gl_model_view_drawing::projections_loaded() - before);
+        }
+        return loads;
+    };
+    const std::vector<std::uint64_t> one = loads_per_frame();
+    std::vector<vertex> vertices;
+    std::vector<face> faces;
+    box_mesh(vertices, faces, vector(0, 0, 0), vector(20, 20, 20), 1, 1, 1);
+    std::vector<polygon_mesh*> moved_meshes;
+    for (int i = 1; i <= 5; ++i) {
+        polygon_mesh* moved = add_selected_mesh(vertices, faces);
+        matrix m;
+        m.set_column_vector(3, vector(30.0f * i, 10.0f * i, -20.0f * i));
+        moved->set_transform_matrix(m);
+        ASSERT_NE(moved->globalization_matrix(), matrix());
+        moved_meshes.push_back(moved);
+    }
+    EXPECT_EQ(loads_per_frame(), one);
+    EXPECT_GT(one[0], 0u);
+    // Each drawn at its own place: a pick at the centre of each finds it.
+    mesh->set_visible(false);
+    for (polygon_mesh* moved : moved_meshes) {
+        screen_point at;
+        ASSERT_TRUE(views[0]->project(moved->globalization_matrix() * vector(10, 10, 10), at));
+        object* hit = nullptr;
+        int element = -1;
+        EXPECT_TRUE(views[0]->hit_test_by_opengl(at, hit, element));
+        EXPECT_EQ(hit, moved) << at.x << " " << at.y;
+    }
+}
+
 } // namespace
 } // namespace pelarn
 
