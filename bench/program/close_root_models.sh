@@ -33,31 +33,9 @@ exe=$(readlink -f "$1")
 counts=${2:-"10000 30000 100000"}
 . "$source_dir/bench/program/program_folder.sh"
 make_program_folder "$exe" "$source_dir/bench/program/close_root_models.py"
-write_document() {
-    python3 - "$1" "$2" <<'WRITE'
-import sys
-n, path = int(sys.argv[1]), sys.argv[2]
-with open(path, 'w') as f:
-    f.write('<?xml version="1.0" encoding="UTF-8" standalone="no" ?>\n'
-            '<pelarn-document xmlns="urn:pelarn:document" version="0.3.5">\n'
-            '  <static-object name="root_model">\n    <reflist name="children">\n')
-    for i in range(n):
-        f.write('      <refitem>id%d</refitem>\n' % (i + 10))
-    f.write('    </reflist>\n  </static-object>\n')
-    for i in range(n):
-        x, z = float(i % 1000), float(i // 1000)
-        f.write('  <object classname="polygon_mesh" id="id%d">\n'
-                '    <list name="verteces"><item>%g 0 %g</item><item>%g 0 %g</item><item>%g 1 %g</item></list>\n'
-                '    <list name="faces"><item>3 0 1 2 </item></list>\n'
-                '    <list name="face_uv"><item>0 0 1 0 0 1 </item></list>\n'
-                '    <reflist name="face_materials"><refitem>null</refitem></reflist>\n'
-                '    <property name="name">o%d</property>\n  </object>\n' % (i + 10, x, z, x + 1, z, x, z, i))
-    f.write('</pelarn-document>\n')
-WRITE
-}
-write_document 1 "$here/other.pelarn"
+write_triangles_document 1 "$here/other.pelarn"
 for n in $counts; do
-    write_document "$n" "$here/root_models.pelarn"
+    write_triangles_document "$n" "$here/root_models.pelarn"
     rm -f "$here/ready" "$here/times.txt"
     HOME="$here/home" LANG=C.UTF-8 PELARN_CLOSE_DOCUMENT="$here/root_models.pelarn" \
         PELARN_CLOSE_OTHER="$here/other.pelarn" PELARN_CLOSE_OUT="$here/times.txt" PELARN_CLOSE_READY="$here/ready" \

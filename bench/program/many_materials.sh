@@ -25,8 +25,4 @@ for n in $counts; do
 done
 # Lines read "<count> materials, <step>: <seconds> s processor, ..."; the ratios
 # come in the order of the steps.
-awk -F'[,:] *' '{ n = $1 + 0; s = $3 + 0; if (!($2 in first)) { first[$2] = s; low[$2] = n; order[++steps] = $2 }
-                  last[$2] = s; high[$2] = n }
-                END { for (i = 1; i <= steps; ++i) { k = order[i]; if (high[k] != low[k])
-                          printf "%s: %d materials take %.1fx the time of %d\n", k, high[k], last[k] / first[k], low[k] } }' \
-    "$here/all.txt"
+print_ratios materials "$here/all.txt"
