@@ -175,13 +175,10 @@ TEST_F(dock_test, malformed_or_hostile_layout_files_change_nothing)
         EXPECT_EQ(tree_text(manager->main_panel()->root()), default_tree) << text;
         EXPECT_TRUE(floating_frames().empty()) << text;
     }
-    try {
-        manager->load_layout_string("<window-layout/>");
-    } catch (const std::runtime_error& e) {
-        // The reader's own prefix follows the manager's.
-        EXPECT_NE(message_of(e).find(": invalid root element tag name 'window-layout'"), std::string::npos)
-            << e.what();
-    }
+    // The reader's refusal reaches the caller with its one location, not the
+    // manager's stacked before it.
+    EXPECT_THROW_MESSAGE(manager->load_layout_string("<window-layout/>"), std::runtime_error,
+                         "invalid root element tag name 'window-layout'");
     std::remove(path.c_str());
     std::remove(folder.c_str());
 }
