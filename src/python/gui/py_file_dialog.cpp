@@ -53,6 +53,48 @@ wxString py_file_dialog::first_path() const
     return paths.empty() ? wxString() : paths[0];
 }
 
+void py_file_dialog::SetPath(const wxString& path)
+{
+    if (!keeps_presets()) return wxFileDialog::SetPath(path);
+    wxFileDialogBase::SetPath(path);
+    // As the toolkit's own SetPath: an empty path leaves the chooser as it is, and a
+    // relative one is taken from the working directory now.
+    if (path.empty()) return;
+    wxFileName name(path);
+    name.MakeAbsolute();
+    folder_ = name.GetPath();
+    name_ = name.GetFullName();
+}
+
+void py_file_dialog::SetDirectory(const wxString& dir)
+{
+    if (!keeps_presets()) return wxFileDialog::SetDirectory(dir);
+    wxFileDialogBase::SetDirectory(dir);
+    folder_ = dir;
+}
+
+void py_file_dialog::SetFilename(const wxString& name)
+{
+    if (!keeps_presets()) return wxFileDialog::SetFilename(name);
+    wxFileDialogBase::SetFilename(name);
+    name_ = name;
+}
+
+int py_file_dialog::ShowModal()
+{
+    // The toolkit's setters also store what they are given, which the script's
+    // presets already say.
+    const wxString dir = m_dir, name = m_fileName, path = m_path;
+    if (folder_) wxFileDialog::SetDirectory(*folder_);
+    if (name_) wxFileDialog::SetFilename(*name_);
+    m_dir = dir;
+    m_fileName = name;
+    m_path = path;
+    folder_.reset();
+    name_.reset();
+    return wxFileDialog::ShowModal();
+}
+
 py_directory_dialog::py_directory_dialog()
     : wxDirDialog(nullptr, wxT("Select a directory"), wxEmptyString, wxDD_DEFAULT_STYLE, wxDefaultPosition,
                   wxDefaultSize, wxT("wxDirCtrl"))

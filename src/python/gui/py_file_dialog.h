@@ -17,9 +17,15 @@
 //   Python object released later (at the interpreter's end, after the main window)
 //   would crash in the dialog's destructor. The Python object therefore watches the
 //   parent and deletes its dialog when the parent goes, while the toolkit still runs.
+// - A save dialog keeps the folder and name a script presets and hands them to the
+//   chooser only when it is shown: GTK answers a preset name with a timer of its own
+//   that outlives a chooser released unshown, and then complains on standard error.
+//   Until shown, the getters read the presets, as they did when the chooser took them.
 // - The dialogs keep the process's working directory following the chosen folder, as
 //   scripts expect; the program keeps every path it stores absolute.
 #pragma once
+#include <optional>
+
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/weakref.h>
@@ -34,6 +40,18 @@ public:
     bool multiple() const { return HasFlag(wxFD_MULTIPLE); }
     // The chosen file: the first one where several are allowed; "" when none.
     wxString first_path() const;
+
+    void SetPath(const wxString& path) override;
+    void SetDirectory(const wxString& dir) override;
+    void SetFilename(const wxString& name) override;
+    int ShowModal() override;
+
+private:
+    bool keeps_presets() const { return HasFlag(wxFD_SAVE); }
+
+    // What the chooser is still to be given.
+    std::optional<wxString> folder_;
+    std::optional<wxString> name_;
 };
 
 class PELARN_SCRIPT_EXPORT py_directory_dialog : public wxDirDialog {

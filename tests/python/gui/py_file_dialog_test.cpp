@@ -15,6 +15,7 @@
 #include "python/gui/gui_script_test.h"
 #include "python/gui/script_error.h"
 #include "support/test_helpers.h"
+#include "util/toolkit_symbol.h"
 
 namespace pelarn::test {
 
@@ -203,6 +204,64 @@ TEST_F(file_dialog_test, presets_are_kept_and_a_kept_dialog_shows_again)
     EXPECT_EQ(answer.seen.get(), nullptr);
 }
 
+// Save dialogs given presets and released unshown, several in one go as a script
+// may: GTK's chooser answers a preset name with a timer of its own, which fired on
+// the released chooser and complained on standard error.
+struct unshown_presets_case {
+    const char* label;
+    const char* presets;  // statements on `d`, with `folder` the test's folder and `i` the dialog's number
+};
+
+void PrintTo(const unshown_presets_case& c, std::ostream* out) { *out << c.label; }
+
+class file_dialog_unshown_test : public file_dialog_test,
+                                 public ::testing::WithParamInterface<unshown_presets_case> {};
+
+TEST_P(file_dialog_unshown_test, released_after_presets_leave_standard_error_empty)
+{
+    stderr_capture captured;
+    const gui_script_result r = run(std::string("import gc\nfolder = '") + folder_ + "'\n" +
+                                    "for i in range(8):\n    d = file_dialog.new(open=False)\n" + GetParam().presets +
+                                    "    del d\n    gc.collect()\n");
+    ASSERT_FALSE(r.raised) << r.err;
+    // The chooser's timer is a fifth of a second; a complaint comes within it.
+    pump_until([&captured] { return !captured.so_far().empty(); }, 1000);
+    EXPECT_EQ(captured.text(), "") << GetParam().label;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    sequences, file_dialog_unshown_test,
+    ::testing::Values(unshown_presets_case{"paths", "    for k in range(15):\n        d.path = f'{folder}/f{k}.txt'\n"},
+                      unshown_presets_case{"names", "    d.filename = f'f{i}.txt'\n"},
+                      unshown_presets_case{"folder_then_name", "    d.directory = folder\n    d.filename = 'n.txt'\n"
+                                                               "    d.path = f'{folder}/g{i}.txt'\n"}),
+    [](const ::testing::TestParamInfo<unshown_presets_case>& info) { return std::string(info.param.label); });
+
+// Until shown, a save dialog's getters read its presets; shown, it opens at them.
+TEST_F(file_dialog_test, a_save_dialog_opens_at_its_preset_path)
+{
+    dialog_answer answer;
+    answer.answer = wxID_CANCEL;
+    const gui_script_result r = run(std::string("d = file_dialog.new(open=False)\n") + "d.path = '" + folder_ +
+                                    "/first.txt'\nd.filename = 'second.txt'\nkept['d'] = d\n"
+                                    "print(d.path, d.filename, d.directory == '" + folder_ + "', end='')\n");
+    ASSERT_FALSE(r.raised) << r.err;
+    EXPECT_EQ(r.out, " second.txt True");
+    ASSERT_EQ(value("kept['d'].show_modal()"), "5101");
+    wxDialog* shown = answer.seen.get();
+    ASSERT_NE(shown, nullptr);
+    // Shown, the chooser holds the name it opens at (its folder it reports only once
+    // it has listed it, which a hook's answer does not wait for).
+    using text_call = char* (*)(void*);
+    static const auto current_name = toolkit_symbol<text_call>("gtk_file_chooser_get_current_name");
+    static const auto release = toolkit_symbol<void (*)(void*)>("g_free");
+    ASSERT_TRUE(current_name && release);
+    char* name = current_name(shown->GetHandle());
+    EXPECT_STREQ(name, "second.txt");
+    release(name);
+    EXPECT_EQ(value("kept['d'].filename, kept['d'].directory == '" + folder_ + "'"), "second.txt True");
+}
+
 // File names whose bytes are not UTF-8 cross the dialogs as every other file name a
 // script gives or gets: as str with surrogate escapes, back as the same bytes.
 struct dialog_name_case {
@@ -313,3 +372,4 @@ TEST_F(file_dialog_test, a_dialog_goes_with_the_window_it_belongs_to)
 }
 
 } // namespace pelarn::test
+
