@@ -205,8 +205,9 @@ TEST_F(file_dialog_test, presets_are_kept_and_a_kept_dialog_shows_again)
 }
 
 // Save dialogs given presets and released unshown, several in one go as a script
-// may: GTK's chooser answers a preset name with a timer of its own, which fired on
-// the released chooser and complained on standard error.
+// may: GTK's chooser answers a name handed to it with a timer of its own, which fired
+// on the released chooser and complained on standard error. So an unshown save
+// dialog hands its chooser nothing: no timer is started, and nothing is left to fire.
 struct unshown_presets_case {
     const char* label;
     const char* presets;  // statements on `d`, with `folder` the test's folder and `i` the dialog's number
@@ -220,12 +221,38 @@ class file_dialog_unshown_test : public file_dialog_test,
 TEST_P(file_dialog_unshown_test, released_after_presets_leave_standard_error_empty)
 {
     stderr_capture captured;
-    const gui_script_result r = run(std::string("import gc\nfolder = '") + folder_ + "'\n" +
+    const gui_script_result r = run(std::string("folder = '") + folder_ + "'\nkept['all'] = []\n" +
                                     "for i in range(8):\n    d = file_dialog.new(open=False)\n" + GetParam().presets +
-                                    "    del d\n    gc.collect()\n");
+                                    "    kept['all'].append(d)\n");
     ASSERT_FALSE(r.raised) << r.err;
-    // The chooser's timer is a fifth of a second; a complaint comes within it.
-    pump_until([&captured] { return !captured.so_far().empty(); }, 1000);
+    using text_call = char* (*)(void*);
+    static const auto current_name = toolkit_symbol<text_call>("gtk_file_chooser_get_current_name");
+    static const auto release = toolkit_symbol<void (*)(void*)>("g_free");
+    ASSERT_TRUE(current_name && release);
+    // The toolkit keeps its file dialogs out of its own list of windows: GTK lists them.
+    struct list_item {
+        void* data;
+        list_item* next;
+        list_item* prev;
+    };
+    static const auto toplevels = toolkit_symbol<list_item* (*)()>("gtk_window_list_toplevels");
+    static const auto chooser_type = toolkit_symbol<unsigned long (*)()>("gtk_file_chooser_get_type");
+    static const auto is_a = toolkit_symbol<int (*)(void*, unsigned long)>("g_type_check_instance_is_a");
+    static const auto free_list = toolkit_symbol<void (*)(list_item*)>("g_list_free");
+    ASSERT_TRUE(toplevels && chooser_type && is_a && free_list);
+    int choosers = 0;
+    list_item* windows = toplevels();
+    for (list_item* w = windows; w; w = w->next) {
+        if (!is_a(w->data, chooser_type())) continue;
+        ++choosers;
+        char* name = current_name(w->data);
+        EXPECT_TRUE(name == nullptr || *name == '\0') << GetParam().label << ": the chooser holds " << name;
+        release(name);
+    }
+    free_list(windows);
+    EXPECT_GE(choosers, 8);
+    ASSERT_FALSE(run("import gc\nkept['all'].clear()\ngc.collect()\n").raised);
+    wxYield();
     EXPECT_EQ(captured.text(), "") << GetParam().label;
 }
 
