@@ -84,6 +84,7 @@ gl_model_view_drawing::gl_model_view_drawing(model_view& view, view_state& kept)
 
 gl_model_view_drawing::~gl_model_view_drawing()
 {
+    draw_waiting();
     batch_.clear();
     if (kept_between_passes_ && batch_.capacity() > kept_between_passes_->spare_batch_.capacity())
         batch_.swap(kept_between_passes_->spare_batch_);
@@ -101,6 +102,7 @@ bool gl_model_view_drawing::fast_drawing() { return gl_drawing_arrays_on(); }
 
 void gl_model_view_drawing::begin_primitive(int kind)
 {
+    draw_waiting();
     if (picking_ && gl_drawing_arrays_on()) {
         pick_collecting_ = true;
         batch_kind_ = kind;
@@ -124,6 +126,7 @@ void gl_model_view_drawing::begin_immediate(int kind)
     // A picking pass names what a primitive touches, not its pixels.
     splitting_quads_ = kind == quads && !picking_;
     quad_corner_count_ = 0;
+    ++draw_call_count();
     glBegin(splitting_quads_ ? GL_TRIANGLES : gl_drawing_primitive(kind));
 }
 
@@ -181,6 +184,7 @@ void gl_model_view_drawing::flush_batch()
 void gl_model_view_drawing::draw_batch(const batch_vertex* first, std::size_t count)
 {
     note_draw();
+    ++draw_call_count();
     const GLsizei stride = sizeof(batch_vertex);
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_FLOAT, stride, first->position);
@@ -350,8 +354,17 @@ std::uint64_t& gl_drawing_projections_loaded()
 
 std::uint64_t gl_model_view_drawing::projections_loaded() { return gl_drawing_projections_loaded(); }
 
+std::uint64_t& gl_model_view_drawing::draw_call_count()
+{
+    static std::uint64_t count = 0;
+    return count;
+}
+
+std::uint64_t gl_model_view_drawing::draw_calls() { return draw_call_count(); }
+
 void gl_model_view_drawing::apply_projection()
 {
+    draw_waiting();
     ++gl_drawing_projections_loaded();
     projection_held_ = false;
     if (screen_mode_)
@@ -372,6 +385,7 @@ void gl_model_view_drawing::apply_projection()
 
 void gl_model_view_drawing::load_model_matrix()
 {
+    draw_waiting();
     // As apply_model_matrix loads it, so GL multiplies the very same numbers.
     held_matrix_ = matrix_;
     glMatrixMode(GL_MODELVIEW);
@@ -401,7 +415,8 @@ void gl_model_view_drawing::draw_retained_indexed(std::uint64_t key,
     }
     if (in_primitive()) PELARN_THROW(std::logic_error, "alread begun");
     if (indices.empty()) return;
-    const gl_retained_buffers::kept_positions& kept = gl_retained_buffers::instance().bind(key, fill);
+    // The positions alone first: a small run joins the waiting ones and needs no buffer.
+    const gl_retained_buffers::kept_positions& kept = gl_retained_buffers::instance().positions(key, fill);
     const std::size_t records = kept.positions.size() / 3;
     // Every index is checked before its record is read or drawn: in the loops below
     // that read them anyway (a dense mesh gives millions), or in a loop of its own.
@@ -420,11 +435,11 @@ void gl_model_view_drawing::draw_retained_indexed(std::uint64_t key,
         for (const unsigned int i : indices) check(i);
         tests_.coverage().forget_colors();
     }
-    if (drawn->empty()) {
-        glBindBuffer(gl_drawing_array_buffer, 0);
-        return;
-    }
+    if (drawn->empty() || join_waiting(kept.positions, kind, *drawn)) return;
+    draw_waiting();
+    gl_retained_buffers::instance().bind(key, fill);
     note_draw();
+    ++draw_call_count();
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_FLOAT, sizeof(retained_vertex),
                     reinterpret_cast<const void*>(offsetof(retained_vertex, position)));
@@ -473,6 +488,7 @@ void gl_model_view_drawing::draw_retained(std::uint64_t key,
     }
     if (in_primitive()) PELARN_THROW(std::logic_error, "alread begun");
     if (std::min(firsts.size(), counts.size()) == 0) return;
+    draw_waiting();
     const gl_retained_buffers::kept_positions& kept = gl_retained_buffers::instance().bind(key, fill);
     const int per = gl_drawing_vertices_per_primitive(kind);
     const bool faces_known =
@@ -489,6 +505,7 @@ void gl_model_view_drawing::draw_retained(std::uint64_t key,
         return;
     }
     note_draw();
+    ++draw_call_count();
     const GLsizei stride = sizeof(retained_vertex);
     const auto offset = [](std::size_t bytes) { return reinterpret_cast<const void*>(bytes); };
     glEnableClientState(GL_VERTEX_ARRAY);

@@ -46,6 +46,17 @@
 // and those whose squares may touch where a moved one's square was, draws those whose
 // squares the others do not cover: whatever the whole run paints, they paint.
 //
+// Small runs of retained points and lines drawn unlit and untextured (a mesh of a few
+// edges, as a scene of many small objects has by the thousand) are not handed to GL
+// one call each: their positions are collected, and every run that follows in the
+// same state joins them, until something else is to be drawn, the state a run needs
+// differs or the pass ends (`finish`); then all go to GL in one call, in the order
+// they came, so the picture is the same. While positions wait, the state changes that
+// matter to them (tests, layer, widths, blending, lighting, texturing, colour) are only
+// noted and reach GL once they are drawn, so the changes every drawer makes and
+// takes back between two such runs cost nothing; a change of the model matrix or the
+// projection draws them first.
+//
 // A picking pass names every element apart, so each element is a primitive of its
 // own; it collects each one's points and hands GL only those that can reach the pick
 // box: a primitive whose points all lie beyond one plane of the pick volume (by a
@@ -147,6 +158,8 @@ public:
     // The projections loaded into GL since the start: one per pass and per change of
     // screen mode, never one per drawer.
     static std::uint64_t projections_loaded();
+    // The draw calls display passes made since the start (each glBegin and array draw).
+    static std::uint64_t draw_calls();
     // True when a depth-tested primitive was drawn where the depth may differ from the
     // usual order's (see points_before_faces): the frame is to be drawn again.
     bool depth_was_needed() const { return depth_was_needed_; }
@@ -157,6 +170,10 @@ public:
     // draws everything in plain immediate mode, for comparisons in tests and benchmarks.
     static void set_fast_drawing(bool on);
     static bool fast_drawing();
+
+    // Draws the points and lines that wait (see above): before the frame is shown or
+    // anything but this pass draws into it.
+    void finish();
 
     // The defaults before every drawer: identity matrix, black, no blending, sizes 1,
     // depth and stencil tests on, culling by "hide_back", no lighting or texture,
@@ -194,12 +211,37 @@ private:
     // The first `whole` vertices of the batch without the points and lines that would
     // change no pixel (the batch itself when none is looked at).
     const std::vector<batch_vertex>& leave_out_unseen(std::size_t whole);
+    static std::uint64_t& draw_call_count();
     // Before every primitive handed to GL: notes a depth-tested one drawn where the
     // depth may differ from the usual order's.
     void note_draw()
     {
         if (depth_test_ != 0 && layer_ <= depth_differs_up_to_) depth_was_needed_ = true;
     }
+    // The state that decides how waiting points and lines are drawn.
+    struct waiting_state {
+        int depth_test;
+        bool stencil_test;
+        int face_culling;
+        int lighting;
+        int texturing;
+        int layer;
+        float line_width;
+        float point_size;
+        bool blending;
+        int blend_source;
+        int blend_destination;
+        float color[4];
+        bool operator==(const waiting_state& o) const;
+    };
+    waiting_state state_now() const;
+    // Points and lines wait: state changes are noted, not yet given to GL.
+    bool waiting() const { return !waiting_positions_.empty(); }
+    // Hands the indexed positions to the waiting ones when the run may wait; false
+    // when it is to be drawn at once.
+    bool join_waiting(const std::vector<float>& positions, int kind, const std::vector<unsigned int>& drawn);
+    // Draws what waits, then gives GL every state change noted meanwhile.
+    void draw_waiting();
     // Before a material or lighting change: an open batch goes on in immediate mode.
     void leave_batching();
     void restore_current_attributes() const;
@@ -261,6 +303,14 @@ private:
     bool stencil_test_ = false;
     float point_size_ = 0.0f;
     float line_width_ = 0.0f;
+    // Culling and the blend factors as last set; -1 while not known.
+    int face_culling_ = -1;
+    int blend_source_ = -1;
+    int blend_destination_ = -1;
+    // The positions of the points or lines that wait, their kind and their state.
+    std::vector<float> waiting_positions_;
+    int waiting_kind_ = no_primitive;
+    waiting_state waiting_state_{};
     std::vector<batch_vertex> kept_;
     bool every_face_ = false;
     // Stencil values up to which the depth may differ from the usual order's; -1: none.

@@ -5,6 +5,10 @@
 
 #include <GL/gl.h>
 
+// GL 1.5's buffer binding, which libGL exports; declared here because GL/gl.h declares
+// it only when an earlier header asked for the prototypes.
+extern "C" void glBindBuffer(GLenum target, GLuint buffer);
+
 #include "models/view/model_view.h"
 #include "models/view/ui/model_view_gl.h"
 #include "models/view/ui/shared_gl_window.h"
@@ -41,6 +45,8 @@ GLenum gl_material_parameter(int parameter)
     default: return GL_AMBIENT_AND_DIFFUSE;
     }
 }
+
+constexpr GLenum gl_state_array_buffer = 0x8892;  // GL_ARRAY_BUFFER
 
 void gl_drawing_material(GLenum parameter, const color_t<float>& c, float alpha)
 {
@@ -80,11 +86,14 @@ void gl_model_view_drawing::set_screen_mode(bool on)
     outside_primitive([this] { apply_projection(); });
 }
 
+// While points and lines wait (which is never inside a primitive), each change below
+// is only noted: draw_waiting gives GL what differs once they are drawn.
+
 void gl_model_view_drawing::enable_depth_test(bool enabled)
 {
     leave_batching();
     depth_test_ = enabled ? 1 : 0;
-    shared_gl_window::set_enabled(GL_DEPTH_TEST, enabled);
+    if (!waiting()) shared_gl_window::set_enabled(GL_DEPTH_TEST, enabled);
 }
 void gl_model_view_drawing::enable_lighting(bool enabled)
 {
@@ -93,26 +102,27 @@ void gl_model_view_drawing::enable_lighting(bool enabled)
         leave_batching();
     else
         lighting_ = enabled ? 1 : 0;
-    shared_gl_window::set_enabled(GL_LIGHTING, enabled);
+    if (!waiting()) shared_gl_window::set_enabled(GL_LIGHTING, enabled);
 }
 void gl_model_view_drawing::enable_face_culling(bool enabled)
 {
     leave_batching();
-    shared_gl_window::set_enabled(GL_CULL_FACE, enabled);
+    face_culling_ = enabled ? 1 : 0;
+    if (!waiting()) shared_gl_window::set_enabled(GL_CULL_FACE, enabled);
 }
 
 void gl_model_view_drawing::enable_stencil_test(bool enabled)
 {
     leave_batching();
     stencil_test_ = enabled;
-    shared_gl_window::set_enabled(GL_STENCIL_TEST, enabled);
+    if (!waiting()) shared_gl_window::set_enabled(GL_STENCIL_TEST, enabled);
 }
 
 void gl_model_view_drawing::enable_texture(bool enabled)
 {
     outside_primitive([this, enabled] {
         texturing_ = enabled ? 1 : 0;
-        shared_gl_window::set_enabled(GL_TEXTURE_2D, enabled);
+        if (!waiting()) shared_gl_window::set_enabled(GL_TEXTURE_2D, enabled);
     });
 }
 
@@ -125,7 +135,9 @@ void gl_model_view_drawing::set_layer(int layer)
 {
     layer_ = layer;
     tests_.set_layer(layer);
-    outside_primitive([layer] { glStencilFunc(GL_LEQUAL, layer, ~0u); });
+    outside_primitive([this, layer] {
+        if (!waiting()) glStencilFunc(GL_LEQUAL, layer, ~0u);
+    });
     set_drawn_object(current_object_, current_element_, true);
 }
 
@@ -187,14 +199,14 @@ void gl_model_view_drawing::set_color(const color_t<float>& c)
     current_color_[1] = c.g;
     current_color_[2] = c.b;
     current_color_[3] = alpha_;
-    if (!batching_) glColor4fv(current_color_);
+    if (!batching_ && !waiting()) glColor4fv(current_color_);
 }
 
 void gl_model_view_drawing::set_line_width(float width)
 {
     outside_primitive([this, width] {
         line_width_ = width;
-        glLineWidth(width);
+        if (!waiting()) glLineWidth(width);
     });
 }
 
@@ -202,7 +214,7 @@ void gl_model_view_drawing::set_point_size(float size)
 {
     outside_primitive([this, size] {
         point_size_ = size;
-        glPointSize(size);
+        if (!waiting()) glPointSize(size);
     });
 }
 
@@ -210,6 +222,9 @@ void gl_model_view_drawing::set_blend(int source_factor, int destination_factor)
 {
     outside_primitive([this, source_factor, destination_factor] {
         blending_ = !(source_factor == blend_one && destination_factor == blend_zero);
+        blend_source_ = source_factor;
+        blend_destination_ = destination_factor;
+        if (waiting()) return;
         glBlendFunc(gl_blend_factor(source_factor), gl_blend_factor(destination_factor));
         shared_gl_window::set_enabled(GL_BLEND, blending_);
     });
@@ -267,15 +282,17 @@ void gl_model_view_drawing::reset()
     set_point_size(1.0f);
     set_line_width(1.0f);
     outside_primitive([this] {
-        glEnable(GL_DEPTH_TEST);
-        glEnable(GL_STENCIL_TEST);
         depth_test_ = 1;
         stencil_test_ = true;
-        shared_gl_window::set_enabled(GL_CULL_FACE, model_view::hide_back());
-        glDisable(GL_LIGHTING);
-        glDisable(GL_TEXTURE_2D);
+        face_culling_ = model_view::hide_back() ? 1 : 0;
         lighting_ = 0;
         texturing_ = 0;
+        if (waiting()) return;
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_STENCIL_TEST);
+        shared_gl_window::set_enabled(GL_CULL_FACE, face_culling_ != 0);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_TEXTURE_2D);
     });
     set_layer(default_layer);
     leave_batching();
@@ -289,5 +306,84 @@ void gl_model_view_drawing::reset()
     glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 0.0f);
     material_reset_ = true;
 }
+
+} // namespace pelarn
+
+namespace pelarn {
+
+bool gl_model_view_drawing::waiting_state::operator==(const waiting_state& o) const
+{
+    return depth_test == o.depth_test && stencil_test == o.stencil_test && face_culling == o.face_culling &&
+           lighting == o.lighting && texturing == o.texturing && layer == o.layer && line_width == o.line_width &&
+           point_size == o.point_size && blending == o.blending && blend_source == o.blend_source &&
+           blend_destination == o.blend_destination && std::equal(color, color + 4, o.color);
+}
+
+gl_model_view_drawing::waiting_state gl_model_view_drawing::state_now() const
+{
+    waiting_state s{depth_test_, stencil_test_, face_culling_, lighting_, texturing_, layer_, line_width_,
+                    point_size_, blending_, blend_source_, blend_destination_, {}};
+    std::copy_n(current_color_, 4, s.color);
+    return s;
+}
+
+void gl_model_view_drawing::draw_waiting()
+{
+    if (!waiting()) return;
+    // GL still holds the state the positions were collected in.
+    glBindBuffer(gl_state_array_buffer, 0);
+    ++draw_call_count();
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, waiting_positions_.data());
+    glDrawArrays(waiting_kind_ == points ? GL_POINTS : GL_LINES, 0,
+                 static_cast<GLsizei>(waiting_positions_.size() / 3));
+    glDisableClientState(GL_VERTEX_ARRAY);
+    waiting_positions_.clear();
+    // Then what changed meanwhile.
+    const waiting_state& was = waiting_state_;
+    const waiting_state now = state_now();
+    if (now.depth_test != was.depth_test && now.depth_test >= 0)
+        shared_gl_window::set_enabled(GL_DEPTH_TEST, now.depth_test != 0);
+    if (now.stencil_test != was.stencil_test) shared_gl_window::set_enabled(GL_STENCIL_TEST, now.stencil_test);
+    if (now.face_culling != was.face_culling && now.face_culling >= 0)
+        shared_gl_window::set_enabled(GL_CULL_FACE, now.face_culling != 0);
+    if (now.lighting != was.lighting && now.lighting >= 0) shared_gl_window::set_enabled(GL_LIGHTING, now.lighting != 0);
+    if (now.texturing != was.texturing && now.texturing >= 0)
+        shared_gl_window::set_enabled(GL_TEXTURE_2D, now.texturing != 0);
+    if (now.layer != was.layer) glStencilFunc(GL_LEQUAL, now.layer, ~0u);
+    if (now.line_width != was.line_width) glLineWidth(now.line_width);
+    if (now.point_size != was.point_size) glPointSize(now.point_size);
+    if (now.blend_source != was.blend_source || now.blend_destination != was.blend_destination)
+        glBlendFunc(gl_blend_factor(now.blend_source), gl_blend_factor(now.blend_destination));
+    if (now.blending != was.blending) shared_gl_window::set_enabled(GL_BLEND, now.blending);
+    restore_current_attributes();
+}
+
+bool gl_model_view_drawing::join_waiting(const std::vector<float>& positions, int kind,
+                                         const std::vector<unsigned int>& drawn)
+{
+    // Larger runs are drawn from their buffer: copying them would cost more than a call.
+    constexpr std::size_t most_joined = 3 * 1024;
+    // Of the waiting positions (36 MB): then they are drawn.
+    constexpr std::size_t most_waiting = 3 * 3 * 1024 * 1024;
+    if ((kind != points && kind != lines) || lighting_ != 0 || texturing_ != 0 || depth_test_ < 0 ||
+        drawn.size() > most_joined)
+        return false;
+    const waiting_state now = state_now();
+    if (waiting() && (kind != waiting_kind_ || !(now == waiting_state_))) draw_waiting();
+    if (!waiting()) {
+        waiting_kind_ = kind;
+        waiting_state_ = now;
+    }
+    note_draw();
+    for (const unsigned int i : drawn) {
+        const float* p = &positions[3 * static_cast<std::size_t>(i)];
+        waiting_positions_.insert(waiting_positions_.end(), p, p + 3);
+    }
+    if (waiting_positions_.size() >= most_waiting) draw_waiting();
+    return true;
+}
+
+void gl_model_view_drawing::finish() { draw_waiting(); }
 
 } // namespace pelarn

@@ -206,15 +206,18 @@ void gl_retained_buffers::patch(std::uint64_t key, std::uint64_t from_key, const
     entry e = std::move(from->second);
     buffers_.erase(from);
     std::vector<std::size_t> blocks;
-    glBindBuffer(retained_array_buffer, e.buffer);
+    // An entry that keeps only positions has no GL buffer to write.
+    if (e.buffer != 0) glBindBuffer(retained_array_buffer, e.buffer);
     std::size_t at = 0;
     for (std::size_t r = 0; r < ranges.size(); r += 2) {
         const std::size_t first = ranges[r], end = ranges[r + 1];
         if (first == end) continue;
         const vertex_record* source = &changed[at];
-        glBufferSubData(retained_array_buffer, static_cast<GLintptr>(first * sizeof(vertex_record)),
-                        static_cast<GLsizeiptr>((end - first) * sizeof(vertex_record)), source);
-        bytes_handed_on_ += (end - first) * sizeof(vertex_record);
+        if (e.buffer != 0) {
+            glBufferSubData(retained_array_buffer, static_cast<GLintptr>(first * sizeof(vertex_record)),
+                            static_cast<GLsizeiptr>((end - first) * sizeof(vertex_record)), source);
+            bytes_handed_on_ += (end - first) * sizeof(vertex_record);
+        }
         if (e.held.size() == count) std::copy(source, source + (end - first), e.held.begin() + static_cast<std::ptrdiff_t>(first));
         for (std::size_t i = first; i < end; ++i) {
             const float* p = changed[at + i - first].position;
@@ -226,7 +229,7 @@ void gl_retained_buffers::patch(std::uint64_t key, std::uint64_t from_key, const
         for (std::size_t b = first / block_records; b <= (end - 1) / block_records; ++b) blocks.push_back(b);
         at += end - first;
     }
-    glBindBuffer(retained_array_buffer, 0);
+    if (e.buffer != 0) glBindBuffer(retained_array_buffer, 0);
     // The changed blocks as ascending ranges, as a comparison notes them.
     std::sort(blocks.begin(), blocks.end());
     blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
@@ -252,49 +255,100 @@ const gl_retained_buffers::kept_positions& gl_retained_buffers::bind(std::uint64
     follow_context();
     auto it = buffers_.find(key);
     if (it == buffers_.end()) {
-        scratch_.clear();
-        fill(scratch_);
-        const std::size_t count = scratch_.size();
-        const std::size_t buffer_bytes = count * sizeof(model_view_drawing::retained_vertex);
-        entry e;
-        e.buffer_bytes = buffer_bytes;
-        const auto spare = spare_of_size(buffer_bytes);
-        if (spare != buffers_.end()) {
-            // Written over in place: GL neither allocates nor clears a new store, and
-            // is handed only the blocks that changed.
-            e.buffer = spare->second.buffer;
-            e.kept = std::move(spare->second.kept);
-            e.held = std::move(spare->second.held);
-            const std::uint64_t from_key = spare->first;
-            bytes_ -= spare->second.bytes;
-            forget_order(spare->second);
-            buffers_.erase(spare);
-            update_changed_blocks(e, from_key);
-        } else {
-            glGenBuffers(1, &e.buffer);
-            glBindBuffer(retained_array_buffer, e.buffer);
-            glBufferData(retained_array_buffer, static_cast<GLsizeiptr>(buffer_bytes), scratch_.data(),
-                         retained_static_draw);
-            bytes_handed_on_ += buffer_bytes;
-            e.kept.positions.resize(count * 3);
-            e.kept.block_boxes.resize((count + block_records - 1) / block_records * 6);
-            make_blocks(scratch_, e.kept, 0, e.kept.block_boxes.size() / 6);
-        }
-        e.bytes = buffer_bytes + e.held.size() * sizeof(model_view_drawing::retained_vertex) +
-                  (e.kept.positions.size() + e.kept.block_boxes.size()) * sizeof(float);
-        it = buffers_.emplace(key, std::move(e)).first;
-        note_new(key, it->second);
-        bytes_ += it->second.bytes;
-        trim(key);
+        it = make_entry(key, fill, true);
     } else {
-        glBindBuffer(retained_array_buffer, it->second.buffer);
-        if (it->second.last_pass != pass_) {
-            std::list<std::uint64_t>& order = drawn_order_.at(it->second.buffer_bytes);
-            order.splice(order.end(), order, it->second.in_drawn_order);
+        entry& e = it->second;
+        if (e.buffer == 0) {
+            // Only its positions were kept so far: the buffer is made now.
+            scratch_.clear();
+            fill(scratch_);
+            make_buffer(e);
+            e.bytes += e.buffer_bytes;
+            bytes_ += e.buffer_bytes;
+        } else {
+            glBindBuffer(retained_array_buffer, e.buffer);
         }
+        note_drawn(e);
     }
     it->second.last_pass = pass_;
     return it->second.kept;
+}
+
+const gl_retained_buffers::kept_positions& gl_retained_buffers::positions(std::uint64_t key,
+                                                                          const std::function<void(records&)>& fill)
+{
+    follow_context();
+    auto it = buffers_.find(key);
+    if (it == buffers_.end()) {
+        it = make_entry(key, fill, false);
+        // A buffer taken over (or the one trim bound) is written: the caller's client
+        // arrays would otherwise be read as offsets into it.
+        glBindBuffer(retained_array_buffer, 0);
+    } else {
+        note_drawn(it->second);
+    }
+    it->second.last_pass = pass_;
+    return it->second.kept;
+}
+
+std::unordered_map<std::uint64_t, gl_retained_buffers::entry>::iterator gl_retained_buffers::make_entry(
+    std::uint64_t key, const std::function<void(records&)>& fill, bool with_buffer)
+{
+    scratch_.clear();
+    fill(scratch_);
+    const std::size_t count = scratch_.size();
+    entry e;
+    e.buffer_bytes = count * sizeof(model_view_drawing::retained_vertex);
+    const auto spare = spare_of_size(e.buffer_bytes);
+    if (spare != buffers_.end() && spare->second.buffer != 0) {
+        // Written over in place: GL neither allocates nor clears a new store, and
+        // is handed only the blocks that changed.
+        e.buffer = spare->second.buffer;
+        e.kept = std::move(spare->second.kept);
+        e.held = std::move(spare->second.held);
+        const std::uint64_t from_key = spare->first;
+        bytes_ -= spare->second.bytes;
+        forget_order(spare->second);
+        buffers_.erase(spare);
+        update_changed_blocks(e, from_key);
+    } else {
+        if (spare != buffers_.end()) {
+            // Its arrays are of the size needed: taken rather than made.
+            e.kept = std::move(spare->second.kept);
+            e.kept.changed_from = 0;
+            e.kept.changed_blocks.clear();
+            bytes_ -= spare->second.bytes;
+            forget_order(spare->second);
+            buffers_.erase(spare);
+        }
+        e.kept.positions.resize(count * 3);
+        e.kept.block_boxes.resize((count + block_records - 1) / block_records * 6);
+        make_blocks(scratch_, e.kept, 0, e.kept.block_boxes.size() / 6);
+        if (with_buffer) make_buffer(e);
+    }
+    e.bytes = (e.buffer != 0 ? e.buffer_bytes : 0) + e.held.size() * sizeof(model_view_drawing::retained_vertex) +
+              (e.kept.positions.size() + e.kept.block_boxes.size()) * sizeof(float);
+    const auto it = buffers_.emplace(key, std::move(e)).first;
+    note_new(key, it->second);
+    bytes_ += it->second.bytes;
+    trim(key);
+    return it;
+}
+
+void gl_retained_buffers::make_buffer(entry& e)
+{
+    glGenBuffers(1, &e.buffer);
+    glBindBuffer(retained_array_buffer, e.buffer);
+    glBufferData(retained_array_buffer, static_cast<GLsizeiptr>(e.buffer_bytes), scratch_.data(),
+                 retained_static_draw);
+    bytes_handed_on_ += e.buffer_bytes;
+}
+
+void gl_retained_buffers::note_drawn(entry& e)
+{
+    if (e.last_pass == pass_) return;
+    std::list<std::uint64_t>& order = drawn_order_.at(e.buffer_bytes);
+    order.splice(order.end(), order, e.in_drawn_order);
 }
 
 std::unordered_map<std::uint64_t, gl_retained_buffers::entry>::iterator gl_retained_buffers::spare_of_size(
@@ -323,7 +377,7 @@ void gl_retained_buffers::forget_order(const entry& e)
 
 void gl_retained_buffers::release(std::unordered_map<std::uint64_t, entry>::iterator it)
 {
-    glDeleteBuffers(1, &it->second.buffer);
+    if (it->second.buffer != 0) glDeleteBuffers(1, &it->second.buffer);
     bytes_ -= it->second.bytes;
     forget_order(it->second);
     buffers_.erase(it);

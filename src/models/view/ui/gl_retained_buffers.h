@@ -67,6 +67,10 @@ public:
     // shared context current. Binds it to GL_ARRAY_BUFFER and returns the records'
     // positions and block boxes, which stay here for tests against the window's pixels.
     const kept_positions& bind(std::uint64_t key, const std::function<void(records&)>& fill);
+    // The records' positions and block boxes of `key`, as bind returns them, for a draw
+    // that hands GL the positions itself: binds nothing, and makes no GL buffer where
+    // there is none yet (the many small meshes of a large scene never need one).
+    const kept_positions& positions(std::uint64_t key, const std::function<void(records&)>& fill);
     // The records of the new `key` are those of `from_key` but in the ranges
     // [ranges[2i], ranges[2i + 1]), given one after the other in `changed`: the buffer
     // of `from_key` (when there is one and `key` has none) passes to `key` with only
@@ -93,6 +97,7 @@ public:
 
 private:
     struct entry {
+        // 0 while only the positions are kept (see positions()).
         unsigned int buffer = 0;
         // The GL buffer's size, and that with the positions and boxes kept beside it.
         std::size_t buffer_bytes = 0;
@@ -119,6 +124,17 @@ private:
     void forget_order(const entry& e);
     // The entry whose buffer a new one of `buffer_bytes` takes over (end() for none).
     std::unordered_map<std::uint64_t, entry>::iterator spare_of_size(std::size_t buffer_bytes);
+    // The entry of a new key, from the records `fill` gives: over the spare of their
+    // size when there is one (its GL buffer written over, or its arrays taken), with
+    // a GL buffer made when `with_buffer` and none was taken over.
+    std::unordered_map<std::uint64_t, entry>::iterator make_entry(std::uint64_t key,
+                                                                 const std::function<void(records&)>& fill,
+                                                                 bool with_buffer);
+    // Makes the entry's GL buffer from the records in scratch_ and binds it; the
+    // caller counts its bytes.
+    void make_buffer(entry& e);
+    // Marks the entry drawn in this pass, last among those of its size.
+    void note_drawn(entry& e);
     // Forgets (without deleting) the buffers of a context that is gone.
     void follow_context();
     // Deletes the least recently drawn buffers (never `keep`) while over the budget.

@@ -239,6 +239,7 @@ int model_view_window::render(gl_model_view_drawing& d)
         draw_rubber_band(d);
     }
     if (d.in_primitive()) d.end();
+    d.finish();
     if (picking) return glRenderMode(GL_RENDER);
     if (d.depth_was_needed()) {
         // Something read the depth under points that came before their faces: the

@@ -263,6 +263,21 @@ protected:
         return pictures;
     }
 
+    // `count` boxes of 10 units in rows of 32, 25 units apart, added to the root.
+    static std::vector<polygon_mesh*> add_small_boxes(int count)
+    {
+        std::vector<polygon_mesh*> added;
+        for (int i = 0; i < count; ++i) {
+            const vector at(-400.0f + 25.0f * static_cast<float>(i % 32), -400.0f + 25.0f * static_cast<float>(i / 32),
+                            0.0f);
+            polygon_mesh* box = new_box_mesh(at, vector(10, 10, 10), 1, 1, 1).release();
+            document::instance().add_data(box);
+            model::root()->add_child(box);
+            added.push_back(box);
+        }
+        return added;
+    }
+
     // The fast picture of one view, checked against plain immediate mode.
     static wxImage fast_picture_checked(model_view_window& view, const std::string& step)
     {
@@ -756,18 +771,7 @@ TEST_F(retained_mesh_drawing_test, many_small_meshes_each_find_a_buffer_to_take_
     // key looks for a buffer of its size to take over. Looking through every buffer
     // made a first frame of thousands of small meshes grow with their square.
     constexpr int boxes = 1000;
-    const auto add_boxes = [] {
-        std::vector<polygon_mesh*> added;
-        for (int i = 0; i < boxes; ++i) {
-            const vector at(-400.0f + 25.0f * static_cast<float>(i % 32), -400.0f + 25.0f * static_cast<float>(i / 32),
-                            0.0f);
-            polygon_mesh* box = new_box_mesh(at, vector(10, 10, 10), 1, 1, 1).release();
-            document::instance().add_data(box);
-            model::root()->add_child(box);
-            added.push_back(box);
-        }
-        return added;
-    };
+    const auto add_boxes = [] { return add_small_boxes(boxes); };
     const auto remove_boxes = [](const std::vector<polygon_mesh*>& added) {
         for (polygon_mesh* box : added) {
             model::root()->remove_child(box);
@@ -793,6 +797,29 @@ TEST_F(retained_mesh_drawing_test, many_small_meshes_each_find_a_buffer_to_take_
     EXPECT_LE(buffers.spares_examined() - examined_second, static_cast<std::uint64_t>(4 * 4 * boxes));
     EXPECT_EQ(buffers.buffer_count(), count_before);
     remove_boxes(second);
+}
+
+TEST_F(retained_mesh_drawing_test, the_lines_of_many_small_meshes_reach_gl_in_a_few_calls)
+{
+    // A scene of many small objects: a call each for their lines made every frame of
+    // such a scene cost seconds. A block of them is selected, so the lines' colour
+    // changes twice along the way; with faces shown, each box's faces go to GL between
+    // its lines and the next box's.
+    constexpr int boxes = 600;
+    model_editor_manager::instance().set_edit_mode(edit_mode::models);
+    const std::vector<polygon_mesh*> added = add_small_boxes(boxes);
+    for (int i = 100; i < 200; ++i) added[static_cast<std::size_t>(i)]->set_select(true);
+    for (const bool faces : {false, true}) {
+        for (model_view_window* v : views) v->set_face_rendered(faces);
+        fast_pictures_checked(faces ? "faces and lines" : "lines");
+        if (faces) continue;
+        for (std::size_t i = 0; i < views.size(); ++i) {
+            const std::uint64_t before = gl_model_view_drawing::draw_calls();
+            test::grab_view(*views[i]);
+            EXPECT_LT(gl_model_view_drawing::draw_calls() - before, static_cast<std::uint64_t>(boxes / 10))
+                << "view " << i;
+        }
+    }
 }
 
 // A new key takes over the buffer of its size drawn longest ago, whatever the order
