@@ -16,6 +16,8 @@ class ambient_light : public model, public model_view_light, public rendering_li
 public:
     PELARN_DECLARE_TYPE();
 
+    model_view_light* view_light() override { return this; }
+
     static constexpr int position_element = 1;
 
     ambient_light();

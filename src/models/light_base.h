@@ -22,6 +22,8 @@ class light_base : public model,
 public:
     PELARN_DECLARE_TYPE();
 
+    model_view_light* view_light() override { return this; }
+
     static constexpr int position_element = 1;
     static constexpr int focus_element = 2;
 

@@ -21,6 +21,8 @@ class line_light : public model,
 public:
     PELARN_DECLARE_TYPE();
 
+    model_view_light* view_light() override { return this; }
+
     static constexpr int first_element = 1;
     static constexpr int second_element = 2;
     static constexpr int line_element = 3;

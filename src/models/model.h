@@ -21,6 +21,7 @@ namespace pelarn {
 
 class model_view;
 class model_view_drawing;
+class model_view_light;
 class root_model;
 class selection_region;
 
@@ -67,6 +68,10 @@ public:
     virtual pelarn::bounding_box bounding_box() const;
     virtual vector selection_normal(int* count) const;
     virtual wxImage icon() const;
+    // The light this model gives the views when it is one, else null: every frame of
+    // every view asks each model, and a cast through the class tree cost more than a
+    // frame's drawing in a scene of many objects.
+    virtual model_view_light* view_light() { return nullptr; }
 
     // --- tree links ---
     model* parent() const { return parent_; }

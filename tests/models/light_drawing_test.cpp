@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <sstream>
 
 #include "core/pelarn_config.h"
 #include "core/recording_model_view_drawing.h"
+#include "models/ambient_light.h"
 #include "models/directional_light.h"
 #include "models/light_drawing.h"
 #include "models/light_math.h"
@@ -16,6 +18,7 @@
 #include "models/model_view_light.h"
 #include "models/plane_light.h"
 #include "models/point_light.h"
+#include "models/polygon_mesh.h"
 #include "support/test_helpers.h"
 
 namespace pelarn::test {
@@ -285,6 +288,24 @@ TEST_F(light_drawing_test, the_positional_kinds_set_up_their_view_lights)
     model_view_light_setting hidden(4, nullptr);
     point->setup_light(hidden);
     EXPECT_TRUE(hidden.disabled());
+}
+
+TEST_F(light_drawing_test, every_kind_of_light_and_nothing_else_answers_as_a_view_light)
+{
+    // The views ask each model whether it is a light, every frame: the answer must be
+    // the one the class tree gives.
+    std::vector<std::unique_ptr<model>> models;
+    models.emplace_back(new directional_light());
+    models.emplace_back(new point_light());
+    models.emplace_back(new plane_light());
+    models.emplace_back(new line_light());
+    models.emplace_back(new ambient_light());
+    for (const auto& m : models) {
+        EXPECT_NE(m->view_light(), nullptr) << m->type()->name;
+        EXPECT_EQ(m->view_light(), dynamic_cast<model_view_light*>(m.get())) << m->type()->name;
+    }
+    polygon_mesh mesh;
+    EXPECT_EQ(mesh.view_light(), nullptr);
 }
 
 } // namespace

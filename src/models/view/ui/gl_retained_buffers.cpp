@@ -75,10 +75,19 @@ void gl_retained_buffers::start_pass()
 {
     follow_context();
     ++pass_;
-    for (auto it = buffers_.begin(); it != buffers_.end();) {
-        const auto next = std::next(it);
-        if (pass_ - it->second.last_pass > max_idle_passes) release(it);
-        it = next;
+    // Each size's list runs from the buffer drawn longest ago: only the old ones at its
+    // front are looked at, not every buffer of a scene of many meshes in every pass.
+    for (auto order = drawn_order_.begin(); order != drawn_order_.end();) {
+        const auto next_order = std::next(order);
+        while (!order->second.empty()) {
+            const auto it = buffers_.find(order->second.front());
+            if (pass_ - it->second.last_pass <= max_idle_passes) break;
+            // Releasing the last of its size erases the list too.
+            const bool last = order->second.size() == 1;
+            release(it);
+            if (last) break;
+        }
+        order = next_order;
     }
 }
 

@@ -264,9 +264,8 @@ void model_view_window::setup_lights()
 {
     apply_model_matrix(*this, matrix());
     int n = 0;
-    for (model* m : model::all()) {
-        if (n >= 8) break;
-        auto* light = dynamic_cast<model_view_light*>(m);
+    for (model* m = model::root(); m && n < 8; m = m->next()) {
+        model_view_light* light = m->view_light();
         if (!light) continue;
         glEnable(GL_LIGHT0 + n);
         model_view_light_setting setting(n, this);

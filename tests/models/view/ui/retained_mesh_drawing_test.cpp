@@ -822,6 +822,33 @@ TEST_F(retained_mesh_drawing_test, the_lines_of_many_small_meshes_reach_gl_in_a_
     }
 }
 
+TEST_F(retained_mesh_drawing_test, what_is_not_drawn_for_a_while_is_let_go_and_what_is_drawn_stays)
+{
+    gl_retained_buffers& buffers = gl_retained_buffers::instance();
+    test::grab_view(*views[3]);
+    const std::size_t sphere_only = buffers.buffer_count();
+    const std::vector<polygon_mesh*> added = add_small_boxes(50);
+    test::grab_view(*views[3]);
+    // Each box keeps a set of records or two (lines, faces).
+    const std::size_t with_boxes = buffers.buffer_count();
+    ASSERT_EQ((with_boxes - sphere_only) % 50, 0u);
+    const std::size_t per_box = (with_boxes - sphere_only) / 50;
+    ASSERT_GT(per_box, 0u);
+    // Half the boxes go; the other half are drawn with the sphere in every pass.
+    for (std::size_t i = 0; i < added.size(); i += 2) model::root()->remove_child(added[i]);
+    for (std::uint64_t pass = 0; pass <= gl_retained_buffers::max_idle_passes; ++pass) {
+        EXPECT_EQ(buffers.buffer_count(), with_boxes) << "pass " << pass;
+        test::grab_view(*views[3]);
+    }
+    const std::size_t kept = buffers.buffer_count();
+    EXPECT_EQ(kept, sphere_only + 25 * per_box);
+    // The buffers kept are those still drawn: the next frame makes none anew.
+    const std::uint64_t handed_on = buffers.bytes_handed_on();
+    test::grab_view(*views[3]);
+    EXPECT_EQ(buffers.bytes_handed_on(), handed_on);
+    EXPECT_EQ(buffers.buffer_count(), kept);
+}
+
 // A new key takes over the buffer of its size drawn longest ago, whatever the order
 // the buffers were made in: one drawn again moves behind the others, and one patched
 // over to a new key keeps its place under that key.
