@@ -14,7 +14,8 @@
 //   xvfb-run -a -s "-screen 0 1600x1200x24" build/bench/model_view_gui_bench
 // The lines "four_views_after_move_ms_<faces>", "four_views_after_selection_ms_<faces>"
 // and "four_views_unchanged_ms_<faces>" give, for scripts, the four-view frame after a
-// moved vertex, after a selection change and redrawn with nothing changed.
+// moved vertex, after a selection change and redrawn with nothing changed. First, scenes
+// of many one-triangle meshes (see bench_small_meshes).
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -157,8 +158,13 @@ public:
         // BENCH_ONLY_LARGE=1 measures the large mesh alone; BENCH_PROFILE=1 with it
         // draws only 40 frames of the perspective view while its camera turns, for a
         // profiler; BENCH_PROFILE_FOUR=1 only 40 frames of all four views.
-        const std::vector<int> divisions = std::getenv("BENCH_ONLY_LARGE") ? std::vector<int>{708}
-                                                                           : std::vector<int>{142, 708};
+        // BENCH_SMALL_MESHES=<n> measures only the scene of n small meshes (see below).
+        const std::vector<int> divisions = std::getenv("BENCH_SMALL_MESHES") ? std::vector<int>{}
+                                           : std::getenv("BENCH_ONLY_LARGE") ? std::vector<int>{708}
+                                                                             : std::vector<int>{142, 708};
+        // First, while no large mesh's buffers and projections are kept.
+        if (!std::getenv("BENCH_ONLY_LARGE") && !std::getenv("BENCH_PROFILE") && !std::getenv("BENCH_PROFILE_FOUR"))
+            bench_small_meshes(views);
         for (int div : divisions) {
             polygon_mesh* mesh = bench_add_sphere(div);
             model_editor_manager::instance().set_edit_mode(edit_mode::elements);
@@ -352,6 +358,62 @@ public:
         }
         frame->Destroy();
         return false;
+    }
+
+    // Scenes of many one-triangle meshes (an OBJ file of many objects, imported), as
+    // the program shows them (wires, no faces) and with faces shown: the four views'
+    // frame after one mesh's selection changes, and the GL draw calls of that frame.
+    // BENCH_SMALL_MESHES=<n> measures n meshes alone (default 10,000 and 100,000) and
+    // nothing else.
+    static void bench_small_meshes(const std::vector<pelarn::model_view_window*>& views)
+    {
+        using namespace pelarn;
+        model_editor_manager::instance().set_edit_mode(edit_mode::models);
+        const char* only = std::getenv("BENCH_SMALL_MESHES");
+        const std::vector<int> counts = only ? std::vector<int>{std::atoi(only)} : std::vector<int>{10000, 100000};
+        for (const int count : counts) {
+            std::vector<polygon_mesh*> meshes;
+            for (int i = 0; i < count; ++i) {
+                auto* mesh = new polygon_mesh();
+                {
+                    polygon_mesh_elements e(mesh);
+                    const float x = static_cast<float>(i % 1000) - 500.0f, z = static_cast<float>(i / 1000) - 50.0f;
+                    e.vertices() = {vertex(vector(x, 0, z)), vertex(vector(x + 1, 0, z)), vertex(vector(x, 1, z))};
+                    face f;
+                    f.angle_count = 3;
+                    f.vertex_indices = {0, 1, 2, 0};
+                    e.faces() = {f};
+                    mesh->build_edges({});
+                }
+                document::instance().add_data(mesh);
+                model::root()->add_child(mesh);
+                meshes.push_back(mesh);
+            }
+            for (const bool faces : {false, true}) {
+                for (model_view_window* v : views) v->set_face_rendered(faces);
+                for (model_view_window* v : views) v->redraw_now();  // warm-up
+                std::vector<double> frames, busy, calls;
+                for (int r = 0; r < 7; ++r) {
+                    meshes[static_cast<std::size_t>(r)]->set_select(r % 2 == 0);
+                    const std::uint64_t calls_start = gl_model_view_drawing::draw_calls();
+                    const auto start = bench_clock::now();
+                    const double cpu_start = bench_thread_ms();
+                    for (model_view_window* v : views) v->redraw_now();
+                    glFinish();
+                    frames.push_back(bench_ms_since(start));
+                    busy.push_back(bench_thread_ms() - cpu_start);
+                    calls.push_back(static_cast<double>(gl_model_view_drawing::draw_calls() - calls_start));
+                }
+                std::printf("%d one-triangle meshes, %s: four views after a selection change %.1f ms (busy %.1f ms), "
+                            "%.0f GL draw calls (median of 7)\n",
+                            count, faces ? "faces shown" : "wires only", bench_median(frames), bench_median(busy),
+                            bench_median(calls));
+            }
+            for (polygon_mesh* mesh : meshes) {
+                model::root()->remove_child(mesh);
+                document::instance().remove_data(mesh);
+            }
+        }
     }
 };
 
