@@ -17,6 +17,7 @@
 #pragma once
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <vector>
 
 namespace pelarn {
@@ -81,7 +82,8 @@ public:
             return n - 1 - index;
         }
         const auto first = slots_.begin() + static_cast<std::ptrdiff_t>(head_);
-        std::move_backward(first, first + static_cast<std::ptrdiff_t>(index), first + static_cast<std::ptrdiff_t>(index) + 1);
+        const auto at = first + static_cast<std::ptrdiff_t>(index);
+        std::move_backward(first, at, at + 1);
         slots_[head_] = nullptr;
         ++head_;
         std::size_t moved = index;

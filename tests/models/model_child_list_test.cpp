@@ -77,12 +77,16 @@ TEST(model_child_list_test, removing_and_putting_back_every_child_at_either_end_
             }
             ASSERT_TRUE(list.empty());
             // Undo: newest first, each back at its former index.
-            for (std::size_t k = n; k-- > 0;) moved += list.insert(p.at_front ? 0 : n - 1 - k, pool[p.at_front ? k : n - 1 - k]);
+            for (std::size_t k = n; k-- > 0;) {
+                const std::size_t i = p.at_front ? k : n - 1 - k;
+                moved += list.insert(p.at_front ? 0 : i, pool[i]);
+            }
             ASSERT_EQ(pool, list.to_vector()) << p.name;
         }
         EXPECT_LE(moved, 8 * n) << p.name;
     }
-    // Children taken off the front of a long list and put back move none of the others.
+    // Children taken off the front of a long list and put back, over and over, move
+    // the others no more than a few times in all.
     model_child_list list;
     for (std::size_t i = 0; i < n; ++i) list.insert(i, pool[i]);
     std::size_t moved = 0;

@@ -235,7 +235,8 @@ TEST_F(model_list_panel_test, a_step_on_many_selected_models_works_out_the_pane_
         std::function<void()> run;
         polygon_mesh* first;
     } steps[] = {
-        {"select each from the last up", [&] { for (int i = models; i-- > 0;) meshes[i]->set_select(true); }, meshes[0]},
+        {"select each from the last up", [&] { for (int i = models; i-- > 0;) meshes[i]->set_select(true); },
+         meshes[0]},
         {"delete", [this] { panel->run_command(model_list_panel::delete_id); }, nullptr},
         {"undo", [] { history::instance().undo(); }, meshes[0]},
         {"redo", [] { history::instance().redo(); }, nullptr},
