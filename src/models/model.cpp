@@ -251,8 +251,7 @@ wxImage model::icon() const
 
 int model::child_index_of(const model* m) const
 {
-    const auto it = std::find(children_.begin(), children_.end(), m);
-    return it == children_.end() ? -1 : static_cast<int>(it - children_.begin());
+    return children_.index_of(m);
 }
 
 bool model::is_descendant_of(const model* m) const
@@ -363,7 +362,7 @@ void model::insert_child(int index, model* child)
     child->next_sibling_ = at < children_.size() ? children_[at] : nullptr;
     if (child->prev_sibling_) child->prev_sibling_->next_sibling_ = child;
     if (child->next_sibling_) child->next_sibling_->prev_sibling_ = child;
-    children_.insert(children_.begin() + index, child);
+    children_.insert(at, child);
 
     // Keeps the child's place in global space. Below a free model (a file read from
     // the bottom up links every model to a parent that has none yet) the global
@@ -387,14 +386,12 @@ void model::add_child(model* child)
 
 void model::remove_child(model* child)
 {
-    // Searched from the back: a clear unlinks the last children first.
-    const auto found = std::find(children_.rbegin(), children_.rend(), child);
-    if (!child || found == children_.rend()) PELARN_THROW(std::invalid_argument, "not a child of this model");
-    const int index = static_cast<int>(children_.rend() - found) - 1;
+    const int index = child ? children_.index_of(child) : -1;
+    if (index < 0) PELARN_THROW(std::invalid_argument, "not a child of this model");
 
     const matrix linked_matrix = child->transform_matrix_;
     refresh_stale_matrices();
-    child->unlink_silently();
+    child->unlink_at(static_cast<std::size_t>(index));
     // Keeps the free model's place in global space.
     child->apply_transform_matrix(child->globalization_matrix_);
     if (is_in_document())
@@ -404,11 +401,14 @@ void model::remove_child(model* child)
 
 void model::unlink_silently()
 {
-    if (!parent_) return;
+    if (parent_) unlink_at(static_cast<std::size_t>(parent_->children_.index_of(this)));
+}
+
+void model::unlink_at(std::size_t index)
+{
     if (prev_sibling_) prev_sibling_->next_sibling_ = next_sibling_;
     if (next_sibling_) next_sibling_->prev_sibling_ = prev_sibling_;
-    auto& siblings = parent_->children_;
-    siblings.erase(std::find(siblings.rbegin(), siblings.rend(), this).base() - 1);
+    parent_->children_.erase(index);
     parent_ = nullptr;
     prev_sibling_ = nullptr;
     next_sibling_ = nullptr;

@@ -13,6 +13,7 @@
 #include "core/screen_point.h"
 #include "core/vector.h"
 #include "models/bounding_box.h"
+#include "models/model_child_list.h"
 #include "util/disconnector.h"
 
 class wxImage;
@@ -79,7 +80,7 @@ public:
     model* next_sibling() const { return next_sibling_; }
     model* first_child() const { return children_.empty() ? nullptr : children_.front(); }
     model* last_child() const { return children_.empty() ? nullptr : children_.back(); }
-    std::vector<model*> children() const { return children_; }
+    std::vector<model*> children() const { return children_.to_vector(); }
     int child_count() const { return static_cast<int>(children_.size()); }
     // -1 when m is not a child of this model.
     int child_index_of(const model* m) const;
@@ -174,12 +175,14 @@ private:
     void update_own_matrices();
     void fire_children_changed(model* child, int new_index, int old_index);
     void unlink_silently();
+    // Unlinks this model, the index'th child of its parent, without events or records.
+    void unlink_at(std::size_t index);
     static void on_data_list_changed(const collection_changed_args<document_data*>& e);
 
     model* parent_ = nullptr;
     model* prev_sibling_ = nullptr;
     model* next_sibling_ = nullptr;
-    std::vector<model*> children_;
+    model_child_list children_;
     bool visible_ = true;
     bool expand_ = true;
     bool being_edited_ = false;

@@ -12,6 +12,7 @@
 #include "commands/shortcut_manager.h"
 #include "controls/image_file_dialog.h"
 #include "controls/property_panel_container.h"
+#include "controls/property_panel_interface.h"
 #include "controls/tool_bar.h"
 #include "controls/tool_bar_item.h"
 #include "controls/typed_path_answer.h"
@@ -224,8 +225,9 @@ void model_list_panel::on_model_property_changed(const property_event_args& e)
     // main selection walks the tree.
     const auto* sender = boost::any_cast<document_data*>(&e.sender());
     const model* m = sender ? dynamic_cast<const model*>(*sender) : nullptr;
+    if (main_selection_pending_) return;
     if (m && m != model::root() && m != shown_main_ && (!m->select() || !m->parent())) return;
-    show_main_selection();
+    follow_main_selection(false);
 }
 
 namespace {
@@ -270,21 +272,38 @@ void model_list_panel::on_model_tree_changed(const collection_changed_args<model
 {
     const auto* parent = boost::any_cast<model*>(&e.sender());
     bool may_change = !parent || !*parent;
+    bool shown_leaves = false;
     for (const auto& change : e.changes()) {
-        if (may_change) break;
         if (change.is_removal()) {
             // Only the removal of the shown main selection, or of a subtree holding
             // it, changes it: the first selected model stays the first.
-            may_change = shown_main_ && (shown_main_ == change.item || shown_main_->is_descendant_of(change.item));
-        } else {
+            if (shown_main_ && (shown_main_ == change.item || shown_main_->is_descendant_of(change.item)))
+                shown_leaves = may_change = true;
+        } else if (!may_change && !main_selection_pending_) {
             may_change = !link_leaves_main_selection(*parent, change.item);
         }
     }
-    if (may_change) show_main_selection();
+    if (may_change) follow_main_selection(shown_leaves);
+}
+
+void model_list_panel::follow_main_selection(bool shown_leaves)
+{
+    if (shown_leaves) {
+        // The model left may be deleted before the pane is worked out again (its
+        // step dropped from the history): no box keeps it meanwhile.
+        if (auto* face = dynamic_cast<property_panel_interface*>(container_->current())) face->set_object(nullptr);
+        shown_main_ = nullptr;
+    }
+    if (main_selection_pending_) return;
+    main_selection_pending_ = true;
+    CallAfter([this]() {
+        if (main_selection_pending_) show_main_selection();
+    });
 }
 
 void model_list_panel::show_main_selection()
 {
+    main_selection_pending_ = false;
     ++main_selection_lookups_;
     model* main = model::main_selection();
     shown_main_ = main == model::root() ? nullptr : main;

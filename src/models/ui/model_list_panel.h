@@ -73,6 +73,10 @@ private:
     void on_size(wxSizeEvent& e);
     void on_model_property_changed(const property_event_args& e);
     void on_model_tree_changed(const collection_changed_args<model*>& e);
+    // A step on many models (a bulk delete, its undo, a range selection) moves the
+    // main selection once per model: the pane is worked out once, after the step has
+    // run its course, and a shown model that left (`shown_leaves`) is let go at once.
+    void follow_main_selection(bool shown_leaves);
     void show_main_selection();
 
     std::unique_ptr<wxMenu> new_model_menu_;
@@ -87,6 +91,7 @@ private:
     // change it leaves the pane as it is without walking the tree.
     model* shown_main_ = nullptr;
     std::size_t main_selection_lookups_ = 0;
+    bool main_selection_pending_ = false;
     boost::signals2::scoped_connection property_connection_, tree_connection_;
 };
 

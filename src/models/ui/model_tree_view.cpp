@@ -154,16 +154,24 @@ int model_tree_view::text_width(const model* m) const
 template <class Visit>
 void model_tree_view::for_each_shown_row(model* top, Visit visit)
 {
-    // An explicit stack, not recursion: a chain of nested models can be far deeper
-    // than the call stack.
-    std::vector<std::pair<model*, int>> pending{{top, 0}};
-    while (!pending.empty()) {
-        const auto [m, depth] = pending.back();
-        pending.pop_back();
+    // Along the tree's own links, not by recursion or a stack: a chain of nested
+    // models can be far deeper than the call stack, and a model of 100,000 children
+    // would copy and stack them all at each layout.
+    model* m = top;
+    int depth = 0;
+    for (;;) {
         visit(m, depth);
-        if (!m->expand()) continue;
-        const auto& children = m->children();
-        for (auto it = children.rbegin(); it != children.rend(); ++it) pending.emplace_back(*it, depth + 1);
+        if (m->expand() && m->first_child()) {
+            m = m->first_child();
+            ++depth;
+            continue;
+        }
+        while (m != top && !m->next_sibling()) {
+            m = m->parent();
+            --depth;
+        }
+        if (m == top) return;
+        m = m->next_sibling();
     }
 }
 
@@ -250,9 +258,17 @@ bool model_tree_view::can_drop(const tree_hit& hit) const
 
 void model_tree_view::update_virtual_size()
 {
-    // Widths of models that have left the tree are dropped once they outnumber the
-    // rows: the next layout measures the rows again, once.
-    if (measured_names_.size() > 2 * static_cast<std::size_t>(row_count()) + 64) measured_names_.clear();
+    // Widths of models that have left the tree are kept until they outnumber the
+    // most rows the tree has had since they were last dropped: the undo of a delete
+    // of every model finds them all, and a session of many documents keeps no more
+    // than twice the largest tree's. Once dropped, the next layout measures the rows
+    // again, once.
+    const std::size_t rows = static_cast<std::size_t>(row_count());
+    most_rows_ = std::max(most_rows_, rows);
+    if (measured_names_.size() > 2 * most_rows_ + 64) {
+        measured_names_.clear();
+        most_rows_ = rows;
+    }
     const wxSize size = measure(model::root(), true, true);
     // The visibility column covers the right edge of the view: the widest row is
     // followed by a margin and room for the column, so its name can be scrolled

@@ -149,6 +149,7 @@ private:
         int width = -1;
     };
     mutable std::unordered_map<const model*, measured_name> measured_names_;
+    std::size_t most_rows_ = 0;
 
     wxDECLARE_EVENT_TABLE();
 };

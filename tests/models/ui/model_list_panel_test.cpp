@@ -2,6 +2,8 @@
 // step, a template comes from an image file, the lower pane shows the panel of the
 // main selection, and the sash position is kept in the configuration.
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 #include <unistd.h>
 #include <wx/filedlg.h>
@@ -26,6 +28,7 @@
 #include "models/ui/model_property_panels.h"
 #include "models/ui/model_ui_test_fixture.h"
 #include "models/ui/point_light_panel.h"
+#include "models/ui/polygon_mesh_panel.h"
 #include "support/gui_test_helpers.h"
 
 namespace pelarn::test {
@@ -48,6 +51,12 @@ protected:
     }
 
     model* newest() const { return model::first_selection(); }
+    // The pane once the step has run its course: it is worked out after the step.
+    wxWindow* pane() const
+    {
+        wxTheApp->ProcessPendingEvents();
+        return panel->property_container()->current();
+    }
 
     model_list_panel* panel = nullptr;
 };
@@ -130,22 +139,21 @@ TEST_F(model_list_panel_test, the_lower_pane_shows_the_panel_of_the_main_selecti
     auto* g = add<group_model>("g");
     auto* cam = add<camera>("cam", g);
     auto* light = add<point_light>("light");
-    property_panel_container* container = panel->property_container();
-    EXPECT_EQ(nullptr, container->current());
+    EXPECT_EQ(nullptr, pane());
     select_only_model(cam);
-    ASSERT_NE(nullptr, dynamic_cast<camera_panel*>(container->current()));
-    EXPECT_EQ(cam, static_cast<camera_panel*>(container->current())->target());
+    ASSERT_NE(nullptr, dynamic_cast<camera_panel*>(pane()));
+    EXPECT_EQ(cam, static_cast<camera_panel*>(pane())->target());
     light->set_select(true);
-    EXPECT_NE(nullptr, dynamic_cast<camera_panel*>(container->current())) << "the first in tree order";
+    EXPECT_NE(nullptr, dynamic_cast<camera_panel*>(pane())) << "the first in tree order";
     select_only_model(g);
-    EXPECT_EQ(nullptr, container->current());
+    EXPECT_EQ(nullptr, pane());
     select_only_model(light);
-    EXPECT_NE(nullptr, dynamic_cast<point_light_panel*>(container->current()));
+    EXPECT_NE(nullptr, dynamic_cast<point_light_panel*>(pane()));
     // A tree change (here deleting the shown light) switches the pane as well.
     panel->run_command(model_list_panel::delete_id);
-    EXPECT_EQ(nullptr, container->current());
+    EXPECT_EQ(nullptr, pane());
     history::instance().undo();
-    EXPECT_NE(nullptr, dynamic_cast<point_light_panel*>(container->current()));
+    EXPECT_NE(nullptr, dynamic_cast<point_light_panel*>(pane()));
 }
 
 // The pane follows every tree change that moves the main selection, also where it
@@ -155,29 +163,28 @@ TEST_F(model_list_panel_test, the_lower_pane_shows_the_panel_of_the_main_selecti
 TEST_F(model_list_panel_test, the_pane_follows_tree_changes_that_move_the_main_selection)
 {
     auto* light = add<point_light>("light");
-    property_panel_container* container = panel->property_container();
     select_only_model(light);
-    ASSERT_NE(nullptr, dynamic_cast<point_light_panel*>(container->current()));
+    ASSERT_NE(nullptr, dynamic_cast<point_light_panel*>(pane()));
     const history_suspend_scope quiet;
     add<group_model>("plain");
-    EXPECT_NE(nullptr, dynamic_cast<point_light_panel*>(container->current()));
+    EXPECT_NE(nullptr, dynamic_cast<point_light_panel*>(pane()));
 
     auto* cam = new camera();
     document::instance().add_data(cam);
     cam->set_select(true);
     model::root()->insert_child(0, cam);
-    EXPECT_NE(nullptr, dynamic_cast<camera_panel*>(container->current())) << "selected, ahead of the light";
+    EXPECT_NE(nullptr, dynamic_cast<camera_panel*>(pane())) << "selected, ahead of the light";
     model::root()->remove_child(cam);
-    EXPECT_NE(nullptr, dynamic_cast<point_light_panel*>(container->current()));
+    EXPECT_NE(nullptr, dynamic_cast<point_light_panel*>(pane()));
 
     auto* free_group = new group_model();
     document::instance().add_data(free_group);
     free_group->add_child(cam);
-    EXPECT_NE(nullptr, dynamic_cast<point_light_panel*>(container->current())) << "not in the tree yet";
+    EXPECT_NE(nullptr, dynamic_cast<point_light_panel*>(pane())) << "not in the tree yet";
     model::root()->insert_child(0, free_group);
-    EXPECT_NE(nullptr, dynamic_cast<camera_panel*>(container->current()));
+    EXPECT_NE(nullptr, dynamic_cast<camera_panel*>(pane()));
     model::root()->remove_child(free_group);
-    EXPECT_NE(nullptr, dynamic_cast<point_light_panel*>(container->current())) << "gone with its group";
+    EXPECT_NE(nullptr, dynamic_cast<point_light_panel*>(pane())) << "gone with its group";
 }
 
 // Opening a document raises an event for every model read; models that are not
@@ -203,10 +210,49 @@ TEST_F(model_list_panel_test, opening_a_document_of_many_unselected_models_works
     const std::size_t before = panel->main_selection_lookups();
     document::instance().load(path.string());
     std::filesystem::remove(path);
-    EXPECT_LE(panel->main_selection_lookups() - before, 10u);
     ASSERT_EQ(model::count(), models + 2);
-    EXPECT_NE(nullptr, dynamic_cast<camera_panel*>(panel->property_container()->current()))
+    EXPECT_NE(nullptr, dynamic_cast<camera_panel*>(pane()))
         << "the selected camera read from the file";
+    EXPECT_LE(panel->main_selection_lookups() - before, 10u);
+}
+
+// A step on every selected model (selecting them one by one as a range click does,
+// deleting them, undoing and redoing that) moves the main selection from model to
+// model: the pane is worked out once for the step, not once per model, and shows
+// the first selected model after it. The model shown is let go as soon as it
+// leaves the tree, before the pane is worked out again.
+TEST_F(model_list_panel_test, a_step_on_many_selected_models_works_out_the_pane_once)
+{
+    constexpr int models = 200;
+    std::vector<polygon_mesh*> meshes;
+    for (int i = 0; i < models; ++i) meshes.push_back(add<polygon_mesh>("m" + std::to_string(i)));
+    const auto shown = [this]() -> polygon_mesh* {
+        auto* face = dynamic_cast<polygon_mesh_panel*>(panel->property_container()->current());
+        return face ? face->target() : nullptr;
+    };
+    const struct {
+        const char* step;
+        std::function<void()> run;
+        polygon_mesh* first;
+    } steps[] = {
+        {"select each from the last up", [&] { for (int i = models; i-- > 0;) meshes[i]->set_select(true); },
+         meshes[0]},
+        {"delete", [this] { panel->run_command(model_list_panel::delete_id); }, nullptr},
+        {"undo", [] { history::instance().undo(); }, meshes[0]},
+        {"redo", [] { history::instance().redo(); }, nullptr},
+    };
+    for (const auto& step : steps) {
+        polygon_mesh* before_step = shown();
+        const std::size_t before = panel->main_selection_lookups();
+        step.run();
+        if (before_step) {
+            EXPECT_NE(before_step, shown()) << step.step << ": the model that left is let go at once";
+        }
+        pane();
+        EXPECT_LE(panel->main_selection_lookups() - before, 2u) << step.step;
+        EXPECT_EQ(step.first, shown()) << step.step;
+    }
+    EXPECT_EQ("", tree_text());
 }
 
 TEST_F(model_list_panel_test, the_sash_position_is_kept_in_the_configuration)

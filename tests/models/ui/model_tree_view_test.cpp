@@ -311,7 +311,8 @@ TEST_F(model_tree_view_test, a_burst_of_added_models_is_measured_once)
 }
 
 // A step on one model of many lays the view out again, but measures only the names
-// that changed: each row's width is kept while its name stays.
+// that changed: each row's width is kept while its name stays, also while its model
+// is out of the tree (deleted with every other model, until the undo).
 TEST_F(model_tree_view_test, a_step_on_one_model_measures_only_its_name)
 {
     for (int i = 0; i < 200; ++i) add<group_model>("many " + std::to_string(i));
@@ -326,6 +327,11 @@ TEST_F(model_tree_view_test, a_step_on_one_model_measures_only_its_name)
         {"delete", [this] { delete_model(a); }, 0},
         {"undo the delete", [] { history::instance().undo(); }, 0},
         {"undo the rename", [] { history::instance().undo(); }, 1},
+        {"delete every model", [] {
+             for (model* m : model::all()) m->set_select(m != model::root());
+             delete_selected_models();
+         }, 0},
+        {"undo the delete of every model", [] { history::instance().undo(); }, 0},
     };
     for (const auto& step : steps) {
         const std::size_t before = view->rows_measured();
