@@ -488,8 +488,10 @@ void gl_model_view_drawing::draw_retained(std::uint64_t key,
     }
     if (in_primitive()) PELARN_THROW(std::logic_error, "alread begun");
     if (std::min(firsts.size(), counts.size()) == 0) return;
-    draw_waiting();
-    const gl_retained_buffers::kept_positions& kept = gl_retained_buffers::instance().bind(key, fill);
+    // The positions alone first: the faces of a small mesh join the waiting ones and
+    // need no buffer.
+    const gl_retained_buffers::records* all = nullptr;
+    const gl_retained_buffers::kept_positions& kept = gl_retained_buffers::instance().positions(key, fill, &all);
     const int per = gl_drawing_vertices_per_primitive(kind);
     const bool faces_known =
         (kind == triangles || kind == quads) && tests_.coverage().active() && !every_face_ && stencil_test_;
@@ -500,10 +502,13 @@ void gl_model_view_drawing::draw_retained(std::uint64_t key,
         tests_.keep_all_faces(firsts, counts);
     }
     const std::size_t ranges = tests_.kept_firsts().size();
-    if (ranges == 0) {
-        glBindBuffer(gl_drawing_array_buffer, 0);
+    if (ranges == 0) return;
+    if (all && join_waiting_faces(*all, kind)) {
+        tests_.coverage().forget_colors();
         return;
     }
+    draw_waiting();
+    gl_retained_buffers::instance().bind(key, fill);
     note_draw();
     ++draw_call_count();
     const GLsizei stride = sizeof(retained_vertex);

@@ -51,11 +51,17 @@
 // one call each: their positions are collected, and every run that follows in the
 // same state joins them, until something else is to be drawn, the state a run needs
 // differs or the pass ends (`finish`); then all go to GL in one call, in the order
-// they came, so the picture is the same. While positions wait, the state changes that
-// matter to them (tests, layer, widths, blending, lighting, texturing, colour) are only
-// noted and reach GL once they are drawn, so the changes every drawer makes and
-// takes back between two such runs cost nothing; a change of the model matrix or the
-// projection draws them first.
+// they came, so the picture is the same. The faces of such meshes, drawn lit and
+// untextured in one material, wait the same way, beside them: they go to GL before the
+// points and lines that wait, which changes no pixel while those neither test nor
+// write the depth, nor blend, and lie in a lower layer (which faces never overdraw);
+// only the depth under those points and lines differs, watched as for points drawn
+// before faces (see below), and a frame drawn again in the usual order keeps every
+// face in its place. While anything waits, the state changes that matter to it (tests,
+// layer, widths, blending, lighting, texturing, colour, material) are only noted and
+// reach GL once it is drawn, so the changes every drawer makes and takes back between
+// two such runs cost nothing; a change of the model matrix or the projection draws
+// what waits first.
 //
 // A picking pass names every element apart, so each element is a primitive of its
 // own; it collects each one's points and hands GL only those that can reach the pick
@@ -218,7 +224,7 @@ private:
     {
         if (depth_test_ != 0 && layer_ <= depth_differs_up_to_) depth_was_needed_ = true;
     }
-    // The state that decides how waiting points and lines are drawn.
+    // The state that decides how what waits is drawn.
     struct waiting_state {
         int depth_test;
         bool stencil_test;
@@ -232,15 +238,29 @@ private:
         int blend_source;
         int blend_destination;
         float color[4];
-        bool operator==(const waiting_state& o) const;
+        // Ambient, diffuse, specular, emission; the shininess. Not known until the
+        // first reset.
+        bool material_known;
+        float material[4][4];
+        float shininess;
+        // The same for points and lines drawn unlit (the material aside), and for
+        // lit faces (the colour and widths aside).
+        bool same_unlit(const waiting_state& o) const;
+        bool same_lit(const waiting_state& o) const;
     };
     waiting_state state_now() const;
-    // Points and lines wait: state changes are noted, not yet given to GL.
-    bool waiting() const { return !waiting_positions_.empty(); }
+    // Points, lines or faces wait: state changes are noted, not yet given to GL.
+    bool waiting() const { return !waiting_positions_.empty() || !waiting_faces_.empty(); }
     // Hands the indexed positions to the waiting ones when the run may wait; false
     // when it is to be drawn at once.
     bool join_waiting(const std::vector<float>& positions, int kind, const std::vector<unsigned int>& drawn);
-    // Draws what waits, then gives GL every state change noted meanwhile.
+    // Hands the kept ranges of the records to the waiting faces when they may wait;
+    // false when they are to be drawn at once.
+    bool join_waiting_faces(const std::vector<retained_vertex>& records, int kind);
+    // Gives GL what differs between two states.
+    void give_state(const waiting_state& from, const waiting_state& to);
+    // Draws what waits (faces, then points or lines), then gives GL every state
+    // change noted meanwhile.
     void draw_waiting();
     // Before a material or lighting change: an open batch goes on in immediate mode.
     void leave_batching();
@@ -275,7 +295,10 @@ private:
     float held_projection_[16] = {};
     // GL's material is the one reset gives (white, no specular, emission or shine),
     // as this pass set it last.
-    bool material_reset_ = false;
+    // The material of the lit faces that follow (see waiting_state).
+    bool material_known_ = false;
+    float material_[4][4] = {};
+    float shininess_ = 0.0f;
     color_t<float> color_{0.0f, 0.0f, 0.0f};
     float alpha_ = 1.0f;
 
@@ -311,6 +334,11 @@ private:
     std::vector<float> waiting_positions_;
     int waiting_kind_ = no_primitive;
     waiting_state waiting_state_{};
+    // The waiting faces' triangles, a position and a normal a corner, and their state.
+    std::vector<float> waiting_faces_;
+    waiting_state faces_state_{};
+    // What GL holds while anything waits: the state when the first of it came.
+    waiting_state held_state_{};
     std::vector<batch_vertex> kept_;
     bool every_face_ = false;
     // Stencil values up to which the depth may differ from the usual order's; -1: none.

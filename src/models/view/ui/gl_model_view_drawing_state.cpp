@@ -233,17 +233,20 @@ void gl_model_view_drawing::set_blend(int source_factor, int destination_factor)
 void gl_model_view_drawing::set_material(int parameter, const color_t<float>& c)
 {
     leave_batching();
-    material_reset_ = false;
-    gl_drawing_material(gl_material_parameter(parameter), c, alpha_);
+    const float v[4] = {c.r, c.g, c.b, alpha_};
+    // Ambient and diffuse at once, or one of the four.
+    const int first = parameter == material_ambient_and_diffuse ? material_ambient : parameter;
+    const int last = parameter == material_ambient_and_diffuse ? material_diffuse : parameter;
+    for (int i = first; i <= last; ++i) std::copy_n(v, 4, material_[i]);
+    if (!waiting()) gl_drawing_material(gl_material_parameter(parameter), c, alpha_);
 }
 
 void gl_model_view_drawing::set_shininess(float value)
 {
     leave_batching();
-    material_reset_ = false;
     // GL refuses a value outside [0, 128] and would keep the previous face's.
-    const float kept = std::isfinite(value) ? std::clamp(value, 0.0f, gl_drawing_max_shininess) : 0.0f;
-    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, kept);
+    shininess_ = std::isfinite(value) ? std::clamp(value, 0.0f, gl_drawing_max_shininess) : 0.0f;
+    if (!waiting()) glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, shininess_);
 }
 
 color_t<float> gl_model_view_drawing::material(int parameter, float* alpha) const
@@ -298,20 +301,26 @@ void gl_model_view_drawing::reset()
     leave_batching();
     // Most drawers of a large scene (meshes without a material, lines) leave the
     // material as the last reset gave it.
-    if (material_reset_) return;
+    const float reset_material[4][4] = {{1, 1, 1, 1}, {1, 1, 1, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}};
+    if (material_known_ && shininess_ == 0.0f && std::equal(&reset_material[0][0], &reset_material[0][0] + 16,
+                                                            &material_[0][0]))
+        return;
+    std::copy_n(&reset_material[0][0], 16, &material_[0][0]);
+    shininess_ = 0.0f;
+    material_known_ = true;
+    if (waiting()) return;
     const color_t<float> white{1.0f, 1.0f, 1.0f}, black{0.0f, 0.0f, 0.0f};
     gl_drawing_material(GL_AMBIENT_AND_DIFFUSE, white, 1.0f);
     gl_drawing_material(GL_SPECULAR, black, 1.0f);
     gl_drawing_material(GL_EMISSION, black, 1.0f);
     glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 0.0f);
-    material_reset_ = true;
 }
 
 } // namespace pelarn
 
 namespace pelarn {
 
-bool gl_model_view_drawing::waiting_state::operator==(const waiting_state& o) const
+bool gl_model_view_drawing::waiting_state::same_unlit(const waiting_state& o) const
 {
     return depth_test == o.depth_test && stencil_test == o.stencil_test && face_culling == o.face_culling &&
            lighting == o.lighting && texturing == o.texturing && layer == o.layer && line_width == o.line_width &&
@@ -319,43 +328,83 @@ bool gl_model_view_drawing::waiting_state::operator==(const waiting_state& o) co
            blend_destination == o.blend_destination && std::equal(color, color + 4, o.color);
 }
 
+bool gl_model_view_drawing::waiting_state::same_lit(const waiting_state& o) const
+{
+    return depth_test == o.depth_test && stencil_test == o.stencil_test && face_culling == o.face_culling &&
+           lighting == o.lighting && texturing == o.texturing && layer == o.layer && blending == o.blending &&
+           blend_source == o.blend_source && blend_destination == o.blend_destination &&
+           material_known && o.material_known && shininess == o.shininess &&
+           std::equal(&material[0][0], &material[0][0] + 16, &o.material[0][0]);
+}
+
 gl_model_view_drawing::waiting_state gl_model_view_drawing::state_now() const
 {
     waiting_state s{depth_test_, stencil_test_, face_culling_, lighting_, texturing_, layer_, line_width_,
-                    point_size_, blending_, blend_source_, blend_destination_, {}};
+                    point_size_, blending_, blend_source_, blend_destination_, {}, material_known_, {}, shininess_};
     std::copy_n(current_color_, 4, s.color);
+    std::copy_n(&material_[0][0], 16, &s.material[0][0]);
     return s;
+}
+
+void gl_model_view_drawing::give_state(const waiting_state& from, const waiting_state& to)
+{
+    if (to.depth_test != from.depth_test && to.depth_test >= 0)
+        shared_gl_window::set_enabled(GL_DEPTH_TEST, to.depth_test != 0);
+    if (to.stencil_test != from.stencil_test) shared_gl_window::set_enabled(GL_STENCIL_TEST, to.stencil_test);
+    if (to.face_culling != from.face_culling && to.face_culling >= 0)
+        shared_gl_window::set_enabled(GL_CULL_FACE, to.face_culling != 0);
+    if (to.lighting != from.lighting && to.lighting >= 0) shared_gl_window::set_enabled(GL_LIGHTING, to.lighting != 0);
+    if (to.texturing != from.texturing && to.texturing >= 0)
+        shared_gl_window::set_enabled(GL_TEXTURE_2D, to.texturing != 0);
+    if (to.layer != from.layer) glStencilFunc(GL_LEQUAL, to.layer, ~0u);
+    if (to.line_width != from.line_width) glLineWidth(to.line_width);
+    if (to.point_size != from.point_size) glPointSize(to.point_size);
+    if (to.blend_source != from.blend_source || to.blend_destination != from.blend_destination)
+        glBlendFunc(gl_blend_factor(to.blend_source), gl_blend_factor(to.blend_destination));
+    if (to.blending != from.blending) shared_gl_window::set_enabled(GL_BLEND, to.blending);
+    if (!std::equal(to.color, to.color + 4, from.color)) glColor4fv(to.color);
+    if (!to.material_known) return;
+    constexpr GLenum parameters[4] = {GL_AMBIENT, GL_DIFFUSE, GL_SPECULAR, GL_EMISSION};
+    for (int i = 0; i < 4; ++i)
+        if (!from.material_known || !std::equal(to.material[i], to.material[i] + 4, from.material[i]))
+            glMaterialfv(GL_FRONT_AND_BACK, parameters[i], to.material[i]);
+    if (!from.material_known || to.shininess != from.shininess)
+        glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, to.shininess);
 }
 
 void gl_model_view_drawing::draw_waiting()
 {
     if (!waiting()) return;
-    // GL still holds the state the positions were collected in.
-    glBindBuffer(gl_state_array_buffer, 0);
-    ++draw_call_count();
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, waiting_positions_.data());
-    glDrawArrays(waiting_kind_ == points ? GL_POINTS : GL_LINES, 0,
-                 static_cast<GLsizei>(waiting_positions_.size() / 3));
-    glDisableClientState(GL_VERTEX_ARRAY);
-    waiting_positions_.clear();
+    // GL holds the state of the first that waits; each kind is drawn in its own.
+    waiting_state held = held_state_;
+    if (!waiting_faces_.empty()) {
+        give_state(held, faces_state_);
+        held = faces_state_;
+        ++draw_call_count();
+        glBindBuffer(gl_state_array_buffer, 0);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glVertexPointer(3, GL_FLOAT, 6 * sizeof(float), waiting_faces_.data());
+        glNormalPointer(GL_FLOAT, 6 * sizeof(float), waiting_faces_.data() + 3);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(waiting_faces_.size() / 6));
+        glDisableClientState(GL_NORMAL_ARRAY);
+        glDisableClientState(GL_VERTEX_ARRAY);
+        waiting_faces_.clear();
+    }
+    if (!waiting_positions_.empty()) {
+        give_state(held, waiting_state_);
+        held = waiting_state_;
+        ++draw_call_count();
+        glBindBuffer(gl_state_array_buffer, 0);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glVertexPointer(3, GL_FLOAT, 0, waiting_positions_.data());
+        glDrawArrays(waiting_kind_ == points ? GL_POINTS : GL_LINES, 0,
+                     static_cast<GLsizei>(waiting_positions_.size() / 3));
+        glDisableClientState(GL_VERTEX_ARRAY);
+        waiting_positions_.clear();
+    }
     // Then what changed meanwhile.
-    const waiting_state& was = waiting_state_;
-    const waiting_state now = state_now();
-    if (now.depth_test != was.depth_test && now.depth_test >= 0)
-        shared_gl_window::set_enabled(GL_DEPTH_TEST, now.depth_test != 0);
-    if (now.stencil_test != was.stencil_test) shared_gl_window::set_enabled(GL_STENCIL_TEST, now.stencil_test);
-    if (now.face_culling != was.face_culling && now.face_culling >= 0)
-        shared_gl_window::set_enabled(GL_CULL_FACE, now.face_culling != 0);
-    if (now.lighting != was.lighting && now.lighting >= 0) shared_gl_window::set_enabled(GL_LIGHTING, now.lighting != 0);
-    if (now.texturing != was.texturing && now.texturing >= 0)
-        shared_gl_window::set_enabled(GL_TEXTURE_2D, now.texturing != 0);
-    if (now.layer != was.layer) glStencilFunc(GL_LEQUAL, now.layer, ~0u);
-    if (now.line_width != was.line_width) glLineWidth(now.line_width);
-    if (now.point_size != was.point_size) glPointSize(now.point_size);
-    if (now.blend_source != was.blend_source || now.blend_destination != was.blend_destination)
-        glBlendFunc(gl_blend_factor(now.blend_source), gl_blend_factor(now.blend_destination));
-    if (now.blending != was.blending) shared_gl_window::set_enabled(GL_BLEND, now.blending);
+    give_state(held, state_now());
     restore_current_attributes();
 }
 
@@ -370,8 +419,9 @@ bool gl_model_view_drawing::join_waiting(const std::vector<float>& positions, in
         drawn.size() > most_joined)
         return false;
     const waiting_state now = state_now();
-    if (waiting() && (kind != waiting_kind_ || !(now == waiting_state_))) draw_waiting();
-    if (!waiting()) {
+    if (!waiting_positions_.empty() && (kind != waiting_kind_ || !now.same_unlit(waiting_state_))) draw_waiting();
+    if (!waiting()) held_state_ = now;
+    if (waiting_positions_.empty()) {
         waiting_kind_ = kind;
         waiting_state_ = now;
     }
@@ -381,6 +431,59 @@ bool gl_model_view_drawing::join_waiting(const std::vector<float>& positions, in
         waiting_positions_.insert(waiting_positions_.end(), p, p + 3);
     }
     if (waiting_positions_.size() >= most_waiting) draw_waiting();
+    return true;
+}
+
+bool gl_model_view_drawing::join_waiting_faces(const std::vector<retained_vertex>& records, int kind)
+{
+    // As for points and lines: larger meshes are drawn from their buffers.
+    constexpr std::size_t most_joined = 3 * 1024;
+    constexpr std::size_t most_waiting = 6 * 3 * 1024 * 1024;
+    if ((kind != triangles && kind != quads) || lighting_ != 1 || texturing_ != 0 || depth_test_ != 1 || blending_ ||
+        !material_known_ || every_face_)
+        return false;
+    const std::vector<int>& firsts = tests_.kept_firsts();
+    const std::vector<int>& counts = tests_.kept_counts();
+    std::size_t corners = 0;
+    for (std::size_t r = 0; r < firsts.size(); ++r) {
+        if (firsts[r] < 0 || counts[r] < 0 || static_cast<std::size_t>(firsts[r]) + static_cast<std::size_t>(counts[r]) >
+                                                   records.size())
+            return false;
+        corners += static_cast<std::size_t>(counts[r]);
+    }
+    if (corners > most_joined) return false;
+    const waiting_state now = state_now();
+    if (!waiting_faces_.empty() && !now.same_lit(faces_state_)) draw_waiting();
+    if (!waiting_positions_.empty()) {
+        // The faces go to GL before these: the same pixels only when they neither
+        // test nor write the depth, nor blend, and lie in a lower layer.
+        const waiting_state& unlit = waiting_state_;
+        if (unlit.depth_test != 0 || unlit.blending || unlit.layer >= layer_)
+            draw_waiting();
+        else
+            depth_differs_up_to_ = std::max(depth_differs_up_to_, unlit.layer);
+    }
+    if (!waiting()) held_state_ = now;
+    if (waiting_faces_.empty()) faces_state_ = now;
+    note_draw();
+    const auto corner = [this, &records](std::size_t i) {
+        const retained_vertex& v = records[i];
+        waiting_faces_.insert(waiting_faces_.end(), v.position, v.position + 3);
+        waiting_faces_.insert(waiting_faces_.end(), v.normal, v.normal + 3);
+    };
+    for (std::size_t r = 0; r < firsts.size(); ++r) {
+        const std::size_t first = static_cast<std::size_t>(firsts[r]);
+        const std::size_t end = first + static_cast<std::size_t>(counts[r]);
+        if (kind == triangles) {
+            for (std::size_t i = first; i + 3 <= end; i += 3)
+                for (std::size_t k = 0; k < 3; ++k) corner(i + k);
+        } else {
+            // Two triangles a quad, split along the first corner's diagonal.
+            for (std::size_t i = first; i + 4 <= end; i += 4)
+                for (const std::size_t k : {0, 1, 2, 0, 2, 3}) corner(i + k);
+        }
+    }
+    if (waiting_faces_.size() >= most_waiting) draw_waiting();
     return true;
 }
 

@@ -284,7 +284,8 @@ const gl_retained_buffers::kept_positions& gl_retained_buffers::bind(std::uint64
 }
 
 const gl_retained_buffers::kept_positions& gl_retained_buffers::positions(std::uint64_t key,
-                                                                          const std::function<void(records&)>& fill)
+                                                                          const std::function<void(records&)>& fill,
+                                                                          const records** all)
 {
     follow_context();
     auto it = buffers_.find(key);
@@ -296,8 +297,10 @@ const gl_retained_buffers::kept_positions& gl_retained_buffers::positions(std::u
     } else {
         note_drawn(it->second);
     }
-    it->second.last_pass = pass_;
-    return it->second.kept;
+    entry& e = it->second;
+    e.last_pass = pass_;
+    if (all) *all = !e.held.empty() && 3 * e.held.size() == e.kept.positions.size() ? &e.held : nullptr;
+    return e.kept;
 }
 
 std::unordered_map<std::uint64_t, gl_retained_buffers::entry>::iterator gl_retained_buffers::make_entry(
@@ -333,7 +336,12 @@ std::unordered_map<std::uint64_t, gl_retained_buffers::entry>::iterator gl_retai
         e.kept.positions.resize(count * 3);
         e.kept.block_boxes.resize((count + block_records - 1) / block_records * 6);
         make_blocks(scratch_, e.kept, 0, e.kept.block_boxes.size() / 6);
-        if (with_buffer) make_buffer(e);
+        if (with_buffer)
+            make_buffer(e);
+        else if (count <= most_small_records)
+            // Kept for draws that hand GL the records themselves (and, should a buffer
+            // be made later, as the copy a buffer taken over keeps).
+            e.held = scratch_;
     }
     e.bytes = (e.buffer != 0 ? e.buffer_bytes : 0) + e.held.size() * sizeof(model_view_drawing::retained_vertex) +
               (e.kept.positions.size() + e.kept.block_boxes.size()) * sizeof(float);

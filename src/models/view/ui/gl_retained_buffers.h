@@ -68,9 +68,14 @@ public:
     // positions and block boxes, which stay here for tests against the window's pixels.
     const kept_positions& bind(std::uint64_t key, const std::function<void(records&)>& fill);
     // The records' positions and block boxes of `key`, as bind returns them, for a draw
-    // that hands GL the positions itself: binds nothing, and makes no GL buffer where
-    // there is none yet (the many small meshes of a large scene never need one).
-    const kept_positions& positions(std::uint64_t key, const std::function<void(records&)>& fill);
+    // that hands GL the records itself: binds nothing, and makes no GL buffer where
+    // there is none yet (the many small meshes of a large scene never need one). With
+    // `all`, points it at every record of `key` where they are kept in memory (those
+    // of at most `most_small_records` records, until a buffer of theirs is written
+    // over), else at null.
+    const kept_positions& positions(std::uint64_t key, const std::function<void(records&)>& fill,
+                                    const records** all = nullptr);
+    static constexpr std::size_t most_small_records = 4096;
     // The records of the new `key` are those of `from_key` but in the ranges
     // [ranges[2i], ranges[2i + 1]), given one after the other in `changed`: the buffer
     // of `from_key` (when there is one and `key` has none) passes to `key` with only

@@ -799,25 +799,56 @@ TEST_F(retained_mesh_drawing_test, many_small_meshes_each_find_a_buffer_to_take_
     remove_boxes(second);
 }
 
-TEST_F(retained_mesh_drawing_test, the_lines_of_many_small_meshes_reach_gl_in_a_few_calls)
+TEST_F(retained_mesh_drawing_test, many_small_meshes_reach_gl_in_a_few_calls_with_the_picture_of_a_call_each)
 {
-    // A scene of many small objects: a call each for their lines made every frame of
-    // such a scene cost seconds. A block of them is selected, so the lines' colour
-    // changes twice along the way; with faces shown, each box's faces go to GL between
-    // its lines and the next box's.
+    // A scene of many small objects: a call each for their faces and lines made every
+    // frame of such a scene cost seconds. A block of them is selected and another
+    // block has a material of its own, so the lines' colour and the faces' material
+    // change along the way; in element editing the selected ones are drawn points
+    // first, faces, then lines and points each in its own colour. A square drawn last,
+    // behind them all, reads the depth the boxes left.
     constexpr int boxes = 600;
-    model_editor_manager::instance().set_edit_mode(edit_mode::models);
     const std::vector<polygon_mesh*> added = add_small_boxes(boxes);
+    auto* red = new normal_material;
+    red->set_diffuse_color(color_t<float>(0.9f, 0.1f, 0.1f));
+    document::instance().add_data(red);
+    for (int i = 300; i < 400; ++i) {
+        polygon_mesh_elements e(added[static_cast<std::size_t>(i)]);
+        for (face& f : e.faces()) f.material = red;
+    }
     for (int i = 100; i < 200; ++i) added[static_cast<std::size_t>(i)]->set_select(true);
-    for (const bool faces : {false, true}) {
-        for (model_view_window* v : views) v->set_face_rendered(faces);
-        fast_pictures_checked(faces ? "faces and lines" : "lines");
-        if (faces) continue;
+    struct scene_case {
+        const char* name;
+        edit_mode mode;
+        bool faces;
+        bool square;
+        bool few_calls;
+    };
+    const scene_case cases[] = {
+        {"lines", edit_mode::models, false, false, true},
+        {"faces and lines", edit_mode::models, true, false, true},
+        {"faces, lines and points in element editing", edit_mode::elements, true, false, false},
+        {"faces and lines, a square behind them", edit_mode::models, true, true, false},
+    };
+    for (const scene_case& c : cases) {
+        model_editor_manager::instance().set_edit_mode(c.mode);
+        for (model_view_window* v : views) v->set_face_rendered(c.faces);
+        depth_reading_square* square = c.square ? new depth_reading_square() : nullptr;
+        if (square) {
+            document::instance().add_data(square);
+            model::root()->add_child(square);
+        }
+        fast_pictures_checked(c.name);
+        if (square) {
+            model::root()->remove_child(square);
+            document::instance().remove_data(square);
+        }
+        if (!c.few_calls) continue;
         for (std::size_t i = 0; i < views.size(); ++i) {
             const std::uint64_t before = gl_model_view_drawing::draw_calls();
             test::grab_view(*views[i]);
             EXPECT_LT(gl_model_view_drawing::draw_calls() - before, static_cast<std::uint64_t>(boxes / 10))
-                << "view " << i;
+                << c.name << ", view " << i;
         }
     }
 }
