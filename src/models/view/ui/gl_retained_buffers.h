@@ -35,6 +35,13 @@
 // the records it changed from passes to the new key with only those ranges written
 // (and noted as changed blocks as above), so neither the drawer nor this side makes
 // or compares the others.
+//
+// A set of records may also be kept without a GL buffer (`positions`): the drawing
+// context hands the records of small meshes to GL itself, many meshes in one call, so
+// a scene of many small meshes holds only their positions and boxes, and a copy of
+// each small set's records, with no GL buffer each. Such a set gets its buffer when it
+// is first bound; it keeps its age and place like the others, and a new key of its size
+// takes over its arrays.
 #pragma once
 #include <cstddef>
 #include <cstdint>
