@@ -27,6 +27,7 @@ PELARN_REGISTER_TYPE(polygon_mesh)
 polygon_mesh* polygon_mesh::first_live_ = nullptr;
 polygon_mesh* polygon_mesh::last_live_ = nullptr;
 std::size_t polygon_mesh::removals_examined_ = 0;
+std::size_t polygon_mesh::display_meshes_made_ = 0;
 
 namespace {
 
@@ -320,7 +321,7 @@ void polygon_mesh::remake_material_drawing()
     // The drawing records and the display mesh carry the faces' materials; the
     // positions and the normals do not depend on them.
     touch_drawing();
-    update_inner_mesh(inner_all);
+    if (inner_mesh_->has_elements()) inner_mesh_stale_ = true;
 }
 
 void polygon_mesh::update_after_material_change()
@@ -457,6 +458,7 @@ void polygon_mesh::raise_edit_events()
 
 void polygon_mesh::update_inner_mesh(int flags)
 {
+    inner_mesh_stale_ = false;
     touch_edit_drawing();
     const bool mirror = (flags & inner_mirror) && mirror_dir_ != mesh_mirror_dir::none;
     const bool thick = (flags & inner_thickness) && thickness_ != 0.0f;
@@ -465,6 +467,7 @@ void polygon_mesh::update_inner_mesh(int flags)
         inner_mesh_->clear();
         return;
     }
+    ++display_meshes_made_;
     if (!mirror && !thick) {
         // Subdivision alone reads the mesh's arrays itself: no copy of them first.
         inner_mesh_->set_crease_angle(crease_angle_);

@@ -116,6 +116,9 @@ public:
     // How many times a mesh has looked at a removal from the document since the
     // program started: the work removals cost, as the mesh removal test counts it.
     static std::size_t removals_examined() { return removals_examined_; }
+    // How many display meshes (mirror, thickness, subdivision) were made since the
+    // program started, for tests of the work a change costs.
+    static std::size_t display_meshes_made() { return display_meshes_made_; }
 
     // --- model slots ---
     model* clone() const override;
@@ -336,6 +339,11 @@ public:
     void update_after_edit(bool skip_orgpos_update);
     // Rebuilds the display mesh with the aids named by the bits (inner_mirror, ...).
     void update_inner_mesh(int flags);
+    // Rebuilds it with every aid when a change of materials left it out of date.
+    void bring_inner_mesh_up_to_date()
+    {
+        if (inner_mesh_stale_) update_inner_mesh(inner_all);
+    }
 
     // --- mesh-wide computations (those that change the arrays run inside an edit) ---
     // Rebuilds the edges from the faces in first-use order and appends extra_edges.
@@ -386,9 +394,20 @@ public:
     float crease_angle() const { return crease_angle_; }
     void set_crease_angle(const float& degrees);
 
-    // The display mesh: empty when no aid is active. Never null.
-    pelarn::inner_mesh& inner_mesh() { return *inner_mesh_; }
-    const pelarn::inner_mesh& inner_mesh() const { return *inner_mesh_; }
+    // The display mesh: empty when no aid is active. Never null. Made again first when
+    // the faces' materials changed since it was last made.
+    pelarn::inner_mesh& inner_mesh()
+    {
+        bring_inner_mesh_up_to_date();
+        return *inner_mesh_;
+    }
+    const pelarn::inner_mesh& inner_mesh() const
+    {
+        // The models belong to the GUI thread, which alone reads and makes the display
+        // mesh: making it here is as if it had been made with the change.
+        const_cast<polygon_mesh*>(this)->bring_inner_mesh_up_to_date();
+        return *inner_mesh_;
+    }
 
     // --- skin binding (polygon_mesh_skin_model.cpp) ---
     pelarn::skeleton* bound_skeleton() const override { return bound_skeleton_; }
@@ -573,6 +592,7 @@ private:
     static polygon_mesh* first_live_;
     static polygon_mesh* last_live_;
     static std::size_t removals_examined_;
+    static std::size_t display_meshes_made_;
     // Tool state: filled by a tool's begin step, emptied by its end step.
     std::vector<move_record> move_records_;
     std::vector<clay_record> clay_records_;
@@ -598,6 +618,11 @@ private:
     // display mesh, skin deformation and reading.
     std::uint64_t drawing_revision_ = 0;
     faces_of_materials faces_of_materials_;
+    // The display mesh holds the faces' materials as they were before a change of
+    // materials alone: it is made again when next read (drawn, rendered, asked for),
+    // once however many such changes came first (a script that deletes thousands of
+    // materials one by one would otherwise subdivide the mesh again for each).
+    bool inner_mesh_stale_ = false;
     // The drawing revision before the open edit began.
     std::uint64_t edit_start_revision_ = 0;
     // True while an edit closes (edit_close_scope).

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "core/document_data_list_of.h"
+#include "core/history.h"
+#include "models/display_mesh_records.h"
+#include "models/inner_mesh.h"
 #include "models/mesh_test_fixture.h"
 #include "models/polygon_mesh_elements.h"
 
@@ -137,6 +140,55 @@ TEST_F(material_deletion_test, materials_deleted_in_one_step_leave_every_face_th
         hist().redo();
         EXPECT_EQ(mesh_dump(*mesh), after) << "undone and redone once more";
     }
+}
+
+// A script deletes the materials of a subdivided mesh one by one in one step: the
+// display mesh, which carries the faces' materials, is made again once, when it is
+// next read, not once a material (thousands of materials made that step quadratic).
+TEST_F(material_deletion_test, a_display_mesh_is_made_again_once_for_many_material_changes)
+{
+    document_data_list_of<material> list("test_material_list");
+    std::vector<face> faces = grid_faces(4);
+    std::vector<material*> paints;
+    {
+        const history_suspend_scope quiet;
+        for (face& f : faces) {
+            auto* paint = new plain_test_material();
+            document::instance().add_data(paint);
+            list.push_back(paint);
+            f.material = paint;
+            paints.push_back(paint);
+        }
+    }
+    polygon_mesh* mesh = add_mesh(grid_positions(4), faces);
+    mesh->set_subdiv_level(1);
+    const auto faces_with_materials = [&] {
+        int n = 0;
+        for (const display_face& f : mesh->inner_mesh().faces()) n += f.material ? 1 : 0;
+        return n;
+    };
+    const int shown = static_cast<int>(mesh->inner_mesh().faces().size());
+    ASSERT_GT(shown, static_cast<int>(faces.size()));
+    EXPECT_EQ(faces_with_materials(), shown);
+    history& h = history::instance();
+    h.clear();
+
+    const std::size_t made = polygon_mesh::display_meshes_made();
+    {
+        const history_grouping_scope step("delete materials");
+        for (material* paint : paints) {
+            list.select_only(paint);
+            list.delete_selected();
+        }
+    }
+    EXPECT_EQ(polygon_mesh::display_meshes_made(), made) << "made before it is read";
+    EXPECT_EQ(faces_with_materials(), 0);
+    EXPECT_EQ(polygon_mesh::display_meshes_made(), made + 1);
+    h.undo();
+    EXPECT_EQ(faces_with_materials(), shown);
+    h.redo();
+    EXPECT_EQ(faces_with_materials(), 0);
+    EXPECT_EQ(polygon_mesh::display_meshes_made(), made + 3) << "once for the undo, once for the redo";
 }
 
 // Adding a model to the document calls no mesh: the meshes share one listener, so

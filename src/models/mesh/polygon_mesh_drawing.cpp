@@ -187,6 +187,7 @@ void polygon_mesh::draw(model_view_drawing& d)
 {
     // A new drawing: what the last one knew of the vertices' states is out of date.
     ++mesh_drawing_count();
+    bring_inner_mesh_up_to_date();
     const model_view& view = mesh_drawing_view(d);
     if (view.is_perspective() && model_view::hide_back()) update_back_vertices(*view.camera());
     // Everything below is given in local coordinates.
