@@ -375,34 +375,30 @@ void gl_model_view_drawing::give_state(const waiting_state& from, const waiting_
 void gl_model_view_drawing::draw_waiting()
 {
     if (!waiting()) return;
-    // GL holds the state of the first that waits; each kind is drawn in its own.
+    // GL holds the state of the first that waits; each kind is drawn in its own, from
+    // memory: `stride` floats a corner, the normal after the position where there is one.
     waiting_state held = held_state_;
-    if (!waiting_faces_.empty()) {
-        give_state(held, faces_state_);
-        held = faces_state_;
+    const auto draw = [this, &held](const waiting_state& in, std::vector<float>& corners, std::size_t stride,
+                                    GLenum mode) {
+        give_state(held, in);
+        held = in;
         ++draw_call_count();
+        const GLsizei bytes = static_cast<GLsizei>(stride * sizeof(float));
         glBindBuffer(gl_state_array_buffer, 0);
         glEnableClientState(GL_VERTEX_ARRAY);
-        glEnableClientState(GL_NORMAL_ARRAY);
-        glVertexPointer(3, GL_FLOAT, 6 * sizeof(float), waiting_faces_.data());
-        glNormalPointer(GL_FLOAT, 6 * sizeof(float), waiting_faces_.data() + 3);
-        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(waiting_faces_.size() / 6));
+        glVertexPointer(3, GL_FLOAT, bytes, corners.data());
+        if (stride == 6) {
+            glEnableClientState(GL_NORMAL_ARRAY);
+            glNormalPointer(GL_FLOAT, bytes, corners.data() + 3);
+        }
+        glDrawArrays(mode, 0, static_cast<GLsizei>(corners.size() / stride));
         glDisableClientState(GL_NORMAL_ARRAY);
         glDisableClientState(GL_VERTEX_ARRAY);
-        waiting_faces_.clear();
-    }
-    if (!waiting_positions_.empty()) {
-        give_state(held, waiting_state_);
-        held = waiting_state_;
-        ++draw_call_count();
-        glBindBuffer(gl_state_array_buffer, 0);
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glVertexPointer(3, GL_FLOAT, 0, waiting_positions_.data());
-        glDrawArrays(waiting_kind_ == points ? GL_POINTS : GL_LINES, 0,
-                     static_cast<GLsizei>(waiting_positions_.size() / 3));
-        glDisableClientState(GL_VERTEX_ARRAY);
-        waiting_positions_.clear();
-    }
+        corners.clear();
+    };
+    if (!waiting_faces_.empty()) draw(faces_state_, waiting_faces_, 6, GL_TRIANGLES);
+    if (!waiting_positions_.empty())
+        draw(waiting_state_, waiting_positions_, 3, waiting_kind_ == points ? GL_POINTS : GL_LINES);
     // Then what changed meanwhile.
     give_state(held, state_now());
     restore_current_attributes();
