@@ -2,13 +2,15 @@
 // at distinct places selected one by one (models in model mode, one vertex of each in
 // element mode) with the tool current. The panel hears of the point once, when it is
 // read or when the program is idle, and it is then what a fresh computation gives; a
-// point set by hand, or left when the tool stopped being current, stays as it was.
+// point set by hand, or left when the tool stopped being current, stays as it was; a
+// drawing pass draws the handle where the selection stands.
 #include <functional>
 #include <vector>
 
 #include <boost/any.hpp>
 #include <wx/app.h>
 
+#include "core/recording_model_view_drawing.h"
 #include "model_editors/editor_test_fixture.h"
 #include "model_editors/magnet_editor.h"
 #include "model_editors/rotation_editor.h"
@@ -28,6 +30,9 @@ struct follow_case {
     const char* property;
     std::function<model_editor*()> make;
     std::function<vector(model_editor*)> point;
+    // The handle stands on the point (the translation tool draws it at the selection
+    // centre itself).
+    bool handle_on_point = true;
 };
 
 void PrintTo(const follow_case& c, std::ostream* os)
@@ -47,6 +52,13 @@ follow_case pos_case(const char* name, bool elements)
 {
     return {name, elements, "pos", [] { return new Editor(); },
             [](model_editor* e) { return static_cast<Editor*>(e)->pos(); }};
+}
+
+follow_case translation_case()
+{
+    follow_case c = pos_case<translation_editor>("translation_elements", true);
+    c.handle_on_point = false;
+    return c;
 }
 
 class selection_follower_test : public editor_test, public ::testing::WithParamInterface<follow_case> {
@@ -137,11 +149,23 @@ TEST_P(selection_follower_test, a_point_set_by_hand_or_left_by_the_tool_stays)
     EXPECT_EQ(point(), left);
 }
 
+TEST_P(selection_follower_test, a_drawing_pass_draws_the_point_of_the_selection_as_it_stands)
+{
+    if (!GetParam().handle_on_point) GTEST_SKIP() << "the handle does not stand on the point";
+    select_meshes(0, mesh_count / 2);
+    auto view = axis_view();
+    recording_model_view_drawing d(false, view.get());
+    editor_->draw(d);
+    auto* tool = dynamic_cast<handle_move_editor*>(editor_);
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(tool->handle().position(), selection_center());
+}
+
 INSTANTIATE_TEST_SUITE_P(tools, selection_follower_test,
                          ::testing::Values(centre_case<rotation_editor>("rotation_models", false),
                                            centre_case<scale_editor>("scale_elements", true),
                                            pos_case<magnet_editor>("magnet_models", false),
-                                           pos_case<translation_editor>("translation_elements", true)),
+                                           translation_case()),
                          [](const ::testing::TestParamInfo<follow_case>& info) { return info.param.name; });
 
 } // namespace

@@ -1,7 +1,8 @@
 // The UV tools' point on the selection, worked out once after a step: 200 meshes with
 // their uvs at distinct places selected one by one with the tool current. The panel
 // hears of the point once, when it is read or when the program is idle, and it is
-// then the mean a fresh computation gives; a point set by hand stays.
+// then the mean a fresh computation gives; a point set by hand stays; a drawing pass
+// draws the handle where the selection stands.
 #include <functional>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include <boost/any.hpp>
 #include <wx/app.h>
 
+#include "models/view/uv_view_drawing.h"
 #include "uv_editors/uv_editor_test_fixture.h"
 #include "uv_editors/uv_magnet_editor.h"
 #include "uv_editors/uv_operations.h"
@@ -26,6 +28,7 @@ struct uv_follow_case {
     std::function<uv_editor*()> make;
     std::function<uv(uv_editor*)> point;
     std::function<void(uv_editor*, const uv&)> set_point;
+    std::function<uv_handle&(uv_editor*)> handle;
 };
 
 void PrintTo(const uv_follow_case& c, std::ostream* os)
@@ -38,15 +41,35 @@ uv_follow_case centre_case(const char* name)
 {
     return {name, "center", [] { return new Editor(); },
             [](uv_editor* e) { return static_cast<Editor*>(e)->center(); },
-            [](uv_editor* e, const uv& p) { static_cast<Editor*>(e)->set_center(p); }};
+            [](uv_editor* e, const uv& p) { static_cast<Editor*>(e)->set_center(p); },
+            [](uv_editor* e) -> uv_handle& { return static_cast<Editor*>(e)->handle(); }};
 }
 
 uv_follow_case magnet_case()
 {
     return {"magnet", "pos", [] { return new uv_magnet_editor(); },
             [](uv_editor* e) { return static_cast<uv_magnet_editor*>(e)->pos(); },
-            [](uv_editor* e, const uv& p) { static_cast<uv_magnet_editor*>(e)->set_pos(p); }};
+            [](uv_editor* e, const uv& p) { static_cast<uv_magnet_editor*>(e)->set_pos(p); },
+            [](uv_editor* e) -> uv_handle& { return static_cast<uv_magnet_editor*>(e)->handle(); }};
 }
+
+// A drawing pass that keeps nothing: the handle's place is read from the handle.
+class null_uv_drawing : public uv_view_drawing {
+public:
+    explicit null_uv_drawing(uv_view* view) : uv_view_drawing(view) {}
+    bool is_picking() const override { return false; }
+    void set_layer(int) override {}
+    int layer() const override { return default_layer; }
+    void set_color(const color_t<float>&) override {}
+    void set_point_size(float) override {}
+    void set_line_width(float) override {}
+    void set_drawn_object(object*, int) override {}
+    void vertex(const uv&) override {}
+
+protected:
+    void begin_primitive(int) override {}
+    void end_primitive() override {}
+};
 
 class uv_selection_follower_test : public uv_editor_test, public ::testing::WithParamInterface<uv_follow_case> {
 protected:
@@ -114,6 +137,16 @@ TEST_P(uv_selection_follower_test, a_point_set_by_hand_or_left_by_the_tool_stays
     select_meshes(20, 30);
     wxTheApp->ProcessPendingEvents();
     EXPECT_TRUE(near_uv(point(), left, 0.0f));
+}
+
+TEST_P(uv_selection_follower_test, a_drawing_pass_draws_the_point_of_the_selection_as_it_stands)
+{
+    select_meshes(0, mesh_count / 2);
+    auto view = make_view();
+    null_uv_drawing d(view.get());
+    editor_->draw(d);
+    EXPECT_TRUE(near_uv(GetParam().handle(editor_).position, selected_uv_center(), 0.0f));
+    EXPECT_EQ(heard_.size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(tools, uv_selection_follower_test,
