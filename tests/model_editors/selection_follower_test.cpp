@@ -3,7 +3,8 @@
 // element mode) with the tool current. The panel hears of the point once, when it is
 // read or when the program is idle, and it is then what a fresh computation gives; a
 // point set by hand, or left when the tool stopped being current, stays as it was; a
-// drawing pass draws the handle where the selection stands.
+// drawing pass draws the handle where the selection stands. A translation drag of
+// many models moves the handle once a step, not once a model.
 #include <functional>
 #include <vector>
 
@@ -167,6 +168,32 @@ INSTANTIATE_TEST_SUITE_P(tools, selection_follower_test,
                                            pos_case<magnet_editor>("magnet_models", false),
                                            translation_case()),
                          [](const ::testing::TestParamInfo<follow_case>& info) { return info.param.name; });
+
+class translation_follow_test : public editor_test {};
+
+TEST_F(translation_follow_test, a_drag_of_many_models_moves_the_handle_once_a_step)
+{
+    for (int i = 0; i < mesh_count; ++i) {
+        polygon_mesh* mesh = add_grid_mesh();
+        matrix m;
+        m.translate(vector(static_cast<float>(i), 0.0f, 0.0f));
+        mesh->set_globalization_matrix(m);
+        mesh->set_select(true);
+    }
+    auto* editor = install<translation_editor>();
+    int heard = 0;
+    boost::signals2::scoped_connection counting =
+        editor->property_changed.connect([&heard](const property_event_args& e) {
+            if (e.matches("pos")) ++heard;
+        });
+    const vector before = selection_center();
+    auto view = axis_view();
+    constexpr int steps = 4;
+    drag(*editor, *view, screen_point(100, 50), screen_point(120, 50), 0, model::root()->first_child(), 0, steps);
+    EXPECT_LE(heard, steps);
+    EXPECT_TRUE(near_vector(editor->pos(), before + vector(20.0f, 0.0f, 0.0f), 1e-3f));
+    EXPECT_EQ(editor->pos(), selection_center());
+}
 
 } // namespace
 } // namespace pelarn::test
