@@ -1,11 +1,13 @@
-// The point a tool keeps on the selection: the rotation and scale centres, the magnet
-// handles and their UV kin. A selection event only marks the point stale; it is worked
-// out again once, when it is next read or when the program is next idle, whichever
-// comes first. Selecting N items one by one (a Shift+click range, a script walking the
-// tree) is then one walk of the selection instead of N walks, and the option panel and
-// the views hear of the new point once. A reader between two events still gets the
-// point of the selection as it stands, so a drag, a button or a script never works
-// with an old one.
+// The point a tool keeps on the selection: the rotation and scale centres, the
+// translation and magnet handles, the joint tools' target, and their UV kin. A
+// selection event only marks the point stale; it is worked out again once, when it is
+// next read or when the program is next idle, whichever comes first. Selecting N items
+// one by one (a Shift+click range, a script walking the tree) is then one walk of the
+// selection instead of N walks, and the option panel and the views hear of the new
+// point once. A reader between two events still gets the point of the selection as it
+// stands, so a drag, a button or a script never works with an old one; a script that
+// selects and then moves the selection before anything reads the point gets the moved
+// selection's point.
 //
 // A point set by hand replaces a stale one (`drop`), as it replaced the last worked
 // out one. The idle call holds the follower only weakly: a tool destroyed before it
