@@ -5,7 +5,9 @@
 # undone; then every object is selected, all are deleted, and the delete undone and
 # redone. Run as an extension script by many_objects.sh, which starts the program
 # under a display of its own once for each count; the times go to
-# $PELARN_OBJECTS_OUT.
+# $PELARN_OBJECTS_OUT. With $PELARN_OBJECTS_TOOL set to a command name (e.g.
+# "start_rotation_editor"), that command runs right after the open, so the steps run
+# with that tool current.
 #
 # The steps go through what the panel's clicks and menus call: the `select` and
 # `name` properties the row click and the rename dialog set, the "model_delete"
@@ -28,6 +30,7 @@ import pelarn_gui_api as G
 count = int(os.environ['PELARN_OBJECTS_COUNT'])
 out_path = os.environ['PELARN_OBJECTS_OUT']
 document_path = os.environ['PELARN_OBJECTS_DOCUMENT']
+tool_command = os.environ.get('PELARN_OBJECTS_TOOL', '')
 
 document = P.get_document()
 commands = P.get_command_manager()
@@ -66,6 +69,7 @@ def selected_name():
 
 steps = [
     ('open', lambda: document.load(document_path)),
+] + ([('start the tool', lambda: commands.exec(tool_command))] if tool_command else []) + [
     ('select one', select_one),
     ('rename one', rename_one),
     ('delete one', lambda: commands.exec('model_delete')),
@@ -79,6 +83,7 @@ steps = [
 # What each step leaves: the root's children and the first selected object's name.
 expected = {
     'open': (count, None),
+    'start the tool': (count, None),
     'select one': (count, 'o0'),
     'rename one': (count, 'renamed'),
     'delete one': (count - 1, None),

@@ -9,6 +9,8 @@
 # default). A single step (one object selected, renamed, deleted, the delete undone)
 # should cost about the same at any count; a step on every object about ten times
 # as much for ten times the objects. The program runs as many_materials.sh runs it.
+# PELARN_OBJECTS_TOOL=<command> (e.g. start_rotation_editor) runs the steps with that
+# tool current.
 set -e
 exe=$(readlink -f "$1")
 counts=${2:-"10000 100000"}
@@ -19,6 +21,7 @@ for n in $counts; do
     write_triangles_document "$n" "$here/objects.pelarn"
     rm -f "$here/times.txt"
     HOME="$here/home" LANG=C.UTF-8 PELARN_OBJECTS_COUNT="$n" PELARN_OBJECTS_OUT="$here/times.txt" \
+        PELARN_OBJECTS_TOOL="${PELARN_OBJECTS_TOOL:-}" \
         PELARN_OBJECTS_DOCUMENT="$here/objects.pelarn" \
         xvfb-run -a -s "-screen 0 1600x1200x24" "$here/bin/pelarn" > "$here/log.txt" 2>&1 || true
     if [ -f "$here/times.txt" ]; then cat "$here/times.txt"; else cat "$here/log.txt"; exit 1; fi

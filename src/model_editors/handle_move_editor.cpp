@@ -22,6 +22,8 @@ void handle_move_editor::take_shared_handle_matrix()
 
 void handle_move_editor::deactivate()
 {
+    // The point as the selection left it while the editor was current.
+    follower_.settle();
     store_shared_handle_matrix(handle_);
 }
 
@@ -60,10 +62,10 @@ vector handle_move_editor::dragged_point(const model_view& view, const vector& s
 
 centered_move_editor::centered_move_editor(int handle_kind) : handle_move_editor(handle_kind)
 {
-    // A typed centre moves the handle at once. A plain function: GCC takes the copy
-    // of an empty lambda inside boost::function for a read of uninitialized bytes.
-    own_connection_ = property_changed.connect(+[](const property_event_args& e) {
-        if (e.matches("center")) refresh_views_later();
+    // A typed centre moves the handle at once; a centre worked out for a drawing pass
+    // is drawn by that pass.
+    own_connection_ = property_changed.connect([this](const property_event_args& e) {
+        if (e.matches("center") && !follower_.settling_for_drawing()) refresh_views_later();
     });
 }
 
@@ -76,19 +78,20 @@ void centered_move_editor::activate()
 void centered_move_editor::draw(model_view_drawing& d)
 {
     // Drawn whether anything is selected or not: the centre is the editor's own.
+    follower_.settle_for_drawing();
     draw_handle_at(d, center_);
 }
 
 bool centered_move_editor::hit_test_handle(int x, int y, int range, model_view& view, object*& handle, int& part,
                                            int& layer, float& depth)
 {
-    return hit_test_handle_at(center_, x, y, range, view, handle, part, layer, depth);
+    return hit_test_handle_at(center(), x, y, range, view, handle, part, layer, depth);
 }
 
 bool centered_move_editor::begin_center_drag(const model_view& view)
 {
     if (press_code(view) != ctrl_only_code) return false;
-    center_at_drag_start_ = center_;
+    center_at_drag_start_ = center();
     return true;
 }
 
@@ -102,7 +105,12 @@ bool centered_move_editor::drag_center(const model_view& view)
 void centered_move_editor::on_current_model_property_changed(const property_event_args& e)
 {
     // Moving or turning the selection does not move the centre; choosing another does.
-    if (e.matches("select") || e.matches("element_selection")) set_center(selection_center());
+    if (e.matches("select") || e.matches("element_selection")) follower_.invalidate();
+}
+
+void centered_move_editor::take_selection_point()
+{
+    set_center(selection_center());
 }
 
 } // namespace pelarn

@@ -7,12 +7,16 @@
 //
 // The rotation and scale editors keep their reference point as the property
 // "center", which follows the selection (not the moved selection) while the editor is
-// current; `centered_move_editor` adds that.
+// current; `centered_move_editor` adds that. A point that follows the selection is
+// worked out once after a step, however many selection events it fired
+// (selection_follower.h): the editors mark it on the events they follow, read it
+// settled and drop the mark when they set it by hand.
 #pragma once
 #include <boost/signals2/connection.hpp>
 
 #include "core/vector.h"
 #include "model_editors/move_editor.h"
+#include "model_editors/selection_follower.h"
 #include "model_editors/xyz_handle.h"
 
 namespace pelarn {
@@ -39,8 +43,11 @@ protected:
     vector dragged_point(const model_view& view, const vector& start) const;
     // Called for every model property event while this editor is current.
     virtual void on_current_model_property_changed(const property_event_args& e) { (void)e; }
+    // Sets the editor's point from the selection; run by the follower when settled.
+    virtual void take_selection_point() {}
 
     xyz_handle handle_;
+    mutable selection_follower follower_{[this] { take_selection_point(); }};
 
 private:
     boost::signals2::scoped_connection model_connection_;
@@ -54,8 +61,16 @@ public:
     bool hit_test_handle(int x, int y, int range, model_view& view, object*& handle, int& part, int& layer,
                          float& depth) override;
 
-    vector center() const { return center_; }
-    void set_center(const vector& v) { set_property(center_, v, "center"); }
+    vector center() const
+    {
+        follower_.settle();
+        return center_;
+    }
+    void set_center(const vector& v)
+    {
+        follower_.drop();
+        set_property(center_, v, "center");
+    }
 
 protected:
     explicit centered_move_editor(int handle_kind);
@@ -66,6 +81,7 @@ protected:
     bool drag_center(const model_view& view);
 
     void on_current_model_property_changed(const property_event_args& e) override;
+    void take_selection_point() override;
 
 private:
     vector center_;

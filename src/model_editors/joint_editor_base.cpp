@@ -16,8 +16,9 @@ joint_editor_base::joint_editor_base(int handle_kind) : handle_(handle_kind)
     model_connection_ = model::model_property_changed.connect([this](const property_event_args& e) {
         if (model_editor_manager::instance().current() != this) return;
         if (e.matches("select") || e.matches("element_selection")) {
-            find_target();
-            refresh_views_later();
+            // The views draw the handle after the step; drawing looks the target up.
+            if (!follower_.stale()) refresh_views_later();
+            follower_.invalidate();
         }
     });
 }
@@ -37,8 +38,14 @@ void joint_editor_base::activate()
     find_target();
 }
 
+void joint_editor_base::deactivate()
+{
+    follower_.settle();
+}
+
 void joint_editor_base::find_target()
 {
+    follower_.drop();
     target_skeleton_ = nullptr;
     target_joint_id_ = -1;
     for (model* m : model::all()) {
@@ -56,6 +63,7 @@ void joint_editor_base::find_target()
 
 joint* joint_editor_base::target_joint() const
 {
+    follower_.settle();
     return target_skeleton_ ? target_skeleton_->find_joint(target_joint_id_) : nullptr;
 }
 
@@ -96,7 +104,7 @@ void joint_editor_base::end_transform()
     open_skeleton_ = nullptr;
     // Only the target joint's transform changes here: when it is back where it began,
     // the skeleton records nothing.
-    const joint* j = s == target_skeleton_ ? target_joint() : nullptr;
+    const joint* j = s == target_skeleton() ? target_joint() : nullptr;
     const bool changed = !j || j->transform() != saved_transform_;
     closing_steps closing;
     closing.run([s, changed] { s->end_joint_edit(changed); });
@@ -134,6 +142,7 @@ float joint_editor_base::drag_pixels(const model_view& view)
 
 void joint_editor_base::draw(model_view_drawing& d)
 {
+    follower_.settle();
     if (!model_view::handle_shown() || !target_skeleton_) return;
     d.enable_depth_test(true);
     d.enable_lighting(true);
@@ -143,6 +152,7 @@ void joint_editor_base::draw(model_view_drawing& d)
 bool joint_editor_base::hit_test_handle(int x, int y, int range, model_view& view, object*& handle, int& part,
                                         int& layer, float& depth)
 {
+    follower_.settle();
     return hit_test_shown_handle(handle_, x, y, range, view, handle, part, layer, depth);
 }
 

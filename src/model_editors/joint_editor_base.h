@@ -10,12 +10,17 @@
 // exchange a skeleton's joints, so a joint pointer would not survive them. The end
 // of a transform closes exactly the skeleton edit and group its begin opened, on
 // every path, also when a step fails.
+//
+// The target follows the selection while the editor is current, looked for once after
+// a step however many selection events it fired (selection_follower.h): every reader
+// of the target or the handle settles it first.
 #pragma once
 #include <boost/signals2/connection.hpp>
 
 #include "core/matrix.h"
 #include "core/trs_transform.h"
 #include "model_editors/model_editor.h"
+#include "model_editors/selection_follower.h"
 #include "model_editors/xyz_handle.h"
 
 namespace pelarn {
@@ -28,6 +33,8 @@ public:
     ~joint_editor_base() override;
 
     void activate() override;
+    // The target as the selection left it while the editor was current.
+    void deactivate() override;
     void on_drag_begin(model_view& view) override;
     void on_drag_end(model_view& view) override;
     void draw(model_view_drawing& d) override;
@@ -41,9 +48,17 @@ public:
     bool transforming() const { return open_skeleton_ != nullptr; }
 
     void find_target();
-    pelarn::skeleton* target_skeleton() const { return target_skeleton_; }
+    pelarn::skeleton* target_skeleton() const
+    {
+        follower_.settle();
+        return target_skeleton_;
+    }
     joint* target_joint() const;
-    xyz_handle& handle() { return handle_; }
+    xyz_handle& handle()
+    {
+        follower_.settle();
+        return handle_;
+    }
 
 protected:
     explicit joint_editor_base(int handle_kind);
@@ -65,6 +80,7 @@ private:
     matrix saved_total_matrix_;
     // The skeleton whose joint edit the running transform opened.
     pelarn::skeleton* open_skeleton_ = nullptr;
+    mutable selection_follower follower_{[this] { find_target(); }};
     boost::signals2::scoped_connection model_connection_;
 };
 

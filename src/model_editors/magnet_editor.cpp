@@ -19,10 +19,9 @@ PELARN_REGISTER_TYPE(magnet_editor)
 
 magnet_editor::magnet_editor() : handle_move_editor(xyz_handle::cone_tips)
 {
-    // A plain function: GCC takes the copy of an empty lambda inside boost::function
-    // for a read of uninitialized bytes.
-    own_connection_ = property_changed.connect(+[](const property_event_args& e) {
-        if (e.matches("pos")) refresh_views_later();
+    // A position worked out for a drawing pass is drawn by that pass.
+    own_connection_ = property_changed.connect([this](const property_event_args& e) {
+        if (e.matches("pos") && !follower_.settling_for_drawing()) refresh_views_later();
     });
 }
 
@@ -52,7 +51,7 @@ void magnet_editor::activate()
 void magnet_editor::begin_transform()
 {
     move_editor::begin_transform();
-    drag_center_ = pos_;
+    drag_center_ = pos();
 }
 
 void magnet_editor::on_drag_begin(model_view& view)
@@ -73,7 +72,7 @@ void magnet_editor::on_drag_begin(model_view& view)
                 reference_points_[saved.first] = saved.first->selection_center(false, nullptr);
         }
     }
-    drag_center_ = pos_;
+    drag_center_ = pos();
 }
 
 void magnet_editor::on_drag(model_view& view)
@@ -90,7 +89,8 @@ void magnet_editor::on_drag(model_view& view)
     } else if (code == ctrl_alt_code) {
         handle_.rotate_by_drag(view);
     } else {
-        set_move(dragged_point(view, pos_) - pos_);
+        const vector p = pos();
+        set_move(dragged_point(view, p) - p);
         apply_move();
     }
 }
@@ -135,6 +135,7 @@ void magnet_editor::apply_move()
 
 void magnet_editor::draw(model_view_drawing& d)
 {
+    follower_.settle_for_drawing();
     draw_handle_at(d, pos_);
     model_view* view = d.view();
     if (!range_drag_ || !view) return;
@@ -162,14 +163,19 @@ void magnet_editor::draw(model_view_drawing& d)
 bool magnet_editor::hit_test_handle(int x, int y, int range, model_view& view, object*& handle, int& part,
                                     int& layer, float& depth)
 {
-    return hit_test_handle_at(pos_, x, y, range, view, handle, part, layer, depth);
+    return hit_test_handle_at(pos(), x, y, range, view, handle, part, layer, depth);
 }
 
 void magnet_editor::on_current_model_property_changed(const property_event_args& e)
 {
     // The handle follows the selection, except during a move drag.
     if (moving_) return;
-    if (e.matches("element_selection") || e.matches("select")) set_pos(selection_center());
+    if (e.matches("element_selection") || e.matches("select")) follower_.invalidate();
+}
+
+void magnet_editor::take_selection_point()
+{
+    set_pos(selection_center());
 }
 
 } // namespace pelarn

@@ -43,8 +43,16 @@ public:
 
     vector move() const { return move_; }
     void set_move(const vector& v) { set_property(move_, v, "move"); }
-    vector pos() const { return pos_; }
-    void set_pos(const vector& v) { set_property(pos_, v, "pos"); }
+    vector pos() const
+    {
+        follower_.settle();
+        return pos_;
+    }
+    void set_pos(const vector& v)
+    {
+        follower_.drop();
+        set_property(pos_, v, "pos");
+    }
     float range() const { return range_; }
     void set_range(const float& r) { set_property(range_, r, "range"); }
     pelarn::magnet_type magnet_type() const { return magnet_type_; }
@@ -61,9 +69,9 @@ public:
 
 protected:
     void on_current_model_property_changed(const property_event_args& e) override;
+    void take_selection_point() override;
 
 private:
-
     vector move_;
     vector pos_;
     pelarn::magnet_type magnet_type_ = pelarn::magnet_type::normal;

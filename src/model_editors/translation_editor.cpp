@@ -47,7 +47,8 @@ void translation_editor::on_drag(model_view& view)
         handle_.rotate_by_drag(view);
         return;
     }
-    set_move(dragged_point(view, pos_) - pos_);
+    const vector p = pos();
+    set_move(dragged_point(view, p) - p);
     translate();
 }
 
@@ -67,7 +68,7 @@ void translation_editor::translate()
 
 void translation_editor::translate_to_pos()
 {
-    set_move(pos_ - selection_center());
+    set_move(pos() - selection_center());
     translate();
 }
 
@@ -91,7 +92,12 @@ bool translation_editor::hit_test_handle(int x, int y, int range, model_view& vi
 void translation_editor::on_current_model_property_changed(const property_event_args& e)
 {
     if (e.matches("transform_matrix") || e.matches("element_position") || e.matches("element_selection"))
-        set_pos(selection_center());
+        follower_.invalidate();
+}
+
+void translation_editor::take_selection_point()
+{
+    set_pos(selection_center());
 }
 
 } // namespace pelarn

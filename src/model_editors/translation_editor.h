@@ -31,8 +31,16 @@ public:
 
     vector move() const { return move_; }
     void set_move(const vector& v) { set_property(move_, v, "move"); }
-    vector pos() const { return pos_; }
-    void set_pos(const vector& v) { set_property(pos_, v, "pos"); }
+    vector pos() const
+    {
+        follower_.settle();
+        return pos_;
+    }
+    void set_pos(const vector& v)
+    {
+        follower_.drop();
+        set_property(pos_, v, "pos");
+    }
 
     // Moves the targets of the running transform by "move"; "pos" then takes the new
     // selection centre.
@@ -42,6 +50,7 @@ public:
 
 protected:
     void on_current_model_property_changed(const property_event_args& e) override;
+    void take_selection_point() override;
 
 private:
     vector move_;

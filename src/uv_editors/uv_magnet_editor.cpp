@@ -23,9 +23,7 @@ PELARN_REGISTER_TYPE(uv_magnet_editor)
 
 uv_magnet_editor::uv_magnet_editor()
 {
-    follow_handle_and_selection("pos", [this] {
-        if (!dragging_) set_pos(selected_uv_center());
-    });
+    follow_handle_and_selection("pos", [this] { set_pos(selected_uv_center()); });
 }
 
 wxString uv_magnet_editor::title() const { return _("Magnet UV"); }
@@ -41,7 +39,7 @@ void uv_magnet_editor::activate() { set_pos(selected_uv_center()); }
 void uv_magnet_editor::on_drag_begin(uv_view& view)
 {
     const int code = view.tracker().modifiers;
-    drag_start_pos_ = pos_;
+    drag_start_pos_ = pos();
     if (code == magnet_resize_code) {
         set_range(0.0f);
         resizing_ = true;
@@ -78,6 +76,7 @@ void uv_magnet_editor::on_drag_end(uv_view&)
 
 void uv_magnet_editor::draw(uv_view_drawing& drawing)
 {
+    follower_.settle_for_drawing();
     draw_handle_at(drawing, handle_, pos_);
     if (!resizing_) return;
     drawing.set_layer(circle_layer);
@@ -93,7 +92,7 @@ void uv_magnet_editor::draw(uv_view_drawing& drawing)
 bool uv_magnet_editor::hit_test_handle(const screen_point& point, int range, uv_view& view,
                                        uv_view_click_info& entry)
 {
-    return hit_test_handle_at(point, range, view, entry, handle_, pos_);
+    return hit_test_handle_at(point, range, view, entry, handle_, pos());
 }
 
 void uv_magnet_editor::magnet_move()

@@ -33,8 +33,16 @@ public:
     uv move() const { return move_; }
     void set_move(const uv& value) { set_property(move_, value, "move"); }
     // The magnet centre, where the handle stands.
-    uv pos() const { return pos_; }
-    void set_pos(const uv& value) { set_property(pos_, value, "pos"); }
+    uv pos() const
+    {
+        follower_.settle();
+        return pos_;
+    }
+    void set_pos(const uv& value)
+    {
+        follower_.drop();
+        set_property(pos_, value, "pos");
+    }
     // The radius of influence in uv units.
     float range() const { return range_; }
     void set_range(const float& value) { set_property(range_, value, "range"); }
@@ -49,6 +57,10 @@ public:
     bool resizing() const { return resizing_; }
     uv drag_start_pos() const { return drag_start_pos_; }
     uv_handle& handle() { return handle_; }
+
+protected:
+    // Not during a move drag: the handle goes with the moved uvs.
+    bool follows_selection() const override { return !dragging_; }
 
 private:
     uv move_;

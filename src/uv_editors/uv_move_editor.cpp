@@ -1,6 +1,7 @@
 #include "uv_editors/uv_move_editor.h"
 
 #include <exception>
+#include <utility>
 
 #include "core/history.h"
 #include "models/model.h"
@@ -14,6 +15,8 @@
 namespace pelarn {
 
 uv_move_editor::~uv_move_editor() = default;
+
+void uv_move_editor::deactivate() { follower_.settle(); }
 
 void uv_move_editor::on_drag_begin(uv_view&) { begin_transform(); }
 
@@ -91,15 +94,17 @@ bool uv_move_editor::hit_test_handle_at(const screen_point& point, int range, uv
     return handle.hit_test(point, range, view, entry);
 }
 
-void uv_move_editor::follow_handle_and_selection(const char* property, boost::function<void()> on_selection)
+void uv_move_editor::follow_handle_and_selection(const char* property, boost::function<void()> take_point)
 {
+    take_point_ = std::move(take_point);
     const std::string name = property;
-    own_connection_ = property_changed.connect([name](const property_event_args& e) {
-        if (e.matches(name)) uv_view::refresh_all_views(false);
+    // A point worked out for a drawing pass is drawn by that pass.
+    own_connection_ = property_changed.connect([this, name](const property_event_args& e) {
+        if (e.matches(name) && !follower_.settling_for_drawing()) uv_view::refresh_all_views(false);
     });
-    models_connection_ = model::model_property_changed.connect([this, on_selection](const property_event_args& e) {
-        if (uv_editor_manager::instance().current() != this) return;
-        if (e.matches("select") || e.matches("uv_selection")) on_selection();
+    models_connection_ = model::model_property_changed.connect([this](const property_event_args& e) {
+        if (uv_editor_manager::instance().current() != this || !follows_selection()) return;
+        if (e.matches("select") || e.matches("uv_selection")) follower_.invalidate();
     });
 }
 

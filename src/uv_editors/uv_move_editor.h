@@ -16,6 +16,7 @@
 #include <boost/signals2/connection.hpp>
 
 #include "core/uv.h"
+#include "model_editors/selection_follower.h"
 #include "uv_editors/uv_editor.h"
 
 namespace pelarn {
@@ -28,6 +29,8 @@ class uv_move_editor : public uv_editor {
 public:
     ~uv_move_editor() override;
 
+    // The followed point as the selection left it while the tool was current.
+    void deactivate() override;
     void on_drag_begin(uv_view& view) override;
     void on_drag_end(uv_view& view) override;
 
@@ -49,13 +52,22 @@ protected:
     static bool hit_test_handle_at(const screen_point& point, int range, uv_view& view, uv_view_click_info& entry,
                                    uv_handle& handle, const uv& at);
     // For the tool's life: every UV view repaints when `property` changes (the point
-    // the handle is drawn at); `on_selection` runs on a model's "select" or
-    // "uv_selection" event while this tool is current.
-    void follow_handle_and_selection(const char* property, boost::function<void()> on_selection);
+    // the handle is drawn at); a model's "select" or "uv_selection" event while this
+    // tool is current and `follows_selection` marks the point stale, and
+    // `take_point` sets it from the selection once after the step, when it is read
+    // or the program is idle (selection_follower.h). The tool's getter of the point
+    // settles `follower_`, its setter drops the mark.
+    void follow_handle_and_selection(const char* property, boost::function<void()> take_point);
+    virtual bool follows_selection() const { return true; }
     // The drag vector of the running press, snapped when the manager snaps.
     static uv snapped_drag_vector(const uv_view& view);
 
+    mutable selection_follower follower_{[this] {
+        if (take_point_) take_point_();
+    }};
+
 private:
+    boost::function<void()> take_point_;
     bool transforming_ = false;
     bool grouping_ = false;
     std::vector<model*> targets_;

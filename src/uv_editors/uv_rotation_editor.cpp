@@ -31,7 +31,7 @@ void uv_rotation_editor::activate() { set_center(selected_uv_center()); }
 void uv_rotation_editor::on_drag_begin(uv_view& view)
 {
     if (view.tracker().modifiers == mouse_drag_tracker::ctrl_key) {
-        start_center_ = center_;
+        start_center_ = center();
         return;
     }
     set_angle(0.0f);
@@ -58,15 +58,19 @@ void uv_rotation_editor::on_drag_end(uv_view&)
     end_transform();
 }
 
-void uv_rotation_editor::draw(uv_view_drawing& drawing) { draw_handle_at(drawing, handle_, center_); }
+void uv_rotation_editor::draw(uv_view_drawing& drawing)
+{
+    follower_.settle_for_drawing();
+    draw_handle_at(drawing, handle_, center_);
+}
 
 bool uv_rotation_editor::hit_test_handle(const screen_point& point, int range, uv_view& view,
                                          uv_view_click_info& entry)
 {
-    return hit_test_handle_at(point, range, view, entry, handle_, center_);
+    return hit_test_handle_at(point, range, view, entry, handle_, center());
 }
 
-void uv_rotation_editor::rotate_uvs() { move_targets(uv_rotator(center_, angle_), true); }
+void uv_rotation_editor::rotate_uvs() { move_targets(uv_rotator(center(), angle_), true); }
 
 int uv_rotation_editor::step_angle(int degrees)
 {

@@ -26,8 +26,16 @@ public:
     void draw(uv_view_drawing& drawing) override;
     bool hit_test_handle(const screen_point& point, int range, uv_view& view, uv_view_click_info& entry) override;
 
-    uv center() const { return center_; }
-    void set_center(const uv& value) { set_property(center_, value, "center"); }
+    uv center() const
+    {
+        follower_.settle();
+        return center_;
+    }
+    void set_center(const uv& value)
+    {
+        follower_.drop();
+        set_property(center_, value, "center");
+    }
     // Degrees, counter-clockwise in (u, v) for positive values.
     float angle() const { return angle_; }
     void set_angle(const float& value) { set_property(angle_, value, "angle"); }

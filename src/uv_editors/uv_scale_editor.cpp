@@ -26,7 +26,7 @@ void uv_scale_editor::activate() { set_center(selected_uv_center()); }
 void uv_scale_editor::on_drag_begin(uv_view& view)
 {
     if (view.tracker().modifiers == mouse_drag_tracker::ctrl_key) {
-        start_center_ = center_;
+        start_center_ = center();
         return;
     }
     set_ratio(1.0f);
@@ -53,19 +53,23 @@ void uv_scale_editor::on_drag(uv_view& view)
 
 void uv_scale_editor::on_drag_end(uv_view&) { end_transform(); }
 
-void uv_scale_editor::draw(uv_view_drawing& drawing) { draw_handle_at(drawing, handle_, center_); }
+void uv_scale_editor::draw(uv_view_drawing& drawing)
+{
+    follower_.settle_for_drawing();
+    draw_handle_at(drawing, handle_, center_);
+}
 
 bool uv_scale_editor::hit_test_handle(const screen_point& point, int range, uv_view& view, uv_view_click_info& entry)
 {
-    return hit_test_handle_at(point, range, view, entry, handle_, center_);
+    return hit_test_handle_at(point, range, view, entry, handle_, center());
 }
 
 void uv_scale_editor::scale_uvs()
 {
     if (equally_scaling_)
-        move_targets(uv_equally_scaler(center_, ratio_), true);
+        move_targets(uv_equally_scaler(center(), ratio_), true);
     else
-        move_targets(uv_scaler(center_, dir_, ratio_), true);
+        move_targets(uv_scaler(center(), dir_, ratio_), true);
 }
 
 } // namespace pelarn

@@ -4,6 +4,7 @@
 // the choice of the target; ratios with a zero component refused; and a joint
 // whose total matrix has no inverse turned about the plain view axis.
 #include <cmath>
+#include <vector>
 
 #include "core/document.h"
 #include "core/history.h"
@@ -207,6 +208,28 @@ TEST_F(joint_editors_test, the_target_is_the_first_selected_joint_of_the_first_s
     drag_by(*editor, 90, 0, bones, -1);
     EXPECT_EQ(history::instance().count(), 0);
     EXPECT_FALSE(history::instance().is_grouping());
+}
+
+TEST_F(joint_editors_test, the_target_follows_a_selection_made_one_by_one_when_next_read)
+{
+    auto* editor = install<joint_rotation_editor>();
+    ASSERT_EQ(editor->target_joint(), root());
+    // Skeletons ahead of the first in the tree, each with its tip joint selected.
+    std::vector<skeleton*> ahead;
+    for (int i = 0; i < 20; ++i) {
+        skeleton* s = add_joint_chain({vector(20.0f * (i + 1), 0, 0), vector(20.0f * (i + 1), 10, 0)});
+        model::root()->remove_child(s);
+        model::root()->insert_child(0, s);
+        s->select_element(s->joints()[1]->id(), true);
+        ahead.push_back(s);
+    }
+    bones->set_select(false);
+    for (skeleton* s : ahead) s->set_select(true);
+    // The last one added stands first in the tree.
+    skeleton* first = ahead.back();
+    EXPECT_EQ(editor->target_skeleton(), first);
+    EXPECT_EQ(editor->target_joint(), first->joints()[1]);
+    EXPECT_TRUE(near_vector(editor->handle().position(), vector(400, 10, 0)));
 }
 
 TEST_F(joint_editors_test, the_panel_operations_apply_the_present_values_as_one_step_each)

@@ -3,7 +3,9 @@
 // follow its changes, each apply button is one undo step, and every bracket closes
 // when the operation fails.
 #include <stdexcept>
+#include <vector>
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -31,6 +33,7 @@
 #include "model_editors/ui/translation_editor_panel.h"
 #include "models/element_movable.h"
 #include "models/model.h"
+#include "models/model_selection_operations.h"
 #include "models/root_model.h"
 #include "support/gui_test_helpers.h"
 
@@ -222,6 +225,26 @@ TEST_F(option_panels_test, the_rotation_panel_rotates_once_per_click_and_records
     auto* with_handle = children_of<wxCheckBox>(panel).at(0);
     rotation->set_rotate_with_handle(true);
     EXPECT_TRUE(with_handle->GetValue());
+}
+
+TEST_F(option_panels_test, the_rotation_panel_shows_the_centre_of_a_selection_made_one_by_one_once_idle)
+{
+    model_editor_manager::instance().set_current(rotation);
+    auto* panel = dynamic_cast<rotation_editor_panel*>(pane->current());
+    ASSERT_NE(panel, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        matrix m;
+        m.translate(vector(100.0f * static_cast<float>(i + 1), 7.0f * static_cast<float>(i), 0.0f));
+        polygon_mesh* mesh = add_grid_mesh();
+        mesh->set_globalization_matrix(m);
+        mesh->set_select(true);
+    }
+    wxTheApp->ProcessPendingEvents();
+    const std::vector<number_box*> fields = vector_fields(panel, 0);
+    const vector expected = selection_center();
+    EXPECT_EQ(fields.at(0)->value(), expected.x);
+    EXPECT_EQ(fields.at(1)->value(), expected.y);
+    EXPECT_EQ(fields.at(2)->value(), expected.z);
 }
 
 TEST_F(option_panels_test, the_scale_panel_scales_once_per_click)
