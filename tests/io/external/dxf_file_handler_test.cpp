@@ -153,6 +153,9 @@ INSTANTIATE_TEST_SUITE_P(cases, dxf_pair_test,
                                            dxf_pair_case{"8\n\nlayer\n", true, 8, "layer"},
                                            dxf_pair_case{"0 \nSECTION\n", false, 0, ""},
                                            dxf_pair_case{"x\nSECTION\n", false, 0, ""},
+                                           dxf_pair_case{"+10\n1.5\n", true, 10, "1.5"},
+                                           dxf_pair_case{"+-10\n1.5\n", false, 0, ""},
+                                           dxf_pair_case{"-+10\n1.5\n", false, 0, ""},
                                            dxf_pair_case{"0\n", false, 0, ""},
                                            dxf_pair_case{"", false, 0, ""}));
 
