@@ -143,8 +143,8 @@ void export_menu(pb::module_& m)
              },
              pb::arg("handler"), "Connect an event handler called after the menu item clicked.");
 
-    m.def("get_menu", [](const std::string& name) -> pb::object {
-              if (py_menu* menu = py_menu::named(name)) return pb::cast(menu_proxy(menu));
+    m.def("get_menu", [](const script_name& name) -> pb::object {
+              if (py_menu* menu = py_menu::named(name.bytes)) return pb::cast(menu_proxy(menu));
               return pb::none();
           },
           pb::arg("name"), "Returns menu object of the given name.");

@@ -132,10 +132,10 @@ int wildcard_filter_count(const std::string& wildcard)
     return bars % 2 == 1 ? (bars + 1) / 2 : -1;
 }
 
-void set_wildcard(const file_dialog_object& self, const std::string& wildcard)
+void set_wildcard(const file_dialog_object& self, const script_text& wildcard)
 {
     py_file_dialog& dialog = file_dialog_of(self);
-    if (wildcard_filter_count(wildcard) < 0)
+    if (wildcard_filter_count(wildcard.bytes) < 0)
         PELARN_THROW(std::invalid_argument, "a wildcard is one pattern or pairs of description|pattern");
     dialog.SetWildcard(to_toolkit_text(wildcard));
 }
@@ -235,7 +235,7 @@ void export_file_dialog(pb::module_& m)
                       "Selected directory.");
     add_text_property(c, "title", &wxFileDialog::GetMessage, &wxFileDialog::SetMessage, "Dialog title.");
     c.def_property(
-        "wildcard", [](const file_dialog_object& self) { return to_std_string(file_dialog_of(self).GetWildcard()); },
+        "wildcard", [](const file_dialog_object& self) { return from_toolkit_text(file_dialog_of(self).GetWildcard()); },
         &set_wildcard,
         "Wildcard for filename selection filter such as 'BMP files (*.bmp)|*.bmp|JPEG files "
         "(*.jpeg;*.jpg)|*.jpeg;*.jpg");

@@ -198,7 +198,7 @@ void export_box_sizers(pb::module_& m)
                                "Orientation of the sizer.");
 
     pb::class_<static_box_sizer_proxy, box_sizer_proxy>(m, "static_box_sizer")
-        .def_static("new", [](wxOrientation orient, const window_proxy& parent, const std::string& label) {
+        .def_static("new", [](wxOrientation orient, const window_proxy& parent, const script_text& label) {
                         const int o = checked_box_orientation(orient);
                         wxWindow* w = parent.real_window();
                         return static_box_sizer_proxy(new py_static_box_sizer(o, w, to_toolkit_text(label)));

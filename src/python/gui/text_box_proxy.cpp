@@ -283,14 +283,14 @@ void export_text_box(pb::module_& m)
         .def_static("new", &new_text_box, pb::arg("parent"), pb::arg("multiline") = false,
                     "Create a text box. If 'multiline' is True a multiline text box is created.")
         .def_property(
-            "text", [](const text_box_proxy& self) { return to_std_string(self.real_window_as<py_text_box>()->GetValue()); },
-            [](const text_box_proxy& self, const std::string& text) {
+            "text", [](const text_box_proxy& self) { return from_toolkit_text(self.real_window_as<py_text_box>()->GetValue()); },
+            [](const text_box_proxy& self, const script_text& text) {
                 set_text_box_text(*self.real_window_as<py_text_box>(), to_toolkit_text(text), true);
             },
             "Inputted text.")
         .def(
             "change_text",
-            [](const text_box_proxy& self, const std::string& value) {
+            [](const text_box_proxy& self, const script_text& value) {
                 set_text_box_text(*self.real_window_as<py_text_box>(), to_toolkit_text(value), false);
             },
             pb::arg("value"), "Change the inputted text without raising text changed event.")

@@ -84,14 +84,14 @@ py_tree_ctrl& tree_ctrl_proxy::tree_of(const wxTreeItemId& item) const
     return t;
 }
 
-wxTreeItemId tree_ctrl_proxy::add_root(const std::string& text) const
+wxTreeItemId tree_ctrl_proxy::add_root(const script_text& text) const
 {
     py_tree_ctrl& t = tree();
     return t.added(t.AppendItem(t.hidden_root(), to_toolkit_text(text)));
 }
 
 wxTreeItemId tree_ctrl_proxy::insert_item(const wxTreeItemId& parent, const wxTreeItemId& previous,
-                                          const std::string& text) const
+                                          const script_text& text) const
 {
     py_tree_ctrl& t = tree_of(parent);
     tree_of(previous);
@@ -221,7 +221,7 @@ void export_tree_building(pb::class_<tree_ctrl_proxy, window_proxy>& c)
     c.def_static("new", &make_tree, pb::arg("parent"), pb::arg("multiple") = false,
                  "Create a tree ctrl. If multiple is True multiple items can be selected.")
         .def("add_root", &tree_ctrl_proxy::add_root, pb::arg("text"), "Creates a root item and returns ID of it.")
-        .def("add_item", [](const p& t, const id& parent, const std::string& text) {
+        .def("add_item", [](const p& t, const id& parent, const script_text& text) {
                  py_tree_ctrl& tree = t.tree_of(parent);
                  return tree.added(tree.AppendItem(parent, to_toolkit_text(text)));
              },
@@ -266,9 +266,9 @@ void export_tree_walking(pb::class_<tree_ctrl_proxy, window_proxy>& c)
 
 void export_tree_state(pb::class_<tree_ctrl_proxy, window_proxy>& c)
 {
-    c.def("item_text", on_item([](py_tree_ctrl& t, const id& item) { return to_std_string(t.GetItemText(item)); }),
+    c.def("item_text", on_item([](py_tree_ctrl& t, const id& item) { return from_toolkit_text(t.GetItemText(item)); }),
           pb::arg("item"), "Returns the text of the given item.")
-        .def("set_item_text", [](const p& t, const id& item, const std::string& text) {
+        .def("set_item_text", [](const p& t, const id& item, const script_text& text) {
                  t.tree_of(item).SetItemText(item, to_toolkit_text(text));
              },
              pb::arg("item"), pb::arg("text"), "Set the label of the given item.")
