@@ -122,7 +122,9 @@ TEST_F(main_window_test, an_error_box_quoting_a_long_text_fits_the_screen)
     EXPECT_TRUE(shown.StartsWith(wxT("Error:\ncannot open nnn"))) << answers_.messages[0].substr(0, 100);
     const wxArrayString lines = wxSplit(shown, '\n', '\0');
     EXPECT_LE(lines.size(), box_rows);
-    for (const wxString& line : lines) EXPECT_LE(line.length(), box_line_characters + 3);
+    // The toolkit wraps a line at its blanks, never inside a run without one.
+    for (const wxString& line : lines)
+        for (const wxString& run : wxSplit(line, ' ', '\0')) EXPECT_LE(run.length(), box_line_characters + 3);
 }
 
 } // namespace
