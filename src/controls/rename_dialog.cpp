@@ -37,11 +37,20 @@ rename_dialog::rename_dialog(wxWindow* parent)
     SetSizerAndFit(sizer);
 }
 
-std::string rename_dialog::name() const { return to_std_string(name_field_->GetValue()); }
+std::string rename_dialog::name() const
+{
+    // An unchanged field gives back the name it was given, every byte of it: the
+    // field holds no more than 65,535 characters and drops the rest unseen, so that
+    // OK on a longer name would otherwise cut it.
+    const wxString shown = name_field_->GetValue();
+    return shown == given_shown_ ? given_ : to_std_string(shown);
+}
 
 void rename_dialog::set_name(const std::string& name)
 {
     name_field_->ChangeValue(to_wx_string(name));
+    given_ = name;
+    given_shown_ = name_field_->GetValue();
 }
 
 bool rename_dialog::Validate()

@@ -3,6 +3,7 @@
 #include <string>
 
 #include <wx/dialog.h>
+#include <wx/string.h>
 
 class wxTextCtrl;
 class wxInitDialogEvent;
@@ -24,6 +25,9 @@ private:
     void on_init_dialog(wxInitDialogEvent& event);
 
     wxTextCtrl* name_field_ = nullptr;
+    // The name set_name was given, and the field's text as it then stood.
+    std::string given_;
+    wxString given_shown_;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -1,5 +1,6 @@
 #include "util/string_functions.h"
 
+#include <algorithm>
 #include <iomanip>
 #include <istream>
 #include <locale>
@@ -56,8 +57,47 @@ wxString to_wx_string(const std::string& text)
 wxString window_text(std::string_view bytes)
 {
     std::wstring out;
-    out.reserve(bytes.size());
-    for (std::size_t i = 0; i < bytes.size();) out += static_cast<wchar_t>(decode_utf8(bytes, i));
+    out.reserve(std::min(bytes.size(), shown_text_characters) + 3);
+    std::size_t i = 0;
+    for (std::size_t shown = 0; i < bytes.size() && shown < shown_text_characters; ++shown)
+        out += static_cast<wchar_t>(decode_utf8(bytes, i));
+    if (i < bytes.size()) out += L"...";
+    return wxString(out);
+}
+
+wxString box_text(const wxString& text)
+{
+    std::wstring out;
+    std::size_t rows = 1;
+    std::size_t column = 0;  // characters in the row so far
+    std::size_t run = 0;     // characters since the last blank or line break
+    const std::wstring whole = text.ToStdWstring();
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        const wchar_t c = whole[i];
+        const bool breaks = c == L'\n' || run == box_line_characters || column == box_line_characters;
+        if (breaks && rows == box_rows) {
+            out += L"...";
+            break;
+        }
+        if (c == L'\n') {
+            ++rows;
+            column = run = 0;
+            out += c;
+            continue;
+        }
+        if (run == box_line_characters) {
+            out += L'\n';
+            ++rows;
+            column = run = 0;
+        } else if (column == box_line_characters) {
+            // The toolkit wraps here, at the last blank.
+            ++rows;
+            column = run;
+        }
+        out += c;
+        ++column;
+        run = c == L' ' || c == L'\t' ? 0 : run + 1;
+    }
     return wxString(out);
 }
 

@@ -2,6 +2,7 @@
 // std::string and wxString as UTF-8 only, never through the locale's converter.
 // The error-text helper `source_file_name` lives in util/error.h.
 #pragma once
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -26,7 +27,24 @@ std::string to_std_string(const wxString& text);
 // each byte that is not part of UTF-8 (or would spell a code point the toolkit
 // cannot hold) as U+FFFD. Total and one way: for trees, lists, titles, menus and
 // messages, never for a field whose text is written back.
+//
+// At most `shown_text_characters` characters are shown, whole ones, and "..." marks
+// the cut: the toolkit measures and shapes the whole of a text on every repaint, so
+// that a name of megabytes stalled the window for seconds at each, while no one reads
+// a name past its first lines. The whole text stays in the document; it is only
+// shown short.
+constexpr std::size_t shown_text_characters = 1000;
 wxString window_text(std::string_view bytes);
+
+// The text of a message box, fitted to the screen. The toolkit wraps a box's lines
+// at blanks only: a run of characters without one (a quoted name or path) stays one
+// line however wide, and the box with its OK button ran off the screen. Such a run
+// is broken after `box_line_characters` characters, and the text is cut, "..."
+// marking the cut, once it fills `box_rows` rows of that width, the rows the
+// toolkit's own wrapping makes counted too.
+constexpr std::size_t box_line_characters = 80;
+constexpr std::size_t box_rows = 20;
+wxString box_text(const wxString& text);
 
 // The same pair with an explicit conversion, for files in a known legacy
 // encoding.

@@ -28,6 +28,21 @@ TEST_F(rename_dialog_test, name_round_trips_as_utf8)
     EXPECT_EQ(dialog.GetTitle(), wxT("Change name"));
 }
 
+// The field holds at most 65,535 characters and drops the rest unseen: a longer
+// name comes back whole while the field is unchanged, and as the field shows it
+// once the user has edited it.
+TEST_F(rename_dialog_test, a_name_longer_than_the_field_holds_comes_back_whole_while_unchanged)
+{
+    rename_dialog dialog(frame);
+    const std::string name = "long \xe6\x97\xa5 " + std::string(200000, 'n') + " end\xe9";
+    dialog.set_name(name);
+    EXPECT_EQ(dialog.name(), name);
+    auto* field = dynamic_cast<wxTextCtrl*>(dialog.FindWindow(wxT("text")));
+    ASSERT_NE(field, nullptr);
+    field->ChangeValue(wxT("edited"));
+    EXPECT_EQ(dialog.name(), "edited");
+}
+
 // Lets the dialog run and looks at it from inside its loop before answering.
 class look_then_answer : public wxModalDialogHook {
 public:

@@ -1,7 +1,8 @@
 // A name of 200 kB reaches every door a script can reach, and each refusal it
-// meets quotes the name as an excerpt: the message stays short (a name quoted whole
-// took the window minutes to show) and still shows how the name starts, so that the
-// user knows which object is meant.
+// meets quotes the name as an excerpt, the binding's own refusal of a call's
+// arguments too: the message stays short, under 1,000 characters (a name quoted
+// whole took the window minutes to show), and still shows how the name starts, so
+// that the user knows which object is meant.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -60,7 +61,7 @@ try:
     print('no refusal')
 except Exception as e:
     message = str(e)
-    print(len(message) < 10000, START in message, message[:60] if len(message) < 10000 else '')
+    print(len(message) < 1000, START in message, message[:60] if len(message) < 1000 else len(message))
 )";
     script.replace(script.find("FOLDER"), 6, "'" + folder + "'");
     script.replace(script.find("STATEMENT"), 9, GetParam().statement);
@@ -74,7 +75,11 @@ INSTANTIATE_TEST_SUITE_P(doors, message_excerpt_test, ::testing::Values(
     door_case{"native_load", "d.load(os.path.join(folder, 'bad.pelarn'))", "'\"start of the name nnnn'"},
     door_case{"native_save", "d.save(os.path.join(folder, NAME + '.pelarn'))", "'\"' + folder + '/star'"},
     door_case{"import", "d.import_other_file(os.path.join(folder, 'bad.mqo'))", "'\"start of the name nnnn'"},
-    door_case{"script_refusal", "P.image(2, 2).save(os.path.join(folder, NAME + '.png'))", "folder + '/star'"}),
+    door_case{"script_refusal", "P.image(2, 2).save(os.path.join(folder, NAME + '.png'))", "folder + '/star'"},
+    // Calls no overload takes: the binding's refusal quotes every argument.
+    door_case{"refused_function_argument", "P.get_document(NAME)", "\"'start of the name nnnn\""},
+    door_case{"refused_constructor_argument", "P.image(NAME, 2)", "\"'start of the name nnnn\""},
+    door_case{"refused_keyword_argument", "P.image(2, 2).scale(1, height=NAME)", "\"height='start of the name nnnn\""}),
     [](const ::testing::TestParamInfo<door_case>& info) { return std::string(info.param.door); });
 
 } // namespace

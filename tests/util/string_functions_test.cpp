@@ -63,10 +63,18 @@ struct shown_case {
 
 void PrintTo(const shown_case& c, std::ostream* os) { *os << c.label; }
 
+std::string repeat_text(const std::string& text, std::size_t times)
+{
+    std::string out;
+    out.reserve(text.size() * times);
+    for (std::size_t i = 0; i < times; ++i) out += text;
+    return out;
+}
+
 class window_text_of : public ::testing::TestWithParam<shown_case> {};
 
 // Each byte that is not part of UTF-8 shows as one U+FFFD; UTF-8, the replacement
-// character itself included, shows as it is.
+// character itself included, shows as it is; past shown_text_characters, "...".
 TEST_P(window_text_of, shows_each_byte_that_is_not_utf8_as_a_replacement_character)
 {
     const wxString shown = window_text(GetParam().bytes);
@@ -81,7 +89,57 @@ INSTANTIATE_TEST_SUITE_P(names, window_text_of, ::testing::Values(
     shown_case{"beyond_u10ffff", "a\xf4\x90\x80\x80", U"a\ufffd\ufffd\ufffd\ufffd"},
     shown_case{"encoded_surrogate", "\xed\xa0\x80" "b", U"\ufffd\ufffd\ufffdb"},
     shown_case{"replacement_character", "\xef\xbf\xbd", U"\ufffd"},
-    shown_case{"private_use", "\xf4\x80\x83\xa9", U"\U001000e9"}));
+    shown_case{"private_use", "\xf4\x80\x83\xa9", U"\U001000e9"},
+    // A long text shows its first characters, whole ones, and "..." for the rest.
+    shown_case{"as_long_as_shown", std::string(shown_text_characters, 'a'), std::u32string(shown_text_characters, U'a')},
+    shown_case{"one_character_longer", std::string(shown_text_characters + 1, 'a'),
+               std::u32string(shown_text_characters, U'a') + U"..."},
+    shown_case{"megabytes_of_japanese", repeat_text("\xe6\x97\xa5", 1000000),
+               std::u32string(shown_text_characters, U'\u65e5') + U"..."},
+    shown_case{"cut_after_a_character_of_four_bytes",
+               std::string(shown_text_characters - 1, 'a') + "\xf0\x9f\x8e\xa8" + "z",
+               std::u32string(shown_text_characters - 1, U'a') + U"\U0001f3a8..."},
+    shown_case{"each_byte_not_utf8_counts_as_a_character", repeat_text("\xe9", 2 * shown_text_characters),
+               std::u32string(shown_text_characters, U'\ufffd') + U"..."}));
+
+struct box_case {
+    const char* label;
+    std::string text;
+    std::string shown;
+};
+
+void PrintTo(const box_case& c, std::ostream* os) { *os << c.label; }
+
+// `count` runs of `run`, each on a line of its own.
+std::string lines_of(const std::string& run, std::size_t count)
+{
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i) out += (i > 0 ? "\n" : "") + run;
+    return out;
+}
+
+class box_text_of : public ::testing::TestWithParam<box_case> {};
+
+// What the toolkit wraps itself, at blanks, is left to it; a run without a blank is
+// broken at whole characters, and a text of more rows than a screen holds is cut.
+TEST_P(box_text_of, fits_the_screen)
+{
+    const wxString shown = box_text(wxString::FromUTF8(GetParam().text));
+    EXPECT_EQ(std::string(shown.utf8_str().data()), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(texts, box_text_of, ::testing::Values(
+    box_case{"short", "Error:\nfile not found", "Error:\nfile not found"},
+    box_case{"sentence_the_toolkit_wraps", repeat_text("word ", 60), repeat_text("word ", 60)},
+    box_case{"run_without_blanks", "Error:\n" + std::string(200, 'n'),
+             "Error:\n" + lines_of(std::string(box_line_characters, 'n'), 2) + "\n" + std::string(40, 'n')},
+    box_case{"run_of_japanese", repeat_text("\xe6\x97\xa5", box_line_characters + 1),
+             repeat_text("\xe6\x97\xa5", box_line_characters) + "\n\xe6\x97\xa5"},
+    box_case{"run_of_200_kb", std::string(200000, 'n'),
+             lines_of(std::string(box_line_characters, 'n'), box_rows) + "..."},
+    box_case{"sentence_of_200_kb", repeat_text("word ", 40000),
+             repeat_text("word ", box_line_characters / 5 * box_rows) + "..."},
+    box_case{"many_lines", lines_of("x", 100), lines_of("x", box_rows) + "..."}));
 
 TEST(string_conversion, is_utf8_whatever_the_locale)
 {

@@ -18,6 +18,7 @@
 #include <wx/wupdlock.h>
 
 #include "app/ui/dialog_placement.h"
+#include "app/ui/message_box_fitting.h"
 #include "app/ui/help_document.h"
 #include "app/ui/pelarn_splash.h"
 #include "app/ui/progress_dialog.h"
@@ -259,6 +260,7 @@ main_window::main_window()
     shortcuts_ = std::make_unique<shortcut_manager>(this);
     lock_ = std::make_unique<window_lock>(this, [this] { return docks_->windows(); });
     placement_ = std::make_unique<dialog_placement>();
+    box_fitting_ = std::make_unique<message_box_fitting>();
     layout_path_ = user_directory() + "layout.xml";
     shortcut_path_ = user_directory() + "main-shortcut.xml";
 

@@ -30,6 +30,7 @@ class wxUpdateUIEvent;
 namespace pelarn {
 
 class dialog_placement;
+class message_box_fitting;
 class dock_manager;
 class event_args;
 class progress_dialog;
@@ -159,6 +160,7 @@ private:
     std::unique_ptr<window_lock> lock_;
     // While the frame lives, the dialogs open centred on their parents.
     std::unique_ptr<dialog_placement> placement_;
+    std::unique_ptr<message_box_fitting> box_fitting_;
     bool painting_held_ = false;
     // Set from a start that restores the maximized state until the frame reports it,
     // or is shown at another size than the client area's.

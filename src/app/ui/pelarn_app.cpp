@@ -64,7 +64,9 @@ bool filtering = false;
 
 void show_error(const std::string& text)
 {
-    wxMessageBox(wxString::Format(_("Error:\n%s"), window_text(text)), _("Error"), wxOK | wxICON_ERROR, nullptr);
+    // Before the main window, which fits every later box to the screen.
+    wxMessageBox(box_text(wxString::Format(_("Error:\n%s"), window_text(text))), _("Error"), wxOK | wxICON_ERROR,
+                 nullptr);
 }
 
 // The crash report, modal, with no parent: it offers to save the document first.

@@ -136,20 +136,23 @@ int model_tree_view::indent_of(const model* m) const
     return indent_at(depth);
 }
 
-int model_tree_view::text_width(const model* m) const
+const model_tree_view::measured_name& model_tree_view::measured(const model* m) const
 {
     // Keyed by the model but checked against the name: a model made where a deleted
     // one lay finds a width only when it has the same name, which has the same width.
     measured_name& kept = measured_names_[m];
     std::string name = m->name();
-    if (kept.width >= 0 && kept.name == name) return kept.width;
+    if (kept.width >= 0 && kept.name == name) return kept;
     ++rows_measured_;
-    int w = 0, h = 0;
-    GetTextExtent(window_text(name), &w, &h);
+    kept.shown = window_text(name);
+    characters_measured_ += kept.shown.length();
+    int h = 0;
+    GetTextExtent(kept.shown, &kept.width, &h);
     kept.name = std::move(name);
-    kept.width = w;
-    return w;
+    return kept;
 }
+
+int model_tree_view::text_width(const model* m) const { return measured(m).width; }
 
 template <class Visit>
 void model_tree_view::for_each_shown_row(model* top, Visit visit)
@@ -330,9 +333,10 @@ void model_tree_view::draw_row(wxDC& dc, model* m, int x, int y, bool single) co
             dc.DrawBitmap(toggle, x + (row_height_ - w) / 2, y + (row_height_ - h) / 2, false);
         }
         const int body = x + row_height_;
-        const wxString name = window_text(m->name());
-        int tw = 0, th = 0;
-        dc.GetTextExtent(name, &tw, &th);
+        // The text and width the layout measured, in the same font: a repaint measures
+        // nothing.
+        const measured_name& name = measured(m);
+        const int tw = name.width;
         dc.SetPen(*wxTRANSPARENT_PEN);
         dc.SetBrush(selected ? highlight_brush_ : window_brush_);
         dc.DrawRectangle(body, y, tw + margin_ + model_tree_icon_size, margin_ + row_height_);
@@ -341,7 +345,7 @@ void model_tree_view::draw_row(wxDC& dc, model* m, int x, int y, bool single) co
             dc.DrawBitmap(icon, body, y + std::max(0, (row_height_ - model_tree_icon_size) / 2), false);
         dc.SetTextForeground(
             wxSystemSettings::GetColour(selected ? wxSYS_COLOUR_HIGHLIGHTTEXT : wxSYS_COLOUR_WINDOWTEXT));
-        dc.DrawText(name, body + margin_ + model_tree_icon_size, y);
+        dc.DrawText(name.shown, body + margin_ + model_tree_icon_size, y);
     }
     if (!single) dc.DrawBitmap(m->visible() ? model_shown_ : model_hidden_, column, y, true);
 }

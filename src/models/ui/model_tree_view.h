@@ -92,6 +92,8 @@ public:
     void draw(wxDC& dc);
     // How many names have been measured so far: the work, for tests to bound.
     std::size_t rows_measured() const { return rows_measured_; }
+    // How many characters those names held as the toolkit measured them.
+    std::size_t characters_measured() const { return characters_measured_; }
 
 private:
     // Calls visit(model, depth below top) for top and every row shown below it, in
@@ -142,12 +144,15 @@ private:
     int visible_top_ = 0, visible_bottom_ = 0;
     bool layout_pending_ = false;
     mutable std::size_t rows_measured_ = 0;
+    mutable std::size_t characters_measured_ = 0;
     // Each model's name as last measured, with its width: a layout after a rename, a
     // delete or an undo measures the names that changed, not every row again.
     struct measured_name {
         std::string name;
+        wxString shown;  // as the row shows it
         int width = -1;
     };
+    const measured_name& measured(const model* m) const;
     mutable std::unordered_map<const model*, measured_name> measured_names_;
     std::size_t most_rows_ = 0;
 

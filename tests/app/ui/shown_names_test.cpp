@@ -2,17 +2,20 @@
 // spell what the toolkit cannot hold (beyond U+10FFFF, an encoded surrogate), show as
 // U+FFFD in the tree, the title and the recent-file menu, and no script call that
 // makes the window show them fails; the rename dialog's refusal is in the window's
-// language.
+// language; an error box fits the screen whatever it quotes.
 #include <cstdio>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 #include <wx/menu.h>
+#include <wx/arrstr.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 
 #include "app/app_language.h"
 #include "app/ui/main_window_fixture.h"
+#include "commands/command_error_box.h"
 #include "controls/rename_dialog.h"
 #include "python/python_interpreter.h"
 #include "util/string_functions.h"
@@ -109,6 +112,20 @@ TEST_F(main_window_test, the_rename_dialogs_refusal_is_in_the_windows_language)
     EXPECT_EQ(answers_.seen_at_message[0], "Cube\xef\xbf\xbe");
 }
 
+// The error box of a message of 200 kB without a blank was one line of thousands of
+// characters, its OK button off the screen: its lines are cut to the screen.
+TEST_F(main_window_test, an_error_box_quoting_a_long_text_fits_the_screen)
+{
+    show_command_exception(std::runtime_error("cannot open " + std::string(200000, 'n')));
+    ASSERT_EQ(answers_.messages.size(), 1u);
+    const wxString shown = wxString::FromUTF8(answers_.messages[0].c_str());
+    EXPECT_TRUE(shown.StartsWith(wxT("Error:\ncannot open nnn"))) << answers_.messages[0].substr(0, 100);
+    const wxArrayString lines = wxSplit(shown, '\n', '\0');
+    EXPECT_LE(lines.size(), box_rows);
+    // The toolkit wraps a line at its blanks, never inside a run without one.
+    for (const wxString& line : lines)
+        for (const wxString& run : wxSplit(line, ' ', '\0')) EXPECT_LE(run.length(), box_line_characters + 3);
+}
 
 } // namespace
 } // namespace pelarn

@@ -21,6 +21,7 @@
 #include "models/ui/model_tree_view.h"
 #include "models/ui/model_ui_test_fixture.h"
 #include "support/gui_test_helpers.h"
+#include "util/string_functions.h"
 
 namespace pelarn::test {
 namespace {
@@ -312,32 +313,41 @@ TEST_F(model_tree_view_test, a_burst_of_added_models_is_measured_once)
 
 // A step on one model of many lays the view out again, but measures only the names
 // that changed: each row's width is kept while its name stays, also while its model
-// is out of the tree (deleted with every other model, until the undo).
+// is out of the tree (deleted with every other model, until the undo). A name of
+// megabytes is measured as the excerpt the row shows (measured whole, it stalled the
+// window for seconds).
 TEST_F(model_tree_view_test, a_step_on_one_model_measures_only_its_name)
 {
     for (int i = 0; i < 200; ++i) add<group_model>("many " + std::to_string(i));
     pump_events();
     const int width = view->GetVirtualSize().x;
+    const std::string longer = "a much longer name than any other model has";
+    const std::string huge = "huge " + std::string(2000000, 'n');
     const struct {
         const char* step;
         std::function<void()> run;
         std::size_t measured;
+        std::size_t characters;
     } steps[] = {
-        {"rename", [this] { b->set_name("a much longer name than any other model has"); }, 1},
-        {"delete", [this] { delete_model(a); }, 0},
-        {"undo the delete", [] { history::instance().undo(); }, 0},
-        {"undo the rename", [] { history::instance().undo(); }, 1},
+        {"rename", [&] { b->set_name(longer); }, 1, longer.size()},
+        {"delete", [this] { delete_model(a); }, 0, 0},
+        {"undo the delete", [] { history::instance().undo(); }, 0, 0},
+        {"undo the rename", [] { history::instance().undo(); }, 1, 1},
         {"delete every model", [] {
              for (model* m : model::all()) m->set_select(m != model::root());
              delete_selected_models();
-         }, 0},
-        {"undo the delete of every model", [] { history::instance().undo(); }, 0},
+         }, 0, 0},
+        {"undo the delete of every model", [] { history::instance().undo(); }, 0, 0},
+        {"rename to megabytes", [&] { c->set_name(huge); }, 1, shown_text_characters + 3},
+        {"undo the rename to megabytes", [] { history::instance().undo(); }, 1, 1},
     };
     for (const auto& step : steps) {
         const std::size_t before = view->rows_measured();
+        const std::size_t characters_before = view->characters_measured();
         step.run();
         pump_events();
         EXPECT_EQ(view->rows_measured() - before, step.measured) << step.step;
+        EXPECT_EQ(view->characters_measured() - characters_before, step.characters) << step.step;
     }
     EXPECT_EQ(view->GetVirtualSize().x, width);
     EXPECT_EQ(view->row_count(), 206);
