@@ -141,7 +141,7 @@ msgbox_buttons show_message_box(const std::string& message, const std::string& c
 
 void export_message_box(pb::module_& m)
 {
-    m.def("message_box", &show_message_box, pb::arg("message"), pb::arg("caption") = "Message",
+    script_def(m, "message_box", &show_message_box, pb::arg("message"), pb::arg("caption") = "Message",
           pb::arg("buttons") = static_cast<int>(msgbox_ok), pb::arg("icon") = static_cast<int>(msgbox_icon_information),
           "Show message box and returns pressed button's ID. ");
 }

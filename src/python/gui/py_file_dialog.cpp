@@ -166,7 +166,7 @@ pb::list path_list(const wxArrayString& names)
 
 // A file name property of a file dialog through its getter and setter.
 template <class Get, class Set>
-void add_path_property(pb::class_<file_dialog_object>& c, const char* name, Get get, Set set, const char* doc)
+void add_path_property(script_class<file_dialog_object>& c, const char* name, Get get, Set set, const char* doc)
 {
     c.def_property(
         name, [get](const file_dialog_object& self) { return path_of((file_dialog_of(self).*get)()); },
@@ -178,7 +178,7 @@ void add_path_property(pb::class_<file_dialog_object>& c, const char* name, Get 
 
 // A text property of a file dialog through its getter and setter.
 template <class Get, class Set>
-void add_text_property(pb::class_<file_dialog_object>& c, const char* name, Get get, Set set, const char* doc)
+void add_text_property(script_class<file_dialog_object>& c, const char* name, Get get, Set set, const char* doc)
 {
     c.def_property(
         name, [get](const file_dialog_object& self) { return from_toolkit_text((file_dialog_of(self).*get)()); },
@@ -190,7 +190,7 @@ void add_text_property(pb::class_<file_dialog_object>& c, const char* name, Get 
 
 void export_file_dialog(pb::module_& m)
 {
-    pb::class_<file_dialog_object> c(m, "file_dialog");
+    script_class<file_dialog_object> c(m, "file_dialog");
     c.def_static(
         "new",
         [](bool open, bool multiple) {
@@ -252,7 +252,7 @@ void export_file_dialog(pb::module_& m)
 
 void export_directory_dialog(pb::module_& m)
 {
-    pb::class_<directory_dialog_object>(m, "directory_dialog")
+    script_class<directory_dialog_object>(m, "directory_dialog")
         .def_static(
             "new",
             [] {
