@@ -208,7 +208,12 @@ void export_file_dialog(pb::module_& m)
             return path_of(wxFileName(dialog.first_path()).GetFullName());
         },
         [](const file_dialog_object& self, const script_path& name) {
-            file_dialog_of(self).SetFilename(toolkit_path(name));
+            py_file_dialog& dialog = file_dialog_of(self);
+            // The toolkit asserts on a name with a folder in it, at once or when a save
+            // dialog is shown with it.
+            if (name.bytes.find('/') != std::string::npos)
+                PELARN_THROW(std::invalid_argument, "a file name holds no folder separator");
+            dialog.SetFilename(toolkit_path(name));
         },
         "Selected filename. (Directory is not included.");
     c.def_property_readonly(
