@@ -64,14 +64,14 @@ private:
 
 void export_command_manager(pb::module_& m)
 {
-    pb::class_<command_manager_proxy>(m, "command_manager")
+    script_class<command_manager_proxy>(m, "command_manager")
         .def("add", &command_manager_proxy::add, pb::arg("name"), pb::arg("name_for_user"), pb::arg("category"),
              pb::arg("func"), "Add a new command function.")
         .def("remove", &command_manager_proxy::remove, pb::arg("name"), "Remove a command by the name of 'name'.")
         .def_property_readonly("command_list", &command_manager_proxy::command_list,
                                "Get a list of commands in the form of tuple (name, name_for_user, category).")
         .def("exec", &command_manager_proxy::exec, pb::arg("name"), "Execute a command function by the name of 'name.'");
-    m.def(
+    script_def(m,
         "get_command_manager",
         [] {
             require_script_thread();

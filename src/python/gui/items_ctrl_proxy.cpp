@@ -111,7 +111,7 @@ namespace pb = pybind11;
 void export_items_ctrl(pb::module_& m)
 {
     using p = items_ctrl_proxy;
-    pb::class_<items_ctrl_proxy, window_proxy>(m, "items_ctrl")
+    script_class<items_ctrl_proxy, window_proxy>(m, "items_ctrl")
         .def_property("items", [](const p& c) { return c.items(); },
                       [](const p& c, const list_argument<script_text>& items) { c.set_items(items.values); },
                       "Get a new list of all items.")

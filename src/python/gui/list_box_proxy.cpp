@@ -178,7 +178,7 @@ void export_list_box(pb::module_& m)
 {
     using p = list_box_proxy;
     add_window_row(&script_window_row<py_list_box, list_box_proxy>);
-    pb::class_<list_box_proxy, items_ctrl_proxy>(m, "list_box")
+    script_class<list_box_proxy, items_ctrl_proxy>(m, "list_box")
         .def_static("new", &make_list_box, pb::arg("parent"), pb::arg("items") = list_argument<script_text>(),
                     pb::arg("multiple") = false,
                     "staticmethod new(parent, items = [], multiple = False)\n\nCreates a new listbox with 'items'. If "

@@ -141,7 +141,7 @@ msgbox_buttons show_message_box(const script_text& message, const script_text& c
 
 void export_message_box(pb::module_& m)
 {
-    m.def("message_box", &show_message_box, pb::arg("message"), pb::arg("caption") = script_text{"Message"},
+    script_def(m, "message_box", &show_message_box, pb::arg("message"), pb::arg("caption") = script_text{"Message"},
           pb::arg("buttons") = static_cast<int>(msgbox_ok), pb::arg("icon") = static_cast<int>(msgbox_icon_information),
           "Show message box and returns pressed button's ID. ");
 }

@@ -136,7 +136,7 @@ void export_notebook(pb::module_& m)
 {
     using p = notebook_proxy;
     add_window_row(&script_window_row<py_notebook, notebook_proxy>);
-    pb::class_<notebook_proxy, window_proxy>(m, "notebook")
+    script_class<notebook_proxy, window_proxy>(m, "notebook")
         .def_static("new", &make_notebook, "Create a new notebook\n\n")
         .def("add_page", [](const p& b, const window_proxy& win, const script_text& text) {
                  b.insert_page(static_cast<int>(b.notebook().GetPageCount()), win.real_window(), text);

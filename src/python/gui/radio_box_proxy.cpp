@@ -42,7 +42,7 @@ void export_radio_box(pb::module_& m)
 {
     using p = radio_box_proxy;
     add_window_row(&script_window_row<py_radio_box, radio_box_proxy>);
-    pb::class_<radio_box_proxy, items_ctrl_proxy>(m, "radio_box")
+    script_class<radio_box_proxy, items_ctrl_proxy>(m, "radio_box")
         .def_static("new", &make_radio_box, pb::arg("parent"), pb::arg("label"), pb::arg("items"),
                     pb::arg("horizontal") = false, "Create a new radio_box")
         .def_property("label", [](const p& r) { return from_toolkit_text(r.real_window()->GetLabel()); },

@@ -279,7 +279,7 @@ text_box_proxy new_text_box(const window_proxy& parent, bool multiline)
 void export_text_box(pb::module_& m)
 {
     add_window_row(&script_window_row<py_text_box, text_box_proxy>);
-    pb::class_<text_box_proxy, window_proxy>(m, "text_box")
+    script_class<text_box_proxy, window_proxy>(m, "text_box")
         .def_static("new", &new_text_box, pb::arg("parent"), pb::arg("multiline") = false,
                     "Create a text box. If 'multiline' is True a multiline text box is created.")
         .def_property(
