@@ -4,8 +4,8 @@
 // changes and undo, and when something drawn later reads the depth under the points.
 #include <algorithm>
 #include <cstdint>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -846,8 +846,8 @@ TEST_F(retained_mesh_drawing_test, many_small_meshes_reach_gl_in_a_few_calls_wit
     }
     for (int i = 100; i < 200; ++i) added[static_cast<std::size_t>(i)]->set_select(true);
     const auto place_by_matrices = [&](bool on) {
-        // Every box moved toward the viewer of the front view by a matrix of its own:
-        // drawn under another box's matrix it shows elsewhere in every view.
+        // The boxes moved toward the viewer of the front view by one of four matrices
+        // in turn: drawn under another box's matrix a box shows elsewhere in every view.
         for (int i = 0; i < boxes; ++i) {
             matrix m;
             if (on) m.set_column_vector(3, vector(0.0f, 0.0f, 40.0f * static_cast<float>(i % 4)));
@@ -872,6 +872,15 @@ TEST_F(retained_mesh_drawing_test, many_small_meshes_reach_gl_in_a_few_calls_wit
         // Last: the band's release selects what it holds.
         {"faces and lines under a rubber band", edit_mode::models, true, false, false, true, true},
     };
+    model_view_window& front = *views[0];
+    const auto mouse = [](wxEventType type, int x, int y, bool left) {
+        wxMouseEvent e(type);
+        e.m_x = x;
+        e.m_y = y;
+        e.m_leftDown = left;
+        e.SetAltDown(true);
+        return e;
+    };
     for (const scene_case& c : cases) {
         model_editor_manager::instance().set_edit_mode(c.mode);
         for (model_view_window* v : views) v->set_face_rendered(c.faces);
@@ -882,15 +891,6 @@ TEST_F(retained_mesh_drawing_test, many_small_meshes_reach_gl_in_a_few_calls_wit
         }
         if (c.placed_by_matrices) place_by_matrices(true);
         // A band dragged with Alt (no pick first) across the front view, held.
-        model_view_window& front = *views[0];
-        const auto mouse = [](wxEventType type, int x, int y, bool left) {
-            wxMouseEvent e(type);
-            e.m_x = x;
-            e.m_y = y;
-            e.m_leftDown = left;
-            e.SetAltDown(true);
-            return e;
-        };
         if (c.band) {
             wxMouseEvent down = mouse(wxEVT_LEFT_DOWN, 20, 30, true);
             front.on_mouse_down(down);
