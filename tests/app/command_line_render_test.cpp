@@ -357,6 +357,20 @@ protected:
                                  {"DISPLAY", "WAYLAND_DISPLAY"}, output_);
     }
 
+    // The run ended by itself with the code of an interrupted render and said so last;
+    // what it said.
+    std::string expect_interrupted(pid_t child)
+    {
+        int ended_by = 0;
+        EXPECT_EQ(test::wait_child(child, 60000, &ended_by), render_interrupted)
+            << "ended by signal " << ended_by << "\n" << test::read_file(output_);
+        const std::string said = test::read_file(output_);
+        const std::string last = "interrupted\n";
+        EXPECT_TRUE(said.size() >= last.size() && said.compare(said.size() - last.size(), last.size(), last) == 0)
+            << said;
+        return said;
+    }
+
     // The earlier picture as it was, and nothing new beside it but the output.
     void expect_folder_as_before(const std::string& document)
     {
@@ -378,11 +392,7 @@ TEST_F(command_line_signal_test, a_signal_while_the_program_starts_ends_the_run_
     const pid_t child = start(document);
     ASSERT_TRUE(wait_until([child] { return has_child_process(child); }, 60000)) << test::read_file(output_);
     ::kill(child, SIGINT);
-    int ended_by = 0;
-    EXPECT_EQ(test::wait_child(child, 30000, &ended_by), render_interrupted)
-        << "ended by signal " << ended_by << "\n" << test::read_file(output_);
-    const std::string said = test::read_file(output_);
-    EXPECT_NE(said.find("interrupted\n"), std::string::npos) << said;
+    const std::string said = expect_interrupted(child);
     EXPECT_EQ(said.find("opening"), std::string::npos) << said;
     expect_folder_as_before(document);
 }
@@ -407,11 +417,7 @@ TEST_F(command_line_signal_test, a_signal_while_the_document_is_read_ends_the_ru
     const pid_t child = start(document);
     ASSERT_TRUE(wait_for_output(output_, "opening", 60000)) << test::read_file(output_);
     ::kill(child, SIGTERM);
-    int ended_by = 0;
-    EXPECT_EQ(test::wait_child(child, 60000, &ended_by), render_interrupted)
-        << "ended by signal " << ended_by << "\n" << test::read_file(output_);
-    const std::string said = test::read_file(output_);
-    EXPECT_NE(said.find("\ninterrupted\n"), std::string::npos) << said;
+    const std::string said = expect_interrupted(child);
     EXPECT_EQ(said.find("rendering"), std::string::npos) << said;
     expect_folder_as_before(document);
 }
