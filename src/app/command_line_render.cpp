@@ -32,9 +32,21 @@ constexpr int progress_interval = 100;
 // Set by the signal handler: the signal that asked the render to end, or 0.
 std::atomic<int> interrupting_signal{0};
 
+// The signals that interrupt a render: Ctrl-C, a termination request, and the
+// terminal or session closing, whose default action would end the process in the
+// middle of writing the picture and leave its temporary file behind.
+constexpr int interrupting_signals[] = {SIGINT, SIGTERM, SIGHUP};
+
 extern "C" void note_render_interrupt(int signal_number)
 {
     interrupting_signal.store(signal_number);
+    // Whichever of them comes next ends the process: the handler's own reset gives
+    // back only the signal that came, so a Ctrl-C followed by a termination request
+    // would otherwise be noted twice and wait for the render to stop.
+    struct sigaction end_at_once {};
+    end_at_once.sa_handler = SIG_DFL;
+    sigemptyset(&end_at_once.sa_mask);
+    for (const int other : interrupting_signals) sigaction(other, &end_at_once, nullptr);
 }
 
 // Thrown where the render notices an interruption; not an error of the document.
@@ -44,11 +56,6 @@ void stop_if_interrupted()
 {
     if (interrupting_signal.load() != 0) throw render_interruption{};
 }
-
-// The signals that interrupt a render: Ctrl-C, a termination request, and the
-// terminal or session closing, whose default action would end the process in the
-// middle of writing the picture and leave its temporary file behind.
-constexpr int interrupting_signals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // The document named before "--render". The program's other road would try to open
 // a document called "--render" and then quietly end; a clear refusal serves better.

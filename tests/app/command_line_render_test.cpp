@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -348,6 +350,8 @@ protected:
     pid_t start(const std::string& document)
     {
         output_ = folder_ + "/signalled.txt";
+        // What an earlier run said must not answer the waits of this one.
+        fs::remove(output_);
         old_picture_ = test::read_file(document + ".exr");
         EXPECT_FALSE(old_picture_.empty());
         names_ = folder_names(folder_);
@@ -422,21 +426,25 @@ TEST_F(command_line_signal_test, a_signal_while_the_document_is_read_ends_the_ru
     expect_folder_as_before(document);
 }
 
-// The first Ctrl-C asks the render to stop; a second one, once the first has been
-// taken, ends the process at once, by the signal, without writing anything.
-TEST_F(command_line_signal_test, a_second_ctrl_c_while_the_render_stops_ends_the_process_at_once)
+// The first Ctrl-C asks the render to stop; a second signal of any of the kinds,
+// once the first has been taken, ends the process at once, by that signal, without
+// writing anything.
+TEST_F(command_line_signal_test, a_second_signal_while_the_render_stops_ends_the_process_at_once)
 {
     const std::string document = slow_example();
-    const pid_t child = start(document);
-    ASSERT_TRUE(wait_for_output(output_, "rendering:", 60000)) << test::read_file(output_);
-    ::kill(child, SIGINT);
-    ASSERT_TRUE(wait_until([child] { return !signal_waiting(child, SIGINT); }, 30000));
-    ::kill(child, SIGINT);
-    int ended_by = 0;
-    EXPECT_EQ(test::wait_child(child, 30000, &ended_by), -1) << test::read_file(output_);
-    EXPECT_EQ(ended_by, SIGINT) << test::read_file(output_);
-    EXPECT_EQ(test::read_file(output_).find("wrote"), std::string::npos) << test::read_file(output_);
-    expect_folder_as_before(document);
+    for (const int second : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(strsignal(second));
+        const pid_t child = start(document);
+        ASSERT_TRUE(wait_for_output(output_, "rendering:", 60000)) << test::read_file(output_);
+        ::kill(child, SIGINT);
+        ASSERT_TRUE(wait_until([child] { return !signal_waiting(child, SIGINT); }, 30000));
+        ::kill(child, second);
+        int ended_by = 0;
+        EXPECT_EQ(test::wait_child(child, 30000, &ended_by), -1) << test::read_file(output_);
+        EXPECT_EQ(ended_by, second) << test::read_file(output_);
+        EXPECT_EQ(test::read_file(output_).find("wrote"), std::string::npos) << test::read_file(output_);
+        expect_folder_as_before(document);
+    }
 }
 
 class command_line_interrupt_test : public command_line_render_test, public ::testing::WithParamInterface<int> {};
