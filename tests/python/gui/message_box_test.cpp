@@ -29,6 +29,8 @@ TEST_F(message_box_test, message_and_caption_take_what_names_take)
                     " message_box('caf\\xe9', 'caf\\xe9')) == (msgbox_buttons.ok,) * 3"),
               "True");
     ASSERT_EQ(answers.messages.size(), 3u);
+    // The byte that is no text is shown as the replacement character.
+    EXPECT_EQ(answers.messages[0], "caf\xef\xbf\xbd");
     EXPECT_EQ(answers.messages[0], answers.messages[1]);
     EXPECT_EQ(answers.titles, (std::vector<std::string>{answers.messages[0], answers.messages[0], "caf\xc3\xa9"}));
     EXPECT_EQ(answers.messages[2], "caf\xc3\xa9");
