@@ -1,8 +1,10 @@
 // The cost of one call from a script into the program: a value class (vector) and a
 // document item accessor, against a loop that does nothing and a plain Python
-// attribute read. Each benchmark runs a compiled Python loop of `calls_per_run`
-// calls; "per_call" is the time of one loop step (subtract the empty loop for the
-// call alone). Goal: under 1 microsecond per call.
+// attribute read; and one trivial function bound with and without the guard every
+// bound function runs under (python/script_binding.h), for that guard's cost. Each
+// benchmark runs a compiled Python loop of `calls_per_run` calls; "per_call" is the
+// time of one loop step (subtract the empty loop for the call alone). Goal: under 1
+// microsecond per call.
 #include <benchmark/benchmark.h>
 
 #include <pybind11/embed.h>
@@ -49,6 +51,8 @@ PyObject* loop_namespace()
         d["h"] = api.attr("get_history")();
         d["item"] = pb::cast(py::document_data_proxy(item));
         pb::exec("class plain:\n    x = 1.0\no = plain()\n", d);
+        d["bare"] = pb::cpp_function([](int x) { return x + 1; });
+        d["guarded"] = py::script_function([](int x) { return x + 1; });
         return d.release().ptr();
     }();
     return globals;
@@ -71,6 +75,8 @@ void vector_scaled(benchmark::State& state) { run_loop(state, "v * 2.0"); }
 void item_name(benchmark::State& state) { run_loop(state, "item.name"); }
 void item_is_alive(benchmark::State& state) { run_loop(state, "item.is_alive"); }
 void history_grouping(benchmark::State& state) { run_loop(state, "h.grouping"); }
+void trivial_call_bare(benchmark::State& state) { run_loop(state, "bare(1)"); }
+void trivial_call_guarded(benchmark::State& state) { run_loop(state, "guarded(1)"); }
 
 BENCHMARK(empty_loop);
 BENCHMARK(plain_python_attribute);
@@ -81,6 +87,8 @@ BENCHMARK(vector_scaled);
 BENCHMARK(item_name);
 BENCHMARK(item_is_alive);
 BENCHMARK(history_grouping);
+BENCHMARK(trivial_call_bare);
+BENCHMARK(trivial_call_guarded);
 
 } // namespace python_call_bench_detail
 

@@ -9,18 +9,15 @@
 # many_materials.sh, which starts the program under a display of its own once for
 # each count; the times go to $PELARN_MATERIALS_OUT.
 #
-# Each step is timed in processor seconds of the whole program (every thread) from
+# Each step is timed by timed_steps.py: in processor seconds of the whole program from
 # the call until the program has handled what the call left (the lists' and views'
-# repaints, idle work): a timer of a tenth of a second fires after the events the
-# toolkit owes, and waiting for it costs no processor time. The wall time of the
-# call alone is printed beside it.
+# repaints, idle work), with the wall time of the call alone beside it.
 import os
 import shutil
 import tempfile
-import time
 
 import pelarn_api as P
-import pelarn_gui_api as G
+import timed_steps
 
 count = int(os.environ['PELARN_MATERIALS_COUNT'])
 out_path = os.environ['PELARN_MATERIALS_OUT']
@@ -50,12 +47,6 @@ def write_mqo(path, n):
 
 write_mqo(mqo_path, count)
 document = P.get_document()
-
-
-def check_count(step):
-    found = len(document.materials)
-    if found != timed[step]:
-        raise RuntimeError('%s: %d materials in the list, not %d' % (step, found, timed[step]))
 
 
 commands = P.get_command_manager()
@@ -96,38 +87,15 @@ steps = [
 timed = {'import MQO': count, 'undo the import': 0, 'redo the import': count, 'select every material': count,
          'delete them one by one in one step': 0, 'undo the delete': count, 'redo the delete': 0, 'save': count,
          'close (new document)': 0, 'open native': count, 'close the opened': 0}
-settle_ms = 100
-results = []
-timer = G.timer.new()
-state = {}
 
 
-def run_next():
-    if not steps:
-        with open(out_path, 'w') as f:
-            f.write('\n'.join(results) + '\n')
-        shutil.rmtree(folder, ignore_errors=True)
-        os._exit(0)
-    name, action = steps.pop(0)
-    state['name'] = name
-    state['cpu'] = time.process_time()
-    start = time.perf_counter()
-    action()
-    state['call'] = time.perf_counter() - start
-    timer.start(settle_ms, True)
+def report(step, cpu, call):
+    if step not in timed:
+        return None
+    found = len(document.materials)
+    if found != timed[step]:
+        raise RuntimeError('%s: %d materials in the list, not %d' % (step, found, timed[step]))
+    return '%d materials, %s: %.2f s processor, call %.2f s wall' % (count, step, cpu, call)
 
 
-def on_timer():
-    if 'name' in state:
-        cpu = time.process_time() - state['cpu']
-        if state['name'] in timed:
-            check_count(state['name'])
-            results.append('%d materials, %s: %.2f s processor, call %.2f s wall'
-                           % (count, state['name'], cpu, state['call']))
-        del state['name']
-    run_next()
-
-
-timer.connect(on_timer)
-# After start-up, once the main window is shown.
-timer.start(500, True)
+timed_steps.run(steps, out_path, report, finish=lambda: shutil.rmtree(folder, ignore_errors=True))

@@ -16,16 +16,13 @@
 # them in the panel; the walk alone, reading each object without selecting it, is
 # timed as a step of its own, to tell the script's share from the program's.
 #
-# Each step is timed in processor seconds of the whole program (every thread) from
+# Each step is timed by timed_steps.py: in processor seconds of the whole program from
 # the call until the program has handled what the call left (the Models panel's and
-# the views' repaints, idle work): a timer of a tenth of a second fires after the
-# events the toolkit owes, and waiting for it costs no processor time. The wall time
-# of the call alone is printed beside it.
+# the views' repaints, idle work), with the wall time of the call alone beside it.
 import os
-import time
 
 import pelarn_api as P
-import pelarn_gui_api as G
+import timed_steps
 
 count = int(os.environ['PELARN_OBJECTS_COUNT'])
 out_path = os.environ['PELARN_OBJECTS_OUT']
@@ -94,42 +91,13 @@ expected = {
     'undo the delete of all': (count, 'renamed'),
     'redo the delete of all': (0, None),
 }
-settle_ms = 100
-results = []
-timer = G.timer.new()
 
 
-def check(step):
+def report(step, cpu, call):
     found = (root.child_count, selected_name())
     if found != expected[step]:
         raise RuntimeError('%s: %r (objects, first selected), not %r' % (step, found, expected[step]))
+    return '%d objects, %s: %.2f s processor, call %.2f s wall' % (count, step, cpu, call)
 
 
-def run_next():
-    if not steps:
-        state.clear()
-        with open(out_path, 'w') as f:
-            f.write('\n'.join(results) + '\n')
-        os._exit(0)
-    name, action = steps.pop(0)
-    state['name'] = name
-    state['cpu'] = time.process_time()
-    start = time.perf_counter()
-    action()
-    state['call'] = time.perf_counter() - start
-    timer.start(settle_ms, True)
-
-
-def on_timer():
-    if 'name' in state:
-        cpu = time.process_time() - state['cpu']
-        check(state['name'])
-        results.append('%d objects, %s: %.2f s processor, call %.2f s wall'
-                       % (count, state['name'], cpu, state['call']))
-        del state['name']
-    run_next()
-
-
-timer.connect(on_timer)
-# After start-up, once the main window is shown.
-timer.start(500, True)
+timed_steps.run(steps, out_path, report, finish=state.clear)

@@ -2,7 +2,8 @@
 # of their own: `make_program_folder EXE SCRIPT` makes the folder $here, removed on
 # every way out (an interrupt ends the benchmark too), and in it the program copied
 # into bin/ beside the source's resources and script library, a script folder that
-# holds only SCRIPT, and a per-user folder home/ of its own set to English.
+# holds only SCRIPT and the benchmarks' step runner (timed_steps.py, which the program
+# finds on its script path), and a per-user folder home/ of its own set to English.
 # `write_triangles_document N PATH` writes a native document of N one-triangle meshes
 # at the root; `print_ratios NOUN FILE` reads FILE's lines "<count> NOUN, <step>:
 # <seconds> s ..." and prints how much longer each step took at the largest count
@@ -16,6 +17,7 @@ make_program_folder() {
     for f in "$source_dir"/resources/*; do ln -s "$f" "$here/bin/resources/"; done
     ln -s "$source_dir/script/lib" "$here/bin/script/lib"
     cp "$2" "$here/bin/script/extensions/"
+    cp "$source_dir/bench/program/timed_steps.py" "$here/bin/script/"
     cp "$1" "$here/bin/pelarn"
     cat > "$here/home/.pelarn/config.xml" <<CONFIG
 <?xml version="1.0" encoding="UTF-8"?>

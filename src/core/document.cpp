@@ -565,6 +565,14 @@ void document::save_recent_files() const
         const bool storable = pelarn_config::can_hold(recent_[i]);
         config.set_string("recent_file_" + std::to_string(i), storable ? recent_[i] : std::string());
     }
+    // The slots past the list are emptied too. A list read back without a file left
+    // out is shorter than the slots it came from: the last of them would keep its
+    // file a second time, and a slot of an earlier, longer list would bring its file
+    // back once the count grows.
+    for (int i = static_cast<int>(recent_.size()); i < max_recent_file_count; ++i) {
+        const std::string key = "recent_file_" + std::to_string(i);
+        if (config.has_string(key)) config.set_string(key, std::string());
+    }
 }
 
 document_data_memento::document_data_memento(document_data* data, bool added)

@@ -215,7 +215,7 @@ namespace {
 
 void config_warn(const std::string& file, const std::string& key, const std::string& text)
 {
-    warn("settings file \"" + file + "\", \"" + text_excerpt(key) + "\": " + text);
+    warn("settings file \"" + path_excerpt(file) + "\", \"" + text_excerpt(key) + "\": " + text);
 }
 
 template <class T>
@@ -295,6 +295,13 @@ void pelarn_config::load()
             const std::string kind = local_name_of(*entry);
             if (kind != "string" && kind != "int" && kind != "float" && kind != "color") continue;
             const std::string key = attribute_of(*entry, key_attribute);
+            // A name the file cannot carry (a control character, which an XML 1.1
+            // file can spell) is refused as the setters refuse it: taken, the entry
+            // would be dropped without a word at the next save.
+            if (const char* refusal = key_refusal(key)) {
+                config_warn(file_path_, key, std::string(refusal) + "; the entry is left out");
+                continue;
+            }
             const std::string written = text_of(*entry);
             std::optional<std::string> form;
             if (entry->hasAttribute(xml_string(byte_text::form_attribute).c_str()))
@@ -338,11 +345,11 @@ void pelarn_config::load()
     } catch (const std::exception& e) {
         failure = message_of_error_text(e.what());
     } catch (const xercesc::OutOfMemoryException&) {
-        failure = "cannot read the settings file \"" + file_path_ + "\": not enough memory";
+        failure = "cannot read the settings file \"" + path_excerpt(file_path_) + "\": not enough memory";
     } catch (...) {
         // The XML library's own exceptions are no standard ones; whatever it
         // throws, the program starts with its defaults.
-        failure = "cannot read the settings file \"" + file_path_ + "\"";
+        failure = "cannot read the settings file \"" + path_excerpt(file_path_) + "\"";
     }
     if (!failure.empty()) warn(failure + "; the settings are the defaults");
 }

@@ -95,6 +95,17 @@ public:
                 running_ = 0;
                 owner_ = ::getpid();
             }
+            // Decoders reaped with their template's group (one that moved back into it)
+            // are gone: forgotten now, never signalled.
+            for (auto it = idle_.begin(); it != idle_.end();) {
+                if (!process_reaped(*it)) {
+                    ++it;
+                    continue;
+                }
+                end_decoder(*it);
+                it = idle_.erase(it);
+                --running_;
+            }
             freed_.wait(hold, [this] { return !idle_.empty() || running_ < most_running(); });
             for (auto it = idle_.begin(); it != idle_.end(); ++it) {
                 if (it->program != program) continue;
@@ -342,12 +353,15 @@ std::string wrong_in_frame(receipt got, const message_details& details, const pi
 
 // One request to a decoder that is running; false with `fault` when the picture is
 // refused, and `serves_on` false when the decoder is no use any more (it is then
-// ended here, killed if it must be, and reaped).
+// ended here, killed if it must be, and reaped). `unasked` true where what came may
+// have been said before the request: a decoder that answered before may have spoken
+// again after its answer, and the picture is not to blame.
 bool ask_decoder(decoder_process& process, const std::string& bytes, int type, std::uint64_t memory_limit,
                  const picture_size_limit& limit, const picture_deadline& by, wxImage& picture, std::string& fault,
-                 bool& serves_on)
+                 bool& serves_on, bool& unasked)
 {
     serves_on = false;
+    unasked = false;
     const deadline_clock::time_point deadline = by.at;
     const std::string& late = by.late;
     picture_request request;
@@ -389,6 +403,9 @@ bool ask_decoder(decoder_process& process, const std::string& bytes, int type, s
     if (got == receipt::late || got == receipt::ended) return lost(got);
     const picture_answer& answer = message.head;
     fault = wrong_in_frame(got, details, message.head, size, file >= 0, request.sequence);
+    // Not an answer, or one to an earlier request.
+    unasked = !fault.empty() && got == receipt::message && request.sequence > 1 &&
+              (size < sizeof answer || answer.mark != picture_answer_mark || answer.sequence < request.sequence);
     if (!fault.empty()) {
         if (file >= 0) ::close(file);
         end_decoder(process);
@@ -468,9 +485,18 @@ bool decode_picture(const std::string& bytes, int type, std::uint64_t memory_lim
     picture_deadline deadline;
     if (!pool().take(program, given.time_limit, process, deadline, fault)) return false;
     bool serves_on = false;
-    const bool decoded = ask_decoder(process, bytes, type, memory_limit, limit, deadline, picture, fault, serves_on);
+    bool unasked = false;
+    const bool decoded =
+        ask_decoder(process, bytes, type, memory_limit, limit, deadline, picture, fault, serves_on, unasked);
     pool().give_back(process, serves_on);
-    return decoded;
+    if (!unasked) return decoded;
+    // A decoder that spoke out of turn has been ended: the picture goes to another,
+    // once, and whatever that one says is its answer.
+    fault.clear();
+    if (!pool().take(program, given.time_limit, process, deadline, fault)) return false;
+    const bool read = ask_decoder(process, bytes, type, memory_limit, limit, deadline, picture, fault, serves_on, unasked);
+    pool().give_back(process, serves_on);
+    return read;
 }
 
 } // namespace pelarn

@@ -423,4 +423,19 @@ wxImage picture_with_honoured_keepings(const wxImage& picture)
     return bare;
 }
 
+std::string unwritable_picture_fault(const wxImage& picture, int format)
+{
+    if (format != wxBITMAP_TYPE_GIF || !picture.HasMask() || !picture.HasPalette()) return std::string();
+    const wxPalette& palette = picture.GetPalette();
+    const int count = palette.GetColoursCount();
+    if (count < static_cast<int>(most_palette_colours)) return std::string();
+    for (int i = 0; i < count; ++i) {
+        unsigned char rgb[3] = {0, 0, 0};
+        palette.GetRGB(i, &rgb[0], &rgb[1], &rgb[2]);
+        if (rgb[0] == picture.GetMaskRed() && rgb[1] == picture.GetMaskGreen() && rgb[2] == picture.GetMaskBlue())
+            return std::string();
+    }
+    return "the palette is full and the mask has no entry of its own";
+}
+
 } // namespace pelarn

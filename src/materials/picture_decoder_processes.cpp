@@ -62,47 +62,150 @@ void reap(pid_t pid, int& status)
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
 }
 
-// Ends a child and reaps it; with `group`, a template, which leads the group of every
-// decoder it made that was not taken: they are ended and reaped with it. The group
-// keeps the template's number until the last of them is reaped, and the template is
-// reaped here only, after the signal. A decoder is killed through its process
-// descriptor where it has one and the system honours it, else by its number, which is
-// its own while it is a child not yet reaped. The status of `process` into `status`.
-void end_child(child_process& process, bool group, int& status)
+// A reaped child's status as waitpid gives it, from what waitid says of it.
+int status_of(const siginfo_t& info)
+{
+    if (info.si_code == CLD_EXITED) return (info.si_status & 0xff) << 8;
+    return (info.si_status & 0x7f) | (info.si_code == CLD_DUMPED ? 0x80 : 0);
+}
+
+// The decoders the program has taken and not yet forgotten, each by its taking: a
+// number the system gives again once its process is reaped, so a taking outlives it.
+// A decoder may move itself into its template's group (or another decoder's), and be
+// reaped with that group by another thread than the one holding it: that reaping
+// marks it here, and whoever holds it then forgets it without a signal. Every reaping
+// of a process that may be a decoder taken happens under the lock, and so does every
+// signal sent to a taken decoder's number: a number signalled is one not reaped.
+struct held_decoder {
+    std::uint64_t taking = 0;
+    pid_t pid = -1;
+    bool reaped = false;
+    int status = 0;
+};
+
+std::mutex held_lock;
+std::vector<held_decoder> held;
+std::uint64_t last_taking = 0;
+
+held_decoder* held_entry(std::uint64_t taking)
+{
+    for (held_decoder& entry : held)
+        if (entry.taking == taking) return &entry;
+    return nullptr;
+}
+
+void forget_held(std::uint64_t taking)
+{
+    held.erase(std::remove_if(held.begin(), held.end(), [taking](const held_decoder& e) { return e.taking == taking; }),
+               held.end());
+}
+
+// Under held_lock: ends `pid`, a child of the program's not yet reaped, with every
+// process of the group it leads (what it made beside itself: the group exists only if
+// it made it, as its number is still its own), and reaps it and every child of the
+// program's among them, marking taken decoders reaped. Through its process descriptor
+// `handle` where it has one: a descriptor that says the process is gone leaves it
+// gone, not signalled and not reaped by a number that may be another's now. Its
+// status into `status`; false where it was gone.
+bool end_and_reap_locked(pid_t pid, int handle, int& status)
+{
+    status = 0;
+    if (handle >= 0 && ::syscall(SYS_pidfd_send_signal, handle, SIGKILL, nullptr, 0) != 0) {
+        if (errno == ESRCH) return false;
+        ::kill(pid, SIGKILL);
+    } else if (handle < 0) {
+        ::kill(pid, SIGKILL);
+    }
+    bool leader_reaped = false;
+    for (;;) {
+        // Again before each wait: nothing joins the group unseen while it is reaped.
+        ::kill(-pid, SIGKILL);
+        siginfo_t info{};
+        if (::waitid(P_PGID, static_cast<id_t>(pid), &info, WEXITED) != 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (info.si_pid == pid) {
+            status = status_of(info);
+            leader_reaped = true;
+        }
+        for (held_decoder& entry : held)
+            if (!entry.reaped && entry.pid == info.si_pid) {
+                entry.reaped = true;
+                entry.status = status_of(info);
+            }
+    }
+    // One that left its own group is reaped by its number, still its own.
+    if (!leader_reaped) reap(pid, status);
+    return true;
+}
+
+// Whether `pid` is a child of the program's not yet reaped, asked without waiting or
+// reaping (another process gives ECHILD).
+bool unreaped_child(pid_t pid)
+{
+    siginfo_t info{};
+    int asked = -1;
+    while ((asked = ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT)) < 0 && errno == EINTR) {}
+    return asked == 0;
+}
+
+// Ends a child and reaps it, with the group it leads: a template with every decoder it
+// made that was not taken, a decoder with whatever it made beside itself. A decoder
+// reaped already with a group is forgotten. The status of `process` into `status`.
+void end_child(child_process& process, int& status)
 {
     status = 0;
     if (process.pid > 0) {
-        if (group)
-            ::kill(-process.pid, SIGKILL);
-        else if (process.handle < 0 || ::syscall(SYS_pidfd_send_signal, process.handle, SIGKILL, nullptr, 0) != 0)
-            ::kill(process.pid, SIGKILL);
-        reap(process.pid, status);
-        siginfo_t info{};
-        while (group && (::waitid(P_PGID, static_cast<id_t>(process.pid), &info, WEXITED) == 0 || errno == EINTR)) {}
+        const std::lock_guard<std::mutex> hold(held_lock);
+        const held_decoder* entry = process.taking ? held_entry(process.taking) : nullptr;
+        if (entry && entry->reaped)
+            status = entry->status;
+        else if (!process.taking || entry)
+            end_and_reap_locked(process.pid, process.handle, status);
+        if (process.taking) forget_held(process.taking);
     }
     if (process.handle >= 0) ::close(process.handle);
     process.handle = -1;
     process.pid = -1;
+    process.taking = 0;
 }
 
 // Takes process `pid`, which named itself to answer the request just sent, for a
 // decoder of the template `maker`'s: only where it is a child of the program's not yet
-// reaped (asked without waiting or reaping: another process gives ECHILD), in the
-// template's group and not the template. It leaves the group. False, with nothing
-// signalled, where it is not; the template's end then ends it, if it is in the group.
+// reaped, in the template's group and not the template. It leaves the group. False,
+// with nothing signalled, where it is not; the template's end then ends it, if it is
+// in the group.
 bool take_decoder(pid_t pid, const child_process& maker, child_process& taken)
 {
     if (pid <= 0 || pid == maker.pid) return false;
-    siginfo_t info{};
-    int asked = -1;
-    while ((asked = ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT)) < 0 && errno == EINTR) {}
-    if (asked != 0 || ::getpgid(pid) != maker.pid || ::setpgid(pid, pid) != 0) return false;
+    if (!unreaped_child(pid) || ::getpgid(pid) != maker.pid || ::setpgid(pid, pid) != 0) return false;
     // Where the system refuses process descriptors (too old, or a filter of system
     // calls that predates them), the decoder is held by its number.
     const int handle = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    const std::lock_guard<std::mutex> hold(held_lock);
+    held_decoder entry;
+    entry.taking = ++last_taking;
+    entry.pid = pid;
+    held.push_back(entry);
     taken.pid = pid;
     taken.handle = handle >= 0 ? handle : -1;
+    taken.taking = entry.taking;
     return true;
+}
+
+// Ends and reaps the sender `pid` of a naming that answered the request just sent and
+// was not taken, where it left the group of the template `maker` (which would end it):
+// a child of the program's not yet reaped that no picture holds.
+void end_stray(pid_t pid, const child_process& maker)
+{
+    if (pid <= 0 || pid == maker.pid) return;
+    const std::lock_guard<std::mutex> hold(held_lock);
+    for (const held_decoder& entry : held)
+        if (!entry.reaped && entry.pid == pid) return;
+    if (!unreaped_child(pid) || ::getpgid(pid) == maker.pid) return;
+    int status = 0;
+    end_and_reap_locked(pid, -1, status);
 }
 
 // What is wrong with a template's naming of `size` bytes, as a refusal says it; empty
@@ -229,7 +332,11 @@ private:
                     wrong = "its template made no decoder";
                 else if (made.pid != details.sender || !take_decoder(static_cast<pid_t>(made.pid), template_, process))
                     wrong = "its template named process " + std::to_string(made.pid) + ", which is not a decoder it made";
-                return wrong.empty() ? heard::taken : heard::wrong;
+                if (wrong.empty()) return heard::taken;
+                // The sender answered this request: a decoder the template made, whose
+                // number is its own until the program reaps it.
+                end_stray(static_cast<pid_t>(details.sender), template_);
+                return heard::wrong;
             }
             const auto now = deadline_clock::now();
             if (now >= deadline) return heard::late;
@@ -301,7 +408,7 @@ private:
     // however far each got; the template's status into `status`.
     void end_locked(int& status)
     {
-        end_child(template_, true, status);
+        end_child(template_, status);
         if (socket_ >= 0) ::close(socket_);
         socket_ = -1;
     }
@@ -340,14 +447,32 @@ std::string ending_of(int status)
 bool wait_for_end(child_process& process, deadline_clock::time_point deadline, int& status)
 {
     for (;;) {
-        const pid_t got = ::waitpid(process.pid, &status, WNOHANG);
-        if (got == process.pid || (got < 0 && errno != EINTR)) {
-            if (process.handle >= 0) ::close(process.handle);
-            process.handle = -1;
-            process.pid = -1;
-            return true;
+        {
+            const std::lock_guard<std::mutex> hold(held_lock);
+            const held_decoder* entry = process.taking ? held_entry(process.taking) : nullptr;
+            bool ended = process.taking && (!entry || entry->reaped);
+            if (ended) {
+                status = entry ? entry->status : 0;
+            } else if (unreaped_child(process.pid)) {
+                siginfo_t info{};
+                ::waitid(P_PID, static_cast<id_t>(process.pid), &info, WEXITED | WNOHANG | WNOWAIT);
+                // Ended: reaped with what it made beside itself. Signalled by its number,
+                // which it keeps as a child not yet reaped.
+                ended = info.si_pid == process.pid && end_and_reap_locked(process.pid, -1, status);
+            } else {
+                // Reaped by no one the program knows of: gone, its status unknown.
+                status = 0;
+                ended = true;
+            }
+            if (ended) {
+                if (process.taking) forget_held(process.taking);
+                if (process.handle >= 0) ::close(process.handle);
+                process.handle = -1;
+                process.pid = -1;
+                process.taking = 0;
+                return true;
+            }
         }
-        if (got < 0) continue;
         const auto now = deadline_clock::now();
         if (now >= deadline) return false;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1;
@@ -361,7 +486,15 @@ bool wait_for_end(child_process& process, deadline_clock::time_point deadline, i
 void end_process(child_process& process)
 {
     int status = 0;
-    end_child(process, false, status);
+    end_child(process, status);
+}
+
+bool process_reaped(const child_process& process)
+{
+    if (!process.taking) return false;
+    const std::lock_guard<std::mutex> hold(held_lock);
+    const held_decoder* entry = held_entry(process.taking);
+    return !entry || entry->reaped;
 }
 
 void end_decoder(decoder_process& process)

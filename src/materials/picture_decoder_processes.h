@@ -19,9 +19,14 @@
 //   template's group and not the template, and not already taken; it then leaves the
 //   group, so that the template's end no longer ends it. From then on it is signalled
 //   through its process descriptor where the system gives one, else by its number:
-//   a child not yet reaped keeps its number, and it is reaped only by the one who
-//   took it (or with the template's group, if it went back into it, as only a decoder
-//   taken over by a picture would).
+//   a child not yet reaped keeps its number, and it is reaped by the one who took it,
+//   or with the template's group, if it went back into it (as only a decoder taken
+//   over by a picture would): the program then forgets it, and no number of it is
+//   signalled again. A process descriptor that says its process is gone is believed.
+// - Every decoder the program hears of is reaped: one that named itself for the
+//   request just sent but had left the template's group (setpgid, setsid) is ended
+//   and reaped on the spot, and a decoder is ended with the group it leads, so what
+//   it made beside itself (children of the program's too) goes with it.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -37,6 +42,9 @@ struct child_process {
     pid_t pid = -1;
     // Its process descriptor; -1 where the system gives none (refused, or too old).
     int handle = -1;
+    // For a decoder, which taking of a decoder it is (0 for the template): the program
+    // knows whether it has been reaped by that, not by its number.
+    std::uint64_t taking = 0;
 };
 
 // A decoder the program took, with the socket it serves requests on.
@@ -66,6 +74,10 @@ bool wait_for_end(child_process& process, deadline_clock::time_point deadline, i
 
 // Ends `process` (killed, stopped or not) and reaps it, unless it has been reaped.
 void end_process(child_process& process);
+
+// Whether the decoder `process` has been reaped already (with its template's group):
+// it is gone, and ending it only forgets it.
+bool process_reaped(const child_process& process);
 
 // Closes the decoder's socket, ends it and reaps it.
 void end_decoder(decoder_process& process);

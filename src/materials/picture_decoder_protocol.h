@@ -110,7 +110,9 @@ constexpr std::size_t picture_pixels_inline = 64 << 10;
 //   longer palette (a TGA's colour map) is cut to its first 256 colours. A palette
 //   that lacks a colour of the pixels is none: the GIF writer would write a pixel of
 //   that colour as an index past the palette. Pixels of the mask colour do not
-//   count: the writers give the mask colour an entry of its own.
+//   count: the writers give the mask colour an entry of its own, where there is room
+//   for one. A full palette leaves the GIF writer none: unless the mask colour is one
+//   of its entries, such a GIF is not written (see unwritable_picture_fault).
 // - TIFF samples per pixel, bits per sample and photometric only where they describe
 //   the pixels held, 8 bits of red, green and blue, with alpha where the picture has
 //   it: the TIFF writer reads each row as they describe it (a CMYK file's four samples,
@@ -170,6 +172,12 @@ bool keep_beside_pixels(const char* bytes, std::size_t palette_colours, std::siz
 // with that. What the toolkit's decoding in the program's own process gives, as a
 // decoder's answer gives it, and what every save gives the writers.
 wxImage picture_with_honoured_keepings(const wxImage& picture);
+
+// Empty where the writer of `format` (a wxBitmapType) writes `picture` as it is given
+// (after picture_with_honoured_keepings); else why it cannot, refused before it is
+// asked: the GIF writer given a full palette and a mask colour none of its entries
+// holds fails a check for each masked pixel and writes them as entries it lacks.
+std::string unwritable_picture_fault(const wxImage& picture, int format);
 
 // The refusal of a decoder's answer, as one line: "the picture decoder answered
 // wrongly: " and what was wrong with it (`what`, such as "the palette holds 5,000

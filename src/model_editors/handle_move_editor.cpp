@@ -8,7 +8,8 @@
 
 namespace pelarn {
 
-handle_move_editor::handle_move_editor(int handle_kind) : handle_(handle_kind)
+handle_move_editor::handle_move_editor(int handle_kind, const char* point_name)
+    : handle_(handle_kind), point_name_(point_name)
 {
     model_connection_ = model::model_property_changed.connect([this](const property_event_args& e) {
         if (model_editor_manager::instance().current() == this) on_current_model_property_changed(e);
@@ -60,7 +61,7 @@ vector handle_move_editor::dragged_point(const model_view& view, const vector& s
     return start + v;
 }
 
-centered_move_editor::centered_move_editor(int handle_kind) : handle_move_editor(handle_kind)
+centered_move_editor::centered_move_editor(int handle_kind) : handle_move_editor(handle_kind, "center")
 {
     // A typed centre moves the handle at once; a centre worked out for a drawing pass
     // is drawn by that pass.
@@ -79,7 +80,7 @@ void centered_move_editor::draw(model_view_drawing& d)
 {
     // Drawn whether anything is selected or not: the centre is the editor's own.
     follower_.settle_for_drawing();
-    draw_handle_at(d, center_);
+    draw_handle_at(d, point_);
 }
 
 bool centered_move_editor::hit_test_handle(int x, int y, int range, model_view& view, object*& handle, int& part,

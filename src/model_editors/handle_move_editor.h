@@ -7,10 +7,11 @@
 //
 // The rotation and scale editors keep their reference point as the property
 // "center", which follows the selection (not the moved selection) while the editor is
-// current; `centered_move_editor` adds that. A point that follows the selection is
-// worked out once after a step, however many selection events it fired
-// (selection_follower.h): the editors mark it on the events they follow, read it
-// settled and drop the mark when they set it by hand.
+// current; `centered_move_editor` adds that. The translation and magnet editors keep
+// theirs as "pos". A point that follows the selection is worked out once after a step,
+// however many selection events it fired (selection_follower.h): the editors mark it
+// on the events they follow; its one getter here reads it settled and its one setter
+// drops the mark, so every editor's accessors of the point keep that rule.
 #pragma once
 #include <boost/signals2/connection.hpp>
 
@@ -30,7 +31,8 @@ public:
     xyz_handle& handle() { return handle_; }
 
 protected:
-    explicit handle_move_editor(int handle_kind);
+    // `point_name` names the property of the point that follows the selection.
+    handle_move_editor(int handle_kind, const char* point_name);
 
     // The handle takes the shared orientation; part of every `activate`.
     void take_shared_handle_matrix();
@@ -46,10 +48,26 @@ protected:
     // Sets the editor's point from the selection; run by the follower when settled.
     virtual void take_selection_point() {}
 
+    // The point that follows the selection: worked out first when stale.
+    vector followed_point() const
+    {
+        follower_.settle();
+        return point_;
+    }
+    // The point set by hand, over a stale one, by the setter rule.
+    void set_followed_point(const vector& v)
+    {
+        follower_.drop();
+        set_property(point_, v, point_name_);
+    }
+
     xyz_handle handle_;
     mutable selection_follower follower_{[this] { take_selection_point(); }};
+    // The point as it stands: read directly only by a drawing pass that settled it.
+    vector point_;
 
 private:
+    const char* point_name_;
     boost::signals2::scoped_connection model_connection_;
 };
 
@@ -61,16 +79,8 @@ public:
     bool hit_test_handle(int x, int y, int range, model_view& view, object*& handle, int& part, int& layer,
                          float& depth) override;
 
-    vector center() const
-    {
-        follower_.settle();
-        return center_;
-    }
-    void set_center(const vector& v)
-    {
-        follower_.drop();
-        set_property(center_, v, "center");
-    }
+    vector center() const { return followed_point(); }
+    void set_center(const vector& v) { set_followed_point(v); }
 
 protected:
     explicit centered_move_editor(int handle_kind);
@@ -84,7 +94,6 @@ protected:
     void take_selection_point() override;
 
 private:
-    vector center_;
     vector center_at_drag_start_;
     boost::signals2::scoped_connection own_connection_;
 };

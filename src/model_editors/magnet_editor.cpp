@@ -17,7 +17,7 @@ namespace pelarn {
 
 PELARN_REGISTER_TYPE(magnet_editor)
 
-magnet_editor::magnet_editor() : handle_move_editor(xyz_handle::cone_tips)
+magnet_editor::magnet_editor() : handle_move_editor(xyz_handle::cone_tips, "pos")
 {
     // A position worked out for a drawing pass is drawn by that pass.
     own_connection_ = property_changed.connect([this](const property_event_args& e) {
@@ -136,7 +136,7 @@ void magnet_editor::apply_move()
 void magnet_editor::draw(model_view_drawing& d)
 {
     follower_.settle_for_drawing();
-    draw_handle_at(d, pos_);
+    draw_handle_at(d, point_);
     model_view* view = d.view();
     if (!range_drag_ || !view) return;
     // The circle is given in pixels around the projected centre and drawn back at the

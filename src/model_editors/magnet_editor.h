@@ -43,16 +43,8 @@ public:
 
     vector move() const { return move_; }
     void set_move(const vector& v) { set_property(move_, v, "move"); }
-    vector pos() const
-    {
-        follower_.settle();
-        return pos_;
-    }
-    void set_pos(const vector& v)
-    {
-        follower_.drop();
-        set_property(pos_, v, "pos");
-    }
+    vector pos() const { return followed_point(); }
+    void set_pos(const vector& v) { set_followed_point(v); }
     float range() const { return range_; }
     void set_range(const float& r) { set_property(range_, r, "range"); }
     pelarn::magnet_type magnet_type() const { return magnet_type_; }
@@ -73,7 +65,6 @@ protected:
 
 private:
     vector move_;
-    vector pos_;
     pelarn::magnet_type magnet_type_ = pelarn::magnet_type::normal;
     float range_ = 500.0f;
     bool selection_only_ = false;

@@ -12,7 +12,7 @@ namespace pelarn {
 
 PELARN_REGISTER_TYPE(translation_editor)
 
-translation_editor::translation_editor() : handle_move_editor(xyz_handle::cone_tips) {}
+translation_editor::translation_editor() : handle_move_editor(xyz_handle::cone_tips, "pos") {}
 
 wxString translation_editor::title() const
 {

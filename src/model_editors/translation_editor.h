@@ -31,16 +31,8 @@ public:
 
     vector move() const { return move_; }
     void set_move(const vector& v) { set_property(move_, v, "move"); }
-    vector pos() const
-    {
-        follower_.settle();
-        return pos_;
-    }
-    void set_pos(const vector& v)
-    {
-        follower_.drop();
-        set_property(pos_, v, "pos");
-    }
+    vector pos() const { return followed_point(); }
+    void set_pos(const vector& v) { set_followed_point(v); }
 
     // Moves the targets of the running transform by "move"; "pos" then takes the new
     // selection centre.
@@ -54,7 +46,6 @@ protected:
 
 private:
     vector move_;
-    vector pos_;
 };
 
 } // namespace pelarn

@@ -56,7 +56,7 @@ public:
 
 void export_camera(pb::module_& m)
 {
-    pb::class_<camera_proxy>(m, "camera")
+    script_class<camera_proxy>(m, "camera")
         .def_static("new", &new_model<camera>, "Creates a new camera model and returns an accessor for it.")
         .def_property("pos_local", &camera_proxy::pos_local, &camera_proxy::set_pos_local,
                       "Camera position in local coordinate.")

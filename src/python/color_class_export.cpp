@@ -85,7 +85,7 @@ byte_color divided(const byte_color& a, const byte_color& b)
 
 void export_color(pb::module_& m)
 {
-    pb::class_<color> c(m, "color");
+    script_class<color> c(m, "color");
     def_float_value_arithmetic(c);
     c.def(pb::init<float, float, float>(), pb::arg("r"), pb::arg("g"), pb::arg("b"),
           "Create a color initialized by given r,g,b.")
@@ -114,7 +114,7 @@ void export_color(pb::module_& m)
 }
 
 template <unsigned char byte_color::*channel>
-void add_channel_property(pb::class_<byte_color>& c, const char* name, const char* doc)
+void add_channel_property(script_class<byte_color>& c, const char* name, const char* doc)
 {
     c.def_property(
         name, [](const byte_color& v) { return int(v.*channel); },
@@ -124,7 +124,7 @@ void add_channel_property(pb::class_<byte_color>& c, const char* name, const cha
 
 void export_byte_color(pb::module_& m)
 {
-    pb::class_<byte_color> c(m, "byte_color");
+    script_class<byte_color> c(m, "byte_color");
     c.def(pb::init([](low_byte r, low_byte g, low_byte b) { return byte_color(r.value, g.value, b.value); }),
           pb::arg("r"), pb::arg("g"), pb::arg("b"), "Create a byte_color initialized by given r,g,b.")
         .def(pb::init<const byte_color&>(), pb::arg("other"), "Create a copy of the given byte_color.")

@@ -30,7 +30,7 @@ document_data_event_connection connect_property_changed(const document_data_prox
 
 void export_document_data(pb::module_& m)
 {
-    pb::class_<document_data_proxy>(m, "document_data")
+    script_class<document_data_proxy>(m, "document_data")
         .def_property_readonly("id", &document_data_proxy::id, "Data ID.")
         .def_property(
             "name", [](const document_data_proxy& self) { return script_name{self.name()}; },

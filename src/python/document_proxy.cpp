@@ -231,7 +231,7 @@ pb::object document_to_python(pelarn::object* source)
 
 void export_document(pb::module_& m)
 {
-    pb::class_<document_proxy>(m, "document")
+    script_class<document_proxy>(m, "document")
         .def_property_readonly("data_list", &document_proxy::data_list,
                                "Get a new list containing all data in the document.")
         .def_property_readonly("models", &document_proxy::models,
@@ -280,7 +280,7 @@ void export_document(pb::module_& m)
              "Add an event handler called after a texture_source added.")
         .def("connect_texture_source_removed", &document_proxy::connect_texture_source<change_direction::removed>,
              "Add an event handler called after a texture_source removed.");
-    m.def("get_document", [] {
+    script_def(m, "get_document", [] {
         require_script_thread();
         return document_proxy(&document::instance());
     });

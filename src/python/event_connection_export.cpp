@@ -13,11 +13,11 @@ namespace pb = pybind11;
 void export_event_connections(pb::module_& m)
 {
     using connection = boost::signals2::connection;
-    pb::class_<connection>(m, "event_connection")
+    script_class<connection>(m, "event_connection")
         .def("disconnect", [](const connection& c) { c.disconnect(); }, "Disconnect event handler connection.")
         .def_property_readonly("connected", [](const connection& c) { return c.connected(); },
                                "Event handler connected?");
-    pb::class_<document_data_event_connection, connection>(m, "document_data_event_connection")
+    script_class<document_data_event_connection, connection>(m, "document_data_event_connection")
         .def("disconnect", [](const document_data_event_connection& c) { c.disconnect(); },
              "Disconnect event handler connection.")
         .def_property_readonly("connected", [](const document_data_event_connection& c) { return c.connected(); },

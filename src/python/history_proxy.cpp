@@ -71,7 +71,7 @@ pb::object history_to_python(pelarn::object* source)
 
 void export_history(pb::module_& m)
 {
-    pb::class_<history_proxy>(m, "history")
+    script_class<history_proxy>(m, "history")
         .def("undo", &history_proxy::undo, "Undo last change of the document.")
         .def("redo", &history_proxy::redo, "Redo last change of the document.")
         .def("begin_grouping", &history_proxy::begin_grouping, "Begin grouping changes of the document.")
@@ -82,7 +82,7 @@ void export_history(pb::module_& m)
                       "Max change history count to be remembered.")
         .def("connect_undoen", &history_proxy::connect_undoen, "Connect an event handler called after undo().")
         .def("connect_redoen", &history_proxy::connect_redoen, "Conenct an event handler called after redo().");
-    m.def("get_history", [] {
+    script_def(m, "get_history", [] {
         require_script_thread();
         return history_proxy(&history::instance());
     });

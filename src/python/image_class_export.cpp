@@ -62,9 +62,9 @@ pixel_position key_position(const pb::handle& key, int width, int height)
 
 // `hdri` and `depth_buffer`: the members they share.
 template <class Buffer, class Pixel>
-pb::class_<Buffer> export_pixel_buffer(pb::module_& m, const char* name)
+script_class<Buffer> export_pixel_buffer(pb::module_& m, const char* name)
 {
-    pb::class_<Buffer> c(m, name);
+    script_class<Buffer> c(m, name);
     c.def(pb::init<>(), "Create a empty image.")
         .def(pb::init<int, int>(), pb::arg("w"), pb::arg("h"), "Create a new image of given size")
         .def(pb::init<const Buffer&>(), pb::arg("other"), "Copy an image")
@@ -207,7 +207,7 @@ hdri image_to_hdri(const script_image& image)
 
 void export_image(pb::module_& m)
 {
-    pb::class_<script_image>(m, "image")
+    script_class<script_image>(m, "image")
         .def(pb::init<>(), "Create an empty image.")
         .def(pb::init([](int width, int height) {
                  script_image created;

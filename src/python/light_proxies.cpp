@@ -101,15 +101,15 @@ void add_light_base_properties(Class& c)
 
 void export_lights(pb::module_& m)
 {
-    using base_class = pb::class_<light_base_proxy, model_proxy>;
+    using base_class = script_class<light_base_proxy, model_proxy>;
     base_class base(m, "light_base");
     add_light_base_properties<light_base>(base);
 
-    pb::class_<directional_light_proxy, light_base_proxy>(m, "directional_light")
+    script_class<directional_light_proxy, light_base_proxy>(m, "directional_light")
         .def_static("new", &new_model<directional_light>,
                     "Creates a new directional light and return an accessor for it.");
 
-    using point_class = pb::class_<point_light_proxy, light_base_proxy>;
+    using point_class = script_class<point_light_proxy, light_base_proxy>;
     point_class point(m, "point_light");
     point.def_static("new", &new_model<point_light>, "Creates a new point light and return an accessor for it.");
     using point_number = property_adder<point_light, float, point_class>;
@@ -122,7 +122,7 @@ void export_lights(pb::module_& m)
     point_number::add<&point_light::spot_softness, &point_light::set_spot_softness>(point, "spot_softness",
                                                                                     "Spot light softness.");
 
-    using plane_class = pb::class_<plane_light_proxy, light_base_proxy>;
+    using plane_class = script_class<plane_light_proxy, light_base_proxy>;
     plane_class plane(m, "plane_light");
     plane.def_static("new", &new_model<plane_light>, "Creates a new plane light and returns an accessor for it.");
     using plane_number = property_adder<plane_light, float, plane_class>;
@@ -137,7 +137,7 @@ void export_lights(pb::module_& m)
     plane_number::add<&plane_light::radius_local, &plane_light::set_radius_local>(plane, "radius_local",
                                                                                   "Light range in local coordinate.");
 
-    using ambient_class = pb::class_<ambient_light_proxy, model_proxy>;
+    using ambient_class = script_class<ambient_light_proxy, model_proxy>;
     ambient_class ambient(m, "ambient_light");
     ambient.def_static("new", &new_model<ambient_light>,
                        "Creates a new ambient light and returns an an accessor for it.");

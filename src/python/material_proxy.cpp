@@ -128,7 +128,7 @@ public:
 float finite_amount(float v) { return require_finite(v); }
 
 template <float (normal_material::*Get)() const, void (normal_material::*Set)(const float&)>
-void add_amount(pb::class_<normal_material_proxy, material_proxy>& c, const char* name, const char* doc)
+void add_amount(script_class<normal_material_proxy, material_proxy>& c, const char* name, const char* doc)
 {
     c.def_property(
         name, [](const normal_material_proxy& p) { return (p.mat().*Get)(); },
@@ -136,7 +136,7 @@ void add_amount(pb::class_<normal_material_proxy, material_proxy>& c, const char
 }
 
 template <color (normal_material::*Get)() const, void (normal_material::*Set)(const color&)>
-void add_color(pb::class_<normal_material_proxy, material_proxy>& c, const char* name, const char* doc)
+void add_color(script_class<normal_material_proxy, material_proxy>& c, const char* name, const char* doc)
 {
     c.def_property(
         name, [](const normal_material_proxy& p) { return (p.mat().*Get)(); },
@@ -156,7 +156,7 @@ void export_material(pb::module_& m)
         .value("backlight", texture_type::Backlight)
         .value("displacement", texture_type::Displacement);
 
-    pb::class_<material_proxy, document_data_proxy>(m, "material")
+    script_class<material_proxy, document_data_proxy>(m, "material")
         .def("copy", &material_proxy::copy, "Creates a copy of this material and returns an accessor for it.")
         .def("move", &material_proxy::move, pb::arg("index"), "Move this material at index of the material list.")
         .def("delete", &material_proxy::delete_material, "Delete this material.")
@@ -168,7 +168,7 @@ void export_material(pb::module_& m)
             "first_selection", [](const pb::object&) { return first_selected_accessor(materials()); },
             "Returns a selected material or None.");
 
-    pb::class_<normal_material_proxy, material_proxy> c(m, "normal_material");
+    script_class<normal_material_proxy, material_proxy> c(m, "normal_material");
     c.def_static(
         "new",
         [] {
@@ -226,7 +226,7 @@ void export_material(pb::module_& m)
             pb::arg("tex"), pb::arg("pos"),
             "Get displacement value at 'tex' in UV coordinate andat 'pos' in 3D coordinate.");
 
-    pb::class_<texture_proxy, document_data_proxy>(m, "texture")
+    script_class<texture_proxy, document_data_proxy>(m, "texture")
         .def_property(
             "source", [](const texture_proxy& p) { return object_to_python(p.tex().source()); },
             [](const texture_proxy& p, const document_data_proxy& src) {

@@ -32,7 +32,7 @@ float& element(matrix& m, const pb::handle& key)
 
 void export_matrix(pb::module_& m)
 {
-    pb::class_<matrix> c(m, "matrix");
+    script_class<matrix> c(m, "matrix");
     def_float_value_arithmetic(c);
     c.def(pb::init<const matrix&>(), pb::arg("other"), "Create a copy of the given matrix.")
         .def(pb::init<>(), "Create a matrix initialized by identity.")

@@ -102,7 +102,7 @@ void set_face_material(face& f, const pb::object& value)
 
 void export_vertex(pb::module_& m)
 {
-    pb::class_<vertex, element_holder<vertex>>(m, "vertex")
+    script_class<vertex, element_holder<vertex>>(m, "vertex")
         .def(pb::init<>(), "Create a vertex.")
         .def(pb::init<const vector&>(), pb::arg("pos"), "Create a vertex at the given position.")
         .def(pb::init([](float x, float y, float z) { return vertex(vector(x, y, z)); }), pb::arg("x"), pb::arg("y"),
@@ -118,7 +118,7 @@ void export_vertex(pb::module_& m)
 
 void export_edge(pb::module_& m)
 {
-    pb::class_<edge, element_holder<edge>>(m, "edge")
+    script_class<edge, element_holder<edge>>(m, "edge")
         .def(pb::init<>(), "Create an edge.")
         .def(pb::init<int, int>(), "Create an edge of given two vertex indices.")
         .def("vertex_index", [](const edge& e, int i) { return e.vertex_indices[component_index(i, 2, bad_edge_index)]; },
@@ -151,7 +151,7 @@ void export_edge(pb::module_& m)
 
 void export_face(pb::module_& m)
 {
-    pb::class_<script_face, element_holder<script_face>>(m, "face")
+    script_class<script_face, element_holder<script_face>>(m, "face")
         .def(pb::init<>(), "Create a default triangle face.")
         .def(pb::init([](int i0, int i1, int i2) { return script_face(face(i0, i1, i2, nullptr, false)); }),
              "Create a triangle face of given vertex indices.")

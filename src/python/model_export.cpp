@@ -68,7 +68,7 @@ model* root_as_model() { return model::root(); }
 
 void export_model(pb::module_& m)
 {
-    pb::class_<model_proxy, document_data_proxy>(m, "model")
+    script_class<model_proxy, document_data_proxy>(m, "model")
         .def("copy", [](const model_proxy& self) { return object_to_python(copy_model(self.real_model())); },
              "Creates a copy of this model and returns an accessor for it.")
         .def("delete", &model_proxy::delete_model, "Delete this model.")
@@ -144,9 +144,9 @@ void export_model(pb::module_& m)
                                "Is this model or any ancestor of it selected?")
         .def("delete_selected_elements", &model_proxy::delete_selected_elements, "Delete selected elements.");
 
-    pb::class_<root_model_proxy, model_proxy>(m, "root_model");
+    script_class<root_model_proxy, model_proxy>(m, "root_model");
 
-    pb::class_<group_model_proxy, model_proxy>(m, "group_model")
+    script_class<group_model_proxy, model_proxy>(m, "group_model")
         .def_static("new", &new_model<group_model>, "Creates a new group model and returns to an accessor for it.");
 }
 

@@ -80,7 +80,7 @@ pb::object application_to_python(pelarn::object* source) { return pb::cast(pelar
 void export_pelarn_app(pb::module_& m)
 {
     using proxy = pelarn_app_proxy;
-    pb::class_<proxy>(m, "pelarn_app")
+    script_class<proxy>(m, "pelarn_app")
         .def_property_readonly("app_directory", &proxy::app_directory,
                                "Returns the directory where the executable is located.")
         .def_property_readonly("resource_directory", &proxy::resource_directory,
@@ -95,7 +95,7 @@ void export_pelarn_app(pb::module_& m)
                                "Returns the directory where the application global data files are located.")
         .def_property_readonly("version", &proxy::version, "Returns pelarn version by tuple (major, minor, revision).")
         .def("connect_exit", &proxy::connect_exit, "Add an event handler called when the application exits");
-    m.def(
+    script_def(m,
         "get_pelarn_app",
         [] {
             require_script_thread();

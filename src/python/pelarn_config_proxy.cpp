@@ -119,7 +119,7 @@ private:
 void export_pelarn_config(pb::module_& m)
 {
     using proxy = pelarn_config_proxy;
-    pb::class_<proxy>(m, "pelarn_config")
+    script_class<proxy>(m, "pelarn_config")
         .def("get_string", &proxy::get_string, pb::arg("name"), pb::arg("default") = script_name{}, "Get string value")
         .def("get_int", &proxy::get_int, pb::arg("name"), pb::arg("default") = 0, "Get integer value")
         .def("get_float", &proxy::get_float, pb::arg("name"), pb::arg("default") = 0.0f, "Get floating point number")
@@ -138,7 +138,7 @@ void export_pelarn_config(pb::module_& m)
         .def_property_readonly("all_colors", &proxy::all_colors, "All color config values")
         .def_property_readonly("all_values", &proxy::all_values, "All config values")
         .def_property("language", &proxy::language, &proxy::set_language, "UI language ('Japanese' or 'English')");
-    m.def(
+    script_def(m,
         "get_pelarn_config",
         [] {
             require_script_thread();

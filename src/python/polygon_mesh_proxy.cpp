@@ -277,7 +277,7 @@ void calc_normals(const pb::object& vertex_list, const pb::object& edge_list, co
 void export_polygon_mesh(pb::module_& m)
 {
     using P = polygon_mesh_proxy;
-    pb::class_<P, model_proxy>(m, "polygon_mesh")
+    script_class<P, model_proxy>(m, "polygon_mesh")
         .def_static("new", &new_model<polygon_mesh>, "Creates a new polygon mesh and returns an accessor for it.")
         .def_property_readonly("vertices", &P::vertices, "Get a new list containing all vertices.")
         .def_property_readonly("edges", &P::edges, "Get a new list containing all edges.")

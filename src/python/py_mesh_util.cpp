@@ -133,19 +133,19 @@ pb::tuple ring(const vector& pos, const vector& size, int divx, int divy)
 
 void export_mesh_util(pb::module_& m)
 {
-    m.def("rectangle_mesh", &rectangle, pb::arg("pos"), pb::arg("size"), pb::arg("divx"), pb::arg("divy"),
+    script_def(m, "rectangle_mesh", &rectangle, pb::arg("pos"), pb::arg("size"), pb::arg("divx"), pb::arg("divy"),
           "Create vertex and face lists of rectangle mesh.");
-    m.def("box_mesh", &box, pb::arg("pos"), pb::arg("size"), pb::arg("divx"), pb::arg("divy"), pb::arg("divz"),
+    script_def(m, "box_mesh", &box, pb::arg("pos"), pb::arg("size"), pb::arg("divx"), pb::arg("divy"), pb::arg("divz"),
           "Create vertex and face lists of box mesh.");
-    m.def("circle_mesh", &circle, pb::arg("pos"), pb::arg("size"), pb::arg("divx"), pb::arg("divz"),
+    script_def(m, "circle_mesh", &circle, pb::arg("pos"), pb::arg("size"), pb::arg("divx"), pb::arg("divz"),
           "Create vertex and face lists of circle mesh.");
-    m.def("sphere_mesh", &sphere, pb::arg("pos"), pb::arg("size"), pb::arg("divx"), pb::arg("divy"),
+    script_def(m, "sphere_mesh", &sphere, pb::arg("pos"), pb::arg("size"), pb::arg("divx"), pb::arg("divy"),
           "Create vertex and face lists of sphere mesh.");
-    m.def("cylinder_mesh", &cylinder, pb::arg("pos"), pb::arg("size"), pb::arg("divx"), pb::arg("divy"),
+    script_def(m, "cylinder_mesh", &cylinder, pb::arg("pos"), pb::arg("size"), pb::arg("divx"), pb::arg("divy"),
           pb::arg("divz"), "Create vertex and face lists of cylinder mesh.");
-    m.def("corn_mesh", &corn, pb::arg("pos"), pb::arg("size"), pb::arg("divx"), pb::arg("divy"), pb::arg("divz"),
+    script_def(m, "corn_mesh", &corn, pb::arg("pos"), pb::arg("size"), pb::arg("divx"), pb::arg("divy"), pb::arg("divz"),
           "Create vertex and face lists of circle corn.");
-    m.def("ring_mesh", &ring, pb::arg("pos"), pb::arg("size"), pb::arg("divx"), pb::arg("divy"),
+    script_def(m, "ring_mesh", &ring, pb::arg("pos"), pb::arg("size"), pb::arg("divx"), pb::arg("divy"),
           "Create vertex and face lists of ring mesh.");
 }
 

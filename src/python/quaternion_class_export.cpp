@@ -25,7 +25,7 @@ std::string quaternion_text(const char* prefix, const quaternion& q)
 
 void export_quaternion(pb::module_& m)
 {
-    pb::class_<quaternion>(m, "quaternion")
+    script_class<quaternion>(m, "quaternion")
         .def(pb::init([](const vector& v) { return quaternion(0.0f, v); }), pb::arg("v"),
              "Create a quaternion from a vector.")
         .def(pb::init<float, const vector&>(), pb::arg("w"), pb::arg("v"),
@@ -89,7 +89,7 @@ void export_quaternion(pb::module_& m)
 
 void export_joint_transform(pb::module_& m)
 {
-    pb::class_<trs_transform>(m, "joint_transform")
+    script_class<trs_transform>(m, "joint_transform")
         .def(pb::init<const vector&, const quaternion&, const vector&>(), pb::arg("translation"), pb::arg("rotation"),
              pb::arg("scale"), "Create a transform of the given parameters.")
         .def(pb::init<const trs_transform&>(), pb::arg("other"), "Create a copy of the given transform.")

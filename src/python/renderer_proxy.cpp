@@ -151,7 +151,7 @@ const color& stored(const color& c) { return require_finite(c); }
 
 // A setting read and written through the renderer's own getter and setter.
 template <class Value, Value (pelarn_renderer::*Get)() const, void (pelarn_renderer::*Set)(const Value&)>
-void add_setting(pb::class_<pelarn_renderer_proxy>& c, const char* name, const char* doc)
+void add_setting(script_class<pelarn_renderer_proxy>& c, const char* name, const char* doc)
 {
     c.def_property(
         name, [](const pelarn_renderer_proxy& p) { return (p.target().*Get)(); },
@@ -166,7 +166,7 @@ void run_command(const char* name)
 
 void export_renderer_class(pb::module_& m)
 {
-    pb::class_<pelarn_renderer_proxy> c(m, "renderer");
+    script_class<pelarn_renderer_proxy> c(m, "renderer");
     c.def_property(
          "image", [](const pelarn_renderer_proxy& p) { return hdri(p.target().image()); },
          [](const pelarn_renderer_proxy& p, const hdri& image) {
@@ -277,7 +277,7 @@ void export_renderer_class(pb::module_& m)
             },
             "Connect an event handler caled after rendering effects stated.");
 
-    m.def("get_renderer", [] {
+    script_def(m, "get_renderer", [] {
         require_script_thread();
         pelarn_renderer* renderer = find_renderer();
         if (!renderer) PELARN_THROW(std::logic_error, "the renderer is not registered");
@@ -287,7 +287,7 @@ void export_renderer_class(pb::module_& m)
 
 void export_rendering_back(pb::module_& m)
 {
-    pb::class_<rendering_back_proxy>(m, "rendering_back")
+    script_class<rendering_back_proxy>(m, "rendering_back")
         .def_property(
             "above_color", [](const rendering_back_proxy& p) { return p.target().above_color(); },
             [](const rendering_back_proxy& p, const color& c) { p.target().set_above_color(stored(c)); },

@@ -11,7 +11,8 @@
 // conversions below replace pybind11's own for these types, and a source that saw
 // pybind11's would be compiled with the other conversion. An overflow ends the
 // search for an overload at once, as an argument of a matching kind that cannot be
-// converted.
+// converted. The same sources bind through python/script_binding.h, included at the
+// end.
 #pragma once
 #include <limits>
 #include <string>
@@ -131,3 +132,5 @@ template <> class type_caster<long long> : public pelarn::py::script_integer_cas
 template <> class type_caster<unsigned long long> : public pelarn::py::script_integer_caster<unsigned long long> {};
 
 } // namespace pybind11::detail
+
+#include "python/script_binding.h"

@@ -184,7 +184,7 @@ joint_proxy required(const pb::object& proxy)
 void export_skeleton(pb::module_& m)
 {
     using S = skeleton_proxy;
-    pb::class_<S, model_proxy>(m, "skeleton")
+    script_class<S, model_proxy>(m, "skeleton")
         .def_static("new", &new_model<skeleton>, "Create a new skeleton and returns an accessor for it.")
         .def_property(
             "draw_joint_size", [](const S& self) { return self.skel().draw_joint_size(); },
@@ -208,7 +208,7 @@ void export_skeleton(pb::module_& m)
              "Unbind all skin polygon_mesh from the skeleton.")
         .def("edit", &S::edit, pb::arg("tree"), "Replace the joint tree of the skeleton with the given joint_tree.");
 
-    pb::class_<py_joint_tree>(m, "joint_tree")
+    script_class<py_joint_tree>(m, "joint_tree")
         .def_property_readonly(
             "roots", [](py_joint_tree& t) { return joints_to_python(t.roots(), &t); }, "Get a new list of root joints.")
         .def_property_readonly(
@@ -226,7 +226,7 @@ void export_skeleton(pb::module_& m)
         .def("delete_root", &delete_root, pb::arg("j"), "Delete the given joint 'j' from the joint tree.");
 
     using J = joint_proxy;
-    pb::class_<J>(m, "joint_proxy")
+    script_class<J>(m, "joint_proxy")
         .def("new_child", &new_child, "Adds a new child joint and returns it.")
         .def("new_child_by_copy", &new_child_by_copy, pb::arg("src"),
              "Adds a new child by copying the given joint 'src'.")

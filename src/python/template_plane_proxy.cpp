@@ -30,7 +30,7 @@ public:
 void export_template_plane(pb::module_& m)
 {
     using T = template_plane_proxy;
-    pb::class_<T>(m, "template_plane")
+    script_class<T>(m, "template_plane")
         .def_static("new", &new_model<template_plane>, "Creates a new template plane and returns an accessor for it.")
         .def_property_readonly(
             "filename", [](const T& self) { return script_path{self.plane().filename()}; },

@@ -130,7 +130,7 @@ pb::object new_texture_source()
 }
 
 template <class T>
-using proc_class = pb::class_<proc_texture_proxy_of<T>, proc_texture_proxy>;
+using proc_class = script_class<proc_texture_proxy_of<T>, proc_texture_proxy>;
 
 // Registers a procedural class with its static `new`.
 template <class T>
@@ -153,7 +153,7 @@ void add_float(proc_class<T>& c, const char* name, float (T::*get)() const, void
 
 void export_texture_source_base(pb::module_& m)
 {
-    pb::class_<texture_source_proxy, document_data_proxy>(m, "texture_source")
+    script_class<texture_source_proxy, document_data_proxy>(m, "texture_source")
         .def("copy", &texture_source_proxy::copy,
              "Creates a copy of the texture source and returns an accessor for it.")
         .def("move", &texture_source_proxy::move, pb::arg("index"),
@@ -167,7 +167,7 @@ void export_texture_source_base(pb::module_& m)
             "first_selection", [](const pb::object&) { return first_selected_accessor(sources()); },
             "Returns a selected texture source or None.");
 
-    pb::class_<texture_image_proxy, texture_source_proxy>(m, "texture_image")
+    script_class<texture_image_proxy, texture_source_proxy>(m, "texture_image")
         .def_static("new", &new_texture_source<texture_image>, "Creates a texture image and returns an accessor for it.")
         .def_property_readonly(
             "filename", [](const texture_image_proxy& p) { return script_path{p.target().filename()}; },
@@ -184,7 +184,7 @@ void export_texture_source_base(pb::module_& m)
         .def("unload", &texture_image_proxy::unload, "Delete the loaded texture image.")
         .def("reload", &texture_image_proxy::reload, "Reload the loadd texture image.");
 
-    pb::class_<proc_texture_proxy, texture_source_proxy>(m, "proc_texture")
+    script_class<proc_texture_proxy, texture_source_proxy>(m, "proc_texture")
         .def_property(
             "center", [](const proc_texture_proxy& p) { return p.proc().center(); },
             [](const proc_texture_proxy& p, const vector& v) { p.proc().set_center(require_finite(v)); },

@@ -69,7 +69,7 @@ void export_tone_curve(pb::module_& m)
         .value("cubic", tone_curve::cubic)
         .value("step", tone_curve::step);
 
-    pb::class_<tone_curve>(m, "tone_curve")
+    script_class<tone_curve>(m, "tone_curve")
         .def(pb::init<>(), "Create a default tone curve.")
         .def(pb::init([](const pb::iterable& points) { return tone_curve(points_from_python(points)); }),
              pb::arg("points"), "Create a tone curve from given points.")

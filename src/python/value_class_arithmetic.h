@@ -9,7 +9,7 @@
 namespace pelarn::py {
 
 template <class T>
-void def_float_value_arithmetic(pybind11::class_<T>& c)
+void def_float_value_arithmetic(script_class<T>& c)
 {
     namespace pb = pybind11;
     c.def(+pb::self)

@@ -22,7 +22,7 @@ void export_vector(pb::module_& m)
 {
     // Overloads are tried in registration order: the last form of the interface
     // first, as scripts written for the interface expect.
-    pb::class_<vector> c(m, "vector");
+    script_class<vector> c(m, "vector");
     def_float_value_arithmetic(c);
     c.def(pb::init<const vector&>(), pb::arg("other"), "Create a copy of given vector.")
         .def(pb::init<float, float, float>(), pb::arg("x"), pb::arg("y"), pb::arg("z"),
@@ -59,7 +59,7 @@ void export_vector(pb::module_& m)
 
 void export_uv(pb::module_& m)
 {
-    pb::class_<uv> c(m, "uv");
+    script_class<uv> c(m, "uv");
     def_float_value_arithmetic(c);
     c.def(pb::init<float, float>(), pb::arg("u"), pb::arg("v"), "Create a UV of given 'u' and 'v'.")
         .def(pb::init<const uv&>(), pb::arg("other"), "Create a copy of the given UV.")

@@ -237,11 +237,13 @@ void save_picture(const wxImage& picture, const std::string& file_name, int qual
     // The format follows the extension, as wxImage::SaveFile (file name) picks it.
     wxImageHandler* handler = wxImage::FindHandler(to_wx_string(extension_of(file_name)), wxBITMAP_TYPE_ANY);
     if (!picture.IsOk() || !handler) PELARN_THROW(std::runtime_error, failure);
-    const std::unique_ptr<atomic_file_writer> target = open_replacement(file_name, failure);
     // The options go on a copy that shares the pixels: the caller's picture stays as it was.
     // The writers are given only what they honour with the pixels of what a reading kept.
     wxImage image = picture_with_honoured_keepings(picture);
     if (!image.IsOk()) PELARN_THROW(std::runtime_error, failure);
+    const std::string unwritable = unwritable_picture_fault(image, handler->GetType());
+    if (!unwritable.empty()) PELARN_THROW(std::runtime_error, failure + ": " + unwritable);
+    const std::unique_ptr<atomic_file_writer> target = open_replacement(file_name, failure);
     if (quality >= 0) image.SetOption(wxIMAGE_OPTION_QUALITY, quality);
     image.SetOption(wxIMAGE_OPTION_FILENAME, wxFileName(to_wx_string(file_name)).GetName());
     wxMemoryOutputStream encoded;

@@ -67,7 +67,9 @@ wxImage load_picture(const std::string& file_name, std::uint32_t bytes_per_pixel
 // Writes `picture` in the format of the file name's extension, with `quality` (JPEG)
 // when it is not negative. The file is replaced only by a complete new one; a
 // picture without data, an unknown extension or a failed write throws
-// std::runtime_error `failure`.
+// std::runtime_error `failure`; a picture the format's writer cannot write as it is
+// (unwritable_picture_fault) throws it followed by ": " and the reason, before the
+// writer is asked.
 void save_picture(const wxImage& picture, const std::string& file_name, int quality, const std::string& failure);
 
 } // namespace pelarn

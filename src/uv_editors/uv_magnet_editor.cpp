@@ -77,14 +77,14 @@ void uv_magnet_editor::on_drag_end(uv_view&)
 void uv_magnet_editor::draw(uv_view_drawing& drawing)
 {
     follower_.settle_for_drawing();
-    draw_handle_at(drawing, handle_, pos_);
+    draw_handle_at(drawing, handle_, point_);
     if (!resizing_) return;
     drawing.set_layer(circle_layer);
     drawing.set_color(pelarn_config::instance().get_color("color.editor_drawing", color_t<float>(0.0f, 1.0f, 1.0f)));
     drawing.begin(uv_view_drawing::line_loop);
     for (int i = 0; i < circle_vertices; ++i) {
         const double a = i * 2.0 * 3.14159265358979 / circle_vertices;
-        drawing.vertex(pos_ + range_ * uv(static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a))));
+        drawing.vertex(point_ + range_ * uv(static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a))));
     }
     drawing.end();
 }

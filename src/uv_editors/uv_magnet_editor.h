@@ -33,16 +33,8 @@ public:
     uv move() const { return move_; }
     void set_move(const uv& value) { set_property(move_, value, "move"); }
     // The magnet centre, where the handle stands.
-    uv pos() const
-    {
-        follower_.settle();
-        return pos_;
-    }
-    void set_pos(const uv& value)
-    {
-        follower_.drop();
-        set_property(pos_, value, "pos");
-    }
+    uv pos() const { return followed_point(); }
+    void set_pos(const uv& value) { set_followed_point(value); }
     // The radius of influence in uv units.
     float range() const { return range_; }
     void set_range(const float& value) { set_property(range_, value, "range"); }
@@ -64,7 +56,6 @@ protected:
 
 private:
     uv move_;
-    uv pos_;
     float range_ = 0.3f;
     bool selection_only_ = false;
     uv drag_start_pos_;

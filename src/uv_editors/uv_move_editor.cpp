@@ -97,6 +97,7 @@ bool uv_move_editor::hit_test_handle_at(const screen_point& point, int range, uv
 void uv_move_editor::follow_handle_and_selection(const char* property, boost::function<void()> take_point)
 {
     take_point_ = std::move(take_point);
+    point_name_ = property;
     const std::string name = property;
     // A point worked out for a drawing pass is drawn by that pass.
     own_connection_ = property_changed.connect([this, name](const property_event_args& e) {

@@ -51,13 +51,24 @@ protected:
     static void draw_handle_at(uv_view_drawing& drawing, uv_handle& handle, const uv& at);
     static bool hit_test_handle_at(const screen_point& point, int range, uv_view& view, uv_view_click_info& entry,
                                    uv_handle& handle, const uv& at);
-    // For the tool's life: every UV view repaints when `property` changes (the point
-    // the handle is drawn at); a model's "select" or "uv_selection" event while this
-    // tool is current and `follows_selection` marks the point stale, and
-    // `take_point` sets it from the selection once after the step, when it is read
-    // or the program is idle (selection_follower.h). The tool's getter of the point
-    // settles `follower_`, its setter drops the mark.
+    // For the tool's life: the point the handle is drawn at is the property
+    // `property`, and every UV view repaints when it changes; a model's "select" or
+    // "uv_selection" event while this tool is current and `follows_selection` marks
+    // the point stale, and `take_point` sets it from the selection once after the
+    // step, when it is read or the program is idle (selection_follower.h).
     void follow_handle_and_selection(const char* property, boost::function<void()> take_point);
+    // The point: worked out first when stale. Every tool's getter of it is this one.
+    uv followed_point() const
+    {
+        follower_.settle();
+        return point_;
+    }
+    // The point set by hand, over a stale one, by the setter rule.
+    void set_followed_point(const uv& value)
+    {
+        follower_.drop();
+        set_property(point_, value, point_name_);
+    }
     virtual bool follows_selection() const { return true; }
     // The drag vector of the running press, snapped when the manager snaps.
     static uv snapped_drag_vector(const uv_view& view);
@@ -65,8 +76,11 @@ protected:
     mutable selection_follower follower_{[this] {
         if (take_point_) take_point_();
     }};
+    // The point as it stands: read directly only by a drawing pass that settled it.
+    uv point_;
 
 private:
+    const char* point_name_ = "";
     boost::function<void()> take_point_;
     bool transforming_ = false;
     bool grouping_ = false;

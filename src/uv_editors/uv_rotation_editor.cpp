@@ -61,7 +61,7 @@ void uv_rotation_editor::on_drag_end(uv_view&)
 void uv_rotation_editor::draw(uv_view_drawing& drawing)
 {
     follower_.settle_for_drawing();
-    draw_handle_at(drawing, handle_, center_);
+    draw_handle_at(drawing, handle_, point_);
 }
 
 bool uv_rotation_editor::hit_test_handle(const screen_point& point, int range, uv_view& view,

@@ -26,16 +26,8 @@ public:
     void draw(uv_view_drawing& drawing) override;
     bool hit_test_handle(const screen_point& point, int range, uv_view& view, uv_view_click_info& entry) override;
 
-    uv center() const
-    {
-        follower_.settle();
-        return center_;
-    }
-    void set_center(const uv& value)
-    {
-        follower_.drop();
-        set_property(center_, value, "center");
-    }
+    uv center() const { return followed_point(); }
+    void set_center(const uv& value) { set_followed_point(value); }
     // Degrees, counter-clockwise in (u, v) for positive values.
     float angle() const { return angle_; }
     void set_angle(const float& value) { set_property(angle_, value, "angle"); }
@@ -49,7 +41,6 @@ public:
     uv_handle& handle() { return handle_; }
 
 private:
-    uv center_;
     float angle_ = 0.0f;
     uv start_center_;
     uv_handle handle_;

@@ -56,7 +56,7 @@ void uv_scale_editor::on_drag_end(uv_view&) { end_transform(); }
 void uv_scale_editor::draw(uv_view_drawing& drawing)
 {
     follower_.settle_for_drawing();
-    draw_handle_at(drawing, handle_, center_);
+    draw_handle_at(drawing, handle_, point_);
 }
 
 bool uv_scale_editor::hit_test_handle(const screen_point& point, int range, uv_view& view, uv_view_click_info& entry)

@@ -26,16 +26,8 @@ public:
     void draw(uv_view_drawing& drawing) override;
     bool hit_test_handle(const screen_point& point, int range, uv_view& view, uv_view_click_info& entry) override;
 
-    uv center() const
-    {
-        follower_.settle();
-        return center_;
-    }
-    void set_center(const uv& value)
-    {
-        follower_.drop();
-        set_property(center_, value, "center");
-    }
+    uv center() const { return followed_point(); }
+    void set_center(const uv& value) { set_followed_point(value); }
     // The direction of one-axis scaling; any length but 0.
     uv dir() const { return dir_; }
     void set_dir(const uv& value) { set_property(dir_, value, "dir"); }
@@ -51,7 +43,6 @@ public:
     uv_handle& handle() { return handle_; }
 
 private:
-    uv center_;
     uv dir_ = uv(1.0f, 0.0f);
     float ratio_ = 1.0f;
     bool equally_scaling_ = false;

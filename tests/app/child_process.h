@@ -73,13 +73,18 @@ inline pid_t start_child(const std::vector<std::string>& arguments, const std::m
 }
 
 // Waits up to `timeout_ms` for the child to end; kills it when it is still running
-// then. The exit code, or -1 when the child did not exit by itself.
-inline int wait_child(pid_t pid, int timeout_ms)
+// then. The exit code, or -1 when the child did not exit by itself; where a signal
+// ended it before the time was up, that signal into `*ended_by` (else 0).
+inline int wait_child(pid_t pid, int timeout_ms, int* ended_by = nullptr)
 {
+    if (ended_by) *ended_by = 0;
     if (pid <= 0) return -1;
     int status = 0;
     for (int waited = 0; waited <= timeout_ms; waited += 50) {
-        if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+            if (ended_by && WIFSIGNALED(status)) *ended_by = WTERMSIG(status);
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
         ::usleep(50 * 1000);
     }
     ::kill(pid, SIGKILL);

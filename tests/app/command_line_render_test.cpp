@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -79,6 +81,20 @@ protected:
         set_properties(text, {{"anti_alias", "1"}, {"use_gi", "0"}});
         std::ofstream(document) << text;
         if (with_picture) fs::copy_file(small_picture(), document + ".exr");
+        return document;
+    }
+
+    // The shipped example changed to take far more time than a test waits for, in
+    // blocks that each take long: 256 camera rays a pixel and 4096 indirect samples.
+    // Beside it, the picture of an earlier render, which an interrupted one leaves as
+    // it is.
+    std::string slow_example()
+    {
+        const std::string document = copy_example("box_path_tracing.pelarn");
+        std::string text = test::read_file(document);
+        set_properties(text, {{"anti_alias", "16"}, {"sampling_count", "4096"}});
+        std::ofstream(document) << text;
+        exr_file::write(document + ".exr", hdri(40, 30, color_t<float>(0.25f, 0.5f, 0.75f)));
         return document;
     }
 
@@ -274,27 +290,160 @@ TEST_F(command_line_render_test, a_texture_that_crashes_the_picture_decoder_is_l
     EXPECT_GT(mean_brightness(image), 0.01f);
 }
 
+// Looks at `happened` until it holds, for at most `timeout_ms`. The look is a fine one:
+// some of the moments waited for (the program between two steps of its start) last a
+// few milliseconds.
+bool wait_until(const std::function<bool()>& happened, int timeout_ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (!happened()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        ::usleep(100);
+    }
+    return true;
+}
+
 // Waits up to `timeout_ms` for the child's output file to hold `text`.
 bool wait_for_output(const std::string& file, const std::string& text, int timeout_ms)
 {
-    for (int waited = 0; waited < timeout_ms; waited += 50) {
-        if (test::read_file(file).find(text) != std::string::npos) return true;
-        ::usleep(50 * 1000);
+    return wait_until([&] { return test::read_file(file).find(text) != std::string::npos; }, timeout_ms);
+}
+
+// Whether process `pid` has started a process of its own (the program's first is its
+// picture decoders' template).
+bool has_child_process(pid_t pid)
+{
+    const std::string id = std::to_string(pid);
+    const std::string children = test::read_file("/proc/" + id + "/task/" + id + "/children");
+    return children.find_first_not_of(" \n") != std::string::npos;
+}
+
+// Whether a signal sent to process `pid` as a whole still waits to be taken by one of
+// its threads.
+bool signal_waiting(pid_t pid, int signal_number)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.compare(0, 7, "ShdPnd:") != 0) continue;
+        const unsigned long long waiting = std::stoull(line.substr(7), nullptr, 16);
+        return (waiting >> (signal_number - 1) & 1) != 0;
     }
     return false;
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> folder_names(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A signal that reaches the program while it starts, while it reads the document, or
+// twice while it renders. Each run keeps the picture of an earlier render beside the
+// document, which must come out as it was, with nothing else written beside it.
+class command_line_signal_test : public command_line_render_test {
+protected:
+    pid_t start(const std::string& document)
+    {
+        output_ = folder_ + "/signalled.txt";
+        old_picture_ = test::read_file(document + ".exr");
+        EXPECT_FALSE(old_picture_.empty());
+        names_ = folder_names(folder_);
+        names_.push_back("signalled.txt");
+        std::sort(names_.begin(), names_.end());
+        return test::start_child({program_path(), document, "--render"}, {{"HOME", home_}, {"LANG", "C.UTF-8"}},
+                                 {"DISPLAY", "WAYLAND_DISPLAY"}, output_);
+    }
+
+    // The run ended by itself with the code of an interrupted render and said so last;
+    // what it said.
+    std::string expect_interrupted(pid_t child)
+    {
+        int ended_by = 0;
+        EXPECT_EQ(test::wait_child(child, 60000, &ended_by), render_interrupted)
+            << "ended by signal " << ended_by << "\n" << test::read_file(output_);
+        const std::string said = test::read_file(output_);
+        const std::string last = "interrupted\n";
+        EXPECT_TRUE(said.size() >= last.size() && said.compare(said.size() - last.size(), last.size(), last) == 0)
+            << said;
+        return said;
+    }
+
+    // The earlier picture as it was, and nothing new beside it but the output.
+    void expect_folder_as_before(const std::string& document)
+    {
+        EXPECT_EQ(test::read_file(document + ".exr"), old_picture_);
+        EXPECT_EQ(folder_names(folder_), names_);
+    }
+
+    std::string output_;
+    std::string old_picture_;
+    std::vector<std::string> names_;
+};
+
+// The signals are caught before anything else starts: one that comes while the
+// program starts (its picture decoders' template has just been started) ends the run
+// with the render's own code, and before the document is read.
+TEST_F(command_line_signal_test, a_signal_while_the_program_starts_ends_the_run_before_the_document_is_read)
+{
+    const std::string document = quick_example("scene.pelarn");
+    const pid_t child = start(document);
+    ASSERT_TRUE(wait_until([child] { return has_child_process(child); }, 60000)) << test::read_file(output_);
+    ::kill(child, SIGINT);
+    const std::string said = expect_interrupted(child);
+    EXPECT_EQ(said.find("opening"), std::string::npos) << said;
+    expect_folder_as_before(document);
+}
+
+// A document that takes a while to read: a grid of 400 x 400 vertices in an exchange
+// file. A signal while it is read ends the run once it is read, before the render.
+TEST_F(command_line_signal_test, a_signal_while_the_document_is_read_ends_the_run_before_the_render)
+{
+    const std::string document = folder_ + "/grid.obj";
+    {
+        constexpr int side = 400;
+        std::ofstream obj(document);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) obj << "v " << x << ' ' << y << " 0\n";
+        for (int y = 0; y + 1 < side; ++y)
+            for (int x = 0; x + 1 < side; ++x) {
+                const int a = y * side + x + 1;
+                obj << "f " << a << ' ' << a + 1 << ' ' << a + side + 1 << ' ' << a + side << '\n';
+            }
+    }
+    fs::copy_file(small_picture(), document + ".exr");
+    const pid_t child = start(document);
+    ASSERT_TRUE(wait_for_output(output_, "opening", 60000)) << test::read_file(output_);
+    ::kill(child, SIGTERM);
+    const std::string said = expect_interrupted(child);
+    EXPECT_EQ(said.find("rendering"), std::string::npos) << said;
+    expect_folder_as_before(document);
+}
+
+// The first Ctrl-C asks the render to stop; a second one, once the first has been
+// taken, ends the process at once, by the signal, without writing anything.
+TEST_F(command_line_signal_test, a_second_ctrl_c_while_the_render_stops_ends_the_process_at_once)
+{
+    const std::string document = slow_example();
+    const pid_t child = start(document);
+    ASSERT_TRUE(wait_for_output(output_, "rendering:", 60000)) << test::read_file(output_);
+    ::kill(child, SIGINT);
+    ASSERT_TRUE(wait_until([child] { return !signal_waiting(child, SIGINT); }, 30000));
+    ::kill(child, SIGINT);
+    int ended_by = 0;
+    EXPECT_EQ(test::wait_child(child, 30000, &ended_by), -1) << test::read_file(output_);
+    EXPECT_EQ(ended_by, SIGINT) << test::read_file(output_);
+    EXPECT_EQ(test::read_file(output_).find("wrote"), std::string::npos) << test::read_file(output_);
+    expect_folder_as_before(document);
 }
 
 class command_line_interrupt_test : public command_line_render_test, public ::testing::WithParamInterface<int> {};
 
 TEST_P(command_line_interrupt_test, stops_the_workers_keeps_the_previous_image_and_exits_with_130)
 {
-    const std::string document = copy_example("box_path_tracing.pelarn");
-    // Far more work than the test waits for: 256 camera rays and 4096 indirect samples.
-    std::string text = test::read_file(document);
-    set_properties(text, {{"anti_alias", "16"}, {"sampling_count", "4096"}});
-    std::ofstream(document) << text;
-    // A picture from an earlier render, which the interrupted one must leave as it is.
-    exr_file::write(document + ".exr", hdri(40, 30, color_t<float>(0.25f, 0.5f, 0.75f)));
+    const std::string document = slow_example();
     const std::string previous_image = test::read_file(document + ".exr");
     ASSERT_FALSE(previous_image.empty());
 

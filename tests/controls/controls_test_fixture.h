@@ -44,10 +44,6 @@ private:
     wxEventTypeTag<wxCommandEvent> type_;
 };
 
-// The screen's pixels in the rectangle (screen coordinates) as the X server holds
-// them; empty without an X server.
-wxImage read_screen(const wxRect& area);
-
 // Every test gets a shown frame with a panel to parent its controls; the frame is
 // destroyed after the test. wx asserts fail the test.
 class controls_test : public ::testing::Test {

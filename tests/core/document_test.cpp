@@ -553,7 +553,8 @@ TEST_F(document_test, a_stored_recent_file_count_out_of_range_is_brought_within_
 // A recent file whose name the settings file cannot carry is left out of the stored
 // list alone; the others are stored and the store is not refused. Its slot is
 // emptied as well: what an earlier run stored there does not come back at the next
-// start.
+// start. The list read back is shorter than the slots it was read from: saved again,
+// it stores each file once, the slots past it emptied.
 TEST_F(document_test, a_recent_file_name_the_settings_cannot_carry_is_left_out_alone)
 {
     pelarn_config& config = pelarn_config::instance();
@@ -569,6 +570,13 @@ TEST_F(document_test, a_recent_file_name_the_settings_cannot_carry_is_left_out_a
     doc().set_recent_file_count(0);
     doc().load_recent_files();
     EXPECT_EQ(doc().recent_files(), (std::vector<std::string>{"/c.pelarn", "/a.pelarn"}));
+    doc().save_recent_files();
+    std::vector<std::string> stored;
+    for (int i = 0; i < 32; ++i) {
+        const std::string key = "recent_file_" + std::to_string(i);
+        if (config.has_string(key) && !config.get_string(key, "").empty()) stored.push_back(config.get_string(key, ""));
+    }
+    EXPECT_EQ(stored, (std::vector<std::string>{"/c.pelarn", "/a.pelarn"}));
     for (const char* key : {"recent_file_0", "recent_file_1", "recent_file_2"}) config.set_string(key, "");
     doc().set_recent_file_count(0);
     doc().set_recent_file_count(8);

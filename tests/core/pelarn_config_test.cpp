@@ -405,6 +405,51 @@ TEST_F(pelarn_config_test, an_entry_in_a_form_the_program_does_not_write_is_skip
     }
 }
 
+// An XML 1.1 file can spell control characters in a name and in a text, which the
+// settings file cannot carry: each such entry is left out alone with a warning
+// naming the file and the key, the key quoted as an excerpt however long, and the
+// next save writes the entries that stayed.
+TEST_F(pelarn_config_test, a_control_character_in_a_key_or_a_value_of_an_xml_1_1_file_is_left_out_with_a_warning)
+{
+    const std::string name_refused = "a setting's name cannot hold a control character other than tab, line feed and "
+                                     "carriage return, nor U+FFFE or U+FFFF; the entry is left out";
+    const std::string value_refused = "spells a control character, U+FFFE or U+FFFF, which the settings file cannot "
+                                      "carry; the entry is left out";
+    const std::string long_tail(200, 'k');
+    struct refused_entry {
+        std::string entry;
+        std::string key_shown;  // as the warning quotes it
+        std::string reason;
+    };
+    const std::vector<refused_entry> refused = {
+        {"<string name=\"bell&#7;\">x</string>", "bell\\x07", name_refused},
+        {"<int name=\"a&#1;" + long_tail + "\">3</int>", "a\\x01" + long_tail.substr(0, 38) + "...", name_refused},
+        {"<color name=\"esc&#x1b;\">1 1 1</color>", "esc\\x1b", name_refused},
+        {"<string name=\"value_bell\">ding&#7;</string>", "value_bell", value_refused},
+    };
+    std::string entries = "  <string name=\"kept\">text</string>\n  <int name=\"count\">3</int>\n";
+    for (const refused_entry& r : refused) entries += "  " + r.entry + "\n";
+    put("<?xml version=\"1.1\" encoding=\"UTF-8\"?>\n<pelarn-config xmlns=\"urn:pelarn:config\">\n" + entries +
+        "</pelarn-config>\n");
+    warning_log log;
+    pelarn_config config(file_);
+    EXPECT_EQ(config.all_strings(), (std::map<std::string, std::string>{{"kept", "text"}}));
+    EXPECT_EQ(config.all_ints(), (std::map<std::string, int>{{"count", 3}}));
+    EXPECT_TRUE(config.all_colors().empty());
+    ASSERT_EQ(log.lines.size(), refused.size());
+    for (std::size_t i = 0; i < refused.size(); ++i) {
+        EXPECT_EQ(log.lines[i], "settings file \"" + file_ + "\", \"" + refused[i].key_shown + "\": " +
+                                    (refused[i].reason == name_refused ? "" : "\"ding\\x07\" ") + refused[i].reason);
+        EXPECT_LT(log.lines[i].size(), 400u);
+    }
+    config.save();
+    log.lines.clear();
+    pelarn_config reread(file_);
+    EXPECT_EQ(reread.all_strings(), config.all_strings());
+    EXPECT_EQ(reread.all_ints(), config.all_ints());
+    EXPECT_TRUE(log.lines.empty());
+}
+
 // A key is an attribute, which keeps no bytes that are not UTF-8: such a key would
 // come back as another one after a restart, so it is refused.
 TEST_F(pelarn_config_test, a_key_that_is_not_utf8_is_refused_and_the_store_stays_as_it_was)

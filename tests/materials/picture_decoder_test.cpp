@@ -28,6 +28,7 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -230,7 +231,7 @@ protected:
 
 struct decoder_fault {
     const char* word;
-    const char* reason;
+    const char* reason; // nullptr where the picture reads
 };
 
 void PrintTo(const decoder_fault& c, std::ostream* os) { *os << c.word; }
@@ -253,15 +254,21 @@ TEST_P(decoder_fault_test, refuses_that_picture_and_a_fresh_decoder_reads_the_ne
     const std::string path =
         write("faulty.png", small_png() + std::string("pelarn-test-decoder:") + GetParam().word);
     const read_outcome outcome = read_within(path, 30);
-    EXPECT_FALSE(outcome.read);
-    EXPECT_EQ(outcome.message, std::string("failed: ") + GetParam().reason);
+    if (GetParam().reason) {
+        EXPECT_FALSE(outcome.read);
+        EXPECT_EQ(outcome.message, std::string("failed: ") + GetParam().reason);
+    } else {
+        EXPECT_TRUE(outcome.read) << outcome.message;
+    }
     expect_good_picture_reads();
     expect_good_picture_reads();
-    // One decoder served the first picture and failed on the second; one more
-    // serves every picture after it. Whatever the failed one sent is closed.
+    // One decoder served the first picture and failed on the second (or on what it
+    // said after answering it); one more serves every picture after it. Whatever the
+    // failed one sent is closed, and every process it made is reaped.
     EXPECT_EQ(picture_decoders_started(), started + 2);
     EXPECT_LE(decoder_processes().size(), 1u);
     EXPECT_EQ(numbered_entries("/proc/self/fd").size(), descriptors);
+    for (const int pid : child_processes()) EXPECT_NE(state_of(pid), 'Z') << pid;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -296,8 +303,23 @@ INSTANTIATE_TEST_SUITE_P(
                       decoder_fault{"lacking", "the picture decoder answered wrongly: the palette lacks a colour of "
                                                "the pixels"},
                       decoder_fault{"samples", "the picture decoder answered wrongly: it sent the option "
-                                               "SamplesPerPixel 64, not the samples of red, green and blue"}),
-    [](const ::testing::TestParamInfo<decoder_fault>& info) { return std::string(info.param.word); });
+                                               "SamplesPerPixel 64, not the samples of red, green and blue"},
+                      // Palette entries are a byte a pixel, wherever they cross.
+                      decoder_fault{"thrice-inline", "the picture decoder answered wrongly: it sent 18 bytes of "
+                                                     "pixels for a picture of 3 x 2 pixels, which takes 6"},
+                      decoder_fault{"thrice-file", "the picture decoder answered wrongly: the pixel file holds 18 "
+                                                   "bytes, where the pixels of a picture of 3 x 2 take 6"},
+                      // A process the decoder made beside itself ends and is reaped with it.
+                      decoder_fault{"sibling", "refused beside a sibling"},
+                      // A decoder that speaks after its answer, before the next request or
+                      // once it has come, is replaced: its picture and the next ones read.
+                      decoder_fault{"chatter", nullptr},
+                      decoder_fault{"interrupts", nullptr}),
+    [](const ::testing::TestParamInfo<decoder_fault>& info) {
+        std::string name = info.param.word;
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name;
+    });
 
 // A decoder that refused a damaged picture is ended, with whatever the toolkit's
 // decoder leaked or left half filled reading it: the next picture has a fresh one.
@@ -915,19 +937,25 @@ int number_in_own_namespace(int pid)
 // system-call filter refuses process descriptors with EPERM, as a container's filter
 // older than them does; and no decoder is left ended and unreaped. Else what went
 // wrong.
-int verdict_without_process_descriptors(const std::string& good, const std::string& turn, const std::string& segv,
-                                        const std::string& stop)
+// Makes the system refuse process descriptors to this process with `error` from now
+// on, as a system-call filter older than them does; false where it cannot.
+bool refuse_process_descriptors(int error)
 {
     sock_filter filter[] = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_pidfd_open, 2, 0),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_pidfd_send_signal, 1, 0),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<unsigned>(error)),
     };
     sock_fprog refusing{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
-    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &refusing) != 0)
-        return 10;
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &refusing) == 0;
+}
+
+int verdict_without_process_descriptors(const std::string& good, const std::string& turn, const std::string& segv,
+                                        const std::string& stop, const std::string& linger)
+{
+    if (!refuse_process_descriptors(EPERM)) return 10;
     if (::syscall(SYS_pidfd_open, ::getpid(), 0) >= 0 || errno != EPERM) return 11;
     picture_decoder_settings faulty;
     faulty.program = PELARN_FAULTY_PICTURE_DECODER;
@@ -948,6 +976,12 @@ int verdict_without_process_descriptors(const std::string& good, const std::stri
     set_picture_decoder_settings(faulty);
     const read_outcome stopped = read_within(stop, 30);
     if (stopped.message != "failed: the picture decoder took longer than 0.5 seconds reading it") return 15;
+    // A decoder that closed its socket and ends a little later is heard of as it ends,
+    // far from its picture's time limit.
+    faulty.time_limit = 600;
+    set_picture_decoder_settings(faulty);
+    const read_outcome lingered = read_within(linger, 20);
+    if (lingered.message != "failed: the picture decoder ended with exit code 7 reading it") return 17;
     const std::vector<int> children = child_processes();
     for (const int pid : children)
         if (state_of(pid) == 'Z') return 14;
@@ -962,7 +996,9 @@ TEST_F(picture_decoder_test, pictures_read_where_process_descriptors_are_refused
     const std::string turn = write("turn.png", small_png() + "pelarn-test-decoder:turn");
     const std::string segv = write("segv.png", small_png() + "pelarn-test-decoder:segv");
     const std::string stop = write("stop.png", small_png() + "pelarn-test-decoder:stop");
-    EXPECT_EXIT(std::_Exit(verdict_without_process_descriptors(good, turn, segv, stop)), ::testing::ExitedWithCode(0), "");
+    const std::string linger = write("linger.png", small_png() + "pelarn-test-decoder:linger");
+    EXPECT_EXIT(std::_Exit(verdict_without_process_descriptors(good, turn, segv, stop, linger)),
+                ::testing::ExitedWithCode(0), "");
 }
 
 // As the first process of a namespace of processes of its own, where it steers the
@@ -1043,6 +1079,116 @@ TEST_F(picture_decoder_test, a_stale_naming_signals_no_child_that_got_its_number
     EXPECT_EXIT(std::_Exit(verdict_on_a_stale_naming(program, good, exits)), ::testing::ExitedWithCode(0), "");
 }
 
+// Whether this system makes namespaces of users and processes for a program of the
+// user's: a test in one is skipped where it does not.
+bool namespaces_are_made()
+{
+    const pid_t probe = ::fork();
+    if (probe == 0) std::_Exit(::unshare(CLONE_NEWUSER | CLONE_NEWPID) == 0 ? 0 : 77);
+    int status = 0;
+    return ::waitpid(probe, &status, 0) == probe && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// As the first process of a namespace of processes of its own, with process
+// descriptors refused with `refusal` (0: given): 0 when a decoder that moved back into
+// its template's group, idle when the template was ended with its group for a
+// malformed naming, leaves alone the child of the program's that got its number, and
+// the next picture reads; else what went wrong.
+int verdict_on_a_rejoined_decoder_in_a_namespace(const std::string& program, const std::string& rejoin,
+                                                  const std::string& stop, const std::string& good, int refusal)
+{
+    if (refusal != 0 && !refuse_process_descriptors(refusal)) return 40;
+    picture_decoder_settings settings;
+    settings.program = program;
+    set_picture_decoder_settings(settings);
+    try {
+        read_picture_file(rejoin, small_limit, "failed");
+    } catch (const std::runtime_error& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 41;
+    }
+    // /proc shows the numbers of the system's namespace; signals take this one's.
+    const std::vector<int> decoders = decoder_processes();
+    if (decoders.size() != 1) return 42;
+    const int rejoined_seen = decoders.front();
+    const int rejoined = number_in_own_namespace(rejoined_seen);
+    // The rejoined decoder is held by a picture, stopped, while the template is asked
+    // for another decoder, which stops before naming itself.
+    read_outcome held;
+    std::thread holding([&] { held = read_within(stop, 60); });
+    if (!comes_true_within([rejoined_seen] { return state_of(rejoined_seen) == 'T'; }, 60)) return 43;
+    read_outcome misnamed;
+    std::thread asking([&] { misnamed = read_within(good, 60); });
+    int naming = 0;
+    const bool named_late = comes_true_within(
+        [&naming, rejoined_seen] {
+            for (const int pid : child_processes())
+                if (pid != rejoined_seen && state_of(pid) == 'T') naming = pid;
+            return naming != 0;
+        },
+        60);
+    // The rejoined decoder reads its picture and waits, idle; then the naming comes.
+    ::kill(rejoined, SIGCONT);
+    holding.join();
+    if (named_late) ::kill(number_in_own_namespace(naming), SIGCONT);
+    asking.join();
+    if (!named_late || !held.read) return 44;
+    if (misnamed.message != "failed: the picture decoder \"" + program +
+                                "\" could not be started: its template sent a naming of 24 bytes, where a naming takes 16")
+        return 45;
+    if (::kill(rejoined, 0) == 0) return 46;
+    if (rejoined <= 1) return 51;
+    {
+        std::ofstream last("/proc/sys/kernel/ns_last_pid");
+        last << rejoined - 1;
+    }
+    const pid_t child = ::fork();
+    if (child == 0)
+        for (;;) ::pause();
+    if (child != rejoined) return 47;
+    int verdict = 0;
+    try {
+        if (read_picture_file(good, small_limit, "failed").GetSize() != wxSize(3, 2)) verdict = 48;
+    } catch (const std::runtime_error& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        verdict = 49;
+    }
+    int status = 0;
+    if (::waitpid(child, &status, WNOHANG) != 0) return 50;
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    return verdict;
+}
+
+int verdict_on_a_rejoined_decoder(const std::string& program, const std::string& rejoin, const std::string& stop,
+                                  const std::string& good, int refusal)
+{
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWPID) != 0) return 77;
+    const pid_t first = ::fork();
+    if (first == 0) std::_Exit(verdict_on_a_rejoined_decoder_in_a_namespace(program, rejoin, stop, good, refusal));
+    int status = 0;
+    if (first < 0 || ::waitpid(first, &status, 0) != first) return 30;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+// A decoder that moved back into its template's process group is ended and reaped
+// with the group; the program forgets it then, and never signals its number again,
+// which the system may have given another process, with process descriptors or
+// without them.
+TEST_F(picture_decoder_test, a_decoder_reaped_with_its_templates_group_is_forgotten)
+{
+    if (!namespaces_are_made()) GTEST_SKIP() << "this system makes no namespace of processes for a user's program";
+    const std::string program = wrongly_naming_template(folder, "faulty-stops-long-8");
+    const std::string rejoin = write("rejoin.png", small_png() + "pelarn-test-decoder:rejoin");
+    const std::string stop = write("stop.png", small_png() + "pelarn-test-decoder:stop");
+    const std::string good = write("good.png", small_png());
+    for (const int refusal : {0, EPERM, ENOSYS}) {
+        SCOPED_TRACE(refusal);
+        EXPECT_EXIT(std::_Exit(verdict_on_a_rejoined_decoder(program, rejoin, stop, good, refusal)),
+                    ::testing::ExitedWithCode(0), "");
+    }
+}
+
 struct template_fault {
     const char* name;      // the stand-in template's mode
     double time_limit;
@@ -1102,6 +1248,10 @@ INSTANTIATE_TEST_SUITE_P(
                                      "its template sent a naming of 70,016 bytes, where a naming takes 16", false},
                       template_fault{"ends", 5, 4, "its decoder ended before naming itself", false},
                       template_fault{"exits", 5, 1, "its template ended with exit code 9", false},
+                      // Decoders that leave the template's group before naming themselves
+                      // are not taken, and are ended and reaped all the same.
+                      template_fault{"setpgid", 5, 16, "its template named process ", true},
+                      template_fault{"setsid", 5, 16, "its template named process ", true},
                       template_fault{"for-child", 5, 2, "its template named process ", true},
                       template_fault{"names-itself", 5, 2, "its template named process ", true},
                       template_fault{"late-1000", 0.5, 2, nullptr, false},
@@ -1228,34 +1378,57 @@ TEST_F(picture_decoder_test, an_idle_decoder_of_another_program_is_not_asked)
 
 // A decoder decodes only what comes as a request: a message that does not begin with
 // the request's mark, from whatever wrote to its socket, ends it without an answer.
+// The decoder executable started by hand as a template, and a decoder it made: the
+// program's side of the conversation spoken by the test.
+struct hand_made_decoder {
+    pid_t template_pid = -1;
+    int template_socket = -1;
+    pid_t pid = -1;
+    int socket = -1;
+};
+
+// Starts the template and asks it for a decoder; false where either failed.
+bool make_decoder_by_hand(hand_made_decoder& made, deadline_clock::time_point deadline)
+{
+    int template_ends[2];
+    int decoder_ends[2];
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, template_ends) != 0 ||
+        ::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, decoder_ends) != 0)
+        return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, template_ends[1], 0);
+    char* const arguments[] = {const_cast<char*>(PELARN_PICTURE_DECODER), nullptr};
+    const int spawned = ::posix_spawn(&made.template_pid, PELARN_PICTURE_DECODER, &actions, nullptr, arguments, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(template_ends[1]);
+    made.template_socket = template_ends[0];
+    made.socket = decoder_ends[0];
+    if (spawned != 0) return false;
+    decoder_wanted wanted;
+    wanted.sequence = 1;
+    const bool sent = send_message(made.template_socket, &wanted, sizeof wanted, nullptr, 0, decoder_ends[1], deadline);
+    ::close(decoder_ends[1]);
+    decoder_made named;
+    std::size_t size = 0;
+    int carried = -1;
+    if (!sent || receive_message(made.template_socket, &named, sizeof named, size, carried, deadline,
+                                 std::chrono::microseconds(0)) != receipt::message)
+        return false;
+    made.pid = static_cast<pid_t>(named.pid);
+    return made.pid > 0;
+}
+
+// A decoder decodes only what comes as a request: a message that does not begin with
+// the request's mark, from whatever wrote to its socket, ends it without an answer.
 TEST_F(picture_decoder_test, a_decoder_answers_only_a_message_marked_as_a_request)
 {
     const std::string png = small_png();
     for (const bool marked : {true, false}) {
         SCOPED_TRACE(marked ? "marked" : "unmarked");
-        int template_ends[2];
-        int decoder_ends[2];
-        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, template_ends), 0);
-        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, decoder_ends), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, template_ends[1], 0);
-        char* const arguments[] = {const_cast<char*>(PELARN_PICTURE_DECODER), nullptr};
-        pid_t template_pid = -1;
-        ASSERT_EQ(::posix_spawn(&template_pid, PELARN_PICTURE_DECODER, &actions, nullptr, arguments, environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(template_ends[1]);
         const auto deadline = deadline_clock::now() + std::chrono::seconds(60);
-        decoder_wanted wanted;
-        wanted.sequence = 1;
-        ASSERT_TRUE(send_message(template_ends[0], &wanted, sizeof wanted, nullptr, 0, decoder_ends[1], deadline));
-        ::close(decoder_ends[1]);
-        decoder_made made;
-        std::size_t size = 0;
-        int carried = -1;
-        ASSERT_EQ(receive_message(template_ends[0], &made, sizeof made, size, carried, deadline, std::chrono::microseconds(0)),
-                  receipt::message);
-        ASSERT_GT(made.pid, 0);
+        hand_made_decoder made;
+        ASSERT_TRUE(make_decoder_by_hand(made, deadline));
 
         picture_request request;
         if (!marked) request.mark ^= 0x01000000;
@@ -1263,13 +1436,15 @@ TEST_F(picture_decoder_test, a_decoder_answers_only_a_message_marked_as_a_reques
         request.sequence = 1;
         request.memory_limit = 1 << 28;
         request.size = png.size();
-        ASSERT_TRUE(send_message(decoder_ends[0], &request, sizeof request, png.data(), png.size(), -1, deadline));
+        ASSERT_TRUE(send_message(made.socket, &request, sizeof request, png.data(), png.size(), -1, deadline));
         std::vector<char> answer(sizeof(picture_answer) + picture_pixels_inline);
+        std::size_t size = 0;
+        int carried = -1;
         const receipt got =
-            receive_message(decoder_ends[0], answer.data(), answer.size(), size, carried, deadline, std::chrono::microseconds(0));
-        ::close(decoder_ends[0]);
+            receive_message(made.socket, answer.data(), answer.size(), size, carried, deadline, std::chrono::microseconds(0));
+        ::close(made.socket);
         int status = 0;
-        ASSERT_EQ(::waitpid(static_cast<pid_t>(made.pid), &status, 0), made.pid);
+        ASSERT_EQ(::waitpid(made.pid, &status, 0), made.pid);
         if (marked) {
             ASSERT_EQ(got, receipt::message);
             picture_answer head;
@@ -1282,9 +1457,63 @@ TEST_F(picture_decoder_test, a_decoder_answers_only_a_message_marked_as_a_reques
             EXPECT_EQ(got, receipt::ended);
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
         }
-        ::close(template_ends[0]);
-        ASSERT_EQ(::waitpid(template_pid, &status, 0), template_pid);
+        ::close(made.template_socket);
+        ASSERT_EQ(::waitpid(made.template_pid, &status, 0), made.template_pid);
     }
+}
+
+// A palette picture's pixels cross as their entries, a byte a pixel, whatever their
+// size: in the answer for a small picture, in a memory file of one byte a pixel for a
+// large one.
+TEST_F(picture_decoder_test, a_palette_pictures_pixels_cross_as_entries_in_the_answer_or_a_file)
+{
+    ensure_image_handlers();
+    const auto deadline = deadline_clock::now() + std::chrono::seconds(60);
+    hand_made_decoder made;
+    ASSERT_TRUE(make_decoder_by_hand(made, deadline));
+    std::uint64_t sequence = 0;
+    for (const int side : {100, 300}) {
+        SCOPED_TRACE(side);
+        wxImage picture = palette_picture(side, side, 40);
+        picture.SetOption(wxIMAGE_OPTION_PNG_FORMAT, wxPNG_TYPE_PALETTE);
+        const std::string png = toolkit_bytes(picture, wxBITMAP_TYPE_PNG);
+        ASSERT_LE(png.size(), picture_bytes_inline);
+        picture_request request;
+        request.type = wxBITMAP_TYPE_PNG;
+        request.sequence = ++sequence;
+        request.memory_limit = 1 << 28;
+        request.size = png.size();
+        ASSERT_TRUE(send_message(made.socket, &request, sizeof request, png.data(), png.size(), -1, deadline));
+        std::vector<char> answer(sizeof(picture_answer) + picture_pixels_inline + most_keeping_bytes);
+        std::size_t size = 0;
+        int file = -1;
+        ASSERT_EQ(receive_message(made.socket, answer.data(), answer.size(), size, file, deadline,
+                                  std::chrono::microseconds(0)),
+                  receipt::message);
+        picture_answer head;
+        std::memcpy(&head, answer.data(), sizeof head);
+        const std::size_t pixels = std::size_t(side) * side;
+        EXPECT_EQ(head.decoded, 1u);
+        EXPECT_EQ(head.pixels_as_entries, 1u);
+        EXPECT_EQ(head.palette_colours, 40u);
+        const std::size_t in_message = size - sizeof head - head.palette_colours * std::size_t(3) - head.options_size;
+        if (inline_pixel_bytes(side, side, false, true) > 0) {
+            EXPECT_LT(file, 0);
+            EXPECT_EQ(in_message, pixels);
+        } else {
+            EXPECT_EQ(in_message, 0u);
+            struct stat status {};
+            ASSERT_GE(file, 0);
+            ASSERT_EQ(::fstat(file, &status), 0);
+            EXPECT_EQ(std::size_t(status.st_size), pixels);
+        }
+        if (file >= 0) ::close(file);
+    }
+    ::close(made.socket);
+    ::close(made.template_socket);
+    int status = 0;
+    EXPECT_EQ(::waitpid(made.pid, &status, 0), made.pid);
+    EXPECT_EQ(::waitpid(made.template_pid, &status, 0), made.template_pid);
 }
 
 // A decoder holds its socket and the standard outputs, and none of the program's

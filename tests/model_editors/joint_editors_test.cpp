@@ -4,11 +4,16 @@
 // the choice of the target; ratios with a zero component refused; and a joint
 // whose total matrix has no inverse turned about the plain view axis.
 #include <cmath>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "core/document.h"
 #include "core/history.h"
 #include "core/mouse_drag_tracker.h"
+#include "core/recording_model_view_drawing.h"
 #include "model_editors/editor_scene_fixture.h"
 #include "model_editors/editor_test_fixture.h"
 #include "model_editors/joint_rotation_editor.h"
@@ -230,6 +235,66 @@ TEST_F(joint_editors_test, the_target_follows_a_selection_made_one_by_one_when_n
     EXPECT_EQ(editor->target_skeleton(), first);
     EXPECT_EQ(editor->target_joint(), first->joints()[1]);
     EXPECT_TRUE(near_vector(editor->handle().position(), vector(400, 10, 0)));
+}
+
+// Where a drawing pass put the handle: the translation of the first matrix it set,
+// none when nothing was drawn.
+std::optional<vector> drawn_handle_position(const recording_model_view_drawing& d)
+{
+    for (const std::string& call : d.calls) {
+        if (call.compare(0, 11, "set_matrix ") != 0) continue;
+        std::istringstream values(call.substr(11));
+        float m[16];
+        for (float& v : m) values >> v;
+        // Row by row: the translation is the last column.
+        return vector(m[3], m[7], m[11]);
+    }
+    return std::nullopt;
+}
+
+// A step changes the selection and nothing reads the target before the views draw or
+// a press is hit-tested: the drawing pass and the hit test look the target up
+// themselves, from one target to another and from none to one.
+TEST_F(joint_editors_test, a_drawing_pass_or_a_hit_test_right_after_a_step_finds_the_handle_on_the_new_target)
+{
+    const std::vector<std::function<model_editor*()>> tools = {[this] { return install<joint_rotation_editor>(); },
+                                                               [this] { return install<joint_scale_editor>(); }};
+    for (const auto& make : tools) {
+        bones->select_element(tip_id, false);
+        bones->select_element(root_id, true);
+        model_editor* editor = make();
+        SCOPED_TRACE(editor->name());
+        const auto drawn = [&] {
+            recording_model_view_drawing d(false, view.get());
+            editor->draw(d);
+            return drawn_handle_position(d);
+        };
+        ASSERT_TRUE(drawn().has_value());
+
+        bones->select_element(root_id, false);
+        bones->select_element(tip_id, true);
+        const std::optional<vector> at_tip = drawn();
+        ASSERT_TRUE(at_tip.has_value());
+        EXPECT_TRUE(near_vector(*at_tip, tip(), 1e-4f));
+
+        bones->select_element(tip_id, false);
+        EXPECT_FALSE(drawn().has_value());
+        bones->select_element(root_id, true);
+        const std::optional<vector> at_root = drawn();
+        ASSERT_TRUE(at_root.has_value());
+        EXPECT_TRUE(near_vector(*at_root, root()->pos(), 1e-4f));
+
+        // A press right after a step: the tip's window point (100, 40) lies on the y
+        // arm of a handle left on the root, in the box of one on the tip.
+        bones->select_element(root_id, false);
+        bones->select_element(tip_id, true);
+        object* hit = nullptr;
+        int part = -1;
+        int layer = 0;
+        float depth = 0.0f;
+        ASSERT_TRUE(editor->hit_test_handle(100, 40, 1, *view, hit, part, layer, depth));
+        EXPECT_EQ(part, xyz_handle::center_part);
+    }
 }
 
 TEST_F(joint_editors_test, the_panel_operations_apply_the_present_values_as_one_step_each)

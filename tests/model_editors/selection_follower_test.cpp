@@ -5,6 +5,7 @@
 // point set by hand, or left when the tool stopped being current, stays as it was; a
 // drawing pass draws the handle where the selection stands. A translation drag of
 // many models moves the handle once a step, not once a model.
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "model_editors/scale_editor.h"
 #include "model_editors/translation_editor.h"
 #include "models/model_selection_operations.h"
+#include "support/selection_follower_checks.h"
 
 namespace pelarn::test {
 namespace {
@@ -31,6 +33,7 @@ struct follow_case {
     const char* property;
     std::function<model_editor*()> make;
     std::function<vector(model_editor*)> point;
+    std::function<void(model_editor*, const vector&)> set_point;
     // The handle stands on the point (the translation tool draws it at the selection
     // centre itself).
     bool handle_on_point = true;
@@ -45,14 +48,16 @@ template <class Editor>
 follow_case centre_case(const char* name, bool elements)
 {
     return {name, elements, "center", [] { return new Editor(); },
-            [](model_editor* e) { return static_cast<Editor*>(e)->center(); }};
+            [](model_editor* e) { return static_cast<Editor*>(e)->center(); },
+            [](model_editor* e, const vector& p) { static_cast<Editor*>(e)->set_center(p); }};
 }
 
 template <class Editor>
 follow_case pos_case(const char* name, bool elements)
 {
     return {name, elements, "pos", [] { return new Editor(); },
-            [](model_editor* e) { return static_cast<Editor*>(e)->pos(); }};
+            [](model_editor* e) { return static_cast<Editor*>(e)->pos(); },
+            [](model_editor* e, const vector& p) { static_cast<Editor*>(e)->set_pos(p); }};
 }
 
 follow_case translation_case()
@@ -102,6 +107,18 @@ protected:
 
     vector point() { return GetParam().point(editor_); }
 
+    follower_subject<vector> subject()
+    {
+        follower_subject<vector> s;
+        s.item_count = mesh_count;
+        s.select = [this](int from, int to) { select_meshes(from, to); };
+        s.point = [this] { return point(); };
+        s.set_point = [this](const vector& p) { GetParam().set_point(editor_, p); };
+        s.fresh = [] { return selection_center(); };
+        s.stop_following = [] { model_editor_manager::instance().set_current(nullptr); };
+        return s;
+    }
+
     std::vector<polygon_mesh*> meshes_;
     model_editor* editor_ = nullptr;
     std::vector<vector> heard_;
@@ -110,44 +127,12 @@ protected:
 
 TEST_P(selection_follower_test, a_step_on_many_items_is_worked_out_once_when_read_or_when_idle)
 {
-    select_meshes(0, mesh_count / 2);
-    EXPECT_LE(heard_.size(), 1u);
-    heard_.clear();
-    EXPECT_EQ(point(), selection_center());
-    EXPECT_EQ(heard_.size(), 1u);
-    EXPECT_EQ(point(), selection_center());
-    EXPECT_EQ(heard_.size(), 1u);
-
-    // Nobody reads: the idle call tells the panel.
-    heard_.clear();
-    select_meshes(mesh_count / 2, mesh_count);
-    EXPECT_TRUE(heard_.empty());
-    wxTheApp->ProcessPendingEvents();
-    ASSERT_EQ(heard_.size(), 1u);
-    EXPECT_EQ(heard_[0], selection_center());
-    EXPECT_EQ(point(), selection_center());
-    EXPECT_EQ(heard_.size(), 1u);
+    expect_worked_out_once_when_read_or_idle(subject(), heard_);
 }
 
 TEST_P(selection_follower_test, a_point_set_by_hand_or_left_by_the_tool_stays)
 {
-    select_meshes(0, 10);
-    const vector typed(1000.0f, 2000.0f, 3000.0f);
-    if (GetParam().property == std::string("center"))
-        static_cast<centered_move_editor*>(editor_)->set_center(typed);
-    else if (auto* magnet = dynamic_cast<magnet_editor*>(editor_))
-        magnet->set_pos(typed);
-    else
-        static_cast<translation_editor*>(editor_)->set_pos(typed);
-    wxTheApp->ProcessPendingEvents();
-    EXPECT_EQ(point(), typed);
-
-    select_meshes(10, 20);
-    const vector left = selection_center();
-    model_editor_manager::instance().set_current(nullptr);
-    select_meshes(20, 30);
-    wxTheApp->ProcessPendingEvents();
-    EXPECT_EQ(point(), left);
+    expect_set_by_hand_or_left_stays(subject(), vector(1000.0f, 2000.0f, 3000.0f));
 }
 
 TEST_P(selection_follower_test, a_drawing_pass_draws_the_point_of_the_selection_as_it_stands)
@@ -160,6 +145,27 @@ TEST_P(selection_follower_test, a_drawing_pass_draws_the_point_of_the_selection_
     auto* tool = dynamic_cast<handle_move_editor*>(editor_);
     ASSERT_NE(tool, nullptr);
     EXPECT_EQ(tool->handle().position(), selection_center());
+}
+
+// The axis view maps world (x, y) to window (100 + x, 50 - y). The selection's new
+// centre lies some 60 pixels right of the point before the step, where the old
+// handle's x arm would be hit: only a handle at the new centre is hit there in its box.
+TEST_P(selection_follower_test, a_hit_test_right_after_a_step_finds_the_handle_at_the_new_point)
+{
+    const vector before = point();
+    select_meshes(60, 100);
+    const vector centre = selection_center();
+    ASSERT_GT((centre - before).length(), 40.0f);
+    auto view = axis_view();
+    object* hit = nullptr;
+    int part = -1;
+    int layer = 0;
+    float depth = 0.0f;
+    ASSERT_TRUE(editor_->hit_test_handle(static_cast<int>(std::lround(100.0f + centre.x)),
+                                         static_cast<int>(std::lround(50.0f - centre.y)), 1, *view, hit, part,
+                                         layer, depth));
+    EXPECT_EQ(hit, &dynamic_cast<handle_move_editor*>(editor_)->handle());
+    EXPECT_EQ(part, xyz_handle::center_part);
 }
 
 INSTANTIATE_TEST_SUITE_P(tools, selection_follower_test,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <wx/palette.h>
 
 #include "materials/image_handlers.h"
+#include "python/gui/toolkit_assertions.h"
 #include "python/script_test.h"
 #include "support/ordinary_pictures.h"
 #include "support/picture_headers.h"
@@ -493,6 +495,35 @@ INSTANTIATE_TEST_SUITE_P(
         name[name.find('.')] = '_';
         return name;
     });
+
+// An 8-bit icon or cursor whose 256 colours fill the palette, with transparent
+// pixels: the mask colour is none of the palette's, and a full palette leaves the GIF
+// writer no entry to give it. The save is refused with that reason before the writer
+// is asked (its check would fail for each transparent pixel, each failure a line on
+// standard error), and no file is left behind.
+TEST_F(image_classes_test, a_gif_of_a_full_palette_with_a_mask_is_refused_with_the_reason)
+{
+    const wxAssertHandler_t previous = wxSetAssertHandler(nullptr);
+    py::gui::install_toolkit_assert_handler();
+    std::size_t lines = 0;
+    for (const bool cursor : {false, true})
+        for (const std::uint32_t side : {16u, 32u, 64u, 128u}) {
+            const std::string name = std::string(cursor ? "full" : "full_icon") + std::to_string(side);
+            SCOPED_TRACE(name);
+            const std::string original = path(name + (cursor ? ".cur" : ".ico"));
+            const std::string saved = path(name + ".gif");
+            std::ofstream(original, std::ios::binary) << masked_icon(cursor, side, side, 8, 256);
+            ::testing::internal::CaptureStderr();
+            const std::string raised = raised_message("i = P.image(); i.load('" + original + "'); i.save('" + saved + "')");
+            const std::string written = ::testing::internal::GetCapturedStderr();
+            lines += static_cast<std::size_t>(std::count(written.begin(), written.end(), '\n'));
+            EXPECT_EQ(raised, "RuntimeError: failed to save image: " + saved +
+                                  ": the palette is full and the mask has no entry of its own");
+            EXPECT_FALSE(std::filesystem::exists(saved));
+        }
+    wxSetAssertHandler(previous);
+    EXPECT_LT(lines, 20u);
+}
 
 // A picture that cannot be read fails with the loader's own text first, the file's
 // name in it, and the reason after it: the script image's and the colour image's.

@@ -153,7 +153,7 @@ class command_accessor_test : public script_test {
 protected:
     void TearDown() override
     {
-        for (const char* name : {"script_test_a", "script_test_bad"})
+        for (const char* name : {"script_test_a", "script_test_bad", "script_test_\xe9"})
             if (command_manager::instance().find(name)) command_manager::instance().remove(name);
         script_test::TearDown();
     }
@@ -182,6 +182,30 @@ TEST_F(command_accessor_test, scripts_add_run_list_and_remove_commands)
     const command* added = command_manager::instance().find("script_test_a");
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(added->name_for_user.utf8_str().data(), std::string("A caf\xc3\xa9"));
+}
+
+// A command's name, its name for the user and its category cross as names do: given
+// as bytes that are not UTF-8 they list as the str with surrogate escapes, and that
+// str runs and removes the command. Before, one such command made `command_list`
+// raise UnicodeDecodeError for every script until it was removed.
+TEST_F(command_accessor_test, texts_that_are_not_utf8_list_as_names_do)
+{
+    const script_result r = run("import pelarn_api as P\n"
+                                "cm = P.get_command_manager()\n"
+                                "calls = []\n"
+                                "cm.add(b'script_test_\\xe9', b'caf\\xe9', 'Script \\udce9', lambda: calls.append(1))\n"
+                                "print(ascii([c for c in cm.command_list if c[0].startswith('script_test_')]))\n"
+                                "cm.exec('script_test_\\udce9')\n"
+                                "for bad in (lambda: cm.add('script_test_\\ud800', 'A', 'Script', print),\n"
+                                "            lambda: cm.add('script_test_b', 'A', 'caf\\udcc3\\udca9', print)):\n"
+                                "    try:\n"
+                                "        bad()\n"
+                                "    except ValueError as e:\n"
+                                "        print('ValueError', end=' ')\n"
+                                "cm.remove('script_test_\\udce9')\n"
+                                "print(calls, [c for c in cm.command_list if c[0].startswith('script_test_')])\n");
+    EXPECT_EQ(r.out, "[('script_test_\\udce9', 'caf\\udce9', 'Script \\udce9')]\nValueError ValueError [1] []\n") << r.err;
+    EXPECT_EQ(command_manager::instance().find("script_test_\xe9"), nullptr);
 }
 
 TEST_F(command_accessor_test, a_failing_command_is_printed_and_never_reaches_its_caller)

@@ -25,6 +25,16 @@
 //                                   its pixels missing from the message
 //   "pelarn-test-decoder:palette"   answers a picture of 1 x 1 pixel with a palette of
 //                                   5,000 colours
+//   "pelarn-test-decoder:thrice-inline"  answers a picture of 3 x 2 pixels as entries of
+//                                   a palette of one colour, with 18 bytes of entries
+//   "pelarn-test-decoder:thrice-file"    the same, the 18 bytes in a sealed memory file
+//   "pelarn-test-decoder:sibling"   makes a sibling (a child of the program's, in its
+//                                   process group) that ends at once, then refuses the
+//                                   picture
+//   "pelarn-test-decoder:linger"    closes its socket and ends with exit code 7 a fifth
+//                                   of a second later
+//   "pelarn-test-decoder:rejoin"    moves back into its template's process group, then
+//                                   decodes
 // and, answering with the picture's own pixels in a memory file:
 //   "pelarn-test-decoder:unsealed"  a file it never sealed
 //   "pelarn-test-decoder:mapped"    a file it keeps mapped for writing, which therefore
@@ -36,6 +46,10 @@
 //                                   words in front of a block of 256 MB would read
 //   "pelarn-test-decoder:refusal"   a refusal carrying a file
 //   "pelarn-test-decoder:two"       two sealed files
+// and, answering right with the picture's own pixels in the message:
+//   "pelarn-test-decoder:chatter"   then sends an unasked message of 8 bytes at once
+//   "pelarn-test-decoder:interrupts" then sends an unasked message of 8 bytes once the
+//                                   next request has come, before reading it
 // A wrong answer is otherwise well formed, and the decoder then waits to be ended.
 // Its template, started by a name (a link to it) that ends as below, makes decoders
 // that name themselves wrongly:
@@ -48,6 +62,11 @@
 //   "-twice"          each names itself twice, then serves as any decoder
 //   "-long-<n>"       each sends a naming <n> bytes longer than a naming, then serves
 //   "-ends"           each ends before naming itself
+//   "-setpgid"        each leaves the template's process group for one of its own,
+//                     then names itself and serves as any decoder
+//   "-setsid"         each starts a session of its own, then does the same
+//   "-stops-long-<n>" the first names itself right; each later one stops itself
+//                     (SIGSTOP) and, let go on, sends a naming <n> bytes longer
 // or names them itself, each decoder then serving without naming itself:
 //   "-for-child"      names the decoder it made
 //   "-names-itself"   names itself
@@ -145,6 +164,28 @@ namespace {
         answer.message_size = sizeof answer + 3 + kept.size();
         answer_and_wait(answer, "\x7f\x7f\x7f" + kept, -1);
     }
+    if (how == "thrice-inline" || how == "thrice-file") {
+        // Entries of the palette's one colour, three times as many bytes as the
+        // picture has pixels.
+        answer.decoded = 1;
+        answer.width = 3;
+        answer.height = 2;
+        answer.fault_size = 0;
+        answer.pixels_as_entries = 1;
+        answer.palette_colours = 1;
+        const std::string entries(3 * 2 * 3, '\0');
+        const std::string palette("\x10\x20\x30", 3);
+        if (how == "thrice-inline") {
+            answer.message_size = sizeof answer + entries.size() + palette.size();
+            answer_and_wait(answer, entries + palette, -1);
+        }
+        const int file = ::memfd_create("entries", MFD_ALLOW_SEALING);
+        if (file < 0 || ::pwrite(file, entries.data(), entries.size(), 0) != static_cast<ssize_t>(entries.size()) ||
+            !pelarn::seal_memory_file(file))
+            std::abort();
+        answer.message_size = sizeof answer + palette.size();
+        answer_and_wait(answer, palette, file);
+    }
     // "claim"
     const int file = ::memfd_create("claim", MFD_ALLOW_SEALING);
     if (::ftruncate(file, 4096) != 0) std::abort();
@@ -232,6 +273,28 @@ int pixels_file(const wxImage& picture, pelarn::picture_answer& answer)
     for (;;) ::pause();
 }
 
+// Answers `picture` right, its pixels in the message, then speaks out of turn: at once,
+// or once the next request has come. It then waits to be ended.
+[[noreturn]] void answer_then_chatter(const std::string& how, const wxImage& picture)
+{
+    pelarn::picture_answer answer;
+    answer.sequence = pelarn::picture_request_being_served().sequence;
+    answer.decoded = 1;
+    answer.width = static_cast<std::uint32_t>(picture.GetWidth());
+    answer.height = static_cast<std::uint32_t>(picture.GetHeight());
+    const std::string pixels(reinterpret_cast<const char*>(picture.GetData()), std::size_t(answer.width) * answer.height * 3);
+    answer.message_size = sizeof answer + pixels.size();
+    const auto forever = pelarn::deadline_clock::time_point::max();
+    if (!pelarn::send_message(0, &answer, sizeof answer, pixels.data(), pixels.size(), -1, forever)) std::abort();
+    if (how == "interrupts" && !pelarn::wait_readable(0, forever)) std::abort();
+    const std::uint64_t unasked = 0x6368617474657221;
+    pelarn::send_message(0, &unasked, sizeof unasked, nullptr, 0, -1, forever);
+    for (;;) ::pause();
+}
+
+// The template's process group, which its decoders start in.
+pid_t template_group = 0;
+
 bool decode_faultily(const std::string& bytes, int type, wxImage& picture, std::string& fault)
 {
     const auto holds = [&bytes](const char* word) {
@@ -256,11 +319,25 @@ bool decode_faultily(const std::string& bytes, int type, wxImage& picture, std::
         ::close(0);
         std::this_thread::sleep_for(std::chrono::minutes(10));
     }
-    for (const char* how : {"longer", "shorter", "turn", "few", "option", "palette", "lacking", "samples", "claim"})
+    if (holds("sibling")) {
+        if (::syscall(SYS_clone, CLONE_PARENT | SIGCHLD, nullptr, nullptr, nullptr, nullptr) == 0) ::_exit(0);
+        fault = "refused beside a sibling";
+        return false;
+    }
+    if (holds("linger")) {
+        ::close(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ::_exit(7);
+    }
+    if (holds("rejoin") && ::setpgid(0, template_group) != 0) std::abort();
+    for (const char* how : {"longer", "shorter", "turn", "few", "option", "palette", "lacking", "samples",
+                            "thrice-inline", "thrice-file", "claim"})
         if (holds(how)) answer_wrongly(how);
     if (!pelarn::decode_picture_in_process(bytes, type, picture, fault)) return false;
     for (const char* how : {"unsealed", "mapped", "first", "refusal", "two"})
         if (holds(how)) answer_with_file(how, picture);
+    for (const char* how : {"chatter", "interrupts"})
+        if (holds(how)) answer_then_chatter(how, picture);
     return true;
 }
 
@@ -279,17 +356,31 @@ bool naming_ends_with(const std::string& mode)
     return naming.size() >= mode.size() && naming.compare(naming.size() - mode.size(), mode.size(), mode) == 0;
 }
 
+// How many decoders the template made before: in a decoder, those before it.
+int decoders_made = 0;
+
 bool name_wrongly(int socket, const pelarn::decoder_made& made, bool by_template)
 {
     pelarn::decoder_made said = made;
     const auto forever = pelarn::deadline_clock::time_point::max();
     const bool template_names = naming_ends_with("-for-child") || naming_ends_with("-names-itself");
     if (by_template) {
+        ++decoders_made;
         if (naming_ends_with("-names-itself")) said.pid = ::getpid();
         return !template_names || pelarn::send_message(socket, &said, sizeof said, nullptr, 0, -1, forever);
     }
     if (template_names) return true;
     if (naming_ends_with("-ends")) return false;
+    if (naming_ends_with("-setpgid") && ::setpgid(0, 0) != 0) std::abort();
+    if (naming_ends_with("-setsid") && ::setsid() < 0) std::abort();
+    const long long stops_longer = naming_number("-stops-long-");
+    if (stops_longer >= 0) {
+        if (decoders_made == 0)
+            return pelarn::send_message(socket, &said, sizeof said, nullptr, 0, -1, forever);
+        std::raise(SIGSTOP);
+        const std::string more(static_cast<std::size_t>(stops_longer), 'x');
+        return pelarn::send_message(socket, &said, sizeof said, more.data(), more.size(), -1, forever);
+    }
     const long long several = naming_number("-several-");
     const long long late = several >= 0 ? several : naming_number("-late-");
     if (late >= 0) {
@@ -325,6 +416,7 @@ int main(int argc, char** argv)
     pelarn::ensure_image_handlers();
     naming = argc > 0 ? argv[0] : "";
     naming = naming.substr(naming.rfind('/') + 1);
+    template_group = ::getpgrp();
     if (naming_ends_with("-exits")) return 9;
     return pelarn::run_picture_decoder_template(STDIN_FILENO, &decode_faultily, &name_wrongly);
 }

@@ -12,6 +12,7 @@
 #include <wx/debug.h>
 #include <wx/evtloop.h>
 #include <wx/gdicmn.h>
+#include <wx/image.h>
 #include <wx/scrolwin.h>
 #include <wx/string.h>
 
@@ -27,6 +28,10 @@ inline void PrintTo(const wxRect& r, std::ostream* os)
 inline void PrintTo(const wxString& s, std::ostream* os) { *os << '"' << s.utf8_str().data() << '"'; }
 
 namespace pelarn::test {
+
+// The screen's pixels in the rectangle (screen coordinates) as the X server holds
+// them: what windows show. Empty without an X server.
+wxImage read_screen(const wxRect& area);
 
 // Debian's wx keeps its debug asserts and would pop up a dialog: make every
 // assert a test failure instead.

@@ -179,4 +179,39 @@ TEST(text_for_user, a_text_of_megabytes_is_cut_at_a_character)
     EXPECT_EQ(text_for_user(std::string(longest_text_for_user, 'x')), std::string(longest_text_for_user, 'x'));
 }
 
+// The cut of a long text falls inside a character of two, three or four bytes, or
+// right before one: the text is cut before the character, never inside it, and
+// only by as much. `lead` ASCII bytes come first, then the character repeated.
+struct user_text_cut_case {
+    const char* label;
+    std::size_t lead;
+    std::string character;
+    // How many whole characters the shown text keeps.
+    std::size_t characters_kept;
+};
+
+void PrintTo(const user_text_cut_case& c, std::ostream* os) { *os << c.label; }
+
+class text_for_user_cut_test : public ::testing::TestWithParam<user_text_cut_case> {};
+
+TEST_P(text_for_user_cut_test, backs_up_to_the_start_of_the_character_it_would_cut)
+{
+    const user_text_cut_case& c = GetParam();
+    const std::string text = std::string(c.lead, 'x') + repeated(c.character, 100);
+    const std::string kept = std::string(c.lead, 'x') + repeated(c.character, static_cast<int>(c.characters_kept));
+    EXPECT_EQ(text_for_user(text), kept + "...");
+}
+
+INSTANTIATE_TEST_SUITE_P(cuts, text_for_user_cut_test, ::testing::Values(
+    user_text_cut_case{"two_bytes_cut_after_the_first", longest_text_for_user - 1, "\xC3\xA9", 0},
+    user_text_cut_case{"two_bytes_whole", longest_text_for_user - 2, "\xC3\xA9", 1},
+    user_text_cut_case{"three_bytes_cut_after_the_first", longest_text_for_user - 1, "\xE3\x83\xA1", 0},
+    user_text_cut_case{"three_bytes_cut_after_the_second", longest_text_for_user - 2, "\xE3\x83\xA1", 0},
+    user_text_cut_case{"three_bytes_whole", longest_text_for_user - 3, "\xE3\x83\xA1", 1},
+    user_text_cut_case{"four_bytes_cut_after_the_first", longest_text_for_user - 1, "\xF0\x9F\x99\x82", 0},
+    user_text_cut_case{"four_bytes_cut_after_the_second", longest_text_for_user - 2, "\xF0\x9F\x99\x82", 0},
+    user_text_cut_case{"four_bytes_cut_after_the_third", longest_text_for_user - 3, "\xF0\x9F\x99\x82", 0},
+    user_text_cut_case{"four_bytes_whole", longest_text_for_user - 8, "\xF0\x9F\x99\x82", 2}),
+    [](const ::testing::TestParamInfo<user_text_cut_case>& info) { return std::string(info.param.label); });
+
 } // namespace pelarn

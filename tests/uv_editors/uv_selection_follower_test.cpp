@@ -3,6 +3,7 @@
 // hears of the point once, when it is read or when the program is idle, and it is
 // then the mean a fresh computation gives; a point set by hand stays; a drawing pass
 // draws the handle where the selection stands.
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include <wx/app.h>
 
 #include "models/view/uv_view_drawing.h"
+#include "support/selection_follower_checks.h"
 #include "uv_editors/uv_editor_test_fixture.h"
 #include "uv_editors/uv_magnet_editor.h"
 #include "uv_editors/uv_operations.h"
@@ -99,6 +101,18 @@ protected:
 
     uv point() { return GetParam().point(editor_); }
 
+    follower_subject<uv> subject()
+    {
+        follower_subject<uv> s;
+        s.item_count = mesh_count;
+        s.select = [this](int from, int to) { select_meshes(from, to); };
+        s.point = [this] { return point(); };
+        s.set_point = [this](const uv& p) { GetParam().set_point(editor_, p); };
+        s.fresh = [] { return selected_uv_center(); };
+        s.stop_following = [] { uv_editor_manager::instance().set_current(nullptr); };
+        return s;
+    }
+
     std::vector<polygon_mesh*> meshes_;
     uv_editor* editor_ = nullptr;
     std::vector<uv> heard_;
@@ -107,36 +121,12 @@ protected:
 
 TEST_P(uv_selection_follower_test, a_step_on_many_items_is_worked_out_once_when_read_or_when_idle)
 {
-    select_meshes(0, mesh_count / 2);
-    EXPECT_LE(heard_.size(), 1u);
-    heard_.clear();
-    EXPECT_TRUE(near_uv(point(), selected_uv_center(), 0.0f));
-    EXPECT_EQ(heard_.size(), 1u);
-
-    // Nobody reads: the idle call tells the panel.
-    heard_.clear();
-    select_meshes(mesh_count / 2, mesh_count);
-    EXPECT_TRUE(heard_.empty());
-    wxTheApp->ProcessPendingEvents();
-    ASSERT_EQ(heard_.size(), 1u);
-    EXPECT_TRUE(near_uv(heard_[0], selected_uv_center(), 0.0f));
-    EXPECT_TRUE(near_uv(point(), selected_uv_center(), 0.0f));
-    EXPECT_EQ(heard_.size(), 1u);
+    expect_worked_out_once_when_read_or_idle(subject(), heard_);
 }
 
 TEST_P(uv_selection_follower_test, a_point_set_by_hand_or_left_by_the_tool_stays)
 {
-    select_meshes(0, 10);
-    GetParam().set_point(editor_, uv(5.0f, 6.0f));
-    wxTheApp->ProcessPendingEvents();
-    EXPECT_TRUE(near_uv(point(), uv(5.0f, 6.0f), 0.0f));
-
-    select_meshes(10, 20);
-    const uv left = selected_uv_center();
-    uv_editor_manager::instance().set_current(nullptr);
-    select_meshes(20, 30);
-    wxTheApp->ProcessPendingEvents();
-    EXPECT_TRUE(near_uv(point(), left, 0.0f));
+    expect_set_by_hand_or_left_stays(subject(), uv(5.0f, 6.0f));
 }
 
 TEST_P(uv_selection_follower_test, a_drawing_pass_draws_the_point_of_the_selection_as_it_stands)
@@ -147,6 +137,22 @@ TEST_P(uv_selection_follower_test, a_drawing_pass_draws_the_point_of_the_selecti
     editor_->draw(d);
     EXPECT_TRUE(near_uv(GetParam().handle(editor_).position, selected_uv_center(), 0.0f));
     EXPECT_EQ(heard_.size(), 1u);
+}
+
+// The view maps uv (u, v) to window (256 u, 256 (1 - v)). The selection's new mean
+// lies far from the point before the step: only a handle at the new mean is hit
+// there in its centre.
+TEST_P(uv_selection_follower_test, a_hit_test_right_after_a_step_finds_the_handle_at_the_new_point)
+{
+    const uv before = point();
+    select_meshes(mesh_count / 2, mesh_count);
+    const uv mean = selected_uv_center();
+    ASSERT_GT(std::hypot(mean.u - before.u, mean.v - before.v), 0.5f);
+    auto view = make_view();
+    uv_view_click_info entry;
+    ASSERT_TRUE(editor_->hit_test_handle(uv_test_pixel(mean.u, mean.v), 1, *view, entry));
+    EXPECT_EQ(entry.clicked(), &GetParam().handle(editor_));
+    EXPECT_EQ(entry.ids(), std::vector<int>{uv_handle::center_part});
 }
 
 INSTANTIATE_TEST_SUITE_P(tools, uv_selection_follower_test,

@@ -40,7 +40,7 @@ void dxf_file_handler::save(const std::string& path)
     }
     out << "0\nENDSEC\n0\nEOF\n";
     const std::string refusal = exchange_file::replace_with(path, out.str());
-    if (!refusal.empty()) PELARN_THROW(std::runtime_error, "failed to save " + path + ": " + refusal);
+    if (!refusal.empty()) PELARN_THROW(std::runtime_error, "failed to save " + path_excerpt(path) + ": " + refusal);
 }
 
 void dxf_file_handler::load(const std::string& path, bool /*importing*/)
@@ -54,7 +54,7 @@ void dxf_file_handler::prepare_load(const std::string& path) { prepared_.prepare
 std::vector<exchange_file::imported_model> dxf_file_handler::read_file(const std::string& path)
 {
     std::string text;
-    if (!exchange_file::read_text(path, "dxf file", text)) PELARN_THROW(std::runtime_error, "failed to open " + path);
+    if (!exchange_file::read_text(path, "dxf file", text)) PELARN_THROW(std::runtime_error, "failed to open " + path_excerpt(path));
     std::vector<exchange_file::imported_model> meshes;
     numbers_read_as_zero read_as_zero;
     try {

@@ -1,7 +1,6 @@
 #include "io/external/dxf_file_reader.h"
 
 #include <algorithm>
-#include <charconv>
 #include <stdexcept>
 
 #include "io/external/text_cursor.h"
@@ -63,13 +62,11 @@ bool dxf_file_reader::read_dxf_pair(std::string_view text, std::size_t& offset, 
     std::size_t p = offset;
     while (p < text.size() && (text[p] == ' ' || text[p] == '\t' || dxf_reader_detail::dxf_is_line_end(text[p])))
         ++p;
-    const char* first = text.data() + p;
-    const char* last = text.data() + text.size();
-    if (first != last && *first == '+') ++first;
+    // The group code by the integer rule of every exchange reader.
+    text_cursor code_text(text.substr(p));
     int parsed = 0;
-    const auto result = std::from_chars(first, last, parsed);
-    if (result.ec != std::errc()) return false;
-    p = static_cast<std::size_t>(result.ptr - text.data());
+    if (!code_text.integer_here(parsed)) return false;
+    p += code_text.offset();
     if (p >= text.size() || !dxf_reader_detail::dxf_is_line_end(text[p])) return false;
     while (p < text.size() && dxf_reader_detail::dxf_is_line_end(text[p])) ++p;
     const std::size_t start = p;

@@ -58,7 +58,7 @@ void take_text_encoding(std::string& text, const std::string& path, const std::s
     const std::string_view bytes(text);
     const bool utf16_mark = bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF";
     if (utf16_mark || looks_like_bare_utf16(bytes))
-        PELARN_THROW(std::runtime_error, "cannot read " + what + " \"" + path +
+        PELARN_THROW(std::runtime_error, "cannot read " + what + " \"" + path_excerpt(path) +
                                              "\": the file is UTF-16 text; save it as UTF-8 to read it");
     // Editors that write UTF-8 often put the byte-order mark in front of the first
     // line; it is no part of the text. A rare file pays for the move.

@@ -89,7 +89,7 @@ void mqo_file_handler::save(const std::string& path)
     }
     out << "Eof" << eol;
     const std::string refusal = exchange_file::replace_with(path, out.str());
-    if (!refusal.empty()) PELARN_THROW(std::runtime_error, "cannot open mqo file + '" + path + "': " + refusal);
+    if (!refusal.empty()) PELARN_THROW(std::runtime_error, "cannot open mqo file + '" + path_excerpt(path) + "': " + refusal);
     exchange_file::warn_changed_texts(path, info.changed_texts);
 }
 
@@ -97,7 +97,7 @@ mqo_file_reader::contents mqo_file_handler::read_file(const std::string& path)
 {
     std::string text;
     if (!exchange_file::read_text(path, "mqo file", text))
-        PELARN_THROW(std::runtime_error, "failed to open mqo file '" + path + "'");
+        PELARN_THROW(std::runtime_error, "failed to open mqo file '" + path_excerpt(path) + "'");
     file_path_ = path;
     mqo_file_reader reader(path);
     mqo_file_reader::contents read;

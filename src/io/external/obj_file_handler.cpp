@@ -150,7 +150,7 @@ void obj_file_handler::save(const std::string& path)
         if (auto* writer = dynamic_cast<obj_serializable_model*>(m)) writer->write_obj(out, info);
     }
     const std::string refusal = exchange_file::replace_with(path, out.str());
-    if (!refusal.empty()) PELARN_THROW(std::runtime_error, "failed to open " + path + ": " + refusal);
+    if (!refusal.empty()) PELARN_THROW(std::runtime_error, "failed to open " + path_excerpt(path) + ": " + refusal);
     exchange_file::warn_changed_texts(path, info.changed_names);
 }
 
@@ -165,7 +165,7 @@ void obj_file_handler::prepare_load(const std::string& path) { prepared_.prepare
 std::vector<exchange_file::imported_model> obj_file_handler::read_file(const std::string& path)
 {
     std::string text;
-    if (!exchange_file::read_text(path, "obj file", text)) PELARN_THROW(std::runtime_error, "failed to open " + path);
+    if (!exchange_file::read_text(path, "obj file", text)) PELARN_THROW(std::runtime_error, "failed to open " + path_excerpt(path));
     std::vector<exchange_file::imported_model> meshes;
     numbers_read_as_zero read_as_zero;
     try {

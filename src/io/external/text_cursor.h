@@ -101,7 +101,7 @@ public:
         p_ = q + 1;
         return true;
     }
-    // Blanks, then a decimal integer with an optional sign.
+    // Blanks, then a decimal integer with an optional sign (one sign at most).
     template <class Int>
     bool integer(Int& value)
     {
@@ -112,8 +112,7 @@ public:
     template <class Int>
     bool integer_here(Int& value)
     {
-        const char* start = p_;
-        if (start != end_ && *start == '+') ++start;
+        const char* start = past_plus(p_);
         if (short_integer_here(start, value)) return true;
         Int parsed{};
         const auto result = std::from_chars(start, end_, parsed);
@@ -126,11 +125,11 @@ public:
     // (the digits are there, the value is not); the cursor stays.
     bool integer_too_large_here() const
     {
-        const char* start = p_;
-        if (start != end_ && (*start == '+' || *start == '-')) ++start;
-        if (start == end_ || *start < '0' || *start > '9') return false;
+        const char* start = past_plus(p_);
+        const char* digits = start != end_ && *start == '-' ? start + 1 : start;
+        if (digits == end_ || *digits < '0' || *digits > '9') return false;
         long long parsed = 0;
-        return std::from_chars(p_ != end_ && *p_ == '+' ? p_ + 1 : p_, end_, parsed).ec == std::errc::result_out_of_range;
+        return std::from_chars(start, end_, parsed).ec == std::errc::result_out_of_range;
     }
     // Blanks, then a finite decimal number.
     bool number(float& value)
@@ -140,8 +139,7 @@ public:
     }
     bool number_here(float& value)
     {
-        const char* start = p_;
-        if (start != end_ && *start == '+') ++start;
+        const char* start = past_plus(p_);
         if (short_decimal_here(start, value)) return true;
         float parsed = 0.0f;
         const auto result = std::from_chars(start, end_, parsed);
@@ -159,8 +157,7 @@ public:
     // anything else (no number, or one number_here reads) the cursor stays (none).
     beyond_float number_beyond_float_here(float& value)
     {
-        const char* start = p_;
-        if (start != end_ && *start == '+') ++start;
+        const char* start = past_plus(p_);
         float parsed = 0.0f;
         const auto result = std::from_chars(start, end_, parsed);
         if (result.ec == std::errc::invalid_argument || (result.ec == std::errc() && std::isfinite(parsed)))
@@ -208,6 +205,18 @@ public:
     void advance(std::size_t count) { p_ += count < remaining() ? count : remaining(); }
 
 private:
+    // Where the digits of a number at `first` start for from_chars, which takes a
+    // minus sign but no plus: past a plus sign that no other sign follows. A number
+    // holds one sign at most, as the native reader's scanner takes it, so "+-1" and
+    // "++1" stay before their plus and read as no number, as "-+1" does; skipping
+    // the plus alone would read "+-1" as -1.
+    const char* past_plus(const char* first) const
+    {
+        if (first == end_ || *first != '+') return first;
+        const char* next = first + 1;
+        return next != end_ && (*next == '-' || *next == '+') ? first : next;
+    }
+
     bool at_field_end(std::string_view ends) const
     {
         return p_ == end_ || is_blank(*p_) || (!ends.empty() && ends.find(*p_) != std::string_view::npos);

@@ -23,6 +23,20 @@ matrix normal_matrix_of(const matrix& m)
     return linear.get_inverted().get_transposed();
 }
 
+// Where a vertex stands in the scene, by the mesh's globalization matrix `g`. A
+// point transform adds the matrix's zero terms to each coordinate, which turns a -0
+// into 0: under the identity (every imported mesh, most meshes) the position is
+// written as it is, so that a -0 the file held goes back out as -0.
+class scene_positions {
+public:
+    explicit scene_positions(const matrix& g) : g_(g), identity_(g == matrix::identity()) {}
+    vector operator()(const vector& p) const { return identity_ ? p : g_ * p; }
+
+private:
+    matrix g_;
+    bool identity_;
+};
+
 constexpr const char* obj_line_end = "\r\n";
 constexpr const char* mqo_line_end = "\r\n";
 
@@ -32,11 +46,12 @@ void polygon_mesh::write_obj(std::ostream& out, obj_file_info& info)
 {
     const char* const eol = exchange_detail::obj_line_end;
     const matrix g = globalization_matrix();
+    const exchange_detail::scene_positions scene(g);
     const matrix turn = exchange_detail::normal_matrix_of(g);
     out.precision(6);
     out << "g " << info.group_name(name()) << eol;
     for (const vertex& v : vertices_) {
-        const vector p = g * v.pos;
+        const vector p = scene(v.pos);
         out << "v " << p.x << " " << p.y << " " << p.z << eol;
     }
     const int base = info.next_vertex_index;
@@ -76,11 +91,11 @@ void polygon_mesh::write_mqo(std::ostream& out, mqo_file_info& info)
     }
     out << "\tmirror_axis " << axis << eol;
 
-    const matrix g = globalization_matrix();
+    const exchange_detail::scene_positions scene(globalization_matrix());
     out.precision(4);
     out << "\tvertex " << vertex_count() << " {" << eol;
     for (const vertex& v : vertices_) {
-        const vector p = g * v.pos;
+        const vector p = scene(v.pos);
         out << "\t\t" << p.x << " " << p.y << " " << p.z << eol;
     }
     out << "\t}" << eol;
@@ -102,12 +117,12 @@ void polygon_mesh::write_mqo(std::ostream& out, mqo_file_info& info)
 
 void polygon_mesh::write_dxf(std::ostream& out)
 {
-    const matrix g = globalization_matrix();
+    const exchange_detail::scene_positions scene(globalization_matrix());
     out.precision(6);
     for (const face& f : faces_) {
         out << "0\n3DFACE\n8\nlayer1\n";
         for (int k = 0; k < f.angle_count; ++k) {
-            const vector p = g * vertices_[f.vertex_indices[k]].pos;
+            const vector p = scene(vertices_[f.vertex_indices[k]].pos);
             out << 10 + k << "\n" << p.x << "\n" << 20 + k << "\n" << p.y << "\n" << 30 + k << "\n" << p.z << "\n";
         }
     }

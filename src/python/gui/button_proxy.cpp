@@ -43,7 +43,7 @@ py_button* button_of(const button_proxy& self) { return self.real_window_as<py_b
 void export_button(pb::module_& m)
 {
     add_window_row(&script_window_row<py_button, button_proxy>);
-    pb::class_<button_proxy, window_proxy>(m, "button")
+    script_class<button_proxy, window_proxy>(m, "button")
         .def_static("new", &new_button, pb::arg("parent"), pb::arg("label"), pb::arg("id") = -1,
                     "Create a new button.")
         .def_property(

@@ -42,7 +42,7 @@ py_check_box* check_box_of(const check_box_proxy& self) { return self.real_windo
 void export_check_box(pb::module_& m)
 {
     add_window_row(&script_window_row<py_check_box, check_box_proxy>);
-    pb::class_<check_box_proxy, window_proxy>(m, "check_box")
+    script_class<check_box_proxy, window_proxy>(m, "check_box")
         .def_static("new", &new_check_box, "Create a new check_box")
         .def_property(
             "checked", [](const check_box_proxy& self) { return check_box_of(self)->GetValue(); },

@@ -26,7 +26,7 @@ py_color_box* color_box_of(const color_box_proxy& self) { return self.real_windo
 void export_color_box(pb::module_& m)
 {
     add_window_row(&script_window_row<py_color_box, color_box_proxy>);
-    pb::class_<color_box_proxy, window_proxy>(m, "color_box")
+    script_class<color_box_proxy, window_proxy>(m, "color_box")
         .def_static("new", &new_color_box, "Create a new color_box")
         .def_property(
             "color", [](const color_box_proxy& self) { return color_box_of(self)->color(); },

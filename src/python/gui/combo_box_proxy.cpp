@@ -82,8 +82,8 @@ namespace pb = pybind11;
 void export_combo_box(pb::module_& m)
 {
     add_window_row(&script_window_row<py_combo_box, combo_box_proxy>);
-    pb::class_<combo_box_proxy, items_ctrl_proxy>(m, "combo_box")
-        .def_static("new", [](const window_proxy& parent, const list_argument<std::string>& items) {
+    script_class<combo_box_proxy, items_ctrl_proxy>(m, "combo_box")
+        .def_static("new", [](const window_proxy& parent, const list_argument<script_text>& items) {
                         wxWindow* w = parent.real_window();
                         auto* box = new py_combo_box();
                         box->Create(w, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0, nullptr,

@@ -52,7 +52,7 @@ void export_dialog(pb::module_& m)
 {
     using p = dialog_proxy;
     add_window_row(&script_window_row<py_dialog, dialog_proxy>);
-    pb::class_<dialog_proxy, window_proxy>(m, "dialog")
+    script_class<dialog_proxy, window_proxy>(m, "dialog")
         .def_static("new", &dialog_proxy::make, pb::arg("resizable") = true,
                     "Create a new dialog. If 'resizable' is True the dialog can be resized by user.")
         .def("show_modal", &dialog_proxy::show_modal,

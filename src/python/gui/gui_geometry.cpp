@@ -114,7 +114,7 @@ void set_channel(wxColour& c, int channel, int value)
 
 void export_point(pb::module_& m)
 {
-    pb::class_<wxPoint>(m, "point")
+    script_class<wxPoint>(m, "point")
         .def(pb::init<>())
         .def(pb::init<int, int>())
         .def(pb::init<const wxPoint&>())
@@ -144,7 +144,7 @@ void export_point(pb::module_& m)
 void export_size(pb::module_& m)
 {
     const auto divide = [](const wxSize& s, int n) { return wxSize(divide_field(s.x, n), divide_field(s.y, n)); };
-    pb::class_<wxSize>(m, "size")
+    script_class<wxSize>(m, "size")
         .def(pb::init<>())
         .def(pb::init<int, int>())
         .def(pb::init<const wxSize&>())
@@ -170,7 +170,7 @@ void export_size(pb::module_& m)
 
 void export_rectangle(pb::module_& m)
 {
-    pb::class_<wxRect>(m, "rectangle")
+    script_class<wxRect>(m, "rectangle")
         .def(pb::init<>())
         .def(pb::init<int, int, int, int>())
         .def(pb::init(&spanned))
@@ -212,7 +212,7 @@ void export_rectangle(pb::module_& m)
 
 void export_gui_color(pb::module_& m)
 {
-    pb::class_<wxColour>(m, "gui_color")
+    script_class<wxColour>(m, "gui_color")
         .def(pb::init<>())
         .def(pb::init([](int r, int g, int b) {
             return wxColour(static_cast<unsigned char>(r & 0xff), static_cast<unsigned char>(g & 0xff),

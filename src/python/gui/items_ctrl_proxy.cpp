@@ -12,7 +12,6 @@
 #include "python/gui/toolkit_values.h"
 #include "python/script_integer_caster.h"
 #include "util/error.h"
-#include "util/string_functions.h"
 
 namespace pelarn::py::gui {
 
@@ -43,20 +42,20 @@ void items_ctrl_proxy::check_index(int index) const
         PELARN_THROW(std::out_of_range, "invalid index fot the items_ctrl");
 }
 
-std::vector<std::string> items_ctrl_proxy::items() const
+std::vector<script_text> items_ctrl_proxy::items() const
 {
     const wxItemContainerImmutable& c = container();
-    std::vector<std::string> texts;
-    for (unsigned i = 0; i < c.GetCount(); ++i) texts.push_back(to_std_string(c.GetString(i)));
+    std::vector<script_text> texts;
+    for (unsigned i = 0; i < c.GetCount(); ++i) texts.push_back(from_toolkit_text(c.GetString(i)));
     return texts;
 }
 
-void items_ctrl_proxy::set_items(const std::vector<std::string>& texts) const
+void items_ctrl_proxy::set_items(const std::vector<script_text>& texts) const
 {
     wxItemContainer& c = mutable_container();
     wxArrayString converted;
     converted.reserve(texts.size());
-    for (const std::string& text : texts) converted.push_back(to_toolkit_text(text));
+    for (const script_text& text : texts) converted.push_back(to_toolkit_text(text));
     c.Clear();
     // All at once: a multiple-selection list box reads its whole selection back after
     // every insertion call, so appending one by one takes time growing with the
@@ -64,13 +63,13 @@ void items_ctrl_proxy::set_items(const std::vector<std::string>& texts) const
     c.Append(converted);
 }
 
-std::string items_ctrl_proxy::selected_item() const
+script_text items_ctrl_proxy::selected_item() const
 {
-    if (multiple_selection()) return std::string();
-    return to_std_string(container().GetStringSelection());
+    if (multiple_selection()) return {};
+    return from_toolkit_text(container().GetStringSelection());
 }
 
-void items_ctrl_proxy::set_selected_item(const std::string& text) const
+void items_ctrl_proxy::set_selected_item(const script_text& text) const
 {
     wxItemContainerImmutable& c = container();
     const int found = c.FindString(to_toolkit_text(text));
@@ -91,13 +90,13 @@ void items_ctrl_proxy::set_selected_index(int index) const
     container().SetSelection(index);
 }
 
-std::string items_ctrl_proxy::item(int index) const
+script_text items_ctrl_proxy::item(int index) const
 {
     check_index(index);
-    return to_std_string(container().GetString(static_cast<unsigned>(index)));
+    return from_toolkit_text(container().GetString(static_cast<unsigned>(index)));
 }
 
-void items_ctrl_proxy::set_item(int index, const std::string& text) const
+void items_ctrl_proxy::set_item(int index, const script_text& text) const
 {
     check_index(index);
     container().SetString(static_cast<unsigned>(index), to_toolkit_text(text));
@@ -112,16 +111,16 @@ namespace pb = pybind11;
 void export_items_ctrl(pb::module_& m)
 {
     using p = items_ctrl_proxy;
-    pb::class_<items_ctrl_proxy, window_proxy>(m, "items_ctrl")
+    script_class<items_ctrl_proxy, window_proxy>(m, "items_ctrl")
         .def_property("items", [](const p& c) { return c.items(); },
-                      [](const p& c, const list_argument<std::string>& items) { c.set_items(items.values); },
+                      [](const p& c, const list_argument<script_text>& items) { c.set_items(items.values); },
                       "Get a new list of all items.")
         .def_property("selected_item", [](const p& c) { return c.selected_item(); },
-                      [](const p& c, const std::string& text) { c.set_selected_item(text); }, "Selected item string.")
+                      [](const p& c, const script_text& text) { c.set_selected_item(text); }, "Selected item string.")
         .def_property("selected_index", [](const p& c) { return c.selected_index(); },
                       [](const p& c, int index) { c.set_selected_index(index); }, "Selected item's index.")
         // The two-argument form is tried first.
-        .def("item", [](const p& c, int index, const std::string& value) { c.set_item(index, value); },
+        .def("item", [](const p& c, int index, const script_text& value) { c.set_item(index, value); },
              pb::arg("index"), pb::arg("value"), "Set index'th item to 'value'.")
         .def("item", [](const p& c, int index) { return c.item(index); }, pb::arg("index"), "Get index'th item.")
         .def_property_readonly("item_count", [](const p& c) { return c.item_count(); }, "Item count.");

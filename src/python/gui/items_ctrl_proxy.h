@@ -8,12 +8,16 @@
 // are fixed when it is made: its `items` setter raises "this items_ctrl is
 // immutable!"; the other two replace their items at any time.
 //
+// Item texts cross as names do (script_text, toolkit_values.h): bytes that are not
+// UTF-8 are kept and read back as the str with surrogate escapes they stand for.
+//
 // A list box made for multiple selection has no single selection: `selected_index`
 // reads -1 and `selected_item` reads "" there (the toolkit asserts on those queries).
 #pragma once
 #include <string>
 #include <vector>
 
+#include "python/gui/toolkit_values.h"
 #include "python/gui/window_proxy.h"
 
 class wxItemContainer;
@@ -32,17 +36,17 @@ public:
     // immutable!" on a radio box.
     wxItemContainer& mutable_container() const;
 
-    std::vector<std::string> items() const;
+    std::vector<script_text> items() const;
     // Replaces all items in one toolkit call; a text the toolkit cannot take raises
     // before anything changes.
-    void set_items(const std::vector<std::string>& texts) const;
-    std::string selected_item() const;
+    void set_items(const std::vector<script_text>& texts) const;
+    script_text selected_item() const;
     // std::invalid_argument "unknown item" when no item has the text (case ignored).
-    void set_selected_item(const std::string& text) const;
+    void set_selected_item(const script_text& text) const;
     int selected_index() const;
     void set_selected_index(int index) const;
-    std::string item(int index) const;
-    void set_item(int index, const std::string& text) const;
+    script_text item(int index) const;
+    void set_item(int index, const script_text& text) const;
     int item_count() const;
 
 protected:

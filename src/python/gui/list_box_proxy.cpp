@@ -11,7 +11,6 @@
 #include "python/gui/window_event_connection.h"
 #include "python/gui/window_to_python.h"
 #include "python/script_integer_caster.h"
-#include "util/string_functions.h"
 #include "util/toolkit_symbol.h"
 
 namespace pelarn::py::gui {
@@ -151,11 +150,11 @@ void list_box_proxy::set_selected_indices(const std::vector<int>& indices) const
     list->select_exactly(selected);
 }
 
-std::vector<std::string> list_box_proxy::selected_items() const
+std::vector<script_text> list_box_proxy::selected_items() const
 {
     auto* list = real_window_as<wxListBox>();
-    std::vector<std::string> texts;
-    for (int i : selected_indices()) texts.push_back(to_std_string(list->GetString(static_cast<unsigned>(i))));
+    std::vector<script_text> texts;
+    for (int i : selected_indices()) texts.push_back(from_toolkit_text(list->GetString(static_cast<unsigned>(i))));
     return texts;
 }
 
@@ -163,7 +162,7 @@ namespace list_box_proxy_detail {
 
 namespace pb = pybind11;
 
-list_box_proxy make_list_box(const window_proxy& parent, const list_argument<std::string>& items, bool multiple)
+list_box_proxy make_list_box(const window_proxy& parent, const list_argument<script_text>& items, bool multiple)
 {
     wxWindow* w = parent.real_window();
     auto* list = new py_list_box();
@@ -179,8 +178,8 @@ void export_list_box(pb::module_& m)
 {
     using p = list_box_proxy;
     add_window_row(&script_window_row<py_list_box, list_box_proxy>);
-    pb::class_<list_box_proxy, items_ctrl_proxy>(m, "list_box")
-        .def_static("new", &make_list_box, pb::arg("parent"), pb::arg("items") = list_argument<std::string>(),
+    script_class<list_box_proxy, items_ctrl_proxy>(m, "list_box")
+        .def_static("new", &make_list_box, pb::arg("parent"), pb::arg("items") = list_argument<script_text>(),
                     pb::arg("multiple") = false,
                     "staticmethod new(parent, items = [], multiple = False)\n\nCreates a new listbox with 'items'. If "
                     "'multiple' is True multiple items can be selected.")

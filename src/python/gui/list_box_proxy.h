@@ -45,7 +45,7 @@ public:
     std::vector<int> selected_indices() const;
     // Exactly the listed items end up selected; indices outside the items are ignored.
     void set_selected_indices(const std::vector<int>& indices) const;
-    std::vector<std::string> selected_items() const;
+    std::vector<script_text> selected_items() const;
 };
 
 } // namespace pelarn::py::gui

@@ -83,7 +83,7 @@ void export_menu(pb::module_& m)
         .value("check", wxITEM_CHECK)
         .value("radio", wxITEM_RADIO);
 
-    pb::class_<menu_proxy>(m, "menu")
+    script_class<menu_proxy>(m, "menu")
         .def("append", [](const menu_proxy& p, const script_text& label) { return append(p, label, wxITEM_NORMAL, false); },
              pb::arg("label"), "Append a menu item.")
         .def("append_check",
@@ -99,7 +99,7 @@ void export_menu(pb::module_& m)
              pb::arg("label"), "Append a sub menu item.");
 
     using i = menu_item_proxy;
-    pb::class_<menu_item_proxy>(m, "menu_item")
+    script_class<menu_item_proxy>(m, "menu_item")
         .def_property("checked",
                       [](const i& p) {
                           // The toolkit asserts when asked about an item that cannot be checked.
@@ -143,8 +143,8 @@ void export_menu(pb::module_& m)
              },
              pb::arg("handler"), "Connect an event handler called after the menu item clicked.");
 
-    m.def("get_menu", [](const std::string& name) -> pb::object {
-              if (py_menu* menu = py_menu::named(name)) return pb::cast(menu_proxy(menu));
+    script_def(m, "get_menu", [](const script_name& name) -> pb::object {
+              if (py_menu* menu = py_menu::named(name.bytes)) return pb::cast(menu_proxy(menu));
               return pb::none();
           },
           pb::arg("name"), "Returns menu object of the given name.");

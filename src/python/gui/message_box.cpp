@@ -117,7 +117,7 @@ private:
     wxScopedCharBuffer caption_;
 };
 
-msgbox_buttons show_message_box(const std::string& message, const std::string& caption, int buttons, int icon)
+msgbox_buttons show_message_box(const script_text& message, const script_text& caption, int buttons, int icon)
 {
     if (!valid_buttons(buttons))
         PELARN_THROW(std::invalid_argument, "buttons must be ok, ok_cancel, yes_no or yes_no_cancel");
@@ -141,7 +141,7 @@ msgbox_buttons show_message_box(const std::string& message, const std::string& c
 
 void export_message_box(pb::module_& m)
 {
-    m.def("message_box", &show_message_box, pb::arg("message"), pb::arg("caption") = "Message",
+    script_def(m, "message_box", &show_message_box, pb::arg("message"), pb::arg("caption") = script_text{"Message"},
           pb::arg("buttons") = static_cast<int>(msgbox_ok), pb::arg("icon") = static_cast<int>(msgbox_icon_information),
           "Show message box and returns pressed button's ID. ");
 }

@@ -72,7 +72,7 @@ py_notebook& notebook_proxy::changeable_notebook() const
     return book;
 }
 
-void notebook_proxy::insert_page(int index, wxWindow* page, const std::string& text) const
+void notebook_proxy::insert_page(int index, wxWindow* page, const script_text& text) const
 {
     py_notebook& book = changeable_notebook();
     if (index < 0 || static_cast<std::size_t>(index) > book.GetPageCount()) return;
@@ -80,7 +80,12 @@ void notebook_proxy::insert_page(int index, wxWindow* page, const std::string& t
     if (book.FindPage(page) != wxNOT_FOUND) PELARN_THROW(std::invalid_argument, "the window is a page already");
     const int before = book.GetSelection();
     const unsigned reported = book.reported_changes();
-    book.InsertPage(static_cast<std::size_t>(index), page, to_toolkit_text(text), false);
+    // The toolkit's insertion reads '&' as a mnemonic mark and cuts the text at a tab;
+    // its text setter keeps the text as given. A tab reads back as a script set it,
+    // whether it came with the page or later.
+    const wxString tab_text = to_toolkit_text(text);
+    book.InsertPage(static_cast<std::size_t>(index), page, tab_text, false);
+    book.SetPageText(static_cast<std::size_t>(index), tab_text);
     // The first page of a notebook without selection becomes selected without a
     // page-changed event from the toolkit; the handlers hear of it all the same.
     if (before == wxNOT_FOUND && book.GetSelection() != wxNOT_FOUND && book.reported_changes() == reported)
@@ -103,13 +108,13 @@ void notebook_proxy::set_selected_index(int index) const
     if (index != book.GetSelection()) book.SetSelection(static_cast<std::size_t>(index));
 }
 
-std::string notebook_proxy::page_text(int index) const
+script_text notebook_proxy::page_text(int index) const
 {
     if (!has_page(index)) return {};
-    return to_std_string(notebook().GetPageText(static_cast<std::size_t>(index)));
+    return from_toolkit_text(notebook().GetPageText(static_cast<std::size_t>(index)));
 }
 
-void notebook_proxy::set_page_text(int index, const std::string& text) const
+void notebook_proxy::set_page_text(int index, const script_text& text) const
 {
     if (!has_page(index)) return;
     notebook().SetPageText(static_cast<std::size_t>(index), to_toolkit_text(text));
@@ -131,13 +136,13 @@ void export_notebook(pb::module_& m)
 {
     using p = notebook_proxy;
     add_window_row(&script_window_row<py_notebook, notebook_proxy>);
-    pb::class_<notebook_proxy, window_proxy>(m, "notebook")
+    script_class<notebook_proxy, window_proxy>(m, "notebook")
         .def_static("new", &make_notebook, "Create a new notebook\n\n")
-        .def("add_page", [](const p& b, const window_proxy& win, const std::string& text) {
+        .def("add_page", [](const p& b, const window_proxy& win, const script_text& text) {
                  b.insert_page(static_cast<int>(b.notebook().GetPageCount()), win.real_window(), text);
              },
              pb::arg("win"), pb::arg("text"), "Add a notebook page window 'win' with label 'text'.")
-        .def("insert_page", [](const p& b, int index, const window_proxy& win, const std::string& text) {
+        .def("insert_page", [](const p& b, int index, const window_proxy& win, const script_text& text) {
                  b.insert_page(index, win.real_window(), text);
              },
              pb::arg("index"), pb::arg("win"), pb::arg("text"),

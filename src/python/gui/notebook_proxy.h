@@ -14,11 +14,10 @@
 // window the way a script's `delete` does (accessors cleared now, destroyed at
 // idle), so a handler of a control on that page can delete its own page.
 #pragma once
-#include <string>
-
 #include <wx/notebook.h>
 
 #include "python/gui/py_window.h"
+#include "python/gui/toolkit_values.h"
 #include "python/gui/window_proxy.h"
 
 namespace pelarn::py::gui {
@@ -60,12 +59,12 @@ public:
     ~notebook_proxy() override;
 
     py_notebook& notebook() const { return *real_window_as<py_notebook>(); }
-    void insert_page(int index, wxWindow* page, const std::string& text) const;
+    void insert_page(int index, wxWindow* page, const script_text& text) const;
     void delete_page(int index) const;
     int selected_index() const { return notebook().reported_selection(); }
     void set_selected_index(int index) const;
-    std::string page_text(int index) const;
-    void set_page_text(int index, const std::string& text) const;
+    script_text page_text(int index) const;
+    void set_page_text(int index, const script_text& text) const;
 
 private:
     // True when `index` names a page.

@@ -30,7 +30,7 @@ py_number_box* number_box_of(const number_box_proxy& self) { return self.real_wi
 void export_number_box(pb::module_& m)
 {
     add_window_row(&script_window_row<py_number_box, number_box_proxy>);
-    pb::class_<number_box_proxy, window_proxy>(m, "number_box")
+    script_class<number_box_proxy, window_proxy>(m, "number_box")
         .def_static("new", &new_number_box, "number_box")
         .def_property(
             "value", [](const number_box_proxy& self) { return number_box_of(self)->value(); },

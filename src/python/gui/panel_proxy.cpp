@@ -24,7 +24,7 @@ panel_proxy new_panel(const window_proxy& parent)
 void export_panel(pb::module_& m)
 {
     add_window_row(&plain_window_row<wxPanel, panel_proxy>);
-    pb::class_<panel_proxy, window_proxy>(m, "panel").def_static("new", &new_panel, "Create a new panel");
+    script_class<panel_proxy, window_proxy>(m, "panel").def_static("new", &new_panel, "Create a new panel");
 }
 
 PELARN_SCRIPT_REGISTRAR(gui_api, gui_order::panel, export_panel)

@@ -49,7 +49,7 @@ void set_range(const progress_bar_proxy& self, int range)
 void export_progress_bar(pb::module_& m)
 {
     add_window_row(&plain_window_row<wxGauge, progress_bar_proxy>);
-    pb::class_<progress_bar_proxy, window_proxy>(m, "progress_bar")
+    script_class<progress_bar_proxy, window_proxy>(m, "progress_bar")
         .def_static("new", &new_progress_bar, pb::arg("parent"), pb::arg("horizontal") = true,
                     "Create a new progress_bar\n\nCreate a progress bar. If horizontal is True a horizontal bar is "
                     "created.")

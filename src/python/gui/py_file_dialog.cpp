@@ -132,10 +132,10 @@ int wildcard_filter_count(const std::string& wildcard)
     return bars % 2 == 1 ? (bars + 1) / 2 : -1;
 }
 
-void set_wildcard(const file_dialog_object& self, const std::string& wildcard)
+void set_wildcard(const file_dialog_object& self, const script_text& wildcard)
 {
     py_file_dialog& dialog = file_dialog_of(self);
-    if (wildcard_filter_count(wildcard) < 0)
+    if (wildcard_filter_count(wildcard.bytes) < 0)
         PELARN_THROW(std::invalid_argument, "a wildcard is one pattern or pairs of description|pattern");
     dialog.SetWildcard(to_toolkit_text(wildcard));
 }
@@ -166,7 +166,7 @@ pb::list path_list(const wxArrayString& names)
 
 // A file name property of a file dialog through its getter and setter.
 template <class Get, class Set>
-void add_path_property(pb::class_<file_dialog_object>& c, const char* name, Get get, Set set, const char* doc)
+void add_path_property(script_class<file_dialog_object>& c, const char* name, Get get, Set set, const char* doc)
 {
     c.def_property(
         name, [get](const file_dialog_object& self) { return path_of((file_dialog_of(self).*get)()); },
@@ -178,7 +178,7 @@ void add_path_property(pb::class_<file_dialog_object>& c, const char* name, Get 
 
 // A text property of a file dialog through its getter and setter.
 template <class Get, class Set>
-void add_text_property(pb::class_<file_dialog_object>& c, const char* name, Get get, Set set, const char* doc)
+void add_text_property(script_class<file_dialog_object>& c, const char* name, Get get, Set set, const char* doc)
 {
     c.def_property(
         name, [get](const file_dialog_object& self) { return from_toolkit_text((file_dialog_of(self).*get)()); },
@@ -190,7 +190,7 @@ void add_text_property(pb::class_<file_dialog_object>& c, const char* name, Get 
 
 void export_file_dialog(pb::module_& m)
 {
-    pb::class_<file_dialog_object> c(m, "file_dialog");
+    script_class<file_dialog_object> c(m, "file_dialog");
     c.def_static(
         "new",
         [](bool open, bool multiple) {
@@ -208,7 +208,12 @@ void export_file_dialog(pb::module_& m)
             return path_of(wxFileName(dialog.first_path()).GetFullName());
         },
         [](const file_dialog_object& self, const script_path& name) {
-            file_dialog_of(self).SetFilename(toolkit_path(name));
+            py_file_dialog& dialog = file_dialog_of(self);
+            // The toolkit asserts on a name with a folder in it, at once or when a save
+            // dialog is shown with it.
+            if (name.bytes.find('/') != std::string::npos)
+                PELARN_THROW(std::invalid_argument, "a file name holds no folder separator");
+            dialog.SetFilename(toolkit_path(name));
         },
         "Selected filename. (Directory is not included.");
     c.def_property_readonly(
@@ -235,7 +240,7 @@ void export_file_dialog(pb::module_& m)
                       "Selected directory.");
     add_text_property(c, "title", &wxFileDialog::GetMessage, &wxFileDialog::SetMessage, "Dialog title.");
     c.def_property(
-        "wildcard", [](const file_dialog_object& self) { return to_std_string(file_dialog_of(self).GetWildcard()); },
+        "wildcard", [](const file_dialog_object& self) { return from_toolkit_text(file_dialog_of(self).GetWildcard()); },
         &set_wildcard,
         "Wildcard for filename selection filter such as 'BMP files (*.bmp)|*.bmp|JPEG files "
         "(*.jpeg;*.jpg)|*.jpeg;*.jpg");
@@ -252,7 +257,7 @@ void export_file_dialog(pb::module_& m)
 
 void export_directory_dialog(pb::module_& m)
 {
-    pb::class_<directory_dialog_object>(m, "directory_dialog")
+    script_class<directory_dialog_object>(m, "directory_dialog")
         .def_static(
             "new",
             [] {

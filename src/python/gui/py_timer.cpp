@@ -84,7 +84,7 @@ void let_collector_see_handlers(PyHeapTypeObject* heap_type)
 
 void export_timer(pb::module_& m)
 {
-    pb::class_<py_timer, std::unique_ptr<py_timer>>(m, "timer", pb::custom_type_setup(&let_collector_see_handlers))
+    script_class<py_timer, std::unique_ptr<py_timer>>(m, "timer", pb::custom_type_setup(&let_collector_see_handlers))
         .def_static("new", [] { return std::make_unique<py_timer>(); }, "Create a new timer")
         .def(
             "connect",

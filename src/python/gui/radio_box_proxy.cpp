@@ -11,7 +11,6 @@
 #include "python/gui/window_to_python.h"
 #include "python/script_integer_caster.h"
 #include "util/error.h"
-#include "util/string_functions.h"
 
 namespace pelarn::py::gui {
 
@@ -21,17 +20,21 @@ namespace radio_box_proxy_detail {
 
 namespace pb = pybind11;
 
-radio_box_proxy make_radio_box(const window_proxy& parent, const std::string& label,
-                               const list_argument<std::string>& items, bool horizontal)
+radio_box_proxy make_radio_box(const window_proxy& parent, const script_text& label,
+                               const list_argument<script_text>& items, bool horizontal)
 {
     // The toolkit cannot make a group without buttons, and it always selects one.
     if (items.values.empty()) PELARN_THROW(std::invalid_argument, "a radio box needs at least one item");
     wxArrayString choices;
-    for (const std::string& item : items.values) choices.Add(to_toolkit_text(item));
+    for (const script_text& item : items.values) choices.Add(to_toolkit_text(item));
     wxWindow* w = parent.real_window();
     auto* box = new py_radio_box();
     box->Create(w, wxID_ANY, to_toolkit_text(label), wxDefaultPosition, wxDefaultSize, choices, 0,
                 horizontal ? wxRA_SPECIFY_COLS : wxRA_SPECIFY_ROWS, wxDefaultValidator, wxT("radioBox"));
+    // The toolkit's creation reads '&' in a button's text as a mnemonic mark; its item
+    // setter, which `item(index, value)` uses, keeps the text as given. Each button
+    // reads back what the script gave, whichever door set it.
+    for (unsigned i = 0; i < choices.size(); ++i) box->SetString(i, choices[i]);
     return radio_box_proxy(box);
 }
 
@@ -39,7 +42,7 @@ void export_radio_box(pb::module_& m)
 {
     using p = radio_box_proxy;
     add_window_row(&script_window_row<py_radio_box, radio_box_proxy>);
-    pb::class_<radio_box_proxy, items_ctrl_proxy>(m, "radio_box")
+    script_class<radio_box_proxy, items_ctrl_proxy>(m, "radio_box")
         .def_static("new", &make_radio_box, pb::arg("parent"), pb::arg("label"), pb::arg("items"),
                     pb::arg("horizontal") = false, "Create a new radio_box")
         .def_property("label", [](const p& r) { return from_toolkit_text(r.real_window()->GetLabel()); },

@@ -84,7 +84,7 @@ void set_sizer(const window_proxy& window, const sizer_proxy& sizer, bool fit, b
 void export_sizer_class(pb::module_& m)
 {
     using s = sizer_proxy;
-    pb::class_<sizer_proxy>(m, "sizer")
+    script_class<sizer_proxy>(m, "sizer")
         // add: space, sizer, window (tried in this order).
         .def("add", [](const s& p, int width, int height, int proportion, int flag, int border) {
                  p.insert_space(p.item_count(), width, height, proportion, flag, border);
@@ -186,7 +186,7 @@ void export_sizer_class(pb::module_& m)
 
 void export_box_sizers(pb::module_& m)
 {
-    pb::class_<box_sizer_proxy, sizer_proxy>(m, "box_sizer")
+    script_class<box_sizer_proxy, sizer_proxy>(m, "box_sizer")
         .def_static("new", [](wxOrientation orient) {
                         return box_sizer_proxy(new py_box_sizer(checked_box_orientation(orient)));
                     },
@@ -197,8 +197,8 @@ void export_box_sizers(pb::module_& m)
                                },
                                "Orientation of the sizer.");
 
-    pb::class_<static_box_sizer_proxy, box_sizer_proxy>(m, "static_box_sizer")
-        .def_static("new", [](wxOrientation orient, const window_proxy& parent, const std::string& label) {
+    script_class<static_box_sizer_proxy, box_sizer_proxy>(m, "static_box_sizer")
+        .def_static("new", [](wxOrientation orient, const window_proxy& parent, const script_text& label) {
                         const int o = checked_box_orientation(orient);
                         wxWindow* w = parent.real_window();
                         return static_box_sizer_proxy(new py_static_box_sizer(o, w, to_toolkit_text(label)));
@@ -227,7 +227,7 @@ void define_grid_factories(Class& cls, const char* cols_doc, const char* rows_do
 void export_grid_sizers(pb::module_& m)
 {
     using g = grid_sizer_proxy;
-    pb::class_<grid_sizer_proxy, sizer_proxy> grid(m, "grid_sizer");
+    script_class<grid_sizer_proxy, sizer_proxy> grid(m, "grid_sizer");
     define_grid_factories<grid_sizer_proxy, py_grid_sizer>(grid, "Create a new grid sizer with 'cols' columns.",
                                                            "Create a new grid sizer with 'rows' rows and 'cols' "
                                                            "columns.If either of 'rows' or 'cols' is 0 it is calculated "
@@ -263,7 +263,7 @@ void export_grid_sizers(pb::module_& m)
         .value("all", wxFLEX_GROWMODE_ALL);
 
     using f = flex_grid_sizer_proxy;
-    pb::class_<flex_grid_sizer_proxy, grid_sizer_proxy> flex(m, "flex_grid_sizer");
+    script_class<flex_grid_sizer_proxy, grid_sizer_proxy> flex(m, "flex_grid_sizer");
     define_grid_factories<flex_grid_sizer_proxy, py_flex_grid_sizer>(
         flex, "Create a new flex grid sizer with 'cols' columns.",
         "Create a new flex grid sizer with 'rows' rows and 'cols' columns.If either of 'rows' or 'cols' is 0 it is "
@@ -309,7 +309,7 @@ void export_grid_sizers(pb::module_& m)
 void export_set_sizer(pb::module_& m)
 {
     pb::object window_class = m.attr("window");
-    window_class.attr("set_sizer") = pb::cpp_function(
+    window_class.attr("set_sizer") = script_function(
         &set_sizer, pb::name("set_sizer"), pb::is_method(window_class), pb::arg("sizer"), pb::arg("fit") = true,
         pb::arg("delete_old") = true,
         "Sets the window to have the given layout sizer. If 'fit' is True the window is resized and it's minimum size "

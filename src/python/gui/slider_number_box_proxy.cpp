@@ -29,7 +29,7 @@ py_slider_number_box* box_of(const slider_number_box_proxy& self)
 void export_slider_number_box(pb::module_& m)
 {
     add_window_row(&script_window_row<py_slider_number_box, slider_number_box_proxy>);
-    pb::class_<slider_number_box_proxy, window_proxy>(m, "slider_number_box")
+    script_class<slider_number_box_proxy, window_proxy>(m, "slider_number_box")
         .def_static("new", &new_slider_number_box, "Creaet a new slider_number_box")
         .def_property(
             "value", [](const slider_number_box_proxy& self) { return box_of(self)->value(); },

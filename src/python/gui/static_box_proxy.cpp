@@ -30,7 +30,7 @@ wxStaticBox* static_box_of(const static_box_proxy& self) { return self.real_wind
 void export_static_box(pb::module_& m)
 {
     add_window_row(&plain_window_row<wxStaticBox, static_box_proxy>);
-    pb::class_<static_box_proxy, window_proxy>(m, "static_box")
+    script_class<static_box_proxy, window_proxy>(m, "static_box")
         .def_static("new", &new_static_box, "Create a new static_box")
         .def_property(
             "label", [](const static_box_proxy& self) { return from_toolkit_text(static_box_of(self)->GetLabel()); },

@@ -28,7 +28,7 @@ static_text_proxy new_static_text(const window_proxy& parent, const script_text&
 void export_static_text(pb::module_& m)
 {
     add_window_row(&plain_window_row<wxStaticText, static_text_proxy>);
-    pb::class_<static_text_proxy, window_proxy>(m, "static_text")
+    script_class<static_text_proxy, window_proxy>(m, "static_text")
         .def_static("new", &new_static_text, "Create a new static_text")
         .def_property(
             "label",

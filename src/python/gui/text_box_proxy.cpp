@@ -279,18 +279,18 @@ text_box_proxy new_text_box(const window_proxy& parent, bool multiline)
 void export_text_box(pb::module_& m)
 {
     add_window_row(&script_window_row<py_text_box, text_box_proxy>);
-    pb::class_<text_box_proxy, window_proxy>(m, "text_box")
+    script_class<text_box_proxy, window_proxy>(m, "text_box")
         .def_static("new", &new_text_box, pb::arg("parent"), pb::arg("multiline") = false,
                     "Create a text box. If 'multiline' is True a multiline text box is created.")
         .def_property(
-            "text", [](const text_box_proxy& self) { return to_std_string(self.real_window_as<py_text_box>()->GetValue()); },
-            [](const text_box_proxy& self, const std::string& text) {
+            "text", [](const text_box_proxy& self) { return from_toolkit_text(self.real_window_as<py_text_box>()->GetValue()); },
+            [](const text_box_proxy& self, const script_text& text) {
                 set_text_box_text(*self.real_window_as<py_text_box>(), to_toolkit_text(text), true);
             },
             "Inputted text.")
         .def(
             "change_text",
-            [](const text_box_proxy& self, const std::string& value) {
+            [](const text_box_proxy& self, const script_text& value) {
                 set_text_box_text(*self.real_window_as<py_text_box>(), to_toolkit_text(value), false);
             },
             pb::arg("value"), "Change the inputted text without raising text changed event.")

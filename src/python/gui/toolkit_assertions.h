@@ -5,41 +5,31 @@
 // Rules:
 // - The program's handler never opens a window: a failed check is reported as a
 //   warning (standard error and the window log, see util/warnings.h).
-// - When the check failed inside a call from a script, the script gets it as a
-//   Python exception once the call returns: the handler sets RuntimeError
-//   "toolkit check failed: ..." as the pending error, which Python raises as the
-//   cause of the call's SystemError. Nothing may throw through the toolkit's frames,
-//   which include C code.
+// - When the check failed inside a call from a script, the script gets it as
+//   RuntimeError "toolkit check failed: ..." once the call returns, and the warning
+//   is written once for the call, however often the check fails in it. The handler
+//   only records the failure: nothing may throw through the toolkit's frames, which
+//   include C code. The guard every bound function runs under raises it
+//   (python/script_binding.h says why there and not here).
 // - Bound functions still check a script's values before they reach the toolkit
 //   and raise ValueError themselves: a failed check may leave the toolkit's object
 //   half changed. The handler is the net under those checks.
 //
 // Header only: the application object installs it, and its tests use it.
 #pragma once
-#include <Python.h>
-
 #include <string>
 
 #include <wx/debug.h>
 #include <wx/string.h>
 
-#include "python/script_guards.h"
+#include "python/script_integer_caster.h"
+#include "util/error.h"
 #include "util/string_functions.h"
-#include "util/warnings.h"
 
 namespace pelarn::py::gui {
 
 // What the handler does with one failed check, given its text. Any thread.
-inline void report_toolkit_check(const std::string& text)
-{
-    const std::string report = "toolkit check failed: " + text;
-    warn(report);
-    // A script call in progress on this thread: Python code is running and no error
-    // is pending yet (the first failure of a call is the one the script hears of).
-    if (!Py_IsInitialized() || !on_script_thread() || !PyGILState_Check()) return;
-    if (!PyEval_GetFrame() || PyErr_Occurred()) return;
-    PyErr_SetString(PyExc_RuntimeError, report.c_str());
-}
+inline void report_toolkit_check(const std::string& text) { toolkit_check_scope::report("toolkit check failed: " + text); }
 
 namespace toolkit_assertions_detail {
 
@@ -50,8 +40,9 @@ inline void on_toolkit_assert(const wxString& file, const int line, const wxStri
 {
     // wxFAIL gives the text "Assert failure" as its condition: no condition at all.
     const bool plain_failure = condition == wxT("\"Assert failure\"");
-    std::string text = to_std_string(message.empty() ? condition : message);
-    if (!message.empty() && !condition.empty() && !plain_failure) text += " (" + to_std_string(condition) + ")";
+    // The message may quote a script's value: both are excerpts.
+    std::string text = text_excerpt(to_std_string(message.empty() ? condition : message));
+    if (!message.empty() && !condition.empty() && !plain_failure) text += " (" + text_excerpt(to_std_string(condition)) + ")";
     text += " in " + to_std_string(function) + " at " + to_std_string(file) + ":" + std::to_string(line);
     report_toolkit_check(text);
 }

@@ -8,10 +8,12 @@
 // Every text of a script window (labels, titles, items, page and box texts) goes
 // through `to_toolkit_text`, every window size through `toolkit_window_size`.
 //
-// Labels and titles cross as names do (python/script_name.h): a script may give
-// bytes that are not UTF-8, or the str with surrogate escapes that such bytes read
-// as, and reads back that str; pybind11's own std::string would take the bytes and
-// then fail with UnicodeDecodeError on reading them. `script_text` is that value.
+// Every text a script hands a window (labels, titles, items, page and tree texts, a
+// text box's text, a wildcard, a message) crosses as names do (python/script_name.h):
+// a script may give bytes that are not UTF-8, or the str with surrogate escapes that
+// such bytes read as, and reads back that str; pybind11's own std::string would take
+// the bytes and then fail with UnicodeDecodeError on reading them. `script_text` is
+// that value: a door takes and gives it, never a plain std::string.
 #pragma once
 #include <stdexcept>
 #include <string>

@@ -84,14 +84,14 @@ py_tree_ctrl& tree_ctrl_proxy::tree_of(const wxTreeItemId& item) const
     return t;
 }
 
-wxTreeItemId tree_ctrl_proxy::add_root(const std::string& text) const
+wxTreeItemId tree_ctrl_proxy::add_root(const script_text& text) const
 {
     py_tree_ctrl& t = tree();
     return t.added(t.AppendItem(t.hidden_root(), to_toolkit_text(text)));
 }
 
 wxTreeItemId tree_ctrl_proxy::insert_item(const wxTreeItemId& parent, const wxTreeItemId& previous,
-                                          const std::string& text) const
+                                          const script_text& text) const
 {
     py_tree_ctrl& t = tree_of(parent);
     tree_of(previous);
@@ -207,7 +207,7 @@ auto on_item(Body body)
 
 void export_tree_item_id(pb::module_& m)
 {
-    pb::class_<wxTreeItemId>(m, "tree_item_id")
+    script_class<wxTreeItemId>(m, "tree_item_id")
         .def(pb::init<>())
         .def_property_readonly("ok", &wxTreeItemId::IsOk)
         .def("__eq__", [](const id& a, const id& b) { return a == b; }, pb::is_operator())
@@ -216,12 +216,12 @@ void export_tree_item_id(pb::module_& m)
         .def("__hash__", [](const id& a) { return std::hash<void*>()(a.GetID()); });
 }
 
-void export_tree_building(pb::class_<tree_ctrl_proxy, window_proxy>& c)
+void export_tree_building(script_class<tree_ctrl_proxy, window_proxy>& c)
 {
     c.def_static("new", &make_tree, pb::arg("parent"), pb::arg("multiple") = false,
                  "Create a tree ctrl. If multiple is True multiple items can be selected.")
         .def("add_root", &tree_ctrl_proxy::add_root, pb::arg("text"), "Creates a root item and returns ID of it.")
-        .def("add_item", [](const p& t, const id& parent, const std::string& text) {
+        .def("add_item", [](const p& t, const id& parent, const script_text& text) {
                  py_tree_ctrl& tree = t.tree_of(parent);
                  return tree.added(tree.AppendItem(parent, to_toolkit_text(text)));
              },
@@ -236,7 +236,7 @@ void export_tree_building(pb::class_<tree_ctrl_proxy, window_proxy>& c)
              pb::arg("item"), "Remove all child items of given 'item' ID's item.");
 }
 
-void export_tree_walking(pb::class_<tree_ctrl_proxy, window_proxy>& c)
+void export_tree_walking(script_class<tree_ctrl_proxy, window_proxy>& c)
 {
     c.def_property_readonly("count", [](const p& t) { return static_cast<int>(t.tree().GetCount()); },
                             "All item count.")
@@ -264,11 +264,11 @@ void export_tree_walking(pb::class_<tree_ctrl_proxy, window_proxy>& c)
              pb::arg("item"), "Get next parent of the given item.");
 }
 
-void export_tree_state(pb::class_<tree_ctrl_proxy, window_proxy>& c)
+void export_tree_state(script_class<tree_ctrl_proxy, window_proxy>& c)
 {
-    c.def("item_text", on_item([](py_tree_ctrl& t, const id& item) { return to_std_string(t.GetItemText(item)); }),
+    c.def("item_text", on_item([](py_tree_ctrl& t, const id& item) { return from_toolkit_text(t.GetItemText(item)); }),
           pb::arg("item"), "Returns the text of the given item.")
-        .def("set_item_text", [](const p& t, const id& item, const std::string& text) {
+        .def("set_item_text", [](const p& t, const id& item, const script_text& text) {
                  t.tree_of(item).SetItemText(item, to_toolkit_text(text));
              },
              pb::arg("item"), pb::arg("text"), "Set the label of the given item.")
@@ -311,7 +311,7 @@ void export_tree_state(pb::class_<tree_ctrl_proxy, window_proxy>& c)
              pb::arg("item"), "Is the given item visible?");
 }
 
-void export_tree_expansion(pb::class_<tree_ctrl_proxy, window_proxy>& c)
+void export_tree_expansion(script_class<tree_ctrl_proxy, window_proxy>& c)
 {
     c.def("expand", on_item([](py_tree_ctrl& t, const id& item) { t.Expand(item); }), pb::arg("item"),
           "Expand the given item.")
@@ -334,7 +334,7 @@ void export_tree_expansion(pb::class_<tree_ctrl_proxy, window_proxy>& c)
              "Expand some items to show the given item.");
 }
 
-void export_tree_events(pb::class_<tree_ctrl_proxy, window_proxy>& c)
+void export_tree_events(script_class<tree_ctrl_proxy, window_proxy>& c)
 {
     c.def("connect_item_collapsed", [](const p& t, const pb::object& handler) {
              py_tree_ctrl& tree = t.tree();
@@ -356,7 +356,7 @@ void export_tree_events(pb::class_<tree_ctrl_proxy, window_proxy>& c)
 void export_tree_ctrl(pb::module_& m)
 {
     add_window_row(&script_window_row<py_tree_ctrl, tree_ctrl_proxy>);
-    pb::class_<tree_ctrl_proxy, window_proxy> c(m, "tree_ctrl");
+    script_class<tree_ctrl_proxy, window_proxy> c(m, "tree_ctrl");
     export_tree_building(c);
     export_tree_walking(c);
     export_tree_state(c);

@@ -27,6 +27,7 @@
 #include <wx/treectrl.h>
 
 #include "python/gui/py_window.h"
+#include "python/gui/toolkit_values.h"
 #include "python/gui/window_proxy.h"
 
 namespace pelarn::py::gui {
@@ -70,8 +71,8 @@ public:
     // The tree with `item` checked: ValueError "invalid tree item id" unless it is live.
     py_tree_ctrl& tree_of(const wxTreeItemId& item) const;
 
-    wxTreeItemId add_root(const std::string& text) const;
-    wxTreeItemId insert_item(const wxTreeItemId& parent, const wxTreeItemId& previous, const std::string& text) const;
+    wxTreeItemId add_root(const script_text& text) const;
+    wxTreeItemId insert_item(const wxTreeItemId& parent, const wxTreeItemId& previous, const script_text& text) const;
     int child_count(const wxTreeItemId& item, bool recursively) const;
     // The item, then depth first every item below it.
     void expand_branch(const wxTreeItemId& item) const;

@@ -26,7 +26,7 @@ py_uv_box* uv_box_of(const uv_box_proxy& self) { return self.real_window_as<py_u
 void export_uv_box(pb::module_& m)
 {
     add_window_row(&script_window_row<py_uv_box, uv_box_proxy>);
-    pb::class_<uv_box_proxy, window_proxy>(m, "uv_box")
+    script_class<uv_box_proxy, window_proxy>(m, "uv_box")
         .def_static("new", &new_uv_box, pb::arg("parent"), pb::arg("horizontal") = true, "Create a new uv_box")
         .def_property(
             "value", [](const uv_box_proxy& self) { return uv_box_of(self)->value(); },

@@ -31,7 +31,7 @@ py_vector_box* vector_box_of(const vector_box_proxy& self) { return self.real_wi
 void export_vector_box(pb::module_& m)
 {
     add_window_row(&script_window_row<py_vector_box, vector_box_proxy>);
-    pb::class_<vector_box_proxy, window_proxy>(m, "vector_box")
+    script_class<vector_box_proxy, window_proxy>(m, "vector_box")
         .def_static("new", &new_vector_box, pb::arg("parent"), pb::arg("horizontal") = true,
                     "Create a new vector_box\n\n")
         .def_property(

@@ -63,7 +63,7 @@ namespace pb = pybind11;
 
 void export_window_event_connection(pb::module_& m)
 {
-    pb::class_<window_event_connection, boost::signals2::connection>(m, "window_event_connection")
+    script_class<window_event_connection, boost::signals2::connection>(m, "window_event_connection")
         .def("disconnect", [](const window_event_connection& c) { c.disconnect(); },
              "Disconnect event handler connection.")
         .def_property_readonly("connected", [](const window_event_connection& c) { return c.connected(); },

@@ -92,7 +92,7 @@ py_window_events& window_events_of(const window_proxy& self)
 
 void export_window(pb::module_& m)
 {
-    pb::class_<window_proxy>(m, "window")
+    script_class<window_proxy>(m, "window")
         .def("delete", [](const window_proxy& self) { delete_script_window(self.real_window()); },
              "Delete the window.")
         .def_property(

@@ -19,7 +19,7 @@
 //    with one `window_signal` per event of its own and Bind handlers that call
 //    `fire(signal, this)` and consume the event; or a plain toolkit window passed to
 //    `watch_plain_window` right after it is created.
-// 3. A registrar in the family's .cpp: `pb::class_<<name>_proxy, window_proxy>(m,
+// 3. A registrar in the family's .cpp: `script_class<<name>_proxy, window_proxy>(m,
 //    "<name>")` with a static `new` that takes the parent as `const window_proxy&`
 //    (None is then a TypeError) and its members, each starting with `real_window_as`;
 //    the registrar also calls `add_window_row(&script_window_row<py_<name>,

@@ -153,6 +153,9 @@ INSTANTIATE_TEST_SUITE_P(cases, dxf_pair_test,
                                            dxf_pair_case{"8\n\nlayer\n", true, 8, "layer"},
                                            dxf_pair_case{"0 \nSECTION\n", false, 0, ""},
                                            dxf_pair_case{"x\nSECTION\n", false, 0, ""},
+                                           dxf_pair_case{"+10\n1.5\n", true, 10, "1.5"},
+                                           dxf_pair_case{"+-10\n1.5\n", false, 0, ""},
+                                           dxf_pair_case{"-+10\n1.5\n", false, 0, ""},
                                            dxf_pair_case{"0\n", false, 0, ""},
                                            dxf_pair_case{"", false, 0, ""}));
 
@@ -177,31 +180,41 @@ INSTANTIATE_TEST_SUITE_P(cases, dxf_bad_number_test,
                          ::testing::Values("abc", "1.0 ", " 1.0", "1,5", "--1", "1.5e", "1e5x", "0x1p3", "nanx"));
 
 // A coordinate of -0 comes in as -0, as written, in each of the three formats: the
-// weld that every DXF import goes through moves no vertex that stays where it is.
+// weld that every DXF import goes through moves no vertex that stays where it is. An
+// export writes it back as -0, so that a round trip through the format keeps it.
 TEST_F(dxf_file_handler_test, a_minus_zero_keeps_its_sign_as_in_obj_and_mqo)
 {
     struct format_case {
-        const char* file;
+        const char* extension;
         std::string text;
     };
     const format_case cases[] = {
-        {"in.obj", "v -0 -0.0 1\nv 1 0 -0\nv 0 1 0\nf 1 2 3\n"},
-        {"in.mqo", "Metasequoia Document\nFormat Text Ver 1.0\nObject \"o\" {\n\tvertex 3 {\n\t\t-0 -0.0 1\n"
-                   "\t\t1 0 -0\n\t\t0 1 0\n\t}\n\tface 1 {\n\t\t3 V(2 1 0)\n\t}\n}\nEof\n"},
-        {"in.dxf", section(pairs({{0, "3DFACE"}, {10, "-0"}, {20, "-0.0"}, {30, "1"}, {11, "1"}, {21, "0"}, {31, "-0"},
-                                  {12, "0"}, {22, "1"}, {32, "0"}}))},
+        {"obj", "v -0 -0.0 1\nv 1 0 -0\nv 0 1 0\nf 1 2 3\n"},
+        {"mqo", "Metasequoia Document\nFormat Text Ver 1.0\nObject \"o\" {\n\tvertex 3 {\n\t\t-0 -0.0 1\n"
+                "\t\t1 0 -0\n\t\t0 1 0\n\t}\n\tface 1 {\n\t\t3 V(2 1 0)\n\t}\n}\nEof\n"},
+        {"dxf", section(pairs({{0, "3DFACE"}, {10, "-0"}, {20, "-0.0"}, {30, "1"}, {11, "1"}, {21, "0"}, {31, "-0"},
+                               {12, "0"}, {22, "1"}, {32, "0"}}))},
+    };
+    const auto minus_zeros = [] {
+        EXPECT_EQ(meshes().size(), 1u);
+        if (meshes().size() != 1u) return -1;
+        const polygon_mesh& mesh = *meshes()[0];
+        EXPECT_EQ(mesh.vertex_count(), 3);
+        int count = 0;
+        for (const vertex& v : mesh.vertices())
+            for (const float f : {v.pos.x, v.pos.y, v.pos.z}) count += f == 0.0f && std::signbit(f) ? 1 : 0;
+        return count;
     };
     for (const format_case& c : cases) {
-        SCOPED_TRACE(c.file);
+        SCOPED_TRACE(c.extension);
         reset();
-        doc().import_other_file(write_file(c.file, c.text));
-        ASSERT_EQ(meshes().size(), 1u);
-        const polygon_mesh& mesh = *meshes()[0];
-        ASSERT_EQ(mesh.vertex_count(), 3);
-        int minus_zeros = 0;
-        for (const vertex& v : mesh.vertices())
-            for (const float f : {v.pos.x, v.pos.y, v.pos.z}) minus_zeros += f == 0.0f && std::signbit(f) ? 1 : 0;
-        EXPECT_EQ(minus_zeros, 3);
+        doc().import_other_file(write_file(std::string("in.") + c.extension, c.text));
+        EXPECT_EQ(minus_zeros(), 3);
+        const std::string written = path_in_folder(std::string("out.") + c.extension);
+        doc().save(written);
+        reset();
+        doc().import_other_file(written);
+        EXPECT_EQ(minus_zeros(), 3) << read_file(written);
     }
 }
 

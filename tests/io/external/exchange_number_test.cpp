@@ -2,8 +2,11 @@
 // value (one too small for a float is 0); one that is not finite as a float, or cut
 // short by other text, reads as 0 in OBJ and MQO (vertices and material values) with
 // one warning naming the file, the line and how many more; DXF reads the first kind
-// as 0 with the same warning and refuses the second, which is no number alone. Each
-// number is tried with LF and with CR LF line ends.
+// as 0 with the same warning and refuses the second, which is no number alone. A
+// field with two signs ("+-1" as "-+1") is no number in every reader: OBJ reads it
+// as 0 saying so, an MQO vertex list ends at it saying so, an MQO material value
+// leaves its attribute alone, and DXF refuses it. Each number is tried with LF and
+// with CR LF line ends.
 #include <string>
 #include <vector>
 
@@ -16,7 +19,7 @@
 namespace pelarn::test {
 namespace {
 
-enum class number_kind { value, not_finite, cut_short };
+enum class number_kind { value, not_finite, cut_short, no_number };
 
 struct number_case {
     const char* label;
@@ -41,11 +44,14 @@ protected:
     // warning quotes it; none for a number a float holds.
     static std::vector<std::string> expected_warnings(const std::string& path, int line, const std::string& quoted)
     {
-        if (GetParam().kind == number_kind::value) return {};
-        const char* what = GetParam().kind == number_kind::not_finite ? "is not finite as a float"
-                                                                       : "cut short by other text";
-        const std::string holds = GetParam().kind == number_kind::not_finite ? " holds a number that " : " holds a number ";
-        return {"\"" + path + "\": line " + std::to_string(line) + " \"" + quoted + "\"" + holds + what + ", read as 0"};
+        const char* what = "";
+        switch (GetParam().kind) {
+        case number_kind::value: return {};
+        case number_kind::not_finite: what = " holds a number that is not finite as a float"; break;
+        case number_kind::cut_short: what = " holds a number cut short by other text"; break;
+        case number_kind::no_number: what = " holds a value that is no number"; break;
+        }
+        return {"\"" + path + "\": line " + std::to_string(line) + " \"" + quoted + "\"" + what + ", read as 0"};
     }
 
     static const char* const line_ends[2];
@@ -90,6 +96,17 @@ TEST_P(exchange_number_test, in_an_mqo_vertex_list)
         doc().import_other_file(path);
         ASSERT_EQ(meshes().size(), 1u);
         const polygon_mesh& mesh = *meshes()[0];
+        if (GetParam().kind == number_kind::no_number) {
+            // The list ends at the field, as at any token that is no number.
+            EXPECT_EQ(mesh.vertex_count(), 1);
+            EXPECT_EQ(mesh.face_count(), 0);
+            ASSERT_FALSE(caught.texts.empty());
+            EXPECT_EQ(caught.texts[0], "\"" + path + "\": line 7 \"\\t\\t" + GetParam().text +
+                                           " 5 5\": the vertex list of object \"o\" ends at \"" + GetParam().text +
+                                           "\", which is no number: 1 vertex read; left out for naming vertices past "
+                                           "them: 2 faces");
+            continue;
+        }
         ASSERT_EQ(mesh.vertex_count(), 4);
         EXPECT_EQ(mesh.face_count(), 2);
         EXPECT_EQ(mesh.vertices()[1].pos, vector(GetParam().value, 5, 5));
@@ -117,6 +134,14 @@ TEST_P(exchange_number_test, in_an_mqo_material_line)
         ASSERT_EQ(find_material_list()->size(), 1);
         const auto* m = dynamic_cast<const normal_material*>(find_material_list()->at(0));
         ASSERT_NE(m, nullptr);
+        if (GetParam().kind == number_kind::no_number) {
+            // An attribute whose value is no number is left as the material has it.
+            const normal_material plain;
+            EXPECT_EQ(m->diffuse_color().g, plain.diffuse_color().g);
+            EXPECT_EQ(m->diffuse(), plain.diffuse());
+            EXPECT_EQ(m->specular_sharpness(), 7.0f);
+            continue;
+        }
         EXPECT_EQ(m->diffuse_color().r, 1.0f);
         EXPECT_EQ(m->diffuse_color().g, GetParam().value);
         EXPECT_EQ(m->diffuse_color().b, 1.0f);
@@ -143,7 +168,7 @@ TEST_P(exchange_number_test, in_a_dxf_coordinate)
                                          "\n21\n5\n31\n5\n12\n1\n22\n0\n32\n0\n0\nENDSEC\n0\nEOF\n",
                                      eol));
         caught_warnings caught;
-        if (GetParam().kind == number_kind::cut_short) {
+        if (GetParam().kind == number_kind::cut_short || GetParam().kind == number_kind::no_number) {
             EXPECT_THROW_MESSAGE(doc().import_other_file(path), std::runtime_error,
                                  std::string("invalid number \"") + GetParam().text + "\" in line 14 in \"" + path +
                                      "\"");
@@ -175,7 +200,14 @@ INSTANTIATE_TEST_SUITE_P(numbers, exchange_number_test,
                                            number_case{"minus_huge", "-1e39", 0.0f, number_kind::not_finite},
                                            number_case{"hexadecimal", "0x1p3", 0.0f, number_kind::cut_short},
                                            number_case{"no_exponent", "1.5e", 0.0f, number_kind::cut_short},
-                                           number_case{"stray_letter", "1e5x", 0.0f, number_kind::cut_short}),
+                                           number_case{"stray_letter", "1e5x", 0.0f, number_kind::cut_short},
+                                           number_case{"plus_minus", "+-1", 0.0f, number_kind::no_number},
+                                           number_case{"plus_minus_zero", "+-0", 0.0f, number_kind::no_number},
+                                           number_case{"plus_minus_fraction", "+-.5", 0.0f, number_kind::no_number},
+                                           number_case{"plus_minus_exponent", "+-1e5", 0.0f, number_kind::no_number},
+                                           number_case{"minus_plus", "-+1", 0.0f, number_kind::no_number},
+                                           number_case{"plus_plus", "++1", 0.0f, number_kind::no_number},
+                                           number_case{"minus_minus", "--1", 0.0f, number_kind::no_number}),
                          [](const ::testing::TestParamInfo<number_case>& info) { return std::string(info.param.label); });
 
 } // namespace

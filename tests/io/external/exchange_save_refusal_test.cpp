@@ -1,6 +1,7 @@
 // An export that cannot even begin its file (its folder is gone, or is no folder)
 // says why in the system's words after its format's message, as a native save does,
-// and leaves nothing behind.
+// and leaves nothing behind. A folder of a name far past what the system takes is
+// named by the excerpt rule, the message kept to a line.
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -39,6 +40,7 @@ TEST_P(exchange_save_refusal_test, names_the_system_reason_after_the_format_mess
     const place places[] = {
         {"a removed folder", removed, ENOENT},
         {"a file in place of the folder", write_file("plain", "not a folder\n"), ENOTDIR},
+        {"a folder of a 200 kB name", path_in_folder(std::string(200000, 'f')), ENAMETOOLONG},
     };
     for (const place& p : places) {
         SCOPED_TRACE(p.what);
@@ -48,12 +50,14 @@ TEST_P(exchange_save_refusal_test, names_the_system_reason_after_the_format_mess
             ADD_FAILURE() << "the save did not fail";
         } catch (const std::runtime_error& e) {
             const std::string text = message_of(e);
-            const std::string head = c.message + path + c.after_path + ": ";
+            const std::string head = c.message + path_excerpt(path) + c.after_path + ": ";
+            EXPECT_LT(text.size(), 1000u);
             EXPECT_EQ(text.rfind(head, 0), 0u) << text;
             const std::string reason = std::string(": ") + std::strerror(p.error);
             EXPECT_EQ(text.size() >= reason.size() ? text.substr(text.size() - reason.size()) : text, reason) << text;
         }
-        EXPECT_FALSE(std::filesystem::exists(path));
+        std::error_code unreachable;  // the long name cannot even be looked at
+        EXPECT_FALSE(std::filesystem::exists(path, unreachable));
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1)
         << "only the plain file is left in the test's folder";

@@ -105,6 +105,23 @@ TEST_P(exchange_text_test, utf16_text_is_refused_saying_so)
     }
 }
 
+// A file that cannot be there (a name of 200 kB, far past what the system takes) is
+// named by the excerpt rule: the message stays a line, not the whole name.
+TEST_P(exchange_text_test, a_missing_file_of_a_huge_name_is_named_by_an_excerpt)
+{
+    const std::string path = path_in_folder(std::string(200000, 'n') + "." + GetParam().extension);
+    const std::string before = document_summary();
+    try {
+        doc().import_other_file(path);
+        ADD_FAILURE() << "the import did not fail";
+    } catch (const std::runtime_error& e) {
+        const std::string text = message_of(e);
+        EXPECT_LT(text.size(), 1000u);
+        EXPECT_NE(text.find(path_excerpt(path)), std::string::npos) << text;
+    }
+    EXPECT_EQ(document_summary(), before);
+}
+
 INSTANTIATE_TEST_SUITE_P(formats, exchange_text_test,
                          ::testing::Values(text_format_case{"obj", obj_triangle, "obj file"},
                                            text_format_case{"mqo", mqo_triangle, "mqo file"},

@@ -32,12 +32,20 @@ float_read read_with_cursor(const std::string& text)
     return r;
 }
 
-// What the cursor must give: from_chars after an optional '+', finite values only.
+// Where from_chars, which takes no plus sign, must start: past a '+' that no other
+// sign follows, as a number holds one sign at most ("+-1" is no number).
+const char* one_sign_start(const std::string& text)
+{
+    const bool plus = !text.empty() && text[0] == '+';
+    const bool second_sign = text.size() > 1 && (text[1] == '+' || text[1] == '-');
+    return text.data() + (plus && !second_sign ? 1 : 0);
+}
+
+// What the cursor must give: from_chars after a sole plus sign, finite values only.
 float_read read_with_from_chars(const std::string& text)
 {
-    const char* start = text.data();
+    const char* start = one_sign_start(text);
     const char* end = text.data() + text.size();
-    if (start != end && *start == '+') ++start;
     float value = 0.0f;
     const auto result = std::from_chars(start, end, value);
     float_read r;
@@ -61,6 +69,8 @@ TEST(text_cursor_test, numbers_of_every_form_read_as_from_chars_reads_them)
 {
     const char* const cases[] = {
         "0", "-0", "+0", "-0.000000", "0.5", "1.000000", "-3.980785", "30.980785", "+1.5", "+-2.5",
+        // Two signs: no number, whichever comes first.
+        "+-0", "+-.5", "+-1e5", "+-1e-50", "+-1e39", "-+1", "++1", "--1", "+-", "+",
         // At the limit of the short form's digits, and past it.
         "123456789012345", "12345678.9012345", "0.000000000000001", "1234567890123456", "0.1234567890123456",
         "000000000000000001",
@@ -110,16 +120,15 @@ TEST(text_cursor_test, random_decimals_read_as_from_chars_reads_them)
     }
 }
 
-// What the cursor must give for an integer: from_chars after an optional '+'.
+// What the cursor must give for an integer: from_chars after a sole plus sign.
 template <class Int>
 void expect_same_integer_read(const std::string& text)
 {
     text_cursor in(text);
     Int mine = 7;
     const bool mine_ok = in.integer_here(mine);
-    const char* start = text.data();
+    const char* start = one_sign_start(text);
     const char* end = text.data() + text.size();
-    if (start != end && *start == '+') ++start;
     Int reference = 7;
     const auto result = std::from_chars(start, end, reference);
     const bool reference_ok = result.ec == std::errc();
@@ -135,7 +144,7 @@ void expect_same_integer_read(const std::string& text)
 TEST(text_cursor_test, integers_of_every_form_read_as_from_chars_reads_them)
 {
     const char* const cases[] = {
-        "0", "-0", "+0", "7", "+7", "-7", "+-7", "-+7", "--7", "007", "561000",
+        "0", "-0", "+0", "7", "+7", "-7", "+-7", "-+7", "--7", "++7", "+-0", "+-99999999999999999999", "007", "561000",
         // Around the digits each type holds for certain, and its limits.
         "999999999", "1000000000", "2147483647", "2147483648", "-2147483648", "-2147483649", "4294967295",
         "4294967296", "999999999999999999", "1000000000000000000", "9223372036854775807", "9223372036854775808",
@@ -174,6 +183,7 @@ TEST(text_cursor_test, a_number_beyond_a_float_is_told_tiny_or_not_finite)
         {"123e-49", beyond::tiny, 7}, {"1e-99999999999999999999", beyond::tiny, 23},
         {zeros_then_one.c_str(), beyond::tiny, zeros_then_one.size()},
         {"abc", beyond::none, 0}, {"", beyond::none, 0}, {"-", beyond::none, 0}, {"2.5", beyond::none, 0},
+        {"+-1e39", beyond::none, 0}, {"+-1e-50", beyond::none, 0}, {"+-inf", beyond::none, 0},
         {"1e-40", beyond::none, 0},
     };
     for (const beyond_case& c : cases) {
@@ -220,6 +230,10 @@ TEST(text_cursor_test, a_number_field_is_its_value_or_0_said_so_or_no_number)
         {"2.5)", "", field::cut_short, 0.0f, 4},    {"1e-50x", "", field::cut_short, 0.0f, 6},
         {"}", ")}", field::none, 7.0f, 0},          {"abc", "", field::none, 7.0f, 0},
         {"", "", field::none, 7.0f, 0},             {"-", "", field::none, 7.0f, 0},
+        {"+-1", "", field::none, 7.0f, 0},          {"+-0", "", field::none, 7.0f, 0},
+        {"+-.5", "", field::none, 7.0f, 0},         {"+-1e5", "", field::none, 7.0f, 0},
+        {"+-1e39", "", field::none, 7.0f, 0},       {"+-1e-50", "", field::none, 7.0f, 0},
+        {"++1", "", field::none, 7.0f, 0},          {"-+1", "", field::none, 7.0f, 0},
         {" 2.5", "", field::none, 7.0f, 0},         {"e5", "", field::none, 7.0f, 0},
     };
     for (const field_case& c : cases) {

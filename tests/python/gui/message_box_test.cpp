@@ -20,6 +20,24 @@ TEST_F(message_box_test, shows_the_message_and_returns_the_answer)
     EXPECT_EQ(answers.titles, (std::vector<std::string>{"Message", "Title", "C"}));
 }
 
+// The message and the caption cross as names do: bytes that are not UTF-8 and the str
+// with surrogate escapes they read as show alike, a str no name can hold is refused.
+TEST_F(message_box_test, message_and_caption_take_what_names_take)
+{
+    modal_answers answers;
+    EXPECT_EQ(value("(message_box(b'caf\\xe9', 'caf\\udce9'), message_box('caf\\udce9', b'caf\\xe9'),"
+                    " message_box('caf\\xe9', 'caf\\xe9')) == (msgbox_buttons.ok,) * 3"),
+              "True");
+    ASSERT_EQ(answers.messages.size(), 3u);
+    EXPECT_EQ(answers.messages[0], answers.messages[1]);
+    EXPECT_EQ(answers.titles, (std::vector<std::string>{answers.messages[0], answers.messages[0], "caf\xc3\xa9"}));
+    EXPECT_EQ(answers.messages[2], "caf\xc3\xa9");
+    EXPECT_NE(answers.messages[0], answers.messages[2]);
+    for (const char* statement : {"message_box('\\ud800')", "message_box('m', 'caf\\udcc3\\udca9')"})
+        EXPECT_EQ(raised_by(statement).rfind("ValueError: ", 0), 0u) << statement << ": " << raised_by(statement);
+    EXPECT_EQ(answers.messages.size(), 3u);
+}
+
 TEST_F(message_box_test, button_sets_the_toolkit_cannot_show_are_refused)
 {
     modal_answers answers;

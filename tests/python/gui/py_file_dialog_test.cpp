@@ -1,10 +1,13 @@
 // The script classes `file_dialog` and `directory_dialog`, answered by a modal
 // hook instead of a user.
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
+#include <wx/app.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/frame.h>
@@ -125,7 +128,12 @@ INSTANTIATE_TEST_SUITE_P(
         refused_dialog_value{"kept['d'].wildcard = 'a|b|c'", "a wildcard is one pattern or pairs of description|pattern"},
         refused_dialog_value{"file_dialog.new().filter_index = 99", "the filter index is out of the wildcard's range"},
         refused_dialog_value{"file_dialog.new().wildcard = 'a|b|c'",
-                             "a wildcard is one pattern or pairs of description|pattern"}));
+                             "a wildcard is one pattern or pairs of description|pattern"},
+        refused_dialog_value{"kept['d'].filename = 'a/b.png'", "a file name holds no folder separator"},
+        refused_dialog_value{"file_dialog.new(open=False).filename = 'a/b.png'",
+                             "a file name holds no folder separator"},
+        refused_dialog_value{"file_dialog.new(True, True).filename = 'b.png/'",
+                             "a file name holds no folder separator"}));
 
 TEST_F(file_dialog_test, a_filter_index_within_the_wildcard_is_taken)
 {
@@ -287,6 +295,90 @@ TEST_F(file_dialog_test, a_save_dialog_opens_at_its_preset_path)
     EXPECT_STREQ(name, "second.txt");
     release(name);
     EXPECT_EQ(value("kept['d'].filename, kept['d'].directory == '" + folder_ + "'"), "second.txt True");
+}
+
+// Lets the file dialog it sees show, reads what its chooser holds once the chooser
+// has listed `folder` (or gives up after a while), and closes it as Cancel does.
+class shown_chooser_reader : public wxModalDialogHook {
+public:
+    explicit shown_chooser_reader(std::string folder) : expected_folder_(std::move(folder))
+    {
+        Register();
+        wxTheApp->Bind(wxEVT_IDLE, &shown_chooser_reader::on_idle, this);
+    }
+    ~shown_chooser_reader() override
+    {
+        wxTheApp->Unbind(wxEVT_IDLE, &shown_chooser_reader::on_idle, this);
+        Unregister();
+    }
+
+    std::string folder;
+    std::string name;
+    int shown = 0;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (dynamic_cast<wxFileDialog*>(dialog)) {
+            ++shown;
+            dialog_ = dialog;
+            give_up_ = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        }
+        return wxID_NONE;
+    }
+    void Exit(wxDialog* dialog) override
+    {
+        if (dialog == dialog_) dialog_ = nullptr;
+    }
+
+private:
+    void on_idle(wxIdleEvent& event)
+    {
+        event.Skip();
+        if (!dialog_ || !dialog_->IsShown()) return;
+        using text_call = char* (*)(void*);
+        static const auto current_name = toolkit_symbol<text_call>("gtk_file_chooser_get_current_name");
+        static const auto current_folder = toolkit_symbol<text_call>("gtk_file_chooser_get_current_folder");
+        static const auto release = toolkit_symbol<void (*)(void*)>("g_free");
+        const auto text = [](char* held) {
+            const std::string copy = held ? held : "";
+            release(held);
+            return copy;
+        };
+        folder = text(current_folder(dialog_->GetHandle()));
+        name = text(current_name(dialog_->GetHandle()));
+        if (folder == expected_folder_ || std::chrono::steady_clock::now() > give_up_) {
+            dialog_->EndModal(wxID_CANCEL);
+            dialog_ = nullptr;
+        } else {
+            event.RequestMore();
+        }
+    }
+
+    std::string expected_folder_;
+    wxDialog* dialog_ = nullptr;
+    std::chrono::steady_clock::time_point give_up_;
+};
+
+// A save dialog hands the folder and name a script preset to the chooser when it is
+// shown: the chooser holds them while it is up. A name refused on the way leaves the
+// preset as it was, and the dialog returns the button pressed.
+TEST_F(file_dialog_test, a_shown_save_dialog_holds_its_presets_while_it_is_up)
+{
+    shown_chooser_reader reader(folder_);
+    const gui_script_result r = run("d = file_dialog.new(open=False)\n"
+                                    "d.directory = '" + folder_ + "'\n"
+                                    "d.filename = 'preset.txt'\n"
+                                    "try:\n"
+                                    "    d.filename = 'a/b.png'\n"
+                                    "except ValueError:\n"
+                                    "    pass\n"
+                                    "print(d.show_modal(), end='')\n");
+    ASSERT_FALSE(r.raised) << r.err;
+    EXPECT_EQ(r.out, "5101");
+    EXPECT_GE(reader.shown, 1);
+    EXPECT_EQ(reader.folder, folder_);
+    EXPECT_EQ(reader.name, "preset.txt");
 }
 
 // File names whose bytes are not UTF-8 cross the dialogs as every other file name a

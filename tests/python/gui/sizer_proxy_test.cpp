@@ -9,6 +9,7 @@
 #include "python/gui/script_error.h"
 #include "python/gui/py_sizer_base.h"
 #include "python/gui/window_deletion.h"
+#include "util/string_functions.h"
 
 namespace pelarn::test {
 
@@ -215,6 +216,20 @@ TEST_F(sizer_proxy_test, grid_and_flex_properties_read_and_write)
         " static_box_sizer.new(orientation.vertical, host, 'x').orientation == orientation.vertical, end='')\n");
     ASSERT_FALSE(r.raised) << r.err;
     EXPECT_EQ(r.out, "3 4 5 6 True True True 2 1 False True True");
+}
+
+// The box's label crosses as names do: bytes that are not UTF-8 and the str with
+// surrogate escapes they read as give the box the same label, kept byte for byte; a
+// str no name can hold is refused before a box is made.
+TEST_F(sizer_proxy_test, a_static_box_label_takes_what_names_take)
+{
+    ASSERT_FALSE(run("kept['s'] = [static_box_sizer.new(orientation.vertical, host, t) for t in (b'caf\\xe9', 'caf\\udce9')]")
+                     .raised);
+    ASSERT_EQ(host_children(), 2u);
+    EXPECT_EQ(to_std_string(child<wxStaticBox>(0)->GetLabel()), "caf\xe9");
+    EXPECT_EQ(to_std_string(child<wxStaticBox>(1)->GetLabel()), "caf\xe9");
+    EXPECT_EQ(raised_by("static_box_sizer.new(orientation.vertical, host, '\\ud800')").rfind("ValueError: ", 0), 0u);
+    EXPECT_EQ(host_children(), 2u);
 }
 
 TEST_F(sizer_proxy_test, a_box_orientation_is_an_orientation_value)

@@ -1,5 +1,6 @@
 // The program's handler of failed toolkit checks: a warning and never a window, and
-// inside a call from a script a Python exception that names the check.
+// inside a call from a script the program's own exception, raised when the call
+// returns, whatever the call returns and however it is bound.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -14,8 +15,41 @@ namespace pelarn::test {
 
 namespace toolkit_assertions_test_detail {
 
-// A bound call whose toolkit work fails a check.
+namespace pb = pybind11;
+
+// Bound calls whose toolkit work fails a check, returning nothing or a value.
 void failing_toolkit_call() { wxFAIL_MSG("a check of the test"); }
+std::string failing_text_call()
+{
+    wxFAIL_MSG("a check of the test");
+    return std::string(1000, 'x');
+}
+// A check that fails for each of `count` items, as a writer's per-pixel check does.
+void failing_for_each(int count)
+{
+    for (int i = 0; i < count; ++i) wxFAIL_MSG("a check of the test");
+}
+
+struct checked_thing {};
+
+// Bound once for the program (a type is registered once) through the helpers every
+// scripting module uses.
+void bind_once(pb::module_ main)
+{
+    static bool bound = false;
+    if (bound) return;
+    bound = true;
+    py::script_class<checked_thing>(main, "checked_thing")
+        .def(pb::init([] {
+            failing_toolkit_call();
+            return checked_thing();
+        }))
+        .def_static("make", [] { return checked_thing(); })
+        .def("method", [](const checked_thing&) { return failing_text_call(); })
+        .def_property("value", [](const checked_thing&) { return failing_text_call(); },
+                      [](const checked_thing&, int) { failing_toolkit_call(); })
+        .def_property_readonly_static("static_value", [](pb::object) { return failing_text_call(); });
+}
 
 } // namespace toolkit_assertions_test_detail
 
@@ -26,16 +60,22 @@ protected:
         gui_script_test::SetUp();
         py::gui::install_toolkit_assert_handler();
         set_warning_receiver([this](const std::string& text) { warnings_ += text + "\n"; });
+        namespace detail = toolkit_assertions_test_detail;
         pybind11::gil_scoped_acquire gil;
-        pybind11::module_::import("__main__").attr("failing_toolkit_call") =
-            pybind11::cpp_function(&toolkit_assertions_test_detail::failing_toolkit_call);
+        pybind11::module_ main = pybind11::module_::import("__main__");
+        main.attr("failing_toolkit_call") = py::script_function(&detail::failing_toolkit_call);
+        main.attr("failing_for_each") = py::script_function(&detail::failing_for_each);
+        py::script_def(main, "failing_text_call", &detail::failing_text_call);
+        detail::bind_once(main);
     }
     void TearDown() override
     {
         set_warning_receiver({});
         {
             pybind11::gil_scoped_acquire gil;
-            pybind11::delattr(pybind11::module_::import("__main__"), "failing_toolkit_call");
+            pybind11::module_ main = pybind11::module_::import("__main__");
+            for (const char* name : {"failing_toolkit_call", "failing_for_each", "failing_text_call"})
+                pybind11::delattr(main, name);
         }
         gui_script_test::TearDown();
     }
@@ -43,22 +83,43 @@ protected:
     std::string warnings_;
 };
 
-TEST_F(toolkit_assertions_test, a_check_failed_in_a_script_call_becomes_a_python_exception)
+// Every way a call is bound: a function of its own, a module's function returning a
+// value, a constructor, a method, a property's getter and setter, a static property.
+TEST_F(toolkit_assertions_test, a_check_failed_in_any_script_call_raises_runtime_error)
 {
-    const gui_script_result r = run("try:\n"
-                                    "    failing_toolkit_call()\n"
-                                    "except Exception as e:\n"
-                                    "    cause = e.__cause__ or e\n"
-                                    "    print(type(cause).__name__, str(cause).split(' in ')[0], end='')\n"
-                                    "print('|after', end='')\n");
+    for (const char* call : {"failing_toolkit_call()", "failing_text_call()", "checked_thing()",
+                             "checked_thing.make().method()", "checked_thing.make().value",
+                             "setattr(checked_thing.make(), 'value', 1)", "checked_thing.static_value"}) {
+        warnings_.clear();
+        const gui_script_result r = run(std::string("try:\n"
+                                                    "    ") + call + "\n"
+                                        "except Exception as e:\n"
+                                        "    print(type(e).__name__, str(e).split(': ', 1)[1].split(' in ')[0], e.__cause__, end='')\n"
+                                        "print('|after', end='')\n");
+        EXPECT_FALSE(r.raised) << r.err;
+        EXPECT_EQ(r.out, "RuntimeError toolkit check failed: a check of the test None|after") << call;
+        EXPECT_NE(warnings_.find("toolkit check failed: a check of the test"), std::string::npos) << warnings_;
+    }
+}
+
+// A check failing for each of many items writes its warning once for the call, and
+// the count of the others in one more line.
+TEST_F(toolkit_assertions_test, a_check_failing_many_times_in_one_call_warns_once)
+{
+    const gui_script_result r = run("try:\n    failing_for_each(10000)\nexcept RuntimeError:\n    print('raised', end='')\n");
     EXPECT_FALSE(r.raised) << r.err;
-    EXPECT_EQ(r.out, "RuntimeError toolkit check failed: a check of the test|after");
-    EXPECT_NE(warnings_.find("toolkit check failed: a check of the test"), std::string::npos) << warnings_;
+    EXPECT_EQ(r.out, "raised");
+    const std::string first = "toolkit check failed: a check of the test in failing_for_each at ";
+    const std::string count = "toolkit checks failed 9999 more times in the same call\n";
+    ASSERT_EQ(warnings_.compare(0, first.size(), first), 0) << warnings_;
+    EXPECT_EQ(warnings_.substr(warnings_.find('\n') + 1), count) << warnings_;
 }
 
 TEST_F(toolkit_assertions_test, a_check_failed_outside_scripts_is_a_warning_only)
 {
     toolkit_assertions_test_detail::failing_toolkit_call();
+    toolkit_assertions_test_detail::failing_toolkit_call();
+    EXPECT_EQ(warnings_.size(), 2 * warnings_.find('\n') + 2) << "two lines alike: " << warnings_;
     EXPECT_NE(warnings_.find("toolkit check failed: a check of the test"), std::string::npos) << warnings_;
     pybind11::gil_scoped_acquire gil;
     EXPECT_FALSE(PyErr_Occurred());

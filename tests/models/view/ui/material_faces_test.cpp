@@ -242,6 +242,57 @@ TEST_F(material_faces_test, faces_of_one_material_are_shaded_by_their_turn_to_th
         << pixel_text(image, lit.x, lit.y) << " against " << pixel_text(image, dim.x, dim.y);
 }
 
+// The sphere subdivided: its faces are drawn from its display mesh, which a change of
+// the faces' materials leaves to be made again when next read. Deleting the sphere's
+// material, undoing and redoing that each show at the next frame of every view.
+TEST_F(material_faces_test, a_subdivided_mesh_shows_its_faces_materials_after_each_change)
+{
+    polygon_mesh* sphere = mesh_named("sphere");
+    ASSERT_NE(sphere, nullptr);
+    sphere->set_subdiv_level(1);
+    material_list* materials = find_material_list();
+    ASSERT_NE(materials, nullptr);
+    material* yellow = nullptr;
+    for (material* m : *materials)
+        if (m == sphere->faces()[0].material) yellow = m;
+    ASSERT_NE(yellow, nullptr);
+    for (int i = 0; i < 4; ++i) container_->view_at(i / 2, i % 2)->set_wire_shown(false);
+    // A point inside the sphere's outline in each view.
+    const struct {
+        model_view_type type;
+        vector at;
+    } points[] = {
+        {model_view_type::camera, vector(-220, 300, -120)},
+        {model_view_type::front, vector(-220, 180, -120)},
+        {model_view_type::top, vector(-220, 180, -120)},
+        {model_view_type::right, vector(-220, 300, -120)},
+    };
+    const auto expect_sphere = [&](bool in_yellow, const std::string& step) {
+        for (const auto& p : points) {
+            model_view_window& v = view(p.type);
+            const wxImage image = test::grab_view(v);
+            const screen_point s = pixel_of(v, p.at);
+            const int r = image.GetRed(s.x, s.y), g = image.GetGreen(s.x, s.y), b = image.GetBlue(s.x, s.y);
+            const std::string where = step + ", view type " + std::to_string(static_cast<int>(p.type)) + ": " +
+                                      pixel_text(image, s.x, s.y);
+            if (in_yellow) {
+                EXPECT_TRUE(has_hue(image, s.x, s.y, hue::yellow)) << where;
+            } else {
+                // Without a material: lit grey, no hue.
+                EXPECT_TRUE(r > 30 && std::abs(r - g) < 10 && std::abs(g - b) < 10) << where;
+            }
+        }
+    };
+    expect_sphere(true, "subdivided");
+    materials->select_only(yellow);
+    materials->delete_selected();
+    expect_sphere(false, "its material deleted");
+    ASSERT_TRUE(history::instance().undo());
+    expect_sphere(true, "the deletion undone");
+    ASSERT_TRUE(history::instance().redo());
+    expect_sphere(false, "the deletion redone");
+}
+
 // One click on one face of the sphere, in element editing with only faces pickable:
 // the pixels that change are those of that face, and the rest of the sphere stays
 // yellow, in every view.

@@ -3,7 +3,9 @@
 // bytes in every view, in every display mode, after edits, selection changes, mode
 // changes and undo, and when something drawn later reads the depth under the points.
 #include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -806,29 +808,78 @@ TEST_F(retained_mesh_drawing_test, many_small_meshes_reach_gl_in_a_few_calls_wit
     // block has a material of its own, so the lines' colour and the faces' material
     // change along the way; in element editing the selected ones are drawn points
     // first, faces, then lines and points each in its own colour. A square drawn last,
-    // behind them all, reads the depth the boxes left.
+    // behind them all, reads the depth the boxes left. Boxes placed by their model
+    // matrices, and a rubber band drawn in window coordinates over them, change the
+    // matrix and the projection while faces and lines wait.
     constexpr int boxes = 600;
     const std::vector<polygon_mesh*> added = add_small_boxes(boxes);
+    const auto paint = [&](int first, int last, normal_material* m) {
+        for (int i = first; i < last; ++i) {
+            polygon_mesh_elements e(added[static_cast<std::size_t>(i)]);
+            for (face& f : e.faces()) f.material = m;
+        }
+    };
     auto* red = new normal_material;
     red->set_diffuse_color(color_t<float>(0.9f, 0.1f, 0.1f));
     document::instance().add_data(red);
-    for (int i = 300; i < 400; ++i) {
-        polygon_mesh_elements e(added[static_cast<std::size_t>(i)]);
-        for (face& f : e.faces()) f.material = red;
+    paint(300, 400, red);
+    // Blocks of boxes one after another, each block's material the one before with one
+    // property changed: the faces of a block must not join those of the block before.
+    // A dull highlight first, so that the strength of the specular shows.
+    const std::function<void(normal_material&)> one_property[] = {
+        [](normal_material& m) {
+            m.set_diffuse_color(color_t<float>(0.1f, 0.2f, 0.8f));
+            m.set_specular(0.5f);
+            m.set_specular_sharpness(3.0f);
+        },
+        [](normal_material& m) { m.set_specular(1.0f); },
+        [](normal_material& m) { m.set_specular_sharpness(60.0f); },
+        [](normal_material& m) { m.set_radiance(0.5f); },
+    };
+    normal_material changed;
+    for (std::size_t k = 0; k < std::size(one_property); ++k) {
+        one_property[k](changed);
+        normal_material* m = changed.clone();
+        document::instance().add_data(m);
+        const int first = 400 + 25 * static_cast<int>(k);
+        paint(first, first + 25, m);
     }
     for (int i = 100; i < 200; ++i) added[static_cast<std::size_t>(i)]->set_select(true);
+    const auto place_by_matrices = [&](bool on) {
+        // The boxes moved toward the viewer of the front view by one of four matrices
+        // in turn: drawn under another box's matrix a box shows elsewhere in every view.
+        for (int i = 0; i < boxes; ++i) {
+            matrix m;
+            if (on) m.set_column_vector(3, vector(0.0f, 0.0f, 40.0f * static_cast<float>(i % 4)));
+            added[static_cast<std::size_t>(i)]->set_globalization_matrix(m);
+        }
+    };
     struct scene_case {
         const char* name;
         edit_mode mode;
         bool faces;
         bool square;
+        bool placed_by_matrices;
+        bool band;
         bool few_calls;
     };
     const scene_case cases[] = {
-        {"lines", edit_mode::models, false, false, true},
-        {"faces and lines", edit_mode::models, true, false, true},
-        {"faces, lines and points in element editing", edit_mode::elements, true, false, false},
-        {"faces and lines, a square behind them", edit_mode::models, true, true, false},
+        {"lines", edit_mode::models, false, false, false, false, true},
+        {"faces and lines", edit_mode::models, true, false, false, false, true},
+        {"faces, lines and points in element editing", edit_mode::elements, true, false, false, false, false},
+        {"faces and lines, a square behind them", edit_mode::models, true, true, false, false, false},
+        {"faces and lines placed by model matrices", edit_mode::models, true, false, true, false, false},
+        // Last: the band's release selects what it holds.
+        {"faces and lines under a rubber band", edit_mode::models, true, false, false, true, true},
+    };
+    model_view_window& front = *views[0];
+    const auto mouse = [](wxEventType type, int x, int y, bool left) {
+        wxMouseEvent e(type);
+        e.m_x = x;
+        e.m_y = y;
+        e.m_leftDown = left;
+        e.SetAltDown(true);
+        return e;
     };
     for (const scene_case& c : cases) {
         model_editor_manager::instance().set_edit_mode(c.mode);
@@ -838,17 +889,32 @@ TEST_F(retained_mesh_drawing_test, many_small_meshes_reach_gl_in_a_few_calls_wit
             document::instance().add_data(square);
             model::root()->add_child(square);
         }
+        if (c.placed_by_matrices) place_by_matrices(true);
+        // A band dragged with Alt (no pick first) across the front view, held.
+        if (c.band) {
+            wxMouseEvent down = mouse(wxEVT_LEFT_DOWN, 20, 30, true);
+            front.on_mouse_down(down);
+            wxMouseEvent move = mouse(wxEVT_MOTION, 250, 270, true);
+            front.on_motion(move);
+            ASSERT_TRUE(front.rubber_band());
+        }
         fast_pictures_checked(c.name);
         if (square) {
             model::root()->remove_child(square);
             document::instance().remove_data(square);
         }
-        if (!c.few_calls) continue;
-        for (std::size_t i = 0; i < views.size(); ++i) {
-            const std::uint64_t before = gl_model_view_drawing::draw_calls();
-            test::grab_view(*views[i]);
-            EXPECT_LT(gl_model_view_drawing::draw_calls() - before, static_cast<std::uint64_t>(boxes / 10))
-                << c.name << ", view " << i;
+        if (c.placed_by_matrices) place_by_matrices(false);
+        if (c.few_calls) {
+            for (std::size_t i = 0; i < views.size(); ++i) {
+                const std::uint64_t before = gl_model_view_drawing::draw_calls();
+                test::grab_view(*views[i]);
+                EXPECT_LT(gl_model_view_drawing::draw_calls() - before, static_cast<std::uint64_t>(boxes / 10))
+                    << c.name << ", view " << i;
+            }
+        }
+        if (c.band) {
+            wxMouseEvent up = mouse(wxEVT_LEFT_UP, 250, 270, false);
+            front.on_mouse_up(up);
         }
     }
 }

@@ -1,4 +1,5 @@
-// What the view window tests read back from a view: the picture of a frame drawn now.
+// What the view window tests read back from a view: the picture of a frame drawn now,
+// as the view showed it.
 #pragma once
 #include <algorithm>
 #include <vector>
@@ -7,6 +8,7 @@
 #include <wx/image.h>
 
 #include "models/view/ui/model_view_window.h"
+#include "support/gui_test_helpers.h"
 
 namespace pelarn::test {
 
@@ -22,11 +24,14 @@ inline wxImage read_back_buffer(int w, int h)
     return image;
 }
 
-// Draws a frame of the view and reads its back buffer, top row first.
+// Draws a frame of the view and reads what it showed, from the screen: whatever the
+// frame drew into the back buffer after its swap never reached the screen, and is not
+// in this picture either. (Mesa's software front buffer is no such witness: read back,
+// it keeps an older frame.)
 inline wxImage grab_view(model_view_window& v)
 {
     v.redraw_now();
-    return read_back_buffer(v.client_width(), v.client_height());
+    return read_screen(wxRect(v.ClientToScreen(wxPoint(0, 0)), wxSize(v.client_width(), v.client_height())));
 }
 
 // The pixels of another colour than (r, g, b).

@@ -1,5 +1,7 @@
 // Reads pixels back from the X server, apart from the tests: Xlib's macros clash
 // with the test framework's names.
+#include "support/gui_test_helpers.h"
+
 #include <dlfcn.h>
 
 #include <X11/Xlib.h>
