@@ -9,7 +9,6 @@
 #include <wx/textctrl.h>
 
 #include "core/name_rule.h"
-#include "util/string_functions.h"
 
 namespace pelarn {
 
@@ -37,21 +36,9 @@ rename_dialog::rename_dialog(wxWindow* parent)
     SetSizerAndFit(sizer);
 }
 
-std::string rename_dialog::name() const
-{
-    // An unchanged field gives back the name it was given, every byte of it: the
-    // field holds no more than 65,535 characters and drops the rest unseen, so that
-    // OK on a longer name would otherwise cut it.
-    const wxString shown = name_field_->GetValue();
-    return shown == given_shown_ ? given_ : to_std_string(shown);
-}
+std::string rename_dialog::name() const { return given_.taken(*name_field_); }
 
-void rename_dialog::set_name(const std::string& name)
-{
-    name_field_->ChangeValue(to_wx_string(name));
-    given_ = name;
-    given_shown_ = name_field_->GetValue();
-}
+void rename_dialog::set_name(const std::string& name) { given_.give(*name_field_, name); }
 
 bool rename_dialog::Validate()
 {

@@ -3,7 +3,8 @@
 #include <string>
 
 #include <wx/dialog.h>
-#include <wx/string.h>
+
+#include "controls/given_field_text.h"
 
 class wxTextCtrl;
 class wxInitDialogEvent;
@@ -25,9 +26,8 @@ private:
     void on_init_dialog(wxInitDialogEvent& event);
 
     wxTextCtrl* name_field_ = nullptr;
-    // The name set_name was given, and the field's text as it then stood.
-    std::string given_;
-    wxString given_shown_;
+    // A name longer than the field holds comes back whole while unchanged.
+    given_field_text given_;
 
     wxDECLARE_EVENT_TABLE();
 };

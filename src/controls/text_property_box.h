@@ -5,6 +5,7 @@
 
 #include <wx/textctrl.h>
 
+#include "controls/given_field_text.h"
 #include "controls/property_ctrl.h"
 #include "util/string_functions.h"
 
@@ -26,11 +27,14 @@ public:
 protected:
     void update_control() override
     {
-        // A field that writes back keeps every byte (to_wx_string); one that only
-        // shows the text shows it as the window shows names.
+        // A field that writes back keeps every byte, also past what the field holds;
+        // one that only shows the text shows it as the window shows names.
         if (!this->enable_for_target(this)) return;
         const std::string value = this->value_or(std::string());
-        ChangeValue(IsEditable() ? to_wx_string(value) : window_text(value));
+        if (IsEditable())
+            given_.give(*this, value);
+        else
+            ChangeValue(window_text(value));
     }
 
 private:
@@ -38,7 +42,7 @@ private:
 
     void commit()
     {
-        if (this->target()) ctrl::set_value(to_std_string(GetValue()));
+        if (this->target()) ctrl::set_value(given_.taken(*this));
     }
 
     void on_char(wxKeyEvent& event)
@@ -49,7 +53,7 @@ private:
 
     void on_set_focus(wxFocusEvent& event)
     {
-        focus_text_ = to_std_string(GetValue());
+        focus_text_ = given_.taken(*this);
         event.Skip();
     }
 
@@ -57,11 +61,12 @@ private:
     // field write the same text twice, and the second write changes nothing.
     void on_kill_focus(wxFocusEvent& event)
     {
-        if (to_std_string(GetValue()) != focus_text_) commit();
+        if (given_.taken(*this) != focus_text_) commit();
         event.Skip();
     }
 
     std::string focus_text_;
+    given_field_text given_;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -333,6 +333,53 @@ TEST_F(model_panels_test, model_panel_renames_once_and_applies_an_unedited_matri
     EXPECT_TRUE(m == g->globalization_matrix()) << "not rounded to two decimals";
 }
 
+std::string repeated(const std::string& text, std::size_t times)
+{
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i) out += text;
+    return out;
+}
+
+// Enter and leaving the name field with the name unchanged keep every byte of it:
+// the window shows names as 1,000-character excerpts, and the field holds at most
+// 65,535 characters.
+TEST_F(model_panels_test, model_panel_keeps_a_long_name_it_leaves_unchanged)
+{
+    const struct {
+        const char* label;
+        std::string name;
+    } names[] = {
+        {"longer than the window shows", std::string(1500, 'n')},
+        {"longer than the field holds", "long " + std::string(70000, 'n') + " end"},
+        {"japanese longer than the field holds, a byte not UTF-8 last", repeated("\xe6\x97\xa5", 70000) + "\xe9"},
+    };
+    auto* g = add<group_model>("g");
+    auto* panel = show(new model_panel(frame));
+    wxTextCtrl* field = children_of<wxTextCtrl>(panel)[0];
+    for (const auto& row : names) {
+        g->set_name(row.name);
+        panel->set_target(g);
+        wxFocusEvent in(wxEVT_SET_FOCUS, field->GetId());
+        field->GetEventHandler()->ProcessEvent(in);
+        wxKeyEvent enter(wxEVT_CHAR);
+        enter.m_keyCode = WXK_RETURN;
+        field->GetEventHandler()->ProcessEvent(enter);
+        EXPECT_EQ(g->name().size(), row.name.size()) << row.label << ", Enter";
+        EXPECT_TRUE(g->name() == row.name) << row.label << ", Enter";
+        wxFocusEvent out(wxEVT_KILL_FOCUS, field->GetId());
+        field->GetEventHandler()->ProcessEvent(out);
+        EXPECT_TRUE(g->name() == row.name) << row.label << ", leaving the field";
+        panel->set_target(nullptr);
+    }
+    // An edited field writes what it shows.
+    panel->set_target(g);
+    field->ChangeValue(wxT("edited"));
+    wxKeyEvent enter(wxEVT_CHAR);
+    enter.m_keyCode = WXK_RETURN;
+    field->GetEventHandler()->ProcessEvent(enter);
+    EXPECT_EQ(g->name(), "edited");
+}
+
 TEST_F(model_panels_test, matrix_dialog_shows_two_decimals_and_resets_to_the_identity)
 {
     matrix_setting_dialog dialog(frame);
