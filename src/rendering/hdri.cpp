@@ -250,8 +250,12 @@ void save_picture(const wxImage& picture, const std::string& file_name, int qual
     if (!image.SaveFile(encoded, handler->GetType())) PELARN_THROW(std::runtime_error, failure);
     std::string bytes(static_cast<std::size_t>(encoded.GetLength()), '\0');
     encoded.CopyTo(&bytes[0], bytes.size());
-    target->write(bytes.data(), bytes.size());
-    target->commit();
+    try {
+        target->write(bytes.data(), bytes.size());
+        target->commit();
+    } catch (const std::runtime_error& e) {
+        PELARN_THROW(std::runtime_error, failure + ": " + message_of_error_text(e.what()));
+    }
 }
 
 } // namespace pelarn

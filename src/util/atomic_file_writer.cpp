@@ -58,15 +58,15 @@ std::string resolved_target(const std::string& path)
     if (S_ISLNK(link_info.st_mode)) {
         char resolved[PATH_MAX];
         if (!::realpath(path.c_str(), resolved))
-            PELARN_THROW(std::runtime_error, "cannot write file \"" + path + "\": it is a link to nothing that can be replaced");
+            PELARN_THROW(std::runtime_error, "cannot write file \"" + path_excerpt(path) + "\": it is a link to nothing that can be replaced");
         struct stat info {};
         if (::stat(resolved, &info) == 0 && !S_ISREG(info.st_mode))
-            PELARN_THROW(std::runtime_error, "cannot write file \"" + path + "\": it is a link to \"" +
-                                                 std::string(resolved) + "\", which is not a regular file");
+            PELARN_THROW(std::runtime_error, "cannot write file \"" + path_excerpt(path) + "\": it is a link to \"" +
+                                                 path_excerpt(resolved) + "\", which is not a regular file");
         return resolved;
     }
     if (!S_ISREG(link_info.st_mode))
-        PELARN_THROW(std::runtime_error, "cannot write file \"" + path + "\": it is not a regular file");
+        PELARN_THROW(std::runtime_error, "cannot write file \"" + path_excerpt(path) + "\": it is not a regular file");
     return path;
 }
 
@@ -95,11 +95,11 @@ std::string target_beside_document(const std::string& path)
     for (const std::string& document : beside_document_scopes.kept) {
         struct stat info {};
         if (::stat(document.c_str(), &info) == 0 && same_file(own, info))
-            PELARN_THROW(std::runtime_error, "cannot write file \"" + path + "\": it is the document \"" + document +
+            PELARN_THROW(std::runtime_error, "cannot write file \"" + path_excerpt(path) + "\": it is the document \"" + path_excerpt(document) +
                                                  "\" under another name");
     }
     if (S_ISLNK(own.st_mode) || S_ISREG(own.st_mode)) return path;
-    PELARN_THROW(std::runtime_error, "cannot write file \"" + path + "\": it is not a regular file");
+    PELARN_THROW(std::runtime_error, "cannot write file \"" + path_excerpt(path) + "\": it is not a regular file");
 }
 
 std::string target_of(const std::string& path)

@@ -3,7 +3,13 @@
 // error box. Also selecting and unifying UVs.
 #include "commands/uv_commands.h"
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include <gtest/gtest.h>
 #include <wx/image.h>
@@ -116,6 +122,36 @@ TEST_F(uv_commands_test, a_jpeg_name_asks_for_the_quality)
         .then(size(16, 16));
     exec("save_uv_image");
     EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+// A picture the disk takes only in part (here a file size limit, as a full disk does)
+// leaves the file that was there as it was, and the error box says the save failed.
+TEST_F(uv_commands_test, a_save_the_disk_cannot_hold_keeps_the_file_that_was_there)
+{
+    const std::string path = temp_path("layout.bmp");
+    const std::string old_picture(4096, 'o');
+    {
+        std::ofstream(path, std::ios::binary) << old_picture;
+    }
+    test::dialog_answers answers;
+    // A bitmap of 64 x 32 takes over 6 kB: past the limit, the write fails (EFBIG).
+    answers.then_file(path).then(size(64, 32)).then_message(wxID_OK);
+    rlimit kept{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &kept), 0);
+    const auto kept_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = kept;
+    small.rlim_cur = 2048;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    exec("save_uv_image");
+    ::setrlimit(RLIMIT_FSIZE, &kept);
+    std::signal(SIGXFSZ, kept_handler);
+    ASSERT_EQ(answers.titles.size(), 3u);
+    EXPECT_NE(answers.messages[2].find("failed to save gl_bitmap '" + path + "'"), std::string::npos)
+        << answers.messages[2];
+    std::ifstream in(path, std::ios::binary);
+    const std::string now((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(now == old_picture) << "the file holds " << now.size() << " bytes, not the " << old_picture.size()
+                                    << " that were there";
 }
 
 TEST_F(uv_commands_test, failures_after_the_dialogs_show_the_error_box)

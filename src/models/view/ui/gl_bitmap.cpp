@@ -9,6 +9,7 @@
 #include <wx/log.h>
 
 #include "models/view/ui/shared_gl_window.h"
+#include "rendering/hdri.h"
 #include "util/error.h"
 
 // The framebuffer entry points of GL 3.0, which libGL exports; declared here because
@@ -125,9 +126,10 @@ void gl_bitmap::save(const std::string& file_name, int quality)
     // GL's row 0 is the bottom of the picture; the image's first row is its top.
     for (int y = 0; y < height_; ++y)
         std::copy_n(rows.data() + (height_ - 1 - y) * stride, stride, out + y * stride);
-    if (quality >= 0) image.SetOption(wxIMAGE_OPTION_QUALITY, quality);
-    if (!image.SaveFile(wxString::FromUTF8(file_name.c_str())))
-        PELARN_THROW(std::runtime_error, "failed to save gl_bitmap '" + file_name + "'");
+    // Through the program's one picture writer: the format follows the extension, and
+    // the file is replaced only once the whole picture is written, so a failed save
+    // (a full disk) leaves the file that was there as it was.
+    save_picture(image, file_name, quality, "failed to save gl_bitmap '" + path_excerpt(file_name) + "'");
 }
 
 } // namespace pelarn
