@@ -483,20 +483,18 @@ bool decode_picture(const std::string& bytes, int type, std::uint64_t memory_lim
     const std::string program = decoder_program(given);
     decoder_process process;
     picture_deadline deadline;
-    if (!pool().take(program, given.time_limit, process, deadline, fault)) return false;
-    bool serves_on = false;
-    bool unasked = false;
-    const bool decoded =
-        ask_decoder(process, bytes, type, memory_limit, limit, deadline, picture, fault, serves_on, unasked);
-    pool().give_back(process, serves_on);
-    if (!unasked) return decoded;
     // A decoder that spoke out of turn has been ended: the picture goes to another,
     // once, and whatever that one says is its answer.
-    fault.clear();
-    if (!pool().take(program, given.time_limit, process, deadline, fault)) return false;
-    const bool read = ask_decoder(process, bytes, type, memory_limit, limit, deadline, picture, fault, serves_on, unasked);
-    pool().give_back(process, serves_on);
-    return read;
+    for (bool retried = false;; retried = true) {
+        if (!pool().take(program, given.time_limit, process, deadline, fault)) return false;
+        bool serves_on = false;
+        bool unasked = false;
+        const bool decoded =
+            ask_decoder(process, bytes, type, memory_limit, limit, deadline, picture, fault, serves_on, unasked);
+        pool().give_back(process, serves_on);
+        if (!unasked || retried) return decoded;
+        fault.clear();
+    }
 }
 
 } // namespace pelarn

@@ -110,10 +110,8 @@ void forget_held(std::uint64_t taking)
 bool end_and_reap_locked(pid_t pid, int handle, int& status)
 {
     status = 0;
-    if (handle >= 0 && ::syscall(SYS_pidfd_send_signal, handle, SIGKILL, nullptr, 0) != 0) {
-        if (errno == ESRCH) return false;
-        ::kill(pid, SIGKILL);
-    } else if (handle < 0) {
+    if (handle < 0 || ::syscall(SYS_pidfd_send_signal, handle, SIGKILL, nullptr, 0) != 0) {
+        if (handle >= 0 && errno == ESRCH) return false;
         ::kill(pid, SIGKILL);
     }
     bool leader_reaped = false;
@@ -141,13 +139,20 @@ bool end_and_reap_locked(pid_t pid, int handle, int& status)
 }
 
 // Whether `pid` is a child of the program's not yet reaped, asked without waiting or
-// reaping (another process gives ECHILD).
-bool unreaped_child(pid_t pid)
+// reaping (another process gives ECHILD); `info.si_pid` is then `pid` where it has
+// ended, else 0.
+bool unreaped_child(pid_t pid, siginfo_t& info)
 {
-    siginfo_t info{};
+    info = siginfo_t{};
     int asked = -1;
     while ((asked = ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT)) < 0 && errno == EINTR) {}
     return asked == 0;
+}
+
+bool unreaped_child(pid_t pid)
+{
+    siginfo_t info;
+    return unreaped_child(pid, info);
 }
 
 // Ends a child and reaps it, with the group it leads: a template with every decoder it
@@ -453,9 +458,7 @@ bool wait_for_end(child_process& process, deadline_clock::time_point deadline, i
             bool ended = process.taking && (!entry || entry->reaped);
             if (ended) {
                 status = entry ? entry->status : 0;
-            } else if (unreaped_child(process.pid)) {
-                siginfo_t info{};
-                ::waitid(P_PID, static_cast<id_t>(process.pid), &info, WEXITED | WNOHANG | WNOWAIT);
+            } else if (siginfo_t info; unreaped_child(process.pid, info)) {
                 // Ended: reaped with what it made beside itself. Signalled by its number,
                 // which it keeps as a child not yet reaped.
                 ended = info.si_pid == process.pid && end_and_reap_locked(process.pid, -1, status);

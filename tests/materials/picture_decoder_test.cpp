@@ -1001,6 +1001,35 @@ TEST_F(picture_decoder_test, pictures_read_where_process_descriptors_are_refused
                 ::testing::ExitedWithCode(0), "");
 }
 
+// In a namespace of processes of its own, where it steers the numbers processes get:
+// 0 when a child of the program's given `number` (that of a decoder the program has
+// ended) is left alive through the next picture, `good`, which reads; else what went
+// wrong, counted from `first`.
+int verdict_beside_a_child_numbered(int number, const std::string& good, int first)
+{
+    if (number <= 1) return first;
+    {
+        std::ofstream last("/proc/sys/kernel/ns_last_pid");
+        last << number - 1;
+    }
+    const pid_t child = ::fork();
+    if (child == 0)
+        for (;;) ::pause();
+    if (child != number) return first + 1;
+    int verdict = 0;
+    try {
+        if (read_picture_file(good, small_limit, "failed").GetSize() != wxSize(3, 2)) verdict = first + 2;
+    } catch (const std::runtime_error& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        verdict = first + 3;
+    }
+    int status = 0;
+    if (::waitpid(child, &status, WNOHANG) != 0) return first + 4;
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    return verdict;
+}
+
 // As the first process of a namespace of processes of its own, where it steers the
 // numbers processes get: 0 when a decoder that named itself twice and ended, whose
 // number a child of the program's then has, leaves that child alive through the next
@@ -1025,26 +1054,7 @@ int verdict_on_a_stale_naming_in_a_namespace(const std::string& program, const s
         return 22;
     } catch (const std::runtime_error&) {
     }
-    if (decoder <= 1) return 23;
-    {
-        std::ofstream last("/proc/sys/kernel/ns_last_pid");
-        last << decoder - 1;
-    }
-    const pid_t child = ::fork();
-    if (child == 0)
-        for (;;) ::pause();
-    if (child != decoder) return 24;
-    int verdict = 0;
-    try {
-        if (read_picture_file(good, small_limit, "failed").GetSize() != wxSize(3, 2)) verdict = 25;
-    } catch (const std::runtime_error&) {
-        verdict = 26;
-    }
-    int status = 0;
-    if (::waitpid(child, &status, WNOHANG) != 0) return 27;
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-    return verdict;
+    return verdict_beside_a_child_numbered(decoder, good, 23);
 }
 
 // In a program of its own, started in namespaces of users and processes of its own;
@@ -1137,27 +1147,7 @@ int verdict_on_a_rejoined_decoder_in_a_namespace(const std::string& program, con
                                 "\" could not be started: its template sent a naming of 24 bytes, where a naming takes 16")
         return 45;
     if (::kill(rejoined, 0) == 0) return 46;
-    if (rejoined <= 1) return 51;
-    {
-        std::ofstream last("/proc/sys/kernel/ns_last_pid");
-        last << rejoined - 1;
-    }
-    const pid_t child = ::fork();
-    if (child == 0)
-        for (;;) ::pause();
-    if (child != rejoined) return 47;
-    int verdict = 0;
-    try {
-        if (read_picture_file(good, small_limit, "failed").GetSize() != wxSize(3, 2)) verdict = 48;
-    } catch (const std::runtime_error& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        verdict = 49;
-    }
-    int status = 0;
-    if (::waitpid(child, &status, WNOHANG) != 0) return 50;
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-    return verdict;
+    return verdict_beside_a_child_numbered(rejoined, good, 47);
 }
 
 int verdict_on_a_rejoined_decoder(const std::string& program, const std::string& rejoin, const std::string& stop,
