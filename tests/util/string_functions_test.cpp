@@ -63,11 +63,15 @@ struct shown_case {
 
 void PrintTo(const shown_case& c, std::ostream* os) { *os << c.label; }
 
-std::string repeat_text(const std::string& text, std::size_t times)
+// `times` copies of `text`, `between` between each two.
+std::string repeat_text(const std::string& text, std::size_t times, const std::string& between = "")
 {
     std::string out;
-    out.reserve(text.size() * times);
-    for (std::size_t i = 0; i < times; ++i) out += text;
+    out.reserve((text.size() + between.size()) * times);
+    for (std::size_t i = 0; i < times; ++i) {
+        if (i > 0) out += between;
+        out += text;
+    }
     return out;
 }
 
@@ -110,14 +114,6 @@ struct box_case {
 
 void PrintTo(const box_case& c, std::ostream* os) { *os << c.label; }
 
-// `count` runs of `run`, each on a line of its own.
-std::string lines_of(const std::string& run, std::size_t count)
-{
-    std::string out;
-    for (std::size_t i = 0; i < count; ++i) out += (i > 0 ? "\n" : "") + run;
-    return out;
-}
-
 class box_text_of : public ::testing::TestWithParam<box_case> {};
 
 // What the toolkit wraps itself, at blanks, is left to it; a run without a blank is
@@ -132,14 +128,14 @@ INSTANTIATE_TEST_SUITE_P(texts, box_text_of, ::testing::Values(
     box_case{"short", "Error:\nfile not found", "Error:\nfile not found"},
     box_case{"sentence_the_toolkit_wraps", repeat_text("word ", 60), repeat_text("word ", 60)},
     box_case{"run_without_blanks", "Error:\n" + std::string(200, 'n'),
-             "Error:\n" + lines_of(std::string(box_line_characters, 'n'), 2) + "\n" + std::string(40, 'n')},
+             "Error:\n" + repeat_text(std::string(box_line_characters, 'n'), 2, "\n") + "\n" + std::string(40, 'n')},
     box_case{"run_of_japanese", repeat_text("\xe6\x97\xa5", box_line_characters + 1),
              repeat_text("\xe6\x97\xa5", box_line_characters) + "\n\xe6\x97\xa5"},
     box_case{"run_of_200_kb", std::string(200000, 'n'),
-             lines_of(std::string(box_line_characters, 'n'), box_rows) + "..."},
+             repeat_text(std::string(box_line_characters, 'n'), box_rows, "\n") + "..."},
     box_case{"sentence_of_200_kb", repeat_text("word ", 40000),
              repeat_text("word ", box_line_characters / 5 * box_rows) + "..."},
-    box_case{"many_lines", lines_of("x", 100), lines_of("x", box_rows) + "..."}));
+    box_case{"many_lines", repeat_text("x", 100, "\n"), repeat_text("x", box_rows, "\n") + "..."}));
 
 TEST(string_conversion, is_utf8_whatever_the_locale)
 {

@@ -13,7 +13,7 @@
 // makes, which keep the place their script gave them (a script's file and folder
 // dialogs, which it cannot place, are the toolkit's and go where the program's go).
 #pragma once
-#include <wx/modalhook.h>
+#include "controls/registered_modal_hook.h"
 
 class wxTopLevelWindow;
 class wxWindow;
@@ -29,17 +29,13 @@ void centre_on_top_level(wxTopLevelWindow& window, wxWindow& over);
 // once it is on the screen.
 void keep_place_once_shown(wxTopLevelWindow& window);
 
-class dialog_placement : public wxModalDialogHook {
+// Active while the object lives.
+class dialog_placement : public registered_modal_hook {
 public:
-    // Active while the object lives.
-    dialog_placement() { Register(); }
-    ~dialog_placement() override { Unregister(); }
-    dialog_placement(const dialog_placement&) = delete;
-    dialog_placement& operator=(const dialog_placement&) = delete;
+    dialog_placement() = default;
 
 protected:
     int Enter(wxDialog* dialog) override;
-    void Exit(wxDialog*) override {}
 };
 
 } // namespace pelarn

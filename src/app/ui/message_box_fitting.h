@@ -5,21 +5,17 @@
 // without blanks was one line thousands of characters wide, its OK button off the
 // screen.
 #pragma once
-#include <wx/modalhook.h>
+#include "controls/registered_modal_hook.h"
 
 namespace pelarn {
 
-class message_box_fitting : public wxModalDialogHook {
+// Active while the object lives.
+class message_box_fitting : public registered_modal_hook {
 public:
-    // Active while the object lives.
-    message_box_fitting() { Register(); }
-    ~message_box_fitting() override { Unregister(); }
-    message_box_fitting(const message_box_fitting&) = delete;
-    message_box_fitting& operator=(const message_box_fitting&) = delete;
+    message_box_fitting() = default;
 
 protected:
     int Enter(wxDialog* dialog) override;
-    void Exit(wxDialog*) override {}
 };
 
 } // namespace pelarn

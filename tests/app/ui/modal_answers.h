@@ -13,19 +13,15 @@
 #include <wx/choicdlg.h>
 #include <wx/filedlg.h>
 #include <wx/fontdlg.h>
-#include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 
+#include "controls/registered_modal_hook.h"
 #include "support/gui_test_helpers.h"
 
 namespace pelarn::test {
 
-class modal_answers : public wxModalDialogHook {
+class modal_answers : public registered_modal_hook {
 public:
-    modal_answers() { Register(); }
-    ~modal_answers() override { Unregister(); }
-    modal_answers(const modal_answers&) = delete;
-    modal_answers& operator=(const modal_answers&) = delete;
 
     // wxID_YES, wxID_NO, wxID_OK, wxID_CANCEL; an empty queue answers wxID_OK.
     std::deque<int> message_answers;
@@ -84,7 +80,6 @@ protected:
         }
         return on_other ? on_other(dialog) : wxID_NONE;
     }
-    void Exit(wxDialog*) override {}
 
 private:
     static int next(std::deque<int>& queue, int fallback)
