@@ -264,6 +264,7 @@ TEST(shut_down_death_test, stores_the_state_fires_exit_then_writes_the_configura
             for (int i = 0; i < 8; ++i)
                 settings.set_string("recent_file_" + std::to_string(i), "/earlier/" + std::to_string(i) + ".pelarn");
             settings.set_int("recent_file_count", 4);
+            document::instance().set_recent_file_count(0);  // whatever earlier tests opened
             document::instance().load_recent_files();
             document::instance().add_recent_file("/documents/recent.pelarn", true);
             // A listener of the exit signal can still put its settings into the file.

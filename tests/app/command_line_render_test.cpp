@@ -468,9 +468,9 @@ bool holds_temporary_file(const std::string& folder)
 TEST_F(command_line_signal_test, two_signals_while_the_picture_is_written_leave_only_the_earlier_picture)
 {
     const std::string document = quick_example("scene.pelarn", false);
-    const hdri earlier(400, 300, color_t<float>(0.25f, 0.5f, 0.75f));
+    const hdri earlier(640, 480, color_t<float>(0.25f, 0.5f, 0.75f));
     bool caught_writing = false;
-    for (int attempt = 0; attempt < 5 && !caught_writing; ++attempt) {
+    for (int attempt = 0; attempt < 8 && !caught_writing; ++attempt) {
         exr_file::write(document + ".exr", earlier);
         const pid_t child = start(document);
         // The render is done: the next file to come is the picture's.
