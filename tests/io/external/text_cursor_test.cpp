@@ -180,20 +180,24 @@ TEST(text_cursor_test, an_integer_is_too_large_only_as_digits_with_one_sign)
     }
 }
 
+// A field, the bytes that end it beside blanks, and what a number rule makes of it:
+// its kind, the value read and the bytes passed.
+template <class Value>
+struct field_case {
+    const char* text;
+    const char* ends;
+    text_cursor::field expected;
+    Value value;
+    std::size_t used;
+};
+
 // The number rule for a whole number: an integer that fills its field is its value;
 // one cut short by other bytes, or too large, is passed over with the value kept;
 // a field that does not start as a number leaves value and cursor alone.
 TEST(text_cursor_test, a_whole_number_field_is_its_value_or_passed_over_or_no_number)
 {
     using field = text_cursor::field;
-    struct integer_case {
-        const char* text;
-        const char* ends;
-        field expected;
-        long long value;
-        std::size_t used;
-    };
-    const integer_case cases[] = {
+    const field_case<long long> cases[] = {
         {"7", "", field::number, 7, 1},
         {"-7 2", "", field::number, -7, 2},
         {"+7\r\n", "", field::number, 7, 2},
@@ -213,7 +217,7 @@ TEST(text_cursor_test, a_whole_number_field_is_its_value_or_passed_over_or_no_nu
         {")", ")", field::none, 99, 0},
         {"", "", field::none, 99, 0},
     };
-    for (const integer_case& c : cases) {
+    for (const field_case<long long>& c : cases) {
         SCOPED_TRACE(c.text);
         text_cursor in{std::string_view(c.text)};
         long long value = 99;
@@ -271,14 +275,7 @@ TEST(text_cursor_test, a_number_beyond_a_float_is_told_tiny_or_not_finite)
 TEST(text_cursor_test, a_number_field_is_its_value_or_0_said_so_or_no_number)
 {
     using field = text_cursor::field;
-    struct field_case {
-        const char* text;
-        const char* ends;
-        field expected;
-        float value;
-        std::size_t used;
-    };
-    const field_case cases[] = {
+    const field_case<float> cases[] = {
         {"2.5", "", field::number, 2.5f, 3},        {"-2.5 7", "", field::number, -2.5f, 4},
         {"+2.5\r\n", "", field::number, 2.5f, 4},    {"2.5\t1", "", field::number, 2.5f, 3},
         {"1e-50", "", field::number, 0.0f, 5},      {"-1e-50\n", "", field::number, -0.0f, 6},
@@ -298,7 +295,7 @@ TEST(text_cursor_test, a_number_field_is_its_value_or_0_said_so_or_no_number)
         {"++1", "", field::none, 7.0f, 0},          {"-+1", "", field::none, 7.0f, 0},
         {" 2.5", "", field::none, 7.0f, 0},         {"e5", "", field::none, 7.0f, 0},
     };
-    for (const field_case& c : cases) {
+    for (const field_case<float>& c : cases) {
         SCOPED_TRACE(c.text);
         text_cursor in{std::string_view(c.text)};
         float value = 7.0f;
