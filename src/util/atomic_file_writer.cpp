@@ -227,12 +227,6 @@ temporary_name_place temporary_names[temporary_name_places];
 // save on another thread may end. Only tests set it.
 std::atomic<void (*)()> termination_handler_step{nullptr};
 
-// Whoever takes the waiting signal out of `waiting_termination` ends the process with
-// it, so it is ended exactly once. The handler notes its signal before it counts the
-// replacements, and the last replacement counts itself out before it looks for a
-// signal (sequentially consistent, all four): a replacement that ends between the
-// handler's two steps finds the signal, and one that ends before them leaves a count
-// of 0 for the handler to see.
 // Ends the process by the signal's default action: at once outside its handler, as
 // soon as the handler returns inside it (the signal is blocked while it runs).
 void end_by_signal(int signal_number)
@@ -244,6 +238,12 @@ void end_by_signal(int signal_number)
     ::raise(signal_number);
 }
 
+// Whoever takes the waiting signal out of `waiting_termination` ends the process with
+// it, so it is ended exactly once. The handler notes its signal before it counts the
+// replacements, and the last replacement counts itself out before it looks for a
+// signal (sequentially consistent, all four): a replacement that ends between the
+// handler's two steps finds the signal, and one that ends before them leaves a count
+// of 0 for the handler to see.
 extern "C" void end_after_replacements(int signal_number)
 {
     // A signal already waiting means this is the second, of the same kind or
