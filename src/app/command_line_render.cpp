@@ -37,16 +37,21 @@ std::atomic<int> interrupting_signal{0};
 // middle of writing the picture and leave its temporary file behind.
 constexpr int interrupting_signals[] = {SIGINT, SIGTERM, SIGHUP};
 
+// The first signal is noted; whichever of them comes next ends the process at once,
+// by its default action, and takes the picture's temporary file with it when the
+// picture is being written: a name the writer stored, removed by async-signal-safe
+// calls alone.
 extern "C" void note_render_interrupt(int signal_number)
 {
-    interrupting_signal.store(signal_number);
-    // Whichever of them comes next ends the process: the handler's own reset gives
-    // back only the signal that came, so a Ctrl-C followed by a termination request
-    // would otherwise be noted twice and wait for the render to stop.
+    int none = 0;
+    if (interrupting_signal.compare_exchange_strong(none, signal_number)) return;
+    atomic_file_writer::remove_temporary_files_now();
     struct sigaction end_at_once {};
     end_at_once.sa_handler = SIG_DFL;
     sigemptyset(&end_at_once.sa_mask);
-    for (const int other : interrupting_signals) sigaction(other, &end_at_once, nullptr);
+    sigaction(signal_number, &end_at_once, nullptr);
+    // Blocked while its handler runs, the signal ends the process as the handler returns.
+    ::raise(signal_number);
 }
 
 // Thrown where the render notices an interruption; not an error of the document.
@@ -197,10 +202,10 @@ void catch_render_interrupts()
     static bool caught = false;
     if (caught) return;
     caught = true;
+    // The handler stays for the second signal, of any of the three.
     struct sigaction action {};
     action.sa_handler = note_render_interrupt;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND;
     for (const int signal_number : interrupting_signals) sigaction(signal_number, &action, nullptr);
 }
 

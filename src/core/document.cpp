@@ -548,9 +548,13 @@ void document::load_recent_files()
 {
     pelarn_config& config = pelarn_config::instance();
     set_recent_file_count(config.get_int("recent_file_count", 8, 0, max_recent_file_count));
+    // The slots past a shorter list keep what earlier runs stored there, so a file
+    // can come back from two slots: the first, most recent, is the one kept, as
+    // add_recent_file keeps each file once.
     for (int i = 0; i < recent_file_count_; ++i) {
         const std::string path = config.get_string("recent_file_" + std::to_string(i), "");
-        if (!path.empty()) add_recent_file(path, false);
+        if (!path.empty() && std::find(recent_.begin(), recent_.end(), path) == recent_.end())
+            add_recent_file(path, false);
     }
 }
 
@@ -565,14 +569,9 @@ void document::save_recent_files() const
         const bool storable = pelarn_config::can_hold(recent_[i]);
         config.set_string("recent_file_" + std::to_string(i), storable ? recent_[i] : std::string());
     }
-    // The slots past the list are emptied too. A list read back without a file left
-    // out is shorter than the slots it came from: the last of them would keep its
-    // file a second time, and a slot of an earlier, longer list would bring its file
-    // back once the count grows.
-    for (int i = static_cast<int>(recent_.size()); i < max_recent_file_count; ++i) {
-        const std::string key = "recent_file_" + std::to_string(i);
-        if (config.has_string(key)) config.set_string(key, std::string());
-    }
+    // The slots past the list are left as earlier runs wrote them: a run with a
+    // smaller count keeps the longer list of another for when the count grows again.
+    // The list is read back with each file once.
 }
 
 document_data_memento::document_data_memento(document_data* data, bool added)

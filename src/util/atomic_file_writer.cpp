@@ -209,9 +209,34 @@ std::atomic<int> replacements_under_way{0};
 std::atomic<int> waiting_termination{0};
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free counter");
 
+// The temporary names of the files under way, where a handler of a signal that ends
+// the process finds them. A place is free, being written, holding a name, or
+// claimed by the handler, which claims a name before it reads it: a writer never
+// rewrites a name that is being read, and a claimed place is never used again (the
+// process is ending).
+constexpr int temporary_name_places = 16;
+enum temporary_name_state : int { place_free, place_writing, place_stored, place_claimed };
+struct temporary_name_place {
+    std::atomic<int> state{place_free};
+    // A name a file can be opened by is shorter than PATH_MAX.
+    char path[PATH_MAX];
+};
+temporary_name_place temporary_names[temporary_name_places];
+
 // Run by the handler between noting its signal and counting the replacements: where a
 // save on another thread may end. Only tests set it.
 std::atomic<void (*)()> termination_handler_step{nullptr};
+
+// Ends the process by the signal's default action: at once outside its handler, as
+// soon as the handler returns inside it (the signal is blocked while it runs).
+void end_by_signal(int signal_number)
+{
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    sigemptyset(&default_action.sa_mask);
+    sigaction(signal_number, &default_action, nullptr);
+    ::raise(signal_number);
+}
 
 // Whoever takes the waiting signal out of `waiting_termination` ends the process with
 // it, so it is ended exactly once. The handler notes its signal before it counts the
@@ -221,15 +246,15 @@ std::atomic<void (*)()> termination_handler_step{nullptr};
 // of 0 for the handler to see.
 extern "C" void end_after_replacements(int signal_number)
 {
-    // The handler was reset to the default action on entry (SA_RESETHAND): raised
-    // now, the signal ends the process as soon as the handler returns. A signal
-    // already waiting means this is the second: it ends the process at once.
+    // A signal already waiting means this is the second, of the same kind or
+    // another: it ends the process at once, without the temporary files.
     if (waiting_termination.exchange(signal_number) != 0) {
-        ::raise(signal_number);
+        atomic_file_writer::remove_temporary_files_now();
+        end_by_signal(signal_number);
         return;
     }
     if (void (*const step)() = termination_handler_step.load()) step();
-    if (replacements_under_way.load() == 0 && waiting_termination.exchange(0) != 0) ::raise(signal_number);
+    if (replacements_under_way.load() == 0 && waiting_termination.exchange(0) != 0) end_by_signal(signal_number);
 }
 
 } // namespace
@@ -243,7 +268,7 @@ atomic_file_writer::replacement_under_way::~replacement_under_way()
 {
     if (--replacements_under_way != 0) return;
     const int signal_number = waiting_termination.exchange(0);
-    if (signal_number != 0) ::raise(signal_number);
+    if (signal_number != 0) end_by_signal(signal_number);
 }
 
 void atomic_file_writer::set_termination_handler_step(void (*step)()) noexcept
@@ -251,12 +276,52 @@ void atomic_file_writer::set_termination_handler_step(void (*step)()) noexcept
     termination_handler_step.store(step);
 }
 
+void atomic_file_writer::remove_temporary_files_now() noexcept
+{
+    for (temporary_name_place& place : temporary_names) {
+        int stored = place_stored;
+        if (place.state.compare_exchange_strong(stored, place_claimed)) ::unlink(place.path);
+    }
+}
+
+void atomic_file_writer::temporary_name::store(const std::string& path) noexcept
+{
+    forget();
+    if (path.size() >= PATH_MAX) return;
+    for (int i = 0; i < temporary_name_places; ++i) {
+        temporary_name_place& place = temporary_names[i];
+        int free = place_free;
+        if (!place.state.compare_exchange_strong(free, place_writing)) continue;
+        std::memcpy(place.path, path.c_str(), path.size() + 1);
+        place.state.store(place_stored);
+        slot_ = i;
+        return;
+    }
+}
+
+void atomic_file_writer::temporary_name::forget() noexcept
+{
+    if (slot_ < 0) return;
+    // A name the handler claimed stays claimed: the process is ending.
+    int stored = place_stored;
+    temporary_names[slot_].state.compare_exchange_strong(stored, place_free);
+    slot_ = -1;
+}
+
+void atomic_file_writer::temporary_name::move_to(temporary_name& other) noexcept
+{
+    other.forget();
+    other.slot_ = slot_;
+    slot_ = -1;
+}
+
 void atomic_file_writer::finish_writes_on_termination()
 {
     struct sigaction action {};
     action.sa_handler = end_after_replacements;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND | SA_RESTART;
+    // Not reset on entry: a second signal of the same kind comes back here.
+    action.sa_flags = SA_RESTART;
     for (const int signal_number : termination_signals) sigaction(signal_number, &action, nullptr);
 }
 
@@ -293,11 +358,15 @@ atomic_file_writer::atomic_file_writer(const std::string& target_path)
     for (int attempt = 0; attempt < temporary_name_attempts && descriptor_ < 0; ++attempt) {
         temporary_path_ = folder + "/" + prefix + std::to_string(::getpid()) + "-"
             + std::to_string(counter++);
+        // Stored before the file exists: a signal that ends the process between
+        // the two still finds the name.
+        stored_name_.store(temporary_path_);
         descriptor_ = ::open(temporary_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                              new_file_mode);
         if (descriptor_ < 0 && errno != EEXIST) break;
     }
     if (descriptor_ < 0) {
+        stored_name_.forget();
         PELARN_THROW(std::runtime_error, system_error_text("cannot create a temporary file for", target_path_));
     }
     // A replaced file keeps its permissions; a replaced link's are not its own.
@@ -340,7 +409,9 @@ void atomic_file_writer::commit()
     }
     if (commit_deferral.group && commit_deferral.deferring > 0) {
         // The group renames it with the file it belongs to, or removes it.
-        commit_deferral.group->pending_.push_back({temporary_path_, target_path_});
+        auto name = std::make_unique<temporary_name>();
+        stored_name_.move_to(*name);
+        commit_deferral.group->pending_.push_back({temporary_path_, target_path_, std::move(name)});
         committed_ = true;
         return;
     }
@@ -348,6 +419,7 @@ void atomic_file_writer::commit()
         PELARN_THROW(std::runtime_error, system_error_text("cannot replace file", target_path_));
     }
     committed_ = true;
+    stored_name_.forget();
     sync_folder_of_file(target_path_);
 }
 
@@ -411,6 +483,7 @@ void atomic_file_writer::discard() noexcept
         descriptor_ = -1;
     }
     if (!temporary_path_.empty()) ::unlink(temporary_path_.c_str());
+    stored_name_.forget();
 }
 
 } // namespace pelarn

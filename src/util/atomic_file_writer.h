@@ -28,7 +28,8 @@
 // that arrives while a writer or a commit group lives ends the process by the same
 // signal as soon as the last of them is gone, its temporary files removed or
 // renamed; otherwise at once. A second termination signal, of any of the three,
-// ends the process at once.
+// ends the process at once, the temporary files of the writers and groups still
+// under way removed first (`remove_temporary_files_now`).
 //
 // A file that belongs to another (the picture beside a document) is committed with
 // it or not at all: while an `atomic_commit_group` is open and a `deferring` scope
@@ -38,6 +39,7 @@
 // cannot be written, its own error says everything and the warning is dropped.
 #pragma once
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -87,6 +89,29 @@ public:
     // thread may end; null for none.
     static void set_termination_handler_step(void (*step)()) noexcept;
 
+    // Removes the temporary file of every writer and commit group of the process
+    // that is under way, for a signal handler that ends the process at once: it
+    // only unlinks names stored before each file was created, so it is
+    // async-signal-safe. The writers are left unusable; nothing else may follow.
+    static void remove_temporary_files_now() noexcept;
+
+    // A temporary name stored where remove_temporary_files_now finds it, from before
+    // its file is created until it is renamed or removed. When every place is taken
+    // (more files under way at once than a process writes), the name is not stored
+    // and only the next writer's removal of leftovers takes its file away.
+    class temporary_name : private boost::noncopyable {
+    public:
+        temporary_name() = default;
+        ~temporary_name() { forget(); }
+        void store(const std::string& path) noexcept;
+        void forget() noexcept;
+        // Hands the stored name over to `other`, which forgets its own.
+        void move_to(temporary_name& other) noexcept;
+
+    private:
+        int slot_ = -1;
+    };
+
 private:
     void discard() noexcept;
 
@@ -94,6 +119,7 @@ private:
     replacement_under_way under_way_;
     std::string target_path_;
     std::string temporary_path_;
+    temporary_name stored_name_;
     int descriptor_ = -1;
     bool committed_ = false;
 };
@@ -126,6 +152,8 @@ private:
     struct pending_file {
         std::string temporary_path;
         std::string target_path;
+        // Held by pointer: a stored name is never copied.
+        std::unique_ptr<atomic_file_writer::temporary_name> stored_name;
     };
     // Declared first: the files not committed are removed before the count goes down.
     atomic_file_writer::replacement_under_way under_way_;

@@ -252,19 +252,34 @@ TEST_F(command_line_file_test, prepare_shutdown_empties_the_document_and_the_idl
     EXPECT_FALSE(fired);
 }
 
-// shut_down deletes the static objects, so each case runs in a child process.
+// shut_down deletes the static objects, so each case runs in a child process. The
+// recent list of a count of 4 writes its four slots; those of an earlier, longer
+// list stay in the file.
 TEST(shut_down_death_test, stores_the_state_fires_exit_then_writes_the_configuration_and_deletes_the_static_objects)
 {
     EXPECT_EXIT(
         {
             history::instance().set_capacity(17);
+            pelarn_config& settings = pelarn_config::instance();
+            for (int i = 0; i < 8; ++i)
+                settings.set_string("recent_file_" + std::to_string(i), "/earlier/" + std::to_string(i) + ".pelarn");
+            settings.set_int("recent_file_count", 4);
+            document::instance().set_recent_file_count(0);  // whatever earlier tests opened
+            document::instance().load_recent_files();
             document::instance().add_recent_file("/documents/recent.pelarn", true);
             // A listener of the exit signal can still put its settings into the file.
             const std::string error = shut_down([] { pelarn_config::instance().set_int("set_on_exit", 5); });
             const std::string config = test::read_file(config_path());
             if (!error.empty()) std::cerr << "error: " << error;
-            for (const char* entry : {"<int name=\"history_size\">17</int>", "<int name=\"set_on_exit\">5</int>",
-                                      ">/documents/recent.pelarn</string>"}) {
+            std::vector<std::string> entries;
+            entries.push_back("<int name=\"history_size\">17</int>");
+            entries.push_back("<int name=\"set_on_exit\">5</int>");
+            entries.push_back("name=\"recent_file_0\">/documents/recent.pelarn</string>");
+            entries.push_back("name=\"recent_file_3\">/earlier/2.pelarn</string>");
+            for (int i = 4; i < 8; ++i)
+                entries.push_back("name=\"recent_file_" + std::to_string(i) + "\">/earlier/" + std::to_string(i) +
+                                  ".pelarn</string>");
+            for (const std::string& entry : entries) {
                 if (config.find(entry) == std::string::npos) std::cerr << "missing " << entry << " in " << config;
             }
             if (!static_object_registry::instance().static_objects().empty()) std::cerr << "static objects left";

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -22,6 +24,7 @@
 #include "rendering/hdri.h"
 #include "support/picture_headers.h"
 #include "support/test_helpers.h"
+#include "util/atomic_file_writer.h"
 
 namespace pelarn {
 namespace {
@@ -432,7 +435,7 @@ TEST_F(command_line_signal_test, a_signal_while_the_document_is_read_ends_the_ru
 TEST_F(command_line_signal_test, a_second_signal_while_the_render_stops_ends_the_process_at_once)
 {
     const std::string document = slow_example();
-    for (const int second : {SIGINT, SIGTERM}) {
+    for (const int second : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(strsignal(second));
         const pid_t child = start(document);
         ASSERT_TRUE(wait_for_output(output_, "rendering:", 60000)) << test::read_file(output_);
@@ -444,6 +447,84 @@ TEST_F(command_line_signal_test, a_second_signal_while_the_render_stops_ends_the
         EXPECT_EQ(ended_by, second) << test::read_file(output_);
         EXPECT_EQ(test::read_file(output_).find("wrote"), std::string::npos) << test::read_file(output_);
         expect_folder_as_before(document);
+    }
+}
+
+// Whether the folder holds a temporary file of the picture writer.
+bool holds_temporary_file(const std::string& folder)
+{
+    for (const std::string& name : folder_names(folder))
+        if (name.find(".exr.tmp-") != std::string::npos) return true;
+    return false;
+}
+
+// A render stopped (SIGSTOP) while it writes its picture, with the picture's
+// temporary file beside the document, is given two signals of different kinds and
+// let go: the process ends at once by one of them, and nothing is left beside the
+// document but the earlier picture, whose size the render takes: large enough for
+// its writing to take long next to the test's look at the folder. A look that comes
+// too late (the picture written) shows in the stopped process's folder, and the run
+// is tried again.
+TEST_F(command_line_signal_test, two_signals_while_the_picture_is_written_leave_only_the_earlier_picture)
+{
+    const std::string document = quick_example("scene.pelarn", false);
+    const hdri earlier(640, 480, color_t<float>(0.25f, 0.5f, 0.75f));
+    bool caught_writing = false;
+    for (int attempt = 0; attempt < 8 && !caught_writing; ++attempt) {
+        exr_file::write(document + ".exr", earlier);
+        const pid_t child = start(document);
+        // The render is done: the next file to come is the picture's.
+        ASSERT_TRUE(wait_for_output(output_, "rendered in", 120000)) << test::read_file(output_);
+        ASSERT_TRUE(wait_until([this] { return holds_temporary_file(folder_); }, 60000)) << test::read_file(output_);
+        ::kill(child, SIGSTOP);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+        ASSERT_TRUE(WIFSTOPPED(status)) << status;
+        caught_writing = holds_temporary_file(folder_);
+        if (caught_writing) {
+            ::kill(child, SIGINT);
+            ::kill(child, SIGTERM);
+        }
+        ::kill(child, SIGCONT);
+        int ended_by = 0;
+        const int code = test::wait_child(child, 60000, &ended_by);
+        if (!caught_writing) {
+            EXPECT_EQ(code, render_succeeded) << test::read_file(output_);
+            continue;
+        }
+        EXPECT_EQ(code, -1) << test::read_file(output_);
+        EXPECT_TRUE(ended_by == SIGINT || ended_by == SIGTERM) << ended_by << "\n" << test::read_file(output_);
+        EXPECT_EQ(test::read_file(output_).find("wrote"), std::string::npos) << test::read_file(output_);
+        expect_folder_as_before(document);
+    }
+    EXPECT_TRUE(caught_writing) << "the picture was written before each look at the folder";
+}
+
+// The render's signal handling while a picture is written, in a child of this test:
+// the first signal is noted and the writing goes on; a second, of the same kind or
+// another, ends the process at once by that signal, and the picture's temporary file
+// goes with it.
+TEST_F(command_line_render_test, a_second_signal_while_a_picture_is_written_leaves_no_temporary_file)
+{
+    const std::string picture = folder_ + "/scene.pelarn.exr";
+    const std::pair<int, int> signal_pairs[] = {{SIGINT, SIGTERM}, {SIGTERM, SIGINT}, {SIGINT, SIGHUP},
+                                                {SIGHUP, SIGTERM}, {SIGTERM, SIGHUP}, {SIGINT, SIGINT}};
+    for (const auto& [first, second] : signal_pairs) {
+        SCOPED_TRACE(std::string(strsignal(first)) + " then " + strsignal(second));
+        std::ofstream(picture) << "earlier picture";
+        EXPECT_EXIT(
+            {
+                catch_render_interrupts();
+                atomic_file_writer writer(picture);
+                writer.write("new", 3);
+                ::raise(first);
+                writer.write(" picture", 8);
+                ::raise(second);
+                std::_Exit(4);  // the second signal ends the process before this
+            },
+            ::testing::KilledBySignal(second), "");
+        EXPECT_EQ(test::read_file(picture), "earlier picture");
+        EXPECT_EQ(folder_names(folder_), (std::vector<std::string>{"home", "scene.pelarn.exr"}));
     }
 }
 

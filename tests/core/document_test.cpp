@@ -554,7 +554,7 @@ TEST_F(document_test, a_stored_recent_file_count_out_of_range_is_brought_within_
 // list alone; the others are stored and the store is not refused. Its slot is
 // emptied as well: what an earlier run stored there does not come back at the next
 // start. The list read back is shorter than the slots it was read from: saved again,
-// it stores each file once, the slots past it emptied.
+// it leaves the slot past it as it was, and is read back with each file once.
 TEST_F(document_test, a_recent_file_name_the_settings_cannot_carry_is_left_out_alone)
 {
     pelarn_config& config = pelarn_config::instance();
@@ -571,13 +571,43 @@ TEST_F(document_test, a_recent_file_name_the_settings_cannot_carry_is_left_out_a
     doc().load_recent_files();
     EXPECT_EQ(doc().recent_files(), (std::vector<std::string>{"/c.pelarn", "/a.pelarn"}));
     doc().save_recent_files();
-    std::vector<std::string> stored;
-    for (int i = 0; i < 32; ++i) {
-        const std::string key = "recent_file_" + std::to_string(i);
-        if (config.has_string(key) && !config.get_string(key, "").empty()) stored.push_back(config.get_string(key, ""));
-    }
-    EXPECT_EQ(stored, (std::vector<std::string>{"/c.pelarn", "/a.pelarn"}));
+    EXPECT_EQ(config.get_string("recent_file_2", ""), "/a.pelarn");
+    doc().set_recent_file_count(0);
+    doc().load_recent_files();
+    EXPECT_EQ(doc().recent_files(), (std::vector<std::string>{"/c.pelarn", "/a.pelarn"}));
     for (const char* key : {"recent_file_0", "recent_file_1", "recent_file_2"}) config.set_string(key, "");
+    doc().set_recent_file_count(0);
+    doc().set_recent_file_count(8);
+}
+
+// The list writes its own slots: those of an earlier, longer list are left as they
+// were written. A file that two slots hold comes back once, where the first (the
+// more recent) put it.
+TEST_F(document_test, the_recent_list_writes_its_own_slots_and_reads_each_file_once)
+{
+    pelarn_config& config = pelarn_config::instance();
+    const auto slot = [](int i) { return "recent_file_" + std::to_string(i); };
+    for (int i = 0; i < 8; ++i) config.set_string(slot(i), "/s" + std::to_string(i) + ".pelarn");
+    config.set_int("recent_file_count", 4);
+    doc().set_recent_file_count(0);
+    doc().load_recent_files();
+    doc().add_recent_file("/new.pelarn", true);
+    doc().save_recent_files();
+    const std::vector<std::string> written = {"/new.pelarn", "/s0.pelarn", "/s1.pelarn", "/s2.pelarn",
+                                              "/s4.pelarn",  "/s5.pelarn", "/s6.pelarn", "/s7.pelarn"};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(config.get_string(slot(i), ""), written[i]) << slot(i);
+
+    for (const auto& [stored, read] : std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>>{
+             {{"/a", "/b", "/a", "/c"}, {"/a", "/b", "/c"}},
+             {{"/a", "/a", "/b", "/b"}, {"/a", "/b"}},
+             {{"/a", "", "/b", "/a"}, {"/a", "/b"}}}) {
+        for (int i = 0; i < 4; ++i) config.set_string(slot(i), stored[i]);
+        doc().set_recent_file_count(0);
+        doc().load_recent_files();
+        EXPECT_EQ(doc().recent_files(), read) << stored[0] << " " << stored[1] << " " << stored[2] << " " << stored[3];
+    }
+    for (int i = 0; i < 8; ++i) config.set_string(slot(i), "");
+    config.set_int("recent_file_count", 8);
     doc().set_recent_file_count(0);
     doc().set_recent_file_count(8);
 }

@@ -436,6 +436,8 @@ TEST_F(atomic_file_writer_test, a_save_that_ends_while_the_handler_runs_still_en
     EXPECT_THAT(names(), ::testing::ElementsAre("scene.pelarn"));
 }
 
+// The second signal leaves no temporary file: neither the document's under way nor
+// the picture's that waits for it in a commit group.
 TEST_F(atomic_file_writer_test, a_second_termination_signal_during_a_save_ends_the_process_at_once)
 {
     const std::pair<int, int> signal_pairs[] = {
@@ -443,10 +445,16 @@ TEST_F(atomic_file_writer_test, a_second_termination_signal_during_a_save_ends_t
     for (const auto& [first, second] : signal_pairs) {
         SCOPED_TRACE(std::to_string(first) + " then " + std::to_string(second));
         put(path("scene.pelarn"), "old");
+        put(path("scene.pelarn.exr"), "old picture");
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             atomic_file_writer::finish_writes_on_termination();
+            atomic_commit_group group;
+            {
+                const atomic_commit_group::deferring beside;
+                atomic_file_writer::write_file(path("scene.pelarn.exr"), "new picture");
+            }
             atomic_file_writer document(path("scene.pelarn"));
             document.write("new ", 4);
             ::raise(first);
@@ -455,6 +463,8 @@ TEST_F(atomic_file_writer_test, a_second_termination_signal_during_a_save_ends_t
         }
         EXPECT_EQ(end_of_child(child), second);
         EXPECT_EQ(test::read_file(path("scene.pelarn")), "old");
+        EXPECT_EQ(test::read_file(path("scene.pelarn.exr")), "old picture");
+        EXPECT_THAT(names(), ::testing::UnorderedElementsAre("scene.pelarn", "scene.pelarn.exr"));
     }
 }
 

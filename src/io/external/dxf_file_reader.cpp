@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "io/external/exchange_file.h"
 #include "io/external/text_cursor.h"
 #include "util/error.h"
 
@@ -24,7 +25,7 @@ float dxf_coordinate(line_locator& lines, std::string_view text, std::string_vie
     const text_cursor::field field = in.number_field_here(parsed);
     const auto offset = static_cast<std::size_t>(value.data() - text.data());
     if ((field != text_cursor::field::number && field != text_cursor::field::not_finite) || !in.at_end())
-        PELARN_THROW(std::runtime_error, "invalid number \"" + std::string(value) + "\" in line " +
+        PELARN_THROW(std::runtime_error, "invalid number \"" + exchange_file::line_excerpt(value) + "\" in line " +
                                              std::to_string(lines.line_number_at(offset)));
     if (field == text_cursor::field::not_finite) read_as_zero.note_at(lines, offset, field);
     return parsed;

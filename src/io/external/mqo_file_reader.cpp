@@ -183,14 +183,61 @@ int mqo_file_reader::read_numbers(text_cursor& in, float* values, int count)
     return n;
 }
 
+bool mqo_file_reader::read_slot_numbers(text_cursor& in, float* values, int count, int least, slot_name slot,
+                                        std::string_view ends)
+{
+    constexpr int most = 8;
+    float read[most];
+    count = std::min(count, most);
+    const int n = read_numbers(in, read, count);
+    if (n < count && !in.at_end() && ends.find(in.peek()) == std::string_view::npos) {
+        warn_no_number(in, slot, in.field_text(ends), false);
+        return false;
+    }
+    if (n < least) return false;
+    std::copy(read, read + n, values);
+    return true;
+}
+
+bool mqo_file_reader::read_slot_integer(text_cursor& in, long long& value, slot_name slot, std::string_view ends)
+{
+    in.skip_blanks();
+    const text_cursor at = in;
+    const std::string_view field = in.field_text(ends);
+    const text_cursor::field kind = in.integer_field_here(value, ends);
+    if (kind == text_cursor::field::number) return true;
+    if (kind != text_cursor::field::none || !field.empty()) warn_no_number(at, slot, field, true);
+    return false;
+}
+
+void mqo_file_reader::warn_no_number(const text_cursor& in, slot_name slot, std::string_view field, bool whole)
+{
+    const line_locator::place line = lines_.at(static_cast<std::size_t>(in.position() - text_.data()));
+    read_.warnings.push_back("line " + std::to_string(line.line) + " \"" +
+                             exchange_file::line_excerpt(lines_.line_text(line)) + "\": \"" + std::string(slot.name) +
+                             "\" of " + slot.owner + " holds \"" +
+                             exchange_file::line_excerpt(field) + "\", which is no " +
+                             (whole ? "whole number" : "number") + ": left as it was");
+}
+
+std::string mqo_file_reader::in_line(const text_cursor& in)
+{
+    return " in line " + std::to_string(lines_.line_number_at(static_cast<std::size_t>(in.position() - text_.data())));
+}
+
 void mqo_file_reader::read_header(text_cursor& in)
 {
     static const char* const words[] = {"Metasequoia", "Document", "Format", "Text", "Ver"};
     for (const char* w : words) {
-        if (in.word() != w) PELARN_THROW(std::runtime_error, "invalid mqo header");
+        in.skip_blanks();
+        const text_cursor at = in;
+        if (in.word() != w) PELARN_THROW(std::runtime_error, "invalid mqo header" + in_line(at));
     }
+    // The version by the number rule: "1.0x" is no 1.0.
+    in.skip_blanks();
     float version = 0.0f;
-    if (!in.number(version) || version != 1.0f) PELARN_THROW(std::runtime_error, "invalid mqo header");
+    if (in.number_field_here(version) != text_cursor::field::number || version != 1.0f)
+        PELARN_THROW(std::runtime_error, "invalid mqo header" + in_line(in));
 }
 
 void mqo_file_reader::read_material(text_cursor& in)
@@ -205,6 +252,8 @@ void mqo_file_reader::read_material(text_cursor& in)
     if (!in.quoted(name) || name.empty()) PELARN_THROW(std::runtime_error, "failed to read material name");
     m.set_name(name);
 
+    // What a warning calls the material.
+    const std::string owner = "material \"" + text_excerpt(name) + "\"";
     // The attributes fill the rest of the line, ended by CR LF or by LF alone.
     const std::string_view attributes = in.rest_of_line();
     in.skip_line_end();
@@ -235,16 +284,19 @@ void mqo_file_reader::read_material(text_cursor& in)
         }
         text_cursor values(value);
         float v[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        const auto slot = [&](int count, int least) {
+            return read_slot_numbers(values, v, count, least, {key, owner}, {});
+        };
         if (key == "col") {
-            if (read_numbers(values, v, 4) >= 3) m.set_diffuse_color(color_t<float>(v[0], v[1], v[2]));
+            if (slot(4, 3)) m.set_diffuse_color(color_t<float>(v[0], v[1], v[2]));
         } else if (key == "dif") {
-            if (read_number(values, v[0])) m.set_diffuse(v[0]);
+            if (slot(1, 1)) m.set_diffuse(v[0]);
         } else if (key == "emi") {
-            if (read_number(values, v[0])) m.set_radiance(v[0]);
+            if (slot(1, 1)) m.set_radiance(v[0]);
         } else if (key == "spc") {
-            if (read_number(values, v[0])) m.set_specular(v[0]);
+            if (slot(1, 1)) m.set_specular(v[0]);
         } else if (key == "power") {
-            if (read_number(values, v[0])) m.set_specular_sharpness(v[0]);
+            if (slot(1, 1)) m.set_specular_sharpness(v[0]);
         }
     }
     read_.materials.push_back(std::move(entry));
@@ -293,42 +345,50 @@ polygon_mesh* mqo_file_reader::read_object(text_cursor& in, polygon_mesh* previo
     vertex_list_cut cut;
     bool has_depth = false;
     long long object_depth = 0;
+    // What a warning calls the object: its name, or the name it is given for none.
+    const std::string label = "object \"" + text_excerpt(name.empty() ? mesh->name() : name) + "\"";
+    // An item's value ends at a blank, a line end or the brace that closes the object.
+    constexpr std::string_view item_ends = "}";
     for (;;) {
         const std::string_view item = in.word();
         if (item.empty() || item == "}") break;
+        const auto integer = [&](long long& value) { return read_slot_integer(in, value, {item, label}, item_ends); };
+        const auto numbers = [&](float* values, int count) {
+            return read_slot_numbers(in, values, count, count, {item, label}, item_ends);
+        };
         long long i = 0;
         float f[3];
         if (item == "depth") {
-            if (in.integer(object_depth)) has_depth = true;
+            if (integer(object_depth)) has_depth = true;
         } else if (item == "folding") {
-            if (in.integer(i)) mesh->set_expand(i == 0);
+            if (integer(i)) mesh->set_expand(i == 0);
         } else if (item == "scale" || item == "rotation" || item == "translation" || item == "color") {
-            read_numbers(in, f, 3);
+            numbers(f, 3);
         } else if (item == "segment") {
-            if (in.integer(i)) mesh->set_subdiv_level(mqo_reader_detail::mqo_subdiv_level(i));
+            if (integer(i)) mesh->set_subdiv_level(mqo_reader_detail::mqo_subdiv_level(i));
         } else if (item == "visible") {
-            if (in.integer(i)) mesh->set_visible(i != 0);
+            if (integer(i)) mesh->set_visible(i != 0);
         } else if (item == "facet") {
-            if (read_number(in, f[0])) mesh->set_crease_angle(f[0]);
+            if (numbers(f, 1)) mesh->set_crease_angle(f[0]);
         } else if (item == "mirror") {
-            if (in.integer(i) && i != 0) mesh->set_mirror_dir(mesh_mirror_dir::x);
+            if (integer(i) && i != 0) mesh->set_mirror_dir(mesh_mirror_dir::x);
         } else if (item == "mirror_axis") {
-            if (in.integer(i)) {
+            if (integer(i)) {
                 if (i < 0 || i > 4) PELARN_THROW(std::invalid_argument, "invalid mesh_mirror_dir");
                 mesh->set_mirror_dir(i == 4 ? mesh_mirror_dir::z : static_cast<mesh_mirror_dir>(i));
             }
         } else if (item == "mirror_dis") {
-            read_number(in, f[0]);
+            numbers(f, 1);
         } else if (item == "patch" || item == "locking" || item == "shading" || item == "color_type" ||
                    item == "lathe" || item == "lathe_axis" || item == "lathe_seg") {
-            in.integer(i);
+            integer(i);
         } else if (item == "vertex") {
             read_vertex_chunk(in, vertices, cut);
         } else if (item == "BVertex") {
             read_bvertex_chunk(in, vertices);
             cut = vertex_list_cut();
         } else if (item == "face") {
-            read_face_chunk(in, faces, loose_edges);
+            read_face_chunk(in, faces, loose_edges, label);
         } else if (item == "vertexattr" || item == "Blob") {
             skip_chunk(in);
         }
@@ -488,33 +548,46 @@ void mqo_file_reader::read_bvertex_chunk(text_cursor& in, std::vector<vertex>& v
     }
 }
 
-void mqo_file_reader::read_face_chunk(text_cursor& in, std::vector<face>& faces, std::vector<edge>& loose_edges)
+void mqo_file_reader::read_face_chunk(text_cursor& in, std::vector<face>& faces, std::vector<edge>& loose_edges,
+                                      const std::string& object_label)
 {
     long long count = 0;
-    if (!in.integer(count)) PELARN_THROW(std::runtime_error, "error in reading face count");
+    in.skip_blanks();
+    if (!in.integer(count)) PELARN_THROW(std::runtime_error, "error in reading face count" + in_line(in));
     in.consume_after_blanks("{");
+    // The optional groups of a face: what one holds is read by the number rule, and
+    // the group is closed after a field that is no number, so the next is read on.
+    const auto close_group = [&in] {
+        while (!in.at_end() && in.peek() != ')' && !text_cursor::is_line_end(in.peek())) in.advance(1);
+        in.consume(")");
+    };
+    const std::string a_face = "a face of " + object_label;
     for (long long i = 0; i < count; ++i) {
         int n = 0;
-        if (!in.integer(n)) PELARN_THROW(std::runtime_error, "error in reading vertex count of a face");
-        if (n < 2 || n > 4) PELARN_THROW(std::runtime_error, "invalid angle count of a face");
+        in.skip_blanks();
+        if (!in.integer(n)) PELARN_THROW(std::runtime_error, "error in reading vertex count of a face" + in_line(in));
+        if (n < 2 || n > 4) PELARN_THROW(std::runtime_error, "invalid angle count of a face" + in_line(in));
         int indices[4] = {0, 0, 0, 0};
         if (!mqo_reader_detail::mqo_group_opens(in, "V(") || mqo_reader_detail::mqo_read_values(in, indices, n) != n ||
             !in.consume_after_blanks(")"))
-            PELARN_THROW(std::runtime_error, "error in reading vertex indices of a face");
+            PELARN_THROW(std::runtime_error, "error in reading vertex indices of a face" + in_line(in));
         long long material_number = -1;
         float uvs[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-        unsigned long long colors[4];
         if (mqo_reader_detail::mqo_group_opens(in, "M(")) {
-            in.integer(material_number);
-            in.consume_after_blanks(")");
+            read_slot_integer(in, material_number, {"M", a_face}, mqo_reader_detail::mqo_field_ends);
+            close_group();
         }
         if (mqo_reader_detail::mqo_group_opens(in, "UV(")) {
-            read_numbers(in, uvs, 2 * n);
-            in.consume_after_blanks(")");
+            read_slot_numbers(in, uvs, 2 * n, 0, {"UV", a_face}, mqo_reader_detail::mqo_field_ends);
+            close_group();
         }
         if (mqo_reader_detail::mqo_group_opens(in, "COL(")) {
-            mqo_reader_detail::mqo_read_values(in, colors, n);
-            in.consume_after_blanks(")");
+            // Read and not used.
+            for (int k = 0; k < n; ++k) {
+                long long color = 0;
+                if (!read_slot_integer(in, color, {"COL", a_face}, mqo_reader_detail::mqo_field_ends)) break;
+            }
+            close_group();
         }
         if (n == 2) {
             loose_edges.emplace_back(indices[0], indices[1]);

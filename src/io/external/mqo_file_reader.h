@@ -19,6 +19,13 @@
 // read on. A vertex list ends at the first token that is no number; then the rest
 // of its chunk is passed over and the object read on, its faces that name vertices
 // past the end left out, and a warning names the line, the object and what was lost.
+// Every other slot that holds a number (an object item, a material attribute, a
+// face's groups) is read by the same rule, whole numbers by its integer form
+// (text_cursor::integer_field_here): a field there that is no number leaves what
+// the slot had, and a warning names the line, the item and the field; a face's
+// later groups are read on. The header's version and a face's counts and corners
+// carry the structure: a field there that is no number refuses the file naming its
+// line.
 #pragma once
 #include <functional>
 #include <map>
@@ -93,13 +100,36 @@ private:
     // blanks, when none starts there.
     bool read_number(text_cursor& in, float& value);
     int read_numbers(text_cursor& in, float* values, int count);
+    // A slot that holds numbers, as a warning names it: its own name and what it
+    // belongs to ("facet" of object "o").
+    struct slot_name {
+        std::string_view name;
+        const std::string& owner;
+    };
+    // The numbers of a slot, `count` of them at most: after blanks, number fields up
+    // to the first that is no number, which is warned of. `values` takes them only
+    // when each field read is a number; false, `values` as it was, when one is not.
+    // A slot that ends early (the end of the text, or a byte of `ends`) takes what
+    // it has, when that is at least `least` numbers.
+    bool read_slot_numbers(text_cursor& in, float* values, int count, int least, slot_name slot,
+                           std::string_view ends);
+    // After blanks, a whole number by the integer form of the rule; false, `value` as
+    // it was, when the field is no whole number, which is warned of unless the slot
+    // is empty. A field cut short or too large is passed over; one that does not
+    // start as a number is left where it stands, for the structure to read.
+    bool read_slot_integer(text_cursor& in, long long& value, slot_name slot, std::string_view ends);
+    // Says that the field at `in` is no number for the slot; it keeps what it had.
+    void warn_no_number(const text_cursor& in, slot_name slot, std::string_view field, bool whole);
+    // The line that holds the cursor, for a refusal: " in line N".
+    std::string in_line(const text_cursor& in);
     void read_vertex_chunk(text_cursor& in, std::vector<vertex>& vertices, vertex_list_cut& cut);
     // Leaves out the faces and loose edges of a cut object that name vertices past
     // the end of its list, and says what the cut lost.
     void report_cut(const vertex_list_cut& cut, const std::string& object_name, std::size_t vertex_count,
                     std::vector<face>& faces, std::vector<edge>& loose_edges);
     void read_bvertex_chunk(text_cursor& in, std::vector<vertex>& vertices);
-    void read_face_chunk(text_cursor& in, std::vector<face>& faces, std::vector<edge>& loose_edges);
+    void read_face_chunk(text_cursor& in, std::vector<face>& faces, std::vector<edge>& loose_edges,
+                         const std::string& object_label);
     void skip_chunk(text_cursor& in);
     model* parent_of(const polygon_mesh* mesh) const;
 

@@ -203,10 +203,9 @@ void obj_read_chunk(std::string_view text, obj_chunk& out, const GroupEnd* group
                     huge = !has_texture && in.integer_too_large_here();
                     if (huge) break;
                     if (has_texture) c.texture = narrow(reference, true);
-                    if (in.consume("/")) {
-                        long long normal = 0;
-                        in.integer_here(normal);  // normals are not read
-                    }
+                    // The normal slot is not read: whatever it holds ("7", "+-1",
+                    // nothing) is passed over up to the next corner.
+                    if (in.consume("/")) obj_keyword(in);
                 }
                 out.corners.push_back(c);
             }
@@ -290,7 +289,8 @@ struct obj_fault {
 
 [[noreturn]] inline void obj_throw(const obj_fault& fault)
 {
-    if (fault.what == obj_fault::kind::angle_count) PELARN_THROW(std::runtime_error, "invalid angle count");
+    if (fault.what == obj_fault::kind::angle_count)
+        PELARN_THROW(std::runtime_error, "invalid angle count in line " + std::to_string(fault.line));
     if (fault.what == obj_fault::kind::huge_reference)
         PELARN_THROW(std::runtime_error, "face reference out of range in line " + std::to_string(fault.line) +
                                              ": the number is larger than any index");

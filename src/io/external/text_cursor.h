@@ -201,6 +201,39 @@ public:
         value = zero;
         return beyond == beyond_float::tiny ? field::number : field::not_finite;
     }
+    // The number rule for a slot that holds a whole number. The field is taken as
+    // number_field_here takes it.
+    // - A decimal integer with one sign at most that fills the field is its value:
+    //   number.
+    // - One that other bytes follow within the field ("1.5", "2x", "1e3") is
+    //   cut_short; one too large for any integer type is not_finite. In both the
+    //   cursor moves past the field and the value is left as it was: a whole number
+    //   read as 0 would change what the slot says (a depth, a material), so the
+    //   reader keeps what it had and says so.
+    // - A field that does not start as a number ("+-1", "x", "}", nothing) leaves the
+    //   value and the cursor as they were: none, for the reader's structure to decide.
+    field integer_field_here(long long& value, std::string_view ends = {})
+    {
+        long long parsed = 0;
+        if (integer_here(parsed)) {
+            if (at_field_end(ends)) {
+                value = parsed;
+                return field::number;
+            }
+            skip_field(ends);
+            return field::cut_short;
+        }
+        if (!integer_too_large_here()) return field::none;
+        skip_field(ends);
+        return field::not_finite;
+    }
+    // The field at the cursor, as the two rules above take it; the cursor stays.
+    std::string_view field_text(std::string_view ends = {}) const
+    {
+        text_cursor ahead = *this;
+        ahead.skip_field(ends);
+        return std::string_view(p_, static_cast<std::size_t>(ahead.p_ - p_));
+    }
     // Moves the cursor on by `count` bytes, at most to the end.
     void advance(std::size_t count) { p_ += count < remaining() ? count : remaining(); }
 

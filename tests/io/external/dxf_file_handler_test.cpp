@@ -155,6 +155,8 @@ INSTANTIATE_TEST_SUITE_P(cases, dxf_pair_test,
                                            dxf_pair_case{"x\nSECTION\n", false, 0, ""},
                                            dxf_pair_case{"+10\n1.5\n", true, 10, "1.5"},
                                            dxf_pair_case{"+-10\n1.5\n", false, 0, ""},
+                                           // A negative code keeps its sign: it names no coordinate.
+                                           dxf_pair_case{"-10\n1.5\n", true, -10, "1.5"},
                                            dxf_pair_case{"-+10\n1.5\n", false, 0, ""},
                                            dxf_pair_case{"0\n", false, 0, ""},
                                            dxf_pair_case{"", false, 0, ""}));
@@ -178,6 +180,27 @@ TEST_P(dxf_bad_number_test, fails_with_the_line_and_adds_nothing)
 
 INSTANTIATE_TEST_SUITE_P(cases, dxf_bad_number_test,
                          ::testing::Values("abc", "1.0 ", " 1.0", "1,5", "--1", "1.5e", "1e5x", "0x1p3", "nanx"));
+
+// A long value is quoted as an excerpt: its first 40 characters.
+TEST_F(dxf_file_handler_test, a_long_invalid_number_is_quoted_as_an_excerpt)
+{
+    const std::string value = "1.5" + std::string(200000, '7') + "x";
+    const std::string text = section(pairs({{0, "3DFACE"}, {10, "0"}, {20, value}, {30, "0"}}));
+    EXPECT_THROW_MESSAGE(import_text(text), std::runtime_error,
+                         "invalid number \"" + value.substr(0, 40) + "...\" in line 10 in \"" +
+                             path_in_folder("in.dxf") + "\"");
+}
+
+// A pair of a negative code is no coordinate, whatever its value: a 3DFACE keeps its
+// corners.
+TEST_F(dxf_file_handler_test, a_negative_group_code_names_no_coordinate)
+{
+    polygon_mesh* m = import_text(section(pairs({{0, "3DFACE"}, {-10, "not a number"}, {10, "0"}, {20, "0"},
+                                                 {30, "0"}, {11, "1"}, {21, "0"}, {31, "0"}, {12, "0"}, {22, "1"},
+                                                 {32, "0"}})));
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->face_count(), 1);
+}
 
 // A coordinate of -0 comes in as -0, as written, in each of the three formats: the
 // weld that every DXF import goes through moves no vertex that stays where it is. An

@@ -5,7 +5,7 @@
 // as 0 with the same warning and refuses the second, which is no number alone. A
 // field with two signs ("+-1" as "-+1") is no number in every reader: OBJ reads it
 // as 0 saying so, an MQO vertex list ends at it saying so, an MQO material value
-// leaves its attribute alone, and DXF refuses it. Each number is tried with LF and
+// leaves its attribute alone saying so, and DXF refuses it. Each number is tried with LF and
 // with CR LF line ends.
 #include <string>
 #include <vector>
@@ -134,12 +134,21 @@ TEST_P(exchange_number_test, in_an_mqo_material_line)
         ASSERT_EQ(find_material_list()->size(), 1);
         const auto* m = dynamic_cast<const normal_material*>(find_material_list()->at(0));
         ASSERT_NE(m, nullptr);
+        // A warning quotes the first 40 bytes of a line, its tab as "\t".
+        const std::string quoted = "\\t" + line.substr(1, 39) + (line.size() > 40 ? "..." : "");
         if (GetParam().kind == number_kind::no_number) {
-            // An attribute whose value is no number is left as the material has it.
+            // An attribute whose value is no number is left as the material has it,
+            // and each is named in a warning.
             const normal_material plain;
             EXPECT_EQ(m->diffuse_color().g, plain.diffuse_color().g);
             EXPECT_EQ(m->diffuse(), plain.diffuse());
             EXPECT_EQ(m->specular_sharpness(), 7.0f);
+            std::vector<std::string> expected;
+            for (const char* item : {"col", "dif"})
+                expected.push_back("\"" + path + "\": line 5 \"" + quoted + "\": \"" + item +
+                                   "\" of material \"m\" holds \"" + GetParam().text +
+                                   "\", which is no number: left as it was");
+            EXPECT_EQ(caught.texts, expected);
             continue;
         }
         EXPECT_EQ(m->diffuse_color().r, 1.0f);
@@ -149,8 +158,6 @@ TEST_P(exchange_number_test, in_an_mqo_material_line)
         EXPECT_EQ(m->specular_sharpness(), 7.0f);
         ASSERT_EQ(meshes().size(), 1u);
         EXPECT_EQ(meshes()[0]->face_count(), 1);
-        // A warning quotes the first 40 bytes of a line, its tab as "\t".
-        const std::string quoted = "\\t" + line.substr(1, 39) + (line.size() > 40 ? "..." : "");
         EXPECT_EQ(caught.texts, expected_warnings(path, 5, quoted));
     }
 }

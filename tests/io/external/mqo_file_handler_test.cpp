@@ -3,8 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "io/external/exchange_test.h"
 
@@ -280,21 +282,25 @@ std::string object_with(const std::string& items) { return "Object \"bad\" {\r\n
 INSTANTIATE_TEST_SUITE_P(
     cases, mqo_bad_file_test,
     ::testing::Values(
-        mqo_bad_case{"version", "Metasequoia Document\r\nFormat Text Ver 1.1\r\n", false, "invalid mqo header"},
-        mqo_bad_case{"lower_case", "metasequoia Document\r\nFormat Text Ver 1.0\r\n", false, "invalid mqo header"},
-        mqo_bad_case{"empty", "", false, "invalid mqo header"},
+        mqo_bad_case{"version", "Metasequoia Document\r\nFormat Text Ver 1.1\r\n", false, "invalid mqo header in line 2"},
+        mqo_bad_case{"version_cut_short", "Metasequoia Document\r\nFormat Text Ver 1.0x\r\n", false,
+                     "invalid mqo header in line 2"},
+        mqo_bad_case{"version_two_signs", "Metasequoia Document\r\nFormat Text Ver +-1\r\n", false,
+                     "invalid mqo header in line 2"},
+        mqo_bad_case{"lower_case", "metasequoia Document\r\nFormat Text Ver 1.0\r\n", false, "invalid mqo header in line 1"},
+        mqo_bad_case{"empty", "", false, "invalid mqo header in line 1"},
         mqo_bad_case{"material_count", "Material x {\r\n}\r\n", true, "failed to read material count"},
         mqo_bad_case{"material_name", "Material 1 {\r\n\tcol(1 1 1 1)\r\n}\r\n", true, "failed to read material name"},
         mqo_bad_case{"depth", "Object \"a\" {\r\n\tdepth 0\r\n}\r\nObject \"b\" {\r\n\tdepth 2\r\n}\r\n", true,
                      "invalid object depth", "object \"b\""},
-        mqo_bad_case{"face_count", object_with("\tface {\r\n\t}\r\n"), true, "error in reading face count",
+        mqo_bad_case{"face_count", object_with("\tface {\r\n\t}\r\n"), true, "error in reading face count in line 18",
                      "object \"bad\""},
         mqo_bad_case{"corner_count", object_with("\tface 1 {\r\n\t\tV(0 1 2)\r\n\t}\r\n"), true,
-                     "error in reading vertex count of a face", "object \"bad\""},
+                     "error in reading vertex count of a face in line 19", "object \"bad\""},
         mqo_bad_case{"indices", object_with("\tface 1 {\r\n\t\t3 V(0 1)\r\n\t}\r\n"), true,
-                     "error in reading vertex indices of a face", "object \"bad\""},
+                     "error in reading vertex indices of a face in line 19", "object \"bad\""},
         mqo_bad_case{"angle_count", object_with("\tface 1 {\r\n\t\t5 V(0 1 2 3 4)\r\n\t}\r\n"), true,
-                     "invalid angle count of a face", "object \"bad\""},
+                     "invalid angle count of a face in line 19", "object \"bad\""},
         mqo_bad_case{"index_range",
                      object_with("\tvertex 3 {\r\n\t\t0 0 0\r\n\t\t1 0 0\r\n\t\t0 1 0\r\n\t}\r\n"
                                  "\tface 1 {\r\n\t\t3 V(0 1 3)\r\n\t}\r\n"),
@@ -317,6 +323,167 @@ INSTANTIATE_TEST_SUITE_P(
                      "object \"bad\""},
         mqo_bad_case{"mirror_axis", object_with("\tmirror_axis 7\r\n"), true, "invalid mesh_mirror_dir", "object \"bad\""}),
     [](const ::testing::TestParamInfo<mqo_bad_case>& info) { return std::string(info.param.name); });
+
+// A slot of the file that holds a number: the line that holds it, with "@" where the
+// number stands, and what the slot keeps when that is no number.
+struct mqo_slot_case {
+    const char* name;
+    // Which line of the file template it replaces: a material line, an item of
+    // object "b", or the groups after the corners of b's first face.
+    enum { material, object_item, face_groups } place;
+    const char* line;
+    // What the warning calls the slot.
+    const char* item;
+    bool whole;
+    std::function<void(const polygon_mesh& b, const normal_material& m)> keeps;
+};
+
+void PrintTo(const mqo_slot_case& c, std::ostream* os) { *os << c.name; }
+
+class mqo_slot_test : public mqo_file_handler_test, public ::testing::WithParamInterface<mqo_slot_case> {
+protected:
+    // Object "b" under "a" at depth 1, with two faces; the second names material "n".
+    static std::string file_text(const std::string& material_line, const std::string& object_item,
+                                 const std::string& face_groups)
+    {
+        return "Metasequoia Document\nFormat Text Ver 1.0\n\nMaterial 2 {\n" + material_line +
+               "\n \"n\" col(0 0 1 1)\n}\n"
+               "Object \"a\" {\n depth 0\n}\n"
+               "Object \"b\" {\n" + object_item +
+               "\n vertex 3 {\n  0 0 0\n  1 0 0\n  0 1 0\n }\n face 2 {\n  3 V(0 1 2) " + face_groups +
+               "\n  3 V(0 2 1) M(1)\n }\n}\nEof\n";
+    }
+};
+
+// Every slot that holds a number, given a field that is no number: the slot keeps
+// what it had, a warning names the file, the line, the slot and the field, and the
+// rest of the file is read as written (the face's later groups, the next face, the
+// next material).
+TEST_P(mqo_slot_test, a_field_that_is_no_number_keeps_the_slot_and_is_warned)
+{
+    const mqo_slot_case& c = GetParam();
+    for (const char* spelling : {"+-1", "+-0", "+-.5", "+-nan", "x", "-+1", "++1", "--1"}) {
+        SCOPED_TRACE(spelling);
+        reset();
+        std::string line = c.line;
+        line.replace(line.find('@'), 1, spelling);
+        const std::string text =
+            file_text(c.place == mqo_slot_case::material ? line : " \"m\"",
+                      c.place == mqo_slot_case::object_item ? line : " shading 1",
+                      c.place == mqo_slot_case::face_groups ? line : "M(0) UV(0 0 1 0 1 1)");
+        const std::string path = write_file("in.mqo", text);
+        caught_warnings caught;
+        doc().import_other_file(path);
+        // The whole line that holds the slot, quoted by its first 40 bytes.
+        const std::size_t start = text.rfind('\n', text.find(line)) + 1;
+        const std::string whole_line = text.substr(start, text.find('\n', start) - start);
+        const std::string quoted = whole_line.size() > 40 ? whole_line.substr(0, 40) + "..." : whole_line;
+        const auto line_number = std::count(text.begin(), text.begin() + start, '\n') + 1;
+        EXPECT_EQ(caught.texts, std::vector<std::string>{"\"" + path + "\": line " + std::to_string(line_number) +
+                                                         " \"" + quoted + "\": " + c.item + " holds \"" + spelling +
+                                                         "\", which is no " + (c.whole ? "whole number" : "number") +
+                                                         ": left as it was"});
+        const std::vector<normal_material*> mats = materials_read();
+        ASSERT_EQ(mats.size(), 2u);
+        EXPECT_EQ(mats[1]->diffuse_color(), color_t<float>(0, 0, 1));
+        const polygon_mesh* b = mesh_named("b");
+        ASSERT_NE(b, nullptr);
+        ASSERT_EQ(b->face_count(), 2);
+        EXPECT_EQ(b->faces()[1].material, mats[1]);
+        c.keeps(*b, *mats[0]);
+    }
+}
+
+// The first face as the file gives it (M(0) UV(0 0 1 0 1 1)) keeps its material and uvs.
+void expect_first_face_as_written(const polygon_mesh& b, const normal_material& m)
+{
+    const face& f = b.faces()[0];
+    EXPECT_EQ(f.material, &m);
+    EXPECT_EQ(f.uv_list[0], uv(1, 0));
+    EXPECT_EQ(f.uv_list[1], uv(1, 1));
+    EXPECT_EQ(f.uv_list[2], uv(0, 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    slots, mqo_slot_test,
+    ::testing::Values(
+        mqo_slot_case{"depth", mqo_slot_case::object_item, " depth @", "\"depth\" of object \"b\"", true,
+                      [](const polygon_mesh& b, const normal_material& m) {
+                          EXPECT_EQ(b.parent(), model::root()) << "without a depth, the sibling of the one before";
+                          expect_first_face_as_written(b, m);
+                      }},
+        mqo_slot_case{"folding", mqo_slot_case::object_item, " folding @", "\"folding\" of object \"b\"", true,
+                      [](const polygon_mesh& b, const normal_material&) { EXPECT_EQ(b.expand(), polygon_mesh().expand()); }},
+        mqo_slot_case{"segment", mqo_slot_case::object_item, " segment @", "\"segment\" of object \"b\"", true,
+                      [](const polygon_mesh& b, const normal_material&) {
+                          EXPECT_EQ(b.subdiv_level(), polygon_mesh().subdiv_level());
+                      }},
+        mqo_slot_case{"visible", mqo_slot_case::object_item, " visible @", "\"visible\" of object \"b\"", true,
+                      [](const polygon_mesh& b, const normal_material&) { EXPECT_TRUE(b.visible()); }},
+        mqo_slot_case{"mirror", mqo_slot_case::object_item, " mirror @", "\"mirror\" of object \"b\"", true,
+                      [](const polygon_mesh& b, const normal_material&) {
+                          EXPECT_EQ(b.mirror_dir(), polygon_mesh().mirror_dir());
+                      }},
+        mqo_slot_case{"mirror_axis", mqo_slot_case::object_item, " mirror 1 mirror_axis @",
+                      "\"mirror_axis\" of object \"b\"", true,
+                      [](const polygon_mesh& b, const normal_material&) {
+                          EXPECT_EQ(b.mirror_dir(), mesh_mirror_dir::x);
+                      }},
+        mqo_slot_case{"facet", mqo_slot_case::object_item, " facet @", "\"facet\" of object \"b\"", false,
+                      [](const polygon_mesh& b, const normal_material&) {
+                          EXPECT_EQ(b.crease_angle(), polygon_mesh().crease_angle());
+                      }},
+        mqo_slot_case{"scale", mqo_slot_case::object_item, " scale 1 @ 1", "\"scale\" of object \"b\"", false,
+                      [](const polygon_mesh& b, const normal_material& m) { expect_first_face_as_written(b, m); }},
+        mqo_slot_case{"patch", mqo_slot_case::object_item, " patch @", "\"patch\" of object \"b\"", true,
+                      [](const polygon_mesh& b, const normal_material& m) { expect_first_face_as_written(b, m); }},
+        mqo_slot_case{"col", mqo_slot_case::material, " \"m\" col(@ 0 0 1) dif(0.25)", "\"col\" of material \"m\"",
+                      false,
+                      [](const polygon_mesh&, const normal_material& m) {
+                          EXPECT_EQ(m.diffuse_color(), normal_material().diffuse_color());
+                          EXPECT_EQ(m.diffuse(), 0.25f) << "the attribute after it";
+                      }},
+        mqo_slot_case{"col_blue", mqo_slot_case::material, " \"m\" col(0 0 @ 1)", "\"col\" of material \"m\"",
+                      false,
+                      [](const polygon_mesh&, const normal_material& m) {
+                          EXPECT_EQ(m.diffuse_color(), normal_material().diffuse_color());
+                      }},
+        mqo_slot_case{"dif", mqo_slot_case::material, " \"m\" dif(@)", "\"dif\" of material \"m\"", false,
+                      [](const polygon_mesh&, const normal_material& m) {
+                          EXPECT_EQ(m.diffuse(), normal_material().diffuse());
+                      }},
+        mqo_slot_case{"emi", mqo_slot_case::material, " \"m\" emi(@)", "\"emi\" of material \"m\"", false,
+                      [](const polygon_mesh&, const normal_material& m) {
+                          EXPECT_EQ(m.radiance(), normal_material().radiance());
+                      }},
+        mqo_slot_case{"spc", mqo_slot_case::material, " \"m\" spc(@)", "\"spc\" of material \"m\"", false,
+                      [](const polygon_mesh&, const normal_material& m) {
+                          EXPECT_EQ(m.specular(), normal_material().specular());
+                      }},
+        mqo_slot_case{"power", mqo_slot_case::material, " \"m\" power(@)", "\"power\" of material \"m\"", false,
+                      [](const polygon_mesh&, const normal_material& m) {
+                          EXPECT_EQ(m.specular_sharpness(), normal_material().specular_sharpness());
+                      }},
+        mqo_slot_case{"material_group", mqo_slot_case::face_groups, "M(@) UV(0 0 1 0 1 1)",
+                      "\"M\" of a face of object \"b\"", true,
+                      [](const polygon_mesh& b, const normal_material&) {
+                          const face& f = b.faces()[0];
+                          EXPECT_EQ(f.material, nullptr);
+                          EXPECT_EQ(f.uv_list[0], uv(1, 0)) << "the UV group after it is read";
+                          EXPECT_EQ(f.uv_list[1], uv(1, 1));
+                          EXPECT_EQ(f.uv_list[2], uv(0, 1));
+                      }},
+        mqo_slot_case{"uv_group", mqo_slot_case::face_groups, "M(0) UV(0 0 1 @ 1 1)",
+                      "\"UV\" of a face of object \"b\"", false,
+                      [](const polygon_mesh& b, const normal_material& m) {
+                          const face& f = b.faces()[0];
+                          EXPECT_EQ(f.material, &m);
+                          for (int k = 0; k < 3; ++k) EXPECT_EQ(f.uv_list[k], uv(0, 1)) << k;
+                      }},
+        mqo_slot_case{"color_group", mqo_slot_case::face_groups, "M(0) UV(0 0 1 0 1 1) COL(@ 1 1)",
+                      "\"COL\" of a face of object \"b\"", true,
+                      [](const polygon_mesh& b, const normal_material& m) { expect_first_face_as_written(b, m); }}),
+    [](const ::testing::TestParamInfo<mqo_slot_case>& info) { return std::string(info.param.name); });
 
 TEST_F(mqo_file_handler_test, a_missing_file_fails_with_its_path)
 {

@@ -129,13 +129,16 @@ TEST_P(obj_polygon_split_test, covers_the_whole_polygon_with_quads_and_a_last_tr
 
 INSTANTIATE_TEST_SUITE_P(corner_counts, obj_polygon_split_test, ::testing::Values(3, 4, 5, 6, 7, 8, 11));
 
+// The normal slot is not read, whatever it holds: a face whose normals are no
+// numbers is the same face.
 TEST_F(obj_file_handler_test, every_corner_form_is_read)
 {
     import_text("v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0.5 0.25\nvn 0 0 1\n"
-                "f 1 2 3\nf 1/1 2/1 3/1\nf 1//1 2//1 3//1\nf 1/1/1 2/1/1 3/1/1\n");
+                "f 1 2 3\nf 1/1 2/1 3/1\nf 1//1 2//1 3//1\nf 1/1/1 2/1/1 3/1/1\n"
+                "f 1/1/+-1 2/1/+-1 3/1/+-1\nf 1//x 2//+-0 3//\n");
     const auto m = meshes();
     ASSERT_EQ(m.size(), 1u);
-    // The four faces are the same triangle: duplicates are dropped by the weld.
+    // The faces are the same triangle: duplicates are dropped by the weld.
     EXPECT_EQ(m[0]->vertex_count(), 3);
     ASSERT_EQ(m[0]->face_count(), 1);
     EXPECT_EQ(m[0]->faces()[0].uv_list[0], uv(0, 0));
@@ -418,7 +421,8 @@ TEST_P(obj_bad_file_test, fails_and_leaves_the_document_as_it_was)
 
 INSTANTIATE_TEST_SUITE_P(
     cases, obj_bad_file_test,
-    ::testing::Values(obj_bad_case{"f 1 2\n", "invalid angle count"},
+    ::testing::Values(obj_bad_case{"f 1 2\n", "invalid angle count in line 7"},
+                      obj_bad_case{"f 1/1 2/+-1/1 3\n", "invalid angle count in line 7"},
                       obj_bad_case{"f 1/1 2/1 3/1 4/1\n", "texture reference 1 out of range in line 7"},
                       obj_bad_case{"f 0 1 2\n", "vertex reference 0 out of range"},
                       obj_bad_case{"f 1 2 4\n", "vertex reference 4 out of range"},

@@ -189,7 +189,7 @@ TEST_P(obj_first_fault_test, is_the_one_reported_however_the_text_is_cut)
 INSTANTIATE_TEST_SUITE_P(
     cases, obj_first_fault_test,
     ::testing::Values(obj_fault_case{"vertex_then_short", "f 1 2 9", "f 1 2", "vertex reference 9 out of range in line 25"},
-                      obj_fault_case{"short_then_vertex", "f 1 2", "f 1 2 9", "invalid angle count"},
+                      obj_fault_case{"short_then_vertex", "f 1 2", "f 1 2 9", "invalid angle count in line 25"},
                       obj_fault_case{"texture_then_vertex", "f 1/1 2/4 3/1", "f 0 1 2",
                                      "texture reference 4 out of range in line 25"},
                       obj_fault_case{"negative_then_texture", "f -4 1 2", "f 1/2 2/1 3/1",

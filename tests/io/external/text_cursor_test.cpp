@@ -10,6 +10,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 
 namespace pelarn::test {
 namespace {
@@ -161,6 +162,71 @@ TEST(text_cursor_test, integers_of_every_form_read_as_from_chars_reads_them)
     }
 }
 
+// Digits too large for any integer type, with one sign at most; anything else is not
+// too large, two signs among them ("+-999..." is no number at all). The cursor stays.
+TEST(text_cursor_test, an_integer_is_too_large_only_as_digits_with_one_sign)
+{
+    const std::string huge = "99999999999999999999";
+    const std::pair<std::string, bool> cases[] = {
+        {huge, true},         {"+" + huge, true},   {"-" + huge, true},   {huge + "/1", true},
+        {"+-" + huge, false}, {"-+" + huge, false}, {"++" + huge, false}, {"--" + huge, false},
+        {"9223372036854775807", false}, {"-9223372036854775808", false}, {"x" + huge, false}, {"", false},
+    };
+    for (const auto& [text, too_large] : cases) {
+        SCOPED_TRACE(text);
+        const text_cursor in(text);
+        EXPECT_EQ(in.integer_too_large_here(), too_large);
+        EXPECT_EQ(in.offset(), 0u);
+    }
+}
+
+// A field, the bytes that end it beside blanks, and what a number rule makes of it:
+// its kind, the value read and the bytes passed.
+template <class Value>
+struct field_case {
+    const char* text;
+    const char* ends;
+    text_cursor::field expected;
+    Value value;
+    std::size_t used;
+};
+
+// The number rule for a whole number: an integer that fills its field is its value;
+// one cut short by other bytes, or too large, is passed over with the value kept;
+// a field that does not start as a number leaves value and cursor alone.
+TEST(text_cursor_test, a_whole_number_field_is_its_value_or_passed_over_or_no_number)
+{
+    using field = text_cursor::field;
+    const field_case<long long> cases[] = {
+        {"7", "", field::number, 7, 1},
+        {"-7 2", "", field::number, -7, 2},
+        {"+7\r\n", "", field::number, 7, 2},
+        {"3)", ")}", field::number, 3, 1},
+        {"-0}", "}", field::number, 0, 2},
+        {"1.5 2", "", field::cut_short, 99, 3},
+        {"1e3", "", field::cut_short, 99, 3},
+        {"2x)", ")", field::cut_short, 99, 2},
+        {"99999999999999999999 1", "", field::not_finite, 99, 20},
+        {"-99999999999999999999x", "", field::not_finite, 99, 22},
+        {"+-99999999999999999999", "", field::none, 99, 0},
+        {"+-1", "", field::none, 99, 0},
+        {"+-0", "", field::none, 99, 0},
+        {"-+1", "", field::none, 99, 0},
+        {"nan", "", field::none, 99, 0},
+        {"x", "", field::none, 99, 0},
+        {")", ")", field::none, 99, 0},
+        {"", "", field::none, 99, 0},
+    };
+    for (const field_case<long long>& c : cases) {
+        SCOPED_TRACE(c.text);
+        text_cursor in{std::string_view(c.text)};
+        long long value = 99;
+        EXPECT_EQ(in.integer_field_here(value, c.ends), c.expected);
+        EXPECT_EQ(in.offset(), c.used);
+        EXPECT_EQ(value, c.value);
+    }
+}
+
 // Where number_here finds no number, number_beyond_float_here tells a number a float
 // cannot hold from no number at all: too small reads as 0 with its sign, not finite
 // leaves the value alone; either moves past the number as from_chars reads it.
@@ -209,14 +275,7 @@ TEST(text_cursor_test, a_number_beyond_a_float_is_told_tiny_or_not_finite)
 TEST(text_cursor_test, a_number_field_is_its_value_or_0_said_so_or_no_number)
 {
     using field = text_cursor::field;
-    struct field_case {
-        const char* text;
-        const char* ends;
-        field expected;
-        float value;
-        std::size_t used;
-    };
-    const field_case cases[] = {
+    const field_case<float> cases[] = {
         {"2.5", "", field::number, 2.5f, 3},        {"-2.5 7", "", field::number, -2.5f, 4},
         {"+2.5\r\n", "", field::number, 2.5f, 4},    {"2.5\t1", "", field::number, 2.5f, 3},
         {"1e-50", "", field::number, 0.0f, 5},      {"-1e-50\n", "", field::number, -0.0f, 6},
@@ -236,7 +295,7 @@ TEST(text_cursor_test, a_number_field_is_its_value_or_0_said_so_or_no_number)
         {"++1", "", field::none, 7.0f, 0},          {"-+1", "", field::none, 7.0f, 0},
         {" 2.5", "", field::none, 7.0f, 0},         {"e5", "", field::none, 7.0f, 0},
     };
-    for (const field_case& c : cases) {
+    for (const field_case<float>& c : cases) {
         SCOPED_TRACE(c.text);
         text_cursor in{std::string_view(c.text)};
         float value = 7.0f;
