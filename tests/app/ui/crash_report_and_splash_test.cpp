@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -7,10 +8,12 @@
 #include <wx/dcscreen.h>
 #include <wx/frame.h>
 #include <wx/modalhook.h>
+#include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 
 #include "app/ui/error_dialog.h"
 #include "app/ui/modal_answers.h"
+#include "app/ui/pelarn_app.h"
 #include "app/ui/pelarn_splash.h"
 #include "commands/command_manager.h"
 #include "support/gui_test_helpers.h"
@@ -86,6 +89,46 @@ TEST_F(crash_report_test, exit_ends_with_one)
 {
     error_dialog dialog(frame_, wxT("boom"));
     EXPECT_EQ(run_and_click(dialog, error_dialog::exit_button_id), 1);
+}
+
+// The start-up's own error box may come before the main window, whose hook fits every
+// later box to the screen: it fits its text itself.
+TEST_F(crash_report_test, the_start_up_error_box_fits_the_screen)
+{
+    show_start_up_error("cannot read " + std::string(200000, 'n'));
+    ASSERT_EQ(answers_.messages.size(), 1u);
+    EXPECT_EQ(answers_.messages[0].substr(0, 23), "Error:\ncannot read nnnn");
+    test::expect_fits_a_box(answers_.messages[0]);
+}
+
+// The program's modal hooks are called only while they live: one that ended is not
+// called by the next dialog (the toolkit would call into a destroyed object).
+TEST_F(crash_report_test, a_modal_hook_that_ended_is_not_called_by_the_next_dialog)
+{
+    class counting_hook : public registered_modal_hook {
+    public:
+        explicit counting_hook(int& calls) : calls_(calls) {}
+
+    protected:
+        int Enter(wxDialog*) override
+        {
+            ++calls_;
+            return wxID_NONE;
+        }
+
+    private:
+        int& calls_;
+    };
+    int calls = 0;
+    // Its storage outlives it: a call after its end would count rather than read
+    // freed memory. Made after the test's answers, it is asked before them.
+    std::optional<counting_hook> hook(std::in_place, calls);
+    wxMessageDialog(frame_, wxT("first")).ShowModal();
+    EXPECT_EQ(calls, 1);
+    hook.reset();
+    wxMessageDialog(frame_, wxT("second")).ShowModal();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(answers_.messages.size(), 2u);
 }
 
 TEST(pelarn_splash_test, shows_the_version_under_the_picture_and_closes_after_its_time)

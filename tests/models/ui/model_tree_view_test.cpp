@@ -1,12 +1,14 @@
 // The model tree view in a frame: rows follow the live tree, clicks, keys, renames,
 // matrix edits and drags change the document as one undo step each, and refused
 // input is reported without changing anything.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include <wx/dcmemory.h>
 #include <wx/image.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 
 #include "controls/number_box.h"
@@ -491,6 +493,43 @@ TEST_F(model_tree_view_test, a_deep_long_name_scrolled_sideways_ends_before_the_
         }
         EXPECT_GT(rightmost_ink, column / 2);
         EXPECT_LT(rightmost_ink, column - 1) << "the name's end is cut off by the column";
+    }
+}
+
+// A name longer than a row shows is drawn as the excerpt the layout measured, on a
+// highlight as wide as that excerpt: scrolled to the name's end, a row named 1,500
+// characters looks exactly like one named as its excerpt, selected or not, and the
+// highlight of the selected row reaches where the text ends.
+TEST_F(model_tree_view_test, a_name_longer_than_a_row_shows_is_drawn_as_its_excerpt_on_a_highlight_as_wide)
+{
+    a->set_name(std::string(shown_text_characters + 500, 'n'));
+    d->set_name(std::string(shown_text_characters, 'n') + "...");
+    pump_events();
+    int units_x = 0, units_y = 0;
+    view->GetVirtualSize(&units_x, &units_y);
+    int step_x = 1, step_y = 1;
+    view->GetScrollPixelsPerUnit(&step_x, &step_y);
+    view->Scroll((units_x - view->GetClientSize().x + step_x - 1) / step_x, 0);
+    const int column = view->visibility_column_x();
+    const unsigned long background = view->GetBackgroundColour().GetRGB();
+    const auto top_of = [this](const model* m) { return view->margin() + view->row_of(m) * view->pitch(); };
+    int text_end = -1;
+    for (const bool selected : {false, true}) {
+        SCOPED_TRACE(selected ? "selected" : "not selected");
+        a->set_select(selected);
+        d->set_select(selected);
+        const wxImage picture = tree_view_picture(view);
+        const std::vector<unsigned long> long_row = tree_view_band(picture, top_of(a), view->row_height(), 0, column);
+        EXPECT_TRUE(long_row == tree_view_band(picture, top_of(d), view->row_height(), 0, column));
+        if (!selected) {
+            for (std::size_t i = 0; i < long_row.size(); ++i)
+                if (long_row[i] != background) text_end = std::max(text_end, static_cast<int>(i % column));
+            ASSERT_GT(text_end, column / 2) << "the name's end is not in view";
+        } else {
+            const wxColour above_the_end(picture.GetRed(text_end, top_of(a)), picture.GetGreen(text_end, top_of(a)),
+                                         picture.GetBlue(text_end, top_of(a)));
+            EXPECT_EQ(above_the_end.GetRGB(), wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT).GetRGB());
+        }
     }
 }
 
