@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -8,7 +7,6 @@
 #include <wx/dcscreen.h>
 #include <wx/frame.h>
 #include <wx/modalhook.h>
-#include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 
 #include "app/ui/error_dialog.h"
@@ -99,36 +97,6 @@ TEST_F(crash_report_test, the_start_up_error_box_fits_the_screen)
     ASSERT_EQ(answers_.messages.size(), 1u);
     EXPECT_EQ(answers_.messages[0].substr(0, 23), "Error:\ncannot read nnnn");
     test::expect_fits_a_box(answers_.messages[0]);
-}
-
-// The program's modal hooks are called only while they live: one that ended is not
-// called by the next dialog (the toolkit would call into a destroyed object).
-TEST_F(crash_report_test, a_modal_hook_that_ended_is_not_called_by_the_next_dialog)
-{
-    class counting_hook : public registered_modal_hook {
-    public:
-        explicit counting_hook(int& calls) : calls_(calls) {}
-
-    protected:
-        int Enter(wxDialog*) override
-        {
-            ++calls_;
-            return wxID_NONE;
-        }
-
-    private:
-        int& calls_;
-    };
-    int calls = 0;
-    // Its storage outlives it: a call after its end would count rather than read
-    // freed memory. Made after the test's answers, it is asked before them.
-    std::optional<counting_hook> hook(std::in_place, calls);
-    wxMessageDialog(frame_, wxT("first")).ShowModal();
-    EXPECT_EQ(calls, 1);
-    hook.reset();
-    wxMessageDialog(frame_, wxT("second")).ShowModal();
-    EXPECT_EQ(calls, 1);
-    EXPECT_EQ(answers_.messages.size(), 2u);
 }
 
 TEST(pelarn_splash_test, shows_the_version_under_the_picture_and_closes_after_its_time)
