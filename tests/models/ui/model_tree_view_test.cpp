@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/dcgraph.h>
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 #include <wx/settings.h>
@@ -530,6 +531,71 @@ TEST_F(model_tree_view_test, a_name_longer_than_a_row_shows_is_drawn_as_its_exce
                                          picture.GetBlue(text_end, top_of(a)));
             EXPECT_EQ(above_the_end.GetRGB(), wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT).GetRGB());
         }
+    }
+}
+
+// What a drawing asks of the toolkit's text: the characters it measured (apart from
+// what the toolkit measures for a text it draws) and the longest text drawn.
+struct text_work {
+    std::size_t characters_measured = 0;
+    std::size_t longest_drawn = 0;
+    int texts_drawn = 0;
+};
+
+class text_counting_dc_impl : public wxGCDCImpl {
+public:
+    text_counting_dc_impl(wxDC* owner, const wxMemoryDC& target, text_work& work)
+        : wxGCDCImpl(owner, target), work_(work)
+    {
+    }
+
+    void DoDrawText(const wxString& text, wxCoord x, wxCoord y) override
+    {
+        ++work_.texts_drawn;
+        work_.longest_drawn = std::max(work_.longest_drawn, text.length());
+        drawing_ = true;
+        wxGCDCImpl::DoDrawText(text, x, y);
+        drawing_ = false;
+    }
+    void DoGetTextExtent(const wxString& text, wxCoord* x, wxCoord* y, wxCoord* descent, wxCoord* leading,
+                         const wxFont* font) const override
+    {
+        if (!drawing_) work_.characters_measured += text.length();
+        wxGCDCImpl::DoGetTextExtent(text, x, y, descent, leading, font);
+    }
+
+private:
+    text_work& work_;
+    bool drawing_ = false;
+};
+
+class text_counting_dc : public wxDC {
+public:
+    text_counting_dc(const wxMemoryDC& target, text_work& work) : wxDC(new text_counting_dc_impl(this, target, work))
+    {
+    }
+};
+
+// A repaint draws each row's name as the excerpt the layout measured, and measures
+// nothing: a name of megabytes drawn or measured whole stalled the window for seconds
+// at each repaint.
+TEST_F(model_tree_view_test, a_repaint_measures_no_name_and_draws_none_past_its_excerpt)
+{
+    c->set_name("huge " + std::string(2000000, 'n'));
+    pump_events();
+    for (const bool selected : {false, true}) {
+        SCOPED_TRACE(selected ? "selected" : "not selected");
+        c->set_select(selected);
+        text_work work;
+        wxBitmap bitmap(view->GetClientSize());
+        {
+            wxMemoryDC target(bitmap);
+            text_counting_dc dc(target, work);
+            view->draw(dc);
+        }
+        EXPECT_EQ(work.texts_drawn, view->row_count());
+        EXPECT_EQ(work.longest_drawn, shown_text_characters + 3);
+        EXPECT_EQ(work.characters_measured, 0u);
     }
 }
 
