@@ -39,6 +39,13 @@ TEST_F(rename_dialog_test, a_name_longer_than_the_field_holds_comes_back_whole_w
     EXPECT_EQ(dialog.name(), name);
     auto* field = dynamic_cast<wxTextCtrl*>(dialog.FindWindow(wxT("text")));
     ASSERT_NE(field, nullptr);
+    // An edit that keeps the length of what the field shows is an edit too.
+    wxString typed = field->GetValue();
+    typed[0] = 'L';
+    field->ChangeValue(typed);
+    const std::string edited = dialog.name();
+    EXPECT_EQ(edited.size(), typed.utf8_str().length());
+    EXPECT_EQ(edited.substr(0, 9), "Long \xe6\x97\xa5 ");
     field->ChangeValue(wxT("edited"));
     EXPECT_EQ(dialog.name(), "edited");
 }

@@ -297,6 +297,43 @@ TEST_F(joint_editors_test, a_drawing_pass_or_a_hit_test_right_after_a_step_finds
     }
 }
 
+// Whatever a caller reads first right after a step, before any view draws or the
+// program is idle, it reads the new target: the skeleton, the joint and the handle
+// each settle the target before they answer.
+TEST_F(joint_editors_test, each_reader_right_after_a_step_reads_the_new_target)
+{
+    skeleton* other = add_joint_chain({vector(50, 0, 0), vector(50, 10, 0)});
+    const int other_tip_id = other->joints()[1]->id();
+    const struct {
+        const char* reader;
+        std::function<bool(joint_editor_base&)> reads_the_new_target;
+    } readers[] = {
+        {"target_skeleton", [other](joint_editor_base& e) { return e.target_skeleton() == other; }},
+        {"target_joint",
+         [other, other_tip_id](joint_editor_base& e) { return e.target_joint() == other->find_joint(other_tip_id); }},
+        {"handle",
+         [](joint_editor_base& e) {
+             return static_cast<bool>(near_vector(e.handle().position(), vector(50, 10, 0), 1e-4f));
+         }},
+    };
+    const std::vector<std::function<joint_editor_base*()>> tools = {
+        [this] { return install<joint_rotation_editor>(); }, [this] { return install<joint_scale_editor>(); }};
+    for (const auto& make : tools) {
+        for (const auto& row : readers) {
+            other->set_select(false);
+            other->select_element(other_tip_id, false);
+            bones->set_select(true);
+            joint_editor_base* editor = make();
+            SCOPED_TRACE(editor->name() + ", " + row.reader);
+            ASSERT_EQ(editor->target_joint(), root());
+            bones->set_select(false);
+            other->select_element(other_tip_id, true);
+            other->set_select(true);
+            EXPECT_TRUE(row.reads_the_new_target(*editor));
+        }
+    }
+}
+
 TEST_F(joint_editors_test, the_panel_operations_apply_the_present_values_as_one_step_each)
 {
     auto* editor = install<joint_rotation_editor>();

@@ -135,7 +135,14 @@ INSTANTIATE_TEST_SUITE_P(texts, box_text_of, ::testing::Values(
              repeat_text(std::string(box_line_characters, 'n'), box_rows, "\n") + "..."},
     box_case{"sentence_of_200_kb", repeat_text("word ", 40000),
              repeat_text("word ", box_line_characters / 5 * box_rows) + "..."},
-    box_case{"many_lines", repeat_text("x", 100, "\n"), repeat_text("x", box_rows, "\n") + "..."}));
+    box_case{"many_lines", repeat_text("x", 100, "\n"), repeat_text("x", box_rows, "\n") + "..."},
+    // A tab is a blank the toolkit wraps at, as a space is.
+    box_case{"words_between_tabs", repeat_text("word\t", 60), repeat_text("word\t", 60)},
+    // Wrapped at the last blank, each row of 80 characters carries the three letters
+    // of its last word on to the next: eleven words a row, the twentieth row cut
+    // where its 80 characters end.
+    box_case{"rows_carrying_a_word", repeat_text("abcdef ", 400),
+             repeat_text("abcdef ", 11 * box_rows) + "abc..."}));
 
 TEST(string_conversion, is_utf8_whatever_the_locale)
 {

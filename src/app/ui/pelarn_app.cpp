@@ -62,13 +62,6 @@ std::vector<std::string>& given_arguments()
 // Guards against filtering the events that a filtered event's own handling sends.
 bool filtering = false;
 
-void show_error(const std::string& text)
-{
-    // Before the main window, which fits every later box to the screen.
-    wxMessageBox(box_text(wxString::Format(_("Error:\n%s"), window_text(text))), _("Error"), wxOK | wxICON_ERROR,
-                 nullptr);
-}
-
 // The crash report, modal, with no parent: it offers to save the document first.
 void show_crash_report(const wxString& text)
 {
@@ -77,6 +70,13 @@ void show_crash_report(const wxString& text)
 }
 
 } // namespace
+
+void show_start_up_error(const std::string& text)
+{
+    // Before the main window, which fits every later box to the screen.
+    wxMessageBox(box_text(wxString::Format(_("Error:\n%s"), window_text(text))), _("Error"), wxOK | wxICON_ERROR,
+                 nullptr);
+}
 
 namespace {
 
@@ -235,7 +235,7 @@ bool pelarn_app::OnInit()
     } catch (const std::exception& e) {
         // The toolkit would end the program without a word.
         std::cerr << "error: " << text_for_user(e) << std::endl;
-        show_error(text_for_user(e));
+        show_start_up_error(text_for_user(e));
         return false;
     }
     mouse_drag_tracker::set_drag_distance(wxSystemSettings::GetMetric(wxSYS_DRAG_X),
@@ -258,7 +258,7 @@ bool pelarn_app::OnInit()
         std::cerr << "error: " << e.what() << std::endl;
     }
     main_window_->Show();
-    open_command_line_file(arguments(), &show_error);
+    open_command_line_file(arguments(), &show_start_up_error);
     return true;
 }
 

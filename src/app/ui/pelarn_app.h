@@ -37,6 +37,11 @@ bool take_shortcut_key(const wxKeyEvent& event);
 // whatever window has the focus; any other key goes on to the window (Event_Skip).
 int filter_key_event(wxKeyEvent& event);
 
+// The box of an error the start-up stops at, or of a document named on the command
+// line that does not open: fitted to the screen by itself, since it may come before
+// the main window that fits every other box.
+void show_start_up_error(const std::string& text);
+
 class pelarn_app : public wxApp, public object {
 public:
     PELARN_DECLARE_TYPE();

@@ -11,6 +11,7 @@
 
 #include "app/ui/error_dialog.h"
 #include "app/ui/modal_answers.h"
+#include "app/ui/pelarn_app.h"
 #include "app/ui/pelarn_splash.h"
 #include "commands/command_manager.h"
 #include "support/gui_test_helpers.h"
@@ -86,6 +87,16 @@ TEST_F(crash_report_test, exit_ends_with_one)
 {
     error_dialog dialog(frame_, wxT("boom"));
     EXPECT_EQ(run_and_click(dialog, error_dialog::exit_button_id), 1);
+}
+
+// The start-up's own error box may come before the main window, whose hook fits every
+// later box to the screen: it fits its text itself.
+TEST_F(crash_report_test, the_start_up_error_box_fits_the_screen)
+{
+    show_start_up_error("cannot read " + std::string(200000, 'n'));
+    ASSERT_EQ(answers_.messages.size(), 1u);
+    EXPECT_EQ(answers_.messages[0].substr(0, 23), "Error:\ncannot read nnnn");
+    test::expect_fits_a_box(answers_.messages[0]);
 }
 
 TEST(pelarn_splash_test, shows_the_version_under_the_picture_and_closes_after_its_time)

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include <wx/arrstr.h>
 #include <wx/choicdlg.h>
 #include <wx/filedlg.h>
 #include <wx/fontdlg.h>
@@ -17,6 +20,7 @@
 
 #include "controls/registered_modal_hook.h"
 #include "support/gui_test_helpers.h"
+#include "util/string_functions.h"
 
 namespace pelarn::test {
 
@@ -28,6 +32,8 @@ public:
     // A selection answers OK with it; -1 answers Cancel. Empty: Cancel.
     std::deque<int> choice_answers;
     std::vector<std::string> messages;
+    // Each box's extended message, empty for a box without one.
+    std::vector<std::string> extended_messages;
     std::vector<std::string> titles;
     std::function<std::string()> on_message;
     std::vector<std::string> seen_at_message;
@@ -43,6 +49,7 @@ protected:
     {
         if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) {
             messages.push_back(box->GetMessage().utf8_str().data());
+            extended_messages.push_back(box->GetExtendedMessage().utf8_str().data());
             titles.push_back(box->GetTitle().utf8_str().data());
             if (on_message) seen_at_message.push_back(on_message());
             return next(message_answers, wxID_OK);
@@ -90,5 +97,17 @@ private:
         return answer;
     }
 };
+
+// Expects a box's text, as the box was given it, to fit the screen: at most a screen's
+// lines, and no run the toolkit cannot wrap (it wraps a line at its blanks, never
+// inside a run without one) wider than a line, "..." that may end the last aside.
+inline void expect_fits_a_box(const std::string& text)
+{
+    const wxArrayString lines = wxSplit(wxString::FromUTF8(text.c_str()), '\n', '\0');
+    EXPECT_LE(lines.size(), box_rows);
+    for (const wxString& line : lines)
+        for (const wxString& run : wxSplit(line, ' ', '\0'))
+            EXPECT_LE(run.length(), box_line_characters + 3) << run.Left(100);
+}
 
 } // namespace pelarn::test

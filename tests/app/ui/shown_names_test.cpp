@@ -4,12 +4,14 @@
 // makes the window show them fails; the rename dialog's refusal is in the window's
 // language; an error box fits the screen whatever it quotes.
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <wx/menu.h>
-#include <wx/arrstr.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 
@@ -113,18 +115,34 @@ TEST_F(main_window_test, the_rename_dialogs_refusal_is_in_the_windows_language)
 }
 
 // The error box of a message of 200 kB without a blank was one line of thousands of
-// characters, its OK button off the screen: its lines are cut to the screen.
+// characters, its OK button off the screen: its lines are cut to the screen, and so
+// are those of a box made elsewhere (the toolkit's, a script's) and its extended
+// message.
 TEST_F(main_window_test, an_error_box_quoting_a_long_text_fits_the_screen)
 {
-    show_command_exception(std::runtime_error("cannot open " + std::string(200000, 'n')));
-    ASSERT_EQ(answers_.messages.size(), 1u);
-    const wxString shown = wxString::FromUTF8(answers_.messages[0].c_str());
-    EXPECT_TRUE(shown.StartsWith(wxT("Error:\ncannot open nnn"))) << answers_.messages[0].substr(0, 100);
-    const wxArrayString lines = wxSplit(shown, '\n', '\0');
-    EXPECT_LE(lines.size(), box_rows);
-    // The toolkit wraps a line at its blanks, never inside a run without one.
-    for (const wxString& line : lines)
-        for (const wxString& run : wxSplit(line, ' ', '\0')) EXPECT_LE(run.length(), box_line_characters + 3);
+    const std::string quoted = "cannot open " + std::string(200000, 'n');
+    const struct {
+        const char* box;
+        std::function<void()> show;
+        std::vector<std::string>& texts;
+        const char* starts;
+    } boxes[] = {
+        {"the program's error box", [&] { show_command_exception(std::runtime_error(quoted)); }, answers_.messages,
+         "Error:\ncannot open nnn"},
+        {"an extended message", [&] {
+             wxMessageDialog box(frame_, wxT("Not saved"), wxT("Error"));
+             box.SetExtendedMessage(wxString::FromUTF8(quoted.c_str()));
+             box.ShowModal();
+         }, answers_.extended_messages, "cannot open nnn"},
+    };
+    for (const auto& row : boxes) {
+        SCOPED_TRACE(row.box);
+        row.show();
+        ASSERT_FALSE(row.texts.empty());
+        const std::string shown = row.texts.back();
+        EXPECT_EQ(shown.substr(0, std::strlen(row.starts)), row.starts) << shown.substr(0, 100);
+        test::expect_fits_a_box(shown);
+    }
 }
 
 } // namespace

@@ -35,6 +35,7 @@
 #include "core/app_directories.h"
 #include <cstring>
 #include "support/gui_test_helpers.h"
+#include "util/string_functions.h"
 
 namespace pelarn::test {
 namespace {
@@ -342,41 +343,76 @@ std::string repeated(const std::string& text, std::size_t times)
 
 // Enter and leaving the name field with the name unchanged keep every byte of it:
 // the window shows names as 1,000-character excerpts, and the field holds at most
-// 65,535 characters.
+// 65,535 characters. Leaving records no step. An edit is written as the field shows
+// it, also one that keeps the text's length; a name changed elsewhere while the field
+// has the focus is left whole by leaving it.
 TEST_F(model_panels_test, model_panel_keeps_a_long_name_it_leaves_unchanged)
 {
     const struct {
         const char* label;
         std::string name;
     } names[] = {
+        {"short", "short"},
         {"longer than the window shows", std::string(1500, 'n')},
         {"longer than the field holds", "long " + std::string(70000, 'n') + " end"},
         {"japanese longer than the field holds, a byte not UTF-8 last", repeated("\xe6\x97\xa5", 70000) + "\xe9"},
     };
+    const struct {
+        const char* label;
+        bool enter;
+    } ways[] = {{"Enter, then leaving the field", true}, {"leaving the field", false}};
     auto* g = add<group_model>("g");
     auto* panel = show(new model_panel(frame));
     wxTextCtrl* field = children_of<wxTextCtrl>(panel)[0];
-    for (const auto& row : names) {
-        g->set_name(row.name);
-        panel->set_target(g);
-        wxFocusEvent in(wxEVT_SET_FOCUS, field->GetId());
-        field->GetEventHandler()->ProcessEvent(in);
+    const auto focus = [field](wxEventType type) {
+        wxFocusEvent e(type, field->GetId());
+        field->GetEventHandler()->ProcessEvent(e);
+    };
+    const auto press_enter = [field] {
         wxKeyEvent enter(wxEVT_CHAR);
         enter.m_keyCode = WXK_RETURN;
         field->GetEventHandler()->ProcessEvent(enter);
-        EXPECT_EQ(g->name().size(), row.name.size()) << row.label << ", Enter";
-        EXPECT_TRUE(g->name() == row.name) << row.label << ", Enter";
-        wxFocusEvent out(wxEVT_KILL_FOCUS, field->GetId());
-        field->GetEventHandler()->ProcessEvent(out);
-        EXPECT_TRUE(g->name() == row.name) << row.label << ", leaving the field";
-        panel->set_target(nullptr);
+    };
+    // Compared by size first: a failure does not print megabytes.
+    const auto named = [g](const std::string& name) { return g->name().size() == name.size() && g->name() == name; };
+    for (const auto& row : names) {
+        for (const auto& way : ways) {
+            SCOPED_TRACE(std::string(row.label) + ", " + way.label);
+            g->set_name(row.name);
+            panel->set_target(g);
+            const int steps = history::instance().count();
+            focus(wxEVT_SET_FOCUS);
+            if (way.enter) {
+                press_enter();
+                EXPECT_TRUE(named(row.name)) << "Enter";
+            }
+            focus(wxEVT_KILL_FOCUS);
+            EXPECT_TRUE(named(row.name)) << "left";
+            EXPECT_EQ(history::instance().count(), steps);
+
+            // The first character typed over: the text keeps its length.
+            focus(wxEVT_SET_FOCUS);
+            wxString typed = field->GetValue();
+            typed[0] = typed[0] == 'X' ? 'Y' : 'X';
+            field->ChangeValue(typed);
+            if (way.enter) press_enter();
+            focus(wxEVT_KILL_FOCUS);
+            EXPECT_TRUE(named(to_std_string(typed))) << "edited, " << g->name().size() << " bytes";
+
+            // Renamed by a script while the field has the focus.
+            const std::string other = "other " + row.name;
+            focus(wxEVT_SET_FOCUS);
+            g->set_name(other);
+            if (way.enter) press_enter();
+            focus(wxEVT_KILL_FOCUS);
+            EXPECT_TRUE(named(other)) << "renamed elsewhere, " << g->name().size() << " bytes";
+            panel->set_target(nullptr);
+        }
     }
     // An edited field writes what it shows.
     panel->set_target(g);
     field->ChangeValue(wxT("edited"));
-    wxKeyEvent enter(wxEVT_CHAR);
-    enter.m_keyCode = WXK_RETURN;
-    field->GetEventHandler()->ProcessEvent(enter);
+    press_enter();
     EXPECT_EQ(g->name(), "edited");
 }
 

@@ -1,12 +1,15 @@
 // The model tree view in a frame: rows follow the live tree, clicks, keys, renames,
 // matrix edits and drags change the document as one undo step each, and refused
 // input is reported without changing anything.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include <wx/dcgraph.h>
 #include <wx/dcmemory.h>
 #include <wx/image.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 
 #include "controls/number_box.h"
@@ -491,6 +494,108 @@ TEST_F(model_tree_view_test, a_deep_long_name_scrolled_sideways_ends_before_the_
         }
         EXPECT_GT(rightmost_ink, column / 2);
         EXPECT_LT(rightmost_ink, column - 1) << "the name's end is cut off by the column";
+    }
+}
+
+// A name longer than a row shows is drawn as the excerpt the layout measured, on a
+// highlight as wide as that excerpt: scrolled to the name's end, a row named 1,500
+// characters looks exactly like one named as its excerpt, selected or not, and the
+// highlight of the selected row reaches where the text ends.
+TEST_F(model_tree_view_test, a_name_longer_than_a_row_shows_is_drawn_as_its_excerpt_on_a_highlight_as_wide)
+{
+    a->set_name(std::string(shown_text_characters + 500, 'n'));
+    d->set_name(std::string(shown_text_characters, 'n') + "...");
+    pump_events();
+    int units_x = 0, units_y = 0;
+    view->GetVirtualSize(&units_x, &units_y);
+    int step_x = 1, step_y = 1;
+    view->GetScrollPixelsPerUnit(&step_x, &step_y);
+    view->Scroll((units_x - view->GetClientSize().x + step_x - 1) / step_x, 0);
+    const int column = view->visibility_column_x();
+    const unsigned long background = view->GetBackgroundColour().GetRGB();
+    const auto top_of = [this](const model* m) { return view->margin() + view->row_of(m) * view->pitch(); };
+    int text_end = -1;
+    for (const bool selected : {false, true}) {
+        SCOPED_TRACE(selected ? "selected" : "not selected");
+        a->set_select(selected);
+        d->set_select(selected);
+        const wxImage picture = tree_view_picture(view);
+        const std::vector<unsigned long> long_row = tree_view_band(picture, top_of(a), view->row_height(), 0, column);
+        EXPECT_TRUE(long_row == tree_view_band(picture, top_of(d), view->row_height(), 0, column));
+        if (!selected) {
+            for (std::size_t i = 0; i < long_row.size(); ++i)
+                if (long_row[i] != background) text_end = std::max(text_end, static_cast<int>(i % column));
+            ASSERT_GT(text_end, column / 2) << "the name's end is not in view";
+        } else {
+            const wxColour above_the_end(picture.GetRed(text_end, top_of(a)), picture.GetGreen(text_end, top_of(a)),
+                                         picture.GetBlue(text_end, top_of(a)));
+            EXPECT_EQ(above_the_end.GetRGB(), wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT).GetRGB());
+        }
+    }
+}
+
+// What a drawing asks of the toolkit's text: the characters it measured (apart from
+// what the toolkit measures for a text it draws) and the longest text drawn.
+struct text_work {
+    std::size_t characters_measured = 0;
+    std::size_t longest_drawn = 0;
+    int texts_drawn = 0;
+};
+
+class text_counting_dc_impl : public wxGCDCImpl {
+public:
+    text_counting_dc_impl(wxDC* owner, const wxMemoryDC& target, text_work& work)
+        : wxGCDCImpl(owner, target), work_(work)
+    {
+    }
+
+    void DoDrawText(const wxString& text, wxCoord x, wxCoord y) override
+    {
+        ++work_.texts_drawn;
+        work_.longest_drawn = std::max(work_.longest_drawn, text.length());
+        drawing_ = true;
+        wxGCDCImpl::DoDrawText(text, x, y);
+        drawing_ = false;
+    }
+    void DoGetTextExtent(const wxString& text, wxCoord* x, wxCoord* y, wxCoord* descent, wxCoord* leading,
+                         const wxFont* font) const override
+    {
+        if (!drawing_) work_.characters_measured += text.length();
+        wxGCDCImpl::DoGetTextExtent(text, x, y, descent, leading, font);
+    }
+
+private:
+    text_work& work_;
+    bool drawing_ = false;
+};
+
+class text_counting_dc : public wxDC {
+public:
+    text_counting_dc(const wxMemoryDC& target, text_work& work) : wxDC(new text_counting_dc_impl(this, target, work))
+    {
+    }
+};
+
+// A repaint draws each row's name as the excerpt the layout measured, and measures
+// nothing: a name of megabytes drawn or measured whole stalled the window for seconds
+// at each repaint.
+TEST_F(model_tree_view_test, a_repaint_measures_no_name_and_draws_none_past_its_excerpt)
+{
+    c->set_name("huge " + std::string(2000000, 'n'));
+    pump_events();
+    for (const bool selected : {false, true}) {
+        SCOPED_TRACE(selected ? "selected" : "not selected");
+        c->set_select(selected);
+        text_work work;
+        wxBitmap bitmap(view->GetClientSize());
+        {
+            wxMemoryDC target(bitmap);
+            text_counting_dc dc(target, work);
+            view->draw(dc);
+        }
+        EXPECT_EQ(work.texts_drawn, view->row_count());
+        EXPECT_EQ(work.longest_drawn, shown_text_characters + 3);
+        EXPECT_EQ(work.characters_measured, 0u);
     }
 }
 

@@ -361,24 +361,34 @@ private:
 };
 
 // A save dialog hands the folder and name a script preset to the chooser when it is
-// shown: the chooser holds them while it is up. A name refused on the way leaves the
-// preset as it was, and the dialog returns the button pressed.
+// shown, given apart or as one path: the chooser holds them while it is up. A name
+// refused on the way leaves the preset as it was, and the dialog returns the button
+// pressed.
 TEST_F(file_dialog_test, a_shown_save_dialog_holds_its_presets_while_it_is_up)
 {
-    shown_chooser_reader reader(folder_);
-    const gui_script_result r = run("d = file_dialog.new(open=False)\n"
-                                    "d.directory = '" + folder_ + "'\n"
-                                    "d.filename = 'preset.txt'\n"
-                                    "try:\n"
-                                    "    d.filename = 'a/b.png'\n"
-                                    "except ValueError:\n"
-                                    "    pass\n"
-                                    "print(d.show_modal(), end='')\n");
-    ASSERT_FALSE(r.raised) << r.err;
-    EXPECT_EQ(r.out, "5101");
-    EXPECT_GE(reader.shown, 1);
-    EXPECT_EQ(reader.folder, folder_);
-    EXPECT_EQ(reader.name, "preset.txt");
+    const struct {
+        const char* label;
+        const char* presets;  // statements on `d`, with `folder` the test's folder
+    } ways[] = {
+        {"folder and name", "d.directory = folder\nd.filename = 'preset.txt'\n"},
+        {"path", "d.path = folder + '/preset.txt'\n"},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.label);
+        shown_chooser_reader reader(folder_);
+        const gui_script_result r = run("folder = '" + folder_ + "'\n"
+                                        "d = file_dialog.new(open=False)\n" + way.presets +
+                                        "try:\n"
+                                        "    d.filename = 'a/b.png'\n"
+                                        "except ValueError:\n"
+                                        "    pass\n"
+                                        "print(d.show_modal(), end='')\n");
+        ASSERT_FALSE(r.raised) << r.err;
+        EXPECT_EQ(r.out, "5101");
+        EXPECT_GE(reader.shown, 1);
+        EXPECT_EQ(reader.folder, folder_);
+        EXPECT_EQ(reader.name, "preset.txt");
+    }
 }
 
 // File names whose bytes are not UTF-8 cross the dialogs as every other file name a
