@@ -142,16 +142,15 @@ public:
             add(colour_key(rgb + 3 * i), static_cast<unsigned char>(i));
     }
 
-    // Gives `colour` the entry `entry`, unless it has one; false where it had. At most
-    // most_palette_colours colours are added.
-    bool add(std::uint32_t colour, unsigned char entry)
+    // Gives `colour` the entry `entry`, unless it has one. The table is sized for
+    // most_palette_colours colours.
+    void add(std::uint32_t colour, unsigned char entry)
     {
         std::uint32_t slot = slot_of(colour);
         while (colours_[slot] != no_colour && colours_[slot] != colour) slot = (slot + 1) % slots;
-        if (colours_[slot] == colour) return false;
+        if (colours_[slot] == colour) return;
         colours_[slot] = colour;
         entries_[slot] = entry;
-        return true;
     }
 
     // The entry of `colour`; -1 where the palette lacks it.

@@ -245,17 +245,16 @@ void save_picture(const wxImage& picture, const std::string& file_name, int qual
     // The format follows the extension, as wxImage::SaveFile (file name) picks it.
     const std::string extension = extension_of(file_name);
     wxImageHandler* handler = wxImage::FindHandler(to_wx_string(extension), wxBITMAP_TYPE_ANY);
-    if (!handler) {
-        refuse_save(failure, extension.empty() ? std::string("the name has no extension to choose a picture format by")
-                                               : "no picture format has the extension \"" + text_excerpt(extension) + "\"");
-    }
+    if (!handler && extension.empty()) refuse_save(failure, "the name has no extension to choose a picture format by");
+    if (!handler) refuse_save(failure, "no picture format has the extension \"" + text_excerpt(extension) + "\"");
     // The options go on a copy that shares the pixels: the caller's picture stays as it was.
     // The writers are given only what they honour with the pixels of what a reading kept,
     // and a GIF's writer a palette.
     std::string unwritable;
     wxImage image = picture_with_honoured_keepings(picture);
     if (image.IsOk()) image = picture_for_writer(image, handler->GetType(), unwritable);
-    if (!image.IsOk()) refuse_save(failure, unwritable.empty() ? "there is not enough memory to copy the picture" : unwritable);
+    if (!image.IsOk() && unwritable.empty()) refuse_save(failure, "there is not enough memory to copy the picture");
+    if (!image.IsOk()) refuse_save(failure, unwritable);
     const std::unique_ptr<atomic_file_writer> target = open_replacement(file_name, failure);
     if (quality >= 0) image.SetOption(wxIMAGE_OPTION_QUALITY, quality);
     image.SetOption(wxIMAGE_OPTION_FILENAME, wxFileName(to_wx_string(file_name)).GetName());
