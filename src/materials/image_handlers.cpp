@@ -62,51 +62,36 @@ constexpr std::uint64_t decoder_working_memory = 256ull << 20;
     PELARN_THROW(std::runtime_error, failure + ": " + fault);
 }
 
-// Collects what the toolkit's decoders log while one picture is read ("IDAT: CRC
-// error"), so that the refusal says why rather than a dialog or a line on stderr.
-// The toolkit hands a thread's messages to the target of that thread, and the main
-// thread's to the process's active one.
-class decoder_log : public wxLog {
-public:
-    decoder_log()
-        : main_(wxThread::IsMain()),
-          previous_(main_ ? wxLog::SetActiveTarget(this) : wxLog::SetThreadActiveTarget(this))
-    {
-    }
-    ~decoder_log() override
-    {
-        if (main_)
-            wxLog::SetActiveTarget(previous_);
-        else
-            wxLog::SetThreadActiveTarget(previous_);
-    }
-    decoder_log(const decoder_log&) = delete;
-    decoder_log& operator=(const decoder_log&) = delete;
-
-    // The errors and warnings logged, each once, joined by "; "; empty for none.
-    std::string text() const
-    {
-        std::string joined;
-        for (const std::string& line : lines_) joined += (joined.empty() ? "" : "; ") + line;
-        return joined;
-    }
-
-protected:
-    void DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo&) override
-    {
-        // The toolkit's closing "Failed to load image from file" only repeats the name.
-        if (level > wxLOG_Warning || message.StartsWith("Failed to load image from file")) return;
-        const std::string line = to_std_string(message);
-        if (!line.empty() && std::find(lines_.begin(), lines_.end(), line) == lines_.end()) lines_.push_back(line);
-    }
-
-private:
-    bool main_;
-    wxLog* previous_;
-    std::vector<std::string> lines_;
-};
-
 } // namespace
+
+toolkit_complaints::toolkit_complaints()
+    : main_(wxThread::IsMain()),
+      previous_(main_ ? wxLog::SetActiveTarget(this) : wxLog::SetThreadActiveTarget(this))
+{
+}
+
+toolkit_complaints::~toolkit_complaints()
+{
+    if (main_)
+        wxLog::SetActiveTarget(previous_);
+    else
+        wxLog::SetThreadActiveTarget(previous_);
+}
+
+std::string toolkit_complaints::text() const
+{
+    std::string joined;
+    for (const std::string& line : lines_) joined += (joined.empty() ? "" : "; ") + line;
+    return joined;
+}
+
+void toolkit_complaints::DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo&)
+{
+    // The toolkit's closing "Failed to load image from file" only repeats the name.
+    if (level > wxLOG_Warning || message.StartsWith("Failed to load image from file")) return;
+    const std::string line = to_std_string(message);
+    if (!line.empty() && std::find(lines_.begin(), lines_.end(), line) == lines_.end()) lines_.push_back(line);
+}
 
 void ensure_image_handlers()
 {
@@ -123,7 +108,7 @@ bool decode_picture_in_process(const std::string& bytes, int type, wxImage& pict
 {
     ensure_image_handlers();
     // The decoder's own complaints name the fault; a PNM header's says it better.
-    const decoder_log complaints;
+    const toolkit_complaints complaints;
     wxImage decoded;
     bool loaded = false;
     {

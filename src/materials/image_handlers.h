@@ -4,12 +4,37 @@
 // size from its header before any decoder allocates for it.
 #pragma once
 #include <string>
+#include <vector>
 
 #include <wx/image.h>
+#include <wx/log.h>
 
 #include "util/image_file_header.h"
 
 namespace pelarn {
+
+// Collects, while it lives, what the toolkit's image handlers log on the calling
+// thread (a decoder's "IDAT: CRC error", a writer's complaint), so that a refusal says
+// why rather than a dialog or a line on stderr. The toolkit hands a thread's messages
+// to the target of that thread, and the main thread's to the process's active one.
+class toolkit_complaints : public wxLog {
+public:
+    toolkit_complaints();
+    ~toolkit_complaints() override;
+    toolkit_complaints(const toolkit_complaints&) = delete;
+    toolkit_complaints& operator=(const toolkit_complaints&) = delete;
+
+    // The errors and warnings logged, each once, joined by "; "; empty for none.
+    std::string text() const;
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo&) override;
+
+private:
+    bool main_;
+    wxLog* previous_;
+    std::vector<std::string> lines_;
+};
 
 // Registers every wxImage format handler once, the program's own PNM reader in place
 // of the toolkit's (see pnm_image_handler); later calls do nothing.

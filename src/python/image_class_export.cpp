@@ -179,9 +179,8 @@ void scale_image(script_image& image, int width, int height)
 
 void save_image(const script_image& image, const script_path& filename, int quality)
 {
-    const std::string failure = "failed to save image: " + path_excerpt(filename.bytes);
-    if (!image.has_data()) PELARN_THROW(std::runtime_error, failure);
-    save_picture(image.picture(), filename.bytes, quality < 0 ? 100 : quality, failure);
+    save_picture(image.picture(), filename.bytes, quality < 0 ? 100 : quality,
+                 "failed to save image: " + path_excerpt(filename.bytes));
 }
 
 // A failed load leaves the image as it was.

@@ -62,6 +62,12 @@ struct memory_stream_bytes {
     std::size_t size = 0;
 };
 
+// A failed save: the caller's `failure` and why.
+[[noreturn]] void refuse_save(const std::string& failure, const std::string& reason)
+{
+    PELARN_THROW(std::runtime_error, failure + ": " + reason);
+}
+
 // The replacement of `path`, created before anything is encoded so that an
 // unwritable place fails early with the format's own message.
 std::unique_ptr<atomic_file_writer> open_replacement(const std::string& path, const std::string& failure)
@@ -69,7 +75,7 @@ std::unique_ptr<atomic_file_writer> open_replacement(const std::string& path, co
     try {
         return std::make_unique<atomic_file_writer>(path);
     } catch (const std::runtime_error& e) {
-        PELARN_THROW(std::runtime_error, failure + ": " + message_of_error_text(e.what()));
+        refuse_save(failure, message_of_error_text(e.what()));
     }
 }
 
@@ -233,28 +239,38 @@ void hdri::save_image(const std::string& file_name, int quality, const tone_curv
 void save_picture(const wxImage& picture, const std::string& file_name, int quality, const std::string& failure)
 {
     ensure_image_handlers();
-    const wxLogNull quiet;
+    // What a writer logs is the reason of its failure.
+    const toolkit_complaints complaints;
+    if (!picture.IsOk()) refuse_save(failure, "the picture has no pixels");
     // The format follows the extension, as wxImage::SaveFile (file name) picks it.
-    wxImageHandler* handler = wxImage::FindHandler(to_wx_string(extension_of(file_name)), wxBITMAP_TYPE_ANY);
-    if (!picture.IsOk() || !handler) PELARN_THROW(std::runtime_error, failure);
+    const std::string extension = extension_of(file_name);
+    wxImageHandler* handler = wxImage::FindHandler(to_wx_string(extension), wxBITMAP_TYPE_ANY);
+    if (!handler && extension.empty()) refuse_save(failure, "the name has no extension to choose a picture format by");
+    if (!handler) refuse_save(failure, "no picture format has the extension \"" + text_excerpt(extension) + "\"");
     // The options go on a copy that shares the pixels: the caller's picture stays as it was.
-    // The writers are given only what they honour with the pixels of what a reading kept.
+    // The writers are given only what they honour with the pixels of what a reading kept,
+    // and a GIF's writer a palette.
+    std::string unwritable;
     wxImage image = picture_with_honoured_keepings(picture);
-    if (!image.IsOk()) PELARN_THROW(std::runtime_error, failure);
-    const std::string unwritable = unwritable_picture_fault(image, handler->GetType());
-    if (!unwritable.empty()) PELARN_THROW(std::runtime_error, failure + ": " + unwritable);
+    if (image.IsOk()) image = picture_for_writer(image, handler->GetType(), unwritable);
+    if (!image.IsOk() && unwritable.empty()) refuse_save(failure, "there is not enough memory to copy the picture");
+    if (!image.IsOk()) refuse_save(failure, unwritable);
     const std::unique_ptr<atomic_file_writer> target = open_replacement(file_name, failure);
     if (quality >= 0) image.SetOption(wxIMAGE_OPTION_QUALITY, quality);
     image.SetOption(wxIMAGE_OPTION_FILENAME, wxFileName(to_wx_string(file_name)).GetName());
     wxMemoryOutputStream encoded;
-    if (!image.SaveFile(encoded, handler->GetType())) PELARN_THROW(std::runtime_error, failure);
+    if (!image.SaveFile(encoded, handler->GetType())) {
+        const std::string complaint = complaints.text();
+        refuse_save(failure, complaint.empty() ? "the toolkit's " + to_std_string(handler->GetName()) + " writer failed"
+                                               : complaint);
+    }
     std::string bytes(static_cast<std::size_t>(encoded.GetLength()), '\0');
     encoded.CopyTo(&bytes[0], bytes.size());
     try {
         target->write(bytes.data(), bytes.size());
         target->commit();
     } catch (const std::runtime_error& e) {
-        PELARN_THROW(std::runtime_error, failure + ": " + message_of_error_text(e.what()));
+        refuse_save(failure, message_of_error_text(e.what()));
     }
 }
 

@@ -65,11 +65,12 @@ picture_size_limit hdri_picture_limit(std::uint32_t bytes_per_pixel);
 // std::runtime_error `failure`, followed by ": " and the reason where one is known.
 wxImage load_picture(const std::string& file_name, std::uint32_t bytes_per_pixel, const std::string& failure);
 // Writes `picture` in the format of the file name's extension, with `quality` (JPEG)
-// when it is not negative. The file is replaced only by a complete new one; a
-// picture without data, an unknown extension or a failed write throws
-// std::runtime_error `failure`; a picture the format's writer cannot write as it is
-// (unwritable_picture_fault) throws it followed by ": " and the reason, before the
-// writer is asked.
+// when it is not negative: the program's one picture writer. A GIF is written from a
+// palette of the picture's colours, reduced to one where they are too many
+// (picture_for_writer). The file is replaced only by a complete new one. A picture
+// without data, an unknown extension, a picture the format's writer cannot write
+// (refused before it is asked) or a failed write throws std::runtime_error `failure`
+// followed by ": " and the reason.
 void save_picture(const wxImage& picture, const std::string& file_name, int quality, const std::string& failure);
 
 } // namespace pelarn

@@ -204,13 +204,19 @@ TEST_F(rendering_commands_test, save_rendering_image_writes_the_chosen_file)
         EXPECT_EQ(answers.messages.at(0), "Save rendered image");
     }
     EXPECT_FALSE(std::filesystem::exists(path));
-    test::dialog_answers answers;
-    answers.then_file(path);
-    exec("save_rendering_image");
-    EXPECT_TRUE(std::filesystem::exists(path));
-    wxImage written(wxString::FromUTF8(path.c_str()));
-    EXPECT_EQ(written.GetWidth(), 40);
-    EXPECT_EQ(written.GetHeight(), 30);
+    // A GIF too, which is written from a palette of the picture's colours.
+    for (const auto& [name, type] : {std::make_pair(path, wxBITMAP_TYPE_PNG),
+                                     std::make_pair(temp_path("picture.gif"), wxBITMAP_TYPE_GIF)}) {
+        SCOPED_TRACE(name);
+        test::dialog_answers answers;
+        answers.then_file(name);
+        exec("save_rendering_image");
+        EXPECT_EQ(answers.titles.size(), 1u) << "a box followed the file dialog";
+        EXPECT_TRUE(std::filesystem::exists(name));
+        wxImage written(wxString::FromUTF8(name.c_str()), type);
+        EXPECT_EQ(written.GetWidth(), 40);
+        EXPECT_EQ(written.GetHeight(), 30);
+    }
 }
 
 TEST_F(rendering_commands_test, save_rendering_image_reports_a_failed_write)

@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -73,24 +74,31 @@ protected:
     shared_gl_window* canvas_ = nullptr;
 };
 
+// In each format the file dialog offers without a quality: a GIF too, which is written
+// from a palette of the picture's colours.
 TEST_F(uv_commands_test, the_uv_picture_is_saved_at_the_chosen_size_the_right_way_up)
 {
-    const std::string path = temp_path("layout.png");
-    test::dialog_answers answers;
-    answers.then_file(path).then(size(64, 32));
-    exec("save_uv_image");
-    EXPECT_EQ(answers.messages.at(0), "Save UV image");
-    EXPECT_EQ(main_->uv_panel->rendered, 1);
-    EXPECT_EQ(main_->uv_panel->last_min, uv(0, 0));
-    EXPECT_EQ(main_->uv_panel->last_max, uv(1, 1));
-    wxImage saved(wxString::FromUTF8(path.c_str()));
-    ASSERT_TRUE(saved.IsOk());
-    EXPECT_EQ(saved.GetWidth(), 64);
-    EXPECT_EQ(saved.GetHeight(), 32);
-    // The view draws red below v = 0.5 and blue above: blue is the image's top.
-    EXPECT_EQ(saved.GetBlue(10, 2), 255);
-    EXPECT_EQ(saved.GetRed(10, 2), 0);
-    EXPECT_EQ(saved.GetRed(10, 29), 255);
+    for (const std::string name : {"layout.png", "layout.gif"}) {
+        SCOPED_TRACE(name);
+        const std::string path = temp_path(name);
+        test::dialog_answers answers;
+        answers.then_file(path).then(size(64, 32));
+        const int rendered = main_->uv_panel->rendered;
+        exec("save_uv_image");
+        EXPECT_EQ(answers.messages.at(0), "Save UV image");
+        EXPECT_EQ(main_->uv_panel->rendered, rendered + 1);
+        EXPECT_EQ(main_->uv_panel->last_min, uv(0, 0));
+        EXPECT_EQ(main_->uv_panel->last_max, uv(1, 1));
+        const wxBitmapType type = name == "layout.gif" ? wxBITMAP_TYPE_GIF : wxBITMAP_TYPE_PNG;
+        wxImage saved(wxString::FromUTF8(path.c_str()), type);
+        ASSERT_TRUE(saved.IsOk());
+        EXPECT_EQ(saved.GetWidth(), 64);
+        EXPECT_EQ(saved.GetHeight(), 32);
+        // The view draws red below v = 0.5 and blue above: blue is the image's top.
+        EXPECT_EQ(saved.GetBlue(10, 2), 255);
+        EXPECT_EQ(saved.GetRed(10, 2), 0);
+        EXPECT_EQ(saved.GetRed(10, 29), 255);
+    }
 }
 
 TEST_F(uv_commands_test, a_cancel_in_either_dialog_writes_nothing)
@@ -110,18 +118,47 @@ TEST_F(uv_commands_test, a_cancel_in_either_dialog_writes_nothing)
     EXPECT_EQ(main_->uv_panel->rendered, 0);
 }
 
-TEST_F(uv_commands_test, a_jpeg_name_asks_for_the_quality)
+// The quality typed into the quality dialog is the one the JPEG is written with: at 5
+// the file is smaller and its colours further from the drawn picture than at 100.
+TEST_F(uv_commands_test, a_jpeg_name_asks_for_the_quality_and_the_file_is_written_with_it)
 {
-    const std::string path = temp_path("layout.jpg");
-    test::dialog_answers answers;
-    answers.then_file(path)
-        .then([](wxDialog& d) {
-            EXPECT_NE(dynamic_cast<jpeg_quality_dialog*>(&d), nullptr);
-            return static_cast<int>(wxID_OK);
-        })
-        .then(size(16, 16));
-    exec("save_uv_image");
-    EXPECT_TRUE(std::filesystem::exists(path));
+    const auto save_at = [this](const char* quality) {
+        const std::string path = temp_path(std::string("layout") + quality + ".jpg");
+        test::dialog_answers answers;
+        answers.then_file(path)
+            .then([quality](wxDialog& d) {
+                auto* asked = dynamic_cast<jpeg_quality_dialog*>(&d);
+                EXPECT_NE(asked, nullptr);
+                auto* field = asked ? dynamic_cast<number_box*>(asked->FindWindow(wxT("text"))) : nullptr;
+                if (!field) {
+                    ADD_FAILURE() << "the quality dialog has no quality field";
+                    return static_cast<int>(wxID_CANCEL);
+                }
+                field->ChangeValue(quality);
+                return static_cast<int>(wxID_OK);
+            })
+            .then(size(64, 32));
+        exec("save_uv_image");
+        return path;
+    };
+    const std::string low = save_at("5");
+    const std::string high = save_at("100");
+    ASSERT_TRUE(std::filesystem::exists(low));
+    ASSERT_TRUE(std::filesystem::exists(high));
+    EXPECT_LT(std::filesystem::file_size(low), std::filesystem::file_size(high));
+    // How far the decoded colours lie from the drawn red and blue halves, in all.
+    const auto distance = [](const std::string& path) {
+        const wxImage saved(wxString::FromUTF8(path.c_str()), wxBITMAP_TYPE_JPEG);
+        long sum = 0;
+        for (int y = 0; y < saved.GetHeight(); ++y)
+            for (int x = 0; x < saved.GetWidth(); ++x) {
+                const bool top = y < saved.GetHeight() / 2;
+                sum += std::abs(saved.GetRed(x, y) - (top ? 0 : 255)) + saved.GetGreen(x, y) +
+                       std::abs(saved.GetBlue(x, y) - (top ? 255 : 0));
+            }
+        return sum;
+    };
+    EXPECT_GT(distance(low), distance(high));
 }
 
 // A picture the disk takes only in part (here a file size limit, as a full disk does)

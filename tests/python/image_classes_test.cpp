@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -219,7 +221,7 @@ TEST_F(image_classes_test, an_empty_image_never_reaches_the_toolkit)
                                 "    except Exception as e:\n"
                                 "        return type(e).__name__ + ': ' + str(e).split(': ', 1)[-1]\n"
                                 "print(fails(lambda: i.scale(2, 2)))\n"
-                                "print(fails(lambda: i.save('" + path("empty.png") + "')).endswith('empty.png'))\n"
+                                "print(fails(lambda: i.save('" + path("empty.png") + "')).endswith('empty.png: the picture has no pixels'))\n"
                                 "print(fails(lambda: i[0, 0]))\n"
                                 "print(P.hdri().to_image().width)\n");
     EXPECT_EQ(r.out, "0 0 0 0\n"
@@ -254,7 +256,8 @@ TEST_F(image_classes_test, image_files_round_trip_and_failures_keep_the_image)
                                 "try:\n"
                                 "    i.save('" + path("a.unknownformat") + "')\n"
                                 "except RuntimeError as e:\n"
-                                "    print(str(e).endswith('failed to save image: " + path("a.unknownformat") + "'))\n");
+                                "    print(str(e).endswith('failed to save image: " + path("a.unknownformat") +
+                                    ": no picture format has the extension \"unknownformat\"'))\n");
     EXPECT_EQ(r.out, "16 16 (240, 48, 45) (112, 144, 63)\n"
                      "True True\n"
                      "True 16\n"
@@ -359,14 +362,13 @@ INSTANTIATE_TEST_SUITE_P(
 // byte-equal, and each reads back, by the toolkit alone, with the pixels the toolkit
 // alone reads from the original (the colours, but for a transparent pixel's, which
 // the XPM writer does not keep; the alpha too in a format that holds it; and in a GIF
-// which pixels are transparent). GIF is written only from a palette, which the
-// pictures with one keep, masked icons and cursors too, whose transparent pixels take
-// a colour of no entry. (The toolkit's icon and cursor writers change colours of their
-// own; JPEG loses them.)
+// which pixels are transparent). A GIF is written from the palette of the pictures
+// with one (masked icons and cursors too, whose transparent pixels take a colour of no
+// entry), and from the pictures' own colours for the others, which have few. (The
+// toolkit's icon and cursor writers change colours of their own; JPEG loses them.)
 struct saved_again {
     const char* name;
     std::function<std::string()> bytes;
-    bool palette;
 };
 
 void PrintTo(const saved_again& c, std::ostream* os) { *os << c.name; }
@@ -398,10 +400,7 @@ TEST_P(saved_again_test, reads_back_with_the_loaded_pixels_in_every_format_and_s
     for (const std::string& format : formats) {
         SCOPED_TRACE(format);
         const bool saved = r.out.find(format + " saved\n") != std::string::npos;
-        if (format != "gif" || GetParam().palette) {
-            EXPECT_TRUE(saved) << r.out;
-        }
-        if (!saved) continue;
+        ASSERT_TRUE(saved) << r.out;
         EXPECT_TRUE(read_file(path("one/saved." + format)) == read_file(path("two/saved." + format)))
             << "two saves differ";
         wxImage back;
@@ -475,54 +474,100 @@ std::string transparent_gif()
 
 INSTANTIATE_TEST_SUITE_P(
     pictures, saved_again_test,
-    ::testing::Values(saved_again{"map300.tga", [] { return colour_mapped_tga(8, 8, 300); }, true},
-                      saved_again{"map1000.tga", [] { return colour_mapped_tga(8, 8, 1000); }, true},
-                      saved_again{"cmyk.tif", [] { return tiff_file(23, 11, 4, 8, 5, sample_bytes(4)); }, false},
-                      saved_again{"grey16.tif", [] { return tiff_file(23, 11, 1, 16, 1, sample_bytes(2)); }, false},
-                      saved_again{"grey_alpha.tif", [] { return tiff_file(23, 11, 2, 8, 1, sample_bytes(2), true); },
-                                  false},
-                      saved_again{"palette1.png", [] { return palette_png(9, 7, 1); }, true},
-                      saved_again{"palette2.png", [] { return palette_png(9, 7, 2); }, true},
-                      saved_again{"palette4.png", [] { return palette_png(9, 7, 4); }, true},
-                      saved_again{"grey_alpha.png", grey_alpha_png, false},
-                      saved_again{"transparent.gif", transparent_gif, true},
-                      saved_again{"masked4.ico", [] { return masked_icon(false, 13, 7, 4, 16); }, true},
-                      saved_again{"masked8.ico", [] { return masked_icon(false, 13, 7, 8, 200); }, true},
-                      saved_again{"masked4.cur", [] { return masked_icon(true, 13, 7, 4, 16); }, true},
-                      saved_again{"masked8.cur", [] { return masked_icon(true, 13, 7, 8, 200); }, true}),
+    ::testing::Values(saved_again{"map300.tga", [] { return colour_mapped_tga(8, 8, 300); }},
+                      saved_again{"map1000.tga", [] { return colour_mapped_tga(8, 8, 1000); }},
+                      saved_again{"cmyk.tif", [] { return tiff_file(23, 11, 4, 8, 5, sample_bytes(4)); }},
+                      saved_again{"grey16.tif", [] { return tiff_file(23, 11, 1, 16, 1, sample_bytes(2)); }},
+                      saved_again{"grey_alpha.tif", [] { return tiff_file(23, 11, 2, 8, 1, sample_bytes(2), true); }},
+                      saved_again{"palette1.png", [] { return palette_png(9, 7, 1); }},
+                      saved_again{"palette2.png", [] { return palette_png(9, 7, 2); }},
+                      saved_again{"palette4.png", [] { return palette_png(9, 7, 4); }},
+                      saved_again{"grey_alpha.png", grey_alpha_png},
+                      saved_again{"transparent.gif", transparent_gif},
+                      saved_again{"masked4.ico", [] { return masked_icon(false, 13, 7, 4, 16); }},
+                      saved_again{"masked8.ico", [] { return masked_icon(false, 13, 7, 8, 200); }},
+                      saved_again{"masked4.cur", [] { return masked_icon(true, 13, 7, 4, 16); }},
+                      saved_again{"masked8.cur", [] { return masked_icon(true, 13, 7, 8, 200); }}),
     [](const ::testing::TestParamInfo<saved_again>& info) {
         std::string name = info.param.name;
         name[name.find('.')] = '_';
         return name;
     });
 
-// An 8-bit icon or cursor whose 256 colours fill the palette, with transparent
-// pixels: the mask colour is none of the palette's, and a full palette leaves the GIF
-// writer no entry to give it. The save is refused with that reason before the writer
-// is asked (its check would fail for each transparent pixel, each failure a line on
-// standard error), and no file is left behind.
-TEST_F(image_classes_test, a_gif_of_a_full_palette_with_a_mask_is_refused_with_the_reason)
+// An 8-bit icon or cursor whose 256 colours fill the palette. With transparent pixels
+// the mask colour is none of the palette's, and a full palette leaves the GIF writer
+// no entry to give it: the save is refused with that reason before the writer is asked
+// (its check would fail for each transparent pixel, each failure a line on standard
+// error), and no file is left behind. Without, the mask colour the reader sets is held
+// by no pixel and needs no entry: the GIF is written and reads back pixel-equal.
+TEST_F(image_classes_test, a_gif_of_a_full_palette_is_refused_only_where_pixels_need_the_mask)
 {
     const wxAssertHandler_t previous = wxSetAssertHandler(nullptr);
     py::gui::install_toolkit_assert_handler();
     std::size_t lines = 0;
-    for (const bool cursor : {false, true})
-        for (const std::uint32_t side : {16u, 32u, 64u, 128u}) {
-            const std::string name = std::string(cursor ? "full" : "full_icon") + std::to_string(side);
-            SCOPED_TRACE(name);
-            const std::string original = path(name + (cursor ? ".cur" : ".ico"));
-            const std::string saved = path(name + ".gif");
-            std::ofstream(original, std::ios::binary) << masked_icon(cursor, side, side, 8, 256);
-            ::testing::internal::CaptureStderr();
-            const std::string raised = raised_message("i = P.image(); i.load('" + original + "'); i.save('" + saved + "')");
-            const std::string written = ::testing::internal::GetCapturedStderr();
-            lines += static_cast<std::size_t>(std::count(written.begin(), written.end(), '\n'));
-            EXPECT_EQ(raised, "RuntimeError: failed to save image: " + saved +
-                                  ": the palette is full and the mask has no entry of its own");
-            EXPECT_FALSE(std::filesystem::exists(saved));
-        }
+    for (const bool transparent : {true, false})
+        for (const bool cursor : {false, true})
+            for (const std::uint32_t side : {16u, 32u, 64u, 128u, 256u}) {
+                const std::string name = std::string(cursor ? "full" : "full_icon") + std::to_string(side) +
+                                         (transparent ? "" : "_opaque");
+                SCOPED_TRACE(name);
+                const std::string original = path(name + (cursor ? ".cur" : ".ico"));
+                const std::string saved = path(name + ".gif");
+                std::ofstream(original, std::ios::binary) << masked_icon(cursor, side, side, 8, 256, transparent);
+                ::testing::internal::CaptureStderr();
+                const std::string raised =
+                    raised_message("i = P.image(); i.load('" + original + "'); i.save('" + saved + "')");
+                const std::string written = ::testing::internal::GetCapturedStderr();
+                lines += static_cast<std::size_t>(std::count(written.begin(), written.end(), '\n'));
+                if (transparent) {
+                    EXPECT_EQ(raised, "RuntimeError: failed to save image: " + saved +
+                                          ": the palette is full and the mask has no entry of its own");
+                    EXPECT_FALSE(std::filesystem::exists(saved));
+                    continue;
+                }
+                EXPECT_EQ(raised, "");
+                wxImage loaded, back;
+                ASSERT_TRUE(loaded.LoadFile(wxString::FromUTF8(original)));
+                ASSERT_TRUE(back.LoadFile(wxString::FromUTF8(saved)));
+                ASSERT_EQ(back.GetSize(), loaded.GetSize());
+                const std::size_t bytes = std::size_t(side) * side * 3;
+                EXPECT_TRUE(std::equal(loaded.GetData(), loaded.GetData() + bytes, back.GetData()))
+                    << "pixels read back with other colours";
+            }
     wxSetAssertHandler(previous);
     EXPECT_LT(lines, 20u);
+}
+
+// Script images of 1, 200, 256, 300 and 10,000 colours save as GIF: read back, those of
+// at most 256 colours pixel-equal, the others reduced to a palette, close to the picture.
+TEST_F(image_classes_test, images_of_any_number_of_colours_save_as_gif)
+{
+    const std::vector<int> counts = {1, 200, 256, 300, 10000};
+    const auto colour = [](int k, int n) { return std::array<int, 3>{k % n & 255, (k % n) >> 8 << 2, 7}; };
+    const script_result r = run("import pelarn_api as P\n"
+                                "for n in (1, 200, 256, 300, 10000):\n"
+                                "    i = P.image(100, 100)\n"
+                                "    for k in range(10000):\n"
+                                "        i[k % 100, k // 100] = P.byte_color(k % n & 255, (k % n) >> 8 << 2, 7)\n"
+                                "    i.save('" + path("colours") + "' + str(n) + '.gif')\n");
+    ASSERT_FALSE(r.raised) << r.err;
+    ensure_image_handlers();
+    for (const int n : counts) {
+        SCOPED_TRACE(n);
+        wxImage back;
+        ASSERT_TRUE(back.LoadFile(wxString::FromUTF8(path("colours" + std::to_string(n) + ".gif"))));
+        ASSERT_EQ(back.GetSize(), wxSize(100, 100));
+        long difference = 0;
+        for (int k = 0; k < 10000; ++k) {
+            const std::array<int, 3> c = colour(k, n);
+            const unsigned char* got = back.GetData() + 3 * k;
+            difference += std::abs(got[0] - c[0]) + std::abs(got[1] - c[1]) + std::abs(got[2] - c[2]);
+        }
+        if (n <= 256)
+            EXPECT_EQ(difference, 0) << "pixels read back with other colours";
+        else
+            EXPECT_LT(double(difference) / 30000.0, 6.0) << "the reduced colours are far from the picture's";
+    }
 }
 
 // A picture that cannot be read fails with the loader's own text first, the file's

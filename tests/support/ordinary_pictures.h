@@ -104,8 +104,10 @@ inline std::string palette_png(std::uint32_t w, std::uint32_t h, int depth)
 // pixels with `depth` (4 or 8) bits of palette index each, as icon editors write them:
 // a palette of `colours` distinct colours (at most 2^depth), the colour bitmap, then
 // its AND mask, both from the bottom row up, each row padded to 4 bytes. Pixel (x, y)
-// takes entry (3x + 5y) modulo `colours`, and is transparent where (x + 2y) % 5 == 0.
-inline std::string masked_icon(bool cursor, std::uint32_t w, std::uint32_t h, int depth, std::uint32_t colours)
+// takes entry (3x + 5y) modulo `colours`, and is transparent where (x + 2y) % 5 == 0,
+// or nowhere where not `transparent` (an icon whose mask is all clear).
+inline std::string masked_icon(bool cursor, std::uint32_t w, std::uint32_t h, int depth, std::uint32_t colours,
+                               bool transparent = true)
 {
     const std::uint32_t row = (w * depth + 31) / 32 * 4;
     const std::uint32_t mask_row = (w + 31) / 32 * 4;
@@ -120,7 +122,7 @@ inline std::string masked_icon(bool cursor, std::uint32_t w, std::uint32_t h, in
             const std::uint32_t entry = (3 * x + 5 * y) % colours;
             const std::uint32_t bit = x * depth;
             bits[bit / 8] = static_cast<char>(bits[bit / 8] | entry << (8 - depth - bit % 8));
-            if ((x + 2 * y) % 5 == 0) masked[x / 8] = static_cast<char>(masked[x / 8] | 0x80 >> (x % 8));
+            if (transparent && (x + 2 * y) % 5 == 0) masked[x / 8] = static_cast<char>(masked[x / 8] | 0x80 >> (x % 8));
         }
         pixels += bits;
         mask += masked;

@@ -479,7 +479,13 @@ TEST_F(model_view_window_test, the_offscreen_bitmap_saves_its_picture_upright_an
         glFlush();
         bitmap.save(path, -1);
         EXPECT_THROW_MESSAGE(bitmap.save(folder + "/picture.unknown_ext", -1), std::runtime_error,
-                             "failed to save gl_bitmap '" + folder + "/picture.unknown_ext'");
+                             "failed to save gl_bitmap '" + folder +
+                                 "/picture.unknown_ext': no picture format has the extension \"unknown_ext\"");
+        // A name longer than any path (a text of a script) is quoted as an excerpt.
+        const std::string long_name = folder + "/" + std::string(5000, 'n') + ".unknown_ext";
+        EXPECT_THROW_MESSAGE(bitmap.save(long_name, -1), std::runtime_error,
+                             "failed to save gl_bitmap '" + long_name.substr(0, 40) +
+                                 "...': no picture format has the extension \"unknown_ext\"");
     }
     wxImage saved(wxString::FromUTF8(path.c_str()));
     ASSERT_TRUE(saved.IsOk());
