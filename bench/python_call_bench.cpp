@@ -34,7 +34,7 @@ public:
 
 PELARN_REGISTER_TYPE(bench_item)
 
-// The namespace every loop runs in: r, v, w, o and item.
+// The namespace every loop runs in: r, v, w, o, item and the functions called.
 PyObject* loop_namespace()
 {
     static PyObject* globals = [] {
@@ -53,6 +53,8 @@ PyObject* loop_namespace()
         pb::exec("class plain:\n    x = 1.0\no = plain()\n", d);
         d["bare"] = pb::cpp_function([](int x) { return x + 1; });
         d["guarded"] = py::script_function([](int x) { return x + 1; });
+        d["guarded_float"] = py::script_function([](double x) { return x + 1; });
+        d["vector"] = api.attr("vector");
         return d.release().ptr();
     }();
     return globals;
@@ -77,6 +79,12 @@ void item_is_alive(benchmark::State& state) { run_loop(state, "item.is_alive"); 
 void history_grouping(benchmark::State& state) { run_loop(state, "h.grouping"); }
 void trivial_call_bare(benchmark::State& state) { run_loop(state, "bare(1)"); }
 void trivial_call_guarded(benchmark::State& state) { run_loop(state, "guarded(1)"); }
+// Calls whose arguments are converted (an int for a float): the library first tries
+// every overload without conversions.
+void float_call_given_float(benchmark::State& state) { run_loop(state, "guarded_float(1.0)"); }
+void float_call_given_int(benchmark::State& state) { run_loop(state, "guarded_float(1)"); }
+void vector_made_of_floats(benchmark::State& state) { run_loop(state, "vector(1.0, 2.0, 3.0)"); }
+void vector_made_of_ints(benchmark::State& state) { run_loop(state, "vector(1, 2, 3)"); }
 
 BENCHMARK(empty_loop);
 BENCHMARK(plain_python_attribute);
@@ -89,6 +97,10 @@ BENCHMARK(item_is_alive);
 BENCHMARK(history_grouping);
 BENCHMARK(trivial_call_bare);
 BENCHMARK(trivial_call_guarded);
+BENCHMARK(float_call_given_float);
+BENCHMARK(float_call_given_int);
+BENCHMARK(vector_made_of_floats);
+BENCHMARK(vector_made_of_ints);
 
 } // namespace python_call_bench_detail
 

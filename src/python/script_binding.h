@@ -30,14 +30,42 @@
 // std::string and a Python object were each destroyed exactly once over a thousand
 // failed calls, with AddressSanitizer watching). A call that returns an owning raw
 // pointer would leak it on a failed check: no bound function returns one.
+//
+// A modal loop that a call runs (show_modal, message_box) lays out, draws and
+// answers the dialog: a check failing there is no failure of the call, which still
+// answers the button the user pressed. `run_script_modal` opens a scope of its own
+// for the loop that writes the warning (once, with the count line) and raises
+// nothing; a script's call made from a handler inside the loop has its own scope.
+//
+// How a call that no overload takes is refused: pybind11 tries a function's
+// overloads in order, first each without converting its arguments, then again with
+// conversions, and its own refusal quotes every argument whole (a 200 kB string made
+// a message as long) and ends the program when a keyword name cannot be encoded. So
+// each name bound here ends with one more overload, taking *args and **kwargs, that
+// raises the refusal itself in pybind11's form: the function's signatures, then
+// "Invoked with:" and each argument and keyword name as an excerpt (text_excerpt).
+// - Its first argument (after self) loads only when conversions are allowed: the
+//   overload is tried in the round with conversions, after every other overload.
+// - It must stay the last overload: in a module's definition it is added once the
+//   module's registrars have run (define_script_module); elsewhere (a test's own
+//   function) at once, and the name may not be defined again in that scope.
+// - It adds no docstring: help() and __doc__ stay the overloads' own. The signatures
+//   it names are pybind11's, read as each overload is defined.
+// - Operators (is_operator) have none: pybind11 answers NotImplemented for them, so
+//   that Python asks the other operand.
+// - A TypeError raised inside an overload (by Python code the call runs) is that
+//   call's own and reaches the script untouched.
 #pragma once
 #include "python/script_integer_caster.h"
+#include "python/scripting_modules.h"
 
 #include <cstddef>
 #include <exception>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace pelarn::py {
 
@@ -52,6 +80,10 @@ public:
         innermost() = outer_;
         if (!failure_.empty()) end_with_failure();
     }
+    // The scope of a modal loop: its failures are warned, never raised.
+    struct modal_loop_t {};
+    static constexpr modal_loop_t modal_loop{};
+    explicit toolkit_check_scope(modal_loop_t) noexcept : toolkit_check_scope() { raises_ = false; }
     toolkit_check_scope(const toolkit_check_scope&) = delete;
     toolkit_check_scope& operator=(const toolkit_check_scope&) = delete;
 
@@ -69,29 +101,135 @@ private:
 
     toolkit_check_scope* outer_;
     int exceptions_;
+    bool raises_ = true;
     std::string failure_;
     std::size_t later_failures_ = 0;
 };
 
 using toolkit_checked = pybind11::call_guard<toolkit_check_scope>;
 
-// A function of its own (an attribute set by hand), guarded as every bound one.
+namespace script_binding_detail {
+
+// The first argument of a refusal overload (after self): the argument given at its
+// place, or the refusal's own default when none was.
+struct __attribute__((visibility("hidden"))) converting_round {
+    pybind11::handle given;
+};
+
+// What the refusal of one function says: its name, whether it constructs, and the
+// signature of each overload in the order they are tried.
+struct __attribute__((visibility("hidden"))) refusal {
+    std::string name;
+    bool constructor = false;
+    std::vector<std::string> signatures;
+    // The default of the first argument: no argument given there.
+    pybind11::object not_given;
+};
+using refusal_ptr = std::shared_ptr<refusal>;
+
+// Sets the TypeError of a call no overload took and throws error_already_set.
+[[noreturn]] PELARN_SCRIPT_EXPORT void refuse(const refusal& r, pybind11::handle self, pybind11::handle given,
+                                              const pybind11::args& args, const pybind11::kwargs& kwargs);
+
+enum class overload_kind { function, method, static_method, constructor };
+// Adds the refusal overload of a class's constructors.
+using constructor_refusal = void (*)(pybind11::handle type, const refusal_ptr& r);
+
+// std::logic_error when `name` is defined in `scope` outside a module's definition
+// and `scope` has it already: the refusal added to the first would come before it.
+PELARN_SCRIPT_EXPORT void require_new_name(pybind11::handle scope, const char* name);
+
+// For its lifetime an overload is defined with pybind11's signatures as docstring, so
+// that note_overload reads the signature; the final docstring is made when the
+// refusal is added.
+class __attribute__((visibility("hidden"))) overload_definition {
+public:
+    overload_definition(pybind11::handle scope, const char* name)
+    {
+        if (name) require_new_name(scope, name);
+        options_.enable_function_signatures();
+        options_.disable_user_defined_docstrings();
+    }
+
+private:
+    pybind11::options options_;
+};
+
+// The __init__ in the class's own dictionary (None without one).
+PELARN_SCRIPT_EXPORT pybind11::object own_init(pybind11::handle type);
+
+// Takes the signature of the overload just defined as `name` in `scope` and adds the
+// refusal overload after the name's last overload.
+PELARN_SCRIPT_EXPORT void note_overload(pybind11::handle scope, const char* name, overload_kind kind,
+                                        constructor_refusal add_constructor = nullptr);
+
+// While a module's registrars run, refusals wait for the names' last overloads:
+// finish() adds those of the names this definition made, in the order they were made.
+class module_definition {
+public:
+    PELARN_SCRIPT_EXPORT module_definition();
+    PELARN_SCRIPT_EXPORT ~module_definition();
+    module_definition(const module_definition&) = delete;
+    module_definition& operator=(const module_definition&) = delete;
+    PELARN_SCRIPT_EXPORT void finish();
+
+private:
+    int depth_;
+};
+
+// Ends a function made on its own with its refusal; `method_class` is the class of a
+// method, else null.
+PELARN_SCRIPT_EXPORT pybind11::cpp_function with_refusal(const pybind11::cpp_function& function,
+                                                         pybind11::handle method_class);
+
+template <class... Extra>
+constexpr bool has_extra = false;
+template <class Wanted, class... Extra>
+constexpr bool has_extra<Wanted, Extra...> = (std::is_same_v<Wanted, Extra> || ...);
+
+// The class that a pybind11::is_method among the extras names; null without one.
+template <class... Extra>
+pybind11::handle method_class_of(const Extra&... extra)
+{
+    pybind11::handle found;
+    [[maybe_unused]] auto take = [&found](const auto& e) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(e)>, pybind11::is_method>) found = e.class_;
+    };
+    (take(extra), ...);
+    return found;
+}
+
+} // namespace script_binding_detail
+
+// A function of its own (an attribute set by hand), guarded and refusing as every
+// bound one.
 template <class Func, class... Extra>
 pybind11::cpp_function script_function(Func&& f, const Extra&... extra)
 {
-    return pybind11::cpp_function(std::forward<Func>(f), extra..., toolkit_checked());
+    using namespace script_binding_detail;
+    pybind11::cpp_function function;
+    {
+        const overload_definition defining(pybind11::handle(), nullptr);
+        function = pybind11::cpp_function(std::forward<Func>(f), extra..., toolkit_checked());
+    }
+    return with_refusal(function, method_class_of(extra...));
 }
 
 // A module's function.
 template <class Func, class... Extra>
 void script_def(pybind11::module_& m, const char* name, Func&& f, const Extra&... extra)
 {
-    m.def(name, std::forward<Func>(f), extra..., toolkit_checked());
+    using namespace script_binding_detail;
+    {
+        const overload_definition defining(m, name);
+        m.def(name, std::forward<Func>(f), extra..., toolkit_checked());
+    }
+    note_overload(m, name, overload_kind::function);
 }
 
 // pybind11's class_ whose every function, property accessor and constructor runs
-// under the guard. The members return the script_class, so a chain of them keeps it.
-// Hidden, as pybind11 hides its own types.
+// under the guard and refuses a call as script_def's do. The members return the
+// script_class, so a chain of them keeps it. Hidden, as pybind11 hides its own types.
 template <class T, class... Options>
 class __attribute__((visibility("hidden"))) script_class : public pybind11::class_<T, Options...> {
     using base = pybind11::class_<T, Options...>;
@@ -103,20 +241,38 @@ public:
     template <class Func, class... Extra>
     script_class& def(const char* name, Func&& f, const Extra&... extra)
     {
-        base::def(name, std::forward<Func>(f), extra..., toolkit_checked());
+        using namespace script_binding_detail;
+        {
+            const overload_definition defining(*this, name);
+            base::def(name, std::forward<Func>(f), extra..., toolkit_checked());
+        }
+        if constexpr (!has_extra<pybind11::is_operator, Extra...>) note_overload(*this, name, overload_kind::method);
         return *this;
     }
-    // Constructors, factories and operators.
+    // Constructors and factories (pybind11::init), and operators (pybind11::self),
+    // which have no refusal: a constructor is the one that changes the class's __init__.
     template <class Special, class... Extra>
     script_class& def(Special&& special, const Extra&... extra)
     {
-        base::def(std::forward<Special>(special), extra..., toolkit_checked());
+        using namespace script_binding_detail;
+        const pybind11::object before = own_init(*this);
+        {
+            const overload_definition defining(pybind11::handle(), nullptr);
+            base::def(std::forward<Special>(special), extra..., toolkit_checked());
+        }
+        if (!own_init(*this).is(before))
+            note_overload(*this, "__init__", overload_kind::constructor, &add_constructor_refusal);
         return *this;
     }
     template <class Func, class... Extra>
     script_class& def_static(const char* name, Func&& f, const Extra&... extra)
     {
-        base::def_static(name, std::forward<Func>(f), extra..., toolkit_checked());
+        using namespace script_binding_detail;
+        {
+            const overload_definition defining(*this, name);
+            base::def_static(name, std::forward<Func>(f), extra..., toolkit_checked());
+        }
+        note_overload(*this, name, overload_kind::static_method);
         return *this;
     }
 
@@ -146,17 +302,22 @@ public:
                                                extra...);
         return *this;
     }
-    // Data members: no toolkit work behind them; here so that a chain keeps the class.
-    template <class... Args>
-    script_class& def_readwrite(Args&&... args)
+    // Data members: no toolkit work behind them, but their setters refuse a value as
+    // every function does. The accessors are pybind11's def_readwrite's.
+    template <class C, class D, class... Extra>
+    script_class& def_readwrite(const char* name, D C::*pm, const Extra&... extra)
     {
-        base::def_readwrite(std::forward<Args>(args)...);
-        return *this;
-    }
-    template <class... Args>
-    script_class& def_readonly(Args&&... args)
-    {
-        base::def_readonly(std::forward<Args>(args)...);
+        static_assert(std::is_same<C, type>::value || std::is_base_of<C, type>::value,
+                      "def_readwrite() requires a class member (or base class member)");
+        using script_binding_detail::with_refusal;
+        pybind11::cpp_function fget, fset;
+        {
+            const script_binding_detail::overload_definition defining(pybind11::handle(), nullptr);
+            fget = pybind11::cpp_function([pm](const type& c) -> const D& { return c.*pm; }, pybind11::is_method(*this));
+            fset = pybind11::cpp_function([pm](type& c, const D& value) { c.*pm = value; }, pybind11::is_method(*this));
+        }
+        base::def_property(name, with_refusal(fget, *this), with_refusal(fset, *this),
+                           pybind11::return_value_policy::reference_internal, extra...);
         return *this;
     }
 
@@ -173,6 +334,39 @@ private:
         else
             return script_function(pybind11::method_adaptor<type>(f));
     }
+
+    static void add_constructor_refusal(pybind11::handle type_object, const script_binding_detail::refusal_ptr& r)
+    {
+        using script_binding_detail::converting_round;
+        base(pybind11::reinterpret_borrow<pybind11::object>(type_object))
+            .def(pybind11::init([r](converting_round round, const pybind11::args& args,
+                                    const pybind11::kwargs& kwargs) -> type* {
+                     script_binding_detail::refuse(*r, pybind11::handle(), round.given, args, kwargs);
+                 }),
+                 pybind11::arg() = r->not_given);
+    }
 };
 
 } // namespace pelarn::py
+
+namespace pybind11::detail {
+
+// Loads anything, in the round with conversions only.
+template <>
+struct type_caster<pelarn::py::script_binding_detail::converting_round> {
+    PYBIND11_TYPE_CASTER(pelarn::py::script_binding_detail::converting_round, const_name("object"));
+
+    bool load(handle source, bool convert)
+    {
+        if (!convert) return false;
+        value.given = source;
+        return true;
+    }
+
+    static handle cast(const pelarn::py::script_binding_detail::converting_round&, return_value_policy, handle)
+    {
+        return none().release();
+    }
+};
+
+} // namespace pybind11::detail

@@ -3,7 +3,7 @@
 // Shift-JIS MQO file keeps the bytes of its name), and they cross as file names do
 // (script_path.h): a script sees UTF-8 text with each byte that is not part of UTF-8
 // as its surrogate escape U+DC80..U+DCFF (as os.fsdecode gives it), and that str set
-// back gives the same bytes. A bytes object gives its bytes, as before.
+// back gives the same bytes. A bytes or bytearray object gives its bytes, as before.
 //
 // A str that would not read back as itself is refused with ValueError naming the
 // problem (pybind11's own conversion gives the TypeError of a wrong argument type):
@@ -89,6 +89,11 @@ struct type_caster<pelarn::py::script_name> {
         if (PyBytes_Check(source.ptr())) {
             value.bytes.assign(PyBytes_AS_STRING(source.ptr()),
                                static_cast<std::size_t>(PyBytes_GET_SIZE(source.ptr())));
+            return true;
+        }
+        if (PyByteArray_Check(source.ptr())) {
+            value.bytes.assign(PyByteArray_AS_STRING(source.ptr()),
+                               static_cast<std::size_t>(PyByteArray_GET_SIZE(source.ptr())));
             return true;
         }
         if (!PyUnicode_Check(source.ptr())) return false;

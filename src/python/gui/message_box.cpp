@@ -125,11 +125,11 @@ msgbox_buttons show_message_box(const script_text& message, const script_text& c
     // Only shown, never read back: a byte that is no text shows as the replacement
     // character, as in every other text the window shows, not as the private-use
     // character that keeps it in a control a script reads again.
-    const wxString title = window_text(caption.bytes);
+    const wxString title = window_text(toolkit_text_bytes(caption.bytes));
     const message_box_title titled(title);
     // As the toolkit's wxMessageBox makes and answers it, run as the script's.
     const long style = buttons | (icon ? icon : (buttons & wxYES ? wxICON_QUESTION : wxICON_INFORMATION));
-    wxMessageDialog box(nullptr, window_text(message.bytes), title, style);
+    wxMessageDialog box(nullptr, window_text(toolkit_text_bytes(message.bytes)), title, style);
     switch (run_script_modal(box)) {
     case wxID_OK:
         return msgbox_ok;

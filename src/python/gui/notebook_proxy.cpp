@@ -82,9 +82,10 @@ void notebook_proxy::insert_page(int index, wxWindow* page, const script_text& t
     const unsigned reported = book.reported_changes();
     // The toolkit's insertion reads '&' as a mnemonic mark and cuts the text at a tab;
     // its text setter keeps the text as given. A tab reads back as a script set it,
-    // whether it came with the page or later.
+    // whether it came with the page or later. The page comes without a text, so that
+    // a long one is laid out once.
     const wxString tab_text = to_toolkit_text(text);
-    book.InsertPage(static_cast<std::size_t>(index), page, tab_text, false);
+    book.InsertPage(static_cast<std::size_t>(index), page, wxString(), false);
     book.SetPageText(static_cast<std::size_t>(index), tab_text);
     // The first page of a notebook without selection becomes selected without a
     // page-changed event from the toolkit; the handlers hear of it all the same.

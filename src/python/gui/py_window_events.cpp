@@ -28,6 +28,9 @@ int run_script_modal(wxDialog& dialog)
         depth_scope(const depth_scope&) = delete;
         depth_scope& operator=(const depth_scope&) = delete;
     } const scripts;
+    // What fails in the loop (the dialog's layout, drawing, the toolkit's own
+    // handlers) is warned, not charged to the call: the call answers the user's button.
+    const toolkit_check_scope loop(toolkit_check_scope::modal_loop);
     return dialog.ShowModal();
 }
 

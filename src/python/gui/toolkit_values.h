@@ -29,14 +29,17 @@ namespace pelarn::py::gui {
 
 using script_text = script_name;
 
-// The text as the toolkit takes it (UTF-8, see to_wx_string); std::invalid_argument
-// "a text cannot hold a NUL character" when it holds one: the toolkit's texts end at
-// the first NUL.
-inline wxString to_toolkit_text(const std::string& text)
+// The text itself; std::invalid_argument "a text cannot hold a NUL character" when it
+// holds one: the toolkit's texts end at the first NUL. Every text a window is given
+// passes here, shown only (a message box's) or kept.
+inline const std::string& toolkit_text_bytes(const std::string& text)
 {
     if (text.find('\0') != std::string::npos) PELARN_THROW(std::invalid_argument, "a text cannot hold a NUL character");
-    return to_wx_string(text);
+    return text;
 }
+
+// The text as the toolkit takes it (UTF-8, see to_wx_string), refused as above.
+inline wxString to_toolkit_text(const std::string& text) { return to_wx_string(toolkit_text_bytes(text)); }
 
 inline wxString to_toolkit_text(const script_text& text) { return to_toolkit_text(text.bytes); }
 

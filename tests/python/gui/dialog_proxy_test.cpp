@@ -8,8 +8,10 @@
 #include "python/gui/gui_script_test.h"
 #include "python/gui/script_error.h"
 #include "python/gui/script_main_window.h"
+#include "python/gui/toolkit_assertions.h"
 #include "python/gui/window_deletion.h"
 #include "python/script_integer_caster.h"
+#include "util/warnings.h"
 
 namespace pelarn::test {
 
@@ -114,6 +116,35 @@ TEST_F(dialog_proxy_test, show_modal_during_its_modal_run_raises)
                                     "t.stop()\n");
     ASSERT_FALSE(r.raised) << r.err;
     EXPECT_EQ(r.out, "1 ['the dialog is already shown modally']");
+}
+
+// A check that fails while the modal loop lays the dialog out (a growable row past
+// the sizer's rows) is no failure of show_modal: it answers the button that ended
+// the run, and the check is warned once.
+TEST_F(dialog_proxy_test, a_check_failing_in_the_modal_loop_leaves_the_answer)
+{
+    py::gui::install_toolkit_assert_handler();
+    std::string warnings;
+    set_warning_receiver([&warnings](const std::string& text) { warnings += text + "\n"; });
+    const gui_script_result r = run("d = dialog.new()\n"
+                                    "s = flex_grid_sizer.new(1)\n"
+                                    "s.add(button.new(d, 'OK', id=gui_id.ok))\n"
+                                    "s.add_growable_row(5, 1)\n"
+                                    "d.set_sizer(s, False)\n"
+                                    "t = timer.new()\n"
+                                    "t.connect(lambda: d.end_modal(gui_id.ok) if d.is_modal else None)\n"
+                                    "t.start(20, False)\n"
+                                    "try:\n"
+                                    "    print(d.show_modal(), end='')\n"
+                                    "finally:\n"
+                                    "    t.stop()\n");
+    set_warning_receiver({});
+    EXPECT_FALSE(r.raised) << r.err;
+    EXPECT_EQ(r.out, "5100");
+    const std::string check = "toolkit check failed: ";
+    const std::size_t first = warnings.find(check);
+    EXPECT_NE(first, std::string::npos) << warnings;
+    EXPECT_EQ(warnings.find(check, first + 1), std::string::npos) << warnings;
 }
 
 TEST_F(dialog_proxy_test, a_deleted_dialog_goes_at_idle)

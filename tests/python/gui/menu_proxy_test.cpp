@@ -26,9 +26,12 @@ TEST_F(menu_proxy_test, named_menus_are_found_by_their_exact_name)
               "['menu', 'menu', 'menu', 'menu', 'menu', 'menu']");
     EXPECT_EQ(value("(get_menu('help'), get_menu('File'), get_menu(name='extension') is not None)"), "(None, None, True)");
     // A menu's name is a name: bytes or the str with surrogate escapes find nothing
-    // here, and a str no name can hold is refused as names refuse it.
-    EXPECT_EQ(value("(get_menu(b'extension') is not None, get_menu(b'ext\\xe9'), get_menu('ext\\udce9'))"),
-              "(True, None, None)");
+    // here, and a str no name can hold is refused as names refuse it. A name is whole:
+    // one that goes on after a NUL is another name.
+    EXPECT_EQ(value("(get_menu(b'extension') is not None, get_menu(bytearray(b'extension')) is not None,"
+                    " get_menu(b'ext\\xe9'), get_menu('ext\\udce9'), get_menu('extension\\0'),"
+                    " get_menu(b'extension\\0junk'))"),
+              "(True, True, None, None, None, None)");
     EXPECT_EQ(raised_by("get_menu('\\ud800')").rfind("ValueError: ", 0), 0u) << raised_by("get_menu('\\ud800')");
     close_main();
     EXPECT_EQ(value("get_menu('extension')"), "None");

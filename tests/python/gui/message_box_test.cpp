@@ -25,7 +25,7 @@ TEST_F(message_box_test, shows_the_message_and_returns_the_answer)
 TEST_F(message_box_test, message_and_caption_take_what_names_take)
 {
     modal_answers answers;
-    EXPECT_EQ(value("(message_box(b'caf\\xe9', 'caf\\udce9'), message_box('caf\\udce9', b'caf\\xe9'),"
+    EXPECT_EQ(value("(message_box(b'caf\\xe9', 'caf\\udce9'), message_box('caf\\udce9', bytearray(b'caf\\xe9')),"
                     " message_box('caf\\xe9', 'caf\\xe9')) == (msgbox_buttons.ok,) * 3"),
               "True");
     ASSERT_EQ(answers.messages.size(), 3u);
@@ -35,7 +35,9 @@ TEST_F(message_box_test, message_and_caption_take_what_names_take)
     EXPECT_EQ(answers.titles, (std::vector<std::string>{answers.messages[0], answers.messages[0], "caf\xc3\xa9"}));
     EXPECT_EQ(answers.messages[2], "caf\xc3\xa9");
     EXPECT_NE(answers.messages[0], answers.messages[2]);
-    for (const char* statement : {"message_box('\\ud800')", "message_box('m', 'caf\\udcc3\\udca9')"})
+    // A NUL would end the text the box shows: refused as every window text refuses it.
+    for (const char* statement : {"message_box('\\ud800')", "message_box('m', 'caf\\udcc3\\udca9')",
+                                  "message_box('a\\0b')", "message_box('m', b'a\\0b')"})
         EXPECT_EQ(raised_by(statement).rfind("ValueError: ", 0), 0u) << statement << ": " << raised_by(statement);
     EXPECT_EQ(answers.messages.size(), 3u);
 }

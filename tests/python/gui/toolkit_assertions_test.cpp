@@ -1,6 +1,7 @@
 // The program's handler of failed toolkit checks: a warning and never a window, and
 // inside a call from a script the program's own exception, raised when the call
 // returns, whatever the call returns and however it is bound.
+#include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -29,6 +30,14 @@ void failing_for_each(int count)
 {
     for (int i = 0; i < count; ++i) wxFAIL_MSG("a check of the test");
 }
+// A call that fails a check and then raises its own error.
+void failing_then_raising()
+{
+    wxFAIL_MSG("a check of the test");
+    throw std::invalid_argument("the call's own error");
+}
+// A check whose message quotes a long value.
+void failing_with_long_message() { wxFAIL_MSG(wxString('x', 200000)); }
 
 struct checked_thing {};
 
@@ -65,6 +74,8 @@ protected:
         pybind11::module_ main = pybind11::module_::import("__main__");
         main.attr("failing_toolkit_call") = py::script_function(&detail::failing_toolkit_call);
         main.attr("failing_for_each") = py::script_function(&detail::failing_for_each);
+        main.attr("failing_then_raising") = py::script_function(&detail::failing_then_raising);
+        main.attr("failing_with_long_message") = py::script_function(&detail::failing_with_long_message);
         py::script_def(main, "failing_text_call", &detail::failing_text_call);
         detail::bind_once(main);
     }
@@ -74,7 +85,8 @@ protected:
         {
             pybind11::gil_scoped_acquire gil;
             pybind11::module_ main = pybind11::module_::import("__main__");
-            for (const char* name : {"failing_toolkit_call", "failing_for_each", "failing_text_call"})
+            for (const char* name : {"failing_toolkit_call", "failing_for_each", "failing_text_call",
+                                     "failing_then_raising", "failing_with_long_message"})
                 pybind11::delattr(main, name);
         }
         gui_script_test::TearDown();
@@ -103,16 +115,52 @@ TEST_F(toolkit_assertions_test, a_check_failed_in_any_script_call_raises_runtime
 }
 
 // A check failing for each of many items writes its warning once for the call, and
-// the count of the others in one more line.
+// the count of the others in one more line; a single failure writes no count.
 TEST_F(toolkit_assertions_test, a_check_failing_many_times_in_one_call_warns_once)
 {
-    const gui_script_result r = run("try:\n    failing_for_each(10000)\nexcept RuntimeError:\n    print('raised', end='')\n");
-    EXPECT_FALSE(r.raised) << r.err;
-    EXPECT_EQ(r.out, "raised");
     const std::string first = "toolkit check failed: a check of the test in failing_for_each at ";
-    const std::string count = "toolkit checks failed 9999 more times in the same call\n";
-    ASSERT_EQ(warnings_.compare(0, first.size(), first), 0) << warnings_;
-    EXPECT_EQ(warnings_.substr(warnings_.find('\n') + 1), count) << warnings_;
+    const struct {
+        int failures;
+        const char* count;
+    } cases[] = {{10000, "toolkit checks failed 9999 more times in the same call\n"},
+                 {2, "toolkit checks failed 1 more times in the same call\n"},
+                 {1, ""}};
+    for (const auto& c : cases) {
+        warnings_.clear();
+        const gui_script_result r = run("try:\n    failing_for_each(" + std::to_string(c.failures) +
+                                        ")\nexcept RuntimeError:\n    print('raised', end='')\n");
+        EXPECT_FALSE(r.raised) << r.err;
+        EXPECT_EQ(r.out, "raised");
+        ASSERT_EQ(warnings_.compare(0, first.size(), first), 0) << warnings_;
+        EXPECT_EQ(warnings_.substr(warnings_.find('\n') + 1), c.count) << c.failures << ": " << warnings_;
+    }
+}
+
+// A call that raises its own error after a failed check: the script hears of the
+// call's error, the check stays a warning, and the program goes on.
+TEST_F(toolkit_assertions_test, a_call_raising_its_own_error_keeps_it)
+{
+    const gui_script_result r = run("try:\n"
+                                    "    failing_then_raising()\n"
+                                    "except ValueError as e:\n"
+                                    "    print(str(e), end='')\n");
+    EXPECT_FALSE(r.raised) << r.err;
+    EXPECT_EQ(r.out, "the call's own error");
+    EXPECT_NE(warnings_.find("toolkit check failed: a check of the test"), std::string::npos) << warnings_;
+}
+
+// The check's own message, which may quote a script's value, is quoted as an excerpt
+// in the warning and in the script's error.
+TEST_F(toolkit_assertions_test, a_long_check_message_is_quoted_as_an_excerpt)
+{
+    const gui_script_result r = run("try:\n"
+                                    "    failing_with_long_message()\n"
+                                    "except RuntimeError as e:\n"
+                                    "    print(len(str(e)) < 1000, 'toolkit check failed: xxxxxxxxxx' in str(e), end='')\n");
+    EXPECT_FALSE(r.raised) << r.err;
+    EXPECT_EQ(r.out, "True True");
+    EXPECT_LT(warnings_.size(), 1000u);
+    EXPECT_NE(warnings_.find("toolkit check failed: xxxxxxxxxx"), std::string::npos) << warnings_.substr(0, 200);
 }
 
 TEST_F(toolkit_assertions_test, a_check_failed_outside_scripts_is_a_warning_only)

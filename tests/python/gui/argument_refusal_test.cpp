@@ -1,0 +1,118 @@
+// A call that no overload takes, in every scripting module and every kind of member:
+// a TypeError naming the function's signatures and quoting each argument and keyword
+// name as an excerpt, short whatever was given, and never the end of the program (a
+// keyword name that cannot be encoded, an argument whose repr raises). A TypeError
+// that Python code raised inside a call is that call's own and reaches the script
+// whole.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "python/gui/gui_script_test.h"
+
+namespace pelarn::test {
+
+namespace {
+
+const char* const refusal_prelude = R"(
+import pelarn_api as P, pelarn_gui_api as G, pelarn_mesh_util_api as U
+class bad_repr:
+    def __repr__(self):
+        raise ValueError('no repr')
+class bad_key(str):
+    def __format__(self, spec):
+        raise ValueError('no format')
+    def __str__(self):
+        raise ValueError('no str')
+def refusal(call):
+    try:
+        call()
+    except TypeError as e:
+        return str(e)
+    return 'no refusal'
+)";
+
+// A member and a call of it that passes ARGS.
+struct refused_member {
+    const char* name;
+    const char* call;
+};
+
+void PrintTo(const refused_member& c, std::ostream* os) { *os << c.name; }
+
+class argument_refusal_test : public gui_script_test, public ::testing::WithParamInterface<refused_member> {};
+
+// What is given, and what the message quotes of it.
+struct refused_arguments {
+    const char* arguments;
+    const char* quoted;
+};
+
+TEST_P(argument_refusal_test, a_refused_call_names_the_signatures_and_quotes_excerpts)
+{
+    const refused_arguments given[] = {
+        {"['x' * 200000]", "['xxxxxxxx"},
+        {"[0] * 2000000", "[0, 0, 0, "},
+        {"**{'k' * 200000: 1}", "kwargs: kkkkkkkk"},
+        {"**{'n\\udce9': 1}", "kwargs: n\\\\udce9=1"},
+        {"**{'\\ud800': 1}", "kwargs: \\\\ud800=1"},
+        {"bad_repr()", "<repr raised Error>"},
+        {"**{bad_key('key'): bad_repr()}", "kwargs: key=<repr raised Error>"},
+    };
+    for (const refused_arguments& g : given) {
+        std::string call = GetParam().call;
+        call.replace(call.find("ARGS"), 4, g.arguments);
+        const gui_script_result r =
+            run(std::string(refusal_prelude) + "m = refusal(lambda: " + call + ")\n" + "quoted = \"" + g.quoted + "\"\n" +
+                "print(len(m) < 1000, 'incompatible ' in m,\n"
+                "      'The following argument types are supported:\\n    1. ' in m,\n"
+                "      quoted in m.split('Invoked with: ')[-1], '|', m[:1000], end='')\n");
+        ASSERT_FALSE(r.raised) << g.arguments << ": " << r.err;
+        EXPECT_EQ(r.out.rfind("True True True True |", 0), 0u) << g.arguments << ": " << r.out.substr(0, 1500);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(members, argument_refusal_test, ::testing::Values(
+    refused_member{"core_function", "P.get_document(ARGS)"},
+    refused_member{"core_constructor", "P.vector(1, 2, ARGS)"},
+    refused_member{"core_method", "P.vector().set(ARGS)"},
+    refused_member{"core_property_setter", "type(P.vector()).x.fset(P.vector(), ARGS)"},
+    refused_member{"mesh_utility_function", "U.box_mesh(ARGS)"},
+    refused_member{"window_function", "G.get_menu(ARGS)"},
+    refused_member{"window_static_method", "G.list_box.new(host, [], ARGS)"},
+    refused_member{"window_method", "host.set_sizer(ARGS)"},
+    refused_member{"window_property_setter", "type(host).shown.fset(host, ARGS)"}),
+    [](const ::testing::TestParamInfo<refused_member>& info) { return std::string(info.param.name); });
+
+using nested_type_error_test = gui_script_test;
+
+// Python code run inside a bound call (an iterable a mesh reads) raises a TypeError of
+// its own call: the script gets that message whole, not one quoting the outer call's
+// arguments; and a refused argument's repr is asked once.
+TEST_F(nested_type_error_test, a_type_error_raised_inside_a_call_reaches_the_script_whole)
+{
+    const gui_script_result r = run(std::string(refusal_prelude) + R"(
+for inner in ('G.get_menu(5)', 'P.vector("x")', 'P.vector(1, 2, "x")'):
+    alone = refusal(lambda: eval(inner))
+    def values():
+        yield eval(inner)
+    mesh = P.polygon_mesh.new()
+    for outer in (lambda: mesh.set_element_selections(values()), lambda: mesh.edit(vertices=values())):
+        nested = refusal(outer)
+        print(nested == alone, alone.startswith(('get_menu(', '__init__(')), end=' ')
+class counted:
+    reprs = 0
+    def __repr__(self):
+        counted.reprs += 1
+        return 'counted'
+refusal(lambda: G.get_menu(counted()))
+refusal(lambda: P.vector(counted()))
+print(counted.reprs, end='')
+)");
+    ASSERT_FALSE(r.raised) << r.err;
+    EXPECT_EQ(r.out, "True True True True True True True True True True True True 2") << r.out;
+}
+
+} // namespace
+
+} // namespace pelarn::test
