@@ -225,14 +225,14 @@ struct tag_process {
 
 using tag_tree = octree<tag_sample, tag_process>;
 
-void collect(const tag_tree::node& n, int depth, stored_at& out)
+void collect(const tag_tree& tree, const tag_tree::node& n, int depth, stored_at& out)
 {
-    if (!n.samples.empty()) {
+    if (tag_tree::sample_count(n) > 0) {
         ++out.nodes;
         out.depths.push_back(depth);
     }
-    for (const auto& child : n.children) {
-        if (child) collect(*child, depth + 1, out);
+    for (int i = 0; i < tag_tree::child_count; ++i) {
+        if (const tag_tree::node* child = tree.child(n, i)) collect(tree, *child, depth + 1, out);
     }
 }
 
@@ -249,7 +249,7 @@ TEST(octree_test, stores_a_sample_where_nodes_first_get_smaller_than_its_cube)
     // the sample goes one level further, into all eight of its children.
     tree.insert(tag_sample{1}, cube(vector(0, 0, 0), 2));
     stored_at s;
-    collect(tree.root(), 0, s);
+    collect(tree, tree.root(), 0, s);
     EXPECT_EQ(s.nodes, 8);
     EXPECT_EQ(s.depths, std::vector<int>(8, 3));
 }
@@ -259,7 +259,7 @@ TEST(octree_test, small_cubes_stop_at_the_deepest_level)
     tag_tree tree(cube(vector(0, 0, 0), 8), 5);
     tree.insert(tag_sample{1}, cube(vector(1.1f, 1.1f, 1.1f), 0.01f));
     stored_at s;
-    collect(tree.root(), 0, s);
+    collect(tree, tree.root(), 0, s);
     EXPECT_EQ(s.depths, std::vector<int>{5});
 }
 
@@ -268,7 +268,7 @@ TEST(octree_test, a_cube_larger_than_the_tree_stays_at_the_root)
     tag_tree tree(cube(vector(0, 0, 0), 8), 5);
     tree.insert(tag_sample{1}, cube(vector(-10, -10, -10), 30));
     stored_at s;
-    collect(tree.root(), 0, s);
+    collect(tree, tree.root(), 0, s);
     EXPECT_EQ(s.depths, std::vector<int>{0});
 }
 
