@@ -7,13 +7,15 @@
 // or memory touched by other threads) shows as a larger ratio, whatever the speed of
 // the machine. The cached render runs before and after the plain one and the median
 // of those runs is used, so that a machine whose speed drifts during the long plain
-// render hurts neither side alone.
+// render hurts neither side alone. Every render draws the same random numbers, so the
+// cached renders do the same work each time.
 //
 // The ratio of the processor time of the process is printed beside the wall clock's:
 // on a shared machine the wall clock also counts the turns other programs took.
 // The cached render should take at most 0.04 of the plain render's time.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -27,6 +29,7 @@ const char* const example = "box_final_gathering.pelarn";
 // Cached renders before the plain one, and as many after it.
 constexpr int cached_runs_each_side = 2;
 constexpr double target_ratio = 0.04;
+constexpr std::uint32_t base_seed = 1;
 
 bool render_with_cache(pelarn_renderer& renderer, bool use_cache, render_time& time)
 {
@@ -37,6 +40,7 @@ bool render_with_cache(pelarn_renderer& renderer, bool use_cache, render_time& t
 void cache_against_plain(benchmark::State& state)
 {
     pelarn_renderer& renderer = open_example(example);
+    renderer.set_base_seed(base_seed);
     for (auto _ : state) {
         std::vector<double> cached_wall;
         std::vector<double> cached_cpu;

@@ -14,13 +14,16 @@ public:
     // `normal`: the shading normal of the point looked up.
     explicit irradiance_process(const vector& normal) : normal_(normal) {}
 
-    // Always true: a lookup sees every sample on its path. Defined here so that it is
-    // compiled into the tree's walk: the sums stay in registers across the samples,
-    // with no call per sample.
+    // Always true: a lookup sees every sample on its path. Defined here, as the whole
+    // class, so that it is compiled into the tree's walk: the counts and sums stay in
+    // registers across the samples, with no call and no memory written per sample.
     bool visit_sample(const vector& point, const irradiance_sample& sample);
 
     // The weighted mean of the usable samples; black while their weights sum to 0.
-    color_t<float> result() const;
+    color_t<float> result() const
+    {
+        return weight_sum_ > 0.0f ? weighted_sum_ / weight_sum_ : color_t<float>();
+    }
 
     int usable_count() const { return usable_count_; }
     int visited_count() const { return visited_count_; }

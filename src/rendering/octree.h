@@ -110,6 +110,7 @@ public:
         int sample_capacity = 0;
         std::atomic<const Sample*> samples{nullptr};
     };
+    static_assert(sizeof(node) == aligned_arena::line_bytes, "an octree node is one cache line");
 
     octree(const bounding_box& box, int max_depth) : box_(box), max_depth_(max_depth) { make_node(); }
     octree(const octree&) = delete;
