@@ -78,10 +78,9 @@ void cache_against_plain(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    using namespace pelarn;
-    const bench::example_render_program program;
+    const pelarn::bench::example_render_program program;
     benchmark::Initialize(&argc, argv);
-    benchmark::RegisterBenchmark("final_gathering/cache_over_plain/threads:1", bench::cache_against_plain)
+    benchmark::RegisterBenchmark("final_gathering/cache_over_plain/threads:1", pelarn::bench::cache_against_plain)
         ->Iterations(1)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
