@@ -71,7 +71,7 @@ private:
     float error_ = 0.0f;
     // Inserts one at a time. On a line of its own: every insert writes it, while every
     // lookup of every thread reads the tree pointer and the limits above.
-    alignas(64) std::mutex insert_mutex_;
+    alignas(aligned_arena::line_bytes) std::mutex insert_mutex_;
 };
 
 } // namespace pelarn
