@@ -1,11 +1,10 @@
 // The irradiance cache's worth in one figure that any machine can compare: the final
 // gathering example rendered with the cache against the same render without it, both
 // on one rendering thread in this one process, reported as the ratio of their times.
-// Both renders trace the same rays and estimate the same photons for what they
-// gather; the cached render spends a large part of its time in the cache's lookups,
-// so a lookup that got slower (the cache's data or code placed less well by the build,
-// or memory touched by other threads) shows as a larger ratio, whatever the speed of
-// the machine. The cached render runs before and after the plain one and the median
+// The plain render gathers at every pixel; the cached one looks up at every pixel and
+// gathers only where the cache has too few samples, so a lookup that got slower (the
+// cache's data or code placed less well by the build, or memory touched by other
+// threads) shows as a larger ratio, whatever the speed of the machine. The cached render runs before and after the plain one and the median
 // of those runs is used, so that a machine whose speed drifts during the long plain
 // render hurts neither side alone. Every render draws the same random numbers, so the
 // cached renders do the same work each time.
