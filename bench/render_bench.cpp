@@ -28,31 +28,18 @@
 #include <thread>
 #include <vector>
 
-#include <time.h>
-
-#include <wx/init.h>
 #include <wx/thread.h>
 
-#include "app/application_startup.h"
-#include "app/set_up_render_scene.h"
-#include "core/document.h"
-#include "core/static_object_registry.h"
+#include "example_render.h"
 #include "kd_tree_bench_scenes.h"
-#include "rendering/pelarn_renderer.h"
-#include "rendering/pelarn_renderer_run.h"
 #include "rendering/ray_tracer.h"
 #include "rendering/rendering_scene.h"
 #include "rendering/rendering_scene_data.h"
 #include "rendering/triangles_kd_tree.h"
-#include "util/xml_initializer.h"
 
 namespace pelarn::bench {
 namespace {
 
-const std::string examples_folder = std::string(PELARN_SOURCE_RESOURCE_DIR) + "../examples/";
-// The waiting thread looks this often for the end of the render, in milliseconds:
-// short, so that the wait adds little to the time measured.
-constexpr int poll_milliseconds = 2;
 constexpr int runs = 3;
 // Plain final gathering is an order of magnitude slower: one run of it is enough.
 constexpr int slow_runs = 1;
@@ -89,32 +76,19 @@ std::map<std::string, std::map<int, double>> fastest;
 // Least processor time of a render in seconds, by case label and thread count.
 std::map<std::string, std::map<int, double>> least_processor_time;
 
-double process_cpu_seconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 void render_example(benchmark::State& state, const render_case& c, int threads)
 {
-    // A new document first: opening one over an open document would first write the
-    // current image beside the open one, that is over the shipped example's image.
-    document::instance().init();
-    document::instance().load(examples_folder + c.file_name);
-    pelarn_renderer& renderer = *find_renderer();
+    pelarn_renderer& renderer = open_example(c.file_name);
     renderer.set_use_cache(c.use_cache);
     double cpu_total = 0;
     for (auto _ : state) {
-        set_up_render_scene(true);
-        const double cpu_start = process_cpu_seconds();
-        const auto start = std::chrono::steady_clock::now();
-        if (!render_to_completion(renderer, threads, render_progress_callback(), poll_milliseconds)) {
+        render_time time;
+        if (!render_timed(renderer, threads, time)) {
             state.SkipWithError("nothing rendered");
             return;
         }
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const double cpu = process_cpu_seconds() - cpu_start;
+        const double seconds = time.wall_seconds;
+        const double cpu = time.cpu_seconds;
         state.SetIterationTime(seconds);
         double& best = fastest[c.label][threads];
         best = best == 0 ? seconds : std::min(best, seconds);
@@ -245,15 +219,7 @@ void print_summary()
 int main(int argc, char** argv)
 {
     using namespace pelarn;
-    wxInitializer wx_base;
-    xml_initializer xml;
-    // What start-up registers, without the per-user configuration: a benchmark must
-    // not read or change the user's settings.
-    register_static_objects();
-    register_file_handlers();
-    register_rendering_effects();
-    document::instance().init();
-
+    const bench::example_render_program program;
     benchmark::Initialize(&argc, argv);
     for (const bench::render_case& c : bench::cases()) {
         for (int threads : bench::thread_counts()) {
@@ -288,8 +254,5 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     bench::print_summary();
     benchmark::Shutdown();
-
-    prepare_shutdown();
-    static_object_registry::instance().delete_all();
     return 0;
 }

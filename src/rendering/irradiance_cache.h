@@ -69,8 +69,9 @@ private:
     float min_radius_ = 0.0f;
     float max_radius_;
     float error_ = 0.0f;
-    // Inserts one at a time.
-    std::mutex insert_mutex_;
+    // Inserts one at a time. On a line of its own: every insert writes it, while every
+    // lookup of every thread reads the tree pointer and the limits above.
+    alignas(aligned_arena::line_bytes) std::mutex insert_mutex_;
 };
 
 } // namespace pelarn

@@ -7,14 +7,28 @@
 // const Sample& sample)` returns false to end the walk.
 //
 // Lookups may run while one insert runs (inserts must not overlap each other): a
-// node, once linked in, never moves, and samples are appended into chunks that never
-// move either, each chunk publishing how many of its slots are filled. So lookups
-// take no lock and never wait for an insert; they see each sample whole or not at
-// all, in the order of insertion.
+// node, once linked in, never moves, and a node's samples lie in one array that is
+// only appended to or copied into a larger one, the smaller kept until the tree goes,
+// each publishing how many of its samples are filled. So lookups take no lock and
+// never wait for an insert; they see each sample whole or not at all, in the order of
+// insertion.
+//
+// The layout is chosen here rather than left to where the heap and the build happen
+// to put things, since a lookup's speed hangs on it: each node is one cache line
+// (children by index, not pointer), nodes lie in large line-aligned blocks, and each
+// node's samples lie one after the other from a line boundary, so a lookup reads one
+// line per level and then its samples straight through. The writer's own bookkeeping
+// sits on lines of its own, apart from what lookups read.
 #pragma once
 #include <array>
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <memory>
+#include <new>
+#include <type_traits>
+#include <vector>
 
 #include "core/vector.h"
 #include "models/bounding_box.h"
@@ -22,128 +36,111 @@
 
 namespace pelarn {
 
+// Line-aligned memory handed out in pieces by one writer and freed all at once.
+class aligned_arena {
+public:
+    static constexpr std::size_t line_bytes = 64;
+
+    aligned_arena() = default;
+    aligned_arena(const aligned_arena&) = delete;
+    aligned_arena& operator=(const aligned_arena&) = delete;
+
+    // `bytes` rounded up to whole lines, starting on a line; it stays where it is
+    // until the arena goes.
+    void* allocate(std::size_t bytes)
+    {
+        bytes = (bytes + line_bytes - 1) / line_bytes * line_bytes;
+        // A piece larger than a quarter block gets a block of its own, so that little
+        // of a block is left unused.
+        if (bytes > block_bytes / 4) return new_block(bytes);
+        if (bytes > left_) {
+            next_ = static_cast<std::byte*>(new_block(block_bytes));
+            left_ = block_bytes;
+        }
+        void* piece = next_;
+        next_ += bytes;
+        left_ -= bytes;
+        return piece;
+    }
+
+private:
+    static constexpr std::size_t block_bytes = std::size_t(1) << 16;
+    struct block_delete {
+        void operator()(std::byte* p) const { ::operator delete[](p, std::align_val_t(line_bytes)); }
+    };
+
+    void* new_block(std::size_t bytes)
+    {
+        blocks_.emplace_back(static_cast<std::byte*>(::operator new[](bytes, std::align_val_t(line_bytes))));
+        return blocks_.back().get();
+    }
+
+    std::vector<std::unique_ptr<std::byte[], block_delete>> blocks_;
+    std::byte* next_ = nullptr;
+    std::size_t left_ = 0;
+};
+
 template <class Sample, class Process>
 class octree {
 public:
+    // Samples are copied as bytes when a node's array grows.
+    static_assert(std::is_trivially_copyable<Sample>::value, "octree samples must be trivially copyable");
+
     static constexpr int child_count = 8;
     // Bits of a child index: set means the upper half (centre to max) on that axis.
     static constexpr int upper_x_bit = 4;
     static constexpr int upper_y_bit = 2;
     static constexpr int upper_z_bit = 1;
 
-    // The samples of one node, appended by the one writer while lookups read them.
-    class sample_list {
-    public:
-        sample_list() = default;
-        sample_list(const sample_list&) = delete;
-        sample_list& operator=(const sample_list&) = delete;
-        ~sample_list()
+    using node_index = std::uint32_t;
+
+    // One cache line. A child is an index into the tree's nodes, 0 for none (0 is the
+    // root, nobody's child); the samples, count first, are published by the writer.
+    struct alignas(aligned_arena::line_bytes) node {
+        node()
         {
-            for (chunk* c = head_.load(std::memory_order_relaxed); c;) {
-                chunk* next = c->next.load(std::memory_order_relaxed);
-                delete c;
-                c = next;
-            }
+            for (std::atomic<node_index>& c : children) c.store(0, std::memory_order_relaxed);
         }
+        node(const node&) = delete;
+        node& operator=(const node&) = delete;
 
-        bool empty() const { return head_.load(std::memory_order_acquire) == nullptr; }
-
-        void push_back(const Sample& sample)
-        {
-            if (tail_ && tail_->count.load(std::memory_order_relaxed) < tail_->capacity) {
-                const int n = tail_->count.load(std::memory_order_relaxed);
-                tail_->items[n] = sample;
-                tail_->count.store(n + 1, std::memory_order_release);
-                return;
-            }
-            // Chunks double, so a node's samples take few of them.
-            auto* c = new chunk(tail_ ? 2 * tail_->capacity : first_capacity);
-            c->items[0] = sample;
-            c->count.store(1, std::memory_order_relaxed);
-            (tail_ ? tail_->next : head_).store(c, std::memory_order_release);
-            tail_ = c;
-        }
-
-        // Calls `f` on each sample in order until it returns false; false then.
-        template <class F>
-        bool visit(F f) const
-        {
-            const chunk* c = head_.load(std::memory_order_acquire);
-            for (; c; c = c->next.load(std::memory_order_acquire)) {
-                const int n = c->count.load(std::memory_order_acquire);
-                for (int i = 0; i < n; ++i) {
-                    if (!f(c->items[i])) return false;
-                }
-            }
-            return true;
-        }
-
-    private:
-        static constexpr int first_capacity = 4;
-        struct chunk {
-            explicit chunk(int slots) : capacity(slots), items(new Sample[static_cast<std::size_t>(slots)]) {}
-            std::atomic<chunk*> next{nullptr};
-            std::atomic<int> count{0};
-            const int capacity;
-            std::unique_ptr<Sample[]> items;
-        };
-        std::atomic<chunk*> head_{nullptr};
-        // Only the writer reads or moves it.
-        chunk* tail_ = nullptr;
+        std::array<std::atomic<node_index>, child_count> children;
+        std::atomic<int> sample_count{0};
+        // Only the writer reads or changes it.
+        int sample_capacity = 0;
+        std::atomic<const Sample*> samples{nullptr};
     };
+    static_assert(sizeof(node) == aligned_arena::line_bytes, "an octree node is one cache line");
 
-    struct node;
-
-    // An owning link to a child, set once by the writer and read by lookups.
-    class child_link {
-    public:
-        child_link() = default;
-        child_link(const child_link&) = delete;
-        child_link& operator=(const child_link&) = delete;
-        ~child_link() { delete pointer_.load(std::memory_order_relaxed); }
-
-        const node* get() const { return pointer_.load(std::memory_order_acquire); }
-        explicit operator bool() const { return get() != nullptr; }
-        const node& operator*() const { return *get(); }
-        // The child, made first when there is none yet (writer only).
-        node& make()
-        {
-            node* n = pointer_.load(std::memory_order_relaxed);
-            if (!n) {
-                n = new node;
-                pointer_.store(n, std::memory_order_release);
-            }
-            return *n;
-        }
-
-    private:
-        std::atomic<node*> pointer_{nullptr};
-    };
-
-    struct node {
-        std::array<child_link, child_count> children;
-        sample_list samples;
-    };
-
-    octree(const bounding_box& box, int max_depth) : box_(box), max_depth_(max_depth) {}
+    octree(const bounding_box& box, int max_depth) : box_(box), max_depth_(max_depth) { make_node(); }
     octree(const octree&) = delete;
     octree& operator=(const octree&) = delete;
-    virtual ~octree() = default;
+    virtual ~octree()
+    {
+        for (std::atomic<node*>& b : node_blocks_) delete[] b.load(std::memory_order_relaxed);
+    }
 
     const bounding_box& box() const { return box_; }
     int max_depth() const { return max_depth_; }
-    const node& root() const { return root_; }
+    const node& root() const { return at(0); }
+    // The child `index` of `n`; null while it has none.
+    const node* child(const node& n, int index) const
+    {
+        const node_index c = n.children[static_cast<std::size_t>(index)].load(std::memory_order_acquire);
+        return c ? &at(c) : nullptr;
+    }
+    static int sample_count(const node& n) { return n.sample_count.load(std::memory_order_acquire); }
 
     // Visits the samples on the path toward `point`, root first; a point outside the
     // tree's box (its bounds count as inside) visits nothing.
     void find(const vector& point, Process& process) const
     {
         if (!contains(box_, point)) return;
-        visit(root_, box_, point, process);
+        visit(root(), box_, point, process);
     }
 
     // `cube` need not lie in the tree's box: it is compared only with node centres.
-    void insert(const Sample& sample, const bounding_box& cube) { insert_node(root_, box_, sample, cube, 0); }
+    void insert(const Sample& sample, const bounding_box& cube) { insert_node(0, box_, sample, cube, 0); }
 
     // The octant `index` of `box`, split at `centre`.
     static bounding_box child_box(const bounding_box& box, const vector& centre, int index)
@@ -165,6 +162,12 @@ public:
     }
 
 private:
+    // Nodes lie in blocks that double in size: block b holds first_block_nodes x 2^b
+    // nodes, so a fixed table of blocks covers every index and never moves.
+    static constexpr node_index first_block_nodes = 512;
+    static constexpr int node_block_count = 23;
+    static constexpr int first_sample_capacity = 4;
+
     static bool contains(const bounding_box& b, const vector& p)
     {
         return p.x >= b.min_x && p.x <= b.max_x && p.y >= b.min_y && p.y <= b.max_y && p.z >= b.min_z &&
@@ -173,21 +176,83 @@ private:
 
     static float diagonal2(const bounding_box& b) { return (box_max(b) - box_min(b)).length2(); }
 
-    // False once the process asked to stop.
-    static bool visit(const node& n, const bounding_box& node_box, const vector& point, Process& process)
+    static void locate(node_index index, int& block, node_index& offset)
     {
-        if (!n.samples.visit([&](const Sample& s) { return process.visit_sample(point, s); })) return false;
-        const vector centre = box_center(node_box);
-        const int i = child_index(centre, point);
-        const node* child = n.children[static_cast<std::size_t>(i)].get();
-        return child ? visit(*child, child_box(node_box, centre, i), point, process) : true;
+        const node_index in_firsts = index / first_block_nodes + 1;
+        block = 0;
+        while (in_firsts >> (block + 1)) ++block;
+        offset = index - first_block_nodes * ((node_index(1) << block) - 1);
     }
 
-    void insert_node(node& n, const bounding_box& node_box, const Sample& sample, const bounding_box& cube,
-                     int depth)
+    // A node linked in (or the root): its block was published before its index.
+    const node& at(node_index index) const
+    {
+        int block = 0;
+        node_index offset = 0;
+        locate(index, block, offset);
+        return node_blocks_[static_cast<std::size_t>(block)].load(std::memory_order_acquire)[offset];
+    }
+    node& writable(node_index index) { return const_cast<node&>(at(index)); }
+
+    // A new empty node, not linked in yet (writer only).
+    node_index make_node()
+    {
+        const node_index index = node_total_++;
+        int block = 0;
+        node_index offset = 0;
+        locate(index, block, offset);
+        if (offset == 0)
+            node_blocks_[static_cast<std::size_t>(block)].store(new node[first_block_nodes << block],
+                                                                std::memory_order_release);
+        return index;
+    }
+
+    // Appends, growing the array into a new one twice as large when it is full; the
+    // old one stays for the lookups that still read it (writer only).
+    void append(node& n, const Sample& sample)
+    {
+        const int count = n.sample_count.load(std::memory_order_relaxed);
+        Sample* items = const_cast<Sample*>(n.samples.load(std::memory_order_relaxed));
+        if (count == n.sample_capacity) {
+            const int capacity = count ? 2 * count : first_sample_capacity;
+            auto* grown = static_cast<Sample*>(sample_store_.allocate(sizeof(Sample) * std::size_t(capacity)));
+            if (count) std::memcpy(static_cast<void*>(grown), items, sizeof(Sample) * std::size_t(count));
+            std::memcpy(static_cast<void*>(grown + count), &sample, sizeof(Sample));
+            n.sample_capacity = capacity;
+            // The array before the count: a lookup reads the count first, and every
+            // array published with or after it holds that many samples.
+            n.samples.store(grown, std::memory_order_release);
+        } else {
+            std::memcpy(static_cast<void*>(items + count), &sample, sizeof(Sample));
+        }
+        n.sample_count.store(count + 1, std::memory_order_release);
+    }
+
+    // Walks from `n` toward `point`; false once the process asked to stop.
+    bool visit(const node& from, const bounding_box& from_box, const vector& point, Process& process) const
+    {
+        const node* n = &from;
+        bounding_box node_box = from_box;
+        for (;;) {
+            const int count = n->sample_count.load(std::memory_order_acquire);
+            const Sample* items = n->samples.load(std::memory_order_acquire);
+            for (int i = 0; i < count; ++i) {
+                if (!process.visit_sample(point, items[i])) return false;
+            }
+            const vector centre = box_center(node_box);
+            const int i = child_index(centre, point);
+            const node_index c = n->children[static_cast<std::size_t>(i)].load(std::memory_order_acquire);
+            if (!c) return true;
+            node_box = child_box(node_box, centre, i);
+            n = &at(c);
+        }
+    }
+
+    void insert_node(node_index index, const bounding_box& node_box, const Sample& sample,
+                     const bounding_box& cube, int depth)
     {
         if (depth == max_depth_ || diagonal2(node_box) < diagonal2(cube)) {
-            n.samples.push_back(sample);
+            append(writable(index), sample);
             return;
         }
         const vector centre = box_center(node_box);
@@ -198,14 +263,24 @@ private:
             const bool y_ok = i & upper_y_bit ? upper[1] : lower[1];
             const bool z_ok = i & upper_z_bit ? upper[2] : lower[2];
             if (!(x_ok && y_ok && z_ok)) continue;
-            node& child = n.children[static_cast<std::size_t>(i)].make();
-            insert_node(child, child_box(node_box, centre, i), sample, cube, depth + 1);
+            std::atomic<node_index>& link = writable(index).children[static_cast<std::size_t>(i)];
+            node_index c = link.load(std::memory_order_relaxed);
+            if (!c) {
+                c = make_node();
+                link.store(c, std::memory_order_release);
+            }
+            insert_node(c, child_box(node_box, centre, i), sample, cube, depth + 1);
         }
     }
 
+    // Read by every lookup, written only by the constructor and when a node block is
+    // added.
     bounding_box box_;
     int max_depth_;
-    node root_;
+    std::array<std::atomic<node*>, node_block_count> node_blocks_{};
+    // The writer's alone, on lines of their own.
+    alignas(aligned_arena::line_bytes) node_index node_total_ = 0;
+    aligned_arena sample_store_;
 };
 
 } // namespace pelarn

@@ -225,14 +225,14 @@ struct tag_process {
 
 using tag_tree = octree<tag_sample, tag_process>;
 
-void collect(const tag_tree::node& n, int depth, stored_at& out)
+void collect(const tag_tree& tree, const tag_tree::node& n, int depth, stored_at& out)
 {
-    if (!n.samples.empty()) {
+    if (tag_tree::sample_count(n) > 0) {
         ++out.nodes;
         out.depths.push_back(depth);
     }
-    for (const auto& child : n.children) {
-        if (child) collect(*child, depth + 1, out);
+    for (int i = 0; i < tag_tree::child_count; ++i) {
+        if (const tag_tree::node* child = tree.child(n, i)) collect(tree, *child, depth + 1, out);
     }
 }
 
@@ -249,7 +249,7 @@ TEST(octree_test, stores_a_sample_where_nodes_first_get_smaller_than_its_cube)
     // the sample goes one level further, into all eight of its children.
     tree.insert(tag_sample{1}, cube(vector(0, 0, 0), 2));
     stored_at s;
-    collect(tree.root(), 0, s);
+    collect(tree, tree.root(), 0, s);
     EXPECT_EQ(s.nodes, 8);
     EXPECT_EQ(s.depths, std::vector<int>(8, 3));
 }
@@ -259,7 +259,7 @@ TEST(octree_test, small_cubes_stop_at_the_deepest_level)
     tag_tree tree(cube(vector(0, 0, 0), 8), 5);
     tree.insert(tag_sample{1}, cube(vector(1.1f, 1.1f, 1.1f), 0.01f));
     stored_at s;
-    collect(tree.root(), 0, s);
+    collect(tree, tree.root(), 0, s);
     EXPECT_EQ(s.depths, std::vector<int>{5});
 }
 
@@ -268,7 +268,7 @@ TEST(octree_test, a_cube_larger_than_the_tree_stays_at_the_root)
     tag_tree tree(cube(vector(0, 0, 0), 8), 5);
     tree.insert(tag_sample{1}, cube(vector(-10, -10, -10), 30));
     stored_at s;
-    collect(tree.root(), 0, s);
+    collect(tree, tree.root(), 0, s);
     EXPECT_EQ(s.depths, std::vector<int>{0});
 }
 
@@ -288,28 +288,44 @@ TEST(octree_test, a_point_on_a_centre_plane_searches_the_lower_half)
 
 TEST(octree_test, a_lookup_meets_every_sample_whose_cube_holds_its_point)
 {
-    std::mt19937 rng(7);
-    std::uniform_real_distribution<float> pos(0.0f, 8.0f);
-    std::uniform_real_distribution<float> size(0.01f, 3.0f);
-    tag_tree tree(cube(vector(0, 0, 0), 8), 5);
-    std::vector<bounding_box> cubes;
-    for (int i = 0; i < 300; ++i) {
-        const vector c(pos(rng), pos(rng), pos(rng));
-        const float h = size(rng);
-        cubes.push_back(make_box(c - vector(h, h, h), c + vector(h, h, h)));
-        tree.insert(tag_sample{i}, cubes.back());
-    }
-    for (int k = 0; k < 200; ++k) {
-        const vector p(pos(rng), pos(rng), pos(rng));
-        tag_process process;
-        tree.find(p, process);
-        for (int i = 0; i < static_cast<int>(cubes.size()); ++i) {
-            const bounding_box& b = cubes[static_cast<std::size_t>(i)];
-            const bool inside = p.x > b.min_x && p.x < b.max_x && p.y > b.min_y && p.y < b.max_y &&
-                                p.z > b.min_z && p.z < b.max_z;
-            if (!inside) continue;
-            EXPECT_EQ(std::count(process.seen.begin(), process.seen.end(), i), 1) << "sample " << i;
+    // Large cubes, stored high and duplicated into many nodes; then small cubes, stored
+    // deep, which make thousands of nodes. Lookups go to random points and to every
+    // cube's centre.
+    const struct {
+        int samples;
+        float smallest;
+        float largest;
+    } cases[] = {{300, 0.01f, 3.0f}, {4000, 0.001f, 0.02f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.samples);
+        std::mt19937 rng(7);
+        std::uniform_real_distribution<float> pos(0.0f, 8.0f);
+        std::uniform_real_distribution<float> size(c.smallest, c.largest);
+        tag_tree tree(cube(vector(0, 0, 0), 8), 5);
+        std::vector<bounding_box> cubes;
+        std::vector<vector> points;
+        for (int i = 0; i < c.samples; ++i) {
+            const vector centre(pos(rng), pos(rng), pos(rng));
+            const float h = size(rng);
+            cubes.push_back(make_box(centre - vector(h, h, h), centre + vector(h, h, h)));
+            tree.insert(tag_sample{i}, cubes.back());
+            points.push_back(centre);
         }
+        for (int k = 0; k < 200; ++k) points.emplace_back(pos(rng), pos(rng), pos(rng));
+        int met = 0;
+        for (const vector& p : points) {
+            tag_process process;
+            tree.find(p, process);
+            for (int i = 0; i < static_cast<int>(cubes.size()); ++i) {
+                const bounding_box& b = cubes[static_cast<std::size_t>(i)];
+                const bool inside = p.x > b.min_x && p.x < b.max_x && p.y > b.min_y && p.y < b.max_y &&
+                                    p.z > b.min_z && p.z < b.max_z;
+                if (!inside) continue;
+                ++met;
+                ASSERT_EQ(std::count(process.seen.begin(), process.seen.end(), i), 1) << "sample " << i;
+            }
+        }
+        EXPECT_GE(met, c.samples);
     }
 }
 
