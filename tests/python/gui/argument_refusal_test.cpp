@@ -81,7 +81,15 @@ INSTANTIATE_TEST_SUITE_P(members, argument_refusal_test, ::testing::Values(
     refused_member{"window_function", "G.get_menu(ARGS)"},
     refused_member{"window_static_method", "G.list_box.new(host, [], ARGS)"},
     refused_member{"window_method", "host.set_sizer(ARGS)"},
-    refused_member{"window_property_setter", "type(host).shown.fset(host, ARGS)"}),
+    refused_member{"core_method_given_none_as_self", "P.vector.set(None, ARGS)"},
+    refused_member{"core_method_given_a_self_keyword", "P.vector().set(ARGS, self=1)"},
+    refused_member{"window_method_given_none_as_self", "type(host).set_sizer(None, ARGS)"},
+    refused_member{"window_property_setter", "type(host).shown.fset(host, ARGS)"},
+    refused_member{"core_enum_constructor", "P.texture_type(ARGS)"},
+    refused_member{"core_enum_setstate", "P.texture_type.__new__(P.texture_type).__setstate__(ARGS)"},
+    refused_member{"core_enum_method", "P.texture_type(0).__int__(ARGS)"},
+    refused_member{"core_enum_property_getter", "type(P.texture_type(0)).name.fget(P.texture_type(0), ARGS)"},
+    refused_member{"window_enum_constructor", "G.orientation(ARGS)"}),
     [](const ::testing::TestParamInfo<refused_member>& info) { return std::string(info.param.name); });
 
 using nested_type_error_test = gui_script_test;
