@@ -43,7 +43,8 @@ TEST_F(notebook_proxy_test, the_first_page_is_selected_and_the_second_is_not)
 }
 
 // A page comes with its text set once: a long text is laid out once (setting it
-// twice cost twice as much), and reads back as given, '&' and tabs included.
+// twice cost twice as much), and reads back as given, '&' and tabs included. The
+// toolkit's insertion cuts a text at a tab, so the long part comes first.
 TEST_F(notebook_proxy_test, a_new_page_text_is_laid_out_once)
 {
     using text_box_test_detail::long_layouts;
@@ -52,7 +53,7 @@ TEST_F(notebook_proxy_test, a_new_page_text_is_laid_out_once)
         ASSERT_FALSE(run("kept['n'] = notebook.new(host)\n").raised);
         pump_events(20);
         long_layouts = 0;
-        const gui_script_result r = run(std::string("text = 'a&b\\tc' + 'x' * 300000\n"
+        const gui_script_result r = run(std::string("text = 'x' * 300000 + 'a&b\\tc'\n"
                                                     "n = kept['n']\np = panel.new(n)\n") +
                                         add + "\nprint(n.page_text(0) == text, end='')\n");
         ASSERT_FALSE(r.raised) << r.err;
