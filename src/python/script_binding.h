@@ -53,6 +53,15 @@
 //   it names are pybind11's, read as each overload is defined.
 // - Operators (is_operator) have none: pybind11 answers NotImplemented for them, so
 //   that Python asks the other operand.
+// - pybind11 checks a method's self before it tries an overload: given no argument,
+//   None as self or a keyword named self, it passes over every overload that names
+//   self, the refusal among them. So a method ends with a second refusal that names
+//   no argument: it gets the call in the round without conversions, refuses such a
+//   call there (a method bound from a member function would else be called on no
+//   object with None), and passes any other on to the round with conversions.
+// - An enum binds through script_enum: pybind11 makes all of an enum's functions
+//   when the enum is made (its constructor, __setstate__, methods, property getters),
+//   and each then gets its refusal.
 // - A TypeError raised inside an overload (by Python code the call runs) is that
 //   call's own and reaches the script untouched.
 #pragma once
