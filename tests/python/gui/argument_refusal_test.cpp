@@ -82,6 +82,7 @@ INSTANTIATE_TEST_SUITE_P(members, argument_refusal_test, ::testing::Values(
     refused_member{"window_static_method", "G.list_box.new(host, [], ARGS)"},
     refused_member{"window_method", "host.set_sizer(ARGS)"},
     refused_member{"core_method_given_none_as_self", "P.vector.set(None, ARGS)"},
+    refused_member{"core_method_through_its_class", "P.vector.set(ARGS)"},
     refused_member{"core_method_given_a_self_keyword", "P.vector().set(ARGS, self=1)"},
     refused_member{"window_method_given_none_as_self", "type(host).set_sizer(None, ARGS)"},
     refused_member{"window_property_setter", "type(host).shown.fset(host, ARGS)"},
