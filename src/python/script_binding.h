@@ -68,6 +68,8 @@
 #include "python/script_integer_caster.h"
 #include "python/scripting_modules.h"
 
+#include <pybind11/operators.h>
+
 #include <cstddef>
 #include <exception>
 #include <memory>
@@ -171,6 +173,11 @@ template <class Class>
 void add_constructor_refusal(pybind11::handle type_object, const refusal_ptr& r)
 {
     using type = typename Class::type;
+    // Run after the registrars, in the class's own library, whose options (kept per
+    // library) are its defaults again: the docstring pybind11 makes anew here must
+    // carry no signature lines, as the other overloads' did not.
+    pybind11::options options;
+    options.disable_function_signatures();
     Class(pybind11::reinterpret_borrow<pybind11::object>(type_object))
         .def(pybind11::init([r](converting_round round, const pybind11::args& args,
                                 const pybind11::kwargs& kwargs) -> type* {
@@ -230,6 +237,12 @@ constexpr bool has_extra = false;
 template <class Wanted, class... Extra>
 constexpr bool has_extra<Wanted, Extra...> = (std::is_same_v<Wanted, Extra> || ...);
 
+// An operator made of pybind11::self (self + self).
+template <class T>
+constexpr bool is_operator_v = false;
+template <pybind11::detail::op_id id, pybind11::detail::op_type ot, class L, class R>
+constexpr bool is_operator_v<pybind11::detail::op_<id, ot, L, R>> = true;
+
 // The class that a pybind11::is_method among the extras names; null without one.
 template <class... Extra>
 pybind11::handle method_class_of(const Extra&... extra)
@@ -285,11 +298,16 @@ public:
     script_class& def(const char* name, Func&& f, const Extra&... extra)
     {
         using namespace script_binding_detail;
-        {
-            const overload_definition defining(*this, name);
+        if constexpr (has_extra<pybind11::is_operator, Extra...>) {
+            // No refusal, so its docstring is made as every other's will be.
             base::def(name, std::forward<Func>(f), extra..., toolkit_checked());
+        } else {
+            {
+                const overload_definition defining(*this, name);
+                base::def(name, std::forward<Func>(f), extra..., toolkit_checked());
+            }
+            note_overload(*this, name, overload_kind::method);
         }
-        if constexpr (!has_extra<pybind11::is_operator, Extra...>) note_overload(*this, name, overload_kind::method);
         return *this;
     }
     // Constructors and factories (pybind11::init), and operators (pybind11::self),
@@ -298,6 +316,11 @@ public:
     script_class& def(Special&& special, const Extra&... extra)
     {
         using namespace script_binding_detail;
+        if constexpr (is_operator_v<std::decay_t<Special>>) {
+            // No refusal, so its docstring is made as every other's will be.
+            base::def(std::forward<Special>(special), extra..., toolkit_checked());
+            return *this;
+        }
         const pybind11::object before = own_init(*this);
         {
             const overload_definition defining(pybind11::handle(), nullptr);
