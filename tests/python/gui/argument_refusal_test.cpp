@@ -96,12 +96,16 @@ INSTANTIATE_TEST_SUITE_P(members, argument_refusal_test, ::testing::Values(
 using enum_refusal_test = gui_script_test;
 
 // An enum's refusal names pybind11's own signatures; the enum's values, int(),
-// comparisons, pickling, str, repr and __members__ are as before. A method bound from
-// a member function and given None as self is refused, not called on no object.
+// comparisons, pickling, str, repr, __members__ and docstrings are as before. A
+// method bound from a member function and given None as self is refused, not
+// called on no object.
 TEST_F(enum_refusal_test, an_enum_refuses_as_pybind11_named_it_and_works_as_before)
 {
     const gui_script_result r = run(std::string(refusal_prelude) + R"(
 import pickle
+for t in (P.texture_type, G.orientation):
+    print(set(getattr(t, n).__doc__ for n in ('__init__', '__setstate__', '__int__', '__repr__', '__eq__')),
+          t.name.fget.__doc__)
 T = P.texture_type
 for call in (lambda: T('x'), lambda: T.__new__(T).__setstate__('x'), lambda: T.bump.__int__(1),
              lambda: G.orientation(1.5), lambda: P.vector.set(None, 1.0, 2.0, 3.0)):
@@ -112,6 +116,7 @@ print(int(b), b == T.bump, b != T.bump, b > T(0), b == 4, str(b), repr(b), b.nam
 )");
     ASSERT_FALSE(r.raised) << r.err;
     EXPECT_EQ(r.out,
+              "{None} None\n{None} None\n"
               "__init__(): incompatible constructor arguments. The following argument types are supported:|"
               "    1. pelarn_api.texture_type(value: int)||Invoked with: 'x'\n"
               "__setstate__(): incompatible constructor arguments. The following argument types are supported:|"
