@@ -145,7 +145,7 @@ void add_color(script_class<normal_material_proxy, material_proxy>& c, const cha
 
 void export_material(pb::module_& m)
 {
-    pb::enum_<texture_type>(m, "texture_type", pb::arithmetic())
+    script_enum<texture_type>(m, "texture_type", pb::arithmetic())
         .value("diffuse", texture_type::Diffuse)
         .value("specular", texture_type::Specular)
         .value("reflection", texture_type::Reflection)

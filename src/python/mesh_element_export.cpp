@@ -214,7 +214,7 @@ void export_face(pb::module_& m)
         .def("reverse", [](script_face& f) { f.reverse(); }, "Reverse front and back.")
         .def("__repr__", [](const script_face& f) { return face_text(f); });
 
-    pb::enum_<visibility>(m, "visibility", pb::arithmetic())
+    script_enum<visibility>(m, "visibility", pb::arithmetic())
         .value("shown", visibility::shown)
         .value("hidden", visibility::hidden)
         .value("back", visibility::back);

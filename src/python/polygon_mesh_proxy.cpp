@@ -326,7 +326,7 @@ void export_polygon_mesh(pb::module_& m)
 
 void export_mesh_mirror_dir(pb::module_& m)
 {
-    pb::enum_<mesh_mirror_dir>(m, "mesh_mirror_dir", pb::arithmetic())
+    script_enum<mesh_mirror_dir>(m, "mesh_mirror_dir", pb::arithmetic())
         .value("none", mesh_mirror_dir::none)
         .value("x", mesh_mirror_dir::x)
         .value("y", mesh_mirror_dir::y)

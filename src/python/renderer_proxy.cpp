@@ -331,7 +331,7 @@ void export_rendering_back(pb::module_& m)
              "Load background sphere image from 'filename'.")
         .def("delete_image", &rendering_back_proxy::delete_image, "Delete backgound sphere image if laoded.");
 
-    pb::enum_<rendering_back_map_type>(m, "rendering_back_map_type", pb::arithmetic())
+    script_enum<rendering_back_map_type>(m, "rendering_back_map_type", pb::arithmetic())
         .value("spherical", rendering_back_map_type::spherical)
         .value("probe", rendering_back_map_type::probe);
 }

@@ -108,6 +108,27 @@ std::string last_signature(const std::string& doc, const std::string& name, std:
 
 pb::object new_refusal_default() { return pb::module_::import("builtins").attr("object")(); }
 
+// Ends the overloads of a method (`sibling`) with its refusals, and returns the method.
+// pybind11 checks a method's self before it tries an overload: with none given, None
+// or a keyword named self it passes over each overload that names self, the refusal
+// above among them. So a second one follows, which names no argument: pybind11 hands
+// it the whole call in the round without conversions, where it refuses such a call
+// and passes every other on to the next round (pybind11's reference_cast_error, which
+// its dispatcher takes for "try the next overload").
+pb::cpp_function with_method_refusals(pb::handle scope, const refusal_ptr& r, pb::handle sibling)
+{
+    pb::cpp_function(
+        [r](const pb::object& self, converting_round round, const pb::args& args,
+            const pb::kwargs& kwargs) -> pb::object { refuse(*r, self, round.given, args, kwargs); },
+        pb::name(r->name.c_str()), pb::is_method(scope), pb::sibling(sibling), pb::arg() = r->not_given);
+    return pb::cpp_function(
+        [r](const pb::args& args, const pb::kwargs& kwargs) -> pb::object {
+            if (!args.empty() && !args[0].is_none() && !kwargs.contains("self")) throw pb::reference_cast_error();
+            refuse(*r, pb::handle(), pb::handle(), args, kwargs);
+        },
+        pb::name(r->name.c_str()), pb::is_method(scope), pb::sibling(sibling));
+}
+
 void add_refusal(const pending_name& name)
 {
     const refusal_ptr r = name.text;
@@ -127,11 +148,7 @@ void add_refusal(const pending_name& name)
             refuse_function, pb::name(function_name), pb::scope(scope), pb::sibling(sibling), pb::arg() = r->not_given));
         break;
     case overload_kind::method:
-        // is_method before the argument: pybind11 then names the first one self.
-        scope.attr(function_name) = pb::cpp_function(
-            [r](const pb::object& self, converting_round round, const pb::args& args,
-                const pb::kwargs& kwargs) -> pb::object { refuse(*r, self, round.given, args, kwargs); },
-            pb::name(function_name), pb::is_method(scope), pb::sibling(sibling), pb::arg() = r->not_given);
+        scope.attr(function_name) = with_method_refusals(scope, r, sibling);
         break;
     case overload_kind::constructor:
         name.add_constructor(scope, r);
@@ -246,19 +263,54 @@ module_definition::~module_definition()
 
 void module_definition::finish() { add_refusals(depth_); }
 
-pb::cpp_function with_refusal(const pb::cpp_function& function, pb::handle method_class)
+namespace {
+
+// The refusal of a function made with one overload, read from its docstring.
+refusal_ptr refusal_of(pb::handle function, bool constructor)
 {
     auto r = std::make_shared<refusal>();
     r->name = pb::str(function.attr("__name__")).cast<std::string>();
+    r->constructor = constructor;
     const pb::object doc = function.attr("__doc__");
-    r->signatures.push_back(
-        last_signature(pb::isinstance<pb::str>(doc) ? doc.cast<std::string>() : std::string(), r->name, 1, false));
+    r->signatures.push_back(last_signature(pb::isinstance<pb::str>(doc) ? doc.cast<std::string>() : std::string(),
+                                           r->name, 1, constructor));
     r->not_given = new_refusal_default();
-    if (method_class)
-        return pb::cpp_function(
-            [r](const pb::object& self, converting_round round, const pb::args& args,
-                const pb::kwargs& kwargs) -> pb::object { refuse(*r, self, round.given, args, kwargs); },
-            pb::name(r->name.c_str()), pb::is_method(method_class), pb::sibling(function), pb::arg() = r->not_given);
+    return r;
+}
+
+} // namespace
+
+void add_enum_refusals(pb::handle type, constructor_refusal add_init)
+{
+    // The members first: adding the constructor's refusal changes the dictionary.
+    const pb::list members(pb::reinterpret_borrow<pb::object>(type.attr("__dict__")).attr("items")());
+    for (const pb::handle member : members) {
+        const std::string name = pb::str(member[pb::int_(0)]).cast<std::string>();
+        pb::object value = member[pb::int_(1)];
+        if (PyObject_TypeCheck(value.ptr(), &PyProperty_Type)) value = value.attr("fget");
+        const bool method = PyInstanceMethod_Check(value.ptr());
+        const pb::handle function = method ? PyInstanceMethod_GET_FUNCTION(value.ptr()) : value.ptr();
+        if (!PyCFunction_Check(function.ptr())) continue;
+        if (name == "__init__") {
+            add_init(type, refusal_of(function, true));
+        } else if (name == "__setstate__") {
+            // A constructor of an instance made by __new__, as pybind11 makes it.
+            const refusal_ptr r = refusal_of(function, true);
+            pb::cpp_function(
+                [r](pb::detail::value_and_holder&, converting_round round, const pb::args& args,
+                    const pb::kwargs& kwargs) { refuse(*r, pb::handle(), round.given, args, kwargs); },
+                pb::detail::is_new_style_constructor(), pb::name(r->name.c_str()), pb::is_method(type),
+                pb::sibling(function), pb::arg() = r->not_given);
+        } else {
+            with_refusal(function, method ? type : pb::handle());
+        }
+    }
+}
+
+pb::cpp_function with_refusal(pb::handle function, pb::handle method_class)
+{
+    const refusal_ptr r = refusal_of(function, false);
+    if (method_class) return with_method_refusals(method_class, r, function);
     return pb::cpp_function(
         [r](converting_round round, const pb::args& args, const pb::kwargs& kwargs) -> pb::object {
             refuse(*r, pb::handle(), round.given, args, kwargs);

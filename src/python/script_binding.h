@@ -53,6 +53,15 @@
 //   it names are pybind11's, read as each overload is defined.
 // - Operators (is_operator) have none: pybind11 answers NotImplemented for them, so
 //   that Python asks the other operand.
+// - pybind11 checks a method's self before it tries an overload: given no argument,
+//   None as self or a keyword named self, it passes over every overload that names
+//   self, the refusal among them. So a method ends with a second refusal that names
+//   no argument: it gets the call in the round without conversions, refuses such a
+//   call there (a method bound from a member function would else be called on no
+//   object with None), and passes any other on to the round with conversions.
+// - An enum binds through script_enum: pybind11 makes all of an enum's functions
+//   when the enum is made (its constructor, __setstate__, methods, property getters),
+//   and each then gets its refusal.
 // - A TypeError raised inside an overload (by Python code the call runs) is that
 //   call's own and reaches the script untouched.
 #pragma once
@@ -64,6 +73,7 @@
 #include <cstddef>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -157,6 +167,44 @@ private:
     pybind11::options options_;
 };
 
+// Adds the refusal overload of the constructors of the class that `Class` (a
+// pybind11::class_) binds.
+template <class Class>
+void add_constructor_refusal(pybind11::handle type_object, const refusal_ptr& r)
+{
+    using type = typename Class::type;
+    // Run after the registrars, in the class's own library, whose options (kept per
+    // library) are its defaults again: the docstring pybind11 makes anew here must
+    // carry no signature lines, as the other overloads' did not.
+    pybind11::options options;
+    options.disable_function_signatures();
+    Class(pybind11::reinterpret_borrow<pybind11::object>(type_object))
+        .def(pybind11::init([r](converting_round round, const pybind11::args& args,
+                                const pybind11::kwargs& kwargs) -> type* {
+                 refuse(*r, pybind11::handle(), round.given, args, kwargs);
+             }),
+             pybind11::arg() = r->not_given);
+}
+
+// Ends each function pybind11 made for an enum (its constructor and __setstate__,
+// methods, property getters) with its refusal, once the enum's members are made.
+PELARN_SCRIPT_EXPORT void add_enum_refusals(pybind11::handle type, constructor_refusal add_init);
+
+// While an enum's members are made, pybind11 writes their signatures as docstrings,
+// so that add_enum_refusals reads them; end() restores the options before.
+class __attribute__((visibility("hidden"))) enum_definition {
+protected:
+    enum_definition()
+    {
+        options_.emplace();
+        options_->enable_function_signatures();
+    }
+    void end() { options_.reset(); }
+
+private:
+    std::optional<pybind11::options> options_;
+};
+
 // The __init__ in the class's own dictionary (None without one).
 PELARN_SCRIPT_EXPORT pybind11::object own_init(pybind11::handle type);
 
@@ -181,7 +229,7 @@ private:
 
 // Ends a function made on its own with its refusal; `method_class` is the class of a
 // method, else null.
-PELARN_SCRIPT_EXPORT pybind11::cpp_function with_refusal(const pybind11::cpp_function& function,
+PELARN_SCRIPT_EXPORT pybind11::cpp_function with_refusal(pybind11::handle function,
                                                          pybind11::handle method_class);
 
 template <class... Extra>
@@ -355,18 +403,25 @@ private:
 
     static void add_constructor_refusal(pybind11::handle type_object, const script_binding_detail::refusal_ptr& r)
     {
-        using script_binding_detail::converting_round;
-        // Run after the registrars, in the class's own library, whose options (kept
-        // per library) are its defaults again: the docstring pybind11 makes anew
-        // here must carry no signature lines, as the other overloads' did not.
-        pybind11::options options;
-        options.disable_function_signatures();
-        base(pybind11::reinterpret_borrow<pybind11::object>(type_object))
-            .def(pybind11::init([r](converting_round round, const pybind11::args& args,
-                                    const pybind11::kwargs& kwargs) -> type* {
-                     script_binding_detail::refuse(*r, pybind11::handle(), round.given, args, kwargs);
-                 }),
-                 pybind11::arg() = r->not_given);
+        script_binding_detail::add_constructor_refusal<base>(type_object, r);
+    }
+};
+
+// pybind11's enum_, whose every function refuses a call as script_class's do. Its
+// members are all made by pybind11 when it is constructed, and no name is defined
+// again afterwards, so the refusals are added at once. Value lookup, int(),
+// comparisons, pickling and __members__ stay pybind11's.
+template <class T>
+class __attribute__((visibility("hidden"))) script_enum : private script_binding_detail::enum_definition,
+                                                          public pybind11::enum_<T> {
+public:
+    template <class... Extra>
+    script_enum(pybind11::handle scope, const char* name, const Extra&... extra)
+        : pybind11::enum_<T>(scope, name, extra...)
+    {
+        end();
+        script_binding_detail::add_enum_refusals(
+            *this, &script_binding_detail::add_constructor_refusal<pybind11::class_<T>>);
     }
 };
 

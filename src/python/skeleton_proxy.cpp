@@ -324,7 +324,7 @@ void export_skeleton(pb::module_& m)
         .def("__ne__", [](const J& a, const J& b) { return a != b; }, pb::is_operator())
         .def("__hash__", &J::hash);
 
-    pb::enum_<joint::pos_setting_type>(m, "joint_pos_setting_type", pb::arithmetic())
+    script_enum<joint::pos_setting_type>(m, "joint_pos_setting_type", pb::arithmetic())
         .value("translate", joint::translate)
         .value("rotate_scale", joint::rotate_scale)
         .value("rotate_translate", joint::rotate_translate);

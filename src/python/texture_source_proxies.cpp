@@ -235,7 +235,7 @@ void export_proc_textures(pb::module_& m)
     add_float(wrinkled, "roughness", &wrinkled_texture::roughness, &wrinkled_texture::set_roughness,
               "Wrinkle roughness.");
 
-    pb::enum_<proc_texture_project_type>(m, "proc_texture_project_type", pb::arithmetic())
+    script_enum<proc_texture_project_type>(m, "proc_texture_project_type", pb::arithmetic())
         .value("xy", proc_texture_project_type::xy)
         .value("yz", proc_texture_project_type::yz)
         .value("zx", proc_texture_project_type::zx)

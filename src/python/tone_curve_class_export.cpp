@@ -64,7 +64,7 @@ int checked_cp_index(const tone_curve& curve, int index)
 
 void export_tone_curve(pb::module_& m)
 {
-    pb::enum_<tone_curve::interpolation_type>(m, "tone_curve_interpolation_type", pb::arithmetic())
+    script_enum<tone_curve::interpolation_type>(m, "tone_curve_interpolation_type", pb::arithmetic())
         .value("linear", tone_curve::linear)
         .value("cubic", tone_curve::cubic)
         .value("step", tone_curve::step);

@@ -77,7 +77,7 @@ menu_item_proxy append(const menu_proxy& menu, const script_text& label, wxItemK
 
 void export_menu(pb::module_& m)
 {
-    pb::enum_<wxItemKind>(m, "menu_item_kind")
+    script_enum<wxItemKind>(m, "menu_item_kind")
         .value("separator", wxITEM_SEPARATOR)
         .value("normal", wxITEM_NORMAL)
         .value("check", wxITEM_CHECK)

@@ -257,7 +257,7 @@ void export_grid_sizers(pb::module_& m)
                       },
                       "Vertical gap between cells.");
 
-    pb::enum_<wxFlexSizerGrowMode>(m, "flex_sizer_grow_mode")
+    script_enum<wxFlexSizerGrowMode>(m, "flex_sizer_grow_mode")
         .value("none", wxFLEX_GROWMODE_NONE)
         .value("specified", wxFLEX_GROWMODE_SPECIFIED)
         .value("all", wxFLEX_GROWMODE_ALL);

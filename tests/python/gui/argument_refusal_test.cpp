@@ -81,8 +81,55 @@ INSTANTIATE_TEST_SUITE_P(members, argument_refusal_test, ::testing::Values(
     refused_member{"window_function", "G.get_menu(ARGS)"},
     refused_member{"window_static_method", "G.list_box.new(host, [], ARGS)"},
     refused_member{"window_method", "host.set_sizer(ARGS)"},
-    refused_member{"window_property_setter", "type(host).shown.fset(host, ARGS)"}),
+    refused_member{"core_method_given_none_as_self", "P.vector.set(None, ARGS)"},
+    refused_member{"core_method_through_its_class", "P.vector.set(ARGS)"},
+    refused_member{"core_method_given_a_self_keyword", "P.vector().set(ARGS, self=1)"},
+    refused_member{"window_method_given_none_as_self", "type(host).set_sizer(None, ARGS)"},
+    refused_member{"window_property_setter", "type(host).shown.fset(host, ARGS)"},
+    refused_member{"core_enum_constructor", "P.texture_type(ARGS)"},
+    refused_member{"core_enum_setstate", "P.texture_type.__new__(P.texture_type).__setstate__(ARGS)"},
+    refused_member{"core_enum_method", "P.texture_type(0).__int__(ARGS)"},
+    refused_member{"core_enum_property_getter", "type(P.texture_type(0)).name.fget(P.texture_type(0), ARGS)"},
+    refused_member{"window_enum_constructor", "G.orientation(ARGS)"}),
     [](const ::testing::TestParamInfo<refused_member>& info) { return std::string(info.param.name); });
+
+using enum_refusal_test = gui_script_test;
+
+// An enum's refusal names pybind11's own signatures; the enum's values, int(),
+// comparisons, pickling, str, repr, __members__ and docstrings are as before. A
+// method bound from a member function and given None as self is refused, not
+// called on no object.
+TEST_F(enum_refusal_test, an_enum_refuses_as_pybind11_named_it_and_works_as_before)
+{
+    const gui_script_result r = run(std::string(refusal_prelude) + R"(
+import pickle
+for t in (P.texture_type, G.orientation):
+    print(set(getattr(t, n).__doc__ for n in ('__init__', '__setstate__', '__int__', '__repr__', '__eq__')),
+          t.name.fget.__doc__)
+T = P.texture_type
+for call in (lambda: T('x'), lambda: T.__new__(T).__setstate__('x'), lambda: T.bump.__int__(1),
+             lambda: G.orientation(1.5), lambda: P.vector.set(None, 1.0, 2.0, 3.0)):
+    print(refusal(call).replace('\n', '|'))
+b = T(4)
+print(int(b), b == T.bump, b != T.bump, b > T(0), b == 4, str(b), repr(b), b.name, b.value,
+      pickle.loads(pickle.dumps(b)) == b, T.__members__['bump'] == b, 'Members:' in T.__doc__, hash(b))
+)");
+    ASSERT_FALSE(r.raised) << r.err;
+    EXPECT_EQ(r.out,
+              "{None} None\n{None} None\n"
+              "__init__(): incompatible constructor arguments. The following argument types are supported:|"
+              "    1. pelarn_api.texture_type(value: int)||Invoked with: 'x'\n"
+              "__setstate__(): incompatible constructor arguments. The following argument types are supported:|"
+              "    1. pelarn_api.texture_type(state: int)||Invoked with: 'x'\n"
+              "__int__(): incompatible function arguments. The following argument types are supported:|"
+              "    1. (self: pelarn_api.texture_type) -> int||Invoked with: <texture_type.bump: 4>, 1\n"
+              "__init__(): incompatible constructor arguments. The following argument types are supported:|"
+              "    1. pelarn_gui_api.orientation(value: int)||Invoked with: 1.5\n"
+              "set(): incompatible function arguments. The following argument types are supported:|"
+              "    1. (self: pelarn_api.vector, arg0: float, arg1: float, arg2: float) -> None||"
+              "Invoked with: None, 1.0, 2.0, 3.0\n"
+              "4 True False True False texture_type.bump <texture_type.bump: 4> bump 4 True True True 4\n");
+}
 
 using nested_type_error_test = gui_script_test;
 

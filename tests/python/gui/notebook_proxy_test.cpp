@@ -5,6 +5,7 @@
 
 #include "python/gui/gui_script_test.h"
 #include "python/gui/notebook_proxy.h"
+#include "python/gui/toolkit_layout_count.h"
 #include "python/gui/window_deletion.h"
 
 namespace pelarn::test {
@@ -39,6 +40,29 @@ TEST_F(notebook_proxy_test, the_first_page_is_selected_and_the_second_is_not)
     EXPECT_EQ(value("(kept['n'].page_count, kept['n'].selected_index, kept['changes'])"), "(2, 0, [-1])");
     EXPECT_EQ(value("(kept['n'].page_text(0), kept['n'].page_text(index=1))"), "('one', 'two')");
     EXPECT_EQ(value("(kept['p0'].shown, kept['p1'].shown)"), "(True, False)");
+}
+
+// A page comes with its text set once: a long text is laid out once (setting it
+// twice cost twice as much), and reads back as given, '&' and tabs included. The
+// toolkit's insertion cuts a text at a tab, so the long part comes first.
+TEST_F(notebook_proxy_test, a_new_page_text_is_laid_out_once)
+{
+    using text_box_test_detail::long_layouts;
+    for (const char* add : {"n.add_page(p, text)", "n.insert_page(0, p, text)"}) {
+        SCOPED_TRACE(add);
+        ASSERT_FALSE(run("kept['n'] = notebook.new(host)\n").raised);
+        pump_events(20);
+        long_layouts = 0;
+        const gui_script_result r = run(std::string("text = 'x' * 300000 + 'a&b\\tc'\n"
+                                                    "n = kept['n']\np = panel.new(n)\n") +
+                                        add + "\nprint(n.page_text(0) == text, end='')\n");
+        ASSERT_FALSE(r.raised) << r.err;
+        EXPECT_EQ(r.out, "True");
+        pump_events(20);
+        EXPECT_EQ(long_layouts, 1);
+        ASSERT_FALSE(run("kept['n'].delete()").raised);
+        pump_events();
+    }
 }
 
 TEST_F(notebook_proxy_test, selecting_another_page_runs_the_handlers_once)

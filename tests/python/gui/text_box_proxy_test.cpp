@@ -9,12 +9,11 @@
 
 #include "python/gui/gui_script_test.h"
 #include "python/gui/text_box_proxy.h"
+#include "python/gui/toolkit_layout_count.h"
 #include "python/gui/window_deletion.h"
 
 namespace pelarn::test::text_box_test_detail {
 
-// Paragraphs of at least this many bytes count as long.
-constexpr std::size_t long_paragraph = 200000;
 int long_layouts = 0;
 
 // A run of text the toolkit shaped at once: where it starts in its paragraph (bytes),
