@@ -422,6 +422,12 @@ public:
         end();
         script_binding_detail::add_enum_refusals(
             *this, &script_binding_detail::add_constructor_refusal<pybind11::class_<T>>);
+        // pybind11 made the value getter while signatures were on, for the refusals,
+        // and it takes no refusal: made again, it has no docstring, as before.
+        pybind11::options options;
+        options.disable_function_signatures();
+        pybind11::enum_<T>::def_property_readonly(
+            "value", [](T value) { return static_cast<typename pybind11::enum_<T>::Scalar>(value); });
     }
 };
 

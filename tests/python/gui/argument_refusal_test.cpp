@@ -105,7 +105,7 @@ TEST_F(enum_refusal_test, an_enum_refuses_as_pybind11_named_it_and_works_as_befo
 import pickle
 for t in (P.texture_type, G.orientation):
     print(set(getattr(t, n).__doc__ for n in ('__init__', '__setstate__', '__int__', '__repr__', '__eq__')),
-          t.name.fget.__doc__)
+          t.name.fget.__doc__, t.value.fget.__doc__)
 T = P.texture_type
 for call in (lambda: T('x'), lambda: T.__new__(T).__setstate__('x'), lambda: T.bump.__int__(1),
              lambda: G.orientation(1.5), lambda: P.vector.set(None, 1.0, 2.0, 3.0)):
@@ -116,7 +116,7 @@ print(int(b), b == T.bump, b != T.bump, b > T(0), b == 4, str(b), repr(b), b.nam
 )");
     ASSERT_FALSE(r.raised) << r.err;
     EXPECT_EQ(r.out,
-              "{None} None\n{None} None\n"
+              "{None} None None\n{None} None None\n"
               "__init__(): incompatible constructor arguments. The following argument types are supported:|"
               "    1. pelarn_api.texture_type(value: int)||Invoked with: 'x'\n"
               "__setstate__(): incompatible constructor arguments. The following argument types are supported:|"
