@@ -951,7 +951,12 @@ TEST_F(main_window_test, every_kind_of_script_dialog_keeps_its_run_at_a_lock)
             dialog->CallAfter([this, dialog] { act(*dialog); });
             return wxID_NONE;
         }
-        void Exit(wxDialog*) override {}
+        // The next dialog may be made where this one was: only a dialog still
+        // showing is known again.
+        void Exit(wxDialog* dialog) override
+        {
+            if (dialog == last_) last_ = nullptr;
+        }
         void act(wxDialog& dialog)
         {
             static const auto mapped = toolkit_symbol<int (*)(void*)>("gtk_widget_get_mapped");
