@@ -1,7 +1,9 @@
-// A spatial tree over a box whose samples are stored by value in every node their
-// cube overlaps, at the first level where the nodes are no larger than the cube
-// (or at the deepest level). A lookup then walks the one path from the root toward
-// its point and still meets every sample whose cube contains that point.
+// A spatial tree of balls over a box: each sample reaches the points within its
+// reach of its centre, and is stored by value in every node its ball's bounding cube
+// overlaps, at the first level where the nodes are no larger than that cube (or at
+// the deepest level). A lookup then walks the one path from the root toward its
+// point and is shown every sample that reaches the point (the ball's surface
+// included), in the order of insertion, and no other.
 //
 // `Process` is the visitor of a lookup: `bool visit_sample(const vector& point,
 // const Sample& sample)` returns false to end the walk.
@@ -17,8 +19,11 @@
 // to put things, since a lookup's speed hangs on it: each node is one cache line
 // (children by index, not pointer), nodes lie in large line-aligned blocks, and each
 // node's samples lie one after the other from a line boundary, so a lookup reads one
-// line per level and then its samples straight through. The writer's own bookkeeping
-// sits on lines of its own, apart from what lookups read.
+// line per level and then its samples straight through. Most samples on a path do
+// not reach the point, so beside the samples each node keeps their balls four to a
+// cache line, one coordinate per row: four balls are tested at once, and only the
+// samples that reach the point are read at all. The writer's own bookkeeping sits on
+// lines of its own, apart from what lookups read.
 #pragma once
 #include <array>
 #include <atomic>
@@ -29,6 +34,13 @@
 #include <new>
 #include <type_traits>
 #include <vector>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#define PELARN_OCTREE_SSE 1
+#include <xmmintrin.h>
+#else
+#define PELARN_OCTREE_SSE 0
+#endif
 
 #include "core/vector.h"
 #include "models/bounding_box.h"
@@ -80,6 +92,45 @@ private:
     std::size_t left_ = 0;
 };
 
+// The balls of four samples of a node, one row per coordinate, so that one lookup
+// tests all four at once.
+struct alignas(aligned_arena::line_bytes) ball_quad {
+    static constexpr int lanes = 4;
+    float x[lanes];
+    float y[lanes];
+    float z[lanes];
+    // The squared reach, as the reach times itself.
+    float reach2[lanes];
+
+    // Whether the ball in `lane` reaches `point`. The squared distance is summed as
+    // vector::length2 sums it, and the test is written as "not farther", so that a
+    // process repeating the test on the sample gets the same answer, NaN included.
+    bool reaches(int lane, const vector& point) const
+    {
+        const float dx = point.x - x[lane];
+        const float dy = point.y - y[lane];
+        const float dz = point.z - z[lane];
+        return !(dx * dx + dy * dy + dz * dz > reach2[lane]);
+    }
+
+    // Bit `lane` set for each ball that reaches `point`: the test above, lane by lane.
+    unsigned reaching(const vector& point) const
+    {
+#if PELARN_OCTREE_SSE
+        const __m128 dx = _mm_sub_ps(_mm_set1_ps(point.x), _mm_load_ps(x));
+        const __m128 dy = _mm_sub_ps(_mm_set1_ps(point.y), _mm_load_ps(y));
+        const __m128 dz = _mm_sub_ps(_mm_set1_ps(point.z), _mm_load_ps(z));
+        const __m128 t = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
+        return static_cast<unsigned>(_mm_movemask_ps(_mm_cmpngt_ps(t, _mm_load_ps(reach2))));
+#else
+        unsigned mask = 0;
+        for (int lane = 0; lane < lanes; ++lane) mask |= unsigned(reaches(lane, point)) << lane;
+        return mask;
+#endif
+    }
+};
+static_assert(sizeof(ball_quad) == aligned_arena::line_bytes, "four balls are one cache line");
+
 template <class Sample, class Process>
 class octree {
 public:
@@ -95,7 +146,8 @@ public:
     using node_index = std::uint32_t;
 
     // One cache line. A child is an index into the tree's nodes, 0 for none (0 is the
-    // root, nobody's child); the samples, count first, are published by the writer.
+    // root, nobody's child); the samples and their balls, count first, are published
+    // by the writer.
     struct alignas(aligned_arena::line_bytes) node {
         node()
         {
@@ -106,8 +158,9 @@ public:
 
         std::array<std::atomic<node_index>, child_count> children;
         std::atomic<int> sample_count{0};
-        // Only the writer reads or changes it.
+        // Only the writer reads or changes it; always a whole number of quads.
         int sample_capacity = 0;
+        std::atomic<const ball_quad*> balls{nullptr};
         std::atomic<const Sample*> samples{nullptr};
     };
     static_assert(sizeof(node) == aligned_arena::line_bytes, "an octree node is one cache line");
@@ -131,16 +184,21 @@ public:
     }
     static int sample_count(const node& n) { return n.sample_count.load(std::memory_order_acquire); }
 
-    // Visits the samples on the path toward `point`, root first; a point outside the
-    // tree's box (its bounds count as inside) visits nothing.
+    // Visits the samples on the path toward `point` that reach it, root first; a point
+    // outside the tree's box (its bounds count as inside) visits nothing.
     void find(const vector& point, Process& process) const
     {
         if (!contains(box_, point)) return;
         visit(root(), box_, point, process);
     }
 
-    // `cube` need not lie in the tree's box: it is compared only with node centres.
-    void insert(const Sample& sample, const bounding_box& cube) { insert_node(0, box_, sample, cube, 0); }
+    // A sample whose ball, `reach` around `centre`, need not lie in the tree's box: its
+    // bounding cube is compared only with node centres.
+    void insert(const Sample& sample, const vector& centre, float reach)
+    {
+        const vector half(reach, reach, reach);
+        insert_node(0, box_, sample, ball{centre, reach * reach}, make_box(centre - half, centre + half), 0);
+    }
 
     // The octant `index` of `box`, split at `centre`.
     static bounding_box child_box(const bounding_box& box, const vector& centre, int index)
@@ -167,6 +225,8 @@ private:
     static constexpr node_index first_block_nodes = 512;
     static constexpr int node_block_count = 23;
     static constexpr int first_sample_capacity = 4;
+    // Arrays grow from full to twice as large, so they always hold whole quads.
+    static_assert(first_sample_capacity % ball_quad::lanes == 0, "a node's balls fill whole quads");
 
     static bool contains(const bounding_box& b, const vector& p)
     {
@@ -207,24 +267,45 @@ private:
         return index;
     }
 
-    // Appends, growing the array into a new one twice as large when it is full; the
-    // old one stays for the lookups that still read it (writer only).
-    void append(node& n, const Sample& sample)
+    // Where an inserted sample reaches.
+    struct ball {
+        vector centre;
+        float reach2;
+    };
+
+    // Appends, growing the arrays into new ones twice as large when they are full; the
+    // old ones stay for the lookups that still read them (writer only). A node's balls
+    // and samples share one piece of memory, the balls' quads first.
+    void append(node& n, const Sample& sample, const ball& b)
     {
         const int count = n.sample_count.load(std::memory_order_relaxed);
-        Sample* items = const_cast<Sample*>(n.samples.load(std::memory_order_relaxed));
+        auto* quads = const_cast<ball_quad*>(n.balls.load(std::memory_order_relaxed));
+        auto* items = const_cast<Sample*>(n.samples.load(std::memory_order_relaxed));
         if (count == n.sample_capacity) {
             const int capacity = count ? 2 * count : first_sample_capacity;
-            auto* grown = static_cast<Sample*>(sample_store_.allocate(sizeof(Sample) * std::size_t(capacity)));
-            if (count) std::memcpy(static_cast<void*>(grown), items, sizeof(Sample) * std::size_t(count));
-            std::memcpy(static_cast<void*>(grown + count), &sample, sizeof(Sample));
+            const std::size_t quad_count = std::size_t(capacity / ball_quad::lanes);
+            void* piece = sample_store_.allocate(sizeof(ball_quad) * quad_count + sizeof(Sample) * std::size_t(capacity));
+            auto* grown_quads = static_cast<ball_quad*>(piece);
+            auto* grown_items = reinterpret_cast<Sample*>(grown_quads + quad_count);
+            if (count) {
+                std::memcpy(static_cast<void*>(grown_quads), quads, sizeof(ball_quad) * std::size_t(count / ball_quad::lanes));
+                std::memcpy(static_cast<void*>(grown_items), items, sizeof(Sample) * std::size_t(count));
+            }
+            quads = grown_quads;
+            items = grown_items;
             n.sample_capacity = capacity;
-            // The array before the count: a lookup reads the count first, and every
-            // array published with or after it holds that many samples.
-            n.samples.store(grown, std::memory_order_release);
-        } else {
-            std::memcpy(static_cast<void*>(items + count), &sample, sizeof(Sample));
         }
+        ball_quad& q = quads[count / ball_quad::lanes];
+        const int lane = count % ball_quad::lanes;
+        q.x[lane] = b.centre.x;
+        q.y[lane] = b.centre.y;
+        q.z[lane] = b.centre.z;
+        q.reach2[lane] = b.reach2;
+        std::memcpy(static_cast<void*>(items + count), &sample, sizeof(Sample));
+        // The arrays before the count: a lookup reads the count first, and every array
+        // published with or after it holds that many samples.
+        n.balls.store(quads, std::memory_order_release);
+        n.samples.store(items, std::memory_order_release);
         n.sample_count.store(count + 1, std::memory_order_release);
     }
 
@@ -235,9 +316,21 @@ private:
         bounding_box node_box = from_box;
         for (;;) {
             const int count = n->sample_count.load(std::memory_order_acquire);
+            const ball_quad* quads = n->balls.load(std::memory_order_acquire);
             const Sample* items = n->samples.load(std::memory_order_acquire);
-            for (int i = 0; i < count; ++i) {
-                if (!process.visit_sample(point, items[i])) return false;
+            // Whole quads four balls at a time. The lanes of a quad that is not full
+            // yet are read one by one, below the count: the writer may be filling the
+            // next lane.
+            const int whole = count / ball_quad::lanes;
+            for (int k = 0; k < whole; ++k) {
+                for (unsigned mask = quads[k].reaching(point); mask != 0; mask &= mask - 1) {
+                    const int i = k * ball_quad::lanes + __builtin_ctz(mask);
+                    if (!process.visit_sample(point, items[i])) return false;
+                }
+            }
+            for (int i = whole * ball_quad::lanes; i < count; ++i) {
+                if (quads[whole].reaches(i % ball_quad::lanes, point) && !process.visit_sample(point, items[i]))
+                    return false;
             }
             const vector centre = box_center(node_box);
             const int i = child_index(centre, point);
@@ -248,11 +341,11 @@ private:
         }
     }
 
-    void insert_node(node_index index, const bounding_box& node_box, const Sample& sample,
+    void insert_node(node_index index, const bounding_box& node_box, const Sample& sample, const ball& b,
                      const bounding_box& cube, int depth)
     {
         if (depth == max_depth_ || diagonal2(node_box) < diagonal2(cube)) {
-            append(writable(index), sample);
+            append(writable(index), sample, b);
             return;
         }
         const vector centre = box_center(node_box);
@@ -269,7 +362,7 @@ private:
                 c = make_node();
                 link.store(c, std::memory_order_release);
             }
-            insert_node(c, child_box(node_box, centre, i), sample, cube, depth + 1);
+            insert_node(c, child_box(node_box, centre, i), sample, b, cube, depth + 1);
         }
     }
 

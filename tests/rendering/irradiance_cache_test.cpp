@@ -245,9 +245,9 @@ TEST(octree_test, stores_a_sample_where_nodes_first_get_smaller_than_its_cube)
 {
     // Tree [0, 8]^3: nodes of depth d have side 8 / 2^d.
     tag_tree tree(cube(vector(0, 0, 0), 8), 5);
-    // Side 2 from the origin: the depth-2 node [0, 2]^3 is as large as the cube, so
-    // the sample goes one level further, into all eight of its children.
-    tree.insert(tag_sample{1}, cube(vector(0, 0, 0), 2));
+    // A ball whose cube is [0, 2]^3: the depth-2 node [0, 2]^3 is as large as the
+    // cube, so the sample goes one level further, into all eight of its children.
+    tree.insert(tag_sample{1}, vector(1, 1, 1), 1.0f);
     stored_at s;
     collect(tree, tree.root(), 0, s);
     EXPECT_EQ(s.nodes, 8);
@@ -257,7 +257,7 @@ TEST(octree_test, stores_a_sample_where_nodes_first_get_smaller_than_its_cube)
 TEST(octree_test, small_cubes_stop_at_the_deepest_level)
 {
     tag_tree tree(cube(vector(0, 0, 0), 8), 5);
-    tree.insert(tag_sample{1}, cube(vector(1.1f, 1.1f, 1.1f), 0.01f));
+    tree.insert(tag_sample{1}, vector(1.1f, 1.1f, 1.1f), 0.005f);
     stored_at s;
     collect(tree, tree.root(), 0, s);
     EXPECT_EQ(s.depths, std::vector<int>{5});
@@ -266,7 +266,7 @@ TEST(octree_test, small_cubes_stop_at_the_deepest_level)
 TEST(octree_test, a_cube_larger_than_the_tree_stays_at_the_root)
 {
     tag_tree tree(cube(vector(0, 0, 0), 8), 5);
-    tree.insert(tag_sample{1}, cube(vector(-10, -10, -10), 30));
+    tree.insert(tag_sample{1}, vector(5, 5, 5), 15.0f);
     stored_at s;
     collect(tree, tree.root(), 0, s);
     EXPECT_EQ(s.depths, std::vector<int>{0});
@@ -275,22 +275,23 @@ TEST(octree_test, a_cube_larger_than_the_tree_stays_at_the_root)
 TEST(octree_test, a_point_on_a_centre_plane_searches_the_lower_half)
 {
     tag_tree tree(cube(vector(0, 0, 0), 8), 5);
-    // Cube [0, 4]^3 touches the root's centre 4 from below: it lies in the lower
-    // octant only, stored in the eight depth-2 nodes of that octant.
-    tree.insert(tag_sample{7}, cube(vector(0, 0, 0), 4));
+    // A ball whose cube [0, 4]^3 touches the root's centre 4 from below: it lies in the
+    // lower octant only, stored in the eight depth-2 nodes of that octant. Its surface
+    // reaches x = 4.
+    tree.insert(tag_sample{7}, vector(2, 2, 2), 2.0f);
     tag_process at_centre;
-    tree.find(vector(4, 4, 4), at_centre);
+    tree.find(vector(4, 2, 2), at_centre);
     EXPECT_EQ(at_centre.seen, std::vector<int>{7});
     tag_process just_above;
-    tree.find(vector(4.001f, 4, 4), just_above);
+    tree.find(vector(4.001f, 2, 2), just_above);
     EXPECT_TRUE(just_above.seen.empty());
 }
 
-TEST(octree_test, a_lookup_meets_every_sample_whose_cube_holds_its_point)
+TEST(octree_test, a_lookup_meets_every_sample_whose_ball_reaches_its_point_and_no_other)
 {
-    // Large cubes, stored high and duplicated into many nodes; then small cubes, stored
+    // Large balls, stored high and duplicated into many nodes; then small balls, stored
     // deep, which make thousands of nodes. Lookups go to random points and to every
-    // cube's centre.
+    // ball's centre.
     const struct {
         int samples;
         float smallest;
@@ -302,30 +303,64 @@ TEST(octree_test, a_lookup_meets_every_sample_whose_cube_holds_its_point)
         std::uniform_real_distribution<float> pos(0.0f, 8.0f);
         std::uniform_real_distribution<float> size(c.smallest, c.largest);
         tag_tree tree(cube(vector(0, 0, 0), 8), 5);
-        std::vector<bounding_box> cubes;
+        std::vector<vector> centres;
+        std::vector<float> reaches;
         std::vector<vector> points;
         for (int i = 0; i < c.samples; ++i) {
-            const vector centre(pos(rng), pos(rng), pos(rng));
-            const float h = size(rng);
-            cubes.push_back(make_box(centre - vector(h, h, h), centre + vector(h, h, h)));
-            tree.insert(tag_sample{i}, cubes.back());
-            points.push_back(centre);
+            centres.emplace_back(pos(rng), pos(rng), pos(rng));
+            reaches.push_back(size(rng));
+            tree.insert(tag_sample{i}, centres.back(), reaches.back());
+            points.push_back(centres.back());
         }
         for (int k = 0; k < 200; ++k) points.emplace_back(pos(rng), pos(rng), pos(rng));
         int met = 0;
         for (const vector& p : points) {
             tag_process process;
             tree.find(p, process);
-            for (int i = 0; i < static_cast<int>(cubes.size()); ++i) {
-                const bounding_box& b = cubes[static_cast<std::size_t>(i)];
-                const bool inside = p.x > b.min_x && p.x < b.max_x && p.y > b.min_y && p.y < b.max_y &&
-                                    p.z > b.min_z && p.z < b.max_z;
-                if (!inside) continue;
-                ++met;
-                ASSERT_EQ(std::count(process.seen.begin(), process.seen.end(), i), 1) << "sample " << i;
+            for (int i = 0; i < c.samples; ++i) {
+                const std::size_t k = static_cast<std::size_t>(i);
+                const bool reached = (p - centres[k]).length2() <= reaches[k] * reaches[k];
+                met += reached ? 1 : 0;
+                ASSERT_EQ(std::count(process.seen.begin(), process.seen.end(), i), reached ? 1 : 0) << "sample " << i;
             }
         }
         EXPECT_GE(met, c.samples);
+    }
+}
+
+TEST(octree_test, a_node_shows_the_samples_that_reach_the_point_in_the_order_they_came)
+{
+    // A tree of one level keeps every sample in its root. Samples come with reaches of
+    // 1 around centres at growing distances from the looked-up point, so whether each
+    // reaches it follows the pattern of the case; counts cross whole and partly filled
+    // fours, and the surface (distance 1) counts as reached.
+    const vector point(4, 4, 4);
+    const struct {
+        const char* name;
+        std::vector<float> distances;
+    } cases[] = {
+        {"one reaching", {0.5f}},
+        {"one not reaching", {1.5f}},
+        {"three", {0.2f, 1.5f, 1.0f}},
+        {"four, the last not", {0.1f, 0.2f, 0.3f, 1.01f}},
+        {"five, the fifth reaching", {2.0f, 2.0f, 2.0f, 2.0f, 0.9f}},
+        {"eleven alternating", {0.1f, 3.0f, 0.2f, 3.0f, 0.3f, 3.0f, 0.4f, 3.0f, 0.5f, 3.0f, 0.6f}},
+        {"twelve, every third", {0.1f, 3.0f, 3.0f, 0.2f, 3.0f, 3.0f, 0.3f, 3.0f, 3.0f, 1.0f, 3.0f, 3.0f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tag_tree tree(cube(vector(0, 0, 0), 8), 0);
+        std::vector<int> expected;
+        for (int i = 0; i < static_cast<int>(c.distances.size()); ++i) {
+            const float d = c.distances[static_cast<std::size_t>(i)];
+            // Spread around the point so that every coordinate row takes part.
+            const vector offsets[3] = {vector(d, 0, 0), vector(0, -d, 0), vector(0, 0, d)};
+            tree.insert(tag_sample{i}, point + offsets[i % 3], 1.0f);
+            if (d <= 1.0f) expected.push_back(i);
+        }
+        tag_process process;
+        tree.find(point, process);
+        EXPECT_EQ(process.seen, expected);
     }
 }
 
