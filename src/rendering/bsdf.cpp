@@ -39,11 +39,6 @@ int bsdf::count(int mask) const
     return m;
 }
 
-int bsdf::side_mask(const vector& wo, const vector& wi, int mask)
-{
-    return wo.y * wi.y > 0.0f ? mask & ~bsdf_component::transmission : mask & ~bsdf_component::reflection;
-}
-
 color_t<float> bsdf::f(const vector& wo_world, const vector& wi_world, int mask) const
 {
     const vector wo = to_local(wo_world);

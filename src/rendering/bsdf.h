@@ -64,7 +64,10 @@ public:
 private:
     // Lobes that can take part for a pair of local directions: the mask without the
     // transmission bit when both lie on one side, without the reflection bit when not.
-    static int side_mask(const vector& wo, const vector& wi, int mask);
+    static int side_mask(const vector& wo, const vector& wi, int mask)
+    {
+        return wo.y * wi.y > 0.0f ? mask & ~bsdf_component::transmission : mask & ~bsdf_component::reflection;
+    }
 
     vector s_;
     vector n_;

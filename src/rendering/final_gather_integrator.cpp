@@ -25,19 +25,21 @@ color_t<float> final_gather_integrator::radiance(const ray_hit& hit, rendering_s
     // The hit of a gathering ray: the photons answer for all the light arriving there.
     if (gathering_)
         return photons_.estimate(hit, scene, photon_map::all_maps);
-    const color_t<float> direct = direct_.radiance(hit, scene);
-    const color_t<float> indirect = cache_ ? cached_irradiance(hit, scene) : gathered(hit, scene);
+    // One bsdf for the direct and the indirect part: making it is a handful of heap
+    // allocations, at every shaded point.
+    const std::unique_ptr<bsdf> b = make_hit_bsdf(hit, scene);
+    const color_t<float> direct = direct_.radiance(hit, *b, scene);
+    const color_t<float> indirect = cache_ ? cached_irradiance(hit, *b, scene) : gathered(hit, *b, scene);
     const color_t<float> caustic = use_caustic_photons_ ? photons_.estimate(hit, scene, photon_map::caustic_map)
                                                         : color_t<float>::black();
     return direct + indirect + caustic;
 }
 
-color_t<float> final_gather_integrator::gathered(const ray_hit& hit, rendering_scene& scene)
+color_t<float> final_gather_integrator::gathered(const ray_hit& hit, const bsdf& b, rendering_scene& scene)
 {
     const int n = scene.settings().sampling_count;
     if (n < 1)
         return color_t<float>::black();
-    const std::unique_ptr<bsdf> b = make_hit_bsdf(hit, scene);
     const vector wo = -hit.direction;
     color_t<float> sum;
     const scoped_flag gathering(gathering_);
@@ -46,7 +48,7 @@ color_t<float> final_gather_integrator::gathered(const ray_hit& hit, rendering_s
         vector wi;
         float pdf = 0.0f;
         int type = 0;
-        if (!b->sample_f(wo, bsdf_component::non_specular, scene.uniform(), f, wi, pdf, type, scene.sampler()) ||
+        if (!b.sample_f(wo, bsdf_component::non_specular, scene.uniform(), f, wi, pdf, type, scene.sampler()) ||
             !(pdf > 0.0f))
             continue;
         // A gathering ray that leaves the scene brings nothing: the background lights
@@ -59,12 +61,12 @@ color_t<float> final_gather_integrator::gathered(const ray_hit& hit, rendering_s
     return sum / static_cast<float>(n);
 }
 
-color_t<float> final_gather_integrator::cached_irradiance(const ray_hit& hit, rendering_scene& scene)
+color_t<float> final_gather_integrator::cached_irradiance(const ray_hit& hit, const bsdf& b,
+                                                          rendering_scene& scene)
 {
     const int n = scene.settings().sampling_count;
     if (n < 1)
         return color_t<float>::black();
-    const std::unique_ptr<bsdf> b = make_hit_bsdf(hit, scene);
     color_t<float> e;
     if (!cache_->lookup(e, hit)) {
         float inverse_sum = 0.0f;
@@ -76,7 +78,7 @@ color_t<float> final_gather_integrator::cached_irradiance(const ray_hit& hit, re
                 scene.sampler().sample_cosine_hemisphere(local, pdf);
                 if (!(pdf > 0.0f))
                     continue;
-                const vector wi = b->to_world(local);
+                const vector wi = b.to_world(local);
                 ray_hit next;
                 if (!scene.trace(next, hit.point, wi, ray_tracer::both_faces))
                     continue;
@@ -87,7 +89,7 @@ color_t<float> final_gather_integrator::cached_irradiance(const ray_hit& hit, re
         e /= static_cast<float>(n);
         cache_->insert(e, hit.normal, hit.point, harmonic_mean_distance(n, inverse_sum));
     }
-    return b->rho(-hit.direction, n, bsdf_component::diffuse_reflection, scene.sampler()) / integrator_pi * e;
+    return b.rho(-hit.direction, n, bsdf_component::diffuse_reflection, scene.sampler()) / integrator_pi * e;
 }
 
 } // namespace pelarn

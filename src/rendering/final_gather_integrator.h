@@ -7,6 +7,7 @@
 
 namespace pelarn {
 
+class bsdf;
 class irradiance_cache;
 class photon_map;
 
@@ -22,9 +23,9 @@ public:
 
 private:
     // The indirect light gathered afresh at the hit, ray by ray.
-    color_t<float> gathered(const ray_hit& hit, rendering_scene& scene);
+    color_t<float> gathered(const ray_hit& hit, const bsdf& b, rendering_scene& scene);
     // The irradiance of the cache, gathered and inserted where the cache cannot answer.
-    color_t<float> cached_irradiance(const ray_hit& hit, rendering_scene& scene);
+    color_t<float> cached_irradiance(const ray_hit& hit, const bsdf& b, rendering_scene& scene);
 
     whitted_integrator direct_;
     const photon_map& photons_;

@@ -69,10 +69,4 @@ color_t<float> trace_shadow_ray(rendering_scene& scene, const vector& point, con
     return lit ? color_t<float>::white() : color_t<float>::black();
 }
 
-color_t<float> attenuate_by_filter(const color_t<float>& colour, const color_t<float>& transmission, float strength)
-{
-    return colour * color_t<float>((transmission.r - 1.0f) * strength + 1.0f, (transmission.g - 1.0f) * strength + 1.0f,
-                                   (transmission.b - 1.0f) * strength + 1.0f);
-}
-
 } // namespace pelarn

@@ -15,8 +15,12 @@ color_t<float> trace_shadow_ray(rendering_scene& scene, const vector& point, con
                                 const vector* light_position);
 
 // colour x ((transmission - 1) x strength + 1) per channel: strength 0 ignores the
-// shadow, 1 applies it fully.
-color_t<float> attenuate_by_filter(const color_t<float>& colour, const color_t<float>& transmission,
-                                   float strength);
+// shadow, 1 applies it fully. Inline: applied to every light sample.
+inline color_t<float> attenuate_by_filter(const color_t<float>& colour, const color_t<float>& transmission,
+                                          float strength)
+{
+    return colour * color_t<float>((transmission.r - 1.0f) * strength + 1.0f, (transmission.g - 1.0f) * strength + 1.0f,
+                                   (transmission.b - 1.0f) * strength + 1.0f);
+}
 
 } // namespace pelarn

@@ -35,8 +35,11 @@ color_t<float> path_trace_integrator::radiance(const ray_hit& hit, rendering_sce
 {
     if (in_path_)
         return vertex_radiance(hit, scene);
-    const color_t<float> direct = direct_.radiance(hit, scene);
-    return direct + (cache_ ? cached_irradiance(hit, scene) : traced_paths(hit, scene));
+    // One bsdf for the direct and the indirect part: making it is a handful of heap
+    // allocations, at every shaded point.
+    const std::unique_ptr<bsdf> b = make_hit_bsdf(hit, scene);
+    const color_t<float> direct = direct_.radiance(hit, *b, scene);
+    return direct + (cache_ ? cached_irradiance(hit, *b, scene) : traced_paths(hit, *b, scene));
 }
 
 color_t<float> path_trace_integrator::vertex_radiance(const ray_hit& hit, rendering_scene& scene)
@@ -61,12 +64,11 @@ color_t<float> path_trace_integrator::vertex_radiance(const ray_hit& hit, render
     return l;
 }
 
-color_t<float> path_trace_integrator::traced_paths(const ray_hit& hit, rendering_scene& scene)
+color_t<float> path_trace_integrator::traced_paths(const ray_hit& hit, const bsdf& first, rendering_scene& scene)
 {
     const int n = scene.settings().sampling_count;
     if (n < 1)
         return color_t<float>::black();
-    const std::unique_ptr<bsdf> first = make_hit_bsdf(hit, scene);
     color_t<float> sum;
     const scoped_flag in_path(in_path_);
     ray_hit vertices[2];
@@ -75,8 +77,8 @@ color_t<float> path_trace_integrator::traced_paths(const ray_hit& hit, rendering
         vector wi;
         float pdf = 0.0f;
         int type = 0;
-        if (!first->sample_f(-hit.direction, bsdf_component::non_specular, scene.uniform(), f, wi, pdf, type,
-                             scene.sampler()))
+        if (!first.sample_f(-hit.direction, bsdf_component::non_specular, scene.uniform(), f, wi, pdf, type,
+                            scene.sampler()))
             continue;
         const ray_hit* v = &hit;
         int next_slot = 0;
@@ -102,7 +104,8 @@ color_t<float> path_trace_integrator::traced_paths(const ray_hit& hit, rendering
     return sum / static_cast<float>(n);
 }
 
-color_t<float> path_trace_integrator::cached_irradiance(const ray_hit& hit, rendering_scene& scene)
+color_t<float> path_trace_integrator::cached_irradiance(const ray_hit& hit, const bsdf& first,
+                                                        rendering_scene& scene)
 {
     const int n = scene.settings().sampling_count;
     if (n < 1)
@@ -118,15 +121,16 @@ color_t<float> path_trace_integrator::cached_irradiance(const ray_hit& hit, rend
                 int next_slot = 0;
                 color_t<float> throughput = color_t<float>::white();
                 for (int segment = 1;; ++segment) {
-                    const std::unique_ptr<bsdf> b = make_hit_bsdf(*v, scene);
+                    const std::unique_ptr<bsdf> vertex_bsdf = segment > 1 ? make_hit_bsdf(*v, scene) : nullptr;
+                    const bsdf& b = segment > 1 ? *vertex_bsdf : first;
                     vector local;
                     float pdf = 0.0f;
                     scene.sampler().sample_cosine_hemisphere(local, pdf);
                     if (!(pdf > 0.0f))
                         break;
-                    const vector wi = b->to_world(local);
+                    const vector wi = b.to_world(local);
                     if (segment > 1)
-                        throughput *= b->f(-v->direction, wi, bsdf_component::all);
+                        throughput *= b.f(-v->direction, wi, bsdf_component::all);
                     const float c = abs_cosine(*v, wi);
                     ray_hit& next = vertices[next_slot];
                     if (!scene.trace(next, v->point, wi, ray_tracer::both_faces))
@@ -145,8 +149,7 @@ color_t<float> path_trace_integrator::cached_irradiance(const ray_hit& hit, rend
         e /= static_cast<float>(n);
         cache_->insert(e, hit.normal, hit.point, harmonic_mean_distance(n, inverse_sum));
     }
-    const std::unique_ptr<bsdf> b = make_hit_bsdf(hit, scene);
-    return b->rho(-hit.direction, n, bsdf_component::diffuse_reflection, scene.sampler()) / integrator_pi * e;
+    return first.rho(-hit.direction, n, bsdf_component::diffuse_reflection, scene.sampler()) / integrator_pi * e;
 }
 
 } // namespace pelarn

@@ -7,6 +7,7 @@
 
 namespace pelarn {
 
+class bsdf;
 class irradiance_cache;
 
 class path_trace_integrator : public surface_integrator {
@@ -26,8 +27,9 @@ public:
 private:
     // A path vertex: one light sample per area light.
     color_t<float> vertex_radiance(const ray_hit& hit, rendering_scene& scene);
-    color_t<float> traced_paths(const ray_hit& hit, rendering_scene& scene);
-    color_t<float> cached_irradiance(const ray_hit& hit, rendering_scene& scene);
+    // The indirect parts, given the hit's bsdf.
+    color_t<float> traced_paths(const ray_hit& hit, const bsdf& first, rendering_scene& scene);
+    color_t<float> cached_irradiance(const ray_hit& hit, const bsdf& first, rendering_scene& scene);
 
     whitted_integrator direct_;
     irradiance_cache* cache_;

@@ -108,11 +108,6 @@ int rendering_scene::first_sequence_index() const
     return 1 + slot * halton_stream_stride;
 }
 
-float rendering_scene::uniform()
-{
-    return uniform_(generator_);
-}
-
 void rendering_scene::next_halton_2d(float& s, float& t)
 {
     const int k = take_index(halton_2d_.index);

@@ -114,8 +114,9 @@ public:
     // The toon gradation at x; x itself when the scene has no gradation.
     float toon(float x) const;
 
-    // The next number of the scene's generator, in [0, 1).
-    float uniform();
+    // The next number of the scene's generator, in [0, 1). Inline: drawn for every
+    // light sample.
+    float uniform() { return uniform_(generator_); }
 
     // The scene's sampler of directions and points (quasi-random mode off). It draws
     // from a generator of its own, seeded from the scene's stream.

@@ -28,11 +28,6 @@ color_t<float> background_radiance(const rendering_scene& scene, const vector& d
     return back ? back->background(direction) : color_t<float>::black();
 }
 
-float abs_cosine(const ray_hit& hit, const vector& wi)
-{
-    return std::fabs(dot_product(hit.normal, wi));
-}
-
 float light_cosine(const ray_hit& hit, const vector& wi, const rendering_scene& scene)
 {
     const float c = abs_cosine(hit, wi);

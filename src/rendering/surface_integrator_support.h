@@ -2,15 +2,16 @@
 // ray met, the background of a ray that met nothing, the cosine term of direct light
 // and the bookkeeping of the specular recursion depth.
 #pragma once
+#include <cmath>
 #include <memory>
 
 #include "core/color.h"
 #include "core/vector.h"
+#include "rendering/ray_hit.h"
 
 namespace pelarn {
 
 class bsdf;
-class ray_hit;
 class rendering_scene;
 
 // 3.1415927 as the float the reflectance terms divide by.
@@ -31,8 +32,11 @@ color_t<float> background_radiance(const rendering_scene& scene, const vector& d
 // |n . wi| with the hit's shading normal, or its toon gradation when toon shading is on.
 float light_cosine(const ray_hit& hit, const vector& wi, const rendering_scene& scene);
 
-// |n . wi| with the hit's shading normal.
-float abs_cosine(const ray_hit& hit, const vector& wi);
+// |n . wi| with the hit's shading normal. Inline: taken for every light sample.
+inline float abs_cosine(const ray_hit& hit, const vector& wi)
+{
+    return std::fabs(dot_product(hit.normal, wi));
+}
 
 // The harmonic mean of the distances of `n` gathering rays whose inverses add up to
 // `inverse_sum`: infinite when no ray met a surface (the irradiance cache then gives

@@ -15,11 +15,16 @@ namespace pelarn {
 color_t<float> whitted_integrator::radiance(const ray_hit& hit, rendering_scene& scene)
 {
     const std::unique_ptr<bsdf> b = make_hit_bsdf(hit, scene);
+    return radiance(hit, *b, scene);
+}
+
+color_t<float> whitted_integrator::radiance(const ray_hit& hit, const bsdf& b, rendering_scene& scene)
+{
     color_t<float> l;
     if (direct_lighting_)
-        l += direct(hit, *b, scene);
+        l += direct(hit, b, scene);
     if (specular_ && scene.trace_depth < scene.settings().max_trace)
-        l += specular_rays(hit, *b, scene);
+        l += specular_rays(hit, b, scene);
     return l;
 }
 

@@ -18,6 +18,9 @@ public:
     whitted_integrator() = default;
 
     color_t<float> radiance(const ray_hit& hit, rendering_scene& scene) override;
+    // The same with the hit's bsdf made already, for an integrator that needs it for
+    // its own part too: a bsdf is made on the heap, lobe by lobe.
+    color_t<float> radiance(const ray_hit& hit, const bsdf& b, rendering_scene& scene);
 
     // When set, an area light is sampled once instead of its own sampling count.
     bool single_light_sample() const { return single_light_sample_; }

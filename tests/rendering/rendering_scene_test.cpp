@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <ios>
+#include <limits>
 #include <ostream>
 #include <set>
 #include <sstream>
@@ -363,6 +366,62 @@ INSTANTIATE_TEST_SUITE_P(table, radical_inverse_test,
                                            radical_inverse_case{5, 3, 7.0f / 9}, radical_inverse_case{0, 2, 0.0f},
                                            radical_inverse_case{-4, 2, 0.0f}, radical_inverse_case{9, 1, 0.0f},
                                            radical_inverse_case{9, 0, 0.0f}));
+
+// The float the definition gives: digit after digit from the lowest, summed in that
+// order. The renderer's bases take shortcuts that must give these floats to the bit,
+// or a render would change.
+float digit_by_digit(int index, int base)
+{
+    const float f = 1.0f / static_cast<float>(base);
+    float sum = 0.0f;
+    float d = f;
+    for (; index > 0; index /= base) {
+        sum += static_cast<float>(index % base) * d;
+        d *= f;
+    }
+    return sum;
+}
+
+std::uint32_t bits_of(float v)
+{
+    std::uint32_t b = 0;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+TEST(radical_inverse_bits, the_sequence_bases_give_the_floats_of_the_digit_sum)
+{
+    // Every small index (past the lengths of any table of low digits many times),
+    // then indices spread over the whole int range: in base 2 a quarter of those from
+    // 2^24 up need the sum's tie to round up, and the loop's rounding is the hard part.
+    std::vector<int> indices;
+    for (int i = -2; i < (1 << 17); ++i)
+        indices.push_back(i);
+    std::uint32_t state = 12345u;
+    for (int i = 0; i < 200000; ++i) {
+        state = state * 1664525u + 1013904223u;
+        indices.push_back(static_cast<int>(state >> 1));
+    }
+    // Runs of ones that carry to 1 when rounded, and sums that just fit.
+    for (int low = 0; low < 31; ++low) {
+        for (const std::int64_t digits : {(std::int64_t{1} << 25) - 1, (std::int64_t{1} << 24) - 1,
+                                          (std::int64_t{1} << 24) + 1, (std::int64_t{3} << 23) + 1}) {
+            const std::int64_t index = digits << low;
+            if (index <= std::numeric_limits<int>::max())
+                indices.push_back(static_cast<int>(index));
+        }
+    }
+    indices.push_back(std::numeric_limits<int>::max());
+    for (const int base : {2, 3, 5, 7}) {
+        int wrong = 0;
+        for (const int index : indices) {
+            if (bits_of(radical_inverse(index, base)) != bits_of(digit_by_digit(index, base)) && ++wrong <= 3)
+                ADD_FAILURE() << "radical_inverse(" << index << ", " << base << ") = " << std::hexfloat
+                              << radical_inverse(index, base) << ", the digits sum to " << digit_by_digit(index, base);
+        }
+        EXPECT_EQ(wrong, 0) << "base " << base;
+    }
+}
 
 } // namespace
 } // namespace pelarn::test
