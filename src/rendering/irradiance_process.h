@@ -14,9 +14,10 @@ public:
     // `normal`: the shading normal of the point looked up.
     explicit irradiance_process(const vector& normal) : normal_(normal) {}
 
-    // Always true: a lookup sees every sample on its path. Defined here, as the whole
-    // class, so that it is compiled into the tree's walk: no call per sample, and the
-    // counts and sums belong to the walk alone, which keeps them mostly in registers.
+    // Always true: a lookup sees every sample that reaches its point. Defined here, as
+    // the whole class, so that it is compiled into the tree's walk: no call per sample,
+    // and the counts and sums belong to the walk alone, which keeps them mostly in
+    // registers.
     bool visit_sample(const vector& point, const irradiance_sample& sample);
 
     // The weighted mean of the usable samples; black while their weights sum to 0.
