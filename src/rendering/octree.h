@@ -284,11 +284,13 @@ private:
         if (count == n.sample_capacity) {
             const int capacity = count ? 2 * count : first_sample_capacity;
             const std::size_t quad_count = std::size_t(capacity / ball_quad::lanes);
-            void* piece = sample_store_.allocate(sizeof(ball_quad) * quad_count + sizeof(Sample) * std::size_t(capacity));
+            void* piece =
+                sample_store_.allocate(sizeof(ball_quad) * quad_count + sizeof(Sample) * std::size_t(capacity));
             auto* grown_quads = static_cast<ball_quad*>(piece);
             auto* grown_items = reinterpret_cast<Sample*>(grown_quads + quad_count);
             if (count) {
-                std::memcpy(static_cast<void*>(grown_quads), quads, sizeof(ball_quad) * std::size_t(count / ball_quad::lanes));
+                const std::size_t whole_quads = std::size_t(count / ball_quad::lanes);
+                std::memcpy(static_cast<void*>(grown_quads), quads, sizeof(ball_quad) * whole_quads);
                 std::memcpy(static_cast<void*>(grown_items), items, sizeof(Sample) * std::size_t(count));
             }
             quads = grown_quads;
