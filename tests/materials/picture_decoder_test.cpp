@@ -246,7 +246,11 @@ TEST_P(decoder_fault_test, refuses_that_picture_and_a_fresh_decoder_reads_the_ne
     // The template starts within the default time limit: a busy machine may take
     // longer than the short one below to start a program.
     expect_good_picture_reads();
-    faulty.time_limit = 0.5;
+    // Only the rows about a decoder that keeps the reader waiting need the short limit;
+    // the others keep a long one, so that a busy machine cannot turn their refusal into
+    // a time-out.
+    const std::string reason = GetParam().reason ? GetParam().reason : "";
+    faulty.time_limit = reason.find("took longer") != std::string::npos ? 0.5 : 60;
     set_picture_decoder_settings(faulty);
     const std::size_t started = picture_decoders_started();
     expect_good_picture_reads();
@@ -1233,17 +1237,17 @@ TEST_P(template_fault_test, refuses_each_picture_with_its_reason_and_leaves_no_d
 
 INSTANTIATE_TEST_SUITE_P(
     namings, template_fault_test,
-    ::testing::Values(template_fault{"long-8", 5, 4, "its template sent a naming of 24 bytes, where a naming takes 16", false},
-                      template_fault{"long-70000", 5, 2,
+    ::testing::Values(template_fault{"long-8", 60, 4, "its template sent a naming of 24 bytes, where a naming takes 16", false},
+                      template_fault{"long-70000", 60, 2,
                                      "its template sent a naming of 70,016 bytes, where a naming takes 16", false},
-                      template_fault{"ends", 5, 4, "its decoder ended before naming itself", false},
-                      template_fault{"exits", 5, 1, "its template ended with exit code 9", false},
+                      template_fault{"ends", 60, 4, "its decoder ended before naming itself", false},
+                      template_fault{"exits", 60, 1, "its template ended with exit code 9", false},
                       // Decoders that leave the template's group before naming themselves
                       // are not taken, and are ended and reaped all the same.
-                      template_fault{"setpgid", 5, 16, "its template named process ", true},
-                      template_fault{"setsid", 5, 16, "its template named process ", true},
-                      template_fault{"for-child", 5, 2, "its template named process ", true},
-                      template_fault{"names-itself", 5, 2, "its template named process ", true},
+                      template_fault{"setpgid", 60, 16, "its template named process ", true},
+                      template_fault{"setsid", 60, 16, "its template named process ", true},
+                      template_fault{"for-child", 60, 2, "its template named process ", true},
+                      template_fault{"names-itself", 60, 2, "its template named process ", true},
                       template_fault{"late-1000", 0.5, 2, nullptr, false},
                       template_fault{"several-1000", 0.5, 2, nullptr, false}),
     [](const ::testing::TestParamInfo<template_fault>& info) {
