@@ -365,6 +365,7 @@ TEST_F(atomic_file_writer_test, a_termination_signal_waits_for_the_save_under_wa
             const pid_t child = ::fork();
             ASSERT_GE(child, 0);
             if (child == 0) {
+                test::set_termination_actions();
                 atomic_file_writer::finish_writes_on_termination();
                 if (!saving) {
                     ::raise(signal_number);
@@ -425,6 +426,7 @@ TEST_F(atomic_file_writer_test, a_save_that_ends_while_the_handler_runs_still_en
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        test::set_termination_actions();
         atomic_file_writer::finish_writes_on_termination();
         save_ending_in_the_handler.emplace(path("scene.pelarn"));
         atomic_file_writer::set_termination_handler_step(&end_the_save_in_the_handler);
@@ -434,6 +436,38 @@ TEST_F(atomic_file_writer_test, a_save_that_ends_while_the_handler_runs_still_en
     EXPECT_EQ(end_of_child(child), SIGTERM);
     EXPECT_EQ(test::read_file(path("scene.pelarn")), "new");
     EXPECT_THAT(names(), ::testing::ElementsAre("scene.pelarn"));
+}
+
+// A termination signal the process was started with ignored (by `nohup`, or as a
+// script's background job) stays ignored: the save under way goes on. One it does not
+// ignore still waits for the save, and then ends the process.
+TEST_F(atomic_file_writer_test, a_termination_signal_the_process_was_started_ignoring_stays_ignored)
+{
+    for (const int ignored : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(ignored);
+        const int caught = ignored == SIGTERM ? SIGHUP : SIGTERM;
+        put(path("scene.pelarn"), "old");
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            test::set_termination_actions({ignored});
+            atomic_file_writer::finish_writes_on_termination();
+            try {
+                atomic_file_writer document(path("scene.pelarn"));
+                document.write("new ", 4);
+                ::raise(ignored);
+                ::raise(caught);
+                document.write("document", 8);
+                document.commit();
+            } catch (const std::exception&) {
+                ::_exit(5);
+            }
+            ::_exit(4);  // the caught signal ends the process before this
+        }
+        EXPECT_EQ(end_of_child(child), caught);
+        EXPECT_EQ(test::read_file(path("scene.pelarn")), "new document");
+        EXPECT_THAT(names(), ::testing::ElementsAre("scene.pelarn"));
+    }
 }
 
 // The second signal leaves no temporary file: neither the document's under way nor
@@ -449,6 +483,7 @@ TEST_F(atomic_file_writer_test, a_second_termination_signal_during_a_save_ends_t
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            test::set_termination_actions();
             atomic_file_writer::finish_writes_on_termination();
             atomic_commit_group group;
             {
