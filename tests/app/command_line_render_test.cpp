@@ -431,8 +431,10 @@ TEST_F(command_line_signal_test, a_signal_while_the_document_is_read_ends_the_ru
 }
 
 // The first Ctrl-C asks the render to stop; a second signal of any of the kinds,
-// once the first has been taken, ends the process at once, by that signal, without
-// writing anything.
+// once the first has been taken, ends the process at once, by the one of the two its
+// handler sees second, without writing anything. A thread that has taken the first
+// may run its handler after another thread has run the second's: the process then
+// ends by the first.
 TEST_F(command_line_signal_test, a_second_signal_while_the_render_stops_ends_the_process_at_once)
 {
     const std::string document = slow_example();
@@ -445,7 +447,7 @@ TEST_F(command_line_signal_test, a_second_signal_while_the_render_stops_ends_the
         ::kill(child, second);
         int ended_by = 0;
         EXPECT_EQ(test::wait_child(child, 30000, &ended_by), -1) << test::read_file(output_);
-        EXPECT_EQ(ended_by, second) << test::read_file(output_);
+        EXPECT_TRUE(ended_by == second || ended_by == SIGINT) << ended_by << "\n" << test::read_file(output_);
         EXPECT_EQ(test::read_file(output_).find("wrote"), std::string::npos) << test::read_file(output_);
         expect_folder_as_before(document);
     }
