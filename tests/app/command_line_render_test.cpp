@@ -502,7 +502,7 @@ TEST_F(command_line_signal_test, a_signal_the_render_was_started_ignoring_leaves
                 << "ended by signal " << ended_by << "\n" << test::read_file(output_);
             EXPECT_NE(test::read_file(output_).find("wrote " + document + ".exr"), std::string::npos)
                 << test::read_file(output_);
-            EXPECT_NE(test::read_file(document + ".exr"), old_picture_);
+            EXPECT_TRUE(test::read_file(document + ".exr") != old_picture_) << "the earlier picture is still there";
             hdri image;
             image.load(document + ".exr");
             EXPECT_EQ(image.width(), 32);
