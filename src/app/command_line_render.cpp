@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <ostream>
@@ -19,6 +18,7 @@
 #include "util/atomic_file_writer.h"
 #include "util/error.h"
 #include "util/string_functions.h"
+#include "util/termination_signals.h"
 #include "util/xml_initializer.h"
 
 namespace pelarn {
@@ -32,26 +32,17 @@ constexpr int progress_interval = 100;
 // Set by the signal handler: the signal that asked the render to end, or 0.
 std::atomic<int> interrupting_signal{0};
 
-// The signals that interrupt a render: Ctrl-C, a termination request, and the
-// terminal or session closing, whose default action would end the process in the
-// middle of writing the picture and leave its temporary file behind.
-constexpr int interrupting_signals[] = {SIGINT, SIGTERM, SIGHUP};
-
-// The first signal is noted; whichever of them comes next ends the process at once,
-// by its default action, and takes the picture's temporary file with it when the
-// picture is being written: a name the writer stored, removed by async-signal-safe
-// calls alone.
+// The termination signals interrupt a render: their default action would end the
+// process in the middle of writing the picture and leave its temporary file behind.
+// The first is noted; whichever of them comes next ends the process at once, by its
+// default action, and takes the picture's temporary file with it when the picture is
+// being written: a name the writer stored, removed by async-signal-safe calls alone.
 extern "C" void note_render_interrupt(int signal_number)
 {
     int none = 0;
     if (interrupting_signal.compare_exchange_strong(none, signal_number)) return;
     atomic_file_writer::remove_temporary_files_now();
-    struct sigaction end_at_once {};
-    end_at_once.sa_handler = SIG_DFL;
-    sigemptyset(&end_at_once.sa_mask);
-    sigaction(signal_number, &end_at_once, nullptr);
-    // Blocked while its handler runs, the signal ends the process as the handler returns.
-    ::raise(signal_number);
+    end_by_default_action(signal_number);
 }
 
 // Thrown where the render notices an interruption; not an error of the document.
@@ -203,10 +194,7 @@ void catch_render_interrupts()
     if (caught) return;
     caught = true;
     // The handler stays for the second signal, of any of the three.
-    struct sigaction action {};
-    action.sa_handler = note_render_interrupt;
-    sigemptyset(&action.sa_mask);
-    for (const int signal_number : interrupting_signals) sigaction(signal_number, &action, nullptr);
+    catch_termination_signals(note_render_interrupt, 0);
 }
 
 int render_from_command_line(const std::vector<std::string>& arguments, std::ostream& messages)

@@ -19,9 +19,11 @@ constexpr int render_interrupted = 130;
 
 // From here on Ctrl-C, SIGTERM and SIGHUP are noted, not the end of the process: the
 // render that follows ends with render_interrupted, and a second signal ends the
-// process at once, the temporary file of a picture being written removed first. The program entry calls it first on the --render road, so that a
-// signal while the program starts ends the run as one during the render does; the
-// render calls it too. Once per process.
+// process at once, the temporary file of a picture being written removed first. A
+// signal the program was started with ignored stays ignored (`nohup` keeps a render
+// going after its user logs out). The program entry calls it first on the --render
+// road, so that a signal while the program starts ends the run as one during the
+// render does; the render calls it too. Once per process.
 void catch_render_interrupts();
 
 // `arguments` is the whole command line, the program path first; the document must be

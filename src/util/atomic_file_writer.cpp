@@ -1,6 +1,7 @@
 #include "util/atomic_file_writer.h"
 
 #include "util/error.h"
+#include "util/termination_signals.h"
 #include "util/warnings.h"
 
 #include <atomic>
@@ -199,10 +200,6 @@ void sync_folder_of_file(const std::string& path)
     }
 }
 
-// The signals that end the process as a user or the session asks: the default action
-// of each ends it at once, mid-write.
-constexpr int termination_signals[] = {SIGTERM, SIGINT, SIGHUP};
-
 // Replacements under way in this process, and the termination signal that waits for
 // them (0: none). Lock-free atomics: the signal handler reads and writes them.
 std::atomic<int> replacements_under_way{0};
@@ -227,17 +224,6 @@ temporary_name_place temporary_names[temporary_name_places];
 // save on another thread may end. Only tests set it.
 std::atomic<void (*)()> termination_handler_step{nullptr};
 
-// Ends the process by the signal's default action: at once outside its handler, as
-// soon as the handler returns inside it (the signal is blocked while it runs).
-void end_by_signal(int signal_number)
-{
-    struct sigaction default_action {};
-    default_action.sa_handler = SIG_DFL;
-    sigemptyset(&default_action.sa_mask);
-    sigaction(signal_number, &default_action, nullptr);
-    ::raise(signal_number);
-}
-
 // Whoever takes the waiting signal out of `waiting_termination` ends the process with
 // it, so it is ended exactly once. The handler notes its signal before it counts the
 // replacements, and the last replacement counts itself out before it looks for a
@@ -250,11 +236,12 @@ extern "C" void end_after_replacements(int signal_number)
     // another: it ends the process at once, without the temporary files.
     if (waiting_termination.exchange(signal_number) != 0) {
         atomic_file_writer::remove_temporary_files_now();
-        end_by_signal(signal_number);
+        end_by_default_action(signal_number);
         return;
     }
     if (void (*const step)() = termination_handler_step.load()) step();
-    if (replacements_under_way.load() == 0 && waiting_termination.exchange(0) != 0) end_by_signal(signal_number);
+    if (replacements_under_way.load() == 0 && waiting_termination.exchange(0) != 0)
+        end_by_default_action(signal_number);
 }
 
 } // namespace
@@ -268,7 +255,7 @@ atomic_file_writer::replacement_under_way::~replacement_under_way()
 {
     if (--replacements_under_way != 0) return;
     const int signal_number = waiting_termination.exchange(0);
-    if (signal_number != 0) end_by_signal(signal_number);
+    if (signal_number != 0) end_by_default_action(signal_number);
 }
 
 void atomic_file_writer::set_termination_handler_step(void (*step)()) noexcept
@@ -317,12 +304,7 @@ void atomic_file_writer::temporary_name::move_to(temporary_name& other) noexcept
 
 void atomic_file_writer::finish_writes_on_termination()
 {
-    struct sigaction action {};
-    action.sa_handler = end_after_replacements;
-    sigemptyset(&action.sa_mask);
-    // Not reset on entry: a second signal of the same kind comes back here.
-    action.sa_flags = SA_RESTART;
-    for (const int signal_number : termination_signals) sigaction(signal_number, &action, nullptr);
+    catch_termination_signals(end_after_replacements, SA_RESTART);
 }
 
 atomic_file_writer::beside_document::beside_document(const std::vector<std::string>& kept)

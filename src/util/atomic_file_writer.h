@@ -29,7 +29,8 @@
 // signal as soon as the last of them is gone, its temporary files removed or
 // renamed; otherwise at once. A second termination signal, of any of the three,
 // ends the process at once, the temporary files of the writers and groups still
-// under way removed first (`remove_temporary_files_now`).
+// under way removed first (`remove_temporary_files_now`). A signal the process was
+// started with ignored stays ignored.
 //
 // A file that belongs to another (the picture beside a document) is committed with
 // it or not at all: while an `atomic_commit_group` is open and a `deferring` scope

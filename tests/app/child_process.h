@@ -27,10 +27,12 @@ struct child_result {
 // Starts `arguments[0]` with this process's environment, the variables of `set` set
 // and those of `removed` taken out; both its output streams go to `output_file`.
 // Files the child writes cannot grow past `file_size_limit` bytes (as under a quota).
-// Returns the child's process id (-1 when it could not be started).
+// The child starts with the termination signals of `ignored` ignored (as `nohup`
+// starts a program, or a shell a script's background job) and the others at their
+// default actions. Returns the child's process id (-1 when it could not be started).
 inline pid_t start_child(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& set,
                          const std::vector<std::string>& removed, const std::string& output_file,
-                         rlim_t file_size_limit = RLIM_INFINITY)
+                         rlim_t file_size_limit = RLIM_INFINITY, const std::vector<int>& ignored = {})
 {
     std::vector<std::string> environment;
     for (char** e = environ; *e; ++e) {
@@ -66,6 +68,7 @@ inline pid_t start_child(const std::vector<std::string>& arguments, const std::m
             limit.rlim_cur = file_size_limit;
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
         }
+        set_termination_actions(ignored);
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }

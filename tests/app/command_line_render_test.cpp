@@ -350,7 +350,8 @@ std::vector<std::string> folder_names(const std::string& folder)
 // document, which must come out as it was, with nothing else written beside it.
 class command_line_signal_test : public command_line_render_test {
 protected:
-    pid_t start(const std::string& document)
+    // `ignored`: the termination signals the run is started with ignored.
+    pid_t start(const std::string& document, const std::vector<int>& ignored = {})
     {
         output_ = folder_ + "/signalled.txt";
         // What an earlier run said must not answer the waits of this one.
@@ -361,7 +362,7 @@ protected:
         names_.push_back("signalled.txt");
         std::sort(names_.begin(), names_.end());
         return test::start_child({program_path(), document, "--render"}, {{"HOME", home_}, {"LANG", "C.UTF-8"}},
-                                 {"DISPLAY", "WAYLAND_DISPLAY"}, output_);
+                                 {"DISPLAY", "WAYLAND_DISPLAY"}, output_, RLIM_INFINITY, ignored);
     }
 
     // The run ended by itself with the code of an interrupted render and said so last;
@@ -430,8 +431,10 @@ TEST_F(command_line_signal_test, a_signal_while_the_document_is_read_ends_the_ru
 }
 
 // The first Ctrl-C asks the render to stop; a second signal of any of the kinds,
-// once the first has been taken, ends the process at once, by that signal, without
-// writing anything.
+// once the first has been taken, ends the process at once, by the one of the two its
+// handler sees second, without writing anything. A thread that has taken the first
+// may run its handler after another thread has run the second's: the process then
+// ends by the first.
 TEST_F(command_line_signal_test, a_second_signal_while_the_render_stops_ends_the_process_at_once)
 {
     const std::string document = slow_example();
@@ -444,9 +447,69 @@ TEST_F(command_line_signal_test, a_second_signal_while_the_render_stops_ends_the
         ::kill(child, second);
         int ended_by = 0;
         EXPECT_EQ(test::wait_child(child, 30000, &ended_by), -1) << test::read_file(output_);
-        EXPECT_EQ(ended_by, second) << test::read_file(output_);
+        EXPECT_TRUE(ended_by == second || ended_by == SIGINT) << ended_by << "\n" << test::read_file(output_);
         EXPECT_EQ(test::read_file(output_).find("wrote"), std::string::npos) << test::read_file(output_);
         expect_folder_as_before(document);
+    }
+}
+
+// Termination signals a render is started with ignored, and the ones sent to it.
+struct ignored_signal_case {
+    const char* label;
+    std::vector<int> ignored;
+    std::vector<int> sent;
+    bool interrupted;
+};
+
+// A signal whoever started the render ignored stays ignored: `nohup` keeps a render
+// going after its user logs out, and Ctrl-C at the terminal leaves a script's
+// background job alone. The render is stopped (SIGSTOP) once it has begun, the
+// signals are sent, and it is let go: it renders to its end and writes its picture,
+// unless a signal it does not ignore comes too. A look that comes too late (the
+// render done) is tried again.
+TEST_F(command_line_signal_test, a_signal_the_render_was_started_ignoring_leaves_it_running)
+{
+    const ignored_signal_case cases[] = {
+        {"both ignored", {SIGHUP, SIGINT}, {SIGHUP, SIGINT}, false},
+        {"SIGTERM caught", {SIGHUP, SIGINT}, {SIGHUP, SIGINT, SIGTERM}, true},
+        {"SIGHUP caught", {SIGINT}, {SIGINT, SIGHUP}, true},
+    };
+    // The shipped example at the small picture's size: a render of some tenths of a
+    // second.
+    const std::string document = copy_example("box_path_tracing.pelarn");
+    for (const ignored_signal_case& c : cases) {
+        SCOPED_TRACE(c.label);
+        bool caught_rendering = false;
+        for (int attempt = 0; attempt < 8 && !caught_rendering; ++attempt) {
+            fs::copy_file(small_picture(), document + ".exr", fs::copy_options::overwrite_existing);
+            const pid_t child = start(document, c.ignored);
+            ASSERT_TRUE(wait_for_output(output_, "rendering ", 60000)) << test::read_file(output_);
+            ::kill(child, SIGSTOP);
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+            ASSERT_TRUE(WIFSTOPPED(status)) << status;
+            caught_rendering = test::read_file(output_).find("rendered in") == std::string::npos;
+            if (caught_rendering)
+                for (const int signal_number : c.sent) ::kill(child, signal_number);
+            ::kill(child, SIGCONT);
+            if (caught_rendering && c.interrupted) {
+                expect_interrupted(child);
+                expect_folder_as_before(document);
+                continue;
+            }
+            int ended_by = 0;
+            EXPECT_EQ(test::wait_child(child, 120000, &ended_by), render_succeeded)
+                << "ended by signal " << ended_by << "\n" << test::read_file(output_);
+            EXPECT_NE(test::read_file(output_).find("wrote " + document + ".exr"), std::string::npos)
+                << test::read_file(output_);
+            EXPECT_TRUE(test::read_file(document + ".exr") != old_picture_) << "the earlier picture is still there";
+            hdri image;
+            image.load(document + ".exr");
+            EXPECT_EQ(image.width(), 32);
+            EXPECT_EQ(image.height(), 24);
+            EXPECT_EQ(folder_names(folder_), names_);
+        }
+        EXPECT_TRUE(caught_rendering) << "the render was done before each look";
     }
 }
 
@@ -514,6 +577,7 @@ TEST_F(command_line_render_test, a_second_signal_while_a_picture_is_written_leav
         std::ofstream(picture) << "earlier picture";
         EXPECT_EXIT(
             {
+                test::set_termination_actions();
                 catch_render_interrupts();
                 atomic_file_writer writer(picture);
                 writer.write("new", 3);

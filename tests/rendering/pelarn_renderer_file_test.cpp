@@ -380,6 +380,7 @@ TEST_F(renderer_file_test, a_termination_during_a_save_ends_the_program_once_the
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        test::set_termination_actions();
         atomic_file_writer::finish_writes_on_termination();
         doc().add_data(new normal_material);
         doc().add_data(new normal_material);

@@ -110,6 +110,18 @@ std::string unescape_html(std::string text)
     return text;
 }
 
+void set_termination_actions(const std::vector<int>& ignored)
+{
+    for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+        struct sigaction action {};
+        action.sa_handler = SIG_DFL;
+        for (const int i : ignored)
+            if (i == signal_number) action.sa_handler = SIG_IGN;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(signal_number, &action, nullptr);
+    }
+}
+
 file_size_limit::file_size_limit(unsigned long bytes)
 {
     old_handler_ = std::signal(SIGXFSZ, SIG_IGN);

@@ -56,6 +56,12 @@ private:
     void (*old_handler_)(int);
 };
 
+// In a child process of a test: the termination signals (SIGTERM, SIGINT, SIGHUP)
+// back to their default actions and those of `ignored` ignored, whatever the test
+// program was started with (a script's background job ignores SIGINT, `nohup`
+// SIGHUP): the program keeps an ignore it was started with. Async-signal-safe.
+void set_termination_actions(const std::vector<int>& ignored = {});
+
 // Collects what the process writes to its standard error (file descriptor 2, where
 // the toolkit's own warnings and criticals go) while it lives.
 class stderr_capture {

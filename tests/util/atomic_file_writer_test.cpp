@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -365,6 +366,7 @@ TEST_F(atomic_file_writer_test, a_termination_signal_waits_for_the_save_under_wa
             const pid_t child = ::fork();
             ASSERT_GE(child, 0);
             if (child == 0) {
+                test::set_termination_actions();
                 atomic_file_writer::finish_writes_on_termination();
                 if (!saving) {
                     ::raise(signal_number);
@@ -425,6 +427,7 @@ TEST_F(atomic_file_writer_test, a_save_that_ends_while_the_handler_runs_still_en
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        test::set_termination_actions();
         atomic_file_writer::finish_writes_on_termination();
         save_ending_in_the_handler.emplace(path("scene.pelarn"));
         atomic_file_writer::set_termination_handler_step(&end_the_save_in_the_handler);
@@ -436,35 +439,153 @@ TEST_F(atomic_file_writer_test, a_save_that_ends_while_the_handler_runs_still_en
     EXPECT_THAT(names(), ::testing::ElementsAre("scene.pelarn"));
 }
 
-// The second signal leaves no temporary file: neither the document's under way nor
-// the picture's that waits for it in a commit group.
-TEST_F(atomic_file_writer_test, a_second_termination_signal_during_a_save_ends_the_process_at_once)
+// A termination signal the process was started with ignored (by `nohup`, or as a
+// script's background job) stays ignored: the save under way goes on. One it does not
+// ignore still waits for the save, and then ends the process.
+TEST_F(atomic_file_writer_test, a_termination_signal_the_process_was_started_ignoring_stays_ignored)
 {
-    const std::pair<int, int> signal_pairs[] = {
-        {SIGTERM, SIGINT}, {SIGINT, SIGTERM}, {SIGTERM, SIGTERM}, {SIGHUP, SIGTERM}, {SIGINT, SIGHUP}, {SIGHUP, SIGHUP}};
-    for (const auto& [first, second] : signal_pairs) {
-        SCOPED_TRACE(std::to_string(first) + " then " + std::to_string(second));
+    for (const int ignored : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(ignored);
+        const int caught = ignored == SIGTERM ? SIGHUP : SIGTERM;
         put(path("scene.pelarn"), "old");
-        put(path("scene.pelarn.exr"), "old picture");
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            test::set_termination_actions({ignored});
             atomic_file_writer::finish_writes_on_termination();
-            atomic_commit_group group;
-            {
-                const atomic_commit_group::deferring beside;
-                atomic_file_writer::write_file(path("scene.pelarn.exr"), "new picture");
+            try {
+                atomic_file_writer document(path("scene.pelarn"));
+                document.write("new ", 4);
+                ::raise(ignored);
+                ::raise(caught);
+                document.write("document", 8);
+                document.commit();
+            } catch (const std::exception&) {
+                ::_exit(5);
             }
-            atomic_file_writer document(path("scene.pelarn"));
-            document.write("new ", 4);
-            ::raise(first);
-            ::raise(second);
+            ::_exit(4);  // the caught signal ends the process before this
+        }
+        EXPECT_EQ(end_of_child(child), caught);
+        EXPECT_EQ(test::read_file(path("scene.pelarn")), "new document");
+        EXPECT_THAT(names(), ::testing::ElementsAre("scene.pelarn"));
+    }
+}
+
+// The number the next temporary file of this process is named with ("<pid>-<n>" ends
+// a temporary name): every writer of the process takes its numbers from one count.
+unsigned next_temporary_number(const std::string& folder)
+{
+    const std::string probe_prefix = ".probe.tmp-" + std::to_string(::getpid()) + "-";
+    const atomic_file_writer probe(folder + "/probe");
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.compare(0, probe_prefix.size(), probe_prefix) == 0)
+            return static_cast<unsigned>(std::stoul(name.substr(probe_prefix.size()))) + 1;
+    }
+    ADD_FAILURE() << "the probe's temporary file is not in " << folder;
+    return 0;
+}
+
+// A save met by two termination signals, and where it is.
+struct second_signal_case {
+    int first;
+    int second;
+    // The length in bytes of the temporary name of the picture saved with the
+    // document (its folder is made deep enough), or 0 for "scene.pelarn" in the
+    // test's folder. The table of names the second signal removes holds each whole.
+    std::size_t picture_temporary_bytes;
+    // Temporary names of the document taken already when its writer starts, by
+    // files an earlier process of the same id left: the writer stores each name it
+    // tries, the taken ones too.
+    unsigned names_taken;
+};
+
+// "scene.pelarn", or a document in `folder` so named that the temporary name of its
+// picture, number `number` of process `pid`, is `bytes` long.
+std::string second_signal_document(const std::string& folder, std::size_t bytes, pid_t pid, unsigned number)
+{
+    if (bytes == 0) return "scene.pelarn";
+    const std::size_t decoration = std::string("/.").size() + std::string(".exr.tmp-").size() +
+                                   std::to_string(pid).size() + 1 + std::to_string(number).size();
+    return std::string(bytes - folder.size() - decoration - std::string(".pelarn").size(), 's') + ".pelarn";
+}
+
+// The second signal leaves no temporary file: neither the document's under way nor
+// the picture's that waits for it in a commit group; also where their names are as
+// long as a name a file is opened by may be, and where the document's writer has
+// tried more names than the process ever has files under way, each stored in turn.
+// Files of other processes keep their names.
+TEST_F(atomic_file_writer_test, a_second_termination_signal_during_a_save_ends_the_process_at_once)
+{
+    const second_signal_case cases[] = {
+        {SIGTERM, SIGINT, 0, 0},         {SIGINT, SIGTERM, 0, 0},         {SIGTERM, SIGTERM, 0, 0},
+        {SIGHUP, SIGTERM, 0, 0},         {SIGINT, SIGHUP, 0, 0},          {SIGHUP, SIGHUP, 0, 0},
+        {SIGTERM, SIGINT, 100, 0},       {SIGINT, SIGTERM, PATH_MAX - 1, 0}, {SIGHUP, SIGTERM, 0, 20},
+        {SIGTERM, SIGHUP, PATH_MAX - 1, 20}};
+    for (const second_signal_case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.first) + " then " + std::to_string(c.second) + ", picture's temporary name of " +
+                     std::to_string(c.picture_temporary_bytes) + " bytes, " + std::to_string(c.names_taken) +
+                     " names taken");
+        // A test folder (TMPDIR) too long for the case gives every case longer names.
+        if (c.picture_temporary_bytes != 0 && folder_.size() + 64 > c.picture_temporary_bytes) continue;
+        // Down to some 120 bytes above the length asked for, in names of 100 bytes.
+        std::string folder = folder_;
+        while (folder.size() + 101 + 120 <= c.picture_temporary_bytes) folder += "/" + std::string(100, 'd');
+        fs::create_directories(folder);
+        // The picture takes the first number the child uses, the document's writer
+        // the ones after it.
+        const unsigned first_number = next_temporary_number(folder);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        const pid_t saving = child == 0 ? ::getpid() : child;
+        const std::string document =
+            folder + "/" + second_signal_document(folder, c.picture_temporary_bytes, saving, first_number);
+        const auto temporary_name = [&](const std::string& target, unsigned number) {
+            return folder + "/." + target.substr(folder.size() + 1) + ".tmp-" + std::to_string(saving) + "-" +
+                   std::to_string(number);
+        };
+        std::vector<std::string> taken;
+        for (unsigned i = 0; i < c.names_taken; ++i) taken.push_back(temporary_name(document, first_number + 1 + i));
+        if (child == 0) {
+            // The earlier files, made here: their names may hold the child's id.
+            put(document, "old");
+            put(document + ".exr", "old picture");
+            for (const std::string& name : taken) put(name, "");
+            test::set_termination_actions();
+            atomic_file_writer::finish_writes_on_termination();
+            try {
+                atomic_commit_group group;
+                {
+                    const atomic_commit_group::deferring beside;
+                    atomic_file_writer::write_file(document + ".exr", "new picture");
+                }
+                atomic_file_writer writer(document);
+                writer.write("new ", 4);
+                // Both temporary files where the case puts them, or the case is not met.
+                const std::string picture_temporary = temporary_name(document + ".exr", first_number);
+                if (c.picture_temporary_bytes != 0 && picture_temporary.size() != c.picture_temporary_bytes)
+                    ::_exit(6);
+                if (::access(picture_temporary.c_str(), F_OK) != 0 ||
+                    ::access(temporary_name(document, first_number + 1 + c.names_taken).c_str(), F_OK) != 0)
+                    ::_exit(6);
+                ::raise(c.first);
+                ::raise(c.second);
+            } catch (const std::exception&) {
+                ::_exit(5);
+            }
             ::_exit(4);  // the second signal ends the process before this
         }
-        EXPECT_EQ(end_of_child(child), second);
-        EXPECT_EQ(test::read_file(path("scene.pelarn")), "old");
-        EXPECT_EQ(test::read_file(path("scene.pelarn.exr")), "old picture");
-        EXPECT_THAT(names(), ::testing::UnorderedElementsAre("scene.pelarn", "scene.pelarn.exr"));
+        EXPECT_EQ(end_of_child(child), c.second);
+        EXPECT_EQ(test::read_file(document), "old");
+        EXPECT_EQ(test::read_file(document + ".exr"), "old picture");
+        std::vector<std::string> kept = {document, document + ".exr"};
+        kept.insert(kept.end(), taken.begin(), taken.end());
+        for (std::string& name : kept) name.erase(0, folder.size() + 1);
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (!entry.is_directory()) left.push_back(entry.path().filename().string());
+        EXPECT_THAT(left, ::testing::UnorderedElementsAreArray(kept));
+        for (const std::string& name : left) fs::remove(folder + "/" + name);
     }
 }
 
