@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -55,7 +56,11 @@ color_t<float> photon_map::radiance(const ray_hit& hit, rendering_scene& scene)
 void photon_map::set_max_photon_count(int value) { max_photon_count_ = std::clamp(value, 0, photon_count_limit); }
 // A search never gathers more photons than a pass can store.
 void photon_map::set_max_gather_count(int value) { max_gather_count_ = std::clamp(value, 0, photon_count_limit); }
-void photon_map::set_max_gather_dist(float value) { max_gather_dist_ = static_cast<int>(value); }
+void photon_map::set_max_gather_dist(float value)
+{
+    max_gather_dist_ = static_cast<int>(value);
+    gather_reach_ = static_cast<float>(max_gather_dist_);
+}
 void photon_map::set_auto_gathering(bool value) { auto_gathering_ = value; }
 
 void photon_map::clear()
@@ -72,6 +77,7 @@ void photon_map::reset()
     max_photon_count_ = default_max_photon_count;
     max_gather_count_ = default_max_gather_count;
     max_gather_dist_ = default_max_gather_dist;
+    gather_reach_ = static_cast<float>(max_gather_dist_);
     auto_gathering_ = true;
 }
 
@@ -81,6 +87,7 @@ void photon_map::serialize(document_serializer& s)
     s.property("max_gather_count", max_gather_count_, max_gather_count_, &value_rules::clamped<0, photon_count_limit>);
     s.property("max_gather_dist", max_gather_dist_, max_gather_dist_);
     s.property("auto_gathering", auto_gathering_, auto_gathering_);
+    if (s.is_deserializing()) gather_reach_ = static_cast<float>(max_gather_dist_);
 }
 
 void photon_map::emit(const std::vector<photon_emittor*>& emitters, rendering_scene& scene,
@@ -106,12 +113,18 @@ void photon_map::begin_pass(const std::vector<photon_emittor*>& emitters, render
     radius_ = 0.5f * diagonal;
     if (auto_gathering_) {
         max_gather_count_ = max_photon_count_ / photons_per_gathered_photon;
-        // Without photons there is nothing to gather from.
-        max_gather_dist_ = max_photon_count_ > 0
-                               ? static_cast<int>(std::sqrt(static_cast<float>(max_gather_count_) /
-                                                            static_cast<float>(max_photon_count_)) *
-                                                  diagonal)
-                               : 0;
+        // Without photons there is nothing to gather from. The distance is the same
+        // share of the scene at any size: the estimates take it as it is, and the
+        // setting shows it in whole units.
+        gather_reach_ = max_photon_count_ > 0 ? std::sqrt(static_cast<float>(max_gather_count_) /
+                                                          static_cast<float>(max_photon_count_)) *
+                                                    diagonal
+                                              : 0.0f;
+        // (A scene too large for the int keeps the largest one.)
+        constexpr int largest = std::numeric_limits<int>::max();
+        max_gather_dist_ = gather_reach_ < static_cast<float>(largest) ? static_cast<int>(gather_reach_) : largest;
+    } else {
+        gather_reach_ = static_cast<float>(max_gather_dist_);
     }
     direct_.clear();
     indirect_.clear();
@@ -284,7 +297,7 @@ color_t<float> photon_map::estimate_one(const ray_hit& hit, const photon_kd_tree
 color_t<float> photon_map::estimate_list(const ray_hit& hit, const bsdf& b, const photon_kd_tree& list,
                                          rendering_scene& scene) const
 {
-    const nearest_photons search(list, hit.point, max_gather_count_, static_cast<float>(max_gather_dist_));
+    const nearest_photons search(list, hit.point, max_gather_count_, gather_reach_);
     if (!search.has_answer()) return color_t<float>();
     const float r = std::sqrt(search.radius2());
     const float area = pi * r * r;

@@ -96,7 +96,8 @@ public:
 
     int max_photon_count() const { return max_photon_count_; }
     int max_gather_count() const { return max_gather_count_; }
-    // In scene units.
+    // In whole scene units: the setting as the document and the dialog hold it. With
+    // automatic gathering a pass stores its own distance here, truncated.
     int max_gather_dist() const { return max_gather_dist_; }
     bool auto_gathering() const { return auto_gathering_; }
     void set_max_photon_count(int value);
@@ -104,6 +105,11 @@ public:
     // Truncated to whole scene units.
     void set_max_gather_dist(float value);
     void set_auto_gathering(bool value);
+    // How far an estimate looks for photons, in scene units: max_gather_dist, except
+    // after a pass of automatic gathering, whose distance is kept here untruncated (a
+    // scene under a few tens of units across would otherwise gather within 0 and get
+    // no light from the map).
+    float gather_reach() const { return gather_reach_; }
 
     // The progress of the pass: paths continued so far, against max_photon_count.
     // Read by the GUI thread while the pass runs.
@@ -141,6 +147,7 @@ private:
     int max_gather_count_ = default_max_gather_count;
     int max_gather_dist_ = default_max_gather_dist;
     bool auto_gathering_ = true;
+    float gather_reach_ = static_cast<float>(default_max_gather_dist);
     std::atomic<int> stored_count_{0};
     bounding_box box_;
     vector center_;

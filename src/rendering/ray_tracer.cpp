@@ -141,9 +141,8 @@ struct hit_fields {
 
 template <class Path>
 bool tracer_intersect(const triangles_kd_tree& tree, ray_hit& hit, const vector& origin, const vector& direction,
-                      int sides)
+                      int sides, float min_distance)
 {
-    constexpr float min_distance = ray_tracer::min_distance;
     triangles_kd_tree::traversal state;
     triangles_kd_tree::leaf_list leaf;
     float best = hit.distance;
@@ -204,9 +203,8 @@ bool tracer_intersect(const triangles_kd_tree& tree, ray_hit& hit, const vector&
 
 template <class Path, class Blocks>
 bool tracer_any_hit(const triangles_kd_tree& tree, const vector& origin, const vector& direction, int sides,
-                    float t_max, Blocks blocks)
+                    float min_distance, float t_max, Blocks blocks)
 {
-    constexpr float min_distance = ray_tracer::min_distance;
     triangles_kd_tree::traversal state;
     triangles_kd_tree::leaf_list leaf;
     if (!tree.template first_leaf<typename Path::boxes>(state, origin, direction, t_max, leaf))
@@ -236,23 +234,26 @@ bool tracer_any_hit(const triangles_kd_tree& tree, const vector& origin, const v
 // so that the eight-lane tests are compiled for it as well.
 __attribute__((target("avx2"), flatten)) bool tracer_intersect_eight(const triangles_kd_tree& tree, ray_hit& hit,
                                                                     const vector& origin, const vector& direction,
-                                                                    int sides)
+                                                                    int sides, float min_distance)
 {
-    return tracer_intersect<tracer_eight_lanes>(tree, hit, origin, direction, sides);
+    return tracer_intersect<tracer_eight_lanes>(tree, hit, origin, direction, sides, min_distance);
 }
 
 template <class Blocks>
 __attribute__((target("avx2"), flatten)) bool tracer_any_hit_eight(const triangles_kd_tree& tree, const vector& origin,
-                                                                  const vector& direction, int sides, float t_max,
-                                                                  Blocks blocks)
+                                                                  const vector& direction, int sides,
+                                                                  float min_distance, float t_max, Blocks blocks)
 {
-    return tracer_any_hit<tracer_eight_lanes>(tree, origin, direction, sides, t_max, blocks);
+    return tracer_any_hit<tracer_eight_lanes>(tree, origin, direction, sides, min_distance, t_max, blocks);
 }
 #endif
 
 } // namespace
 
-ray_tracer::ray_tracer(const triangles_kd_tree& tree) : tree_(tree) {}
+ray_tracer::ray_tracer(const triangles_kd_tree& tree, float length_scale)
+    : tree_(tree), min_distance_(min_distance * length_scale), visibility_tolerance_(visibility_tolerance * length_scale)
+{
+}
 
 ray_tracer::~ray_tracer() = default;
 
@@ -261,9 +262,9 @@ bool ray_tracer::intersect(ray_hit& hit, const vector& origin, const vector& dir
 {
 #if PELARN_TREE_AVX2
     if (tree_.path() == triangles_kd_tree::simd_path::eight_lanes)
-        return tracer_intersect_eight(tree_, hit, origin, direction, sides);
+        return tracer_intersect_eight(tree_, hit, origin, direction, sides, min_distance_);
 #endif
-    return tracer_intersect<tracer_four_lanes>(tree_, hit, origin, direction, sides);
+    return tracer_intersect<tracer_four_lanes>(tree_, hit, origin, direction, sides, min_distance_);
 }
 
 bool ray_tracer::trace(ray_hit& hit, const vector& origin, const vector& direction, int sides,
@@ -283,9 +284,9 @@ bool ray_tracer::any_hit(const vector& origin, const vector& direction, int side
 {
 #if PELARN_TREE_AVX2
     if (tree_.path() == triangles_kd_tree::simd_path::eight_lanes)
-        return tracer_any_hit_eight(tree_, origin, direction, sides, t_max, blocks);
+        return tracer_any_hit_eight(tree_, origin, direction, sides, min_distance_, t_max, blocks);
 #endif
-    return tracer_any_hit<tracer_four_lanes>(tree_, origin, direction, sides, t_max, blocks);
+    return tracer_any_hit<tracer_four_lanes>(tree_, origin, direction, sides, min_distance_, t_max, blocks);
 }
 
 bool ray_tracer::is_visible(const vector& from, const vector& to, int sides, rendering_scene&)
@@ -296,8 +297,9 @@ bool ray_tracer::is_visible(const vector& from, const vector& to, int sides, ren
     // The nearest surface hides `to` exactly when some surface does: a nearer hit
     // only lies further from `to`. So any blocking surface ends the search, and only
     // surfaces nearer than `to` need looking at.
-    return !any_hit(from, direction, sides, length, [length](float t) {
-        return !(length <= t || std::fabs(t - length) < visibility_tolerance);
+    const float tolerance = visibility_tolerance_;
+    return !any_hit(from, direction, sides, length, [length, tolerance](float t) {
+        return !(length <= t || std::fabs(t - length) < tolerance);
     });
 }
 

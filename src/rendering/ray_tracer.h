@@ -28,13 +28,16 @@ public:
     static constexpr int back_faces = 2;
     static constexpr int both_faces = 3;
     // Hits at or nearer than this are ignored, so a ray leaving a surface does not
-    // meet that surface again at its own start.
+    // meet that surface again at its own start. For a scene of the reference size
+    // (`scene_length_scale`); a tracer takes it times its scene's scale.
     static constexpr float min_distance = 0.1f;
     // A shadow test toward a point counts a surface this close to the point as the
-    // point's own.
+    // point's own. For a scene of the reference size, as `min_distance`.
     static constexpr float visibility_tolerance = 0.01f;
 
-    explicit ray_tracer(const triangles_kd_tree& tree);
+    // `length_scale` is the scene's `scene_length_scale`: the tracer's two tolerances
+    // are the constants above times it.
+    explicit ray_tracer(const triangles_kd_tree& tree, float length_scale = 1.0f);
     ray_tracer(const ray_tracer&) = delete;
     ray_tracer& operator=(const ray_tracer&) = delete;
     virtual ~ray_tracer();
@@ -63,6 +66,9 @@ private:
     bool any_hit(const vector& origin, const vector& direction, int sides, float t_max, Blocks blocks);
 
     const triangles_kd_tree& tree_;
+    // The two tolerances in this scene's units.
+    float min_distance_;
+    float visibility_tolerance_;
 };
 
 } // namespace pelarn

@@ -1,8 +1,10 @@
 #include "rendering/rendering_scene_data.h"
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 
+#include "rendering/bounding_box_measures.h"
 #include "rendering/default_rendering_material.h"
 #include "rendering/ray_tracer.h"
 #include "util/error.h"
@@ -85,16 +87,18 @@ void rendering_scene_data::build_kd_tree(rendering_scene& scene)
             for (int c = 0; c < 3; ++c) box.add(t.position(c));
         }
     }
+    length_scale_ = scene_length_scale(box);
     // Six draws in a fixed order (minima x, y, z, then maxima x, y, z), so one seed
     // gives one box.
-    box.min_x -= scene.uniform();
-    box.min_y -= scene.uniform();
-    box.min_z -= scene.uniform();
-    box.max_x += scene.uniform();
-    box.max_y += scene.uniform();
-    box.max_z += scene.uniform();
+    box.min_x -= scene.uniform() * length_scale_;
+    box.min_y -= scene.uniform() * length_scale_;
+    box.min_z -= scene.uniform() * length_scale_;
+    box.max_x += scene.uniform() * length_scale_;
+    box.max_y += scene.uniform() * length_scale_;
+    box.max_z += scene.uniform() * length_scale_;
     bounding_box_ = box;
     scene.set_bounding_box(box);
+    scene.set_ray_tracer(std::make_unique<ray_tracer>(kd_tree_, length_scale_));
     kd_tree_.build(triangles_, box, kd_tree_leaf_size, kd_tree_automatic_depth);
 }
 
@@ -112,7 +116,7 @@ std::unique_ptr<rendering_scene> rendering_scene_data::make_scene(const renderin
     auto scene = std::make_unique<rendering_scene>(base_seed, stream_index);
     scene->settings() = settings;
     scene->set_bounding_box(bounding_box_);
-    scene->set_ray_tracer(std::make_unique<ray_tracer>(kd_tree_));
+    scene->set_ray_tracer(std::make_unique<ray_tracer>(kd_tree_, length_scale_));
     scene->set_camera(camera_);
     scene->set_lights(&lights_);
     return scene;

@@ -82,12 +82,17 @@ public:
     pelarn::default_ambient_light& default_ambient() { return default_ambient_light_; }
 
     // The box of every triangle corner, widened at each side by a margin drawn from
-    // `scene`'s generator (so in [0, 1), repeatable with the scene's seed): the box
-    // then never has a flat side, and no corner lies on its boundary. The kd-tree is
-    // built over it and the box is stored here and in `scene`.
+    // `scene`'s generator (a number in [0, 1) times the scene's length scale,
+    // repeatable with the scene's seed): the box then never has a flat side, and no
+    // corner lies on its boundary. The kd-tree is built over it and the box is stored
+    // here and in `scene`. The length scale (`scene_length_scale` of the corners' box)
+    // sets the tolerances of the tracers over the tree: `scene` gets a new one, and so
+    // does every scene made afterwards.
     void build_kd_tree(rendering_scene& scene);
     // The box of the last `build_kd_tree`; all zero before.
     const pelarn::bounding_box& bounding_box() const { return bounding_box_; }
+    // The length scale of the last `build_kd_tree`; 1 before.
+    float length_scale() const { return length_scale_; }
     const triangles_kd_tree& kd_tree() const { return kd_tree_; }
 
     // The end of a render: frees the kd-tree, empties the light list and releases the
@@ -110,6 +115,7 @@ private:
     pelarn::default_ambient_light default_ambient_light_;
     rendering_camera* camera_;
     pelarn::bounding_box bounding_box_;
+    float length_scale_ = 1.0f;
     triangles_kd_tree kd_tree_;
 };
 

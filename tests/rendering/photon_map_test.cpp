@@ -324,10 +324,11 @@ public:
         triangles_.push_back(rendering_triangle::make(arrays_, second, normals, uvs, &m));
     }
 
-    void build(const bounding_box& box)
+    // `length_scale` sets the tracer's tolerances, as the scene's size does in a render.
+    void build(const bounding_box& box, float length_scale = 1.0f)
     {
         tree_.build(triangles_, box, 4, 0);
-        scene.set_ray_tracer(std::make_unique<ray_tracer>(tree_));
+        scene.set_ray_tracer(std::make_unique<ray_tracer>(tree_, length_scale));
         scene.set_bounding_box(box);
     }
 
@@ -382,6 +383,53 @@ TEST(photon_map_emit_test, a_diffuse_floor_shows_the_light_that_fell_on_it)
     }
     EXPECT_NEAR(sum.g / 9.0f, 1.0f / pi, 0.05f / pi);
 }
+
+// The floor above, lit the same way, at other sizes, with automatic gathering: the
+// estimates gather within the same share of the scene at every size, also where that
+// distance is less than one unit (the setting then shows 0).
+struct photon_scale_case {
+    const char* name;
+    float scale;
+};
+
+void PrintTo(const photon_scale_case& c, std::ostream* os) { *os << c.name; }
+
+class photon_map_scene_size_test : public ::testing::TestWithParam<photon_scale_case> {};
+
+TEST_P(photon_map_scene_size_test, automatic_gathering_lights_a_floor_of_any_size)
+{
+    const float s = GetParam().scale;
+    traced_scene t;
+    t.add_quad(vector(-10, 0, -10) * s, vector(-10, 0, 10) * s, vector(10, 0, 10) * s, vector(10, 0, -10) * s,
+               white_diffuse);
+    const bounding_box box = make_box(vector(-10, -1, -10) * s, vector(10, 6, 10) * s);
+    t.build(box, scene_length_scale(box));
+    falling_photons light(-10 * s, 10 * s, 5 * s, -10 * s, 10 * s, 1.0f);
+    photon_map map;
+    map.set_max_photon_count(100000);
+    map.emit({&light}, t.scene);
+    EXPECT_EQ(map.max_gather_count(), 200);
+    // sqrt(200 / 100000) of the diagonal.
+    const float reach = std::sqrt(0.002f) * box_diagonal(box);
+    EXPECT_FLOAT_EQ(map.gather_reach(), reach);
+    EXPECT_EQ(map.max_gather_dist(), static_cast<int>(reach));
+
+    const rendering_triangle floor = floor_triangle(white_diffuse);
+    color_t<float> sum;
+    for (int i = 0; i < 25; ++i) {
+        const vector p(-6.0f + 3.0f * static_cast<float>(i % 5), 0, -6.0f + 3.0f * static_cast<float>(i / 5));
+        sum += map.radiance(hit_on_floor(p * s, floor), t.scene);
+    }
+    // Irradiance 1 everywhere on the floor, whatever its size.
+    EXPECT_NEAR(sum.g / 25.0f, 1.0f / pi, 0.05f / pi);
+}
+
+INSTANTIATE_TEST_SUITE_P(scales, photon_map_scene_size_test,
+                         ::testing::Values(photon_scale_case{"a_hundredfold", 100.0f},
+                                           photon_scale_case{"full_size", 1.0f},
+                                           photon_scale_case{"a_hundredth", 0.01f},
+                                           photon_scale_case{"a_ten_thousandth", 0.0001f}),
+                         [](const ::testing::TestParamInfo<photon_scale_case>& info) { return info.param.name; });
 
 TEST(photon_map_emit_test, light_off_a_mirror_lands_in_the_caustic_list)
 {

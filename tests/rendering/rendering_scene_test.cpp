@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ios>
 #include <limits>
+#include <memory>
 #include <ostream>
 #include <set>
 #include <sstream>
@@ -309,6 +310,56 @@ TEST(rendering_scene_data_test, a_made_scene_copies_the_settings_and_traces_over
     EXPECT_FALSE(scene->is_visible(vector(0, 0, 5), vector(0, 0, -5), ray_tracer::front_faces));
     EXPECT_TRUE(scene->is_visible(vector(0, 0, 5), vector(0, 0, 1), ray_tracer::front_faces));
 }
+
+// One scene at several sizes: a floor 1000 x 1000 at y = 0 and a panel above it at
+// y = 50, both facing down, their size times the scale. What the tracer takes as
+// "close enough" grows and shrinks with the scene, and so does the box's margin.
+class tracer_scene_size_test : public ::testing::TestWithParam<float> {};
+
+TEST_P(tracer_scene_size_test, the_tolerances_and_the_margin_follow_the_scene_size)
+{
+    const float s = GetParam();
+    rendering_scene_data data;
+    const auto add_quad = [&](float y) {
+        add_triangle(data, {-500 * s, y * s, -500 * s}, {500 * s, y * s, -500 * s}, {-500 * s, y * s, 500 * s});
+        add_triangle(data, {500 * s, y * s, -500 * s}, {500 * s, y * s, 500 * s}, {-500 * s, y * s, 500 * s});
+    };
+    add_quad(0);
+    add_quad(50);
+    std::unique_ptr<rendering_scene> scene = data.make_scene({}, 5u, 0);
+    data.build_kd_tree(*scene);
+    EXPECT_FLOAT_EQ(data.length_scale(), s);
+    const bounding_box box = data.bounding_box();
+    const float tight[6] = {-500 * s, 0, -500 * s, 500 * s, 50 * s, 500 * s};
+    const float widened[6] = {box.min_x, box.min_y, box.min_z, box.max_x, box.max_y, box.max_z};
+    for (int i = 0; i < 6; ++i) {
+        const float margin = i < 3 ? tight[i] - widened[i] : widened[i] - tight[i];
+        EXPECT_GE(margin, 0.0f) << "side " << i;
+        EXPECT_LT(margin, s) << "side " << i;
+    }
+
+    // From a point of the floor, away from the origin, straight up: the panel is a
+    // twentieth of the scene away.
+    const vector from(123.4f * s, 0, -321.7f * s);
+    const vector up(0, 1, 0);
+    ray_hit hit;
+    ASSERT_TRUE(scene->trace(hit, from, up, ray_tracer::both_faces));
+    EXPECT_NEAR(hit.distance, 50 * s, 1e-4f * s);
+    // A point a little beyond the panel counts the panel as its own surface; one
+    // further beyond is hidden by it.
+    EXPECT_TRUE(scene->is_visible(from, from + up * (50.005f * s), ray_tracer::both_faces));
+    EXPECT_FALSE(scene->is_visible(from, from + up * (50.05f * s), ray_tracer::both_faces));
+    // A scene made after the build traces alike.
+    std::unique_ptr<rendering_scene> later = data.make_scene({}, 6u, 1);
+    EXPECT_TRUE(later->is_visible(from, from + up * (50.005f * s), ray_tracer::both_faces));
+    ASSERT_TRUE(later->trace(hit, from, up, ray_tracer::both_faces));
+}
+
+INSTANTIATE_TEST_SUITE_P(scales, tracer_scene_size_test, ::testing::Values(0.001f, 1.0f, 1000.0f),
+                         [](const ::testing::TestParamInfo<float>& info) {
+                             return info.param < 1.0f ? "a_thousandth" : info.param > 1.0f ? "a_thousandfold"
+                                                                                             : "full_size";
+                         });
 
 TEST(rendering_scene_data_test, a_scene_without_tracer_or_integrator_says_so)
 {
