@@ -135,33 +135,36 @@ bool takes_keywords_or_defaults(const std::string& signature)
 }
 
 // Ends the overloads of a method (`sibling`) with its refusals, and returns the method.
-// pybind11 tries the overloads twice, first without conversions, and every overload it
-// tries costs the call (a call that needs a conversion tries each in both rounds), so
-// these refusals let pybind11 pass them over on its own rules, without an exception:
-// - A call that gives self and one argument or more: an overload of self and one
-//   argument, *args, **kwargs, which names no argument (so a keyword named self is no
-//   conflict). Its self loads without conversions only when it is None: None as self
-//   is refused in the first round, before an overload could be called on no object.
-//   Any other call is refused in the round with conversions, after every overload.
-// - A call that gives self alone: the refusal that reads the first argument in the
-//   round with conversions (named: its default stands for the missing argument)
-//   refuses it there, after every overload; an overload of self and **kwargs refuses in
-//   the first round what no overload can take (None as self, a keyword named self,
-//   or any call where no overload has an argument that a keyword or default fills).
-//   Where one has, the call goes on to the second round through pybind11's
-//   reference_cast_error: only calls of self alone that no overload took without
-//   conversions pass there.
+// pybind11 tries the overloads in two rounds, first without conversions, and each
+// overload it tries costs the call (one that needs a conversion tries them all in the
+// first round), so these refusals are passed over by pybind11's own rules on a call
+// some overload takes, without an exception, and as few as can be are tried:
+// - A call that gives self and one argument or more: an overload of self, one
+//   argument, *args and **kwargs that names no argument (so a keyword named self is
+//   no conflict). Its self loads without conversions only when it is None: None as
+//   self is refused in the first round, before an overload could be called on no
+//   object; any other call is refused in the round with conversions, after every
+//   overload.
+// - A call that gives self alone: an overload of self and **kwargs, tried in the first
+//   round, refuses None as self, a keyword named self, and any call where no overload
+//   has an argument that a keyword or a default could fill (none could take it in
+//   the second round). Where one has, it passes the call on with pybind11's
+//   reference_cast_error (only calls of self alone, which no overload took without
+//   conversions, pay that), and an overload whose first argument loads only with
+//   conversions (named, so that its default stands for the missing argument) refuses
+//   it after every overload.
 // - A call that gives nothing: an overload of **kwargs alone.
 pb::cpp_function with_method_refusals(pb::handle scope, const refusal_ptr& r, pb::handle sibling)
 {
     const bool self_alone_may_convert =
         std::any_of(r->signatures.begin(), r->signatures.end(), takes_keywords_or_defaults);
     const char* name = r->name.c_str();
-    pb::cpp_function(
-        [r](const pb::object& self, converting_round round, const pb::kwargs& kwargs) -> pb::object {
-            refuse(*r, self, round.given, pb::args(), kwargs);
-        },
-        pb::name(name), pb::is_method(scope), pb::sibling(sibling), pb::arg() = r->not_given);
+    if (self_alone_may_convert)
+        pb::cpp_function(
+            [r](const pb::object& self, converting_round round, const pb::kwargs& kwargs) -> pb::object {
+                refuse(*r, self, round.given, pb::args(), kwargs);
+            },
+            pb::name(name), pb::is_method(scope), pb::sibling(sibling), pb::arg() = r->not_given);
     pb::cpp_function(
         [r](refused_self self, any_argument first, const pb::args& args, const pb::kwargs& kwargs) -> pb::object {
             refuse(*r, self.given, first.given, args, kwargs);
@@ -173,8 +176,9 @@ pb::cpp_function with_method_refusals(pb::handle scope, const refusal_ptr& r, pb
             refuse(*r, self, pb::handle(), pb::args(), kwargs);
         },
         pb::name(name), pb::is_method(scope), pb::sibling(sibling));
-    return pb::cpp_function([r](const pb::kwargs& kwargs) -> pb::object { refuse(*r, pb::handle(), pb::handle(), pb::args(), kwargs); },
-                            pb::name(name), pb::is_method(scope), pb::sibling(sibling));
+    return pb::cpp_function(
+        [r](const pb::kwargs& kwargs) -> pb::object { refuse(*r, pb::handle(), pb::handle(), pb::args(), kwargs); },
+        pb::name(name), pb::is_method(scope), pb::sibling(sibling));
 }
 
 void add_refusal(const pending_name& name)

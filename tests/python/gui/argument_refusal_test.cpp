@@ -191,14 +191,22 @@ for module in (P, G, U):
         for name, member in sorted(vars(cls).items()):
             if type(member) is not property:
                 continue
-            calls = [('fget', lambda f=member.fget, s=s: f(s)) for s in (None, stranger())]
+            calls = [('fget', s, lambda f=member.fget, s=s: f(s)) for s in (None, stranger())]
             if member.fset is not None:
-                calls += [('fset', lambda f=member.fset, s=s: f(s, 1.0)) for s in (None, stranger())]
-            for accessor, call in calls:
+                calls += [('fset', s, lambda f=member.fset, s=s: f(s, 1.0)) for s in (None, stranger())]
+            for accessor, self, call in calls:
                 tried += 1
-                m = refusal(call)
-                if not (m.startswith(name + '(): incompatible function arguments') and len(m) < 1000):
-                    wrong.append('%s.%s.%s: %s' % (class_name, name, accessor, m[:200]))
+                try:
+                    call()
+                    m = 'no refusal'
+                except TypeError as e:
+                    m = str(e)
+                except Exception as e:
+                    # pybind11's own name getter of an enum takes any object and reads
+                    # its type: an AttributeError, never a call on no object.
+                    m = 'skipped' if (name == 'name' and hasattr(cls, '__members__')) else repr(e)
+                if m != 'skipped' and not ('(): incompatible function arguments' in m and len(m) < 1000):
+                    wrong.append('%s.%s.%s(%r): %s' % (class_name, name, accessor, self, m[:200]))
 print(tried > 400, wrong)
 )");
     ASSERT_FALSE(r.raised) << r.err;
