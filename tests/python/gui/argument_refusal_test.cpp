@@ -218,7 +218,7 @@ using refusal_text_test = gui_script_test;
 // The refusal's text, as a script reads it: a call that gives no argument quotes none
 // (not the refusal's own stand-in for a missing one); each overload is listed with its
 // own signature; an argument whose repr raises is quoted so and leaves no error behind
-// the TypeError.
+// (the next argument's repr, Python code, is asked with none pending).
 TEST_F(refusal_text_test, the_refusal_quotes_what_was_given_and_lists_each_overload)
 {
     const gui_script_result r = run(std::string(refusal_prelude) + R"(
@@ -227,8 +227,11 @@ def invoked(call):
 print(repr(invoked(lambda: G.get_menu())), repr(invoked(lambda: P.vector().set())),
       repr(invoked(lambda: P.vector.set())), repr(invoked(lambda: P.vector.set(self=P.vector()))))
 print(refusal(lambda: P.face().vertex_index('x')).split('supported:')[1].split('Invoked')[0].replace('\n', '|'))
+class fine:
+    def __repr__(self):
+        return 'fine'
 try:
-    P.vector().set(bad_repr())
+    P.vector().set(bad_repr(), fine())
 except TypeError as e:
     print(e.__context__, e.__cause__, str(e).split('Invoked with: ')[-1])
 )");
@@ -237,7 +240,7 @@ except TypeError as e:
               "'' 'pelarn.vector(0, 0, 0)' '' 'kwargs: self=pelarn.vector(0, 0, 0)'\n"
               "|    1. (self: pelarn_api.face, i: int) -> int|"
               "    2. (self: pelarn_api.face, i: int, vi: int) -> None||\n"
-              "None None pelarn.vector(0, 0, 0), <repr raised Error>\n");
+              "None None pelarn.vector(0, 0, 0), <repr raised Error>, fine\n");
 }
 
 // A name defined again outside a module's definition is refused when it is defined:
