@@ -10,6 +10,9 @@
 #include <pybind11/embed.h>
 #include <wx/init.h>
 
+#include <chrono>
+#include <string>
+
 #include "core/document.h"
 #include "core/document_data.h"
 #include "core/history.h"
@@ -86,6 +89,52 @@ void float_call_given_int(benchmark::State& state) { run_loop(state, "guarded_fl
 void vector_made_of_floats(benchmark::State& state) { run_loop(state, "vector(1.0, 2.0, 3.0)"); }
 void vector_made_of_ints(benchmark::State& state) { run_loop(state, "vector(1, 2, 3)"); }
 
+// The same member given exact types and given ints, timed in turn in one benchmark:
+// "ratio" is the time of the call given ints over that given exact types, so a change
+// that makes conversions dear (an exception thrown on each, as the refusal of a
+// missing self once did) shows whatever the machine's speed. The refused call's ratio
+// is over the exact call.
+double loop_seconds(PyObject* code)
+{
+    const auto start = std::chrono::steady_clock::now();
+    PyObject* result = PyEval_EvalCode(code, loop_namespace(), loop_namespace());
+    const auto end = std::chrono::steady_clock::now();
+    if (!result) PyErr_Print();
+    Py_XDECREF(result);
+    return std::chrono::duration<double>(end - start).count();
+}
+
+void exact_against_converted(benchmark::State& state, const char* exact, const char* converted)
+{
+    auto compile = [](const char* body) {
+        const std::string source = std::string("for _ in r:\n    ") + body + "\n";
+        return Py_CompileString(source.c_str(), "<bench>", Py_file_input);
+    };
+    PyObject* exact_code = compile(exact);
+    PyObject* converted_code = compile(converted);
+    double exact_seconds = 0, converted_seconds = 0;
+    for (auto _ : state) {
+        exact_seconds += loop_seconds(exact_code);
+        converted_seconds += loop_seconds(converted_code);
+    }
+    Py_DECREF(exact_code);
+    Py_DECREF(converted_code);
+    const double calls = static_cast<double>(state.iterations()) * calls_per_run;
+    state.counters["exact_ns"] = exact_seconds / calls * 1e9;
+    state.counters["other_ns"] = converted_seconds / calls * 1e9;
+    state.counters["ratio"] = converted_seconds / exact_seconds;
+}
+
+void setter_given_int(benchmark::State& state) { exact_against_converted(state, "v.x = 1.0", "v.x = 1"); }
+void method_given_ints(benchmark::State& state)
+{
+    exact_against_converted(state, "v.set(1.0, 2.0, 3.0)", "v.set(1, 2, 3)");
+}
+void method_refused(benchmark::State& state)
+{
+    exact_against_converted(state, "v.set(1.0, 2.0, 3.0)", "try: v.set('x')\n    except TypeError: pass");
+}
+
 BENCHMARK(empty_loop);
 BENCHMARK(plain_python_attribute);
 BENCHMARK(vector_component);
@@ -101,6 +150,9 @@ BENCHMARK(float_call_given_float);
 BENCHMARK(float_call_given_int);
 BENCHMARK(vector_made_of_floats);
 BENCHMARK(vector_made_of_ints);
+BENCHMARK(setter_given_int);
+BENCHMARK(method_given_ints);
+BENCHMARK(method_refused);
 
 } // namespace python_call_bench_detail
 

@@ -7,7 +7,9 @@
 # The program's sources also bind no function but through python/script_binding.h
 # (script_class, script_def, script_function), whose guard raises a failed toolkit
 # check to the script: pybind11's class_, a module's def and a bare cpp_function are
-# refused in src/.
+# refused in src/. script_class and script_enum keep pybind11's class_ and enum_ as
+# private bases, so a chain of their members cannot continue with one of pybind11's
+# (whose result would bind the members after it bare): such a chain does not compile.
 # Reads ROOT (the source folder) and STAMP (written when every source keeps the rule).
 # A failed check leaves no stamp behind, so the next build checks again.
 file(REMOVE ${STAMP})

@@ -122,16 +122,16 @@ pb::detail::function_record* record_of(pb::handle object)
 
 // [(signature, is_method), ...] of every overload in the order calls try them, e.g.
 // ("(self: pelarn_api.document, filename: str) -> None", True); None for an object
-// that is not a compiled function. The last overload of every bound name, which
-// takes *args and **kwargs only to refuse a call no other overload took, is no
-// signature a script can call: no function of the scripting API takes both.
+// that is not a compiled function. The last overloads of every bound name, which
+// take **kwargs only to refuse a call no other overload took, are no signature a
+// script can call: no function of the scripting API takes keywords it does not name.
 pb::object overloads(pb::handle object)
 {
     pb::detail::function_record* record = record_of(object);
     if (!record) return pb::none();
     pb::list out;
     for (; record; record = record->next) {
-        if (record->has_args && record->has_kwargs) continue;
+        if (record->has_kwargs) continue;
         out.append(pb::make_tuple(std::string(record->signature ? record->signature : ""), bool(record->is_method)));
     }
     return std::move(out);

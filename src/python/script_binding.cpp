@@ -1,5 +1,6 @@
 #include "python/script_integer_caster.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -108,25 +109,76 @@ std::string last_signature(const std::string& doc, const std::string& name, std:
 
 pb::object new_refusal_default() { return pb::module_::import("builtins").attr("object")(); }
 
+// Whether an overload of this signature could take a call that gives self alone, with
+// conversions: it has an argument after self that a keyword or a default can fill.
+// pybind11 names an argument that no py::arg names "argN", and shows a default as
+// " = value".
+bool takes_keywords_or_defaults(const std::string& signature)
+{
+    if (signature.find(" = ") != std::string::npos) return true;
+    int depth = 0;
+    for (std::size_t i = 0; i < signature.size(); ++i) {
+        const char c = signature[i];
+        if (c == '(' || c == '[') ++depth;
+        if (c == ')' || c == ']') --depth;
+        if (c != ',' || depth != 1) continue;
+        std::size_t start = i + 1;
+        while (start < signature.size() && signature[start] == ' ') ++start;
+        const std::size_t colon = signature.find(':', start);
+        if (colon == std::string::npos) return true;
+        const std::string argument = signature.substr(start, colon - start);
+        const bool unnamed = argument.size() > 3 && argument.compare(0, 3, "arg") == 0 &&
+                             argument.find_first_not_of("0123456789", 3) == std::string::npos;
+        if (!unnamed) return true;
+    }
+    return false;
+}
+
 // Ends the overloads of a method (`sibling`) with its refusals, and returns the method.
-// pybind11 checks a method's self before it tries an overload: with none given, None
-// or a keyword named self it passes over each overload that names self, the refusal
-// above among them. So a second one follows, which names no argument: pybind11 hands
-// it the whole call in the round without conversions, where it refuses such a call
-// and passes every other on to the next round (pybind11's reference_cast_error, which
-// its dispatcher takes for "try the next overload").
+// pybind11 tries the overloads in two rounds, first without conversions, and each
+// overload it tries costs the call (one that needs a conversion tries them all in the
+// first round), so these refusals are passed over by pybind11's own rules on a call
+// some overload takes, without an exception, and as few as can be are tried:
+// - A call that gives self and one argument or more: an overload of self, one
+//   argument, *args and **kwargs that names no argument (so a keyword named self is
+//   no conflict). Its self loads without conversions only when it is None: None as
+//   self is refused in the first round, before an overload could be called on no
+//   object; any other call is refused in the round with conversions, after every
+//   overload.
+// - A call that gives self alone: an overload of self and **kwargs, tried in the first
+//   round, refuses None as self, a keyword named self, and any call where no overload
+//   has an argument that a keyword or a default could fill (none could take it in
+//   the second round). Where one has, it passes the call on with pybind11's
+//   reference_cast_error (only calls of self alone, which no overload took without
+//   conversions, pay that), and an overload whose first argument loads only with
+//   conversions (named, so that its default stands for the missing argument) refuses
+//   it after every overload.
+// - A call that gives nothing: an overload of **kwargs alone.
 pb::cpp_function with_method_refusals(pb::handle scope, const refusal_ptr& r, pb::handle sibling)
 {
+    const bool self_alone_may_convert =
+        std::any_of(r->signatures.begin(), r->signatures.end(), takes_keywords_or_defaults);
+    const char* name = r->name.c_str();
+    if (self_alone_may_convert)
+        pb::cpp_function(
+            [r](const pb::object& self, converting_round round, const pb::kwargs& kwargs) -> pb::object {
+                refuse(*r, self, round.given, pb::args(), kwargs);
+            },
+            pb::name(name), pb::is_method(scope), pb::sibling(sibling), pb::arg() = r->not_given);
     pb::cpp_function(
-        [r](const pb::object& self, converting_round round, const pb::args& args,
-            const pb::kwargs& kwargs) -> pb::object { refuse(*r, self, round.given, args, kwargs); },
-        pb::name(r->name.c_str()), pb::is_method(scope), pb::sibling(sibling), pb::arg() = r->not_given);
-    return pb::cpp_function(
-        [r](const pb::args& args, const pb::kwargs& kwargs) -> pb::object {
-            if (!args.empty() && !args[0].is_none() && !kwargs.contains("self")) throw pb::reference_cast_error();
-            refuse(*r, pb::handle(), pb::handle(), args, kwargs);
+        [r](refused_self self, any_argument first, const pb::args& args, const pb::kwargs& kwargs) -> pb::object {
+            refuse(*r, self.given, first.given, args, kwargs);
         },
-        pb::name(r->name.c_str()), pb::is_method(scope), pb::sibling(sibling));
+        pb::name(name), pb::is_method(scope), pb::sibling(sibling));
+    pb::cpp_function(
+        [r, self_alone_may_convert](const pb::object& self, const pb::kwargs& kwargs) -> pb::object {
+            if (self_alone_may_convert && !self.is_none() && !kwargs.contains("self")) throw pb::reference_cast_error();
+            refuse(*r, self, pb::handle(), pb::args(), kwargs);
+        },
+        pb::name(name), pb::is_method(scope), pb::sibling(sibling));
+    return pb::cpp_function(
+        [r](const pb::kwargs& kwargs) -> pb::object { refuse(*r, pb::handle(), pb::handle(), pb::args(), kwargs); },
+        pb::name(name), pb::is_method(scope), pb::sibling(sibling));
 }
 
 void add_refusal(const pending_name& name)
@@ -286,11 +338,19 @@ void add_enum_refusals(pb::handle type, constructor_refusal add_init)
     const pb::list members(pb::reinterpret_borrow<pb::object>(type.attr("__dict__")).attr("items")());
     for (const pb::handle member : members) {
         const std::string name = pb::str(member[pb::int_(0)]).cast<std::string>();
-        pb::object value = member[pb::int_(1)];
+        // The value getter is made again by script_enum.
+        if (name == "value") continue;
+        const pb::object member_value = member[pb::int_(1)];
+        pb::object value = member_value;
+        const bool property = Py_IS_TYPE(member_value.ptr(), &PyProperty_Type);
         if (PyObject_TypeCheck(value.ptr(), &PyProperty_Type)) value = value.attr("fget");
         const bool method = PyInstanceMethod_Check(value.ptr());
         const pb::handle function = method ? PyInstanceMethod_GET_FUNCTION(value.ptr()) : value.ptr();
         if (!PyCFunction_Check(function.ptr())) continue;
+        // A property whose docstring is its getter's (name) is made again once the
+        // getter's docstring is made without signatures, as pybind11 made it before.
+        const bool doc_of_getter =
+            property && member_value.attr("__doc__").equal(value.attr("__doc__"));
         if (name == "__init__") {
             add_init(type, refusal_of(function, true));
         } else if (name == "__setstate__") {
@@ -303,6 +363,10 @@ void add_enum_refusals(pb::handle type, constructor_refusal add_init)
                 pb::sibling(function), pb::arg() = r->not_given);
         } else {
             with_refusal(function, method ? type : pb::handle());
+            if (doc_of_getter)
+                pb::setattr(type, name.c_str(),
+                            pb::reinterpret_borrow<pb::object>(reinterpret_cast<PyObject*>(&PyProperty_Type))(
+                                value, member_value.attr("fset"), member_value.attr("fdel")));
         }
     }
 }

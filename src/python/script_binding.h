@@ -55,10 +55,11 @@
 //   that Python asks the other operand.
 // - pybind11 checks a method's self before it tries an overload: given no argument,
 //   None as self or a keyword named self, it passes over every overload that names
-//   self, the refusal among them. So a method ends with a second refusal that names
-//   no argument: it gets the call in the round without conversions, refuses such a
-//   call there (a method bound from a member function would else be called on no
-//   object with None), and passes any other on to the round with conversions.
+//   self, the refusal among them. So a method ends with refusals that name no
+//   argument, which pybind11 passes over by its own rules (the count of arguments,
+//   an argument that does not load) on a call some overload takes: such a call,
+//   converted or not, throws no C++ exception on its way (script_binding.cpp says
+//   which refusal takes which call). A property's getter and setter are methods too.
 // - An enum binds through script_enum: pybind11 makes all of an enum's functions
 //   when the enum is made (its constructor, __setstate__, methods, property getters),
 //   and each then gets its refusal.
@@ -125,6 +126,17 @@ namespace script_binding_detail {
 // The first argument of a refusal overload (after self): the argument given at its
 // place, or the refusal's own default when none was.
 struct __attribute__((visibility("hidden"))) converting_round {
+    pybind11::handle given;
+};
+
+// The first argument of a method's refusal overload that names no argument: self as
+// given, taken in the round without conversions only when it is None, in the round
+// with conversions always.
+struct __attribute__((visibility("hidden"))) refused_self {
+    pybind11::handle given;
+};
+// An argument of a refusal overload that takes whatever is given.
+struct __attribute__((visibility("hidden"))) any_argument {
     pybind11::handle given;
 };
 
@@ -284,15 +296,21 @@ void script_def(pybind11::module_& m, const char* name, Func&& f, const Extra&..
 }
 
 // pybind11's class_ whose every function, property accessor and constructor runs
-// under the guard and refuses a call as script_def's do. The members return the
-// script_class, so a chain of them keeps it. Hidden, as pybind11 hides its own types.
+// under the guard and refuses a call as script_def's do. pybind11's class_ is a
+// private base: only the members below can be called, each returns the script_class,
+// so no chain of them can continue with a member of pybind11's own (whose result,
+// pybind11's class_, would bind the members after it bare). Hidden, as pybind11 hides
+// its own types.
 template <class T, class... Options>
-class __attribute__((visibility("hidden"))) script_class : public pybind11::class_<T, Options...> {
+class __attribute__((visibility("hidden"))) script_class : private pybind11::class_<T, Options...> {
     using base = pybind11::class_<T, Options...>;
 
 public:
     using base::base;
     using typename base::type;
+    using base::attr;
+    // The class object, for what takes a Python object.
+    pybind11::handle object() const { return *this; }
 
     template <class Func, class... Extra>
     script_class& def(const char* name, Func&& f, const Extra&... extra)
@@ -347,9 +365,9 @@ public:
     script_class& def_property(const char* name, const Getter& fget, const Setter& fset, const Extra&... extra)
     {
         if constexpr (is_function<Getter>)
-            base::def_property(name, fget, method(fset), extra...);
+            base::def_property(name, fget, accessor(fset), extra...);
         else
-            base::def_property(name, method(fget), method(fset), pybind11::return_value_policy::reference_internal,
+            base::def_property(name, accessor(fget), accessor(fset), pybind11::return_value_policy::reference_internal,
                                extra...);
         return *this;
     }
@@ -386,19 +404,28 @@ public:
                            pybind11::return_value_policy::reference_internal, extra...);
         return *this;
     }
+    template <class C, class D, class... Extra>
+    script_class& def_readonly(const char* name, const D C::*pm, const Extra&... extra)
+    {
+        static_assert(std::is_same<C, type>::value || std::is_base_of<C, type>::value,
+                      "def_readonly() requires a class member (or base class member)");
+        return def_property_readonly(name, [pm](const type& c) -> const D& { return c.*pm; }, extra...);
+    }
 
 private:
     template <class F>
     static constexpr bool is_function =
         std::is_same_v<F, pybind11::cpp_function> || std::is_same_v<F, std::nullptr_t>;
 
+    // A property's accessor: a method of the class, so that None or no object as self
+    // is refused as at every method, before a member function could be called on none.
     template <class F>
-    static pybind11::cpp_function method(const F& f)
+    pybind11::cpp_function accessor(const F& f)
     {
         if constexpr (is_function<F>)
             return pybind11::cpp_function(f);
         else
-            return script_function(pybind11::method_adaptor<type>(f));
+            return script_function(pybind11::method_adaptor<type>(f), pybind11::is_method(*this));
     }
 
     static void add_constructor_refusal(pybind11::handle type_object, const script_binding_detail::refusal_ptr& r)
@@ -410,24 +437,38 @@ private:
 // pybind11's enum_, whose every function refuses a call as script_class's do. Its
 // members are all made by pybind11 when it is constructed, and no name is defined
 // again afterwards, so the refusals are added at once. Value lookup, int(),
-// comparisons, pickling and __members__ stay pybind11's.
+// comparisons, pickling and __members__ stay pybind11's. pybind11's enum_ is a private
+// base, as script_class's is: a chain of values cannot continue with a bare def.
 template <class T>
 class __attribute__((visibility("hidden"))) script_enum : private script_binding_detail::enum_definition,
-                                                          public pybind11::enum_<T> {
+                                                          private pybind11::enum_<T> {
+    using base = pybind11::enum_<T>;
+
 public:
     template <class... Extra>
-    script_enum(pybind11::handle scope, const char* name, const Extra&... extra)
-        : pybind11::enum_<T>(scope, name, extra...)
+    script_enum(pybind11::handle scope, const char* name, const Extra&... extra) : base(scope, name, extra...)
     {
         end();
         script_binding_detail::add_enum_refusals(
             *this, &script_binding_detail::add_constructor_refusal<pybind11::class_<T>>);
-        // pybind11 made the value getter while signatures were on, for the refusals,
-        // and it takes no refusal: made again, it has no docstring, as before.
-        pybind11::options options;
-        options.disable_function_signatures();
-        pybind11::enum_<T>::def_property_readonly(
-            "value", [](T value) { return static_cast<typename pybind11::enum_<T>::Scalar>(value); });
+        // pybind11 binds the value getter as a function whose record is a method's, which
+        // no refusal can follow: it is made again, as a method, with its refusal, and with
+        // the docstring pybind11 gave it.
+        pybind11::setattr(*this, "value",
+                          pybind11::reinterpret_borrow<pybind11::object>(reinterpret_cast<PyObject*>(&PyProperty_Type))(
+                              script_function([](T value) { return static_cast<typename base::Scalar>(value); },
+                                              pybind11::is_method(*this)),
+                              pybind11::none(), pybind11::none(), ""));
+    }
+    script_enum& value(const char* name, T value, const char* doc = nullptr)
+    {
+        base::value(name, value, doc);
+        return *this;
+    }
+    script_enum& export_values()
+    {
+        base::export_values();
+        return *this;
     }
 };
 
@@ -448,6 +489,38 @@ struct type_caster<pelarn::py::script_binding_detail::converting_round> {
     }
 
     static handle cast(const pelarn::py::script_binding_detail::converting_round&, return_value_policy, handle)
+    {
+        return none().release();
+    }
+};
+
+template <>
+struct type_caster<pelarn::py::script_binding_detail::refused_self> {
+    PYBIND11_TYPE_CASTER(pelarn::py::script_binding_detail::refused_self, const_name("object"));
+
+    bool load(handle source, bool convert)
+    {
+        value.given = source;
+        return convert || source.is_none();
+    }
+
+    static handle cast(const pelarn::py::script_binding_detail::refused_self&, return_value_policy, handle)
+    {
+        return none().release();
+    }
+};
+
+template <>
+struct type_caster<pelarn::py::script_binding_detail::any_argument> {
+    PYBIND11_TYPE_CASTER(pelarn::py::script_binding_detail::any_argument, const_name("object"));
+
+    bool load(handle source, bool)
+    {
+        value.given = source;
+        return true;
+    }
+
+    static handle cast(const pelarn::py::script_binding_detail::any_argument&, return_value_policy, handle)
     {
         return none().release();
     }

@@ -6,9 +6,11 @@
 // whole.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "python/gui/gui_script_test.h"
+#include "python/script_integer_caster.h"
 
 namespace pelarn::test {
 
@@ -77,6 +79,15 @@ INSTANTIATE_TEST_SUITE_P(members, argument_refusal_test, ::testing::Values(
     refused_member{"core_constructor", "P.vector(1, 2, ARGS)"},
     refused_member{"core_method", "P.vector().set(ARGS)"},
     refused_member{"core_property_setter", "type(P.vector()).x.fset(P.vector(), ARGS)"},
+    refused_member{"core_property_setter_given_another_object", "type(P.vector()).x.fset(P.uv(), ARGS)"},
+    refused_member{"vertex_member_after_a_read_only_one", "type(P.vertex()).normal.fset(P.vertex(), ARGS)"},
+    refused_member{"vertex_select", "type(P.vertex()).select.fset(P.vertex(), ARGS)"},
+    refused_member{"vertex_visibility", "type(P.vertex()).visibility.fset(P.vertex(), ARGS)"},
+    refused_member{"vertex_read_only_member", "type(P.vertex()).orgpos.fget(P.vertex(), ARGS)"},
+    refused_member{"vertex_repr", "P.vertex().__repr__(ARGS)"},
+    refused_member{"edge_repr", "P.edge().__repr__(ARGS)"},
+    refused_member{"edge_crease", "type(P.edge()).crease.fget(P.edge(), ARGS)"},
+    refused_member{"core_enum_value_getter", "type(P.texture_type(0)).value.fget(P.texture_type(0), ARGS)"},
     refused_member{"mesh_utility_function", "U.box_mesh(ARGS)"},
     refused_member{"window_function", "G.get_menu(ARGS)"},
     refused_member{"window_static_method", "G.list_box.new(host, [], ARGS)"},
@@ -86,6 +97,7 @@ INSTANTIATE_TEST_SUITE_P(members, argument_refusal_test, ::testing::Values(
     refused_member{"core_method_given_a_self_keyword", "P.vector().set(ARGS, self=1)"},
     refused_member{"window_method_given_none_as_self", "type(host).set_sizer(None, ARGS)"},
     refused_member{"window_property_setter", "type(host).shown.fset(host, ARGS)"},
+    refused_member{"window_property_setter_given_none_as_self", "type(host).shown.fset(None, ARGS)"},
     refused_member{"core_enum_constructor", "P.texture_type(ARGS)"},
     refused_member{"core_enum_setstate", "P.texture_type.__new__(P.texture_type).__setstate__(ARGS)"},
     refused_member{"core_enum_method", "P.texture_type(0).__int__(ARGS)"},
@@ -158,6 +170,89 @@ print(counted.reprs, end='')
 )");
     ASSERT_FALSE(r.raised) << r.err;
     EXPECT_EQ(r.out, "True True True True True True True True True True True True 2") << r.out;
+}
+
+
+using property_self_refusal_test = gui_script_test;
+
+// Every property of every class of the three modules, its getter and its setter given
+// None or an object of another class as self: a short TypeError, never a call on no
+// object. Found by introspection, so a property added later is tried too.
+TEST_F(property_self_refusal_test, every_property_refuses_none_or_another_object_as_self)
+{
+    const gui_script_result r = run(std::string(refusal_prelude) + R"(
+class stranger:
+    pass
+tried, wrong = 0, []
+for module in (P, G, U):
+    for class_name, cls in sorted(vars(module).items()):
+        if not isinstance(cls, type):
+            continue
+        for name, member in sorted(vars(cls).items()):
+            if type(member) is not property:
+                continue
+            calls = [('fget', s, lambda f=member.fget, s=s: f(s)) for s in (None, stranger())]
+            if member.fset is not None:
+                calls += [('fset', s, lambda f=member.fset, s=s: f(s, 1.0)) for s in (None, stranger())]
+            for accessor, self, call in calls:
+                tried += 1
+                try:
+                    call()
+                    m = 'no refusal'
+                except TypeError as e:
+                    m = str(e)
+                except Exception as e:
+                    # pybind11's own name getter of an enum takes any object and reads
+                    # its type: an AttributeError, never a call on no object.
+                    m = 'skipped' if (name == 'name' and hasattr(cls, '__members__')) else repr(e)
+                if m != 'skipped' and not ('(): incompatible function arguments' in m and len(m) < 1000):
+                    wrong.append('%s.%s.%s(%r): %s' % (class_name, name, accessor, self, m[:200]))
+print(tried > 400, wrong)
+)");
+    ASSERT_FALSE(r.raised) << r.err;
+    EXPECT_EQ(r.out, "True []\n");
+}
+
+using refusal_text_test = gui_script_test;
+
+// The refusal's text, as a script reads it: a call that gives no argument quotes none
+// (not the refusal's own stand-in for a missing one); each overload is listed with its
+// own signature; an argument whose repr raises is quoted so and leaves no error behind
+// (the next argument's repr, Python code, is asked with none pending).
+TEST_F(refusal_text_test, the_refusal_quotes_what_was_given_and_lists_each_overload)
+{
+    const gui_script_result r = run(std::string(refusal_prelude) + R"(
+def invoked(call):
+    return refusal(call).split('Invoked with: ')[-1]
+print(repr(invoked(lambda: G.get_menu())), repr(invoked(lambda: P.vector().set())),
+      repr(invoked(lambda: P.vector.set())), repr(invoked(lambda: P.vector.set(self=P.vector()))))
+print(refusal(lambda: P.face().vertex_index('x')).split('supported:')[1].split('Invoked')[0].replace('\n', '|'))
+class fine:
+    def __repr__(self):
+        return 'fine'
+try:
+    P.vector().set(bad_repr(), fine())
+except TypeError as e:
+    print(e.__context__, e.__cause__, str(e).split('Invoked with: ')[-1])
+)");
+    ASSERT_FALSE(r.raised) << r.err;
+    EXPECT_EQ(r.out,
+              "'' 'pelarn.vector(0, 0, 0)' '' 'kwargs: self=pelarn.vector(0, 0, 0)'\n"
+              "|    1. (self: pelarn_api.face, i: int) -> int|"
+              "    2. (self: pelarn_api.face, i: int, vi: int) -> None||\n"
+              "None None pelarn.vector(0, 0, 0), <repr raised Error>, fine\n");
+}
+
+// A name defined again outside a module's definition is refused when it is defined:
+// its refusal, added with its first overload, would come before the later ones and
+// refuse what they take.
+TEST_F(refusal_text_test, a_name_defined_again_outside_a_module_definition_is_refused)
+{
+    namespace pb = pybind11;
+    pb::gil_scoped_acquire gil;
+    pb::module_ scratch = pb::module_::import("types").attr("ModuleType")("scratch");
+    py::script_def(scratch, "f", [](const std::string& text) { return text; });
+    EXPECT_THROW(py::script_def(scratch, "f", [](double number) { return number; }), std::logic_error);
 }
 
 } // namespace
