@@ -129,19 +129,36 @@ struct alignas(aligned_arena::line_bytes) ball_quad {
         return !(dx * dx + dy * dy + dz * dz > reach[lane] * reach[lane]);
     }
 
-    // Bit `lane` set for each ball that reaches `point`: the test above, lane by lane.
-    unsigned reaching(const vector& point) const
+    // A point as the test of four balls takes it: each coordinate in every lane, made
+    // once for a whole lookup.
+    struct point4 {
+        explicit point4(const vector& p)
+            : point(p)
+#if PELARN_OCTREE_SSE
+              ,
+              x(_mm_set1_ps(p.x)), y(_mm_set1_ps(p.y)), z(_mm_set1_ps(p.z))
+#endif
+        {
+        }
+        vector point;
+#if PELARN_OCTREE_SSE
+        __m128 x, y, z;
+#endif
+    };
+
+    // Bit `lane` set for each ball that reaches the point: the test above, lane by lane.
+    unsigned reaching(const point4& p) const
     {
 #if PELARN_OCTREE_SSE
-        const __m128 dx = _mm_sub_ps(_mm_set1_ps(point.x), _mm_load_ps(x));
-        const __m128 dy = _mm_sub_ps(_mm_set1_ps(point.y), _mm_load_ps(y));
-        const __m128 dz = _mm_sub_ps(_mm_set1_ps(point.z), _mm_load_ps(z));
+        const __m128 dx = _mm_sub_ps(p.x, _mm_load_ps(x));
+        const __m128 dy = _mm_sub_ps(p.y, _mm_load_ps(y));
+        const __m128 dz = _mm_sub_ps(p.z, _mm_load_ps(z));
         const __m128 r = _mm_load_ps(reach);
         const __m128 t = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
         return static_cast<unsigned>(_mm_movemask_ps(_mm_cmpngt_ps(t, _mm_mul_ps(r, r))));
 #else
         unsigned mask = 0;
-        for (int lane = 0; lane < lanes; ++lane) mask |= unsigned(reaches(lane, point)) << lane;
+        for (int lane = 0; lane < lanes; ++lane) mask |= unsigned(reaches(lane, p.point)) << lane;
         return mask;
 #endif
     }
@@ -355,36 +372,23 @@ private:
         n.sample_count.store(n.sample_count.load(std::memory_order_relaxed) + 1, std::memory_order_release);
     }
 
-    // Shows those of the first `filled` samples of a run that reach `point`; false
-    // once the process asked to stop.
-    static bool visit_run(const std::byte* run, int capacity, int filled, const vector& point, Process& process)
+    // The sample in `lane` of the quad `k` of a run, made again from its ball and its
+    // rest.
+    static Sample sample_at(const ball_quad* quads, const rest_type* rests, int k, int lane)
     {
-        const ball_quad* quads = quads_of(run);
-        const rest_type* rests = rests_of(run, capacity);
-        const auto show = [&](int i) {
-            const ball_quad& q = quads[i / ball_quad::lanes];
-            const int lane = i % ball_quad::lanes;
-            const vector centre(q.x[lane], q.y[lane], q.z[lane]);
-            return process.visit_sample(point, Sample::with_ball(rests[i], centre, q.reach[lane]));
-        };
-        // Whole quads four balls at a time. The lanes of a quad that is not full yet
-        // are read one by one, below the count: the writer may be filling the next
-        // lane.
-        const int whole = filled / ball_quad::lanes;
-        for (int k = 0; k < whole; ++k) {
-            for (unsigned mask = quads[k].reaching(point); mask != 0; mask &= mask - 1) {
-                if (!show(k * ball_quad::lanes + __builtin_ctz(mask))) return false;
-            }
-        }
-        for (int i = whole * ball_quad::lanes; i < filled; ++i) {
-            if (quads[whole].reaches(i % ball_quad::lanes, point) && !show(i)) return false;
-        }
-        return true;
+        const ball_quad& q = quads[k];
+        return Sample::with_ball(rests[k * ball_quad::lanes + lane], vector(q.x[lane], q.y[lane], q.z[lane]),
+                                 q.reach[lane]);
     }
 
-    // Walks from `n` toward `point`; false once the process asked to stop.
+    // Walks from `n` toward `point`; false once the process asked to stop. One
+    // function, the process's test compiled into it, so that the process's sums stay
+    // in registers for the whole walk.
     bool visit(const node& from, const bounding_box& from_box, const vector& point, Process& process) const
     {
+        // A copy the process cannot change, so that it stays in registers.
+        const vector p = point;
+        const ball_quad::point4 p4(p);
         const node* n = &from;
         bounding_box node_box = from_box;
         for (;;) {
@@ -393,16 +397,36 @@ private:
             if (left > 0) {
                 const std::byte* run = n->first_run.load(std::memory_order_acquire);
                 for (int capacity = first_run_samples;;) {
-                    const int in_run = std::min(left, capacity);
-                    if (!visit_run(run, capacity, in_run, point, process)) return false;
-                    left -= in_run;
+                    const int filled = std::min(left, capacity);
+                    const ball_quad* quads = quads_of(run);
+                    const rest_type* rests = rests_of(run, capacity);
+                    // Whole quads four balls at a time. The lanes of a quad that is not
+                    // full yet are tested one by one, below the count: the writer may be
+                    // filling the next lane. One call of the process, so that it is
+                    // compiled into the walk.
+                    const int whole = filled / ball_quad::lanes;
+                    const int quad_count = (filled + ball_quad::lanes - 1) / ball_quad::lanes;
+                    for (int k = 0; k < quad_count; ++k) {
+                        unsigned mask = 0;
+                        if (k < whole) {
+                            mask = quads[k].reaching(p4);
+                        } else {
+                            for (int lane = 0; lane < filled - k * ball_quad::lanes; ++lane)
+                                mask |= unsigned(quads[k].reaches(lane, p)) << lane;
+                        }
+                        for (; mask != 0; mask &= mask - 1) {
+                            if (!process.visit_sample(p, sample_at(quads, rests, k, __builtin_ctz(mask))))
+                                return false;
+                        }
+                    }
+                    left -= filled;
                     if (left == 0) break;
                     run = link_of(run, capacity).load(std::memory_order_acquire);
                     capacity = next_run_samples(capacity);
                 }
             }
             const vector centre = box_center(node_box);
-            const int i = child_index(centre, point);
+            const int i = child_index(centre, p);
             const node_index c = n->children[static_cast<std::size_t>(i)].load(std::memory_order_acquire);
             if (!c) return true;
             node_box = child_box(node_box, centre, i);

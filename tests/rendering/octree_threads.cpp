@@ -10,6 +10,14 @@
 //   cmake -S . -B build-tsan -G Ninja -DPELARN_SANITIZE=thread
 //   cmake --build build-tsan --target octree_threads && build-tsan/tests/octree_threads
 // It prints "N passed, N failed" for its readers and exits 1 when any failed.
+//
+// What it catches there: a count published relaxed (a race on the sample's bytes) and
+// a count published before the new run is linked (a lookup follows the missing link;
+// a plain run seldom meets it). Not a child link published relaxed: everything a
+// lookup reads through it is atomic and acquired on its own, and the sanitizer runs on
+// this processor's ordering, which shows stores in order. Nor a lookup that reads a
+// node's first run before its count: wrong only for a node whose first sample goes in
+// between the two loads.
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
