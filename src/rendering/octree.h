@@ -86,9 +86,6 @@ public:
         return piece;
     }
 
-    // The bytes of every block taken so far.
-    std::size_t reserved_bytes() const { return reserved_; }
-
 private:
     static constexpr std::size_t block_bytes = std::size_t(1) << 16;
     struct block_delete {
@@ -98,14 +95,12 @@ private:
     void* new_block(std::size_t bytes)
     {
         blocks_.emplace_back(static_cast<std::byte*>(::operator new[](bytes, std::align_val_t(line_bytes))));
-        reserved_ += bytes;
         return blocks_.back().get();
     }
 
     std::vector<std::unique_ptr<std::byte[], block_delete>> blocks_;
     std::byte* next_ = nullptr;
     std::size_t left_ = 0;
-    std::size_t reserved_ = 0;
 };
 
 // The balls of four samples of a node, one row per coordinate, so that one lookup
@@ -219,15 +214,6 @@ public:
         return c ? &at(c) : nullptr;
     }
     static int sample_count(const node& n) { return n.sample_count.load(std::memory_order_acquire); }
-
-    // The memory the tree has taken for its nodes and samples (writer only).
-    std::size_t reserved_bytes() const
-    {
-        std::size_t node_bytes = 0;
-        for (std::size_t b = 0; b < node_blocks_.size(); ++b)
-            if (node_blocks_[b].load(std::memory_order_relaxed)) node_bytes += sizeof(node) * (first_block_nodes << b);
-        return node_bytes + sample_store_.reserved_bytes();
-    }
 
     // Visits the samples on the path toward `point` that reach it, root first; a point
     // outside the tree's box (its bounds count as inside) visits nothing.
