@@ -32,8 +32,8 @@
 // run keeps its samples' balls four to a cache line, one coordinate per row, before
 // the rest of its samples: four balls are tested at once, and only the samples that
 // reach the point are read at all. The writer's own bookkeeping sits on lines of its
-// own, apart from what lookups read, except the node's tail, written when a run is
-// added.
+// own, apart from what lookups read, but for each node's tail, kept beside the count
+// that every append writes anyway.
 #pragma once
 #include <algorithm>
 #include <array>
