@@ -62,9 +62,7 @@ void irradiance_cache::insert(const color_t<float>& irradiance, const vector& no
     sample.normal = normal;
     sample.position = point;
     sample.radius = sample_radius(distance);
-    // The sample's ball is the reach its weight allows: the lookups' own test of the
-    // distance, made by the tree four samples at a time.
-    tree_->insert(sample, point, sample.radius);
+    tree_->insert(sample);
 }
 
 } // namespace pelarn

@@ -5,26 +5,37 @@
 // point and is shown every sample that reaches the point (the ball's surface
 // included), in the order of insertion, and no other.
 //
+// `Sample` carries its own ball, and the tree keeps the ball in place of the fields
+// it is made of, so that a stored sample takes no more room than the sample itself:
+//   using rest_type = ...;  // the rest of the sample, trivially copyable
+//   vector ball_centre() const;
+//   float ball_reach() const;
+//   rest_type rest() const;
+//   static Sample with_ball(const rest_type& rest, const vector& centre, float reach);
+// where `with_ball(s.rest(), s.ball_centre(), s.ball_reach())` gives `s` again.
 // `Process` is the visitor of a lookup: `bool visit_sample(const vector& point,
 // const Sample& sample)` returns false to end the walk.
 //
-// Lookups may run while one insert runs (inserts must not overlap each other): a
-// node, once linked in, never moves, and a node's samples lie in one array that is
-// only appended to or copied into a larger one, the smaller kept until the tree goes,
-// each publishing how many of its samples are filled. So lookups take no lock and
-// never wait for an insert; they see each sample whole or not at all, in the order of
-// insertion.
+// Lookups may run while one insert runs (inserts must not overlap each other). Nothing
+// a lookup may hold ever moves or is freed before the tree goes: a node, once linked
+// in, stays where it is, and a node's samples lie in runs that are filled in turn and
+// linked one to the next, a run never copied. The writer fills a sample, then
+// publishes the node's count with release; a lookup reads the count with acquire
+// first and then reads only that many samples, following the links that were
+// published before the count. So lookups take no lock and never wait for an insert;
+// they see each sample whole or not at all, in the order of insertion.
 //
 // The layout is chosen here rather than left to where the heap and the build happen
 // to put things, since a lookup's speed hangs on it: each node is one cache line
 // (children by index, not pointer), nodes lie in large line-aligned blocks, and each
-// node's samples lie one after the other from a line boundary, so a lookup reads one
-// line per level and then its samples straight through. Most samples on a path do
-// not reach the point, so beside the samples each node keeps their balls four to a
-// cache line, one coordinate per row: four balls are tested at once, and only the
-// samples that reach the point are read at all. The writer's own bookkeeping sits on
-// lines of its own, apart from what lookups read.
+// run starts on a line boundary. Most samples on a path do not reach the point, so a
+// run keeps its samples' balls four to a cache line, one coordinate per row, before
+// the rest of its samples: four balls are tested at once, and only the samples that
+// reach the point are read at all. The writer's own bookkeeping sits on lines of its
+// own, apart from what lookups read, but for each node's tail, kept beside the count
+// that every append writes anyway.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -99,32 +110,50 @@ struct alignas(aligned_arena::line_bytes) ball_quad {
     float x[lanes];
     float y[lanes];
     float z[lanes];
-    // The squared reach, as the reach times itself.
-    float reach2[lanes];
+    float reach[lanes];
 
     // Whether the ball in `lane` reaches `point`. The squared distance is summed as
-    // vector::length2 sums it, and the test is written as "not farther", so that a
-    // process repeating the test on the sample gets the same answer, NaN included.
+    // vector::length2 sums it and compared with the reach times itself, written as
+    // "not farther", so that a process repeating the test on the sample gets the same
+    // answer, NaN included.
     bool reaches(int lane, const vector& point) const
     {
         const float dx = point.x - x[lane];
         const float dy = point.y - y[lane];
         const float dz = point.z - z[lane];
-        return !(dx * dx + dy * dy + dz * dz > reach2[lane]);
+        return !(dx * dx + dy * dy + dz * dz > reach[lane] * reach[lane]);
     }
 
-    // Bit `lane` set for each ball that reaches `point`: the test above, lane by lane.
-    unsigned reaching(const vector& point) const
+    // A point as the test of four balls takes it: each coordinate in every lane, made
+    // once for a whole lookup.
+    struct point4 {
+        explicit point4(const vector& p)
+            : point(p)
+#if PELARN_OCTREE_SSE
+              ,
+              x(_mm_set1_ps(p.x)), y(_mm_set1_ps(p.y)), z(_mm_set1_ps(p.z))
+#endif
+        {
+        }
+        vector point;
+#if PELARN_OCTREE_SSE
+        __m128 x, y, z;
+#endif
+    };
+
+    // Bit `lane` set for each ball that reaches the point: the test above, lane by lane.
+    unsigned reaching(const point4& p) const
     {
 #if PELARN_OCTREE_SSE
-        const __m128 dx = _mm_sub_ps(_mm_set1_ps(point.x), _mm_load_ps(x));
-        const __m128 dy = _mm_sub_ps(_mm_set1_ps(point.y), _mm_load_ps(y));
-        const __m128 dz = _mm_sub_ps(_mm_set1_ps(point.z), _mm_load_ps(z));
+        const __m128 dx = _mm_sub_ps(p.x, _mm_load_ps(x));
+        const __m128 dy = _mm_sub_ps(p.y, _mm_load_ps(y));
+        const __m128 dz = _mm_sub_ps(p.z, _mm_load_ps(z));
+        const __m128 r = _mm_load_ps(reach);
         const __m128 t = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
-        return static_cast<unsigned>(_mm_movemask_ps(_mm_cmpngt_ps(t, _mm_load_ps(reach2))));
+        return static_cast<unsigned>(_mm_movemask_ps(_mm_cmpngt_ps(t, _mm_mul_ps(r, r))));
 #else
         unsigned mask = 0;
-        for (int lane = 0; lane < lanes; ++lane) mask |= unsigned(reaches(lane, point)) << lane;
+        for (int lane = 0; lane < lanes; ++lane) mask |= unsigned(reaches(lane, p.point)) << lane;
         return mask;
 #endif
     }
@@ -134,8 +163,10 @@ static_assert(sizeof(ball_quad) == aligned_arena::line_bytes, "four balls are on
 template <class Sample, class Process>
 class octree {
 public:
-    // Samples are copied as bytes when a node's array grows.
-    static_assert(std::is_trivially_copyable<Sample>::value, "octree samples must be trivially copyable");
+    using rest_type = typename Sample::rest_type;
+    // A stored sample's rest is written as bytes.
+    static_assert(std::is_trivially_copyable<rest_type>::value, "a sample's rest must be trivially copyable");
+    static_assert(alignof(rest_type) <= aligned_arena::line_bytes, "a run starts on a line");
 
     static constexpr int child_count = 8;
     // Bits of a child index: set means the upper half (centre to max) on that axis.
@@ -146,8 +177,7 @@ public:
     using node_index = std::uint32_t;
 
     // One cache line. A child is an index into the tree's nodes, 0 for none (0 is the
-    // root, nobody's child); the samples and their balls, count first, are published
-    // by the writer.
+    // root, nobody's child); the count and the first run are published by the writer.
     struct alignas(aligned_arena::line_bytes) node {
         node()
         {
@@ -158,10 +188,11 @@ public:
 
         std::array<std::atomic<node_index>, child_count> children;
         std::atomic<int> sample_count{0};
-        // Only the writer reads or changes it; always a whole number of quads.
-        int sample_capacity = 0;
-        std::atomic<const ball_quad*> balls{nullptr};
-        std::atomic<const Sample*> samples{nullptr};
+        // The writer's alone: the last run, its size and how much of it is filled.
+        int tail_capacity = 0;
+        int tail_filled = 0;
+        std::atomic<std::byte*> first_run{nullptr};
+        std::byte* tail = nullptr;
     };
     static_assert(sizeof(node) == aligned_arena::line_bytes, "an octree node is one cache line");
 
@@ -192,12 +223,14 @@ public:
         visit(root(), box_, point, process);
     }
 
-    // A sample whose ball, `reach` around `centre`, need not lie in the tree's box: its
-    // bounding cube is compared only with node centres.
-    void insert(const Sample& sample, const vector& centre, float reach)
+    // A sample whose ball need not lie in the tree's box: its bounding cube is
+    // compared only with node centres.
+    void insert(const Sample& sample)
     {
+        const float reach = sample.ball_reach();
+        const vector centre = sample.ball_centre();
         const vector half(reach, reach, reach);
-        insert_node(0, box_, sample, ball{centre, reach * reach}, make_box(centre - half, centre + half), 0);
+        insert_node(0, box_, sample, make_box(centre - half, centre + half), 0);
     }
 
     // The octant `index` of `box`, split at `centre`.
@@ -224,9 +257,36 @@ private:
     // nodes, so a fixed table of blocks covers every index and never moves.
     static constexpr node_index first_block_nodes = 512;
     static constexpr int node_block_count = 23;
-    static constexpr int first_sample_capacity = 4;
-    // Arrays grow from full to twice as large, so they always hold whole quads.
-    static_assert(first_sample_capacity % ball_quad::lanes == 0, "a node's balls fill whole quads");
+    // A node's runs double in size up to a largest one, which then repeats: few runs
+    // for a full node, and little left empty in the last.
+    static constexpr int first_run_samples = 4;
+    static constexpr int largest_run_samples = 256;
+    static_assert(first_run_samples % ball_quad::lanes == 0, "a run's balls fill whole quads");
+
+    static constexpr int next_run_samples(int capacity) { return std::min(2 * capacity, largest_run_samples); }
+
+    // A run of `capacity` samples: their balls' quads from its start, then their rests,
+    // then the link to the next run.
+    static constexpr std::size_t rests_offset(int capacity)
+    {
+        const std::size_t quads = sizeof(ball_quad) * std::size_t(capacity / ball_quad::lanes);
+        return (quads + alignof(rest_type) - 1) / alignof(rest_type) * alignof(rest_type);
+    }
+    static constexpr std::size_t link_offset(int capacity)
+    {
+        const std::size_t end = rests_offset(capacity) + sizeof(rest_type) * std::size_t(capacity);
+        constexpr std::size_t a = alignof(std::atomic<std::byte*>);
+        return (end + a - 1) / a * a;
+    }
+    static const ball_quad* quads_of(const std::byte* run) { return reinterpret_cast<const ball_quad*>(run); }
+    static const rest_type* rests_of(const std::byte* run, int capacity)
+    {
+        return reinterpret_cast<const rest_type*>(run + rests_offset(capacity));
+    }
+    static const std::atomic<std::byte*>& link_of(const std::byte* run, int capacity)
+    {
+        return *reinterpret_cast<const std::atomic<std::byte*>*>(run + link_offset(capacity));
+    }
 
     static bool contains(const bounding_box& b, const vector& p)
     {
@@ -267,75 +327,92 @@ private:
         return index;
     }
 
-    // Where an inserted sample reaches.
-    struct ball {
-        vector centre;
-        float reach2;
-    };
-
-    // Appends, growing the arrays into new ones twice as large when they are full; the
-    // old ones stay for the lookups that still read them (writer only). A node's balls
-    // and samples share one piece of memory, the balls' quads first.
-    void append(node& n, const Sample& sample, const ball& b)
+    // Appends after the node's last sample, in a new run linked after the last when
+    // that one is full (writer only).
+    void append(node& n, const Sample& sample)
     {
-        const int count = n.sample_count.load(std::memory_order_relaxed);
-        auto* quads = const_cast<ball_quad*>(n.balls.load(std::memory_order_relaxed));
-        auto* items = const_cast<Sample*>(n.samples.load(std::memory_order_relaxed));
-        if (count == n.sample_capacity) {
-            const int capacity = count ? 2 * count : first_sample_capacity;
-            const std::size_t quad_count = std::size_t(capacity / ball_quad::lanes);
-            void* piece =
-                sample_store_.allocate(sizeof(ball_quad) * quad_count + sizeof(Sample) * std::size_t(capacity));
-            auto* grown_quads = static_cast<ball_quad*>(piece);
-            auto* grown_items = reinterpret_cast<Sample*>(grown_quads + quad_count);
-            if (count) {
-                const std::size_t whole_quads = std::size_t(count / ball_quad::lanes);
-                std::memcpy(static_cast<void*>(grown_quads), quads, sizeof(ball_quad) * whole_quads);
-                std::memcpy(static_cast<void*>(grown_items), items, sizeof(Sample) * std::size_t(count));
-            }
-            quads = grown_quads;
-            items = grown_items;
-            n.sample_capacity = capacity;
+        if (n.tail_filled == n.tail_capacity) {
+            const int capacity = n.tail ? next_run_samples(n.tail_capacity) : first_run_samples;
+            auto* run = static_cast<std::byte*>(
+                sample_store_.allocate(link_offset(capacity) + sizeof(std::atomic<std::byte*>)));
+            new (run + link_offset(capacity)) std::atomic<std::byte*>(nullptr);
+            // Linked before the count that first reaches into it.
+            std::atomic<std::byte*>& link =
+                n.tail ? const_cast<std::atomic<std::byte*>&>(link_of(n.tail, n.tail_capacity)) : n.first_run;
+            link.store(run, std::memory_order_release);
+            n.tail = run;
+            n.tail_capacity = capacity;
+            n.tail_filled = 0;
         }
-        ball_quad& q = quads[count / ball_quad::lanes];
-        const int lane = count % ball_quad::lanes;
-        q.x[lane] = b.centre.x;
-        q.y[lane] = b.centre.y;
-        q.z[lane] = b.centre.z;
-        q.reach2[lane] = b.reach2;
-        std::memcpy(static_cast<void*>(items + count), &sample, sizeof(Sample));
-        // The arrays before the count: a lookup reads the count first, and every array
-        // published with or after it holds that many samples.
-        n.balls.store(quads, std::memory_order_release);
-        n.samples.store(items, std::memory_order_release);
-        n.sample_count.store(count + 1, std::memory_order_release);
+        const int i = n.tail_filled++;
+        ball_quad& q = const_cast<ball_quad&>(quads_of(n.tail)[i / ball_quad::lanes]);
+        const int lane = i % ball_quad::lanes;
+        const vector centre = sample.ball_centre();
+        q.x[lane] = centre.x;
+        q.y[lane] = centre.y;
+        q.z[lane] = centre.z;
+        q.reach[lane] = sample.ball_reach();
+        const rest_type rest = sample.rest();
+        std::memcpy(static_cast<void*>(const_cast<rest_type*>(rests_of(n.tail, n.tail_capacity)) + i), &rest,
+                    sizeof(rest_type));
+        n.sample_count.store(n.sample_count.load(std::memory_order_relaxed) + 1, std::memory_order_release);
     }
 
-    // Walks from `n` toward `point`; false once the process asked to stop.
+    // The sample in `lane` of the quad `k` of a run, made again from its ball and its
+    // rest.
+    static Sample sample_at(const ball_quad* quads, const rest_type* rests, int k, int lane)
+    {
+        const ball_quad& q = quads[k];
+        return Sample::with_ball(rests[k * ball_quad::lanes + lane], vector(q.x[lane], q.y[lane], q.z[lane]),
+                                 q.reach[lane]);
+    }
+
+    // Walks from `n` toward `point`; false once the process asked to stop. One
+    // function, the process's test compiled into it, so that the process's sums stay
+    // in registers for the whole walk.
     bool visit(const node& from, const bounding_box& from_box, const vector& point, Process& process) const
     {
+        // A copy the process cannot change, so that it stays in registers.
+        const vector p = point;
+        const ball_quad::point4 p4(p);
         const node* n = &from;
         bounding_box node_box = from_box;
         for (;;) {
-            const int count = n->sample_count.load(std::memory_order_acquire);
-            const ball_quad* quads = n->balls.load(std::memory_order_acquire);
-            const Sample* items = n->samples.load(std::memory_order_acquire);
-            // Whole quads four balls at a time. The lanes of a quad that is not full
-            // yet are read one by one, below the count: the writer may be filling the
-            // next lane.
-            const int whole = count / ball_quad::lanes;
-            for (int k = 0; k < whole; ++k) {
-                for (unsigned mask = quads[k].reaching(point); mask != 0; mask &= mask - 1) {
-                    const int i = k * ball_quad::lanes + __builtin_ctz(mask);
-                    if (!process.visit_sample(point, items[i])) return false;
+            // The count first: every run it reaches into was linked before it.
+            int left = n->sample_count.load(std::memory_order_acquire);
+            if (left > 0) {
+                const std::byte* run = n->first_run.load(std::memory_order_acquire);
+                for (int capacity = first_run_samples;;) {
+                    const int filled = std::min(left, capacity);
+                    const ball_quad* quads = quads_of(run);
+                    const rest_type* rests = rests_of(run, capacity);
+                    // Whole quads four balls at a time. The lanes of a quad that is not
+                    // full yet are tested one by one, below the count: the writer may be
+                    // filling the next lane. One call of the process, so that it is
+                    // compiled into the walk.
+                    const int whole = filled / ball_quad::lanes;
+                    const int quad_count = (filled + ball_quad::lanes - 1) / ball_quad::lanes;
+                    for (int k = 0; k < quad_count; ++k) {
+                        unsigned mask = 0;
+                        if (k < whole) {
+                            mask = quads[k].reaching(p4);
+                        } else {
+                            for (int lane = 0; lane < filled - k * ball_quad::lanes; ++lane)
+                                mask |= unsigned(quads[k].reaches(lane, p)) << lane;
+                        }
+                        for (; mask != 0; mask &= mask - 1) {
+                            if (!process.visit_sample(p, sample_at(quads, rests, k, __builtin_ctz(mask))))
+                                return false;
+                        }
+                    }
+                    left -= filled;
+                    if (left == 0) break;
+                    run = link_of(run, capacity).load(std::memory_order_acquire);
+                    capacity = next_run_samples(capacity);
                 }
             }
-            for (int i = whole * ball_quad::lanes; i < count; ++i) {
-                if (quads[whole].reaches(i % ball_quad::lanes, point) && !process.visit_sample(point, items[i]))
-                    return false;
-            }
             const vector centre = box_center(node_box);
-            const int i = child_index(centre, point);
+            const int i = child_index(centre, p);
             const node_index c = n->children[static_cast<std::size_t>(i)].load(std::memory_order_acquire);
             if (!c) return true;
             node_box = child_box(node_box, centre, i);
@@ -343,11 +420,11 @@ private:
         }
     }
 
-    void insert_node(node_index index, const bounding_box& node_box, const Sample& sample, const ball& b,
+    void insert_node(node_index index, const bounding_box& node_box, const Sample& sample,
                      const bounding_box& cube, int depth)
     {
         if (depth == max_depth_ || diagonal2(node_box) < diagonal2(cube)) {
-            append(writable(index), sample, b);
+            append(writable(index), sample);
             return;
         }
         const vector centre = box_center(node_box);
@@ -364,7 +441,7 @@ private:
                 c = make_node();
                 link.store(c, std::memory_order_release);
             }
-            insert_node(c, child_box(node_box, centre, i), sample, b, cube, depth + 1);
+            insert_node(c, child_box(node_box, centre, i), sample, cube, depth + 1);
         }
     }
 

@@ -167,6 +167,32 @@ TEST(irradiance_cache_test, answers_from_thirty_two_usable_samples)
     }
 }
 
+TEST(irradiance_cache_test, a_sample_serves_every_point_within_its_radius)
+{
+    // Samples of radius 1 on a ring of radius 0.1: a lookup at `offset` from the ring's
+    // centre, in its plane, lies between offset - 0.1 and offset + 0.1 from each. Past
+    // half the radius the weight is still above 0, so the sample must still be found;
+    // past the whole radius it is never usable.
+    const vector centre(5.3f, 2.0f, 6.1f);
+    const struct {
+        float offset;
+        bool answered;
+    } cases[] = {{0.0f, true}, {0.3f, true}, {0.7f, true}, {0.85f, true}, {1.15f, false}};
+    irradiance_cache cache;
+    cache.reset(scene_box(), 1.0f);
+    insert_ring(cache, centre, 32);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.offset);
+        color_t<float> e(-1, -1, -1);
+        EXPECT_EQ(cache.lookup(e, hit_at(centre + vector(c.offset, 0, 0), up)), c.answered);
+        if (c.answered) {
+            // A weighted mean of the irradiances 0..31.
+            EXPECT_GT(e.g, 0.0f);
+            EXPECT_LT(e.g, 31.0f);
+        }
+    }
+}
+
 TEST(irradiance_cache_test, samples_facing_away_are_not_counted)
 {
     irradiance_cache cache;
@@ -209,8 +235,17 @@ struct stored_at {
     std::vector<int> depths;
 };
 
+// A tag and the ball the tree keeps of it.
 struct tag_sample {
     int tag;
+    vector centre;
+    float reach;
+
+    using rest_type = int;
+    const vector& ball_centre() const { return centre; }
+    float ball_reach() const { return reach; }
+    int rest() const { return tag; }
+    static tag_sample with_ball(int tag, const vector& centre, float reach) { return {tag, centre, reach}; }
 };
 
 // Records the tags of the samples on a lookup path.
@@ -247,7 +282,7 @@ TEST(octree_test, stores_a_sample_where_nodes_first_get_smaller_than_its_cube)
     tag_tree tree(cube(vector(0, 0, 0), 8), 5);
     // A ball whose cube is [0, 2]^3: the depth-2 node [0, 2]^3 is as large as the
     // cube, so the sample goes one level further, into all eight of its children.
-    tree.insert(tag_sample{1}, vector(1, 1, 1), 1.0f);
+    tree.insert(tag_sample{1, vector(1, 1, 1), 1.0f});
     stored_at s;
     collect(tree, tree.root(), 0, s);
     EXPECT_EQ(s.nodes, 8);
@@ -257,7 +292,7 @@ TEST(octree_test, stores_a_sample_where_nodes_first_get_smaller_than_its_cube)
 TEST(octree_test, small_cubes_stop_at_the_deepest_level)
 {
     tag_tree tree(cube(vector(0, 0, 0), 8), 5);
-    tree.insert(tag_sample{1}, vector(1.1f, 1.1f, 1.1f), 0.005f);
+    tree.insert(tag_sample{1, vector(1.1f, 1.1f, 1.1f), 0.005f});
     stored_at s;
     collect(tree, tree.root(), 0, s);
     EXPECT_EQ(s.depths, std::vector<int>{5});
@@ -266,7 +301,7 @@ TEST(octree_test, small_cubes_stop_at_the_deepest_level)
 TEST(octree_test, a_cube_larger_than_the_tree_stays_at_the_root)
 {
     tag_tree tree(cube(vector(0, 0, 0), 8), 5);
-    tree.insert(tag_sample{1}, vector(5, 5, 5), 15.0f);
+    tree.insert(tag_sample{1, vector(5, 5, 5), 15.0f});
     stored_at s;
     collect(tree, tree.root(), 0, s);
     EXPECT_EQ(s.depths, std::vector<int>{0});
@@ -278,7 +313,7 @@ TEST(octree_test, a_point_on_a_centre_plane_searches_the_lower_half)
     // A ball whose cube [0, 4]^3 touches the root's centre 4 from below: it lies in the
     // lower octant only, stored in the eight depth-2 nodes of that octant. Its surface
     // reaches x = 4.
-    tree.insert(tag_sample{7}, vector(2, 2, 2), 2.0f);
+    tree.insert(tag_sample{7, vector(2, 2, 2), 2.0f});
     tag_process at_centre;
     tree.find(vector(4, 2, 2), at_centre);
     EXPECT_EQ(at_centre.seen, std::vector<int>{7});
@@ -309,7 +344,7 @@ TEST(octree_test, a_lookup_meets_every_sample_whose_ball_reaches_its_point_and_n
         for (int i = 0; i < c.samples; ++i) {
             centres.emplace_back(pos(rng), pos(rng), pos(rng));
             reaches.push_back(size(rng));
-            tree.insert(tag_sample{i}, centres.back(), reaches.back());
+            tree.insert(tag_sample{i, centres.back(), reaches.back()});
             points.push_back(centres.back());
         }
         for (int k = 0; k < 200; ++k) points.emplace_back(pos(rng), pos(rng), pos(rng));
@@ -333,8 +368,12 @@ TEST(octree_test, a_node_shows_the_samples_that_reach_the_point_in_the_order_the
     // A tree of one level keeps every sample in its root. Samples come with reaches of
     // 1 around centres at growing distances from the looked-up point, so whether each
     // reaches it follows the pattern of the case; counts cross whole and partly filled
-    // fours, and the surface (distance 1) counts as reached.
+    // fours, and the surface (distance 1) counts as reached. A node's samples lie in
+    // runs of 4, 8, 16 ... 256 and then 256 again: the longest case crosses every
+    // kind of run boundary.
     const vector point(4, 4, 4);
+    std::vector<float> every_seventh(1100, 2.0f);
+    for (std::size_t i = 0; i < every_seventh.size(); i += 7) every_seventh[i] = 0.5f;
     const struct {
         const char* name;
         std::vector<float> distances;
@@ -346,6 +385,7 @@ TEST(octree_test, a_node_shows_the_samples_that_reach_the_point_in_the_order_the
         {"five, the fifth reaching", {2.0f, 2.0f, 2.0f, 2.0f, 0.9f}},
         {"eleven alternating", {0.1f, 3.0f, 0.2f, 3.0f, 0.3f, 3.0f, 0.4f, 3.0f, 0.5f, 3.0f, 0.6f}},
         {"twelve, every third", {0.1f, 3.0f, 3.0f, 0.2f, 3.0f, 3.0f, 0.3f, 3.0f, 3.0f, 1.0f, 3.0f, 3.0f}},
+        {"1100, every seventh", every_seventh},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -355,7 +395,7 @@ TEST(octree_test, a_node_shows_the_samples_that_reach_the_point_in_the_order_the
             const float d = c.distances[static_cast<std::size_t>(i)];
             // Spread around the point so that every coordinate row takes part.
             const vector offsets[3] = {vector(d, 0, 0), vector(0, -d, 0), vector(0, 0, d)};
-            tree.insert(tag_sample{i}, point + offsets[i % 3], 1.0f);
+            tree.insert(tag_sample{i, point + offsets[i % 3], 1.0f});
             if (d <= 1.0f) expected.push_back(i);
         }
         tag_process process;
