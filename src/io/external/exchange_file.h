@@ -56,16 +56,15 @@ inline std::string line_excerpt(std::string_view line)
 }
 
 // A line as a message quotes it about the field that starts `column` bytes into it:
-// the line's excerpt when that shows the field's start, else an excerpt from a little
-// before the field, from the start of a word, after "...", which shows the field. A long material line or
+// the line's excerpt when that shows where the field starts, else an excerpt from a
+// little before the field, from the start of a word, after "...", which shows it. A long material line or
 // face entry is then quoted where its slot stands, not where the excerpt of its
 // first bytes stops.
 inline std::string line_excerpt_at(std::string_view line, std::size_t column)
 {
-    // Bytes of the field the excerpt must show, and of the text before it.
-    constexpr std::size_t field_shown = 8;
+    // Bytes of the text before the field that the later excerpt shows.
     constexpr std::size_t context = 16;
-    if (column + field_shown <= excerpt_characters || column >= line.size()) return line_excerpt(line);
+    if (column < excerpt_characters || column >= line.size()) return line_excerpt(line);
     // Back to the start of the word there ("power(5.00) col(1 1 inf 1)"), when near.
     std::size_t start = column - context;
     const std::size_t blank = line.substr(0, start).find_last_of(" \t");
