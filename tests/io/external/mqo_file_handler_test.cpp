@@ -603,6 +603,14 @@ INSTANTIATE_TEST_SUITE_P(
                           expect_first_face_with(b, &m, {0.25f, 0.5f, 1, 0, 0, 0});
                       },
                       "holds 4 numbers where 6 are needed: the rest taken as 0"},
+        // A group that the line's end leaves open and short takes no number of the
+        // next line: the next face is read as written.
+        mqo_slot_case{"uv_of_fewer_corners_open_at_the_line_end", mqo_slot_case::face_groups, "M(0) UV(0.25 0.5 1 0",
+                      "\"UV\" of a face of object \"b\"", false,
+                      [](const polygon_mesh& b, const normal_material& m) {
+                          expect_first_face_with(b, &m, {0.25f, 0.5f, 1, 0, 0, 0});
+                      },
+                      "holds 4 numbers where 6 are needed: the rest taken as 0 (and 1 more in this line)"},
         mqo_slot_case{"uv_of_an_odd_count", mqo_slot_case::face_groups, "M(0) UV(0.25 0.5 1 0 0.75) COL(1 1 1)",
                       "\"UV\" of a face of object \"b\"", false,
                       [](const polygon_mesh& b, const normal_material& m) {
